@@ -1,0 +1,37 @@
+# Every outside library the tree uses, found once and named as a target.
+# Libraries link these names; no folder calls find_package on its own.
+
+find_package(PkgConfig REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(EXPAT REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(utf8cpp REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread regex)
+
+pkg_check_modules(TREV_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(TREV_YAJL REQUIRED IMPORTED_TARGET yajl)
+pkg_check_modules(TREV_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+pkg_check_modules(TREV_LAPACKE REQUIRED IMPORTED_TARGET lapacke)
+
+add_library(Trev::minizip ALIAS PkgConfig::TREV_MINIZIP)
+add_library(Trev::yajl ALIAS PkgConfig::TREV_YAJL)
+add_library(Trev::cryptopp ALIAS PkgConfig::TREV_CRYPTOPP)
+add_library(Trev::lapacke ALIAS PkgConfig::TREV_LAPACKE)
+add_library(Trev::utf8cpp ALIAS utf8cpp)
+
+find_library(TREV_LODEPNG_LIBRARY lodepng REQUIRED)
+add_library(Trev::lodepng UNKNOWN IMPORTED)
+set_target_properties(Trev::lodepng PROPERTIES IMPORTED_LOCATION ${TREV_LODEPNG_LIBRARY})
+
+# OpenGL and Qt are only looked for by the folders that draw or show a window.
+macro(trev_find_opengl)
+  find_package(OpenGL REQUIRED)
+  find_package(GLEW REQUIRED)
+endmacro()
+
+macro(trev_find_qt)
+  set(CMAKE_AUTOMOC ON)
+  set(CMAKE_AUTORCC ON)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 Network Test)
+endmacro()

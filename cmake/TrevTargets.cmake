@@ -1,0 +1,95 @@
+# One helper per kind of target. Every library of the tree is declared through
+# trev_add_library, every program through trev_add_program, every benchmark
+# through trev_add_benchmark, so warnings, output folders and tests stay alike.
+
+set(TREV_TESTDATA_DIR ${PROJECT_SOURCE_DIR}/testdata)
+# The independent checks of the tests use Debian's python3, which carries the
+# modules scripts/setup installs, even where another python3 comes first on PATH.
+if(EXISTS /usr/bin/python3)
+  set(TREV_PYTHON3 /usr/bin/python3)
+else()
+  find_program(TREV_PYTHON3 python3)
+endif()
+
+# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
+function(trev_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# trev_add_library(<name> [LINKS libs...] [PRIVATE_LINKS libs...] [TEST_LINKS libs...])
+#
+# A shared library from src/*.cpp (and src/*.c) of the current folder, public
+# headers in include/, private headers beside the sources. When tests/ holds
+# sources they become one GoogleTest binary <name>.Tests registered with CTest.
+function(trev_add_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  if(NOT sources)
+    message(FATAL_ERROR "${name}: no sources under ${CMAKE_CURRENT_SOURCE_DIR}/src")
+  endif()
+  add_library(${name} SHARED ${sources})
+  target_include_directories(${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS} Threads::Threads)
+  target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
+  set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+  trev_add_tests(${name} ${name} ${ARG_TEST_LINKS})
+endfunction()
+
+# trev_add_program(<name> [LINKS libs...])
+# An executable from src/*.cpp of the current folder; tests/ as for libraries,
+# linked against the program's libraries (not the program itself).
+function(trev_add_program name)
+  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} Threads::Threads)
+  target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
+endfunction()
+
+# trev_add_tests(<library> <test-binary-stem> [extra libs...])
+# Builds tests/*.cpp of the current folder into <stem>.Tests. Test sources see
+# TREV_TESTDATA_DIR (the shared fixtures) and TREV_PYTHON3 (for independent checks).
+function(trev_add_tests lib stem)
+  if(NOT TREV_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  set(test_name ${stem}.Tests)
+  add_executable(${test_name} ${test_sources})
+  target_link_libraries(${test_name} PRIVATE ${lib} ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS})
+  target_compile_definitions(${test_name} PRIVATE
+    TREV_TESTDATA_DIR="${TREV_TESTDATA_DIR}"
+    TREV_PYTHON3="${TREV_PYTHON3}"
+    TREV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  gtest_discover_tests(${test_name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 600 LABELS ${lib})
+endfunction()
+
+# trev_add_benchmark(<name> SOURCES files... [LINKS libs...])
+# A Google Benchmark binary; built by scripts/test, run by hand.
+function(trev_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark Threads::Threads)
+  target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+/// A thread-safe pool of fixed-size memory blocks shared by the element pools
+/// of meshes, contours and slices. Blocks are never returned to the system
+/// while the pool lives; a returned block is handed out again.
+class MSharedMemoryBlockPool
+{
+public:
+    /// Size in bytes of every block handed out by Allocate().
+    static constexpr std::size_t BlockSize = 4096;
+
+    MSharedMemoryBlockPool();
+    ~MSharedMemoryBlockPool();
+    MSharedMemoryBlockPool(const MSharedMemoryBlockPool&) = delete;
+    MSharedMemoryBlockPool& operator=(const MSharedMemoryBlockPool&) = delete;
+
+    /// Returns one block of BlockSize bytes, aligned for any scalar type.
+    /// Its contents are unspecified. Throws std::bad_alloc when memory runs out.
+    void* Allocate();
+
+    /// Takes back a chain of blocks: the first pointer-sized word of each block
+    /// points to the next block, from `first` to `last` inclusive (the word of
+    /// `last` is not read). Null `first` does nothing.
+    void DeAllocateBlock(void* first, void* last);
+
+    /// Number of blocks currently handed out (for diagnostics and tests).
+    std::size_t BlocksInUse() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+/// Access to the process-wide block pool.
+class MMemoryPool
+{
+public:
+    /// The process-wide shared block pool, created on first use.
+    static MSharedMemoryBlockPool& GetGlobalSharedMemoryBlockPool();
+};

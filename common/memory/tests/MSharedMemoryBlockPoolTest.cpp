@@ -1,0 +1,70 @@
+#include "common/memory/MSharedMemoryBlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+void* ChainBlocks(const std::vector<void*>& blocks)
+{
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+        *static_cast<void**>(blocks[i]) = blocks[i + 1];
+    return blocks.front();
+}
+} // namespace
+
+TEST(MSharedMemoryBlockPool, BlocksAreDistinctWritableAndReused)
+{
+    MSharedMemoryBlockPool pool;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 200; ++i)
+    {
+        void* b = pool.Allocate();
+        std::memset(b, i & 0xff, MSharedMemoryBlockPool::BlockSize);
+        blocks.push_back(b);
+    }
+    EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+    EXPECT_EQ(pool.BlocksInUse(), 200u);
+
+    pool.DeAllocateBlock(ChainBlocks(blocks), blocks.back());
+    EXPECT_EQ(pool.BlocksInUse(), 0u);
+
+    std::set<void*> again;
+    for (int i = 0; i < 200; ++i)
+        again.insert(pool.Allocate());
+    EXPECT_EQ(again, std::set<void*>(blocks.begin(), blocks.end()));
+}
+
+TEST(MSharedMemoryBlockPool, ChainOfOneAndNullChain)
+{
+    MSharedMemoryBlockPool pool;
+    void* b = pool.Allocate();
+    pool.DeAllocateBlock(nullptr, nullptr);
+    EXPECT_EQ(pool.BlocksInUse(), 1u);
+    pool.DeAllocateBlock(b, b);
+    EXPECT_EQ(pool.BlocksInUse(), 0u);
+}
+
+TEST(MSharedMemoryBlockPool, ThreadsAllocateAndReturnTogether)
+{
+    auto& pool = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+    const std::size_t before = pool.BlocksInUse();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&pool] {
+            for (int round = 0; round < 100; ++round)
+            {
+                std::vector<void*> mine;
+                for (int i = 0; i < 20; ++i)
+                    mine.push_back(pool.Allocate());
+                pool.DeAllocateBlock(ChainBlocks(mine), mine.back());
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(pool.BlocksInUse(), before);
+}
