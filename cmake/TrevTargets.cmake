@@ -32,7 +32,9 @@ function(trev_add_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(NOT sources)
-    message(FATAL_ERROR "${name}: no sources under ${CMAKE_CURRENT_SOURCE_DIR}/src")
+    # A library being started has no sources yet; it is left out until it has.
+    message(STATUS "${name}: no sources yet, not built")
+    return()
   endif()
   add_library(${name} SHARED ${sources})
   target_include_directories(${name}
