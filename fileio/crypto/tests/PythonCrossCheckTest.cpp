@@ -1,0 +1,101 @@
+#include "CryptoTestHelpers.h"
+
+#include "fileio/crypto/AES256GCM.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace TrevSDK::FileIO::Crypto;
+using CryptoTest::Hex;
+using CryptoTest::MakeBytes;
+using CryptoTest::MakeParameters;
+using CryptoTest::ReadFile;
+using CryptoTest::ScratchFolder;
+using CryptoTest::WriteFile;
+
+namespace
+{
+
+// Opens our messages and seals its own with python3's `cryptography`, which
+// shares no code with Crypto++. Arguments: mode, key hex, input, output.
+constexpr char kScript[] = R"(import sys, os, zlib, struct
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+mode, key, src, dst = sys.argv[1], bytes.fromhex(sys.argv[2]), sys.argv[3], sys.argv[4]
+data = open(src, 'rb').read()
+aes = AESGCM(key)
+if mode == 'open':
+    out = aes.decrypt(data[:16], data[16:], None)
+elif mode == 'open-frame':
+    frame = aes.decrypt(data[:16], data[16:], None)
+    (length,) = struct.unpack('<Q', frame[:8])
+    out = zlib.decompress(frame[8:])
+    assert len(out) == length, 'frame length mismatch'
+else:
+    iv = os.urandom(16)
+    out = iv + aes.encrypt(iv, data, None)
+open(dst, 'wb').write(out)
+)";
+
+class PythonCrossCheck : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::system((std::string(TREV_PYTHON3) + " -c 'import cryptography' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "python3 with the cryptography module is not available";
+        WriteFile(_folder.Path() / "aesgcm.py", kScript);
+    }
+
+    // Runs the script and returns its output file; fails the test on a non-zero exit.
+    std::string Run(char const* mode, AESEncryptionParameters const& parameters, std::string const& input)
+    {
+        auto const key = parameters.GetKey();
+        WriteFile(_folder.Path() / "in.bin", input);
+        std::string const command =
+            std::string(TREV_PYTHON3) + " " + (_folder.Path() / "aesgcm.py").string() + " " + mode + " " +
+            Hex(std::string(key.begin(), key.end())) + " " + (_folder.Path() / "in.bin").string() + " " +
+            (_folder.Path() / "out.bin").string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return ReadFile(_folder.Path() / "out.bin");
+    }
+
+    ScratchFolder _folder;
+};
+
+TEST_F(PythonCrossCheck, PythonOpensOurMessages)
+{
+    auto const parameters = MakeParameters(41);
+    for (std::size_t size : {0u, 1u, 31u, 100000u})
+    {
+        auto const plain = MakeBytes(size, 42);
+        std::string sealed;
+        Encryption::AES_256_GCM(sealed, plain, parameters);
+        EXPECT_EQ(Run("open", parameters, sealed), plain) << size;
+    }
+}
+
+TEST_F(PythonCrossCheck, PythonOpensOurCompressedFrames)
+{
+    auto parameters = MakeParameters(43);
+    for (int level : {0, -1, 9})
+    {
+        parameters.SetCompressionLevel(ECompressionLevel(level));
+        auto const plain = MakeBytes(200000, 44, true);
+        std::string sealed;
+        CompressAndEncrypt::AES_256_GCM(sealed, plain, parameters);
+        EXPECT_EQ(Run("open-frame", parameters, sealed), plain) << level;
+    }
+}
+
+TEST_F(PythonCrossCheck, WeOpenPythonMessages)
+{
+    auto const parameters = MakeParameters(45);
+    auto const plain = MakeBytes(5000, 46);
+    auto const sealed = Run("seal", parameters, plain);
+    std::string opened;
+    ASSERT_TRUE(Decryption::AES_256_GCM(opened, sealed, parameters));
+    EXPECT_EQ(opened, plain);
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "BlobStoreTestHelpers.h"
+
+#include "fileio/sqlite/SQLiteReader.h"
+#include "fileio/sqlite/SQLiteWriter.h"
+
+#include <unistd.h>
+
+using namespace BlobStoreTest;
+using FileIO::SQLite::SQLiteError;
+using FileIO::SQLite::SQLiteReader;
+using FileIO::SQLite::SQLiteWriter;
+namespace Connections = FileIO::SQLite::SQLiteConnections;
+
+namespace
+{
+
+constexpr char kExpectedSchema[] =
+    "CREATE TABLE blobs (blob_id INTEGER PRIMARY KEY, blob_name VARCHAR(128) NOT NULL UNIQUE, "
+    "number_of_parts INT "
+    "NOT NULL);\n"
+    "CREATE TABLE blobs_parts (blob_part_id INTEGER PRIMARY KEY, blob_id INTEGER NOT NULL, blob_part_number "
+    "INTEGER NOT NULL, blob_part_size INT NOT NULL, is_blob_compressed INT NOT NULL, orig_size INT, "
+    "blob_part_data BLOB NOT NULL, FOREIGN KEY(blob_id) REFERENCES blobs(blob_id) ON DELETE CASCADE);\n"
+    "CREATE INDEX idx1 ON blobs(blob_name);\n"
+    "CREATE INDEX idx2 ON blobs_parts(blob_id);\n";
+
+std::size_t CountBlobs(SQLiteConnection const& connection)
+{
+    return static_cast<std::size_t>(QueryIntegers(connection, "SELECT COUNT(*) FROM blobs").at(0));
+}
+
+std::size_t CountParts(SQLiteConnection const& connection)
+{
+    return static_cast<std::size_t>(QueryIntegers(connection, "SELECT COUNT(*) FROM blobs_parts").at(0));
+}
+
+TEST(SQLiteConnection, CreatesSchemaOnMissingPath)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("new.db");
+    {
+        auto connection = OpenOrCreate(path);
+        EXPECT_EQ(connection->GetPath(), path);
+    }
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadFile(path).substr(0, 16), std::string("SQLite format 3\0", 16));
+    if (!HaveSqlite3Tool())
+        GTEST_SKIP() << "sqlite3 tool not available";
+    EXPECT_EQ(Sqlite3(path, ".schema"), kExpectedSchema);
+    ExpectSoundDatabase(path);
+}
+
+TEST(SQLiteConnection, ReopeningKeepsRows)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("keep.db");
+    {
+        SQLiteWriter writer(OpenOrCreate(path));
+        writer.WriteBlob("kept", MakeBytes(10, 1), SQLiteWriter::NoOverwrite);
+    }
+    auto again = OpenOrCreate(path);
+    EXPECT_TRUE(SQLiteReader(again).DoesBlobExist("kept"));
+    auto existing = OpenExisting(path);
+    EXPECT_EQ(SQLiteReader(existing).ReadBlob("kept"), MakeBytes(10, 1));
+}
+
+TEST(SQLiteConnection, OpenExistingOnMissingPathFails)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("missing.db");
+    EXPECT_THROW(OpenExisting(path), SQLiteError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(SQLiteConnection, FolderThatCannotHoldTheFileFails)
+{
+    ScratchFolder folder;
+    EXPECT_THROW(OpenOrCreate(folder.File("no/such/folder/x.db")), SQLiteError);
+}
+
+// A file of another kind at the path is reported and left as it is, in every mode.
+struct ForeignFileCase
+{
+    char const* what;
+    Connections::EOpenMode mode;
+};
+
+void PrintTo(ForeignFileCase const& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class ForeignFile : public testing::TestWithParam<ForeignFileCase>
+{
+};
+
+TEST_P(ForeignFile, IsReportedAndLeftAlone)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("project.zip");
+    std::string zip = "PK\x03\x04";
+    zip += std::string(2000, 'z');
+    WriteFile(path, zip);
+    try
+    {
+        auto connection =
+            std::make_shared<SQLiteConnection>(path, GetParam().mode, SQLiteConnection::SharedAccess);
+        SQLiteReader(connection).GetBlobList();
+        FAIL() << "a zip file was read as a database";
+    }
+    catch (SQLiteError const& error)
+    {
+        EXPECT_EQ(error.GetErrorCode(), 26) << error.what();
+    }
+    EXPECT_EQ(ReadFile(path), zip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForeignFile,
+                         testing::Values(ForeignFileCase{"OpenExisting", Connections::OpenExisting},
+                                         ForeignFileCase{"OpenOrCreate", Connections::OpenOrCreate},
+                                         ForeignFileCase{"other non-zero mode", Connections::EOpenMode(1)}));
+
+TEST(SQLiteConnection, ReadOnlyFileOpensForReading)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: file permissions do not make a file read-only";
+    ScratchFolder folder;
+    auto const path = folder.File("ro.db");
+    {
+        SQLiteWriter writer(OpenOrCreate(path));
+        writer.WriteBlob("a", MakeBytes(5, 2), SQLiteWriter::NoOverwrite);
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    for (auto mode : {Connections::OpenExisting, Connections::OpenOrCreate})
+    {
+        auto connection = std::make_shared<SQLiteConnection>(path, mode, SQLiteConnection::SharedAccess);
+        EXPECT_EQ(SQLiteReader(connection).ReadBlob("a"), MakeBytes(5, 2));
+        SQLiteWriter writer(connection);
+        EXPECT_THROW(writer.WriteBlob("b", MakeBytes(5, 3), SQLiteWriter::NoOverwrite), SQLiteError);
+    }
+}
+
+TEST(SQLiteConnection, ExclusiveAccessOpens)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("exclusive.db");
+    auto connection = std::make_shared<SQLiteConnection>(path, Connections::OpenOrCreate,
+                                                         SQLiteConnection::ExclusiveAccess);
+    SQLiteWriter writer(connection);
+    writer.WriteBlob("x", MakeBytes(3, 4), SQLiteWriter::NoOverwrite);
+    EXPECT_TRUE(SQLiteReader(connection).DoesBlobExist("x"));
+}
+
+TEST(SQLiteConnection, DeletingABlobRowRemovesItsParts)
+{
+    ScratchFolder folder;
+    auto connection = OpenOrCreate(folder.File("cascade.db"));
+    SQLiteWriter writer(connection);
+    writer.SetPartSize(10);
+    writer.WriteBlob("gone", MakeBytes(35, 5), SQLiteWriter::NoOverwrite);
+    writer.WriteBlob("stays", MakeBytes(5, 6), SQLiteWriter::NoOverwrite);
+    EXPECT_EQ(CountParts(*connection), 5u);
+    Execute(*connection, "DELETE FROM blobs WHERE blob_name = 'gone'");
+    EXPECT_EQ(CountBlobs(*connection), 1u);
+    EXPECT_EQ(CountParts(*connection), 1u);
+}
+
+TEST(SQLiteConnection, TransactionCallsOutsideOrInsideATransactionAreHarmless)
+{
+    ScratchFolder folder;
+    auto connection = OpenOrCreate(folder.File("tx.db"));
+    connection->EndTransaction();
+    connection->RollbackTransaction();
+    connection->BeginTransaction(1024, 1024);
+    connection->BeginTransaction(1024, 1024); // no nested BEGIN, which SQLite would refuse
+    SQLiteWriter(connection).WriteBlob("in", MakeBytes(3, 7), SQLiteWriter::NoOverwrite);
+    connection->EndTransaction();
+    connection->EndTransaction();
+    EXPECT_EQ(CountBlobs(*connection), 1u);
+}
+
+TEST(SQLiteConnection, RollbackDiscardsRows)
+{
+    ScratchFolder folder;
+    auto connection = OpenOrCreate(folder.File("rollback.db"));
+    connection->BeginTransaction(1024, 1024);
+    SQLiteWriter(connection).WriteBlob("in", MakeBytes(3, 8), SQLiteWriter::NoOverwrite);
+    connection->RollbackTransaction();
+    EXPECT_EQ(CountBlobs(*connection), 0u);
+}
+
+TEST(SQLiteConnection, DestroyedInsideATransactionRollsBack)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("abandoned.db");
+    {
+        auto connection = OpenOrCreate(path);
+        SQLiteWriter(connection).WriteBlob("before", MakeBytes(3, 9), SQLiteWriter::NoOverwrite);
+        connection->BeginTransaction(10485760, 65536);
+        SQLiteWriter(connection).WriteBlob("half", MakeBytes(3, 10), SQLiteWriter::NoOverwrite);
+    }
+    auto connection = OpenExisting(path);
+    SQLiteReader reader(connection);
+    EXPECT_TRUE(reader.DoesBlobExist("before"));
+    EXPECT_FALSE(reader.DoesBlobExist("half"));
+    ExpectSoundDatabase(path);
+}
+
+TEST(SQLiteConnection, StatementsOutliveTheirConnection)
+{
+    ScratchFolder folder;
+    std::shared_ptr<FileIO::SQLite::SQLiteStatement> statement;
+    {
+        auto connection = OpenOrCreate(folder.File("outlive.db"));
+        statement = connection->CreateStatement();
+        statement->Prepare("SELECT COUNT(*) FROM blobs");
+    }
+    ASSERT_TRUE(statement->Step());
+    EXPECT_EQ(statement->GetColumnInt(0), 0);
+}
+
+TEST(SQLiteConnection, FailingStatementReportsSQLiteMessageAndCode)
+{
+    ScratchFolder folder;
+    auto connection = OpenOrCreate(folder.File("errors.db"));
+    auto statement = connection->CreateStatement();
+    try
+    {
+        statement->Prepare("SELECT missing_column FROM nowhere");
+        FAIL();
+    }
+    catch (SQLiteError const& error)
+    {
+        EXPECT_EQ(error.GetErrorCode(), 1);
+        EXPECT_NE(std::string(error.what()).find("nowhere"), std::string::npos) << error.what();
+    }
+    // The connection stays usable.
+    EXPECT_EQ(CountBlobs(*connection), 0u);
+}
+
+} // namespace
