@@ -1,0 +1,229 @@
+#include "common/filesystem/MFile.h"
+
+#include "MFileModes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+using MFileModes::BaseMode;
+
+// The buffer engine of MFile: the one buffer, transfers and seeking.
+//
+// The buffer always stands for the file bytes [_bufferStart, _bufferStart + _fill),
+// and 0 <= _position <= _fill <= _bufferSize. In read mode it is a read cache; in
+// write and append mode it holds bytes written by us that are not in the file yet;
+// in update mode it is a cache that may be dirty. Bytes past the buffer are the
+// file's own, so a read that reaches the end of the buffer tops it up from the
+// file, which keeps update mode right after any mix of writes, reads and seeks.
+// Every stream read or write is preceded by a positioning, as the C library
+// requires when a stream switches between reading and writing.
+
+void MFile::_RestartBufferAt(long long offset)
+{
+    _bufferStart = offset;
+    _position = 0;
+    _fill = 0;
+    _dirty = false;
+}
+
+bool MFile::_WriteBack()
+{
+    if (!_dirty || _fill == 0)
+    {
+        _dirty = false;
+        return true;
+    }
+    _dirty = false;
+    // In append mode the stream puts every write at the end by itself.
+    if (BaseMode(_mode) != MODE_APPEND && fseeko(_stream, _bufferStart, SEEK_SET) != 0)
+    {
+        _SetResultFromErrno(errno);
+        return false;
+    }
+    std::size_t const written = std::fwrite(_buffer.get(), 1, _fill, _stream);
+    if (written != _fill)
+    {
+        _SetResultFromErrno(errno);
+        std::clearerr(_stream);
+        return false;
+    }
+    return true;
+}
+
+bool MFile::_FlushBuffer()
+{
+    bool const written = _WriteBack();
+    // Write and append buffers hold only what we wrote; they restart empty. An
+    // update buffer stays as a clean cache of the file.
+    if (BaseMode(_mode) != MODE_UPDATE)
+        _RestartBufferAt(_bufferStart + static_cast<long long>(_position));
+    return written;
+}
+
+bool MFile::_FillMore()
+{
+    if (_fill == _bufferSize)
+    {
+        bool const written = _WriteBack();
+        _RestartBufferAt(_bufferStart + static_cast<long long>(_fill));
+        if (!written)
+            return false;
+    }
+    if (fseeko(_stream, _bufferStart + static_cast<long long>(_fill), SEEK_SET) != 0)
+    {
+        _SetResultFromErrno(errno);
+        return false;
+    }
+    std::size_t const wanted = _bufferSize - _fill;
+    std::size_t const got = std::fread(_buffer.get() + _fill, 1, wanted, _stream);
+    if (got < wanted && std::ferror(_stream))
+        _SetResultFromErrno(errno);
+    std::clearerr(_stream);
+    _fill += got;
+    return got > 0;
+}
+
+unsigned long MFile::_READ(unsigned char* data, unsigned long count, unsigned long size)
+{
+    unsigned short const baseMode = BaseMode(_mode);
+    if (_stream == nullptr || (baseMode != MODE_READ && baseMode != MODE_UPDATE))
+        return 0;
+    unsigned long total = 0;
+    if (data == nullptr || size == 0 || __builtin_mul_overflow(count, size, &total))
+        return 0;
+    unsigned long done = 0;
+    while (done < total)
+    {
+        if (_position < _fill)
+        {
+            unsigned long const step = std::min(_fill - _position, total - done);
+            std::memcpy(data + done, _buffer.get() + _position, step);
+            _position += step;
+            done += step;
+            continue;
+        }
+        unsigned long const remaining = total - done;
+        if (remaining >= _bufferSize)
+        {
+            // A large request bypasses the buffer and lands in the caller's memory.
+            if (!_WriteBack())
+                break;
+            long long const offset = _bufferStart + static_cast<long long>(_fill);
+            _RestartBufferAt(offset);
+            if (fseeko(_stream, offset, SEEK_SET) != 0)
+            {
+                _SetResultFromErrno(errno);
+                break;
+            }
+            std::size_t const got = std::fread(data + done, 1, remaining, _stream);
+            if (got < remaining && std::ferror(_stream))
+                _SetResultFromErrno(errno);
+            std::clearerr(_stream);
+            _RestartBufferAt(offset + static_cast<long long>(got));
+            done += got;
+            if (got < remaining)
+                break;
+            continue;
+        }
+        if (!_FillMore())
+            break;
+    }
+    return done / size;
+}
+
+unsigned long MFile::_WRITE(unsigned char const* data, unsigned long count, unsigned long size)
+{
+    if (_stream == nullptr || !IS_OPEN_WRITE())
+        return 0;
+    unsigned long total = 0;
+    if (data == nullptr || size == 0 || __builtin_mul_overflow(count, size, &total))
+        return 0;
+    unsigned long done = 0;
+    while (done < total)
+    {
+        if (_position == _bufferSize)
+        {
+            // A failed write-back is recorded in the result code; the bytes
+            // taken so far still count as accepted.
+            _WriteBack();
+            _RestartBufferAt(_bufferStart + static_cast<long long>(_position));
+        }
+        unsigned long const remaining = total - done;
+        if (_fill == 0 && remaining >= _bufferSize)
+        {
+            // A large request goes straight to the stream.
+            if (BaseMode(_mode) != MODE_APPEND && fseeko(_stream, _bufferStart, SEEK_SET) != 0)
+            {
+                _SetResultFromErrno(errno);
+                break;
+            }
+            std::size_t const written = std::fwrite(data + done, 1, remaining, _stream);
+            if (written < remaining)
+            {
+                _SetResultFromErrno(errno);
+                std::clearerr(_stream);
+            }
+            _RestartBufferAt(_bufferStart + static_cast<long long>(written));
+            done += written;
+            if (written < remaining)
+                break;
+            continue;
+        }
+        unsigned long const step = std::min(_bufferSize - _position, remaining);
+        std::memcpy(_buffer.get() + _position, data + done, step);
+        _position += step;
+        _fill = std::max(_fill, _position);
+        _dirty = true;
+        done += step;
+    }
+    return done / size;
+}
+
+long long MFile::_KnownLength()
+{
+    return std::max(SIZE(), _bufferStart + static_cast<long long>(_fill));
+}
+
+bool MFile::SEEK(long long offset, long origin)
+{
+    if (_stream == nullptr)
+        return false;
+    long long const bufferedEnd = _bufferStart + static_cast<long long>(_fill);
+    long long target = 0;
+    switch (origin)
+    {
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        if (__builtin_add_overflow(_bufferStart + static_cast<long long>(_position), offset, &target))
+            return false;
+        break;
+    case 2: {
+        long long const length = _KnownLength();
+        if (offset > 0 || offset < -length)
+            return false;
+        target = length + offset;
+        break;
+    }
+    default:
+        target = 0;
+        break;
+    }
+    if (target < 0)
+        return false;
+    // Targets inside the buffered data need no length query.
+    if (target > bufferedEnd && target > _KnownLength())
+        return false;
+
+    unsigned short const baseMode = BaseMode(_mode);
+    if ((baseMode == MODE_READ || baseMode == MODE_UPDATE) && target >= _bufferStart && target <= bufferedEnd)
+    {
+        _position = static_cast<unsigned long>(target - _bufferStart);
+        return true;
+    }
+    bool const written = _WriteBack();
+    _RestartBufferAt(target);
+    return written;
+}
