@@ -1,0 +1,30 @@
+#pragma once
+
+#include <zlib.h>
+
+namespace TrevZip::Tools
+{
+
+// A cleared zlib stream state: no input, no output, zlib's default allocators.
+z_stream InitialBinaryStream();
+
+// True when `n` fits zlib's 32-bit counts (n < 2^32).
+inline bool FitsInUInt(unsigned long n)
+{
+    return n <= 0xFFFFFFFFul;
+}
+
+// The low 32 bits of `n`.
+inline unsigned ToUInt(unsigned long n)
+{
+    return static_cast<unsigned>(n & 0xFFFFFFFFul);
+}
+
+// Largest uncompressed size a deflate stream of `compressedSize` bytes can
+// carry (deflate cannot exceed about 1032:1), with slack for tiny streams.
+inline unsigned long long MaxInflatedSize(unsigned long long compressedSize)
+{
+    return compressedSize * 1032ull + 1024ull;
+}
+
+} // namespace TrevZip::Tools

@@ -1,0 +1,58 @@
+#include "MZipArchiveImpl.h"
+#include "ZipEntryWriting.h"
+
+#include "common/string/StringConversion.h"
+
+namespace
+{
+
+// Bytes read from a source file per step of AddFile.
+constexpr std::size_t kAddChunk = 64 * 1024;
+
+} // namespace
+
+MZipFile MZipArchive::FileOpenWrite(char const* name, int level)
+{
+    std::string const detail = name == nullptr ? std::string() : std::string(name);
+    if (_impl->write == nullptr || ZipEntryWriting::OpenEntry(_impl->write, name, level, false) != ZIP_OK)
+        throw MZipArchiveError::MFileNotCreated(detail);
+    return MZipFile(detail, _impl->write);
+}
+
+int MZipArchive::FileWriteBuffer(MZipFile& file, unsigned char* data, unsigned long n)
+{
+    if (file.handle == nullptr || (data == nullptr && n > 0) ||
+        !ZipEntryWriting::WriteAll(file.handle, data, n))
+        throw MZipArchiveError::MInflate(file.name);
+    return ZIP_OK;
+}
+
+int MZipArchive::FileCloseWrite(MZipFile& file)
+{
+    if (file.handle == nullptr)
+        return ZIP_PARAMERROR;
+    int const result = zipCloseFileInZip(file.handle);
+    file.handle = nullptr;
+    return result;
+}
+
+bool MZipArchive::AddFile(char const* sourcePath, char const* entryName, int level, char const* password)
+{
+    // The minizip of this platform cannot write the traditional encryption
+    // correctly (its entries fail every reader's password check), so an
+    // entry with a password is refused instead of written unreadable.
+    if (password != nullptr)
+        return false;
+    if (_impl->write == nullptr || sourcePath == nullptr || entryName == nullptr)
+        return false;
+    std::string const name =
+        StringConversion::ConvertNativeToUTF8(entryName, StringConversion::NullTerminated);
+    if (name.empty() || name.size() > ZipEntryWriting::kMaxNameLength)
+        return false;
+    ZipEntryWriting::File source(std::fopen(sourcePath, "rb"));
+    if (!source)
+        return false;
+    if (ZipEntryWriting::OpenEntry(_impl->write, name.c_str(), level, false) != ZIP_OK)
+        return false;
+    return ZipEntryWriting::CopyFileIntoEntry(_impl->write, source.get(), kAddChunk);
+}

@@ -1,0 +1,108 @@
+#include "ZipArchiveHelpers.h"
+
+#include <random>
+
+namespace
+{
+
+using namespace ZipTestSupport;
+
+class DamagedArchiveTest : public TempFolderTest, public testing::WithParamInterface<bool>
+{
+protected:
+    // Opens `bytes` as an archive and uses everything it offers; any failure
+    // must come as a false answer or an MZipArchiveError, never as a crash.
+    void UseEverything(std::string const& bytes)
+    {
+        std::string const path = Path("damaged.zip");
+        WriteFile(path, bytes);
+        MZipArchive archive(false);
+        if (!archive.OpenArchiveRead(path.c_str()))
+            return;
+        std::vector<MZipArchive::MZipFileInfo> const directory = archive.GetDirectory();
+        for (MZipArchive::MZipFileInfo const& info : directory)
+        {
+            try
+            {
+                MZipFile file = archive.FileOpenRead(info.name.c_str());
+                unsigned char chunk[4096];
+                while (archive.FileExtractBuffer(file, chunk, sizeof(chunk)) > 0)
+                {
+                }
+                archive.FileCloseRead(file);
+            }
+            catch (MZipArchiveError::MGeneric const&)
+            {
+            }
+        }
+        try
+        {
+            std::vector<std::string> extracted;
+            archive.ExtractFiles(extracted, Path("out").c_str(), false);
+        }
+        catch (MZipArchiveError::MGeneric const&)
+        {
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(Path("out"), ignored);
+    }
+
+    std::string MakeArchive()
+    {
+        std::string const path = Path("good.zip");
+        WriteArchive(path, GetParam(),
+                     {{"a.txt", TextBytes(3000), -1},
+                      {"b/c.bin", RandomBytes(500, 3), 0},
+                      {"d/", "", 0},
+                      {"e.txt", "e", 9}});
+        return ReadFile(path);
+    }
+};
+
+TEST_P(DamagedArchiveTest, EveryTruncationIsHandled)
+{
+    std::string const good = MakeArchive();
+    for (std::size_t length = 0; length < good.size(); length += 7)
+        UseEverything(good.substr(0, length));
+}
+
+TEST_P(DamagedArchiveTest, FlippedBytesInRecordsAreHandled)
+{
+    std::string const good = MakeArchive();
+    std::mt19937 random(1234);
+    // The directory and end record sit in the last few hundred bytes; the
+    // first bytes hold the first local header.
+    std::size_t const tail = std::min<std::size_t>(good.size(), 400);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string bytes = good;
+        for (int flips = 0; flips < 3; ++flips)
+        {
+            std::size_t const at = round % 2 == 0 ? good.size() - 1 - random() % tail : random() % 60;
+            bytes[at] = static_cast<char>(random() & 0xFF);
+        }
+        UseEverything(bytes);
+    }
+}
+
+TEST_P(DamagedArchiveTest, HugeCountsAndOffsetsInTheEndRecordAreHandled)
+{
+    std::string const good = MakeArchive();
+    std::size_t const end = good.size() - 22;
+    for (std::size_t field : {8u, 10u, 12u, 16u})
+        for (std::uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x00010000u, 0u})
+        {
+            std::string bytes = good;
+            std::size_t const width = field < 12 ? 2 : 4;
+            for (std::size_t i = 0; i < width; ++i)
+                bytes[end + field + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+            UseEverything(bytes);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DamagedArchiveTest, testing::Bool(),
+                         [](testing::TestParamInfo<bool> const& info) {
+                             return std::string(info.param ? "alternative" : "standard");
+                         });
+
+} // namespace
