@@ -29,6 +29,8 @@ public:
     /// The instance, created on first use under a file-static lock.
     static ManagerImplemenation& _Instance();
 
+    /// The instance side of Manager's operations, with the same rules; each
+    /// holds the instance's lock.
     void _SetThreadMode(bool const& multiThreaded);
     bool _GetThreadMode() const;
     unsigned long _GetMaximumNumberOfThreads() const;

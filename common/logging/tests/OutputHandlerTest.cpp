@@ -1,0 +1,225 @@
+#include "common/logging/DebugOutputHandler.h"
+#include "common/logging/FileOutputHandler.h"
+#include "common/logging/Logging.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace TrevSDK::Common::Logging;
+using LogType = ILoggerConfiguration::LogType;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+fs::path TestFolder(std::string const& name)
+{
+    fs::path const folder = fs::path(TREV_TEST_BINARY_DIR) / "logging_out" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::vector<std::string> ReadLines(fs::path const& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string ThreadText(std::thread::id id)
+{
+    std::ostringstream text;
+    text << id;
+    return text.str();
+}
+
+// A record at 14:03:07 local time today.
+LogInfo MakeInfo(std::string const& loggerId, LogType type, std::string text)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = 14;
+    local.tm_min = 3;
+    local.tm_sec = 7;
+    local.tm_isdst = -1;
+    auto const when =
+        std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(250);
+    return LogInfo{std::move(text), std::chrono::time_point_cast<std::chrono::microseconds>(when), loggerId,
+                   std::this_thread::get_id(), type};
+}
+
+} // namespace
+
+struct FormatCase
+{
+    char const* what;
+    std::string timeFormat;
+    LogType type;
+    std::string message;
+    std::string expectedAfterThread; // the line after "<thread>|"
+};
+
+void PrintTo(FormatCase const& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class DefaultFormatterLine : public testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(DefaultFormatterLine, Fields)
+{
+    std::string const id = "General";
+    DefaultFormatter formatter(GetParam().timeFormat);
+    std::string const line = formatter.FormatLogInfo(MakeInfo(id, GetParam().type, GetParam().message));
+    EXPECT_EQ(line, ThreadText(std::this_thread::get_id()) + "|" + GetParam().expectedAfterThread)
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultFormatterLine,
+                         testing::Values(FormatCase{"default", "%H:%M:%S", LogType::LogTypeInfo,
+                                                    "Part loaded", "14:03:07|General|INFO|Part loaded\n"},
+                                         FormatCase{"unescaped bar", "%H:%M:%S", LogType::LogTypeError,
+                                                    "a|b\nc", "14:03:07|General|ERROR|a|b\nc\n"},
+                                         FormatCase{"minutes only", "%M", LogType::LogTypeTrace, "",
+                                                    "03|General|TRACE|\n"},
+                                         FormatCase{"too long for the buffer", std::string(300, 'x'),
+                                                    LogType::LogTypeWarning, "w", "|General|WARNING|w\n"}));
+
+TEST(FileOutputHandler, LinesFromEightThreadsAndTwoLoggersAreWholeAndNoneIsLost)
+{
+    fs::path const file = TestFolder("threads") / "shared.log";
+    GetLoggerConfiguration("eight a").AddHandler(LogType::LogTypeInfo,
+                                                 FileOutputHandler(file.string(), false, true), true);
+    GetLoggerConfiguration("eight b").AddHandler(LogType::LogTypeInfo,
+                                                 FileOutputHandler(file.string(), false, true), true);
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            ILogger& logger = GetLogger(t % 2 == 0 ? "eight a" : "eight b");
+            for (int i = 0; i < kPerThread; ++i)
+                logger.Info(LogMessage("thread ") << t << " line " << i << " " << std::string(40, 'a' + t));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    ClearLoggers(); // delivers everything and closes the files
+
+    auto const lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kPerThread));
+    std::map<int, int> nextPerThread;
+    for (auto const& line : lines)
+    {
+        // thread|time|id|INFO|thread T line I aaaa...
+        auto const text = line.substr(line.rfind('|') + 1);
+        int t = -1, i = -1;
+        char tail[64] = {};
+        ASSERT_EQ(std::sscanf(text.c_str(), "thread %d line %d %63s", &t, &i, tail), 3) << line;
+        ASSERT_EQ(std::string(tail), std::string(40, 'a' + t)) << line;
+        EXPECT_NE(line.find(t % 2 == 0 ? "|eight a|INFO|" : "|eight b|INFO|"), std::string::npos) << line;
+        // Lines of one thread keep their order.
+        EXPECT_EQ(nextPerThread[t], i) << line;
+        nextPerThread[t] = i + 1;
+    }
+}
+
+TEST(FileOutputHandler, MissingFolderIsReportedOnceAndNothingFails)
+{
+    fs::path const file = TestFolder("missing") / "no such folder" / "x.log";
+    testing::internal::CaptureStderr();
+    FileOutputHandler handler(file.string(), true, true);
+    FileOutputHandler copy(handler);
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(handler.IsOpen());
+    EXPECT_NE(err.find("cannot be opened"), std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot be opened", err.find("cannot be opened") + 1), std::string::npos) << err;
+    handler(MakeInfo("m", LogType::LogTypeInfo, "dropped"));
+    copy(MakeInfo("m", LogType::LogTypeInfo, "dropped"));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(FileOutputHandler, FlushFlagPutsEachLineInTheFileAtOnce)
+{
+    fs::path const file = TestFolder("flush") / "f.log";
+    FileOutputHandler handler(file.string(), true, false);
+    handler(MakeInfo("F", LogType::LogTypeInfo, "first"));
+    auto lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("|14:03:07|F|INFO|first"), std::string::npos);
+    handler(MakeInfo("F", LogType::LogTypeInfo, "second"));
+    EXPECT_EQ(ReadLines(file).size(), 2u);
+}
+
+struct ModeCase
+{
+    bool append;
+    std::size_t linesAfterReopen;
+};
+
+void PrintTo(ModeCase const& c, std::ostream* os)
+{
+    *os << (c.append ? "append" : "overwrite");
+}
+
+class FileOutputHandlerMode : public testing::TestWithParam<ModeCase>
+{
+};
+
+TEST_P(FileOutputHandlerMode, AppendKeepsOverwriteTruncates)
+{
+    fs::path const file = TestFolder(GetParam().append ? "append" : "overwrite") / "m.log";
+    {
+        FileOutputHandler handler(file.string(), false, true);
+        handler(MakeInfo("M", LogType::LogTypeInfo, "old"));
+    }
+    {
+        FileOutputHandler handler(file.string(), false, GetParam().append);
+        handler(MakeInfo("M", LogType::LogTypeInfo, "new"));
+    }
+    auto const lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), GetParam().linesAfterReopen);
+    EXPECT_NE(lines.back().find("|new"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FileOutputHandlerMode,
+                         testing::Values(ModeCase{true, 2}, ModeCase{false, 1}));
+
+TEST(FileOutputHandler, CopiesRegisteredAtTwoLevelsInOverwriteModeKeepEveryLine)
+{
+    fs::path const file = TestFolder("copies") / "c.log";
+    FileOutputHandler handler(file.string(), false, false);
+    auto& config = GetLoggerConfiguration("copies");
+    config.AddHandler(LogType::LogTypeError, handler, true);
+    config.AddHandler(LogType::LogTypeError, handler, true);
+    for (int i = 0; i < 10; ++i)
+        GetLogger("copies").Error(LogMessage("line ") << i);
+    ClearLoggers();
+    EXPECT_EQ(ReadLines(file).size(), 20u);
+}
+
+TEST(DebugOutputHandler, WritesThePrefixAndTheLineToStandardOutput)
+{
+    DebugOutputHandler handler;
+    testing::internal::CaptureStdout();
+    handler(MakeInfo("Dbg", LogType::LogTypeWarning, "careful"));
+    std::cout.flush();
+    std::string const out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "[DEBUG]" + ThreadText(std::this_thread::get_id()) + "|14:03:07|Dbg|WARNING|careful\n");
+}
