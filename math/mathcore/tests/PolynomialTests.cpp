@@ -1,0 +1,234 @@
+#include "math/mathcore/MM2dPolynomial.h"
+#include "math/mathcore/MMNumericalMethods.h"
+#include "math/mathcore/MMQuadratics.h"
+#include "math/mathcore/MPolynome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <random>
+
+namespace
+{
+
+using Roots = std::vector<std::complex<double>>;
+
+std::complex<double> EvaluateAt(std::vector<double> const& c, std::complex<double> x)
+{
+    std::complex<double> s = 0, p = 1;
+    for (double k : c)
+    {
+        s += k * p;
+        p *= x;
+    }
+    return s;
+}
+
+TEST(Polynome, QuadraticAndCubicRootsInTheirOrder)
+{
+    Roots r;
+    ASSERT_TRUE(MPolynome<double>({6, -5, 1}).GetRoots(r));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_DOUBLE_EQ(r[0].real(), 3.0);
+    EXPECT_DOUBLE_EQ(r[1].real(), 2.0);
+
+    ASSERT_TRUE(MPolynome<double>({-6, 11, -6, 1}).GetRoots(r));
+    ASSERT_EQ(r.size(), 3u);
+    std::vector<double> re;
+    for (auto const& z : r)
+    {
+        EXPECT_NEAR(z.imag(), 0.0, 1e-7);
+        re.push_back(z.real());
+    }
+    std::sort(re.begin(), re.end());
+    EXPECT_NEAR(re[0], 1.0, 1e-9);
+    EXPECT_NEAR(re[1], 2.0, 1e-9);
+    EXPECT_NEAR(re[2], 3.0, 1e-9);
+
+    ASSERT_TRUE(MPolynome<double>({-8, 12, -6, 1}).GetRoots(r)); // (x - 2)^3: p = q = 0
+    for (auto const& z : r)
+        EXPECT_EQ(z, std::complex<double>(2.0, 0.0));
+
+    ASSERT_TRUE(MPolynome<double>({1e-16, 2}).GetRoots(r));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_DOUBLE_EQ(r[0].real(), -5e-17);
+}
+
+TEST(Polynome, RefusesConstantAndHighDegree)
+{
+    Roots r{{7, 7}};
+    EXPECT_FALSE(MPolynome<double>({5}).GetRoots(r));
+    EXPECT_FALSE(MPolynome<double>({1, 0, 0, 0, 1}).GetRoots(r));
+    EXPECT_FALSE(MPolynome<double>(std::vector<double>{}).GetRoots(r));
+    EXPECT_FALSE(MPolynome<double>({0, 1e-16}).GetRoots(r)); // below the zero threshold
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], std::complex<double>(7, 7));
+}
+
+TEST(Polynome, RandomCubicRootsHaveSmallResiduals)
+{
+    std::mt19937_64 rng(42);
+    std::uniform_real_distribution<double> u(-10, 10);
+    for (int i = 0; i < 200; ++i)
+    {
+        std::vector<double> c = {u(rng), u(rng), u(rng), u(rng)};
+        Roots r;
+        ASSERT_TRUE(MPolynome<double>(c).GetRoots(r));
+        for (auto const& z : r)
+        {
+            // Relative to the size of the terms at the root; Cardano's formula loses some digits.
+            double scale = 0;
+            for (int k = 0; k < 4; ++k)
+                scale += std::abs(c[k]) * std::pow(std::abs(z), k);
+            EXPECT_LT(std::abs(EvaluateAt(c, z)), 1e-7 * scale) << i;
+        }
+    }
+}
+
+struct QuadraticCase
+{
+    double a, b, c;
+    bool solved;
+    int count;
+    double root1, root2;
+};
+
+class QuadraticEquation : public ::testing::TestWithParam<QuadraticCase>
+{
+};
+
+TEST_P(QuadraticEquation, RootsAndCount)
+{
+    QuadraticCase const q = GetParam();
+    MMQuadraticEquation e(q.a, q.b, q.c);
+    EXPECT_EQ(e.Solve(), q.solved);
+    EXPECT_EQ(e.numberOfRoots, q.count);
+    EXPECT_DOUBLE_EQ(e.root1, q.root1);
+    EXPECT_DOUBLE_EQ(e.root2, q.root2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Polynomials, QuadraticEquation,
+                         ::testing::Values(QuadraticCase{1, -2, 1, true, 1, 1, 1},
+                                           QuadraticCase{1, 0, 1, false, 0, 0, 0},
+                                           QuadraticCase{1, -3, 2, true, 2, 1, 2},
+                                           QuadraticCase{-1, 0, 4, true, 2, 2, -2}));
+
+TEST(Quadratic1d, FitApexAndCoefficients)
+{
+    MM1dQuadratic q(9, 9, 9);
+    EXPECT_FALSE(q.FitThroughMap({{0, 1}, {1, 2}}));
+    EXPECT_TRUE(q == MM1dQuadratic(9, 9, 9));
+    ASSERT_TRUE(q.FitThroughMap({{0, 1}, {1, 2}, {2, 5}}));
+    EXPECT_TRUE(q == MM1dQuadratic(1, 0, 1));
+    EXPECT_NEAR(q(3), 10.0, 1e-9);
+
+    double x = 0, y = 0;
+    ASSERT_TRUE(MM1dQuadratic(-1, 2, 0).GetTopOfQuadratic(x, y));
+    EXPECT_EQ(x, 1.0);
+    EXPECT_EQ(y, 1.0);
+    EXPECT_FALSE(MM1dQuadratic(0, 2, 1).GetTopOfQuadratic(x, y));
+    double a = 5, b = 5, c = 5;
+    EXPECT_FALSE(MM1dQuadratic(0, 2, 1).GetCoefficients(a, b, c));
+    EXPECT_EQ(b, 0.0);
+}
+
+TEST(Quadratic2d, RecoversTheSampledSurfaceAndFailsWhenEmpty)
+{
+    MM2dQuadratic truth(0.5, -1.0, 0.25, 2.0, -3.0, 1.5);
+    std::map<MMPoint2d<double>, double> samples;
+    for (int i = -2; i <= 2; ++i)
+        for (int j = -2; j <= 2; ++j)
+        {
+            MMPoint2d<double> const p(i * 0.7, j * 1.3);
+            samples[p] = truth(p);
+        }
+    MM2dQuadratic fit;
+    ASSERT_TRUE(fit.FitThroughMap(samples));
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(fit.GetCoefficients()[k], truth.GetCoefficients()[k], 1e-10);
+
+    MM2dQuadratic empty(1, 1, 1, 1, 1, 1);
+    EXPECT_FALSE(empty.FitThroughMap({}));
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(empty.GetCoefficients()[k], 0.0);
+}
+
+TEST(Polynomial2d, DerivativesMatchGradientAndDegrees)
+{
+    MM2dPolynomial p(2, 1);
+    double v = 1;
+    for (int j = 0; j <= 1; ++j)
+        for (int i = 0; i <= 2; ++i)
+            p.Coefficient(i, j) = v++;
+    // p = 1 + 2x + 3x^2 + y (4 + 5x + 6x^2)
+    MMPoint2d<double> const at(0.5, -2.0);
+    EXPECT_DOUBLE_EQ(p.Evaluate(at), 1 + 1 + 0.75 - 2 * (4 + 2.5 + 1.5));
+    MMPoint2d<double> g;
+    p.EvaluateGradient(g, at);
+    EXPECT_DOUBLE_EQ(g.x, 2 + 3 - 2 * (5 + 6));
+    EXPECT_DOUBLE_EQ(g.y, 4 + 2.5 + 1.5);
+    EXPECT_DOUBLE_EQ(p.EvaluateDerivative(at, 0, 1), g.y);
+    EXPECT_DOUBLE_EQ(p.EvaluateDerivative(at, 2, 1), 12.0);
+    EXPECT_EQ(p.EvaluateDerivative(at, 3, 0), 0.0);
+    MM2dPolynomial copy;
+    copy = p;
+    EXPECT_EQ(copy.Evaluate(at), p.Evaluate(at));
+    MM2dPolynomial constant;
+    constant.Coefficient(0, 0) = 3;
+    constant.EvaluateGradient(g, at);
+    EXPECT_EQ(g.x, 0.0);
+    EXPECT_EQ(g.y, 0.0);
+}
+
+struct Function : IFunction1D
+{
+    std::function<double(double)> f;
+    explicit Function(std::function<double(double)> fn) : f(std::move(fn)) {}
+    double Evaluate(double x) const override { return f(x); }
+};
+
+TEST(NumericalMethods, RidderRootsAndMissingBracket)
+{
+    Function const f([](double x) { return x * x - 2; });
+    EXPECT_NEAR(MMNumericalMethods::FindRoot(0, 2, f, 1e-12), std::sqrt(2.0), 1e-10);
+    EXPECT_EQ(MMNumericalMethods::FindRoot(2, 3, f, 1e-12), 0.0);
+    Function const g([](double x) { return x - 1; });
+    EXPECT_EQ(MMNumericalMethods::FindRoot(1, 3, g, 1e-12), 1.0);
+}
+
+TEST(NumericalMethods, GoldenSectionFindsTheMaximum)
+{
+    Function const f([](double x) { return -(x - 1) * (x - 1); });
+    EXPECT_NEAR(MMNumericalMethods::FindPointOfExtremum(0, 0.5, 3, MMNumericalMethods::MAXIMUM, f, 1e-8), 1.0,
+                1e-6);
+}
+
+TEST(NumericalMethods, BracketingInRootModeAndLimit)
+{
+    Function const down([](double x) { return -x; });
+    double a = -1, b = -0.5, c = 0;
+    EXPECT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, down, 1000, true), 2);
+    EXPECT_DOUBLE_EQ(a, -0.5);
+    EXPECT_NEAR(b, 0.309017, 1e-12);
+    a = -1;
+    b = -0.5;
+    EXPECT_EQ(MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, down, 50, true),
+              1);
+    Function const up([](double x) { return x; });
+    a = -1;
+    b = -0.5;
+    EXPECT_EQ(MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, up, 1000, true),
+              0);
+    Function const bowl([](double x) { return (x - 3) * (x - 3); });
+    a = 0;
+    b = 0.5;
+    ASSERT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, bowl, 1e6, false), 0);
+    EXPECT_LT(std::min(a, c), 3.0);
+    EXPECT_GT(std::max(a, c), 3.0);
+}
+
+} // namespace

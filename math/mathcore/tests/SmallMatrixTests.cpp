@@ -1,0 +1,213 @@
+#include "math/mathcore/MMatrix2x2.h"
+#include "math/mathcore/MMatrix3x3.h"
+#include "math/mathcore/TrevMathUtility.h"
+
+#include <gtest/gtest.h>
+#include <lapacke.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace
+{
+
+void ExpectMatrixNear(MMatrix3x3 const& a, MMatrix3x3 const& b, double tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(a(i, j), b(i, j), tolerance) << i << "," << j;
+}
+
+MMatrix3x3 RotationAbout(MMPoint3d<double> axis, double angle)
+{
+    axis.Normalise();
+    double const c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    double const x = axis.x, y = axis.y, z = axis.z;
+    return MMatrix3x3(t * x * x + c, t * x * y - s * z, t * x * z + s * y, t * x * y + s * z, t * y * y + c,
+                      t * y * z - s * x, t * x * z - s * y, t * y * z + s * x, t * z * z + c);
+}
+
+TEST(Matrix2x2, EigenValuesAndVectors)
+{
+    double v[2];
+    ASSERT_TRUE(MMatrix2x2(2, 1, 1, 2).GetEigenValues(v));
+    EXPECT_DOUBLE_EQ(v[0], 3.0);
+    EXPECT_DOUBLE_EQ(v[1], 1.0);
+    EXPECT_FALSE(MMatrix2x2(0, 1, -1, 0).GetEigenValues(v));
+    ASSERT_TRUE(MMatrix2x2(1, 1, 1, 1).GetEigenValues(v));
+    EXPECT_EQ(v[0], 2.0);
+    EXPECT_EQ(v[1], 0.0);
+
+    MMatrix2x2 const a(2, 1, 1, 2);
+    ASSERT_TRUE(a.GetEigenVector(v, 3));
+    EXPECT_DOUBLE_EQ(v[0], 1 / std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(v[1], 1 / std::sqrt(2.0));
+    EXPECT_FALSE(a.GetEigenVector(v, 4));
+    ASSERT_TRUE(a.GetEigenVector(v, 2.5)); // the one-sided test lets it pass
+    EXPECT_DOUBLE_EQ(v[0], 1 / std::sqrt(1.25));
+    EXPECT_DOUBLE_EQ(v[1], 0.5 / std::sqrt(1.25));
+}
+
+TEST(Matrix2x2, SquareRootsInverseAndPolar)
+{
+    MMatrix2x2 a(4, 0, 0, 9);
+    ASSERT_TRUE(a.SquareRoot());
+    EXPECT_DOUBLE_EQ(a(0, 0), 2.0);
+    EXPECT_DOUBLE_EQ(a(1, 1), 3.0);
+    EXPECT_EQ(a(0, 1), 0.0);
+    MMatrix2x2 singular(1, 1, 1, 1);
+    EXPECT_FALSE(singular.SquareRoot());
+    EXPECT_EQ(singular(0, 0), 1.0);
+
+    MMatrix2x2 scalar(4, 0, 0, 4); // a double eigenvalue needs two independent vectors
+    ASSERT_TRUE(scalar.SquareRootInverse());
+    EXPECT_DOUBLE_EQ(scalar(0, 0), 0.5);
+    EXPECT_DOUBLE_EQ(scalar(1, 1), 0.5);
+
+    MMatrix2x2 tiny(1e-7, 0, 0, 1e-7); // det 1e-14
+    EXPECT_FALSE(tiny.Invert());
+    MMatrix2x2 small(1e-6, 0, 0, 1e-7); // det 1e-13
+    ASSERT_TRUE(small.Invert());
+    EXPECT_DOUBLE_EQ(small(0, 0), 1e6);
+
+    double const c = std::cos(0.3), s = std::sin(0.3);
+    MMatrix2x2 const scaledRotation(2 * c, -2 * s, 2 * s, 2 * c);
+    MMatrix2x2 r;
+    ASSERT_TRUE(scaledRotation.NearestOrthonormal(r));
+    EXPECT_NEAR(r(0, 0), c, 1e-14);
+    EXPECT_NEAR(r(1, 0), s, 1e-14);
+
+    double x[2], b[2] = {3, 4};
+    ASSERT_TRUE(MMatrix2x2(2, 0, 0, 4).SolveSquareSet(x, b));
+    EXPECT_EQ(x[0], 1.5);
+    EXPECT_EQ(x[1], 1.0);
+    EXPECT_FALSE(MMatrix2x2(1, 2, 2, 4).SolveSquareSet(x, b));
+}
+
+TEST(Matrix3x3, EigenAgainstLapackOnRandomSymmetric)
+{
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> u(-3, 3);
+    for (int trial = 0; trial < 100; ++trial)
+    {
+        double a[9];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j <= i; ++j)
+                a[i * 3 + j] = a[j * 3 + i] = u(rng);
+        MMatrix3x3 const m(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+        double w[3], copy[9];
+        std::copy(a, a + 9, copy);
+        ASSERT_EQ(LAPACKE_dsyev(LAPACK_ROW_MAJOR, 'N', 'U', 3, copy, 3, w), 0);
+        double values[3];
+        m.GetEigenValues(values);
+        double sorted[3] = {values[0], values[1], values[2]};
+        std::sort(sorted, sorted + 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(sorted[k], w[k], 1e-8) << trial;
+        MMPoint3d<double> vectors[3];
+        ASSERT_TRUE(m.GetEigenVectors(vectors, values));
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(vectors[k].LengthPrecise(), 1.0, 1e-12);
+            for (int i = 0; i < 3; ++i)
+            {
+                double const av = m(i, 0) * vectors[k].x + m(i, 1) * vectors[k].y + m(i, 2) * vectors[k].z;
+                EXPECT_NEAR(av, values[k] * vectors[k][i], 1e-6) << trial;
+            }
+        }
+    }
+}
+
+TEST(Matrix3x3, DiagonalEigenAndInverseSquareRoot)
+{
+    double values[3];
+    ASSERT_TRUE(MMatrix3x3(1, 0, 0, 0, 2, 0, 0, 0, 3).GetEigenValues(values));
+    double sorted[3] = {values[0], values[1], values[2]};
+    std::sort(sorted, sorted + 3);
+    EXPECT_NEAR(sorted[0], 1, 1e-12);
+    EXPECT_NEAR(sorted[2], 3, 1e-12);
+
+    MMatrix3x3 d(1, 0, 0, 0, 4, 0, 0, 0, 9);
+    ASSERT_TRUE(d.SquareRootInverse());
+    ExpectMatrixNear(d, MMatrix3x3(1, 0, 0, 0, 0.5, 0, 0, 0, 1.0 / 3), 1e-12);
+
+    MMPoint3d<double> axes[3];
+    double const equal[3] = {5, 5, 5};
+    ASSERT_TRUE(MMatrix3x3(1, 2, 3, 4, 5, 6, 7, 8, 9).GetEigenVectors(axes, equal));
+    EXPECT_EQ(axes[1], MMPoint3d<double>(0, 1, 0));
+}
+
+TEST(Matrix3x3, NullVectors)
+{
+    MMPoint3d<double> v(7, 7, 7);
+    EXPECT_FALSE(MMatrix3x3().GetRightSingular(v));
+    EXPECT_EQ(v, MMPoint3d<double>(0, 0, 0));
+
+    MMatrix3x3 const rank2(1, 0, 0, 0, 1, 0, 0, 0, 0);
+    ASSERT_TRUE(rank2.GetRightSingular(v));
+    EXPECT_NEAR(std::fabs(v.z), 1.0, 1e-15);
+    MMPoint3d<double> u;
+    ASSERT_TRUE(rank2.GetLeftSingular(u));
+    EXPECT_NEAR(std::fabs(u.z), 1.0, 1e-15);
+
+    MMatrix3x3 const rank1(1, 2, 3, 2, 4, 6, 3, 6, 9);
+    ASSERT_TRUE(rank1.GetRightSingular(v));
+    MMPoint3d<double> v2;
+    ASSERT_TRUE(rank1._GetSecondRightSingular(v2, v));
+    EXPECT_NEAR(v.Dot(v2), 0.0, 1e-14);
+    EXPECT_NEAR(v2.Dot(MMPoint3d<double>(1, 2, 3)), 0.0, 1e-13);
+}
+
+TEST(Matrix3x3, NearestOrthonormalOfScaledAndRankDeficient)
+{
+    MMatrix3x3 const r = RotationAbout({1, 2, 3}, 0.7);
+    MMatrix3x3 scaled = r;
+    for (auto& row : scaled.m)
+        for (double& x : row)
+            x *= 2;
+    MMatrix3x3 out;
+    ASSERT_TRUE(scaled.NearestOrthonormal(out));
+    ExpectMatrixNear(out, r, 1e-12);
+
+    ASSERT_TRUE(MMatrix3x3(2, 0, 0, 0, 3, 0, 0, 0, 0).NearestOrthonormal(out));
+    ExpectMatrixNear(out, MMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), 1e-12);
+}
+
+TEST(Matrix3x3, InverseSolveAndProducts)
+{
+    MMatrix3x3 out;
+    MMatrix3x3(1, 2, 0, 0, 1, 0, 0, 0, 1).InvTransposeSquare(out);
+    ExpectMatrixNear(out, MMatrix3x3(5, 2, 0, 2, 1, 0, 0, 0, 1), 0);
+
+    MMatrix3x3 const a(2, 1, 0, 1, 3, 1, 0, 1, 4);
+    ExpectMatrixNear(a * a.Inverse(), MMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), 1e-15);
+    double b[3] = {3, 5, 5}; // a (1, 1, 1)
+    ASSERT_TRUE(a.Solve(b));
+    EXPECT_NEAR(b[0], 1, 1e-15);
+    EXPECT_NEAR(b[1], 1, 1e-15);
+    EXPECT_NEAR(b[2], 1, 1e-15);
+    double id[3] = {4, 5, 6};
+    ASSERT_TRUE(MMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1).Solve(id));
+    EXPECT_EQ(id[2], 6.0);
+    EXPECT_FALSE(MMatrix3x3(1, 2, 3, 1, 2, 3, 0, 0, 1).Solve(id));
+}
+
+TEST(MakeOrthonormal, ExactRotationsAndQuaternionChoices)
+{
+    MMatrix3x3 r = RotationAbout({0, 0, 1}, 0.5);
+    MMatrix3x3 const before = r;
+    if (TrevMathUtility::IsOrthonormal(r))
+    {
+        ASSERT_TRUE(TrevMathUtility::MakeOrthonormal(r));
+        ExpectMatrixNear(r, before, 0);
+    }
+    MMatrix3x3 twice(2, 0, 0, 0, 2, 0, 0, 0, 2);
+    ASSERT_TRUE(TrevMathUtility::MakeOrthonormal(twice));
+    ExpectMatrixNear(twice, MMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), 1e-15);
+    MMatrix3x3 halfTurn(-2, 0, 0, 0, -2, 0, 0, 0, 2);
+    ASSERT_TRUE(TrevMathUtility::MakeOrthonormal(halfTurn));
+    ExpectMatrixNear(halfTurn, MMatrix3x3(-1, 0, 0, 0, -1, 0, 0, 0, 1), 1e-15);
+}
+
+} // namespace

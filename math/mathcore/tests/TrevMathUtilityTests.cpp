@@ -1,0 +1,110 @@
+#include "math/mathcore/MMTransformMatrix.h"
+#include "math/mathcore/TrevMathUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace TrevMathUtility;
+using P2 = MMPoint2d<double>;
+using P3 = MMPoint3d<double>;
+
+TEST(TrevMathUtility, DistancesAndDegenerateEdges)
+{
+    EXPECT_DOUBLE_EQ(DistanceToEdge(P2(0, 1), P2(-1, 0), P2(1, 0)), 1.0);
+    EXPECT_DOUBLE_EQ(DistanceToEdge(P2(0, 1), P2(2, 0), P2(2, 0)), std::sqrt(5.0));
+    EXPECT_DOUBLE_EQ(DistanceToSegment(P3(3, 1, 0), P3(0, 0, 0), P3(1, 0, 0)), std::sqrt(5.0));
+    EXPECT_DOUBLE_EQ(DistanceToEdge(P3(3, 1, 0), P3(0, 0, 0), P3(1, 0, 0)), 1.0);
+    EXPECT_DOUBLE_EQ(DistanceToVector(P2(3, 4), P2(1, 0)), 4.0);
+    EXPECT_DOUBLE_EQ(DistanceToVector(P2(3, 4), P2(0, 0)), 5.0);
+    EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P3(0, 2, 0), P3(5, 0, 0), P3(3, 0, 0)), 2.0);
+}
+
+TEST(TrevMathUtility, EdgeProjections)
+{
+    P3 const a(0, 0, 0), dir(2, 0, 0);
+    EXPECT_TRUE(ProjectsOnEdge(P3(0, 1, 0), a, dir));
+    EXPECT_TRUE(ProjectsOnEdge(P3(2, 1, 0), a, dir));
+    EXPECT_FALSE(ProjectsOnEdge(P3(2.0000001, 1, 0), a, dir));
+    EXPECT_FALSE(ProjectsOnEdge(P3(-1e-9, 1, 0), a, dir));
+    EXPECT_TRUE(ProjectsOnEdge(P3(5, 5, 5), a, P3(0, 0, 0)));
+    double distance = 0, t = 0;
+    P3 foot;
+    EXPECT_TRUE(ProjectOnEdge(distance, t, foot, P3(1, 3, 0), a, dir));
+    EXPECT_DOUBLE_EQ(t, 0.5);
+    EXPECT_EQ(foot, P3(1, 0, 0));
+    EXPECT_DOUBLE_EQ(distance, 3.0);
+    P2 p(1, 5);
+    EXPECT_TRUE(PlaceOnEdge(p, P2(0, 0), P2(2, 0)));
+    EXPECT_EQ(p, P2(1, 0));
+    P2 q(1, 5);
+    EXPECT_FALSE(PlaceOnEdge(q, P2(1, 1), P2(1, 1)));
+    EXPECT_EQ(q, P2(1, 5));
+}
+
+TEST(TrevMathUtility, PlanesAndAngles)
+{
+    P3 out;
+    ASSERT_TRUE(ProjectOnPlane(out, P3(0, 0, 2), P3(0, 0, 1), P3(1, 2, 3)));
+    EXPECT_EQ(out, P3(1, 2, 0));
+    EXPECT_DOUBLE_EQ(AngleInPlane(P3(1, 0, 0), P3(0, 1, 0), P3(0, 0, 1)), M_PI / 2);
+    EXPECT_DOUBLE_EQ(AngleInPlane(P3(1, 0, 0), P3(0, 1, 0), P3(0, 0, -1)), 3 * M_PI / 2);
+    EXPECT_EQ(CosAngleInPlane(P3(0, 0, 3), P3(1, 1, 0), P3(0, 0, 1)), 0.0);
+    EXPECT_DOUBLE_EQ(CosAngleInPlane(P3(1, 0, 5), P3(-2, 0, 1), P3(0, 0, 1)), -1.0);
+    EXPECT_DOUBLE_EQ(EdgeAngle(P2(0, 0), P2(0, 0), P2(0, 0), P2(1, 0)), M_PI / 2);
+    EXPECT_DOUBLE_EQ(EdgeCosine(P2(0, 0), P2(1, 0), P2(0, 0), P2(-3, 0)), -1.0);
+    EXPECT_DOUBLE_EQ(EdgeArea3D(P3(0, 0, 0), P3(2, 0, 0), P3(0, 0, 0), P3(0, 3, 0)), 3.0);
+    P3 r(1.5, -1.5, 2.4);
+    Round(r);
+    EXPECT_EQ(r, P3(2, -2, 2));
+}
+
+struct SegmentCase
+{
+    P2 p1, p2, p3, p4;
+    bool expected;
+    char const* what;
+};
+
+class SegmentIntersection : public ::testing::TestWithParam<SegmentCase>
+{
+};
+
+TEST_P(SegmentIntersection, WithTolerance)
+{
+    SegmentCase const& c = GetParam();
+    EXPECT_EQ(IntersectingSegmentsTesting(c.p1, c.p2, c.p3, c.p4, 1e-9), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrevMathUtility, SegmentIntersection,
+    ::testing::Values(SegmentCase{P2(0, 0), P2(2, 2), P2(0, 2), P2(2, 0), true, "crossing"},
+                      SegmentCase{P2(0, 0), P2(1, 0), P2(1, 0), P2(2, 1), false, "touching at ends"},
+                      SegmentCase{P2(0, 0), P2(2, 0), P2(1, 0), P2(3, 0), true, "collinear overlap"},
+                      SegmentCase{P2(0, 0), P2(1, 0), P2(2, 0), P2(3, 0), false, "collinear disjoint"},
+                      SegmentCase{P2(0, 0), P2(1, 1), P2(0, 1), P2(0.4, 0.6), false, "stops short"}));
+
+TEST(TrevMathUtility, TransformOrthonormalAndOrthogonal)
+{
+    MMTransformMatrix t;
+    double const noisy[12] = {2, 0.01, 0, 5, 0.02, 3, 0, 6, 0, -0.01, 4, 7};
+    ASSERT_TRUE(t.MakeFromDouble12(noisy));
+    ASSERT_TRUE(MakeOrthogonal(t));
+    P3 c[3];
+    for (unsigned short i = 0; i < 3; ++i)
+        t.GetColumn(c[i], i);
+    EXPECT_NEAR(c[0].Dot(c[1]), 0.0, 1e-12);
+    EXPECT_NEAR(c[1].Dot(c[2]), 0.0, 1e-12);
+    EXPECT_NEAR(c[0].LengthPrecise(), 2.0, 1e-3);
+    EXPECT_NEAR(c[1].LengthPrecise(), 3.0, 1e-3);
+    EXPECT_NEAR(c[2].LengthPrecise(), 4.0, 1e-3);
+    EXPECT_EQ(t.GetElement(0, 3, false), 5.0);
+
+    MMTransformMatrix s;
+    double const scaled[12] = {2, 0, 0, 1, 0, 2, 0, 2, 0, 0, 2, 3};
+    ASSERT_TRUE(s.MakeFromDouble12(scaled));
+    ASSERT_TRUE(MakeOrthonormal(s));
+    EXPECT_NEAR(s.GetElement(0, 0, false), 1.0, 1e-15);
+    EXPECT_NEAR(s.GetElement(2, 2, false), 1.0, 1e-15);
+    EXPECT_EQ(s.GetElement(2, 3, false), 3.0);
+}

@@ -1,0 +1,235 @@
+#include "math/mathcore/MMTriangle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+
+using P3 = MMPoint3d<double>;
+using Pos = MTriangle3dUtilities::MPosition;
+
+void ExpectNear(P3 const& a, P3 const& b, double tolerance)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+struct ProjectCase
+{
+    P3 point;
+    P3 nearest;
+    Pos position;
+    double result;
+    P3 direction;
+    char const* what;
+};
+
+class ProjectPoint2 : public ::testing::TestWithParam<ProjectCase>
+{
+};
+
+TEST_P(ProjectPoint2, NearestPositionAndDirection)
+{
+    ProjectCase const& c = GetParam();
+    P3 const v[3] = {P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)};
+    P3 nearest, direction;
+    Pos position = Pos::Inside;
+    double const d2 =
+        MTriangle3dUtilities::ProjectPoint2(nearest, direction, position, c.point, v, P3(0, 0, 1));
+    EXPECT_NEAR(d2, c.result, 1e-14) << c.what;
+    ExpectNear(nearest, c.nearest, 1e-14);
+    EXPECT_EQ(position, c.position) << c.what;
+    ExpectNear(direction, c.direction, 1e-14);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, ProjectPoint2,
+    ::testing::Values(
+        ProjectCase{P3(0.2, 0.2, 5), P3(0.2, 0.2, 0), Pos::Inside, 25, P3(0, 0, 1), "above"},
+        ProjectCase{P3(-1, -1, 1), P3(0, 0, 0), Pos::AtVertex0, 3, P3(-1, -1, 1), "behind vertex 0"},
+        ProjectCase{P3(2, 2, 1), P3(0.5, 0.5, 0), Pos::OnEdge12, 5.5, P3(1.5, 1.5, 1), "edge 1-2"},
+        ProjectCase{P3(2, 2, 0), P3(0.5, 0.5, 0), Pos::OnEdge12, 4.5, P3(-1.5, -1.5, 0), "in plane"},
+        ProjectCase{P3(0.5, -0.1, 0.1), P3(0.5, 0, 0), Pos::OnEdge01, 0.02, P3(0, 0, 1), "near edge"},
+        ProjectCase{P3(-0.5, 0.5, 0), P3(0, 0.5, 0), Pos::OnEdge02, 0.25, P3(0.5, 0, 0), "edge 0-2"},
+        ProjectCase{P3(3, -1, 0), P3(1, 0, 0), Pos::AtVertex1, 5, P3(-2, 1, 0), "vertex 1"},
+        ProjectCase{P3(-1, 3, 0), P3(0, 1, 0), Pos::AtVertex2, 5, P3(1, -2, 0), "vertex 2"}));
+
+TEST(PointTriangleDistance, EdgeCasesAndDegenerateTriangles)
+{
+    double bary[3];
+    EXPECT_DOUBLE_EQ(
+        Distances::Get3DSquaredPoint2Triangle(P3(0, 0, 1), P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0), bary), 1.0);
+    EXPECT_DOUBLE_EQ(bary[0], 1.0);
+    EXPECT_DOUBLE_EQ(
+        Distances::Get3DSquaredPoint2Triangle(P3(2, 0, 0), P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0), bary), 1.0);
+    EXPECT_DOUBLE_EQ(bary[1], 1.0);
+    EXPECT_DOUBLE_EQ(
+        Distances::Get3DSquaredPoint2Triangle(P3(1, 1, 0), P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), bary), 1.0);
+    EXPECT_NEAR(bary[0] + bary[1] + bary[2], 1.0, 1e-15);
+    EXPECT_EQ(
+        Distances::Get3DSquaredPoint2Triangle(P3(1, 1, 1), P3(1, 1, 1), P3(1, 1, 1), P3(1, 1, 1), nullptr),
+        0.0);
+}
+
+TEST(PointTriangleDistance, AgreesWithDenseSampling)
+{
+    std::mt19937_64 rng(21);
+    std::uniform_real_distribution<double> u(-2, 2);
+    int const n = 200;
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        P3 const v0(u(rng), u(rng), u(rng)), v1(u(rng), u(rng), u(rng)), v2(u(rng), u(rng), u(rng));
+        P3 const p(u(rng), u(rng), u(rng));
+        double bary[3];
+        double const d2 = Distances::Get3DSquaredPoint2Triangle(p, v0, v1, v2, bary);
+        P3 const q = v0 * bary[0] + v1 * bary[1] + v2 * bary[2];
+        EXPECT_NEAR((q - p).Dot(q - p), d2, 1e-9);
+        double sampled = 1e300;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; i + j <= n; ++j)
+            {
+                P3 const s = v0 + (v1 - v0) * (double(i) / n) + (v2 - v0) * (double(j) / n);
+                sampled = std::min(sampled, (s - p).Dot(s - p));
+            }
+        EXPECT_LE(d2, sampled + 1e-12) << trial;
+        EXPECT_GE(d2, sampled - 0.05 * std::sqrt(sampled) - 1e-3) << trial; // grid spacing bound
+    }
+}
+
+TEST(VertexTriangleDistance, RunningMinimumAndEarlyExit)
+{
+    P3 const a[3] = {P3(0, 0, 2), P3(1, 0, 3), P3(0, 1, 3)};
+    P3 const b[3] = {P3(-5, -5, 0), P3(5, -5, 0), P3(0, 5, 0)};
+    double best = 1e300;
+    P3 onA, onB;
+    EXPECT_TRUE(MTriangle3dUtilities::_UpdatedDistanceVerticesToTriangle(best, a, b, &onA, &onB));
+    EXPECT_DOUBLE_EQ(best, 4.0);
+    EXPECT_EQ(onA, P3(0, 0, 2));
+    ExpectNear(onB, P3(0, 0, 0), 1e-15);
+    double small = 1.0;
+    MTriangle3dUtilities::_UpdatedDistanceVerticesToTriangle(small, a, b, nullptr, nullptr);
+    EXPECT_EQ(small, 1.0);
+}
+
+TEST(Heron, StableAreaAndInvalidLengths)
+{
+    EXPECT_DOUBLE_EQ(MTriangle3dUtilities::AreaHeron(3.0, 4.0, 5.0), 6.0);
+    EXPECT_EQ(MTriangle3dUtilities::AreaHeron(1.0, 1.0, 3.0), 0.0);
+    EXPECT_EQ(MTriangle3dUtilities::AreaHeron(0.0, 1.0, 1.0), 0.0);
+    EXPECT_FLOAT_EQ(MTriangle3dUtilities::AreaHeron(5.0f, 3.0f, 4.0f), 6.0f);
+    // A needle triangle where the naive formula cancels badly.
+    double const area = MTriangle3dUtilities::AreaHeron(1e8, 1e8, 1.0);
+    EXPECT_NEAR(area, 0.5e8, 1e-3);
+}
+
+TEST(Triangle, NormalAndPoints)
+{
+    MMTriangle const t(P3(0, 0, 0), P3(2, 0, 0), P3(0, 3, 0));
+    EXPECT_EQ(t.GetNormal(), P3(0, 0, 1));
+    EXPECT_EQ(t.GetPoint(2), P3(0, 3, 0));
+    EXPECT_EQ(t.GetPoint(7), P3(0, 0, 0));
+    EXPECT_EQ(MMTriangle(P3(0, 0, 0), P3(1, 1, 1), P3(2, 2, 2)).GetNormal(), P3(0, 0, 0));
+}
+
+// Independent reference for triangles in general position: some edge of one crosses the other.
+bool SegmentCrossesTriangle(P3 const& a, P3 const& b, P3 const* t)
+{
+    P3 const e1 = t[1] - t[0], e2 = t[2] - t[0], d = b - a;
+    P3 const pv(d.Cross(e2));
+    double const det = e1.Dot(pv);
+    if (std::fabs(det) < 1e-14)
+        return false;
+    P3 const tv = a - t[0];
+    double const u = tv.Dot(pv) / det;
+    P3 const qv(tv.Cross(e1));
+    double const v = d.Dot(qv) / det;
+    double const s = e2.Dot(qv) / det;
+    return u >= 0 && v >= 0 && u + v <= 1 && s >= 0 && s <= 1;
+}
+
+bool ReferenceIntersect(P3 const* t1, P3 const* t2)
+{
+    for (int i = 0; i < 3; ++i)
+        if (SegmentCrossesTriangle(t1[i], t1[(i + 1) % 3], t2) ||
+            SegmentCrossesTriangle(t2[i], t2[(i + 1) % 3], t1))
+            return true;
+    return false;
+}
+
+TEST(RobustTriangleIntersection, SpecialConfigurations)
+{
+    double a[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    double far[3][3] = {{10, 10, 0}, {11, 10, 0}, {10, 11, 0}};
+    EXPECT_TRUE(DoTrianglesIntersectRobust(a, far)); // coplanar counts as meeting
+    double lifted[3][3] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    EXPECT_FALSE(DoTrianglesIntersectRobust(a, lifted));
+    double link1[3][3] = {{-1, 0, 0}, {1, 0, 0}, {0, 2, 0}};
+    double link2[3][3] = {{0, 1, -1}, {0, 1, 1}, {0, -1, 0}};
+    EXPECT_TRUE(DoTrianglesIntersectRobust(link1, link2));
+}
+
+TEST(RobustTriangleIntersection, AgreesWithEdgeCrossingReference)
+{
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> u(-1, 1);
+    int hits = 0;
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        P3 t1[3], t2[3];
+        double a[3][3], b[3][3];
+        for (int i = 0; i < 3; ++i)
+        {
+            t1[i] = P3(u(rng), u(rng), u(rng));
+            t2[i] = P3(u(rng), u(rng), u(rng)) + P3(0.5, 0, 0);
+            for (int k = 0; k < 3; ++k)
+            {
+                a[i][k] = t1[i][k];
+                b[i][k] = t2[i][k];
+            }
+        }
+        bool const expected = ReferenceIntersect(t1, t2);
+        hits += expected;
+        EXPECT_EQ(DoTrianglesIntersectRobust(a, b), expected) << trial;
+        EXPECT_EQ(DoTrianglesIntersectRobust(b, a), expected) << trial;
+    }
+    EXPECT_GT(hits, 100);
+}
+
+TEST(LineConeIntersection, CylinderAndLimits)
+{
+    std::vector<P3> points;
+    P3 const c1(0, 0, 0), c2(0, 0, 10);
+    ASSERT_TRUE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-5, 0, 1), P3(1, 0, 0), c1,
+                                                             c2, 2, 2));
+    ASSERT_EQ(points.size(), 2u);
+    ExpectNear(points[0], P3(-2, 0, 1), 1e-12);
+    ExpectNear(points[1], P3(2, 0, 1), 1e-12);
+    ASSERT_TRUE(
+        Intersections::LineSegment_Cone_Intersection(points, 0, 4, P3(-5, 0, 1), P3(1, 0, 0), c1, c2, 2, 2));
+    ASSERT_EQ(points.size(), 1u);
+    ExpectNear(points[0], P3(-2, 0, 1), 1e-12);
+    EXPECT_FALSE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-5, 0, 11), P3(1, 0, 0), c1,
+                                                              c2, 2, 2));
+    EXPECT_TRUE(points.empty());
+}
+
+TEST(LineConeIntersection, TiltedFrustum)
+{
+    // Frustum from radius 2 at (1, 1, 1) to radius 1 at (1, 1, 1) + 4 (1, 0, 0); the line crosses at x = 3
+    // where the radius is 1.5.
+    std::vector<P3> points;
+    P3 const c1(1, 1, 1), c2(5, 1, 1);
+    ASSERT_TRUE(Intersections::LineSegment_Cone_Intersection(points, -100, 100, P3(3, -5, 1), P3(0, 2, 0), c2,
+                                                             c1, 1, 2));
+    ASSERT_EQ(points.size(), 2u);
+    ExpectNear(points[0], P3(3, -0.5, 1), 1e-12);
+    ExpectNear(points[1], P3(3, 2.5, 1), 1e-12);
+    EXPECT_FALSE(Intersections::LineSegment_Cone_Intersection(points, -100, 100, P3(0, 0, 0), P3(1, 0, 0), c1,
+                                                              c1, 1, 2));
+}
+
+} // namespace
