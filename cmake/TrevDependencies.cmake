@@ -24,6 +24,12 @@ find_library(TREV_LODEPNG_LIBRARY lodepng REQUIRED)
 add_library(Trev::lodepng UNKNOWN IMPORTED)
 set_target_properties(Trev::lodepng PROPERTIES IMPORTED_LOCATION ${TREV_LODEPNG_LIBRARY})
 
+# Clipper serves the polygon-boolean tests and benchmark as an independent
+# reference only; no library links it.
+find_library(TREV_POLYCLIPPING_LIBRARY polyclipping REQUIRED)
+add_library(Trev::polyclipping UNKNOWN IMPORTED)
+set_target_properties(Trev::polyclipping PROPERTIES IMPORTED_LOCATION ${TREV_POLYCLIPPING_LIBRARY})
+
 # OpenGL and Qt are only looked for by the folders that draw or show a window.
 macro(trev_find_opengl)
   find_package(OpenGL REQUIRED)

@@ -1,0 +1,67 @@
+#pragma once
+// Entry points of 2D polygon work on integer borders: unify, unite,
+// intersect, subtract, trim, point tests, orientation, offsetting and
+// contour reduction. Input contours carry their material on the right
+// (outer contours clockwise, holes counter-clockwise in a y-up frame).
+
+#include <vector>
+
+#include "math/mathcore/MMPoint2d.h"
+#include "slices/boolean/M3dBorder.h"
+
+namespace AU
+{
+/// Options of the two-border booleans.
+struct M2DBooleanOptions
+{
+    bool convertMirrorLines = false; ///< keep connecting lines: touching shells stay apart, holes get slits
+    bool reduceContours = true;      ///< reduce result contours and drop closed ones of <= 2 points
+    long reduceMaxLength = -1;       ///< maximal length for ReduceContour; -1 no limit
+};
+
+/// Parameters of OffsetBorder2D.
+struct M2dOffsetParameters
+{
+    bool rounded = false;                       ///< convex corners get arcs
+    bool dropInfo = false;                      ///< inserted corner points carry no info value
+    double limbWidth = 2.2250738585072014e-308; ///< smallest normal double: not given
+    long roundingTolerance = 1000;              ///< chord tolerance when rounded (internal units)
+    double maxDistanceFraction = 2.0;           ///< mitre limit; also the limb width when none is given
+};
+
+/// Resolves the border's overlaps keeping the region covered more than
+/// `level` times. Always true.
+bool BooleanUnify(MLongBorder& border, long level, M2DBooleanOptions* options = nullptr);
+/// Rounds crossings to integer points and keeps the outline (class 0). Always true.
+bool BooleanRemoveSelfIntersections(MLongBorder& border);
+/// result = a ∪ b. Always true.
+bool BooleanUnite(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
+                  M2DBooleanOptions* options = nullptr);
+/// result = a ∩ b; empty when either is empty. Always true.
+bool BooleanIntersect(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
+                      M2DBooleanOptions* options = nullptr);
+/// result = a \ b; empty when a is empty. Always true.
+bool BooleanSubtract(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
+                     M2DBooleanOptions* options = nullptr);
+/// Cuts the contours of `lines` by the region of `clip`, keeping the parts
+/// inside (or outside); the pieces are written back into `lines`. With
+/// `joinContours` false a piece follows only lines of its own source contour.
+bool BooleanTrim(MLongBorder& lines, const MLongBorder& clip, bool inside, bool joinContours);
+/// inside[k] = point k lies inside the border's region or on a contour
+/// (covered exactly once). Returns whether every point is inside.
+bool DeterminePointPositions(const MLongBorder& border, const std::vector<MMPoint2d<long>>& points,
+                             std::vector<bool>& inside);
+/// Reverses contours so that outer contours run clockwise and holes
+/// counter-clockwise, and sets their outer flags. `reversed`, when given,
+/// points to one bool per contour that receives whether it was reversed.
+bool OrientBorder2D(MLongBorder& border, bool* reversed = nullptr);
+/// Offsets `input` by `distance` (positive: into the material) into `output`.
+bool OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long distance,
+                    M2dOffsetParameters* parameters = nullptr);
+/// Removes repeated points and points within 0.0005 mm of their chord.
+/// `maxLength` -1 means no length limit. Always true.
+bool ReduceContour(MLongBorderContour& contour, long maxLength);
+} // namespace AU
+
+/// Sets every point's data value to the address of its contour.
+void AddContourInfoToBorder(MLongBorder& border);

@@ -1,0 +1,108 @@
+#pragma once
+// The boolean engine: splits a set of directed contours at every crossing,
+// classifies every line by the coverage count on its left and filters the
+// lines that bound the wanted region.
+
+#include <cstdint>
+#include <vector>
+
+#include "slices/boolean/M2dExactIntersection.h"
+#include "slices/boolean/M2dGraph.h"
+#include "slices/boolean/M3dBorder.h"
+
+/// An intersection found on a line: at start + (end - start) * numerator / denominator.
+struct M2dGraphIntersection
+{
+    M2dGraphLineElement* line = nullptr;
+    int64_t numerator = 0;
+    int64_t denominator = 0;
+    M2dGraphIntersection* next = nullptr;
+};
+
+class M2dBoolean : public M2dGraph
+{
+public:
+    struct MShell
+    {
+        uint8_t done = 0;
+        int64_t yMin = 0;
+        int64_t yMax = 0;
+    };
+
+    /// Classification value that no line receives; filtering with it removes all lines of a kind.
+    static constexpr short NoClass = 32767;
+
+    M2dBoolean();
+    ~M2dBoolean() override;
+
+    /// Removes parent lines and shells, then clears the graph.
+    void Clear() override;
+    /// Registers a shell with the y extent of the contour just added.
+    void AddShell(long yMin, long yMax);
+    /// Adds the contours of a border as lines; with `addShells` one shell per contour.
+    void AddBorderLines(const MLongBorder& border, bool reverse, bool mirror, bool addShells);
+    /// Intersection pass, double-segment removal and classification.
+    void SplitAndClassify();
+    /// SplitAndClassify, optional mirror conversion, filter and merge.
+    void SplitClassifyAndFilter(short normalClass, short mirrorClass);
+    /// Older name of SplitClassifyAndFilter.
+    void DIVIDE(short normalClass, short mirrorClass) { SplitClassifyAndFilter(normalClass, mirrorClass); }
+    /// Removes normal lines whose class differs from `normalClass` and mirror
+    /// lines whose class differs from `mirrorClass`.
+    void FilterLines(short normalClass, short mirrorClass);
+    /// Intersection pass and double-segment removal; reports whether a line was cut.
+    bool Split();
+    /// Orders lines around points and gives every line its coverage count on the left.
+    void ClassifyLines();
+    /// Turns every mirror line into a pair of opposite normal lines.
+    void ConvertMirrorLinesToNormalLines();
+    /// Rounds crossings to integer points and re-splits until stable; keeps class-0 normal lines.
+    void RemoveIntegerSelfIntersections();
+    /// Cancels opposite line pairs (see the documentation).
+    virtual void AvoidDoubleSegments(bool keepAsMirror);
+    /// Counts pairs of lines that intersect, without changing the graph.
+    bool HasIntersections(unsigned long* count);
+    /// True when every point has as many normal lines arriving as leaving.
+    bool GetIsClosed() const;
+    /// Registers one shell per connected part of the graph's lines.
+    void AddShellsOf(const M2dGraph& ignored);
+    /// Rounds to integer points and prepares the lines for another pass.
+    void ResetForNewCalculation();
+
+    /// Extraction into a double border with (classification, closed only, no info check).
+    void MakeBorder(MDoubleBorder& border, short classification);
+    /// Extraction into an integer border with (first line's class, takeOpen, sameInfo).
+    void MakeBorder(MLongBorder& border, bool takeOpen, bool sameInfo);
+    /// Extraction with open chains; `orderLines` orders lines around points first.
+    void MAKE_BORDER(MLongBorder& border, bool orderLines, bool clearTarget);
+
+    const std::vector<MShell>& GetShells() const { return _shells; }
+    MLineList& GetParentLines() { return _parentLines; }
+
+    bool mergeSameParent = true;      ///< merge pieces with the same parent after classification
+    bool keepConnectingLines = false; ///< keep comb lines and turn mirror lines into normal pairs
+    bool mergeSameID = true;          ///< merge pieces with the same ID after filtering
+
+protected:
+    virtual M2dGraphPoint* _CreateIntersectionPoint(M2dGraphIntersection& record);
+    virtual void _UpdateSegmentInfo(M2dGraphLine&, M2dGraphIntersection*, M2dGraphIntersection*) {}
+
+    void _MoveToParentLines(M2dGraphLineElement* line);
+    M2dGraphLineElement* _AddParentLine(M2dGraphPoint* from, M2dGraphPoint* to);
+    void _AddShellConnectingLines();
+    void _RemoveShellConnectingLines();
+    void _OrderLinesAroundPoints();
+    bool _EliminateLineIntersections();
+    bool _SplitSegmentsAtIntersections();
+    M2dGraphPoint* _DetermineStartPointForClassificationGrowing(M2dGraphLineElement* line);
+    unsigned long _CalculateNumIntersections();
+    /// Visits every candidate pair of the band sweep.
+    template <typename F> void _ForEachCandidatePair(F&& f);
+
+    MLineList _parentLines;
+    std::vector<MShell> _shells;
+    MElementPool<M2dGraphIntersection, 102> _intersectionPool;
+    M2dGraphPoint _intersectionKey;
+    M64FractionComparor _comparor;
+    std::vector<M2dGraphPoint*> _raySeeds;
+};

@@ -1,0 +1,455 @@
+#pragma once
+// The planar line graph on which every 2D polygon operation runs: a sorted set
+// of points with exact (integer plus rational) coordinates and directed lines
+// between them; every point knows the lines that meet there.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "slices/boolean/M3dBorder.h"
+#include "slices/boolean/MDataMask.h"
+
+template <typename T> struct DLIST_ELEMENT : public T
+{
+    DLIST_ELEMENT* next = nullptr; ///< next element of the list
+    DLIST_ELEMENT* prev = nullptr; ///< previous element of the list
+};
+
+struct M2dGraphLine;
+struct M2dGraphIntersection;
+using M2dGraphLineElement = DLIST_ELEMENT<M2dGraphLine>;
+
+/// Fixed-block element store with a free list; element addresses stay valid
+/// until the element is given back.
+template <typename T, size_t BlockSize> class MElementPool
+{
+public:
+    MElementPool() = default;
+    MElementPool(const MElementPool&) = delete;
+    MElementPool& operator=(const MElementPool&) = delete;
+    ~MElementPool()
+    {
+        for (Slot* b : _blocks)
+            ::operator delete(b);
+    }
+    /// A default-constructed element.
+    T* Allocate()
+    {
+        Slot* s = _free;
+        if (s)
+            _free = s->nextFree;
+        else
+        {
+            if (_used == BlockSize || _blocks.empty())
+            {
+                _blocks.push_back(static_cast<Slot*>(::operator new(sizeof(Slot) * BlockSize)));
+                _used = 0;
+            }
+            s = _blocks.back() + _used++;
+        }
+        ++_live;
+        return new (s->storage) T();
+    }
+    /// Destroys an element and keeps its slot for reuse.
+    void Release(T* t)
+    {
+        t->~T();
+        Slot* s = reinterpret_cast<Slot*>(t);
+        s->nextFree = _free;
+        _free = s;
+        --_live;
+    }
+    size_t GetLiveCount() const { return _live; }
+    void Swap(MElementPool& o)
+    {
+        std::swap(_blocks, o._blocks);
+        std::swap(_free, o._free);
+        std::swap(_used, o._used);
+        std::swap(_live, o._live);
+    }
+
+private:
+    union Slot {
+        Slot* nextFree;
+        alignas(T) unsigned char storage[sizeof(T)];
+    };
+    std::vector<Slot*> _blocks;
+    Slot* _free = nullptr;
+    size_t _used = 0;
+    size_t _live = 0;
+};
+
+/// The lines of one point: a short array kept inline, on the heap when longer.
+class MLineArray
+{
+public:
+    using value_type = M2dGraphLineElement*;
+    MLineArray() = default;
+    MLineArray(const MLineArray& o) { *this = o; }
+    MLineArray& operator=(const MLineArray& o)
+    {
+        if (this != &o)
+        {
+            _size = 0;
+            for (value_type v : o)
+                push_back(v);
+        }
+        return *this;
+    }
+    ~MLineArray()
+    {
+        if (_data != _inline)
+            delete[] _data;
+    }
+    size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    value_type* begin() { return _data; }
+    value_type* end() { return _data + _size; }
+    const value_type* begin() const { return _data; }
+    const value_type* end() const { return _data + _size; }
+    value_type& operator[](size_t i) { return _data[i]; }
+    const value_type& operator[](size_t i) const { return _data[i]; }
+    value_type& front() { return _data[0]; }
+    void push_back(value_type v)
+    {
+        if (_size == _capacity)
+            _Grow();
+        _data[_size++] = v;
+    }
+    /// Removes one entry, keeping the order of the others.
+    value_type* erase(value_type* it)
+    {
+        for (value_type* q = it; q + 1 < end(); ++q)
+            *q = *(q + 1);
+        --_size;
+        return it;
+    }
+    void clear() { _size = 0; }
+
+private:
+    void _Grow()
+    {
+        value_type* n = new value_type[_capacity * 2];
+        for (uint32_t i = 0; i < _size; ++i)
+            n[i] = _data[i];
+        if (_data != _inline)
+            delete[] _data;
+        _data = n;
+        _capacity *= 2;
+    }
+    value_type _inline[4] = {};
+    value_type* _data = _inline;
+    uint32_t _size = 0;
+    uint32_t _capacity = 4;
+};
+
+/// A graph point. The exact position is (x + xNumerator / denominator,
+/// y + yNumerator / denominator), numerators below the denominator.
+struct M2dGraphPoint
+{
+    uint64_t maskIndex = 0;               ///< slot in the graph's per-point masks
+    int64_t x = 0;                        ///< floor of the exact x
+    int64_t y = 0;                        ///< floor of the exact y
+    uint64_t xNumerator = 0;              ///< fractional part of x over the denominator
+    uint64_t yNumerator = 0;              ///< fractional part of y over the denominator
+    uint64_t denominator = 1;             ///< >= 1; 1 for an integer point
+    uint8_t visited = 0;                  ///< scratch mark of graph walks
+    uint8_t side = 0;                     ///< 1 when strictly on the far side of the current ray
+    MLineArray lines;                     ///< attached lines (angular order once sorted)
+    M2dGraphPoint* counterpart = nullptr; ///< scratch link used by AddGraph
+    uint64_t listIndex = 0;               ///< position in the point list's ordered array
+
+    /// Number of attached lines.
+    uint16_t GetLineCount() const { return static_cast<uint16_t>(lines.size()); }
+    /// True when both numerators are 0.
+    bool IsInteger() const { return xNumerator == 0 && yNumerator == 0; }
+    /// Exact x and y in double precision.
+    double GetX() const { return double(x) + double(xNumerator) / double(denominator); }
+    double GetY() const { return double(y) + double(yNumerator) / double(denominator); }
+
+    /// Gives every line at the point its classification from the first
+    /// classified one, walking the lines in angular order. True for a point
+    /// without lines; false when no line is classified yet.
+    bool DETERMINE_POS_AT_LEFT_OF_SEGMENTS();
+    /// True when as many normal lines start here as end here.
+    bool PointIsClosed() const;
+    /// Moves every line of this point to `replacement`; the caller deletes this point.
+    void _ReplaceByPointInAllNeighbours(M2dGraphPoint* replacement);
+    /// Removes one line from the array, keeping the order of the others.
+    void _RemoveLine(M2dGraphLineElement* line);
+};
+
+/// The point order: x, y, then the x and y fractions. 1, -1 or 0.
+int MSORT_2D_BOOL_POINTS(const M2dGraphPoint* a, const M2dGraphPoint* b);
+
+/// A directed line between two graph points.
+struct M2dGraphLine
+{
+    enum : uint8_t
+    {
+        FlagMirror = 0x01,         ///< crossing does not change the coverage count
+        FlagShellConnecting = 0x02 ///< line of the connecting comb
+    };
+    enum : uint8_t
+    {
+        FlagClassified = 0x08,
+        FlagStartGreater = 0x10,
+        FlagStartYGreaterEq = 0x20,
+        FlagActive = 0x40
+    };
+
+    uint64_t maskIndex = 0;                ///< slot in the graph's per-line masks
+    M2dGraphPoint* start = nullptr;        ///< start point
+    M2dGraphPoint* end = nullptr;          ///< end point
+    M2dGraphLineElement* parent = nullptr; ///< uncut segment this line was cut from (itself when never cut)
+    uint64_t id = 0;                       ///< running number; pieces keep the ID of their line
+    int64_t info = 0;                      ///< caller's value, or owned pair when info kind is 1
+    int16_t classification = 0;            ///< coverage count on the left side
+    uint8_t flagsA = 0; ///< bit 0 mirror, bit 1 connecting, bits 2-3 type, bits 4-5 info kind
+    uint8_t flagsB = 0; ///< bits 0-2 extraction marks, 3 classified, 4/5 extremes, 6 active
+    M2dGraphIntersection* intersections = nullptr; ///< intersections found on this line
+
+    uint64_t GetID() const { return id; }
+    bool IsMirror() const { return (flagsA & FlagMirror) != 0; }
+    void SetMirror(bool m) { flagsA = m ? (flagsA | FlagMirror) : (flagsA & ~FlagMirror); }
+    bool IsShellConnecting() const { return (flagsA & FlagShellConnecting) != 0; }
+    unsigned GetLineType() const { return (flagsA >> 2) & 3u; }
+    void SetLineType(unsigned t) { flagsA = uint8_t((flagsA & ~0x0C) | ((t & 3u) << 2)); }
+    unsigned GetInfoKind() const { return (flagsA >> 4) & 3u; }
+    bool IsClassified() const { return (flagsB & FlagClassified) != 0; }
+    void ClearClassified() { flagsB &= uint8_t(~FlagClassified); }
+    unsigned GetExtractionMark() const { return flagsB & 7u; }
+    void SetExtractionMark(unsigned m) { flagsB = uint8_t((flagsB & ~7u) | (m & 7u)); }
+
+    /// Stores the classification and sets the classified bit.
+    void SetClassification(short c)
+    {
+        classification = c;
+        flagsB |= FlagClassified;
+    }
+    /// Sets the extreme bits from the current end points.
+    void InitExtremes();
+    /// Least and greatest integer y of the two end points.
+    int64_t GetYMin() const { return (flagsB & FlagStartYGreaterEq) ? end->y : start->y; }
+    int64_t GetYMax() const { return (flagsB & FlagStartYGreaterEq) ? start->y : end->y; }
+    /// Sets an owned pair of two values as info (info kind 1).
+    void SetInfoPair(int64_t a, int64_t b);
+    /// The owned pair, or null when the info is a plain value.
+    int64_t* GetInfoPair() const { return GetInfoKind() == 1 ? reinterpret_cast<int64_t*>(info) : nullptr; }
+    /// Frees an owned pair and sets the info to 0.
+    void _FreeInfo();
+    /// Copies classification, both flag bytes and the info (an owned pair by value).
+    void CopyStateFrom(const M2dGraphLine& source);
+
+    /// The next line of the contour at the end point: the first line in
+    /// angular order after this one that starts there with the same
+    /// classification (and, with `sameInfo`, the same info unless this
+    /// line's info is below 2). Null when none.
+    M2dGraphLineElement* FindNextSegment(bool sameInfo);
+    /// The same backwards at the start point, for lines ending there.
+    M2dGraphLineElement* FindPreviousSegment(bool sameInfo);
+    /// Distance between the two segments in internal units.
+    double Distance(const M2dGraphLine& other) const;
+    /// As Distance, but the largest double unless the lines run in opposite
+    /// directions and the other's start lies strictly left of this line.
+    double OutwardsDistance(const M2dGraphLine& other) const;
+};
+
+class M2dGraph
+{
+public:
+    /// The point list: find-or-insert by exact position in constant time,
+    /// iteration in MSORT_2D_BOOL_POINTS order (sorted lazily after insertions).
+    class MPointList
+    {
+    public:
+        explicit MPointList(M2dGraph* graph) : _graph(graph) {}
+        using Vec = std::vector<M2dGraphPoint*>;
+        Vec::const_iterator begin() const
+        {
+            _Sort();
+            return _ordered.begin();
+        }
+        Vec::const_iterator end() const
+        {
+            _Sort();
+            return _ordered.end();
+        }
+        size_t size() const { return _size; }
+        bool empty() const { return _size == 0; }
+        M2dGraphPoint* GetHead() const { return empty() ? nullptr : *begin(); }
+        /// Kept for callers of the older interface; the list always iterates sorted.
+        void _EnableSortInfo(bool) {}
+
+    private:
+        friend class M2dGraph;
+        static size_t _Hash(const M2dGraphPoint& p);
+        static bool _Same(const M2dGraphPoint& a, const M2dGraphPoint& b)
+        {
+            return a.x == b.x && a.y == b.y && a.xNumerator == b.xNumerator && a.yNumerator == b.yNumerator &&
+                   a.denominator == b.denominator;
+        }
+        void _Grow(size_t capacity);
+        /// Makes room for `n` points in all without rehashing.
+        void _Reserve(size_t n);
+        M2dGraphPoint* _Find(const M2dGraphPoint& reducedKey) const;
+        void _Insert(M2dGraphPoint* p);
+        void _Erase(M2dGraphPoint* p);
+        void _Clear();
+        void _Sort() const;
+        void _Swap(MPointList& o);
+
+        M2dGraph* _graph;
+        std::vector<M2dGraphPoint*> _slots; ///< open-addressing table (linear probing)
+        size_t _size = 0;
+        mutable Vec _ordered;
+        mutable bool _dirty = false;
+        mutable size_t _sortedCount = 0; ///< leading entries sorted by the last sort
+    };
+
+    /// A list of lines; a list linked to points keeps the points' line arrays.
+    class MLineList
+    {
+    public:
+        MLineList(M2dGraph* graph, bool linkedToPoints) : _graph(graph), _linked(linkedToPoints) {}
+        ~MLineList();
+        MLineList(const MLineList&) = delete;
+        MLineList& operator=(const MLineList&) = delete;
+
+        /// Adds a line from `from` to `to` at the tail; null when from == to.
+        M2dGraphLineElement* AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror);
+        /// Unlinks and deletes a line (its mask index is given back).
+        void RemoveLine(M2dGraphLineElement* line);
+        /// Moves a line to the tail of `target`, updating point arrays when
+        /// exactly one of the lists is linked to points.
+        void MoveLineTo(M2dGraphLineElement* line, MLineList& target);
+        /// Links (true) or unlinks (false) every line of the list with its points.
+        void SetLinkedToPoints(bool linked);
+        bool IsLinkedToPoints() const { return _linked; }
+
+        M2dGraphLineElement* GetHead() const { return _head; }
+        M2dGraphLineElement* GetTail() const { return _tail; }
+        uint64_t GetCount() const { return _count; }
+        /// Removes every line.
+        void RemoveAll();
+
+    private:
+        friend class M2dGraph;
+        void _Append(M2dGraphLineElement* e);
+        void _Unlink(M2dGraphLineElement* e);
+        M2dGraph* _graph;
+        bool _linked;
+        M2dGraphLineElement* _head = nullptr;
+        M2dGraphLineElement* _tail = nullptr;
+        uint64_t _count = 0;
+    };
+
+    /// Hands out point and line mask indices and keeps registered masks sized.
+    class MDataMaskOwner
+    {
+    public:
+        /// Registers a mask with the point or line container by its element
+        /// type; false for a null mask. The name is not used.
+        bool RegisterMask(IDataMask* mask, const char* name = nullptr);
+        /// Removes a mask from whichever container holds it.
+        void UnregisterMask(const IDataMask* mask);
+        /// Makes every line mask copy its value from one line to the other.
+        void CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to);
+
+        struct Container
+        {
+            uint64_t Get();
+            void Release(uint64_t i) { freeList.push_back(i); }
+            uint64_t count = 0;
+            uint64_t capacity = 0;
+            std::vector<uint64_t> freeList;
+            std::vector<IDataMask*> masks;
+        };
+        Container points;
+        Container lines;
+    };
+
+    struct MBoundingBox
+    {
+        uint8_t valid = 0;
+        int64_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    };
+
+    M2dGraph();
+    virtual ~M2dGraph();
+    M2dGraph(const M2dGraph&) = delete;
+    M2dGraph& operator=(const M2dGraph&) = delete;
+
+    /// Removes every line and point; the next line ID becomes 1.
+    virtual void Clear();
+    /// The point at these integer coordinates, inserted when absent.
+    virtual M2dGraphPoint* AddPoint(long x, long y);
+    /// The point equal to `key` (with rational part), inserted when absent.
+    virtual M2dGraphPoint* AddPoint(M2dGraphPoint& key);
+    /// Walks the point list; true.
+    virtual bool DoSanityCheck() const;
+
+    /// Computes the integer bounding box (from the 32-bit limits) and sets it valid.
+    void CalculateBoundingBox();
+    const MBoundingBox& GetBoundingBox() const { return _box; }
+    /// Adds the offset to every point's integer x and y.
+    void Translate(long dx, long dy);
+    /// Removes every line whose line type equals `type`.
+    void RemoveLinesWithType(unsigned char type);
+    /// Rejoins two pieces of one cut line meeting at a point with only them.
+    void MergeLinesWithSameParent();
+    /// Rejoins two lines of the same ID meeting at a point with only them.
+    void MergeLinesWithSameID(bool normal, bool mirror);
+    /// Adds all lines of `other` (see the documentation of the graph).
+    void AddGraph(M2dGraph& other, bool reverse, bool mirror, bool toInteger, bool move);
+    /// Rounds every point to its floor and merges points that coincide.
+    void SwitchToIntegerCoordinates();
+    /// Exchanges points, lines, masks, boxes and pools with `other`.
+    void SwapWith(M2dGraph& other);
+    /// Orders the lines around one point counter-clockwise from straight down.
+    static void OrderLinesAroundPoint(M2dGraphPoint& p);
+
+    /// Makes room for about `n` more points (a hint; nothing else changes).
+    void ReservePoints(size_t n) { _points._Reserve(_points.size() + n); }
+    MPointList& GetPoints() { return _points; }
+    const MPointList& GetPoints() const { return _points; }
+    MLineList& GetLines() { return _lines; }
+    const MLineList& GetLines() const { return _lines; }
+    MDataMaskOwner& GetMaskOwner() { return _masks; }
+    uint64_t GetNextLineID() const { return _nextLineID; }
+
+protected:
+    friend class MLineList;
+    virtual void _AddLineInfo(M2dGraphLine*) {}
+    virtual void _RemoveLineInfo(M2dGraphLine* line) { line->_FreeInfo(); }
+    virtual void _SplitLinesToMaximalLength(long maxLength);
+    virtual void _InsertPointOnSegment(M2dGraphPoint* point, M2dGraphLineElement* line);
+    virtual void _OnInsertedPointBetween(M2dGraphPoint*, M2dGraphPoint*, M2dGraphPoint*) {}
+
+    /// Removes a point without lines from the point list and frees it.
+    void _DeletePoint(M2dGraphPoint* p);
+    M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
+    M2dGraphLineElement* _NewLineElement();
+    void _DeleteLineElement(M2dGraphLineElement* e);
+
+    MPointList _points;
+    MLineList _lines;
+    MDataMaskOwner _masks;
+    MBoundingBox _box;
+    M2dGraphPoint _keyPoint;
+    uint64_t _nextLineID = 1;
+    std::unique_ptr<MElementPool<M2dGraphLineElement, 46>> _linePool;
+    std::unique_ptr<MElementPool<M2dGraphPoint, 46>> _pointPool;
+};
+
+/// Orders a point's lines in angular order (counter-clockwise from straight
+/// down) by the directions of their parent lines.
+class M2dGraphPointLinesSorter
+{
+public:
+    /// Ensures room for `n` records and empties the array.
+    void ALLOC(unsigned short n);
+    /// Rewrites the point's line array in angular order.
+    void OrderLinesAroundPoint(M2dGraphPoint& p);
+};

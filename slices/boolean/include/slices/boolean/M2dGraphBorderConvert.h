@@ -1,0 +1,133 @@
+#pragma once
+// Walks the classified lines of a graph out as contours of a border.
+
+#include <deque>
+
+#include "slices/boolean/M2dGraph.h"
+#include "slices/boolean/M3dBorder.h"
+
+/// Source over a plain graph.
+class M2dGraphBorderExtractSource2dGraph
+{
+public:
+    explicit M2dGraphBorderExtractSource2dGraph(M2dGraph& g) : graph(g) {}
+    M2dGraph& graph;
+    /// The data value written for a point that starts `line` at `p`.
+    int64_t PointData(const M2dGraphPoint&, const M2dGraphLine& line) const { return line.info; }
+    /// The data value of the closing point of an open chain.
+    int64_t EndData(const M2dGraphPoint&) const { return 0; }
+};
+
+/// Target writing integer points (the floor of the exact position).
+class M2dGraphExtractTargetBorderLongVoid
+{
+public:
+    explicit M2dGraphExtractTargetBorderLongVoid(MLongBorder& b) : border(b) {}
+    void Clear() { border.Clear(); }
+    MLongBorderContour* NewContour() { return border.AddContour(); }
+    void AddPoint(MLongBorderContour* c, const M2dGraphPoint& p, int64_t data)
+    {
+        c->AppendPoint(p.x, p.y, reinterpret_cast<void*>(data));
+    }
+    MLongBorder& border;
+};
+
+/// Target writing exact points in double precision.
+class M2dGraphExtractTargetBorderDoubleVoid
+{
+public:
+    explicit M2dGraphExtractTargetBorderDoubleVoid(MDoubleBorder& b) : border(b) {}
+    void Clear() { border.Clear(); }
+    MDoubleBorderContour* NewContour() { return border.AddContour(); }
+    void AddPoint(MDoubleBorderContour* c, const M2dGraphPoint& p, int64_t data)
+    {
+        c->AppendPoint(p.GetX(), p.GetY(), reinterpret_cast<void*>(data));
+    }
+    MDoubleBorder& border;
+};
+
+/// The chain walk; see ExtractBorderFromGraph.
+template <typename Source, typename Target> class M2dGraphBorderConvert
+{
+public:
+    M2dGraphBorderConvert(Source& source, Target& target) : _source(source), _target(target) {}
+    virtual ~M2dGraphBorderConvert() = default;
+
+    /// Appends one contour per chain of lines of `classification` (32767:
+    /// the first line's classification). Open chains are written only with
+    /// `takeOpen`; `sameInfo` makes chains follow lines of equal info.
+    virtual void ExtractBorderFromGraph(short classification, bool takeOpen, bool sameInfo, bool clearTarget)
+    {
+        if (clearTarget)
+            _target.Clear();
+        M2dGraph::MLineList& lines = _source.graph.GetLines();
+        if (!lines.GetHead())
+            return;
+        if (classification == 32767)
+            classification = lines.GetHead()->classification;
+        for (M2dGraphLineElement* l = lines.GetHead(); l; l = l->next)
+            l->SetExtractionMark(0);
+        for (M2dGraphLineElement* l = lines.GetHead(); l; l = l->next)
+        {
+            if (l->GetExtractionMark() || l->classification != classification)
+                continue;
+            _chain.clear();
+            _chain.push_back(l);
+            l->SetExtractionMark(1);
+            _closed = false;
+            M2dGraphLineElement* cur = l;
+            for (;;)
+            {
+                M2dGraphLineElement* n = cur->FindNextSegment(sameInfo);
+                if (!n)
+                {
+                    _closed = _chain.front()->start == _chain.back()->end;
+                    break;
+                }
+                if (n->GetExtractionMark())
+                {
+                    _closed = n == l;
+                    break;
+                }
+                n->SetExtractionMark(1);
+                _chain.push_back(n);
+                cur = n;
+            }
+            if (!_closed)
+            {
+                cur = l;
+                for (;;)
+                {
+                    M2dGraphLineElement* p = cur->FindPreviousSegment(sameInfo);
+                    if (!p || p->GetExtractionMark())
+                        break;
+                    p->SetExtractionMark(1);
+                    _chain.push_front(p);
+                    cur = p;
+                }
+            }
+            if (!_closed && !takeOpen)
+                continue;
+            _OnEndContour();
+            auto* contour = _target.NewContour();
+            contour->SetClosed(_closed);
+            double area = 0;
+            for (M2dGraphLineElement* e : _chain)
+            {
+                _target.AddPoint(contour, *e->start, _source.PointData(*e->start, *e));
+                area += (e->end->GetX() - e->start->GetX()) * (e->start->GetY() + e->end->GetY()) * 0.5;
+            }
+            if (!_closed)
+                _target.AddPoint(contour, *_chain.back()->end, _source.EndData(*_chain.back()->end));
+            contour->SetOuter(area > 0);
+        }
+    }
+
+protected:
+    virtual void _OnEndContour() {}
+
+    Source& _source;
+    Target& _target;
+    bool _closed = false;
+    std::deque<M2dGraphLineElement*> _chain;
+};

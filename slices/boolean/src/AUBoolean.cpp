@@ -1,0 +1,210 @@
+#include "slices/boolean/AUBoolean.h"
+
+#include <memory>
+
+#include "slices/boolean/M2dBoolContourOrientator.h"
+#include "slices/boolean/M2dBoolean.h"
+#include "slices/boolean/M2dOffsetter.h"
+
+namespace
+{
+void DropSmallClosed(MLongBorder& border, long maxLength)
+{
+    for (MLongBorderContour* c = border.GetFirst(); c;)
+    {
+        MLongBorderContour* n = MLongBorder::Next(c);
+        AU::ReduceContour(*c, maxLength);
+        if (c->closed && c->count <= 2)
+            border.DeleteContour(c);
+        c = n;
+    }
+}
+
+void Tidy(MLongBorder& border, const AU::M2DBooleanOptions* options)
+{
+    if (!options)
+        DropSmallClosed(border, -1);
+    else if (options->reduceContours)
+        DropSmallClosed(border, options->reduceMaxLength);
+}
+
+void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
+                      AU::M2DBooleanOptions* options, bool reverseB, short normalClass)
+{
+    // The engine is large; keep it off the (possibly small) thread stack.
+    auto engine = std::make_unique<M2dBoolean>();
+    if (options)
+        engine->keepConnectingLines = options->convertMirrorLines;
+    engine->AddBorderLines(a, false, false, true);
+    engine->AddBorderLines(b, reverseB, false, true);
+    engine->SplitClassifyAndFilter(normalClass, M2dBoolean::NoClass);
+    engine->MAKE_BORDER(result, false, true);
+    Tidy(result, options);
+}
+} // namespace
+
+bool AU::BooleanUnify(MLongBorder& border, long level, M2DBooleanOptions* options)
+{
+    auto engine = std::make_unique<M2dBoolean>();
+    engine->AddBorderLines(border, false, false, true);
+    engine->SplitClassifyAndFilter(short(level), M2dBoolean::NoClass);
+    engine->MAKE_BORDER(border, false, true);
+    Tidy(border, options);
+    return true;
+}
+
+bool AU::BooleanRemoveSelfIntersections(MLongBorder& border)
+{
+    auto engine = std::make_unique<M2dBoolean>();
+    engine->AddBorderLines(border, false, false, true);
+    engine->RemoveIntegerSelfIntersections();
+    engine->MAKE_BORDER(border, false, true);
+    return true;
+}
+
+bool AU::BooleanUnite(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
+                      M2DBooleanOptions* options)
+{
+    TwoBorderBoolean(a, b, result, options, false, 0);
+    return true;
+}
+
+bool AU::BooleanIntersect(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
+                          M2DBooleanOptions* options)
+{
+    if (!a.GetFirst() || !b.GetFirst())
+    {
+        result.Clear();
+        return true;
+    }
+    TwoBorderBoolean(a, b, result, options, false, 1);
+    return true;
+}
+
+bool AU::BooleanSubtract(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
+                         M2DBooleanOptions* options)
+{
+    if (!a.GetFirst())
+    {
+        result.Clear();
+        return true;
+    }
+    TwoBorderBoolean(a, b, result, options, true, 0);
+    return true;
+}
+
+bool AU::BooleanTrim(MLongBorder& lines, const MLongBorder& clip, bool inside, bool joinContours)
+{
+    if (!lines.GetFirst())
+        return true;
+    if (!clip.GetFirst())
+    {
+        if (inside)
+            lines.Clear();
+        return true;
+    }
+    if (!joinContours)
+        AddContourInfoToBorder(lines);
+    auto engine = std::make_unique<M2dBoolean>();
+    engine->AddBorderLines(lines, false, true, false);
+    engine->AddBorderLines(clip, false, false, true);
+    engine->SplitClassifyAndFilter(M2dBoolean::NoClass, inside ? 1 : 0);
+    engine->MakeBorder(lines, true, !joinContours);
+    DropSmallClosed(lines, -1);
+    return true;
+}
+
+bool AU::DeterminePointPositions(const MLongBorder& border, const std::vector<MMPoint2d<long>>& points,
+                                 std::vector<bool>& inside)
+{
+    if (!border.GetFirst())
+    {
+        inside.assign(points.size(), false);
+        return false;
+    }
+    if (points.empty())
+    {
+        inside.clear();
+        return true;
+    }
+    auto engine = std::make_unique<M2dBoolean>();
+    engine->AddBorderLines(border, false, false, true);
+    engine->CalculateBoundingBox();
+    const auto& box = engine->GetBoundingBox();
+    M2dGraphPoint* r = engine->AddPoint(long(box.xMin - 10), long(box.yMin - 10));
+    std::vector<M2dGraphPoint*> gp(points.size());
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        gp[k] = engine->AddPoint(points[k].x, points[k].y);
+        if (gp[k] != r)
+            engine->GetLines().AddLine(gp[k], r, true);
+    }
+    engine->keepConnectingLines = false;
+    // Rejoining the two pieces of a contour line cut at a query point would
+    // leave a point lying on a contour without lines: keep the pieces.
+    engine->mergeSameID = false;
+    engine->SplitClassifyAndFilter(0, 1);
+    bool all = true;
+    inside.resize(points.size());
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        inside[k] = !gp[k]->lines.empty();
+        all = all && inside[k];
+    }
+    return all;
+}
+
+bool AU::OrientBorder2D(MLongBorder& border, bool* reversed)
+{
+    M2dBoolContourOrientator o;
+    o.SetBorder(&border);
+    o.Operate();
+    size_t i = 0;
+    for (MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c), ++i)
+    {
+        const bool flip = i < o.clockwise.size() && o.clockwise[i] != o.outer[i];
+        if (flip)
+            c->Reverse();
+        c->SetOuter(i < o.outer.size() && o.outer[i]);
+        if (reversed)
+            reversed[i] = flip;
+    }
+    return true;
+}
+
+bool AU::OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long distance,
+                        M2dOffsetParameters* params)
+{
+    auto off = std::make_unique<M2dOffsetter>();
+    off->SetInputBorder(&input);
+    if (params)
+    {
+        off->SetLimbWidth(params->limbWidth == 2.2250738585072014e-308 ? params->maxDistanceFraction
+                                                                       : params->limbWidth);
+        off->dropInfo = params->dropInfo;
+        if (params->rounded)
+        {
+            off->rounded = true;
+            off->roundingTolerance = params->roundingTolerance;
+        }
+        else
+        {
+            off->rounded = false;
+            off->roundingTolerance = 1000;
+            off->maxDistanceFraction = params->maxDistanceFraction;
+        }
+    }
+    off->result = &output;
+    off->CreateOffset(distance);
+    return true;
+}
+
+void AddContourInfoToBorder(MLongBorder& border)
+{
+    for (MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
+    {
+        MLongBorderPoint* p = c->first;
+        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+            p->data = c;
+    }
+}

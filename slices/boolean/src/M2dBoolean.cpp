@@ -1,0 +1,664 @@
+#include "slices/boolean/M2dBoolean.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <set>
+
+#include "slices/boolean/M2dGraphBorderConvert.h"
+
+namespace
+{
+constexpr long kMaxLineLength = 50000;
+constexpr int kBands = 10;
+constexpr int kMaxIntegerPasses = 8;
+} // namespace
+
+M2dBoolean::M2dBoolean() : _parentLines(this, false) {}
+
+M2dBoolean::~M2dBoolean()
+{
+    // Lines of both lists go back to the pools before the graph frees them.
+    _parentLines.RemoveAll();
+}
+
+void M2dBoolean::Clear()
+{
+    _parentLines.RemoveAll();
+    _shells.clear();
+    M2dGraph::Clear();
+}
+
+void M2dBoolean::AddShell(long yMin, long yMax)
+{
+    _shells.push_back(MShell{0, yMin, yMax});
+}
+
+void M2dBoolean::AddBorderLines(const MLongBorder& border, bool reverse, bool mirror, bool addShells)
+{
+    uint64_t total = 0;
+    for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
+        total += c->count;
+    ReservePoints(size_t(total));
+    for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
+    {
+        if (!c->first)
+            continue;
+        const MLongBorderPoint* bp = c->first;
+        M2dGraphPoint* prev = AddPoint(bp->x, bp->y);
+        int64_t yMin = bp->y, yMax = bp->y;
+        const uint64_t steps = c->closed ? c->count : c->count - 1;
+        for (uint64_t i = 0; i < steps; ++i)
+        {
+            const MLongBorderPoint* nb = bp->next;
+            M2dGraphPoint* cur = AddPoint(nb->x, nb->y);
+            yMin = std::min<int64_t>(yMin, nb->y);
+            yMax = std::max<int64_t>(yMax, nb->y);
+            if (cur != prev)
+            {
+                M2dGraphLineElement* l =
+                    reverse ? _lines.AddLine(cur, prev, mirror) : _lines.AddLine(prev, cur, mirror);
+                l->info = reinterpret_cast<int64_t>(bp->data);
+            }
+            prev = cur;
+            bp = nb;
+        }
+        if (addShells)
+            AddShell(long(yMin), long(yMax));
+    }
+}
+
+// ---------------------------------------------------------------- intersection pass
+
+void M2dBoolean::_MoveToParentLines(M2dGraphLineElement* line)
+{
+    if (line)
+        _lines.MoveLineTo(line, _parentLines);
+}
+
+M2dGraphLineElement* M2dBoolean::_AddParentLine(M2dGraphPoint* from, M2dGraphPoint* to)
+{
+    return _parentLines.AddLine(from, to, false);
+}
+
+void M2dBoolean::_AddShellConnectingLines()
+{
+    if (_shells.size() < 2)
+        return;
+    if (!_box.valid)
+        CalculateBoundingBox();
+    const int64_t x0 = _box.xMin - 10;
+    std::set<int64_t> heights;
+    for (MShell& s : _shells)
+    {
+        if (s.done)
+            continue;
+        const int64_t y = (s.yMin + s.yMax) / 2;
+        heights.insert(y);
+        M2dGraphPoint* prev = AddPoint(long(x0), long(y));
+        for (int64_t k = 1;; ++k)
+        {
+            const int64_t x = x0 + k * kMaxLineLength;
+            M2dGraphPoint* next = AddPoint(long(x), long(y));
+            if (M2dGraphLineElement* l = _lines.AddLine(prev, next, true))
+                l->flagsA |= M2dGraphLine::FlagShellConnecting;
+            prev = next;
+            if (!(x - 10 < _box.xMax))
+                break;
+        }
+        for (MShell& o : _shells)
+            if (o.yMin <= y && y <= o.yMax)
+                o.done = 1;
+    }
+    const int64_t* last = nullptr;
+    for (const int64_t& y : heights)
+    {
+        if (last)
+        {
+            M2dGraphLineElement* l =
+                _lines.AddLine(AddPoint(long(x0), long(*last)), AddPoint(long(x0), long(y)), true);
+            if (l)
+                l->flagsA |= M2dGraphLine::FlagShellConnecting;
+        }
+        last = &y;
+    }
+    _box.valid = 0;
+}
+
+template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
+{
+    CalculateBoundingBox();
+    if (!_lines.GetHead())
+        return;
+    // Horizontal bands keep the candidate lists short. Their number only
+    // changes the work, never the pairs found: it grows with the line count.
+    const int bandCount =
+        int(std::clamp<double>(std::sqrt(double(_lines.GetCount())) / 2, double(kBands), 512.0));
+    const int64_t h = (_box.yMax + 10 - _box.yMin) / bandCount + 2;
+    const int64_t mid = _box.yMin + (_box.yMax - _box.yMin) / 2;
+    const int64_t bandStart = mid - (h * bandCount) / 2;
+    auto band = [&](int64_t y) {
+        int64_t b = (y - bandStart) / h;
+        return int(std::clamp<int64_t>(b, 0, bandCount - 1));
+    };
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        l->InitExtremes();
+    struct Entry
+    {
+        M2dGraphLineElement* line;
+        int64_t lo, hi; // y range
+        uint64_t endAt; // sweep position of the line's greater end point
+        int firstBand;
+    };
+    std::vector<std::vector<Entry>> bands(static_cast<size_t>(bandCount));
+    for (M2dGraphPoint* p : _points)
+    {
+        // The points iterate in order, so a point's list position is the sweep position.
+        const uint64_t position = p->listIndex;
+        for (M2dGraphLineElement* l : p->lines)
+        {
+            const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
+            if ((startGreater ? l->end : l->start) != p)
+                continue;
+            const Entry e{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex,
+                          band(l->GetYMin())};
+            const int b1 = band(e.hi);
+            for (int b = e.firstBand; b <= b1; ++b)
+            {
+                std::vector<Entry>& v = bands[size_t(b)];
+                size_t w = 0;
+                for (size_t r = 0; r < v.size(); ++r)
+                {
+                    const Entry& o = v[r];
+                    if (o.endAt <= position)
+                        continue; // ended: dropped from the band
+                    v[w++] = o;
+                    if (o.lo > e.hi || e.lo > o.hi)
+                        continue;
+                    // A pair sharing several bands is handled in the first shared one only.
+                    if (b != std::max(e.firstBand, o.firstBand))
+                        continue;
+                    f(l, o.line);
+                }
+                v.resize(w);
+                v.push_back(e);
+            }
+        }
+    }
+}
+
+bool M2dBoolean::_EliminateLineIntersections()
+{
+    _AddShellConnectingLines();
+    _SplitLinesToMaximalLength(kMaxLineLength);
+    M2dGraphLineIntersectionCalculator calc(_comparor);
+    auto push = [&](M2dGraphLineElement* line, const M64Fraction& f) {
+        if (f.numerator <= 0 || f.numerator >= f.denominator)
+            return; // an end point of the line: no cut there
+        M2dGraphIntersection* r = _intersectionPool.Allocate();
+        r->line = line;
+        r->numerator = f.numerator;
+        r->denominator = f.denominator;
+        r->next = line->intersections;
+        line->intersections = r;
+    };
+    _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
+        if (!keepConnectingLines && a->IsMirror() && b->IsMirror())
+            return;
+        if (!calc.CalculateIntersectionPointsOnLines(a, b))
+            return;
+        for (int i = 0; i < calc.GetNumIntersections(); ++i)
+            push(calc.GetLineIndex(i) == 0 ? a : b, calc.GetFraction(i));
+    });
+    return _SplitSegmentsAtIntersections();
+}
+
+bool M2dBoolean::_SplitSegmentsAtIntersections()
+{
+    std::vector<M2dGraphLineElement*> cut;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        if (l->intersections)
+            cut.push_back(l);
+    std::vector<M2dGraphIntersection*> recs;
+    for (M2dGraphLineElement* l : cut)
+    {
+        recs.clear();
+        for (M2dGraphIntersection* r = l->intersections; r; r = r->next)
+            recs.push_back(r);
+        l->intersections = nullptr;
+        std::sort(recs.begin(), recs.end(), [](const M2dGraphIntersection* a, const M2dGraphIntersection* b) {
+            return MInt128(a->numerator) * b->denominator < MInt128(b->numerator) * a->denominator;
+        });
+        _MoveToParentLines(l);
+        M2dGraphPoint* prev = l->start;
+        const M2dGraphIntersection* kept = nullptr;
+        auto addPiece = [&](M2dGraphPoint* from, M2dGraphPoint* to) {
+            M2dGraphLineElement* piece = _lines.AddLine(from, to, l->IsMirror());
+            if (!piece)
+                return;
+            piece->CopyStateFrom(*l);
+            piece->parent = l;
+            piece->id = l->id;
+            _masks.CopyLineMaskInfo(*l, *piece);
+        };
+        for (M2dGraphIntersection* r : recs)
+        {
+            if (kept &&
+                MInt128(kept->numerator) * r->denominator == MInt128(r->numerator) * kept->denominator)
+                continue;
+            kept = r;
+            M2dGraphPoint* p = _CreateIntersectionPoint(*r);
+            if (p != prev)
+            {
+                addPiece(prev, p);
+                _OnInsertedPointBetween(p, prev, l->end);
+                _UpdateSegmentInfo(*l, nullptr, nullptr);
+                prev = p;
+            }
+        }
+        addPiece(prev, l->end);
+        _UpdateSegmentInfo(*l, nullptr, nullptr);
+        for (M2dGraphIntersection* r : recs)
+            _intersectionPool.Release(r);
+    }
+    return !cut.empty();
+}
+
+M2dGraphPoint* M2dBoolean::_CreateIntersectionPoint(M2dGraphIntersection& r)
+{
+    const M2dGraphLine& l = *r.line;
+    const int64_t d = r.denominator;
+    const MInt128 X = MInt128(l.end->x - l.start->x) * r.numerator + MInt128(l.start->x) * d;
+    const MInt128 Y = MInt128(l.end->y - l.start->y) * r.numerator + MInt128(l.start->y) * d;
+    const MInt128 fx = MFloorDiv128(X, d), fy = MFloorDiv128(Y, d);
+    _intersectionKey.x = int64_t(fx);
+    _intersectionKey.y = int64_t(fy);
+    _intersectionKey.xNumerator = uint64_t(X - fx * d);
+    _intersectionKey.yNumerator = uint64_t(Y - fy * d);
+    _intersectionKey.denominator = uint64_t(d);
+    if (_intersectionKey.xNumerator == 0 && _intersectionKey.yNumerator == 0)
+        _intersectionKey.denominator = 1;
+    return AddPoint(_intersectionKey);
+}
+
+void M2dBoolean::AvoidDoubleSegments(bool keepAsMirror)
+{
+    M2dGraphLineElement* next = nullptr;
+    auto remove = [&](M2dGraphLineElement* x) {
+        if (x == next)
+            next = next->next;
+        _lines.RemoveLine(x);
+    };
+    std::vector<M2dGraphLineElement*> candidates;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = next)
+    {
+        next = l->next;
+        if (l->IsMirror())
+            continue;
+        M2dGraphPoint* s = l->start;
+        M2dGraphPoint* e = l->end;
+        candidates.clear();
+        for (M2dGraphLineElement* o : s->lines)
+            if (o != l && ((o->start == s && o->end == e) || (o->start == e && o->end == s)) &&
+                o->IsMirror() && o->IsShellConnecting())
+                candidates.push_back(o);
+        for (M2dGraphLineElement* o : candidates)
+            remove(o);
+        M2dGraphLineElement* partner = nullptr;
+        for (M2dGraphLineElement* o : s->lines)
+            if (o != l && o->start == e && o->end == s && !o->IsMirror())
+            {
+                partner = o;
+                break;
+            }
+        if (!partner)
+            continue;
+        remove(partner);
+        if (keepAsMirror)
+            l->flagsA |= M2dGraphLine::FlagMirror | M2dGraphLine::FlagShellConnecting;
+        else
+            remove(l);
+    }
+}
+
+bool M2dBoolean::Split()
+{
+    const bool cut = _EliminateLineIntersections();
+    AvoidDoubleSegments(!_shells.empty());
+    return cut;
+}
+
+void M2dBoolean::SplitAndClassify()
+{
+    Split();
+    ClassifyLines();
+}
+
+void M2dBoolean::SplitClassifyAndFilter(short normalClass, short mirrorClass)
+{
+    SplitAndClassify();
+    if (keepConnectingLines)
+        ConvertMirrorLinesToNormalLines();
+    FilterLines(normalClass, mirrorClass);
+    if (mergeSameID)
+        MergeLinesWithSameID(true, true);
+}
+
+void M2dBoolean::FilterLines(short normalClass, short mirrorClass)
+{
+    for (M2dGraphLineElement* l = _lines.GetHead(); l;)
+    {
+        M2dGraphLineElement* n = l->next;
+        if (l->classification != (l->IsMirror() ? mirrorClass : normalClass))
+            _lines.RemoveLine(l);
+        l = n;
+    }
+}
+
+// ---------------------------------------------------------------- classification
+
+void M2dBoolean::_OrderLinesAroundPoints()
+{
+    for (M2dGraphPoint* p : _points)
+        OrderLinesAroundPoint(*p);
+}
+
+void M2dBoolean::_RemoveShellConnectingLines()
+{
+    for (M2dGraphLineElement* l = _lines.GetHead(); l;)
+    {
+        M2dGraphLineElement* n = l->next;
+        if (l->IsShellConnecting())
+            _lines.RemoveLine(l);
+        l = n;
+    }
+}
+
+namespace
+{
+struct RayRecordLess
+{
+    bool operator()(const M2dGraphRayCastIntersection& p, const M2dGraphRayCastIntersection& q) const
+    {
+        const int c = MCompareRational128(p.key, p.denominator, q.key, q.denominator);
+        if (c != 0)
+            return c < 0;
+        const MInt128 sp = MInt128(p.b) * q.a, sq = MInt128(q.b) * p.a;
+        if (sp != sq)
+            return sp < sq;
+        const bool mp = p.line->start->side != 0, mq = q.line->start->side != 0;
+        if (mp != mq)
+            return !mp;
+        if (p.line->start != q.line->start || p.line->end != q.line->end)
+            return p.line->GetID() != q.line->GetID() ? p.line->GetID() < q.line->GetID() : p.order < q.order;
+        return mp ? p.order > q.order : p.order < q.order;
+    }
+};
+} // namespace
+
+M2dGraphPoint* M2dBoolean::_DetermineStartPointForClassificationGrowing(M2dGraphLineElement* line)
+{
+    M2dGraphLineIntersectionCalculator calc(_comparor);
+    M2dGraphPoint* start = calc.INPUT_LINE_SEGMENT(line);
+    for (M2dGraphPoint* p : _points)
+        p->side = calc.POSITION_TO_LINE(*p) ? 1 : 0;
+    std::vector<M2dGraphRayCastIntersection> recs;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    {
+        M2dGraphRayCastIntersection r;
+        if (!calc.CALCULATE_INTERSECTION_OFFSET(l, r))
+            continue;
+        r.line = l;
+        const auto& arr = l->start->lines;
+        r.order = uint32_t(std::find(arr.begin(), arr.end(), l) - arr.begin());
+        recs.push_back(r);
+    }
+    std::sort(recs.begin(), recs.end(), RayRecordLess());
+    int c = 0;
+    for (const M2dGraphRayCastIntersection& r : recs)
+    {
+        const int step = r.line->IsMirror() ? 0 : 1;
+        if (r.line->start->side)
+        {
+            r.line->SetClassification(short(c));
+            c += step;
+        }
+        else
+        {
+            c -= step;
+            r.line->SetClassification(short(c));
+        }
+    }
+    _raySeeds.clear();
+    for (const M2dGraphRayCastIntersection& r : recs)
+    {
+        _raySeeds.push_back(r.line->start);
+        _raySeeds.push_back(r.line->end);
+    }
+    return start;
+}
+
+void M2dBoolean::ClassifyLines()
+{
+    _OrderLinesAroundPoints();
+    for (M2dGraphPoint* p : _points)
+        p->visited = 0;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        l->SetExtractionMark(0);
+    std::deque<M2dGraphPoint*> queue;
+    auto grow = [&](M2dGraphPoint* s) {
+        if (s->visited)
+            return;
+        s->visited = 1;
+        queue.push_back(s);
+        while (!queue.empty())
+        {
+            M2dGraphPoint* q = queue.front();
+            queue.pop_front();
+            q->DETERMINE_POS_AT_LEFT_OF_SEGMENTS();
+            for (M2dGraphLineElement* l : q->lines)
+            {
+                M2dGraphPoint* o = l->start == q ? l->end : l->start;
+                if (!o->visited)
+                {
+                    o->visited = 1;
+                    queue.push_back(o);
+                }
+            }
+        }
+    };
+    bool first = true;
+    for (M2dGraphPoint* p : _points)
+    {
+        if (p->lines.empty())
+            continue;
+        if (p->visited)
+        {
+            first = false;
+            continue;
+        }
+        M2dGraphLineElement* l0 = p->lines.front();
+        if (first)
+        {
+            // The least point of the graph: the sector below its first line is outside everything.
+            l0->SetClassification(short(l0->start == p && !l0->IsMirror() ? -1 : 0));
+            grow(p);
+        }
+        else
+        {
+            grow(_DetermineStartPointForClassificationGrowing(l0));
+            // A part cut off from the ray's start point still had its crossing lines classified.
+            for (M2dGraphPoint* s : _raySeeds)
+                if (!s->visited)
+                {
+                    bool classified = false;
+                    for (M2dGraphLineElement* l : s->lines)
+                        classified = classified || l->IsClassified();
+                    if (classified)
+                        grow(s);
+                }
+        }
+        first = false;
+    }
+    if (mergeSameParent)
+        MergeLinesWithSameParent();
+    if (!keepConnectingLines)
+        _RemoveShellConnectingLines();
+}
+
+void M2dBoolean::ConvertMirrorLinesToNormalLines()
+{
+    std::vector<M2dGraphLineElement*> mirrors;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        if (l->IsMirror())
+            mirrors.push_back(l);
+    for (M2dGraphLineElement* m : mirrors)
+    {
+        m->SetMirror(false);
+        m->SetClassification(short(m->classification - 1));
+        M2dGraphLineElement* r = _lines.AddLine(m->end, m->start, false);
+        r->CopyStateFrom(*m);
+        _masks.CopyLineMaskInfo(*m, *r);
+        if (m->parent != m)
+            r->parent = _parentLines.AddLine(m->parent->end, m->parent->start, false);
+    }
+    _OrderLinesAroundPoints();
+}
+
+void M2dBoolean::RemoveIntegerSelfIntersections()
+{
+    for (int pass = 0; pass < kMaxIntegerPasses; ++pass)
+    {
+        for (M2dGraphLineElement* l = _lines.GetHead(); l;)
+        {
+            M2dGraphLineElement* n = l->next;
+            if (!l->start->IsInteger() || !l->end->IsInteger())
+            {
+                M2dGraphPoint* s = AddPoint(long(l->start->x), long(l->start->y));
+                M2dGraphPoint* e = AddPoint(long(l->end->x), long(l->end->y));
+                if (s != e)
+                    _lines.AddLine(s, e, l->IsMirror());
+                _lines.RemoveLine(l);
+            }
+            l = n;
+        }
+        const bool cut = _EliminateLineIntersections();
+        AvoidDoubleSegments(!_shells.empty());
+        bool rational = false;
+        for (M2dGraphLineElement* l = _lines.GetHead(); l && !rational; l = l->next)
+            rational = !l->start->IsInteger() || !l->end->IsInteger();
+        if (!cut || !rational)
+            break;
+    }
+    ClassifyLines();
+    FilterLines(0, NoClass);
+}
+
+// ---------------------------------------------------------------- queries
+
+bool M2dBoolean::HasIntersections(unsigned long* count)
+{
+    const unsigned long n = _CalculateNumIntersections();
+    if (count)
+        *count = n;
+    return n != 0;
+}
+
+unsigned long M2dBoolean::_CalculateNumIntersections()
+{
+    unsigned long n = 0;
+    M2dGraphLineIntersectionCalculator calc(_comparor);
+    _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
+        if (calc.CalculateIntersectionPointsOnLines(a, b))
+            ++n;
+    });
+    return n;
+}
+
+bool M2dBoolean::GetIsClosed() const
+{
+    for (const M2dGraphPoint* p : _points)
+        if (!p->PointIsClosed())
+            return false;
+    return true;
+}
+
+void M2dBoolean::AddShellsOf(const M2dGraph&)
+{
+    for (M2dGraphPoint* p : _points)
+        p->visited = 0;
+    std::deque<M2dGraphPoint*> queue;
+    for (M2dGraphPoint* p : _points)
+    {
+        if (p->visited || p->lines.empty())
+            continue;
+        int64_t lo = p->y, hi = p->y;
+        p->visited = 1;
+        queue.push_back(p);
+        while (!queue.empty())
+        {
+            M2dGraphPoint* q = queue.front();
+            queue.pop_front();
+            lo = std::min(lo, q->y);
+            hi = std::max(hi, q->y);
+            for (M2dGraphLineElement* l : q->lines)
+            {
+                M2dGraphPoint* o = l->start == q ? l->end : l->start;
+                if (!o->visited)
+                {
+                    o->visited = 1;
+                    queue.push_back(o);
+                }
+            }
+        }
+        AddShell(long(lo), long(hi));
+    }
+}
+
+void M2dBoolean::ResetForNewCalculation()
+{
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        l->parent = l;
+    _parentLines.RemoveAll();
+    SwitchToIntegerCoordinates();
+    for (M2dGraphLineElement* l = _lines.GetHead(); l;)
+    {
+        M2dGraphLineElement* n = l->next;
+        if (l->start->x == l->end->x && l->start->y == l->end->y)
+            _lines.RemoveLine(l);
+        else
+            l->ClearClassified();
+        l = n;
+    }
+}
+
+// ---------------------------------------------------------------- extraction
+
+void M2dBoolean::MakeBorder(MDoubleBorder& border, short classification)
+{
+    M2dGraphBorderExtractSource2dGraph src(*this);
+    M2dGraphExtractTargetBorderDoubleVoid tgt(border);
+    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, M2dGraphExtractTargetBorderDoubleVoid> conv(
+        src, tgt);
+    conv.ExtractBorderFromGraph(classification, false, false, true);
+}
+
+void M2dBoolean::MakeBorder(MLongBorder& border, bool takeOpen, bool sameInfo)
+{
+    M2dGraphBorderExtractSource2dGraph src(*this);
+    M2dGraphExtractTargetBorderLongVoid tgt(border);
+    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, M2dGraphExtractTargetBorderLongVoid> conv(src,
+                                                                                                        tgt);
+    conv.ExtractBorderFromGraph(NoClass, takeOpen, sameInfo, true);
+}
+
+void M2dBoolean::MAKE_BORDER(MLongBorder& border, bool orderLines, bool clearTarget)
+{
+    if (orderLines)
+        _OrderLinesAroundPoints();
+    M2dGraphBorderExtractSource2dGraph src(*this);
+    M2dGraphExtractTargetBorderLongVoid tgt(border);
+    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, M2dGraphExtractTargetBorderLongVoid> conv(src,
+                                                                                                        tgt);
+    conv.ExtractBorderFromGraph(NoClass, true, false, clearTarget);
+}

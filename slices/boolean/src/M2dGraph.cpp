@@ -1,0 +1,998 @@
+#include "slices/boolean/M2dGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "slices/boolean/M2dExactIntersection.h"
+
+int MSORT_2D_BOOL_POINTS(const M2dGraphPoint* a, const M2dGraphPoint* b)
+{
+    if (a->x != b->x)
+        return a->x > b->x ? 1 : -1;
+    if (a->y != b->y)
+        return a->y > b->y ? 1 : -1;
+    MUInt128 l = MUInt128(a->xNumerator) * b->denominator;
+    MUInt128 r = MUInt128(b->xNumerator) * a->denominator;
+    if (l != r)
+        return l > r ? 1 : -1;
+    l = MUInt128(a->yNumerator) * b->denominator;
+    r = MUInt128(b->yNumerator) * a->denominator;
+    if (l != r)
+        return l > r ? 1 : -1;
+    return 0;
+}
+
+// ---------------------------------------------------------------- point
+
+bool M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS()
+{
+    const size_t n = lines.size();
+    if (n == 0)
+        return true;
+    size_t first = n;
+    for (size_t i = 0; i < n; ++i)
+        if (lines[i]->IsClassified())
+        {
+            first = i;
+            break;
+        }
+    if (first == n)
+        return false;
+    M2dGraphLineElement* l0 = lines[first];
+    int c = l0->classification;
+    if (l0->end == this && !l0->IsMirror())
+        c += 1;
+    for (size_t k = 1; k < n; ++k)
+    {
+        M2dGraphLineElement* l = lines[(first + k) % n];
+        const int step = l->IsMirror() ? 0 : 1;
+        if (l->start == this)
+        {
+            c -= step;
+            l->SetClassification(short(c));
+        }
+        else
+        {
+            l->SetClassification(short(c));
+            c += step;
+        }
+    }
+    return true;
+}
+
+bool M2dGraphPoint::PointIsClosed() const
+{
+    int16_t s = 0;
+    for (const M2dGraphLineElement* l : lines)
+    {
+        if (l->IsMirror())
+            continue;
+        s = int16_t(s + (l->start == this ? 1 : -1));
+    }
+    return s == 0;
+}
+
+void M2dGraphPoint::_ReplaceByPointInAllNeighbours(M2dGraphPoint* q)
+{
+    while (!lines.empty())
+    {
+        M2dGraphLineElement* l = lines.front();
+        if (l->start == this)
+            l->start = q;
+        else
+            l->end = q;
+        q->lines.push_back(l);
+        lines.erase(lines.begin());
+    }
+}
+
+void M2dGraphPoint::_RemoveLine(M2dGraphLineElement* line)
+{
+    auto it = std::find(lines.begin(), lines.end(), line);
+    if (it != lines.end())
+        lines.erase(it);
+}
+
+// ---------------------------------------------------------------- line
+
+void M2dGraphLine::InitExtremes()
+{
+    flagsB &= uint8_t(~(FlagStartGreater | FlagStartYGreaterEq));
+    if (MSORT_2D_BOOL_POINTS(start, end) > 0)
+        flagsB |= FlagStartGreater;
+    if (start->y >= end->y)
+        flagsB |= FlagStartYGreaterEq;
+}
+
+void M2dGraphLine::SetInfoPair(int64_t a, int64_t b)
+{
+    int64_t* p = GetInfoPair();
+    if (!p)
+    {
+        p = new int64_t[2];
+        info = reinterpret_cast<int64_t>(p);
+        flagsA = uint8_t((flagsA & ~0x30) | 0x10);
+    }
+    p[0] = a;
+    p[1] = b;
+}
+
+void M2dGraphLine::_FreeInfo()
+{
+    if (GetInfoKind() == 1)
+        delete[] reinterpret_cast<int64_t*>(info);
+    flagsA &= uint8_t(~0x30);
+    info = 0;
+}
+
+void M2dGraphLine::CopyStateFrom(const M2dGraphLine& s)
+{
+    classification = s.classification;
+    const bool hadPair = GetInfoKind() == 1;
+    int64_t* own = hadPair ? reinterpret_cast<int64_t*>(info) : nullptr;
+    flagsA = s.flagsA;
+    flagsB = s.flagsB;
+    if (s.GetInfoKind() == 1)
+    {
+        if (!own)
+            own = new int64_t[2];
+        const int64_t* src = reinterpret_cast<const int64_t*>(s.info);
+        own[0] = src[0];
+        own[1] = src[1];
+        info = reinterpret_cast<int64_t>(own);
+    }
+    else
+    {
+        delete[] own;
+        info = s.info;
+    }
+}
+
+M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
+{
+    M2dGraphPoint* p = end;
+    const size_t n = p->lines.size();
+    if (n < 2)
+        return nullptr;
+    size_t i = 0;
+    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
+        ++i;
+    if (i == n)
+        return nullptr;
+    for (size_t k = 1; k < n; ++k)
+    {
+        M2dGraphLineElement* c = p->lines[(i + k) % n];
+        if (c->start != p || c->classification != classification)
+            continue;
+        if (sameInfo && info >= 2 && c->info != info)
+            continue;
+        return c;
+    }
+    return nullptr;
+}
+
+M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
+{
+    M2dGraphPoint* p = start;
+    const size_t n = p->lines.size();
+    if (n < 2)
+        return nullptr;
+    size_t i = 0;
+    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
+        ++i;
+    if (i == n)
+        return nullptr;
+    for (size_t k = 1; k < n; ++k)
+    {
+        M2dGraphLineElement* c = p->lines[(i + n - k) % n];
+        if (c->end != p || c->classification != classification)
+            continue;
+        if (sameInfo && info >= 2 && c->info != info)
+            continue;
+        return c;
+    }
+    return nullptr;
+}
+
+namespace
+{
+constexpr double kParallelEps = 3.140185e-16;
+
+struct V2
+{
+    double x, y;
+};
+
+double DistanceOfSegments(const M2dGraphLine& l1, const M2dGraphLine& l2)
+{
+    const V2 p0{l1.start->GetX(), l1.start->GetY()}, p1{l1.end->GetX(), l1.end->GetY()};
+    const V2 q0{l2.start->GetX(), l2.start->GetY()}, q1{l2.end->GetX(), l2.end->GetY()};
+    const V2 u{p1.x - p0.x, p1.y - p0.y}, v{q1.x - q0.x, q1.y - q0.y}, w{p0.x - q0.x, p0.y - q0.y};
+    const double a = u.x * u.x + u.y * u.y, b = u.x * v.x + u.y * v.y, c = v.x * v.x + v.y * v.y;
+    const double d = u.x * w.x + u.y * w.y, e = v.x * w.x + v.y * w.y;
+    const double D = a * c - b * b;
+    double s, t;
+    if (D >= kParallelEps)
+    {
+        s = (b * e - c * d) / D;
+        t = (a * e - b * d) / D;
+    }
+    else if (a > c)
+    {
+        if (a < kParallelEps)
+            s = 0.5;
+        else
+            s = -d / a; // projection of the other's start on this line
+        t = 0;
+    }
+    else
+    {
+        if (c < kParallelEps)
+            t = 0.5;
+        else
+            t = e / c; // projection of this start on the other line
+        s = 0;
+    }
+    auto at = [](const V2& o, const V2& dir, double k) {
+        if (k <= 0)
+            return o;
+        if (k >= 1)
+            return V2{o.x + dir.x, o.y + dir.y};
+        return V2{o.x + k * dir.x, o.y + k * dir.y};
+    };
+    const V2 ps = at(p0, u, s), qt = at(q0, v, t);
+    return std::hypot(ps.x - qt.x, ps.y - qt.y);
+}
+} // namespace
+
+double M2dGraphLine::Distance(const M2dGraphLine& other) const
+{
+    return DistanceOfSegments(*this, other);
+}
+
+double M2dGraphLine::OutwardsDistance(const M2dGraphLine& other) const
+{
+    const double ux = end->GetX() - start->GetX(), uy = end->GetY() - start->GetY();
+    const double vx = other.end->GetX() - other.start->GetX(), vy = other.end->GetY() - other.start->GetY();
+    if (ux * vx + uy * vy < 0)
+    {
+        // start, end, other start turn counter-clockwise
+        const double ox = other.start->GetX(), oy = other.start->GetY();
+        const double cr =
+            (start->GetX() - ox) * (end->GetY() - oy) - (start->GetY() - oy) * (end->GetX() - ox);
+        if (cr > 0)
+            return DistanceOfSegments(*this, other);
+    }
+    return 1.7976931348623157e308;
+}
+
+// ---------------------------------------------------------------- masks
+
+uint64_t M2dGraph::MDataMaskOwner::Container::Get()
+{
+    uint64_t i;
+    if (!freeList.empty())
+    {
+        i = freeList.back();
+        freeList.pop_back();
+    }
+    else
+    {
+        i = count++;
+        if (count > capacity)
+        {
+            capacity = std::max<uint64_t>(1024, capacity * 2);
+            for (IDataMask* m : masks)
+                m->_SetSize(capacity);
+        }
+    }
+    for (IDataMask* m : masks)
+        m->_SetDefault(i);
+    return i;
+}
+
+bool M2dGraph::MDataMaskOwner::RegisterMask(IDataMask* mask, const char*)
+{
+    if (!mask)
+        return false;
+    Container& c = mask->_IsPointMask() ? points : lines;
+    mask->_SetSize(std::max<uint64_t>(c.capacity, c.count));
+    c.masks.push_back(mask);
+    return true;
+}
+
+void M2dGraph::MDataMaskOwner::UnregisterMask(const IDataMask* mask)
+{
+    for (Container* c : {&lines, &points})
+    {
+        auto it = std::find(c->masks.begin(), c->masks.end(), mask);
+        if (it != c->masks.end())
+        {
+            c->masks.erase(it);
+            return;
+        }
+    }
+}
+
+void M2dGraph::MDataMaskOwner::CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to)
+{
+    for (IDataMask* m : lines.masks)
+        m->CopyInfo(from.maskIndex, to.maskIndex);
+}
+
+// ---------------------------------------------------------------- line list
+
+M2dGraph::MLineList::~MLineList()
+{
+    RemoveAll();
+}
+
+void M2dGraph::MLineList::RemoveAll()
+{
+    while (_head)
+        RemoveLine(_head);
+}
+
+void M2dGraph::MLineList::_Append(M2dGraphLineElement* e)
+{
+    e->next = nullptr;
+    e->prev = _tail;
+    if (_tail)
+        _tail->next = e;
+    else
+        _head = e;
+    _tail = e;
+    ++_count;
+}
+
+void M2dGraph::MLineList::_Unlink(M2dGraphLineElement* e)
+{
+    if (e->prev)
+        e->prev->next = e->next;
+    else
+        _head = e->next;
+    if (e->next)
+        e->next->prev = e->prev;
+    else
+        _tail = e->prev;
+    e->next = e->prev = nullptr;
+    --_count;
+}
+
+M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
+{
+    if (from == to)
+        return nullptr;
+    M2dGraphLineElement* e = _graph->_NewLineElement();
+    _Append(e);
+    e->start = from;
+    e->end = to;
+    e->SetMirror(mirror);
+    e->parent = e;
+    e->id = _graph->_nextLineID++;
+    if (_linked)
+    {
+        from->lines.push_back(e);
+        to->lines.push_back(e);
+    }
+    return e;
+}
+
+void M2dGraph::MLineList::RemoveLine(M2dGraphLineElement* line)
+{
+    if (_linked)
+    {
+        line->start->_RemoveLine(line);
+        line->end->_RemoveLine(line);
+    }
+    _Unlink(line);
+    _graph->_DeleteLineElement(line);
+}
+
+void M2dGraph::MLineList::MoveLineTo(M2dGraphLineElement* line, MLineList& target)
+{
+    _Unlink(line);
+    if (_linked && !target._linked)
+    {
+        line->start->_RemoveLine(line);
+        line->end->_RemoveLine(line);
+    }
+    else if (!_linked && target._linked)
+    {
+        line->start->lines.push_back(line);
+        line->end->lines.push_back(line);
+    }
+    target._Append(line);
+}
+
+void M2dGraph::MLineList::SetLinkedToPoints(bool linked)
+{
+    if (linked == _linked)
+        return;
+    _linked = linked;
+    for (M2dGraphLineElement* l = _head; l; l = l->next)
+    {
+        if (linked)
+        {
+            l->start->lines.push_back(l);
+            l->end->lines.push_back(l);
+        }
+        else
+        {
+            l->start->_RemoveLine(l);
+            l->end->_RemoveLine(l);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- graph
+
+// ---------------------------------------------------------------- point list
+
+size_t M2dGraph::MPointList::_Hash(const M2dGraphPoint& p)
+{
+    uint64_t h = uint64_t(p.x) * 0x9E3779B97F4A7C15ULL;
+    h = (h ^ (h >> 29)) + uint64_t(p.y) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 31)) + p.xNumerator * 0x94D049BB133111EBULL + p.yNumerator * 0x632BE59BD9B4E019ULL +
+        p.denominator;
+    h ^= h >> 32;
+    return size_t(h);
+}
+
+M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
+{
+    if (_slots.empty())
+        return nullptr;
+    const size_t mask = _slots.size() - 1;
+    for (size_t i = _Hash(key) & mask;; i = (i + 1) & mask)
+    {
+        M2dGraphPoint* p = _slots[i];
+        if (!p)
+            return nullptr;
+        if (_Same(*p, key))
+            return p;
+    }
+}
+
+void M2dGraph::MPointList::_Reserve(size_t n)
+{
+    size_t want = 1024;
+    while (want < 2 * n)
+        want *= 2;
+    if (want > _slots.size())
+        _Grow(want);
+    _ordered.reserve(n);
+}
+
+void M2dGraph::MPointList::_Grow(size_t capacity)
+{
+    std::vector<M2dGraphPoint*> old;
+    old.swap(_slots);
+    _slots.assign(std::max<size_t>(capacity, std::max<size_t>(1024, old.size() * 2)), nullptr);
+    const size_t mask = _slots.size() - 1;
+    for (M2dGraphPoint* p : old)
+        if (p)
+        {
+            size_t i = _Hash(*p) & mask;
+            while (_slots[i])
+                i = (i + 1) & mask;
+            _slots[i] = p;
+        }
+}
+
+void M2dGraph::MPointList::_Insert(M2dGraphPoint* p)
+{
+    if ((_size + 1) * 2 > _slots.size())
+        _Grow(0);
+    const size_t mask = _slots.size() - 1;
+    size_t i = _Hash(*p) & mask;
+    while (_slots[i])
+        i = (i + 1) & mask;
+    _slots[i] = p;
+    ++_size;
+    p->listIndex = _ordered.size();
+    _ordered.push_back(p);
+    _dirty = true;
+}
+
+void M2dGraph::MPointList::_Erase(M2dGraphPoint* p)
+{
+    const size_t mask = _slots.size() - 1;
+    size_t i = _Hash(*p) & mask;
+    while (_slots[i] != p)
+        i = (i + 1) & mask;
+    // Backward-shift deletion keeps every probe chain unbroken.
+    for (size_t j = (i + 1) & mask; _slots[j]; j = (j + 1) & mask)
+    {
+        const size_t home = _Hash(*_slots[j]) & mask;
+        const bool movable = (j > i) ? (home <= i || home > j) : (home <= i && home > j);
+        if (movable)
+        {
+            _slots[i] = _slots[j];
+            i = j;
+        }
+    }
+    _slots[i] = nullptr;
+    --_size;
+    _ordered[p->listIndex] = nullptr;
+    _dirty = true;
+}
+
+void M2dGraph::MPointList::_Clear()
+{
+    std::fill(_slots.begin(), _slots.end(), nullptr);
+    _size = 0;
+    _ordered.clear();
+    _sortedCount = 0;
+    _dirty = false;
+}
+
+void M2dGraph::MPointList::_Sort() const
+{
+    if (!_dirty)
+        return;
+    // Drop erased entries; the part sorted last time stays sorted.
+    size_t sorted = 0, w = 0;
+    for (size_t r = 0; r < _ordered.size(); ++r)
+    {
+        if (!_ordered[r])
+            continue;
+        if (r < _sortedCount)
+            ++sorted;
+        _ordered[w++] = _ordered[r];
+    }
+    _ordered.resize(w);
+    auto less = [](const M2dGraphPoint* a, const M2dGraphPoint* b) {
+        if (a->x != b->x)
+            return a->x < b->x;
+        if (a->y != b->y)
+            return a->y < b->y;
+        return MSORT_2D_BOOL_POINTS(a, b) < 0;
+    };
+    if (sorted * 2 < _ordered.size())
+    {
+        // Mostly new points: sort on copied integer parts, fractions decide within one position.
+        struct Entry
+        {
+            int64_t x, y;
+            M2dGraphPoint* p;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(_ordered.size());
+        for (M2dGraphPoint* p : _ordered)
+            entries.push_back(Entry{p->x, p->y, p});
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.x != b.x)
+                return a.x < b.x;
+            if (a.y != b.y)
+                return a.y < b.y;
+            return MSORT_2D_BOOL_POINTS(a.p, b.p) < 0;
+        });
+        for (size_t i = 0; i < entries.size(); ++i)
+            _ordered[i] = entries[i].p;
+    }
+    else
+    {
+        // A few points appended: sort them and merge them in.
+        std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
+        std::inplace_merge(_ordered.begin(), _ordered.begin() + long(sorted), _ordered.end(), less);
+    }
+    for (size_t i = 0; i < _ordered.size(); ++i)
+        _ordered[i]->listIndex = i;
+    _sortedCount = _ordered.size();
+    _dirty = false;
+}
+
+void M2dGraph::MPointList::_Swap(MPointList& o)
+{
+    std::swap(_slots, o._slots);
+    std::swap(_size, o._size);
+    std::swap(_ordered, o._ordered);
+    std::swap(_dirty, o._dirty);
+    std::swap(_sortedCount, o._sortedCount);
+}
+
+// ---------------------------------------------------------------- graph
+
+M2dGraph::M2dGraph()
+    : _points(this), _lines(this, true), _linePool(std::make_unique<MElementPool<M2dGraphLineElement, 46>>()),
+      _pointPool(std::make_unique<MElementPool<M2dGraphPoint, 46>>())
+{
+}
+
+M2dGraph::~M2dGraph()
+{
+    // Lines go first (their info may be owned); the points follow.
+    while (_lines.GetHead())
+        _lines.RemoveLine(_lines.GetHead());
+    for (M2dGraphPoint* p : _points._ordered)
+        if (p)
+            _pointPool->Release(p);
+    _points._Clear();
+}
+
+M2dGraphLineElement* M2dGraph::_NewLineElement()
+{
+    M2dGraphLineElement* e = _linePool->Allocate();
+    e->maskIndex = _masks.lines.Get();
+    _AddLineInfo(e);
+    return e;
+}
+
+void M2dGraph::_DeleteLineElement(M2dGraphLineElement* e)
+{
+    _masks.lines.Release(e->maskIndex);
+    _RemoveLineInfo(e);
+    e->_FreeInfo();
+    _linePool->Release(e);
+}
+
+M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
+{
+    M2dGraphPoint* p = _pointPool->Allocate();
+    p->x = key.x;
+    p->y = key.y;
+    p->xNumerator = key.xNumerator;
+    p->yNumerator = key.yNumerator;
+    p->denominator = key.denominator;
+    p->maskIndex = _masks.points.Get();
+    return p;
+}
+
+void M2dGraph::_DeletePoint(M2dGraphPoint* p)
+{
+    _points._Erase(p);
+    _masks.points.Release(p->maskIndex);
+    _pointPool->Release(p);
+}
+
+void M2dGraph::Clear()
+{
+    while (_lines.GetHead())
+        _lines.RemoveLine(_lines.GetHead());
+    for (M2dGraphPoint* p : _points._ordered)
+    {
+        if (!p)
+            continue;
+        _masks.points.Release(p->maskIndex);
+        _pointPool->Release(p);
+    }
+    _points._Clear();
+    _nextLineID = 1;
+    _box.valid = 0;
+}
+
+M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
+{
+    _keyPoint.x = x;
+    _keyPoint.y = y;
+    _keyPoint.xNumerator = _keyPoint.yNumerator = 0;
+    _keyPoint.denominator = 1;
+    return M2dGraph::AddPoint(_keyPoint);
+}
+
+M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
+{
+    _box.valid = 0;
+    // Points are kept with reduced fractions, so equal positions have equal fields.
+    if (key.denominator > 1)
+    {
+        uint64_t g = std::gcd(std::gcd(key.xNumerator, key.yNumerator), key.denominator);
+        if (g > 1)
+        {
+            key.xNumerator /= g;
+            key.yNumerator /= g;
+            key.denominator /= g;
+        }
+    }
+    else
+        key.denominator = 1;
+    if (M2dGraphPoint* found = _points._Find(key))
+        return found;
+    M2dGraphPoint* p = _NewPointLike(key);
+    _points._Insert(p);
+    return p;
+}
+
+bool M2dGraph::DoSanityCheck() const
+{
+    for (const M2dGraphPoint* p : _points)
+        (void)p;
+    return true;
+}
+
+void M2dGraph::CalculateBoundingBox()
+{
+    _box.xMin = _box.yMin = 2147483647;
+    _box.xMax = _box.yMax = -2147483648LL;
+    // Order does not matter here: walk the array as it is.
+    for (const M2dGraphPoint* p : _points._ordered)
+    {
+        if (!p)
+            continue;
+        _box.xMin = std::min(_box.xMin, p->x);
+        _box.xMax = std::max(_box.xMax, p->x);
+        _box.yMin = std::min(_box.yMin, p->y);
+        _box.yMax = std::max(_box.yMax, p->y);
+    }
+    _box.valid = 1;
+}
+
+void M2dGraph::Translate(long dx, long dy)
+{
+    for (M2dGraphPoint* p : _points)
+    {
+        p->x += dx;
+        p->y += dy;
+    }
+    _box.valid = 0;
+}
+
+void M2dGraph::RemoveLinesWithType(unsigned char type)
+{
+    for (M2dGraphLineElement* l = _lines.GetHead(); l;)
+    {
+        M2dGraphLineElement* n = l->next;
+        if (l->GetLineType() == type)
+            _lines.RemoveLine(l);
+        l = n;
+    }
+}
+
+void M2dGraph::OrderLinesAroundPoint(M2dGraphPoint& p)
+{
+    const size_t n = p.lines.size();
+    if (n < 2)
+        return;
+    auto record = [&p](M2dGraphLineElement* l, size_t i, M2dGraphRayCastIntersection& r) {
+        const M2dGraphLine* par = l->parent;
+        r.line = l;
+        r.order = uint32_t(i);
+        if (l->start == &p)
+        {
+            r.a = par->end->x - par->start->x;
+            r.b = par->end->y - par->start->y;
+            r.key = -1;
+        }
+        else
+        {
+            r.a = par->start->x - par->end->x;
+            r.b = par->start->y - par->end->y;
+            r.key = 1;
+        }
+    };
+    if (n == 2)
+    {
+        // The common case of a point inside a contour: one comparison.
+        M2dGraphRayCastIntersection r0, r1;
+        record(p.lines[0], 0, r0);
+        record(p.lines[1], 1, r1);
+        if (r1.HasSmallerAngleThan(r0))
+            std::swap(p.lines[0], p.lines[1]);
+        return;
+    }
+    // Small arrays are the rule; a local buffer avoids heap traffic for them.
+    M2dGraphRayCastIntersection local[8];
+    std::vector<M2dGraphRayCastIntersection> heap;
+    M2dGraphRayCastIntersection* recs = local;
+    if (n > 8)
+    {
+        heap.resize(n);
+        recs = heap.data();
+    }
+    for (size_t i = 0; i < n; ++i)
+        record(p.lines[i], i, recs[i]);
+    // Insertion sort: arrays are short, and equal records keep their order.
+    for (size_t i = 1; i < n; ++i)
+    {
+        M2dGraphRayCastIntersection r = recs[i];
+        size_t j = i;
+        while (j > 0 && r.HasSmallerAngleThan(recs[j - 1]))
+        {
+            recs[j] = recs[j - 1];
+            --j;
+        }
+        recs[j] = r;
+    }
+    for (size_t i = 0; i < n; ++i)
+        p.lines[i] = recs[i].line;
+}
+
+void M2dGraphPointLinesSorter::ALLOC(unsigned short) {}
+
+void M2dGraphPointLinesSorter::OrderLinesAroundPoint(M2dGraphPoint& p)
+{
+    M2dGraph::OrderLinesAroundPoint(p);
+}
+
+void M2dGraph::_SplitLinesToMaximalLength(long maxLength)
+{
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    {
+        for (;;)
+        {
+            const int64_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
+            const double dx = double(x1 - x0), dy = double(y1 - y0);
+            if (!(dx * dx + dy * dy > double(maxLength) * double(maxLength)))
+                break;
+            const double len = std::sqrt(dx * dx + dy * dy);
+            double px = double(x0 + (x1 - x0) / 2), py = double(y0 + (y1 - y0) / 2);
+            const double nx = double(y0 - y1) / len, ny = double(x1 - x0) / len;
+            for (int guard = 0; guard < 8; ++guard)
+            {
+                const int64_t ix = int64_t(px), iy = int64_t(py);
+                const MInt128 cr = MInt128(ix - x0) * (y1 - y0) - MInt128(iy - y0) * (x1 - x0);
+                if (cr <= 0)
+                    break;
+                px += nx;
+                py += ny;
+            }
+            M2dGraphPoint* m = AddPoint(long(int64_t(px)), long(int64_t(py)));
+            if (m == l->start || m == l->end)
+                break;
+            _InsertPointOnSegment(m, l);
+        }
+    }
+}
+
+void M2dGraph::_InsertPointOnSegment(M2dGraphPoint* p, M2dGraphLineElement* l)
+{
+    if (p == l->start || p == l->end)
+        return;
+    M2dGraphLineElement* n = _lines.AddLine(p, l->end, l->IsMirror());
+    n->CopyStateFrom(*l);
+    n->id = l->id;
+    _masks.CopyLineMaskInfo(*l, *n);
+    if (_lines.IsLinkedToPoints())
+    {
+        l->end->_RemoveLine(l);
+        p->lines.push_back(l);
+    }
+    l->end = p;
+}
+
+void M2dGraph::MergeLinesWithSameParent()
+{
+    for (M2dGraphPoint* p : _points)
+    {
+        if (p->lines.size() != 2)
+            continue;
+        M2dGraphLineElement* a = p->lines[0];
+        M2dGraphLineElement* b = p->lines[1];
+        if (a->id != b->id || a->parent != b->parent)
+            continue;
+        M2dGraphPoint* far;
+        if (a->start == p && b->end == p)
+        {
+            far = b->start;
+            a->start = far;
+        }
+        else if (a->end == p && b->start == p)
+        {
+            far = b->end;
+            a->end = far;
+        }
+        else
+            continue;
+        p->_RemoveLine(a);
+        far->lines.push_back(a);
+        _lines.RemoveLine(b); // takes b out of p and far
+        OrderLinesAroundPoint(*a->start);
+        OrderLinesAroundPoint(*a->end);
+    }
+}
+
+void M2dGraph::MergeLinesWithSameID(bool normal, bool mirror)
+{
+    if (!normal && !mirror)
+        return;
+    for (M2dGraphPoint* p : _points)
+    {
+        if (p->lines.size() != 2)
+            continue;
+        M2dGraphLineElement* a = p->lines[0];
+        M2dGraphLineElement* b = p->lines[1];
+        if (a->id != b->id)
+            continue;
+        if (!(a->IsMirror() ? mirror : normal))
+            continue;
+        M2dGraphPoint* far;
+        if (a->start == p && b->end == p)
+        {
+            far = b->start;
+            a->start = far;
+        }
+        else if (a->end == p && b->start == p)
+        {
+            far = b->end;
+            a->end = far;
+        }
+        else
+            continue;
+        if (far == (a->start == far ? a->end : a->start))
+        {
+            // The two lines formed a closed loop of two; leave them alone.
+            if (a->start == far)
+                a->start = p;
+            else
+                a->end = p;
+            continue;
+        }
+        std::replace(far->lines.begin(), far->lines.end(), b, a);
+        p->lines.clear();
+        _lines._Unlink(b);
+        _DeleteLineElement(b);
+    }
+}
+
+void M2dGraph::AddGraph(M2dGraph& other, bool reverse, bool mirror, bool toInteger, bool move)
+{
+    for (M2dGraphPoint* op : other._points)
+        op->counterpart = op->lines.empty() ? nullptr : AddPoint(*op);
+    for (M2dGraphLineElement* ol = other._lines.GetHead(); ol; ol = ol->next)
+    {
+        M2dGraphPoint* s = ol->start->counterpart;
+        M2dGraphPoint* e = ol->end->counterpart;
+        if (s == e)
+            continue;
+        M2dGraphLineElement* l = reverse ? _lines.AddLine(e, s, false) : _lines.AddLine(s, e, false);
+        const uint64_t id = l->id;
+        l->CopyStateFrom(*ol);
+        l->id = id;
+        l->ClearClassified();
+        if (mirror)
+            l->SetMirror(true);
+    }
+    if (move)
+        other.Clear();
+    if (toInteger)
+        SwitchToIntegerCoordinates();
+}
+
+void M2dGraph::SwitchToIntegerCoordinates()
+{
+    _points._Sort();
+    const std::vector<M2dGraphPoint*> order = _points._ordered;
+    M2dGraphPoint* last = nullptr;
+    for (M2dGraphPoint* p : order)
+    {
+        if (p->IsInteger())
+        {
+            last = p;
+        }
+        else if (last && last->x == p->x && last->y == p->y)
+        {
+            p->_ReplaceByPointInAllNeighbours(last);
+            _DeletePoint(p);
+        }
+        else
+        {
+            // Flooring keeps the point at the front of its group: the order stays valid.
+            _points._Erase(p);
+            p->xNumerator = p->yNumerator = 0;
+            p->denominator = 1;
+            _points._Insert(p);
+            last = p;
+        }
+    }
+    for (M2dGraphLineElement* l = _lines.GetHead(); l;)
+    {
+        M2dGraphLineElement* n = l->next;
+        if (l->start == l->end)
+            _lines.RemoveLine(l);
+        l = n;
+    }
+}
+
+void M2dGraph::SwapWith(M2dGraph& other)
+{
+    _points._Swap(other._points);
+    std::swap(_lines._head, other._lines._head);
+    std::swap(_lines._tail, other._lines._tail);
+    std::swap(_lines._count, other._lines._count);
+    std::swap(_masks, other._masks);
+    std::swap(_box, other._box);
+    std::swap(_linePool, other._linePool);
+    std::swap(_pointPool, other._pointPool);
+}

@@ -1,0 +1,718 @@
+#include "slices/boolean/M2dPointOffsets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+// Arcs are bounded so that a huge radius with a tiny tolerance stays a sane amount of work.
+constexpr unsigned long kMaxArcChords = 65535;
+constexpr double kClamp = 2147483632.0;
+
+struct Vec
+{
+    double x = 0, y = 0;
+};
+
+double Len(Vec v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+bool Unit(Vec v, Vec& out)
+{
+    const double l = Len(v);
+    if (!(l > 0))
+        return false;
+    out = {v.x / l, v.y / l};
+    return true;
+}
+
+Vec RightNormal(Vec u)
+{
+    return {u.y, -u.x};
+}
+
+long T(double v)
+{
+    return long(v);
+}
+
+// e_in and e_out of a border point; false when an edge has zero length.
+bool Edges(const MLongBorderPoint* p, Vec& ein, Vec& eout)
+{
+    const MLongBorderPoint* a = p->prev;
+    const MLongBorderPoint* b = p->next;
+    const bool okIn = Unit({double(p->x - a->x), double(p->y - a->y)}, ein);
+    const bool okOut = Unit({double(b->x - p->x), double(b->y - p->y)}, eout);
+    return okIn && okOut;
+}
+
+// Intersection of the lines o1 + t*d1 and o2 + s*d2; false when parallel.
+bool LineMeet(Vec o1, Vec d1, Vec o2, Vec d2, double& t)
+{
+    const double c = d1.x * d2.y - d1.y * d2.x;
+    if (c == 0)
+        return false;
+    t = ((o2.x - o1.x) * d2.y - (o2.y - o1.y) * d2.x) / c;
+    return true;
+}
+
+long ClampT(double v)
+{
+    return T(std::clamp(v, -kClamp, kClamp));
+}
+} // namespace
+
+unsigned long NumEdgesForTolerance(double angle, double radius, double tolerance)
+{
+    radius = std::fabs(radius);
+    if (radius == 0)
+        return 1;
+    if (tolerance <= 0)
+        tolerance = 1;
+    if (tolerance > 2 * radius)
+        return 1;
+    const double half = std::acos(std::clamp((radius - tolerance) / radius, -1.0, 1.0));
+    if (!(half > 0))
+        return kMaxArcChords;
+    const double n = std::ceil(std::fabs(angle) / (2 * half));
+    if (!(n >= 1))
+        return 1;
+    return n > double(kMaxArcChords) ? kMaxArcChords : (unsigned long)n;
+}
+
+// ---------------------------------------------------------------- point offsetter
+
+M2dOffsetPointOffsetter::M2dOffsetPointOffsetter()
+    : maxSharpAngle(5.235987755982989), sharpInsideAngle(1.0471975511965976),
+      straightTolerance(0.0017453292519943296), maxDistanceFraction(2.0)
+{
+}
+
+void M2dOffsetPointOffsetter::SetMaxDistanceFraction(double f)
+{
+    maxDistanceFraction = std::max(1.1, f);
+    maxSharpAngle = kTwoPi - 2.0 * std::asin(1.0 / maxDistanceFraction);
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT(const MLongBorderPoint* p, long& x, long& y, long d)
+{
+    Vec ein, eout, s;
+    if (!Edges(p, ein, eout) || !Unit({ein.x + eout.x, ein.y + eout.y}, s))
+        return false;
+    const Vec nin = RightNormal(ein);
+    const Vec q1{double(T(double(p->x) + double(d) * nin.x)), double(T(double(p->y) + double(d) * nin.y))};
+    const Vec w{-s.y, s.x};
+    const double c = ein.y * w.x - ein.x * w.y;
+    if (c == 0)
+    {
+        x = long(q1.x);
+        y = long(q1.y);
+        return true;
+    }
+    const double t = ((double(p->y) - q1.y) * w.x - (double(p->x) - q1.x) * w.y) / c;
+    x = T(q1.x + t * ein.x);
+    y = T(q1.y + t * ein.y);
+    return true;
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT(const MLongBorderPoint* p, long& x, long& y, long d1, long d2)
+{
+    Vec ein, eout;
+    if (!Edges(p, ein, eout))
+        return false;
+    const Vec nin = RightNormal(ein), nout = RightNormal(eout);
+    const Vec o1{double(p->x) + d1 * nin.x, double(p->y) + d1 * nin.y};
+    const Vec o2{double(p->x) + d2 * nout.x, double(p->y) + d2 * nout.y};
+    double t;
+    if (!LineMeet(o1, ein, o2, eout, t))
+        return false;
+    x = ClampT(o1.x + t * ein.x);
+    y = ClampT(o1.y + t * ein.y);
+    return true;
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT(const MLongBorderPoint* p, long& x, long& y, long d,
+                                           bool prolongIncoming)
+{
+    Vec ein, eout;
+    if (!Edges(p, ein, eout))
+        return false;
+    const Vec nin = RightNormal(ein), nout = RightNormal(eout);
+    const Vec P{double(p->x), double(p->y)};
+    const bool rightTurn = ein.x * eout.y - ein.y * eout.x < 0;
+    const bool near = ein.x * eout.x + ein.y * eout.y >= 0;
+    if (rightTurn && near)
+    {
+        Vec o1, d1, o2, d2;
+        if (prolongIncoming)
+        {
+            o1 = P;
+            d1 = ein;
+            o2 = {P.x + d * nout.x, P.y + d * nout.y};
+            d2 = eout;
+        }
+        else
+        {
+            o1 = {P.x + d * nin.x, P.y + d * nin.y};
+            d1 = ein;
+            o2 = P;
+            d2 = eout;
+        }
+        double t;
+        if (LineMeet(o1, d1, o2, d2, t))
+        {
+            t = t >= 0 ? t + 1 : t - 1;
+            x = ClampT(o1.x + t * d1.x);
+            y = ClampT(o1.y + t * d1.y);
+            return true;
+        }
+        return false;
+    }
+    const Vec n = prolongIncoming ? nout : nin;
+    x = T(P.x + d * n.x);
+    y = T(P.y + d * n.y);
+    return true;
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT_AS_BEGIN(const MLongBorderPoint* p, long& x, long& y, long d)
+{
+    Vec eout;
+    if (!Unit({double(p->next->x - p->x), double(p->next->y - p->y)}, eout))
+        return false;
+    const Vec n = RightNormal(eout);
+    x = T(double(p->x) + d * n.x);
+    y = T(double(p->y) + d * n.y);
+    return true;
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT_AS_END(const MLongBorderPoint* p, long& x, long& y, long d)
+{
+    Vec ein;
+    if (!Unit({double(p->x - p->prev->x), double(p->y - p->prev->y)}, ein))
+        return false;
+    const Vec n = RightNormal(ein);
+    x = T(double(p->x) + d * n.x);
+    y = T(double(p->y) + d * n.y);
+    return true;
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT_PROLONG(const MLongBorderPoint* p, long& x, long& y, long d,
+                                                   bool backwards)
+{
+    Vec e;
+    if (backwards)
+    {
+        if (!Unit({double(p->next->x - p->x), double(p->next->y - p->y)}, e))
+            return false;
+        x = T(double(p->x) - d * e.x);
+        y = T(double(p->y) - d * e.y);
+    }
+    else
+    {
+        if (!Unit({double(p->x - p->prev->x), double(p->y - p->prev->y)}, e))
+            return false;
+        x = T(double(p->x) + d * e.x);
+        y = T(double(p->y) + d * e.y);
+    }
+    return true;
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT_SHARP(const MLongBorderPoint* p, long& x, long& y, long d)
+{
+    Vec ein, eout, s;
+    if (!Edges(p, ein, eout) || !Unit({ein.x + eout.x, ein.y + eout.y}, s))
+        return false;
+    x = T(double(p->x) + d * s.y);
+    y = T(double(p->y) - d * s.x);
+    return true;
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT_SHARP(const MLongBorderPoint* p, long& x1, long& y1, long& x2,
+                                                 long& y2, long d, double beta)
+{
+    Vec ein, eout;
+    if (!Edges(p, ein, eout))
+        return false;
+    const Vec nin = RightNormal(ein), nout = RightNormal(eout);
+    const Vec q1{double(T(double(p->x) + d * nin.x)), double(T(double(p->y) + d * nin.y))};
+    const Vec q2{double(T(double(p->x) + d * nout.x)), double(T(double(p->y) + d * nout.y))};
+    Vec u;
+    if (!Unit({q2.x - q1.x, q2.y - q1.y}, u))
+        return false;
+    const Vec w = d >= 1 ? Vec{u.y, -u.x} : Vec{-u.y, u.x};
+    const double D = double(std::min<int64_t>(std::llabs(int64_t(d)), 2147483647));
+    const double f = maxDistanceFraction;
+    const double h = beta <= 0 ? D : (1.0 / std::sin(beta / 2) - f) * std::tan(beta / 2) * D;
+    const bool limbTip = p->prev->x == p->next->x && p->prev->y == p->next->y;
+    const double r = limbTip ? D * limbWidth : D * f;
+    x1 = p->x + T(r * w.x - h * u.x);
+    y1 = p->y + T(r * w.y - h * u.y);
+    x2 = p->x + T(r * w.x + h * u.x);
+    y2 = p->y + T(r * w.y + h * u.y);
+    return true;
+}
+
+bool M2dOffsetPointOffsetter::OFFSET_POINT_CIRCLE(const MLongBorderPoint* p, long* xs, long* ys, long n,
+                                                  long d)
+{
+    const MLongBorderPoint* a = p->prev;
+    const MLongBorderPoint* b = p->next;
+    Vec a0{double(p->y - a->y), double(a->x - p->x)};
+    Vec b0{double(b->y - p->y), double(p->x - b->x)};
+    if (Len(a0) > 0)
+        Unit(a0, a0);
+    if (Len(b0) > 0)
+        Unit(b0, b0);
+    double phi = std::acos(std::clamp(a0.x * b0.x + a0.y * b0.y, -1.0, 1.0));
+    if (d > 0)
+        phi = -phi;
+    for (long i = 0; i < n; ++i)
+    {
+        const double th = n > 1 ? (double(i) / double(n - 1)) * phi : 0.0;
+        const double c = std::cos(th), s = std::sin(th);
+        xs[i] = T(double(p->x) + d * (a0.x * c + a0.y * s));
+        ys[i] = T(double(p->y) + d * (a0.y * c - a0.x * s));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- single point
+
+void M2dSinglePointOffset::_AllocateNumOffsets(M2dOffsetContourHandler& h, uint32_t n, long x, long y)
+{
+    if (n > capacity)
+    {
+        first = uint32_t(h.xs.size());
+        h.xs.resize(h.xs.size() + n);
+        h.ys.resize(h.ys.size() + n);
+        capacity = n;
+    }
+    numOffsets = n;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        h.xs[first + i] = x;
+        h.ys[first + i] = y;
+    }
+}
+
+double M2dSinglePointOffset::_GetAngle(const MLongBorderPoint* p)
+{
+    const Vec a{double(p->x - p->prev->x), double(p->y - p->prev->y)};
+    const Vec b{double(p->x - p->next->x), double(p->y - p->next->y)};
+    if ((a.x == b.x && a.y == b.y) || Len(a) == 0 || Len(b) == 0)
+        return 0;
+    Vec ua, ub;
+    Unit(a, ua);
+    Unit(b, ub);
+    double al = std::acos(std::clamp(ua.x * ub.x + ua.y * ub.y, -1.0, 1.0));
+    if (a.y * b.x - a.x * b.y > 0)
+        al = kTwoPi - al;
+    return al;
+}
+
+void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, MLongBorderPoint* p,
+                                                   const MLongBorderContour& c, M2dOffsetPointOffsetter& o)
+{
+    const long d = distance;
+    const long dp = h.RecordOf(p->prev)->distance;
+    auto setN = [&](uint32_t n) { _AllocateNumOffsets(h, n, p->x, p->y); };
+    auto put = [&](uint32_t i, long x, long y) {
+        h.X(*this, i) = x;
+        h.Y(*this, i) = y;
+    };
+    if (!c.closed && (p == c.first || p == c.GetLast()))
+    {
+        setN(1);
+        long x = p->x, y = p->y;
+        if (p == c.first)
+            o.OFFSET_POINT_AS_BEGIN(p, x, y, d);
+        else
+            o.OFFSET_POINT_AS_END(p, x, y, dp);
+        put(0, x, y);
+        return;
+    }
+    double al = _GetAngle(p);
+    if (d < 0 || dp < 0)
+    {
+        al = kTwoPi - al;
+        if (al == kTwoPi && d > 0)
+            al = 0;
+    }
+    const double S = o.maxSharpAngle, eps = o.straightTolerance, I = o.sharpInsideAngle;
+    auto five = [&]() {
+        setN(5);
+        long x = p->x, y = p->y;
+        if (o.OFFSET_POINT_AS_END(p, x, y, dp))
+            put(0, x, y);
+        x = p->x, y = p->y;
+        if (o.OFFSET_POINT_PROLONG(p, x, y, std::labs(dp), false))
+            put(1, x, y);
+        put(2, p->x, p->y);
+        x = p->x, y = p->y;
+        if (o.OFFSET_POINT_PROLONG(p, x, y, std::labs(d), true))
+            put(3, x, y);
+        x = p->x, y = p->y;
+        if (o.OFFSET_POINT_AS_BEGIN(p, x, y, d))
+            put(4, x, y);
+    };
+    auto mitre = [&]() {
+        setN(1);
+        long x = p->x, y = p->y;
+        if (o.OFFSET_POINT(p, x, y, d))
+            put(0, x, y);
+    };
+    auto arc = [&]() {
+        const unsigned long n = NumEdgesForTolerance(al - kPi, double(d), double(o.roundingTolerance));
+        setN(uint32_t(n + 1));
+        std::vector<long> xs(n + 1), ys(n + 1);
+        o.OFFSET_POINT_CIRCLE(p, xs.data(), ys.data(), long(n + 1), d);
+        for (unsigned long i = 0; i <= n; ++i)
+            put(uint32_t(i), xs[i], ys[i]);
+    };
+    if (al > S)
+    {
+        if (dp != d)
+        {
+            kind = 3;
+            setN(3);
+            long x = p->x, y = p->y;
+            if (o.OFFSET_POINT_AS_END(p, x, y, dp))
+                put(0, x, y);
+            x = p->x, y = p->y;
+            const long m = std::labs(d) < std::labs(dp) ? d : dp;
+            if (o.OFFSET_POINT_SHARP(p, x, y, m))
+                put(1, x, y);
+            x = p->x, y = p->y;
+            if (o.OFFSET_POINT_AS_BEGIN(p, x, y, d))
+                put(2, x, y);
+        }
+        else if (o.rounded)
+        {
+            kind = 2;
+            arc();
+        }
+        else
+        {
+            kind = 3;
+            setN(2);
+            long x1 = p->x, y1 = p->y, x2 = p->x, y2 = p->y;
+            if (o.OFFSET_POINT_SHARP(p, x1, y1, x2, y2, d, kTwoPi - al))
+            {
+                put(0, x1, y1);
+                put(1, x2, y2);
+            }
+        }
+    }
+    else if (al > kPi + eps)
+    {
+        if (dp != d)
+        {
+            kind = 3;
+            five();
+        }
+        else
+        {
+            kind = 2;
+            if (o.rounded)
+                arc();
+            else
+                mitre();
+        }
+    }
+    else if (al > kPi - eps)
+    {
+        kind = 1;
+        if (dp != d)
+            five();
+        else
+        {
+            setN(1);
+            long x = p->x, y = p->y;
+            if (o.OFFSET_POINT_AS_BEGIN(p, x, y, d))
+                put(0, x, y);
+        }
+    }
+    else if (al > I)
+    {
+        if (dp == d)
+        {
+            kind = 0;
+            mitre();
+        }
+        else
+            five();
+    }
+    else
+    {
+        if (dp == d)
+        {
+            kind = 4;
+            setN(3);
+            long x = p->x, y = p->y;
+            if (o.OFFSET_POINT_AS_END(p, x, y, dp))
+                put(0, x, y);
+            put(1, p->x, p->y);
+            x = p->x, y = p->y;
+            if (o.OFFSET_POINT_AS_BEGIN(p, x, y, d))
+                put(2, x, y);
+        }
+        else
+            five();
+    }
+}
+
+void M2dSinglePointOffset::ReplaceByComplexInsideOffsetIfInverted(M2dOffsetContourHandler& h,
+                                                                  MLongBorderPoint* p,
+                                                                  M2dOffsetPointOffsetter& o)
+{
+    if (kind != 0)
+        return;
+    if (!inverted && !h.RecordOf(p->prev)->inverted)
+        return;
+    kind = 4;
+    const long dp = h.RecordOf(p->prev)->distance;
+    _AllocateNumOffsets(h, 3, p->x, p->y);
+    long x = p->x, y = p->y;
+    if (o.OFFSET_POINT_AS_END(p, x, y, dp))
+    {
+        h.X(*this, 0) = x;
+        h.Y(*this, 0) = y;
+    }
+    x = p->x, y = p->y;
+    if (o.OFFSET_POINT_AS_BEGIN(p, x, y, distance))
+    {
+        h.X(*this, 2) = x;
+        h.Y(*this, 2) = y;
+    }
+}
+
+bool M2dSinglePointOffset::CalculateInvertedFlag(M2dOffsetContourHandler& h, MLongBorderPoint* p)
+{
+    inverted = false;
+    const double ex = double(p->next->x - p->x), ey = double(p->next->y - p->y);
+    if (ex == 0 && ey == 0)
+        return false;
+    const M2dSinglePointOffset* rb = h.RecordOf(p->next);
+    if (rb->numOffsets == 0 || numOffsets == 0)
+        return false;
+    const double ox = double(h.X(*rb, 0) - h.X(*this, numOffsets - 1));
+    const double oy = double(h.Y(*rb, 0) - h.Y(*this, numOffsets - 1));
+    if (ox == 0 && oy == 0)
+        return false;
+    inverted = ex * ox + ey * oy < 0;
+    return inverted;
+}
+
+// ---------------------------------------------------------------- handler
+
+void M2dOffsetContourHandler::SimplifyMode1(long dist, bool removeSpikes)
+{
+    MLongBorderContour& c = *contour;
+    if (!c.first)
+        return;
+    MLongBorderPoint* cur = c.first;
+    uint64_t counter = 0;
+    while (c.count > 1 && counter < c.count)
+    {
+        MLongBorderPoint* n = cur->next;
+        if (!c.closed && n == c.GetLast())
+            break;
+        if (n->x == cur->x && n->y == cur->y)
+        {
+            c.RemovePoint(n);
+            counter = 0;
+            continue;
+        }
+        if (removeSpikes)
+        {
+            const MLongBorderPoint* nn = n->next;
+            const Vec a{double(n->x - cur->x), double(n->y - cur->y)};
+            const Vec b{double(nn->x - n->x), double(nn->y - n->y)};
+            double m = 0;
+            if (Len(a) > 0 && Len(b) > 0)
+            {
+                const double k = (a.x * b.x + a.y * b.y) / (Len(a) * Len(b));
+                m = a.x * b.y - a.y * b.x > 0 ? 3 - k : 1 + k;
+            }
+            if ((m < 0.0001 && dist > 0) || (m > 3.9999 && dist < 0))
+            {
+                c.RemovePoint(n);
+                counter = 0;
+                continue;
+            }
+        }
+        cur = n;
+        ++counter;
+    }
+}
+
+void M2dOffsetContourHandler::SimplifyMode3(long tolerance)
+{
+    MLongBorderContour& c = *contour;
+    if (!c.closed || tolerance <= 0 || c.count < 3)
+        return;
+    const uint64_t start = c.count;
+    uint64_t counter = 0;
+    MLongBorderPoint* a0 = c.first;
+    while (counter < start && c.count >= 3)
+    {
+        MLongBorderPoint* b0 = a0->next;
+        const Vec dir{double(b0->x - a0->x), double(b0->y - a0->y)};
+        const double dl = Len(dir);
+        if (!(dl > 0))
+        {
+            a0 = b0;
+            ++counter;
+            continue;
+        }
+        double lastProj = dl;
+        MLongBorderPoint* cpt = b0->next;
+        for (;;)
+        {
+            ++counter;
+            if (cpt == a0 || counter > start || c.count < 3)
+            {
+                a0 = cpt;
+                break;
+            }
+            const Vec cb{double(cpt->x - b0->x), double(cpt->y - b0->y)};
+            const double dist = std::fabs(dir.x * cb.y - dir.y * cb.x) / dl;
+            const double proj = ((cpt->x - a0->x) * dir.x + (cpt->y - a0->y) * dir.y) / dl;
+            if (long(dist) < tolerance && proj > lastProj)
+            {
+                lastProj = proj;
+                MLongBorderPoint* before = cpt->prev;
+                if (before != b0)
+                    c.RemovePoint(before);
+                cpt = cpt->next;
+            }
+            else
+            {
+                a0 = cpt;
+                break;
+            }
+        }
+    }
+}
+
+void M2dOffsetContourHandler::RemoveDoublePoints()
+{
+    MLongBorderContour& c = *contour;
+    if (!c.first)
+        return;
+    MLongBorderPoint* p = c.first;
+    for (uint64_t guard = c.count; guard > 0 && c.count > 1; --guard)
+    {
+        if (!c.closed && p == c.GetLast())
+            break;
+        MLongBorderPoint* n = p->next;
+        if (n->x == p->x && n->y == p->y)
+            c.RemovePoint(n);
+        else
+            p = n;
+    }
+}
+
+void M2dOffsetContourHandler::AllocateSinglePointOffsets()
+{
+    records.clear();
+    xs.clear();
+    ys.clear();
+    MLongBorderContour& c = *contour;
+    records.resize(c.count);
+    MLongBorderPoint* p = c.first;
+    for (uint64_t i = 0; i < c.count; ++i, p = p->next)
+    {
+        M2dSinglePointOffset& r = records[i];
+        r.originalInfo = p->data;
+        r.distance = perPointDistances ? long(reinterpret_cast<intptr_t>(p->data)) : distance;
+        p->data = &r;
+    }
+}
+
+void M2dOffsetContourHandler::CalculateInitialOffsets()
+{
+    MLongBorderPoint* p = contour->first;
+    for (uint64_t i = 0; i < contour->count; ++i, p = p->next)
+        RecordOf(p)->CalculateInitialOffsets(*this, p, *contour, pointOffsetter);
+}
+
+void M2dOffsetContourHandler::CalculateInvertedFlags()
+{
+    const uint64_t n = contour->closed ? contour->count : contour->count - 1;
+    MLongBorderPoint* p = contour->first;
+    for (uint64_t i = 0; i < n; ++i, p = p->next)
+        RecordOf(p)->CalculateInvertedFlag(*this, p);
+}
+
+void M2dOffsetContourHandler::ReplaceInvertedEdgesByComplexInsideOffsets()
+{
+    const uint64_t n = contour->closed ? contour->count : contour->count - 1;
+    MLongBorderPoint* p = contour->first;
+    for (uint64_t i = 0; i < n; ++i, p = p->next)
+        RecordOf(p)->ReplaceByComplexInsideOffsetIfInverted(*this, p, pointOffsetter);
+}
+
+void M2dOffsetContourHandler::ConvertToOffsettedContour()
+{
+    MLongBorderContour& c = *contour;
+    const uint64_t n = c.count;
+    MLongBorderPoint* p = c.first;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        MLongBorderPoint* following = p->next;
+        const M2dSinglePointOffset& r = *RecordOf(p);
+        void* orig = r.originalInfo;
+        void* inserted = keepInfo ? orig : nullptr;
+        const int64_t m = p->aux;
+        const int64_t mp = p->prev->aux;
+        const uint32_t k = r.numOffsets;
+        if (!markedOnly || (m != 0 && mp != 0))
+        {
+            p->data = keepInfo ? orig : reinterpret_cast<void*>(intptr_t(1));
+            if (k > 0)
+            {
+                p->x = xs[r.first];
+                p->y = ys[r.first];
+            }
+            MLongBorderPoint* lastPt = p;
+            for (uint32_t j = 1; j < k; ++j)
+            {
+                MLongBorderPoint* q = c.InsertAfter(lastPt, xs[r.first + j], ys[r.first + j], inserted);
+                q->aux = markedOnly ? lastPt->aux : 0;
+                lastPt = q;
+            }
+            lastPt->data = orig;
+        }
+        else if (m != 0)
+        {
+            MLongBorderPoint* lastPt = p;
+            for (uint32_t j = 0; j < k; ++j)
+            {
+                MLongBorderPoint* q = c.InsertAfter(lastPt, xs[r.first + j], ys[r.first + j], inserted);
+                q->aux = m;
+                lastPt = q;
+            }
+            p->data = orig;
+            lastPt->data = orig;
+        }
+        else if (mp != 0)
+        {
+            for (uint32_t j = 0; j < k; ++j)
+            {
+                MLongBorderPoint* q = c.InsertBefore(p, xs[r.first + j], ys[r.first + j], inserted);
+                q->aux = 0;
+                if (p == c.first)
+                    c.first = p; // insertion before the first point must not move the start
+            }
+            p->data = orig;
+        }
+        else
+            p->data = orig;
+        p = following;
+    }
+}

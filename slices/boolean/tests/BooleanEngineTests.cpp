@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "BooleanTestHelpers.h"
+#include "slices/boolean/M2dBoolean.h"
+
+using namespace booltest;
+
+namespace
+{
+TEST(BooleanEngine, OppositePairPlusThirdLeavesOneLine)
+{
+    M2dBoolean b;
+    M2dGraphPoint* A = b.AddPoint(0, 0);
+    M2dGraphPoint* B = b.AddPoint(10, 0);
+    b.GetLines().AddLine(A, B, false);
+    b.GetLines().AddLine(B, A, false);
+    b.GetLines().AddLine(A, B, false);
+    b.AvoidDoubleSegments(false);
+    ASSERT_EQ(b.GetLines().GetCount(), 1u);
+    EXPECT_EQ(b.GetLines().GetHead()->start, A);
+}
+
+TEST(BooleanEngine, CrossingAtRationalPositionIsShared)
+{
+    M2dBoolean b;
+    b.GetLines().AddLine(b.AddPoint(0, 0), b.AddPoint(3, 1), false);
+    b.GetLines().AddLine(b.AddPoint(0, 1), b.AddPoint(3, 0), false);
+    b.Split();
+    EXPECT_EQ(b.GetLines().GetCount(), 4u);
+    M2dGraphPoint key;
+    key.x = 1;
+    key.y = 0;
+    key.xNumerator = 1;
+    key.yNumerator = 1;
+    key.denominator = 2;
+    M2dGraphPoint* x = b.AddPoint(key);
+    EXPECT_EQ(x->lines.size(), 4u);
+}
+
+TEST(BooleanEngine, MirrorLineFilteredByCoverage)
+{
+    const long K = 10000;
+    for (short mirrorClass : {short(0), short(1)})
+    {
+        M2dBoolean b;
+        MLongBorder sq = MakeBorder({RectCW(0, 0, 2 * K, 2 * K)});
+        MLongBorder line;
+        AddContour(line, {{-K, K}, {3 * K, K}}, false);
+        b.AddBorderLines(line, false, true, false);
+        b.AddBorderLines(sq, false, false, true);
+        b.SplitClassifyAndFilter(M2dBoolean::NoClass, mirrorClass);
+        double len = 0;
+        for (M2dGraphLineElement* l = b.GetLines().GetHead(); l; l = l->next)
+        {
+            EXPECT_TRUE(l->IsMirror());
+            len += std::abs(double(l->end->x - l->start->x));
+        }
+        EXPECT_DOUBLE_EQ(len, 2.0 * K) << mirrorClass;
+    }
+}
+
+TEST(BooleanEngine, HoleWithConnectingLinesGetsSlits)
+{
+    const long K = 10000;
+    MLongBorder b = MakeBorder({RectCW(0, 0, 4 * K, 4 * K), RectCCW(K, K, 3 * K, 3 * K)});
+    M2dBoolean e;
+    e.keepConnectingLines = true;
+    e.AddBorderLines(b, false, false, true);
+    e.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    MLongBorder r;
+    e.MAKE_BORDER(r, false, true);
+    EXPECT_DOUBLE_EQ(MaterialArea(r), 12.0 * K * K);
+    // The hole is joined to the outer boundary: no counter-clockwise contour remains on its own.
+    for (const MLongBorderContour* c = r.GetFirst(); c; c = MLongBorder::Next(c))
+        EXPECT_GE(MaterialArea(*c), 0.0);
+
+    M2dBoolean plain;
+    plain.AddBorderLines(b, false, false, true);
+    plain.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    plain.MAKE_BORDER(r, false, true);
+    ASSERT_EQ(r.GetNumContours(), 2u);
+    EXPECT_TRUE(r.GetFirst()->IsOuter() != MLongBorder::Next(r.GetFirst())->IsOuter());
+}
+
+TEST(BooleanEngine, CountsIntersectionsWithoutChangingLines)
+{
+    M2dBoolean b;
+    b.GetLines().AddLine(b.AddPoint(0, 0), b.AddPoint(10, 10), false);
+    b.GetLines().AddLine(b.AddPoint(0, 10), b.AddPoint(10, 0), false);
+    b.GetLines().AddLine(b.AddPoint(20, 0), b.AddPoint(30, 0), false);
+    unsigned long n = 0;
+    EXPECT_TRUE(b.HasIntersections(&n));
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(b.GetLines().GetCount(), 3u);
+}
+
+TEST(BooleanEngine, ClosedAndShellsOf)
+{
+    M2dBoolean b;
+    MLongBorder sq = MakeBorder({RectCW(0, 0, 10, 10), RectCW(20, 5, 30, 40)});
+    b.AddBorderLines(sq, false, false, false);
+    EXPECT_TRUE(b.GetIsClosed());
+    b.AddShellsOf(b);
+    ASSERT_EQ(b.GetShells().size(), 2u);
+    EXPECT_EQ(b.GetShells()[1].yMin, 5);
+    EXPECT_EQ(b.GetShells()[1].yMax, 40);
+    b.GetLines().AddLine(b.AddPoint(50, 50), b.AddPoint(60, 60), false);
+    EXPECT_FALSE(b.GetIsClosed());
+}
+
+TEST(BooleanEngine, ResetAllowsASecondPass)
+{
+    M2dBoolean b;
+    MLongBorder sq = MakeBorder({RectCW(0, 0, 10, 10), RectCW(5, 5, 15, 15)});
+    b.AddBorderLines(sq, false, false, true);
+    b.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    b.ResetForNewCalculation();
+    b.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    MLongBorder r;
+    b.MAKE_BORDER(r, false, true);
+    EXPECT_DOUBLE_EQ(MaterialArea(r), 175.0);
+}
+
+TEST(BooleanEngine, DoubleExtractionGivesExactPoints)
+{
+    M2dBoolean b;
+    MLongBorder tri = MakeBorder({{{0, 0}, {0, 3}, {3, 1}}, {{0, 1}, {0, 2}, {3, 0}}});
+    b.AddBorderLines(tri, false, false, true);
+    b.SplitClassifyAndFilter(1, M2dBoolean::NoClass);
+    MDoubleBorder d;
+    b.MakeBorder(d, 1);
+    bool rational = false;
+    for (const MDoubleBorderContour* c = d.GetFirst(); c; c = MDoubleBorder::Next(c))
+    {
+        const MDoubleBorderPoint* p = c->first;
+        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+            rational = rational || p->x != std::floor(p->x);
+    }
+    EXPECT_TRUE(rational);
+}
+} // namespace
+
+namespace
+{
+// Without shells there is no connecting comb: every part is classified by a ray.
+TEST(BooleanEngine, PartsWithoutShellsAreClassifiedByRays)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<Poly> polys;
+        short level;
+        double area;
+    } rows[] = {
+        {"disjoint", {RectCW(0, 0, 10, 10), RectCW(20, 0, 30, 10)}, 0, 200},
+        {"nested hole", {RectCW(0, 0, 30, 30), RectCCW(10, 10, 20, 20)}, 0, 800},
+        {"nested island in hole",
+         {RectCW(0, 0, 50, 50), RectCCW(10, 10, 40, 40), RectCW(20, 20, 30, 30)},
+         0,
+         1700},
+        {"double covered inner", {RectCW(0, 0, 30, 30), RectCW(10, 10, 20, 20)}, 1, 100},
+        {"touching along an edge",
+         {RectCW(0, 0, 10, 10), RectCW(10, 0, 20, 10), RectCW(40, 0, 50, 10)},
+         0,
+         300},
+    };
+    for (const Row& r : rows)
+    {
+        M2dBoolean b;
+        b.AddBorderLines(MakeBorder(r.polys), false, false, false);
+        b.SplitClassifyAndFilter(r.level, M2dBoolean::NoClass);
+        MLongBorder out;
+        b.MAKE_BORDER(out, false, true);
+        EXPECT_DOUBLE_EQ(MaterialArea(out), r.area) << r.what;
+    }
+}
+} // namespace

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "BooleanTestHelpers.h"
+#include "slices/boolean/M2dBooleanWithZInfo.h"
+#include "slices/boolean/M2dOffsetter.h"
+
+using namespace booltest;
+
+namespace
+{
+void* H(long h)
+{
+    return reinterpret_cast<void*>(intptr_t(h));
+}
+
+TEST(Heights, AverageTruncates)
+{
+    struct Row
+    {
+        std::vector<long> hs;
+        long avg;
+    } rows[] = {{{1, 2}, 1}, {{-1, -2}, -1}, {{}, 0}, {{10, 20}, 15}};
+    for (const Row& r : rows)
+    {
+        M2dBooleanWithZInfo::MZInfo z;
+        for (long h : r.hs)
+            z.AddHeight(h);
+        EXPECT_EQ(z.GetAverageHeight(), r.avg);
+        EXPECT_EQ(z.GetNumHeights(), r.hs.size());
+    }
+}
+
+TEST(Heights, SharedVertexAveragesItsHeights)
+{
+    M2dBooleanWithZInfo b;
+    MLongBorder a;
+    MLongBorderContour* c1 = a.AddContour();
+    for (Pt p : RectCW(0, 0, 10, 10))
+        c1->AppendPoint(p.x, p.y, H(10));
+    MLongBorderContour* c2 = a.AddContour();
+    for (Pt p : RectCW(10, 10, 20, 20))
+        c2->AppendPoint(p.x, p.y, H(20));
+    _AddBorderToBoolean(a, 0, &b, false, true);
+    EXPECT_EQ(b.GetAverageHeightOfPoint(b.AddPoint(10, 10)), 15);
+    b.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    MLongBorder r;
+    b.MakeBorderWithHeights(r, M2dBoolean::NoClass, true, false, true);
+    bool seen = false;
+    for (const MLongBorderContour* c = r.GetFirst(); c; c = MLongBorder::Next(c))
+    {
+        const MLongBorderPoint* p = c->first;
+        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+            if (p->x == 10 && p->y == 10)
+            {
+                EXPECT_EQ(reinterpret_cast<intptr_t>(p->data), 15);
+                seen = true;
+            }
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST(Heights, IntersectionInterpolatesCommonHeights)
+{
+    // A line from heights (0, 100) to the single height 50, crossed at a quarter of its length.
+    M2dBooleanWithZInfo b;
+    M2dGraphPoint* s = b.AddPoint(0, 0);
+    M2dGraphPoint* e = b.AddPoint(40, 0);
+    b.AddHeightToPoint(s, 0);
+    b.AddHeightToPoint(s, 100);
+    b.AddHeightToPoint(e, 50);
+    b.GetLines().AddLine(s, e, false);
+    b.GetLines().AddLine(b.AddPoint(10, -5), b.AddPoint(10, 5), false);
+    b.Split();
+    M2dGraphPoint* x = b.AddPoint(10, 0);
+    ASSERT_EQ(b.GetNumHeightsOfPoint(x), 1u);
+    EXPECT_EQ(b.GetHeightOfPoint(x, 0), 12);
+}
+
+TEST(Heights, LongLinesAreHalvedWithAveragedHeights)
+{
+    M2dBooleanWithZInfo b;
+    M2dGraphPoint* s = b.AddPoint(0, 0);
+    M2dGraphPoint* e = b.AddPoint(150000, 0);
+    b.AddHeightToPoint(s, 0);
+    b.AddHeightToPoint(e, 400);
+    b.GetLines().AddLine(s, e, false);
+    b.Split();
+    EXPECT_EQ(b.GetLines().GetCount(), 4u);
+    EXPECT_EQ(b.GetHeightOfPoint(b.AddPoint(75000, 0), 0), 200);
+    EXPECT_EQ(b.GetHeightOfPoint(b.AddPoint(37500, 0), 0), 100);
+    EXPECT_EQ(b.GetHeightOfPoint(b.AddPoint(112500, 0), 0), 300);
+}
+
+TEST(Heights, OffsetterCarriesHeights)
+{
+    M2dOffsetter o;
+    MLongBorder in;
+    MLongBorderContour* c = in.AddContour();
+    for (Pt p : RectCW(0, 0, 100000, 100000))
+        c->AppendPoint(p.x, p.y, H(7));
+    o.SetInputBorder(&in);
+    o.withHeights = true;
+    o.CreateOffset(1000);
+    ASSERT_EQ(o.result->GetNumContours(), 1u);
+    const MLongBorderPoint* p = o.result->GetFirst()->first;
+    for (uint64_t i = 0; i < o.result->GetFirst()->count; ++i, p = p->next)
+        EXPECT_EQ(reinterpret_cast<intptr_t>(p->data), 7) << "offset corners keep the height of their point";
+}
+} // namespace

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "BooleanTestHelpers.h"
+#include "slices/boolean/AUBoolean.h"
+#include "slices/boolean/M2dBoolean.h"
+#include "slices/boolean/M2dOffsetter.h"
+
+using namespace booltest;
+
+namespace
+{
+const long S = 100000, D = 2000;
+
+struct OffsetCase
+{
+    const char* what;
+    std::vector<Poly> in;
+    long d;
+    bool rounded;
+    double area;
+    double tolerance;
+    size_t contours;
+    bool keepFlags = false; // leave every contour flagged outer
+};
+
+class SquareOffsets : public ::testing::TestWithParam<OffsetCase>
+{
+};
+
+TEST_P(SquareOffsets, AreaAndContours)
+{
+    const OffsetCase& t = GetParam();
+    MLongBorder in = MakeBorder(t.in), out;
+    // Callers pass oriented borders: the outer flag follows the orientation.
+    if (!t.keepFlags)
+        for (MLongBorderContour* c = in.GetFirst(); c; c = MLongBorder::Next(c))
+            c->SetOuter(MaterialArea(*c) > 0);
+    AU::M2dOffsetParameters p;
+    p.rounded = t.rounded;
+    p.roundingTolerance = 20;
+    AU::OffsetBorder2D(in, out, t.d, &p);
+    EXPECT_NEAR(MaterialArea(out), t.area, t.tolerance) << t.what;
+    EXPECT_EQ(out.GetNumContours(), t.contours) << t.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SquareOffsets,
+    ::testing::Values(
+        OffsetCase{
+            "grow with mitres", {RectCW(0, 0, S, S)}, -D, false, double(S + 2 * D) * (S + 2 * D), 1, 1},
+        OffsetCase{"shrink", {RectCW(0, 0, S, S)}, D, false, double(S - 2 * D) * (S - 2 * D), 1, 1},
+        OffsetCase{"grow rounded",
+                   {RectCW(0, 0, S, S)},
+                   -D,
+                   true,
+                   double(S) * S + 4.0 * S* D + M_PI* D* D,
+                   4 * 20.0 * 2 * M_PI* D / 4,
+                   1},
+        OffsetCase{"zero offset unites",
+                   {RectCW(0, 0, S, S), RectCW(S / 2, 0, 2 * S, S)},
+                   0,
+                   false,
+                   2.0 * S* S,
+                   1,
+                   1},
+        OffsetCase{"small square filtered", {RectCW(0, 0, 2 * D, 2 * D)}, D, false, 0.0, 0, 0},
+        OffsetCase{"wrongly oriented outer filtered", {RectCCW(0, 0, S, S)}, D, false, 0.0, 0, 0, true},
+        OffsetCase{"hole widens",
+                   {RectCW(0, 0, S, S), RectCCW(S / 4, S / 4, 3 * S / 4, 3 * S / 4)},
+                   D,
+                   false,
+                   double(S - 2 * D) * (S - 2 * D) - double(S / 2 + 2 * D) * (S / 2 + 2 * D),
+                   1,
+                   2},
+        OffsetCase{"thin hole closes on growth",
+                   {RectCW(0, 0, S, S), RectCCW(S / 4, S / 4, S / 4 + 3 * D / 2, 3 * S / 4)},
+                   -D,
+                   false,
+                   double(S + 2 * D) * (S + 2 * D),
+                   1,
+                   1}));
+
+TEST(Offsetter, SmallAreaOuterIsFilteredEvenWhenWide)
+{
+    // Wider and higher than 2d, but a thin diagonal sliver of area below pi d^2.
+    M2dOffsetter o;
+    MLongBorder in = MakeBorder({{{0, 0}, {5 * D, 5 * D}, {5 * D + 100, 5 * D - 100}, {100, -100}}});
+    o.SetInputBorder(&in);
+    o.CreateOffset(D);
+    EXPECT_EQ(o.input.GetNumContours(), 0u);
+    EXPECT_EQ(o.result->GetNumContours(), 0u);
+}
+
+TEST(Offsetter, ThinHoleAndDegenerateContourRemovedBeforeGrowth)
+{
+    M2dOffsetter o;
+    MLongBorder in = MakeBorder({RectCW(0, 0, S, S),
+                                 RectCCW(S / 4, S / 4, S / 4 + D, 3 * S / 4),
+                                 {{S / 4 + D / 2, S / 2}, {S / 4 + D / 2, S / 2 + 100}}});
+    MLongBorderContour* hole = MLongBorder::Next(in.GetFirst());
+    hole->SetOuter(false);
+    MLongBorder::Next(hole)->SetOuter(false);
+    o.SetInputBorder(&in);
+    o.CreateOffset(-D);
+    EXPECT_EQ(o.result->GetNumContours(), 1u);
+}
+
+TEST(Offsetter, OpenPolylineOffsetsAlone)
+{
+    M2dOffsetter o;
+    MLongBorder in;
+    AddContour(in, {{0, 0}, {S, 0}, {S, S}}, false);
+    o.SetInputBorder(&in);
+    o.CreateOffset(D);
+    EXPECT_TRUE(o.intermediateNeeded);
+    EXPECT_TRUE(o.openContours);
+    ASSERT_GE(o.result->GetNumContours(), 1u);
+    // Every result point lies on the offset: at distance D, or at the mitre of the corner.
+    for (const MLongBorderContour* c = o.result->GetFirst(); c; c = MLongBorder::Next(c))
+    {
+        const MLongBorderPoint* p = c->first;
+        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        {
+            const double dist = DistanceToEdges(in, double(p->x), double(p->y));
+            EXPECT_TRUE(std::fabs(dist - D) < 2 || std::fabs(dist - std::sqrt(2.0) * D) < 2) << dist;
+            EXPECT_TRUE(p->y < 0 || p->x > S) << "on the right of the polyline";
+        }
+    }
+}
+
+TEST(Offsetter, PairWithInputMakesARing)
+{
+    M2dOffsetter o;
+    MLongBorder in = MakeBorder({RectCW(0, 0, S, S)});
+    o.SetInputBorder(&in);
+    o.pairWithInput = true;
+    o.CreateOffset(D);
+    EXPECT_NEAR(MaterialArea(*o.result), double(S) * S - double(S - 2 * D) * (S - 2 * D), 1.0);
+}
+
+TEST(Offsetter, RoundedCornersByRounder)
+{
+    const long r = 10000;
+    M2dRounder o;
+    MLongBorder in = MakeBorder({RectCW(0, 0, S, S)});
+    o.SetInputBorder(&in);
+    o.Round(r);
+    // Four quarter circles replace the corners: area loses (4 - pi) r^2, chords lose a little more.
+    const double expected = double(S) * S - (4 - M_PI) * r * r;
+    EXPECT_NEAR(MaterialArea(*o.result), expected, 4 * 1000.0 * 2 * r);
+    EXPECT_LT(MaterialArea(*o.result), double(S) * S);
+    EXPECT_GT(o.result->GetFirst()->count, 8u);
+}
+
+TEST(Offsetter, DebugDumpRoundTrips)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "booleans-offset-dump.txt").string();
+    M2dOffsetter o;
+    MLongBorder in = MakeBorder({RectCW(0, 0, S, S), RectCCW(10, 10, 20, 20)});
+    MLongBorder::Next(in.GetFirst())->SetOuter(false);
+    AddContour(in, {{1, 2}, {3, -4}}, false);
+    o.SetInputBorder(&in);
+    o._WriteInput(path.c_str());
+    M2dOffsetter back;
+    ASSERT_TRUE(back._ReadInput(path.c_str()));
+    ASSERT_EQ(back.input.GetNumContours(), 3u);
+    const MLongBorderContour* a = in.GetFirst();
+    const MLongBorderContour* b = back.input.GetFirst();
+    for (; a; a = MLongBorder::Next(a), b = MLongBorder::Next(b))
+    {
+        EXPECT_EQ(a->count, b->count);
+        EXPECT_EQ(a->outer, b->outer);
+        EXPECT_EQ(a->closed, b->closed);
+        const MLongBorderPoint *p = a->first, *q = b->first;
+        for (uint64_t i = 0; i < a->count; ++i, p = p->next, q = q->next)
+        {
+            EXPECT_EQ(p->x, q->x);
+            EXPECT_EQ(p->y, q->y);
+            EXPECT_EQ(q->data, nullptr);
+        }
+    }
+    // A truncated file is refused and leaves the input as it was.
+    {
+        FILE* f = std::fopen(path.c_str(), "wt");
+        std::fputs("2\n4\n1\n1\n0 0 \n", f);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(back._ReadInput(path.c_str()));
+    EXPECT_EQ(back.input.GetNumContours(), 3u);
+    EXPECT_FALSE(back._ReadInput("/nonexistent/folder/dump.txt"));
+    std::filesystem::remove(path);
+}
+
+TEST(Offsetter, ExternalBooleanReceivesTheGraph)
+{
+    M2dBoolean b;
+    M2dOffsetter o;
+    MLongBorder in = MakeBorder({RectCW(0, 0, S, S)});
+    o.SetInputBorder(&in);
+    o.externalBoolean = &b;
+    o.CreateOffset(-D);
+    EXPECT_GT(b.GetLines().GetCount(), 0u);
+    EXPECT_EQ(o.result->GetNumContours(), 0u);
+}
+
+// Rounded offsets of random simple polygons against the distance to the polygon.
+TEST(Offsetter, RoundedOffsetMatchesDistanceReference)
+{
+    std::mt19937 rng(4242);
+    const long tol = 200;
+    for (int iter = 0; iter < 60; ++iter)
+    {
+        MLongBorder in = MakeBorder({RandomStar(rng, 40000, 40000, 8000, 30000, 5 + iter % 12)});
+        const long d = (iter % 2 ? -1 : 1) * (1000 + long(rng() % 4000));
+        MLongBorder out;
+        AU::M2dOffsetParameters p;
+        p.rounded = true;
+        p.roundingTolerance = tol;
+        AU::OffsetBorder2D(in, out, d, &p);
+        const double band = 0.06 * std::abs(d) + tol + 5;
+        for (long sy = -8000; sy < 90000; sy += 1777)
+            for (long sx = -8000; sx < 90000; sx += 1811)
+            {
+                const double px = sx + 0.5, py = sy + 0.5;
+                const bool inPoly = Coverage(in, px, py) == 1;
+                const double dist = DistanceToEdges(in, px, py);
+                if (std::fabs(dist - std::abs(d)) < band)
+                    continue;
+                const bool expected = d < 0 ? (inPoly || dist < -d) : (inPoly && dist > d);
+                ASSERT_EQ(Coverage(out, px, py), expected ? 1 : 0)
+                    << "iter " << iter << " d " << d << " at " << sx << "," << sy;
+            }
+    }
+}
+} // namespace

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "BooleanTestHelpers.h"
+#include "slices/boolean/AUBoolean.h"
+#include "slices/boolean/M2dBoolContourOrientator.h"
+
+using namespace booltest;
+
+namespace
+{
+struct OrientCase
+{
+    const char* what;
+    std::vector<Poly> contours;
+    std::vector<uint8_t> clockwise;
+    std::vector<uint8_t> outer;
+};
+
+class Orientation : public ::testing::TestWithParam<OrientCase>
+{
+};
+
+TEST_P(Orientation, DecidesOuterAndReverses)
+{
+    const OrientCase& t = GetParam();
+    MLongBorder b = MakeBorder(t.contours);
+    M2dBoolContourOrientator o;
+    o.SetBorder(&b);
+    o.Operate();
+    EXPECT_EQ(o.clockwise, t.clockwise) << t.what;
+    EXPECT_EQ(o.outer, t.outer) << t.what;
+
+    std::unique_ptr<bool[]> reversed(new bool[t.contours.size()]);
+    AU::OrientBorder2D(b, reversed.get());
+    size_t i = 0;
+    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c), ++i)
+    {
+        EXPECT_EQ(reversed[i], t.clockwise[i] != t.outer[i]) << t.what << " contour " << i;
+        EXPECT_EQ(c->IsOuter(), t.outer[i] != 0) << t.what;
+        EXPECT_EQ(MaterialArea(*c) > 0, t.outer[i] != 0) << t.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Orientation,
+    ::testing::Values(
+        OrientCase{"one clockwise square", {RectCW(0, 0, 10, 10)}, {1}, {1}},
+        OrientCase{"square with hole", {RectCW(0, 0, 30, 30), RectCCW(10, 10, 20, 20)}, {1, 0}, {1, 0}},
+        OrientCase{"hole given clockwise", {RectCW(0, 0, 30, 30), RectCW(10, 10, 20, 20)}, {1, 1}, {1, 0}},
+        OrientCase{"three nested squares",
+                   {RectCCW(0, 0, 50, 50), RectCCW(10, 10, 40, 40), RectCCW(20, 20, 30, 30)},
+                   {0, 0, 0},
+                   {1, 0, 1}},
+        OrientCase{"lone counter-clockwise square", {RectCCW(0, 0, 10, 10)}, {0}, {1}},
+        OrientCase{"two crossing squares decided by longer pieces",
+                   {RectCW(0, 0, 100, 100), RectCW(10, 10, 110, 90)},
+                   {1, 1},
+                   {1, 0}}));
+
+TEST(Orientation, EmptyBorder)
+{
+    MLongBorder b;
+    M2dBoolContourOrientator o;
+    o.SetBorder(&b);
+    EXPECT_TRUE(o.Operate());
+    EXPECT_TRUE(o.outer.empty());
+}
+
+struct ReduceCase
+{
+    const char* what;
+    Poly in;
+    bool closed;
+    size_t expectedCount;
+};
+
+class Reduce : public ::testing::TestWithParam<ReduceCase>
+{
+};
+
+TEST_P(Reduce, RemovesNeedlessPoints)
+{
+    const ReduceCase& t = GetParam();
+    MLongBorder b;
+    MLongBorderContour* c = AddContour(b, t.in, t.closed);
+    const long firstX = c->first->x, lastX = c->GetLast()->x;
+    EXPECT_TRUE(AU::ReduceContour(*c, -1));
+    EXPECT_EQ(c->count, t.expectedCount) << t.what;
+    if (!t.closed)
+    {
+        EXPECT_EQ(c->first->x, firstX);
+        EXPECT_EQ(c->GetLast()->x, lastX);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Reduce,
+    ::testing::Values(
+        ReduceCase{"mid-side point", {{0, 0}, {0, 1000}, {500, 1000}, {1000, 1000}, {1000, 0}}, true, 4},
+        ReduceCase{"repeated point", {{0, 0}, {0, 1000}, {0, 1000}, {1000, 1000}, {1000, 0}}, true, 4},
+        ReduceCase{"open polyline keeps its ends", {{0, 0}, {500, 0}, {1000, 0}}, false, 2},
+        ReduceCase{"open with repeated start", {{0, 0}, {0, 0}, {1000, 0}, {1000, 500}}, false, 3},
+        ReduceCase{"far off point stays", {{0, 0}, {0, 1000}, {500, 1100}, {1000, 1000}, {1000, 0}}, true, 5},
+        ReduceCase{"three units off is removed at the end",
+                   {{0, 0}, {0, 100000}, {50000, 100003}, {100000, 100000}, {100000, 0}},
+                   true,
+                   4},
+        ReduceCase{"triangle untouched", {{0, 0}, {0, 10}, {10, 0}}, true, 3}));
+} // namespace

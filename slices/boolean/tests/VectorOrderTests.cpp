@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "slices/boolean/M2dVectorLayerOptimizer.h"
+
+namespace
+{
+using Opt = M2dVectorLayerOptimizer;
+using P = MMPoint2d<long>;
+
+Opt::MLayerArea Area()
+{
+    return Opt::MLayerArea{0, 0, 1000, 1000};
+}
+
+struct MergeCase
+{
+    const char* what;
+    std::vector<std::pair<P, P>> in;
+    size_t stored;
+};
+
+class VectorMerge : public ::testing::TestWithParam<MergeCase>
+{
+};
+
+TEST_P(VectorMerge, StoredCount)
+{
+    const MergeCase& t = GetParam();
+    Opt o(Area(), 100);
+    for (auto& v : t.in)
+        o.AddVector(v.first, v.second);
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    EXPECT_EQ(out.size(), t.stored) << t.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VectorMerge,
+    ::testing::Values(MergeCase{"duplicate", {{{0, 0}, {10, 0}}, {{0, 0}, {10, 0}}}, 1},
+                      MergeCase{"reversed duplicate", {{{0, 0}, {10, 0}}, {{10, 0}, {0, 0}}}, 1},
+                      MergeCase{"continuation", {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}}, 1},
+                      MergeCase{"gap filled", {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}, {{10, 0}, {20, 0}}}, 1},
+                      MergeCase{"angle stays two", {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}, 2},
+                      MergeCase{"overlap on one side stays two", {{{0, 0}, {10, 0}}, {{10, 0}, {5, 0}}}, 2},
+                      MergeCase{"across cells", {{{0, 0}, {150, 0}}, {{150, 0}, {450, 0}}}, 1}));
+
+TEST(VectorOrder, JoinedVectorSpansBothEnds)
+{
+    Opt o(Area(), 100);
+    o.AddVector({0, 0}, {10, 0});
+    o.AddVector({20, 0}, {30, 0});
+    o.AddVector({10, 0}, {20, 0});
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), 1u);
+    const long lo = std::min(out[0].start.x, out[0].end.x), hi = std::max(out[0].start.x, out[0].end.x);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 30);
+}
+
+TEST(VectorOrder, EmptyAndRepeatedCalls)
+{
+    Opt o(Area(), 100);
+    std::vector<Opt::MEdge> out{{{1, 1}, {2, 2}}};
+    o.CalculateOptimizedVectorLayer(out);
+    EXPECT_TRUE(out.empty());
+    o.AddVector({500, 500}, {600, 500});
+    o.CalculateOptimizedVectorLayer(out);
+    EXPECT_EQ(out.size(), 1u);
+    o.CalculateOptimizedVectorLayer(out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(VectorOrder, StartsNearOriginAndFollowsCells)
+{
+    Opt o(Area(), 100);
+    o.AddVector({900, 900}, {950, 900});
+    o.AddVector({30, 10}, {10, 10});  // wholly in the first cell, nearest end (10, 10)
+    o.AddVector({20, 50}, {250, 50}); // leaves the cell
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].start.x, 10);
+    EXPECT_EQ(out[0].end.x, 30);
+    EXPECT_EQ(out[1].start.x, 20); // traced from the end in the current cell
+    EXPECT_EQ(out[1].end.x, 250);
+    EXPECT_EQ(out[2].start.x, 900);
+}
+
+TEST(VectorOrder, EndsOutsideTheAreaUseTheNearestCell)
+{
+    Opt o(Area(), 100);
+    o.AddVector({-500, -500}, {2000, 3000});
+    o.AddVector({1000, 1000}, {1000, 1500});
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(VectorOrder, EveryVectorComesOutOnceAndTravelIsShorterThanInputOrder)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<long> c(0, 100000);
+    Opt o(Opt::MLayerArea{0, 0, 100000, 100000}, 2000);
+    std::vector<std::pair<P, P>> in;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const long x = c(rng), y = c(rng);
+        in.push_back({{x, y}, {x + 500 + long(rng() % 1000), y + long(rng() % 37)}});
+        o.AddVector(in.back().first, in.back().second);
+    }
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), in.size());
+    auto travel = [](auto begin, auto end, auto s, auto e) {
+        double t = 0;
+        P pos{0, 0};
+        for (auto it = begin; it != end; ++it)
+        {
+            t += std::hypot(double(s(*it).x - pos.x), double(s(*it).y - pos.y));
+            pos = e(*it);
+        }
+        return t;
+    };
+    const double before = travel(
+        in.begin(), in.end(), [](auto& v) { return v.first; }, [](auto& v) { return v.second; });
+    const double after = travel(
+        out.begin(), out.end(), [](auto& v) { return v.start; }, [](auto& v) { return v.end; });
+    EXPECT_LT(after, before / 5);
+    double lenIn = 0, lenOut = 0;
+    for (auto& v : in)
+        lenIn += std::hypot(double(v.second.x - v.first.x), double(v.second.y - v.first.y));
+    for (auto& v : out)
+        lenOut += std::hypot(double(v.end.x - v.start.x), double(v.end.y - v.start.y));
+    EXPECT_NEAR(lenIn, lenOut, 1e-6 * lenIn);
+}
+} // namespace
