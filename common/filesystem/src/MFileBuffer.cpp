@@ -27,6 +27,35 @@ void MFile::_RestartBufferAt(long long offset)
     _dirty = false;
 }
 
+bool MFile::_PositionStream(long long offset)
+{
+    // In append mode the stream puts every write at the end by itself.
+    if (BaseMode(_mode) == MODE_APPEND || fseeko(_stream, offset, SEEK_SET) == 0)
+        return true;
+    _SetResultFromErrno(errno);
+    return false;
+}
+
+std::size_t MFile::_ReadStream(unsigned char* data, std::size_t n)
+{
+    std::size_t const got = std::fread(data, 1, n, _stream);
+    if (got < n && std::ferror(_stream))
+        _SetResultFromErrno(errno);
+    std::clearerr(_stream);
+    return got;
+}
+
+std::size_t MFile::_WriteStream(unsigned char const* data, std::size_t n)
+{
+    std::size_t const written = std::fwrite(data, 1, n, _stream);
+    if (written < n)
+    {
+        _SetResultFromErrno(errno);
+        std::clearerr(_stream);
+    }
+    return written;
+}
+
 bool MFile::_WriteBack()
 {
     if (!_dirty || _fill == 0)
@@ -35,20 +64,9 @@ bool MFile::_WriteBack()
         return true;
     }
     _dirty = false;
-    // In append mode the stream puts every write at the end by itself.
-    if (BaseMode(_mode) != MODE_APPEND && fseeko(_stream, _bufferStart, SEEK_SET) != 0)
-    {
-        _SetResultFromErrno(errno);
+    if (!_PositionStream(_bufferStart))
         return false;
-    }
-    std::size_t const written = std::fwrite(_buffer.get(), 1, _fill, _stream);
-    if (written != _fill)
-    {
-        _SetResultFromErrno(errno);
-        std::clearerr(_stream);
-        return false;
-    }
-    return true;
+    return _WriteStream(_buffer.get(), _fill) == _fill;
 }
 
 bool MFile::_FlushBuffer()
@@ -70,16 +88,10 @@ bool MFile::_FillMore()
         if (!written)
             return false;
     }
-    if (fseeko(_stream, _bufferStart + static_cast<long long>(_fill), SEEK_SET) != 0)
-    {
-        _SetResultFromErrno(errno);
+    if (!_PositionStream(_bufferStart + static_cast<long long>(_fill)))
         return false;
-    }
     std::size_t const wanted = _bufferSize - _fill;
-    std::size_t const got = std::fread(_buffer.get() + _fill, 1, wanted, _stream);
-    if (got < wanted && std::ferror(_stream))
-        _SetResultFromErrno(errno);
-    std::clearerr(_stream);
+    std::size_t const got = _ReadStream(_buffer.get() + _fill, wanted);
     _fill += got;
     return got > 0;
 }
@@ -111,15 +123,9 @@ unsigned long MFile::_READ(unsigned char* data, unsigned long count, unsigned lo
                 break;
             long long const offset = _bufferStart + static_cast<long long>(_fill);
             _RestartBufferAt(offset);
-            if (fseeko(_stream, offset, SEEK_SET) != 0)
-            {
-                _SetResultFromErrno(errno);
+            if (!_PositionStream(offset))
                 break;
-            }
-            std::size_t const got = std::fread(data + done, 1, remaining, _stream);
-            if (got < remaining && std::ferror(_stream))
-                _SetResultFromErrno(errno);
-            std::clearerr(_stream);
+            std::size_t const got = _ReadStream(data + done, remaining);
             _RestartBufferAt(offset + static_cast<long long>(got));
             done += got;
             if (got < remaining)
@@ -153,17 +159,9 @@ unsigned long MFile::_WRITE(unsigned char const* data, unsigned long count, unsi
         if (_fill == 0 && remaining >= _bufferSize)
         {
             // A large request goes straight to the stream.
-            if (BaseMode(_mode) != MODE_APPEND && fseeko(_stream, _bufferStart, SEEK_SET) != 0)
-            {
-                _SetResultFromErrno(errno);
+            if (!_PositionStream(_bufferStart))
                 break;
-            }
-            std::size_t const written = std::fwrite(data + done, 1, remaining, _stream);
-            if (written < remaining)
-            {
-                _SetResultFromErrno(errno);
-                std::clearerr(_stream);
-            }
+            std::size_t const written = _WriteStream(data + done, remaining);
             _RestartBufferAt(_bufferStart + static_cast<long long>(written));
             done += written;
             if (written < remaining)
@@ -191,31 +189,16 @@ bool MFile::SEEK(long long offset, long origin)
         return false;
     long long const bufferedEnd = _bufferStart + static_cast<long long>(_fill);
     long long target = 0;
-    switch (origin)
+    if (origin >= 0 && origin <= 2)
     {
-    case 0:
-        target = offset;
-        break;
-    case 1:
-        if (__builtin_add_overflow(_bufferStart + static_cast<long long>(_position), offset, &target))
+        // Targets inside the buffered data need no length query.
+        std::optional<long long> const resolved =
+            MFileModes::SeekTarget(offset, origin, _bufferStart + static_cast<long long>(_position),
+                                   bufferedEnd, [this] { return _KnownLength(); });
+        if (!resolved)
             return false;
-        break;
-    case 2: {
-        long long const length = _KnownLength();
-        if (offset > 0 || offset < -length)
-            return false;
-        target = length + offset;
-        break;
+        target = *resolved;
     }
-    default:
-        target = 0;
-        break;
-    }
-    if (target < 0)
-        return false;
-    // Targets inside the buffered data need no length query.
-    if (target > bufferedEnd && target > _KnownLength())
-        return false;
 
     unsigned short const baseMode = BaseMode(_mode);
     if ((baseMode == MODE_READ || baseMode == MODE_UPDATE) && target >= _bufferStart && target <= bufferedEnd)

@@ -1,5 +1,7 @@
 #include "common/filesystem/MFileMemory.h"
 
+#include "MFileModes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -102,27 +104,13 @@ bool MFileMemory::FEOF()
 
 bool MFileMemory::SEEK(long long offset, long origin)
 {
-    long long target = 0;
-    switch (origin)
-    {
-    case 0:
-        target = offset;
-        break;
-    case 1:
-        if (__builtin_add_overflow(_position, offset, &target))
-            return false;
-        break;
-    case 2:
-        if (offset > 0 || offset < -_size)
-            return false;
-        target = _size + offset;
-        break;
-    default:
+    if (origin < 0 || origin > 2)
         return true;
-    }
-    if (target < 0 || target > _size)
+    std::optional<long long> const target =
+        MFileModes::SeekTarget(offset, origin, _position, _size, [this] { return _size; });
+    if (!target)
         return false;
-    _position = target;
+    _position = *target;
     return true;
 }
 

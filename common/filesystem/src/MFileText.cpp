@@ -1,9 +1,8 @@
 #include "common/filesystem/MFile.h"
 
-#include "MFileModes.h"
+#include "PatternMatcher.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -23,11 +22,6 @@ constexpr unsigned long MaxShortStringLength = 0xFFFF;
 bool IsLineEnd(unsigned char c)
 {
     return c == '\n' || c == '\r';
-}
-
-unsigned char Fold(unsigned char c, bool exactCase)
-{
-    return exactCase ? c : static_cast<unsigned char>(std::tolower(c));
 }
 
 } // namespace
@@ -182,23 +176,10 @@ long MFile::READ_STRING_UNTIL(char* buffer, char const* delimiters, unsigned lon
 {
     if (buffer == nullptr)
         return -1;
-    long long const start = TELL();
-    unsigned long stored = 0;
-    while (stored < max)
-    {
-        unsigned char byte = 0;
-        if (!_ReadByte(byte))
-        {
-            buffer[0] = '\0';
-            SEEK(start, 0);
-            return -1;
-        }
-        if (byte == 0 || (delimiters != nullptr && std::strchr(delimiters, byte) != nullptr))
-            break;
-        buffer[stored++] = static_cast<char>(byte);
-    }
-    buffer[stored] = '\0';
-    return static_cast<long>(stored);
+    std::string text;
+    long const stored = READ_STRING_UNTIL(text, delimiters, max);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return stored;
 }
 
 long MFile::READ_STRING_UNTIL(std::string& text, char const* delimiters, unsigned long max)
@@ -232,33 +213,13 @@ bool MFile::SEARCH_STRING(char const* pattern, long long limit, bool exactCase)
     if (length == 0)
         return true;
 
-    // Knuth-Morris-Pratt, so that a match starting inside a failed partial
-    // match is found without reading any byte twice.
-    std::vector<unsigned char> folded(static_cast<std::size_t>(length));
-    for (long long i = 0; i < length; ++i)
-        folded[i] = Fold(static_cast<unsigned char>(pattern[i]), exactCase);
-    std::vector<long long> border(static_cast<std::size_t>(length), 0);
-    for (long long i = 1, k = 0; i < length; ++i)
-    {
-        while (k > 0 && folded[i] != folded[k])
-            k = border[k - 1];
-        if (folded[i] == folded[k])
-            ++k;
-        border[i] = k;
-    }
-
-    long long matched = 0;
+    PatternMatcher matcher(pattern, static_cast<std::size_t>(length), exactCase);
     for (long long read = 0; read < maxRead; ++read)
     {
         unsigned char byte = 0;
         if (!_ReadByte(byte))
             return false;
-        unsigned char const c = Fold(byte, exactCase);
-        while (matched > 0 && folded[matched] != c)
-            matched = border[matched - 1];
-        if (folded[matched] == c)
-            ++matched;
-        if (matched == length)
+        if (matcher.Feed(byte))
             return true;
     }
     return false;
@@ -279,9 +240,8 @@ bool MFile::VFPRINTF(char const* format, va_list args)
         return false;
     long long const logical = _bufferStart + static_cast<long long>(_position);
     _WriteBack();
-    if (MFileModes::BaseMode(_mode) != MODE_APPEND && fseeko(_stream, logical, SEEK_SET) != 0)
+    if (!_PositionStream(logical))
     {
-        _SetResultFromErrno(errno);
         _RestartBufferAt(logical);
         return false;
     }

@@ -242,9 +242,12 @@ unsigned long MFile::READ_AS_BYTE_ARRAY(unsigned long* value, unsigned long n)
     if (value == nullptr)
         return 0;
     *value = 0;
-    unsigned long const got = _READ(Bytes(value), std::min(n, 8ul), 1);
+    unsigned char* raw = Bytes(value);
+    unsigned long const got = _READ(raw, std::min(n, 8ul), 1);
+    // Only the bytes of the n-byte integer change places; reversing all eight
+    // would move a short integer into the high bytes.
     if (_IsSwapping())
-        *value = ReverseBytes(*value);
+        std::reverse(raw, raw + got);
     return got;
 }
 
@@ -252,8 +255,12 @@ unsigned long MFile::WRITE_AS_BYTE_ARRAY(unsigned long const* value, unsigned lo
 {
     if (value == nullptr)
         return 0;
-    unsigned long const ordered = _IsSwapping() ? ReverseBytes(*value) : *value;
-    return _WRITE(Bytes(&ordered), std::min(n, 8ul), 1);
+    unsigned long const width = std::min(n, 8ul);
+    unsigned long ordered = *value;
+    unsigned char* raw = Bytes(&ordered);
+    if (_IsSwapping())
+        std::reverse(raw, raw + width);
+    return _WRITE(raw, width, 1);
 }
 
 unsigned long MFile::READ(MFilePart* parts, unsigned long n)

@@ -104,13 +104,10 @@ MString& MString::operator=(char const* text)
         return *this;
     if (text == nullptr)
     {
-        if (_mode == 1 || _data == nullptr)
-        {
-            if (_mode == 1)
-                _Free();
-            else
-                _Adopt(NewArray(1), 0, 1);
-        }
+        if (_mode == 1)
+            _Free();
+        else if (_data == nullptr)
+            _Adopt(NewArray(1), 0, 1);
         else
         {
             _data[0] = '\0';

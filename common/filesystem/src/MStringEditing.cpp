@@ -1,49 +1,27 @@
 #include "common/filesystem/MString.h"
 
+#include "PatternMatcher.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-#include <vector>
 
 // Editing, searching, number conversion and comparison of MString.
 
 namespace
 {
 
-char Fold(char c, bool exactCase)
+/// First position of pattern[0, m) (m >= 1) in text[0, n), or n when absent.
+unsigned long FindPattern(char const* text, unsigned long n, char const* pattern, unsigned long m,
+                          bool exactCase)
 {
-    return exactCase ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-/// First position of pattern[0, m) in text[0, n) by Knuth-Morris-Pratt, or n when absent.
-unsigned long KmpSearch(char const* text, unsigned long n, char const* pattern, unsigned long m,
-                        bool exactCase)
-{
-    std::vector<char> folded(m);
-    for (unsigned long i = 0; i < m; ++i)
-        folded[i] = Fold(pattern[i], exactCase);
-    // border[i]: length of the longest proper border of folded[0..i].
-    std::vector<unsigned long> border(m, 0);
-    for (unsigned long i = 1, k = 0; i < m; ++i)
-    {
-        while (k > 0 && folded[i] != folded[k])
-            k = border[k - 1];
-        if (folded[i] == folded[k])
-            ++k;
-        border[i] = k;
-    }
-    unsigned long matched = 0;
+    PatternMatcher matcher(pattern, m, exactCase);
     for (unsigned long i = 0; i < n; ++i)
     {
-        char const c = Fold(text[i], exactCase);
-        while (matched > 0 && folded[matched] != c)
-            matched = border[matched - 1];
-        if (folded[matched] == c)
-            ++matched;
-        if (matched == m)
+        if (matcher.Feed(static_cast<unsigned char>(text[i])))
             return i + 1 - m;
     }
     return n;
@@ -144,7 +122,7 @@ bool MString::REPLACE(char const* find, char const* replacement, bool exactCase)
     unsigned long const findLength = std::strlen(find);
     if (findLength > _length)
         return false;
-    unsigned long const at = KmpSearch(_data, _length, find, findLength, exactCase);
+    unsigned long const at = FindPattern(_data, _length, find, findLength, exactCase);
     if (at == _length)
         return false;
     // Built aside first: replacement may point into our own array.
@@ -228,7 +206,7 @@ unsigned long MString::FIND(char const* pattern, unsigned long patternLength, bo
                                   : std::min<unsigned long>(patternLength, strnlen(pattern, patternLength));
     if (length == 0 || length > _length)
         return NotFound;
-    unsigned long const at = KmpSearch(_data, _length, pattern, length, exactCase);
+    unsigned long const at = FindPattern(_data, _length, pattern, length, exactCase);
     return at == _length ? NotFound : at;
 }
 

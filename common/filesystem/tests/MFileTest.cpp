@@ -229,6 +229,33 @@ TEST_F(MFileTest, ByteArrayIntegers)
     EXPECT_EQ(ReadAll(path), (Bytes{0x0D, 0x0C, 0x0B}));
 }
 
+// With swapping on, a short integer used to be reversed over all eight bytes,
+// which wrote its zero high bytes instead of its value.
+TEST_F(MFileTest, SwappedShortByteArrayIntegersKeepTheirValue)
+{
+    std::string const path = folder.File("bytes-swapped.bin");
+    unsigned long const v = 0x0A0B0C0Dul;
+    {
+        MFile file;
+        file.SET_FILESWAP(MSwap::SWAP_BIG);
+        ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+        EXPECT_EQ(file.WRITE_AS_BYTE_ARRAY(&v, 3), 3u);
+        EXPECT_EQ(file.WRITE_AS_BYTE_ARRAY(&v, 8), 8u);
+        EXPECT_TRUE(file.CLOSE());
+    }
+    EXPECT_EQ(v, 0x0A0B0C0Dul);
+    EXPECT_EQ(ReadAll(path), (Bytes{0x0B, 0x0C, 0x0D, 0, 0, 0, 0, 0x0A, 0x0B, 0x0C, 0x0D}));
+
+    MFile file;
+    file.SET_FILESWAP(MSwap::SWAP_BIG);
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    unsigned long value = ~0ul;
+    EXPECT_EQ(file.READ_AS_BYTE_ARRAY(&value, 3), 3u);
+    EXPECT_EQ(value, 0x0B0C0Dul);
+    EXPECT_EQ(file.READ_AS_BYTE_ARRAY(&value, 8), 8u);
+    EXPECT_EQ(value, 0x0A0B0C0Dul);
+}
+
 TEST_F(MFileTest, BoolsReadAsZeroOrOne)
 {
     std::string const path = folder.File("bools.bin");

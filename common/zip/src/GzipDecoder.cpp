@@ -44,13 +44,9 @@ struct GzipDecoder::_State
 
 GzipDecoder::GzipDecoder(unsigned long bufferSize)
 {
-    if (bufferSize == 0)
-        throw std::range_error("Buffer size cannot be 0");
-    if (!Tools::FitsInUInt(bufferSize))
-        throw std::range_error("Buffer size is too large for zlib");
     auto state = std::make_unique<_State>();
+    state->bufferSize = Tools::CheckedBufferSize(bufferSize);
     state->buffer.assign(bufferSize, 0);
-    state->bufferSize = Tools::ToUInt(bufferSize);
     if (inflateInit(&state->stream) != Z_OK)
         throw std::runtime_error("Failed to initialize zlib decoder");
     _state = std::move(state);
@@ -64,19 +60,12 @@ GzipDecoder::~GzipDecoder()
 void GzipDecoder::Process(std::vector<unsigned char>& out, unsigned char const* data, unsigned long n)
 {
     out.clear();
-    if (n == 0)
-        throw std::range_error("input buffer is empty");
-    if (!Tools::FitsInUInt(n))
-        throw std::range_error("input buffer too large for zlib");
-    if (_state->ended)
-        return;
-    _state->stream.next_in = const_cast<Bytef*>(data);
-    _state->stream.avail_in = Tools::ToUInt(n);
-    for (;;)
+    Tools::SetCheckedInput(_state->stream, data, n);
+    while (!_state->ended)
     {
         bool const progressed = _state->Round(out, Z_NO_FLUSH);
         bool const bufferFilled = _state->stream.avail_out == 0;
-        if (_state->ended || !progressed || (!bufferFilled && _state->stream.avail_in == 0))
+        if (!progressed || (!bufferFilled && _state->stream.avail_in == 0))
             break;
     }
     // Whatever follows the end of the stream is not ours.

@@ -56,13 +56,9 @@ struct GzipEncoder::_State
 
 GzipEncoder::GzipEncoder(CompressionLevel level, unsigned long bufferSize)
 {
-    if (bufferSize == 0)
-        throw std::range_error("Buffer size cannot be 0");
-    if (!Tools::FitsInUInt(bufferSize))
-        throw std::range_error("Buffer size is too large for zlib");
     auto state = std::make_unique<_State>();
+    state->bufferSize = Tools::CheckedBufferSize(bufferSize);
     state->buffer.assign(bufferSize, 0);
-    state->bufferSize = Tools::ToUInt(bufferSize);
     if (deflateInit(&state->stream, _ZlibLevel(level)) != Z_OK)
         throw std::runtime_error("Failed to initialize zlib encoder");
     _state = std::move(state);
@@ -76,12 +72,7 @@ GzipEncoder::~GzipEncoder()
 void GzipEncoder::Process(std::vector<unsigned char>& out, unsigned char const* data, unsigned long n)
 {
     out.clear();
-    if (n == 0)
-        throw std::range_error("input buffer is empty");
-    if (!Tools::FitsInUInt(n))
-        throw std::range_error("input buffer too large for zlib");
-    _state->stream.next_in = const_cast<Bytef*>(data);
-    _state->stream.avail_in = Tools::ToUInt(n);
+    Tools::SetCheckedInput(_state->stream, data, n);
     _state->Drain(out, Z_NO_FLUSH);
 }
 

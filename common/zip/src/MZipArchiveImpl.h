@@ -40,9 +40,6 @@ struct MZipArchive::_Impl
 namespace MZipArchiveDetail
 {
 
-// Longest name the 16-bit length fields of the zip records can carry.
-constexpr std::size_t kMaxNameLength = 0xFFFF;
-
 // `name` with ASCII letters lowered, for comparisons without regard to case.
 std::string FoldCase(std::string const& name);
 
@@ -51,12 +48,12 @@ std::string FoldCase(std::string const& name);
 // Answers false when minizip cannot give the information.
 bool ReadCurrentInfo(unzFile file, MZipArchive::MZipFileInfo& info);
 
-// The name of an Info-ZIP Unicode Path field (tag 0x7075, version 1) that
-// begins `extra`, when its name CRC-32 matches `storedName` and the name fits
-// in 511 bytes; otherwise empty.
 // True when the file at `path` is a well-formed archive without entries.
 bool IsEmptyArchive(char const* path);
 
+// The name of an Info-ZIP Unicode Path field (tag 0x7075, version 1) that
+// begins `extra`, when its name CRC-32 matches `storedName` and the name fits
+// in 511 bytes; otherwise empty.
 std::string UnicodePathName(std::string const& storedName, unsigned char const* extra,
                             std::size_t extraLength);
 

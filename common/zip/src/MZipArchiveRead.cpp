@@ -52,14 +52,15 @@ int MZipArchive::FileCloseRead(MZipFile& file)
     return result;
 }
 
-bool MZipArchive::ExtractFile(char const* name, char const* targetPath, char const* password)
+// A password is of no use: minizip here is built without decryption.
+bool MZipArchive::ExtractFile(char const* name, char const* targetPath, char const* /*password*/)
 {
     std::string const detail = name == nullptr ? std::string() : _TrevName(name);
     if (!_MakeFileCurrent(name))
         throw MZipArchiveError::MFileNotFound(detail);
     if (targetPath == nullptr)
         throw MZipArchiveError::MDeflate(detail);
-    return _ExtractCurrentFile(detail, targetPath, password);
+    return _ExtractCurrentFile(detail, targetPath);
 }
 
 bool MZipArchive::ExtractFiles(std::vector<std::string>& extracted, char const* targetFolder, bool plainJoin)
@@ -83,26 +84,23 @@ bool MZipArchive::ExtractFiles(std::vector<std::string>& extracted, char const* 
             return false;
         std::string const name = info.unicodeName.empty() ? _TrevName(info.name) : info.unicodeName;
         std::string const target = ExtractTarget::Build(targetFolder, name, plainJoin);
-        if (!_ExtractCurrentFile(name, target, nullptr))
+        if (!_ExtractCurrentFile(name, target))
             return false;
         extracted.push_back(target);
     }
 }
 
-bool MZipArchive::_ExtractCurrentFile(std::string const& entryName, std::string const& targetPath,
-                                      char const* password)
+bool MZipArchive::_ExtractCurrentFile(std::string const& entryName, std::string const& targetPath)
 {
     if (ExtractTarget::NamesFolder(targetPath))
         return ExtractTarget::MakeFolder(targetPath);
     ExtractTarget::MakeParentFolders(targetPath);
 
-    // minizip here is built without decryption: an encrypted entry cannot be
-    // opened, and a password is of no use for the others.
+    // minizip here is built without decryption: an encrypted entry cannot be opened.
     unz_file_info64 header{};
     if (unzGetCurrentFileInfo64(_impl->read, &header, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
         (header.flag & 1u) != 0)
         throw MZipArchiveError::MFileNotFound(entryName);
-    (void)password;
     if (unzOpenCurrentFile(_impl->read) != UNZ_OK)
         throw MZipArchiveError::MFileNotFound(entryName);
 

@@ -38,21 +38,12 @@ int MZipArchive::FileCloseWrite(MZipFile& file)
 
 bool MZipArchive::AddFile(char const* sourcePath, char const* entryName, int level, char const* password)
 {
-    // The minizip of this platform cannot write the traditional encryption
-    // correctly (its entries fail every reader's password check), so an
-    // entry with a password is refused instead of written unreadable.
-    if (password != nullptr)
-        return false;
-    if (_impl->write == nullptr || sourcePath == nullptr || entryName == nullptr)
+    if (_impl->write == nullptr || entryName == nullptr)
         return false;
     std::string const name =
         StringConversion::ConvertNativeToUTF8(entryName, StringConversion::NullTerminated);
-    if (name.empty() || name.size() > ZipEntryWriting::kMaxNameLength)
+    if (name.empty())
         return false;
-    ZipEntryWriting::File source(std::fopen(sourcePath, "rb"));
-    if (!source)
-        return false;
-    if (ZipEntryWriting::OpenEntry(_impl->write, name.c_str(), level, false) != ZIP_OK)
-        return false;
-    return ZipEntryWriting::CopyFileIntoEntry(_impl->write, source.get(), kAddChunk);
+    return ZipEntryWriting::AddFileAsEntry(_impl->write, sourcePath, name.c_str(), level, false, password,
+                                           kAddChunk);
 }

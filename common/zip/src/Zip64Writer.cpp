@@ -3,8 +3,6 @@
 #include "ZipEntryWriting.h"
 #include "ZipFileFunctions.h"
 
-#include <cstring>
-
 namespace TrevSDK::FileIO::Zip
 {
 namespace
@@ -68,19 +66,10 @@ bool Zip64Writer::FileCloseWrite()
 
 bool Zip64Writer::AddFile(char const* sourcePath, char const* entryName, int level, char const* password)
 {
-    // The minizip of this platform cannot write the traditional encryption
-    // correctly (its entries fail every reader's password check), so an
-    // entry with a password is refused instead of written unreadable.
-    if (password != nullptr)
+    if (_impl->write == nullptr || entryName == nullptr || entryName[0] == '\0')
         return false;
-    if (_impl->write == nullptr || sourcePath == nullptr || entryName == nullptr || entryName[0] == '\0')
-        return false;
-    ZipEntryWriting::File source(std::fopen(sourcePath, "rb"));
-    if (!source)
-        return false;
-    if (ZipEntryWriting::OpenEntry(_impl->write, entryName, level, true) != ZIP_OK)
-        return false;
-    return ZipEntryWriting::CopyFileIntoEntry(_impl->write, source.get(), kAddChunk);
+    return ZipEntryWriting::AddFileAsEntry(_impl->write, sourcePath, entryName, level, true, password,
+                                           kAddChunk);
 }
 
 } // namespace TrevSDK::FileIO::Zip

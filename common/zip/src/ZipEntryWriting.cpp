@@ -1,6 +1,8 @@
 #include "ZipEntryWriting.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
@@ -13,6 +15,36 @@ namespace
 constexpr unsigned long kVersionMadeBy = 36;
 constexpr unsigned long kUtf8NameFlag = 1u << 11;
 constexpr int kMemoryLevel = 8;
+
+// A C stream closed when dropped.
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Copies the rest of `file` into the open entry, then closes the entry.
+bool _CopyFileIntoEntry(zipFile archive, std::FILE* file, std::size_t chunk)
+{
+    std::vector<unsigned char> buffer(chunk);
+    bool ok = true;
+    for (;;)
+    {
+        std::size_t const got = std::fread(buffer.data(), 1, chunk, file);
+        if (got > 0 && !WriteAll(archive, buffer.data(), got))
+        {
+            ok = false;
+            break;
+        }
+        if (got < chunk)
+        {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    bool const closed = zipCloseFileInZip(archive) == ZIP_OK;
+    return ok && closed;
+}
 
 } // namespace
 
@@ -44,26 +76,15 @@ bool WriteAll(zipFile archive, void const* data, std::uint64_t n)
     return true;
 }
 
-bool CopyFileIntoEntry(zipFile archive, std::FILE* file, std::size_t chunk)
+bool AddFileAsEntry(zipFile archive, char const* sourcePath, char const* name, int level, bool zip64,
+                    char const* password, std::size_t chunk)
 {
-    std::vector<unsigned char> buffer(chunk);
-    bool ok = true;
-    for (;;)
-    {
-        std::size_t const got = std::fread(buffer.data(), 1, chunk, file);
-        if (got > 0 && !WriteAll(archive, buffer.data(), got))
-        {
-            ok = false;
-            break;
-        }
-        if (got < chunk)
-        {
-            ok = std::ferror(file) == 0;
-            break;
-        }
-    }
-    bool const closed = zipCloseFileInZip(archive) == ZIP_OK;
-    return ok && closed;
+    if (password != nullptr || sourcePath == nullptr)
+        return false;
+    File source(std::fopen(sourcePath, "rb"));
+    if (!source || OpenEntry(archive, name, level, zip64) != ZIP_OK)
+        return false;
+    return _CopyFileIntoEntry(archive, source.get(), chunk);
 }
 
 } // namespace ZipEntryWriting

@@ -1,9 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <string>
 
 #include <zip.h>
 
@@ -23,16 +20,13 @@ int OpenEntry(zipFile archive, char const* name, int level, bool zip64);
 // Writes `n` bytes in pieces minizip can take; answers false at the first failure.
 bool WriteAll(zipFile archive, void const* data, std::uint64_t n);
 
-// A C stream closed when dropped.
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Copies the rest of `file` into the open entry in chunks of `chunk` bytes,
-// then closes the entry. Answers true when everything was read and written
-// and the entry closed; on failure the entry is closed as far as it got.
-bool CopyFileIntoEntry(zipFile archive, std::FILE* file, std::size_t chunk);
+// Adds the file at `sourcePath` as entry `name` (settings as OpenEntry),
+// copied in chunks of `chunk` bytes. Answers false, adding nothing, for a
+// non-null `password` (this platform's minizip cannot write the traditional
+// encryption readably) or a source that cannot be opened; false also when the
+// entry cannot be started, the source cannot be read or writing fails (the
+// entry is then closed as far as it got).
+bool AddFileAsEntry(zipFile archive, char const* sourcePath, char const* name, int level, bool zip64,
+                    char const* password, std::size_t chunk);
 
 } // namespace ZipEntryWriting

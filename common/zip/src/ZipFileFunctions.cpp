@@ -102,34 +102,31 @@ int ZCALLBACK _Error(voidpf /*opaque*/, voidpf stream)
     return std::ferror(static_cast<std::FILE*>(stream));
 }
 
-} // namespace
-
-zlib_filefunc64_def ForReading(Context& context)
+// The functions both directions share; they differ in how a file is opened and closed.
+zlib_filefunc64_def _Functions(Context& context, open64_file_func open, close_file_func close)
 {
     zlib_filefunc64_def functions{};
-    functions.zopen64_file = _OpenRead;
+    functions.zopen64_file = open;
     functions.zread_file = _Read;
     functions.zwrite_file = _Write;
     functions.ztell64_file = _Tell;
     functions.zseek64_file = _Seek;
-    functions.zclose_file = _CloseRead;
+    functions.zclose_file = close;
     functions.zerror_file = _Error;
     functions.opaque = &context;
     return functions;
 }
 
+} // namespace
+
+zlib_filefunc64_def ForReading(Context& context)
+{
+    return _Functions(context, _OpenRead, _CloseRead);
+}
+
 zlib_filefunc64_def ForWriting(Context& context)
 {
-    zlib_filefunc64_def functions{};
-    functions.zopen64_file = _OpenWrite;
-    functions.zread_file = _Read;
-    functions.zwrite_file = _Write;
-    functions.ztell64_file = _Tell;
-    functions.zseek64_file = _Seek;
-    functions.zclose_file = _CloseWrite;
-    functions.zerror_file = _Error;
-    functions.opaque = &context;
-    return functions;
+    return _Functions(context, _OpenWrite, _CloseWrite);
 }
 
 } // namespace ZipFileFunctions

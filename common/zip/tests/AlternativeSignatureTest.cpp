@@ -113,18 +113,7 @@ TEST_F(AlternativeSignatureTest, WrittenBehindExistingContent)
     std::string const prefix = "a prefix that is not part of the archive\n";
     WriteFile(path, prefix);
     std::vector<Entry> const entries = {{"x.txt", TextBytes(500), -1}, {"y.txt", "y", 0}};
-    {
-        MZipArchive archive(true);
-        ASSERT_TRUE(archive.OpenArchiveWrite(path.c_str(), true));
-        for (Entry const& entry : entries)
-        {
-            MZipFile file = archive.FileOpenWrite(entry.name.c_str(), entry.level);
-            std::string data = entry.data;
-            archive.FileWriteBuffer(file, reinterpret_cast<unsigned char*>(data.data()), data.size());
-            ASSERT_EQ(archive.FileCloseWrite(file), 0);
-        }
-        ASSERT_TRUE(archive.CloseArchive());
-    }
+    WriteArchive(path, true, entries, true);
     std::string const bytes = ReadFile(path);
     EXPECT_EQ(bytes.substr(0, prefix.size()), prefix);
     EXPECT_EQ(bytes.substr(prefix.size(), 4), kLocalQX);

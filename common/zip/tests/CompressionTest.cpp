@@ -212,13 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CompressedBlockStored,
                                          StoredCase{"not above minSize", std::string(100, 'a'), 100},
                                          StoredCase{"tiny input with no room", std::string(3, 'a'), 0},
                                          StoredCase{"empty", std::string(), 0}),
-                         [](testing::TestParamInfo<StoredCase> const& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name)
-                                 if (c == ' ')
-                                     c = '_';
-                             return name;
-                         });
+                         CaseName<StoredCase>);
 
 TEST(CompressedBlock, DamagedBlocksAnswerFalseWithoutHugeAllocation)
 {

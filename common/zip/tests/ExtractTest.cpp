@@ -156,13 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExtractFilesRefuses,
                                          UnsafeName{"backslash parent", "..\\evil.txt"},
                                          UnsafeName{"backslash inside", "a\\b.txt"},
                                          UnsafeName{"drive letter", "C:evil.txt"}, UnsafeName{"empty", ""}),
-                         [](testing::TestParamInfo<UnsafeName> const& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name)
-                                 if (c == ' ')
-                                     c = '_';
-                             return name;
-                         });
+                         CaseName<UnsafeName>);
 
 TEST_F(ExtractTest, LongEntryNamesAreWrittenUnderTheirWholeName)
 {

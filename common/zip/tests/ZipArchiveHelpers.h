@@ -16,11 +16,13 @@ struct Entry
     int level = -1;
 };
 
-// Writes `entries` through MZipArchive; fails the test on any error.
-inline void WriteArchive(std::string const& path, bool alternative, std::vector<Entry> const& entries)
+// Writes `entries` through MZipArchive, behind the file's content when
+// `after`; fails the test on any error.
+inline void WriteArchive(std::string const& path, bool alternative, std::vector<Entry> const& entries,
+                         bool after = false)
 {
     MZipArchive archive(alternative);
-    ASSERT_TRUE(archive.OpenArchiveWrite(path.c_str(), false));
+    ASSERT_TRUE(archive.OpenArchiveWrite(path.c_str(), after));
     for (Entry const& entry : entries)
     {
         MZipFile file = archive.FileOpenWrite(entry.name.c_str(), entry.level);

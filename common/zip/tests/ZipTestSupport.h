@@ -37,6 +37,16 @@ private:
     std::filesystem::path _folder;
 };
 
+// A test-case name from the `what` field of a table row, spaces made underscores.
+template <typename Row> std::string CaseName(testing::TestParamInfo<Row> const& info)
+{
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return name;
+}
+
 inline std::string ReadFile(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);

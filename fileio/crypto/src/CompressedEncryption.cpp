@@ -17,12 +17,6 @@ int _ZlibLevel(AESEncryptionParameters const& parameters)
     return static_cast<int>(parameters.GetZlibCompressionLevel());
 }
 
-// Decrypts `in` into a frame; false on a wrong tag or a message too short.
-bool _DecryptFrame(std::string const& in, AESEncryptionParameters const& parameters, std::string& frame)
-{
-    return Decryption::AES_256_GCM(frame, in, parameters);
-}
-
 } // namespace
 
 namespace CompressAndEncrypt
@@ -67,14 +61,14 @@ bool AES_256_GCM(std::string& out, std::string const& in, AESEncryptionParameter
 {
     Detail::SelectKey(parameters);
     std::string frame;
-    return _DecryptFrame(in, parameters, frame) && Detail::InflateFrame(frame, out);
+    return Decryption::AES_256_GCM(frame, in, parameters) && Detail::InflateFrame(frame, out);
 }
 
 bool AES_256_GCM(std::ostream& out, std::string const& in, AESEncryptionParameters const& parameters)
 {
     Detail::SelectKey(parameters);
     std::string frame;
-    return _DecryptFrame(in, parameters, frame) && Detail::InflateFrame(frame, out);
+    return Decryption::AES_256_GCM(frame, in, parameters) && Detail::InflateFrame(frame, out);
 }
 
 bool AES_256_GCM(std::ostream& out, std::istream& in, AESEncryptionParameters const& parameters)

@@ -35,6 +35,14 @@ unsigned char const* _Bytes(std::string const& text)
     return reinterpret_cast<unsigned char const*>(text.data());
 }
 
+// The encrypted form of `text`.
+std::string _Sealed(AESEncryptionParameters::Key const& key, std::string const& text)
+{
+    std::string sealed(text.size() + AES_256_GCM_Overhead, '\0');
+    _SealMessage(key, _Bytes(text), text.size(), reinterpret_cast<unsigned char*>(sealed.data()));
+    return sealed;
+}
+
 bool _AppendPlaintext(std::string& out, std::string const& in, AESEncryptionParameters::Key const& key)
 {
     if (in.size() < AES_256_GCM_Overhead)
@@ -54,26 +62,19 @@ namespace Encryption
 
 void AES_256_GCM(std::string& out, std::string const& in, AESEncryptionParameters const& parameters)
 {
-    auto const key = Detail::SelectKey(parameters);
-    std::string sealed(in.size() + AES_256_GCM_Overhead, '\0');
-    _SealMessage(key, _Bytes(in), in.size(), reinterpret_cast<unsigned char*>(sealed.data()));
-    out += sealed;
+    out += _Sealed(Detail::SelectKey(parameters), in);
 }
 
 void AES_256_GCM(std::ostream& out, std::istream& in, AESEncryptionParameters const& parameters)
 {
     auto const key = Detail::SelectKey(parameters);
-    std::string const data = Detail::ReadToEnd(in);
-    std::string sealed(data.size() + AES_256_GCM_Overhead, '\0');
-    _SealMessage(key, _Bytes(data), data.size(), reinterpret_cast<unsigned char*>(sealed.data()));
+    std::string const sealed = _Sealed(key, Detail::ReadToEnd(in));
     Detail::WriteAll(out, sealed.data(), sealed.size());
 }
 
 void AES_256_GCM(std::ostream& out, std::string const& in, AESEncryptionParameters const& parameters)
 {
-    auto const key = Detail::SelectKey(parameters);
-    std::string sealed(in.size() + AES_256_GCM_Overhead, '\0');
-    _SealMessage(key, _Bytes(in), in.size(), reinterpret_cast<unsigned char*>(sealed.data()));
+    std::string const sealed = _Sealed(Detail::SelectKey(parameters), in);
     Detail::WriteAll(out, sealed.data(), sealed.size());
 }
 

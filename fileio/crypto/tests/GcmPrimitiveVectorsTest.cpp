@@ -11,8 +11,8 @@ using CryptoTest::Hex;
 namespace
 {
 
-// AES-256 test cases of the GCM specification submitted to NIST (McGrew and
-// Viega), the ones without additional authenticated data.
+// The published AES-256 test cases of the GCM mode as submitted to NIST, the
+// ones without additional authenticated data.
 struct GcmVector
 {
     char const* name;

@@ -1,8 +1,8 @@
 #include "fileio/sqlite/SQLiteReader.h"
 
 #include "BlobQueries.h"
-#include "PartCompression.h"
 #include "SQLiteStatement.h"
+#include "common/zip/CompressedVector.h"
 #include "fileio/sqlite/SQLiteError.h"
 
 #include <cstring>
@@ -141,7 +141,8 @@ std::vector<signed char> SQLiteReader::ReadBlob(std::string const& name, DecodeF
         if (statement->GetColumnInt(2) != 0)
         {
             auto const original = static_cast<std::size_t>(statement->GetColumnInt(1));
-            if (original > room || !InflatePart(result.data() + offset, original, data, stored))
+            if (original > room ||
+                !TrevSDK::FileIO::Zip::Decompress2(result.data() + offset, original, data, stored))
                 _Corrupt(name, "part " + std::to_string(k) + " does not inflate to its recorded size");
             offset += original;
         }

@@ -158,4 +158,12 @@ std::int64_t SQLiteStatement::GetLastInsertRowId() const
     return sqlite3_last_insert_rowid(_holder->Get());
 }
 
+std::int64_t SQLiteStatement::StepInsert()
+{
+    // The handle's mutex is recursive: Step takes it once more.
+    HandleLock lock(_holder->Get());
+    Step();
+    return GetLastInsertRowId();
+}
+
 } // namespace FileIO::SQLite

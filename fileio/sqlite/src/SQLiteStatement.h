@@ -57,6 +57,12 @@ public:
     /// Row id of the most recent insert on the connection.
     std::int64_t GetLastInsertRowId() const;
 
+    /// Steps an insert once and returns the row id it made. The step and the
+    /// reading of the id hold the handle's mutex, so that an insert of another
+    /// thread on the same connection cannot come between them. Throws
+    /// SQLiteError as Step does.
+    std::int64_t StepInsert();
+
 private:
     [[noreturn]] void _Throw(int rc) const;
     void _Check(int rc) const;

@@ -1,8 +1,8 @@
 #include "fileio/sqlite/SQLiteWriter.h"
 
 #include "BlobQueries.h"
-#include "PartCompression.h"
 #include "SQLiteWriterImp.h"
+#include "common/zip/CompressedVector.h"
 #include "fileio/sqlite/SQLiteError.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ SQLiteWriter::PreparationFunction SQLiteWriter::SQLiteWriterImp::DefaultPreparat
         if (level == 0 || part.size() <= 100)
             return false;
         std::vector<signed char> deflated;
-        if (!CompressPart(deflated, part.data(), part.size(), level))
+        if (!TrevSDK::FileIO::Zip::Compress2(deflated, part, level))
             return false;
         if (deflated.size() >= part.size())
             return false;
@@ -51,8 +51,7 @@ std::int64_t SQLiteWriter::SQLiteWriterImp::InsertBlobRow(std::string const& nam
     statement->BindText(1, name);
     statement->BindInt(2, parts);
     std::lock_guard lock(writer_mutex);
-    statement->Step();
-    return statement->GetLastInsertRowId();
+    return statement->StepInsert();
 }
 
 void SQLiteWriter::SQLiteWriterImp::InsertPartRow(std::int64_t blob_id, std::int32_t number,

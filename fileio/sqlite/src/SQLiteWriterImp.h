@@ -28,8 +28,9 @@ public:
     /// than 100 bytes, keep the result only when it is strictly smaller.
     static PreparationFunction DefaultPreparation(int level);
 
-    /// Inserts the blob row and returns its id; the step and the reading of
-    /// the id hold the writer mutex.
+    /// Inserts the blob row and returns its id. The step holds the writer
+    /// mutex, and the step with the reading of the id holds the connection's
+    /// lock, so that writers sharing one connection each get their own row's id.
     std::int64_t InsertBlobRow(std::string const& name, std::int32_t parts, EOverwriteMode mode);
 
     /// Inserts one part row; the step holds the writer mutex. `original` is

@@ -142,4 +142,35 @@ TEST(SQLiteAsyncWriter, SameBytesAsSynchronousWrite)
     EXPECT_EQ(reader.ReadBlob("async"), data);
 }
 
+// Two writers sharing one connection insert blob rows at the same time; each
+// must attach its parts to the row it inserted itself, never to the other's.
+TEST(SQLiteAsyncWriter, WritersSharingAConnectionKeepTheirOwnBlobIds)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("shared.db");
+    auto connection = OpenOrCreate(path);
+    constexpr int kBlobsPerWriter = 400;
+    {
+        SQLiteWriter first(connection);
+        SQLiteWriter second(connection);
+        for (int i = 0; i < kBlobsPerWriter; ++i)
+        {
+            first.AsyncWriteBlob("first_" + std::to_string(i), MakeBytes(16, unsigned(2 * i)),
+                                 SQLiteWriter::NoOverwrite);
+            second.AsyncWriteBlob("second_" + std::to_string(i), MakeBytes(16, unsigned(2 * i + 1)),
+                                  SQLiteWriter::NoOverwrite);
+        }
+        first.WaitForEndOfWriting();
+        second.WaitForEndOfWriting();
+        EXPECT_FALSE(first.GetError());
+        EXPECT_FALSE(second.GetError());
+    }
+    SQLiteReader reader(OpenExisting(path));
+    for (int i = 0; i < kBlobsPerWriter; ++i)
+    {
+        EXPECT_EQ(reader.ReadBlob("first_" + std::to_string(i)), MakeBytes(16, unsigned(2 * i))) << i;
+        EXPECT_EQ(reader.ReadBlob("second_" + std::to_string(i)), MakeBytes(16, unsigned(2 * i + 1))) << i;
+    }
+}
+
 } // namespace

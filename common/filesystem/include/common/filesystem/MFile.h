@@ -64,6 +64,7 @@ public:
     /// Installs the process-wide access hook (not owned; null removes it).
     /// Set it before files are opened.
     static void SetFileAccessReporter(ITrevFileAccess* reporter);
+    /// The installed access hook, or null.
     static ITrevFileAccess* GetFileAccessReporter();
 
     /// True for '/' and '\\'.
@@ -117,18 +118,22 @@ public:
     /// The length of the stream as the operating system reports it (bytes still
     /// in the buffer are not counted); 0 when closed.
     virtual long long SIZE();
+    /// A stream is held.
     virtual bool IS_OPEN();
     /// Open for reading or update.
     virtual bool IS_OPEN_READ();
     /// Open for writing, update or append.
     virtual bool IS_OPEN_WRITE();
+    /// Open for update (read and write an existing file).
     virtual bool IS_OPEN_UPDATE();
     /// The path given to the open call; null while closed.
     virtual char const* GET_FILENAME();
     /// The first failure since the last open or reset (0 when none).
     virtual long long GET_RESULT();
+    /// Forgets the recorded failure (the result code becomes 0).
     virtual void RESET_RESULT();
 
+    /// The byte order of the file's values (see MSwap); set it before transferring.
     void SET_FILESWAP(MSwap::SWAP_TYPES fileOrder) { _swap.SET_FILESWAP(fileOrder); }
     MSwap::SWAP_TYPES GET_FILESWAP() const { return _swap.GET_FILESWAP(); }
 
@@ -172,10 +177,11 @@ public:
     unsigned long READ(double* data, unsigned long n);
     unsigned long WRITE(double const* data, unsigned long n);
 
-    /// Clears *value and reads n (at most 8) bytes into its first bytes: an
+    /// Clears *value and reads n (at most 8) bytes into its low bytes: an
     /// n-byte unsigned integer in the file's order. Returns the bytes read.
     unsigned long READ_AS_BYTE_ARRAY(unsigned long* value, unsigned long n);
-    /// Writes the first n (at most 8) bytes of *value. Returns the bytes written.
+    /// Writes the low n (at most 8) bytes of *value as an n-byte unsigned
+    /// integer in the file's order. Returns the bytes written.
     unsigned long WRITE_AS_BYTE_ARRAY(unsigned long const* value, unsigned long n);
 
     // --- Records: see MFilePart. Return records moved. ---
@@ -264,6 +270,15 @@ protected:
     bool _IsSwapping() const { return _swap.IsSwapping(); }
 
 private:
+    /// Puts the stream at offset before a transfer (append mode needs no
+    /// positioning); a failure is recorded in the result code.
+    bool _PositionStream(long long offset);
+    /// Reads n bytes from the stream; a read error (not the end of the data)
+    /// is recorded in the result code. Returns the bytes read.
+    std::size_t _ReadStream(unsigned char* data, std::size_t n);
+    /// Writes n bytes to the stream; a short write is recorded in the result
+    /// code. Returns the bytes written.
+    std::size_t _WriteStream(unsigned char const* data, std::size_t n);
     bool _WriteBack();
     bool _FillMore();
     bool _FlushBuffer();

@@ -22,7 +22,9 @@ public:
     MString();
     /// A copy of text; null gives the empty text.
     MString(char const* text);
+    /// A copy of other's text in an exact-size array (mode 1).
     MString(MString const& other);
+    /// Frees the array.
     ~MString();
 
     /// Copies other's text; assigning the object's own array does nothing. A

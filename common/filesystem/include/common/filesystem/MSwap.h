@@ -16,6 +16,7 @@ public:
     /// The machine order SWAP_LITTLE and the given file order.
     explicit MSwap(SWAP_TYPES fileOrder) : _file(fileOrder) {}
 
+    /// Sets and reads the file's byte order.
     void SET_FILESWAP(SWAP_TYPES fileOrder) { _file = fileOrder; }
     SWAP_TYPES GET_FILESWAP() const { return _file; }
     /// True when values must be byte-reversed between the machine and the file.

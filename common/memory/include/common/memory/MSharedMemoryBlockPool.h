@@ -12,7 +12,10 @@ public:
     /// Size in bytes of every block handed out by Allocate().
     static constexpr std::size_t BlockSize = 4096;
 
+    /// An empty pool; memory is taken from the system on the first Allocate().
     MSharedMemoryBlockPool();
+    /// Returns all memory of the pool to the system; blocks still handed out
+    /// become invalid.
     ~MSharedMemoryBlockPool();
     MSharedMemoryBlockPool(const MSharedMemoryBlockPool&) = delete;
     MSharedMemoryBlockPool& operator=(const MSharedMemoryBlockPool&) = delete;

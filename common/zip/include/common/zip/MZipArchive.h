@@ -158,8 +158,7 @@ public:
 private:
     bool _MakeFileCurrent(char const* name);
     bool _GetCurrentFileInfo(MZipFileInfo& info);
-    bool _ExtractCurrentFile(std::string const& entryName, std::string const& targetPath,
-                             char const* password);
+    bool _ExtractCurrentFile(std::string const& entryName, std::string const& targetPath);
     bool _BuildDirectory();
 
     struct _Impl;

@@ -42,11 +42,10 @@ public:
     bool FileCloseWrite();
 
     /// Adds the file at `sourcePath` as the Zip64 entry `entryName` (used
-    /// unchanged) at `level`, Traditional PKWARE encryption is
-    /// not available with the minizip of this platform: a non-null `password`
-    /// answers false and adds nothing.
-    /// Answers false when no archive is open, the source cannot be opened or
-    /// read, the name is empty or too long, or writing fails.
+    /// unchanged) at `level`. Traditional PKWARE encryption is not available
+    /// with the minizip of this platform: a non-null `password` answers false
+    /// and adds nothing. Answers false when no archive is open, the source
+    /// cannot be opened or read, the name is empty or too long, or writing fails.
     bool AddFile(char const* sourcePath, char const* entryName, int level, char const* password);
 
 private:

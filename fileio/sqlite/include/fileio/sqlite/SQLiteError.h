@@ -13,6 +13,7 @@ namespace FileIO::SQLite
 class SQLiteError : public std::runtime_error
 {
 public:
+    /// An error with the text `message` and the SQLite result code `code`.
     SQLiteError(std::string const& message, std::int32_t code);
 
     /// The SQLite result code at the moment of failure.

@@ -24,6 +24,7 @@ public:
     /// passes out of ReadBlob unchanged.
     using DecodeFunction = std::function<std::vector<signed char>(signed char const* data, std::size_t size)>;
 
+    /// A reader over `connection`, which it keeps open while it exists.
     explicit SQLiteReader(std::shared_ptr<SQLiteConnections::SQLiteConnection> const& connection);
 
     /// True when a blob of that name exists.

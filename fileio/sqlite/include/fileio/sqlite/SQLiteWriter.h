@@ -76,6 +76,7 @@ public:
     /// started afterwards. Other values throw std::invalid_argument and leave
     /// the level unchanged.
     void SetCompressionLevel(int level);
+    /// The zlib level of the default preparation (0 until set).
     int GetCompressionLevel() const;
 
     /// Sets the part size in bytes for writes started afterwards; values
