@@ -1,0 +1,207 @@
+#pragma once
+
+#include "fileio/sax/MStreamText.h"
+
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct XML_ParserStruct;
+
+/// An event reader over the expat parser. Each element is offered to the
+/// subclass exactly once through _HandleTag: when its first child begins, or
+/// at its end when it has no child, so that a leaf is offered together with
+/// its whole text. Returning false from _HandleTag skips the element's
+/// children; _HandleEndTag is still called for every end tag.
+///
+/// Failures: Parse returns false when the file cannot be opened; malformed
+/// XML or a read error throws MSAXError::MParse; an exception thrown by a
+/// hook ends the parse and is passed on unchanged (an MStopParsing first gets
+/// its tag set to the innermost open element). One object serves one document.
+class MXMLExpat
+{
+public:
+    MXMLExpat();
+    virtual ~MXMLExpat();
+    MXMLExpat(MXMLExpat const&) = delete;
+    MXMLExpat& operator=(MXMLExpat const&) = delete;
+
+    /// Parses the file at `path` in pieces of 4096 bytes.
+    bool Parse(std::string const& path);
+    /// Parses a document held in memory; an empty text returns true at once.
+    bool ParseString(std::string const& text);
+
+    /// The value of an attribute of the pending element, or an empty string.
+    std::string const& ReadAttribute(std::string const& name) const;
+    /// The attributes of the pending element, ordered by name.
+    std::map<std::string, std::string> const& GetCurrentAttributes() const { return m_attributes; }
+    /// The parser's current byte index in the input (during a parse).
+    long GetCurrentPosition() const;
+
+    /// Reads the character data into `value` with MStreamTextIn; false (value
+    /// unchanged) when there is none.
+    template <class T> bool ReadValue(T& value) const
+    {
+        if (m_character_data.empty())
+            return false;
+        MStreamTextIn in(m_character_data);
+        in >> value;
+        return true;
+    }
+
+    static std::string const m_empty;
+
+protected:
+    /// Offers an element; returns whether its content is wanted.
+    virtual bool _HandleTag(std::string const& name)
+    {
+        (void)name;
+        return false;
+    }
+    /// One attribute of an element whose _HandleTag returned true.
+    virtual bool _HandleAttribute(std::string const& name, std::string const& value)
+    {
+        (void)name;
+        (void)value;
+        return false;
+    }
+    /// The end of an element (also inside skipped elements).
+    virtual void _HandleEndTag(std::string const& name) { (void)name; }
+    /// Every start tag, after the pending element has been dealt with.
+    virtual void _OnHandleTagBegin() {}
+    /// Every end tag, at the very end.
+    virtual void _OnHandleTagEnd() {}
+
+    /// Closes the file and frees the parser.
+    void _Close();
+    void _HandleCharData(std::string const& text) { m_character_data += text; }
+    void _ClearAttributes() { m_attributes.clear(); }
+    void _HandleAttributes();
+    /// Replaces the attributes with a null-terminated name/value array; false
+    /// when a name occurred twice (the first value stays).
+    bool _SetAttributes(char const** pairs);
+
+    /// The start and end algorithms, for derived classes driving a parser.
+    void _OnStart(char const* name, char const** attributes);
+    void _OnEnd(char const* name);
+
+    using StartCallback = void (*)(void*, char const*, char const**);
+    using EndCallback = void (*)(void*, char const*);
+    using CharCallback = void (*)(void*, char const*, int);
+
+    /// Creates a fresh parser (no encoding override, no namespace processing)
+    /// with this object as user data and the given callbacks.
+    void _CreateParser(StartCallback start, EndCallback end, CharCallback chars);
+    /// Feeds one piece; rethrows an exception a hook raised (MStopParsing
+    /// with its tag set); false on a parser error.
+    bool _Feed(char const* data, std::size_t size, bool final);
+    /// Reads and feeds the file in pieces of 4096 bytes; the parser must exist.
+    bool _FeedFile(std::string const& path);
+    /// Runs `hook` and, when it throws, keeps the exception and stops the parser.
+    template <class Hook> void _Guard(Hook&& hook)
+    {
+        if (m_pending_exception)
+            return;
+        try
+        {
+            hook();
+        }
+        catch (...)
+        {
+            m_pending_exception = std::current_exception();
+            _StopParser();
+        }
+    }
+
+    static void _BeginHandler(void* user, char const* name, char const** attributes);
+    static void _EndHandler(void* user, char const* name);
+    static void _CharHandler(void* user, char const* data, int length);
+
+    std::map<std::string, std::string> m_attributes;
+    std::vector<std::string> m_open_elements;
+    int m_file = 0;
+    XML_ParserStruct* m_parser = nullptr;
+    std::string m_pending_name;
+    std::string m_character_data;
+    std::size_t m_skip_depth = 0;
+    std::exception_ptr m_pending_exception;
+
+private:
+    void _StopParser();
+};
+
+/// A variant that offers each element with its attributes as a list in
+/// document order (name, value, name, value...). Its Parse uses these
+/// algorithms; ParseString is the base operation.
+class MXMLExpatEx : public MXMLExpat
+{
+public:
+    bool Parse(std::string const& path);
+
+protected:
+    bool _HandleTag(std::string const& name) override
+    {
+        (void)name;
+        return false;
+    }
+    void _HandleEndTag(std::string const& name) override { (void)name; }
+    /// Offers an element with its attribute list.
+    virtual bool _HandleTag(std::string const& name, std::vector<std::string> const& attributes)
+    {
+        (void)name;
+        (void)attributes;
+        return false;
+    }
+
+    void _OnStartEx(char const* name, char const** attributes);
+    void _OnEndEx(char const* name);
+    static void _BeginHandlerEx(void* user, char const* name, char const** attributes);
+    static void _EndHandlerEx(void* user, char const* name);
+
+    std::vector<std::string> m_attribute_list;
+};
+
+class MXMLReader;
+
+/// A handler of MXMLReader.
+class IXMLReader
+{
+public:
+    virtual ~IXMLReader() = default;
+    /// One element; returns whether its content is wanted. May push a new
+    /// handler on `reader`, which then receives the element's children.
+    virtual bool HandleTag(std::string const& name, MXMLReader& reader) = 0;
+    /// Called when the handler is removed from the stack.
+    virtual void Finish() = 0;
+};
+
+/// Dispatches elements to a stack of handlers. The first handler is pushed
+/// before Parse, receives the document element, stays owned by the caller and
+/// is never removed; handlers pushed during a parse are owned by the reader,
+/// removed (Finish, then deleted) when the element during which they were
+/// pushed ends, and deleted with the reader when a parse ends early.
+class MXMLReader : public MXMLExpatEx
+{
+public:
+    MXMLReader() = default;
+    ~MXMLReader() override;
+
+    /// Pushes `handler` with the current number of open elements as its depth.
+    void PushTagHandler(IXMLReader* handler);
+
+    /// Access to the pending element for handlers.
+    std::vector<std::string> const& GetAttributeList() const { return m_attribute_list; }
+    std::string const& GetCharacterData() const { return m_character_data; }
+
+protected:
+    using MXMLExpatEx::_HandleTag;
+    bool _HandleTag(std::string const& name, std::vector<std::string> const& attributes) override;
+    void _HandleEndTag(std::string const& name) override;
+
+private:
+    std::deque<std::pair<IXMLReader*, std::size_t>> m_handlers;
+};

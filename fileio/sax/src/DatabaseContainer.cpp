@@ -1,0 +1,650 @@
+#include "DatabaseContainer.h"
+
+#include "fileio/sax/MSAXError.h"
+#include "fileio/sax/MStreamText.h"
+#include "fileio/sax/SAXUtilities.h"
+
+#include "fileio/sqlite/SQLiteError.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace TrevSAX
+{
+
+namespace
+{
+
+char const* const kHeaderBlob = "header.xml";
+char const* const kSettingsBlob = "blob_0000";
+constexpr std::size_t kReserve = 1048576;
+
+using FileIO::SQLite::SQLiteConnections::SQLiteConnection;
+
+std::shared_ptr<SQLiteConnection> Connect(std::shared_ptr<Database::IDatabaseContext> const& context,
+                                          std::string const& path,
+                                          FileIO::SQLite::SQLiteConnections::EOpenMode mode)
+{
+    if (context)
+        return context->GetDatabaseConnection(path, mode);
+    return std::make_shared<SQLiteConnection>(path, mode, SQLiteConnection::SharedAccess);
+}
+
+} // namespace
+
+bool EncryptionSettings::GetFileInfoEncryption(std::string& name) const
+{
+    if (m_level >= 0 && m_level <= 3)
+        return TrevSDK::FileIO::Encryption::GetEncryptionLevelName(m_level, name);
+    name = "Invalid";
+    return false;
+}
+
+namespace Database
+{
+
+// --- Blob storages -------------------------------------------------------------------
+
+MSAXBlobInfoDBReadImp::MSAXBlobInfoDBReadImp(FileIO::SQLite::SQLiteReader& reader, std::string const& name,
+                                             TrevSDK::FileIO::Encryption::ISAXDecryptor* decryptor)
+    : m_name(name)
+{
+    FileIO::SQLite::SQLiteReader::DecodeFunction decode;
+    if (decryptor != nullptr && decryptor->DoesNeedFullBuffer())
+    {
+        decode = [decryptor](signed char const* data, std::size_t size) {
+            std::vector<signed char> result;
+            if (size == 0)
+                return result;
+            std::string const in(reinterpret_cast<char const*>(data), size);
+            std::string out;
+            if (!decryptor->DecryptBuffer(out, in))
+                throw TrevSDK::FileIO::MSAXError::MDecrypt();
+            result.assign(out.begin(), out.end());
+            return result;
+        };
+    }
+    m_data = reader.ReadBlob(name, decode);
+}
+
+bool MSAXBlobInfoDBReadImp::Initialise(int offset, int size)
+{
+    if (offset < 0 || size < 0 || static_cast<std::size_t>(offset) > m_data.size())
+        return false;
+    m_file_offset = static_cast<std::size_t>(offset);
+    m_position = m_file_offset;
+    m_size = size;
+    return true;
+}
+
+int MSAXBlobInfoDBReadImp::ReadBuffer(void* data, int size)
+{
+    if (size <= 0 || m_position >= m_data.size())
+        return 0;
+    std::size_t const n = std::min(static_cast<std::size_t>(size), m_data.size() - m_position);
+    std::memcpy(data, m_data.data() + m_position, n);
+    m_position += n;
+    return static_cast<int>(n);
+}
+
+MSAXBlobInfoDBWriteImp::MSAXBlobInfoDBWriteImp(
+    FileIO::SQLite::SQLiteWriter& writer, std::string name, bool asynchronous,
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const& encryptor)
+    : m_writer(writer), m_name(std::move(name)), m_asynchronous(asynchronous)
+{
+    m_data.reserve(kReserve);
+    if (encryptor && encryptor->DoesNeedFullBuffer())
+    {
+        // Each part gets its own encryption (and its own random IV).
+        m_preparation = [encryptor](std::vector<signed char>& part) {
+            std::string const in(reinterpret_cast<char const*>(part.data()), part.size());
+            std::string out;
+            if (!encryptor->EncryptBuffer(out, in))
+                throw std::runtime_error("Encryption of a blob part failed");
+            part.assign(out.begin(), out.end());
+            return false;
+        };
+    }
+}
+
+MSAXBlobInfoDBWriteImp::~MSAXBlobInfoDBWriteImp()
+{
+    try
+    {
+        if (m_asynchronous)
+            m_writer.AsyncWriteBlob(std::string(m_name), std::move(m_data),
+                                    FileIO::SQLite::SQLiteWriter::Overwrite, m_preparation);
+        else
+            m_writer.WriteBlob(m_name, m_data, FileIO::SQLite::SQLiteWriter::Overwrite, m_preparation);
+    }
+    catch (...)
+    {
+        m_failed = true;
+    }
+}
+
+bool MSAXBlobInfoDBWriteImp::Initialise()
+{
+    m_blob_offset = m_data.size();
+    return true;
+}
+
+int MSAXBlobInfoDBWriteImp::WriteBuffer(void const* data, int size)
+{
+    if (size <= 0)
+        return 0;
+    // Offsets in blob references are 32-bit signed.
+    if (m_data.size() + static_cast<std::size_t>(size) > static_cast<std::size_t>(INT32_MAX))
+        return 0;
+    auto const* bytes = static_cast<signed char const*>(data);
+    m_data.insert(m_data.end(), bytes, bytes + size);
+    return size;
+}
+
+// --- Element stream -------------------------------------------------------------------
+
+MXMLWriterDB::MXMLWriterDB(FileIO::SQLite::SQLiteWriter& writer,
+                           std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const& encryptor,
+                           EXMLEncoding encoding)
+    : MXMLWriterBase(encryptor, encoding), m_writer(writer), m_encryptor(encryptor)
+{
+    m_data.reserve(kReserve);
+    WriteXMLHeader();
+}
+
+bool MXMLWriterDB::_WriteData(void const* data, std::size_t size)
+{
+    auto const* bytes = static_cast<signed char const*>(data);
+    m_data.insert(m_data.end(), bytes, bytes + size);
+    return true;
+}
+
+bool MXMLWriterDB::FinishWriting()
+{
+    if (!Close())
+        return false;
+    if (!m_encryptor->DoesNeedFullBuffer() &&
+        !m_encryptor->EncryptBuffer(reinterpret_cast<unsigned char*>(m_data.data()), m_data.size()))
+        return false;
+    m_writer.AsyncWriteBlob(kHeaderBlob, std::move(m_data), FileIO::SQLite::SQLiteWriter::Overwrite);
+    std::vector<unsigned char> const record = m_encryptor->WriteSettings();
+    m_writer.AsyncWriteBlob(kSettingsBlob, std::vector<signed char>(record.begin(), record.end()),
+                            FileIO::SQLite::SQLiteWriter::Overwrite);
+    return true;
+}
+
+// --- Writer -----------------------------------------------------------------------------
+
+MSAXWriterDBImp::MSAXWriterDBImp(std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const& encryptor,
+                                 ESAXCompressionLevel level, EXMLEncoding encoding,
+                                 std::shared_ptr<IDatabaseContext> context)
+    : m_encryptor(encryptor), m_level(level), m_encoding(encoding),
+      m_size_hint(context ? context->GetSizeHint() : 1024),
+      m_chunk_size(context ? context->GetChunkSize() : 1024), m_context(std::move(context))
+{
+    if (!m_encryptor)
+        m_encryptor.reset(
+            TrevSDK::FileIO::Encryption::CreateNewEncryptor(TrevSDK::FileIO::Encryption::eEncryptionNone));
+}
+
+MSAXWriterDBImp::~MSAXWriterDBImp()
+{
+    _Release();
+}
+
+void MSAXWriterDBImp::_Release()
+{
+    // Without Close nothing of this save is committed: the queued writes end,
+    // then the transaction is rolled back.
+    try
+    {
+        m_current.reset();
+        m_xml.reset();
+        if (m_writer)
+        {
+            m_writer->WaitForEndOfWriting();
+            if (m_in_transaction)
+                m_writer->RollbackTransaction();
+        }
+    }
+    catch (...)
+    {
+    }
+    m_in_transaction = false;
+    m_writer.reset();
+    m_reader.reset();
+    m_connection.reset();
+}
+
+bool MSAXWriterDBImp::Open(char const* path)
+{
+    _Release();
+    if (path == nullptr || *path == '\0')
+        return false;
+    try
+    {
+        m_connection = Connect(m_context, path, FileIO::SQLite::SQLiteConnections::OpenOrCreate);
+        m_writer = std::make_unique<FileIO::SQLite::SQLiteWriter>(m_connection);
+        m_writer->SetCompressionLevel(m_level);
+        m_reader = std::make_unique<FileIO::SQLite::SQLiteReader>(m_connection);
+        m_path = path;
+        m_xml = std::make_unique<MXMLWriterDB>(*m_writer, m_encryptor, m_encoding);
+        m_writer->BeginTransaction(static_cast<unsigned long>(m_size_hint),
+                                   static_cast<unsigned long>(m_chunk_size));
+        m_in_transaction = true;
+    }
+    catch (FileIO::SQLite::SQLiteError const&)
+    {
+        _Release();
+        return false;
+    }
+    m_kept.clear();
+    m_kept.insert(kSettingsBlob);
+    m_kept.insert(kHeaderBlob);
+    m_current_name.clear();
+    m_failed = false;
+    return true;
+}
+
+bool MSAXWriterDBImp::Close()
+{
+    if (!m_writer || !m_xml)
+        return false;
+    bool ok = true;
+    try
+    {
+        if (m_current)
+        {
+            m_current.reset();
+            m_current_name.clear();
+        }
+        ok = m_xml->FinishWriting();
+        m_xml.reset();
+        if (ok && !m_failed)
+        {
+            for (auto const& name : m_reader->GetBlobList())
+                if (m_kept.count(name) == 0)
+                    m_writer->DeleteBlob(name);
+        }
+        m_writer->WaitForEndOfWriting();
+        if (!ok || m_failed || m_writer->GetError())
+        {
+            m_writer->RollbackTransaction();
+            m_in_transaction = false;
+            m_reader.reset();
+            return false;
+        }
+        m_writer->EndTransaction();
+        m_in_transaction = false;
+    }
+    catch (FileIO::SQLite::SQLiteError const&)
+    {
+        _Release();
+        return false;
+    }
+    m_reader.reset();
+    return true;
+}
+
+bool MSAXWriterDBImp::WriteStartTag(char const* tag)
+{
+    return m_xml && m_xml->WriteStartTag(tag);
+}
+bool MSAXWriterDBImp::WriteAttribute(char const* name, char const* value)
+{
+    return m_xml && m_xml->WriteAttribute(name, value);
+}
+bool MSAXWriterDBImp::WriteCharData(std::string const& text, bool trimmed)
+{
+    return m_xml && TrevSAXUtilities::WriteCharacterData(*m_xml, text, trimmed);
+}
+bool MSAXWriterDBImp::WriteEndTag(char const* tag)
+{
+    return m_xml && m_xml->WriteEndTag(tag);
+}
+bool MSAXWriterDBImp::WriteValue(std::string const& text)
+{
+    MStreamTextOut out;
+    out << text;
+    return WriteCharData(out.str(), false);
+}
+void MSAXWriterDBImp::SubstituteInvalidXMLChars(char32_t replacement)
+{
+    if (m_xml)
+        m_xml->SubstituteInvalidXMLChars(replacement);
+}
+
+bool MSAXWriterDBImp::DoesBlobExist(std::string const& name)
+{
+    if (m_kept.count(name) != 0)
+        return true;
+    try
+    {
+        return m_reader && m_reader->DoesBlobExist(name);
+    }
+    catch (FileIO::SQLite::SQLiteError const&)
+    {
+        return false;
+    }
+}
+
+ISAXBlobWrite* MSAXWriterDBImp::GetBlob()
+{
+    if (!m_reader)
+        return nullptr;
+    std::vector<std::string> stored;
+    try
+    {
+        stored = m_reader->GetBlobList();
+    }
+    catch (FileIO::SQLite::SQLiteError const&)
+    {
+        return nullptr;
+    }
+    unsigned long long n = 0;
+    if (!stored.empty() && stored.back().size() > 5)
+    {
+        unsigned long long parsed = 0;
+        if (std::sscanf(stored.back().c_str(), "blob_%llu", &parsed) == 1)
+            n = parsed;
+        ++n;
+    }
+    std::string candidate;
+    do
+        candidate = "blob_" + std::to_string(n++);
+    while (std::binary_search(stored.begin(), stored.end(), candidate) || m_kept.count(candidate) != 0);
+    return GetBlob(candidate);
+}
+
+ISAXBlobWrite* MSAXWriterDBImp::GetBlob(std::string const& name)
+{
+    if (!m_writer || name.empty() || name == kHeaderBlob || name == kSettingsBlob)
+        return nullptr;
+    if (m_current && name == m_current_name)
+    {
+        m_current->Initialise();
+    }
+    else
+    {
+        if (m_current)
+        {
+            m_current.reset();
+        }
+        bool const asynchronous = m_context ? m_context->GetAsyncWriteBlobs() : true;
+        m_current = std::make_unique<MSAXBlobInfoDBWriteImp>(*m_writer, name, asynchronous, m_encryptor);
+        m_current->Initialise();
+        m_current_name = name;
+        m_kept.insert(name);
+    }
+    return new MSAXBlobWrite(m_current.get());
+}
+
+bool MSAXWriterDBImp::WriteValue(char const* tag, ISAXBlobWrite*& blob)
+{
+    auto* const own = dynamic_cast<MSAXBlobWrite*>(blob);
+    if (own == nullptr)
+    {
+        delete blob;
+        blob = nullptr;
+        return false;
+    }
+    bool ok = own->Close();
+    MStreamTextOut text;
+    text << own->GetBlobPosition() << " " << own->GetBlobSize() << " " << own->GetFileName();
+    ok = WriteStartTag(tag) && ok;
+    ok = WriteCharData(text.str(), true) && ok;
+    ok = WriteEndTag(tag) && ok;
+    delete blob;
+    blob = nullptr;
+    if (!ok)
+        m_failed = true;
+    return ok;
+}
+
+std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> MSAXWriterDBImp::GetCurrentBlobEncryptor()
+{
+    throw std::logic_error("Not implemented yet");
+}
+
+void MSAXWriterDBImp::SetCurrentBlobEncryptor(
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const&)
+{
+    throw std::logic_error("Not implemented yet");
+}
+
+bool MSAXWriterDBImp::SkipBlob(std::string const&)
+{
+    return false;
+}
+
+bool MSAXWriterDBImp::KeepBlob(std::string const& name)
+{
+    m_kept.insert(name);
+    return true;
+}
+
+// --- Reader -----------------------------------------------------------------------------
+
+MSAXReaderDBImp::MSAXReaderDBImp(MSAXReader& reader, MReadReferences& references,
+                                 std::shared_ptr<IDatabaseContext> context,
+                                 std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> decryptor)
+    : m_core(reader, references, [] {}), m_context(std::move(context)), m_decryptor(std::move(decryptor))
+{
+}
+
+MSAXReaderDBImp::~MSAXReaderDBImp() = default;
+
+void MSAXReaderDBImp::_StopParsing()
+{
+    m_core.FreeParserHandle();
+    m_core.DeleteLastBlob();
+    m_storage.reset();
+    m_reader.reset();
+}
+
+void MSAXReaderDBImp::_Decrypt(std::vector<signed char>& stream)
+{
+    std::vector<signed char> const record = m_reader->ReadBlob(kSettingsBlob);
+    if (record.size() < 4)
+        throw TrevSDK::FileIO::MSAXError::MDecrypt();
+    auto const* bytes = reinterpret_cast<unsigned char const*>(record.data());
+    auto const level = static_cast<TrevSDK::FileIO::Encryption::EEncryptionLevel>(static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+        (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24)));
+    m_settings.SetEncryptionLevel(level);
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> decryptor = m_decryptor;
+    if (!decryptor)
+        decryptor.reset(TrevSDK::FileIO::Encryption::CreateNewDecryptor(level));
+    if (!decryptor->ReadSettings(bytes, record.size()))
+        throw TrevSDK::FileIO::MSAXError::MDecrypt();
+    if (m_decryptor || decryptor->DoesNeedFullBuffer())
+    {
+        std::string out;
+        if (!decryptor->DecryptBuffer(
+                out, std::string(reinterpret_cast<char const*>(stream.data()), stream.size())))
+            throw TrevSDK::FileIO::MSAXError::MDecrypt();
+        stream.assign(out.begin(), out.end());
+    }
+    else if (!decryptor->DecryptBuffer(reinterpret_cast<unsigned char*>(stream.data()), stream.size()))
+    {
+        throw TrevSDK::FileIO::MSAXError::MDecrypt();
+    }
+    m_file_decryptor = decryptor;
+}
+
+void MSAXReaderDBImp::Parse(char const* path, ISAXPersistBase* root, std::vector<signed char>* header)
+{
+    std::string const file = path != nullptr ? path : "";
+    struct Cleanup
+    {
+        MSAXReaderDBImp& self;
+        ~Cleanup() { self._StopParsing(); }
+    } cleanup{*this};
+    m_path = file;
+    try
+    {
+        m_reader = std::make_unique<FileIO::SQLite::SQLiteReader>(
+            Connect(m_context, file, FileIO::SQLite::SQLiteConnections::OpenExisting));
+    }
+    catch (FileIO::SQLite::SQLiteError const&)
+    {
+        throw TrevSDK::FileIO::MSAXError::MFileOpenRead(file);
+    }
+    try
+    {
+        std::vector<signed char> stream = m_reader->ReadBlob(kHeaderBlob);
+        m_core.InitializeParser(root);
+        _Decrypt(stream);
+        if (!m_core.ParseXMLBuffer(reinterpret_cast<char const*>(stream.data()),
+                                   static_cast<int>(stream.size()), true))
+            throw TrevSDK::FileIO::MSAXError::MParse();
+        if (header != nullptr)
+            *header = std::move(stream);
+    }
+    catch (FileIO::SQLite::SQLiteError const&)
+    {
+        throw TrevSDK::FileIO::MSAXError::MParse();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MStopParsing&)
+    {
+        m_core.ResolveReferences();
+        throw;
+    }
+    m_core.ResolveReferences();
+}
+
+void MSAXReaderDBImp::ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root)
+{
+    m_core.InitializeParser(root);
+    try
+    {
+        m_core.ParseXMLThrow(std::string(reinterpret_cast<char const*>(text.data()), text.size()));
+    }
+    catch (TrevSDK::FileIO::MSAXError::MStopParsing&)
+    {
+        m_core.ResolveReferences();
+        m_core.FreeParserHandle();
+        throw;
+    }
+    catch (...)
+    {
+        m_core.FreeParserHandle();
+        throw;
+    }
+    m_core.FreeParserHandle();
+}
+
+bool MSAXReaderDBImp::ReadValue(ISAXBlobRead*& blob)
+{
+    int offset = 0;
+    int size = 0;
+    std::string name;
+    if (!m_core.ReadBlobInfo(offset, size, name) || !m_reader)
+    {
+        blob = nullptr;
+        return false;
+    }
+    try
+    {
+        if (!m_storage || m_storage->GetFileName() != name)
+        {
+            m_storage.reset();
+            // Blobs are read with the decryptor of the file being read, so a
+            // level-7 file opens without a decryptor from the caller.
+            m_storage = std::make_unique<MSAXBlobInfoDBReadImp>(*m_reader, name, m_file_decryptor.get());
+        }
+    }
+    catch (FileIO::SQLite::SQLiteError const&)
+    {
+        m_storage.reset();
+        blob = nullptr;
+        throw;
+    }
+    if (!m_storage->Initialise(offset, size))
+    {
+        blob = nullptr;
+        return false;
+    }
+    auto* const handle = new MSAXBlobRead(m_storage.get());
+    m_core.SetLastBlob(handle);
+    blob = handle;
+    return true;
+}
+
+void MSAXReaderDBImp::InitializeHelpersAfterLoading()
+{
+    m_core.InitializeHelpersAfterLoading();
+}
+void MSAXReaderDBImp::PushTagHandler(ISAXPersistBase* handler)
+{
+    m_core.PushTagHandler(handler);
+}
+void MSAXReaderDBImp::PushTagHandlerHelper(ISAXPersistHelper* helper)
+{
+    m_core.PushTagHandlerHelper(helper);
+}
+std::string MSAXReaderDBImp::GetCurrentData()
+{
+    return m_core.GetCurrentData();
+}
+std::string MSAXReaderDBImp::GetCurrentTag()
+{
+    return m_core.GetCurrentTag();
+}
+std::uint64_t MSAXReaderDBImp::GetNumberOfTags(unsigned long level)
+{
+    return m_core.GetNumberOfTags(level);
+}
+long MSAXReaderDBImp::GetCurrentPosition()
+{
+    return m_core.GetCurrentPosition();
+}
+std::string MSAXReaderDBImp::GetAttribute(std::string const& name)
+{
+    return m_core.GetAttribute(name);
+}
+std::map<std::string, std::string> MSAXReaderDBImp::GetCurrentAttributes()
+{
+    return m_core.GetCurrentAttributes();
+}
+std::string MSAXReaderDBImp::GetParentTag(int level)
+{
+    return m_core.GetParentTag(level);
+}
+int MSAXReaderDBImp::GetNumParentTags()
+{
+    return m_core.GetNumParentTags();
+}
+void MSAXReaderDBImp::SetHandleIDsOurselves(bool handle)
+{
+    m_core.SetHandleIDsOurselves(handle);
+}
+std::string MSAXReaderDBImp::GetArchiveFileName()
+{
+    return m_path;
+}
+bool MSAXReaderDBImp::GetFileInfoEncryption(std::string& name)
+{
+    return m_settings.GetFileInfoEncryption(name);
+}
+TrevSDK::FileIO::Encryption::EEncryptionLevel MSAXReaderDBImp::GetFileInfoEncryption()
+{
+    return m_settings.GetFileInfoEncryption();
+}
+
+std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> MSAXReaderDBImp::GetCurrentBlobDecryptor()
+{
+    throw std::logic_error("Not implemented yet");
+}
+
+void MSAXReaderDBImp::SetCurrentBlobDecryptor(
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> const&)
+{
+    throw std::logic_error("Not implemented yet");
+}
+
+} // namespace Database
+} // namespace TrevSAX

@@ -1,0 +1,22 @@
+#include "fileio/sax/MSAXWriter.h"
+
+namespace TrevSAX
+{
+
+bool ISAXWriter::WriteValue(char const* tag, float value, int precision, bool fixed)
+{
+    bool ok = WriteStartTag(tag);
+    ok = WriteValue(value, precision, fixed) && ok;
+    ok = WriteEndTag(tag) && ok;
+    return ok;
+}
+
+bool ISAXWriter::WriteValue(char const* tag, double value, int precision, bool fixed)
+{
+    bool ok = WriteStartTag(tag);
+    ok = WriteValue(value, precision, fixed) && ok;
+    ok = WriteEndTag(tag) && ok;
+    return ok;
+}
+
+} // namespace TrevSAX

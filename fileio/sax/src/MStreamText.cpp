@@ -1,0 +1,197 @@
+#include "fileio/sax/MStreamText.h"
+
+#include "fileio/sax/ValueConversion.h"
+
+MStreamTextOut::MStreamTextOut() = default;
+
+template <class T> MStreamTextOut& MStreamTextOut::_WriteNumber(T value)
+{
+    m_stream << value << ' ';
+    return *this;
+}
+
+MStreamTextOut& MStreamTextOut::operator<<(short value)
+{
+    return _WriteNumber(value);
+}
+MStreamTextOut& MStreamTextOut::operator<<(unsigned short value)
+{
+    return _WriteNumber(value);
+}
+MStreamTextOut& MStreamTextOut::operator<<(int value)
+{
+    return _WriteNumber(value);
+}
+MStreamTextOut& MStreamTextOut::operator<<(unsigned int value)
+{
+    return _WriteNumber(value);
+}
+MStreamTextOut& MStreamTextOut::operator<<(long value)
+{
+    return _WriteNumber(value);
+}
+MStreamTextOut& MStreamTextOut::operator<<(unsigned long value)
+{
+    return _WriteNumber(value);
+}
+MStreamTextOut& MStreamTextOut::operator<<(long long value)
+{
+    return _WriteNumber(value);
+}
+MStreamTextOut& MStreamTextOut::operator<<(unsigned long long value)
+{
+    return _WriteNumber(value);
+}
+
+MStreamTextOut& MStreamTextOut::operator<<(float value)
+{
+    m_stream.precision(static_cast<std::streamsize>(m_float_precision));
+    return _WriteNumber(value);
+}
+
+MStreamTextOut& MStreamTextOut::operator<<(double value)
+{
+    m_stream.precision(static_cast<std::streamsize>(m_double_precision));
+    return _WriteNumber(value);
+}
+
+MStreamTextOut& MStreamTextOut::operator<<(bool value)
+{
+    m_stream << (value ? "true " : "false ");
+    return *this;
+}
+
+MStreamTextOut& MStreamTextOut::operator<<(char value)
+{
+    m_stream << value << ' ';
+    return *this;
+}
+
+MStreamTextOut& MStreamTextOut::operator<<(unsigned char value)
+{
+    m_stream << static_cast<char>(value) << ' ';
+    return *this;
+}
+
+MStreamTextOut& MStreamTextOut::operator<<(std::string const& text)
+{
+    m_stream << text;
+    return *this;
+}
+
+MStreamTextOut& MStreamTextOut::operator<<(char const* text)
+{
+    if (text != nullptr)
+        m_stream << text;
+    return *this;
+}
+
+std::int64_t MStreamTextOut::SetFloatPrecision(std::int64_t precision)
+{
+    std::int64_t const previous = m_float_precision;
+    m_float_precision = precision;
+    return previous;
+}
+
+std::int64_t MStreamTextOut::SetDoublePrecision(std::int64_t precision)
+{
+    std::int64_t const previous = m_double_precision;
+    m_double_precision = precision;
+    return previous;
+}
+
+std::int64_t MStreamTextOut::precision(std::int64_t precision)
+{
+    m_float_precision = precision;
+    m_double_precision = precision;
+    return static_cast<std::int64_t>(m_stream.precision());
+}
+
+MStreamTextIn::MStreamTextIn(std::string const& text) : std::istringstream(text) {}
+
+template <class T> MStreamTextIn& MStreamTextIn::_ReadInteger(T& value)
+{
+    static_cast<std::istream&>(*this) >> value;
+    return *this;
+}
+
+template <class T> MStreamTextIn& MStreamTextIn::_ReadFloating(T& value)
+{
+    std::string token;
+    if (!(static_cast<std::istream&>(*this) >> token))
+    {
+        value = 0;
+        return *this;
+    }
+    TrevSDK::FileIO::SAX::StringToFloatingPointNumberConversion::GetValue(value, token);
+    return *this;
+}
+
+MStreamTextIn& MStreamTextIn::operator>>(short& value)
+{
+    return _ReadInteger(value);
+}
+MStreamTextIn& MStreamTextIn::operator>>(unsigned short& value)
+{
+    return _ReadInteger(value);
+}
+MStreamTextIn& MStreamTextIn::operator>>(int& value)
+{
+    return _ReadInteger(value);
+}
+MStreamTextIn& MStreamTextIn::operator>>(unsigned int& value)
+{
+    return _ReadInteger(value);
+}
+MStreamTextIn& MStreamTextIn::operator>>(long& value)
+{
+    return _ReadInteger(value);
+}
+MStreamTextIn& MStreamTextIn::operator>>(unsigned long& value)
+{
+    return _ReadInteger(value);
+}
+MStreamTextIn& MStreamTextIn::operator>>(long long& value)
+{
+    return _ReadInteger(value);
+}
+MStreamTextIn& MStreamTextIn::operator>>(unsigned long long& value)
+{
+    return _ReadInteger(value);
+}
+
+MStreamTextIn& MStreamTextIn::operator>>(unsigned char& value)
+{
+    unsigned short wide = 0;
+    static_cast<std::istream&>(*this) >> wide;
+    value = static_cast<unsigned char>(wide & 0xFFu);
+    return *this;
+}
+
+MStreamTextIn& MStreamTextIn::operator>>(float& value)
+{
+    return _ReadFloating(value);
+}
+
+MStreamTextIn& MStreamTextIn::operator>>(double& value)
+{
+    return _ReadFloating(value);
+}
+
+MStreamTextIn& MStreamTextIn::operator>>(bool& value)
+{
+    std::string token;
+    if (!(static_cast<std::istream&>(*this) >> token))
+    {
+        value = false;
+        return *this;
+    }
+    TrevSDK::FileIO::SAX::StringToBoolConversion::GetValue(value, token);
+    return *this;
+}
+
+MStreamTextIn& MStreamTextIn::operator>>(std::string& value)
+{
+    static_cast<std::istream&>(*this) >> value;
+    return *this;
+}

@@ -1,0 +1,330 @@
+#include "fileio/sax/MXMLExpat.h"
+
+#include "fileio/sax/MSAXError.h"
+
+#include <expat.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr std::size_t kReadPiece = 4096;
+} // namespace
+
+std::string const MXMLExpat::m_empty;
+
+MXMLExpat::MXMLExpat() = default;
+
+MXMLExpat::~MXMLExpat()
+{
+    _Close();
+}
+
+void MXMLExpat::_Close()
+{
+    if (m_file > 0)
+        ::close(m_file);
+    m_file = 0;
+    if (m_parser != nullptr)
+        XML_ParserFree(m_parser);
+    m_parser = nullptr;
+}
+
+void MXMLExpat::_StopParser()
+{
+    if (m_parser != nullptr)
+        XML_StopParser(m_parser, XML_FALSE);
+}
+
+void MXMLExpat::_CreateParser(StartCallback start, EndCallback end, CharCallback chars)
+{
+    if (m_parser != nullptr)
+        XML_ParserFree(m_parser);
+    m_parser = XML_ParserCreate(nullptr);
+    if (m_parser == nullptr)
+        throw TrevSDK::FileIO::MSAXError::MParse();
+    XML_SetUserData(m_parser, this);
+    XML_SetElementHandler(m_parser, start, end);
+    XML_SetCharacterDataHandler(m_parser, chars);
+    m_skip_depth = 0;
+    m_pending_exception = nullptr;
+}
+
+bool MXMLExpat::_Feed(char const* data, std::size_t size, bool final)
+{
+    // expat takes int lengths: hand over very large texts in slices.
+    constexpr std::size_t kSlice = std::size_t{1} << 30;
+    XML_Status status = XML_STATUS_OK;
+    do
+    {
+        std::size_t const n = size < kSlice ? size : kSlice;
+        bool const last = final && n == size;
+        status = XML_Parse(m_parser, data, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
+        data += n;
+        size -= n;
+        if (m_pending_exception)
+        {
+            std::exception_ptr const pending = m_pending_exception;
+            m_pending_exception = nullptr;
+            try
+            {
+                std::rethrow_exception(pending);
+            }
+            catch (TrevSDK::FileIO::MSAXError::MStopParsing& stop)
+            {
+                stop.m_tag = m_open_elements.empty() ? std::string() : m_open_elements.back();
+                throw;
+            }
+        }
+    } while (status != XML_STATUS_ERROR && size > 0);
+    return status != XML_STATUS_ERROR;
+}
+
+bool MXMLExpat::_FeedFile(std::string const& path)
+{
+    m_file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_file < 0)
+    {
+        m_file = 0;
+        return false;
+    }
+    char buffer[kReadPiece];
+    for (;;)
+    {
+        ssize_t got = 0;
+        do
+            got = ::read(m_file, buffer, kReadPiece);
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            throw TrevSDK::FileIO::MSAXError::MParse();
+        bool const final = static_cast<std::size_t>(got) < kReadPiece;
+        if (!_Feed(buffer, static_cast<std::size_t>(got), final))
+            throw TrevSDK::FileIO::MSAXError::MParse();
+        if (final)
+            return true;
+    }
+}
+
+bool MXMLExpat::Parse(std::string const& path)
+{
+    _CreateParser(&MXMLExpat::_BeginHandler, &MXMLExpat::_EndHandler, &MXMLExpat::_CharHandler);
+    bool opened = false;
+    try
+    {
+        opened = _FeedFile(path);
+    }
+    catch (...)
+    {
+        _Close();
+        throw;
+    }
+    _Close();
+    return opened;
+}
+
+bool MXMLExpat::ParseString(std::string const& text)
+{
+    if (text.empty())
+        return true;
+    _CreateParser(&MXMLExpat::_BeginHandler, &MXMLExpat::_EndHandler, &MXMLExpat::_CharHandler);
+    try
+    {
+        if (!_Feed(text.data(), text.size(), true))
+            throw TrevSDK::FileIO::MSAXError::MParse();
+    }
+    catch (...)
+    {
+        _Close();
+        throw;
+    }
+    _Close();
+    return true;
+}
+
+std::string const& MXMLExpat::ReadAttribute(std::string const& name) const
+{
+    auto const found = m_attributes.find(name);
+    return found != m_attributes.end() ? found->second : m_empty;
+}
+
+long MXMLExpat::GetCurrentPosition() const
+{
+    return m_parser != nullptr ? static_cast<long>(XML_GetCurrentByteIndex(m_parser)) : 0;
+}
+
+void MXMLExpat::_HandleAttributes()
+{
+    for (auto const& [name, value] : m_attributes)
+        _HandleAttribute(name, value);
+    m_attributes.clear();
+}
+
+bool MXMLExpat::_SetAttributes(char const** pairs)
+{
+    m_attributes.clear();
+    bool unique = true;
+    for (std::size_t i = 0; pairs != nullptr && pairs[i] != nullptr && pairs[i + 1] != nullptr; i += 2)
+        unique = m_attributes.emplace(pairs[i], pairs[i + 1]).second && unique;
+    return unique;
+}
+
+void MXMLExpat::_OnStart(char const* name, char const** attributes)
+{
+    m_character_data.clear();
+    if (!m_open_elements.empty() && !m_pending_name.empty() && m_skip_depth == 0)
+    {
+        std::string const pending = m_pending_name;
+        if (_HandleTag(pending))
+            _HandleAttributes();
+        else
+        {
+            m_attributes.clear();
+            m_skip_depth = m_open_elements.size();
+        }
+    }
+    _OnHandleTagBegin();
+    m_pending_name = name;
+    _SetAttributes(attributes);
+    m_open_elements.emplace_back(name);
+}
+
+void MXMLExpat::_OnEnd(char const* name)
+{
+    if (!m_pending_name.empty())
+    {
+        if (m_skip_depth == 0)
+        {
+            std::string const pending = m_pending_name;
+            _HandleTag(pending);
+            _HandleAttributes();
+        }
+        m_pending_name.clear();
+    }
+    m_character_data.clear();
+    if (m_skip_depth == m_open_elements.size())
+        m_skip_depth = 0;
+    _HandleEndTag(name);
+    if (!m_open_elements.empty())
+        m_open_elements.pop_back();
+    _OnHandleTagEnd();
+}
+
+void MXMLExpat::_BeginHandler(void* user, char const* name, char const** attributes)
+{
+    auto* self = static_cast<MXMLExpat*>(user);
+    self->_Guard([&] { self->_OnStart(name, attributes); });
+}
+
+void MXMLExpat::_EndHandler(void* user, char const* name)
+{
+    auto* self = static_cast<MXMLExpat*>(user);
+    self->_Guard([&] { self->_OnEnd(name); });
+}
+
+void MXMLExpat::_CharHandler(void* user, char const* data, int length)
+{
+    auto* self = static_cast<MXMLExpat*>(user);
+    if (self->m_pending_exception)
+        return;
+    self->m_character_data.append(data, static_cast<std::size_t>(length));
+}
+
+bool MXMLExpatEx::Parse(std::string const& path)
+{
+    _CreateParser(&MXMLExpatEx::_BeginHandlerEx, &MXMLExpatEx::_EndHandlerEx, &MXMLExpat::_CharHandler);
+    bool opened = false;
+    try
+    {
+        opened = _FeedFile(path);
+    }
+    catch (...)
+    {
+        _Close();
+        throw;
+    }
+    _Close();
+    return opened;
+}
+
+void MXMLExpatEx::_OnStartEx(char const* name, char const** attributes)
+{
+    m_character_data.clear();
+    if (!m_open_elements.empty() && !m_pending_name.empty() && m_skip_depth == 0)
+    {
+        std::string const pending = m_pending_name;
+        if (!_HandleTag(pending, m_attribute_list))
+            m_skip_depth = m_open_elements.size();
+    }
+    m_pending_name = name;
+    m_attribute_list.clear();
+    for (std::size_t i = 0; attributes != nullptr && attributes[i] != nullptr && attributes[i + 1] != nullptr;
+         i += 2)
+    {
+        m_attribute_list.emplace_back(attributes[i]);
+        m_attribute_list.emplace_back(attributes[i + 1]);
+    }
+    m_open_elements.emplace_back(name);
+}
+
+void MXMLExpatEx::_OnEndEx(char const* name)
+{
+    if (!m_pending_name.empty())
+    {
+        if (m_skip_depth == 0)
+        {
+            std::string const pending = m_pending_name;
+            _HandleTag(pending, m_attribute_list);
+        }
+        m_pending_name.clear();
+    }
+    m_character_data.clear();
+    if (m_skip_depth == m_open_elements.size())
+        m_skip_depth = 0;
+    _HandleEndTag(name);
+    if (!m_open_elements.empty())
+        m_open_elements.pop_back();
+}
+
+void MXMLExpatEx::_BeginHandlerEx(void* user, char const* name, char const** attributes)
+{
+    auto* self = static_cast<MXMLExpatEx*>(user);
+    self->_Guard([&] { self->_OnStartEx(name, attributes); });
+}
+
+void MXMLExpatEx::_EndHandlerEx(void* user, char const* name)
+{
+    auto* self = static_cast<MXMLExpatEx*>(user);
+    self->_Guard([&] { self->_OnEndEx(name); });
+}
+
+MXMLReader::~MXMLReader()
+{
+    for (auto& [handler, depth] : m_handlers)
+        if (depth > 0)
+            delete handler;
+}
+
+void MXMLReader::PushTagHandler(IXMLReader* handler)
+{
+    if (handler != nullptr)
+        m_handlers.emplace_back(handler, m_open_elements.size());
+}
+
+bool MXMLReader::_HandleTag(std::string const& name, std::vector<std::string> const&)
+{
+    if (m_handlers.empty())
+        return false;
+    return m_handlers.back().first->HandleTag(name, *this);
+}
+
+void MXMLReader::_HandleEndTag(std::string const&)
+{
+    if (m_handlers.empty() || m_handlers.back().second != m_open_elements.size())
+        return;
+    IXMLReader* const handler = m_handlers.back().first;
+    m_handlers.pop_back();
+    handler->Finish();
+    delete handler;
+}

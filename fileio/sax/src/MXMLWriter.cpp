@@ -1,0 +1,299 @@
+#include "fileio/sax/MXMLWriter.h"
+
+#include "common/string/StringConversion.h"
+#include "fileio/sax/MSAXError.h"
+
+#include <utf8.h>
+
+#include <vector>
+
+namespace TrevSAX
+{
+namespace
+{
+
+bool IsControlToReplace(unsigned char c)
+{
+    return c >= 0x01 && c <= 0x1F && c != 0x09 && c != 0x0A && c != 0x0D;
+}
+
+} // namespace
+
+MXMLWriterBase::MXMLWriterBase(EXMLEncoding encoding)
+    : m_encryptor(
+          TrevSDK::FileIO::Encryption::CreateNewEncryptor(TrevSDK::FileIO::Encryption::eEncryptionNone)),
+      m_encoding(encoding)
+{
+}
+
+MXMLWriterBase::MXMLWriterBase(std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> encryptor,
+                               EXMLEncoding encoding)
+    : m_encryptor(std::move(encryptor)), m_encoding(encoding)
+{
+    if (!m_encryptor)
+        m_encryptor.reset(
+            TrevSDK::FileIO::Encryption::CreateNewEncryptor(TrevSDK::FileIO::Encryption::eEncryptionNone));
+}
+
+MXMLWriterBase::~MXMLWriterBase() = default;
+
+bool MXMLWriterBase::_Emit(void const* data, std::size_t size)
+{
+    bool ok = true;
+    if (m_encryptor->DoesNeedFullBuffer())
+        m_full_buffer.append(static_cast<char const*>(data), size);
+    else
+        ok = _WriteData(data, size);
+    if (!ok)
+        m_failed = true;
+    return ok;
+}
+
+bool MXMLWriterBase::_WriteDirect(std::string const& text)
+{
+    if (text.empty())
+        return true;
+    // Bytes that are not UTF-8 would make a file the reader rejects: refuse
+    // the fragment instead of copying or dropping them silently.
+    if (!utf8::is_valid(text.begin(), text.end()))
+    {
+        m_failed = true;
+        return false;
+    }
+    if (m_encoding == eXMLEncodingUTF8)
+    {
+        std::string const bytes = StringConversion::ConvertNativeToUTF8(text);
+        return _Emit(bytes.data(), bytes.size());
+    }
+    if (m_encoding == eXMLEncodingUTF16)
+    {
+        std::u16string const units = StringConversion::ConvertNativeToUTF16(text);
+        if (units.empty())
+        {
+            m_failed = true;
+            return false;
+        }
+        std::vector<unsigned char> bytes;
+        bytes.reserve(units.size() * 2);
+        for (char16_t unit : units)
+        {
+            bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(unit >> 8));
+        }
+        return _Emit(bytes.data(), bytes.size());
+    }
+    m_failed = true;
+    return false;
+}
+
+void MXMLWriterBase::_Escape(std::string const& text, std::string& out) const
+{
+    out.reserve(out.size() + text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        auto const c = static_cast<unsigned char>(text[i]);
+        switch (c)
+        {
+        case '"':
+            out += "&quot;";
+            continue;
+        case '&':
+            out += "&amp;";
+            continue;
+        case '<':
+            out += "&lt;";
+            continue;
+        case '>':
+            out += "&gt;";
+            continue;
+        default:
+            break;
+        }
+        bool invalid = IsControlToReplace(c);
+        std::size_t length = 1;
+        // U+FFFE and U+FFFF are valid UTF-8 but no XML characters.
+        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+             static_cast<unsigned char>(text[i + 2]) == 0xBF))
+        {
+            invalid = true;
+            length = 3;
+        }
+        if (!invalid)
+        {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (m_replacement == 0)
+            throw TrevSDK::FileIO::MSAXError::MInvalidXMLChar();
+        out += static_cast<char>(m_replacement);
+        i += length - 1;
+    }
+}
+
+bool MXMLWriterBase::_WriteCharacterData(std::string const& text, bool close_start_tag)
+{
+    std::string fragment;
+    if (close_start_tag)
+        fragment = ">";
+    _Escape(text, fragment);
+    return _WriteDirect(fragment);
+}
+
+bool MXMLWriterBase::_WriteXMLHeader()
+{
+    return _WriteDirect(m_encoding == eXMLEncodingUTF8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"
+                                                       : "<?xml version=\"1.0\" encoding=\"UTF-16\" ?>");
+}
+
+bool MXMLWriterBase::WriteXMLHeader()
+{
+    if (m_encoding == eXMLEncodingUTF16)
+    {
+        unsigned char const bom[2] = {0xFF, 0xFE};
+        if (!_Emit(bom, 2))
+            return false;
+    }
+    return _WriteXMLHeader();
+}
+
+bool MXMLWriterBase::WriteStartTag(char const* tag)
+{
+    if (!_IsValidTag(tag))
+        return false;
+    bool const ok = _WriteDirect((m_start_tag_open ? "><" : "<") + std::string(tag));
+    m_start_tag_open = true;
+    return ok;
+}
+
+bool MXMLWriterBase::WriteAttribute(char const* name, char const* value)
+{
+    if (name == nullptr)
+        return false;
+    bool ok = _WriteDirect(" " + std::string(name) + "=\"");
+    ok = _WriteCharacterData(value != nullptr ? value : "", false) && ok;
+    ok = _WriteDirect("\"") && ok;
+    return ok;
+}
+
+bool MXMLWriterBase::WriteCharacterData(std::string const& text)
+{
+    bool const ok = _WriteCharacterData(text, m_start_tag_open);
+    m_start_tag_open = false;
+    return ok;
+}
+
+bool MXMLWriterBase::WriteEndTag(char const* tag)
+{
+    if (!_IsValidTag(tag))
+        return false;
+    bool const ok = _WriteDirect((m_start_tag_open ? "></" : "</") + std::string(tag) + ">");
+    m_start_tag_open = false;
+    return ok;
+}
+
+bool MXMLWriterBase::WriteTaggedCharacterData(char const* tag, std::string const& text)
+{
+    if (!WriteStartTag(tag))
+        return false;
+    m_start_tag_open = false;
+    if (!_WriteCharacterData(text, true))
+        return false;
+    return _WriteDirect("</" + std::string(tag) + ">");
+}
+
+bool MXMLWriterBase::WriteComment(std::string const& text)
+{
+    bool const close = m_start_tag_open;
+    m_start_tag_open = false;
+    if (!_WriteDirect(close ? "><!--" : "<!--"))
+        return false;
+    if (!_WriteCharacterData(text, false))
+        return false;
+    return _WriteDirect("-->");
+}
+
+bool MXMLWriterBase::WriteDirect(std::string const& text)
+{
+    return _WriteDirect(text);
+}
+
+void MXMLWriterBase::SubstituteInvalidXMLChars(char32_t c)
+{
+    if (!IsValidXMLChar(c))
+        throw TrevSDK::FileIO::MSAXError::MInvalidXMLChar();
+    m_replacement = static_cast<unsigned char>(c & 0xFF);
+}
+
+bool MXMLWriterBase::Close()
+{
+    if (m_encryptor->DoesNeedFullBuffer())
+    {
+        std::string encrypted;
+        bool const encrypted_ok = m_encryptor->EncryptBuffer(encrypted, m_full_buffer);
+        std::string().swap(m_full_buffer);
+        if (!encrypted_ok || !_WriteData(encrypted.data(), encrypted.size()))
+            m_failed = true;
+    }
+    return !m_failed;
+}
+
+bool MXMLWriterBase::IsValidXMLChar(char32_t c)
+{
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return false;
+    if (c == 0xFFFE || c == 0xFFFF)
+        return false;
+    if (c <= 0x1F)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    return true;
+}
+
+bool MXMLWriterBase::IsValidUTF16SurrogatePair(char16_t high, char16_t low)
+{
+    return (high & 0xFC00) == 0xD800 && low >= 0xDC00 && low <= 0xDFFF;
+}
+
+MXMLWriter::MXMLWriter(EXMLEncoding encoding) : MXMLWriterBase(encoding) {}
+
+MXMLWriter::MXMLWriter(std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> encryptor,
+                       EXMLEncoding encoding)
+    : MXMLWriterBase(std::move(encryptor), encoding)
+{
+}
+
+MXMLWriter::~MXMLWriter()
+{
+    if (m_file != nullptr)
+        Close();
+}
+
+bool MXMLWriter::Open(char const* path)
+{
+    if (m_file != nullptr || path == nullptr)
+        return false;
+    m_file = std::fopen(path, "wb");
+    if (m_file == nullptr)
+        return false;
+    return WriteXMLHeader();
+}
+
+bool MXMLWriter::_WriteData(void const* data, std::size_t size)
+{
+    if (m_file == nullptr)
+        return false;
+    return std::fwrite(data, 1, size, m_file) == size && std::ferror(m_file) == 0;
+}
+
+bool MXMLWriter::Close()
+{
+    if (m_file == nullptr)
+        return !HasFailed();
+    bool ok = MXMLWriterBase::Close();
+    ok = std::fflush(m_file) == 0 && ok;
+    ok = std::fclose(m_file) == 0 && ok;
+    m_file = nullptr;
+    return ok;
+}
+
+} // namespace TrevSAX

@@ -1,0 +1,184 @@
+#include "fileio/sax/SAXWriter.h"
+
+#include "DatabaseContainer.h"
+#include "XMLContainer.h"
+#include "ZipContainer.h"
+#include "fileio/sax/MSAXError.h"
+
+namespace TrevSAX
+{
+
+SAXWriterBase::SAXWriterBase(std::shared_ptr<SAXContexts::ISAXContext> context)
+    : m_context(std::move(context)), m_project_tag(gp_project_file_tag),
+      m_namespace_name(gp_project_namespace_name), m_namespace_value(gp_project_namespace_value)
+{
+}
+
+SAXWriterBase::~SAXWriterBase() = default;
+
+bool SAXWriterBase::Open(char const* path, TrevSDK::FileIO::Encryption::EEncryptionLevel level,
+                         ESAXCompressionLevel compression, bool variant_signature,
+                         std::map<unsigned int, ISAXReference*> const* initial_references)
+{
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> encryptor(
+        TrevSDK::FileIO::Encryption::CreateNewEncryptor(level));
+    if (!encryptor)
+        return false;
+    return Open(path, encryptor, compression, variant_signature, initial_references);
+}
+
+bool SAXWriterBase::Open(char const* path,
+                         std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const& encryptor,
+                         ESAXCompressionLevel compression, bool variant_signature,
+                         std::map<unsigned int, ISAXReference*> const* initial_references)
+{
+    if (!encryptor)
+        return false;
+    m_references.Reset();
+    auto const level = encryptor->DoesCompressBuffer() ? eSAXCompressionNone : compression;
+    if (auto const database = std::dynamic_pointer_cast<SAXContexts::ISAXDatabaseContext>(m_context))
+    {
+        if (initial_references != nullptr)
+            m_references.Initialize(*initial_references);
+        return _Open(std::make_unique<Database::MSAXWriterDBImp>(encryptor, level, m_encoding,
+                                                                 database->GetDatabaseContext()),
+                     path);
+    }
+    return _Open(std::make_unique<MSAXWriterImp>(encryptor, level, m_encoding, variant_signature), path);
+}
+
+bool SAXWriterBase::OpenXMLBase64(char const* path)
+{
+    m_references.Reset();
+    return _Open(std::make_unique<MSAXWriterXMLImp>(m_encoding), path);
+}
+
+bool SAXWriterBase::_Open(std::unique_ptr<ISAXWriterImp> container, char const* path)
+{
+    m_implementation = std::move(container);
+    m_open = false;
+    m_ever_opened = true;
+    if (!m_implementation->Open(path))
+        return false;
+    m_open = true;
+    if (m_replacement != 0)
+        m_implementation->SubstituteInvalidXMLChars(m_replacement);
+    return _WriteProjectOpenTag();
+}
+
+bool SAXWriterBase::Close()
+{
+    if (!m_implementation || !m_open)
+        return false;
+    m_open = false;
+    return m_implementation->Close();
+}
+
+void SAXWriterBase::Abandon()
+{
+    m_open = false;
+    m_implementation.reset();
+}
+
+bool SAXWriterBase::WriteStartTag(char const* tag)
+{
+    return m_open && m_implementation->WriteStartTag(tag);
+}
+bool SAXWriterBase::WriteEndTag(char const* tag)
+{
+    return m_open && m_implementation->WriteEndTag(tag);
+}
+bool SAXWriterBase::WriteAttribute(char const* name, char const* value)
+{
+    return m_open && m_implementation->WriteAttribute(name, value);
+}
+bool SAXWriterBase::WriteCharData(std::string const& text, bool trimmed)
+{
+    return m_open && m_implementation->WriteCharData(text, trimmed);
+}
+bool SAXWriterBase::WriteValue(std::string const& text)
+{
+    return m_open && m_implementation->WriteValue(text);
+}
+ISAXBlobWrite* SAXWriterBase::GetBlob()
+{
+    return m_open ? m_implementation->GetBlob() : nullptr;
+}
+ISAXBlobWrite* SAXWriterBase::GetBlob(std::string const& name)
+{
+    return m_open ? m_implementation->GetBlob(name) : nullptr;
+}
+
+bool SAXWriterBase::WriteValue(char const* tag, ISAXBlobWrite*& blob)
+{
+    if (!m_open)
+    {
+        delete blob;
+        blob = nullptr;
+        return false;
+    }
+    return m_implementation->WriteValue(tag, blob);
+}
+
+bool SAXWriterBase::DoesBlobExist(std::string const& name)
+{
+    return m_implementation && m_implementation->DoesBlobExist(name);
+}
+
+std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> SAXWriterBase::GetCurrentBlobEncryptor()
+{
+    return m_implementation ? m_implementation->GetCurrentBlobEncryptor() : nullptr;
+}
+
+void SAXWriterBase::SetCurrentBlobEncryptor(
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const& e)
+{
+    if (m_implementation)
+        m_implementation->SetCurrentBlobEncryptor(e);
+}
+
+void SAXWriterBase::SubstituteInvalidXMLChars(char32_t replacement)
+{
+    m_replacement = replacement;
+    if (m_implementation && m_open)
+        m_implementation->SubstituteInvalidXMLChars(replacement);
+}
+
+ProjectTagData SAXWriterBase::GetProjectTagData() const
+{
+    return BuildProjectTagData(m_project_tag, m_namespace_name, m_namespace_value);
+}
+
+bool SAXWriterBase::DoesSupportIncremetalSave() const
+{
+    return m_context && m_context->GetType() == SAXContexts::eContextDatabase;
+}
+
+bool SAXWriterBase::SkipBlob(std::string const& name)
+{
+    return m_implementation && m_implementation->SkipBlob(name);
+}
+bool SAXWriterBase::KeepBlob(std::string const& name)
+{
+    return m_implementation && m_implementation->KeepBlob(name);
+}
+
+bool SAXWriterBase::_WriteProjectOpenTag()
+{
+    if (m_project_tag.empty())
+        return true;
+    ProjectTagData const data = GetProjectTagData();
+    bool ok = WriteStartTag(data.tag.c_str());
+    if (data.has_namespace)
+        ok = WriteAttribute(data.namespace_attribute.c_str(), data.namespace_value.c_str()) && ok;
+    return ok;
+}
+
+bool SAXWriterBase::_WriteProjectCloseTag()
+{
+    if (m_project_tag.empty())
+        return true;
+    return WriteEndTag(GetProjectTagData().tag.c_str());
+}
+
+} // namespace TrevSAX

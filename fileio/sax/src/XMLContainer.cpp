@@ -1,0 +1,454 @@
+#include "XMLContainer.h"
+
+#include "FileHelpers.h"
+#include "fileio/sax/MSAXError.h"
+#include "fileio/sax/SAXUtilities.h"
+
+#include "common/filesystem/TemporaryDirectory.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace TrevSAX
+{
+namespace
+{
+
+char const* const kBase64Tag = "TrevBase64Data";
+constexpr std::size_t kChunk = 4096;
+
+std::string NewTemporaryPath()
+{
+    return TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath();
+}
+
+} // namespace
+
+// --- Blob staging ------------------------------------------------------------------
+
+MXMLBlobWrite::MXMLBlobWrite(std::string name)
+    : m_path(NewTemporaryPath()), m_name(std::move(name)), m_stream(m_path)
+{
+}
+
+MXMLBlobWrite::~MXMLBlobWrite()
+{
+    m_stream.Close();
+    if (std::remove(m_path.c_str()) != 0)
+        std::perror(("MXMLBlobWrite::_RemoveFile - " + m_path).c_str());
+}
+
+bool MXMLBlobWrite::Close()
+{
+    return m_stream.Close();
+}
+int MXMLBlobWrite::GetBlobPosition()
+{
+    return static_cast<int>(m_stream.GetPosition());
+}
+int MXMLBlobWrite::GetBlobSize()
+{
+    return static_cast<int>(m_stream.GetSize());
+}
+
+bool MXMLBlobWrite::WriteToXML(MXMLWriterBase& writer)
+{
+    bool ok = writer.WriteStartTag(kBase64Tag);
+    FilePtr file(std::fopen(m_path.c_str(), "rb"));
+    if (file)
+    {
+        Base64Encoder encoder;
+        unsigned char chunk[kChunk];
+        std::string text;
+        for (;;)
+        {
+            std::size_t const n = std::fread(chunk, 1, sizeof chunk, file.get());
+            text.clear();
+            encoder.Add(chunk, n, text);
+            if (n < sizeof chunk)
+            {
+                ok = !std::ferror(file.get()) && ok;
+                encoder.Finish(text);
+            }
+            if (!text.empty())
+                ok = writer.WriteCharacterData(text) && ok;
+            if (n < sizeof chunk)
+                break;
+        }
+    }
+    else
+    {
+        ok = false;
+    }
+    ok = writer.WriteEndTag(kBase64Tag) && ok;
+    return ok;
+}
+
+// --- Writer ----------------------------------------------------------------------
+
+MSAXWriterXMLImp::MSAXWriterXMLImp(EXMLEncoding encoding) : m_encoding(encoding) {}
+
+MSAXWriterXMLImp::~MSAXWriterXMLImp()
+{
+    _Discard();
+}
+
+void MSAXWriterXMLImp::_Discard()
+{
+    m_pending.clear();
+    m_xml.reset();
+    RemoveFileQuietly(m_temp_path);
+    m_temp_path.clear();
+}
+
+bool MSAXWriterXMLImp::Open(char const* path)
+{
+    _Discard();
+    if (path == nullptr || *path == '\0')
+        return false;
+    m_path = path;
+    m_temp_path = MakeSiblingTemporaryPath(m_path);
+    m_xml = std::make_unique<MXMLWriter>(m_encoding);
+    if (!m_xml->Open(m_temp_path.c_str()))
+    {
+        _Discard();
+        return false;
+    }
+    return true;
+}
+
+bool MSAXWriterXMLImp::Close()
+{
+    if (!m_xml)
+        return false;
+    m_pending.clear();
+    bool const ok = m_xml->Close();
+    m_xml.reset();
+    if (!ok || !ReplaceFile(m_temp_path, m_path))
+    {
+        _Discard();
+        return false;
+    }
+    m_temp_path.clear();
+    return true;
+}
+
+bool MSAXWriterXMLImp::WriteStartTag(char const* tag)
+{
+    return m_xml && m_xml->WriteStartTag(tag);
+}
+bool MSAXWriterXMLImp::WriteAttribute(char const* name, char const* value)
+{
+    return m_xml && m_xml->WriteAttribute(name, value);
+}
+bool MSAXWriterXMLImp::WriteCharData(std::string const& text, bool trimmed)
+{
+    return m_xml && TrevSAXUtilities::WriteCharacterData(*m_xml, text, trimmed);
+}
+bool MSAXWriterXMLImp::WriteEndTag(char const* tag)
+{
+    return m_xml && m_xml->WriteEndTag(tag);
+}
+bool MSAXWriterXMLImp::WriteValue(std::string const& text)
+{
+    return m_xml && m_xml->WriteCharacterData(text);
+}
+void MSAXWriterXMLImp::SubstituteInvalidXMLChars(char32_t replacement)
+{
+    if (m_xml)
+        m_xml->SubstituteInvalidXMLChars(replacement);
+}
+
+bool MSAXWriterXMLImp::DoesBlobExist(std::string const& name)
+{
+    return m_pending.count(name) != 0;
+}
+
+ISAXBlobWrite* MSAXWriterXMLImp::GetBlob()
+{
+    // Blobs finished out of order can free a number; skip names still pending
+    // so that every pending blob keeps a writer of its own.
+    std::size_t number = m_pending.size();
+    std::string name;
+    do
+        name = "blob_" + std::to_string(number++) + ".bin";
+    while (m_pending.count(name) != 0);
+    return GetBlob(name);
+}
+
+ISAXBlobWrite* MSAXWriterXMLImp::GetBlob(std::string const& name)
+{
+    auto found = m_pending.find(name);
+    if (found != m_pending.end())
+        return found->second.get();
+    auto blob = std::make_unique<MXMLBlobWrite>(name);
+    MXMLBlobWrite* const result = blob.get();
+    m_pending.emplace(name, std::move(blob));
+    return result;
+}
+
+bool MSAXWriterXMLImp::WriteValue(char const* tag, ISAXBlobWrite*& blob)
+{
+    auto* const own = dynamic_cast<MXMLBlobWrite*>(blob);
+    if (own == nullptr)
+    {
+        delete blob;
+        blob = nullptr;
+        return false;
+    }
+    std::unique_ptr<MXMLBlobWrite> holder;
+    auto found = m_pending.find(own->GetFileName());
+    if (found != m_pending.end() && found->second.get() == own)
+    {
+        holder = std::move(found->second);
+        m_pending.erase(found);
+    }
+    else
+    {
+        holder.reset(own);
+    }
+    blob = nullptr;
+    bool ok = holder->Close();
+    ok = WriteStartTag(tag) && ok;
+    ok = m_xml && holder->WriteToXML(*m_xml) && ok;
+    ok = WriteEndTag(tag) && ok;
+    return ok;
+}
+
+std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> MSAXWriterXMLImp::GetCurrentBlobEncryptor()
+{
+    throw std::logic_error("Not implemented yet");
+}
+
+void MSAXWriterXMLImp::SetCurrentBlobEncryptor(
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const&)
+{
+    throw std::logic_error("Not implemented yet");
+}
+
+bool MSAXWriterXMLImp::SkipBlob(std::string const&)
+{
+    return false;
+}
+bool MSAXWriterXMLImp::KeepBlob(std::string const&)
+{
+    return false;
+}
+
+// --- Reader core ---------------------------------------------------------------------
+
+MSAXReaderXMLCore::MSAXReaderXMLCore(MSAXReader& reader, MReadReferences& references)
+    : MSAXReaderImpBase(reader, references, [] {}), m_blob_path(NewTemporaryPath())
+{
+}
+
+MSAXReaderXMLCore::~MSAXReaderXMLCore()
+{
+    m_decoder.reset();
+    m_blob_file.reset();
+    RemoveFileQuietly(m_blob_path);
+}
+
+void MSAXReaderXMLCore::ParseFile(std::string const& path, ISAXPersistBase* root)
+{
+    InitializeParser(root);
+    _CreateParser(&MSAXReaderXMLCore::_Start, &MSAXReaderXMLCore::_End, &MSAXReaderXMLCore::_Chars);
+    m_base64_depth = 0;
+    struct Cleanup
+    {
+        MSAXReaderXMLCore& self;
+        ~Cleanup()
+        {
+            self.FreeParserHandle();
+            self.m_decoder.reset();
+            self.m_blob_file.reset();
+        }
+    } cleanup{*this};
+
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw TrevSDK::FileIO::MSAXError::MFileOpenRead(path);
+    try
+    {
+        char chunk[kChunk];
+        for (;;)
+        {
+            std::size_t const n = std::fread(chunk, 1, sizeof chunk, file.get());
+            if (n < sizeof chunk && std::ferror(file.get()))
+                throw TrevSDK::FileIO::MSAXError::MFileOpenRead(path);
+            bool const final = n < sizeof chunk;
+            if (!ParseXMLBuffer(chunk, static_cast<int>(n), final))
+                throw TrevSDK::FileIO::MSAXError::MParse();
+            if (final)
+                break;
+        }
+    }
+    catch (TrevSDK::FileIO::MSAXError::MStopParsing&)
+    {
+        ResolveReferences();
+        throw;
+    }
+    ResolveReferences();
+}
+
+void MSAXReaderXMLCore::_Start(void* user, char const* name, char const** attributes)
+{
+    auto* const self = static_cast<MSAXReaderXMLCore*>(static_cast<MXMLExpat*>(user));
+    if (std::strcmp(name, kBase64Tag) != 0 && self->m_base64_depth == 0)
+    {
+        MXMLExpat::_BeginHandler(user, name, attributes);
+        return;
+    }
+    self->_Guard([&] {
+        if (self->m_base64_depth++ > 0 || self->m_skip_depth > 0)
+            return;
+        self->m_decoder.reset();
+        self->m_blob_file = std::make_unique<MFileStreamBinaryOut>(self->m_blob_path);
+        self->m_decoder = std::make_unique<Base64Decoder>(*self->m_blob_file);
+    });
+}
+
+void MSAXReaderXMLCore::_End(void* user, char const* name)
+{
+    auto* const self = static_cast<MSAXReaderXMLCore*>(static_cast<MXMLExpat*>(user));
+    if (self->m_base64_depth == 0)
+    {
+        MXMLExpat::_EndHandler(user, name);
+        return;
+    }
+    self->_Guard([&] {
+        if (--self->m_base64_depth == 0)
+            self->_EndBlob();
+    });
+}
+
+void MSAXReaderXMLCore::_EndBlob()
+{
+    m_decoder.reset();
+    if (m_blob_file)
+    {
+        bool const ok = m_blob_file->Close();
+        m_blob_file.reset();
+        if (!ok)
+            throw TrevSDK::FileIO::MSAXError::MFileOpenWrite(m_blob_path);
+    }
+}
+
+void MSAXReaderXMLCore::_Chars(void* user, char const* data, int length)
+{
+    auto* const self = static_cast<MSAXReaderXMLCore*>(static_cast<MXMLExpat*>(user));
+    if (self->m_base64_depth == 0)
+    {
+        MXMLExpat::_CharHandler(user, data, length);
+        return;
+    }
+    self->_Guard([&] {
+        if (self->m_decoder && length > 0 && !self->m_decoder->Add(data, static_cast<std::size_t>(length)))
+            throw TrevSDK::FileIO::MSAXError::MFileOpenWrite(self->m_blob_path);
+    });
+}
+
+// --- Reader ----------------------------------------------------------------------------
+
+MSAXReaderXMLImp::MSAXReaderXMLImp(MSAXReader& reader, MReadReferences& references)
+    : m_core(reader, references)
+{
+}
+MSAXReaderXMLImp::~MSAXReaderXMLImp() = default;
+
+void MSAXReaderXMLImp::Parse(char const* path, ISAXPersistBase* root, std::vector<signed char>*)
+{
+    m_blob.reset();
+    m_core.ParseFile(path != nullptr ? path : "", root);
+}
+
+void MSAXReaderXMLImp::ParseXMLBuffer(std::vector<signed char> const&, ISAXPersistBase*)
+{
+    throw TrevSDK::FileIO::MSAXError::MParse();
+}
+
+bool MSAXReaderXMLImp::ReadValue(ISAXBlobRead*& blob)
+{
+    m_blob.reset();
+    m_blob = std::make_unique<MXMLBlobRead>(m_core.GetBlobPath());
+    blob = m_blob.get();
+    return true;
+}
+
+void MSAXReaderXMLImp::InitializeHelpersAfterLoading()
+{
+    m_core.InitializeHelpersAfterLoading();
+}
+void MSAXReaderXMLImp::PushTagHandler(ISAXPersistBase* handler)
+{
+    m_core.PushTagHandler(handler);
+}
+void MSAXReaderXMLImp::PushTagHandlerHelper(ISAXPersistHelper* helper)
+{
+    m_core.PushTagHandlerHelper(helper);
+}
+std::string MSAXReaderXMLImp::GetCurrentData()
+{
+    return m_core.GetCurrentData();
+}
+std::string MSAXReaderXMLImp::GetCurrentTag()
+{
+    return m_core.GetCurrentTag();
+}
+std::uint64_t MSAXReaderXMLImp::GetNumberOfTags(unsigned long level)
+{
+    return m_core.GetNumberOfTags(level);
+}
+long MSAXReaderXMLImp::GetCurrentPosition()
+{
+    return m_core.GetCurrentPosition();
+}
+std::string MSAXReaderXMLImp::GetAttribute(std::string const& name)
+{
+    return m_core.GetAttribute(name);
+}
+std::map<std::string, std::string> MSAXReaderXMLImp::GetCurrentAttributes()
+{
+    return m_core.GetCurrentAttributes();
+}
+std::string MSAXReaderXMLImp::GetParentTag(int level)
+{
+    return m_core.GetParentTag(level);
+}
+int MSAXReaderXMLImp::GetNumParentTags()
+{
+    return m_core.GetNumParentTags();
+}
+void MSAXReaderXMLImp::SetHandleIDsOurselves(bool handle)
+{
+    m_core.SetHandleIDsOurselves(handle);
+}
+std::string MSAXReaderXMLImp::GetArchiveFileName()
+{
+    return {};
+}
+
+bool MSAXReaderXMLImp::GetFileInfoEncryption(std::string& name)
+{
+    name = "No Encryption";
+    return true;
+}
+
+TrevSDK::FileIO::Encryption::EEncryptionLevel MSAXReaderXMLImp::GetFileInfoEncryption()
+{
+    return TrevSDK::FileIO::Encryption::eEncryptionNone;
+}
+
+std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> MSAXReaderXMLImp::GetCurrentBlobDecryptor()
+{
+    throw std::logic_error("Not implemented yet");
+}
+
+void MSAXReaderXMLImp::SetCurrentBlobDecryptor(
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> const&)
+{
+    throw std::logic_error("Not implemented yet");
+}
+
+} // namespace TrevSAX

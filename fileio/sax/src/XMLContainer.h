@@ -1,0 +1,149 @@
+#pragma once
+
+#include "MSAXReaderImpBase.h"
+#include "fileio/sax/Base64.h"
+#include "fileio/sax/ISAXContainer.h"
+#include "fileio/sax/MFileStreamBinary.h"
+#include "fileio/sax/MXMLWriter.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace TrevSAX
+{
+
+/// A blob of the XML container being written, staged in a temporary file.
+class MXMLBlobWrite : public ISAXBlobWrite
+{
+public:
+    /// `name` identifies the blob; the bytes go to a new file in the process's
+    /// temporary folder.
+    explicit MXMLBlobWrite(std::string name);
+    /// Closes the stream and removes the staging file.
+    ~MXMLBlobWrite() override;
+    bool Close() override;
+    MSAXStreamBinaryOut* GetOutputStream() override { return &m_stream; }
+    std::string const& GetFileName() override { return m_name; }
+    int GetBlobPosition() override;
+    int GetBlobSize() override;
+    /// Writes "TrevBase64Data" with the base64 text of the staged bytes;
+    /// false when the file cannot be read or the writer fails.
+    bool WriteToXML(MXMLWriterBase& writer);
+
+private:
+    std::string m_path;
+    std::string m_name;
+    MFileStreamBinaryOut m_stream;
+};
+
+/// A decoded blob of the XML container being read.
+class MXMLBlobRead : public ISAXBlobRead
+{
+public:
+    /// Throws MFileOpenRead when the file cannot be opened.
+    explicit MXMLBlobRead(std::string const& path) : m_stream(path) {}
+    MSAXStreamBinaryIn* GetInputStream() override { return &m_stream; }
+
+private:
+    MFileStreamBinaryIn m_stream;
+};
+
+/// The XML container's writer: one plain XML document, blobs embedded as
+/// base64 text. The document is written under a temporary name beside the
+/// target and renamed over it when Close succeeds.
+class MSAXWriterXMLImp : public ISAXWriterImp
+{
+public:
+    explicit MSAXWriterXMLImp(EXMLEncoding encoding);
+    ~MSAXWriterXMLImp() override;
+
+    bool Open(char const* path) override;
+    bool Close() override;
+    bool WriteStartTag(char const* tag) override;
+    bool WriteAttribute(char const* name, char const* value) override;
+    bool WriteCharData(std::string const& text, bool trimmed) override;
+    bool WriteEndTag(char const* tag) override;
+    bool DoesBlobExist(std::string const& name) override;
+    ISAXBlobWrite* GetBlob() override;
+    ISAXBlobWrite* GetBlob(std::string const& name) override;
+    /// Throws std::logic_error("Not implemented yet").
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> GetCurrentBlobEncryptor() override;
+    /// Throws std::logic_error("Not implemented yet").
+    void SetCurrentBlobEncryptor(
+        std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const& e) override;
+    bool SkipBlob(std::string const& name) override;
+    bool KeepBlob(std::string const& name) override;
+    bool WriteValue(std::string const& text) override;
+    bool WriteValue(char const* tag, ISAXBlobWrite*& blob) override;
+    void SubstituteInvalidXMLChars(char32_t replacement) override;
+
+private:
+    void _Discard();
+
+    EXMLEncoding m_encoding;
+    std::unique_ptr<MXMLWriter> m_xml;
+    std::map<std::string, std::unique_ptr<MXMLBlobWrite>> m_pending;
+    std::string m_path;
+    std::string m_temp_path;
+};
+
+/// The element reader core with the callbacks of the XML container: the
+/// content of "TrevBase64Data" is decoded into a temporary file.
+class MSAXReaderXMLCore : public MSAXReaderImpBase
+{
+public:
+    MSAXReaderXMLCore(MSAXReader& reader, MReadReferences& references);
+    ~MSAXReaderXMLCore() override;
+    /// Reads the document at `path` into `root`; MFileOpenRead, MParse.
+    void ParseFile(std::string const& path, ISAXPersistBase* root);
+    std::string const& GetBlobPath() const { return m_blob_path; }
+
+private:
+    static void _Start(void* user, char const* name, char const** attributes);
+    static void _End(void* user, char const* name);
+    static void _Chars(void* user, char const* data, int length);
+    void _EndBlob();
+
+    std::string m_blob_path;
+    int m_base64_depth = 0;
+    std::unique_ptr<MFileStreamBinaryOut> m_blob_file;
+    std::unique_ptr<Base64Decoder> m_decoder;
+};
+
+/// The XML container's reader.
+class MSAXReaderXMLImp : public ISAXReaderImp
+{
+public:
+    MSAXReaderXMLImp(MSAXReader& reader, MReadReferences& references);
+    ~MSAXReaderXMLImp() override;
+
+    void InitializeHelpersAfterLoading() override;
+    void Parse(char const* path, ISAXPersistBase* root, std::vector<signed char>* header) override;
+    /// Not supported: throws MParse.
+    void ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root) override;
+    void PushTagHandler(ISAXPersistBase* handler) override;
+    void PushTagHandlerHelper(ISAXPersistHelper* helper) override;
+    std::string GetCurrentData() override;
+    std::string GetCurrentTag() override;
+    std::uint64_t GetNumberOfTags(unsigned long level) override;
+    long GetCurrentPosition() override;
+    std::string GetAttribute(std::string const& name) override;
+    std::map<std::string, std::string> GetCurrentAttributes() override;
+    bool ReadValue(ISAXBlobRead*& blob) override;
+    std::string GetParentTag(int level) override;
+    int GetNumParentTags() override;
+    bool GetFileInfoEncryption(std::string& name) override;
+    TrevSDK::FileIO::Encryption::EEncryptionLevel GetFileInfoEncryption() override;
+    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> GetCurrentBlobDecryptor() override;
+    void SetCurrentBlobDecryptor(
+        std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> const& d) override;
+    std::string GetArchiveFileName() override;
+    void SetHandleIDsOurselves(bool handle) override;
+
+private:
+    MSAXReaderXMLCore m_core;
+    std::unique_ptr<MXMLBlobRead> m_blob;
+};
+
+} // namespace TrevSAX

@@ -1,0 +1,268 @@
+// The database container: round trips through the fronts at several levels,
+// the stored layout, numbering of data blobs, kept blobs, saves that must not
+// commit, connection sharing and damaged files.
+
+#include "ContainerTestSupport.h"
+#include "DatabaseContainer.h"
+
+#include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/SAXUtilities.h"
+
+#include "fileio/sqlite/SQLiteReader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+
+using namespace SAXTest;
+using FileIO::SQLite::SQLiteConnections::SQLiteConnection;
+
+std::vector<std::string> StoredNames(std::string const& path)
+{
+    auto connection = std::make_shared<SQLiteConnection>(
+        path, FileIO::SQLite::SQLiteConnections::OpenExisting, SQLiteConnection::SharedAccess);
+    return FileIO::SQLite::SQLiteReader(connection).GetBlobList();
+}
+
+void ExpectHealthyDatabase(std::string const& path)
+{
+    if (!HaveTool("sqlite3"))
+        return;
+    std::string output;
+    EXPECT_EQ(SAXTest::Run("sqlite3 " + path + " 'PRAGMA integrity_check'", &output), 0);
+    EXPECT_EQ(output, "ok\n");
+    EXPECT_EQ(SAXTest::Run("sqlite3 " + path + " 'PRAGMA foreign_key_check'", &output), 0);
+    EXPECT_EQ(output, "");
+}
+
+bool WriteSceneDatabase(std::string const& path, Scene const& scene, int level,
+                        std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> context = nullptr)
+{
+    if (!context)
+        context = std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>();
+    TrevSAX::SAXWriter writer(context);
+    if (!writer.Open(path.c_str(), static_cast<TrevSDK::FileIO::Encryption::EEncryptionLevel>(level),
+                     eSAXCompressionDefault, false))
+        return false;
+    bool const written = scene.Write(writer);
+    return writer.Close() && written;
+}
+
+class DatabaseContainerLevels : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(DatabaseContainerLevels, RoundTripsThroughTheFronts)
+{
+    int const level = GetParam();
+    std::string const path = TempPath("db_level_" + std::to_string(level) + ".db");
+    std::remove(path.c_str());
+    Scene const scene = MakeScene();
+    ASSERT_TRUE(WriteSceneDatabase(path, scene, level));
+    EXPECT_TRUE(TrevSAXUtilities::IsSAXFileADatabase(path));
+    ExpectHealthyDatabase(path);
+    EXPECT_EQ(StoredNames(path),
+              (std::vector<std::string>{"blob_0", "blob_0000", "blob_1", "blob_2", "header.xml"}));
+
+    // Any reader recognises the file, with or without a context.
+    TrevSAX::SAXReader reader(nullptr);
+    Scene read;
+    ReadScene(path, read, &reader);
+    ExpectSameScene(read, scene);
+    EXPECT_EQ(reader.GetFileInfoEncryption(),
+              static_cast<TrevSDK::FileIO::Encryption::EEncryptionLevel>(level));
+    std::string name;
+    EXPECT_EQ(reader.GetFileInfoEncryption(name), level <= 3);
+    EXPECT_EQ(reader.GetArchiveFileName(), path);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DatabaseContainerLevels, ::testing::Values(0, 1, 2, 7));
+
+// Writes SAX blobs straight through the container.
+struct DataBlobs : ISAXPersist
+{
+    std::vector<std::pair<std::string, std::string>> blobs; // data blob name ("" automatic), bytes
+    bool Write(MSAXWriter& writer) const override
+    {
+        bool ok = true;
+        for (auto const& [name, bytes] : blobs)
+        {
+            ISAXBlobWrite* blob = name.empty() ? writer.GetBlob() : writer.GetBlob(name);
+            if (blob == nullptr)
+                return false;
+            blob->GetOutputStream()->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+            ok = writer.WriteValue("B", blob) && ok;
+        }
+        return ok;
+    }
+};
+
+TEST(DatabaseContainer, DataBlobsAreNumberedPackedAndReplaced)
+{
+    std::string const path = TempPath("db_numbering.db");
+    std::remove(path.c_str());
+    auto const context = std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>();
+    {
+        // First save: a new database numbers from 0; one name twice packs.
+        TrevSAX::SAXWriter writer(context);
+        ASSERT_TRUE(writer.Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                eSAXCompressionNone, false));
+        DataBlobs object;
+        object.blobs = {{"", "0123456789"}, {"packed", "ab"}, {"packed", "cde"}};
+        ASSERT_TRUE(object.Write(writer));
+        ASSERT_TRUE(writer.Close());
+    }
+    EXPECT_EQ(StoredNames(path), (std::vector<std::string>{"blob_0", "blob_0000", "header.xml", "packed"}));
+    auto connection = std::make_shared<SQLiteConnection>(
+        path, FileIO::SQLite::SQLiteConnections::OpenExisting, SQLiteConnection::SharedAccess);
+    FileIO::SQLite::SQLiteReader reader(connection);
+    std::vector<signed char> const header = reader.ReadBlob("header.xml");
+    std::string const text(header.begin(), header.end());
+    EXPECT_NE(text.find(Utf16("<B>0  10  blob_0</B>")), std::string::npos);
+    EXPECT_NE(text.find(Utf16("<B>2  3  packed</B>")), std::string::npos);
+    std::vector<signed char> const packed = reader.ReadBlob("packed");
+    EXPECT_EQ(std::string(packed.begin(), packed.end()), "abcde");
+    connection.reset();
+
+    // Second save straight through the container into the same database:
+    // numbering goes on after the stored names, and what is neither
+    // written nor kept disappears.
+    {
+        TrevSAX::Database::MSAXWriterDBImp container(
+            std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor>(), eSAXCompressionNone,
+            TrevSAX::eXMLEncodingUTF8, context->GetDatabaseContext());
+        ASSERT_TRUE(container.Open(path.c_str()));
+        EXPECT_TRUE(container.DoesBlobExist("packed"));
+        EXPECT_TRUE(container.KeepBlob("packed"));
+        ISAXBlobWrite* blob = container.GetBlob();
+        ASSERT_NE(blob, nullptr);
+        blob->GetOutputStream()->WriteBuffer("new", 3);
+        EXPECT_TRUE(container.WriteValue("B", blob));
+        EXPECT_EQ(container.GetBlob("header.xml"), nullptr);
+        ASSERT_TRUE(container.Close());
+    }
+    EXPECT_EQ(StoredNames(path), (std::vector<std::string>{"blob_0000", "blob_1", "header.xml", "packed"}));
+    ExpectHealthyDatabase(path);
+    std::remove(path.c_str());
+}
+
+TEST(DatabaseContainer, AContainerDroppedWithoutCloseCommitsNothing)
+{
+    std::string const path = TempPath("db_dropped.db");
+    std::remove(path.c_str());
+    ASSERT_TRUE(WriteSceneDatabase(path, MakeScene(), 0));
+    std::vector<std::string> const before = StoredNames(path);
+    {
+        TrevSAX::Database::MSAXWriterDBImp container(
+            std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor>(), eSAXCompressionNone,
+            TrevSAX::eXMLEncodingUTF8, nullptr);
+        ASSERT_TRUE(container.Open(path.c_str()));
+        ISAXBlobWrite* blob = container.GetBlob("half");
+        blob->GetOutputStream()->WriteBuffer("x", 1);
+        container.WriteValue("B", blob);
+    }
+    EXPECT_EQ(StoredNames(path), before);
+    Scene read;
+    ReadScene(path, read);
+    ExpectSameScene(read, MakeScene());
+    std::remove(path.c_str());
+}
+
+TEST(DatabaseContainer, SavingOverAnExistingFileReplacesItOnlyAtClose)
+{
+    std::string const path = TempPath("db_over_zip.qrx");
+    Scene const scene = MakeScene();
+    ASSERT_TRUE(WriteSceneZip(path, scene, 0));
+    std::string const zip = ReadFile(path);
+    {
+        TrevSAX::SAXWriter writer(std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>());
+        ASSERT_TRUE(writer.Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                eSAXCompressionNone, false));
+        scene.Write(writer);
+        EXPECT_EQ(ReadFile(path), zip); // the target is untouched until Close
+    }
+    EXPECT_EQ(ReadFile(path), zip);
+    std::string listing;
+    SAXTest::Run("ls " + std::string(TREV_TEST_BINARY_DIR) + " | grep -c '^[0-9a-f]\\{4\\}-[0-9a-f]\\{4\\}$'",
+                 &listing);
+    EXPECT_EQ(listing, "0\n") << "the temporary database was left behind";
+    ASSERT_TRUE(WriteSceneDatabase(path, scene, 2));
+    EXPECT_TRUE(TrevSAXUtilities::IsSAXFileADatabase(path));
+    Scene read;
+    ReadScene(path, read);
+    ExpectSameScene(read, scene);
+    std::remove(path.c_str());
+}
+
+TEST(DatabaseContainer, ConnectionsAreSharedWhileHeld)
+{
+    std::string const path = TempPath("db_shared.db");
+    std::remove(path.c_str());
+    TrevSAX::Database::DatabaseContext context;
+    auto first = context.GetDatabaseConnection(path, FileIO::SQLite::SQLiteConnections::OpenOrCreate);
+    auto second = context.GetDatabaseConnection(path, FileIO::SQLite::SQLiteConnections::OpenExisting);
+    EXPECT_EQ(first, second);
+    first.reset();
+    second.reset();
+    auto third = context.GetDatabaseConnection(path, FileIO::SQLite::SQLiteConnections::OpenExisting);
+    EXPECT_NE(third, nullptr);
+    context.SetShareConnections(false);
+    auto fourth = context.GetDatabaseConnection(path, FileIO::SQLite::SQLiteConnections::OpenExisting);
+    EXPECT_NE(third, fourth);
+    third.reset();
+    fourth.reset();
+    std::remove(path.c_str());
+}
+
+TEST(DatabaseContainer, EncryptionSettingsNames)
+{
+    TrevSAX::EncryptionSettings settings;
+    EXPECT_EQ(settings.GetFileInfoEncryption(), -1);
+    std::string name;
+    settings.SetEncryptionLevel(TrevSDK::FileIO::Encryption::eEncryptionAES256GCM);
+    EXPECT_FALSE(settings.GetFileInfoEncryption(name));
+    EXPECT_EQ(name, "Invalid");
+    settings.SetEncryptionLevel(TrevSDK::FileIO::Encryption::eEncryptionTrev32BitFixedOEM);
+    EXPECT_TRUE(settings.GetFileInfoEncryption(name));
+    EXPECT_EQ(name, "Trevalis 32 Bit Fixed OEM");
+}
+
+TEST(DatabaseContainer, DamagedDatabasesFailWithSAXErrors)
+{
+    std::string const path = TempPath("db_damaged_source.db");
+    std::string const damaged = TempPath("db_damaged.db");
+    std::remove(path.c_str());
+    ASSERT_TRUE(WriteSceneDatabase(path, MakeScene(), 1));
+    std::string const bytes = ReadFile(path);
+    std::mt19937 random(77u);
+    for (int i = 0; i < 10; ++i)
+    {
+        std::size_t const cut = 16 + random() % (bytes.size() - 16);
+        WriteFile(damaged, bytes.substr(0, cut));
+        try
+        {
+            Scene read;
+            ReadScene(damaged, read);
+        }
+        catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
+        {
+        }
+    }
+    // Without an element stream: a parsing error.
+    std::string const empty = TempPath("db_empty.db");
+    std::remove(empty.c_str());
+    {
+        auto connection = std::make_shared<SQLiteConnection>(
+            empty, FileIO::SQLite::SQLiteConnections::OpenOrCreate, SQLiteConnection::SharedAccess);
+    }
+    Scene read;
+    EXPECT_THROW(ReadScene(empty, read), TrevSDK::FileIO::MSAXError::MParse);
+    for (auto const& p : {path, damaged, empty})
+        std::remove(p.c_str());
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// Incremental saving into a database file: unchanged objects copy their
+// stored elements and keep their blobs and ids; the factories hand out the
+// matching readers and writers.
+
+#include "ContainerTestSupport.h"
+
+#include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/SAXFactories.h"
+#include "fileio/sax/SAXIncremental.h"
+
+#include "fileio/sqlite/SQLiteReader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace SAXTest;
+using namespace TrevSAX::Incremental;
+using TrevSAX::SAXFactories::CreateSAXReader;
+using TrevSAX::SAXFactories::CreateSAXWriter;
+using TrevSAX::SAXFactories::SAXContextsFactory;
+
+struct Item : ISAXPersist
+{
+    std::string name;
+    std::string data;
+    Item* buddy = nullptr;
+    ISAXReference* buddy_ref = nullptr;
+    TagUniqueID stored; // where the item stands in the file it was read from
+    bool changed = true;
+
+    bool Write(MSAXWriter& writer) const override
+    {
+        MSAXTagWriter element(writer, "Item");
+        bool ok = writer.RegisterReference(this);
+        ok = writer.WriteValue("Name", name) && ok;
+        ok = writer.WriteReference("Buddy", buddy) && ok;
+        ISAXBlobWrite* blob = writer.GetBlob();
+        blob->GetOutputStream()->WriteBuffer(data.data(), static_cast<int>(data.size()));
+        return writer.WriteValue("Data", blob) && ok;
+    }
+
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "Name")
+            reader.ReadValue(name);
+        else if (tag == "Buddy")
+        {
+            unsigned id = 0;
+            reader.ReadValue(id);
+            buddy_ref = TrevSAX::MReadReferences::PointerFromId(id);
+            reader.AddToReferenceResolver(this);
+        }
+        else if (tag == "Data")
+        {
+            ISAXBlobRead* blob = nullptr;
+            if (reader.ReadValue(blob))
+            {
+                MSAXStreamBinaryIn& in = *blob->GetInputStream();
+                data.assign(static_cast<std::size_t>(in.GetBlobSize()), '\0');
+                in.ReadBuffer(data.data(), static_cast<int>(data.size()));
+            }
+        }
+        return false;
+    }
+
+    void ResolveReferences(MSAXReader& reader) override
+    {
+        reader._ResolveReference(buddy_ref);
+        buddy = dynamic_cast<Item*>(buddy_ref);
+    }
+};
+
+struct ItemList : ISAXPersist
+{
+    std::vector<std::unique_ptr<Item>> items;
+
+    bool Write(MSAXWriter& writer) const override
+    {
+        MSAXTagWriter element(writer, "List");
+        auto* const incremental = dynamic_cast<ISAXIncrementalWriter*>(&writer);
+        bool ok = true;
+        for (auto const& item : items)
+        {
+            if (!item->changed && incremental != nullptr)
+                ok = incremental->SkipTag(item->stored) && ok;
+            else
+                ok = item->Write(writer) && ok;
+        }
+        return ok;
+    }
+
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "Item")
+        {
+            items.push_back(std::make_unique<Item>());
+            if (auto* const incremental = dynamic_cast<ISAXIncrementalReader*>(&reader))
+                items.back()->stored = incremental->GetTagUniqueID(0);
+            items.back()->changed = false;
+            reader.PushTagHandler(items.back().get());
+            return true;
+        }
+        return tag == "List" || tag == "trev:ProjectFile";
+    }
+};
+
+std::vector<std::string> Stored(std::string const& path)
+{
+    auto connection = std::make_shared<FileIO::SQLite::SQLiteConnections::SQLiteConnection>(
+        path, FileIO::SQLite::SQLiteConnections::OpenExisting,
+        FileIO::SQLite::SQLiteConnections::SQLiteConnection::SharedAccess);
+    return FileIO::SQLite::SQLiteReader(connection).GetBlobList();
+}
+
+TEST(IncrementalSave, UnchangedItemsAreCopiedWithTheirBlobsAndIds)
+{
+    std::string const path = TempPath("incremental.db");
+    std::remove(path.c_str());
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    {
+        ItemList list;
+        for (char const* name : {"zero", "one", "two"})
+        {
+            list.items.push_back(std::make_unique<Item>());
+            list.items.back()->name = name;
+            list.items.back()->data = std::string("bytes of ") + name;
+        }
+        list.items[2]->buddy = list.items[0].get();
+        auto writer = CreateSAXWriter(context);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        ASSERT_TRUE(list.Write(*writer));
+        ASSERT_TRUE(writer->Close());
+    }
+    EXPECT_EQ(Stored(path),
+              (std::vector<std::string>{"blob_0", "blob_0000", "blob_1", "blob_2", "header.xml"}));
+
+    ItemList read;
+    auto reader = CreateSAXReader(context);
+    ASSERT_NE(std::dynamic_pointer_cast<SAXIncrementalReader>(reader), nullptr);
+    reader->Parse(path.c_str(), &read);
+    ASSERT_EQ(read.items.size(), 3u);
+    EXPECT_EQ(read.items[2]->buddy, read.items[0].get());
+    EXPECT_EQ(read.items[0]->stored.GetTagName(), "Item");
+    EXPECT_EQ(read.items[0]->stored.GetTags().first, "<trev:ProjectFile>.<List>.<Item>");
+    EXPECT_EQ(read.items[0]->stored.GetTags().second, 3u);
+
+    // Change the middle item; the other two copy themselves.
+    read.items[1]->changed = true;
+    read.items[1]->name = "ONE";
+    read.items[1]->data = "new bytes";
+    read.items[1]->buddy = read.items[0].get();
+    {
+        auto writer = CreateSAXWriter(context);
+        auto* const incremental = dynamic_cast<SAXIncrementalWriter*>(writer.get());
+        ASSERT_NE(incremental, nullptr);
+        EXPECT_EQ(incremental->GetCurrentTagUniqueID().GetTags().second, 0u);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        EXPECT_EQ(incremental->GetCurrentTagUniqueID().GetTags(),
+                  std::make_pair(std::string("<trev:ProjectFile>"), std::uint64_t{1}));
+        ASSERT_TRUE(read.Write(*writer));
+        ASSERT_TRUE(writer->Close());
+    }
+    // The copied items keep their data blobs; the changed one got a new one.
+    EXPECT_EQ(Stored(path),
+              (std::vector<std::string>{"blob_0", "blob_0000", "blob_2", "blob_3", "header.xml"}));
+    EXPECT_EQ(read.items[2]->stored.GetTagName(), "Item");
+    EXPECT_NE(read.items[2]->stored.GetTags().second, 0u);
+
+    ItemList again;
+    TrevSAX::SAXReader plain(nullptr);
+    plain.Parse(path.c_str(), &again);
+    ASSERT_EQ(again.items.size(), 3u);
+    EXPECT_EQ(again.items[0]->name, "zero");
+    EXPECT_EQ(again.items[0]->data, "bytes of zero");
+    EXPECT_EQ(again.items[1]->name, "ONE");
+    EXPECT_EQ(again.items[1]->data, "new bytes");
+    EXPECT_EQ(again.items[1]->buddy, again.items[0].get());
+    EXPECT_EQ(again.items[2]->data, "bytes of two");
+    EXPECT_EQ(again.items[2]->buddy, again.items[0].get());
+    if (HaveTool("sqlite3"))
+    {
+        std::string output;
+        EXPECT_EQ(SAXTest::Run("sqlite3 " + path + " 'PRAGMA integrity_check'", &output), 0);
+        EXPECT_EQ(output, "ok\n");
+    }
+    std::remove(path.c_str());
+}
+
+TEST(IncrementalSave, WrongContextsAndFormatsAreRefused)
+{
+    auto reader = std::make_shared<SAXIncrementalReader>(nullptr);
+    SAXIncrementalWriter plain(std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>(), reader);
+    try
+    {
+        plain.Open(TempPath("x.db").c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                   eSAXCompressionNone, false);
+        FAIL();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MWrongContextForIncrementalSave const& error)
+    {
+        EXPECT_EQ(error.GetText(), "You should specify context which supports incremental save");
+    }
+    SAXIncrementalWriter incremental(std::make_shared<TrevSAX::SAXContexts::SAXIncrementalDatabaseContext>(),
+                                     reader);
+    try
+    {
+        incremental.OpenXMLBase64(TempPath("x.xml").c_str());
+        FAIL();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MIncrementalSaveNotSupported const& error)
+    {
+        EXPECT_EQ(error.GetText(), "Current file format doesn't support incremental API");
+    }
+    std::vector<signed char> bytes = {1, 2};
+    EXPECT_FALSE(reader->GetXMLDataForTagUniqueID(bytes, TagUniqueID("<a>", 0)));
+    EXPECT_FALSE(reader->GetXMLDataForTagUniqueID(bytes, TagUniqueID("<a>", 5)));
+    EXPECT_EQ(bytes, (std::vector<signed char>{1, 2}));
+    EXPECT_FALSE(reader->CreateTagUniqueIDForXMLHeaderTags());
+    EXPECT_THROW(reader->GetCurrentBlobDecryptor(), std::logic_error);
+}
+
+struct FactoryCase
+{
+    std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> context;
+    bool reader;
+    bool incremental;
+    char const* what;
+};
+
+TEST(SAXFactories, ContextsReadersAndWriters)
+{
+    SAXContextsFactory factory;
+    EXPECT_EQ(factory.CreateSAXContext(TrevSAX::SAXFactories::eContextTypePlain)->GetType(), 1);
+    EXPECT_EQ(factory.CreateSAXContext(TrevSAX::SAXFactories::eContextTypeDatabase)->GetType(), 2);
+    EXPECT_EQ(factory.CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase)->GetType(), 6);
+    EXPECT_EQ(factory.CreateSAXContext(static_cast<TrevSAX::SAXFactories::ESAXContextFactoryType>(3)),
+              nullptr);
+
+    FactoryCase const cases[] = {
+        {nullptr, false, false, "empty"},
+        {std::make_shared<TrevSAX::SAXContexts::SAXContext>(), true, false, "plain"},
+        {std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>(), true, false, "database"},
+        {std::make_shared<TrevSAX::SAXContexts::SAXIncrementalContext>(), false, false, "incremental alone"},
+        {std::make_shared<TrevSAX::SAXContexts::SAXIncrementalDatabaseContext>(), true, true,
+         "incremental database"},
+    };
+    for (auto const& c : cases)
+    {
+        auto reader = CreateSAXReader(c.context);
+        auto writer = CreateSAXWriter(c.context);
+        EXPECT_EQ(reader != nullptr, c.reader) << c.what;
+        EXPECT_EQ(writer != nullptr, c.reader) << c.what;
+        EXPECT_EQ(std::dynamic_pointer_cast<SAXIncrementalReader>(reader) != nullptr, c.incremental)
+            << c.what;
+        EXPECT_EQ(std::dynamic_pointer_cast<SAXIncrementalWriter>(writer) != nullptr, c.incremental)
+            << c.what;
+    }
+}
+
+} // namespace

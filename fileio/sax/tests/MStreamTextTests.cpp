@@ -1,0 +1,99 @@
+#include "fileio/sax/MStreamText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(MStreamTextOut, FormatsEveryKind)
+{
+    MStreamTextOut out;
+    out << 3 << 0.5 << true;
+    EXPECT_EQ(out.str(), "3 0.5 true ");
+
+    MStreamTextOut all;
+    all << short(-1) << static_cast<unsigned short>(2) << -3L << 4UL << -5LL << 6ULL << 7U << false << 'x'
+        << static_cast<unsigned char>(65) << std::string("ab") << "cd";
+    EXPECT_EQ(all.str(), "-1 2 -3 4 -5 6 7 false x A abcd");
+}
+
+TEST(MStreamTextOut, Precisions)
+{
+    MStreamTextOut out;
+    out << 0.1;
+    EXPECT_EQ(out.str(), "0.10000000000000001 ");
+    EXPECT_EQ(out.SetDoublePrecision(6), 17);
+    out << 0.1;
+    EXPECT_EQ(out.str(), "0.10000000000000001 0.1 ");
+
+    MStreamTextOut floats;
+    floats << 0.1f;
+    EXPECT_EQ(floats.str(), "0.1 ");
+    floats << 1.0f / 3.0f;
+    EXPECT_EQ(floats.str(), "0.1 0.33333334 ");
+    EXPECT_EQ(floats.GetFloatPrecision(), 8);
+
+    MStreamTextOut fresh;
+    EXPECT_EQ(fresh.precision(4), 6); // nothing written yet
+    EXPECT_EQ(fresh.GetDoublePrecision(), 4);
+    fresh << 2.0 / 3.0;
+    EXPECT_EQ(fresh.str(), "0.6667 ");
+    EXPECT_EQ(fresh.precision(9), 4);
+}
+
+TEST(MStreamTextIn, ReadsBackWhatOutWrites)
+{
+    MStreamTextOut out;
+    out << 3 << 0.5 << true << -7LL << 1.0f / 3.0f << 0.1;
+    MStreamTextIn in(out.str());
+    int i = 0;
+    double d = 0;
+    bool b = false;
+    long long ll = 0;
+    float f = 0;
+    double tenth = 0;
+    in >> i >> d >> b >> ll >> f >> tenth;
+    EXPECT_FALSE(in.fail());
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(d, 0.5);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(ll, -7);
+    EXPECT_EQ(f, 1.0f / 3.0f);
+    EXPECT_EQ(tenth, 0.1);
+}
+
+TEST(MStreamTextIn, UnsignedCharTakesLowByte)
+{
+    unsigned char a = 0;
+    unsigned char b = 0;
+    MStreamTextIn in("65 300");
+    in >> a >> b;
+    EXPECT_EQ(a, 65);
+    EXPECT_EQ(b, 44);
+}
+
+TEST(MStreamTextIn, SpecialsAndFailures)
+{
+    double inf = 0;
+    float nan = 0;
+    bool flag = true;
+    MStreamTextIn in("1.#INF -1.#IND no");
+    in >> inf >> nan >> flag;
+    EXPECT_EQ(inf, HUGE_VAL);
+    EXPECT_TRUE(std::isnan(nan));
+    EXPECT_FALSE(flag);
+
+    int number = 9;
+    MStreamTextIn bad("abc 5");
+    bad >> number;
+    EXPECT_TRUE(bad.fail());
+    EXPECT_EQ(number, 0);
+    int later = 9;
+    bad >> later; // fail state: nothing more is extracted
+    EXPECT_EQ(later, 9);
+
+    double missing = 4;
+    MStreamTextIn empty("   ");
+    empty >> missing;
+    EXPECT_TRUE(empty.fail());
+    EXPECT_EQ(missing, 0.0);
+}

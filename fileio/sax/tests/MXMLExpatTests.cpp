@@ -1,0 +1,234 @@
+#include "fileio/sax/MSAXError.h"
+#include "fileio/sax/MXMLExpat.h"
+
+#include "SAXTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+
+/// Records every hook call as one line.
+class Recorder : public MXMLExpat
+{
+public:
+    std::vector<std::string> log;
+    std::set<std::string> skip;
+    std::string stop_at;
+
+protected:
+    bool _HandleTag(std::string const& name) override
+    {
+        log.push_back("tag " + name + " [" + m_character_data + "]");
+        if (name == stop_at)
+            throw TrevSDK::FileIO::MSAXError::MStopParsing();
+        return skip.count(name) == 0;
+    }
+    bool _HandleAttribute(std::string const& name, std::string const& value) override
+    {
+        log.push_back("attr " + name + "=" + value);
+        return true;
+    }
+    void _HandleEndTag(std::string const& name) override { log.push_back("end " + name); }
+};
+
+class RecorderEx : public MXMLExpatEx
+{
+public:
+    std::vector<std::string> log;
+
+protected:
+    bool _HandleTag(std::string const& name, std::vector<std::string> const& attributes) override
+    {
+        std::string line = "tag " + name;
+        for (auto const& part : attributes)
+            line += " " + part;
+        log.push_back(line);
+        return true;
+    }
+};
+
+using Log = std::vector<std::string>;
+
+} // namespace
+
+TEST(MXMLExpat, OffersEachElementOnceWithItsText)
+{
+    Recorder r;
+    ASSERT_TRUE(r.ParseString("<a x=\"1\">lost<b>t</b>between<c/></a>"));
+    EXPECT_EQ(r.log, (Log{"tag a []", "attr x=1", "tag b [t]", "end b", "tag c []", "end c", "end a"}));
+}
+
+TEST(MXMLExpat, AttributesInNameOrderAndLeafDocument)
+{
+    Recorder r;
+    ASSERT_TRUE(r.ParseString("<only z=\"2\" a=\"1\">all of it</only>"));
+    EXPECT_EQ(r.log, (Log{"tag only [all of it]", "attr a=1", "attr z=2", "end only"}));
+
+    RecorderEx ex;
+    std::string const path = SAXTest::TempPath("ex.xml");
+    SAXTest::WriteFile(path, "<only z=\"2\" a=\"1\"><in q=\"3\"/></only>");
+    ASSERT_TRUE(ex.Parse(path));
+    EXPECT_EQ(ex.log, (Log{"tag only z 2 a 1", "tag in q 3"}));
+    std::remove(path.c_str());
+}
+
+TEST(MXMLExpat, SkippedElementStillEndsEveryTag)
+{
+    Recorder r;
+    r.skip = {"a"};
+    ASSERT_TRUE(r.ParseString("<r><a><b><c/></b></a><d/></r>"));
+    EXPECT_EQ(r.log, (Log{"tag r []", "tag a []", "end c", "end b", "end a", "tag d []", "end d", "end r"}));
+}
+
+TEST(MXMLExpat, EmptyTextMissingFileAndMalformedXml)
+{
+    Recorder r;
+    EXPECT_TRUE(r.ParseString(""));
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_FALSE(r.Parse(SAXTest::TempPath("does_not_exist.xml")));
+
+    Recorder bad;
+    EXPECT_THROW(bad.ParseString("<a><b></a>"), TrevSDK::FileIO::MSAXError::MParse);
+    Recorder bad_file;
+    std::string const path = SAXTest::TempPath("bad.xml");
+    SAXTest::WriteFile(path, "<a>");
+    EXPECT_THROW(bad_file.Parse(path), TrevSDK::FileIO::MSAXError::MParse);
+    std::remove(path.c_str());
+}
+
+TEST(MXMLExpat, StopParsingCarriesTheInnermostOpenElement)
+{
+    Recorder r;
+    r.stop_at = "c";
+    try
+    {
+        r.ParseString("<a><b><c>1</c></b><after/></a>");
+        FAIL() << "no exception";
+    }
+    catch (TrevSDK::FileIO::MSAXError::MStopParsing const& stop)
+    {
+        EXPECT_EQ(stop.m_tag, "c");
+        EXPECT_EQ(stop.GetCode(), 524u);
+    }
+    EXPECT_EQ(r.log.back(), "tag c [1]"); // nothing after the stop
+}
+
+TEST(MXMLExpat, ParsesFilesInPiecesAcrossBoundaries)
+{
+    // 8192 bytes exactly: two full pieces and a final empty one.
+    std::string doc = "<a>";
+    doc += std::string(8192 - 7 - 4, 'x');
+    doc += "<b/></a>";
+    ASSERT_EQ(doc.size(), 8192u);
+    std::string const path = SAXTest::TempPath("pieces.xml");
+    SAXTest::WriteFile(path, doc);
+    Recorder r;
+    ASSERT_TRUE(r.Parse(path));
+    EXPECT_EQ(r.log.size(), 4u);
+    EXPECT_EQ(r.log[1], "tag b []");
+    std::remove(path.c_str());
+}
+
+TEST(MXMLExpat, ReadValueAndAttributes)
+{
+    class Values : public MXMLExpat
+    {
+    public:
+        double number = 0;
+        std::string attribute;
+        bool empty_read = true;
+
+    protected:
+        bool _HandleTag(std::string const& name) override
+        {
+            if (name == "n")
+            {
+                ReadValue(number);
+                attribute = ReadAttribute("unit");
+                EXPECT_EQ(ReadAttribute("none"), "");
+            }
+            if (name == "e")
+            {
+                int untouched = 3;
+                empty_read = ReadValue(untouched);
+                EXPECT_EQ(untouched, 3);
+            }
+            return true;
+        }
+    } v;
+    ASSERT_TRUE(v.ParseString("<r><n unit=\"mm\"> 2.5 </n><e/></r>"));
+    EXPECT_EQ(v.number, 2.5);
+    EXPECT_EQ(v.attribute, "mm");
+    EXPECT_FALSE(v.empty_read);
+}
+
+namespace
+{
+
+struct Collect : IXMLReader
+{
+    std::vector<std::string>* log;
+    std::string name;
+    Collect(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+    bool HandleTag(std::string const& tag, MXMLReader& reader) override
+    {
+        log->push_back(name + ":" + tag);
+        if (tag == "group")
+            reader.PushTagHandler(new Collect(log, tag));
+        return true;
+    }
+    void Finish() override { log->push_back(name + " finished"); }
+};
+
+} // namespace
+
+TEST(MXMLReader, HandlersReceiveChildrenAndFinish)
+{
+    std::vector<std::string> log;
+    Collect root(&log, "root");
+    MXMLReader reader;
+    reader.PushTagHandler(&root);
+    std::string const path = SAXTest::TempPath("reader.xml");
+    SAXTest::WriteFile(path, "<doc><group><x/><y/></group><z/></doc>");
+    ASSERT_TRUE(reader.Parse(path));
+    EXPECT_EQ(log, (Log{"root:doc", "root:group", "group:x", "group:y", "group finished", "root:z"}));
+    std::remove(path.c_str());
+}
+
+TEST(MXMLReader, HandlersLeftByAFailedParseAreDeletedWithTheReader)
+{
+    std::vector<std::string> log;
+    Collect root(&log, "root");
+    std::string const path = SAXTest::TempPath("reader_bad.xml");
+    SAXTest::WriteFile(path, "<doc><group><x/>");
+    {
+        MXMLReader reader;
+        reader.PushTagHandler(&root);
+        EXPECT_THROW(reader.Parse(path), TrevSDK::FileIO::MSAXError::MParse);
+    }
+    EXPECT_EQ(log, (Log{"root:doc", "root:group", "group:x"}));
+    std::remove(path.c_str());
+}
+
+TEST(MXMLExpat, CurrentPositionIsTheByteIndexOfTheEvent)
+{
+    class Positions : public MXMLExpat
+    {
+    public:
+        std::vector<long> positions;
+
+    protected:
+        bool _HandleTag(std::string const&) override
+        {
+            positions.push_back(GetCurrentPosition());
+            return true;
+        }
+    } p;
+    ASSERT_TRUE(p.ParseString("<a><bb/><c></c></a>"));
+    // a is offered at the start of bb (index 3), the empty bb when its tag has
+    // been read (8), c at its end tag (11).
+    EXPECT_EQ(p.positions, (std::vector<long>{3, 8, 11}));
+}

@@ -1,0 +1,207 @@
+#include "fileio/sax/MSAXError.h"
+#include "fileio/sax/MXMLWriter.h"
+
+#include "SAXTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using SAXTest::StringXMLWriter;
+using TrevSAX::eXMLEncodingUTF16;
+using TrevSAX::eXMLEncodingUTF8;
+using TrevSAX::MXMLWriterBase;
+
+namespace
+{
+
+std::string const kHeader8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
+
+/// An encryptor that needs the whole text and reverses it.
+class ReversingEncryptor : public TrevSDK::FileIO::Encryption::ISAXEncryptor
+{
+public:
+    bool DoesCompressBuffer() const override { return true; }
+    bool DoesNeedFullBuffer() const override { return true; }
+    bool EncryptBuffer(unsigned char*, std::size_t) override { return false; }
+    bool EncryptBuffer(std::string& out, std::string const& in) override
+    {
+        out.assign(in.rbegin(), in.rend());
+        return true;
+    }
+    int GetCompressionLevel() const override { return 0; }
+    bool WriteSettings(char const*) override { return true; }
+    std::vector<unsigned char> WriteSettings() override { return {7, 0, 0, 0}; }
+    TrevSDK::FileIO::Encryption::EEncryptionLevel GetLevel() const override
+    {
+        return TrevSDK::FileIO::Encryption::eEncryptionAES256GCM;
+    }
+};
+
+} // namespace
+
+TEST(MXMLWriter, ElementFragments)
+{
+    StringXMLWriter xml(eXMLEncodingUTF8);
+    ASSERT_TRUE(xml.WriteXMLHeader());
+    EXPECT_TRUE(xml.WriteStartTag("r"));
+    EXPECT_TRUE(xml.WriteStartTag("a"));
+    EXPECT_TRUE(xml.WriteEndTag("a"));
+    EXPECT_TRUE(xml.WriteStartTag("a"));
+    EXPECT_TRUE(xml.WriteAttribute("k", "x<y"));
+    EXPECT_TRUE(xml.WriteCharacterData("1&2"));
+    EXPECT_TRUE(xml.WriteEndTag("a"));
+    EXPECT_TRUE(xml.WriteTaggedCharacterData("t", "\"q\" 'a' >"));
+    EXPECT_TRUE(xml.WriteComment("c"));
+    EXPECT_TRUE(xml.WriteDirect("<raw/>"));
+    EXPECT_TRUE(xml.WriteEndTag("r"));
+    EXPECT_TRUE(xml.Close());
+    EXPECT_EQ(xml.m_output, kHeader8 + "<r><a></a><a k=\"x&lt;y\">1&amp;2</a><t>&quot;q&quot; 'a' &gt;</t>"
+                                       "<!--c--><raw/></r>");
+}
+
+TEST(MXMLWriter, ControlCharacters)
+{
+    using TrevSDK::FileIO::MSAXError::MInvalidXMLChar;
+    StringXMLWriter xml(eXMLEncodingUTF8);
+    xml.WriteStartTag("a");
+    EXPECT_TRUE(xml.WriteCharacterData("\t\n\r"));
+    EXPECT_THROW(xml.WriteCharacterData(std::string("x\x01y")), MInvalidXMLChar);
+    EXPECT_THROW(xml.WriteCharacterData("\xEF\xBF\xBE"), MInvalidXMLChar); // U+FFFE
+    xml.SubstituteInvalidXMLChars('?');
+    EXPECT_TRUE(xml.WriteCharacterData(std::string("x\x01y\x1F\xEF\xBF\xBF")));
+    EXPECT_TRUE(xml.WriteAttribute("k", "\x02"));
+    xml.WriteEndTag("a");
+    EXPECT_EQ(xml.m_output, "<a>\t\n\rx?y?? k=\"?\"</a>");
+    EXPECT_THROW(xml.SubstituteInvalidXMLChars(0), MInvalidXMLChar);
+    EXPECT_THROW(xml.SubstituteInvalidXMLChars(0x01), MInvalidXMLChar);
+    try
+    {
+        xml.SubstituteInvalidXMLChars(0xFFFE);
+        FAIL() << "no exception";
+    }
+    catch (MInvalidXMLChar const& error)
+    {
+        EXPECT_EQ(error.GetCode(), 820u);
+        EXPECT_EQ(error.GetText(), "Invalid XML char in string ");
+    }
+}
+
+TEST(MXMLWriter, ValidXMLCharTable)
+{
+    struct
+    {
+        char32_t c;
+        bool valid;
+    } const cases[] = {{0x00, false},    {0x01, false},   {0x09, true},    {0x0A, true},    {0x0D, true},
+                       {0x1F, false},    {0x20, true},    {0xD7FF, true},  {0xD800, false}, {0xDFFF, false},
+                       {0xE000, true},   {0xFFFD, true},  {0xFFFE, false}, {0xFFFF, false}, {0x10000, true},
+                       {0x10FFFF, true}, {0x110000, true}};
+    for (auto const& c : cases)
+        EXPECT_EQ(MXMLWriterBase::IsValidXMLChar(c.c), c.valid) << std::hex << static_cast<unsigned>(c.c);
+    EXPECT_TRUE(MXMLWriterBase::IsValidUTF16SurrogatePair(0xD800, 0xDC00));
+    EXPECT_TRUE(MXMLWriterBase::IsValidUTF16SurrogatePair(0xDBFF, 0xDFFF));
+    EXPECT_FALSE(MXMLWriterBase::IsValidUTF16SurrogatePair(0xDC00, 0xDC00));
+    EXPECT_FALSE(MXMLWriterBase::IsValidUTF16SurrogatePair(0xD800, 0xE000));
+}
+
+TEST(MXMLWriter, Utf16OutputHasByteOrderMarkAndLittleEndianUnits)
+{
+    StringXMLWriter xml(eXMLEncodingUTF16);
+    ASSERT_TRUE(xml.WriteXMLHeader());
+    xml.WriteTaggedCharacterData("a", "\xC3\xA9\xF0\x9F\x98\x80"); // e-acute and an emoji
+    ASSERT_TRUE(xml.Close());
+    std::string const& out = xml.m_output;
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(out[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(out[1]), 0xFE);
+    EXPECT_EQ(out[2], '<');
+    EXPECT_EQ(out[3], '\0');
+
+    // iconv, which nobody here wrote, converts it back to the UTF-8 document.
+    std::string const path = SAXTest::TempPath("utf16.xml");
+    SAXTest::WriteFile(path, out.substr(2));
+    std::string converted;
+    ASSERT_EQ(SAXTest::Run("iconv -f UTF-16LE -t UTF-8 " + path, &converted), 0) << converted;
+    EXPECT_EQ(converted, "<?xml version=\"1.0\" encoding=\"UTF-16\" ?><a>\xC3\xA9\xF0\x9F\x98\x80</a>");
+    std::remove(path.c_str());
+}
+
+TEST(MXMLWriter, InvalidTextFailsInsteadOfBeingDroppedOrCopied)
+{
+    for (auto encoding : {eXMLEncodingUTF8, eXMLEncodingUTF16})
+    {
+        StringXMLWriter xml(encoding);
+        xml.WriteStartTag("a");
+        std::size_t const before = xml.m_output.size();
+        EXPECT_FALSE(xml.WriteCharacterData("ok\xFF\xFE"
+                                            "bad"))
+            << encoding;
+        EXPECT_EQ(xml.m_output.size(), before);
+        EXPECT_TRUE(xml.HasFailed());
+        EXPECT_FALSE(xml.Close());
+    }
+    StringXMLWriter unknown(static_cast<TrevSAX::EXMLEncoding>(5));
+    EXPECT_FALSE(unknown.WriteStartTag("a"));
+    EXPECT_TRUE(unknown.WriteDirect("")); // an empty fragment writes nothing and succeeds
+}
+
+TEST(MXMLWriter, SinkFailureIsReportedByTheOperationAndByClose)
+{
+    StringXMLWriter xml(eXMLEncodingUTF8, 10);
+    EXPECT_TRUE(xml.WriteStartTag("a"));
+    EXPECT_FALSE(xml.WriteCharacterData("a long text that does not fit"));
+    EXPECT_TRUE(xml.WriteEndTag("a"));
+    EXPECT_FALSE(xml.Close());
+}
+
+TEST(MXMLWriter, FullBufferEncryptorWritesOnlyAtClose)
+{
+    StringXMLWriter xml(std::make_shared<ReversingEncryptor>(), eXMLEncodingUTF8);
+    xml.WriteXMLHeader();
+    xml.WriteTaggedCharacterData("a", "b");
+    EXPECT_TRUE(xml.m_output.empty());
+    EXPECT_TRUE(xml.Close());
+    std::string expected = kHeader8 + "<a>b</a>";
+    EXPECT_EQ(xml.m_output, std::string(expected.rbegin(), expected.rend()));
+}
+
+TEST(MXMLWriter, FilesAreWellFormedForXmllint)
+{
+    if (!SAXTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed";
+    for (auto encoding : {eXMLEncodingUTF8, eXMLEncodingUTF16})
+    {
+        std::string const path = SAXTest::TempPath(encoding == eXMLEncodingUTF8 ? "lint8.xml" : "lint16.xml");
+        {
+            TrevSAX::MXMLWriter xml(encoding);
+            ASSERT_TRUE(xml.Open(path.c_str()));
+            EXPECT_FALSE(xml.Open(path.c_str())); // a second Open is refused
+            xml.WriteStartTag("trev:ProjectFile");
+            xml.WriteAttribute("xmlns:trev", "urn:trevalis");
+            xml.WriteTaggedCharacterData("t", "<&>\"' \xE2\x82\xAC");
+            xml.WriteStartTag("e");
+            xml.WriteEndTag("e");
+            xml.WriteComment("note");
+            xml.WriteEndTag("trev:ProjectFile");
+            ASSERT_TRUE(xml.Close());
+        }
+        std::string output;
+        EXPECT_EQ(SAXTest::Run("xmllint --noout " + path, &output), 0) << output;
+        std::string canonical;
+        ASSERT_EQ(SAXTest::Run("xmllint --encode UTF-8 " + path, &canonical), 0);
+        EXPECT_NE(canonical.find("<t>&lt;&amp;&gt;\"' \xE2\x82\xAC</t>"), std::string::npos) << canonical;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(MXMLWriter, FileFailures)
+{
+    TrevSAX::MXMLWriter xml(eXMLEncodingUTF8);
+    EXPECT_FALSE(xml.Open(SAXTest::TempPath("missing/dir/x.xml").c_str()));
+    if (SAXTest::Run("test -w /dev/full") == 0)
+    {
+        TrevSAX::MXMLWriter full(eXMLEncodingUTF8);
+        ASSERT_TRUE(full.Open("/dev/full")); // buffered: the failure shows at flush
+        full.WriteTaggedCharacterData("a", std::string(1 << 16, 'x'));
+        EXPECT_FALSE(full.Close());
+    }
+}

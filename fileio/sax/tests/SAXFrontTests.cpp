@@ -1,0 +1,206 @@
+// The reader and writer fronts: contexts, file names, project element,
+// numbers, references and container recognition.
+
+#include "ContainerTestSupport.h"
+
+#include "fileio/sax/MSAXTagWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace SAXTest;
+using namespace TrevSAX::SAXContexts;
+
+TEST(SAXContexts, KindCodesAndSharedParts)
+{
+    EXPECT_EQ(SAXContext().GetType(), 1);
+    EXPECT_EQ(SAXDatabaseContext().GetType(), 2);
+    EXPECT_EQ(SAXIncrementalContext().GetType(), 4);
+    SAXIncrementalDatabaseContext both;
+    EXPECT_EQ(both.GetType(), 6);
+    EXPECT_EQ(both.GetSAXDatabaseContext()->GetType(), 2);
+    EXPECT_EQ(both.GetSAXIncrementalContext()->GetType(), 4);
+
+    auto database = std::make_shared<SAXDatabaseContext>();
+    EXPECT_EQ(database->GetDatabaseContext(), database->GetDatabaseContext());
+    auto settings = database->GetDatabaseContext();
+    EXPECT_EQ(settings->GetChunkSize(), 65536u);
+    EXPECT_EQ(settings->GetSizeHint(), 10485760u);
+    EXPECT_TRUE(settings->GetAsyncWriteBlobs());
+    TrevSAX::SAXReader one(database);
+    TrevSAX::SAXReader two(database);
+    (void)one;
+    (void)two;
+    EXPECT_EQ(database.use_count(), 3);
+
+    TrevSAX::Incremental::IncrementalContext tables;
+    std::map<unsigned int, ISAXReference*> out;
+    EXPECT_FALSE(tables.GetReferences(out, "a"));
+    tables.SetReferences("a", {{0u, nullptr}, {3u, nullptr}});
+    EXPECT_TRUE(tables.GetReferences(out, "a"));
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(SAXWriterFront, IncrementalContextIsRefusedForASimpleSave)
+{
+    TrevSAX::SAXWriter writer(std::make_shared<SAXIncrementalContext>());
+    try
+    {
+        writer.Open(TempPath("incremental.zip").c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                    eSAXCompressionNone, false);
+        FAIL();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MWrongContextForSimpleSAXSave const& error)
+    {
+        EXPECT_EQ(error.GetText(), "Incorrect SAX context for simple save");
+        EXPECT_EQ(error.GetCode(), 526u);
+    }
+}
+
+TEST(SAXWriterFront, UnknownLevelOrMissingEncryptorFailsTheOpen)
+{
+    TrevSAX::SAXWriter writer(nullptr);
+    std::string const path = TempPath("nolevel.zip");
+    EXPECT_FALSE(writer.Open(path.c_str(), static_cast<TrevSDK::FileIO::Encryption::EEncryptionLevel>(42),
+                             eSAXCompressionNone, false));
+    EXPECT_FALSE(writer.Open(path.c_str(), std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor>(),
+                             eSAXCompressionNone, false));
+    EXPECT_FALSE(writer.Open("/nonexistent-folder/x.zip", TrevSDK::FileIO::Encryption::eEncryptionNone,
+                             eSAXCompressionNone, false));
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
+struct NumberCase
+{
+    double value;
+    int precision;
+    bool fixed;
+    char const* text;
+};
+
+class SAXWriterNumbers : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(SAXWriterNumbers, PrecisionAndNotation)
+{
+    std::string const path = TempPath("numbers.xml");
+    TrevSAX::SAXWriter writer(nullptr);
+    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+    writer.SetProjectTag("");
+    ASSERT_TRUE(writer.OpenXMLBase64(path.c_str()));
+    ASSERT_TRUE(writer.WriteValue("N", GetParam().value, GetParam().precision, GetParam().fixed));
+    ASSERT_TRUE(writer.Close());
+    std::string const text = ReadFile(path);
+    EXPECT_NE(text.find(std::string("<N>") + GetParam().text + "</N>"), std::string::npos) << text;
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SAXWriterNumbers,
+                         ::testing::Values(NumberCase{1.0, 3, true, "1.000"},
+                                           NumberCase{1.0, 3, false, "1.00"},
+                                           NumberCase{-2.5, 1, true, "-2.5"},
+                                           NumberCase{1234.5, 2, false, "1.2e+03"}));
+
+// References that point at nothing and the null reference.
+struct Holder : ISAXPersist
+{
+    ISAXReference* target = reinterpret_cast<ISAXReference*>(1);
+    bool Write(MSAXWriter& writer) const override
+    {
+        MSAXTagWriter element(writer, "Holder");
+        return writer.WriteReference("Target", nullptr);
+    }
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "Target")
+        {
+            unsigned id = 99;
+            reader.ReadValue(id);
+            target = TrevSAX::MReadReferences::PointerFromId(id);
+            reader.AddToReferenceResolver(this);
+            return false;
+        }
+        return true;
+    }
+    void ResolveReferences(MSAXReader& reader) override { reader._ResolveReference(target); }
+};
+
+TEST(SAXWriterFront, NullReferenceIsZeroAndReadsBackAsNull)
+{
+    std::string const path = TempPath("nullref.zip");
+    Holder holder;
+    TrevSAX::SAXWriter writer(nullptr);
+    ASSERT_TRUE(
+        writer.Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone, eSAXCompressionNone, false));
+    ASSERT_TRUE(holder.Write(writer));
+    ASSERT_TRUE(writer.Close());
+    EXPECT_NE(EntryBytes(path, "header.xml").find(Utf16("<Target>0</Target>")), std::string::npos);
+    Holder read;
+    TrevSAX::SAXReader reader(nullptr);
+    reader.Parse(path.c_str(), &read);
+    EXPECT_EQ(read.target, nullptr);
+    std::remove(path.c_str());
+}
+
+TEST(SAXWriterFront, SettingsAreFixedByTheFirstOpen)
+{
+    std::string const first = TempPath("fixed1.xml");
+    std::string const second = TempPath("fixed2.xml");
+    TrevSAX::SAXWriter writer(nullptr);
+    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+    writer.SetProjectTag("Root");
+    ASSERT_TRUE(writer.OpenXMLBase64(first.c_str()));
+    writer.SetProjectTag("Other");
+    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF16);
+    ASSERT_TRUE(writer.Close());
+    ASSERT_TRUE(writer.OpenXMLBase64(second.c_str()));
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(writer.GetFilename(), second);
+    for (auto const& path : {first, second})
+    {
+        std::string const text = ReadFile(path);
+        EXPECT_NE(text.find("<trev:Root xmlns:trev=\"urn:trevalis\"></trev:Root>"), std::string::npos)
+            << text;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(SAXReaderFront, ShortFilesAreReadAsPlainXmlAndFail)
+{
+    for (std::string const& bytes : {std::string(), std::string("P"), std::string("PKnot a zip")})
+    {
+        std::string const path = TempPath("short.bin");
+        WriteFile(path, bytes);
+        Scene read;
+        EXPECT_THROW(ReadScene(path, read), TrevSDK::FileIO::MSAXError::MGeneric) << bytes;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(SAXReaderFront, ContainerChangesBetweenParses)
+{
+    std::string const zip = TempPath("switch.zip");
+    std::string const xml = TempPath("switch.xml");
+    Scene const scene = MakeScene();
+    ASSERT_TRUE(WriteSceneZip(zip, scene, 2));
+    {
+        TrevSAX::SAXWriter writer(nullptr);
+        ASSERT_TRUE(writer.OpenXMLBase64(xml.c_str()));
+        ASSERT_TRUE(scene.Write(writer));
+        ASSERT_TRUE(writer.Close());
+    }
+    TrevSAX::SAXReader reader(nullptr);
+    for (auto const& path : {zip, xml, zip})
+    {
+        Scene read;
+        ReadScene(path, read, &reader);
+        ExpectSameScene(read, scene);
+    }
+    std::remove(zip.c_str());
+    std::remove(xml.c_str());
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The plain XML container: base64 blobs, root element forms, round trips.
+
+#include "ContainerTestSupport.h"
+
+#include "fileio/sax/MSAXTagWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace SAXTest;
+
+// Writes one element per blob and reads them back.
+struct BlobList : ISAXPersist
+{
+    std::vector<std::string> blobs;
+    std::vector<std::string> read;
+
+    bool Write(MSAXWriter& writer) const override
+    {
+        bool ok = true;
+        for (auto const& bytes : blobs)
+        {
+            ISAXBlobWrite* blob = writer.GetBlob();
+            blob->GetOutputStream()->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+            ok = writer.WriteValue("Blob", blob) && ok;
+        }
+        return ok;
+    }
+
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag != "Blob")
+            return true;
+        ISAXBlobRead* blob = nullptr;
+        EXPECT_TRUE(reader.ReadValue(blob));
+        MSAXStreamBinaryIn& in = *blob->GetInputStream();
+        std::string bytes(static_cast<std::size_t>(in.GetBlobSize()), '\0');
+        if (!bytes.empty())
+        {
+            EXPECT_EQ(in.ReadBuffer(bytes.data(), static_cast<int>(bytes.size())),
+                      static_cast<int>(bytes.size()));
+        }
+        read.push_back(bytes);
+        return false;
+    }
+};
+
+std::string WriteBlobs(std::string const& name, BlobList const& list)
+{
+    std::string const path = TempPath(name);
+    TrevSAX::SAXWriter writer(nullptr);
+    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+    EXPECT_TRUE(writer.OpenXMLBase64(path.c_str()));
+    EXPECT_TRUE(list.Write(writer));
+    EXPECT_TRUE(writer.Close());
+    return path;
+}
+
+TEST(XMLContainer, BlobsOfEverySmallSizeUseTheirPadding)
+{
+    BlobList list;
+    list.blobs = {"", "a", "ab", "abc", std::string(10000, '\xFE')};
+    std::string const path = WriteBlobs("base64.xml", list);
+    std::string const text = ReadFile(path);
+    EXPECT_NE(text.find("<trev:ProjectFile xmlns:trev=\"urn:trevalis\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Blob><TrevBase64Data></TrevBase64Data></Blob>"), std::string::npos);
+    EXPECT_NE(text.find("<TrevBase64Data>YQ==</TrevBase64Data>"), std::string::npos);
+    EXPECT_NE(text.find("<TrevBase64Data>YWI=</TrevBase64Data>"), std::string::npos);
+    EXPECT_NE(text.find("<TrevBase64Data>YWJj</TrevBase64Data>"), std::string::npos);
+    if (HaveTool("xmllint"))
+    {
+        std::string output;
+        EXPECT_EQ(SAXTest::Run("xmllint --noout " + path, &output), 0) << output;
+    }
+    BlobList read;
+    TrevSAX::SAXReader reader(nullptr);
+    reader.Parse(path.c_str(), &read);
+    EXPECT_EQ(read.read, list.blobs);
+    std::string name;
+    EXPECT_TRUE(reader.GetFileInfoEncryption(name));
+    EXPECT_EQ(name, "No Encryption");
+    EXPECT_EQ(reader.GetArchiveFileName(), "");
+    EXPECT_THROW(reader.GetCurrentBlobDecryptor(), std::logic_error);
+    std::remove(path.c_str());
+}
+
+TEST(XMLContainer, Base64SplitByWhiteSpaceDecodes)
+{
+    std::string const path = TempPath("spaced.xml");
+    WriteFile(
+        path,
+        "<?xml version=\"1.0\"?><r><Blob><TrevBase64Data>YW\n Jj\tZA\r\n==</TrevBase64Data></Blob></r>");
+    TrevSAX::SAXReader reader(nullptr);
+    BlobList again;
+    reader.Parse(path.c_str(), &again);
+    EXPECT_EQ(again.read, (std::vector<std::string>{"abcd"}));
+    std::remove(path.c_str());
+}
+
+TEST(XMLContainer, SceneRoundTripInBothEncodings)
+{
+    for (auto encoding : {TrevSAX::eXMLEncodingUTF8, TrevSAX::eXMLEncodingUTF16})
+    {
+        std::string const path = TempPath("scene.xml");
+        Scene const scene = MakeScene();
+        TrevSAX::SAXWriter writer(nullptr);
+        writer.SetXMLEncoding(encoding);
+        ASSERT_TRUE(writer.OpenXMLBase64(path.c_str()));
+        ASSERT_TRUE(scene.Write(writer));
+        ASSERT_TRUE(writer.Close());
+        Scene read;
+        ReadScene(path, read);
+        ExpectSameScene(read, scene);
+        std::remove(path.c_str());
+    }
+}
+
+struct RootCase
+{
+    char const* name;
+    char const* value;
+    char const* expected_start;
+};
+
+class XMLContainerRoot : public ::testing::TestWithParam<RootCase>
+{
+};
+
+TEST_P(XMLContainerRoot, RootElementFollowsTheNamespaceTexts)
+{
+    std::string const path = TempPath("root.xml");
+    TrevSAX::SAXWriter writer(nullptr);
+    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+    writer.SetProjectNamespaceName(GetParam().name);
+    writer.SetProjectNamespaceValue(GetParam().value);
+    ASSERT_TRUE(writer.OpenXMLBase64(path.c_str()));
+    writer.SetProjectTag("Ignored");
+    ASSERT_TRUE(writer.Close());
+    std::string const text = ReadFile(path);
+    EXPECT_NE(text.find(GetParam().expected_start), std::string::npos) << text;
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Namespaces, XMLContainerRoot,
+    ::testing::Values(RootCase{"trev", "urn:trevalis",
+                               "<trev:ProjectFile xmlns:trev=\"urn:trevalis\"></trev:ProjectFile>"},
+                      RootCase{"", "urn:trevalis", "<ProjectFile></ProjectFile>"},
+                      RootCase{"trev", "", "<ProjectFile></ProjectFile>"}));
+
+TEST(XMLContainer, BuildProjectTagData)
+{
+    TrevSAX::ProjectTagData const data = TrevSAX::BuildProjectTagData("ProjectFile", "trev", "urn:trevalis");
+    EXPECT_EQ(data.tag, "trev:ProjectFile");
+    EXPECT_TRUE(data.has_namespace);
+    EXPECT_EQ(data.namespace_attribute, "xmlns:trev");
+    EXPECT_EQ(data.namespace_value, "urn:trevalis");
+    TrevSAX::ProjectTagData const bare = TrevSAX::BuildProjectTagData("P", "", "v");
+    EXPECT_EQ(bare.tag, "P");
+    EXPECT_FALSE(bare.has_namespace);
+    EXPECT_EQ(bare.namespace_attribute, "");
+}
+
+TEST(XMLContainer, MissingDocumentIsAReadError)
+{
+    Scene read;
+    try
+    {
+        ReadScene(TempPath("does_not_exist.xml"), read);
+        FAIL();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MFileOpenRead const& error)
+    {
+        EXPECT_EQ(error.GetCode(), 525u);
+    }
+}
+
+} // namespace

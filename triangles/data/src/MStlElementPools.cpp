@@ -1,0 +1,441 @@
+#include "triangles/data/MStlElementPools.h"
+
+#include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlPointCurveInfo.h"
+#include "triangles/data/MStlTriangleList.h"
+
+#include <vector>
+
+using PointRegistry = MMapRegisteredObjects<MRegisteredID<MStlPoint>, MStlPoint>;
+
+namespace
+{
+// Grows a block table by `step` entries, keeping its content.
+template <class Node> void GrowTable(Node**& table, unsigned long& capacity, unsigned long step)
+{
+    auto** grown = new Node*[capacity + step]();
+    for (unsigned long i = 0; i < capacity; ++i)
+        grown[i] = table[i];
+    delete[] table;
+    table = grown;
+    capacity += step;
+}
+} // namespace
+
+MStlTriangleElementPool::MStlTriangleElementPool(MStlBase* mesh)
+    : _mesh(mesh), _free(new MStlTriangleList(mesh, nullptr))
+{
+}
+
+MStlTriangleElementPool::~MStlTriangleElementPool()
+{
+    _Deallocate();
+    delete _free;
+}
+
+MStlTriangleElementPool::Node* MStlTriangleElementPool::NewElement()
+{
+    if (_free->GetCount() == 0)
+        _AllocateExtraPool();
+    Node* node = _free->GetHead();
+    if (node == nullptr)
+        return nullptr;
+    _free->_Unlink(node);
+    _lastNew = node;
+    MStlTriangle& t = node->element;
+    for (int k = 0; k < 3; ++k)
+        t._SetPoint(k, nullptr);
+    t.SetViewState(0);
+    t.GetRandAccessor().Set(0);
+    t.GetStatusAccessor().Set(0);
+    t.SetMarkByte(0);
+    t._SetOwner(0, 0);
+    _mesh->GetMasks().GetTriangleMasks()._SetDefault(t.GetMaskIndex());
+    return node;
+}
+
+void MStlTriangleElementPool::ReturnElement(Node* node)
+{
+    node->element._SetOwner(0, 0);
+    _free->_InsertBefore(node, _free->GetHead());
+    node->element._SetOwner(0, reinterpret_cast<std::uintptr_t>(_free));
+}
+
+void MStlTriangleElementPool::_AllocateExtraPool()
+{
+    if (_blockCount == _tableCapacity)
+        GrowTable(_blocks, _tableCapacity, _blockSize);
+    Node* block = new Node[_blockSize];
+    _blocks[_blockCount] = block;
+    ++_blockCount;
+    auto& container = _mesh->GetMasks().GetTriangleMasks();
+    for (unsigned long i = 0; i < _blockSize; ++i)
+    {
+        Node* node = &block[i];
+        container.RegisterMaskObject(node->element);
+        node->element._SetOwner(0, reinterpret_cast<std::uintptr_t>(_free));
+        _free->_Append(node);
+    }
+}
+
+void MStlTriangleElementPool::_Deallocate()
+{
+    _free->_SetLinks(nullptr, nullptr, 0);
+    while (_blockCount > 0)
+        _ReleaseLastBlock();
+    delete[] _blocks;
+    _blocks = nullptr;
+    _tableCapacity = 0;
+    _lastNew = nullptr;
+}
+
+void MStlTriangleElementPool::_ReleaseLastBlock()
+{
+    auto& container = _mesh->GetMasks().GetTriangleMasks();
+    Node* block = _blocks[_blockCount - 1];
+    for (unsigned long i = _blockSize; i-- > 0;)
+        container.UnregisterMaskObject(block[i].element);
+    delete[] block;
+    _blocks[_blockCount - 1] = nullptr;
+    --_blockCount;
+}
+
+void MStlTriangleElementPool::_Optimise()
+{
+    _mesh->InvalidateField(MStlValidity::Geometry);
+    _mesh->InvalidateField(MStlValidity::Topology);
+    _mesh->SetKeepNeighbourInfo(false);
+
+    // Live triangles in mesh order, then the free nodes; every list with its length.
+    std::vector<Node*> order;
+    order.reserve(GetNumSlots());
+    std::vector<std::pair<MStlTriangleList*, unsigned long>> lists;
+    for (unsigned long s = 0; s < _mesh->GetNumSurfaces(); ++s)
+    {
+        MStlTriangleList& list = _mesh->GetSurface(s)->GetTriangleList();
+        lists.emplace_back(&list, list.GetCount());
+        for (Node* node = list.GetHead(); node != nullptr; node = node->next)
+            order.push_back(node);
+    }
+    lists.emplace_back(_free, _free->GetCount());
+    for (Node* node = _free->GetHead(); node != nullptr; node = node->next)
+        order.push_back(node);
+    if (order.size() != GetNumSlots())
+        return;
+
+    // Contents move to their slots (the mask index travels with them), then every list is relinked.
+    std::vector<MStlTriangle> contents;
+    contents.reserve(order.size());
+    for (Node* node : order)
+        contents.push_back(node->element);
+    auto& container = _mesh->GetMasks().GetTriangleMasks();
+    for (unsigned long k = 0; k < contents.size(); ++k)
+    {
+        GetSlot(k)->element = contents[k];
+        container._RecordInMap(GetSlot(k)->element);
+    }
+    unsigned long position = 0;
+    for (auto const& [list, n] : lists)
+    {
+        for (unsigned long i = 0; i < n; ++i)
+        {
+            Node* node = GetSlot(position + i);
+            node->previous = i > 0 ? GetSlot(position + i - 1) : nullptr;
+            node->next = i + 1 < n ? GetSlot(position + i + 1) : nullptr;
+        }
+        list->_SetLinks(n > 0 ? GetSlot(position) : nullptr, n > 0 ? GetSlot(position + n - 1) : nullptr, n);
+        position += n;
+    }
+
+    // The free nodes now fill the last slots: whole free blocks go.
+    while (_free->GetCount() >= _blockSize)
+    {
+        unsigned long const remaining = _free->GetCount() - _blockSize;
+        if (remaining == 0)
+            _free->_SetLinks(nullptr, nullptr, 0);
+        else
+        {
+            Node* tail = GetSlot((_blockCount - 1) * _blockSize - 1);
+            tail->next = nullptr;
+            _free->_SetLinks(_free->GetHead(), tail, remaining);
+        }
+        _ReleaseLastBlock();
+    }
+}
+
+MStlPointElementPool::MStlPointElementPool(MStlBase* mesh) : _mesh(mesh), _free(new FreeList) {}
+
+MStlPointElementPool::~MStlPointElementPool()
+{
+    Clear();
+    delete _free;
+}
+
+MStlPointElementPool::Node* MStlPointElementPool::NewElement()
+{
+    if (_free->GetCount() == 0)
+        _AllocateExtraPool();
+    Node* node = _free->_PopFront();
+    if (node == nullptr)
+        return nullptr;
+    _lastNew = node;
+    node->element.m_x = node->element.m_y = node->element.m_z = 0;
+    _mesh->GetMasks().GetPointMasks()._SetDefault(node->element.GetMaskIndex());
+    return node;
+}
+
+void MStlPointElementPool::DeleteElement(Node* node)
+{
+    MStlPoint& p = node->element;
+    p._AllocateNeighbours(0);
+    p._SetNumTriangles(0);
+    p._SetCurveInfo(nullptr);
+    _free->_Append(node);
+    PointRegistry::GetObjectMap().UnregisterObject(&p);
+}
+
+void MStlPointElementPool::Clear()
+{
+    _free->_Forget();
+    while (_blockCount > 0)
+        _DeallocateLastPool();
+    delete[] _blocks;
+    _blocks = nullptr;
+    _tableCapacity = 0;
+    _lastNew = nullptr;
+}
+
+void MStlPointElementPool::_AllocateExtraPool()
+{
+    if (_blockCount == _tableCapacity)
+        GrowTable(_blocks, _tableCapacity, _blockSize);
+    Node* block = new Node[_blockSize];
+    _blocks[_blockCount] = block;
+    ++_blockCount;
+    auto& container = _mesh->GetMasks().GetPointMasks();
+    for (unsigned long i = 0; i < _blockSize; ++i)
+    {
+        container.RegisterMaskObject(block[i].element);
+        _free->_Append(&block[i]);
+    }
+}
+
+void MStlPointElementPool::_DeallocateLastPool()
+{
+    auto& container = _mesh->GetMasks().GetPointMasks();
+    Node* block = _blocks[_blockCount - 1];
+    for (unsigned long i = _blockSize; i-- > 0;)
+        container.UnregisterMaskObject(block[i].element);
+    delete[] block;
+    _blocks[_blockCount - 1] = nullptr;
+    --_blockCount;
+}
+
+void MStlPointElementPool::_Optimise()
+{
+    _mesh->InvalidateField(MStlValidity::Geometry);
+    _mesh->InvalidateField(MStlValidity::Topology);
+    MStlPointList& pointList = _mesh->GetPointList();
+    MStlPointContainer& container = pointList.GetContainer();
+
+    std::vector<Node*> order;
+    order.reserve(GetNumSlots());
+    for (Node* node = container.GetHead(); node != nullptr; node = node->next)
+        order.push_back(node);
+    unsigned long const live = static_cast<unsigned long>(order.size());
+    for (Node* node = _free->GetHead(); node != nullptr; node = node->next)
+        order.push_back(node);
+    if (order.size() != GetNumSlots())
+        return;
+
+    // Every node learns its new slot (owner kind 1 while the pass runs); corners follow at once.
+    for (unsigned long k = 0; k < order.size(); ++k)
+        order[k]->element._SetOwner(MStlPoint::OWNER_LINK_ADDRESS,
+                                    reinterpret_cast<std::uintptr_t>(GetSlot(k)));
+    _mesh->ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int c = 0; c < 3; ++c)
+        {
+            MStlPoint* corner = node->element.GetPoint(c);
+            node->element._SetPoint(c, &reinterpret_cast<Node*>(corner->_GetOwnerValue())->element);
+        }
+    });
+    std::vector<std::pair<MStlPoint*, MStlPoint*>> moves;
+    for (unsigned long k = 0; k < order.size(); ++k)
+        if (order[k] != GetSlot(k))
+            moves.emplace_back(&order[k]->element, &GetSlot(k)->element);
+    PointRegistry::GetObjectMap()._Rebind(moves);
+
+    std::vector<MStlPoint> contents(order.size());
+    for (unsigned long k = 0; k < order.size(); ++k)
+        MStlPoint::_TransferContents(contents[k], order[k]->element);
+    auto& masks = _mesh->GetMasks().GetPointMasks();
+    for (unsigned long k = 0; k < order.size(); ++k)
+    {
+        MStlPoint& p = GetSlot(k)->element;
+        MStlPoint::_TransferContents(p, contents[k]);
+        if (MStlPointCurveInfo* info = p.GetCurveInfo())
+            for (MStlSurfaceBorderPoint* borderPoint : info->m_points)
+                borderPoint->ChangeStlPoint(&p);
+        if (k < live)
+            p._SetOwnerPointList(&pointList);
+        else
+            p._SetOwner(MStlPoint::OWNER_POINT_LIST, 0);
+        masks._RecordInMap(p);
+    }
+    auto relink = [this](unsigned long from, unsigned long n) {
+        for (unsigned long i = 0; i < n; ++i)
+            GetSlot(from + i)->next = i + 1 < n ? GetSlot(from + i + 1) : nullptr;
+    };
+    unsigned long const freeCount = static_cast<unsigned long>(order.size()) - live;
+    relink(0, live);
+    relink(live, freeCount);
+    container._SetLinks(live > 0 ? GetSlot(0) : nullptr, live > 0 ? GetSlot(live - 1) : nullptr);
+    _free->_SetLinks(freeCount > 0 ? GetSlot(live) : nullptr,
+                     freeCount > 0 ? GetSlot(live + freeCount - 1) : nullptr, freeCount);
+    if (container.GetShadow() != nullptr)
+        container._BuildShadowList();
+
+    while (_free->GetCount() >= _blockSize)
+    {
+        unsigned long const remaining = _free->GetCount() - _blockSize;
+        if (remaining == 0)
+            _free->_Forget();
+        else
+        {
+            Node* tail = GetSlot((_blockCount - 1) * _blockSize - 1);
+            tail->next = nullptr;
+            _free->_SetLinks(_free->GetHead(), tail, remaining);
+        }
+        _DeallocateLastPool();
+    }
+}
+
+MStlSurfaceBorderPointPool::MStlSurfaceBorderPointPool(MStlBase* mesh)
+    : _mesh(mesh), _free(new MStlSurfaceBorderContour(mesh))
+{
+}
+
+MStlSurfaceBorderPointPool::~MStlSurfaceBorderPointPool()
+{
+    _Deallocate();
+    delete _free;
+}
+
+MStlSurfaceBorderPoint* MStlSurfaceBorderPointPool::NewElement(MStlPoint* point)
+{
+    if (_free->GetNumPoints() == 0)
+        _AllocateExtraPool();
+    MStlSurfaceBorderPoint* p = _free->GetFirstPoint();
+    _free->RemovePoint(p);
+    p->ChangeStlPoint(point);
+    return p;
+}
+
+void MStlSurfaceBorderPointPool::ReturnElement(MStlSurfaceBorderPoint* point)
+{
+    point->ChangeStlPoint(nullptr);
+    _free->InsertAtEnd(point);
+}
+
+void MStlSurfaceBorderPointPool::_AllocateExtraPool()
+{
+    if (_blockCount == _tableCapacity)
+        GrowTable(_blocks, _tableCapacity, _blockSize);
+    auto* block = new MStlSurfaceBorderPoint[_blockSize];
+    _blocks[_blockCount++] = block;
+    for (unsigned long i = 0; i < _blockSize; ++i)
+        _free->InsertAtEnd(&block[i]);
+}
+
+void MStlSurfaceBorderPointPool::Clear()
+{
+    for (unsigned long b = 0; b < _blockCount; ++b)
+        for (unsigned long i = 0; i < _blockSize; ++i)
+        {
+            MStlSurfaceBorderContour* contour = _blocks[b][i].GetContour();
+            if (contour != nullptr && contour != _free)
+                contour->Clear();
+        }
+    _Deallocate();
+}
+
+void MStlSurfaceBorderPointPool::_Deallocate()
+{
+    while (_free->GetNumPoints() > 0)
+        _free->RemovePoint(_free->GetFirstPoint());
+    while (_blockCount > 0)
+    {
+        delete[] _blocks[_blockCount - 1];
+        _blocks[--_blockCount] = nullptr;
+    }
+    delete[] _blocks;
+    _blocks = nullptr;
+    _tableCapacity = 0;
+}
+
+void MStlSurfaceBorderContour::InsertAtEnd(MStlSurfaceBorderPoint* point)
+{
+    point->m_contour = this;
+    point->m_next = nullptr;
+    point->m_previous = m_tail;
+    if (m_tail != nullptr)
+        m_tail->m_next = point;
+    else
+        m_head = point;
+    m_tail = point;
+    ++m_count;
+}
+
+void MStlSurfaceBorderContour::RemovePoint(MStlSurfaceBorderPoint* point)
+{
+    if (point->m_previous != nullptr)
+        point->m_previous->m_next = point->m_next;
+    else
+        m_head = point->m_next;
+    if (point->m_next != nullptr)
+        point->m_next->m_previous = point->m_previous;
+    else
+        m_tail = point->m_previous;
+    point->m_next = point->m_previous = nullptr;
+    point->m_contour = nullptr;
+    --m_count;
+}
+
+void MStlSurfaceBorderContour::Clear()
+{
+    auto& pool = m_mesh->GetMemoryPool().GetCurvePool();
+    while (m_head != nullptr)
+    {
+        MStlSurfaceBorderPoint* point = m_head;
+        RemovePoint(point);
+        pool.ReturnElement(point);
+    }
+}
+
+MStlMemoryPool::MStlMemoryPool(MStlBase* mesh) : _triangles(mesh), _points(mesh), _curves(mesh), _mesh(mesh)
+{
+}
+
+void MStlMemoryPool::FreeAllCurves()
+{
+    _curves.Clear();
+}
+
+void MStlMemoryPool::Clear()
+{
+    FreeAllCurves();
+    _triangles._Deallocate();
+    _points.Clear();
+}
+
+void MStlMemoryPool::Optimise(bool points, bool triangles)
+{
+    if (!points && !triangles)
+        return;
+    bool const saved = _mesh->GetKeepNeighbourInfo();
+    if (triangles)
+        _triangles._Optimise();
+    if (points)
+        _points._Optimise();
+    _mesh->SetKeepNeighbourInfo(saved);
+}

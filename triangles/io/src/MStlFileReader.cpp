@@ -1,0 +1,137 @@
+#include "triangles/io/MStlFileReader.h"
+
+#include "common/progress/ProgressReporters.h"
+#include "triangles/io/StlFileUtilities.h"
+
+using TrevSDK::Triangles::IO::StlFileUtilities;
+
+void MStlFileReader::SetFileName(std::string const& path)
+{
+    _fileName = path;
+    _in = nullptr;
+}
+
+void MStlFileReader::SetInputStream(std::istream* in)
+{
+    _fileName.clear();
+    _in = in;
+}
+
+MStlReadTransformation const* MStlFileReader::GetReadTransformation() const
+{
+    return _source ? _source->GetReadTransformation() : nullptr;
+}
+
+bool MStlFileReader::_TrianglesStart(MStlRawTrianglesContext& context)
+{
+    if (!_source->StartGeneratingTriangles(context))
+        return false;
+    _target->StartAddingTriangles(context);
+    return true;
+}
+
+bool MStlFileReader::_TrianglesEnd()
+{
+    _source->StopGeneratingTriangles();
+    _target->StopAddingTriangles();
+    return true;
+}
+
+bool MStlFileReader::_ReadAllTriangles(MStlRawTrianglesContext const& context,
+                                       std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress)
+{
+    TrevSDK::Common::IncrementalProgressReporter reporter(
+        progress, "TrevSDK.Triangles.Data.MStlFileReader._ReadAllTriangles",
+        _source->GetNumberOfTrianglesEstimate(), false);
+    unsigned long long added = 0;
+    std::string name;
+    MStlRawTriangle raw;
+    MStlFileTriangle file;
+    while (_source->GenerateSurface(name))
+    {
+        _target->AddSurface(name);
+        if (context.countKnown)
+        {
+            for (unsigned long long attempted = 0; attempted < _source->GetNumberOfTrianglesEstimate();
+                 ++attempted)
+            {
+                ++reporter;
+                raw = MStlRawTriangle();
+                file = MStlFileTriangle();
+                if (_source->GenerateTriangle(raw, file))
+                {
+                    _target->AddTriangle(raw, file);
+                    ++added;
+                }
+            }
+        }
+        else
+        {
+            for (;;)
+            {
+                ++reporter;
+                raw = MStlRawTriangle();
+                file = MStlFileTriangle();
+                if (!_source->GenerateTriangle(raw, file))
+                    break;
+                _target->AddTriangle(raw, file);
+                ++added;
+            }
+        }
+    }
+    _results.numberOfTriangles = added;
+    return true;
+}
+
+bool MStlFileReader::Read(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+{
+    _results = MStlReadResults();
+    if (!_target)
+    {
+        _results.SetError("no target to read into");
+        return false;
+    }
+    bool ascii = false;
+    if (!_fileName.empty())
+        ascii = StlFileUtilities::IsAscii(_fileName);
+    else if (_in != nullptr)
+        ascii = StlFileUtilities::IsAscii(*_in);
+
+    if (!_fileName.empty())
+    {
+        if (ascii)
+            _source = std::make_unique<MStlRawTriangleSourceAsciiStlStream>(_fileName, _options);
+        else
+            _source = std::make_unique<MStlRawTriangleSourceBinaryStlStream>(_fileName, _options);
+    }
+    else if (_in != nullptr)
+    {
+        if (ascii)
+            _source = std::make_unique<MStlRawTriangleSourceAsciiStlStream>(_in, _options);
+        else
+            _source = std::make_unique<MStlRawTriangleSourceBinaryStlStream>(_in, _options);
+    }
+    else
+    {
+        _results.SetError("no file name and no input stream to read from");
+        return false;
+    }
+
+    MStlRawTrianglesContext context;
+    if (!_TrianglesStart(context))
+    {
+        _results = _source->GetResults();
+        if (_results.error.empty())
+            _results.SetError("the STL input cannot be read");
+        return false;
+    }
+    _ReadAllTriangles(context, progress);
+    _TrianglesEnd();
+
+    unsigned long long const added = _results.numberOfTriangles;
+    _results = _source->GetResults();
+    _results.numberOfTriangles = added;
+    if (_results.overflow)
+        _results.SetError("the coordinates do not fit the internal coordinate range");
+    return _results.error.empty();
+}
