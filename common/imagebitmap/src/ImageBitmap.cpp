@@ -27,8 +27,8 @@ ImageBitmap::ImageBitmap(ImageBitmap const& other)
     if (other._pixels != nullptr)
     {
         std::size_t const count = _PixelCount(_width, _height);
-        _pixels = new std::uint64_t[count];
-        std::copy_n(other._pixels, count, _pixels);
+        _pixels = std::make_unique_for_overwrite<std::uint64_t[]>(count);
+        std::copy_n(other._pixels.get(), count, _pixels.get());
     }
 }
 
@@ -40,14 +40,6 @@ ImageBitmap& ImageBitmap::operator=(ImageBitmap const& other)
         swap(copy);
     }
     return *this;
-}
-
-ImageBitmap::~ImageBitmap()
-{
-    delete[] _pixels;
-    _pixels = nullptr;
-    _width = 0;
-    _height = 0;
 }
 
 void ImageBitmap::swap(ImageBitmap& other) noexcept
@@ -68,9 +60,7 @@ void ImageBitmap::Create(unsigned long width, unsigned long height)
     if (width == _width && height == _height)
         return;
     std::size_t const count = _PixelCount(width, height);
-    std::uint64_t* pixels = count == 0 ? nullptr : new std::uint64_t[count];
-    delete[] _pixels;
-    _pixels = pixels;
+    _pixels = count == 0 ? nullptr : std::make_unique_for_overwrite<std::uint64_t[]>(count);
     _width = width;
     _height = height;
     _aspect = static_cast<float>(width) / static_cast<float>(height);

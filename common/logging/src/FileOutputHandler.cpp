@@ -15,15 +15,15 @@ FileOutputHandler::FileOutputHandler(std::string path, bool flush, bool append)
 
 FileOutputHandler::FileOutputHandler(std::string path, std::shared_ptr<ILogInfoFormatter> formatter,
                                      bool flush, bool append)
-    : _formatter(std::move(formatter)), _flush(flush), _append(append), _path(std::move(path))
+    : _formatter(std::move(formatter)), _flush(flush), _path(std::move(path))
 {
-    _Initialize();
+    _Open(append);
 }
 
-void FileOutputHandler::_Initialize()
+void FileOutputHandler::_Open(bool append)
 {
     _pathMutex = &GetFileMutex(_path);
-    std::FILE* file = std::fopen(_path.c_str(), _append ? "a" : "w");
+    std::FILE* file = std::fopen(_path.c_str(), append ? "a" : "w");
     if (file == nullptr)
     {
         int const error = errno;

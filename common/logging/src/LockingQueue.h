@@ -31,19 +31,14 @@ public:
         return true;
     }
 
-    /// Drops every element.
-    void clear()
-    {
-        std::lock_guard<std::mutex> guard(_mutex);
-        _queue.clear();
-    }
-
+    /// True when no element is queued.
     bool empty() const
     {
         std::lock_guard<std::mutex> guard(_mutex);
         return _queue.empty();
     }
 
+    /// The number of queued elements.
     std::size_t size() const
     {
         std::lock_guard<std::mutex> guard(_mutex);

@@ -150,7 +150,6 @@ void LoggerImp::_ProcessQueue()
     for (;;)
     {
         _DrainQueue();
-        _flushedSignal.notify_all();
         _drainedSignal.notify_all();
         if (_stop)
             return;
@@ -164,13 +163,13 @@ void LoggerImp::_ProcessQueue()
     }
 }
 
-std::unique_lock<std::mutex> LoggerImp::_WaitForEmptyQueue(std::condition_variable& signal)
+std::unique_lock<std::mutex> LoggerImp::_WaitForEmptyQueue()
 {
     std::unique_lock<std::mutex> lock(_workerLock);
     _SignalWorker();
     while (!_queue.empty())
     {
-        signal.wait(lock);
+        _drainedSignal.wait(lock);
         _SignalWorker();
     }
     return lock;
@@ -178,12 +177,12 @@ std::unique_lock<std::mutex> LoggerImp::_WaitForEmptyQueue(std::condition_variab
 
 void LoggerImp::Flush()
 {
-    _WaitForEmptyQueue(_flushedSignal);
+    _WaitForEmptyQueue();
 }
 
 unsigned long long LoggerImp::AddHandler(LogType level, LogHandler const& handler, bool queued)
 {
-    auto lock = _WaitForEmptyQueue(_drainedSignal);
+    auto lock = _WaitForEmptyQueue();
     if (!_IsLevel(level))
         return ~0ull;
     if (queued)
@@ -204,7 +203,7 @@ unsigned long long LoggerImp::AddHandler(LogType level, LogHandler const& handle
 
 bool LoggerImp::RemoveHandler(unsigned long long id)
 {
-    auto lock = _WaitForEmptyQueue(_drainedSignal);
+    auto lock = _WaitForEmptyQueue();
     bool const immediate = (id & kImmediateBit) != 0;
     std::unique_lock<std::shared_mutex> guard(_immediateLock, std::defer_lock);
     if (immediate)
@@ -225,33 +224,33 @@ bool LoggerImp::RemoveHandler(unsigned long long id)
 
 void LoggerImp::EnableLogType(LogType level)
 {
-    auto lock = _WaitForEmptyQueue(_drainedSignal);
+    auto lock = _WaitForEmptyQueue();
     if (_IsLevel(level))
         _levelEnabled[level] = true;
 }
 
 void LoggerImp::DisableLogType(LogType level)
 {
-    auto lock = _WaitForEmptyQueue(_drainedSignal);
+    auto lock = _WaitForEmptyQueue();
     if (_IsLevel(level))
         _levelEnabled[level] = false;
 }
 
 void LoggerImp::EnableLogger()
 {
-    auto lock = _WaitForEmptyQueue(_drainedSignal);
+    auto lock = _WaitForEmptyQueue();
     _enabled = true;
 }
 
 void LoggerImp::DisableLogger()
 {
-    auto lock = _WaitForEmptyQueue(_drainedSignal);
+    auto lock = _WaitForEmptyQueue();
     _enabled = false;
 }
 
 void LoggerImp::Clear()
 {
-    auto lock = _WaitForEmptyQueue(_drainedSignal);
+    auto lock = _WaitForEmptyQueue();
     std::unique_lock<std::shared_mutex> guard(_immediateLock);
     _queuedHandlers.clear();
     _immediateHandlers.clear();

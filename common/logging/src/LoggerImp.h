@@ -64,9 +64,6 @@ public:
     void DisableLogger();
     void Clear();
 
-    /// Commands waiting for the worker (for tests and back-pressure).
-    std::size_t QueuedCount() const { return _queue.size(); }
-
     /// Above this many queued commands, logging threads wait.
     static constexpr std::size_t kBackPressureLimit = 1000000;
     /// The identifier that marks an immediate handler.
@@ -79,7 +76,7 @@ private:
     void _Process(LogType level, LogMessage const& message);
     void _ProcessQueue();
     void _SignalWorker();
-    std::unique_lock<std::mutex> _WaitForEmptyQueue(std::condition_variable& signal);
+    std::unique_lock<std::mutex> _WaitForEmptyQueue();
     void _ReportHandlerFailure(char const* what);
     void _DrainQueue();
 
@@ -90,7 +87,7 @@ private:
     mutable std::shared_mutex _immediateLock;
     LockingQueue<ExecuteLogCommand> _queue;
     std::condition_variable _workSignal;
-    std::condition_variable _flushedSignal;
+    // Raised by the worker each time it has emptied the queue.
     std::condition_variable _drainedSignal;
     // Guards the worker's wake-up request, so that no signal is lost between
     // its last look at the queue and its wait; logging threads hold it only

@@ -178,6 +178,20 @@ void _Process(unsigned char* data, unsigned long length, std::uint32_t key, bool
     }
 }
 
+// Key generation over a zero-terminated text; `combine` puts one character into the mixing register.
+template <typename Char, typename Combine> std::uint32_t _KeyGen(Char const* text, Combine combine)
+{
+    std::uint32_t key = kKeyGenInitialKey;
+    std::uint32_t mix = kKeyGenInitialMix;
+    for (; *text != Char(0); ++text)
+    {
+        std::uint32_t const x = combine(mix, *text);
+        key = _EncryptBlock<std::uint32_t>(key, x);
+        mix = x << 8;
+    }
+    return key;
+}
+
 } // namespace
 
 void PDESEncryptData(unsigned char* data, unsigned long length, unsigned int key)
@@ -270,28 +284,15 @@ unsigned char Decode(unsigned char value, unsigned int key)
 
 unsigned int PDESKeyGen(char const* text)
 {
-    std::uint32_t key = kKeyGenInitialKey;
-    std::uint32_t mix = kKeyGenInitialMix;
-    for (; *text != '\0'; ++text)
-    {
-        std::uint32_t const x = mix + static_cast<std::uint32_t>(static_cast<signed char>(*text));
-        key = PDESEncrypt(key, x);
-        mix = x << 8;
-    }
-    return key;
+    return _KeyGen(text, [](std::uint32_t mix, char c) {
+        return mix + static_cast<std::uint32_t>(static_cast<signed char>(c));
+    });
 }
 
 unsigned int PDESKeyGen(wchar_t const* text)
 {
-    std::uint32_t key = kKeyGenInitialKey;
-    std::uint32_t mix = kKeyGenInitialMix;
-    for (; *text != L'\0'; ++text)
-    {
-        std::uint32_t const x = mix | (static_cast<std::uint32_t>(*text) & 0xFFu);
-        key = PDESEncrypt(key, x);
-        mix = x << 8;
-    }
-    return key;
+    return _KeyGen(
+        text, [](std::uint32_t mix, wchar_t c) { return mix | (static_cast<std::uint32_t>(c) & 0xFFu); });
 }
 
 } // namespace TrevCryptography

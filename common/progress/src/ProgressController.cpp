@@ -37,11 +37,10 @@ std::shared_ptr<ProgressController> ProgressController::CreateProgressController
     return controller;
 }
 
-void ProgressController::_SetCurrentMode(ModeGeneric* mode)
+void ProgressController::_SetCurrentMode(std::unique_ptr<ModeGeneric> mode)
 {
-    std::unique_ptr<ModeGeneric> old = std::move(_currentMode);
-    _currentMode.reset(mode);
-    old.reset();
+    // `mode` ends up holding the old mode, destroyed once the new one is in place.
+    _currentMode.swap(mode);
 }
 
 void ProgressController::StartProgress(IProgressReporter*& reporter, ICancelFlag*& cancelFlag)

@@ -43,8 +43,10 @@ public:
     /// one. Throws std::invalid_argument "nested progress percentage is out of
     /// range" for anything else, NaN included.
     std::shared_ptr<IProgressDelegate> CreateNestedController(double fraction);
+    /// The current mode's maximum.
     unsigned long long GetMaxValue() const;
 
+    // As a delegate it does nothing.
     void OnProgressStart(IProgressInfo const&) override {}
     void OnProgressUpdate(IProgressInfo const&) override {}
     void OnProgressFinish(IProgressInfo const&) override {}
@@ -52,12 +54,15 @@ public:
     std::shared_ptr<IProgressDelegate> OnProgressNesting(IProgressInfo const&) override { return nullptr; }
     void OnProgressNotify(std::string const&, boost::any const&) override {}
 
+    /// The current mode.
     ModeGeneric& _GetCurrentMode() { return *_currentMode; }
     ModeGeneric const& _GetCurrentMode() const { return *_currentMode; }
-    /// Replaces the mode and destroys the old one.
-    void _SetCurrentMode(ModeGeneric* mode);
+    /// Replaces the mode (not null) and then destroys the old one.
+    void _SetCurrentMode(std::unique_ptr<ModeGeneric> mode);
+    /// The controller this one is nested in (null: none), kept alive by this one.
     void _SetParentController(std::shared_ptr<ProgressController> parent) { _parent = std::move(parent); }
     ProgressController* _GetParentController() const { return _parent.get(); }
+    /// The delegate the progress reports to (not null).
     std::shared_ptr<IProgressDelegate> const& _GetDelegate() const { return _delegate; }
 
 private:

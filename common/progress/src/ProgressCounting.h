@@ -80,8 +80,8 @@ public:
     ProgressConnection* AsParentIncremental() override { return this; }
 
 protected:
-    /// Called on the creating thread with the published value before and after.
-    virtual void _OnPublished(unsigned long long /*before*/) { this->_PulseSignal(); }
+    /// Called on the creating thread once a new value is published.
+    virtual void _OnPublished() { this->_PulseSignal(); }
 
     unsigned long long _maximum;
     Counter _counter{0};
@@ -92,9 +92,8 @@ private:
     {
         if (!this->_OnCreatingThread())
             return;
-        unsigned long long const before = _published;
         _published = std::min(counted, _maximum);
-        _OnPublished(before);
+        _OnPublished();
     }
 };
 
@@ -126,7 +125,7 @@ public:
     }
 
 protected:
-    void _OnPublished(unsigned long long) override
+    void _OnPublished() override
     {
         unsigned long long const before = _InParentUnits(_passed);
         unsigned long long const now = _InParentUnits(this->_published);

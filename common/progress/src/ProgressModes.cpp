@@ -55,7 +55,7 @@ void ModeStartup::StartProgress(IProgressReporter*& reporter, ICancelFlag*& canc
     reporter = reporting->GetProgressReporter();
     cancelFlag = reporting->GetProgressCancelFlag().get();
     // Destroys this mode: nothing of it may be touched afterwards.
-    _controller._SetCurrentMode(reporting.release());
+    _controller._SetCurrentMode(std::move(reporting));
 }
 
 ModeReporting::ModeReporting(ModeStartup const& startup)
@@ -112,16 +112,16 @@ void ModeReporting::FinishProgress(IProgressReporter*, ICancelFlag*)
 {
     bool const cancelled = _stopController->IsTurnedOn();
     _connection->Finalize(cancelled);
-    ModeGeneric* terminal = nullptr;
+    std::unique_ptr<ModeGeneric> terminal;
     if (cancelled)
-        terminal = new ModeCancelled(_id, GetMaxValue(), GetValue());
+        terminal = std::make_unique<ModeCancelled>(_id, GetMaxValue(), GetValue());
     else
-        terminal = new ModeFinished(_id, GetMaxValue());
+        terminal = std::make_unique<ModeFinished>(_id, GetMaxValue());
     // Keeps the delegate (and the controller, through the reporter) alive
     // while this mode is destroyed and the delegate is told.
     std::shared_ptr<IProgressDelegate> const delegate = _controller._GetDelegate();
     ProgressController& controller = _controller;
-    controller._SetCurrentMode(terminal);
+    controller._SetCurrentMode(std::move(terminal));
     delegate->OnProgressFinish(controller._GetCurrentMode());
 }
 

@@ -48,6 +48,9 @@ bool MInternalUnits::Set(double unitsPerMm)
     if (old == unitsPerMm)
         return true;
     _unitsPerMm.store(unitsPerMm, std::memory_order_relaxed);
+    // Both numbers are in place before anybody is told, so observers convert with the new unit.
+    _unitsPerUserUnit.store(unitsPerMm * _conversionFactor.load(std::memory_order_relaxed),
+                            std::memory_order_relaxed);
     // Observers may register or remove observers from their callback; walk a copy.
     std::vector<IInternalUnitsObserver*> const observers(_observers.begin(), _observers.end());
     bool const changed = true;
@@ -56,8 +59,6 @@ bool MInternalUnits::Set(double unitsPerMm)
         if (_observers.count(observer) != 0)
             observer->_OnInternalUnitsChange(old, unitsPerMm, changed);
     }
-    _unitsPerUserUnit.store(unitsPerMm * _conversionFactor.load(std::memory_order_relaxed),
-                            std::memory_order_relaxed);
     return true;
 }
 

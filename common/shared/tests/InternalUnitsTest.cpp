@@ -149,12 +149,14 @@ public:
         if (changed)
         {
             seenUnits = MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+            seenUserUnits = MInternalUnits::GetInstance()->GetInternalUnitsPerUserUnit();
             nestedPoll = MInternalUnits::GetInstance()->CanChange();
         }
         return true;
     }
     bool nestedPoll = false;
     double seenUnits = 0.0;
+    double seenUserUnits = 0.0;
 };
 
 TEST_F(InternalUnitsTest, ObserverMayCallBackIntoTheSingleton)
@@ -163,6 +165,16 @@ TEST_F(InternalUnitsTest, ObserverMayCallBackIntoTheSingleton)
     ASSERT_TRUE(MInternalUnits::GetInstance()->Set(12345.0));
     EXPECT_EQ(observer.seenUnits, 12345.0);
     EXPECT_TRUE(observer.nestedPoll);
+}
+
+// Observers used to be told before the units per user unit followed, and read the old value.
+TEST_F(InternalUnitsTest, ObserverToldOfAChangeSeesTheNewUserUnit)
+{
+    ASSERT_TRUE(MInternalUnits::GetInstance()->SetConversionFactor(2.0));
+    ReentrantObserver observer;
+    ASSERT_TRUE(MInternalUnits::GetInstance()->Set(5000.0));
+    EXPECT_EQ(observer.seenUnits, 5000.0);
+    EXPECT_EQ(observer.seenUserUnits, 10000.0);
 }
 
 TEST_F(InternalUnitsTest, ConversionFactorScalesUserUnits)

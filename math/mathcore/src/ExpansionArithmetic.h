@@ -125,6 +125,27 @@ inline void TwoOneProduct(double a1, double a0, double b, double* x)
     FastTwoSum(j, k, x[3], x[2]);
 }
 
+// The rounded coordinate differences p - origin of a point in space.
+struct Offset3
+{
+    double x, y, z;
+};
+
+inline Offset3 Offset(double const* p, double const* origin)
+{
+    return {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
+}
+
+// The round-off tails of Offset(p, origin) = (dx, dy, dz).
+inline Offset3 OffsetTail(double const* p, double const* origin, double dx, double dy, double dz)
+{
+    Offset3 tail;
+    TwoDiffTail(p[0], origin[0], dx, tail.x);
+    TwoDiffTail(p[1], origin[1], dy, tail.y);
+    TwoDiffTail(p[2], origin[2], dz, tail.z);
+    return tail;
+}
+
 // Exact a*b - c*d as four components.
 inline void CrossDiff(double a, double b, double c, double d, double* x)
 {

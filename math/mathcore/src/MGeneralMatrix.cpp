@@ -1,18 +1,9 @@
 #include "math/mathcore/MMatrix.h"
 #include "math/mathcore/MSymmetricMatrix.h"
 
+#include "DenseStorage.h"
+
 #include <cstring>
-#include <limits>
-
-namespace
-{
-
-bool _CountFits(std::uint64_t rows, std::uint64_t columns)
-{
-    return columns == 0 || rows <= std::numeric_limits<std::size_t>::max() / sizeof(double) / columns;
-}
-
-} // namespace
 
 MGeneralMatrix::MGeneralMatrix(std::uint64_t rows, std::uint64_t columns)
 {
@@ -48,13 +39,7 @@ MGeneralMatrix& MGeneralMatrix::operator=(MGeneralMatrix const& other)
 
 bool MGeneralMatrix::_Allocate(std::uint64_t rows, std::uint64_t columns)
 {
-    if (!_CountFits(rows, columns))
-        return false;
-    if (!_data || rows * columns != _rows * _columns)
-        _data = std::make_unique_for_overwrite<double[]>(rows * columns > 0 ? rows * columns : 1);
-    _rows = rows;
-    _columns = columns;
-    return true;
+    return DenseStorage::Resize(_data, _rows, _columns, rows, columns);
 }
 
 bool MGeneralMatrix::SetDimensions(std::uint64_t rows, std::uint64_t columns)

@@ -1,5 +1,7 @@
 #include "math/mathcore/MMatrix.h"
 
+#include "DenseStorage.h"
+
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -61,13 +63,7 @@ void MGeneralMatrix::RetrieveMemory(MLUMatrix& lu)
 
 bool MLUMatrix::SetDimensions(std::uint64_t rows, std::uint64_t columns)
 {
-    if (columns != 0 && rows > SIZE_MAX / sizeof(double) / columns)
-        return false;
-    if (!_data || rows * columns != _rows * _columns)
-        _data = std::make_unique_for_overwrite<double[]>(rows * columns > 0 ? rows * columns : 1);
-    _rows = rows;
-    _columns = columns;
-    return true;
+    return DenseStorage::Resize(_data, _rows, _columns, rows, columns);
 }
 
 bool MLUMatrix::SolveLUxy(double* b) const

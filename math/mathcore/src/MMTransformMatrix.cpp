@@ -188,8 +188,7 @@ MMTransformMatrix& MMTransformMatrix::PostMultiply(MMTransformMatrix const& b)
 
 MMTransformMatrix& MMTransformMatrix::operator*=(MMTransformMatrix const& b)
 {
-    _Multiply(b, false);
-    return *this;
+    return PostMultiply(b);
 }
 
 void MMTransformMatrix::_Multiply(MMTransformMatrix const& b, bool keepClass)

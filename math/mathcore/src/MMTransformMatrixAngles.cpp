@@ -51,39 +51,49 @@ double ToDegrees(double radians)
     return radians * 180.0 / kPi;
 }
 
+// The three angles (radians) of a rotation whose `tilted` column is read against `pole` and whose
+// `middle` column is turned back onto Y: beta tilts the column out of the plane normal to `pole`,
+// gamma turns its projection away from `reference` about `pole`, and alpha, after gamma and beta
+// (signed by betaSign) are undone, turns the middle column onto Y about `reference`.
+struct EulerAngles
+{
+    double alpha, beta, gamma;
+};
+
+EulerAngles _Decompose(Vec const& tilted, Vec const& middle, Vec const& pole, Vec const& reference,
+                       double betaSign)
+{
+    const Vec Y(0, 1, 0);
+    const double beta = kPi / 2.0 - UnsignedAngle(tilted, pole);
+    const Vec v = tilted - pole * tilted.Dot(pole);
+    const double gamma = SignedAngle(reference, v, pole);
+    const Vec middleBack = Rotated(Y, betaSign * beta, Rotated(pole, -gamma, middle));
+    return {SignedAngle(middleBack, Y, reference), beta, gamma};
+}
+
 } // namespace
 
 bool MMTransformMatrix::GetRotationXYZ(double& x, double& y, double& z) const
 {
-    const Vec X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
     Vec c0, c1;
     GetColumn(c0, 0);
     GetColumn(c1, 1);
-    const double beta = kPi / 2.0 - UnsignedAngle(c0, Z);
-    const Vec v = c0 - Z * c0.Dot(Z);
-    const double gamma = SignedAngle(X, v, Z);
-    const Vec c1r = Rotated(Y, beta, Rotated(Z, -gamma, c1));
-    const double alpha = SignedAngle(c1r, Y, X);
-    x = ToDegrees(-alpha);
-    y = ToDegrees(-beta);
-    z = ToDegrees(gamma);
+    const EulerAngles a = _Decompose(c0, c1, Vec(0, 0, 1), Vec(1, 0, 0), 1.0);
+    x = ToDegrees(-a.alpha);
+    y = ToDegrees(-a.beta);
+    z = ToDegrees(a.gamma);
     return true;
 }
 
 bool MMTransformMatrix::GetRotationZYX(double& x, double& y, double& z) const
 {
-    const Vec X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
     Vec c1, c2;
     GetColumn(c1, 1);
     GetColumn(c2, 2);
-    const double beta = kPi / 2.0 - UnsignedAngle(c2, X);
-    const Vec v = c2 - X * c2.Dot(X);
-    const double gamma = SignedAngle(Z, v, X);
-    const Vec c1r = Rotated(Y, -beta, Rotated(X, -gamma, c1));
-    const double alpha = SignedAngle(c1r, Y, Z);
-    x = ToDegrees(gamma);
-    y = ToDegrees(beta);
-    z = ToDegrees(-alpha);
+    const EulerAngles a = _Decompose(c2, c1, Vec(1, 0, 0), Vec(0, 0, 1), -1.0);
+    x = ToDegrees(a.gamma);
+    y = ToDegrees(a.beta);
+    z = ToDegrees(-a.alpha);
     return true;
 }
 

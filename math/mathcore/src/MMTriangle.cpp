@@ -195,37 +195,53 @@ double Get3DSquaredPoint2Triangle(P const& p, P const& v0, P const& v1, P const&
         auto quadratic = [&]() {
             return s * (a00 * s + a01 * t + 2 * b0) + t * (a01 * s + a11 * t + 2 * b1) + c;
         };
-        // The minimum on the edge s = 0 (t in [0, 1]).
-        auto edgeS0 = [&]() {
-            s = 0;
-            if (b1 >= 0)
+        // Squared distances at the corners s = 1 and t = 1.
+        double const cornerS = a00 + 2 * b0 + c;
+        double const cornerT = a11 + 2 * b1 + c;
+        // The minimum on the edge v = 0 with u in [0, 1]; bU and aUU are u's coefficients.
+        auto edgeAxis = [&](double& u, double& v, double bU, double aUU, double cornerU) {
+            v = 0;
+            if (bU >= 0)
             {
-                t = 0;
+                u = 0;
                 return c;
             }
-            if (-b1 >= a11)
+            if (-bU >= aUU)
             {
-                t = 1;
-                return a11 + 2 * b1 + c;
+                u = 1;
+                return cornerU;
             }
-            t = -b1 / a11;
-            return b1 * t + c;
+            u = -bU / aUU;
+            return bU * u + c;
         };
-        // The minimum on the edge t = 0 (s in [0, 1]).
-        auto edgeT0 = [&]() {
-            t = 0;
-            if (b0 >= 0)
+        auto edgeS0 = [&]() { return edgeAxis(t, s, b1, a11, cornerT); };
+        auto edgeT0 = [&]() { return edgeAxis(s, t, b0, a00, cornerS); };
+        // The minimum on the edge s + t = 1 for a positive numerator of u (v = 1 - u).
+        auto edgeST1 = [&](double numer, double& u, double& v, double cornerU) {
+            double const denom = a00 - 2 * a01 + a11;
+            if (numer >= denom)
             {
-                s = 0;
-                return c;
+                u = 1;
+                v = 0;
+                return cornerU;
             }
-            if (-b0 >= a00)
+            u = numer / denom;
+            v = 1 - u;
+            return quadratic();
+        };
+        // The regions beyond a corner of the hypotenuse: the minimum lies on the edge s + t = 1 or on
+        // the edge v = 0, u running along the hypotenuse towards that corner.
+        auto corner = [&](double& u, double& v, double tmp0, double tmp1, double cornerU, double cornerV,
+                          auto const& edgeV) {
+            if (tmp1 > tmp0)
+                return edgeST1(tmp1 - tmp0, u, v, cornerU);
+            if (tmp1 <= 0)
             {
-                s = 1;
-                return a00 + 2 * b0 + c;
+                u = 0;
+                v = 1;
+                return cornerV;
             }
-            s = -b0 / a00;
-            return b0 * s + c;
+            return edgeV();
         };
         double sqrDist;
         if (s + t <= det)
@@ -242,61 +258,9 @@ double Get3DSquaredPoint2Triangle(P const& p, P const& v0, P const& v1, P const&
             }
         }
         else if (s < 0) // region 2
-        {
-            double const tmp0 = a01 + b0, tmp1 = a11 + b1;
-            if (tmp1 > tmp0)
-            {
-                double const numer = tmp1 - tmp0, denom = a00 - 2 * a01 + a11;
-                if (numer >= denom)
-                {
-                    s = 1;
-                    t = 0;
-                    sqrDist = a00 + 2 * b0 + c;
-                }
-                else
-                {
-                    s = numer / denom;
-                    t = 1 - s;
-                    sqrDist = quadratic();
-                }
-            }
-            else if (tmp1 <= 0)
-            {
-                s = 0;
-                t = 1;
-                sqrDist = a11 + 2 * b1 + c;
-            }
-            else
-                sqrDist = edgeS0();
-        }
+            sqrDist = corner(s, t, a01 + b0, a11 + b1, cornerS, cornerT, edgeS0);
         else if (t < 0) // region 6
-        {
-            double const tmp0 = a01 + b1, tmp1 = a00 + b0;
-            if (tmp1 > tmp0)
-            {
-                double const numer = tmp1 - tmp0, denom = a00 - 2 * a01 + a11;
-                if (numer >= denom)
-                {
-                    t = 1;
-                    s = 0;
-                    sqrDist = a11 + 2 * b1 + c;
-                }
-                else
-                {
-                    t = numer / denom;
-                    s = 1 - t;
-                    sqrDist = quadratic();
-                }
-            }
-            else if (tmp1 <= 0)
-            {
-                t = 0;
-                s = 1;
-                sqrDist = a00 + 2 * b0 + c;
-            }
-            else
-                sqrDist = edgeT0();
-        }
+            sqrDist = corner(t, s, a01 + b1, a00 + b0, cornerT, cornerS, edgeT0);
         else // region 1
         {
             double const numer = a11 + b1 - a01 - b0;
@@ -304,24 +268,10 @@ double Get3DSquaredPoint2Triangle(P const& p, P const& v0, P const& v1, P const&
             {
                 s = 0;
                 t = 1;
-                sqrDist = a11 + 2 * b1 + c;
+                sqrDist = cornerT;
             }
             else
-            {
-                double const denom = a00 - 2 * a01 + a11;
-                if (numer >= denom)
-                {
-                    s = 1;
-                    t = 0;
-                    sqrDist = a00 + 2 * b0 + c;
-                }
-                else
-                {
-                    s = numer / denom;
-                    t = 1 - s;
-                    sqrDist = quadratic();
-                }
-            }
+                sqrDist = edgeST1(numer, s, t, cornerS);
         }
         result = sqrDist;
         w0 = 1 - s - t;

@@ -80,6 +80,18 @@ void _SymmetricEigenValues(MMatrix3x3 const& a, double values[3])
                 values[i] = values[j] = 0.5 * (values[i] + values[j]);
 }
 
+// Three values in descending order.
+void _SortDescending(double values[3])
+{
+    auto order = [&](int i, int j) {
+        if (values[j] > values[i])
+            std::swap(values[i], values[j]);
+    };
+    order(0, 1);
+    order(1, 2);
+    order(0, 1);
+}
+
 bool _IsSymmetric(MMatrix3x3 const& a)
 {
     return a.m[0][1] == a.m[1][0] && a.m[0][2] == a.m[2][0] && a.m[1][2] == a.m[2][1];
@@ -283,13 +295,7 @@ bool MMatrix3x3::SquareRootInverse()
     double values[3];
     if (!GetEigenValues(values))
         return false;
-    auto order = [&](int i, int j) {
-        if (values[j] > values[i])
-            std::swap(values[i], values[j]);
-    };
-    order(0, 1);
-    order(1, 2);
-    order(0, 1);
+    _SortDescending(values);
     for (double v : values)
         if (v < kEps10)
             return false;
@@ -305,13 +311,7 @@ bool MMatrix3x3::SquareRootPseudoInverse()
     double values[3];
     if (!_GetTwoEigenvalues(values))
         return false;
-    auto order = [&](int i, int j) {
-        if (values[j] > values[i])
-            std::swap(values[i], values[j]);
-    };
-    order(0, 1);
-    order(1, 2);
-    order(0, 1);
+    _SortDescending(values);
     double const a = values[0], b = values[1], c = values[2];
     if (std::fabs(c) > kEps10 || b < kEps10)
         return false;

@@ -90,6 +90,18 @@ int _EndRule(double x, double x0, double x1)
     return -1;
 }
 
+// a or b at the ends (see _EndRule), otherwise blend(x, x0, x1) in single precision.
+template <typename T, typename Blend>
+T _Diminishing(double x, double x0, double x1, T const& a, T const& b, Blend blend)
+{
+    int const end = _EndRule(x, x0, x1);
+    if (end == 0)
+        return a;
+    if (end == 1)
+        return b;
+    return blend(static_cast<float>(x), static_cast<float>(x0), static_cast<float>(x1));
+}
+
 double _Lerp(float wa, float wb, double a, double b)
 {
     return static_cast<double>(wa) * a + static_cast<double>(wb) * b;
@@ -116,26 +128,18 @@ MMPoint3d<float> _Cosine(double c, MMPoint3d<float> const& a, MMPoint3d<float> c
 
 template <typename T> T LinearDiminishing(double x, double x0, double x1, T const& a, T const& b)
 {
-    int const end = _EndRule(x, x0, x1);
-    if (end == 0)
-        return a;
-    if (end == 1)
-        return b;
-    float const fx = static_cast<float>(x), f0 = static_cast<float>(x0), f1 = static_cast<float>(x1);
-    float const span = f1 - f0;
-    return _Lerp((f1 - fx) / span, (fx - f0) / span, a, b);
+    return _Diminishing(x, x0, x1, a, b, [&](float fx, float f0, float f1) {
+        float const span = f1 - f0;
+        return _Lerp((f1 - fx) / span, (fx - f0) / span, a, b);
+    });
 }
 
 template <typename T> T QuadraticDiminishing(double x, double x0, double x1, T const& a, T const& b)
 {
-    int const end = _EndRule(x, x0, x1);
-    if (end == 0)
-        return a;
-    if (end == 1)
-        return b;
-    float const fx = static_cast<float>(x), f0 = static_cast<float>(x0), f1 = static_cast<float>(x1);
-    float const argument = 3.1415927f * (fx - f0) / (f1 - f0);
-    return _Cosine(std::cos(static_cast<double>(argument)), a, b);
+    return _Diminishing(x, x0, x1, a, b, [&](float fx, float f0, float f1) {
+        float const argument = 3.1415927f * (fx - f0) / (f1 - f0);
+        return _Cosine(std::cos(static_cast<double>(argument)), a, b);
+    });
 }
 
 template <typename T> T DumbAddDiminishing(double, double, double, T const&, T const& b)

@@ -55,7 +55,9 @@ bool MLowerTriangularMatrix::SetDimensions(std::uint64_t rows, std::uint64_t col
 {
     if (!_PackedFits(rows))
         return false;
-    if (!_data || rows * columns != _rows * _columns)
+    // The packed size follows the row count alone: keeping the array for an equal rows * columns of
+    // another shape would leave it too small.
+    if (!_data || _PackedCount(rows) != _PackedCount(_rows))
         _data = std::make_unique_for_overwrite<double[]>(_PackedCount(rows) > 0 ? _PackedCount(rows) : 1);
     _rows = rows;
     _columns = columns;

@@ -120,18 +120,10 @@ double InSphereExact(double const* pa, double const* pb, double const* pc, doubl
 
 double insphere(double const* pa, double const* pb, double const* pc, double const* pd, double const* pe)
 {
-    double const aex = pa[0] - pe[0];
-    double const bex = pb[0] - pe[0];
-    double const cex = pc[0] - pe[0];
-    double const dex = pd[0] - pe[0];
-    double const aey = pa[1] - pe[1];
-    double const bey = pb[1] - pe[1];
-    double const cey = pc[1] - pe[1];
-    double const dey = pd[1] - pe[1];
-    double const aez = pa[2] - pe[2];
-    double const bez = pb[2] - pe[2];
-    double const cez = pc[2] - pe[2];
-    double const dez = pd[2] - pe[2];
+    auto const [aex, aey, aez] = Offset(pa, pe);
+    auto const [bex, bey, bez] = Offset(pb, pe);
+    auto const [cex, cey, cez] = Offset(pc, pe);
+    auto const [dex, dey, dez] = Offset(pd, pe);
 
     double const aexbey = aex * bey;
     double const bexaey = bex * aey;
@@ -201,18 +193,10 @@ double insphere(double const* pa, double const* pb, double const* pc, double con
 double insphereadapt(double const* pa, double const* pb, double const* pc, double const* pd, double const* pe,
                      double permanent)
 {
-    double const aex = pa[0] - pe[0];
-    double const bex = pb[0] - pe[0];
-    double const cex = pc[0] - pe[0];
-    double const dex = pd[0] - pe[0];
-    double const aey = pa[1] - pe[1];
-    double const bey = pb[1] - pe[1];
-    double const cey = pc[1] - pe[1];
-    double const dey = pd[1] - pe[1];
-    double const aez = pa[2] - pe[2];
-    double const bez = pb[2] - pe[2];
-    double const cez = pc[2] - pe[2];
-    double const dez = pd[2] - pe[2];
+    auto const [aex, aey, aez] = Offset(pa, pe);
+    auto const [bex, bey, bez] = Offset(pb, pe);
+    auto const [cex, cey, cez] = Offset(pc, pe);
+    auto const [dex, dey, dez] = Offset(pd, pe);
 
     double ab[4], bc[4], cd[4], da[4], ac[4], bd[4];
     CrossDiff(aex, bey, bex, aey, ab);
@@ -244,20 +228,10 @@ double insphereadapt(double const* pa, double const* pb, double const* pc, doubl
     if (det >= errbound || -det >= errbound)
         return det;
 
-    double aextail, aeytail, aeztail, bextail, beytail, beztail;
-    double cextail, ceytail, ceztail, dextail, deytail, deztail;
-    TwoDiffTail(pa[0], pe[0], aex, aextail);
-    TwoDiffTail(pa[1], pe[1], aey, aeytail);
-    TwoDiffTail(pa[2], pe[2], aez, aeztail);
-    TwoDiffTail(pb[0], pe[0], bex, bextail);
-    TwoDiffTail(pb[1], pe[1], bey, beytail);
-    TwoDiffTail(pb[2], pe[2], bez, beztail);
-    TwoDiffTail(pc[0], pe[0], cex, cextail);
-    TwoDiffTail(pc[1], pe[1], cey, ceytail);
-    TwoDiffTail(pc[2], pe[2], cez, ceztail);
-    TwoDiffTail(pd[0], pe[0], dex, dextail);
-    TwoDiffTail(pd[1], pe[1], dey, deytail);
-    TwoDiffTail(pd[2], pe[2], dez, deztail);
+    auto const [aextail, aeytail, aeztail] = OffsetTail(pa, pe, aex, aey, aez);
+    auto const [bextail, beytail, beztail] = OffsetTail(pb, pe, bex, bey, bez);
+    auto const [cextail, ceytail, ceztail] = OffsetTail(pc, pe, cex, cey, cez);
+    auto const [dextail, deytail, deztail] = OffsetTail(pd, pe, dex, dey, dez);
     if (aextail == 0.0 && aeytail == 0.0 && aeztail == 0.0 && bextail == 0.0 && beytail == 0.0 &&
         beztail == 0.0 && cextail == 0.0 && ceytail == 0.0 && ceztail == 0.0 && dextail == 0.0 &&
         deytail == 0.0 && deztail == 0.0)

@@ -37,15 +37,9 @@ int TailTerm(double xtail, double ytail, double ox, double oy, double* out)
 
 double orient3d(double const* pa, double const* pb, double const* pc, double const* pd)
 {
-    double const adx = pa[0] - pd[0];
-    double const bdx = pb[0] - pd[0];
-    double const cdx = pc[0] - pd[0];
-    double const ady = pa[1] - pd[1];
-    double const bdy = pb[1] - pd[1];
-    double const cdy = pc[1] - pd[1];
-    double const adz = pa[2] - pd[2];
-    double const bdz = pb[2] - pd[2];
-    double const cdz = pc[2] - pd[2];
+    auto const [adx, ady, adz] = Offset(pa, pd);
+    auto const [bdx, bdy, bdz] = Offset(pb, pd);
+    auto const [cdx, cdy, cdz] = Offset(pc, pd);
 
     double const bdxcdy = bdx * cdy;
     double const cdxbdy = cdx * bdy;
@@ -79,16 +73,9 @@ double orient3d(double const* pa, double const* pb, double const* pc, double con
     if (det >= errbound || -det >= errbound)
         return det;
 
-    double adxtail, bdxtail, cdxtail, adytail, bdytail, cdytail, adztail, bdztail, cdztail;
-    TwoDiffTail(pa[0], pd[0], adx, adxtail);
-    TwoDiffTail(pb[0], pd[0], bdx, bdxtail);
-    TwoDiffTail(pc[0], pd[0], cdx, cdxtail);
-    TwoDiffTail(pa[1], pd[1], ady, adytail);
-    TwoDiffTail(pb[1], pd[1], bdy, bdytail);
-    TwoDiffTail(pc[1], pd[1], cdy, cdytail);
-    TwoDiffTail(pa[2], pd[2], adz, adztail);
-    TwoDiffTail(pb[2], pd[2], bdz, bdztail);
-    TwoDiffTail(pc[2], pd[2], cdz, cdztail);
+    auto const [adxtail, adytail, adztail] = OffsetTail(pa, pd, adx, ady, adz);
+    auto const [bdxtail, bdytail, bdztail] = OffsetTail(pb, pd, bdx, bdy, bdz);
+    auto const [cdxtail, cdytail, cdztail] = OffsetTail(pc, pd, cdx, cdy, cdz);
     if (adxtail == 0.0 && bdxtail == 0.0 && cdxtail == 0.0 && adytail == 0.0 && bdytail == 0.0 &&
         cdytail == 0.0 && adztail == 0.0 && bdztail == 0.0 && cdztail == 0.0)
         return det;

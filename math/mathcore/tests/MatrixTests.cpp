@@ -91,6 +91,22 @@ TEST(MatrixStorage, GeneralKeepsValuesWhenCountIsUnchanged)
     EXPECT_EQ(emptyCopy.GetNumRows(), 0u);
 }
 
+// 2 x 6 and 3 x 4 have the same element count but need 3 and 6 packed values: the second shape used to
+// keep the three-value array and write past it (caught by the address sanitizer).
+TEST(MatrixStorage, LowerTriangularGrowsWhenRowsGrowAtAnEqualElementCount)
+{
+    MLowerTriangularMatrix l;
+    ASSERT_TRUE(l.SetDimensions(2, 6));
+    ASSERT_TRUE(l.SetDimensions(3, 4));
+    for (std::uint64_t i = 0; i < 3; ++i)
+        for (std::uint64_t j = 0; j <= i; ++j)
+            l.Element(i, j) = static_cast<double>(10 * i + j);
+    for (std::uint64_t i = 0; i < 3; ++i)
+        for (std::uint64_t j = 0; j <= i; ++j)
+            EXPECT_EQ(l.Value(i, j), static_cast<double>(10 * i + j)) << i << "," << j;
+    EXPECT_EQ(l.Value(0, 2), 0.0);
+}
+
 TEST(MatrixStorage, RefusesDimensionsBeyondTheAddressSpace)
 {
     MGeneralMatrix m;

@@ -48,6 +48,18 @@ TEST(SmalMatrix, IsColumnMajorAndZeroFilled)
     EXPECT_EQ(m.storage()[1 + 2 * 2], 7.0);
 }
 
+// rows * columns used to wrap round to a small count, leaving storage far smaller than the dimensions.
+TEST(SmalMatrix, RefusesDimensionsWhoseElementCountOverflows)
+{
+    std::size_t const huge = std::size_t(1) << 40;
+    EXPECT_THROW((DenseMatrix(huge, huge)), std::length_error);
+    DenseMatrix m(2, 3);
+    EXPECT_THROW(m.reset(huge, huge), std::length_error);
+    EXPECT_EQ(m.rows(), 2u);
+    EXPECT_EQ(m.columns(), 3u);
+    EXPECT_EQ(m.storage().size(), 6u);
+}
+
 TEST(SmalMatrix, StdArrayVectorRefusesLengthAboveItsSize)
 {
     EXPECT_THROW((numeric_vector_std_array<double, 3>(4)), std::invalid_argument);

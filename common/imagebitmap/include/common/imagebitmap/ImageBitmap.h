@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace TrevSDK::Common
 {
@@ -18,7 +19,8 @@ public:
     ImageBitmap(ImageBitmap const& other);
     /// Deep copy; the new pixel array is built before the old one is freed.
     ImageBitmap& operator=(ImageBitmap const& other);
-    ~ImageBitmap();
+    /// Frees the pixels.
+    ~ImageBitmap() = default;
 
     /// Exchanges pixels, size and aspect with `other`.
     void swap(ImageBitmap& other) noexcept;
@@ -45,19 +47,21 @@ public:
     void CreateGridBitmap(unsigned long cellWidth, unsigned long cellHeight, unsigned long size);
 
     /// The pixel array (width x height words, row by row), null when empty.
-    std::uint64_t* GetPixels() { return _pixels; }
-    std::uint64_t const* GetPixels() const { return _pixels; }
+    std::uint64_t* GetPixels() { return _pixels.get(); }
+    std::uint64_t const* GetPixels() const { return _pixels.get(); }
     /// The pixel at column x, row y; both must be inside the bitmap.
     std::uint64_t GetPixel(std::uint64_t x, std::uint64_t y) const { return _pixels[x + y * _width]; }
     /// Sets the pixel at column x, row y; both must be inside the bitmap.
     void SetPixel(std::uint64_t x, std::uint64_t y, std::uint64_t value) { _pixels[x + y * _width] = value; }
+    /// Width in pixels.
     std::uint64_t GetWidth() const { return _width; }
+    /// Height in pixels.
     std::uint64_t GetHeight() const { return _height; }
     /// Width / height as set by the last size change; 1.0 for a new bitmap.
     float GetAspect() const { return _aspect; }
 
 private:
-    std::uint64_t* _pixels = nullptr;
+    std::unique_ptr<std::uint64_t[]> _pixels;
     std::uint64_t _width = 0;
     std::uint64_t _height = 0;
     float _aspect = 1.0f;

@@ -18,6 +18,7 @@ public:
     /// Lines use `formatter` (not null).
     explicit DebugOutputHandler(std::shared_ptr<ILogInfoFormatter> formatter);
 
+    /// Writes the line of `info`.
     void operator()(LogInfo const& info);
 
 private:

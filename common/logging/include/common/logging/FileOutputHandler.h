@@ -28,6 +28,7 @@ public:
     /// The same with the given formatter (shared between copies; not null).
     FileOutputHandler(std::string path, std::shared_ptr<ILogInfoFormatter> formatter, bool flush,
                       bool append);
+    /// A copy writing to the same open file.
     FileOutputHandler(FileOutputHandler const&) = default;
     FileOutputHandler& operator=(FileOutputHandler const&) = delete;
     ~FileOutputHandler() = default;
@@ -39,11 +40,10 @@ public:
     bool IsOpen() const { return _file != nullptr; }
 
 private:
-    void _Initialize();
+    void _Open(bool append);
 
     std::shared_ptr<ILogInfoFormatter> _formatter;
     bool _flush;
-    bool _append;
     std::string _path;
     std::shared_ptr<std::FILE> _file;
     std::mutex* _pathMutex = nullptr;

@@ -11,6 +11,9 @@ namespace TrevSDK::Common::Logging
 class ILogger
 {
 public:
+    /// Logs `message` at the trace, info, warning or error level: queued for the
+    /// queued handlers and passed at once to the immediate ones, which also
+    /// receive the higher levels.
     virtual void Trace(LogMessage const& message) = 0;
     virtual void Info(LogMessage const& message) = 0;
     virtual void Warning(LogMessage const& message) = 0;

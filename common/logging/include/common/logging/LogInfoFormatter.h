@@ -26,6 +26,7 @@ class DefaultFormatter : public ILogInfoFormatter
 public:
     /// `timeFormat` is a strftime pattern such as "%H:%M:%S".
     explicit DefaultFormatter(std::string const& timeFormat) : _timeFormat(timeFormat) {}
+    /// The default line for `info`.
     std::string FormatLogInfo(LogInfo const& info) override;
 
 private:

@@ -12,9 +12,11 @@ namespace TrevSDK::Common::Logging
 class LogMessage
 {
 public:
+    /// An empty text.
     LogMessage() = default;
     /// Starts with `text` (must not be null). Implicit, so that `logger.Info("text")` works.
     LogMessage(char const* text) { _stream << text; }
+    /// Starts with `text`; implicit for the same reason.
     LogMessage(std::string const& text) { _stream << text; }
 
     /// Appends a value as a standard output stream writes it.
@@ -23,7 +25,7 @@ public:
         _stream << value;
         return *this;
     }
-    /// Applies a stream manipulator such as std::hex.
+    /// Applies a stream manipulator such as std::endl or std::hex.
     LogMessage& operator<<(std::ostream& (*manipulator)(std::ostream&))
     {
         _stream << manipulator;

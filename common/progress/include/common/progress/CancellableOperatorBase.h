@@ -14,6 +14,7 @@ public:
     virtual ~IProgressCancelObserver() = default;
     /// Connects the reporter of the current run (not owned; it outlives the connection).
     virtual void Initalize(BaseProgressReporter* reporter) = 0;
+    /// True when the current run is cancelled.
     virtual bool IsCancelled() = 0;
 };
 
@@ -21,7 +22,9 @@ public:
 class DefaultCancelObserver : public IProgressCancelObserver
 {
 public:
+    /// Keeps `reporter` (may be null) for the questions that follow.
     void Initalize(BaseProgressReporter* reporter) override { _reporter = reporter; }
+    /// The connected reporter's IsCancelled; false without one.
     bool IsCancelled() override;
 
 private:

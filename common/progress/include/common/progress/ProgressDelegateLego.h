@@ -23,11 +23,14 @@ public:
     /// A new delegate without handlers.
     static std::shared_ptr<ProgressDelegateLego> Create();
 
+    /// Replace the handler called on the start, on each update or on the end
+    /// of a progress; an empty handler means nothing is called.
     virtual void SetHandlerOnStart(InfoHandler const& handler) = 0;
     virtual void SetHandlerOnUpdate(InfoHandler const& handler) = 0;
     virtual void SetHandlerOnFinish(InfoHandler const& handler) = 0;
     /// Without a nesting handler, nested progresses report to the stub delegate.
     virtual void SetHandlerOnNesting(NestingHandler const& handler) = 0;
+    /// Replaces the handler of named notifications; empty means they are dropped.
     virtual void SetHandlerOnNotify(NotifyHandler const& handler) = 0;
     /// Cancels the running progress (any thread).
     virtual void Cancel() = 0;

@@ -34,6 +34,7 @@ public:
     /// reporter already or whose parent has ended.
     BaseProgressReporter(std::shared_ptr<IProgressDelegate> const& delegate, std::string const& scope,
                          unsigned long long maximum, bool cancellable);
+    /// Ends the progress, as cancelled or as finished (see the class).
     ~BaseProgressReporter();
 
     BaseProgressReporter(BaseProgressReporter const&) = delete;
@@ -59,6 +60,7 @@ protected:
 class IncrementalProgressReporter : public BaseProgressReporter
 {
 public:
+    /// As BaseProgressReporter's constructor.
     IncrementalProgressReporter(std::shared_ptr<IProgressDelegate> const& delegate, std::string const& scope,
                                 unsigned long long maximum, bool cancellable)
         : BaseProgressReporter(delegate, scope, maximum, cancellable)
@@ -72,6 +74,7 @@ public:
     void operator=(unsigned long long value);
     /// Publishes what other threads have added and signals, without a change of value.
     void Pulse();
+    /// The maximum given at construction.
     unsigned long long GetMaxValue() const;
 };
 

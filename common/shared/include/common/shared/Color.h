@@ -15,15 +15,18 @@ public:
     Color() = default;
     /// Red, green and blue; alpha 1.
     Color(float red, float green, float blue);
+    /// The four channels as given (not limited).
     Color(float red, float green, float blue, float alpha);
     Color(Color const&) = default;
     Color& operator=(Color const&) = default;
 
     /// All four channels back to -1 (undefined).
     void Reset();
+    /// Sets the four channels as given (not limited).
     void Set(float red, float green, float blue, float alpha);
     /// Sets red, green and blue; alpha is unchanged.
     void Set(float red, float green, float blue);
+    /// Reads red, green and blue, or all four channels.
     void Get(float& red, float& green, float& blue) const;
     void Get(float& red, float& green, float& blue, float& alpha) const;
 
@@ -32,6 +35,7 @@ public:
 
     /// All four channels equal as floats (a NaN channel never compares equal).
     bool operator==(Color const& other) const;
+    /// Not operator==.
     bool operator!=(Color const& other) const { return !(*this == other); }
 
     /// A channel as a byte: limited to at most 1, then round(value * 255) when

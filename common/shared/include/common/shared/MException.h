@@ -41,12 +41,14 @@ public:
 
 protected:
     MException() = default;
+    /// An exception of `errorCode` described by `typeTable` (not owned; static).
     MException(std::uint64_t errorCode, sType const* typeTable) : _errorCode(errorCode), _typeTable(typeTable)
     {
     }
 
     /// The entry for `code`, walking `table` and then its bases; null when none.
     static sType const* _Find(sType const* table, std::uint64_t code);
+    /// GetName and GetDescription searched from `table` instead of this object's table.
     char const* _GetName(sType const* table) const;
     char const* _GetDescription(sType const* table) const;
 

@@ -93,6 +93,7 @@ public:
     MMTransformMatrix& PreMultiply(MMTransformMatrix const& b);
     // M <- M b (b applied before this); inverse kept as for PreMultiply.
     MMTransformMatrix& PostMultiply(MMTransformMatrix const& b);
+    // The same as PostMultiply(b).
     MMTransformMatrix& operator*=(MMTransformMatrix const& b);
     // The post-multiplication M <- M b itself; with keepClass true the class is not recomputed.
     void _Multiply(MMTransformMatrix const& b, bool keepClass);

@@ -16,8 +16,8 @@ public:
     MLowerTriangularMatrix& operator=(MLowerTriangularMatrix const& other);
     ~MLowerTriangularMatrix() = default;
 
-    // New storage of rows (rows + 1) / 2 values when rows * columns differs from the present count or there
-    // is none. Callers pass rows = columns.
+    // New storage of rows (rows + 1) / 2 values when that count differs from the present one or there is
+    // none; false, nothing changed, when it does not fit the address space. Callers pass rows = columns.
     bool SetDimensions(std::uint64_t rows, std::uint64_t columns) override;
     double& Element(std::uint64_t row, std::uint64_t column) override;
     double Value(std::uint64_t row, std::uint64_t column) const override;

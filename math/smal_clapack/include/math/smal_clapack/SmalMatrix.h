@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -23,9 +24,12 @@ public:
     /// Keeps the first elements, drops the surplus or appends zeros up to n.
     void resize(std::size_t n) { _values.resize(n, T(0)); }
 
+    /// The number of elements.
     std::size_t size() const { return _values.size(); }
+    /// Element i (below size()); no bounds check.
     T& operator[](std::size_t i) { return _values[i]; }
     T const& operator[](std::size_t i) const { return _values[i]; }
+    /// The first element of the contiguous storage.
     T* data() { return _values.data(); }
     T const* data() const { return _values.data(); }
 
@@ -59,9 +63,12 @@ public:
         _size = n;
     }
 
+    /// The present length.
     std::size_t size() const { return _size; }
+    /// Element i (below size()); no bounds check.
     T& operator[](std::size_t i) { return _values[i]; }
     T const& operator[](std::size_t i) const { return _values[i]; }
+    /// The first element of the contiguous storage.
     T* data() { return _values.data(); }
     T const* data() const { return _values.data(); }
 
@@ -79,21 +86,24 @@ public:
     using value_type = typename V::value_type;
 
     numeric_matrix() = default;
-    /// rows x columns zeros.
+    /// rows x columns zeros. Throws std::length_error when rows * columns overflows.
     numeric_matrix(std::size_t rows, std::size_t columns)
-        : _storage(rows * columns), _rows(rows), _columns(columns)
+        : _storage(_Count(rows, columns)), _rows(rows), _columns(columns)
     {
     }
 
-    /// Gives the matrix rows x columns zeros; previous contents are dropped.
+    /// Gives the matrix rows x columns zeros; previous contents are dropped. Throws std::length_error,
+    /// the matrix unchanged, when rows * columns overflows.
     void reset(std::size_t rows, std::size_t columns)
     {
-        _storage.reset(rows * columns);
+        _storage.reset(_Count(rows, columns));
         _rows = rows;
         _columns = columns;
     }
 
+    /// The number of rows.
     std::size_t rows() const { return _rows; }
+    /// The number of columns.
     std::size_t columns() const { return _columns; }
     /// Element (i, j); no bounds check.
     value_type& operator()(std::size_t i, std::size_t j) { return _storage[i + j * _rows]; }
@@ -103,6 +113,13 @@ public:
     V const& storage() const { return _storage; }
 
 private:
+    static std::size_t _Count(std::size_t rows, std::size_t columns)
+    {
+        if (columns != 0 && rows > std::numeric_limits<std::size_t>::max() / columns)
+            throw std::length_error("matrix dimensions overflow the element count");
+        return rows * columns;
+    }
+
     V _storage;
     std::size_t _rows = 0;
     std::size_t _columns = 0;
