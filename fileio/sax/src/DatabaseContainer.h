@@ -33,6 +33,12 @@ private:
 namespace Database
 {
 
+/// A connection to the database at `path`: through the context when there is
+/// one, else a new one with shared access. Throws FileIO::SQLite::SQLiteError.
+std::shared_ptr<FileIO::SQLite::SQLiteConnections::SQLiteConnection> ConnectDatabase(
+    std::shared_ptr<IDatabaseContext> const& context, std::string const& path,
+    FileIO::SQLite::SQLiteConnections::EOpenMode mode);
+
 /// A data blob being read: read whole when made, then positioned per SAX blob.
 class MSAXBlobInfoDBReadImp : public ISAXBlobInfoReadImp
 {

@@ -97,6 +97,9 @@ public:
 
 protected:
     bool _HandleTag(std::string const& tag) override;
+    /// Advances the element counter once more (the XML container counts every
+    /// handled element twice).
+    void _AdvanceTagCounter() { ++m_tag_counter; }
     void _HandleEndTag(std::string const& tag) override;
     void _OnHandleTagBegin() override;
     void _OnHandleTagEnd() override;

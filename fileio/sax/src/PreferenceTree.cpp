@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <expat.h>
 
+#include <mutex>
 #include <vector>
 
 namespace
@@ -306,6 +307,9 @@ bool CPreferenceRoot::Load(char const* path)
         if (!file || std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
             return false;
     }
+    // The leaf text and the parser of a load are shared by all roots.
+    static std::mutex load_mutex;
+    std::lock_guard<std::mutex> const lock(load_mutex);
     XML_Parser const parser = XML_ParserCreate(nullptr);
     if (parser == nullptr)
         return false;

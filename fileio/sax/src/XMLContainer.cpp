@@ -292,6 +292,14 @@ void MSAXReaderXMLCore::ParseFile(std::string const& path, ISAXPersistBase* root
     ResolveReferences();
 }
 
+bool MSAXReaderXMLCore::_HandleTag(std::string const& tag)
+{
+    // This container numbers elements 1, 3, 5, ...: the counter also moves
+    // when an element is handled.
+    _AdvanceTagCounter();
+    return MSAXReaderImpBase::_HandleTag(tag);
+}
+
 void MSAXReaderXMLCore::_Start(void* user, char const* name, char const** attributes)
 {
     auto* const self = static_cast<MSAXReaderXMLCore*>(static_cast<MXMLExpat*>(user));

@@ -99,6 +99,9 @@ public:
     void ParseFile(std::string const& path, ISAXPersistBase* root);
     std::string const& GetBlobPath() const { return m_blob_path; }
 
+protected:
+    bool _HandleTag(std::string const& tag) override;
+
 private:
     static void _Start(void* user, char const* name, char const** attributes);
     static void _End(void* user, char const* name);

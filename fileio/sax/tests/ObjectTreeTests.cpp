@@ -1,9 +1,11 @@
 // An object tree written through the tag writer, text streams, references and
-// blobs, then read back through the element reader core.
+// blobs, then read back through the reader front.
 
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXTagWriter.h"
 #include "fileio/sax/SAXProjectTag.h"
+#include "fileio/sax/SAXReader.h"
+#include "fileio/sax/SAXWriter.h"
 
 #include "SAXTestSupport.h"
 #include "SceneFixture.h"
@@ -27,16 +29,14 @@ class ObjectTreeRoundTrip : public ::testing::TestWithParam<TrevSAX::EXMLEncodin
 TEST_P(ObjectTreeRoundTrip, WritesWellFormedXmlAndReadsTheSameObjects)
 {
     Scene const scene = MakeScene();
-    SAXTest::BlobStore blobs;
-    SAXTest::StringXMLWriter xml(GetParam());
-    SAXTest::TestSAXWriter writer(xml, blobs);
-    ASSERT_TRUE(writer.OpenXMLBase64("unused"));
-    ASSERT_TRUE(scene.Write(writer));
-    ASSERT_TRUE(writer.Close());
-
     std::string const path =
         SAXTest::TempPath(GetParam() == TrevSAX::eXMLEncodingUTF8 ? "tree8.xml" : "tree16.xml");
-    SAXTest::WriteFile(path, xml.m_output);
+    TrevSAX::SAXWriter writer(nullptr);
+    writer.SetXMLEncoding(GetParam());
+    writer.SetProjectTag(""); // the scene is the document element
+    ASSERT_TRUE(writer.OpenXMLBase64(path.c_str()));
+    ASSERT_TRUE(scene.Write(writer));
+    ASSERT_TRUE(writer.Close());
     if (SAXTest::HaveTool("xmllint"))
     {
         std::string output;
@@ -44,7 +44,7 @@ TEST_P(ObjectTreeRoundTrip, WritesWellFormedXmlAndReadsTheSameObjects)
     }
 
     Scene read;
-    SAXTest::TestSAXReader reader(&blobs);
+    TrevSAX::SAXReader reader(nullptr);
     reader.Parse(path.c_str(), &read);
     ExpectSameScene(read, scene);
     EXPECT_EQ(read.parts[0]->read_id, 1u);

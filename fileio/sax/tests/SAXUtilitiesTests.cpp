@@ -256,3 +256,46 @@ TEST(SAXUtilities, ExtractHeaderFailures)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SAXUtilitiesDatabase, OneCallBlobAccess)
+{
+    std::string const path = SAXTest::TempPath("utilities.db");
+    std::remove(path.c_str());
+    EXPECT_ANY_THROW(TrevSAXUtilities::Database::CreateDatabase(path, false));
+    TrevSAXUtilities::Database::CreateDatabase(path, true);
+    EXPECT_TRUE(TrevSAXUtilities::IsSAXFileADatabase(path));
+    std::vector<signed char> const data(5000, 7);
+    TrevSAXUtilities::Database::WriteBlob(path, "b", data, eSAXCompressionBest, false);
+    EXPECT_ANY_THROW(TrevSAXUtilities::Database::WriteBlob(path, "b", data, eSAXCompressionBest, false));
+    TrevSAXUtilities::Database::WriteBlob(path, "a", {1, 2, 3}, eSAXCompressionNone, true);
+    EXPECT_EQ(TrevSAXUtilities::Database::ReadBlob(path, "b"), data);
+    EXPECT_EQ(TrevSAXUtilities::Database::GetBlobSize(path, "b"), 5000u);
+    EXPECT_EQ(TrevSAXUtilities::Database::GetBlobList(path), (std::vector<std::string>{"a", "b"}));
+    TrevSAXUtilities::Database::DeleteBlob(path, "a");
+    EXPECT_EQ(TrevSAXUtilities::Database::GetBlobList(path), (std::vector<std::string>{"b"}));
+    std::remove(path.c_str());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(SAXUtilities, ReplaceHeaderFailureLeavesTheArchive)
+{
+    std::string const path = SAXTest::TempPath("replace_fail.zip");
+    ASSERT_TRUE(SAXTest::WriteSceneZip(path, SAXTest::MakeScene(), 2));
+    std::string const before = SAXTest::ReadFile(path);
+    EXPECT_THROW(TrevSAXUtilities::ReplaceHeaderFile(path, SAXTest::TempPath("no_such_header.xml")),
+                 TrevSDK::FileIO::MSAXError::MEncryptOpen);
+    EXPECT_EQ(SAXTest::ReadFile(path), before);
+    std::string listing;
+    SAXTest::Run("ls " + path + ".*.tmp 2>/dev/null | wc -l", &listing);
+    EXPECT_EQ(listing, "0\n");
+    std::remove(path.c_str());
+}
+
+} // namespace

@@ -178,3 +178,32 @@ TEST(XMLContainer, MissingDocumentIsAReadError)
 }
 
 } // namespace
+
+namespace
+{
+
+// Notes the number of every element it is offered.
+struct Numbering : ISAXPersistHelper
+{
+    TrevSAX::SAXReader* reader = nullptr;
+    std::vector<std::uint64_t> numbers;
+    bool HandleTag(std::string const&, MSAXReader&) override
+    {
+        numbers.push_back(reader->GetBase().GetNumberOfTags(0));
+        return true;
+    }
+};
+
+TEST(XMLContainer, ElementsAreNumberedOneThreeFive)
+{
+    std::string const path = SAXTest::TempPath("numbering.xml");
+    SAXTest::WriteFile(path, "<r><a>1</a><b>2</b></r>");
+    TrevSAX::SAXReader reader(nullptr);
+    Numbering root;
+    root.reader = &reader;
+    reader.Parse(path.c_str(), &root);
+    EXPECT_EQ(root.numbers, (std::vector<std::uint64_t>{1, 3, 5}));
+    std::remove(path.c_str());
+}
+
+} // namespace

@@ -18,7 +18,7 @@ class MXMLWriterBase;
 /// set of named sub-elements). The tree reads itself from XML with expat,
 /// switching callbacks as it descends, and writes itself as XML (UTF-16 with a
 /// byte-order mark when saved to a path). The tree owns none of its children.
-/// Only one load may run in the process at a time.
+/// Loads share process-wide state and are serialised by a lock.
 
 /// Base of everything in the tree; the name is the item's element name.
 class CPreferenceItem

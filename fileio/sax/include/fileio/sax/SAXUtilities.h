@@ -3,6 +3,7 @@
 #include "fileio/sax/SAXEncryption.h"
 #include "fileio/sax/SAXTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -81,5 +82,25 @@ bool ChangeProjectEncryption(std::string const& source, std::string const& targe
                              char const* new_header, ESAXCompressionLevel level, bool decrypt_blobs,
                              bool encrypt_blobs,
                              std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress);
+
+/// One-call access to a blob database; each call uses a connection of its
+/// own and passes on FileIO::SQLite::SQLiteError.
+namespace Database
+{
+/// Opens (with `create`: creates when missing, with its schema) the database.
+void CreateDatabase(std::string const& path, bool create);
+/// Stores `data` as blob `name` of an existing database at the deflate level;
+/// without `overwrite` an existing blob of that name is an error.
+void WriteBlob(std::string const& path, std::string const& name, std::vector<signed char> const& data,
+               ESAXCompressionLevel level, bool overwrite);
+/// The bytes of blob `name`.
+std::vector<signed char> ReadBlob(std::string const& path, std::string const& name);
+/// The size in bytes of blob `name`.
+std::uint64_t GetBlobSize(std::string const& path, std::string const& name);
+/// The names of the stored blobs, ascending.
+std::vector<std::string> GetBlobList(std::string const& path);
+/// Removes blob `name`.
+void DeleteBlob(std::string const& path, std::string const& name);
+} // namespace Database
 
 } // namespace TrevSAXUtilities
