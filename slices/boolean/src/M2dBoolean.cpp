@@ -40,18 +40,27 @@ void M2dBoolean::AddBorderLines(const MLongBorder& border, bool reverse, bool mi
     for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
         total += c->count;
     ReservePoints(size_t(total));
+    std::vector<MIntegerKey> keys;
+    std::vector<M2dGraphPoint*> points;
     for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
     {
-        if (!c->first)
+        if (!c->first || c->count == 0)
             continue;
-        const MLongBorderPoint* bp = c->first;
-        M2dGraphPoint* prev = AddPoint(bp->x, bp->y);
-        int64_t yMin = bp->y, yMax = bp->y;
+        // The contour's points in walking order; a closed contour ends at its first point.
         const uint64_t steps = c->closed ? c->count : c->count - 1;
+        keys.clear();
+        const MLongBorderPoint* bp = c->first;
+        for (uint64_t i = 0; i <= steps; ++i, bp = bp->next)
+            keys.push_back(MIntegerKey{bp->x, bp->y});
+        points.resize(keys.size());
+        AddIntegerPoints(keys, points);
+        bp = c->first;
+        M2dGraphPoint* prev = points[0];
+        int64_t yMin = bp->y, yMax = bp->y;
         for (uint64_t i = 0; i < steps; ++i)
         {
             const MLongBorderPoint* nb = bp->next;
-            M2dGraphPoint* cur = AddPoint(nb->x, nb->y);
+            M2dGraphPoint* cur = points[size_t(i + 1)];
             yMin = std::min<int64_t>(yMin, nb->y);
             yMax = std::max<int64_t>(yMax, nb->y);
             if (cur != prev)
@@ -87,7 +96,8 @@ void M2dBoolean::_AddShellConnectingLines()
         return;
     if (!_box.valid)
         CalculateBoundingBox();
-    const int64_t x0 = _box.xMin - 10;
+    // The comb spans the box as it is now; the points added for it extend the box.
+    const int64_t x0 = _box.xMin - 10, xEnd = _box.xMax;
     std::set<int64_t> heights;
     for (MShell& s : _shells)
     {
@@ -103,7 +113,7 @@ void M2dBoolean::_AddShellConnectingLines()
             if (M2dGraphLineElement* l = _lines.AddLine(prev, next, true))
                 l->flagsA |= M2dGraphLine::FlagShellConnecting;
             prev = next;
-            if (!(x - 10 < _box.xMax))
+            if (!(x - 10 < xEnd))
                 break;
         }
         for (MShell& o : _shells)
@@ -122,12 +132,25 @@ void M2dBoolean::_AddShellConnectingLines()
         }
         last = &y;
     }
-    _box.valid = 0;
+}
+
+template <typename F> void M2dBoolean::_ForEachPointWithLines(F&& f)
+{
+    // Walking the lists visits each point once per line end; the line lists'
+    // neighbours lie close in memory, unlike the sorted points.
+    for (const MLineList* list : {&_lines, &_parentLines})
+        if (list->IsLinkedToPoints())
+            for (M2dGraphLineElement* l = list->GetHead(); l; l = l->next)
+            {
+                f(l->start);
+                f(l->end);
+            }
 }
 
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
 {
-    CalculateBoundingBox();
+    if (!_box.valid)
+        CalculateBoundingBox();
     if (!_lines.GetHead())
         return;
     // Horizontal bands keep the candidate lists short. Their number only
@@ -141,8 +164,10 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
         int64_t b = (y - bandStart) / h;
         return int(std::clamp<int64_t>(b, 0, bandCount - 1));
     };
-    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-        l->InitExtremes();
+    // Every line enters the sweep at its lesser end point. The entries are
+    // built walking the line list and then bucketed by sweep position, so the
+    // sweep itself reads a flat array instead of chasing point and line links.
+    (void)_points.begin(); // sorts the points: list positions are sweep positions
     struct Entry
     {
         M2dGraphLineElement* line;
@@ -150,39 +175,55 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
         uint64_t endAt; // sweep position of the line's greater end point
         int firstBand;
     };
-    std::vector<std::vector<Entry>> bands(static_cast<size_t>(bandCount));
-    for (M2dGraphPoint* p : _points)
+    const size_t pointCount = _points.size();
+    std::vector<uint32_t> bucketStart(pointCount + 1, 0);
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        // The points iterate in order, so a point's list position is the sweep position.
-        const uint64_t position = p->listIndex;
-        for (M2dGraphLineElement* l : p->lines)
+        l->InitExtremes();
+        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
+        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
+    }
+    for (size_t i = 0; i < pointCount; ++i)
+        bucketStart[i + 1] += bucketStart[i];
+    std::vector<Entry> entries(bucketStart[pointCount]);
+    std::vector<uint64_t> startAt(entries.size());
+    {
+        std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
         {
             const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
-            if ((startGreater ? l->end : l->start) != p)
-                continue;
-            const Entry e{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex,
-                          band(l->GetYMin())};
-            const int b1 = band(e.hi);
-            for (int b = e.firstBand; b <= b1; ++b)
+            const uint64_t from = (startGreater ? l->end : l->start)->listIndex;
+            const uint32_t k = fill[from]++;
+            entries[k] = Entry{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex,
+                               band(l->GetYMin())};
+            startAt[k] = from;
+        }
+    }
+    std::vector<std::vector<Entry>> bands(static_cast<size_t>(bandCount));
+    for (size_t k = 0; k < entries.size(); ++k)
+    {
+        const Entry& e = entries[k];
+        const uint64_t position = startAt[k];
+        const int b1 = band(e.hi);
+        for (int b = e.firstBand; b <= b1; ++b)
+        {
+            std::vector<Entry>& v = bands[size_t(b)];
+            size_t w = 0;
+            for (size_t r = 0; r < v.size(); ++r)
             {
-                std::vector<Entry>& v = bands[size_t(b)];
-                size_t w = 0;
-                for (size_t r = 0; r < v.size(); ++r)
-                {
-                    const Entry& o = v[r];
-                    if (o.endAt <= position)
-                        continue; // ended: dropped from the band
-                    v[w++] = o;
-                    if (o.lo > e.hi || e.lo > o.hi)
-                        continue;
-                    // A pair sharing several bands is handled in the first shared one only.
-                    if (b != std::max(e.firstBand, o.firstBand))
-                        continue;
-                    f(l, o.line);
-                }
-                v.resize(w);
-                v.push_back(e);
+                const Entry& o = v[r];
+                if (o.endAt <= position)
+                    continue; // ended: dropped from the band
+                v[w++] = o;
+                if (o.lo > e.hi || e.lo > o.hi)
+                    continue;
+                // A pair sharing several bands is handled in the first shared one only.
+                if (b != std::max(e.firstBand, o.firstBand))
+                    continue;
+                f(e.line, o.line);
             }
+            v.resize(w);
+            v.push_back(e);
         }
     }
 }
@@ -359,8 +400,16 @@ void M2dBoolean::FilterLines(short normalClass, short mirrorClass)
 
 void M2dBoolean::_OrderLinesAroundPoints()
 {
-    for (M2dGraphPoint* p : _points)
+    // Each point is ordered on its own, so the walk follows the line list,
+    // whose neighbours lie close in memory, instead of the sorted points.
+    std::vector<uint8_t> done(size_t(_masks.points.count), 0);
+    auto order = [&](M2dGraphPoint* p) {
+        if (done[size_t(p->maskIndex)])
+            return;
+        done[size_t(p->maskIndex)] = 1;
         OrderLinesAroundPoint(*p);
+    };
+    _ForEachPointWithLines(order);
 }
 
 void M2dBoolean::_RemoveShellConnectingLines()
@@ -441,20 +490,28 @@ M2dGraphPoint* M2dBoolean::_DetermineStartPointForClassificationGrowing(M2dGraph
 void M2dBoolean::ClassifyLines()
 {
     _OrderLinesAroundPoints();
-    for (M2dGraphPoint* p : _points)
-        p->visited = 0;
+    // Only points with lines take part in the growing below.
+    _ForEachPointWithLines([](M2dGraphPoint* p) { p->visited = 0; });
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
         l->SetExtractionMark(0);
-    std::deque<M2dGraphPoint*> queue;
+    // A first-in first-out queue: points are taken from `head` on.
+    std::vector<M2dGraphPoint*> queue;
+    queue.reserve(_points.size());
     auto grow = [&](M2dGraphPoint* s) {
         if (s->visited)
             return;
         s->visited = 1;
+        queue.clear();
         queue.push_back(s);
-        while (!queue.empty())
+        for (size_t head = 0; head < queue.size(); ++head)
         {
-            M2dGraphPoint* q = queue.front();
-            queue.pop_front();
+            // The queue knows what comes: fetch points, then their lines, ahead.
+            if (head + 8 < queue.size())
+                __builtin_prefetch(queue[head + 8]);
+            if (head + 4 < queue.size())
+                for (M2dGraphLineElement* l : queue[head + 4]->lines)
+                    __builtin_prefetch(l);
+            M2dGraphPoint* q = queue[head];
             q->DETERMINE_POS_AT_LEFT_OF_SEGMENTS();
             for (M2dGraphLineElement* l : q->lines)
             {

@@ -428,184 +428,30 @@ void M2dGraph::MLineList::SetLinkedToPoints(bool linked)
 
 // ---------------------------------------------------------------- graph
 
-// ---------------------------------------------------------------- point list
-
-size_t M2dGraph::MPointList::_Hash(const M2dGraphPoint& p)
-{
-    uint64_t h = uint64_t(p.x) * 0x9E3779B97F4A7C15ULL;
-    h = (h ^ (h >> 29)) + uint64_t(p.y) * 0xBF58476D1CE4E5B9ULL;
-    h = (h ^ (h >> 31)) + p.xNumerator * 0x94D049BB133111EBULL + p.yNumerator * 0x632BE59BD9B4E019ULL +
-        p.denominator;
-    h ^= h >> 32;
-    return size_t(h);
-}
-
-M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
-{
-    if (_slots.empty())
-        return nullptr;
-    const size_t mask = _slots.size() - 1;
-    for (size_t i = _Hash(key) & mask;; i = (i + 1) & mask)
-    {
-        M2dGraphPoint* p = _slots[i];
-        if (!p)
-            return nullptr;
-        if (_Same(*p, key))
-            return p;
-    }
-}
-
-void M2dGraph::MPointList::_Reserve(size_t n)
-{
-    size_t want = 1024;
-    while (want < 2 * n)
-        want *= 2;
-    if (want > _slots.size())
-        _Grow(want);
-    _ordered.reserve(n);
-}
-
-void M2dGraph::MPointList::_Grow(size_t capacity)
-{
-    std::vector<M2dGraphPoint*> old;
-    old.swap(_slots);
-    _slots.assign(std::max<size_t>(capacity, std::max<size_t>(1024, old.size() * 2)), nullptr);
-    const size_t mask = _slots.size() - 1;
-    for (M2dGraphPoint* p : old)
-        if (p)
-        {
-            size_t i = _Hash(*p) & mask;
-            while (_slots[i])
-                i = (i + 1) & mask;
-            _slots[i] = p;
-        }
-}
-
-void M2dGraph::MPointList::_Insert(M2dGraphPoint* p)
-{
-    if ((_size + 1) * 2 > _slots.size())
-        _Grow(0);
-    const size_t mask = _slots.size() - 1;
-    size_t i = _Hash(*p) & mask;
-    while (_slots[i])
-        i = (i + 1) & mask;
-    _slots[i] = p;
-    ++_size;
-    p->listIndex = _ordered.size();
-    _ordered.push_back(p);
-    _dirty = true;
-}
-
-void M2dGraph::MPointList::_Erase(M2dGraphPoint* p)
-{
-    const size_t mask = _slots.size() - 1;
-    size_t i = _Hash(*p) & mask;
-    while (_slots[i] != p)
-        i = (i + 1) & mask;
-    // Backward-shift deletion keeps every probe chain unbroken.
-    for (size_t j = (i + 1) & mask; _slots[j]; j = (j + 1) & mask)
-    {
-        const size_t home = _Hash(*_slots[j]) & mask;
-        const bool movable = (j > i) ? (home <= i || home > j) : (home <= i && home > j);
-        if (movable)
-        {
-            _slots[i] = _slots[j];
-            i = j;
-        }
-    }
-    _slots[i] = nullptr;
-    --_size;
-    _ordered[p->listIndex] = nullptr;
-    _dirty = true;
-}
-
-void M2dGraph::MPointList::_Clear()
-{
-    std::fill(_slots.begin(), _slots.end(), nullptr);
-    _size = 0;
-    _ordered.clear();
-    _sortedCount = 0;
-    _dirty = false;
-}
-
-void M2dGraph::MPointList::_Sort() const
-{
-    if (!_dirty)
-        return;
-    // Drop erased entries; the part sorted last time stays sorted.
-    size_t sorted = 0, w = 0;
-    for (size_t r = 0; r < _ordered.size(); ++r)
-    {
-        if (!_ordered[r])
-            continue;
-        if (r < _sortedCount)
-            ++sorted;
-        _ordered[w++] = _ordered[r];
-    }
-    _ordered.resize(w);
-    auto less = [](const M2dGraphPoint* a, const M2dGraphPoint* b) {
-        if (a->x != b->x)
-            return a->x < b->x;
-        if (a->y != b->y)
-            return a->y < b->y;
-        return MSORT_2D_BOOL_POINTS(a, b) < 0;
-    };
-    if (sorted * 2 < _ordered.size())
-    {
-        // Mostly new points: sort on copied integer parts, fractions decide within one position.
-        struct Entry
-        {
-            int64_t x, y;
-            M2dGraphPoint* p;
-        };
-        std::vector<Entry> entries;
-        entries.reserve(_ordered.size());
-        for (M2dGraphPoint* p : _ordered)
-            entries.push_back(Entry{p->x, p->y, p});
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            if (a.x != b.x)
-                return a.x < b.x;
-            if (a.y != b.y)
-                return a.y < b.y;
-            return MSORT_2D_BOOL_POINTS(a.p, b.p) < 0;
-        });
-        for (size_t i = 0; i < entries.size(); ++i)
-            _ordered[i] = entries[i].p;
-    }
-    else
-    {
-        // A few points appended: sort them and merge them in.
-        std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
-        std::inplace_merge(_ordered.begin(), _ordered.begin() + long(sorted), _ordered.end(), less);
-    }
-    for (size_t i = 0; i < _ordered.size(); ++i)
-        _ordered[i]->listIndex = i;
-    _sortedCount = _ordered.size();
-    _dirty = false;
-}
-
-void M2dGraph::MPointList::_Swap(MPointList& o)
-{
-    std::swap(_slots, o._slots);
-    std::swap(_size, o._size);
-    std::swap(_ordered, o._ordered);
-    std::swap(_dirty, o._dirty);
-    std::swap(_sortedCount, o._sortedCount);
-}
-
-// ---------------------------------------------------------------- graph
-
 M2dGraph::M2dGraph()
     : _points(this), _lines(this, true), _linePool(std::make_unique<MElementPool<M2dGraphLineElement, 46>>()),
       _pointPool(std::make_unique<MElementPool<M2dGraphPoint, 46>>())
 {
 }
 
+void M2dGraph::_DeleteAllLines()
+{
+    // Every point is freed next, so the points' line arrays are left as they
+    // are rather than searched once per line.
+    for (M2dGraphLineElement* l = _lines._head; l;)
+    {
+        M2dGraphLineElement* n = l->next;
+        _DeleteLineElement(l);
+        l = n;
+    }
+    _lines._head = _lines._tail = nullptr;
+    _lines._count = 0;
+}
+
 M2dGraph::~M2dGraph()
 {
     // Lines go first (their info may be owned); the points follow.
-    while (_lines.GetHead())
-        _lines.RemoveLine(_lines.GetHead());
+    _DeleteAllLines();
     for (M2dGraphPoint* p : _points._ordered)
         if (p)
             _pointPool->Release(p);
@@ -642,6 +488,7 @@ M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
 
 void M2dGraph::_DeletePoint(M2dGraphPoint* p)
 {
+    _box.valid = 0;
     _points._Erase(p);
     _masks.points.Release(p->maskIndex);
     _pointPool->Release(p);
@@ -649,8 +496,7 @@ void M2dGraph::_DeletePoint(M2dGraphPoint* p)
 
 void M2dGraph::Clear()
 {
-    while (_lines.GetHead())
-        _lines.RemoveLine(_lines.GetHead());
+    _DeleteAllLines();
     for (M2dGraphPoint* p : _points._ordered)
     {
         if (!p)
@@ -674,7 +520,6 @@ M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
 
 M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
 {
-    _box.valid = 0;
     // Points are kept with reduced fractions, so equal positions have equal fields.
     if (key.denominator > 1)
     {
@@ -688,11 +533,34 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     }
     else
         key.denominator = 1;
-    if (M2dGraphPoint* found = _points._Find(key))
+    const size_t hash = MPointList::_Hash(key);
+    size_t slot;
+    if (M2dGraphPoint* found = _points._Find(key, hash, slot))
         return found;
     M2dGraphPoint* p = _NewPointLike(key);
-    _points._Insert(p);
+    _points._InsertAt(p, hash, slot);
+    if (_box.valid)
+    {
+        // A valid box stays exact under insertions.
+        _box.xMin = std::min(_box.xMin, p->x);
+        _box.xMax = std::max(_box.xMax, p->x);
+        _box.yMin = std::min(_box.yMin, p->y);
+        _box.yMax = std::max(_box.yMax, p->y);
+    }
     return p;
+}
+
+void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out)
+{
+    // The table slots are far apart in memory: fetch them some keys ahead.
+    constexpr size_t ahead = 8;
+    _points._Reserve(_points.size() + keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        if (i + ahead < keys.size())
+            _points._PrefetchInteger(keys[i + ahead].x, keys[i + ahead].y);
+        out[i] = AddPoint(long(keys[i].x), long(keys[i].y));
+    }
 }
 
 bool M2dGraph::DoSanityCheck() const
@@ -854,8 +722,13 @@ void M2dGraph::_InsertPointOnSegment(M2dGraphPoint* p, M2dGraphLineElement* l)
 
 void M2dGraph::MergeLinesWithSameParent()
 {
-    for (M2dGraphPoint* p : _points)
+    // Merging frees lines only: the sorted array stays as it is.
+    const auto last = _points.end();
+    for (auto it = _points.begin(); it != last; ++it)
     {
+        if (last - it > 8)
+            __builtin_prefetch(*(it + 8)); // the sorted points lie apart in memory
+        M2dGraphPoint* p = *it;
         if (p->lines.size() != 2)
             continue;
         M2dGraphLineElement* a = p->lines[0];
@@ -887,8 +760,13 @@ void M2dGraph::MergeLinesWithSameID(bool normal, bool mirror)
 {
     if (!normal && !mirror)
         return;
-    for (M2dGraphPoint* p : _points)
+    // Merging frees lines only: the sorted array stays as it is.
+    const auto last = _points.end();
+    for (auto it = _points.begin(); it != last; ++it)
     {
+        if (last - it > 8)
+            __builtin_prefetch(*(it + 8)); // the sorted points lie apart in memory
+        M2dGraphPoint* p = *it;
         if (p->lines.size() != 2)
             continue;
         M2dGraphLineElement* a = p->lines[0];

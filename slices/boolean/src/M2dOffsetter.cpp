@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "slices/boolean/AUBoolean.h"
 #include "slices/boolean/M2dBoolean.h"
@@ -201,18 +202,25 @@ void M2dOffsetter::_OffsetContourForUnify(MLongBorderContour& c)
 void _AddContourToBoolean(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b, bool invert,
                           bool addShell)
 {
-    if (!c.first)
+    if (!c.first || c.count == 0)
         return;
     const uint64_t edges = c.closed ? c.count : c.count - 1;
-    b->ReservePoints(size_t(c.count));
     int64_t yMin = 2147483647, yMax = -2147483648LL;
+    // The contour's points in walking order; a closed contour ends at its first point.
+    std::vector<M2dGraph::MIntegerKey> keys;
+    keys.reserve(size_t(edges + 1));
     const MLongBorderPoint* p = c.first;
-    M2dGraphPoint* s = b->AddPoint(p->x, p->y);
+    for (uint64_t i = 0; i <= edges; ++i, p = p->next)
+        keys.push_back(M2dGraph::MIntegerKey{p->x, p->y});
+    std::vector<M2dGraphPoint*> points(keys.size());
+    b->AddIntegerPoints(keys, points);
+    p = c.first;
+    M2dGraphPoint* s = points[0];
     for (uint64_t i = 0; i < edges; ++i, p = p->next)
     {
         yMin = std::min<int64_t>(yMin, p->y);
         yMax = std::max<int64_t>(yMax, p->y);
-        M2dGraphPoint* e = b->AddPoint(p->next->x, p->next->y);
+        M2dGraphPoint* e = points[size_t(i + 1)];
         if (s != e)
         {
             M2dGraphLineElement* l =
@@ -289,6 +297,10 @@ void M2dOffsetter::_DoUnify()
     {
         if (!pairWithInput)
         {
+            uint64_t total = 0;
+            for (const MLongBorderContour* c = input.GetFirst(); c; c = MLongBorder::Next(c))
+                total += c->count;
+            b->ReservePoints(size_t(total));
             for (const MLongBorderContour* c = input.GetFirst(); c; c = MLongBorder::Next(c))
                 _AddContourToBoolean(*c, 0, b, false, true);
         }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "slices/boolean/M2dBoolean.h"
 #include "slices/boolean/M2dExactIntersection.h"
 
@@ -179,5 +184,146 @@ TEST(Fractions, ValuesBetweenAndOn)
     EXPECT_FALSE(M2dGraphRayCastIntersection::CompareSegmentsAdditionalInformation(x, x));
     EXPECT_TRUE(M2dGraphRayCastIntersection::CompareSegmentsAdditionalInformation(y, x));
     EXPECT_FALSE(M2dGraphRayCastIntersection::CompareSegmentsAdditionalInformation(x, y));
+}
+} // namespace
+
+namespace
+{
+// Iteration order of the point list against a plain comparison sort, for
+// value ranges that need one to six digit passes of the position sort.
+struct PointOrderCase
+{
+    const char* name;
+    int64_t range; ///< coordinates lie in [-range, range]
+    int count;
+};
+
+class PointListOrder : public ::testing::TestWithParam<PointOrderCase>
+{
+};
+
+TEST_P(PointListOrder, IteratesInPointOrder)
+{
+    const PointOrderCase& c = GetParam();
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int64_t> coord(-c.range, c.range);
+    M2dGraph g;
+    std::vector<M2dGraphPoint*> added;
+    for (int i = 0; i < c.count; ++i)
+    {
+        M2dGraphPoint key;
+        key.x = coord(rng);
+        key.y = i % 5 == 0 && !added.empty() ? added.back()->y : coord(rng);
+        if (i % 3 == 0)
+        {
+            // A rational point, often sharing its integer position with the last one.
+            if (!added.empty() && i % 2 == 0)
+            {
+                key.x = added.back()->x;
+                key.y = added.back()->y;
+            }
+            key.denominator = 7 + uint64_t(i % 11);
+            key.xNumerator = uint64_t(i) % key.denominator;
+            key.yNumerator = uint64_t(i / 3) % key.denominator;
+        }
+        added.push_back(g.AddPoint(key));
+    }
+    std::vector<M2dGraphPoint*> expected(g.GetPoints().begin(), g.GetPoints().end());
+    std::sort(expected.begin(), expected.end(),
+              [](const M2dGraphPoint* a, const M2dGraphPoint* b) { return MSORT_2D_BOOL_POINTS(a, b) < 0; });
+    std::vector<M2dGraphPoint*> actual(g.GetPoints().begin(), g.GetPoints().end());
+    ASSERT_EQ(actual, expected);
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(actual[i]->listIndex, i);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, PointListOrder,
+                         ::testing::Values(PointOrderCase{"Tiny", 3, 200},
+                                           PointOrderCase{"Layer", 1000000, 5000},
+                                           PointOrderCase{"Wide", int64_t(1) << 40, 3000},
+                                           PointOrderCase{"Huge", int64_t(1) << 62, 3000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineGraph, AddIntegerPointsMatchesAddPoint)
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int64_t> coord(-20, 20); // many repeats
+    std::vector<M2dGraph::MIntegerKey> keys(500);
+    for (auto& k : keys)
+        k = M2dGraph::MIntegerKey{coord(rng), coord(rng)};
+    M2dGraph one, bulk;
+    M2dGraphPoint* pre = bulk.AddPoint(long(keys[7].x), long(keys[7].y)); // already present
+    one.AddPoint(long(keys[7].x), long(keys[7].y));
+    std::vector<M2dGraphPoint*> out(keys.size());
+    bulk.AddIntegerPoints(keys, out);
+    EXPECT_EQ(out[7], pre);
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        M2dGraphPoint* p = one.AddPoint(long(keys[i].x), long(keys[i].y));
+        EXPECT_EQ(out[i]->x, p->x);
+        EXPECT_EQ(out[i]->y, p->y);
+        EXPECT_EQ(out[i]->maskIndex, p->maskIndex); // created in the same order
+        for (size_t j = 0; j < i; ++j)
+            if (keys[j].x == keys[i].x && keys[j].y == keys[i].y)
+            {
+                EXPECT_EQ(out[j], out[i]);
+                break;
+            }
+    }
+    EXPECT_EQ(bulk.GetPoints().size(), one.GetPoints().size());
+}
+
+TEST(LineGraph, ValidBoundingBoxFollowsInsertions)
+{
+    M2dGraph g;
+    g.AddPoint(0, 0);
+    g.AddPoint(10, 5);
+    g.CalculateBoundingBox();
+    g.AddPoint(-3, 12);
+    const M2dGraph::MBoundingBox& box = g.GetBoundingBox();
+    ASSERT_TRUE(box.valid);
+    EXPECT_EQ(box.xMin, -3);
+    EXPECT_EQ(box.xMax, 10);
+    EXPECT_EQ(box.yMin, 0);
+    EXPECT_EQ(box.yMax, 12);
+    g.Translate(1, 1);
+    EXPECT_FALSE(g.GetBoundingBox().valid);
+}
+} // namespace
+
+namespace
+{
+TEST(LineGraph, LookupsStayExactAfterPointsAreMerged)
+{
+    // Rational points whose floor is taken merge into the integer point there;
+    // the table must still find every survivor and no removed point.
+    M2dGraph g;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<long> coord(0, 300);
+    std::vector<M2dGraphPoint*> chain;
+    for (int i = 0; i < 4000; ++i)
+    {
+        M2dGraphPoint key;
+        key.x = coord(rng);
+        key.y = coord(rng);
+        if (i % 2)
+        {
+            key.denominator = 5;
+            key.xNumerator = 1 + uint64_t(i % 4);
+            key.yNumerator = 2;
+        }
+        chain.push_back(g.AddPoint(key));
+    }
+    for (size_t i = 1; i < chain.size(); ++i)
+        g.GetLines().AddLine(chain[i - 1], chain[i], false);
+    g.SwitchToIntegerCoordinates();
+    const size_t count = g.GetPoints().size();
+    std::vector<M2dGraphPoint*> survivors(g.GetPoints().begin(), g.GetPoints().end());
+    for (M2dGraphPoint* p : survivors)
+    {
+        EXPECT_TRUE(p->IsInteger());
+        EXPECT_EQ(g.AddPoint(long(p->x), long(p->y)), p);
+    }
+    EXPECT_EQ(g.GetPoints().size(), count);
 }
 } // namespace

@@ -96,6 +96,9 @@ protected:
     bool _SplitSegmentsAtIntersections();
     M2dGraphPoint* _DetermineStartPointForClassificationGrowing(M2dGraphLineElement* line);
     unsigned long _CalculateNumIntersections();
+    /// Calls f(point) for both end points of every line linked to points (a
+    /// point once per line end).
+    template <typename F> void _ForEachPointWithLines(F&& f);
     /// Visits every candidate pair of the band sweep.
     template <typename F> void _ForEachCandidatePair(F&& f);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "slices/boolean/M3dBorder.h"
@@ -291,17 +292,32 @@ public:
                    a.denominator == b.denominator;
         }
         void _Grow(size_t capacity);
+        /// The first free slot of the probe chain of `hash` (the table is not empty).
+        size_t _FreeSlot(size_t hash) const;
+        /// Asks the processor to fetch the table slot of an integer position.
+        void _PrefetchInteger(int64_t x, int64_t y) const;
         /// Makes room for `n` points in all without rehashing.
         void _Reserve(size_t n);
         M2dGraphPoint* _Find(const M2dGraphPoint& reducedKey) const;
+        /// As _Find; when absent, `slot` receives the free slot where the key goes.
+        M2dGraphPoint* _Find(const M2dGraphPoint& reducedKey, size_t hash, size_t& slot) const;
         void _Insert(M2dGraphPoint* p);
+        /// Inserts a point that _Find(key, hash, slot) did not find, at that slot.
+        void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot);
         void _Erase(M2dGraphPoint* p);
         void _Clear();
         void _Sort() const;
+        /// Sorts the points into MSORT_2D_BOOL_POINTS order.
+        static void _RadixSortByPosition(Vec& points);
         void _Swap(MPointList& o);
 
         M2dGraph* _graph;
-        std::vector<M2dGraphPoint*> _slots; ///< open-addressing table (linear probing)
+        struct Slot
+        {
+            M2dGraphPoint* point = nullptr; ///< null for a free slot
+            size_t hash = 0;                ///< _Hash of the point
+        };
+        std::vector<Slot> _slots; ///< open-addressing table (linear probing)
         size_t _size = 0;
         mutable Vec _ordered;
         mutable bool _dirty = false;
@@ -387,10 +403,22 @@ public:
     virtual M2dGraphPoint* AddPoint(long x, long y);
     /// The point equal to `key` (with rational part), inserted when absent.
     virtual M2dGraphPoint* AddPoint(M2dGraphPoint& key);
+    /// An integer position handed to AddIntegerPoints.
+    struct MIntegerKey
+    {
+        int64_t x = 0; ///< x in internal units
+        int64_t y = 0; ///< y in internal units
+    };
+    /// The same as out[i] = AddPoint(keys[i].x, keys[i].y) for i = 0, 1, ...
+    /// in turn (`out` holds at least keys.size() entries), faster for long
+    /// runs of keys.
+    void AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out);
     /// Walks the point list; true.
     virtual bool DoSanityCheck() const;
 
-    /// Computes the integer bounding box (from the 32-bit limits) and sets it valid.
+    /// Computes the integer bounding box (from the 32-bit limits) and sets it
+    /// valid. A valid box follows later insertions; Translate and point
+    /// deletions make it invalid.
     void CalculateBoundingBox();
     const MBoundingBox& GetBoundingBox() const { return _box; }
     /// Adds the offset to every point's integer x and y.
@@ -429,6 +457,9 @@ protected:
 
     /// Removes a point without lines from the point list and frees it.
     void _DeletePoint(M2dGraphPoint* p);
+    /// Frees every line without updating the points' line arrays: the caller
+    /// frees every point right after.
+    void _DeleteAllLines();
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
     M2dGraphLineElement* _NewLineElement();
     void _DeleteLineElement(M2dGraphLineElement* e);
