@@ -1,5 +1,8 @@
 #include "triangles/data/MStlBase.h"
 
+#include "triangles/data/MInternalUnitObserverStlBase.h"
+#include "triangles/data/MStlBaseDependenciesSax.h"
+
 using MeshRegistry = MMapRegisteredObjects<MRegisteredID<MStlBase>, MStlBase>;
 
 MStlBase::MStlBase() : _hybrid(this)
@@ -7,18 +10,41 @@ MStlBase::MStlBase() : _hybrid(this)
     SetMaskIndex(MStlBaseMasks::GetStlMasks()._GetNewIDLocked());
     try
     {
+        _dependencies = new MStlBaseDependencies(this);
+        _dependenciesSax = new MStlBaseDependenciesSax(this);
         _callbacks = new MStlCallbacks(this);
         _masks = new MStlBaseMasks(this);
         _pool = new MStlMemoryPool(this);
         _points = new MStlPointList(this);
+        _maskFactory = new MStlMaskFactory(this);
         _colorMasks = new MStlColorMasks(this);
+        _neighbourCache = new MStlNeighbourCache(this);
+        _mainFeature = new MStlSurfaceList(this);
+        _curvesFeature = new MStlFeature(this, true, false, true, false);
+        _graphsFeature = new MStlFeature(this, true, false, false, true);
+        _properties = new MStlBaseProperties(this);
+        _indexed = new MStlBaseIndexed(this);
+        _bordersValid.Register(_validity._IndexToPtr(MStlValidity::Topology), "Surface Borders");
+        // Keeps the mesh's physical size when the internal unit changes.
+        _dependencies->GetStlDependency<MInternalUnitObserverStlBase>(
+            GetDepTypeIndex<MInternalUnitObserverStlBase>(this), true);
     }
     catch (...)
     {
+        delete _indexed;
+        delete _properties;
+        delete _graphsFeature;
+        delete _curvesFeature;
+        delete _mainFeature;
+        delete _neighbourCache;
+        delete _colorMasks;
+        delete _maskFactory;
         delete _points;
         delete _pool;
         delete _masks;
         delete _callbacks;
+        delete _dependencies;
+        delete _dependenciesSax;
         MStlBaseMasks::GetStlMasks()._ReleaseIDLocked(GetMaskIndex());
         throw;
     }
@@ -27,10 +53,26 @@ MStlBase::MStlBase() : _hybrid(this)
 MStlBase::~MStlBase()
 {
     _callbacks->_OnStlDestroy();
-    for (auto it = _surfaces.rbegin(); it != _surfaces.rend(); ++it)
-        delete *it;
-    _surfaces.clear();
+    // Dependencies may hold masks and listeners of the mesh: they go while those registries exist.
+    delete _dependencies;
+    _dependencies = nullptr;
+    delete _dependenciesSax;
+    _dependenciesSax = nullptr;
+    SetKeepNeighbourInfo(false);
+    MStlBase::ClearStl(true);
+    delete _properties;
+    _properties = nullptr;
+    delete _indexed;
+    _indexed = nullptr;
+    delete _graphsFeature;
+    delete _curvesFeature;
+    delete _mainFeature;
+    _graphsFeature = _curvesFeature = _mainFeature = nullptr;
+    delete _neighbourCache;
     delete _colorMasks;
+    _colorMasks = nullptr;
+    delete _maskFactory;
+    _maskFactory = nullptr;
     delete _points;
     delete _pool;
     delete _masks;
@@ -41,41 +83,19 @@ MStlBase::~MStlBase()
 
 MStlSurface* MStlBase::AddNewSurface()
 {
-    _surfaces.push_back(nullptr);
-    try
-    {
-        _surfaces.back() = new MStlSurface(this);
-    }
-    catch (...)
-    {
-        _surfaces.pop_back();
-        throw;
-    }
-    InvalidateField(MStlValidity::Geometry);
-    InvalidateField(MStlValidity::Topology);
-    return _surfaces.back();
+    return _mainFeature->AddNewSurface(nullptr);
 }
 
 unsigned long MStlBase::GetNumTriangles() const
 {
     unsigned long n = 0;
-    for (MStlSurface const* surface : _surfaces)
-        n += surface->GetNumTriangles();
+    n = _mainFeature->GetNumTriangles();
     return n;
-}
-
-MStlTriangle* MStlBase::AddTriangle(MStlPoint* p0, MStlPoint* p1, MStlPoint* p2, unsigned long surface)
-{
-    while (_surfaces.size() <= surface)
-        AddNewSurface();
-    auto* node = _surfaces[surface]->GetTriangleList().AddTriangle(p0, p1, p2);
-    return node != nullptr ? &node->element : nullptr;
 }
 
 void MStlBase::RemoveTriangle(MStlTriangle* triangle)
 {
-    if (MStlTriangleList* list = triangle->GetOwnerList())
-        list->RemoveTriangle(DListNodeOf(triangle));
+    RemoveTriangle(DListNodeOf(triangle));
 }
 
 void MStlBase::SetKeepNeighbourInfo(bool keep)
@@ -135,6 +155,11 @@ void MStlBase::OptimiseMemory()
 
 void MStlBase::_WidenExtremes(long x, long y, long z)
 {
+    if (_properties != nullptr)
+    {
+        _properties->_GetExtremesRecord().Add(x, y, z);
+        _properties->_GetExtendedExtremesRecord().Add(x, y, z);
+    }
     for (M3DBoundingBox<long>* box : {&_extremes, &_extendedExtremes})
     {
         long const v[3] = {x, y, z};

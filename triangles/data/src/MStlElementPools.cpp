@@ -274,8 +274,8 @@ void MStlPointElementPool::_Optimise()
         MStlPoint& p = GetSlot(k)->element;
         MStlPoint::_TransferContents(p, contents[k]);
         if (MStlPointCurveInfo* info = p.GetCurveInfo())
-            for (MStlSurfaceBorderPoint* borderPoint : info->m_points)
-                borderPoint->ChangeStlPoint(&p);
+            for (MStlSurfaceBorderPoint* borderPoint : *info)
+                borderPoint->_ChangeStlPoint(&p);
         if (k < live)
             p._SetOwnerPointList(&pointList);
         else
@@ -326,15 +326,15 @@ MStlSurfaceBorderPoint* MStlSurfaceBorderPointPool::NewElement(MStlPoint* point)
     if (_free->GetNumPoints() == 0)
         _AllocateExtraPool();
     MStlSurfaceBorderPoint* p = _free->GetFirstPoint();
-    _free->RemovePoint(p);
-    p->ChangeStlPoint(point);
+    _free->_Unlink(p);
+    p->_Reset(point);
     return p;
 }
 
 void MStlSurfaceBorderPointPool::ReturnElement(MStlSurfaceBorderPoint* point)
 {
-    point->ChangeStlPoint(nullptr);
-    _free->InsertAtEnd(point);
+    point->_ChangeStlPoint(nullptr);
+    _free->_LinkAtEnd(point);
 }
 
 void MStlSurfaceBorderPointPool::_AllocateExtraPool()
@@ -344,7 +344,7 @@ void MStlSurfaceBorderPointPool::_AllocateExtraPool()
     auto* block = new MStlSurfaceBorderPoint[_blockSize];
     _blocks[_blockCount++] = block;
     for (unsigned long i = 0; i < _blockSize; ++i)
-        _free->InsertAtEnd(&block[i]);
+        _free->_LinkAtEnd(&block[i]);
 }
 
 void MStlSurfaceBorderPointPool::Clear()
@@ -362,7 +362,7 @@ void MStlSurfaceBorderPointPool::Clear()
 void MStlSurfaceBorderPointPool::_Deallocate()
 {
     while (_free->GetNumPoints() > 0)
-        _free->RemovePoint(_free->GetFirstPoint());
+        _free->_Unlink(_free->GetFirstPoint());
     while (_blockCount > 0)
     {
         delete[] _blocks[_blockCount - 1];
@@ -371,45 +371,6 @@ void MStlSurfaceBorderPointPool::_Deallocate()
     delete[] _blocks;
     _blocks = nullptr;
     _tableCapacity = 0;
-}
-
-void MStlSurfaceBorderContour::InsertAtEnd(MStlSurfaceBorderPoint* point)
-{
-    point->m_contour = this;
-    point->m_next = nullptr;
-    point->m_previous = m_tail;
-    if (m_tail != nullptr)
-        m_tail->m_next = point;
-    else
-        m_head = point;
-    m_tail = point;
-    ++m_count;
-}
-
-void MStlSurfaceBorderContour::RemovePoint(MStlSurfaceBorderPoint* point)
-{
-    if (point->m_previous != nullptr)
-        point->m_previous->m_next = point->m_next;
-    else
-        m_head = point->m_next;
-    if (point->m_next != nullptr)
-        point->m_next->m_previous = point->m_previous;
-    else
-        m_tail = point->m_previous;
-    point->m_next = point->m_previous = nullptr;
-    point->m_contour = nullptr;
-    --m_count;
-}
-
-void MStlSurfaceBorderContour::Clear()
-{
-    auto& pool = m_mesh->GetMemoryPool().GetCurvePool();
-    while (m_head != nullptr)
-    {
-        MStlSurfaceBorderPoint* point = m_head;
-        RemovePoint(point);
-        pool.ReturnElement(point);
-    }
 }
 
 MStlMemoryPool::MStlMemoryPool(MStlBase* mesh) : _triangles(mesh), _points(mesh), _curves(mesh), _mesh(mesh)

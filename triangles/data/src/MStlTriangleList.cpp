@@ -2,65 +2,168 @@
 
 #include "triangles/data/MStlBase.h"
 
-MStlTriangleList::Node* MStlTriangleList::AddTriangle(MStlPoint* p0, MStlPoint* p1, MStlPoint* p2)
+MStlTriangleList::Node* MStlTriangleList::_NewElement(MStlPoint* p0, MStlPoint* p1, MStlPoint* p2)
 {
     if (p0 == p1 || p1 == p2 || p0 == p2 || p0 == nullptr || p1 == nullptr || p2 == nullptr)
         return nullptr;
-    Node* node = _mesh->GetMemoryPool().GetTrianglePool().NewElement();
-    if (node == nullptr)
-        return nullptr;
+    Node* node = _NewElement();
     MStlTriangle& t = node->element;
     t._SetPoint(0, p0);
     t._SetPoint(1, p1);
     t._SetPoint(2, p2);
     t.CalculateNormal();
-    t._SetOwner(0, reinterpret_cast<std::uintptr_t>(this));
-    _Append(node);
-    bool const store = MaintainsNeighbours() && _mesh->GetKeepNeighbourInfo();
-    for (int k = 0; k < 3; ++k)
-        t.GetPoint(k)->_AddNeighbourTriangle(node, store);
-    t._TouchPoints();
+    return node;
+}
+
+MStlTriangleList::Node* MStlTriangleList::_NewElement()
+{
+    Node* node = _mesh->GetMemoryPool().GetTrianglePool().NewElement();
+    if (node == nullptr)
+        throw std::bad_alloc();
+    return node;
+}
+
+void MStlTriangleList::_DeleteElement(Node* node)
+{
+    _mesh->GetMemoryPool().GetTrianglePool().ReturnElement(node);
+}
+
+void MStlTriangleList::_Link(Node* node, Node* before)
+{
+    _InsertBefore(node, before);
+    node->element._SetOwner(0, reinterpret_cast<std::uintptr_t>(this));
+}
+
+void MStlTriangleList::_MarkChanged()
+{
     _mesh->InvalidateField(MStlValidity::Geometry);
     _mesh->InvalidateField(MStlValidity::Topology);
     if (_surface != nullptr)
         _surface->GetValidityField().Invalidate();
-    if (MaintainsNeighbours() && _mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED))
+}
+
+void MStlTriangleList::_AddTriangleElement(Node* node)
+{
+    _Link(node, nullptr);
+    if (!_maintain)
+        return;
+    MStlTriangle& t = node->element;
+    bool const keep = _mesh->GetKeepNeighbourInfo();
+    for (int k = 0; k < 3; ++k)
+        t.GetPoint(k)->_AddNeighbourTriangle(node, keep);
+    t._TouchPoints();
+    _MarkChanged();
+    if (_mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED))
     {
         MStlCallBackEventParameters p;
         p.m_triangle = &t;
         _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_ADDED, p);
     }
+}
+
+void MStlTriangleList::_RemoveTriangleElement(Node* node)
+{
+    MStlTriangle& t = node->element;
+    if (_maintain)
+    {
+        _MarkChanged();
+        _mesh->InvalidateField(MStlValidity::TriangleColors);
+        if (!t.IsVisible())
+            _mesh->InvalidateField(MStlValidity::Visibility);
+        if (_mesh->_HasCallbacks(STL_EVENT_TRIANGLE_REMOVED))
+        {
+            MStlCallBackEventParameters p;
+            p.m_triangle = &t;
+            _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_REMOVED, p);
+        }
+        for (int k = 0; k < 3; ++k)
+            if (MStlPoint* corner = t.GetPoint(k))
+            {
+                corner->_RemoveNeighbourTriangle(node);
+                corner->SetTouched(true);
+            }
+    }
+    _Unlink(node);
+    node->next = nullptr;
+    node->previous = nullptr;
+    t._SetOwner(0, 0);
+}
+
+void MStlTriangleList::MoveTriangle(Node* node, Node* before)
+{
+    MStlTriangleList* from = node->element.GetOwnerList();
+    if (from == nullptr)
+        return;
+    if (from->_maintain != _maintain)
+    {
+        from->_RemoveTriangleElement(node);
+        _AddTriangleElement(node);
+        return;
+    }
+    if (_maintain)
+    {
+        _MarkChanged();
+        if (_mesh->_HasCallbacks(STL_EVENT_TRIANGLE_MOVED))
+        {
+            MStlCallBackEventParameters p;
+            p.m_triangle = &node->element;
+            _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_MOVED, p);
+        }
+    }
+    from->_Unlink(node);
+    node->next = nullptr;
+    node->previous = nullptr;
+    _Link(node, before);
+}
+
+void MStlTriangleList::AllocateDummyTriangles(unsigned long n)
+{
+    while (GetCount() < n)
+        _Link(_NewElement(), nullptr);
+}
+
+void MStlTriangleList::ValidateDummy(Node* node, MStlPoint* p0, MStlPoint* p1, MStlPoint* p2)
+{
+    MStlTriangle& t = node->element;
+    t._SetPoint(0, p0);
+    t._SetPoint(1, p1);
+    t._SetPoint(2, p2);
+    if (_maintain)
+    {
+        bool const keep = _mesh->GetKeepNeighbourInfo();
+        for (int k = 0; k < 3; ++k)
+            t.GetPoint(k)->_AddNeighbourTriangle(node, keep);
+        t._TouchPoints();
+        _MarkChanged();
+        if (_mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED))
+        {
+            MStlCallBackEventParameters p;
+            p.m_triangle = &t;
+            _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_ADDED, p);
+        }
+    }
+    t.CalculateNormal();
+}
+
+void MStlTriangleList::ClearList()
+{
+    while (Node* head = GetHead())
+    {
+        _RemoveTriangleElement(head);
+        _DeleteElement(head);
+    }
+}
+
+MStlTriangleList::Node* MStlTriangleList::AddTriangle(MStlPoint* p0, MStlPoint* p1, MStlPoint* p2)
+{
+    Node* node = _NewElement(p0, p1, p2);
+    if (node != nullptr)
+        _AddTriangleElement(node);
     return node;
 }
 
 void MStlTriangleList::RemoveTriangle(Node* node)
 {
-    MStlTriangle& t = node->element;
-    if (MaintainsNeighbours() && _mesh->_HasCallbacks(STL_EVENT_TRIANGLE_REMOVED))
-    {
-        MStlCallBackEventParameters p;
-        p.m_triangle = &t;
-        _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_REMOVED, p);
-    }
-    for (int k = 0; k < 3; ++k)
-        if (MStlPoint* corner = t.GetPoint(k))
-        {
-            corner->_RemoveNeighbourTriangle(node);
-            corner->SetTouched(true);
-        }
-    _Unlink(node);
-    _mesh->InvalidateField(MStlValidity::Geometry);
-    _mesh->InvalidateField(MStlValidity::Topology);
-    _mesh->InvalidateField(MStlValidity::TriangleColors);
-    if (!t.IsVisible())
-        _mesh->InvalidateField(MStlValidity::Visibility);
-    if (_surface != nullptr)
-        _surface->GetValidityField().Invalidate();
-    _mesh->GetMemoryPool().GetTrianglePool().ReturnElement(node);
-}
-
-void MStlTriangleList::RemoveAll()
-{
-    while (m_tail != nullptr)
-        RemoveTriangle(m_tail);
+    _RemoveTriangleElement(node);
+    _DeleteElement(node);
 }

@@ -183,11 +183,11 @@ TEST(CurvePool, BorderPointsRecycleAndFollowMovedMeshPoints)
     for (int i = 0; i < 3; ++i)
     {
         MStlSurfaceBorderPoint* b = curves.NewElement(last);
-        contour.InsertAtEnd(b);
+        contour._LinkAtEnd(b);
         auto* info = last->GetCurveInfo();
         if (info == nullptr)
             last->_SetCurveInfo(info = new MStlPointCurveInfo);
-        info->m_points.push_back(b);
+        info->AddPoint(b);
     }
     EXPECT_EQ(curves.GetNumBlocks(), 1u);
     EXPECT_EQ(curves.GetFreeContour()->GetNumPoints(), 997u);
@@ -197,11 +197,12 @@ TEST(CurvePool, BorderPointsRecycleAndFollowMovedMeshPoints)
     mesh.GetMemoryPool().Optimise(true, false);
     MStlPoint* moved = list.GetPoint(1199, 0, 0);
     ASSERT_NE(moved, last);
-    for (auto* b = contour.GetFirstPoint(); b != nullptr; b = b->GetNext())
+    auto* b = contour.GetFirstPoint();
+    for (unsigned long i = 0; i < contour.GetNumPoints(); ++i, b = b->GetNext())
         EXPECT_EQ(b->GetStlPoint(), moved);
     mesh.GetMemoryPool().FreeAllCurves();
     EXPECT_EQ(contour.GetNumPoints(), 0u);
     EXPECT_EQ(curves.GetNumBlocks(), 0u);
-    moved->GetCurveInfo()->m_points.clear();
+    EXPECT_EQ(moved->GetCurveInfo(), nullptr); // released points leave the curve information
     EXPECT_TRUE(list.RemovePoint(moved));
 }

@@ -87,6 +87,8 @@ public:
     {
         return GetOwnerKind() == 0 ? reinterpret_cast<MStlTriangleList*>(m_owner) : nullptr;
     }
+    // The raw owner value (the sequence number while the owner kind is 6).
+    std::uintptr_t _GetOwnerValue() const { return m_owner; }
     // Whether the triangle is marked in the mesh's current mark mode.
     bool IsMarked() const;
 

@@ -6,33 +6,77 @@
 class MStlBase;
 class MStlSurface;
 
-// The triangles of one surface in a doubly linked list of pooled nodes. This is the part the points,
-// triangles and pools rely on: linking triangles with their corners' neighbour arrays, unlinking them and
-// giving their nodes back. The pool's free list is a triangle list without surface.
+// The triangles of one surface (or of the pool's free list, or of a removed-triangles list) in a doubly
+// linked list of pooled nodes. With the maintain-neighbours flag set, insertions and removals keep the
+// corners' neighbour records, mark the mesh's validity fields and raise the triangle events; without it
+// the list only links and unlinks.
 class MStlTriangleList : public D_LIST<MStlTriangle>
 {
 public:
-    // A list of the mesh, of `surface` (null for the pool's free list).
-    MStlTriangleList(MStlBase* mesh, MStlSurface* surface) : _mesh(mesh), _surface(surface) {}
-    // The owner empties the list first (RemoveAll).
+    // An empty list of the mesh without surface that does not maintain neighbours.
+    explicit MStlTriangleList(MStlBase* mesh) : _mesh(mesh), _surface(nullptr), _maintain(false) {}
+    // An empty list of the mesh for `surface` with the given maintain-neighbours flag.
+    MStlTriangleList(MStlBase* mesh, MStlSurface* surface, bool maintainNeighbours)
+        : _mesh(mesh), _surface(surface), _maintain(maintainNeighbours)
+    {
+    }
+    // A list of `surface` that maintains neighbours exactly when the surface is not null.
+    MStlTriangleList(MStlBase* mesh, MStlSurface* surface)
+        : MStlTriangleList(mesh, surface, surface != nullptr)
+    {
+    }
+    // The owner empties the list first (ClearList); the pool's free list is emptied by the pool.
     ~MStlTriangleList() override = default;
 
     MStlBase* GetStl() const { return _mesh; }
     MStlSurface* GetSurface() const { return _surface; }
-    // Whether the list keeps its triangles in the corners' neighbour information (surface lists do).
-    bool MaintainsNeighbours() const { return _surface != nullptr; }
+    // Whether the list keeps its triangles in the corners' neighbour information.
+    bool MaintainsNeighbours() const { return _maintain; }
 
-    // A triangle of three pairwise different points linked at the tail, with its normal; recorded in its
-    // corners (the arrays when the mesh keeps neighbour information), fields 0 and 1 marked, event 1 raised.
-    // Null for corners that are not pairwise different.
+    // An unlinked element on three pairwise different points with its normal; null (nothing taken from
+    // the pool) when two pointers are equal or one is null. Throws std::bad_alloc when the pool cannot grow.
+    Node* _NewElement(MStlPoint* p0, MStlPoint* p1, MStlPoint* p2);
+    // A clean element from the mesh's triangle pool.
+    Node* _NewElement() override;
+    // Gives an unlinked element back to the pool (it is handed out next).
+    void _DeleteElement(Node* node) override;
+
+    // Appends an element; with neighbour upkeep it enters its corners' records, touches them, marks fields
+    // 0, 1 and the surface's field and raises event 1.
+    void _AddTriangleElement(Node* node);
+    // Unlinks an element (not given back); with neighbour upkeep it first marks fields 0, 1, 11, the
+    // surface field (and 7 when invisible), raises event 2 and leaves its corners' records.
+    void _RemoveTriangleElement(Node* node);
+    // Moves an element of any list into this one in front of `before` (appended when null); between
+    // lists that both maintain neighbours event 5 is raised and the records stay, otherwise the move is
+    // a removal (event 2) followed by an append (event 1).
+    void MoveTriangle(Node* node, Node* before);
+    // Appends empty elements (null corners, no event, no validity mark) until the list holds n.
+    void AllocateDummyTriangles(unsigned long n);
+    // Fills a dummy element of this list with its corners (and neighbour upkeep when maintained).
+    void ValidateDummy(Node* node, MStlPoint* p0, MStlPoint* p1, MStlPoint* p2);
+    // Unlinks every element from the head on and gives it back to the pool.
+    void ClearList();
+
+    // _NewElement on the points and _AddTriangleElement; null for corners that are not pairwise different.
     Node* AddTriangle(MStlPoint* p0, MStlPoint* p1, MStlPoint* p2);
-    // Event 2, then leaves the corners and the list, marks fields 0, 1, 11 (and 7 when invisible) and gives
-    // the node back to the pool.
+    // _RemoveTriangleElement, then the node goes back to the pool.
     void RemoveTriangle(Node* node);
-    // Removes every triangle.
-    void RemoveAll();
+    // Same as ClearList.
+    void RemoveAll() { ClearList(); }
 
 private:
+    void _Link(Node* node, Node* before);
+    void _MarkChanged();
+
     MStlBase* _mesh;
     MStlSurface* _surface;
+    bool _maintain;
 };
+
+// Moves `element` on to its next element and returns it (null after the tail).
+inline DLIST_ELEMENT<MStlTriangle>* NextTriangle(DLIST_ELEMENT<MStlTriangle>*& element)
+{
+    element = element->next;
+    return element;
+}

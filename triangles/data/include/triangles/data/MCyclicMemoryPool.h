@@ -1,0 +1,184 @@
+#pragma once
+
+#include "common/memory/MSharedMemoryBlockPool.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+// Something that holds memory it can give back on request.
+class IReleaseableMemory
+{
+public:
+    virtual ~IReleaseableMemory() = default;
+    // Gives the held memory back. With onlyWhenEmpty set, nothing happens while elements are in use.
+    virtual void ReleaseMemory(bool onlyWhenEmpty) = 0;
+};
+
+// Number of elements of type P that one 4096-byte block of the shared block pool holds. Point types
+// may specialise it to a smaller figure.
+template <class P> struct MCyclicPoolElementsPerBlock
+{
+    static constexpr std::uint64_t value = MSharedMemoryBlockPool::BlockSize / sizeof(P);
+};
+
+// A pool of contour points of type P, taken in 4096-byte blocks from the process-wide shared block
+// pool. P is trivially copyable and destructible and has a bool member `free`; while an element is free
+// its first pointer-sized word links the pool's free list. Freed elements are collected lazily: the free
+// list is rebuilt only when a whole block's worth of freed elements is scattered over the blocks. All
+// blocks go back at once when the last element is freed. Not thread-safe; one thread at a time.
+template <class P> class MCyclicMemoryPool : public IReleaseableMemory
+{
+    static_assert(std::is_trivially_destructible_v<P> && std::is_trivially_copyable_v<P>,
+                  "pool elements are raw block storage");
+    static_assert(sizeof(P) >= sizeof(void*), "an element must hold the free-list link");
+    static_assert(MCyclicPoolElementsPerBlock<P>::value * sizeof(P) <= MSharedMemoryBlockPool::BlockSize,
+                  "one block of elements must fit into one shared block");
+    static_assert(alignof(P) <= alignof(std::max_align_t), "shared blocks are aligned for scalars only");
+
+public:
+    // An empty pool; no block is taken before the first Allocate.
+    MCyclicMemoryPool() = default;
+    // Gives every block back to the shared pool.
+    ~MCyclicMemoryPool() override { _GiveBlocksBack(); }
+    MCyclicMemoryPool(MCyclicMemoryPool const&) = delete;
+    MCyclicMemoryPool& operator=(MCyclicMemoryPool const&) = delete;
+
+    // Hands out one element with its free flag clear; its other fields are the caller's to set.
+    // Throws std::bad_alloc when no block can be had (the live count has grown already).
+    P* Allocate()
+    {
+        ++m_live;
+        P* element = nullptr;
+        if (m_freeList != nullptr)
+        {
+            element = m_freeList;
+            m_freeList = _GetLink(element);
+        }
+        else
+        {
+            if (m_cursor == m_blockEnd)
+            {
+                if (m_used < m_owned)
+                    _EnterBlock(m_blocks[m_used++]);
+                // A whole block's worth of freed elements (not counting this one) is worth collecting.
+                else if (m_owned * m_perBlock >= (m_live - 1) + m_perBlock && _RebuildFreeList())
+                {
+                    element = m_freeList;
+                    m_freeList = _GetLink(element);
+                }
+                else
+                {
+                    void* block = MMemoryPool::GetGlobalSharedMemoryBlockPool().Allocate();
+                    try
+                    {
+                        m_blocks.push_back(block);
+                    }
+                    catch (...)
+                    {
+                        MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(block, block);
+                        throw;
+                    }
+                    ++m_owned;
+                    ++m_used;
+                    _EnterBlock(block);
+                }
+            }
+            if (element == nullptr)
+                element = m_cursor++;
+        }
+        element = ::new (static_cast<void*>(element)) P();
+        element->free = false;
+        return element;
+    }
+
+    // Marks an element free (the contours call this). An element already free is left alone. When the
+    // last live element goes, every block is given back.
+    void Free(P* element)
+    {
+        if (element->free)
+            return;
+        element->free = true;
+        if (m_live > 0 && --m_live == 0)
+            ReleaseMemory(false);
+    }
+
+    // Gives all blocks back in one call; with onlyWhenEmpty set, nothing happens while elements live.
+    void ReleaseMemory(bool onlyWhenEmpty) override
+    {
+        if (onlyWhenEmpty && m_live > 0)
+            return;
+        _GiveBlocksBack();
+        m_blocks.clear();
+        m_cursor = m_blockEnd = m_freeList = nullptr;
+        m_live = m_owned = m_used = 0;
+    }
+
+    std::uint64_t GetElementsPerBlock() const { return m_perBlock; }
+    // Elements handed out and not freed.
+    std::uint64_t GetLiveCount() const { return m_live; }
+    // Blocks the pool owns.
+    std::uint64_t GetNumBlocks() const { return m_owned; }
+
+private:
+    static P* _GetLink(P* element)
+    {
+        P* next = nullptr;
+        std::memcpy(&next, static_cast<void*>(element), sizeof(next));
+        return next;
+    }
+    static void _SetLink(P* element, P* next)
+    {
+        std::memcpy(static_cast<void*>(element), &next, sizeof(next));
+    }
+
+    void _EnterBlock(void* block)
+    {
+        m_cursor = static_cast<P*>(block);
+        m_blockEnd = m_cursor + m_perBlock;
+    }
+
+    // Links every free element of every block, in block and element order; false when none is free.
+    bool _RebuildFreeList()
+    {
+        P* head = nullptr;
+        P* tail = nullptr;
+        for (void* block : m_blocks)
+        {
+            P* elements = static_cast<P*>(block);
+            for (std::uint64_t i = 0; i < m_perBlock; ++i)
+                if (elements[i].free)
+                {
+                    if (tail == nullptr)
+                        head = &elements[i];
+                    else
+                        _SetLink(tail, &elements[i]);
+                    tail = &elements[i];
+                }
+        }
+        if (tail != nullptr)
+            _SetLink(tail, nullptr);
+        m_freeList = head;
+        return head != nullptr;
+    }
+
+    void _GiveBlocksBack()
+    {
+        if (m_blocks.empty())
+            return;
+        for (std::size_t i = 0; i + 1 < m_blocks.size(); ++i)
+            std::memcpy(m_blocks[i], &m_blocks[i + 1], sizeof(void*));
+        MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(m_blocks.front(), m_blocks.back());
+    }
+
+    std::uint64_t m_perBlock = MCyclicPoolElementsPerBlock<P>::value;
+    std::vector<void*> m_blocks;
+    P* m_cursor = nullptr;
+    P* m_blockEnd = nullptr;
+    P* m_freeList = nullptr;
+    std::uint64_t m_live = 0;
+    std::uint64_t m_owned = 0;
+    std::uint64_t m_used = 0;
+};

@@ -1,0 +1,273 @@
+#include "triangles/data/MStlTempTransformation.h"
+
+#include "DirectPointChange.h"
+
+#include "common/shared/MInternalUnits.h"
+#include "math/mathcore/MMTransform.h"
+#include "math/mathcore/MMTransformMatrix.h"
+#include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlTopologyIterators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace
+{
+MMPoint3dIntegerTypes<long> const NoSaved{MStlTempTransformation::NoPosition,
+                                          MStlTempTransformation::NoPosition,
+                                          MStlTempTransformation::NoPosition};
+
+bool IsNoSaved(MMPoint3dIntegerTypes<long> const& p)
+{
+    return p.x == NoSaved.x && p.y == NoSaved.y && p.z == NoSaved.z;
+}
+
+// Truncates toward zero; a value outside the 64-bit range becomes the smallest 64-bit integer.
+long Truncate(double v)
+{
+    if (!(v > -9.2233720368547758e18 && v < 9.2233720368547758e18))
+        return std::numeric_limits<long>::min();
+    return static_cast<long>(v);
+}
+
+MMPoint3dIntegerTypes<long> ApplyMatrix(double const* m, double x, double y, double z)
+{
+    return {Truncate(m[0] * x + m[1] * y + m[2] * z + m[3]), Truncate(m[4] * x + m[5] * y + m[6] * z + m[7]),
+            Truncate(m[8] * x + m[9] * y + m[10] * z + m[11])};
+}
+
+MMPoint3d<double> AsDouble(MStlPoint const& p)
+{
+    return MMPoint3d<double>(static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
+                             static_cast<double>(p.GetZ()));
+}
+} // namespace
+
+MStlTempTransformation::MStlTempTransformation(MStlBase& mesh, double const* matrix)
+    : MStlCallback(&mesh), m_mesh(&mesh)
+{
+    if (_IsUnityTransformation(matrix))
+        return;
+    _CopyConstTransformation(m_matrix, matrix);
+    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    for (int r = 0; r < 3; ++r)
+        m_matrix[4 * r + 3] =
+            static_cast<double>(static_cast<std::int32_t>(std::lround(matrix[4 * r + 3] * unitsPerMm)));
+    m_active = true;
+    _SaveCoordinatesToMask();
+    _Apply();
+    _EnableEvent(STL_EVENT_POINT_MOVED);
+    _EnableEvent(STL_EVENT_DESTROYED);
+}
+
+MStlTempTransformation::MStlTempTransformation(MStlBase& mesh, MMTransform const& transform, bool deferred)
+    : MStlCallback(&mesh), m_active(true), m_usesTransform(true), m_mesh(&mesh),
+      m_transform(transform.Clone())
+{
+    if (!deferred)
+    {
+        _SaveCoordinatesToMask();
+        _Apply();
+    }
+    _EnableEvent(STL_EVENT_POINT_MOVED);
+    _EnableEvent(STL_EVENT_DESTROYED);
+}
+
+MStlTempTransformation::~MStlTempTransformation()
+{
+    if (!m_active)
+        return;
+    try
+    {
+        _DisableAllEvents();
+        _UndoTransformation();
+    }
+    catch (...)
+    {
+        std::terminate();
+    }
+}
+
+void MStlTempTransformation::_OnStlBaseEvent(MStlCallBackEventID id,
+                                             MStlCallBackEventParameters const& parameters)
+{
+    if (id == STL_EVENT_POINT_MOVED && m_saved && parameters.m_point != nullptr)
+        m_saved->SetInfo(*parameters.m_point, NoSaved);
+    else if (id == STL_EVENT_DESTROYED && m_active)
+    {
+        m_saved.reset();
+        m_active = false;
+    }
+}
+
+bool MStlTempTransformation::_IsUnityTransformation(double const* matrix)
+{
+    if (matrix == nullptr)
+        return true;
+    for (int i = 0; i < 16; ++i)
+        if (matrix[i] != (i % 5 == 0 ? 1.0 : 0.0))
+            return false;
+    return true;
+}
+
+void MStlTempTransformation::_CopyConstTransformation(double* target, double const* source)
+{
+    if (source == nullptr)
+        for (int i = 0; i < 16; ++i)
+            target[i] = i % 5 == 0 ? 1.0 : 0.0;
+    else
+        std::copy(source, source + 16, target);
+}
+
+bool MStlTempTransformation::_InvertTransformation(double* target, double const* source)
+{
+    double m[16];
+    _CopyConstTransformation(m, source);
+    MMTransformMatrix matrix;
+    if (!matrix.MakeFromDouble16(m) || !matrix.Invert())
+        return false;
+    return matrix.ConvertToDouble16(target);
+}
+
+void MStlTempTransformation::_SaveCoordinatesToMask()
+{
+    m_saved =
+        std::make_unique<MDataMask<MStlPoint, MMPoint3dIntegerTypes<long>>>(m_mesh->GetMasks(), NoSaved);
+    for (auto* node = m_mesh->GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+        m_saved->SetInfo(
+            node->element,
+            MMPoint3dIntegerTypes<long>{node->element.GetX(), node->element.GetY(), node->element.GetZ()});
+}
+
+void MStlTempTransformation::_Apply()
+{
+    DirectPointChangeScope scope(*m_mesh);
+    MStlPointList& list = m_mesh->GetPointList();
+    for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+    {
+        MStlPoint& p = node->element;
+        MMPoint3dIntegerTypes<long> q;
+        if (m_usesTransform)
+        {
+            MMPoint3d<double> out;
+            m_transform->Transform(out, AsDouble(p), false);
+            q = {Truncate(out.x), Truncate(out.y), Truncate(out.z)};
+        }
+        else
+            q = ApplyMatrix(m_matrix, static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
+                            static_cast<double>(p.GetZ()));
+        list.ChangePointCoordinates(&p, q.x, q.y, q.z, false);
+    }
+    scope.Close();
+}
+
+MMPoint3dIntegerTypes<long> MStlTempTransformation::_Inverse(MStlPoint const& p, double const* inverse) const
+{
+    if (m_usesTransform)
+    {
+        MMPoint3d<double> out;
+        m_transform->InverseTransform(out, AsDouble(p), false);
+        return {Truncate(out.x), Truncate(out.y), Truncate(out.z)};
+    }
+    return ApplyMatrix(inverse, static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
+                       static_cast<double>(p.GetZ()));
+}
+
+void MStlTempTransformation::_UndoTransformation()
+{
+    double inverse[16];
+    if (!m_usesTransform && !_InvertTransformation(inverse, m_matrix))
+        _CopyConstTransformation(inverse, nullptr);
+    MStlPointList& list = m_mesh->GetPointList();
+    if (m_saved)
+        for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+            if (IsNoSaved(m_saved->GetInfo(node->element)))
+                m_saved->SetInfo(node->element, _Inverse(node->element, inverse));
+    {
+        DirectPointChangeScope scope(*m_mesh);
+        for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+        {
+            MStlPoint& p = node->element;
+            MMPoint3dIntegerTypes<long> const q = m_saved ? m_saved->GetInfo(p) : _Inverse(p, inverse);
+            list.ChangePointCoordinates(&p, q.x, q.y, q.z, false);
+        }
+        scope.Close();
+    }
+    m_saved.reset();
+    m_active = false;
+}
+
+bool MStlTempTransformationUniqueList::_IsIn(MStlBase const& mesh) const
+{
+    return std::any_of(m_list.begin(), m_list.end(),
+                       [&](MStlTempTransformation* t) { return t->GetStl() == &mesh; });
+}
+
+bool MStlTempTransformationUniqueList::TransformStl(MStlBase& mesh, double const* matrix)
+{
+    if (_IsIn(mesh))
+        return false;
+    auto t = std::make_unique<MStlTempTransformation>(mesh, matrix);
+    m_list.push_back(t.get());
+    t.release();
+    return true;
+}
+
+bool MStlTempTransformationUniqueList::TransformStl(MStlBase& mesh, MMTransform const& transform)
+{
+    if (_IsIn(mesh))
+        return false;
+    auto t = std::make_unique<MStlTempTransformation>(mesh, transform, false);
+    m_list.push_back(t.get());
+    t.release();
+    return true;
+}
+
+void MStlTempTransformationUniqueList::Clear()
+{
+    for (MStlTempTransformation* t : m_list)
+        delete t;
+    m_list.clear();
+}
+
+void MStlSurfaceContainer::InitStatusOfPoints(char status)
+{
+    for (auto* node = m_surface->GetBeginTriangle(); node != nullptr; node = node->next)
+        for (int k = 0; k < 3; ++k)
+            node->element.GetPoint(k)->SetStatusByte(static_cast<unsigned char>(status));
+}
+
+void MStlSurfaceContainer::InitStatusOfTriangles(char status)
+{
+    for (auto* node = m_surface->GetBeginTriangle(); node != nullptr; node = node->next)
+        node->element.SetStatus(static_cast<unsigned char>(status));
+}
+
+void MStlSurfaceContainer::InitStatusOfTrianglePoints(char triangleStatus, char pointStatus)
+{
+    for (auto* node = m_surface->GetBeginTriangle(); node != nullptr; node = node->next)
+        if (node->element.GetStatus() == static_cast<unsigned char>(triangleStatus))
+            for (int k = 0; k < 3; ++k)
+                node->element.GetPoint(k)->SetStatusByte(static_cast<unsigned char>(pointStatus));
+}
+
+unsigned long MStlSurfaceContainer::GetNumberOfPoints()
+{
+    if (m_points != nullptr)
+        return static_cast<unsigned long>(m_points->size());
+    InitStatusOfPoints(0);
+    unsigned long n = 0;
+    for (auto* node = m_surface->GetBeginTriangle(); node != nullptr; node = node->next)
+        for (int k = 0; k < 3; ++k)
+        {
+            MStlPoint* p = node->element.GetPoint(k);
+            if (p->GetStatusByte() != 1)
+            {
+                p->SetStatusByte(1);
+                ++n;
+            }
+        }
+    return n;
+}

@@ -1,0 +1,132 @@
+#include "MeshBuildSupport.h"
+#include "MeshTestSupport.h"
+#include "math/mathcore/MMTransformMatrix.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr long Mm = 10000; // internal units per millimetre (default)
+
+struct Cube10 : ::testing::Test
+{
+    MStlBase mesh;
+    void SetUp() override { MeshBuild::AddCube(mesh, 0, 0, 0, 10 * Mm); }
+};
+
+TEST_F(Cube10, VolumeAndAreasInEveryUnit)
+{
+    MStlBaseProperties::GeomProperties g;
+    mesh.GetProperties().CalculateGeomProperties(g, MStlBaseProperties::InternalUnits, nullptr);
+    EXPECT_NEAR(1e15, g.m_volume, 1.0);
+    mesh.GetProperties().CalculateGeomProperties(g, MStlBaseProperties::Millimetres, nullptr);
+    EXPECT_NEAR(1000.0, g.m_volume, 1e-9);
+    EXPECT_NEAR(600.0, g.m_area, 1e-9);
+    EXPECT_NEAR(200.0, g.m_areaXY, 1e-9);
+    EXPECT_NEAR(400.0, g.m_areaZ, 1e-9);
+    mesh.GetProperties().CalculateGeomProperties(g, MStlBaseProperties::Inches, nullptr);
+    EXPECT_NEAR(1000.0 / (25.4 * 25.4 * 25.4), g.m_volume, 1e-9);
+    EXPECT_NEAR(1000.0, mesh.Volume(), 1e-9);
+    EXPECT_NEAR(600.0, mesh.SurfaceArea(), 1e-9);
+}
+
+TEST_F(Cube10, MovingAPointRecomputesExtremesAndVolume)
+{
+    EXPECT_EQ(10 * Mm, mesh.GetXMax());
+    double const before = mesh.Volume();
+    MStlPoint* p = mesh.GetPoint(10 * Mm, 10 * Mm, 10 * Mm);
+    mesh.ChangePointCoordinates(p, 20 * Mm, 10 * Mm, 10 * Mm, false);
+    EXPECT_EQ(20 * Mm, mesh.GetXMax());
+    EXPECT_GT(mesh.Volume(), before);
+}
+
+TEST_F(Cube10, CalculateExtremesUsesCacheOnlyForIdentityWithExtended)
+{
+    MStlBaseProperties::Extremes r, e;
+    mesh.GetProperties().CalculateExtremes(r, nullptr, nullptr);
+    EXPECT_EQ(0, r[0]);
+    EXPECT_EQ(10 * Mm, r[5]);
+    MMTransformMatrix shift;
+    shift.AddTranslation(MMPoint3d<double>(5.0 * Mm, 0, 0));
+    mesh.GetProperties().CalculateExtremes(r, &e, &shift);
+    EXPECT_EQ(5 * Mm, r[0]);
+    EXPECT_EQ(15 * Mm, e[1]);
+    EXPECT_EQ(0, mesh.GetXMin()); // the cache stays untransformed
+}
+
+struct SupportCase
+{
+    char const* probes;
+    long base;
+    double height, area, volume; // mm, mm^2, mm^3
+};
+
+class CubeSupport : public Cube10, public ::testing::WithParamInterface<SupportCase>
+{
+};
+
+TEST_P(CubeSupport, BottomFaceNeedsSupport)
+{
+    double h = 0, a = 0, v = 0;
+    mesh.GetProperties().GetSupportProperties(h, a, v, GetParam().base, 45.f, MStlBaseProperties::Millimetres,
+                                              nullptr);
+    EXPECT_NEAR(GetParam().height, h, 1e-9) << GetParam().probes;
+    EXPECT_NEAR(GetParam().area, a, 1e-9) << GetParam().probes;
+    EXPECT_NEAR(GetParam().volume, v, 1e-9) << GetParam().probes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, CubeSupport,
+                         ::testing::Values(SupportCase{"base at the bottom", 0, 0.0, 100.0, 0.0},
+                                           SupportCase{"base 5 mm lower", -5 * Mm, 5.0, 100.0, 500.0}));
+
+TEST_F(Cube10, HiddenTrianglesFollowVisibility)
+{
+    EXPECT_EQ(0u, mesh.GetProperties().GetNumInvisibleTriangles());
+    MStlTriangle& t = mesh.GetMainSurface()->GetTriangleList().GetHead()->element;
+    t.SetVisibleFlag(true);
+    mesh.InvalidateField(MStlValidity::Visibility);
+    unsigned long const hiddenAll = mesh.GetProperties().GetNumInvisibleTriangles();
+    t.SetVisibleFlag(false);
+    mesh.InvalidateField(MStlValidity::Visibility);
+    EXPECT_EQ(hiddenAll + 1, mesh.GetProperties().GetNumInvisibleTriangles());
+}
+
+TEST_F(Cube10, BadEdgesCountOpenAndNonManifoldEdges)
+{
+    EXPECT_EQ(0u, mesh.GetProperties().GetNumBadEdges());
+    mesh.RemoveTriangle(mesh.GetMainSurface()->GetTriangleList().GetHead());
+    EXPECT_EQ(3u, mesh.GetProperties().GetNumBadEdges());
+    EXPECT_EQ(1u, mesh.GetProperties().GetNumBadEdgeContours());
+    EXPECT_EQ(11u, mesh.GetProperties().GetNumTriangles());
+}
+
+TEST(MeshProperties, EmptyMeshHasEmptyValues)
+{
+    MStlBase mesh;
+    EXPECT_EQ(2147483647L, mesh.GetYMin());
+    EXPECT_EQ(-2147483648L, mesh.GetZMax());
+    EXPECT_EQ(0.0, mesh.Volume());
+    EXPECT_EQ(0u, mesh.GetProperties().GetNumBadEdges());
+    EXPECT_EQ(0u, mesh.GetProperties().GetNumSurfaces());
+}
+
+// A dependency that contributes a box of its own to the extended extremes.
+class BoxDependency : public IStlDependency
+{
+public:
+    explicit BoxDependency(MStlBase* mesh) : IStlDependency(mesh) {}
+    void UpdateBoundingBox(long&, long& xMax, long&, long&, long&, long&, MMTransform const*) const override
+    {
+        xMax = std::max(xMax, 99 * Mm);
+    }
+};
+
+TEST_F(Cube10, ExtendedExtremesIncludeDependencies)
+{
+    auto const slot = GetDepTypeIndex<BoxDependency>(&mesh);
+    ASSERT_NE(nullptr, mesh.GetDependencies().GetStlDependency<BoxDependency>(slot, true));
+    mesh.GetProperties().InvalidateExtremes();
+    EXPECT_EQ(99 * Mm, mesh.GetProperties().GetExtendedExtremes()[1]);
+    EXPECT_EQ(10 * Mm, mesh.GetXMax());
+}
+} // namespace

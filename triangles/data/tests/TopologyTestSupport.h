@@ -1,0 +1,70 @@
+#pragma once
+
+#include "triangles/data/MStlBase.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace TopologyTest
+{
+using Corner = std::array<long, 3>;
+
+// Adds the points (in order) and the triangles given as point indices to surface `surface` of the main
+// feature (made as needed); returns the points.
+inline std::vector<MStlPoint*> AddMesh(MStlBase& mesh, std::vector<Corner> const& points,
+                                       std::vector<std::array<int, 3>> const& triangles,
+                                       unsigned long surface = 0)
+{
+    std::vector<MStlPoint*> p;
+    for (Corner const& c : points)
+        p.push_back(mesh.GetPointList().AddPoint(c[0], c[1], c[2], true));
+    for (auto const& t : triangles)
+        mesh.AddTriangle(p[t[0]], p[t[1]], p[t[2]], surface);
+    return p;
+}
+
+// A closed, outward-oriented cube of edge `a` with 12 triangles, two per face.
+inline std::vector<MStlPoint*> AddCube(MStlBase& mesh, long a, unsigned long surface = 0)
+{
+    std::vector<Corner> const pts = {{0, 0, 0}, {a, 0, 0}, {a, a, 0}, {0, a, 0},
+                                     {0, 0, a}, {a, 0, a}, {a, a, a}, {0, a, a}};
+    std::vector<std::array<int, 3>> const tris = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
+                                                  {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
+                                                  {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    return AddMesh(mesh, pts, tris, surface);
+}
+
+// The mesh points of a contour in order.
+inline std::vector<MStlPoint*> ContourPoints(MStlSurfaceBorderContour const* contour)
+{
+    std::vector<MStlPoint*> out;
+    MStlSurfaceBorderPoint const* p = contour->GetFirstPoint();
+    for (unsigned long i = 0; i < contour->GetNumPoints(); ++i, p = p->GetNext())
+        out.push_back(p->GetStlPoint());
+    return out;
+}
+
+// Checks that a contour's chain is cyclic and consistent with its count, and that each point is listed in
+// its mesh point's curve information.
+inline ::testing::AssertionResult ContourIsConsistent(MStlSurfaceBorderContour const* contour)
+{
+    MStlSurfaceBorderPoint const* p = contour->GetFirstPoint();
+    if (contour->GetNumPoints() == 0)
+        return p == nullptr ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << "empty with a point";
+    for (unsigned long i = 0; i < contour->GetNumPoints(); ++i, p = p->GetNext())
+    {
+        if (p->GetNext()->GetPrevious() != p)
+            return ::testing::AssertionFailure() << "broken link at " << i;
+        if (p->GetContour() != contour)
+            return ::testing::AssertionFailure() << "point " << i << " has another contour";
+        if (p->GetStlPoint() != nullptr && p->GetStlPoint()->GetCurveInfo() == nullptr)
+            return ::testing::AssertionFailure() << "point " << i << " missing from curve info";
+    }
+    if (p != contour->GetFirstPoint())
+        return ::testing::AssertionFailure() << "chain does not close after the count";
+    return ::testing::AssertionSuccess();
+}
+} // namespace TopologyTest
