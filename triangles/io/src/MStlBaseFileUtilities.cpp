@@ -3,6 +3,7 @@
 #include "common/shared/MInternalUnits.h"
 #include "triangles/io/MStlFileReader.h"
 #include "triangles/io/MStlFileWriter.h"
+#include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,6 +31,73 @@ bool MStlBaseFileUtilities::ReadStl(std::shared_ptr<IStlRawTriangleTarget> targe
     return ok;
 }
 
+namespace
+{
+
+MStlReadOptions _MillimetreReadOptions()
+{
+    double const unitsPerMm =
+        std::round(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
+    return MStlReadOptions(unitsPerMm, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>());
+}
+
+MStlWriteOptions _MillimetreWriteOptions()
+{
+    return MStlWriteOptions(1.0 / TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm(),
+                            true, true, false);
+}
+
+} // namespace
+
+bool MStlBaseFileUtilities::ReadStl(MStlBase* mesh, std::string const& path, MStlReadOptions const& options,
+                                    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress,
+                                    MStlReadResults* results)
+{
+    if (mesh == nullptr)
+    {
+        if (results != nullptr)
+            results->SetError("no mesh to read into");
+        return false;
+    }
+    MStlFileReader reader(options);
+    reader.SetFileName(path);
+    reader.SetTargetStl(mesh);
+    bool ok = reader.Read(std::move(progress));
+    MStlReadResults found = reader.GetResults();
+    if (ok && found.numberOfTriangles == 0)
+    {
+        found.SetError("the file holds no triangle");
+        ok = false;
+    }
+    if (results != nullptr)
+        *results = found;
+    return ok;
+}
+
+bool MStlBaseFileUtilities::WriteStl(MStlBase const* mesh, std::string const& path,
+                                     MStlWriteOptions const& options,
+                                     std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+{
+    if (mesh == nullptr)
+        return false;
+    MStlFileWriter writer(options);
+    writer.SetFileName(path.c_str());
+    writer.SetStlToWrite(mesh);
+    bool const written = writer.Write(std::move(progress));
+    bool const closed = writer.Close();
+    return written && closed;
+}
+
+bool MStlBaseFileUtilities::ReadStlMM(MStlBase* mesh, std::string const& path, MStlReadResults* results)
+{
+    return ReadStl(mesh, path, _MillimetreReadOptions(), nullptr, results);
+}
+
+bool MStlBaseFileUtilities::WriteStlMM(MStlBase const* mesh, std::string const& path)
+{
+    return WriteStl(mesh, path, _MillimetreWriteOptions(), nullptr);
+}
+
 bool MStlBaseFileUtilities::WriteStl(std::shared_ptr<IStlRawTriangleSource> source,
                                      MStlFileWriterSolidInfo const& solid, std::string const& path,
                                      MStlWriteOptions const& options,
@@ -46,18 +114,13 @@ bool MStlBaseFileUtilities::WriteStl(std::shared_ptr<IStlRawTriangleSource> sour
 bool MStlBaseFileUtilities::ReadStlMM(std::shared_ptr<IStlRawTriangleTarget> target, std::string const& path,
                                       MStlReadResults* results)
 {
-    double const unitsPerMm =
-        std::round(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
-    MStlReadOptions const options(unitsPerMm, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>());
-    return ReadStl(std::move(target), path, options, nullptr, results);
+    return ReadStl(std::move(target), path, _MillimetreReadOptions(), nullptr, results);
 }
 
 bool MStlBaseFileUtilities::WriteStlMM(std::shared_ptr<IStlRawTriangleSource> source,
                                        MStlFileWriterSolidInfo const& solid, std::string const& path)
 {
-    MStlWriteOptions const options(
-        1.0 / TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm(), true, true, false);
-    return WriteStl(std::move(source), solid, path, options, nullptr);
+    return WriteStl(std::move(source), solid, path, _MillimetreWriteOptions(), nullptr);
 }
 
 char const* MStlBaseFileUtilities::FindInStlFileHeader(char const* header, char const* key)

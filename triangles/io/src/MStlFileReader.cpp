@@ -1,6 +1,8 @@
 #include "triangles/io/MStlFileReader.h"
 
 #include "common/progress/ProgressReporters.h"
+#include "triangles/data/MStlBase.h"
+#include "triangles/io/MStlRawTriangleStlBase.h"
 #include "triangles/io/StlFileUtilities.h"
 
 using TrevSDK::Triangles::IO::StlFileUtilities;
@@ -15,6 +17,23 @@ void MStlFileReader::SetInputStream(std::istream* in)
 {
     _fileName.clear();
     _in = in;
+}
+
+void MStlFileReader::SetTargetStl(MStlBase* mesh)
+{
+    _target = std::make_shared<MStlRawTriangleTargetStlBase>(mesh);
+}
+
+void MStlFileReader::_CopyHeaderToMesh()
+{
+    auto const* meshTarget = dynamic_cast<MStlRawTriangleTargetStlBase const*>(_target.get());
+    if (meshTarget == nullptr || meshTarget->GetStl() == nullptr)
+        return;
+    MStlBase* mesh = meshTarget->GetStl();
+    if (_results.colorRead)
+        mesh->SetMaterial(_results.material);
+    mesh->GetProperties().SetIsSupport(_results.support);
+    mesh->GetProperties().SetIsSupposedSolid(_results.supposedSolid);
 }
 
 MStlReadTransformation const* MStlFileReader::GetReadTransformation() const
@@ -133,5 +152,9 @@ bool MStlFileReader::Read(std::shared_ptr<TrevSDK::Common::IProgressDelegate> pr
     _results.numberOfTriangles = added;
     if (_results.overflow)
         _results.SetError("the coordinates do not fit the internal coordinate range");
-    return _results.error.empty();
+    if (!_results.error.empty())
+        return false;
+    if (!ascii)
+        _CopyHeaderToMesh();
+    return true;
 }

@@ -1,11 +1,11 @@
 #include "triangles/io/MStlFileWriter.h"
 
 #include "MStlAtomicOutputFile.h"
-#include "triangles/data/MStlColor.h"
 #include "common/progress/ProgressReporters.h"
 #include "common/string/StringConversion.h"
 #include "math/mathcore/MMScaledLength.h"
 #include "math/mathcore/MMTransformMatrix.h"
+#include "triangles/data/MStlColor.h"
 
 #include <cstring>
 #include <limits>
@@ -116,6 +116,8 @@ bool MStlFileWriter::WriteHeader(MStlFileWriterSolidInfo const& solid)
 
 bool MStlFileWriter::_InitForWritingTriangles()
 {
+    if (_mesh != nullptr)
+        return _InitForWritingTriangles(_mesh);
     if (_state == 3)
         return false;
     if (_state == 0 && !OpenWrite())
@@ -135,6 +137,13 @@ bool MStlFileWriter::Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> p
 {
     if (!_InitForWritingTriangles())
         return false;
+    if (_mesh != nullptr)
+    {
+        bool const ok = _WriteMesh(progress);
+        if (!ok)
+            _failed = true;
+        return ok;
+    }
     if (!_source)
     {
         _failed = true;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class MStlBase;
+
 namespace TrevSDK::Triangles::IO
 {
 
@@ -34,6 +36,17 @@ public:
     // WriteStl to a millimetre file: scale 1 / internal units per millimetre, binary, colour on.
     static bool WriteStlMM(std::shared_ptr<IStlRawTriangleSource> source,
                            MStlFileWriterSolidInfo const& solid, std::string const& path);
+    // Reads the file of the path into the mesh (see MStlFileReader::SetTargetStl): appended to a mesh
+    // in standard storage. False as the target form; the mesh may then hold part of the file.
+    static bool ReadStl(MStlBase* mesh, std::string const& path, MStlReadOptions const& options,
+                        std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress,
+                        MStlReadResults* results = nullptr);
+    // Writes the mesh (not owned) to the path; true only when the writing and the close succeeded.
+    static bool WriteStl(MStlBase const* mesh, std::string const& path, MStlWriteOptions const& options,
+                         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    // The millimetre forms of the two above, with the options of ReadStlMM and WriteStlMM.
+    static bool ReadStlMM(MStlBase* mesh, std::string const& path, MStlReadResults* results = nullptr);
+    static bool WriteStlMM(MStlBase const* mesh, std::string const& path);
     // The first position of key in the 80-byte header where the whole key fits; null when none.
     static char const* FindInStlFileHeader(char const* header, char const* key);
 };

@@ -9,6 +9,8 @@
 
 // Reads an ASCII or binary STL file or stream into any raw-triangle target. Configure (options, then
 // a file name or a stream, then a target), then Read.
+class MStlBase;
+
 class MStlFileReader
 {
 public:
@@ -20,6 +22,10 @@ public:
     void SetInputStream(std::istream* in);
     // The target that receives the triangles (shared).
     void SetTarget(std::shared_ptr<IStlRawTriangleTarget> target) { _target = std::move(target); }
+    // Reads into the mesh (not owned) through a new mesh target shared by the reader. After a binary
+    // file the mesh also takes the header's material (when the header gave a colour) and its support
+    // and supposed-solid flags.
+    void SetTargetStl(MStlBase* mesh);
 
     // Detects ASCII or binary, reads every surface and triangle into the target and keeps the results.
     // False without a target or input, when the input cannot be opened or is too short, and when the
@@ -38,6 +44,7 @@ private:
     bool _ReadAllTriangles(MStlRawTrianglesContext const& context,
                            std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress);
     bool _TrianglesEnd();
+    void _CopyHeaderToMesh();
 
     std::string _fileName;
     std::istream* _in = nullptr;

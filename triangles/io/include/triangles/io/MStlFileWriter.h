@@ -1,21 +1,27 @@
 #pragma once
 
 #include "common/progress/IProgressDelegate.h"
+#include "common/progress/ProgressReporters.h"
 #include "math/mathcore/MMTransform.h"
 #include "triangles/io/MStlRawTrianglePipeline.h"
 #include "triangles/io/MStlWriteOptions.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class MFile;
 class MStlAtomicOutputFile;
+class MStlBase;
+class MStlFeature;
+class MStlSurface;
+class MStlTriangle;
 
-// Writes the triangles of a raw-triangle source as a binary or ASCII STL file. The file is written
-// under a temporary name in the target's folder and renamed over the target by Close only when every
+// Writes a mesh (or the triangles of a raw-triangle source) as a binary or ASCII STL file. The file is
+// written under a temporary name in the target's folder and renamed over the target by Close only when every
 // write succeeded; on failure the target is left as it was.
-// Calling order: construct, SetFileName, SetSourceToWrite, optionally SetWriteTransformation, Write
-// (which opens and writes the header when needed), then Close or destruction.
+// Calling order: construct, SetFileName, SetStlToWrite or SetSourceToWrite, optionally
+// SetWriteTransformation, Write (which opens and writes the header when needed), then Close or destruction.
 class MStlFileWriter
 {
 public:
@@ -30,6 +36,9 @@ public:
     // The source of the triangles (shared) and what the header and "solid" lines say of it.
     void SetSourceToWrite(std::shared_ptr<IStlRawTriangleSource> source,
                           MStlFileWriterSolidInfo const& solid);
+    // The mesh to write (not owned; must outlive the writing); Write then writes it instead of a source,
+    // with the mesh's name, material and flags in the header and "solid" lines.
+    void SetStlToWrite(MStlBase const* mesh);
     // A null or identity transformation removes it; any other is cloned and the clone kept.
     void SetWriteTransformation(MMTransform const* transformation);
 
@@ -38,8 +47,12 @@ public:
     // Binary: the 84 header bytes (colour and material of the solid when colour is on, flags, a zero
     // byte, spaces, the count written so far). ASCII: nothing. False without a file or on an error.
     bool WriteHeader(MStlFileWriterSolidInfo const& solid);
-    // Writes every triangle of the source; collapsed triangles are left out. False on any failed
-    // open, print or write, on a failed transformation, when the source does not start, and when more
+    // WriteHeader with the mesh's own name, material and flags. With colour on, the given material
+    // (the mesh's when null) is remembered as the header material that decides whether uncoloured
+    // triangles take the mesh's colour.
+    bool WriteHeader(MStlBase const* mesh, MStlMaterial const* material);
+    // Writes every triangle of the mesh or else of the source; collapsed triangles are left out. False on any
+    // failed open, print or write, on a failed transformation, when the source does not start, and when more
     // triangles than a binary count can hold would be written. Exceptions of the progress delegate
     // pass through.
     bool Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
@@ -50,10 +63,32 @@ public:
     // The number of triangles written.
     unsigned int GetNumTriangles() const { return _numTriangles; }
 
-private:
-    bool _InitForWritingTriangles();
+protected:
+    // Opens and writes the header for the mesh when still needed; true when triangles can follow.
+    bool _InitForWritingTriangles(MStlBase const* mesh);
+    // One mesh triangle with its stored normal and, with colour on, its colour; collapsed ones are
+    // skipped. False on a failed write or transformation.
+    bool _Write(MStlTriangle const& triangle);
+    // Every triangle of a mesh that is not in standard storage; false (nothing written) because no
+    // such storage can be read in this build of the mesh.
+    bool _WriteNonStandard();
+    // The triangles of one surface (opening and writing the header for its mesh when needed).
+    bool _Write(MStlSurface const& surface, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    // The triangles of every surface of the feature and its sub-features, in that order.
+    bool _Write(MStlFeature const& feature, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    // The attribute word of a triangle: its colour, or the mesh's colour for an uncoloured triangle
+    // when that differs from the header material's; bit 15 set while undefined.
+    std::uint16_t _GetTriangleColor(MStlTriangle const& triangle) const;
+    // One raw triangle (normal from its corners) or one file triangle (scaled and transformed);
+    // false on a failed write or transformation.
     bool _Write(MStlRawTriangle const& raw);
     bool _Write(MStlFileTriangle const& triangle);
+
+private:
+    bool _InitForWritingTriangles();
+    bool _WriteMesh(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress);
+    bool _WriteSurfaceTriangles(MStlSurface const& surface,
+                                TrevSDK::Common::IncrementalProgressReporter& reporter);
     bool _WriteSolidLine(char const* keyword, std::string const& name);
     bool _CheckResult();
     bool _FlushAndCheckResult();
@@ -65,6 +100,8 @@ private:
     std::string _fileName;
     std::shared_ptr<IStlRawTriangleSource> _source;
     MStlFileWriterSolidInfo _solid;
+    MStlBase const* _mesh = nullptr;
+    MStlMaterial _headerMaterial;
     unsigned int _numTriangles = 0;
     int _state = 0; // 0 not opened, 1 opened, 2 header written, 3 closed or failed
     bool _failed = false;

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "triangles/io/MStlRawTrianglePipeline.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MStlBase;
+class MStlPoint;
+class MStlSurface;
+class MStlTriangle;
+template <class T> struct DLIST_ELEMENT;
+
+// Reads the triangles of a mesh, whatever its storage, as raw triangles (corners in internal units,
+// colours left alone). The storage is looked at once, at construction; a mesh whose storage cannot be
+// read here gives a source that starts with false.
+class MStlRawTriangleSourceStlBase : public IStlRawTriangleSource
+{
+public:
+    // The mesh is not owned and must outlive the source.
+    explicit MStlRawTriangleSourceStlBase(MStlBase const* mesh);
+    // Hands on to the concrete source; false without one.
+    bool StartGeneratingTriangles(MStlRawTrianglesContext& context) override;
+    bool GenerateTriangle(MStlRawTriangle& raw, MStlFileTriangle& file) override;
+    void StopGeneratingTriangles() override;
+
+private:
+    MStlBase const* _mesh;
+    std::shared_ptr<IStlRawTriangleSource> _source;
+};
+
+// The triangles of a mesh in standard storage: the main feature's surfaces (sub-features included)
+// one after another, each surface's triangles in list order.
+class MStlRawTriangleSourceStandard : public IStlRawTriangleSource
+{
+public:
+    // The mesh is not owned and must outlive the source.
+    explicit MStlRawTriangleSourceStandard(MStlBase const* mesh);
+    // The count is the main feature's triangle count (known); stands on the first triangle; true.
+    bool StartGeneratingTriangles(MStlRawTrianglesContext& context) override;
+    // Copies the corners of the current triangle; false at the end. Colour and file triangle stay.
+    bool GenerateTriangle(MStlRawTriangle& raw, MStlFileTriangle& file) override;
+    void StopGeneratingTriangles() override {}
+
+private:
+    void _SkipEmptySurfaces();
+
+    MStlBase const* _mesh;
+    std::vector<MStlSurface*> _surfaces;
+    std::size_t _surface = 0;
+    DLIST_ELEMENT<MStlTriangle> const* _current = nullptr;
+};
+
+// Adds raw triangles to a mesh, whatever its storage; the concrete target is chosen at every
+// StartAddingTriangles from the storage state the mesh has then.
+class MStlRawTriangleTargetStlBase : public IStlRawTriangleTarget
+{
+public:
+    // The mesh is not owned and must outlive the target.
+    explicit MStlRawTriangleTargetStlBase(MStlBase* mesh);
+    // The mesh the triangles go to.
+    MStlBase* GetStl() const { return _mesh; }
+    void StartAddingTriangles(MStlRawTrianglesContext const& context) override;
+    // Hands on; false when no concrete target could be made for the mesh's storage.
+    bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
+    bool AddSurface(std::string const& name) override;
+    void StopAddingTriangles() override;
+
+private:
+    MStlBase* _mesh;
+    std::shared_ptr<IStlRawTriangleTarget> _target;
+};
+
+// Adds raw triangles to a mesh in standard storage, after what it already holds. Corners with equal
+// coordinates become one point where the mesh's sorted point list shares them (an existing point of the
+// mesh included). During a run the list is kept unsorted and equal corners are found through a hash
+// of the coordinates; StopAddingTriangles (or destruction) sorts it again once.
+class MStlRawTriangleTargetStandard : public IStlRawTriangleTarget
+{
+public:
+    // The mesh is not owned and must outlive the target.
+    explicit MStlRawTriangleTargetStandard(MStlBase* mesh);
+    // Restores the point list's sort mode when a run was not stopped.
+    ~MStlRawTriangleTargetStandard() override;
+    MStlRawTriangleTargetStandard(MStlRawTriangleTargetStandard const&) = delete;
+    MStlRawTriangleTargetStandard& operator=(MStlRawTriangleTargetStandard const&) = delete;
+    // Keeps the context's colour switch, reserves room for up to 999 999 announced triangles and
+    // switches the per-point neighbour arrays off until StopAddingTriangles.
+    void StartAddingTriangles(MStlRawTrianglesContext const& context) override;
+    // The first name goes to the mesh's main surface, each later one to a new surface of the main
+    // feature; true.
+    bool AddSurface(std::string const& name) override;
+    // Adds the triangle to the current surface (the main surface before any AddSurface) with the raw
+    // colour when colours are on, undefined otherwise; false when the mesh refuses it (two corners at
+    // one point).
+    bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
+    // Sorts the point list again, rebuilds the neighbour arrays and trims them to size.
+    void StopAddingTriangles() override;
+
+private:
+    // Open-addressing table from corner coordinates to the point made for them.
+    class _CornerTable
+    {
+    public:
+        void Clear();
+        void Reserve(std::size_t n);
+        // The slot of the coordinates: its point, or null for a free slot to fill with Set.
+        MStlPoint*& Find(MMPoint3dIntegerTypes<long> const& p);
+
+    private:
+        struct Slot
+        {
+            long x, y, z;
+            MStlPoint* point;
+        };
+        void _Grow();
+        std::vector<Slot> _slots;
+        std::size_t _used = 0;
+    };
+    MStlPoint* _AddCorner(MMPoint3dIntegerTypes<long> const& corner);
+    void _RestoreSortMode();
+
+    MStlBase* _mesh;
+    bool _withColors = true;
+    MStlSurface* _surface = nullptr;
+    bool _sharing = false;      // the list was sorted: equal corners share one point
+    unsigned int _sortMode = 0; // the sort mode to restore while _sharing
+    _CornerTable _points;
+};

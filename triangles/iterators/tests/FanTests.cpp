@@ -1,0 +1,152 @@
+// Point and triangle fans and side surfaces.
+#include "IteratorTestSupport.h"
+
+#include "triangles/iterators/MStlFanContainers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+using IteratorTest::Grid;
+
+namespace
+{
+bool Marked(MStlPoint const* p)
+{
+    return p->GetStatus(0, 1) != 0;
+}
+} // namespace
+
+TEST(MStlContainerFanPointUnOrdered, EachNeighbourOnceAndMarksCleared)
+{
+    Grid g;
+    MStlContainerFanPointUnOrdered fan;
+    fan.Set(g.p[1][1], nullptr);
+    EXPECT_EQ(6u, fan.size());
+    EXPECT_EQ(6u, std::set<MStlPoint const*>(fan.begin(), fan.end()).size());
+    for (MStlPoint const* p : fan)
+        EXPECT_FALSE(Marked(p));
+    EXPECT_FALSE(Marked(g.p[1][1]));
+
+    // Within a surface: only its triangles count; the other corners stay marked.
+    MStlSurface* other = g.mesh.AddNewSurface();
+    g.Add(g.p[2][2], g.p[1][1], g.mesh.AddPoint(30, 30, 5, false), other);
+    fan.Set(g.p[1][1], other);
+    EXPECT_EQ(2u, fan.size());
+    EXPECT_TRUE(Marked(g.p[0][0]));
+
+    MStlPoint* lonely = g.mesh.AddPoint(99, 99, 99, false);
+    fan.Set(lonely, nullptr);
+    EXPECT_TRUE(fan.empty());
+}
+
+TEST(MStlContainerFanPointOrdered, ClosedFanTurnsOnceAround)
+{
+    Grid g;
+    MStlContainerFanPointOrdered fan;
+    for (bool direction : {true, false})
+    {
+        fan.Set(g.p[1][1], g.p[0][0], nullptr, direction);
+        ASSERT_EQ(6u, fan.size()) << direction;
+        EXPECT_EQ(g.p[0][0], fan.front());
+        EXPECT_EQ(6u, std::set<MStlPoint*>(fan.begin(), fan.end()).size());
+    }
+    std::vector<MStlPoint*> forward;
+    fan.Set(g.p[1][1], g.p[0][0], nullptr, true);
+    forward = fan;
+    fan.Set(g.p[1][1], g.p[0][0], nullptr, false);
+    std::reverse(fan.begin() + 1, fan.end());
+    EXPECT_EQ(forward, static_cast<std::vector<MStlPoint*>&>(fan));
+}
+
+TEST(MStlContainerFanPointOrdered, BorderPointRunsFromBorderToBorder)
+{
+    Grid g;
+    MStlContainerFanPointOrdered fan;
+    fan.Set(g.p[1][0], nullptr, nullptr, true);
+    std::vector<MStlPoint*> const one = fan;
+    fan.Set(g.p[1][0], nullptr, nullptr, false);
+    std::vector<MStlPoint*> two = fan;
+    ASSERT_EQ(4u, one.size());
+    std::reverse(two.begin(), two.end());
+    EXPECT_EQ(one, two);
+    EXPECT_TRUE((one.front() == g.p[0][0] && one.back() == g.p[2][0]) ||
+                (one.front() == g.p[2][0] && one.back() == g.p[0][0]));
+
+    // Start on the border side: into the fan in one sense, start alone in the other.
+    fan.Set(g.p[1][0], g.p[0][0], nullptr, true);
+    EXPECT_EQ(4u, fan.size());
+    EXPECT_EQ(g.p[0][0], fan.front());
+    fan.Set(g.p[1][0], g.p[0][0], nullptr, false);
+    ASSERT_EQ(1u, fan.size());
+    EXPECT_EQ(g.p[0][0], fan.front());
+
+    fan.Set(g.p[1][0], g.p[2][2], nullptr, true); // shares no triangle
+    EXPECT_TRUE(fan.empty());
+}
+
+TEST(MStlContainerFanPointOrdered, AThirdTriangleOnASideEndsTheWalk)
+{
+    Grid g;
+    g.Add(g.p[1][1], g.p[2][1], g.mesh.AddPoint(15, 5, 10, false)); // a fin on side p11-p21
+    MStlContainerFanPointOrdered fan;
+    fan.Set(g.p[1][1], g.p[1][0], nullptr, true);
+    EXPECT_LT(fan.size(), 7u);
+    EXPECT_FALSE(fan.empty());
+}
+
+TEST(MStlContainerFanTriangle, OrderedAndUnorderedFans)
+{
+    Grid g;
+    MStlContainerFanTriangleOrdered ordered;
+    ordered.Set(g.p[1][1], nullptr, true);
+    ASSERT_EQ(7u, ordered.size());
+    EXPECT_EQ(ordered.front(), ordered.back());
+    ordered.Set(g.p[1][1], nullptr, false);
+    ASSERT_EQ(6u, ordered.size());
+    EXPECT_EQ(6u, std::set<MStlTriangle*>(ordered.begin(), ordered.end()).size());
+    // Each triangle is followed by the one across its side from the corner before p to p.
+    for (std::size_t i = 0; i + 1 < ordered.size(); ++i)
+    {
+        MStlTriangle* t = ordered[i];
+        int const k = t->GetPointIndex(g.p[1][1]);
+        MStlPoint* before = t->GetPoint((k + 2) % 3);
+        EXPECT_GE(ordered[i + 1]->GetPointIndex(before), 0) << i;
+    }
+    for (MStlTriangle* t : ordered)
+        EXPECT_EQ(0, t->GetStatus() & 1);
+
+    ordered.Set(g.p[1][0], nullptr, true); // open fan: no repetition
+    EXPECT_EQ(3u, ordered.size());
+
+    MStlContainerFanTriangleUnOrdered unordered;
+    unordered.Set(g.p[1][1], nullptr);
+    EXPECT_EQ(6u, unordered.size());
+    unordered.Set(g.p[1][1], g.mesh.AddNewSurface());
+    EXPECT_TRUE(unordered.empty());
+    MStlPoint* lonely = g.mesh.AddPoint(99, 99, 99, false);
+    ordered.Set(lonely, nullptr, true);
+    EXPECT_TRUE(ordered.empty());
+}
+
+TEST(MStlContainerSurfaceSideSurface, NeighboursAndOpenEdges)
+{
+    Grid g;
+    MStlContainerSurfaceSideSurface open(g.mesh.GetSurface(0));
+    ASSERT_EQ(1u, open.size());
+    EXPECT_EQ(nullptr, open.front());
+
+    // The right column of the grid moved into a surface of its own.
+    MStlSurface* right = g.mesh.AddNewSurface();
+    for (MStlTriangle* t : g.triangles)
+        if (t->GetPointIndex(g.p[2][0]) >= 0 || t->GetPointIndex(g.p[2][2]) >= 0 ||
+            (t->GetPointIndex(g.p[2][1]) >= 0 && t->GetPointIndex(g.p[1][0]) < 0 &&
+             t->GetPointIndex(g.p[1][2]) < 0))
+            g.mesh.MoveTriangle(DListNodeOf(t), right);
+    MStlContainerSurfaceSideSurface sides(right);
+    std::set<MStlSurface*> const found(sides.begin(), sides.end());
+    EXPECT_EQ(2u, sides.size());
+    EXPECT_EQ(1u, found.count(g.mesh.GetSurface(0)));
+    EXPECT_EQ(1u, found.count(nullptr));
+}
