@@ -64,6 +64,82 @@ long ClampT(double v)
 {
     return T(std::clamp(v, -kClamp, kClamp));
 }
+
+// The corner angle of a point as CalculateInitialOffsets sees it (measured
+// on the material side, mirrored for an inside offset). Comparisons against
+// a threshold are decided from the cosine when it lies clearly away from the
+// threshold's cosine; only close calls and the callers that need the angle
+// itself pay for acos, and they get exactly the value the acos formula gives.
+class CornerAngle
+{
+public:
+    CornerAngle(const MLongBorderPoint* p, bool mirrored, bool positiveDistance, M2dOffsetPointOffsetter& o)
+        : _p(p), _mirrored(mirrored), _positiveDistance(positiveDistance), _o(o)
+    {
+        const Vec a{double(p->x - p->prev->x), double(p->y - p->prev->y)};
+        const Vec b{double(p->x - p->next->x), double(p->y - p->next->y)};
+        if ((a.x == b.x && a.y == b.y) || Len(a) == 0 || Len(b) == 0)
+            return;
+        Vec ua, ub;
+        Unit(a, ua);
+        Unit(b, ub);
+        _dot = std::clamp(ua.x * ub.x + ua.y * ub.y, -1.0, 1.0);
+        // Near 0 and pi the special cases of the exact formula may apply.
+        _fast = std::fabs(_dot) < 1 - kEndMargin;
+        _reflex = (a.y * b.x - a.x * b.y > 0) != mirrored;
+    }
+
+    /// Whether the angle exceeds `threshold` (radians, in [0, 2 pi]).
+    bool Greater(double threshold)
+    {
+        if (_fast)
+        {
+            // The angle is theta or 2 pi - theta, theta = acos(dot) in (0, pi).
+            const double u = _reflex ? kTwoPi - threshold : threshold;
+            if (u <= 0)
+                return !_reflex;
+            if (u >= kPi)
+                return _reflex;
+            const double c = _o._CosOfThreshold(threshold);
+            // |d acos / dx| >= 1: a gap in the cosine is at least as wide in
+            // the angle, far beyond the rounding of either formula.
+            if (std::fabs(_dot - c) > kDecisionMargin)
+                return _reflex ? _dot > c : _dot < c;
+        }
+        return Value() > threshold;
+    }
+
+    /// The angle in radians, bit for bit that of the acos formula.
+    double Value()
+    {
+        if (!_known)
+        {
+            _value = M2dSinglePointOffset::_GetAngle(_p);
+            if (_mirrored)
+            {
+                _value = kTwoPi - _value;
+                if (_value == kTwoPi && _positiveDistance)
+                    _value = 0;
+            }
+            _known = true;
+        }
+        return _value;
+    }
+
+private:
+    static constexpr double kEndMargin = 1e-12;
+    static constexpr double kDecisionMargin = 1e-9;
+
+    const MLongBorderPoint* _p;
+    bool _mirrored;
+    bool _positiveDistance;
+    M2dOffsetPointOffsetter& _o;
+    double _dot = 0;
+    bool _fast = false;
+    bool _reflex = false;
+    bool _known = false;
+    double _value = 0;
+};
 } // namespace
 
 unsigned long NumEdgesForTolerance(double angle, double radius, double tolerance)
@@ -90,6 +166,18 @@ M2dOffsetPointOffsetter::M2dOffsetPointOffsetter()
     : maxSharpAngle(5.235987755982989), sharpInsideAngle(1.0471975511965976),
       straightTolerance(0.0017453292519943296), maxDistanceFraction(2.0)
 {
+}
+
+double M2dOffsetPointOffsetter::_CosOfThreshold(double angle)
+{
+    for (const _CachedCos& e : _cosCache)
+        if (e.angle == angle)
+            return e.cosine;
+    _CachedCos& e = _cosCache[_nextCacheSlot];
+    _nextCacheSlot = (_nextCacheSlot + 1) % 4;
+    e.angle = angle;
+    e.cosine = std::cos(angle);
+    return e.cosine;
 }
 
 void M2dOffsetPointOffsetter::SetMaxDistanceFraction(double f)
@@ -284,14 +372,20 @@ bool M2dOffsetPointOffsetter::OFFSET_POINT_CIRCLE(const MLongBorderPoint* p, lon
 
 void M2dSinglePointOffset::_AllocateNumOffsets(M2dOffsetContourHandler& h, uint32_t n, long x, long y)
 {
+    numOffsets = n;
     if (n > capacity)
     {
+        // Fresh room at the end of the store; push_back stays inline where
+        // a resize per point would not.
         first = uint32_t(h.xs.size());
-        h.xs.resize(h.xs.size() + n);
-        h.ys.resize(h.ys.size() + n);
         capacity = n;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            h.xs.push_back(x);
+            h.ys.push_back(y);
+        }
+        return;
     }
-    numOffsets = n;
     for (uint32_t i = 0; i < n; ++i)
     {
         h.xs[first + i] = x;
@@ -335,13 +429,7 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
         put(0, x, y);
         return;
     }
-    double al = _GetAngle(p);
-    if (d < 0 || dp < 0)
-    {
-        al = kTwoPi - al;
-        if (al == kTwoPi && d > 0)
-            al = 0;
-    }
+    CornerAngle al(p, d < 0 || dp<0, d> 0, o);
     const double S = o.maxSharpAngle, eps = o.straightTolerance, I = o.sharpInsideAngle;
     auto five = [&]() {
         setN(5);
@@ -366,14 +454,15 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
             put(0, x, y);
     };
     auto arc = [&]() {
-        const unsigned long n = NumEdgesForTolerance(al - kPi, double(d), double(o.roundingTolerance));
+        const unsigned long n =
+            NumEdgesForTolerance(al.Value() - kPi, double(d), double(o.roundingTolerance));
         setN(uint32_t(n + 1));
         std::vector<long> xs(n + 1), ys(n + 1);
         o.OFFSET_POINT_CIRCLE(p, xs.data(), ys.data(), long(n + 1), d);
         for (unsigned long i = 0; i <= n; ++i)
             put(uint32_t(i), xs[i], ys[i]);
     };
-    if (al > S)
+    if (al.Greater(S))
     {
         if (dp != d)
         {
@@ -400,14 +489,14 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
             kind = 3;
             setN(2);
             long x1 = p->x, y1 = p->y, x2 = p->x, y2 = p->y;
-            if (o.OFFSET_POINT_SHARP(p, x1, y1, x2, y2, d, kTwoPi - al))
+            if (o.OFFSET_POINT_SHARP(p, x1, y1, x2, y2, d, kTwoPi - al.Value()))
             {
                 put(0, x1, y1);
                 put(1, x2, y2);
             }
         }
     }
-    else if (al > kPi + eps)
+    else if (al.Greater(kPi + eps))
     {
         if (dp != d)
         {
@@ -423,7 +512,7 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
                 mitre();
         }
     }
-    else if (al > kPi - eps)
+    else if (al.Greater(kPi - eps))
     {
         kind = 1;
         if (dp != d)
@@ -436,7 +525,7 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
                 put(0, x, y);
         }
     }
-    else if (al > I)
+    else if (al.Greater(I))
     {
         if (dp == d)
         {
@@ -624,6 +713,9 @@ void M2dOffsetContourHandler::AllocateSinglePointOffsets()
     ys.clear();
     MLongBorderContour& c = *contour;
     records.resize(c.count);
+    // Most points hold one position; corners with more grow the store further.
+    xs.reserve(c.count);
+    ys.reserve(c.count);
     MLongBorderPoint* p = c.first;
     for (uint64_t i = 0; i < c.count; ++i, p = p->next)
     {

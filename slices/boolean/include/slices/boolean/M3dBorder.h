@@ -4,11 +4,19 @@
 // A contour is a ring of points (each knows its successor and predecessor);
 // an open contour is the same ring whose last point is the predecessor of the
 // first. A border is a doubly linked list of contours and owns them.
+//
+// A contour keeps its points in blocks of its own (growing geometrically),
+// so building and clearing a ring costs a few allocations rather than one
+// per point; removed points are reused by later insertions. Points stay at
+// their address until the contour is cleared or destroyed.
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 template <typename C, typename D> struct M3dBorderPoint
 {
@@ -34,6 +42,7 @@ public:
             return *this;
         Clear();
         CopyFlagsFrom(other);
+        _ReserveBlock(other.count);
         const P* p = other.first;
         for (uint64_t i = 0; i < other.count; ++i, p = p->next)
         {
@@ -61,7 +70,7 @@ public:
     /// or the point becomes the new first point's predecessor ... i.e. last).
     P* InsertAfter(P* after, C px, C py, D d = D{})
     {
-        P* p = new P;
+        P* p = _NewPoint();
         p->x = px;
         p->y = py;
         p->data = d;
@@ -108,14 +117,18 @@ public:
                 first = p->next;
         }
         --count;
-        delete p;
+        p->next = _free;
+        _free = p;
     }
 
-    /// Deletes every point.
+    /// Deletes every point and releases their storage.
     void Clear()
     {
-        while (first)
-            RemovePoint(first);
+        first = nullptr;
+        count = 0;
+        _free = nullptr;
+        _blocks.clear();
+        _blockUsed = _blockSize = 0;
     }
 
     P* GetFirst() const { return first; }
@@ -180,6 +193,46 @@ public:
     int64_t value = 0;                ///< contour value, free for callers
     M3dBorderContour* next = nullptr; ///< next contour of the border
     M3dBorderContour* prev = nullptr; ///< previous contour of the border
+
+private:
+    static constexpr size_t _firstBlockSize = 8;
+    static constexpr size_t _maxBlockSize = size_t(1) << 14;
+
+    /// Opens a block for `n` more points at once when the current one has no
+    /// room left (copies know their size in advance).
+    void _ReserveBlock(uint64_t n)
+    {
+        if (n == 0 || _blockUsed < _blockSize)
+            return;
+        _blockSize = size_t(std::min<uint64_t>(std::max<uint64_t>(n, _firstBlockSize), _maxBlockSize));
+        _blocks.push_back(std::make_unique<P[]>(_blockSize));
+        _blockUsed = 0;
+    }
+
+    /// A fresh point (all fields at their defaults) from the free list or
+    /// the current block; opens a new, larger block when it is full.
+    P* _NewPoint()
+    {
+        if (_free)
+        {
+            P* p = _free;
+            _free = p->next;
+            *p = P{};
+            return p;
+        }
+        if (_blockUsed == _blockSize)
+        {
+            _blockSize = _blockSize ? std::min(_blockSize * 2, _maxBlockSize) : _firstBlockSize;
+            _blocks.push_back(std::make_unique<P[]>(_blockSize));
+            _blockUsed = 0;
+        }
+        return &_blocks.back()[_blockUsed++];
+    }
+
+    std::vector<std::unique_ptr<P[]>> _blocks; ///< point storage, never moved
+    size_t _blockUsed = 0;                     ///< points handed out of the last block
+    size_t _blockSize = 0;                     ///< capacity of the last block
+    P* _free = nullptr;                        ///< removed points, linked through `next`
 };
 
 template <typename C, typename D, typename Contour> class M3dBorder
