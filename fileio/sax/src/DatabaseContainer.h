@@ -1,6 +1,8 @@
 #pragma once
 
 #include "MSAXReaderImpBase.h"
+#include "MSAXReaderOnCore.h"
+#include "MSAXWriterOnXML.h"
 #include "fileio/sax/DatabaseContext.h"
 #include "fileio/sax/ISAXContainer.h"
 #include "fileio/sax/MXMLWriter.h"
@@ -113,7 +115,7 @@ private:
 
 /// The database container's writer: one transaction per save; a writer
 /// destroyed without Close commits nothing.
-class MSAXWriterDBImp : public ISAXWriterImp
+class MSAXWriterDBImp : public MSAXWriterOnXML
 {
 public:
     MSAXWriterDBImp(std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const& encryptor,
@@ -123,10 +125,6 @@ public:
 
     bool Open(char const* path) override;
     bool Close() override;
-    bool WriteStartTag(char const* tag) override;
-    bool WriteAttribute(char const* name, char const* value) override;
-    bool WriteCharData(std::string const& text, bool trimmed) override;
-    bool WriteEndTag(char const* tag) override;
     bool DoesBlobExist(std::string const& name) override;
     ISAXBlobWrite* GetBlob() override;
     ISAXBlobWrite* GetBlob(std::string const& name) override;
@@ -137,9 +135,9 @@ public:
     bool KeepBlob(std::string const& name) override;
     bool WriteValue(std::string const& text) override;
     bool WriteValue(char const* tag, ISAXBlobWrite*& blob) override;
-    void SubstituteInvalidXMLChars(char32_t replacement) override;
 
 private:
+    MXMLWriterBase* _XMLWriter() override { return m_xml.get(); }
     void _Release();
 
     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> m_encryptor;
@@ -161,7 +159,7 @@ private:
 };
 
 /// The database container's reader.
-class MSAXReaderDBImp : public ISAXReaderImp
+class MSAXReaderDBImp : public MSAXReaderOnCore<MSAXReaderImpBase>
 {
 public:
     MSAXReaderDBImp(MSAXReader& reader, MReadReferences& references,
@@ -169,34 +167,21 @@ public:
                     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> decryptor);
     ~MSAXReaderDBImp() override;
 
-    void InitializeHelpersAfterLoading() override;
     void Parse(char const* path, ISAXPersistBase* root, std::vector<signed char>* header) override;
     void ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root) override;
-    void PushTagHandler(ISAXPersistBase* handler) override;
-    void PushTagHandlerHelper(ISAXPersistHelper* helper) override;
-    std::string GetCurrentData() override;
-    std::string GetCurrentTag() override;
-    std::uint64_t GetNumberOfTags(unsigned long level) override;
-    long GetCurrentPosition() override;
-    std::string GetAttribute(std::string const& name) override;
-    std::map<std::string, std::string> GetCurrentAttributes() override;
     bool ReadValue(ISAXBlobRead*& blob) override;
-    std::string GetParentTag(int level) override;
-    int GetNumParentTags() override;
     bool GetFileInfoEncryption(std::string& name) override;
     TrevSDK::FileIO::Encryption::EEncryptionLevel GetFileInfoEncryption() override;
     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> GetCurrentBlobDecryptor() override;
     void SetCurrentBlobDecryptor(
         std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> const& d) override;
     std::string GetArchiveFileName() override;
-    void SetHandleIDsOurselves(bool handle) override;
     /// Ends a parse early: frees the parser and drops the blob state.
     void _StopParsing();
 
 private:
     void _Decrypt(std::vector<signed char>& stream);
 
-    MSAXReaderImpBase m_core;
     EncryptionSettings m_settings;
     std::unique_ptr<MSAXBlobInfoDBReadImp> m_storage;
     std::unique_ptr<FileIO::SQLite::SQLiteReader> m_reader;

@@ -24,7 +24,8 @@ char const* const kSettingsBlob = "blob_0000";
 MSAXReaderDBImp::MSAXReaderDBImp(MSAXReader& reader, MReadReferences& references,
                                  std::shared_ptr<IDatabaseContext> context,
                                  std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> decryptor)
-    : m_core(reader, references, [] {}), m_context(std::move(context)), m_decryptor(std::move(decryptor))
+    : MSAXReaderOnCore(reader, references, [] {}), m_context(std::move(context)),
+      m_decryptor(std::move(decryptor))
 {
 }
 
@@ -167,54 +168,6 @@ bool MSAXReaderDBImp::ReadValue(ISAXBlobRead*& blob)
     return true;
 }
 
-void MSAXReaderDBImp::InitializeHelpersAfterLoading()
-{
-    m_core.InitializeHelpersAfterLoading();
-}
-void MSAXReaderDBImp::PushTagHandler(ISAXPersistBase* handler)
-{
-    m_core.PushTagHandler(handler);
-}
-void MSAXReaderDBImp::PushTagHandlerHelper(ISAXPersistHelper* helper)
-{
-    m_core.PushTagHandlerHelper(helper);
-}
-std::string MSAXReaderDBImp::GetCurrentData()
-{
-    return m_core.GetCurrentData();
-}
-std::string MSAXReaderDBImp::GetCurrentTag()
-{
-    return m_core.GetCurrentTag();
-}
-std::uint64_t MSAXReaderDBImp::GetNumberOfTags(unsigned long level)
-{
-    return m_core.GetNumberOfTags(level);
-}
-long MSAXReaderDBImp::GetCurrentPosition()
-{
-    return m_core.GetCurrentPosition();
-}
-std::string MSAXReaderDBImp::GetAttribute(std::string const& name)
-{
-    return m_core.GetAttribute(name);
-}
-std::map<std::string, std::string> MSAXReaderDBImp::GetCurrentAttributes()
-{
-    return m_core.GetCurrentAttributes();
-}
-std::string MSAXReaderDBImp::GetParentTag(int level)
-{
-    return m_core.GetParentTag(level);
-}
-int MSAXReaderDBImp::GetNumParentTags()
-{
-    return m_core.GetNumParentTags();
-}
-void MSAXReaderDBImp::SetHandleIDsOurselves(bool handle)
-{
-    m_core.SetHandleIDsOurselves(handle);
-}
 std::string MSAXReaderDBImp::GetArchiveFileName()
 {
     return m_path;

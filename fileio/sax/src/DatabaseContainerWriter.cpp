@@ -297,32 +297,11 @@ bool MSAXWriterDBImp::Close()
     return true;
 }
 
-bool MSAXWriterDBImp::WriteStartTag(char const* tag)
-{
-    return m_xml && m_xml->WriteStartTag(tag);
-}
-bool MSAXWriterDBImp::WriteAttribute(char const* name, char const* value)
-{
-    return m_xml && m_xml->WriteAttribute(name, value);
-}
-bool MSAXWriterDBImp::WriteCharData(std::string const& text, bool trimmed)
-{
-    return m_xml && TrevSAXUtilities::WriteCharacterData(*m_xml, text, trimmed);
-}
-bool MSAXWriterDBImp::WriteEndTag(char const* tag)
-{
-    return m_xml && m_xml->WriteEndTag(tag);
-}
 bool MSAXWriterDBImp::WriteValue(std::string const& text)
 {
     MStreamTextOut out;
     out << text;
     return WriteCharData(out.str(), false);
-}
-void MSAXWriterDBImp::SubstituteInvalidXMLChars(char32_t replacement)
-{
-    if (m_xml)
-        m_xml->SubstituteInvalidXMLChars(replacement);
 }
 
 bool MSAXWriterDBImp::DoesBlobExist(std::string const& name)

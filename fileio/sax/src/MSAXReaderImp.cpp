@@ -50,11 +50,11 @@ void MSAXBlobFiles::CloseLastIfEmpty()
 // --- Reader ----------------------------------------------------------------------
 
 MSAXReaderImp::MSAXReaderImp(MSAXReader& reader, MReadReferences& references)
-    : m_core(reader, references,
-             [this] {
-                 if (m_blobs)
-                     m_blobs->CloseLastIfEmpty();
-             }),
+    : MSAXReaderOnCore(reader, references,
+                       [this] {
+                           if (m_blobs)
+                               m_blobs->CloseLastIfEmpty();
+                       }),
       m_settings_archive(false)
 {
 }
@@ -226,54 +226,6 @@ bool MSAXReaderImp::ReadValue(ISAXBlobRead*& blob)
     return true;
 }
 
-void MSAXReaderImp::InitializeHelpersAfterLoading()
-{
-    m_core.InitializeHelpersAfterLoading();
-}
-void MSAXReaderImp::PushTagHandler(ISAXPersistBase* handler)
-{
-    m_core.PushTagHandler(handler);
-}
-void MSAXReaderImp::PushTagHandlerHelper(ISAXPersistHelper* helper)
-{
-    m_core.PushTagHandlerHelper(helper);
-}
-std::string MSAXReaderImp::GetCurrentData()
-{
-    return m_core.GetCurrentData();
-}
-std::string MSAXReaderImp::GetCurrentTag()
-{
-    return m_core.GetCurrentTag();
-}
-std::uint64_t MSAXReaderImp::GetNumberOfTags(unsigned long level)
-{
-    return m_core.GetNumberOfTags(level);
-}
-long MSAXReaderImp::GetCurrentPosition()
-{
-    return m_core.GetCurrentPosition();
-}
-std::string MSAXReaderImp::GetAttribute(std::string const& name)
-{
-    return m_core.GetAttribute(name);
-}
-std::map<std::string, std::string> MSAXReaderImp::GetCurrentAttributes()
-{
-    return m_core.GetCurrentAttributes();
-}
-std::string MSAXReaderImp::GetParentTag(int level)
-{
-    return m_core.GetParentTag(level);
-}
-int MSAXReaderImp::GetNumParentTags()
-{
-    return m_core.GetNumParentTags();
-}
-void MSAXReaderImp::SetHandleIDsOurselves(bool handle)
-{
-    m_core.SetHandleIDsOurselves(handle);
-}
 std::string MSAXReaderImp::GetArchiveFileName()
 {
     return m_path;

@@ -173,30 +173,9 @@ bool MSAXWriterImp::Close()
     return true;
 }
 
-bool MSAXWriterImp::WriteStartTag(char const* tag)
-{
-    return m_xml && m_xml->WriteStartTag(tag);
-}
-bool MSAXWriterImp::WriteAttribute(char const* name, char const* value)
-{
-    return m_xml && m_xml->WriteAttribute(name, value);
-}
-bool MSAXWriterImp::WriteCharData(std::string const& text, bool trimmed)
-{
-    return m_xml && TrevSAXUtilities::WriteCharacterData(*m_xml, text, trimmed);
-}
-bool MSAXWriterImp::WriteEndTag(char const* tag)
-{
-    return m_xml && m_xml->WriteEndTag(tag);
-}
 bool MSAXWriterImp::WriteValue(std::string const& text)
 {
     return m_xml && m_xml->WriteCharacterData(text);
-}
-void MSAXWriterImp::SubstituteInvalidXMLChars(char32_t replacement)
-{
-    if (m_xml)
-        m_xml->SubstituteInvalidXMLChars(replacement);
 }
 
 bool MSAXWriterImp::DoesBlobExist(std::string const& name)

@@ -107,9 +107,9 @@ bool MXMLExpat::_FeedFile(std::string const& path)
     }
 }
 
-bool MXMLExpat::Parse(std::string const& path)
+bool MXMLExpat::_ParseFile(std::string const& path, StartCallback start, EndCallback end, CharCallback chars)
 {
-    _CreateParser(&MXMLExpat::_BeginHandler, &MXMLExpat::_EndHandler, &MXMLExpat::_CharHandler);
+    _CreateParser(start, end, chars);
     bool opened = false;
     try
     {
@@ -122,6 +122,11 @@ bool MXMLExpat::Parse(std::string const& path)
     }
     _Close();
     return opened;
+}
+
+bool MXMLExpat::Parse(std::string const& path)
+{
+    return _ParseFile(path, &MXMLExpat::_BeginHandler, &MXMLExpat::_EndHandler, &MXMLExpat::_CharHandler);
 }
 
 bool MXMLExpat::ParseString(std::string const& text)
@@ -233,19 +238,8 @@ void MXMLExpat::_CharHandler(void* user, char const* data, int length)
 
 bool MXMLExpatEx::Parse(std::string const& path)
 {
-    _CreateParser(&MXMLExpatEx::_BeginHandlerEx, &MXMLExpatEx::_EndHandlerEx, &MXMLExpat::_CharHandler);
-    bool opened = false;
-    try
-    {
-        opened = _FeedFile(path);
-    }
-    catch (...)
-    {
-        _Close();
-        throw;
-    }
-    _Close();
-    return opened;
+    return _ParseFile(path, &MXMLExpatEx::_BeginHandlerEx, &MXMLExpatEx::_EndHandlerEx,
+                      &MXMLExpat::_CharHandler);
 }
 
 void MXMLExpatEx::_OnStartEx(char const* name, char const** attributes)

@@ -106,8 +106,14 @@ ISAXDecryptor* CreateNewDecryptor()
     return nullptr;
 }
 
-std::shared_ptr<ISAXEncryptor> CreateNewEncryptor(
-    std::shared_ptr<Crypto::EncryptionParameters> const& parameters)
+namespace
+{
+
+// The coder `parameters` ask for: the AES coder `AESCoder` built on them for
+// level 7, otherwise `by_level`'s coder for their level.
+template <class AESCoder, class Coder>
+std::shared_ptr<Coder> CreateFromParameters(std::shared_ptr<Crypto::EncryptionParameters> const& parameters,
+                                            Coder* (*by_level)(EEncryptionLevel))
 {
     if (!parameters)
         return {};
@@ -116,24 +122,23 @@ std::shared_ptr<ISAXEncryptor> CreateNewEncryptor(
         auto aes = std::dynamic_pointer_cast<Crypto::AESEncryptionParameters>(parameters);
         if (!aes)
             throw std::invalid_argument("Level 7 needs AES parameters");
-        return std::make_shared<MSAXEncryptorAES>(aes);
+        return std::make_shared<AESCoder>(aes);
     }
-    return std::shared_ptr<ISAXEncryptor>(CreateNewEncryptor(parameters->GetEncryptionLevel()));
+    return std::shared_ptr<Coder>(by_level(parameters->GetEncryptionLevel()));
+}
+
+} // namespace
+
+std::shared_ptr<ISAXEncryptor> CreateNewEncryptor(
+    std::shared_ptr<Crypto::EncryptionParameters> const& parameters)
+{
+    return CreateFromParameters<MSAXEncryptorAES, ISAXEncryptor>(parameters, &CreateNewEncryptor);
 }
 
 std::shared_ptr<ISAXDecryptor> CreateNewDecryptor(
     std::shared_ptr<Crypto::EncryptionParameters> const& parameters)
 {
-    if (!parameters)
-        return {};
-    if (parameters->GetEncryptionLevel() == eEncryptionAES256GCM)
-    {
-        auto aes = std::dynamic_pointer_cast<Crypto::AESEncryptionParameters>(parameters);
-        if (!aes)
-            throw std::invalid_argument("Level 7 needs AES parameters");
-        return std::make_shared<MSAXDecryptorAES>(aes);
-    }
-    return std::shared_ptr<ISAXDecryptor>(CreateNewDecryptor(parameters->GetEncryptionLevel()));
+    return CreateFromParameters<MSAXDecryptorAES, ISAXDecryptor>(parameters, &CreateNewDecryptor);
 }
 
 ISAXDecryptor* CreateNewDecryptor(MZipArchive& archive)

@@ -6,7 +6,6 @@
 
 #include "common/string/StringConversion.h"
 
-#include <ios>
 #include <regex>
 
 namespace TrevSAX::Incremental
@@ -272,24 +271,13 @@ bool SAXIncrementalWriter::KeepBlob(std::string const& name)
     return m_base->KeepBlob(name);
 }
 
-bool SAXIncrementalWriter::_WriteNumber(double value, int precision, bool fixed)
-{
-    MStreamTextOut out;
-    out.GetBaseStream() << std::showpoint;
-    if (fixed)
-        out.GetBaseStream() << std::fixed;
-    out.SetDoublePrecision(precision);
-    out << value;
-    return _WriteTrimmedCharData(out.str());
-}
-
 bool SAXIncrementalWriter::WriteValue(float value, int precision, bool fixed)
 {
-    return _WriteNumber(static_cast<double>(value), precision, fixed);
+    return _WriteTrimmedCharData(SAXWriterBase::FormatNumber(static_cast<double>(value), precision, fixed));
 }
 bool SAXIncrementalWriter::WriteValue(double value, int precision, bool fixed)
 {
-    return _WriteNumber(value, precision, fixed);
+    return _WriteTrimmedCharData(SAXWriterBase::FormatNumber(value, precision, fixed));
 }
 bool SAXIncrementalWriter::WriteAttribute(char const* name, std::string value)
 {

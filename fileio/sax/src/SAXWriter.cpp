@@ -6,8 +6,6 @@
 
 #include <boost/filesystem.hpp>
 
-#include <ios>
-
 namespace TrevSAX
 {
 
@@ -154,24 +152,13 @@ bool SAXWriter::WriteEndTag(char const* tag)
     return m_base->WriteEndTag(tag);
 }
 
-bool SAXWriter::_WriteNumber(double value, int precision, bool fixed)
-{
-    MStreamTextOut out;
-    out.GetBaseStream() << std::showpoint;
-    if (fixed)
-        out.GetBaseStream() << std::fixed;
-    out.SetDoublePrecision(precision);
-    out << value;
-    return _WriteTrimmedCharData(out.str());
-}
-
 bool SAXWriter::WriteValue(float value, int precision, bool fixed)
 {
-    return _WriteNumber(static_cast<double>(value), precision, fixed);
+    return _WriteTrimmedCharData(SAXWriterBase::FormatNumber(static_cast<double>(value), precision, fixed));
 }
 bool SAXWriter::WriteValue(double value, int precision, bool fixed)
 {
-    return _WriteNumber(value, precision, fixed);
+    return _WriteTrimmedCharData(SAXWriterBase::FormatNumber(value, precision, fixed));
 }
 bool SAXWriter::WriteAttribute(char const* name, std::string value)
 {

@@ -5,6 +5,8 @@
 #include "ZipContainer.h"
 #include "fileio/sax/MSAXError.h"
 
+#include <ios>
+
 namespace TrevSAX
 {
 
@@ -88,6 +90,17 @@ bool SAXWriterBase::WriteEndTag(char const* tag)
 {
     return m_open && m_implementation->WriteEndTag(tag);
 }
+std::string SAXWriterBase::FormatNumber(double value, int precision, bool fixed)
+{
+    MStreamTextOut out;
+    out.GetBaseStream() << std::showpoint;
+    if (fixed)
+        out.GetBaseStream() << std::fixed;
+    out.SetDoublePrecision(precision);
+    out << value;
+    return out.str();
+}
+
 bool SAXWriterBase::WriteAttribute(char const* name, char const* value)
 {
     return m_open && m_implementation->WriteAttribute(name, value);

@@ -134,30 +134,9 @@ bool MSAXWriterXMLImp::Close()
     return true;
 }
 
-bool MSAXWriterXMLImp::WriteStartTag(char const* tag)
-{
-    return m_xml && m_xml->WriteStartTag(tag);
-}
-bool MSAXWriterXMLImp::WriteAttribute(char const* name, char const* value)
-{
-    return m_xml && m_xml->WriteAttribute(name, value);
-}
-bool MSAXWriterXMLImp::WriteCharData(std::string const& text, bool trimmed)
-{
-    return m_xml && TrevSAXUtilities::WriteCharacterData(*m_xml, text, trimmed);
-}
-bool MSAXWriterXMLImp::WriteEndTag(char const* tag)
-{
-    return m_xml && m_xml->WriteEndTag(tag);
-}
 bool MSAXWriterXMLImp::WriteValue(std::string const& text)
 {
     return m_xml && m_xml->WriteCharacterData(text);
-}
-void MSAXWriterXMLImp::SubstituteInvalidXMLChars(char32_t replacement)
-{
-    if (m_xml)
-        m_xml->SubstituteInvalidXMLChars(replacement);
 }
 
 bool MSAXWriterXMLImp::DoesBlobExist(std::string const& name)
@@ -360,7 +339,7 @@ void MSAXReaderXMLCore::_Chars(void* user, char const* data, int length)
 // --- Reader ----------------------------------------------------------------------------
 
 MSAXReaderXMLImp::MSAXReaderXMLImp(MSAXReader& reader, MReadReferences& references)
-    : m_core(reader, references)
+    : MSAXReaderOnCore(reader, references)
 {
 }
 MSAXReaderXMLImp::~MSAXReaderXMLImp() = default;
@@ -384,54 +363,6 @@ bool MSAXReaderXMLImp::ReadValue(ISAXBlobRead*& blob)
     return true;
 }
 
-void MSAXReaderXMLImp::InitializeHelpersAfterLoading()
-{
-    m_core.InitializeHelpersAfterLoading();
-}
-void MSAXReaderXMLImp::PushTagHandler(ISAXPersistBase* handler)
-{
-    m_core.PushTagHandler(handler);
-}
-void MSAXReaderXMLImp::PushTagHandlerHelper(ISAXPersistHelper* helper)
-{
-    m_core.PushTagHandlerHelper(helper);
-}
-std::string MSAXReaderXMLImp::GetCurrentData()
-{
-    return m_core.GetCurrentData();
-}
-std::string MSAXReaderXMLImp::GetCurrentTag()
-{
-    return m_core.GetCurrentTag();
-}
-std::uint64_t MSAXReaderXMLImp::GetNumberOfTags(unsigned long level)
-{
-    return m_core.GetNumberOfTags(level);
-}
-long MSAXReaderXMLImp::GetCurrentPosition()
-{
-    return m_core.GetCurrentPosition();
-}
-std::string MSAXReaderXMLImp::GetAttribute(std::string const& name)
-{
-    return m_core.GetAttribute(name);
-}
-std::map<std::string, std::string> MSAXReaderXMLImp::GetCurrentAttributes()
-{
-    return m_core.GetCurrentAttributes();
-}
-std::string MSAXReaderXMLImp::GetParentTag(int level)
-{
-    return m_core.GetParentTag(level);
-}
-int MSAXReaderXMLImp::GetNumParentTags()
-{
-    return m_core.GetNumParentTags();
-}
-void MSAXReaderXMLImp::SetHandleIDsOurselves(bool handle)
-{
-    m_core.SetHandleIDsOurselves(handle);
-}
 std::string MSAXReaderXMLImp::GetArchiveFileName()
 {
     return {};

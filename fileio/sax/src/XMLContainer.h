@@ -1,6 +1,8 @@
 #pragma once
 
 #include "MSAXReaderImpBase.h"
+#include "MSAXReaderOnCore.h"
+#include "MSAXWriterOnXML.h"
 #include "fileio/sax/Base64.h"
 #include "fileio/sax/ISAXContainer.h"
 #include "fileio/sax/MFileStreamBinary.h"
@@ -52,7 +54,7 @@ private:
 /// The XML container's writer: one plain XML document, blobs embedded as
 /// base64 text. The document is written under a temporary name beside the
 /// target and renamed over it when Close succeeds.
-class MSAXWriterXMLImp : public ISAXWriterImp
+class MSAXWriterXMLImp : public MSAXWriterOnXML
 {
 public:
     explicit MSAXWriterXMLImp(EXMLEncoding encoding);
@@ -60,10 +62,6 @@ public:
 
     bool Open(char const* path) override;
     bool Close() override;
-    bool WriteStartTag(char const* tag) override;
-    bool WriteAttribute(char const* name, char const* value) override;
-    bool WriteCharData(std::string const& text, bool trimmed) override;
-    bool WriteEndTag(char const* tag) override;
     bool DoesBlobExist(std::string const& name) override;
     ISAXBlobWrite* GetBlob() override;
     ISAXBlobWrite* GetBlob(std::string const& name) override;
@@ -76,9 +74,9 @@ public:
     bool KeepBlob(std::string const& name) override;
     bool WriteValue(std::string const& text) override;
     bool WriteValue(char const* tag, ISAXBlobWrite*& blob) override;
-    void SubstituteInvalidXMLChars(char32_t replacement) override;
 
 private:
+    MXMLWriterBase* _XMLWriter() override { return m_xml.get(); }
     void _Discard();
 
     EXMLEncoding m_encoding;
@@ -115,37 +113,24 @@ private:
 };
 
 /// The XML container's reader.
-class MSAXReaderXMLImp : public ISAXReaderImp
+class MSAXReaderXMLImp : public MSAXReaderOnCore<MSAXReaderXMLCore>
 {
 public:
     MSAXReaderXMLImp(MSAXReader& reader, MReadReferences& references);
     ~MSAXReaderXMLImp() override;
 
-    void InitializeHelpersAfterLoading() override;
     void Parse(char const* path, ISAXPersistBase* root, std::vector<signed char>* header) override;
     /// Not supported: throws MParse.
     void ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root) override;
-    void PushTagHandler(ISAXPersistBase* handler) override;
-    void PushTagHandlerHelper(ISAXPersistHelper* helper) override;
-    std::string GetCurrentData() override;
-    std::string GetCurrentTag() override;
-    std::uint64_t GetNumberOfTags(unsigned long level) override;
-    long GetCurrentPosition() override;
-    std::string GetAttribute(std::string const& name) override;
-    std::map<std::string, std::string> GetCurrentAttributes() override;
     bool ReadValue(ISAXBlobRead*& blob) override;
-    std::string GetParentTag(int level) override;
-    int GetNumParentTags() override;
     bool GetFileInfoEncryption(std::string& name) override;
     TrevSDK::FileIO::Encryption::EEncryptionLevel GetFileInfoEncryption() override;
     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> GetCurrentBlobDecryptor() override;
     void SetCurrentBlobDecryptor(
         std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> const& d) override;
     std::string GetArchiveFileName() override;
-    void SetHandleIDsOurselves(bool handle) override;
 
 private:
-    MSAXReaderXMLCore m_core;
     std::unique_ptr<MXMLBlobRead> m_blob;
 };
 

@@ -2,6 +2,8 @@
 
 #include "MSAXBlobFileInfo.h"
 #include "MSAXReaderImpBase.h"
+#include "MSAXReaderOnCore.h"
+#include "MSAXWriterOnXML.h"
 #include "fileio/sax/ISAXContainer.h"
 #include "fileio/sax/MXMLWriter.h"
 
@@ -23,7 +25,7 @@ extern char const* const g_file_name_encryption_info;
 /// archive is written under a temporary name beside the target and renamed
 /// over it only when Close has succeeded; a failed or abandoned save leaves
 /// an existing target untouched.
-class MSAXWriterImp : public ISAXWriterImp
+class MSAXWriterImp : public MSAXWriterOnXML
 {
 public:
     MSAXWriterImp(std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const& encryptor,
@@ -34,10 +36,6 @@ public:
     bool Open(char const* path) override;
     /// Throws MEncryptOpen or MInflate as documented for the container.
     bool Close() override;
-    bool WriteStartTag(char const* tag) override;
-    bool WriteAttribute(char const* name, char const* value) override;
-    bool WriteCharData(std::string const& text, bool trimmed) override;
-    bool WriteEndTag(char const* tag) override;
     bool DoesBlobExist(std::string const& name) override;
     ISAXBlobWrite* GetBlob() override;
     ISAXBlobWrite* GetBlob(std::string const& name) override;
@@ -48,9 +46,9 @@ public:
     bool KeepBlob(std::string const& name) override;
     bool WriteValue(std::string const& text) override;
     bool WriteValue(char const* tag, ISAXBlobWrite*& blob) override;
-    void SubstituteInvalidXMLChars(char32_t replacement) override;
 
 private:
+    MXMLWriterBase* _XMLWriter() override { return m_xml.get(); }
     bool _CloseCurrentEntry();
     void _Abandon();
     int _EntryLevel() const;
@@ -92,7 +90,7 @@ private:
 };
 
 /// The zip container's reader.
-class MSAXReaderImp : public ISAXReaderImp
+class MSAXReaderImp : public MSAXReaderOnCore<MSAXReaderImpBase>
 {
 public:
     MSAXReaderImp(MSAXReader& reader, MReadReferences& references);
@@ -101,32 +99,19 @@ public:
                   std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> const& decryptor);
     ~MSAXReaderImp() override;
 
-    void InitializeHelpersAfterLoading() override;
     void Parse(char const* path, ISAXPersistBase* root, std::vector<signed char>* header) override;
     void ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root) override;
-    void PushTagHandler(ISAXPersistBase* handler) override;
-    void PushTagHandlerHelper(ISAXPersistHelper* helper) override;
-    std::string GetCurrentData() override;
-    std::string GetCurrentTag() override;
-    std::uint64_t GetNumberOfTags(unsigned long level) override;
-    long GetCurrentPosition() override;
-    std::string GetAttribute(std::string const& name) override;
-    std::map<std::string, std::string> GetCurrentAttributes() override;
     bool ReadValue(ISAXBlobRead*& blob) override;
-    std::string GetParentTag(int level) override;
-    int GetNumParentTags() override;
     bool GetFileInfoEncryption(std::string& name) override;
     TrevSDK::FileIO::Encryption::EEncryptionLevel GetFileInfoEncryption() override;
     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> GetCurrentBlobDecryptor() override;
     void SetCurrentBlobDecryptor(
         std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> const& d) override;
     std::string GetArchiveFileName() override;
-    void SetHandleIDsOurselves(bool handle) override;
 
 private:
     void _ParseHeader(MZipArchive& archive);
 
-    MSAXReaderImpBase m_core;
     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> m_decryptor;
     bool m_decryptor_given = false;
     std::unique_ptr<MSAXBlobFiles> m_blobs;

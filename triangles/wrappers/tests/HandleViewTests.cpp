@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -68,6 +69,22 @@ template <class I, class R> void ExpectReverseMatches(I begin, I end, R rbegin, 
     EXPECT_EQ(forward, backward);
 }
 
+// Postfix steps hand back the position before the step and move like the prefix ones.
+template <class I> void ExpectPostfixSteps(I begin, I end)
+{
+    static_assert(std::bidirectional_iterator<I>);
+    ASSERT_TRUE(begin != end);
+    I it = begin;
+    I const before = it++;
+    EXPECT_TRUE(before == begin);
+    I next = begin;
+    ++next;
+    EXPECT_TRUE(it == next);
+    I const after = it--;
+    EXPECT_TRUE(after == next);
+    EXPECT_TRUE(it == begin);
+}
+
 } // namespace
 
 TEST(HandleViews, EmptyFeatureAndSurfaceHaveNothing)
@@ -108,6 +125,12 @@ TEST(HandleViews, ClosedCubeCountsEachVertexAndEdgeOnce)
                          feature.REndTriangle());
     ExpectReverseMatches(surface.BeginTriangle(), surface.EndTriangle(), surface.RBeginTriangle(),
                          surface.REndTriangle());
+    ExpectPostfixSteps(surface.BeginVertex(), surface.EndVertex());
+    ExpectPostfixSteps(feature.BeginEdge(), feature.EndEdge());
+    ExpectPostfixSteps(feature.BeginTriangle(), feature.EndTriangle());
+    Vertex const corner{cube.v[0]};
+    ExpectPostfixSteps(surface.BeginVertex2Triangle(corner), surface.EndVertex2Triangle(corner));
+    ExpectPostfixSteps(feature.BeginVertex2Edge(corner), feature.EndVertex2Edge(corner));
 }
 
 TEST(HandleViews, SplitSurfacesShareTheirBorderEdges)

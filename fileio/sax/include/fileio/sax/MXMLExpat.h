@@ -101,6 +101,10 @@ protected:
     bool _Feed(char const* data, std::size_t size, bool final);
     /// Reads and feeds the file in pieces of 4096 bytes; the parser must exist.
     bool _FeedFile(std::string const& path);
+    /// A fresh parser with the given callbacks fed the whole file, closed
+    /// afterwards whatever happens; false when the file cannot be opened,
+    /// MParse on a read or parser error.
+    bool _ParseFile(std::string const& path, StartCallback start, EndCallback end, CharCallback chars);
     /// Runs `hook` and, when it throws, keeps the exception and stops the parser.
     template <class Hook> void _Guard(Hook&& hook)
     {

@@ -183,7 +183,6 @@ public:
     bool KeepBlob(std::string const& name) override;
 
 private:
-    bool _WriteNumber(double value, int precision, bool fixed);
     bool _WriteId(char const* tag, unsigned id);
 
     std::unique_ptr<SAXWriterBase> m_base;

@@ -60,6 +60,11 @@ public:
         return WriteEndTag(tag) && ok;
     }
 
+    /// `value` as MStreamTextOut writes it (with its trailing separator):
+    /// `precision` significant digits, digits after the point when `fixed`,
+    /// always with a decimal point. Meant for trimmed element text.
+    static std::string FormatNumber(double value, int precision, bool fixed);
+
     bool WriteAttribute(char const* name, char const* value);
     bool WriteCharData(std::string const& text, bool trimmed);
     bool WriteValue(std::string const& text);
@@ -160,7 +165,6 @@ public:
 
 private:
     bool _CheckContextAndSetFileName(char const* path);
-    bool _WriteNumber(double value, int precision, bool fixed);
 
     std::unique_ptr<SAXWriterBase> m_base;
     std::string m_file_name;

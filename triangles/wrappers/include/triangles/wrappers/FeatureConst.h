@@ -2,7 +2,7 @@
 
 #include "triangles/data/MStlFeature.h"
 #include "triangles/data/MStlSurface.h"
-#include "triangles/wrappers/HandleIterators.h"
+#include "triangles/wrappers/HandleView.h"
 
 #include <memory>
 #include <string>
@@ -48,85 +48,33 @@ struct FeatureInside
     mutable MStlSurface const* outside = nullptr;
 };
 
+// How a feature view walks its triangles.
+struct FeatureViewPolicy
+{
+    using Item = MStlFeature;
+    using Inside = FeatureInside;
+    using Position = FeatureTriangleIteratorCommon;
+    static Position Begin(MStlFeature const* feature) { return Position(feature, false); }
+    static Position End(MStlFeature const* feature) { return Position(feature, true); }
+};
+
 // A read-only view of a feature and all its sub-features.
-class FeatureConst
+class FeatureConst : public HandleView<FeatureViewPolicy>
 {
 public:
-    struct Policy
-    {
-        using Item = MStlFeature;
-        using Inside = FeatureInside;
-        using Position = FeatureTriangleIteratorCommon;
-    };
-    using VertexIterator = CornerIterator<Policy, false>;
-    using EdgeIterator = CornerIterator<Policy, true>;
-    using TriangleIterator = TriangleWalkIterator<Policy>;
-    using Vertex2TriangleIterator = AroundTriangleIterator<Policy, false>;
-    using Edge2TriangleIterator = AroundTriangleIterator<Policy, true>;
-    using Vertex2EdgeIterator = Vertex2EdgeIteratorT<Policy>;
-    template <class I> using Reverse = std::reverse_iterator<I>;
-
     FeatureConst() = default;
-    explicit FeatureConst(MStlFeature const* feature) : _feature(feature) {}
+    // A view of `feature` (not owned; may be null).
+    explicit FeatureConst(MStlFeature const* feature) : HandleView(feature) {}
 
-    MStlFeature const* GetWrappedObjectConst() const { return _feature; }
-    MStlFeature const* GetStlFeature() const { return _feature; }
+    MStlFeature const* GetStlFeature() const { return _item; }
     // The mesh owning the feature; null without a feature.
     MStlBase const* GetMeshContainerConst() const;
-    // A copy of the feature's name.
+    // A copy of the feature's name; empty without a feature or name.
     std::string GetName() const;
-    // Triangles of the feature's surfaces and of all sub-features.
+    // Triangles of the feature's surfaces and of all sub-features; 0 without a feature.
     unsigned long GetNumberOfTriangles() const;
-    // Distinct corner points of the triangles inside the view.
-    unsigned long GetNumberOfVertices() const;
+    // The same for `feature`; 0 for null.
     static unsigned long _GetNumberOfTrianglesDeep(MStlFeature const* feature);
-
-    TriangleIterator BeginTriangle() const;
-    TriangleIterator EndTriangle() const;
-    Reverse<TriangleIterator> RBeginTriangle() const { return Reverse<TriangleIterator>(EndTriangle()); }
-    Reverse<TriangleIterator> REndTriangle() const { return Reverse<TriangleIterator>(BeginTriangle()); }
-    VertexIterator BeginVertex() const;
-    VertexIterator EndVertex() const;
-    Reverse<VertexIterator> RBeginVertex() const { return Reverse<VertexIterator>(EndVertex()); }
-    Reverse<VertexIterator> REndVertex() const { return Reverse<VertexIterator>(BeginVertex()); }
-    EdgeIterator BeginEdge() const;
-    EdgeIterator EndEdge() const;
-    Reverse<EdgeIterator> RBeginEdge() const { return Reverse<EdgeIterator>(EndEdge()); }
-    Reverse<EdgeIterator> REndEdge() const { return Reverse<EdgeIterator>(BeginEdge()); }
-
-    Vertex2TriangleIterator BeginVertex2Triangle(Vertex const& v) const;
-    Vertex2TriangleIterator EndVertex2Triangle(Vertex const& v) const;
-    Reverse<Vertex2TriangleIterator> RBeginVertex2Triangle(Vertex const& v) const
-    {
-        return Reverse<Vertex2TriangleIterator>(EndVertex2Triangle(v));
-    }
-    Reverse<Vertex2TriangleIterator> REndVertex2Triangle(Vertex const& v) const
-    {
-        return Reverse<Vertex2TriangleIterator>(BeginVertex2Triangle(v));
-    }
-    Vertex2EdgeIterator BeginVertex2Edge(Vertex const& v) const;
-    Vertex2EdgeIterator EndVertex2Edge(Vertex const& v) const;
-    Reverse<Vertex2EdgeIterator> RBeginVertex2Edge(Vertex const& v) const
-    {
-        return Reverse<Vertex2EdgeIterator>(EndVertex2Edge(v));
-    }
-    Reverse<Vertex2EdgeIterator> REndVertex2Edge(Vertex const& v) const
-    {
-        return Reverse<Vertex2EdgeIterator>(BeginVertex2Edge(v));
-    }
-    Edge2TriangleIterator BeginEdge2Triangle(Edge const& e) const;
-    Edge2TriangleIterator EndEdge2Triangle(Edge const& e) const;
-    Reverse<Edge2TriangleIterator> RBeginEdge2Triangle(Edge const& e) const
-    {
-        return Reverse<Edge2TriangleIterator>(EndEdge2Triangle(e));
-    }
-    Reverse<Edge2TriangleIterator> REndEdge2Triangle(Edge const& e) const
-    {
-        return Reverse<Edge2TriangleIterator>(BeginEdge2Triangle(e));
-    }
-
-private:
-    MStlFeature const* _feature = nullptr;
 };
 
 inline bool operator==(FeatureConst const& a, FeatureConst const& b)

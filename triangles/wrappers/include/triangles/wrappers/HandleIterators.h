@@ -63,8 +63,44 @@ MStlTriangle const* EdgeOwner(Inside const& inside, MStlPoint const* a, MStlPoin
 
 } // namespace Detail
 
+// The increment and decrement operators of the view iterators. `Derived` steps once with
+// `_Increment()` / `_Decrement()` and keeps stepping until `_IsAcceptable()` holds (the end
+// position always is acceptable).
+template <class Derived> class StepOperators
+{
+public:
+    Derived& operator++()
+    {
+        Derived& self = static_cast<Derived&>(*this);
+        do
+            self._Increment();
+        while (!self._IsAcceptable());
+        return self;
+    }
+    Derived operator++(int)
+    {
+        Derived before = static_cast<Derived&>(*this);
+        ++*this;
+        return before;
+    }
+    Derived& operator--()
+    {
+        Derived& self = static_cast<Derived&>(*this);
+        do
+            self._Decrement();
+        while (!self._IsAcceptable());
+        return self;
+    }
+    Derived operator--(int)
+    {
+        Derived before = static_cast<Derived&>(*this);
+        --*this;
+        return before;
+    }
+};
+
 // Vertices (corner positions owned by their triangle) or edges (side positions owned likewise) of a view.
-template <class View, bool Edges> class CornerIterator
+template <class View, bool Edges> class CornerIterator : public StepOperators<CornerIterator<View, Edges>>
 {
 public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -93,32 +129,6 @@ public:
     bool operator==(CornerIterator const& other) const
     {
         return _current.Element() == other._current.Element() && _index == other._index;
-    }
-    CornerIterator& operator++()
-    {
-        do
-            _Increment();
-        while (!_IsAcceptable());
-        return *this;
-    }
-    CornerIterator operator++(int)
-    {
-        CornerIterator before = *this;
-        ++*this;
-        return before;
-    }
-    CornerIterator& operator--()
-    {
-        do
-            _Decrement();
-        while (!_IsAcceptable());
-        return *this;
-    }
-    CornerIterator operator--(int)
-    {
-        CornerIterator before = *this;
-        --*this;
-        return before;
     }
 
     // One raw step over corners (sides) and triangles.
@@ -164,7 +174,7 @@ private:
 };
 
 // The triangles of a view.
-template <class View> class TriangleWalkIterator
+template <class View> class TriangleWalkIterator : public StepOperators<TriangleWalkIterator<View>>
 {
 public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -181,36 +191,21 @@ public:
     {
         return _position.Element() == other._position.Element();
     }
-    TriangleWalkIterator& operator++()
-    {
-        _position.Next();
-        return *this;
-    }
-    TriangleWalkIterator operator++(int)
-    {
-        TriangleWalkIterator before = *this;
-        ++*this;
-        return before;
-    }
-    TriangleWalkIterator& operator--()
-    {
-        _position.Previous();
-        return *this;
-    }
-    TriangleWalkIterator operator--(int)
-    {
-        TriangleWalkIterator before = *this;
-        --*this;
-        return before;
-    }
 
 private:
+    friend class StepOperators<TriangleWalkIterator>;
+    void _Increment() { _position.Next(); }
+    void _Decrement() { _position.Previous(); }
+    // Every triangle of the walk is one of the view's.
+    bool _IsAcceptable() const { return true; }
+
     Position _position;
 };
 
 // The inside triangles around a vertex (Edge2 false) or along an edge (scanned endpoint with the other
 // endpoint as a corner).
-template <class View, bool AlongEdge> class AroundTriangleIterator
+template <class View, bool AlongEdge>
+class AroundTriangleIterator : public StepOperators<AroundTriangleIterator<View, AlongEdge>>
 {
 public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -231,32 +226,10 @@ public:
         return _index == other._index && _point == other._point && _other == other._other &&
                _inside.item == other._inside.item;
     }
-    AroundTriangleIterator& operator++()
-    {
-        do
-            ++_index;
-        while (!_IsTriangleAcceptable());
-        return *this;
-    }
-    AroundTriangleIterator operator++(int)
-    {
-        AroundTriangleIterator before = *this;
-        ++*this;
-        return before;
-    }
-    AroundTriangleIterator& operator--()
-    {
-        do
-            --_index;
-        while (!_IsTriangleAcceptable());
-        return *this;
-    }
-    AroundTriangleIterator operator--(int)
-    {
-        AroundTriangleIterator before = *this;
-        --*this;
-        return before;
-    }
+    // One raw step to the next (previous) neighbour of the point.
+    void _Increment() { ++_index; }
+    void _Decrement() { --_index; }
+    bool _IsAcceptable() const { return _IsTriangleAcceptable(); }
     // The end index, or an inside triangle (with the other endpoint as a corner along an edge).
     bool _IsTriangleAcceptable() const
     {
@@ -281,7 +254,7 @@ private:
 };
 
 // The edges leaving a vertex within a view, each once (at the first inside triangle that has both ends).
-template <class View> class Vertex2EdgeIteratorT
+template <class View> class Vertex2EdgeIteratorT : public StepOperators<Vertex2EdgeIteratorT<View>>
 {
 public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -302,32 +275,10 @@ public:
         return _index == other._index && _side == other._side && _point == other._point &&
                _inside.item == other._inside.item;
     }
-    Vertex2EdgeIteratorT& operator++()
-    {
-        do
-            _Step(true);
-        while (!_IsEdgeAcceptable());
-        return *this;
-    }
-    Vertex2EdgeIteratorT operator++(int)
-    {
-        Vertex2EdgeIteratorT before = *this;
-        ++*this;
-        return before;
-    }
-    Vertex2EdgeIteratorT& operator--()
-    {
-        do
-            _Step(false);
-        while (!_IsEdgeAcceptable());
-        return *this;
-    }
-    Vertex2EdgeIteratorT operator--(int)
-    {
-        Vertex2EdgeIteratorT before = *this;
-        --*this;
-        return before;
-    }
+    // One raw step on (back); see _Step.
+    void _Increment() { _Step(true); }
+    void _Decrement() { _Step(false); }
+    bool _IsAcceptable() const { return _IsEdgeAcceptable(); }
     // Whether the triangle lies inside the view.
     bool _IsTriangleInContainer(MStlTriangle const* t) const { return _inside(t); }
     // The end index, or the current triangle owning the edge point -> corner at the side, seen from point.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "triangles/data/MStlSurface.h"
-#include "triangles/wrappers/HandleIterators.h"
+#include "triangles/wrappers/HandleView.h"
 
 #include <string>
 
@@ -43,89 +43,35 @@ struct SurfaceInside
     MStlSurface const* item;
 };
 
+// How a surface view walks its triangles.
+struct SurfaceViewPolicy
+{
+    using Item = MStlSurface;
+    using Inside = SurfaceInside;
+    using Position = SurfaceTrianglePosition;
+    // The head of the surface's triangle list (the end for no surface).
+    static Position Begin(MStlSurface const* surface)
+    {
+        return Position(surface, surface != nullptr ? surface->GetBeginTriangleConst() : nullptr);
+    }
+    static Position End(MStlSurface const* surface) { return Position(surface, nullptr); }
+};
+
 // A read-only view of one surface.
-class SurfaceConst
+class SurfaceConst : public HandleView<SurfaceViewPolicy>
 {
 public:
-    struct Policy
-    {
-        using Item = MStlSurface;
-        using Inside = SurfaceInside;
-        using Position = SurfaceTrianglePosition;
-    };
-    using VertexIterator = CornerIterator<Policy, false>;
-    using EdgeIterator = CornerIterator<Policy, true>;
-    using TriangleIterator = TriangleWalkIterator<Policy>;
-    using Vertex2TriangleIterator = AroundTriangleIterator<Policy, false>;
-    using Edge2TriangleIterator = AroundTriangleIterator<Policy, true>;
-    using Vertex2EdgeIterator = Vertex2EdgeIteratorT<Policy>;
-    template <class I> using Reverse = std::reverse_iterator<I>;
-
     SurfaceConst() = default;
-    explicit SurfaceConst(MStlSurface const* surface) : _surface(surface) {}
+    // A view of `surface` (not owned; may be null).
+    explicit SurfaceConst(MStlSurface const* surface) : HandleView(surface) {}
 
-    MStlSurface const* GetWrappedObjectConst() const { return _surface; }
-    MStlSurface const* GetStlSurface() const { return _surface; }
+    MStlSurface const* GetStlSurface() const { return _item; }
     // The mesh owning the surface; null without a surface.
-    MStlBase const* GetMeshContainerConst() const
-    {
-        return _surface != nullptr ? _surface->GetStl() : nullptr;
-    }
-    // A copy of the surface's name.
+    MStlBase const* GetMeshContainerConst() const { return _item != nullptr ? _item->GetStl() : nullptr; }
+    // A copy of the surface's name; empty without a surface or name.
     std::string GetName() const;
-    unsigned long GetNumberOfTriangles() const
-    {
-        return _surface != nullptr ? _surface->GetNumTriangles() : 0;
-    }
-    // Distinct corner points of the surface's triangles.
-    unsigned long GetNumberOfVertices() const;
-
-    TriangleIterator BeginTriangle() const;
-    TriangleIterator EndTriangle() const;
-    Reverse<TriangleIterator> RBeginTriangle() const { return Reverse<TriangleIterator>(EndTriangle()); }
-    Reverse<TriangleIterator> REndTriangle() const { return Reverse<TriangleIterator>(BeginTriangle()); }
-    VertexIterator BeginVertex() const;
-    VertexIterator EndVertex() const;
-    Reverse<VertexIterator> RBeginVertex() const { return Reverse<VertexIterator>(EndVertex()); }
-    Reverse<VertexIterator> REndVertex() const { return Reverse<VertexIterator>(BeginVertex()); }
-    EdgeIterator BeginEdge() const;
-    EdgeIterator EndEdge() const;
-    Reverse<EdgeIterator> RBeginEdge() const { return Reverse<EdgeIterator>(EndEdge()); }
-    Reverse<EdgeIterator> REndEdge() const { return Reverse<EdgeIterator>(BeginEdge()); }
-
-    Vertex2TriangleIterator BeginVertex2Triangle(Vertex v) const;
-    Vertex2TriangleIterator EndVertex2Triangle(Vertex v) const;
-    Reverse<Vertex2TriangleIterator> RBeginVertex2Triangle(Vertex v) const
-    {
-        return Reverse<Vertex2TriangleIterator>(EndVertex2Triangle(v));
-    }
-    Reverse<Vertex2TriangleIterator> REndVertex2Triangle(Vertex v) const
-    {
-        return Reverse<Vertex2TriangleIterator>(BeginVertex2Triangle(v));
-    }
-    Vertex2EdgeIterator BeginVertex2Edge(Vertex v) const;
-    Vertex2EdgeIterator EndVertex2Edge(Vertex v) const;
-    Reverse<Vertex2EdgeIterator> RBeginVertex2Edge(Vertex v) const
-    {
-        return Reverse<Vertex2EdgeIterator>(EndVertex2Edge(v));
-    }
-    Reverse<Vertex2EdgeIterator> REndVertex2Edge(Vertex v) const
-    {
-        return Reverse<Vertex2EdgeIterator>(BeginVertex2Edge(v));
-    }
-    Edge2TriangleIterator BeginEdge2Triangle(Edge e) const;
-    Edge2TriangleIterator EndEdge2Triangle(Edge e) const;
-    Reverse<Edge2TriangleIterator> RBeginEdge2Triangle(Edge e) const
-    {
-        return Reverse<Edge2TriangleIterator>(EndEdge2Triangle(e));
-    }
-    Reverse<Edge2TriangleIterator> REndEdge2Triangle(Edge e) const
-    {
-        return Reverse<Edge2TriangleIterator>(BeginEdge2Triangle(e));
-    }
-
-private:
-    MStlSurface const* _surface = nullptr;
+    // The surface's triangles; 0 without a surface.
+    unsigned long GetNumberOfTriangles() const { return _item != nullptr ? _item->GetNumTriangles() : 0; }
 };
 
 inline bool operator==(SurfaceConst const& a, SurfaceConst const& b)

@@ -1,0 +1,38 @@
+#include "MSAXWriterOnXML.h"
+
+#include "fileio/sax/SAXUtilities.h"
+
+namespace TrevSAX
+{
+
+bool MSAXWriterOnXML::WriteStartTag(char const* tag)
+{
+    MXMLWriterBase* xml = _XMLWriter();
+    return xml != nullptr && xml->WriteStartTag(tag);
+}
+
+bool MSAXWriterOnXML::WriteAttribute(char const* name, char const* value)
+{
+    MXMLWriterBase* xml = _XMLWriter();
+    return xml != nullptr && xml->WriteAttribute(name, value);
+}
+
+bool MSAXWriterOnXML::WriteCharData(std::string const& text, bool trimmed)
+{
+    MXMLWriterBase* xml = _XMLWriter();
+    return xml != nullptr && TrevSAXUtilities::WriteCharacterData(*xml, text, trimmed);
+}
+
+bool MSAXWriterOnXML::WriteEndTag(char const* tag)
+{
+    MXMLWriterBase* xml = _XMLWriter();
+    return xml != nullptr && xml->WriteEndTag(tag);
+}
+
+void MSAXWriterOnXML::SubstituteInvalidXMLChars(char32_t replacement)
+{
+    if (MXMLWriterBase* xml = _XMLWriter())
+        xml->SubstituteInvalidXMLChars(replacement);
+}
+
+} // namespace TrevSAX
