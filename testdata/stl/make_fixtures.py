@@ -8,6 +8,13 @@ colored_binary.stl        a binary cube with "COLOR=" and ",MATERIAL=" in its he
 malformed_facet_ascii.stl an ASCII cube whose fourth facet misspells "vertex" on line 26
 open_box.stl              the ASCII cube without its first facet (three facets with an open edge)
 cube_admesh_binary.stl    written by admesh: admesh -b cube_admesh_binary.stl cube_ascii.stl
+
+Made by OpenSCAD 2021.01 (Debian package openscad) from its shipped examples, not by this script:
+  E=/usr/share/openscad/examples
+  openscad -o openscad_csg_ascii.stl        -D '$fn=24' $E/Basics/CSG.scad          (three shells)
+  openscad -o openscad_example002_ascii.stl -D '$fn=24' $E/Old/example002.scad
+  openscad -o openscad_example004_ascii.stl -D '$fn=24' $E/Old/example004.scad
+  admesh -b openscad_example004_binary.stl openscad_example004_ascii.stl
 """
 import struct
 

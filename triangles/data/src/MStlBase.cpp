@@ -115,10 +115,41 @@ void MStlBase::SetKeepNeighbourInfo(bool keep)
         it->_AllocateNeighbours(it->GetNumTriangles());
         it->_SetNumTriangles(0);
     }
-    ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) {
-        for (int k = 0; k < 3; ++k)
-            node->element.GetPoint(k)->_AddNeighbourTriangle(node, true);
-    });
+    // The points of a large mesh lie all over memory: the points of the triangle a few steps ahead are
+    // fetched into the cache while the current one is entered (same order and result as a plain walk).
+    // Their triangle arrays follow half as many steps ahead, once the points themselves have arrived.
+    constexpr int Ahead = 16;
+    std::vector<MStlSurface*> surfaces;
+    _mainFeature->_CollectSurfaces(surfaces);
+    for (MStlSurface* surface : surfaces)
+    {
+        DLIST_ELEMENT<MStlTriangle>* ahead = surface->GetBeginTriangle();
+        DLIST_ELEMENT<MStlTriangle>* nearer = ahead;
+        for (int i = 0; i < Ahead && ahead != nullptr; ++i)
+        {
+            ahead = ahead->next;
+            if (i < Ahead / 2)
+                nearer = nearer->next;
+        }
+        for (auto* node = surface->GetBeginTriangle(); node != nullptr; node = node->next)
+        {
+            if (ahead != nullptr)
+            {
+                for (int k = 0; k < 3; ++k)
+                    __builtin_prefetch(ahead->element.GetPoint(k), 1);
+                ahead = ahead->next;
+            }
+            if (nearer != nullptr)
+            {
+                for (int k = 0; k < 3; ++k)
+                    if (MStlPoint const* p = nearer->element.GetPoint(k); p->HasNeighbourArray())
+                        __builtin_prefetch(p->GetNeighbours() + p->GetNumTriangles(), 1);
+                nearer = nearer->next;
+            }
+            for (int k = 0; k < 3; ++k)
+                node->element.GetPoint(k)->_AddNeighbourTriangle(node, true);
+        }
+    }
 }
 
 void MStlBase::ReplacePointByPoint(MStlPoint* replaced, MStlPoint* kept)

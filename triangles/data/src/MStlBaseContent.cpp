@@ -31,6 +31,7 @@ MStlBase::MStlBase(MStlBase const& source, std::shared_ptr<TrevSDK::Common::IPro
     : MStlBase()
 {
     Copy(source, progress);
+    _history = source._history;
 }
 
 MStlBase& MStlBase::operator=(MStlBase const& source)
@@ -131,6 +132,7 @@ void MStlBase::ClearStl(bool freeMemory)
     if (_removedTriangles != nullptr)
         _removedTriangles->ClearList();
     _points->ClearList();
+    _history.ClearHistory();
     if (_colorMasks->GetMainTriangleColorMask() != nullptr)
         _colorMasks->DestroyMainTriangleColorMask();
     _maskFactory->DestroyAllMasks();

@@ -110,17 +110,43 @@ void MStlPointContainer::Resort(bool merge)
     m_comparator = m_sort_functions[_mode];
     if (m_count > 100000)
     {
-        std::vector<Node*> nodes;
-        nodes.reserve(m_count);
+        // The sort keys are copied beside the node pointers, so that the comparisons of a large list read
+        // one contiguous array instead of chasing every node; the order is the comparator's.
+        struct Keyed
+        {
+            long a, b, c;
+            unsigned short m;
+            Node* node;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(m_count);
         for (Node* node = m_head; node != nullptr; node = node->next)
         {
+            MStlPoint& p = node->element;
             if (merge)
-                node->element.ResetMultiplicity();
-            nodes.push_back(node);
+                p.ResetMultiplicity();
+            if (_mode == 1)
+                keyed.push_back({p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity(), node});
+            else
+                keyed.push_back({p.GetX(), p.GetY(), p.GetZ(), p.GetMultiplicity(), node});
         }
-        std::sort(nodes.begin(), nodes.end(), MStlPointComparator(_mode));
+        std::sort(keyed.begin(), keyed.end(), [](Keyed const& l, Keyed const& r) {
+            if (l.a != r.a)
+                return l.a < r.a;
+            if (l.b != r.b)
+                return l.b < r.b;
+            if (l.c != r.c)
+                return l.c < r.c;
+            return l.m < r.m;
+        });
+        std::vector<Node*> nodes;
+        nodes.reserve(keyed.size());
+        for (Keyed const& k : keyed)
+            nodes.push_back(k.node);
+        std::vector<Keyed>().swap(keyed);
         Node* kept = nodes[0];
         m_head = kept;
+        std::size_t kept_count = 1; // nodes[0, kept_count) are the kept nodes in list order
         for (std::size_t i = 1; i < nodes.size(); ++i)
         {
             Node* node = nodes[i];
@@ -139,10 +165,12 @@ void MStlPointContainer::Resort(bool merge)
                 p.SetMultiplicity(static_cast<unsigned short>(k.GetMultiplicity() + 1));
             kept->next = node;
             kept = node;
+            nodes[kept_count++] = node;
         }
         kept->next = nullptr;
         m_tail = kept;
-        _BuildShadowList();
+        nodes.resize(kept_count);
+        _BuildShadowList(nodes);
         return;
     }
     Node* node = m_head;
@@ -192,6 +220,35 @@ void MStlPointContainer::_BuildShadowList()
         }
         ++inRun;
     }
+    e[j].count = inRun - 1;
+    e[j + 1].node = m_tail;
+    e[j + 1].count = 1;
+    m_shadow->m_last = j + 1;
+    m_shadow->CONTROLE(j);
+}
+
+void MStlPointContainer::_BuildShadowList(std::vector<Node*> const& order)
+{
+    delete m_shadow;
+    m_shadow = nullptr;
+    m_comparator = m_sort_functions[_mode];
+    if (order.empty())
+    {
+        m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+        return;
+    }
+    m_shadow = new H_LSHADOW_LIST<MStlPoint>(order.size() / 20 + 2);
+    auto* e = m_shadow->m_entries;
+    long j = 0;
+    e[0].node = order[0];
+    for (std::size_t i = 20; i < order.size(); i += 20)
+    {
+        e[j].count = 20;
+        ++j;
+        e[j].node = order[i];
+    }
+    // The last run holds the nodes from e[j].node on; its count leaves out the tail.
+    unsigned long const inRun = static_cast<unsigned long>(order.size() - 20 * static_cast<std::size_t>(j));
     e[j].count = inRun - 1;
     e[j + 1].node = m_tail;
     e[j + 1].count = 1;

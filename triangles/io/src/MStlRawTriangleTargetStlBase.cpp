@@ -83,6 +83,12 @@ void MStlRawTriangleTargetStandard::_CornerTable::_Grow()
     Reserve(_slots.size());
 }
 
+void MStlRawTriangleTargetStandard::_CornerTable::Prefetch(MMPoint3dIntegerTypes<long> const& p) const
+{
+    if (!_slots.empty())
+        __builtin_prefetch(&_slots[_Hash(p.x, p.y, p.z) & (_slots.size() - 1)]);
+}
+
 MStlPoint*& MStlRawTriangleTargetStandard::_CornerTable::Find(MMPoint3dIntegerTypes<long> const& p)
 {
     if (2 * (_used + 1) > _slots.size())
@@ -173,6 +179,9 @@ bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
 bool MStlRawTriangleTargetStandard::AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const&)
 {
     MStlPoint* p[3];
+    if (_sharing)
+        for (int i = 0; i < 3; ++i)
+            _points.Prefetch(raw.corners[i]);
     for (int i = 0; i < 3; ++i)
         p[i] = _AddCorner(raw.corners[i]);
     DLIST_ELEMENT<MStlTriangle>* node = _mesh->AddTriangle(p[0], p[1], p[2], _surface);
@@ -187,7 +196,10 @@ bool MStlRawTriangleTargetStandard::AddTriangle(MStlRawTriangle const& raw, MStl
 
 void MStlRawTriangleTargetStandard::StopAddingTriangles()
 {
-    _RestoreSortMode();
+    // Turning the neighbour information on (it was off since the start) rebuilds every point's triangle
+    // array at its exact size, so nothing is left to truncate. It walks the point list, which is still
+    // in the order the points were made (and lie in memory) before the sort restored below; the sort
+    // does not merge, so neither step depends on the other.
     _mesh->SetKeepNeighbourInfo(true);
-    _mesh->TruncatePointTriangleArrays();
+    _RestoreSortMode();
 }

@@ -240,10 +240,12 @@ TEST_P(StlImportAgreesWithAdmesh, SameFacetsExtentsAndVolume)
     }
     EXPECT_NEAR(figures.volume, volume / 1e12, 1e-3 * std::max(1.0, figures.volume));
     EXPECT_EQ(figures.disconnectedFacets, DisconnectedFacets(target->raw));
+    // Corners are rounded to the internal grid of 0.1 um: at most half a step off admesh's floats.
+    double const halfStep = 0.5e-4 + 1e-6;
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_NEAR(figures.min[i], lo[i], 1e-5);
-        EXPECT_NEAR(figures.max[i], hi[i], 1e-5);
+        EXPECT_NEAR(figures.min[i], lo[i], halfStep);
+        EXPECT_NEAR(figures.max[i], hi[i], halfStep);
     }
 
     // Our own exports of what we read give admesh the same figures.
@@ -262,12 +264,14 @@ TEST_P(StlImportAgreesWithAdmesh, SameFacetsExtentsAndVolume)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, StlImportAgreesWithAdmesh,
-                         ::testing::Values(AgreementCase{"cube_ascii.stl", 1},
-                                           AgreementCase{"cube_admesh_binary.stl", 1},
-                                           AgreementCase{"two_shells.stl", 2},
-                                           AgreementCase{"colored_binary.stl", 1},
-                                           AgreementCase{"open_box.stl", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, StlImportAgreesWithAdmesh,
+    ::testing::Values(AgreementCase{"cube_ascii.stl", 1}, AgreementCase{"cube_admesh_binary.stl", 1},
+                      AgreementCase{"two_shells.stl", 2}, AgreementCase{"colored_binary.stl", 1},
+                      AgreementCase{"open_box.stl", 1}, AgreementCase{"openscad_csg_ascii.stl", 3},
+                      AgreementCase{"openscad_example002_ascii.stl", 1},
+                      AgreementCase{"openscad_example004_ascii.stl", 1},
+                      AgreementCase{"openscad_example004_binary.stl", 1}));
 
 struct ImportErrorCase
 {

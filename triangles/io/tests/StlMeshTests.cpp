@@ -156,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, StlMeshAgreesWithAdmesh,
     ::testing::Values(MeshAgreementCase{"cube_ascii.stl"}, MeshAgreementCase{"two_shells.stl"},
                       MeshAgreementCase{"open_box.stl"}, MeshAgreementCase{"colored_binary.stl"},
-                      MeshAgreementCase{"cube_admesh_binary.stl"}, MeshAgreementCase{"sphere_binary.stl"}));
+                      MeshAgreementCase{"cube_admesh_binary.stl"}, MeshAgreementCase{"sphere_binary.stl"},
+                      MeshAgreementCase{"openscad_csg_ascii.stl"},
+                      MeshAgreementCase{"openscad_example002_ascii.stl"},
+                      MeshAgreementCase{"openscad_example004_ascii.stl"},
+                      MeshAgreementCase{"openscad_example004_binary.stl"}));
 
 // What a round trip through a file must keep.
 struct RoundTripCase

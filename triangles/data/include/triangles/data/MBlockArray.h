@@ -76,6 +76,25 @@ public:
     // resize with a default-constructed value.
     void resize(unsigned long n) { resize(n, T()); }
 
+    // Appends one element, growing by one block when full; never frees reserved blocks. Returns it.
+    T& Append(T const& value)
+    {
+        reserve(_size + 1);
+        T* slot = &_At(_size);
+        new (slot) T(value);
+        ++_size;
+        return *slot;
+    }
+    // Appends blocks until the capacity is at least n; the size and existing elements stay.
+    void reserve(unsigned long n)
+    {
+        while (_capacity < n)
+        {
+            _blocks.push_back(Alloc::AllocateBlock());
+            _capacity += N;
+        }
+    }
+
     // Makes this array an element-wise copy of `other`.
     void Assign(MBlockArray const& other)
     {

@@ -2,6 +2,7 @@
 
 #include "math/mathcore/M3DBoundingBox.h"
 #include "triangles/data/MDataMask.h"
+#include "triangles/data/MHistory.h"
 #include "triangles/data/MStlBaseIndexed.h"
 #include "triangles/data/MStlBaseMasks.h"
 #include "triangles/data/MStlBaseProperties.h"
@@ -191,6 +192,9 @@ public:
     MStlHybrid& GetHybrid() { return _hybrid; }
     MStlHybrid const& GetHybrid() const { return _hybrid; }
     MStlMaterial& GetMaterial() { return _material; }
+    // The mesh's edit history: built empty, copied by the copy constructor, cleared by ClearStl.
+    MHistory& GetHistory() { return _history; }
+    MHistory const& GetHistory() const { return _history; }
 
     // The surfaces of the main feature in order.
     MStlSurface* AddNewSurface();
@@ -362,6 +366,7 @@ private:
     MRemoveTriangleMode _removeMode = RemoveDelete;
     MStlTriangleList* _removedTriangles = nullptr;
     MStlMaterial _material;
+    MHistory _history;
     M3DBoundingBox<long> _extremes;
     M3DBoundingBox<long> _extendedExtremes;
     bool _keepNeighbourInfo = true;

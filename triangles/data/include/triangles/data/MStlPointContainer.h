@@ -4,6 +4,7 @@
 #include "triangles/data/SList.h"
 
 #include <map>
+#include <vector>
 
 class MStlBase;
 
@@ -51,6 +52,9 @@ public:
     void Resort(bool merge);
     // Rebuilds the shadow index from the current order (and sets the comparator from the mode).
     void _BuildShadowList();
+    // _BuildShadowList for nodes already known in list order (all m_count of them, head first), so that
+    // only every twentieth node is read.
+    void _BuildShadowList(std::vector<SLIST_ELEMENT<MStlPoint>*> const& order);
     // Frees the shadow index (comparator and mode stay).
     void _FreeShadowList();
     // Gives every node back to the pool.

@@ -107,6 +107,9 @@ private:
         void Reserve(std::size_t n);
         // The slot of the coordinates: its point, or null for a free slot to fill with Set.
         MStlPoint*& Find(MMPoint3dIntegerTypes<long> const& p);
+        // Starts loading the first slot of the coordinates into the cache (no effect on the contents), so
+        // that the lookups of a triangle's three corners wait for memory once instead of three times.
+        void Prefetch(MMPoint3dIntegerTypes<long> const& p) const;
 
     private:
         struct Slot
