@@ -83,6 +83,7 @@ function(trev_add_tests lib stem)
     TREV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   gtest_discover_tests(${test_name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600 LABELS ${lib})
 endfunction()

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 using TrevSDK::Common::Color;
 
@@ -53,6 +54,12 @@ struct ByteCase
     float channel;
     unsigned char byte;
 };
+
+// Names the case by its values, so test names never show padding bytes.
+void PrintTo(ByteCase const& tc, std::ostream* os)
+{
+    *os << tc.channel << "->" << int(tc.byte);
+}
 
 class ColorByteTest : public ::testing::TestWithParam<ByteCase>
 {
