@@ -8,8 +8,8 @@ namespace
 {
 // Index compaction over the slots of a pool (algorithm shared by triangles and points): every slot whose
 // index is at or above the slot count takes a free index below it, masks copying the values along.
-template <class E, class Pool, class Container>
-void CompactIndices(Pool& pool, Container& container, std::vector<MDataMaskBase<E>*> const& masks,
+template <class E, class Pool>
+void CompactIndices(Pool& pool, std::vector<MDataMaskBase<E>*> const& masks,
                     MBlockArray<unsigned long, 1024>& freeStack, unsigned long& indexCount,
                     MBlockArray<E*, 1024>* map)
 {
@@ -44,83 +44,62 @@ void CompactIndices(Pool& pool, Container& container, std::vector<MDataMaskBase<
         mask->_SetSize(b);
     if (map != nullptr)
         map->resize(b, nullptr);
-    (void)container;
 }
 } // namespace
 
-void MStlTriangleMaskContainer::Optimise()
+namespace
 {
-    CompactIndices<MStlTriangle>(_mesh->GetMemoryPool().GetTrianglePool(), *this, m_masks, m_free,
-                                 m_index_count, m_map);
+// The pool whose slots own the indices of a container of E.
+MStlTriangleElementPool& PoolOf(MStlBase* mesh, MStlTriangle const*)
+{
+    return mesh->GetMemoryPool().GetTrianglePool();
 }
 
-void MStlTriangleMaskContainer::EnableMap()
+MStlPointElementPool& PoolOf(MStlBase* mesh, MStlPoint const*)
 {
-    if (m_map == nullptr)
-        m_map = new MBlockArray<MStlTriangle*, 1024>();
-    m_map->resize(0);
-    m_map->resize(m_index_count, nullptr);
-    auto& pool = _mesh->GetMemoryPool().GetTrianglePool();
+    return mesh->GetMemoryPool().GetPointPool();
+}
+} // namespace
+
+template <class E> void MStlPooledMaskContainer<E>::Optimise()
+{
+    CompactIndices<E>(PoolOf(_mesh, static_cast<E const*>(nullptr)), this->m_masks, this->m_free,
+                      this->m_index_count, this->m_map);
+}
+
+template <class E> void MStlPooledMaskContainer<E>::EnableMap()
+{
+    if (this->m_map == nullptr)
+        this->m_map = new MBlockArray<E*, 1024>();
+    this->m_map->resize(0);
+    this->m_map->resize(this->m_index_count, nullptr);
+    auto& pool = PoolOf(_mesh, static_cast<E const*>(nullptr));
     for (unsigned long s = 0; s < pool.GetNumSlots(); ++s)
-        _RecordInMap(pool.GetSlot(s)->element);
+        this->_RecordInMap(pool.GetSlot(s)->element);
 }
 
-void MStlTriangleMaskContainer::DisableMap()
+template <class E> void MStlPooledMaskContainer<E>::DisableMap()
 {
-    delete m_map;
-    m_map = nullptr;
+    delete this->m_map;
+    this->m_map = nullptr;
 }
 
-void MStlTriangleMaskContainer::_ForceSize(unsigned long n, bool grow)
+template <class E> void MStlPooledMaskContainer<E>::_ForceSize(unsigned long n, bool grow)
 {
     if (!grow)
     {
-        _ReallocateMasks();
+        this->_ReallocateMasks();
         return;
     }
-    if (m_index_count < n)
+    if (this->m_index_count < n)
     {
-        m_index_count = n;
-        _ReallocateMasks();
+        this->m_index_count = n;
+        this->_ReallocateMasks();
     }
 }
 
-void MStlPointMaskContainer::Optimise()
-{
-    CompactIndices<MStlPoint>(_mesh->GetMemoryPool().GetPointPool(), *this, m_masks, m_free, m_index_count,
-                              m_map);
-}
-
-void MStlPointMaskContainer::EnableMap()
-{
-    if (m_map == nullptr)
-        m_map = new MBlockArray<MStlPoint*, 1024>();
-    m_map->resize(0);
-    m_map->resize(m_index_count, nullptr);
-    auto& pool = _mesh->GetMemoryPool().GetPointPool();
-    for (unsigned long s = 0; s < pool.GetNumSlots(); ++s)
-        _RecordInMap(pool.GetSlot(s)->element);
-}
-
-void MStlPointMaskContainer::DisableMap()
-{
-    delete m_map;
-    m_map = nullptr;
-}
-
-void MStlPointMaskContainer::_ForceSize(unsigned long n, bool grow)
-{
-    if (!grow)
-    {
-        _ReallocateMasks();
-        return;
-    }
-    if (m_index_count < n)
-    {
-        m_index_count = n;
-        _ReallocateMasks();
-    }
-}
+template class MStlPooledMaskContainer<MStlTriangle>;
+template class MStlPooledMaskContainer<MStlPoint>;
 
 bool MStlBaseMaskContainer::RegisterMask(IDataMask* mask)
 {

@@ -6,6 +6,7 @@
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/MStlBase.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -60,6 +61,25 @@ struct SinCos
     {
     }
 };
+
+// Moves every point p to centre + rotate(p - centre), computed in float and truncated toward zero;
+// `rotate` maps the offsets (dx, dy, dz) to a std::array<float, 3>.
+template <class Rotation>
+void RotatePointsAbout(MStlBase& mesh, MMPoint3dIntegerTypes<long> const& centre, Rotation&& rotate)
+{
+    if (!HasPoints(mesh))
+        return;
+    DirectPointChangeScope scope(mesh);
+    float const cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y),
+                cz = static_cast<float>(centre.z);
+    ForEachPoint(mesh, [&](MStlPoint& p) {
+        std::array<float, 3> const r =
+            rotate(static_cast<float>(p.GetX() - centre.x), static_cast<float>(p.GetY() - centre.y),
+                   static_cast<float>(p.GetZ() - centre.z));
+        p.Set(static_cast<long>(cx + r[0]), static_cast<long>(cy + r[1]), static_cast<long>(cz + r[2]));
+    });
+    scope.Close();
+}
 
 void MoveTransformed(MStlBase& mesh, MMTransform const& transform, bool inverse)
 {
@@ -120,26 +140,16 @@ void MStlBase::Rotate(float a, float b, float c, MMPoint3dIntegerTypes<long> con
 {
     if (a == 0.0f && b == 0.0f && c == 0.0f)
         return;
-    if (HasPoints(*this))
-    {
-        DirectPointChangeScope scope(*this);
-        SinCos const ra(a), rb(b), rc(c);
-        float const cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y),
-                    cz = static_cast<float>(centre.z);
-        ForEachPoint(*this, [&](MStlPoint& p) {
-            float const dx = static_cast<float>(p.GetX() - centre.x);
-            float const dy = static_cast<float>(p.GetY() - centre.y);
-            float const dz = static_cast<float>(p.GetZ() - centre.z);
-            float const x1 = rc.c * dx - rc.s * dy;
-            float const y1 = rc.c * dy + rc.s * dx;
-            float const z1 = rb.c * dz - rb.s * x1;
-            float const x2 = rb.c * x1 + rb.s * dz;
-            float const y2 = ra.c * y1 - ra.s * z1;
-            float const z2 = ra.c * z1 + ra.s * y1;
-            p.Set(static_cast<long>(cx + x2), static_cast<long>(cy + y2), static_cast<long>(cz + z2));
-        });
-        scope.Close();
-    }
+    SinCos const ra(a), rb(b), rc(c);
+    RotatePointsAbout(*this, centre, [&](float dx, float dy, float dz) {
+        float const x1 = rc.c * dx - rc.s * dy;
+        float const y1 = rc.c * dy + rc.s * dx;
+        float const z1 = rb.c * dz - rb.s * x1;
+        float const x2 = rb.c * x1 + rb.s * dz;
+        float const y2 = ra.c * y1 - ra.s * z1;
+        float const z2 = ra.c * z1 + ra.s * y1;
+        return std::array<float, 3>{x2, y2, z2};
+    });
     MMTransformMatrix rotation;
     rotation.MakeRotationZYX(a, b, c);
     RaiseTransformed(*this, AboutCentre(rotation, centre), false);
@@ -149,26 +159,16 @@ void MStlBase::RotateInverted(float a, float b, float c, MMPoint3dIntegerTypes<l
 {
     if (a == 0.0f && b == 0.0f && c == 0.0f)
         return;
-    if (HasPoints(*this))
-    {
-        DirectPointChangeScope scope(*this);
-        SinCos const ra(a), rb(b), rc(c);
-        float const cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y),
-                    cz = static_cast<float>(centre.z);
-        ForEachPoint(*this, [&](MStlPoint& p) {
-            float const dx = static_cast<float>(p.GetX() - centre.x);
-            float const dy = static_cast<float>(p.GetY() - centre.y);
-            float const dz = static_cast<float>(p.GetZ() - centre.z);
-            float const y1 = ra.c * dy - ra.s * dz;
-            float const z1 = ra.c * dz + ra.s * dy;
-            float const x2 = rb.c * dx + rb.s * z1;
-            float const z2 = rb.c * z1 - rb.s * dx;
-            float const x3 = rc.c * x2 - rc.s * y1;
-            float const y3 = rc.c * y1 + rc.s * x2;
-            p.Set(static_cast<long>(cx + x3), static_cast<long>(cy + y3), static_cast<long>(cz + z2));
-        });
-        scope.Close();
-    }
+    SinCos const ra(a), rb(b), rc(c);
+    RotatePointsAbout(*this, centre, [&](float dx, float dy, float dz) {
+        float const y1 = ra.c * dy - ra.s * dz;
+        float const z1 = ra.c * dz + ra.s * dy;
+        float const x2 = rb.c * dx + rb.s * z1;
+        float const z2 = rb.c * z1 - rb.s * dx;
+        float const x3 = rc.c * x2 - rc.s * y1;
+        float const y3 = rc.c * y1 + rc.s * x2;
+        return std::array<float, 3>{x3, y3, z2};
+    });
     // Listeners that keep other storage forms or positions follow this move as well.
     MMTransformMatrix rotation;
     rotation.MakeRotationXYZ(a, b, c);

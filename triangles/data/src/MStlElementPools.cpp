@@ -10,15 +10,41 @@ using PointRegistry = MMapRegisteredObjects<MRegisteredID<MStlPoint>, MStlPoint>
 
 namespace
 {
-// Grows a block table by `step` entries, keeping its content.
-template <class Node> void GrowTable(Node**& table, unsigned long& capacity, unsigned long step)
+// Gives the mask indices of the last block back (last slot first) and frees the block.
+template <class Node, class Masks> void ReleaseLastBlock(MPoolBlockTable<Node>& blocks, Masks& masks)
 {
-    auto** grown = new Node*[capacity + step]();
-    for (unsigned long i = 0; i < capacity; ++i)
-        grown[i] = table[i];
-    delete[] table;
-    table = grown;
-    capacity += step;
+    Node* block = blocks.GetLastBlock();
+    for (unsigned long i = blocks.GetBlockSize(); i-- > 0;)
+        masks.UnregisterMaskObject(block[i].element);
+    blocks.DeleteLastBlock();
+}
+
+// Gives back every block and the table; the free list must have been emptied.
+template <class Node, class Masks> void ReleaseAllBlocks(MPoolBlockTable<Node>& blocks, Masks& masks)
+{
+    while (blocks.GetNumBlocks() > 0)
+        ReleaseLastBlock(blocks, masks);
+    blocks.FreeAll();
+}
+
+// After a compaction the free nodes fill the last slots: frees the whole blocks among them, from the
+// end, and cuts the free list short before each.
+template <class Node, class FreeList, class Masks>
+void ReleaseFreeTailBlocks(MPoolBlockTable<Node>& blocks, FreeList& free, Masks& masks)
+{
+    while (free.GetCount() >= blocks.GetBlockSize())
+    {
+        unsigned long const remaining = free.GetCount() - blocks.GetBlockSize();
+        if (remaining == 0)
+            free._SetLinks(nullptr, nullptr, 0);
+        else
+        {
+            Node* tail = blocks.GetSlot((blocks.GetNumBlocks() - 1) * blocks.GetBlockSize() - 1);
+            tail->next = nullptr;
+            free._SetLinks(free.GetHead(), tail, remaining);
+        }
+        ReleaseLastBlock(blocks, masks);
+    }
 }
 } // namespace
 
@@ -41,7 +67,6 @@ MStlTriangleElementPool::Node* MStlTriangleElementPool::NewElement()
     if (node == nullptr)
         return nullptr;
     _free->_Unlink(node);
-    _lastNew = node;
     MStlTriangle& t = node->element;
     for (int k = 0; k < 3; ++k)
         t._SetPoint(k, nullptr);
@@ -63,13 +88,9 @@ void MStlTriangleElementPool::ReturnElement(Node* node)
 
 void MStlTriangleElementPool::_AllocateExtraPool()
 {
-    if (_blockCount == _tableCapacity)
-        GrowTable(_blocks, _tableCapacity, _blockSize);
-    Node* block = new Node[_blockSize];
-    _blocks[_blockCount] = block;
-    ++_blockCount;
+    Node* block = _blocks.AddBlock();
     auto& container = _mesh->GetMasks().GetTriangleMasks();
-    for (unsigned long i = 0; i < _blockSize; ++i)
+    for (unsigned long i = 0; i < _blocks.GetBlockSize(); ++i)
     {
         Node* node = &block[i];
         container.RegisterMaskObject(node->element);
@@ -81,23 +102,7 @@ void MStlTriangleElementPool::_AllocateExtraPool()
 void MStlTriangleElementPool::_Deallocate()
 {
     _free->_SetLinks(nullptr, nullptr, 0);
-    while (_blockCount > 0)
-        _ReleaseLastBlock();
-    delete[] _blocks;
-    _blocks = nullptr;
-    _tableCapacity = 0;
-    _lastNew = nullptr;
-}
-
-void MStlTriangleElementPool::_ReleaseLastBlock()
-{
-    auto& container = _mesh->GetMasks().GetTriangleMasks();
-    Node* block = _blocks[_blockCount - 1];
-    for (unsigned long i = _blockSize; i-- > 0;)
-        container.UnregisterMaskObject(block[i].element);
-    delete[] block;
-    _blocks[_blockCount - 1] = nullptr;
-    --_blockCount;
+    ReleaseAllBlocks(_blocks, _mesh->GetMasks().GetTriangleMasks());
 }
 
 void MStlTriangleElementPool::_Optimise()
@@ -147,20 +152,7 @@ void MStlTriangleElementPool::_Optimise()
         position += n;
     }
 
-    // The free nodes now fill the last slots: whole free blocks go.
-    while (_free->GetCount() >= _blockSize)
-    {
-        unsigned long const remaining = _free->GetCount() - _blockSize;
-        if (remaining == 0)
-            _free->_SetLinks(nullptr, nullptr, 0);
-        else
-        {
-            Node* tail = GetSlot((_blockCount - 1) * _blockSize - 1);
-            tail->next = nullptr;
-            _free->_SetLinks(_free->GetHead(), tail, remaining);
-        }
-        _ReleaseLastBlock();
-    }
+    ReleaseFreeTailBlocks(_blocks, *_free, container);
 }
 
 MStlPointElementPool::MStlPointElementPool(MStlBase* mesh) : _mesh(mesh), _free(new FreeList) {}
@@ -178,7 +170,6 @@ MStlPointElementPool::Node* MStlPointElementPool::NewElement()
     Node* node = _free->_PopFront();
     if (node == nullptr)
         return nullptr;
-    _lastNew = node;
     node->element.m_x = node->element.m_y = node->element.m_z = 0;
     _mesh->GetMasks().GetPointMasks()._SetDefault(node->element.GetMaskIndex());
     return node;
@@ -197,23 +188,14 @@ void MStlPointElementPool::DeleteElement(Node* node)
 void MStlPointElementPool::Clear()
 {
     _free->_Forget();
-    while (_blockCount > 0)
-        _DeallocateLastPool();
-    delete[] _blocks;
-    _blocks = nullptr;
-    _tableCapacity = 0;
-    _lastNew = nullptr;
+    ReleaseAllBlocks(_blocks, _mesh->GetMasks().GetPointMasks());
 }
 
 void MStlPointElementPool::_AllocateExtraPool()
 {
-    if (_blockCount == _tableCapacity)
-        GrowTable(_blocks, _tableCapacity, _blockSize);
-    Node* block = new Node[_blockSize];
-    _blocks[_blockCount] = block;
-    ++_blockCount;
+    Node* block = _blocks.AddBlock();
     auto& container = _mesh->GetMasks().GetPointMasks();
-    for (unsigned long i = 0; i < _blockSize; ++i)
+    for (unsigned long i = 0; i < _blocks.GetBlockSize(); ++i)
     {
         container.RegisterMaskObject(block[i].element);
         _free->_Append(&block[i]);
@@ -222,13 +204,7 @@ void MStlPointElementPool::_AllocateExtraPool()
 
 void MStlPointElementPool::_DeallocateLastPool()
 {
-    auto& container = _mesh->GetMasks().GetPointMasks();
-    Node* block = _blocks[_blockCount - 1];
-    for (unsigned long i = _blockSize; i-- > 0;)
-        container.UnregisterMaskObject(block[i].element);
-    delete[] block;
-    _blocks[_blockCount - 1] = nullptr;
-    --_blockCount;
+    ReleaseLastBlock(_blocks, _mesh->GetMasks().GetPointMasks());
 }
 
 void MStlPointElementPool::_Optimise()
@@ -295,19 +271,7 @@ void MStlPointElementPool::_Optimise()
     if (container.GetShadow() != nullptr)
         container._BuildShadowList();
 
-    while (_free->GetCount() >= _blockSize)
-    {
-        unsigned long const remaining = _free->GetCount() - _blockSize;
-        if (remaining == 0)
-            _free->_Forget();
-        else
-        {
-            Node* tail = GetSlot((_blockCount - 1) * _blockSize - 1);
-            tail->next = nullptr;
-            _free->_SetLinks(_free->GetHead(), tail, remaining);
-        }
-        _DeallocateLastPool();
-    }
+    ReleaseFreeTailBlocks(_blocks, *_free, masks);
 }
 
 MStlSurfaceBorderPointPool::MStlSurfaceBorderPointPool(MStlBase* mesh)
@@ -339,23 +303,19 @@ void MStlSurfaceBorderPointPool::ReturnElement(MStlSurfaceBorderPoint* point)
 
 void MStlSurfaceBorderPointPool::_AllocateExtraPool()
 {
-    if (_blockCount == _tableCapacity)
-        GrowTable(_blocks, _tableCapacity, _blockSize);
-    auto* block = new MStlSurfaceBorderPoint[_blockSize];
-    _blocks[_blockCount++] = block;
-    for (unsigned long i = 0; i < _blockSize; ++i)
+    MStlSurfaceBorderPoint* block = _blocks.AddBlock();
+    for (unsigned long i = 0; i < _blocks.GetBlockSize(); ++i)
         _free->_LinkAtEnd(&block[i]);
 }
 
 void MStlSurfaceBorderPointPool::Clear()
 {
-    for (unsigned long b = 0; b < _blockCount; ++b)
-        for (unsigned long i = 0; i < _blockSize; ++i)
-        {
-            MStlSurfaceBorderContour* contour = _blocks[b][i].GetContour();
-            if (contour != nullptr && contour != _free)
-                contour->Clear();
-        }
+    for (unsigned long i = 0; i < _blocks.GetNumSlots(); ++i)
+    {
+        MStlSurfaceBorderContour* contour = _blocks.GetSlot(i)->GetContour();
+        if (contour != nullptr && contour != _free)
+            contour->Clear();
+    }
     _Deallocate();
 }
 
@@ -363,14 +323,7 @@ void MStlSurfaceBorderPointPool::_Deallocate()
 {
     while (_free->GetNumPoints() > 0)
         _free->_Unlink(_free->GetFirstPoint());
-    while (_blockCount > 0)
-    {
-        delete[] _blocks[_blockCount - 1];
-        _blocks[--_blockCount] = nullptr;
-    }
-    delete[] _blocks;
-    _blocks = nullptr;
-    _tableCapacity = 0;
+    _blocks.FreeAll();
 }
 
 MStlMemoryPool::MStlMemoryPool(MStlBase* mesh) : _triangles(mesh), _points(mesh), _curves(mesh), _mesh(mesh)

@@ -4,19 +4,15 @@
 #include "triangles/data/MStlFeatureItemCurve.h"
 #include "triangles/data/MStlSurface.h"
 
+#include "OwnedName.h"
+
 #include <cctype>
 #include <cstring>
 #include <string>
 
 void MStlFeatureItem::SetName(char const* name)
 {
-    delete[] _name;
-    _name = nullptr;
-    if (name == nullptr)
-        return;
-    std::size_t const n = std::strlen(name);
-    _name = new char[n + 1];
-    std::memcpy(_name, name, n + 1);
+    ReplaceOwnedName(_name, name);
 }
 
 namespace

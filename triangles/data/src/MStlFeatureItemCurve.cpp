@@ -1,5 +1,7 @@
 #include "triangles/data/MStlFeatureItemCurve.h"
 
+#include "VectorMath.h"
+
 #include "common/shared/MInternalUnits.h"
 #include "triangles/data/MStlBase.h"
 
@@ -112,13 +114,7 @@ void UnitDirection(MStlPoint const* from, MStlPoint const* to, double v[3])
     v[0] = (to->GetX() - from->GetX()) / f;
     v[1] = (to->GetY() - from->GetY()) / f;
     v[2] = (to->GetZ() - from->GetZ()) / f;
-    double const m = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
-    if (m <= 0.0)
-        return;
-    double const a = v[0] / m, b = v[1] / m, c = v[2] / m;
-    double const len = m * std::sqrt(a * a + b * b + c * c);
-    for (int i = 0; i < 3; ++i)
-        v[i] /= len;
+    NormaliseByLargestComponent(v);
 }
 } // namespace
 

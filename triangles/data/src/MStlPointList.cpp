@@ -38,30 +38,14 @@ MStlPoint* MStlPointList::AddPoint(long x, long y, long z, bool allow_duplicate)
     };
     if (_container->GetComparator() == nullptr)
     {
-        Node* node = _container->_NewElement();
-        node->element._SetRaw(x, y, z);
-        node->element.ResetMultiplicity();
-        _container->_AppendNode(node);
-        node->element._SetOwnerPointList(this);
-        announce(&node->element);
+        MStlPoint* p = AddPointAtEnd(x, y, z);
+        announce(p);
+        return p;
+    }
+    bool inserted = false;
+    Node* node = _FindOrInsertSorted(x, y, z, allow_duplicate, inserted);
+    if (!inserted)
         return &node->element;
-    }
-    if (_container->GetShadow() == nullptr)
-        _container->_BuildShadowList();
-    MStlPoint key;
-    key._SetRaw(x, y, z);
-    unsigned long const before = _container->GetCount();
-    Node* node = _container->GESORTEERD_ELEMENT(&key);
-    if (_container->GetCount() == before)
-    {
-        if (!allow_duplicate)
-            return &node->element;
-        while (_container->GetCount() == before)
-        {
-            key.SetMultiplicity(static_cast<unsigned short>(key.GetMultiplicity() + 1));
-            node = _container->GESORTEERD_ELEMENT(&key);
-        }
-    }
     node->element._SetOwnerPointList(this);
     _InvalidatePointFields();
     announce(&node->element);
@@ -82,6 +66,15 @@ MStlPointList::Node* MStlPointList::AddPointElement(long x, long y, long z, bool
 {
     if (_container->GetComparator() == nullptr)
         return nullptr;
+    bool inserted = false;
+    Node* node = _FindOrInsertSorted(x, y, z, allow_duplicate, inserted);
+    node->element._SetOwnerPointList(this);
+    return node;
+}
+
+MStlPointList::Node* MStlPointList::_FindOrInsertSorted(long x, long y, long z, bool allow_duplicate,
+                                                        bool& inserted)
+{
     if (_container->GetShadow() == nullptr)
         _container->_BuildShadowList();
     MStlPoint key;
@@ -93,7 +86,7 @@ MStlPointList::Node* MStlPointList::AddPointElement(long x, long y, long z, bool
         key.SetMultiplicity(static_cast<unsigned short>(key.GetMultiplicity() + 1));
         node = _container->GESORTEERD_ELEMENT(&key);
     }
-    node->element._SetOwnerPointList(this);
+    inserted = _container->GetCount() != before;
     return node;
 }
 

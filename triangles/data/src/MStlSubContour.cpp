@@ -1,5 +1,7 @@
 #include "triangles/data/MStlSubContour.h"
 
+#include "OwnedName.h"
+
 #include "triangles/data/MStlNeighbourFinder.h"
 #include "triangles/data/MStlPoint.h"
 #include "triangles/data/MStlTriangle.h"
@@ -73,13 +75,7 @@ MStlSubContour::~MStlSubContour()
 
 void MStlSubContour::SetName(char const* name)
 {
-    delete[] _name;
-    _name = nullptr;
-    if (name == nullptr)
-        return;
-    std::size_t const n = std::strlen(name);
-    _name = new char[n + 1];
-    std::memcpy(_name, name, n + 1);
+    ReplaceOwnedName(_name, name);
 }
 
 template <class F> void MStlSubContour::_ForEachEdge(F&& f) const

@@ -1,5 +1,7 @@
 #include "triangles/data/MStlSurfaceBorder.h"
 
+#include "VectorMath.h"
+
 #include "common/shared/MInternalUnits.h"
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlNeighbourFinder.h"
@@ -19,26 +21,14 @@ double UnitsPerMm()
     return TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
 }
 
-// Scales the vector to unit length when it is longer than 0 (length computed from the largest component).
-void Normalise(double v[3])
-{
-    double const m = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
-    if (m <= 0.0)
-        return;
-    double const a = v[0] / m, b = v[1] / m, c = v[2] / m;
-    double const len = m * std::sqrt(a * a + b * b + c * c);
-    for (int i = 0; i < 3; ++i)
-        v[i] /= len;
-}
-
 // Whether the direction turns at p (from a to p to b) by more than the breakpoint angle.
 bool TurnsSharply(MStlPoint const* a, MStlPoint const* p, MStlPoint const* b)
 {
     double const f = UnitsPerMm();
     double u[3] = {(p->GetX() - a->GetX()) / f, (p->GetY() - a->GetY()) / f, (p->GetZ() - a->GetZ()) / f};
     double v[3] = {(b->GetX() - p->GetX()) / f, (b->GetY() - p->GetY()) / f, (b->GetZ() - p->GetZ()) / f};
-    Normalise(u);
-    Normalise(v);
+    NormaliseByLargestComponent(u);
+    NormaliseByLargestComponent(v);
     return MStlSurfaceBorderPoint::GetCosineBreakPointAngle() > u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
 }
 } // namespace

@@ -45,20 +45,28 @@ void MStlTriangleList::_MarkChanged()
 void MStlTriangleList::_AddTriangleElement(Node* node)
 {
     _Link(node, nullptr);
-    if (!_maintain)
-        return;
+    if (_maintain)
+        _AttachToCorners(node);
+}
+
+void MStlTriangleList::_AttachToCorners(Node* node)
+{
     MStlTriangle& t = node->element;
     bool const keep = _mesh->GetKeepNeighbourInfo();
     for (int k = 0; k < 3; ++k)
         t.GetPoint(k)->_AddNeighbourTriangle(node, keep);
     t._TouchPoints();
     _MarkChanged();
-    if (_mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED))
-    {
-        MStlCallBackEventParameters p;
-        p.m_triangle = &t;
-        _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_ADDED, p);
-    }
+    _RaiseTriangleEvent(STL_EVENT_TRIANGLE_ADDED, t);
+}
+
+void MStlTriangleList::_RaiseTriangleEvent(MStlCallBackEventID event, MStlTriangle& t)
+{
+    if (!_mesh->_HasCallbacks(event))
+        return;
+    MStlCallBackEventParameters p;
+    p.m_triangle = &t;
+    _mesh->_RaiseEvent(event, p);
 }
 
 void MStlTriangleList::_RemoveTriangleElement(Node* node)
@@ -70,12 +78,7 @@ void MStlTriangleList::_RemoveTriangleElement(Node* node)
         _mesh->InvalidateField(MStlValidity::TriangleColors);
         if (!t.IsVisible())
             _mesh->InvalidateField(MStlValidity::Visibility);
-        if (_mesh->_HasCallbacks(STL_EVENT_TRIANGLE_REMOVED))
-        {
-            MStlCallBackEventParameters p;
-            p.m_triangle = &t;
-            _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_REMOVED, p);
-        }
+        _RaiseTriangleEvent(STL_EVENT_TRIANGLE_REMOVED, t);
         for (int k = 0; k < 3; ++k)
             if (MStlPoint* corner = t.GetPoint(k))
             {
@@ -103,12 +106,7 @@ void MStlTriangleList::MoveTriangle(Node* node, Node* before)
     if (_maintain)
     {
         _MarkChanged();
-        if (_mesh->_HasCallbacks(STL_EVENT_TRIANGLE_MOVED))
-        {
-            MStlCallBackEventParameters p;
-            p.m_triangle = &node->element;
-            _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_MOVED, p);
-        }
+        _RaiseTriangleEvent(STL_EVENT_TRIANGLE_MOVED, node->element);
     }
     from->_Unlink(node);
     node->next = nullptr;
@@ -129,19 +127,7 @@ void MStlTriangleList::ValidateDummy(Node* node, MStlPoint* p0, MStlPoint* p1, M
     t._SetPoint(1, p1);
     t._SetPoint(2, p2);
     if (_maintain)
-    {
-        bool const keep = _mesh->GetKeepNeighbourInfo();
-        for (int k = 0; k < 3; ++k)
-            t.GetPoint(k)->_AddNeighbourTriangle(node, keep);
-        t._TouchPoints();
-        _MarkChanged();
-        if (_mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED))
-        {
-            MStlCallBackEventParameters p;
-            p.m_triangle = &t;
-            _mesh->_RaiseEvent(STL_EVENT_TRIANGLE_ADDED, p);
-        }
-    }
+        _AttachToCorners(node);
     t.CalculateNormal();
 }
 

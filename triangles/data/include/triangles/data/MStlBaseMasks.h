@@ -12,14 +12,15 @@
 class MStlBase;
 class MStlSurface;
 
-// The triangle mask container of a mesh; compacts its indices to the triangle pool's slots.
-class MStlTriangleMaskContainer : public MDataMaskContainer<MStlTriangle>
+// A mask container whose indices belong to the slots of one of the mesh's element pools (the triangle
+// pool for E = MStlTriangle, the point pool for E = MStlPoint).
+template <class E> class MStlPooledMaskContainer : public MDataMaskContainer<E>
 {
 public:
-    explicit MStlTriangleMaskContainer(MStlBase* mesh) : _mesh(mesh) {}
+    explicit MStlPooledMaskContainer(MStlBase* mesh) : _mesh(mesh) {}
     // Makes every index below the pool's slot count belong to a slot and drops the rest.
     void Optimise() override;
-    // Builds the index-to-triangle map from every pool slot / deletes it.
+    // Builds the index-to-element map from every pool slot / deletes it.
     virtual void EnableMap();
     virtual void DisableMap();
     // With grow: raises the index count to n (sizing every mask) when below; without: sizes every mask to
@@ -30,18 +31,21 @@ private:
     MStlBase* _mesh;
 };
 
-// The point mask container of a mesh, the same over the point pool.
-class MStlPointMaskContainer : public MDataMaskContainer<MStlPoint>
+extern template class MStlPooledMaskContainer<MStlTriangle>;
+extern template class MStlPooledMaskContainer<MStlPoint>;
+
+// The triangle mask container of a mesh, over the triangle pool.
+class MStlTriangleMaskContainer : public MStlPooledMaskContainer<MStlTriangle>
 {
 public:
-    explicit MStlPointMaskContainer(MStlBase* mesh) : _mesh(mesh) {}
-    void Optimise() override;
-    virtual void EnableMap();
-    virtual void DisableMap();
-    void _ForceSize(unsigned long n, bool grow);
+    using MStlPooledMaskContainer::MStlPooledMaskContainer;
+};
 
-private:
-    MStlBase* _mesh;
+// The point mask container of a mesh, over the point pool.
+class MStlPointMaskContainer : public MStlPooledMaskContainer<MStlPoint>
+{
+public:
+    using MStlPooledMaskContainer::MStlPooledMaskContainer;
 };
 
 // The surface mask container of a mesh; Optimise does nothing.

@@ -10,6 +10,66 @@
 class MStlBase;
 class MStlTriangleList;
 
+// The block table behind each element pool: blocks of a fixed number of default-made elements, added
+// one at a time and freed from the last. The table of block addresses grows by one block size's worth
+// of entries when full. Owns its blocks.
+template <class T> class MPoolBlockTable
+{
+public:
+    MPoolBlockTable() = default;
+    // Frees the blocks still held and the table.
+    ~MPoolBlockTable() { FreeAll(); }
+    MPoolBlockTable(MPoolBlockTable const&) = delete;
+    MPoolBlockTable& operator=(MPoolBlockTable const&) = delete;
+
+    // Appends a new block of GetBlockSize() elements and returns it; throws std::bad_alloc.
+    T* AddBlock()
+    {
+        if (_count == _capacity)
+        {
+            auto** grown = new T*[_capacity + _blockSize]();
+            for (unsigned long i = 0; i < _capacity; ++i)
+                grown[i] = _blocks[i];
+            delete[] _blocks;
+            _blocks = grown;
+            _capacity += _blockSize;
+        }
+        T* block = new T[_blockSize];
+        _blocks[_count++] = block;
+        return block;
+    }
+    // The last block; the table must hold at least one.
+    T* GetLastBlock() const { return _blocks[_count - 1]; }
+    // Frees the last block; the table must hold at least one.
+    void DeleteLastBlock()
+    {
+        delete[] _blocks[_count - 1];
+        _blocks[--_count] = nullptr;
+    }
+    // Frees every block and the table itself.
+    void FreeAll()
+    {
+        while (_count > 0)
+            DeleteLastBlock();
+        delete[] _blocks;
+        _blocks = nullptr;
+        _capacity = 0;
+    }
+
+    unsigned long GetNumBlocks() const { return _count; }
+    unsigned long GetTableCapacity() const { return _capacity; }
+    unsigned long GetBlockSize() const { return _blockSize; }
+    unsigned long GetNumSlots() const { return _count * _blockSize; }
+    // Slot i (block i / block size, position i % block size); i must be below GetNumSlots().
+    T* GetSlot(unsigned long i) const { return &_blocks[i / _blockSize][i % _blockSize]; }
+
+private:
+    T** _blocks = nullptr;
+    unsigned long _count = 0;
+    unsigned long _capacity = 0;
+    static constexpr unsigned long _blockSize = 1000;
+};
+
 // The triangle nodes of one mesh: blocks of 1000 nodes made once and recycled through a free list (an
 // MStlTriangleList of the mesh). Every slot holds a mask index from the moment its block is made.
 class MStlTriangleElementPool
@@ -38,24 +98,18 @@ public:
     // Moves the live triangles to the first slots in mesh order and frees the blocks left empty.
     void _Optimise();
 
-    unsigned long GetNumBlocks() const { return _blockCount; }
-    unsigned long GetTableCapacity() const { return _tableCapacity; }
-    unsigned long GetBlockSize() const { return _blockSize; }
-    unsigned long GetNumSlots() const { return _blockCount * _blockSize; }
+    unsigned long GetNumBlocks() const { return _blocks.GetNumBlocks(); }
+    unsigned long GetTableCapacity() const { return _blocks.GetTableCapacity(); }
+    unsigned long GetBlockSize() const { return _blocks.GetBlockSize(); }
+    unsigned long GetNumSlots() const { return _blocks.GetNumSlots(); }
     // Slot i (block i / 1000, position i % 1000).
-    Node* GetSlot(unsigned long i) const { return &_blocks[i / _blockSize][i % _blockSize]; }
+    Node* GetSlot(unsigned long i) const { return _blocks.GetSlot(i); }
     MStlTriangleList* GetFreeList() const { return _free; }
 
 private:
-    void _ReleaseLastBlock();
-
     MStlBase* _mesh;
     MStlTriangleList* _free;
-    Node* _lastNew = nullptr;
-    Node** _blocks = nullptr;
-    unsigned long _blockCount = 0;
-    unsigned long _tableCapacity = 0;
-    unsigned long _blockSize = 1000;
+    MPoolBlockTable<Node> _blocks;
 };
 
 // The point nodes of one mesh, made and recycled the same way; the free list is a plain S_LIST.
@@ -84,11 +138,12 @@ public:
     // Moves the live points to the first slots in point-list order and frees the blocks left empty.
     void _Optimise();
 
-    unsigned long GetNumBlocks() const { return _blockCount; }
-    unsigned long GetTableCapacity() const { return _tableCapacity; }
-    unsigned long GetBlockSize() const { return _blockSize; }
-    unsigned long GetNumSlots() const { return _blockCount * _blockSize; }
-    Node* GetSlot(unsigned long i) const { return &_blocks[i / _blockSize][i % _blockSize]; }
+    unsigned long GetNumBlocks() const { return _blocks.GetNumBlocks(); }
+    unsigned long GetTableCapacity() const { return _blocks.GetTableCapacity(); }
+    unsigned long GetBlockSize() const { return _blocks.GetBlockSize(); }
+    unsigned long GetNumSlots() const { return _blocks.GetNumSlots(); }
+    // Slot i (block i / 1000, position i % 1000).
+    Node* GetSlot(unsigned long i) const { return _blocks.GetSlot(i); }
     S_LIST<MStlPoint>* GetFreeList() const { return _free; }
 
 private:
@@ -129,11 +184,7 @@ private:
 
     MStlBase* _mesh;
     FreeList* _free;
-    Node* _lastNew = nullptr;
-    Node** _blocks = nullptr;
-    unsigned long _blockCount = 0;
-    unsigned long _tableCapacity = 0;
-    unsigned long _blockSize = 1000;
+    MPoolBlockTable<Node> _blocks;
 };
 
 // The surface-border points of one mesh (the curve pool): blocks of 1000 points recycled through a free
@@ -158,18 +209,15 @@ public:
     // Empties the free contour and frees every block (contours must have been emptied).
     void _Deallocate();
 
-    unsigned long GetNumBlocks() const { return _blockCount; }
-    unsigned long GetBlockSize() const { return _blockSize; }
+    unsigned long GetNumBlocks() const { return _blocks.GetNumBlocks(); }
+    unsigned long GetBlockSize() const { return _blocks.GetBlockSize(); }
     MStlSurfaceBorderContour* GetFreeContour() const { return _free; }
 
 private:
     friend class MStlMemoryPool;
     MStlBase* _mesh;
     MStlSurfaceBorderContour* _free;
-    MStlSurfaceBorderPoint** _blocks = nullptr;
-    unsigned long _blockCount = 0;
-    unsigned long _tableCapacity = 0;
-    unsigned long _blockSize = 1000;
+    MPoolBlockTable<MStlSurfaceBorderPoint> _blocks;
 };
 
 // The element pools of one mesh: triangles, points and surface-border points.

@@ -86,6 +86,9 @@ public:
 
 private:
     void _InvalidatePointFields();
+    // Sorted insertion of (x, y, z) (the container must have a comparator): returns the existing equal
+    // point, or with allow_duplicate a new one of the next free multiplicity; `inserted` tells which.
+    Node* _FindOrInsertSorted(long x, long y, long z, bool allow_duplicate, bool& inserted);
 
     MStlPointContainer* _container;
     MStlBase* _mesh;

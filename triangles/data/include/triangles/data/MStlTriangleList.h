@@ -5,6 +5,7 @@
 
 class MStlBase;
 class MStlSurface;
+enum MStlCallBackEventID : unsigned;
 
 // The triangles of one surface (or of the pool's free list, or of a removed-triangles list) in a doubly
 // linked list of pooled nodes. With the maintain-neighbours flag set, insertions and removals keep the
@@ -68,6 +69,10 @@ public:
 private:
     void _Link(Node* node, Node* before);
     void _MarkChanged();
+    // Records the node with its corners, marks the list changed and raises STL_EVENT_TRIANGLE_ADDED.
+    void _AttachToCorners(Node* node);
+    // Raises `event` with the node's triangle when anyone listens.
+    void _RaiseTriangleEvent(MStlCallBackEventID event, MStlTriangle& t);
 
     MStlBase* _mesh;
     MStlSurface* _surface;
