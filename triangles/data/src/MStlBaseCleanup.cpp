@@ -414,7 +414,7 @@ void MStlBase::ProjectPoint(MMPoint3d<double>& projected, MMPoint3d<double>& oth
     {
         DLIST_ELEMENT<MStlTriangle>* e = nearest->GetNeighbour(i);
         MMPoint3d<double> a, b;
-        MStlTriangle::MPosition where = 0;
+        MStlTriangle::MPosition where = MTriangle3dUtilities::Inside;
         double const d = e->element.ProjectPoint(a, b, where, query);
         if (i == 0 || d < smallest)
         {

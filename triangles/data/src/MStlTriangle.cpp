@@ -1,5 +1,7 @@
 #include "triangles/data/MStlTriangle.h"
 
+#include "math/mathcore/MMTriangle.h"
+
 #include "BlockQueue.h"
 #include "triangles/data/MStlBase.h"
 
@@ -194,64 +196,14 @@ double MStlTriangle::GetOrderedSideLengthsAndHeigth(double& a, double& b, double
     return Len(fr);
 }
 
-namespace
-{
-// Closest point of the triangle (a, b, c) to q: the position class is 1 inside, 2 on an edge, 3 at a
-// corner; returns the squared distance.
-double ClosestPointOnTriangle(V3& nearest, int& position, V3 const& q, V3 const& a, V3 const& b, V3 const& c)
-{
-    auto sub = [](V3 const& u, V3 const& v) { return V3{u.x - v.x, u.y - v.y, u.z - v.z}; };
-    auto at = [](V3 const& o, V3 const& d, double s) {
-        return V3{o.x + s * d.x, o.y + s * d.y, o.z + s * d.z};
-    };
-    V3 const ab = sub(b, a), ac = sub(c, a), ap = sub(q, a);
-    double const d1 = Dot(ab, ap), d2 = Dot(ac, ap);
-    if (d1 <= 0 && d2 <= 0)
-        nearest = a, position = 3;
-    else
-    {
-        V3 const bp = sub(q, b);
-        double const d3 = Dot(ab, bp), d4 = Dot(ac, bp);
-        V3 const cp = sub(q, c);
-        double const d5 = Dot(ab, cp), d6 = Dot(ac, cp);
-        double const vc = d1 * d4 - d3 * d2, vb = d5 * d2 - d1 * d6, va = d3 * d6 - d5 * d4;
-        if (d3 >= 0 && d4 <= d3)
-            nearest = b, position = 3;
-        else if (d6 >= 0 && d5 <= d6)
-            nearest = c, position = 3;
-        else if (vc <= 0 && d1 >= 0 && d3 <= 0)
-            nearest = at(a, ab, d1 / (d1 - d3)), position = 2;
-        else if (vb <= 0 && d2 >= 0 && d6 <= 0)
-            nearest = at(a, ac, d2 / (d2 - d6)), position = 2;
-        else if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
-            nearest = at(b, sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6))), position = 2;
-        else
-        {
-            double const denom = 1.0 / (va + vb + vc);
-            double const v = vb * denom, w = vc * denom;
-            nearest = V3{a.x + ab.x * v + ac.x * w, a.y + ab.y * v + ac.y * w, a.z + ab.z * v + ac.z * w};
-            position = 1;
-        }
-    }
-    V3 const d = sub(q, nearest);
-    return Dot(d, d);
-}
-} // namespace
-
 double MStlTriangle::ProjectPoint(MMPoint3d<double>& nearest, MMPoint3d<double>& direction,
                                   MPosition& position, MMPoint3d<double> const& q) const
 {
-    auto v3 = [](MMPoint3d<double> const& p) { return V3{p.x, p.y, p.z}; };
-    V3 n;
-    double const squared =
-        ClosestPointOnTriangle(n, position, v3(q), v3(GetVertex(0)), v3(GetVertex(1)), v3(GetVertex(2)));
-    nearest.Set(n.x, n.y, n.z);
-    if (position == 1)
-        direction.Set(m_normal[0], m_normal[1], m_normal[2]);
-    else
-        direction.Set(q.x - n.x, q.y - n.y, q.z - n.z);
-    double const distance = std::sqrt(squared);
-    if (distance > 0.2 && position != 1)
+    MMPoint3d<double> const corners[3] = {GetVertex(0), GetVertex(1), GetVertex(2)};
+    MMPoint3d<double> const normal(m_normal[0], m_normal[1], m_normal[2]);
+    double const distance =
+        std::sqrt(MTriangle3dUtilities::ProjectPoint2(nearest, direction, position, q, corners, normal));
+    if (distance > 0.2 && position != MTriangle3dUtilities::Inside)
         direction.Set(direction.x / distance, direction.y / distance, direction.z / distance);
     return distance;
 }

@@ -216,7 +216,7 @@ TEST(MeshCleanup, AspectRatioAndProjection)
     EXPECT_DOUBLE_EQ(mean, lo);
     MMPoint3d<double> projected, other;
     DLIST_ELEMENT<MStlTriangle>* element = nullptr;
-    MStlTriangle::MPosition position = 0;
+    MStlTriangle::MPosition position = MTriangle3dUtilities::Inside;
     mesh.ProjectPoint(projected, other, &element, position, MMPoint3d<double>(2, 3, 15));
     ASSERT_NE(element, nullptr);
     EXPECT_NEAR(projected.z, 10, 1e-9);

@@ -113,12 +113,15 @@ TEST(Triangle, ProjectPointInsideAndOutside)
     MMPoint3d<double> nearest, direction;
     MStlTriangle::MPosition position;
     EXPECT_DOUBLE_EQ(t->ProjectPoint(nearest, direction, position, MMPoint3d<double>(2, 2, 5)), 5.0);
-    EXPECT_EQ(position, 1);
+    EXPECT_EQ(position, MTriangle3dUtilities::Inside);
     EXPECT_DOUBLE_EQ(direction.z, 1.0);
     EXPECT_DOUBLE_EQ(t->ProjectPoint(nearest, direction, position, MMPoint3d<double>(-3, -4, 0)), 5.0);
-    EXPECT_NE(position, 1);
+    EXPECT_EQ(position, MTriangle3dUtilities::AtVertex0);
     EXPECT_DOUBLE_EQ(nearest.x, 0.0);
-    EXPECT_DOUBLE_EQ(direction.x, -0.6);
+    // The math core turns p - nearest to the normal's side; a point in the plane is on neither side, so
+    // the direction is flipped: (0.6, 0.8, 0), divided by the distance.
+    EXPECT_DOUBLE_EQ(direction.x, 0.6);
+    EXPECT_DOUBLE_EQ(direction.y, 0.8);
 }
 
 // Two triangles over the edge (b, c); `flip` orients the second one like the first.

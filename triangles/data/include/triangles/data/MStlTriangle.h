@@ -1,5 +1,7 @@
 #pragma once
 
+#include "math/mathcore/MMTriangle.h"
+
 #include "math/mathcore/M3DBoundingBox.h"
 #include "math/mathcore/MMPoint3d.h"
 #include "triangles/data/MStlColor.h"
@@ -33,8 +35,8 @@ struct MStlTriangleByteAccessor
 class MStlTriangle
 {
 public:
-    // Position class of a point projection (1 inside).
-    using MPosition = int;
+    // Where a projected point lies on the triangle (inside, at a corner, on an edge).
+    using MPosition = MTriangle3dUtilities::MPosition;
 
     // Corners null, normal zero, visible, owner kind 0.
     MStlTriangle() = default;
