@@ -1,5 +1,7 @@
 #include "slices/boolean/M2dPointOffsets.h"
 
+#include "math/mathcore/MMArc.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 // Arcs are bounded so that a huge radius with a tiny tolerance stays a sane amount of work.
-constexpr unsigned long kMaxArcChords = 65535;
+constexpr unsigned long kMaxOffsetChords = 65535;
 constexpr double kClamp = 2147483632.0;
 
 struct Vec
@@ -142,23 +144,17 @@ private:
 };
 } // namespace
 
-unsigned long NumEdgesForTolerance(double angle, double radius, double tolerance)
+namespace
 {
-    radius = std::fabs(radius);
-    if (radius == 0)
-        return 1;
+// Chords of a rounded corner: the math core's count, with a tolerance of 0 or below taken as 1 and at
+// least 1 and at most kMaxOffsetChords chords, so a large radius with a fine tolerance stays bounded.
+unsigned long OffsetChordCount(double angle, double radius, double tolerance)
+{
     if (tolerance <= 0)
         tolerance = 1;
-    if (tolerance > 2 * radius)
-        return 1;
-    const double half = std::acos(std::clamp((radius - tolerance) / radius, -1.0, 1.0));
-    if (!(half > 0))
-        return kMaxArcChords;
-    const double n = std::ceil(std::fabs(angle) / (2 * half));
-    if (!(n >= 1))
-        return 1;
-    return n > double(kMaxArcChords) ? kMaxArcChords : (unsigned long)n;
+    return std::clamp(NumEdgesForTolerance(angle, radius, tolerance), 1ul, kMaxOffsetChords);
 }
+} // namespace
 
 // ---------------------------------------------------------------- point offsetter
 
@@ -454,8 +450,7 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
             put(0, x, y);
     };
     auto arc = [&]() {
-        const unsigned long n =
-            NumEdgesForTolerance(al.Value() - kPi, double(d), double(o.roundingTolerance));
+        const unsigned long n = OffsetChordCount(al.Value() - kPi, double(d), double(o.roundingTolerance));
         setN(uint32_t(n + 1));
         std::vector<long> xs(n + 1), ys(n + 1);
         o.OFFSET_POINT_CIRCLE(p, xs.data(), ys.data(), long(n + 1), d);

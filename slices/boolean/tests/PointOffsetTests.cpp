@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BooleanTestHelpers.h"
+#include "math/mathcore/MMArc.h"
 #include "slices/boolean/M2dPointOffsets.h"
 
 using namespace booltest;

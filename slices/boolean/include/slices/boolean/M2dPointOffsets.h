@@ -11,10 +11,6 @@
 
 #include "slices/boolean/M3dBorder.h"
 
-/// Number of chords approximating an arc of `angle` radians and `radius`
-/// within `tolerance` (see the offset documentation); never fails.
-unsigned long NumEdgesForTolerance(double angle, double radius, double tolerance);
-
 /// Corner geometry and its settings.
 class M2dOffsetPointOffsetter
 {
