@@ -81,11 +81,15 @@ function(trev_add_tests lib stem)
     TREV_TESTDATA_DIR="${TREV_TESTDATA_DIR}"
     TREV_PYTHON3="${TREV_PYTHON3}"
     TREV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  # Each test binary gets a scratch folder of its own inside its build tree, so test files never
+  # meet those of another binary or another build running at the same time.
+  set(test_tmp "${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
+  file(MAKE_DIRECTORY "${test_tmp}")
   gtest_discover_tests(${test_name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600 LABELS ${lib})
+    PROPERTIES TIMEOUT 600 LABELS ${lib} ENVIRONMENT "TEST_TMPDIR=${test_tmp}")
 endfunction()
 
 # trev_add_benchmark(<name> SOURCES files... [LINKS libs...])

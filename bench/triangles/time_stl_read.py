@@ -3,7 +3,8 @@
 
 Usage: time_stl_read.py <build folder> [runs]
 Writes the same torus as the benchmark into a temporary folder, times `admesh` on it (wall clock,
-best of the runs), then runs the benchmark binary on the same file and prints both and the ratio.
+best of the runs), then runs the benchmark binary on the same file (standard storage) and prints both
+and the ratio.
 """
 import json
 import math
@@ -47,7 +48,8 @@ def main():
             subprocess.run(["admesh", path], check=True, stdout=subprocess.DEVNULL)
             admesh.append(time.perf_counter() - start)
         env = dict(os.environ, TREV_STL_BENCH_FILE=path)
-        report = subprocess.run([bench, "--benchmark_format=json", f"--benchmark_repetitions={runs}"],
+        report = subprocess.run([bench, "--benchmark_format=json", f"--benchmark_repetitions={runs}",
+                                 "--benchmark_filter=/storage:0/"],
                                 check=True, env=env, capture_output=True, text=True).stdout
         ours = [b["real_time"] / 1000.0 for b in json.loads(report)["benchmarks"]
                 if b.get("run_type") == "iteration"]

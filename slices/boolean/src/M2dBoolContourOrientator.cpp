@@ -11,7 +11,7 @@ constexpr unsigned long kNoContour = 4294967295UL;
 
 M2dBoolContourOrientator::M2dBoolContourOrientator()
     : _boolean(std::make_unique<M2dBoolean>()),
-      _lineContour(std::make_unique<MDataMask<M2dGraphLine, unsigned long>>(kNoContour))
+      _lineContour(std::make_unique<Bool2d::MDataMask<M2dGraphLine, unsigned long>>(kNoContour))
 {
     _boolean->GetMaskOwner().RegisterMask(_lineContour.get());
 }

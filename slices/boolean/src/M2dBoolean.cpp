@@ -160,9 +160,20 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     const int64_t h = (_box.yMax + 10 - _box.yMin) / bandCount + 2;
     const int64_t mid = _box.yMin + (_box.yMax - _box.yMin) / 2;
     const int64_t bandStart = mid - (h * bandCount) / 2;
+    // (y - bandStart) / h clamped to the bands; the quotient comes from a
+    // multiplication and is corrected to the exact one, as a division per
+    // line end costs more than the rest of the bucketing.
+    const double inverseH = 1.0 / double(h);
     auto band = [&](int64_t y) {
-        int64_t b = (y - bandStart) / h;
-        return int(std::clamp<int64_t>(b, 0, bandCount - 1));
+        const int64_t d = y - bandStart;
+        if (d < h)
+            return 0; // also every negative d: its quotient is 0 or clamped to 0
+        int64_t b = int64_t(double(d) * inverseH);
+        while (b > 0 && MInt128(b) * h > d)
+            --b;
+        while (MInt128(b + 1) * h <= d)
+            ++b;
+        return int(std::min<int64_t>(b, bandCount - 1));
     };
     // Every line enters the sweep at its lesser end point. The entries are
     // built walking the line list and then bucketed by sweep position, so the
@@ -172,7 +183,7 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     {
         M2dGraphLineElement* line;
         int64_t lo, hi; // y range
-        uint64_t endAt; // sweep position of the line's greater end point
+        uint32_t endAt; // sweep position of the line's greater end point
         int firstBand;
     };
     const size_t pointCount = _points.size();
@@ -186,24 +197,24 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     for (size_t i = 0; i < pointCount; ++i)
         bucketStart[i + 1] += bucketStart[i];
     std::vector<Entry> entries(bucketStart[pointCount]);
-    std::vector<uint64_t> startAt(entries.size());
     {
         std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
         for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
         {
             const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
-            const uint64_t from = (startGreater ? l->end : l->start)->listIndex;
+            const uint32_t from = (startGreater ? l->end : l->start)->listIndex;
             const uint32_t k = fill[from]++;
             entries[k] = Entry{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex,
                                band(l->GetYMin())};
-            startAt[k] = from;
         }
     }
     std::vector<std::vector<Entry>> bands(static_cast<size_t>(bandCount));
+    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     for (size_t k = 0; k < entries.size(); ++k)
     {
+        while (bucketStart[size_t(position) + 1] <= k)
+            ++position;
         const Entry& e = entries[k];
-        const uint64_t position = startAt[k];
         const int b1 = band(e.hi);
         for (int b = e.firstBand; b <= b1; ++b)
         {
@@ -338,20 +349,28 @@ void M2dBoolean::AvoidDoubleSegments(bool keepAsMirror)
             continue;
         M2dGraphPoint* s = l->start;
         M2dGraphPoint* e = l->end;
+        // One look at each line of the start point finds the comb lines over
+        // this line and its first opposite normal partner (the comb lines
+        // removed first are mirror lines: they cannot be the partner).
         candidates.clear();
-        for (M2dGraphLineElement* o : s->lines)
-            if (o != l && ((o->start == s && o->end == e) || (o->start == e && o->end == s)) &&
-                o->IsMirror() && o->IsShellConnecting())
-                candidates.push_back(o);
-        for (M2dGraphLineElement* o : candidates)
-            remove(o);
         M2dGraphLineElement* partner = nullptr;
         for (M2dGraphLineElement* o : s->lines)
-            if (o != l && o->start == e && o->end == s && !o->IsMirror())
+        {
+            if (o == l)
+                continue;
+            const bool reverse = o->start == e && o->end == s;
+            if (!reverse && !(o->start == s && o->end == e))
+                continue;
+            if (o->IsMirror())
             {
-                partner = o;
-                break;
+                if (o->IsShellConnecting())
+                    candidates.push_back(o);
             }
+            else if (reverse && !partner)
+                partner = o;
+        }
+        for (M2dGraphLineElement* o : candidates)
+            remove(o);
         if (!partner)
             continue;
         remove(partner);
@@ -377,20 +396,35 @@ void M2dBoolean::SplitAndClassify()
 
 void M2dBoolean::SplitClassifyAndFilter(short normalClass, short mirrorClass)
 {
-    SplitAndClassify();
+    Split();
     if (keepConnectingLines)
+    {
+        _ClassifyLines(false);
         ConvertMirrorLinesToNormalLines();
-    FilterLines(normalClass, mirrorClass);
+        FilterLines(normalClass, mirrorClass);
+    }
+    else
+    {
+        // The comb lines go in the filter's walk rather than in one of their own.
+        _ClassifyLines(false);
+        _FilterLines(normalClass, mirrorClass, true);
+    }
     if (mergeSameID)
         MergeLinesWithSameID(true, true);
 }
 
 void M2dBoolean::FilterLines(short normalClass, short mirrorClass)
 {
+    _FilterLines(normalClass, mirrorClass, false);
+}
+
+void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellConnecting)
+{
     for (M2dGraphLineElement* l = _lines.GetHead(); l;)
     {
         M2dGraphLineElement* n = l->next;
-        if (l->classification != (l->IsMirror() ? mirrorClass : normalClass))
+        if ((shellConnecting && l->IsShellConnecting()) ||
+            l->classification != (l->IsMirror() ? mirrorClass : normalClass))
             _lines.RemoveLine(l);
         l = n;
     }
@@ -489,11 +523,40 @@ M2dGraphPoint* M2dBoolean::_DetermineStartPointForClassificationGrowing(M2dGraph
 
 void M2dBoolean::ClassifyLines()
 {
-    _OrderLinesAroundPoints();
-    // Only points with lines take part in the growing below.
-    _ForEachPointWithLines([](M2dGraphPoint* p) { p->visited = 0; });
+    _ClassifyLines(!keepConnectingLines);
+}
+
+void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
+{
+    // One walk orders the lines around every point with lines, clears the
+    // points' visited marks (only these points take part in the growing
+    // below) and the lines' extraction marks, and counts the points.
+    std::vector<uint8_t> done(size_t(_masks.points.count), 0);
+    size_t withLines = 0;
+    auto prepare = [&](M2dGraphPoint* p) {
+        if (done[size_t(p->maskIndex)])
+            return;
+        done[size_t(p->maskIndex)] = 1;
+        ++withLines;
+        OrderLinesAroundPoint(*p);
+        p->visited = 0;
+    };
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    {
         l->SetExtractionMark(0);
+        if (_lines.IsLinkedToPoints())
+        {
+            prepare(l->start);
+            prepare(l->end);
+        }
+    }
+    if (_parentLines.IsLinkedToPoints())
+        for (M2dGraphLineElement* l = _parentLines.GetHead(); l; l = l->next)
+        {
+            prepare(l->start);
+            prepare(l->end);
+        }
+    size_t reached = 0;
     // A first-in first-out queue: points are taken from `head` on.
     std::vector<M2dGraphPoint*> queue;
     queue.reserve(_points.size());
@@ -505,12 +568,19 @@ void M2dBoolean::ClassifyLines()
         queue.push_back(s);
         for (size_t head = 0; head < queue.size(); ++head)
         {
-            // The queue knows what comes: fetch points, then their lines, ahead.
+            // The queue knows what comes: fetch points, then their lines,
+            // then the points at the lines' far ends, ahead.
             if (head + 8 < queue.size())
                 __builtin_prefetch(queue[head + 8]);
             if (head + 4 < queue.size())
                 for (M2dGraphLineElement* l : queue[head + 4]->lines)
                     __builtin_prefetch(l);
+            if (head + 2 < queue.size())
+            {
+                M2dGraphPoint* ahead = queue[head + 2];
+                for (M2dGraphLineElement* l : ahead->lines)
+                    __builtin_prefetch(l->start == ahead ? l->end : l->start);
+            }
             M2dGraphPoint* q = queue[head];
             q->DETERMINE_POS_AT_LEFT_OF_SEGMENTS();
             for (M2dGraphLineElement* l : q->lines)
@@ -523,10 +593,15 @@ void M2dBoolean::ClassifyLines()
                 }
             }
         }
+        // The ray's start point may have no lines of its own: it is not counted.
+        reached += queue.size() - (s->lines.empty() ? 1 : 0);
     };
     bool first = true;
     for (M2dGraphPoint* p : _points)
     {
+        // Once every point with lines is reached, the rest of the walk finds nothing.
+        if (!first && reached == withLines)
+            break;
         if (p->lines.empty())
             continue;
         if (p->visited)
@@ -559,7 +634,7 @@ void M2dBoolean::ClassifyLines()
     }
     if (mergeSameParent)
         MergeLinesWithSameParent();
-    if (!keepConnectingLines)
+    if (removeShellConnecting)
         _RemoveShellConnectingLines();
 }
 

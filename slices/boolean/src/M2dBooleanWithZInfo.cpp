@@ -14,7 +14,8 @@ long M2dBooleanWithZInfo::MZInfo::GetAverageHeight() const
     return long(sum / int64_t(_heights.size()));
 }
 
-M2dBooleanWithZInfo::M2dBooleanWithZInfo() : _heightMask(std::make_unique<MDataMask<M2dGraphPoint, MZInfo>>())
+M2dBooleanWithZInfo::M2dBooleanWithZInfo()
+    : _heightMask(std::make_unique<Bool2d::MDataMask<M2dGraphPoint, MZInfo>>())
 {
     _masks.RegisterMask(_heightMask.get());
 }

@@ -96,15 +96,6 @@ void M2dGraphPoint::_RemoveLine(M2dGraphLineElement* line)
 
 // ---------------------------------------------------------------- line
 
-void M2dGraphLine::InitExtremes()
-{
-    flagsB &= uint8_t(~(FlagStartGreater | FlagStartYGreaterEq));
-    if (MSORT_2D_BOOL_POINTS(start, end) > 0)
-        flagsB |= FlagStartGreater;
-    if (start->y >= end->y)
-        flagsB |= FlagStartYGreaterEq;
-}
-
 void M2dGraphLine::SetInfoPair(int64_t a, int64_t b)
 {
     int64_t* p = GetInfoPair();
@@ -269,7 +260,7 @@ double M2dGraphLine::OutwardsDistance(const M2dGraphLine& other) const
 
 // ---------------------------------------------------------------- masks
 
-uint64_t M2dGraph::MDataMaskOwner::Container::Get()
+uint64_t M2dGraph::MDataMaskOwner::Container::_Get()
 {
     uint64_t i;
     if (!freeList.empty())
@@ -283,16 +274,16 @@ uint64_t M2dGraph::MDataMaskOwner::Container::Get()
         if (count > capacity)
         {
             capacity = std::max<uint64_t>(1024, capacity * 2);
-            for (IDataMask* m : masks)
+            for (Bool2d::IDataMask* m : masks)
                 m->_SetSize(capacity);
         }
     }
-    for (IDataMask* m : masks)
+    for (Bool2d::IDataMask* m : masks)
         m->_SetDefault(i);
     return i;
 }
 
-bool M2dGraph::MDataMaskOwner::RegisterMask(IDataMask* mask, const char*)
+bool M2dGraph::MDataMaskOwner::RegisterMask(Bool2d::IDataMask* mask, const char*)
 {
     if (!mask)
         return false;
@@ -302,7 +293,7 @@ bool M2dGraph::MDataMaskOwner::RegisterMask(IDataMask* mask, const char*)
     return true;
 }
 
-void M2dGraph::MDataMaskOwner::UnregisterMask(const IDataMask* mask)
+void M2dGraph::MDataMaskOwner::UnregisterMask(const Bool2d::IDataMask* mask)
 {
     for (Container* c : {&lines, &points})
     {
@@ -317,7 +308,7 @@ void M2dGraph::MDataMaskOwner::UnregisterMask(const IDataMask* mask)
 
 void M2dGraph::MDataMaskOwner::CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to)
 {
-    for (IDataMask* m : lines.masks)
+    for (Bool2d::IDataMask* m : lines.masks)
         m->CopyInfo(from.maskIndex, to.maskIndex);
 }
 
@@ -450,18 +441,22 @@ void M2dGraph::_DeleteAllLines()
 
 M2dGraph::~M2dGraph()
 {
-    // Lines go first (their info may be owned); the points follow.
-    _DeleteAllLines();
+    // Everything goes with the pools: lines only give back owned info pairs
+    // (they are trivially destructible otherwise), points free their line
+    // arrays; mask indices and free lists need no upkeep any more.
+    for (M2dGraphLineElement* l = _lines._head; l; l = l->next)
+        l->_FreeInfo();
+    _lines._head = _lines._tail = nullptr; // the list's destructor has nothing left to do
+    _lines._count = 0;
     for (M2dGraphPoint* p : _points._ordered)
         if (p)
-            _pointPool->Release(p);
-    _points._Clear();
+            p->~M2dGraphPoint();
 }
 
 M2dGraphLineElement* M2dGraph::_NewLineElement()
 {
     M2dGraphLineElement* e = _linePool->Allocate();
-    e->maskIndex = _masks.lines.Get();
+    e->maskIndex = uint32_t(_masks.lines.Get());
     _AddLineInfo(e);
     return e;
 }
@@ -489,6 +484,7 @@ M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
 void M2dGraph::_DeletePoint(M2dGraphPoint* p)
 {
     _box.valid = 0;
+    _shadowBox.valid = 0;
     _points._Erase(p);
     _masks.points.Release(p->maskIndex);
     _pointPool->Release(p);
@@ -507,6 +503,7 @@ void M2dGraph::Clear()
     _points._Clear();
     _nextLineID = 1;
     _box.valid = 0;
+    _shadowBox = _EmptyBox();
 }
 
 M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
@@ -539,6 +536,13 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
         return found;
     M2dGraphPoint* p = _NewPointLike(key);
     _points._InsertAt(p, hash, slot);
+    if (_shadowBox.valid)
+    {
+        _shadowBox.xMin = std::min(_shadowBox.xMin, p->x);
+        _shadowBox.xMax = std::max(_shadowBox.xMax, p->x);
+        _shadowBox.yMin = std::min(_shadowBox.yMin, p->y);
+        _shadowBox.yMax = std::max(_shadowBox.yMax, p->y);
+    }
     if (_box.valid)
     {
         // A valid box stays exact under insertions.
@@ -553,12 +557,16 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
 void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out)
 {
     // The table slots are far apart in memory: fetch them some keys ahead.
+    // After the reservation the table does not grow during the loop.
     constexpr size_t ahead = 8;
     _points._Reserve(_points.size() + keys.size());
+    const MPointList::Slot* slots = _points._slots.data();
+    const size_t mask = _points._slots.size() - 1;
     for (size_t i = 0; i < keys.size(); ++i)
     {
         if (i + ahead < keys.size())
-            _points._PrefetchInteger(keys[i + ahead].x, keys[i + ahead].y);
+            __builtin_prefetch(
+                &slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
         out[i] = AddPoint(long(keys[i].x), long(keys[i].y));
     }
 }
@@ -572,6 +580,11 @@ bool M2dGraph::DoSanityCheck() const
 
 void M2dGraph::CalculateBoundingBox()
 {
+    if (_shadowBox.valid)
+    {
+        _box = _shadowBox;
+        return;
+    }
     _box.xMin = _box.yMin = 2147483647;
     _box.xMax = _box.yMax = -2147483648LL;
     // Order does not matter here: walk the array as it is.
@@ -585,6 +598,7 @@ void M2dGraph::CalculateBoundingBox()
         _box.yMax = std::max(_box.yMax, p->y);
     }
     _box.valid = 1;
+    _shadowBox = _box;
 }
 
 void M2dGraph::Translate(long dx, long dy)
@@ -595,6 +609,7 @@ void M2dGraph::Translate(long dx, long dy)
         p->y += dy;
     }
     _box.valid = 0;
+    _shadowBox.valid = 0;
 }
 
 void M2dGraph::RemoveLinesWithType(unsigned char type)
@@ -720,15 +735,39 @@ void M2dGraph::_InsertPointOnSegment(M2dGraphPoint* p, M2dGraphLineElement* l)
     l->end = p;
 }
 
+template <typename Candidate> std::vector<M2dGraphPoint*> M2dGraph::_PointsWithTwoLines(Candidate candidate)
+{
+    _points._Sort();
+    std::vector<M2dGraphPoint*> found;
+    if (!_lines.IsLinkedToPoints() || _HasOtherLinkedLists())
+    {
+        for (M2dGraphPoint* p : _points)
+            if (p->lines.size() == 2 && candidate(*p))
+                found.push_back(p);
+        return found;
+    }
+    // Every line of a point's array is in the line list: walking the list
+    // (neighbours lie close in memory) finds each such point once per line end.
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        for (M2dGraphPoint* p : {l->start, l->end})
+            if (p->lines.size() == 2 && p->lines[0] == l && candidate(*p))
+                found.push_back(p);
+    std::sort(found.begin(), found.end(),
+              [](const M2dGraphPoint* a, const M2dGraphPoint* b) { return a->listIndex < b->listIndex; });
+    return found;
+}
+
 void M2dGraph::MergeLinesWithSameParent()
 {
+    // Only a point where two lines of one ID and one parent meet can merge,
+    // and a merge at one point leaves that property of every other point as
+    // it was: visiting these points in point order is visiting all points.
     // Merging frees lines only: the sorted array stays as it is.
-    const auto last = _points.end();
-    for (auto it = _points.begin(); it != last; ++it)
+    const std::vector<M2dGraphPoint*> candidates = _PointsWithTwoLines([](const M2dGraphPoint& p) {
+        return p.lines[0]->id == p.lines[1]->id && p.lines[0]->parent == p.lines[1]->parent;
+    });
+    for (M2dGraphPoint* p : candidates)
     {
-        if (last - it > 8)
-            __builtin_prefetch(*(it + 8)); // the sorted points lie apart in memory
-        M2dGraphPoint* p = *it;
         if (p->lines.size() != 2)
             continue;
         M2dGraphLineElement* a = p->lines[0];
@@ -760,13 +799,12 @@ void M2dGraph::MergeLinesWithSameID(bool normal, bool mirror)
 {
     if (!normal && !mirror)
         return;
-    // Merging frees lines only: the sorted array stays as it is.
-    const auto last = _points.end();
-    for (auto it = _points.begin(); it != last; ++it)
+    // As in MergeLinesWithSameParent, a merge leaves the other points'
+    // candidacy as it was. Merging frees lines only: the sorted array stays.
+    const std::vector<M2dGraphPoint*> candidates =
+        _PointsWithTwoLines([](const M2dGraphPoint& p) { return p.lines[0]->id == p.lines[1]->id; });
+    for (M2dGraphPoint* p : candidates)
     {
-        if (last - it > 8)
-            __builtin_prefetch(*(it + 8)); // the sorted points lie apart in memory
-        M2dGraphPoint* p = *it;
         if (p->lines.size() != 2)
             continue;
         M2dGraphLineElement* a = p->lines[0];
@@ -871,6 +909,7 @@ void M2dGraph::SwapWith(M2dGraph& other)
     std::swap(_lines._count, other._lines._count);
     std::swap(_masks, other._masks);
     std::swap(_box, other._box);
+    std::swap(_shadowBox, other._shadowBox);
     std::swap(_linePool, other._linePool);
     std::swap(_pointPool, other._pointPool);
 }

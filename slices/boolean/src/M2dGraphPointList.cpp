@@ -6,16 +6,6 @@
 #include "slices/boolean/M2dExactIntersection.h"
 #include "slices/boolean/M2dGraph.h"
 
-size_t M2dGraph::MPointList::_Hash(const M2dGraphPoint& p)
-{
-    uint64_t h = uint64_t(p.x) * 0x9E3779B97F4A7C15ULL;
-    h = (h ^ (h >> 29)) + uint64_t(p.y) * 0xBF58476D1CE4E5B9ULL;
-    h = (h ^ (h >> 31)) + p.xNumerator * 0x94D049BB133111EBULL + p.yNumerator * 0x632BE59BD9B4E019ULL +
-        p.denominator;
-    h ^= h >> 32;
-    return size_t(h);
-}
-
 M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
 {
     size_t slot;
@@ -40,16 +30,6 @@ M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key, size_t hash
         if (s.hash == hash && _Same(*s.point, key))
             return s.point;
     }
-}
-
-void M2dGraph::MPointList::_PrefetchInteger(int64_t x, int64_t y) const
-{
-    if (_slots.empty())
-        return;
-    M2dGraphPoint key;
-    key.x = x;
-    key.y = y;
-    __builtin_prefetch(&_slots[_Hash(key) & (_slots.size() - 1)]);
 }
 
 void M2dGraph::MPointList::_Reserve(size_t n)
@@ -98,7 +78,7 @@ void M2dGraph::MPointList::_InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
     }
     _slots[slot] = Slot{p, hash};
     ++_size;
-    p->listIndex = _ordered.size();
+    p->listIndex = uint32_t(_ordered.size());
     _ordered.push_back(p);
     _dirty = true;
 }
@@ -138,38 +118,125 @@ void M2dGraph::MPointList::_Clear()
 namespace
 {
 // Stable LSD radix sort of the entries by (ux, uy), 11 bits per pass, using
-// only as many passes as the value ranges need.
-struct RadixEntry
+// only as many passes as the value ranges need; the counts of every pass
+// are taken in one walk.
+// points[i]->listIndex = i for every i; the points lie apart in memory, so
+// they are fetched some entries ahead.
+void SetListIndices(const std::vector<M2dGraphPoint*>& points)
 {
-    uint64_t ux, uy;
-    M2dGraphPoint* p;
+    constexpr size_t ahead = 16;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i + ahead < n)
+            __builtin_prefetch(points[i + ahead], 1);
+        points[i]->listIndex = uint32_t(i);
+    }
+}
+
+template <typename Key> struct RadixEntry
+{
+    Key ux, uy;    ///< x and y less their least values
+    uint32_t from; ///< the point's index in the unsorted array
 };
 
-void RadixSortByKeys(std::vector<RadixEntry>& v, uint64_t maxX, uint64_t maxY)
+constexpr unsigned kDigitBits = 11;
+constexpr size_t kBuckets = size_t(1) << kDigitBits;
+
+unsigned DigitCount(uint64_t max)
 {
-    constexpr unsigned digitBits = 11;
-    constexpr size_t buckets = size_t(1) << digitBits;
-    std::vector<RadixEntry> tmp(v.size());
-    std::vector<size_t> count(buckets);
-    auto pass = [&](bool onX, unsigned shift) {
-        std::fill(count.begin(), count.end(), 0);
-        for (const RadixEntry& e : v)
-            ++count[((onX ? e.ux : e.uy) >> shift) & (buckets - 1)];
+    unsigned n = 1;
+    while (n * kDigitBits < 64 && (max >> (n * kDigitBits)) != 0)
+        ++n;
+    return n;
+}
+
+template <typename Key> void RadixSortByKeys(std::vector<RadixEntry<Key>>& v, uint64_t maxX, uint64_t maxY)
+{
+    constexpr size_t mask = kBuckets - 1;
+    const unsigned digitsY = DigitCount(maxY), digitsX = DigitCount(maxX);
+    // counts[d] for the digits of y, counts[digitsY + d] for those of x.
+    std::vector<size_t> counts(size_t(digitsY + digitsX) * kBuckets, 0);
+    size_t* cy = counts.data();
+    size_t* cx = counts.data() + size_t(digitsY) * kBuckets;
+    for (const RadixEntry<Key>& e : v)
+    {
+        const uint64_t ky = e.uy, kx = e.ux;
+        for (unsigned d = 0; d < digitsY; ++d)
+            ++cy[d * kBuckets + ((ky >> (d * kDigitBits)) & mask)];
+        for (unsigned d = 0; d < digitsX; ++d)
+            ++cx[d * kBuckets + ((kx >> (d * kDigitBits)) & mask)];
+    }
+    std::vector<RadixEntry<Key>> tmp(v.size());
+    auto pass = [&](bool onX, unsigned d) {
+        size_t* c = (onX ? cx : cy) + size_t(d) * kBuckets;
+        const unsigned shift = d * kDigitBits;
+        const uint64_t first = onX ? uint64_t(v[0].ux) : uint64_t(v[0].uy);
+        // A digit that is the same everywhere leaves the order as it is.
+        if (c[(first >> shift) & mask] == v.size())
+            return;
         size_t sum = 0;
-        for (size_t& c : count)
+        for (size_t b = 0; b < kBuckets; ++b)
         {
-            const size_t n = c;
-            c = sum;
+            const size_t n = c[b];
+            c[b] = sum;
             sum += n;
         }
-        for (const RadixEntry& e : v)
-            tmp[count[((onX ? e.ux : e.uy) >> shift) & (buckets - 1)]++] = e;
+        if (onX)
+            for (const RadixEntry<Key>& e : v)
+                tmp[c[(uint64_t(e.ux) >> shift) & mask]++] = e;
+        else
+            for (const RadixEntry<Key>& e : v)
+                tmp[c[(uint64_t(e.uy) >> shift) & mask]++] = e;
         v.swap(tmp);
     };
-    for (unsigned shift = 0; shift < 64 && (shift == 0 || (maxY >> shift) != 0); shift += digitBits)
-        pass(false, shift);
-    for (unsigned shift = 0; shift < 64 && (shift == 0 || (maxX >> shift) != 0); shift += digitBits)
-        pass(true, shift);
+    for (unsigned d = 0; d < digitsY; ++d)
+        pass(false, d);
+    for (unsigned d = 0; d < digitsX; ++d)
+        pass(true, d);
+}
+
+struct RawPosition
+{
+    int64_t x, y;
+};
+
+// Sorts the points into MSORT_2D_BOOL_POINTS order by their integer parts
+// (offset by the least x and y); runs of one integer position are sorted
+// by their fractions. Writes every point's position into its listIndex, in
+// the unsorted order: that is the points' order in memory, mostly.
+template <typename Key>
+void SortByPosition(std::vector<M2dGraphPoint*>& points, std::vector<RawPosition>& raw, int64_t xMin,
+                    int64_t yMin, uint64_t maxX, uint64_t maxY)
+{
+    const std::vector<M2dGraphPoint*> input(points);
+    std::vector<RadixEntry<Key>> entries(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        entries[i] = RadixEntry<Key>{Key(uint64_t(raw[i].x) - uint64_t(xMin)),
+                                     Key(uint64_t(raw[i].y) - uint64_t(yMin)), uint32_t(i)};
+    std::vector<RawPosition>().swap(raw);
+    RadixSortByKeys(entries, maxX, maxY);
+    // Points are unique: the fraction order has no ties, so the runs' order does not depend on the sort used.
+    auto less = [&input](const RadixEntry<Key>& a, const RadixEntry<Key>& b) {
+        return MSORT_2D_BOOL_POINTS(input[a.from], input[b.from]) < 0;
+    };
+    std::vector<uint32_t> position(points.size());
+    for (size_t r = 0; r < entries.size();)
+    {
+        size_t e = r + 1;
+        while (e < entries.size() && entries[e].ux == entries[r].ux && entries[e].uy == entries[r].uy)
+            ++e;
+        if (e - r > 1)
+            std::sort(entries.begin() + long(r), entries.begin() + long(e), less);
+        for (size_t i = r; i < e; ++i)
+        {
+            points[i] = input[entries[i].from];
+            position[entries[i].from] = uint32_t(i);
+        }
+        r = e;
+    }
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i]->listIndex = position[i];
 }
 } // namespace
 
@@ -177,35 +244,26 @@ void M2dGraph::MPointList::_RadixSortByPosition(Vec& points)
 {
     if (points.empty())
         return;
-    int64_t xMin = points[0]->x, yMin = points[0]->y;
-    for (const M2dGraphPoint* p : points)
-    {
-        xMin = std::min(xMin, p->x);
-        yMin = std::min(yMin, p->y);
-    }
-    std::vector<RadixEntry> entries(points.size());
-    uint64_t maxX = 0, maxY = 0;
+    // One walk over the points reads their positions; the passes after it
+    // run over the compact entries only.
+    std::vector<RawPosition> raw(points.size());
+    int64_t xMin = points[0]->x, yMin = points[0]->y, xMax = xMin, yMax = yMin;
     for (size_t i = 0; i < points.size(); ++i)
     {
-        M2dGraphPoint* p = points[i];
-        entries[i] = RadixEntry{uint64_t(p->x) - uint64_t(xMin), uint64_t(p->y) - uint64_t(yMin), p};
-        maxX = std::max(maxX, entries[i].ux);
-        maxY = std::max(maxY, entries[i].uy);
+        const M2dGraphPoint* p = points[i];
+        if (i + 8 < points.size())
+            __builtin_prefetch(points[i + 8]);
+        raw[i] = RawPosition{p->x, p->y};
+        xMin = std::min(xMin, p->x);
+        xMax = std::max(xMax, p->x);
+        yMin = std::min(yMin, p->y);
+        yMax = std::max(yMax, p->y);
     }
-    RadixSortByKeys(entries, maxX, maxY);
-    for (size_t i = 0; i < entries.size(); ++i)
-        points[i] = entries[i].p;
-    // Points sharing an integer position differ in their fractions.
-    auto less = [](const M2dGraphPoint* a, const M2dGraphPoint* b) { return MSORT_2D_BOOL_POINTS(a, b) < 0; };
-    for (size_t r = 0; r < entries.size();)
-    {
-        size_t e = r + 1;
-        while (e < entries.size() && entries[e].ux == entries[r].ux && entries[e].uy == entries[r].uy)
-            ++e;
-        if (e - r > 1)
-            std::sort(points.begin() + long(r), points.begin() + long(e), less);
-        r = e;
-    }
+    const uint64_t maxX = uint64_t(xMax) - uint64_t(xMin), maxY = uint64_t(yMax) - uint64_t(yMin);
+    if (maxX <= UINT32_MAX && maxY <= UINT32_MAX)
+        SortByPosition<uint32_t>(points, raw, xMin, yMin, maxX, maxY);
+    else
+        SortByPosition<uint64_t>(points, raw, xMin, yMin, maxX, maxY);
 }
 
 void M2dGraph::MPointList::_Sort() const
@@ -238,12 +296,34 @@ void M2dGraph::MPointList::_Sort() const
     }
     else
     {
-        // A few points appended: sort them and merge them in.
+        // A few points appended: sort them and merge them in. Each finds its
+        // place by a binary search (points are unique: no ties), so the
+        // sorted points between are moved as a block, not compared.
         std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
-        std::inplace_merge(_ordered.begin(), _ordered.begin() + long(sorted), _ordered.end(), less);
+        const Vec added(_ordered.begin() + long(sorted), _ordered.end());
+        std::vector<size_t> at(added.size());
+        size_t lo = 0;
+        for (size_t k = 0; k < added.size(); ++k)
+        {
+            lo = size_t(std::lower_bound(_ordered.begin() + long(lo), _ordered.begin() + long(sorted),
+                                         added[k], less) -
+                        _ordered.begin());
+            at[k] = lo;
+        }
+        // Fill from the back: old entry i moves up by the number of added points before it.
+        size_t w = _ordered.size();
+        size_t r = sorted;
+        for (size_t k = added.size(); k-- > 0;)
+        {
+            const size_t n = r - at[k];
+            w -= n;
+            r -= n;
+            std::copy_backward(_ordered.begin() + long(r), _ordered.begin() + long(r + n),
+                               _ordered.begin() + long(w + n));
+            _ordered[--w] = added[k];
+        }
+        SetListIndices(_ordered);
     }
-    for (size_t i = 0; i < _ordered.size(); ++i)
-        _ordered[i]->listIndex = i;
     _sortedCount = _ordered.size();
     _dirty = false;
 }

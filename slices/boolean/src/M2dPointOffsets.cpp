@@ -52,6 +52,29 @@ bool Edges(const MLongBorderPoint* p, Vec& ein, Vec& eout)
     return okIn && okOut;
 }
 
+// The mitre point of OFFSET_POINT(p, x, y, d) from the unit directions of
+// the point's incoming and outgoing edges; false when they cancel.
+bool MitrePoint(const MLongBorderPoint* p, Vec ein, Vec eout, long d, long& x, long& y)
+{
+    Vec s;
+    if (!Unit({ein.x + eout.x, ein.y + eout.y}, s))
+        return false;
+    const Vec nin = RightNormal(ein);
+    const Vec q1{double(T(double(p->x) + double(d) * nin.x)), double(T(double(p->y) + double(d) * nin.y))};
+    const Vec w{-s.y, s.x};
+    const double c = ein.y * w.x - ein.x * w.y;
+    if (c == 0)
+    {
+        x = long(q1.x);
+        y = long(q1.y);
+        return true;
+    }
+    const double t = ((double(p->y) - q1.y) * w.x - (double(p->x) - q1.x) * w.y) / c;
+    x = T(q1.x + t * ein.x);
+    y = T(q1.y + t * ein.y);
+    return true;
+}
+
 // Intersection of the lines o1 + t*d1 and o2 + s*d2; false when parallel.
 bool LineMeet(Vec o1, Vec d1, Vec o2, Vec d2, double& t)
 {
@@ -85,6 +108,11 @@ public:
         Vec ua, ub;
         Unit(a, ua);
         Unit(b, ub);
+        _in = ua;
+        // Edges() makes the outgoing direction from the integer difference
+        // next - p: the same values negated, with a zero staying +0.
+        _out = {ub.x == 0 ? 0.0 : -ub.x, ub.y == 0 ? 0.0 : -ub.y};
+        _haveEdges = true;
         _dot = std::clamp(ua.x * ub.x + ua.y * ub.y, -1.0, 1.0);
         // Near 0 and pi the special cases of the exact formula may apply.
         _fast = std::fabs(_dot) < 1 - kEndMargin;
@@ -109,6 +137,15 @@ public:
                 return _reflex ? _dot > c : _dot < c;
         }
         return Value() > threshold;
+    }
+
+    /// The unit directions of the incoming and outgoing edge, bit for bit
+    /// those of Edges(); false when the constructor did not compute them.
+    bool UnitEdges(Vec& in, Vec& out) const
+    {
+        in = _in;
+        out = _out;
+        return _haveEdges;
     }
 
     /// The angle in radians, bit for bit that of the acos formula.
@@ -137,6 +174,8 @@ private:
     bool _positiveDistance;
     M2dOffsetPointOffsetter& _o;
     double _dot = 0;
+    Vec _in, _out;
+    bool _haveEdges = false;
     bool _fast = false;
     bool _reflex = false;
     bool _known = false;
@@ -184,23 +223,8 @@ void M2dOffsetPointOffsetter::SetMaxDistanceFraction(double f)
 
 bool M2dOffsetPointOffsetter::OFFSET_POINT(const MLongBorderPoint* p, long& x, long& y, long d)
 {
-    Vec ein, eout, s;
-    if (!Edges(p, ein, eout) || !Unit({ein.x + eout.x, ein.y + eout.y}, s))
-        return false;
-    const Vec nin = RightNormal(ein);
-    const Vec q1{double(T(double(p->x) + double(d) * nin.x)), double(T(double(p->y) + double(d) * nin.y))};
-    const Vec w{-s.y, s.x};
-    const double c = ein.y * w.x - ein.x * w.y;
-    if (c == 0)
-    {
-        x = long(q1.x);
-        y = long(q1.y);
-        return true;
-    }
-    const double t = ((double(p->y) - q1.y) * w.x - (double(p->x) - q1.x) * w.y) / c;
-    x = T(q1.x + t * ein.x);
-    y = T(q1.y + t * ein.y);
-    return true;
+    Vec ein, eout;
+    return Edges(p, ein, eout) && MitrePoint(p, ein, eout, d, x, y);
 }
 
 bool M2dOffsetPointOffsetter::OFFSET_POINT(const MLongBorderPoint* p, long& x, long& y, long d1, long d2)
@@ -446,7 +470,9 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
     auto mitre = [&]() {
         setN(1);
         long x = p->x, y = p->y;
-        if (o.OFFSET_POINT(p, x, y, d))
+        // The corner angle already holds the edge directions OFFSET_POINT would compute.
+        Vec ein, eout;
+        if (al.UnitEdges(ein, eout) ? MitrePoint(p, ein, eout, d, x, y) : o.OFFSET_POINT(p, x, y, d))
             put(0, x, y);
     };
     auto arc = [&]() {

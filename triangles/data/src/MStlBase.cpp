@@ -2,6 +2,12 @@
 
 #include "triangles/data/MInternalUnitObserverStlBase.h"
 #include "triangles/data/MStlBaseDependenciesSax.h"
+#include "triangles/data/MStlDataWireFrame.h"
+#include "triangles/data/MStlBaseFaceGroupInfo.h"
+#include "triangles/data/MStlBasePosition.h"
+#include "triangles/data/MStlBaseTagBox.h"
+#include "triangles/data/MStlMarkTriangles.h"
+#include "triangles/data/MStlTextureFactory.h"
 
 using MeshRegistry = MMapRegisteredObjects<MRegisteredID<MStlBase>, MStlBase>;
 
@@ -13,17 +19,20 @@ MStlBase::MStlBase() : _hybrid(this)
         _dependencies = new MStlBaseDependencies(this);
         _dependenciesSax = new MStlBaseDependenciesSax(this);
         _callbacks = new MStlCallbacks(this);
+        _hybrid._Attach();
         _masks = new MStlBaseMasks(this);
         _pool = new MStlMemoryPool(this);
         _points = new MStlPointList(this);
         _maskFactory = new MStlMaskFactory(this);
         _colorMasks = new MStlColorMasks(this);
+        _markTriangles = new MStlMarkTrianglesDefault(this);
         _neighbourCache = new MStlNeighbourCache(this);
         _mainFeature = new MStlSurfaceList(this);
         _curvesFeature = new MStlFeature(this, true, false, true, false);
-        _graphsFeature = new MStlFeature(this, true, false, false, true);
+        _graphsFeature = new MStlGraphFeature(this);
         _properties = new MStlBaseProperties(this);
         _indexed = new MStlBaseIndexed(this);
+        _position = new MStlBasePosition(this);
         _bordersValid.Register(_validity._IndexToPtr(MStlValidity::Topology), "Surface Borders");
         // Keeps the mesh's physical size when the internal unit changes.
         _dependencies->GetStlDependency<MInternalUnitObserverStlBase>(
@@ -31,12 +40,14 @@ MStlBase::MStlBase() : _hybrid(this)
     }
     catch (...)
     {
+        delete _position;
         delete _indexed;
         delete _properties;
         delete _graphsFeature;
         delete _curvesFeature;
         delete _mainFeature;
         delete _neighbourCache;
+        delete _markTriangles;
         delete _colorMasks;
         delete _maskFactory;
         delete _points;
@@ -52,12 +63,23 @@ MStlBase::MStlBase() : _hybrid(this)
 
 MStlBase::~MStlBase()
 {
+    delete _tagBox;
+    _tagBox = nullptr;
     _callbacks->_OnStlDestroy();
+    // The wireframe listens to the mesh and holds border points of its pool.
+    delete _wireframe;
+    _wireframe = nullptr;
     // Dependencies may hold masks and listeners of the mesh: they go while those registries exist.
     delete _dependencies;
     _dependencies = nullptr;
     delete _dependenciesSax;
     _dependenciesSax = nullptr;
+    delete _faceGroupInfo;
+    _faceGroupInfo = nullptr;
+    delete _textureFactory;
+    _textureFactory = nullptr;
+    delete _position;
+    _position = nullptr;
     SetKeepNeighbourInfo(false);
     MStlBase::ClearStl(true);
     delete _properties;
@@ -65,10 +87,13 @@ MStlBase::~MStlBase()
     delete _indexed;
     _indexed = nullptr;
     delete _graphsFeature;
+    _graphsFeature = nullptr;
     delete _curvesFeature;
     delete _mainFeature;
-    _graphsFeature = _curvesFeature = _mainFeature = nullptr;
+    _curvesFeature = _mainFeature = nullptr;
     delete _neighbourCache;
+    delete _markTriangles;
+    _markTriangles = nullptr;
     delete _colorMasks;
     _colorMasks = nullptr;
     delete _maskFactory;

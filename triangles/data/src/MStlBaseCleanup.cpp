@@ -1,9 +1,12 @@
 #include "TriangleMarks.h"
 
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlBaseCopyTriangleAttributes.h"
+#include "triangles/data/MStlDataWireFrame.h"
 #include "triangles/data/MStlPointCurveInfo.h"
 #include "triangles/data/MStlSurfaceBorder.h"
 #include "triangles/data/MStlTriangleElementOperations.h"
+#include "triangles/data/MZeroTriangleRemover.h"
 
 #include <algorithm>
 #include <array>
@@ -67,7 +70,13 @@ void MStlBase::ResetTriangleInfo()
 bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
 {
     UpdateNormals(true);
-    return !removeZeroTriangles;
+    if (removeZeroTriangles)
+    {
+        MZeroTriangleRemover remover;
+        remover.SetGrowStl(this);
+        remover.REMOVE_ZERO_TRIANGLES();
+    }
+    return true;
 }
 
 void MStlBase::ClearInvalidSurfaceBorders()
@@ -133,7 +142,9 @@ void MStlBase::AvoidMultiplePoints()
     MStlIteratorStlPoint previous = list.End();
     for (auto* node = list.GetFirstPoint(); node != nullptr;)
     {
-        if (node->element.GetMultiplicity() > 0 && !UsedByCurve(node->element))
+        // Points that curves or graph edges hold stay (their holders refer to them by address).
+        if (node->element.GetMultiplicity() > 0 && !UsedByCurve(node->element) &&
+            _graphsFeature->GetInfo(node->element).GetNumEdges() == 0)
         {
             node = list.RemovePointAfter(previous).GetNode();
             continue;
@@ -175,7 +186,9 @@ void MStlBase::RemoveDoubleTriangles(unsigned char same, unsigned int opposite)
 
 bool MStlBase::_IsFreePoint(MStlPoint* point, bool ignoreUserDefined) const
 {
+    // A point that ends a graph edge is in use too.
     return point->GetNumTriangles() == 0 && !UsedByCurve(*point) &&
+           (_graphsFeature == nullptr || _graphsFeature->GetInfo(*point).GetNumEdges() == 0) &&
            (ignoreUserDefined || !point->IsUserDefined());
 }
 
@@ -183,6 +196,10 @@ void MStlBase::RemoveFreePoints(bool removeUserDefined)
 {
     // Borders that may still refer to points are emptied when they are out of date.
     ClearInvalidSurfaceBorders();
+    if (MStlDataWireFrame* wireframe = GetWireframe(false))
+        if (!wireframe->GetValidityBit().IsValid())
+            wireframe->ClearBorder();
+    ClearBorderOfMarkedTrianglesIfInvalid();
     if (MStlSurfaceBorder* badEdges = GetBorderBadEdges(false))
         if (!badEdges->GetValidityBit().IsValid())
             badEdges->ClearBorder();
@@ -204,6 +221,8 @@ void MStlBase::RemoveFreePoints(bool removeUserDefined)
     }
     if (removed && list.GetSortMode() != 0)
         list.EnableShadowList();
+    if (removed)
+        UpdateExtremes(true);
 }
 
 void MStlBase::Invert()
@@ -451,20 +470,19 @@ MStlBase* MStlBase::CreateStlOfMarkedTriangles(bool remove)
     MStlBase* target = VirtualConstructor();
     if (target == nullptr)
         return nullptr;
+    MStlBaseCopyTriangleAttributes attributes(this, target, true);
     ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
         MStlTriangle& t = node->element;
         if (!t.IsMarked())
             return;
         MStlPoint* p[3];
         for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint const* q = t.GetPoint(k);
-            p[k] = target->GetPointList().AddPoint(q->GetX(), q->GetY(), q->GetZ(), false);
-        }
-        if (MStlTriangle* added = target->AddTriangle(p[0], p[1], p[2]))
-            added->CopyStateFrom(t, true, false, false, false);
+            p[k] = target->AddPoint(t.GetPoint(k), false);
+        if (DLIST_ELEMENT<MStlTriangle>* added = target->AddTriangle(p, nullptr))
+            added->element.CopyStateFrom(t, true, false, false, false);
         if (remove)
-            RemoveTriangle(&t);
+            RemoveTriangle(node);
     });
+    attributes.Stop();
     return target;
 }

@@ -1,35 +1,22 @@
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlDataWireFrame.h"
+#include "triangles/data/MStlMarkedTrianglesInfo.h"
+
+#include "triangles/data/MStlBasePosition.h"
+#include "triangles/data/MStlCloner.h"
 
 #include <map>
 #include <unordered_map>
 
 // Copying, merging and clearing whole meshes.
 
-namespace
-{
-// Every surface of the mesh's main feature in iteration order.
-std::vector<MStlSurface*> SurfacesOf(MStlBase const& mesh)
-{
-    std::vector<MStlSurface*> surfaces;
-    if (mesh.GetMainFeature() != nullptr)
-        mesh.GetMainFeature()->_CollectSurfaces(surfaces);
-    return surfaces;
-}
-
-// A new surface of the target's main feature carrying the source surface's name and identifier.
-MStlSurface* NewSurfaceLike(MStlBase& target, MStlSurface const& source)
-{
-    MStlSurface* surface = target.GetMainFeature()->AddNewSurface(nullptr);
-    if (source.HasOwnName())
-        surface->SetName(source.GetName());
-    surface->SetSurfaceID(source.GetSurfaceID());
-    return surface;
-}
-} // namespace
-
 MStlBase::MStlBase(MStlBase const& source, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
     : MStlBase()
 {
+    if (source._wireframe != nullptr)
+        EnableWireframe();
+    if (source._tagBox != nullptr)
+        EnableTagBox();
     Copy(source, progress);
     _history = source._history;
 }
@@ -55,48 +42,20 @@ MStlBase* MStlBase::Clone(std::shared_ptr<TrevSDK::Common::IProgressDelegate> pr
     return new MStlBase(*this, progress);
 }
 
-// The copy takes the source's points one for one (multiplicities included), its surfaces in iteration
-// order as surfaces of this main feature, and its triangles with colour, marks, status and visibility.
-void MStlBase::Copy(MStlBase const& source, std::shared_ptr<TrevSDK::Common::IProgressDelegate>)
+// The copy goes through the cloner (shared with a cloner already active for the pair), so that the
+// source's listeners of event 8 find its element maps.
+void MStlBase::Copy(MStlBase const& source, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     if (&source == this)
         return;
     ClearStl(true);
     SetTriangleBufferSize(source.GetNumTriangles());
     SetPointBufferSize(source.GetPointList().GetNumberOfPoints());
-    _name = source._name;
-    SetMaterial(source._material);
-
-    std::unordered_map<MStlPoint const*, MStlPoint*> points;
-    points.reserve(source.GetPointList().GetNumberOfPoints());
     {
-        TrevSDK::Triangles::Data::TemporarySortModeSwitcher append(this, 0, false);
-        for (auto it = source.BeginPoint(); it != source.EndPoint(); ++it)
-        {
-            MStlPoint* p = _points->AddPoint(it->GetX(), it->GetY(), it->GetZ(), true);
-            p->SetUserDefined(it->IsUserDefined());
-            points.emplace(&*it, p);
-        }
+        MStlSharedCloner cloner(&source, this);
+        cloner.GetStlCloner()->CloneStl(progress);
     }
-    for (MStlSurface const* s : SurfacesOf(source))
-    {
-        MStlSurface* target = NewSurfaceLike(*this, *s);
-        for (auto const* node = s->GetBeginTriangleConst(); node != nullptr; node = node->next)
-        {
-            MStlTriangle const& t = node->element;
-            auto* added = AddTriangle(points.at(t.GetPoint(0)), points.at(t.GetPoint(1)),
-                                      points.at(t.GetPoint(2)), target);
-            if (added != nullptr)
-                added->element.CopyStateFrom(t, true, true, true, true);
-        }
-    }
-    MStlBase& src = const_cast<MStlBase&>(source);
-    if (src._HasCallbacks(STL_EVENT_COPIED))
-    {
-        MStlCallBackEventParameters p;
-        p.m_stl = this;
-        src._RaiseEvent(STL_EVENT_COPIED, p);
-    }
+    GetPosition().SetPreferredPosition(source.GetPosition().GetPreferredPosition());
 }
 
 void MStlBase::MoveTo(MStlBase& target)
@@ -115,6 +74,12 @@ void MStlBase::MoveTo(MStlBase& target, std::shared_ptr<TrevSDK::Common::IProgre
 
 void MStlBase::ClearStl(bool freeMemory)
 {
+    // The wireframe's contours hold border points of the curve pool that is freed next.
+    if (_wireframe != nullptr)
+        _wireframe->ClearBorder();
+    if (_markTriangles != nullptr)
+        if (MStlSurfaceBorder* marked = GetMarkedTrianglesInfo().GetBorder())
+            marked->ClearBorder();
     _pool->FreeAllCurves();
     _indexed->_Reset();
     if (_mainFeature != nullptr)
@@ -154,39 +119,27 @@ void MStlBase::ClearStl(bool freeMemory)
 
 // Merging keeps this mesh's name and material; equal points are merged through the sorted point list.
 void MStlBase::AddStl(MStlBase const& source, bool invert,
-                      std::shared_ptr<TrevSDK::Common::IProgressDelegate>)
+                      std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     if (&source == this)
     {
         MStlBase copy(*this);
-        AddStl(copy, invert, nullptr);
+        AddStl(copy, invert, progress);
         return;
     }
+    std::string const name = _name;
     SetTriangleBufferSize(source.GetNumTriangles());
-    std::map<MStlPoint*, MStlPoint*> points;
-    _points->AddPointsFromOtherStl(points, source.GetPointList());
-    for (MStlSurface const* s : SurfacesOf(source))
     {
-        MStlSurface* target = NewSurfaceLike(*this, *s);
-        for (auto const* node = s->GetBeginTriangleConst(); node != nullptr; node = node->next)
-        {
-            MStlTriangle const& t = node->element;
-            MStlPoint* p[3] = {points.at(t.GetPoint(0)), points.at(t.GetPoint(1)), points.at(t.GetPoint(2))};
-            if (invert)
-                std::swap(p[0], p[1]);
-            auto* added = AddTriangle(p[0], p[1], p[2], target);
-            if (added != nullptr)
-                added->element.CopyStateFrom(t, true, true, true, true);
-        }
+        MStlCloner cloner(source, *this);
+        cloner.SetCloneColorMasks(false);
+        cloner.SetCloneScalarMasks(false);
+        cloner.SetCloneVectorMasks(false);
+        cloner.SetMergeEqualPoints(true);
+        cloner.SetInvertSurfaces(invert);
+        cloner.SetCloneMode(MStlCloner::eCloneAdd);
+        cloner.CloneStl(progress);
     }
-    MStlBase& src = const_cast<MStlBase&>(source);
-    if (src._HasCallbacks(STL_EVENT_ADDED_TO_OTHER))
-    {
-        MStlCallBackEventParameters p;
-        p.m_stl = &src;
-        p.m_stl2 = this;
-        src._RaiseEvent(STL_EVENT_ADDED_TO_OTHER, p);
-    }
+    _name = name;
 }
 
 void MStlBase::AddStlToSurface(MStlBase const& source, MStlSurface* surface)

@@ -1,6 +1,7 @@
 #include "triangles/data/MStlBaseIndexed.h"
 
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlGraphIterators.h"
 
 #include <memory>
 #include <vector>
@@ -185,13 +186,16 @@ bool MStlBaseIndexed::_CreateSurfaceArray(bool fill)
     return true;
 }
 
-// The graphs feature holds no edges in this build, so a filled edge array starts empty and grows
-// through AddEdge.
-bool MStlBaseIndexed::_CreateEdgeArray(bool)
+bool MStlBaseIndexed::_CreateEdgeArray(bool fill)
 {
     if (_edgeArrays++ != 0)
         return true;
-    _edgeArray = new MBlockArray<MStlGraphEdge*>();
+    auto array = std::make_unique<MBlockArray<MStlGraphEdge*>>();
+    // Graphs in the graph iterator's order, each graph's edges in list order.
+    if (fill)
+        for (auto it = MStlIteratorStlEdge::Begin(_mesh); it; ++it)
+            array->push_back(&*it);
+    _edgeArray = array.release();
     return true;
 }
 

@@ -2,50 +2,9 @@
 
 #include "triangles/data/MStlBase.h"
 
-#include <algorithm>
+#include "MaskIndexCompaction.h"
 
-namespace
-{
-// Index compaction over the slots of a pool (algorithm shared by triangles and points): every slot whose
-// index is at or above the slot count takes a free index below it, masks copying the values along.
-template <class E, class Pool>
-void CompactIndices(Pool& pool, std::vector<MDataMaskBase<E>*> const& masks,
-                    MBlockArray<unsigned long, 1024>& freeStack, unsigned long& indexCount,
-                    MBlockArray<E*, 1024>* map)
-{
-    unsigned long const b = pool.GetNumSlots();
-    unsigned long scan = 0;
-    for (unsigned long s = 0; s < b; ++s)
-    {
-        E& element = pool.GetSlot(s)->element;
-        unsigned long const c = element.GetMaskIndex();
-        if (c < b)
-            continue;
-        while (scan < freeStack.size() && freeStack[scan] >= b)
-            ++scan;
-        if (scan == freeStack.size())
-            break;
-        unsigned long const d = freeStack[scan];
-        E scratch;
-        scratch.SetMaskIndex(d);
-        for (MDataMaskBase<E>* mask : masks)
-            mask->CopyInfo(element, scratch);
-        element.SetMaskIndex(d);
-        freeStack[scan] = c;
-        if (map != nullptr)
-        {
-            (*map)[d] = &element;
-            (*map)[c] = nullptr;
-        }
-    }
-    freeStack.resize(0);
-    indexCount = b;
-    for (MDataMaskBase<E>* mask : masks)
-        mask->_SetSize(b);
-    if (map != nullptr)
-        map->resize(b, nullptr);
-}
-} // namespace
+#include <algorithm>
 
 namespace
 {
@@ -63,7 +22,7 @@ MStlPointElementPool& PoolOf(MStlBase* mesh, MStlPoint const*)
 
 template <class E> void MStlPooledMaskContainer<E>::Optimise()
 {
-    CompactIndices<E>(PoolOf(_mesh, static_cast<E const*>(nullptr)), this->m_masks, this->m_free,
+    CompactMaskIndices<E>(PoolOf(_mesh, static_cast<E const*>(nullptr)), this->m_masks, this->m_free,
                       this->m_index_count, this->m_map);
 }
 

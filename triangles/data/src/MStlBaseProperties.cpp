@@ -4,6 +4,8 @@
 #include "common/shared/MUnit.h"
 #include "math/mathcore/MMTransform.h"
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlCompactHybrid.h"
+#include "triangles/data/MStlSurfaceBorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +100,35 @@ void MStlBaseProperties::_CalculateExtremes(Extremes& result, Extremes* extended
                                             MMTransform const* transform) const
 {
     result.Reset();
-    // Compact and on-disk geometry is not held by this build's storage object: those states count as empty.
-    if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
+    auto add = [&](std::int64_t x, std::int64_t y, std::int64_t z) {
+        if (transform == nullptr)
+        {
+            result.Add(x, y, z);
+            return;
+        }
+        MMPoint3d<double> q((*transform)(
+            MMPoint3d<double>(static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)),
+            false));
+        result.Add(static_cast<long>(q.x), static_cast<long>(q.y), static_cast<long>(q.z));
+    };
+    if (MStlCompact const* compact = _CompactStorage())
+    {
+        for (unsigned long i = 0; i < compact->GetNumVertices(); ++i)
+            add(compact->GetVertex(i).x, compact->GetVertex(i).y, compact->GetVertex(i).z);
+    }
+    else if (_mesh->GetHybrid().GetState() == MStlHybrid::OnDisk)
+    {
+        MStlHybrid& hybrid = _mesh->GetHybrid();
+        if (hybrid.OpenRead())
+        {
+            long x = 0, y = 0, z = 0;
+            for (unsigned long i = 0; i < hybrid.GetNumVertices(); ++i)
+                if (hybrid.GetVertex(i, x, y, z))
+                    add(x, y, z);
+            hybrid.Close();
+        }
+    }
+    else if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
     {
         MStlPointList const& points = _mesh->GetPointList();
         for (auto it = points.Begin(); it != points.End(); ++it)
@@ -128,7 +157,17 @@ unsigned long MStlBaseProperties::GetNumPoints() const
 {
     if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
         return _mesh->GetPointList().GetNumberOfPoints();
+    if (MStlCompact const* compact = _CompactStorage())
+        return compact->GetNumVertices();
+    if (_mesh->GetHybrid().GetState() == MStlHybrid::OnDisk)
+        return _mesh->GetHybrid().GetNumVertices();
     return 0;
+}
+
+MStlCompactHybrid const* MStlBaseProperties::_CompactStorage() const
+{
+    MStlHybrid& hybrid = _mesh->GetHybrid();
+    return hybrid.GetState() == MStlHybrid::Compact ? &hybrid.GetCompact() : nullptr;
 }
 
 void MStlBaseProperties::_CalculateNumTriangles() const
@@ -140,6 +179,16 @@ void MStlBaseProperties::_CalculateNumTriangles() const
         _surfaces = _mesh->GetNumSurfaces();
         for (unsigned long s = 0; s < _surfaces; ++s)
             _triangles += _mesh->GetSurface(s)->GetNumTriangles();
+    }
+    else if (MStlCompactHybrid const* compact = _CompactStorage())
+    {
+        _triangles = compact->GetNumTriangles();
+        _surfaces = static_cast<unsigned long>(compact->GetSurfaceRecords().size());
+    }
+    else if (_mesh->GetHybrid().GetState() == MStlHybrid::OnDisk)
+    {
+        _triangles = _mesh->GetHybrid().GetNumTriangles();
+        _surfaces = _mesh->GetNumSurfaces();
     }
     _countsBit.SetValidated();
 }
@@ -195,12 +244,28 @@ std::size_t FindRoot(std::vector<std::size_t>& parent, std::size_t i)
 // The bad-edge border of the topology code is not available to this library yet, so the edges are
 // counted here directly: every triangle edge that is not paired with exactly one oppositely directed
 // edge counts once, and the contours are the connected groups of such edges.
-void MStlBaseProperties::_CalculateBadEdges(std::shared_ptr<TrevSDK::Common::IProgressDelegate>) const
+void MStlBaseProperties::_CalculateBadEdges(
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress) const
 {
     _badEdges = 0;
     _badEdgeContours = 0;
     if (_mesh->GetHybrid().GetState() == MStlHybrid::OnDisk)
         return;
+    if (MStlCompactHybrid const* compact = _CompactStorage())
+    {
+        // The compact storage traces the bad-edge border on its arrays and records the edges of each
+        // contour; the contour count is not kept in this state.
+        MStlHybrid& hybrid = _mesh->GetHybrid();
+        if (!hybrid.IsBorderBadEdgesAvailable(false))
+            hybrid.UpdateBadEdges(progress);
+        if (MStlSurfaceBorder* border = _mesh->GetBorderBadEdges(false))
+            for (MStlSurfaceBorderContour* c = border->GetFirstContour(); c != nullptr;
+                 c = c->GetNextContour())
+                if (MStlCompactHybrid::MContour const* record = compact->FindContour(c))
+                    _badEdges += record->count;
+        _badEdgesBit.SetValidated();
+        return;
+    }
     std::vector<HalfEdge> edges;
     edges.reserve(3 * static_cast<std::size_t>(_mesh->GetNumTriangles()));
     _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
@@ -279,17 +344,15 @@ void MStlBaseProperties::_ValidateGeomProperties() const
 void MStlBaseProperties::_CalculateGeomProperties(GeomProperties& result, MMTransform const* transform) const
 {
     result.Reset();
-    if (_mesh->GetHybrid().GetState() != MStlHybrid::Standard)
+    MStlCompact const* compact = _CompactStorage();
+    MStlHybrid::MState const state = _mesh->GetHybrid().GetState();
+    if (state != MStlHybrid::Standard && state != MStlHybrid::OnDisk && compact == nullptr)
         return;
     double const zMin = static_cast<double>(GetExtremes()[4]);
-    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        MMPoint3d<double> p[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            p[k] = node->element.GetVertex(k);
-            if (transform != nullptr)
+    auto add = [&](MMPoint3d<double>* p) {
+        if (transform != nullptr)
+            for (int k = 0; k < 3; ++k)
                 p[k] = (*transform)(p[k], false);
-        }
         double const ux = p[1].x - p[0].x, uy = p[1].y - p[0].y, uz = p[1].z - p[0].z;
         double const vx = p[2].x - p[0].x, vy = p[2].y - p[0].y, vz = p[2].z - p[0].z;
         double const nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
@@ -297,6 +360,58 @@ void MStlBaseProperties::_CalculateGeomProperties(GeomProperties& result, MMTran
         result.m_area += std::sqrt(nx * nx + ny * ny + nz * nz) * 0.5;
         result.m_areaXY += std::fabs(nz) * 0.5;
         result.m_areaZ += std::sqrt(nx * nx + ny * ny) * 0.5;
+    };
+    if (compact != nullptr)
+    {
+        for (unsigned long t = 0; t < compact->GetNumTriangles(); ++t)
+        {
+            MStlCompact::MTriangle const& triangle = compact->GetTriangle(t);
+            MMPoint3d<double> p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = MMPoint3d<double>(static_cast<double>(triangle.corners[k]->x),
+                                         static_cast<double>(triangle.corners[k]->y),
+                                         static_cast<double>(triangle.corners[k]->z));
+            add(p);
+        }
+        return;
+    }
+    if (state == MStlHybrid::OnDisk)
+    {
+        // Surface by surface through the file's triangle reader.
+        MStlHybrid& hybrid = _mesh->GetHybrid();
+        if (!hybrid.OpenRead())
+            return;
+        std::vector<MStlSurface*> surfaces;
+        _mesh->GetMainFeature()->_CollectSurfaces(surfaces);
+        for (MStlSurface const* surface : surfaces)
+        {
+            unsigned long const n = hybrid.StartGettingSurfaceTriangles(surface);
+            for (unsigned long t = 0; t < n; ++t)
+            {
+                unsigned long corner[3] = {0, 0, 0};
+                if (!hybrid.GetSurfaceTriangle(t, surface, corner[0], corner[1], corner[2]))
+                    continue;
+                MMPoint3d<double> p[3];
+                bool ok = true;
+                for (int k = 0; k < 3 && ok; ++k)
+                {
+                    long x = 0, y = 0, z = 0;
+                    ok = hybrid.GetVertex(corner[k], x, y, z);
+                    p[k] = MMPoint3d<double>(static_cast<double>(x), static_cast<double>(y),
+                                             static_cast<double>(z));
+                }
+                if (ok)
+                    add(p);
+            }
+        }
+        hybrid.Close();
+        return;
+    }
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MMPoint3d<double> p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = node->element.GetVertex(k);
+        add(p);
     });
 }
 
@@ -350,27 +465,43 @@ void MStlBaseProperties::GetSupportProperties(double& height, double& area, doub
             d = (*inverse)(d, true);
     }
     double const dl = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    // One triangle by its normal and corners; faces within the angle of straight down count.
+    auto visit = [&](double nx, double ny, double nz, MMPoint3d<double>* p) {
+        double const nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+        double c = nl * dl == 0.0 ? 0.0 : (nx * d.x + ny * d.y + nz * d.z) / (nl * dl);
+        c = std::clamp(c, -1.0, 1.0);
+        if (!(c < t))
+            return;
+        if (!identity)
+            for (int k = 0; k < 3; ++k)
+                p[k] = (*transform)(p[k], false);
+        double const F = (p[0].z + p[1].z + p[2].z) / 3.0 - static_cast<double>(base);
+        double const G = (p[2].y - p[0].y) * (p[1].x - p[0].x) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        height = std::max(height, F);
+        area += std::fabs(G) * 0.5;
+        volume += std::fabs(G * F * 0.5);
+    };
     if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
         _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
             float const* n = node->element.GetNormal();
-            double const nl = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
-            double c = nl * dl == 0.0 ? 0.0 : (n[0] * d.x + n[1] * d.y + n[2] * d.z) / (nl * dl);
-            c = std::clamp(c, -1.0, 1.0);
-            if (!(c < t))
-                return;
             MMPoint3d<double> p[3];
             for (int k = 0; k < 3; ++k)
-            {
                 p[k] = node->element.GetVertex(k);
-                if (!identity)
-                    p[k] = (*transform)(p[k], false);
-            }
-            double const F = (p[0].z + p[1].z + p[2].z) / 3.0 - static_cast<double>(base);
-            double const G = (p[2].y - p[0].y) * (p[1].x - p[0].x) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-            height = std::max(height, F);
-            area += std::fabs(G) * 0.5;
-            volume += std::fabs(G * F * 0.5);
+            visit(n[0], n[1], n[2], p);
         });
+    else if (MStlCompact const* compact = _CompactStorage())
+        for (unsigned long i = 0; i < compact->GetNumTriangles(); ++i)
+        {
+            // The compact normal: three signed bytes, the unit normal times 127.
+            MStlCompact::MTriangle const& triangle = compact->GetTriangle(i);
+            MMPoint3d<double> p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = MMPoint3d<double>(static_cast<double>(triangle.corners[k]->x),
+                                         static_cast<double>(triangle.corners[k]->y),
+                                         static_cast<double>(triangle.corners[k]->z));
+            visit(triangle.data.packed.normal[0] / 127.0, triangle.data.packed.normal[1] / 127.0,
+                  triangle.data.packed.normal[2] / 127.0, p);
+        }
     double const f = UnitFactor(unit);
     if (f > 0.0)
     {
@@ -378,4 +509,9 @@ void MStlBaseProperties::GetSupportProperties(double& height, double& area, doub
         area /= f * f;
         volume /= f * f * f;
     }
+}
+
+unsigned long MStlBaseProperties::GetNumMarkedTriangles() const
+{
+    return _mesh->GetNumberOfMarkedTriangles();
 }

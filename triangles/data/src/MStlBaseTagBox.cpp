@@ -24,22 +24,42 @@ void MStlBaseTagBox::_Recalculate() const
         lo[a] = 1.7976931348623157e308;
         hi[a] = -1.7976931348623157e308;
     }
-    // Vertices outside standard storage belong to the storage conversions, which do not keep any in
-    // this library; the point list is the only vertex source here.
-    for (auto* node = m_mesh->GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
-    {
-        double const p[3] = {static_cast<double>(node->element.GetX()),
-                             static_cast<double>(node->element.GetY()),
-                             static_cast<double>(node->element.GetZ())};
+    bool any = false;
+    auto widen = [&](double x, double y, double z) {
+        any = true;
+        double const p[3] = {x, y, z};
         for (int a = 0; a < 3; ++a)
         {
             double const t = m_axes[a][0] * p[0] + m_axes[a][1] * p[1] + m_axes[a][2] * p[2];
             lo[a] = std::min(lo[a], t);
             hi[a] = std::max(hi[a], t);
         }
+    };
+    if (m_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
+    {
+        for (auto* node = m_mesh->GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+            widen(static_cast<double>(node->element.GetX()), static_cast<double>(node->element.GetY()),
+                  static_cast<double>(node->element.GetZ()));
     }
+    else
+    {
+        // Compact and on-disk vertices through the storage's per-index access.
+        MStlHybrid& hybrid = m_mesh->GetHybrid();
+        if (hybrid.OpenRead())
+        {
+            long x = 0, y = 0, z = 0;
+            for (unsigned long i = 0; i < hybrid.GetNumVertices(); ++i)
+                if (hybrid.GetVertex(i, x, y, z))
+                    widen(static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+            hybrid.Close();
+        }
+    }
+    // Without vertices the extremes stay at the double limits, which no integer can hold: such a box is
+    // empty, with every corner and the centre at the origin.
     auto combine = [&](double t0, double t1, double t2) {
-        MMPoint3dIntegerTypes<long> r;
+        MMPoint3dIntegerTypes<long> r{0, 0, 0};
+        if (!any)
+            return r;
         r.x = static_cast<long>(t0 * m_axes[0][0] + t1 * m_axes[1][0] + t2 * m_axes[2][0]);
         r.y = static_cast<long>(t0 * m_axes[0][1] + t1 * m_axes[1][1] + t2 * m_axes[2][1]);
         r.z = static_cast<long>(t0 * m_axes[0][2] + t1 * m_axes[1][2] + t2 * m_axes[2][2]);

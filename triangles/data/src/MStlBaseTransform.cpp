@@ -5,6 +5,7 @@
 #include "math/mathcore/MMTransformException.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlTextureFactory.h"
 
 #include <array>
 #include <cmath>
@@ -218,7 +219,21 @@ void MStlBase::Rescale(float sx, float sy, float sz, MMPoint3dIntegerTypes<long>
             list.ChangePointCoordinates(&p, static_cast<long>(x), static_cast<long>(y), static_cast<long>(z),
                                         false);
         }
-        scope.Close();
+        // Points that the rescale makes coincide are merged when the scope closes; the texture factory
+        // must not take those replacements for edits of its triangles.
+        MStlTextureFactory* textures = GetTextureFactory();
+        if (textures != nullptr && textures->IsCallbackEventEnabled(STL_EVENT_POINT_REPLACED_IN_TRIANGLE))
+        {
+            textures->DisableCallbackEvent(STL_EVENT_POINT_REPLACED_IN_TRIANGLE);
+            struct Reenable
+            {
+                MStlTextureFactory* factory;
+                ~Reenable() { factory->EnableCallbackEvent(STL_EVENT_POINT_REPLACED_IN_TRIANGLE); }
+            } reenable{textures};
+            scope.Close();
+        }
+        else
+            scope.Close();
     }
     if (_HasCallbacks(STL_EVENT_RESCALED))
     {

@@ -3,6 +3,7 @@
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlFeature.h"
 #include "triangles/data/MStlFeatureItemCurve.h"
+#include "triangles/data/MStlGraph.h"
 #include "triangles/data/MStlSurface.h"
 
 #include <algorithm>
@@ -54,6 +55,12 @@ MStlFeatureItemCurveSet* MStlBaseTreeCopy::SetDestination(MStlFeatureItemCurveSe
                                                           MStlFeatureItemCurveSet* target)
 {
     m_curveSets[source] = target;
+    return target;
+}
+
+MStlGraph* MStlBaseTreeCopy::SetDestination(MStlGraph const* source, MStlGraph* target)
+{
+    m_graphs[source] = target;
     return target;
 }
 
@@ -150,6 +157,23 @@ MStlFeatureItemCurveSet* MStlBaseTreeCopy::GetDestination(MStlFeatureItemCurveSe
     MStlFeature* ownerDestination = GetDestination(source->GetParentFeature(), true);
     MStlFeatureItemCurveSet* destination =
         ownerDestination != nullptr ? ownerDestination->AddNewCurveSet() : nullptr;
+    if (destination == nullptr)
+        return nullptr;
+    destination->SetName(source->GetName());
+    return SetDestination(source, destination);
+}
+
+MStlGraph* MStlBaseTreeCopy::GetDestination(MStlGraph const* source, bool create)
+{
+    if (source == nullptr)
+        return nullptr;
+    auto found = m_graphs.find(source);
+    if (found != m_graphs.end())
+        return found->second;
+    if (!create)
+        return nullptr;
+    MStlFeature* ownerDestination = GetDestination(source->GetParentFeature(), true);
+    MStlGraph* destination = ownerDestination != nullptr ? ownerDestination->AddNewGraph() : nullptr;
     if (destination == nullptr)
         return nullptr;
     destination->SetName(source->GetName());

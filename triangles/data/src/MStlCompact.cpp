@@ -254,6 +254,9 @@ void MStlCompact::ShareVertices(Progress const& progress)
     if (hadSortList)
         _RebuildSortList();
     _verticesShared = true;
+    for (unsigned long i = 0; i < count; ++i)
+        newOf[i] = finalOf[newOf[i]];
+    _OnVerticesShared(newOf);
     // Neighbour information described the old vertices.
     _numNeighbours.reset();
     _neighbourOffsets.reset();
@@ -525,6 +528,8 @@ void MStlCompact::Transform(MMTransform const& transform)
 }
 
 void MStlCompact::_OnTransformed() {}
+
+void MStlCompact::_OnVerticesShared(std::vector<std::uint64_t> const&) {}
 
 void MStlCompact::_ResetStlBaseLinks()
 {

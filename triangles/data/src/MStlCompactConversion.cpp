@@ -1,5 +1,6 @@
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlCompact.h"
+#include "triangles/data/MStlGraph.h"
 #include "triangles/data/MStlSurface.h"
 #include "triangles/data/MStlSurfaceList.h"
 
@@ -15,6 +16,23 @@ MStlPoint* LinkedPoint(MStlCompact::MVertex const* v)
 {
     return reinterpret_cast<MStlPoint*>(static_cast<std::uintptr_t>(v->index));
 }
+void CollectGraphs(MStlFeature const* feature, std::vector<MStlGraph*>& out)
+{
+    if (feature == nullptr)
+        return;
+    for (unsigned long i = 0; i < feature->GetNumGraphs(false); ++i)
+        out.push_back(feature->GetGraph(i));
+    for (unsigned long i = 0; i < feature->GetNumFeatures(false); ++i)
+        CollectGraphs(feature->GetFeature(i), out);
+}
+
+// A feature's own graphs, then its sub-features' in the same way.
+std::vector<MStlGraph*> GraphsInFileOrder(MStlFeature const* feature)
+{
+    std::vector<MStlGraph*> graphs;
+    CollectGraphs(feature, graphs);
+    return graphs;
+}
 } // namespace
 
 void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
@@ -29,6 +47,13 @@ void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
     unsigned long const numTriangles = mesh->GetNumTriangles();
     AllocateVertices(numPoints);
     AllocateTriangles(numTriangles);
+    // Mark bytes travel when any triangle carries one.
+    bool anyMarked = false;
+    for (MStlSurface* surface : surfaces)
+        for (auto* node = surface->GetBeginTriangle(); node != nullptr && !anyMarked; node = node->next)
+            anyMarked = node->element.GetMarkByte() != 0;
+    if (anyMarked && !_marks)
+        _marks = std::make_unique<MarkArray>();
 
     IncrementalProgressReporter reporter(progress, "TrevSDK.Triangles.Data.MStlCompact.ConvertFromStlBase",
                                          numPoints + numTriangles, false);
@@ -58,7 +83,20 @@ void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
             unsigned long const b = vertexOf(t.GetPoint(1));
             unsigned long const c = vertexOf(t.GetPoint(2));
             float const* n = t.GetNormal();
-            AddTriangle(a, b, c, n[0], n[1], n[2]);
+            unsigned long const added = AddTriangle(a, b, c, n[0], n[1], n[2]);
+            if (_marks && added < _marks->size())
+                (*_marks)[added] = t.GetMarkByte();
+        }
+    }
+    for (MStlGraph* graph : GraphsInFileOrder(mesh->GetGraphsFeature()))
+    {
+        StartAddingGraphEdges(graph);
+        for (auto* node = graph->GetFirstEdge(); node != nullptr; node = node->next)
+        {
+            MStlPoint const* p0 = node->element.GetPoint(0);
+            MStlPoint const* p1 = node->element.GetPoint(1);
+            if (p0 != nullptr && p1 != nullptr)
+                AddEdge(vertexOf(p0), vertexOf(p1));
         }
     }
     _verticesShared = true;

@@ -2,6 +2,8 @@
 
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlBaseMasks.h"
+#include "triangles/data/MStlGraph.h"
+#include "triangles/data/MStlMarkTriangles.h"
 #include "triangles/data/MStlSurface.h"
 
 #include "common/progress/ProgressReporters.h"
@@ -182,21 +184,49 @@ void MStlCompactHybrid::_ConvertTrianglesToStlBase(MStlBase* mesh, Progress cons
     IncrementalProgressReporter reporter(
         progress, "TrevSDK.Triangles.Data.MStlCompactHybrid._ConvertTrianglesToStlBase", GetNumTriangles(),
         false);
+    MarkArray const* marks = GetMarkInfo();
+    bool marked = false;
     for (auto const& record : _surfaces)
         for (unsigned long j = 0; j < record->count; ++j)
         {
             ++reporter;
             MTriangle& t = GetTriangle(record->first + j);
+            unsigned long const i = record->first + j;
             auto* node = mesh->AddTriangle(LinkedPoint(t.corners[0]), LinkedPoint(t.corners[1]),
                                            LinkedPoint(t.corners[2]), record->surface);
             t.data.link = node != nullptr ? static_cast<void*>(&node->element) : nullptr;
+            if (node != nullptr && marks != nullptr && i < marks->size())
+            {
+                node->element.SetMarkByte((*marks)[i]);
+                marked = true;
+            }
         }
+    if (marked)
+        mesh->GetMarkTriangles().GetValidityField().Invalidate();
     _surfaceMap.clear();
 }
 
 void MStlCompactHybrid::_ConvertEdgesToStlBase(MStlBase*)
 {
-    // Graph edges return to their graphs once graphs keep edge lists; until then
-    // the runs are dropped.
+    for (auto const& record : _graphs)
+    {
+        if (record->graph == nullptr)
+            continue;
+        for (unsigned long j = 0; j < record->count; ++j)
+        {
+            MEdge const& e = GetEdge(record->first + j);
+            record->graph->GetEdgeList().AddEdge(LinkedPoint(e.ends[0]), LinkedPoint(e.ends[1]));
+        }
+    }
     _graphMap.clear();
+}
+
+void MStlCompactHybrid::_OnVerticesShared(std::vector<std::uint64_t> const& newIndexOfOld)
+{
+    for (unsigned long i = 0; i < _contourPoints.size(); ++i)
+    {
+        std::uint64_t& p = _contourPoints[i];
+        if (p < newIndexOfOld.size())
+            p = newIndexOfOld[p];
+    }
 }

@@ -235,6 +235,10 @@ void MStlPointElementPool::_Optimise()
             node->element._SetPoint(c, &reinterpret_cast<Node*>(corner->_GetOwnerValue())->element);
         }
     });
+    // Graph edges hold their end points by address too.
+    if (MStlGraphFeature* graphs = _mesh->GetGraphsFeature())
+        graphs->_RemapPoints(
+            [](MStlPoint* p) { return &reinterpret_cast<Node*>(p->_GetOwnerValue())->element; });
     std::vector<std::pair<MStlPoint*, MStlPoint*>> moves;
     for (unsigned long k = 0; k < order.size(); ++k)
         if (order[k] != GetSlot(k))

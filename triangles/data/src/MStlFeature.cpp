@@ -2,6 +2,7 @@
 
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlFeatureItemCurve.h"
+#include "triangles/data/MStlGraph.h"
 #include "triangles/data/MStlSurface.h"
 
 #include "OwnedName.h"
@@ -122,7 +123,7 @@ MStlFeature::MStlFeature(MStlBase* mesh, bool acceptsFeatures, bool acceptsSurfa
                          bool acceptsGraphs)
     : MStlFeatureItem(mesh), _surfaces(new MStlFeatureSurfaceList(this)),
       _features(new MStlFeatureFeatureList(this)), _curveSets(new MStlFeatureCurveSetList(this)),
-      _curves(new MStlFeatureCurveList(this)), _acceptsFeatures(acceptsFeatures),
+      _curves(new MStlFeatureCurveList(this)), _graphs(new MStlGraphList(this)), _acceptsFeatures(acceptsFeatures),
       _acceptsSurfaces(acceptsSurfaces), _acceptsCurves(acceptsCurves), _acceptsGraphs(acceptsGraphs)
 {
 }
@@ -149,6 +150,7 @@ MStlFeature::~MStlFeature()
     delete _features;
     delete _curveSets;
     delete _curves;
+    delete _graphs;
 }
 
 char const* MStlFeature::GetName() const
@@ -192,7 +194,8 @@ void MStlFeature::SetAcceptsCurves(bool on)
 
 void MStlFeature::SetAcceptsGraphs(bool on)
 {
-    _acceptsGraphs = on;
+    if (on || _graphs->GetNumItems() == 0)
+        _acceptsGraphs = on;
 }
 
 unsigned long MStlFeature::GetNumFeatures(bool recursive) const
@@ -374,6 +377,7 @@ void MStlFeature::ClearFeature()
     ClearCurveList();
     ClearFeatureList();
     ClearCurveSegmentsList();
+    ClearGraphList();
 }
 
 void MStlFeature::ClearEmptyFeatures()
@@ -390,7 +394,7 @@ void MStlFeature::ClearEmptyFeatures()
 bool MStlFeature::IsEmpty() const
 {
     return _surfaces->GetNumItems() == 0 && _features->GetNumItems() == 0 && _curves->GetNumItems() == 0 &&
-           _curveSets->GetNumItems() == 0;
+           _curveSets->GetNumItems() == 0 && _graphs->GetNumItems() == 0;
 }
 
 unsigned long MStlFeature::GetNumTriangles() const
@@ -468,6 +472,7 @@ void MStlFeature::_AssignFeature(MStlFeature const& source)
         CopyCurve(c, false);
     for (MStlFeatureItemCurveSet* c : std::vector<MStlFeatureItemCurveSet*>(source._curveSets->_GetItems()))
         CopyCurveSet(c, false);
+    _CopyGraphsFrom(source);
 }
 
 // ---- curves ----

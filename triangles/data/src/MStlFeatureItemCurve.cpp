@@ -202,23 +202,24 @@ MStlFeatureItemCurveSet& MStlFeatureItemCurveSet::operator=(MStlFeatureItemCurve
 namespace
 {
 // Appends (or prepends) the mesh points to the curve until one of them reaches its other end, which
-// closes it.
-void TakeOver(MStlFeatureItemCurve* target, std::vector<MStlPoint*> const& points, bool atFront)
+// closes it. Returns the index of that point in `points` (the rest starts there), or points.size().
+std::size_t TakeOver(MStlFeatureItemCurve* target, std::vector<MStlPoint*> const& points, bool atFront)
 {
-    for (MStlPoint* point : points)
+    for (std::size_t i = 0; i < points.size(); ++i)
     {
         MStlPoint* other =
             atFront ? target->GetLastPoint()->GetStlPoint() : target->GetFirstPoint()->GetStlPoint();
-        if (point == other)
+        if (points[i] == other)
         {
             target->SetIsClosed(true);
-            return;
+            return i;
         }
         if (atFront)
-            target->InsertPointAtFront(point);
+            target->InsertPointAtFront(points[i]);
         else
-            target->InsertPointAtEnd(point);
+            target->InsertPointAtEnd(points[i]);
     }
+    return points.size();
 }
 } // namespace
 
@@ -236,25 +237,51 @@ void MStlFeatureItemCurveSet::ConcatenateCurve(MStlFeatureItemCurve* curve, bool
     MStlSurfaceBorderPoint const* p = curve->GetFirstPoint();
     for (unsigned long i = 0; i < curve->GetNumPoints(); ++i, p = p->GetNext())
         points.push_back(p->GetStlPoint());
-    std::vector<MStlPoint*> const tailForward(points.begin() + 1, points.end());
-    std::vector<MStlPoint*> const headBackward(points.rbegin() + 1, points.rend());
-    for (auto* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    // A joined curve that closes leaves the rest of the points (from the point that closed it on) to be
+    // joined again as a curve of its own; every round takes at least one point, so this ends.
+    for (bool whole = true; points.size() >= 2; whole = false)
     {
-        auto* target = static_cast<MStlFeatureItemCurve*>(c);
-        if (target->IsClosed() || target->GetNumPoints() == 0)
-            continue;
-        MStlPoint* first = target->GetFirstPoint()->GetStlPoint();
-        MStlPoint* last = target->GetLastPoint()->GetStlPoint();
-        if (last == points.front())
-            return TakeOver(target, tailForward, false);
-        if (first == points.back())
-            return TakeOver(target, headBackward, true);
-        if (reversed && last == points.back())
-            return TakeOver(target, headBackward, false);
-        if (reversed && first == points.front())
-            return TakeOver(target, tailForward, true);
+        std::vector<MStlPoint*> const forward(points.begin() + 1, points.end());
+        std::vector<MStlPoint*> const backward(points.rbegin() + 1, points.rend());
+        MStlFeatureItemCurve* target = nullptr;
+        std::vector<MStlPoint*> const* taken = nullptr;
+        bool atFront = false;
+        for (auto* c = GetFirstContour(); c != nullptr && target == nullptr; c = c->GetNextContour())
+        {
+            auto* candidate = static_cast<MStlFeatureItemCurve*>(c);
+            if (candidate->IsClosed() || candidate->GetNumPoints() == 0)
+                continue;
+            MStlPoint* first = candidate->GetFirstPoint()->GetStlPoint();
+            MStlPoint* last = candidate->GetLastPoint()->GetStlPoint();
+            if (last == points.front())
+                target = candidate, taken = &forward, atFront = false;
+            else if (first == points.back())
+                target = candidate, taken = &backward, atFront = true;
+            else if (reversed && last == points.back())
+                target = candidate, taken = &backward, atFront = false;
+            else if (reversed && first == points.front())
+                target = candidate, taken = &forward, atFront = true;
+        }
+        if (target == nullptr)
+        {
+            if (whole)
+                AddContour(curve);
+            else
+            {
+                MStlSurfaceBorderContour* rest = AddContour(nullptr);
+                for (MStlPoint* point : points)
+                    rest->InsertPointAtEnd(point);
+                rest->SetIsClosed(false);
+            }
+            return;
+        }
+        std::size_t const stop = TakeOver(target, *taken, atFront);
+        std::vector<MStlPoint*> rest(taken->begin() + static_cast<long>(std::min(stop, taken->size())),
+                                     taken->end());
+        if (taken == &backward)
+            std::reverse(rest.begin(), rest.end());
+        points = std::move(rest);
     }
-    AddContour(curve);
 }
 
 void MStlFeatureItemCurveSet::ConcatenateCurve(MStlFeatureItemCurveSet* set, bool reversed)

@@ -1,6 +1,7 @@
 #include "triangles/data/MStlNamedMask.h"
 
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlGraphEdgeMasks.h"
 #include "triangles/data/MStlMaskFactory.h"
 
 #include <limits>
@@ -65,3 +66,6 @@ MStlColorMaskSurfaces::MStlColorMaskSurfaces(MStlBase* mesh, std::string const& 
 
 // The main triangle colour mask's base is built in its own source file.
 template class MNamedStlMaskBase<MStlTriangle, MStlColor, MStlColorMaskTriangles, NamedMaskColor>;
+// The per-edge masks of graphs are declared with the graphs.
+template class MNamedStlMaskBase<MStlGraphEdge, float, MStlScalarMaskGraphEdges, NamedMaskScalar>;
+template class MNamedStlMaskBase<MStlGraphEdge, unsigned long, MStlIndexMaskGraphEdges, NamedMaskIndex>;

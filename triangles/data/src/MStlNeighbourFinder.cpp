@@ -1,5 +1,6 @@
 #include "triangles/data/MStlNeighbourFinder.h"
 
+#include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlPoint.h"
 #include "triangles/data/MStlSurface.h"
 
@@ -53,9 +54,120 @@ DLIST_ELEMENT<MStlTriangle>* MNeighbourFinder::Operate()
     return nullptr;
 }
 
+MStlNeighbourCache::MStlNeighbourCache(MStlBase* mesh)
+    : _mesh(mesh), _bit(mesh->GetValidity()._IndexToPtr(MStlValidity::Topology), "Neighbour Cache")
+{
+}
+
+MStlNeighbourCache::~MStlNeighbourCache()
+{
+    _DeleteMasks();
+}
+
+void MStlNeighbourCache::EnableCaching()
+{
+    if (_caching)
+        return;
+    try
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            _edgeValid[k] = std::make_unique<MDataMaskBits<MStlTriangle>>(_mesh->GetMasks(), 1, 0);
+            _neighbours[k] =
+                std::make_unique<MDataMask<MStlTriangle, MStlTriangle*>>(_mesh->GetMasks(), nullptr);
+        }
+    }
+    catch (...)
+    {
+        _DeleteMasks();
+        throw;
+    }
+    _caching = true;
+}
+
+void MStlNeighbourCache::DisableCaching()
+{
+    if (!_caching)
+        return;
+    _DeleteMasks();
+    _caching = false;
+}
+
+void MStlNeighbourCache::_DeleteMasks()
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        _edgeValid[k].reset();
+        _neighbours[k].reset();
+    }
+}
+
+void MStlNeighbourCache::Validate()
+{
+    if (!_caching)
+        return;
+    _mesh->ForEachTriangle([this](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlTriangle const& t = node->element;
+        bool const touched[3] = {t.GetPoint(0)->IsTouched(), t.GetPoint(1)->IsTouched(),
+                                 t.GetPoint(2)->IsTouched()};
+        // Edge k joins corners k and k + 1.
+        for (int k = 0; k < 3; ++k)
+            if (touched[k] && touched[(k + 1) % 3])
+                _edgeValid[k]->Set(t, 0);
+    });
+    for (auto it = _mesh->BeginPoint(); it != _mesh->EndPoint(); ++it)
+        it->SetTouched(false);
+    _bit.SetValidated();
+}
+
+void MStlNeighbourCache::_UpdateValidityMask(MStlPoint& p)
+{
+    if (!_caching)
+        return;
+    if (p.HasNeighbourArray())
+        for (std::uint32_t i = 0; i < p.GetNumTriangles(); ++i)
+        {
+            MStlTriangle const& t = p.GetNeighbour(i)->element;
+            int const c = t.GetPointIndex(&p);
+            if (c < 0)
+                continue;
+            // The two edges at p: edge c runs to the next corner, edge c + 2 comes from the previous one.
+            if (t.GetPoint((c + 1) % 3)->IsTouched())
+                _edgeValid[c]->Set(t, 0);
+            if (t.GetPoint((c + 2) % 3)->IsTouched())
+                _edgeValid[(c + 2) % 3]->Set(t, 0);
+        }
+    p.SetTouched(false);
+}
+
 void MStlNeighbourCache::_ValidateNeighbour(MStlTriangle& t, unsigned char k, MStlTriangle*& out)
 {
     _current = &t;
+    if (!_caching)
+    {
+        _Search(t, k, out);
+        return;
+    }
+    for (int c = 0; c < 3; ++c)
+        if (t.GetPoint(c)->IsTouched())
+            _UpdateValidityMask(*t.GetPoint(c));
+    if (_edgeValid[k]->Get(t) != 0)
+        if (MStlTriangle* cached = _neighbours[k]->GetInfo(t); cached != nullptr)
+        {
+            out = cached;
+            _nonManifold = false;
+            return;
+        }
+    _Search(t, k, out);
+    if (out != nullptr)
+    {
+        _neighbours[k]->SetInfo(t, out);
+        _edgeValid[k]->Set(t, 1);
+    }
+}
+
+void MStlNeighbourCache::_Search(MStlTriangle& t, unsigned char k, MStlTriangle*& out)
+{
     // L0: triangles running from corner k+1 to corner k (against t), L1: those running like t.
     _finder.SetEdge(t.GetPoint((k + 1) % 3), t.GetPoint(k), true);
     _finder.Operate();
@@ -109,9 +221,15 @@ bool MStlNeighbourCache::_NonManifoldExtensionSurfaceBorder(MStlTriangle*& out)
     return _Pair(out, true);
 }
 
+MNeighbourFinder& _ThreadNeighbourFinder()
+{
+    thread_local MNeighbourFinder finder;
+    return finder;
+}
+
 void CountEdgeTriangles(MStlPoint* a, MStlPoint* b, unsigned long& forward, unsigned long& backward)
 {
-    MNeighbourFinder finder;
+    MNeighbourFinder& finder = _ThreadNeighbourFinder();
     finder.SetEdge(a, b, true);
     finder.Operate();
     forward = static_cast<unsigned long>(finder.GetList(0).size());
@@ -121,7 +239,7 @@ void CountEdgeTriangles(MStlPoint* a, MStlPoint* b, unsigned long& forward, unsi
 bool EdgeHasExactlyTwoNeighbours(MStlPoint* a, MStlPoint* b, DLIST_ELEMENT<MStlTriangle>*& forward,
                                  DLIST_ELEMENT<MStlTriangle>*& backward)
 {
-    MNeighbourFinder finder;
+    MNeighbourFinder& finder = _ThreadNeighbourFinder();
     finder.SetEdge(a, b, true);
     finder.Operate();
     forward = backward = nullptr;
@@ -135,21 +253,29 @@ bool EdgeHasExactlyTwoNeighbours(MStlPoint* a, MStlPoint* b, DLIST_ELEMENT<MStlT
 unsigned long NumberOfNeighbourTriangles(unsigned long k, MStlTriangle const* t,
                                          DLIST_ELEMENT<MStlTriangle>*& one, bool opposite)
 {
-    MNeighbourFinder finder;
-    finder.SetEdge(t->GetPoint(static_cast<int>(k % 3)), t->GetPoint(static_cast<int>((k + 1) % 3)), true);
-    finder.Operate();
+    // Reads b's neighbour array in place: no finder, no allocation (flood fills ask this per edge).
+    MStlPoint const* a = t->GetPoint(static_cast<int>(k % 3));
+    MStlPoint const* b = t->GetPoint(static_cast<int>((k + 1) % 3));
     one = nullptr;
+    if (!b->HasNeighbourArray())
+        return 0;
     unsigned long n = 0;
-    for (int list = 0; list < 2; ++list)
+    for (std::uint32_t i = 0; i < b->GetNumTriangles(); ++i)
     {
-        if (opposite && list == 0)
+        DLIST_ELEMENT<MStlTriangle>* node = b->GetNeighbour(i);
+        MStlTriangle const& u = node->element;
+        if (&u == t)
             continue;
-        for (std::size_t i = 0; i < finder.GetList(list).size(); ++i)
+        int const c = u.GetPointIndex(b);
+        if (c < 0)
+            continue;
+        // b -> a runs against t; a -> b (a after the corner that follows b) runs along it.
+        bool const against = u.GetPoint((c + 1) % 3) == a;
+        bool const along = u.GetPoint((c + 2) % 3) == a;
+        unsigned long const hits = opposite ? (against ? 1u : 0u) : (against ? 1u : 0u) + (along ? 1u : 0u);
+        if (hits > 0)
         {
-            DLIST_ELEMENT<MStlTriangle>* node = finder.GetList(list)[i].m_triangle;
-            if (&node->element == t)
-                continue;
-            ++n;
+            n += hits;
             one = node;
         }
     }

@@ -21,6 +21,9 @@ MStlSurface::~MStlSurface()
     _mesh->GetMasks().GetSurfaceMasks().UnregisterMaskObject(*this);
     delete _cadLink;
     _cadLink = nullptr;
+    if (_mesh->GetRemoveTriangleMode() == MStlBase::RemoveMoveToList)
+        while (_triangles.GetHead() != nullptr)
+            _RemoveElement(_triangles.GetHead());
     _triangles.RemoveAll();
     _border.ClearBorder();
     _UnregisterObject(this);
@@ -44,17 +47,25 @@ void MStlSurface::MoveTriangle(DLIST_ELEMENT<MStlTriangle>* element, DLIST_ELEME
     _mesh->InvalidateField(MStlValidity::Topology);
 }
 
+// Mode 1 moves the element into the mesh's list of removed triangles. Every other mode, and mode 1
+// while the mesh has no such list, gives the element back to the pool: clearing a surface must empty it.
 void MStlSurface::_RemoveElement(DLIST_ELEMENT<MStlTriangle>* element)
 {
+    if (_mesh->GetRemoveTriangleMode() == MStlBase::RemoveMoveToList)
+    {
+        _mesh->RemoveTriangle(element, MStlBase::RemoveMoveToList);
+        if (element->element.GetOwnerList() != &_triangles)
+            return;
+    }
     _triangles.RemoveTriangle(element);
 }
 
 void MStlSurface::RemoveTriangle(MStlTriangle* triangle)
 {
-    if (triangle->GetOwnerList() == &_triangles)
-        _RemoveElement(DListNodeOf(triangle));
-    else
+    if (triangle->GetOwnerList() != &_triangles)
         _mesh->RemoveTriangle(triangle);
+    else if (_mesh->GetRemoveTriangleMode() != MStlBase::RemoveKeep)
+        _RemoveElement(DListNodeOf(triangle));
 }
 
 void MStlSurface::ClearSurface()
@@ -137,17 +148,15 @@ void MStlSurface::InvertTriangles()
 
 void MStlSurface::Mark()
 {
-    unsigned char const bit = triangle_base_marks[_mesh->GetMarkMode()];
     for (auto* node = _triangles.GetHead(); node != nullptr; node = node->next)
-        node->element.SetMarkByte(static_cast<unsigned char>(node->element.GetMarkByte() | bit));
+        node->element.Mark();
     _mesh->InvalidateField(MStlValidity::Visibility);
 }
 
 void MStlSurface::UnMark()
 {
-    unsigned char const bit = triangle_base_marks[_mesh->GetMarkMode()];
     for (auto* node = _triangles.GetHead(); node != nullptr; node = node->next)
-        node->element.SetMarkByte(static_cast<unsigned char>(node->element.GetMarkByte() & ~bit));
+        node->element.Unmark();
     _mesh->InvalidateField(MStlValidity::Visibility);
 }
 

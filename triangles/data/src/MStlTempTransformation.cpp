@@ -6,6 +6,7 @@
 #include "math/mathcore/MMTransform.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlCompactHybrid.h"
 #include "triangles/data/MStlTopologyIterators.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ void MStlTempTransformation::_OnStlBaseEvent(MStlCallBackEventID id,
     else if (id == STL_EVENT_DESTROYED && m_active)
     {
         m_saved.reset();
+        m_savedCompact.reset();
         m_active = false;
     }
 }
@@ -139,6 +141,33 @@ void MStlTempTransformation::_SaveCoordinatesToMask()
         m_saved->SetInfo(
             node->element,
             MMPoint3dIntegerTypes<long>{node->element.GetX(), node->element.GetY(), node->element.GetZ()});
+    if (MStlCompact const* compact = _Compact())
+    {
+        m_savedCompact = std::make_unique<MBlockArray<MMPoint3dIntegerTypes<long>, 1024>>();
+        m_savedCompact->resize(compact->GetNumVertices());
+        for (unsigned long i = 0; i < compact->GetNumVertices(); ++i)
+        {
+            MStlCompact::MVertex const& v = compact->GetVertex(i);
+            (*m_savedCompact)[i] = MMPoint3dIntegerTypes<long>{v.x, v.y, v.z};
+        }
+    }
+}
+
+MStlCompact* MStlTempTransformation::_Compact() const
+{
+    MStlHybrid& hybrid = m_mesh->GetHybrid();
+    return hybrid.GetState() == MStlHybrid::Compact ? &hybrid.GetCompact() : nullptr;
+}
+
+MMPoint3dIntegerTypes<long> MStlTempTransformation::_Forward(double x, double y, double z) const
+{
+    if (m_usesTransform)
+    {
+        MMPoint3d<double> out;
+        m_transform->Transform(out, MMPoint3d<double>(x, y, z), false);
+        return {Truncate(out.x), Truncate(out.y), Truncate(out.z)};
+    }
+    return ApplyMatrix(m_matrix, x, y, z);
 }
 
 void MStlTempTransformation::_Apply()
@@ -160,19 +189,36 @@ void MStlTempTransformation::_Apply()
                             static_cast<double>(p.GetZ()));
         list.ChangePointCoordinates(&p, q.x, q.y, q.z, false);
     }
+    if (MStlCompact* compact = _Compact(); compact != nullptr && m_savedCompact)
+    {
+        for (unsigned long i = 0; i < m_savedCompact->size() && i < compact->GetNumVertices(); ++i)
+        {
+            MMPoint3dIntegerTypes<long> const& v = (*m_savedCompact)[i];
+            MMPoint3dIntegerTypes<long> const q =
+                _Forward(static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+            compact->_SetVertex(i, q.x, q.y, q.z);
+        }
+        compact->_OnVerticesMoved();
+    }
     scope.Close();
 }
 
 MMPoint3dIntegerTypes<long> MStlTempTransformation::_Inverse(MStlPoint const& p, double const* inverse) const
 {
+    return _Inverse(static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
+                    static_cast<double>(p.GetZ()), inverse);
+}
+
+MMPoint3dIntegerTypes<long> MStlTempTransformation::_Inverse(double x, double y, double z,
+                                                             double const* inverse) const
+{
     if (m_usesTransform)
     {
         MMPoint3d<double> out;
-        m_transform->InverseTransform(out, AsDouble(p), false);
+        m_transform->InverseTransform(out, MMPoint3d<double>(x, y, z), false);
         return {Truncate(out.x), Truncate(out.y), Truncate(out.z)};
     }
-    return ApplyMatrix(inverse, static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
-                       static_cast<double>(p.GetZ()));
+    return ApplyMatrix(inverse, x, y, z);
 }
 
 void MStlTempTransformation::_UndoTransformation()
@@ -193,9 +239,32 @@ void MStlTempTransformation::_UndoTransformation()
             MMPoint3dIntegerTypes<long> const q = m_saved ? m_saved->GetInfo(p) : _Inverse(p, inverse);
             list.ChangePointCoordinates(&p, q.x, q.y, q.z, false);
         }
+        if (MStlCompact* compact = _Compact())
+        {
+            // A vertex still where the transformation put it goes back to its saved place exactly; new
+            // vertices and those moved meanwhile are mapped back by the inverse.
+            unsigned long const saved = m_savedCompact ? m_savedCompact->size() : 0;
+            for (unsigned long i = 0; i < compact->GetNumVertices(); ++i)
+            {
+                MStlCompact::MVertex const v = compact->GetVertex(i);
+                MMPoint3dIntegerTypes<long> q = _Inverse(static_cast<double>(v.x), static_cast<double>(v.y),
+                                                         static_cast<double>(v.z), inverse);
+                if (i < saved)
+                {
+                    MMPoint3dIntegerTypes<long> const& old = (*m_savedCompact)[i];
+                    MMPoint3dIntegerTypes<long> const there = _Forward(
+                        static_cast<double>(old.x), static_cast<double>(old.y), static_cast<double>(old.z));
+                    if (there.x == v.x && there.y == v.y && there.z == v.z)
+                        q = old;
+                }
+                compact->_SetVertex(i, q.x, q.y, q.z);
+            }
+            compact->_OnVerticesMoved();
+        }
         scope.Close();
     }
     m_saved.reset();
+    m_savedCompact.reset();
     m_active = false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "BlockQueue.h"
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlMarkTriangles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,13 +48,6 @@ MStlSurface* MStlTriangle::GetSurface() const
 {
     MStlTriangleList* list = GetOwnerList();
     return list != nullptr ? list->GetSurface() : nullptr;
-}
-
-bool MStlTriangle::IsMarked() const
-{
-    MStlBase* mesh = GetStl();
-    unsigned char const mode = mesh != nullptr ? mesh->GetMarkMode() : 0;
-    return (m_marks & triangle_base_marks[mode]) != 0;
 }
 
 MStlPoint* MStlTriangle::OTHER_POINT(MStlPoint const* a, MStlPoint const* b) const
@@ -326,8 +320,12 @@ void MStlTriangle::CopyStateFrom(MStlTriangle const& source, bool colour, bool m
 {
     if (colour)
         CopyColorFrom(source);
-    if (mark)
+    if (mark && m_marks != source.m_marks)
+    {
         m_marks = source.m_marks;
+        if (MStlBase* mesh = GetStl())
+            mesh->GetMarkTriangles().InvalidateMarks();
+    }
     if (state)
     {
         auto& src = const_cast<MStlTriangle&>(source);

@@ -3,6 +3,7 @@
 #include "TriangleMarks.h"
 
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlBaseCopyTriangleAttributes.h"
 
 #include <deque>
 
@@ -273,18 +274,15 @@ void MStlTriangleCollectionManagerBase::CopyTriangleCollection(std::uint64_t i, 
     if (i >= GetNumberTriangleCollections() || m_collections[i] == nullptr || target == nullptr)
         return;
     MMTriangleCollection* c = m_collections[i];
-    MStlPointList& points = target->GetPointList();
+    MStlBaseCopyTriangleAttributes attributes(m_mesh, target, true);
     m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
         if (_GetCollectionFromMask(node->element) != c)
             return;
         MStlPoint* p[3];
         for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint const* q = node->element.GetPoint(k);
-            p[k] = points.AddPoint(q->GetX(), q->GetY(), q->GetZ(), false);
-        }
-        if (MStlTriangle* added = target->AddTriangle(p[0], p[1], p[2]))
-            added->CopyStateFrom(node->element, true, true, true, false);
+            p[k] = target->AddPoint(node->element.GetPoint(k), false);
+        if (DLIST_ELEMENT<MStlTriangle>* added = target->AddTriangle(p, nullptr))
+            added->element.CopyStateFrom(node->element, true, true, true, false);
     });
 }
 

@@ -251,6 +251,7 @@ TEST(MeshCleanup, RecalculateNormals)
     t._SetNormal(1, 0, 0);
     EXPECT_TRUE(mesh.RecalculateNormals(false));
     EXPECT_EQ(t.GetNormal()[2], nz);
-    EXPECT_FALSE(mesh.RecalculateNormals(true)); // zero-area removal is not available here
+    EXPECT_TRUE(mesh.RecalculateNormals(true));
+    EXPECT_EQ(12u, mesh.GetNumTriangles()) << "a box has no collapsed triangle";
 }
 } // namespace

@@ -78,9 +78,9 @@ TEST(StorageSwitch, OtherStatesDoNothing)
 {
     MStlBase mesh;
     MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
-    for (std::uint32_t s : {2u, 3u, 0xFFFFFFFFu})
+    for (std::uint32_t s : {3u, 0xFFFFFFFFu})
     {
-        mesh.GetHybrid().SwitchTo(s);
+        EXPECT_FALSE(mesh.GetHybrid().SwitchTo(s));
         EXPECT_EQ(mesh.GetHybrid().GetState(), MStlHybrid::Standard);
     }
     EXPECT_EQ(mesh.GetNumTriangles(), 12u);

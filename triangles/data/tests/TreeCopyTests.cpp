@@ -2,6 +2,7 @@
 #include "triangles/data/MStlBaseTreeCopy.h"
 #include "triangles/data/MStlFeature.h"
 #include "triangles/data/MStlFeatureItemCurve.h"
+#include "triangles/data/MStlGraph.h"
 #include "triangles/data/MStlSurface.h"
 #include "triangles/data/MStlSurfaceList.h"
 
@@ -117,6 +118,28 @@ TEST_F(TreeCopyFixture, SurfaceIndex)
     EXPECT_EQ(GetSurfaceIndex(surfaces[0]), 0u);
     EXPECT_EQ(GetSurfaceIndex(surfaces[2]), 2u);
     EXPECT_EQ(GetSurfaceIndex(nullptr), 0u);
+}
+
+// A graph in a sub-feature of the graphs feature gets its owner made first; graph records survive a reset.
+TEST_F(TreeCopyFixture, GraphDestinationsOutliveAReset)
+{
+    MStlFeature* group = source.GetGraphsFeature()->AddNewFeature();
+    group->SetName("lattice");
+    MStlGraph* graph = group->AddNewGraph();
+    graph->SetName("struts");
+    MStlBaseTreeCopy copy(source, target);
+    EXPECT_EQ(copy.GetDestination(graph, false), nullptr);
+    MStlGraph* made = copy.GetDestination(graph, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetName(), "struts");
+    ASSERT_NE(made->GetParentFeature(), nullptr);
+    EXPECT_STREQ(made->GetParentFeature()->GetName(), "lattice");
+    EXPECT_EQ(made->GetParentFeature()->GetParentFeature(), target.GetGraphsFeature());
+    copy.ResetDestinations();
+    EXPECT_EQ(copy.GetDestination(graph, false), made);
+    MStlGraph* other = target.GetGraphsFeature()->AddNewGraph();
+    EXPECT_EQ(copy.SetDestination(graph, other), other);
+    EXPECT_EQ(copy.GetDestination(graph, true), other);
 }
 
 } // namespace

@@ -152,6 +152,12 @@ bool MStlFileReader::Read(std::shared_ptr<TrevSDK::Common::IProgressDelegate> pr
     _results.numberOfTriangles = added;
     if (_results.overflow)
         _results.SetError("the coordinates do not fit the internal coordinate range");
+    if (auto const* meshTarget = dynamic_cast<MStlRawTriangleTargetStlBase const*>(_target.get()))
+    {
+        std::string const storage = meshTarget->GetStorageError();
+        if (_results.error.empty() && !storage.empty())
+            _results.SetError("the mesh storage cannot take the triangles: " + storage);
+    }
     if (!_results.error.empty())
         return false;
     if (!ascii)

@@ -6,6 +6,7 @@
 #include "math/mathcore/MMScaledLength.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/MStlColor.h"
+#include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <cstring>
 #include <limits>
@@ -185,6 +186,9 @@ bool MStlFileWriter::Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> p
             break;
     }
     _source->StopGeneratingTriangles();
+    // A mesh source ends early, as if its triangles were all given, when its storage cannot be read.
+    if (auto const* meshSource = dynamic_cast<MStlRawTriangleSourceStlBase const*>(_source.get()))
+        ok = ok && meshSource->GetStorageError().empty();
     if (ok && ascii && !perSurface)
         ok = _WriteSolidLine("endsolid", _solid.name);
     ok = ok && _FlushAndCheckResult();
@@ -193,12 +197,8 @@ bool MStlFileWriter::Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> p
     return ok;
 }
 
-bool MStlFileWriter::_Write(MStlRawTriangle const& raw)
+MStlFileTriangle MStlFileWriter::_FacetOf(MStlRawTriangle const& raw)
 {
-    if (raw.IsCollapsed())
-        return _CheckResult();
-    if (_options.binary && _numTriangles == std::numeric_limits<unsigned int>::max())
-        return false; // the binary count cannot hold more
     MStlFileTriangle triangle;
     for (int i = 0; i < 3; ++i)
         triangle.corners[i].Set(static_cast<double>(raw.corners[i].x), static_cast<double>(raw.corners[i].y),
@@ -207,6 +207,16 @@ bool MStlFileWriter::_Write(MStlRawTriangle const& raw)
     MMPoint3d<double> const b = triangle.corners[2] - triangle.corners[0];
     triangle.normal.Set(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
     _Normalize(triangle.normal);
+    return triangle;
+}
+
+bool MStlFileWriter::_Write(MStlRawTriangle const& raw)
+{
+    if (raw.IsCollapsed())
+        return _CheckResult();
+    if (_options.binary && _numTriangles == std::numeric_limits<unsigned int>::max())
+        return false; // the binary count cannot hold more
+    MStlFileTriangle triangle = _FacetOf(raw);
     triangle.attribute = _options.color ? ConvertTo16BitValue(raw.color) : 0;
     if (!_Write(triangle))
         return false;

@@ -86,12 +86,6 @@ bool MStlFileWriter::_Write(MStlTriangle const& t)
     return _CheckResult();
 }
 
-bool MStlFileWriter::_WriteNonStandard()
-{
-    // Compact and on-disk storage keep no readable triangles in this build of the mesh.
-    return false;
-}
-
 bool MStlFileWriter::_WriteSurfaceTriangles(MStlSurface const& surface,
                                             TrevSDK::Common::IncrementalProgressReporter& reporter)
 {

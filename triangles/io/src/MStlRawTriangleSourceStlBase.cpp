@@ -1,13 +1,11 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
+#include "MStlRawTriangleStorages.h"
 #include "triangles/data/MStlBase.h"
 
-MStlRawTriangleSourceStlBase::MStlRawTriangleSourceStlBase(MStlBase const* mesh) : _mesh(mesh)
+MStlRawTriangleSourceStlBase::MStlRawTriangleSourceStlBase(MStlBase const* mesh)
+    : _mesh(mesh), _source(_CreateStorageSource(mesh))
 {
-    // Only the standard storage holds triangles in this build of the mesh; the compact and on-disk
-    // states have no readable storage, so they get no concrete source.
-    if (_mesh != nullptr && _mesh->GetHybrid().GetState() == MStlHybrid::Standard)
-        _source = std::make_shared<MStlRawTriangleSourceStandard>(_mesh);
 }
 
 bool MStlRawTriangleSourceStlBase::StartGeneratingTriangles(MStlRawTrianglesContext& context)
@@ -24,6 +22,12 @@ void MStlRawTriangleSourceStlBase::StopGeneratingTriangles()
 {
     if (_source)
         _source->StopGeneratingTriangles();
+}
+
+std::string MStlRawTriangleSourceStlBase::GetStorageError() const
+{
+    auto const* run = dynamic_cast<IStlStorageRunErrors const*>(_source.get());
+    return run != nullptr ? run->GetStorageError() : std::string();
 }
 
 MStlRawTriangleSourceStandard::MStlRawTriangleSourceStandard(MStlBase const* mesh) : _mesh(mesh) {}

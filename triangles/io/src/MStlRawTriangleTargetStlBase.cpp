@@ -1,5 +1,6 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
+#include "MStlRawTriangleStorages.h"
 #include "triangles/data/MStlBase.h"
 
 #include <algorithm>
@@ -14,10 +15,9 @@ MStlRawTriangleTargetStlBase::MStlRawTriangleTargetStlBase(MStlBase* mesh) : _me
 
 void MStlRawTriangleTargetStlBase::StartAddingTriangles(MStlRawTrianglesContext const& context)
 {
-    // The compact and on-disk states have no writable storage in this build of the mesh; the target
-    // made before (if any) is kept for them.
-    if (_mesh != nullptr && _mesh->GetHybrid().GetState() == MStlHybrid::Standard)
-        _target = std::make_shared<MStlRawTriangleTargetStandard>(_mesh);
+    // A storage that cannot be written keeps the target made before (if any).
+    if (std::shared_ptr<IStlRawTriangleTarget> target = _CreateStorageTarget(_mesh))
+        _target = std::move(target);
     if (_target)
         _target->StartAddingTriangles(context);
 }
@@ -36,6 +36,12 @@ void MStlRawTriangleTargetStlBase::StopAddingTriangles()
 {
     if (_target)
         _target->StopAddingTriangles();
+}
+
+std::string MStlRawTriangleTargetStlBase::GetStorageError() const
+{
+    auto const* run = dynamic_cast<IStlStorageRunErrors const*>(_target.get());
+    return run != nullptr ? run->GetStorageError() : std::string();
 }
 
 MStlRawTriangleTargetStandard::MStlRawTriangleTargetStandard(MStlBase* mesh) : _mesh(mesh) {}

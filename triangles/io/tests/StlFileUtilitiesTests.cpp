@@ -181,34 +181,11 @@ inline void PrintTo(AgreementCase const& c, std::ostream* os)
     StlTest::PrintCaseName(os, c.file);
 }
 
-namespace
-{
-// The number of triangles with an edge that no other triangle shares (admesh's disconnected facets).
-long DisconnectedFacets(std::vector<MStlRawTriangle> const& triangles)
-{
-    using Point = MMPoint3dIntegerTypes<long>;
-    auto key = [](Point a, Point b) { return b < a ? std::make_pair(b, a) : std::make_pair(a, b); };
-    std::map<std::pair<Point, Point>, int> uses;
-    for (auto const& t : triangles)
-        for (int i = 0; i < 3; ++i)
-            ++uses[key(t.corners[i], t.corners[(i + 1) % 3])];
-    long open = 0;
-    for (auto const& t : triangles)
-    {
-        bool any = false;
-        for (int i = 0; i < 3; ++i)
-            any = any || uses[key(t.corners[i], t.corners[(i + 1) % 3])] == 1;
-        open += any ? 1 : 0;
-    }
-    return open;
-}
-} // namespace
-
 class StlImportAgreesWithAdmesh : public ::testing::TestWithParam<AgreementCase>
 {
 };
 
-TEST_P(StlImportAgreesWithAdmesh, SameFacetsExtentsAndVolume)
+TEST_P(StlImportAgreesWithAdmesh, SameFacetsExtentsVolumeAndOpenEdges)
 {
     if (std::system("command -v admesh > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "admesh is not installed";
@@ -218,35 +195,8 @@ TEST_P(StlImportAgreesWithAdmesh, SameFacetsExtentsAndVolume)
     auto target = std::make_shared<RecordingTarget>();
     MStlReadResults results;
     ASSERT_TRUE(MStlBaseFileUtilities::ReadStlMM(target, path, &results)) << results.error;
-    EXPECT_EQ(figures.facets, static_cast<long>(target->raw.size()));
     EXPECT_EQ(GetParam().parts, figures.parts);
-    double volume = 0;
-    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    for (auto const& t : target->raw)
-    {
-        auto const& a = t.corners[0];
-        auto const& b = t.corners[1];
-        auto const& c = t.corners[2];
-        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
-                   double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
-                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
-                  6.0;
-        for (auto const& p : t.corners)
-            for (int i = 0; i < 3; ++i)
-            {
-                lo[i] = std::min(lo[i], double(p[i]) / 10000.0);
-                hi[i] = std::max(hi[i], double(p[i]) / 10000.0);
-            }
-    }
-    EXPECT_NEAR(figures.volume, volume / 1e12, 1e-3 * std::max(1.0, figures.volume));
-    EXPECT_EQ(figures.disconnectedFacets, DisconnectedFacets(target->raw));
-    // Corners are rounded to the internal grid of 0.1 um: at most half a step off admesh's floats.
-    double const halfStep = 0.5e-4 + 1e-6;
-    for (int i = 0; i < 3; ++i)
-    {
-        EXPECT_NEAR(figures.min[i], lo[i], halfStep);
-        EXPECT_NEAR(figures.max[i], hi[i], halfStep);
-    }
+    ExpectAdmeshFigures(target->raw, figures);
 
     // Our own exports of what we read give admesh the same figures.
     for (bool binary : {true, false})

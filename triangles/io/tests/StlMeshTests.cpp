@@ -1,4 +1,5 @@
 // Reading STL files into meshes and writing meshes as STL files.
+#include "StlMeshSupport.h"
 #include "StlTestSupport.h"
 
 #include "triangles/data/MStlBase.h"
@@ -13,89 +14,6 @@
 using namespace StlTest;
 using TrevSDK::Triangles::IO::MStlBaseFileUtilities;
 
-namespace
-{
-
-// One mesh triangle as plain values: corners in internal units and the colour value.
-struct Facet
-{
-    std::array<long, 9> corners;
-    unsigned int color;
-    bool operator==(Facet const&) const = default;
-};
-
-[[maybe_unused]] void PrintTo(Facet const& f, std::ostream* os)
-{
-    *os << "(" << f.corners[0] << "," << f.corners[1] << "," << f.corners[2] << "... colour " << std::hex
-        << f.color << std::dec << ")";
-}
-
-std::vector<Facet> Facets(MStlBase const& mesh)
-{
-    std::vector<Facet> out;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        Facet f{};
-        for (int i = 0; i < 3; ++i)
-            for (int a = 0; a < 3; ++a)
-                f.corners[3 * i + a] = node->element.GetPoint(i)->Get(a);
-        MStlColor const c = node->element.GetColor();
-        f.color = c.IsDefined() ? c.GetValue() : 0x80000000u;
-        out.push_back(f);
-    });
-    return out;
-}
-
-// Volume in cubic millimetres of a mesh in internal units of 1/10000 mm.
-double VolumeMm3(MStlBase const& mesh)
-{
-    double volume = 0;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        MMPoint3d<double> p[3];
-        for (int i = 0; i < 3; ++i)
-            node->element.GetPoint(i)->Get(p[i]);
-        volume +=
-            (p[0].x * (p[1].y * p[2].z - p[1].z * p[2].y) - p[0].y * (p[1].x * p[2].z - p[1].z * p[2].x) +
-             p[0].z * (p[1].x * p[2].y - p[1].y * p[2].x)) /
-            6.0;
-    });
-    return volume / 1e12;
-}
-
-void AddCube(MStlBase& mesh, MStlSurface* surface, long x, long size)
-{
-    for (auto const& t : Cube(x, 0, 0, size))
-    {
-        MStlPoint* p[3];
-        for (int i = 0; i < 3; ++i)
-            p[i] = mesh.AddPoint(t.corners[i].x, t.corners[i].y, t.corners[i].z, false);
-        mesh.AddTriangle(p[0], p[1], p[2], surface);
-    }
-}
-
-// Runs a whole target run of the given triangles with optional surface names.
-void Feed(IStlRawTriangleTarget& target, std::vector<MStlRawTriangle> const& triangles, bool withColors,
-          std::vector<std::string> const& names = {})
-{
-    MStlRawTrianglesContext context;
-    context.withColors = withColors;
-    context.countKnown = true;
-    context.numberOfTriangles = triangles.size();
-    target.StartAddingTriangles(context);
-    std::size_t const groups = std::max<std::size_t>(1, names.size());
-    for (std::size_t g = 0; g < groups; ++g)
-    {
-        if (!names.empty())
-        {
-            EXPECT_TRUE(target.AddSurface(names[g]));
-        }
-        for (std::size_t i = g; i < triangles.size(); i += groups)
-            target.AddTriangle(triangles[i], MStlFileTriangle());
-    }
-    target.StopAddingTriangles();
-}
-
-} // namespace
-
 struct MeshAgreementCase
 {
     char const* file;
@@ -106,7 +24,8 @@ inline void PrintTo(MeshAgreementCase const& c, std::ostream* os)
     PrintCaseName(os, c.file);
 }
 
-class StlMeshAgreesWithAdmesh : public ::testing::TestWithParam<MeshAgreementCase>
+class StlMeshAgreesWithAdmesh
+    : public ::testing::TestWithParam<std::tuple<MeshAgreementCase, MStlHybrid::MState>>
 {
 };
 
@@ -114,15 +33,18 @@ TEST_P(StlMeshAgreesWithAdmesh, ImportAndBothExports)
 {
     if (std::system("command -v admesh > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "admesh is not installed";
-    std::string const path = Fixture(GetParam().file);
+    auto const& [fixture, storage] = GetParam();
+    std::string const path = Fixture(fixture.file);
     AdmeshFigures const figures = RunAdmesh(path);
     ASSERT_TRUE(figures.ran);
     MStlBase mesh;
+    PutInStorage(mesh, storage);
     MStlReadResults results;
     ASSERT_TRUE(MStlBaseFileUtilities::ReadStlMM(&mesh, path, &results)) << results.error;
-    EXPECT_EQ(figures.facets, static_cast<long>(mesh.GetNumTriangles()));
-    EXPECT_NEAR(figures.volume, VolumeMm3(mesh), 1e-3 * std::max(1.0, figures.volume));
-    mesh.UpdateExtremes(true);
+    ASSERT_EQ(storage, mesh.GetHybrid().GetState());
+    EXPECT_EQ(figures.facets, static_cast<long>(mesh.GetHybrid().GetNumTriangles()));
+    ExpectAdmeshFigures(StorageTriangles(mesh), figures);
+    // The mesh's cached extremes, as placement reads them.
     long const lo[3] = {mesh.GetXMin(), mesh.GetYMin(), mesh.GetZMin()};
     long const hi[3] = {mesh.GetXMax(), mesh.GetYMax(), mesh.GetZMax()};
     for (int i = 0; i < 3; ++i)
@@ -130,37 +52,44 @@ TEST_P(StlMeshAgreesWithAdmesh, ImportAndBothExports)
         EXPECT_NEAR(figures.min[i], lo[i] / 10000.0, 1e-4);
         EXPECT_NEAR(figures.max[i], hi[i] / 10000.0, 1e-4);
     }
-    EXPECT_TRUE(mesh.TestConsistency());
+    if (storage == MStlHybrid::Standard)
+    {
+        EXPECT_TRUE(mesh.TestConsistency());
+    }
 
     for (bool binary : {true, false})
     {
+        SCOPED_TRACE(binary ? "binary export" : "ASCII export");
         TempFolder folder;
         std::string const out = folder.File("export.stl");
         ASSERT_TRUE(MStlBaseFileUtilities::WriteStl(&mesh, out, MStlWriteOptions(1e-4, binary, true, false),
                                                     nullptr));
         AdmeshFigures const again = RunAdmesh(out);
         ASSERT_TRUE(again.ran);
-        EXPECT_EQ(figures.facets, again.facets) << binary;
-        EXPECT_EQ(figures.parts, again.parts) << binary;
-        EXPECT_EQ(figures.disconnectedFacets, again.disconnectedFacets) << binary;
-        EXPECT_NEAR(figures.volume, again.volume, 1e-3 * std::max(1.0, figures.volume)) << binary;
+        EXPECT_EQ(figures.facets, again.facets);
+        EXPECT_EQ(figures.parts, again.parts);
+        EXPECT_EQ(figures.disconnectedFacets, again.disconnectedFacets);
+        EXPECT_EQ(figures.openEdges, again.openEdges);
+        EXPECT_NEAR(figures.volume, again.volume, 1e-3 * std::max(1.0, figures.volume));
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_NEAR(figures.min[i], again.min[i], 1e-4) << binary;
-            EXPECT_NEAR(figures.max[i], again.max[i], 1e-4) << binary;
+            EXPECT_NEAR(figures.min[i], again.min[i], 1e-4);
+            EXPECT_NEAR(figures.max[i], again.max[i], 1e-4);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, StlMeshAgreesWithAdmesh,
-    ::testing::Values(MeshAgreementCase{"cube_ascii.stl"}, MeshAgreementCase{"two_shells.stl"},
-                      MeshAgreementCase{"open_box.stl"}, MeshAgreementCase{"colored_binary.stl"},
-                      MeshAgreementCase{"cube_admesh_binary.stl"}, MeshAgreementCase{"sphere_binary.stl"},
-                      MeshAgreementCase{"openscad_csg_ascii.stl"},
-                      MeshAgreementCase{"openscad_example002_ascii.stl"},
-                      MeshAgreementCase{"openscad_example004_ascii.stl"},
-                      MeshAgreementCase{"openscad_example004_binary.stl"}));
+    ::testing::Combine(
+        ::testing::Values(MeshAgreementCase{"cube_ascii.stl"}, MeshAgreementCase{"two_shells.stl"},
+                          MeshAgreementCase{"open_box.stl"}, MeshAgreementCase{"colored_binary.stl"},
+                          MeshAgreementCase{"cube_admesh_binary.stl"}, MeshAgreementCase{"sphere_binary.stl"},
+                          MeshAgreementCase{"openscad_csg_ascii.stl"},
+                          MeshAgreementCase{"openscad_example002_ascii.stl"},
+                          MeshAgreementCase{"openscad_example004_ascii.stl"},
+                          MeshAgreementCase{"openscad_example004_binary.stl"}),
+        ::testing::ValuesIn(ReadableStorages())));
 
 // What a round trip through a file must keep.
 struct RoundTripCase
@@ -490,23 +419,4 @@ TEST(StlMeshWriter, UnwritablePathFails)
     MStlBase mesh;
     AddCube(mesh, nullptr, 0, 10000);
     EXPECT_FALSE(MStlBaseFileUtilities::WriteStlMM(&mesh, "/nonexistent-folder/x/out.stl"));
-}
-
-TEST(StlMeshStorage, UnreadableStorageStatesFailInsteadOfWritingNothing)
-{
-    MStlBase mesh;
-    AddCube(mesh, nullptr, 0, 10000);
-    mesh.GetHybrid()._SetState(MStlHybrid::Compact);
-    MStlRawTriangleSourceStlBase source(&mesh);
-    MStlRawTrianglesContext context;
-    EXPECT_FALSE(source.StartGeneratingTriangles(context));
-    TempFolder folder;
-    std::string const file = folder.File("compact.stl");
-    EXPECT_FALSE(MStlBaseFileUtilities::WriteStlMM(&mesh, file));
-    EXPECT_FALSE(std::filesystem::exists(file));
-    MStlRawTriangleTargetStlBase target(&mesh);
-    target.StartAddingTriangles(context);
-    EXPECT_FALSE(target.AddTriangle(Triangle({0, 0, 0, 9, 0, 0, 0, 9, 0}), MStlFileTriangle()));
-    target.StopAddingTriangles();
-    mesh.GetHybrid()._SetState(MStlHybrid::Standard);
 }

@@ -199,12 +199,19 @@ struct AdmeshFigures
     long facets = -1;
     long disconnectedFacets = -1;
     long parts = -1;
+    long openEdges = -1; // facet edges without a partner (the disconnected-edge rows, weighted)
     double volume = 0;
     double min[3] = {0, 0, 0};
     double max[3] = {0, 0, 0};
 };
 
 AdmeshFigures RunAdmesh(std::string const& path);
+
+// Checks what admesh found in a file against the triangles read from it (internal units of 1/10000 mm):
+// facet count, signed volume, disconnected facets, edges without a partner (undirected corner pairs
+// used by one triangle only) and extents (corners are rounded to the internal grid, so at most half a
+// step off admesh's floats).
+void ExpectAdmeshFigures(std::vector<MStlRawTriangle> const& triangles, AdmeshFigures const& figures);
 
 // Prints a case as a short name (letters, digits and underscores) so that test names stay stable.
 inline void PrintCaseName(std::ostream* os, std::string const& text)

@@ -34,5 +34,5 @@ private:
     void _AddBorderContourIndexed();
     void _DetermineOrientations();
     std::unique_ptr<M2dBoolean> _boolean;
-    std::unique_ptr<MDataMask<M2dGraphLine, unsigned long>> _lineContour;
+    std::unique_ptr<Bool2d::MDataMask<M2dGraphLine, unsigned long>> _lineContour;
 };

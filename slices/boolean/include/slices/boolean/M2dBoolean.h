@@ -85,12 +85,17 @@ public:
 
 protected:
     virtual M2dGraphPoint* _CreateIntersectionPoint(M2dGraphIntersection& record);
+    bool _HasOtherLinkedLists() const override { return _parentLines.IsLinkedToPoints(); }
     virtual void _UpdateSegmentInfo(M2dGraphLine&, M2dGraphIntersection*, M2dGraphIntersection*) {}
 
     void _MoveToParentLines(M2dGraphLineElement* line);
     M2dGraphLineElement* _AddParentLine(M2dGraphPoint* from, M2dGraphPoint* to);
     void _AddShellConnectingLines();
     void _RemoveShellConnectingLines();
+    /// ClassifyLines, removing the comb lines at its end only when asked.
+    void _ClassifyLines(bool removeShellConnecting);
+    /// FilterLines; with `shellConnecting` comb lines go as well, whatever their class.
+    void _FilterLines(short normalClass, short mirrorClass, bool shellConnecting);
     void _OrderLinesAroundPoints();
     bool _EliminateLineIntersections();
     bool _SplitSegmentsAtIntersections();

@@ -63,7 +63,7 @@ protected:
     M2dGraphPoint* _CreateIntersectionPoint(M2dGraphIntersection& record) override;
 
 private:
-    std::unique_ptr<MDataMask<M2dGraphPoint, MZInfo>> _heightMask;
+    std::unique_ptr<Bool2d::MDataMask<M2dGraphPoint, MZInfo>> _heightMask;
 };
 
 /// Extraction source over the boolean with heights.

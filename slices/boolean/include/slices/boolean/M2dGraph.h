@@ -5,21 +5,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
 #include "slices/boolean/M3dBorder.h"
 #include "slices/boolean/MDataMask.h"
 
+namespace Bool2d
+{
+/// An element of a doubly linked list: the payload followed by the links.
+/// (The mesh core's list element has this name too, hence the namespace.)
 template <typename T> struct DLIST_ELEMENT : public T
 {
     DLIST_ELEMENT* next = nullptr; ///< next element of the list
     DLIST_ELEMENT* prev = nullptr; ///< previous element of the list
 };
+} // namespace Bool2d
 
 struct M2dGraphLine;
 struct M2dGraphIntersection;
-using M2dGraphLineElement = DLIST_ELEMENT<M2dGraphLine>;
+using M2dGraphLineElement = Bool2d::DLIST_ELEMENT<M2dGraphLine>;
 
 /// Fixed-block element store with a free list; element addresses stay valid
 /// until the element is given back.
@@ -32,7 +38,7 @@ public:
     ~MElementPool()
     {
         for (Slot* b : _blocks)
-            ::operator delete(b);
+            ::operator delete(b, std::align_val_t(alignof(Slot)));
     }
     /// A default-constructed element.
     T* Allocate()
@@ -44,7 +50,8 @@ public:
         {
             if (_used == BlockSize || _blocks.empty())
             {
-                _blocks.push_back(static_cast<Slot*>(::operator new(sizeof(Slot) * BlockSize)));
+                _blocks.push_back(static_cast<Slot*>(
+                    ::operator new(sizeof(Slot) * BlockSize, std::align_val_t(alignof(Slot)))));
                 _used = 0;
             }
             s = _blocks.back() + _used++;
@@ -81,7 +88,7 @@ private:
     size_t _live = 0;
 };
 
-/// The lines of one point: a short array kept inline, on the heap when longer.
+/// The lines of one point: up to four kept inline, on the heap when longer.
 class MLineArray
 {
 public:
@@ -100,28 +107,29 @@ public:
     }
     ~MLineArray()
     {
-        if (_data != _inline)
-            delete[] _data;
+        if (_capacity > kInline)
+            delete[] _heap;
     }
     size_t size() const { return _size; }
     bool empty() const { return _size == 0; }
-    value_type* begin() { return _data; }
-    value_type* end() { return _data + _size; }
-    const value_type* begin() const { return _data; }
-    const value_type* end() const { return _data + _size; }
-    value_type& operator[](size_t i) { return _data[i]; }
-    const value_type& operator[](size_t i) const { return _data[i]; }
-    value_type& front() { return _data[0]; }
+    value_type* begin() { return _Data(); }
+    value_type* end() { return _Data() + _size; }
+    const value_type* begin() const { return _Data(); }
+    const value_type* end() const { return _Data() + _size; }
+    value_type& operator[](size_t i) { return _Data()[i]; }
+    const value_type& operator[](size_t i) const { return _Data()[i]; }
+    value_type& front() { return _Data()[0]; }
     void push_back(value_type v)
     {
         if (_size == _capacity)
             _Grow();
-        _data[_size++] = v;
+        _Data()[_size++] = v;
     }
     /// Removes one entry, keeping the order of the others.
     value_type* erase(value_type* it)
     {
-        for (value_type* q = it; q + 1 < end(); ++q)
+        value_type* last = end();
+        for (value_type* q = it; q + 1 < last; ++q)
             *q = *(q + 1);
         --_size;
         return it;
@@ -129,37 +137,46 @@ public:
     void clear() { _size = 0; }
 
 private:
+    static constexpr uint32_t kInline = 4;
+    value_type* _Data() { return _capacity > kInline ? _heap : _inline; }
+    const value_type* _Data() const { return _capacity > kInline ? _heap : _inline; }
     void _Grow()
     {
-        value_type* n = new value_type[_capacity * 2];
+        value_type* n = new value_type[size_t(_capacity) * 2];
+        const value_type* d = _Data();
         for (uint32_t i = 0; i < _size; ++i)
-            n[i] = _data[i];
-        if (_data != _inline)
-            delete[] _data;
-        _data = n;
+            n[i] = d[i];
+        if (_capacity > kInline)
+            delete[] _heap;
+        _heap = n;
         _capacity *= 2;
     }
-    value_type _inline[4] = {};
-    value_type* _data = _inline;
+    union {
+        value_type _inline[kInline] = {}; ///< the entries while there are at most four
+        value_type* _heap;                ///< the entries once there were more
+    };
     uint32_t _size = 0;
-    uint32_t _capacity = 4;
+    uint32_t _capacity = kInline;
 };
 
 /// A graph point. The exact position is (x + xNumerator / denominator,
 /// y + yNumerator / denominator), numerators below the denominator.
+///
+/// The fields that every walk reads (position, lines, list position, marks)
+/// lie together at the front; the rational part and the scratch links follow.
 struct M2dGraphPoint
 {
-    uint64_t maskIndex = 0;               ///< slot in the graph's per-point masks
     int64_t x = 0;                        ///< floor of the exact x
     int64_t y = 0;                        ///< floor of the exact y
+    MLineArray lines;                     ///< attached lines (angular order once sorted)
+    uint32_t listIndex = 0;               ///< position in the point list's ordered array
+    uint8_t visited = 0;                  ///< scratch mark of graph walks
+    uint8_t side = 0;                     ///< 1 when strictly on the far side of the current ray
+    uint64_t maskIndex = 0;               ///< slot in the graph's per-point masks
     uint64_t xNumerator = 0;              ///< fractional part of x over the denominator
     uint64_t yNumerator = 0;              ///< fractional part of y over the denominator
     uint64_t denominator = 1;             ///< >= 1; 1 for an integer point
-    uint8_t visited = 0;                  ///< scratch mark of graph walks
-    uint8_t side = 0;                     ///< 1 when strictly on the far side of the current ray
-    MLineArray lines;                     ///< attached lines (angular order once sorted)
     M2dGraphPoint* counterpart = nullptr; ///< scratch link used by AddGraph
-    uint64_t listIndex = 0;               ///< position in the point list's ordered array
 
     /// Number of attached lines.
     uint16_t GetLineCount() const { return static_cast<uint16_t>(lines.size()); }
@@ -200,12 +217,12 @@ struct M2dGraphLine
         FlagActive = 0x40
     };
 
-    uint64_t maskIndex = 0;                ///< slot in the graph's per-line masks
     M2dGraphPoint* start = nullptr;        ///< start point
     M2dGraphPoint* end = nullptr;          ///< end point
     M2dGraphLineElement* parent = nullptr; ///< uncut segment this line was cut from (itself when never cut)
     uint64_t id = 0;                       ///< running number; pieces keep the ID of their line
     int64_t info = 0;                      ///< caller's value, or owned pair when info kind is 1
+    uint32_t maskIndex = 0;                ///< slot in the graph's per-line masks
     int16_t classification = 0;            ///< coverage count on the left side
     uint8_t flagsA = 0; ///< bit 0 mirror, bit 1 connecting, bits 2-3 type, bits 4-5 info kind
     uint8_t flagsB = 0; ///< bits 0-2 extraction marks, 3 classified, 4/5 extremes, 6 active
@@ -230,7 +247,18 @@ struct M2dGraphLine
         flagsB |= FlagClassified;
     }
     /// Sets the extreme bits from the current end points.
-    void InitExtremes();
+    void InitExtremes()
+    {
+        flagsB &= uint8_t(~(FlagStartGreater | FlagStartYGreaterEq));
+        // The integer parts decide for all but points that share them.
+        const bool startGreater = start->x != end->x   ? start->x > end->x
+                                  : start->y != end->y ? start->y > end->y
+                                                       : MSORT_2D_BOOL_POINTS(start, end) > 0;
+        if (startGreater)
+            flagsB |= FlagStartGreater;
+        if (start->y >= end->y)
+            flagsB |= FlagStartYGreaterEq;
+    }
     /// Least and greatest integer y of the two end points.
     int64_t GetYMin() const { return (flagsB & FlagStartYGreaterEq) ? end->y : start->y; }
     int64_t GetYMax() const { return (flagsB & FlagStartYGreaterEq) ? start->y : end->y; }
@@ -285,7 +313,21 @@ public:
 
     private:
         friend class M2dGraph;
-        static size_t _Hash(const M2dGraphPoint& p);
+        /// The table hash of an exact position.
+        static size_t _HashOf(int64_t x, int64_t y, uint64_t xNumerator, uint64_t yNumerator,
+                              uint64_t denominator)
+        {
+            uint64_t h = uint64_t(x) * 0x9E3779B97F4A7C15ULL;
+            h = (h ^ (h >> 29)) + uint64_t(y) * 0xBF58476D1CE4E5B9ULL;
+            h = (h ^ (h >> 31)) + xNumerator * 0x94D049BB133111EBULL + yNumerator * 0x632BE59BD9B4E019ULL +
+                denominator;
+            h ^= h >> 32;
+            return size_t(h);
+        }
+        static size_t _Hash(const M2dGraphPoint& p)
+        {
+            return _HashOf(p.x, p.y, p.xNumerator, p.yNumerator, p.denominator);
+        }
         static bool _Same(const M2dGraphPoint& a, const M2dGraphPoint& b)
         {
             return a.x == b.x && a.y == b.y && a.xNumerator == b.xNumerator && a.yNumerator == b.yNumerator &&
@@ -294,8 +336,6 @@ public:
         void _Grow(size_t capacity);
         /// The first free slot of the probe chain of `hash` (the table is not empty).
         size_t _FreeSlot(size_t hash) const;
-        /// Asks the processor to fetch the table slot of an integer position.
-        void _PrefetchInteger(int64_t x, int64_t y) const;
         /// Makes room for `n` points in all without rehashing.
         void _Reserve(size_t n);
         M2dGraphPoint* _Find(const M2dGraphPoint& reducedKey) const;
@@ -307,7 +347,7 @@ public:
         void _Erase(M2dGraphPoint* p);
         void _Clear();
         void _Sort() const;
-        /// Sorts the points into MSORT_2D_BOOL_POINTS order.
+        /// Sorts the points into MSORT_2D_BOOL_POINTS order and sets their listIndex.
         static void _RadixSortByPosition(Vec& points);
         void _Swap(MPointList& o);
 
@@ -367,20 +407,29 @@ public:
     public:
         /// Registers a mask with the point or line container by its element
         /// type; false for a null mask. The name is not used.
-        bool RegisterMask(IDataMask* mask, const char* name = nullptr);
+        bool RegisterMask(Bool2d::IDataMask* mask, const char* name = nullptr);
         /// Removes a mask from whichever container holds it.
-        void UnregisterMask(const IDataMask* mask);
+        void UnregisterMask(const Bool2d::IDataMask* mask);
         /// Makes every line mask copy its value from one line to the other.
         void CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to);
 
         struct Container
         {
-            uint64_t Get();
+            /// A free index: a released one first, else the next new one
+            /// (growing every registered mask); registered masks get their
+            /// default value there.
+            uint64_t Get()
+            {
+                if (freeList.empty() && count < capacity && masks.empty())
+                    return count++;
+                return _Get();
+            }
+            uint64_t _Get();
             void Release(uint64_t i) { freeList.push_back(i); }
             uint64_t count = 0;
             uint64_t capacity = 0;
             std::vector<uint64_t> freeList;
-            std::vector<IDataMask*> masks;
+            std::vector<Bool2d::IDataMask*> masks;
         };
         Container points;
         Container lines;
@@ -455,6 +504,10 @@ protected:
     virtual void _InsertPointOnSegment(M2dGraphPoint* point, M2dGraphLineElement* line);
     virtual void _OnInsertedPointBetween(M2dGraphPoint*, M2dGraphPoint*, M2dGraphPoint*) {}
 
+    /// True when a line list other than the graph's own is linked to points.
+    virtual bool _HasOtherLinkedLists() const { return false; }
+    /// The points with exactly two lines for which `candidate` holds, in point order.
+    template <typename Candidate> std::vector<M2dGraphPoint*> _PointsWithTwoLines(Candidate candidate);
     /// Removes a point without lines from the point list and frees it.
     void _DeletePoint(M2dGraphPoint* p);
     /// Frees every line without updating the points' line arrays: the caller
@@ -468,6 +521,13 @@ protected:
     MLineList _lines;
     MDataMaskOwner _masks;
     MBoundingBox _box;
+    /// The box CalculateBoundingBox would compute, kept up by every insertion;
+    /// its valid flag drops where the box could shrink (deletions, Translate).
+    MBoundingBox _shadowBox = _EmptyBox();
+    static MBoundingBox _EmptyBox()
+    {
+        return MBoundingBox{1, 2147483647, -2147483648LL, 2147483647, -2147483648LL};
+    }
     M2dGraphPoint _keyPoint;
     uint64_t _nextLineID = 1;
     std::unique_ptr<MElementPool<M2dGraphLineElement, 46>> _linePool;

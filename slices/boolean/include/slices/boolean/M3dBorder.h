@@ -18,6 +18,11 @@
 #include <utility>
 #include <vector>
 
+// The mesh core has border templates of the same names (with other members);
+// this library cannot use those, so its own live in a namespace of their own
+// and a program may link both libraries. Callers use the aliases below.
+namespace Bool2d
+{
 template <typename C, typename D> struct M3dBorderPoint
 {
     C x{};                          ///< x coordinate (internal units for integer borders)
@@ -320,9 +325,11 @@ public:
     uint64_t count = 0;       ///< number of contours
 };
 
-using MLongBorderPoint = M3dBorderPoint<long, void*>;
-using MLongBorderContour = M3dBorderContour<long, void*, MLongBorderPoint>;
-using MLongBorder = M3dBorder<long, void*, MLongBorderContour>;
-using MDoubleBorderPoint = M3dBorderPoint<double, void*>;
-using MDoubleBorderContour = M3dBorderContour<double, void*, MDoubleBorderPoint>;
-using MDoubleBorder = M3dBorder<double, void*, MDoubleBorderContour>;
+} // namespace Bool2d
+
+using MLongBorderPoint = Bool2d::M3dBorderPoint<long, void*>;
+using MLongBorderContour = Bool2d::M3dBorderContour<long, void*, MLongBorderPoint>;
+using MLongBorder = Bool2d::M3dBorder<long, void*, MLongBorderContour>;
+using MDoubleBorderPoint = Bool2d::M3dBorderPoint<double, void*>;
+using MDoubleBorderContour = Bool2d::M3dBorderContour<double, void*, MDoubleBorderPoint>;
+using MDoubleBorder = Bool2d::M3dBorder<double, void*, MDoubleBorderContour>;

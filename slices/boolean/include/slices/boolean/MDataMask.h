@@ -8,6 +8,14 @@
 #include <utility>
 #include <vector>
 
+struct M2dGraphPoint;
+struct M2dGraphLine;
+
+// The mesh core has mask classes of the same names; these are the line
+// graph's own, in a namespace of their own so that both libraries can be
+// linked into one program.
+namespace Bool2d
+{
 /// A per-element value array registered with an owner that sizes it.
 class IDataMask
 {
@@ -24,9 +32,6 @@ public:
     /// True for masks over graph points, false for masks over graph lines.
     virtual bool _IsPointMask() const = 0;
 };
-
-struct M2dGraphPoint;
-struct M2dGraphLine;
 
 /// One value of type T per element of type E (M2dGraphPoint or M2dGraphLine).
 template <typename E, typename T> class MDataMask : public IDataMask
@@ -48,3 +53,4 @@ private:
     T _default;
     std::vector<T> _values;
 };
+} // namespace Bool2d

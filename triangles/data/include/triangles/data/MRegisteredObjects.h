@@ -25,6 +25,19 @@ template <class T> struct MRegisteredID
 
 template <class ID, class T> class MRegisteredHandle;
 
+// Whether the registry of T releases a record as soon as its last handle goes. Every registry does except
+// that of textures, which keeps the record of a living texture (and of a destroyed one that handles still
+// refer to) until the registry itself goes.
+template <class T> struct MRegisteredReleaseOnLastHandle
+{
+    static constexpr bool value = true;
+};
+class MStlTexture;
+template <> struct MRegisteredReleaseOnLastHandle<MStlTexture>
+{
+    static constexpr bool value = false;
+};
+
 // One registry record: the object (null once the object is gone), its identifier and the handles that
 // refer to it.
 template <class T> struct MRegisteredRecord
@@ -244,7 +257,7 @@ private:
     std::unordered_map<T*, Record*> _byObject;
     std::map<MRegisteredID<T>, Record*> _byId;
     std::uint64_t _next = 1;
-    bool _release = true;
+    bool _release = MRegisteredReleaseOnLastHandle<T>::value;
     // Records of live objects; lets the per-element unregistration skip the lock when nothing is registered.
     std::atomic<std::size_t> _count{0};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileio/sax/ISAXPersist.h"
 #include "math/mathcore/M3DBoundingBox.h"
 #include "triangles/data/MDataMask.h"
 #include "triangles/data/MHistory.h"
@@ -10,6 +11,7 @@
 #include "triangles/data/MStlColorMasks.h"
 #include "triangles/data/MStlDependency.h"
 #include "triangles/data/MStlElementPools.h"
+#include "triangles/data/MStlGraph.h"
 #include "triangles/data/MStlHybrid.h"
 #include "triangles/data/MStlMaskFactory.h"
 #include "triangles/data/MStlMaterial.h"
@@ -23,14 +25,23 @@
 #include <string>
 #include <vector>
 
+class IStlMarkTriangles;
 class MMTransform;
 class MStlBaseDependenciesSax;
+class MStlBaseFaceGroupInfo;
+class MStlBaseTagBox;
+class MStlFixerOperator;
+class MStlTexture;
+class MStlTextureFactory;
+class MStlBasePosition;
+class MStlDataWireFrame;
+class MStlMarkedTrianglesInfo;
 template <typename T> class MMPlaneEq;
 
 // The triangle mesh, as far as its points, triangles, pools, masks, events and validity fields need it:
 // it owns them and offers the few mesh-wide operations they call (neighbour switch, point replacement,
 // triangle removal, memory optimisation). The mesh's full interface is built on this.
-class MStlBase : public MDataMaskIndex
+class MStlBase : public MDataMaskIndex, public virtual ISAXReference
 {
 public:
     // An empty mesh in standard storage that keeps neighbour information; takes its index among the
@@ -38,12 +49,13 @@ public:
     MStlBase();
     // Raises event 0 first, then takes every part apart and leaves the registry of meshes.
     virtual ~MStlBase();
-    // A deep copy of the source (points, surfaces, triangles with their state, name, material, the two
-    // property flags); masks and dependencies are not copied.
+    // A deep copy of the source (as Copy) with its edit history.
     MStlBase(MStlBase const& source, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr);
     // Copy from the source; self-assignment changes nothing.
     MStlBase& operator=(MStlBase const& source);
-    // Makes this mesh a copy of the source (nothing when it is this mesh); raises event 8 on the source.
+    // Makes this mesh a copy of the source through a cloner (MStlCloner: points, feature tree, named masks
+    // of a standard source, storage state, name, material, preferred position); dependencies copy
+    // themselves from event 8, raised on the source. Nothing when it is this mesh.
     void Copy(MStlBase const& source, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr);
     // A new empty mesh / a new copy of this one; the caller owns the result.
     virtual MStlBase* VirtualConstructor() const;
@@ -55,8 +67,9 @@ public:
     // Empties the mesh (triangles, points, named masks, history of the pools); with freeMemory the pools
     // give their blocks back. Raises event 7. Name, material and flags stay.
     virtual void ClearStl(bool freeMemory);
-    // Merges the source into this mesh as new surfaces (equal points merged, corner order reversed with
-    // invert); the name and material of this mesh stay; raises event 22 on the source.
+    // Adds the source into this mesh through a cloner as new surfaces, curves and graphs (points equal to
+    // ones this mesh held merged, corner order reversed with invert, index masks copied); the name and
+    // material of this mesh stay; raises event 22 on the source.
     void AddStl(MStlBase const& source, bool invert,
                 std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr);
     // Adds the source's triangles (with colour, marks and status) to `surface` (main surface when null).
@@ -191,10 +204,48 @@ public:
     MStlColorMasks& GetColorMasks() { return *_colorMasks; }
     MStlHybrid& GetHybrid() { return _hybrid; }
     MStlHybrid const& GetHybrid() const { return _hybrid; }
+    // The mesh's position (transformation to world, preferred and named positions), made with the mesh
+    // and owned by it for its whole life.
+    MStlBasePosition& GetPosition() const { return *_position; }
     MStlMaterial& GetMaterial() { return _material; }
     // The mesh's edit history: built empty, copied by the copy constructor, cleared by ClearStl.
     MHistory& GetHistory() { return _history; }
     MHistory const& GetHistory() const { return _history; }
+
+    // Textures: the factory is made on demand and owned by the mesh (null until then).
+    // Makes the factory when there is none and appends a new texture (owned by the factory).
+    MStlTexture* AddTexture();
+    // The factory; with `create` one is made first when there is none.
+    MStlTextureFactory* GetTextureFactory(bool const& create);
+    MStlTextureFactory* GetTextureFactory() const { return _textureFactory; }
+    // The factory's textures, or an empty list without a factory.
+    std::vector<MStlTexture*> const& GetTextures() const;
+    // Deletes the factory with its textures.
+    void RemoveTextureFactory();
+    // Face groups: made on request and owned by the mesh (null until then). Creating replaces (and
+    // deletes) an existing one; deleting answers true.
+    MStlBaseFaceGroupInfo* _CreateFaceGroupInfo();
+    bool DeleteFaceGroupInfo();
+    MStlBaseFaceGroupInfo* GetFaceGroupInfo() const { return _faceGroupInfo; }
+    // The tag box: made (when absent) and deleted by the mesh, which owns it; copies of the mesh get one
+    // when the source has one.
+    void EnableTagBox();
+    void DisableTagBox();
+    bool IsTagBoxEnabled() const { return _tagBox != nullptr; }
+    // The tag box or null; with `validate` an out-of-date box is recalculated first.
+    MStlBaseTagBox* GetTagBox(bool validate) const;
+    // The mesh's repair operator: none for a plain mesh (the slot is for derived meshes).
+    virtual MStlFixerOperator* GetFixer() const;
+    // The marked triangles (recounted first when marks or topology changed): their number and the
+    // element of the i-th in mesh order (i below the number; null otherwise).
+    unsigned long GetNumberOfMarkedTriangles() const;
+    DLIST_ELEMENT<MStlTriangle>* GetMarkedTriangle(unsigned long i) const;
+    // Whether any triangle has a defined colour (the colour masks' cached count is not 0).
+    bool HasColoredTriangles() const;
+    // The border of the marked triangles (recalculated first when out of date); the mesh's marked-triangles
+    // information owns it. The second form empties an out-of-date border (its points may be gone).
+    MStlSurfaceBorder* GetBorderOfMarkedTriangles();
+    void ClearBorderOfMarkedTrianglesIfInvalid();
 
     // The surfaces of the main feature in order.
     MStlSurface* AddNewSurface();
@@ -204,7 +255,7 @@ public:
     // The three root features: main (surfaces), curves, graphs.
     MStlSurfaceList* GetMainFeature() const { return _mainFeature; }
     MStlFeature* GetCurvesFeature() const { return _curvesFeature; }
-    MStlFeature* GetGraphsFeature() const { return _graphsFeature; }
+    MStlGraphFeature* GetGraphsFeature() const { return _graphsFeature; }
     // The first surface of the main feature, made when there is none.
     MStlSurface* GetMainSurface();
     // Moves a triangle element into a surface (the main surface when null) before `before`.
@@ -269,8 +320,8 @@ public:
     // list of their surface.
     void ResetPointInfo();
     void ResetTriangleInfo();
-    // Recalculates every normal. Removing zero-area triangles belongs to the mesh-editing library; with
-    // the flag set this library reports false and removes nothing.
+    // Recalculates every normal; with the flag, then removes the collapsed (zero-normal) triangles without
+    // opening holes (MZeroTriangleRemover; needs neighbour information). Returns true.
     bool RecalculateNormals(bool removeZeroTriangles);
     // Clears the border of every surface of the main feature whose border is out of date.
     void ClearInvalidSurfaceBorders();
@@ -324,6 +375,20 @@ public:
     // The current mark mode (0 to 7).
     unsigned char GetMarkMode() const { return _markMode; }
     void SetMarkMode(unsigned char mode) { _markMode = mode & 7u; }
+    // The mesh's marking strategy (made with the mesh and owned by it for its whole life) and the
+    // information on its marks (recount with CountMarked before reading the count).
+    IStlMarkTriangles& GetMarkTriangles() const { return *_markTriangles; }
+    MStlMarkedTrianglesInfo& GetMarkedTrianglesInfo() const;
+
+    // The crease wireframe: made (when absent) and deleted by the mesh, which owns it.
+    void EnableWireframe();
+    void DisableWireframe();
+    // The wireframe or null; with `validate` in standard storage it is brought up to date first.
+    MStlDataWireFrame* GetWireframe(
+        bool validate, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr) const;
+    // Sets the wireframe's feature angle (degrees) and recomputes it when the angle changes.
+    void SetWireframeAngle(float angle,
+                           std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr);
 
     // The cached extremes (and the extended extremes) that adding points widens.
     M3DBoundingBox<long>& GetExtremes() { return _extremes; }
@@ -354,13 +419,14 @@ private:
     MStlColorMasks* _colorMasks = nullptr;
     MStlSurfaceList* _mainFeature = nullptr;
     MStlFeature* _curvesFeature = nullptr;
-    MStlFeature* _graphsFeature = nullptr;
+    MStlGraphFeature* _graphsFeature = nullptr;
     MStlNeighbourCache* _neighbourCache = nullptr;
     MValidityBit _bordersValid;
     MStlBaseDependencies* _dependencies = nullptr;
     MStlBaseDependenciesSax* _dependenciesSax = nullptr;
     MStlBaseProperties* _properties = nullptr;
     MStlBaseIndexed* _indexed = nullptr;
+    MStlBasePosition* _position = nullptr;
     MStlMaskFactory* _maskFactory = nullptr;
     std::string _name;
     MRemoveTriangleMode _removeMode = RemoveDelete;
@@ -371,4 +437,9 @@ private:
     M3DBoundingBox<long> _extendedExtremes;
     bool _keepNeighbourInfo = true;
     unsigned char _markMode = 0;
+    MStlTextureFactory* _textureFactory = nullptr;
+    MStlBaseFaceGroupInfo* _faceGroupInfo = nullptr;
+    MStlBaseTagBox* _tagBox = nullptr;
+    IStlMarkTriangles* _markTriangles = nullptr;
+    MStlDataWireFrame* _wireframe = nullptr;
 };

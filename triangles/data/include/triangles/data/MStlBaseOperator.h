@@ -1,5 +1,6 @@
 #pragma once
 
+#include "triangles/data/MOperator.h"
 #include "triangles/data/MStlTriangle.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@ class MStlPoint;
 
 // A small base for algorithms that work on one mesh: common set-up steps on status bytes and the
 // triangles around an edge or a point. The mesh is set by the derived operator and not owned.
-class MStlBaseOperator
+class MStlBaseOperator : public MOperator<MStlBase>
 {
 public:
     // Mesh null, the two fields 0, test flag false.

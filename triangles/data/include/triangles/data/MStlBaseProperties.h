@@ -8,6 +8,7 @@
 #include <mutex>
 
 class MStlBase;
+class MStlCompactHybrid;
 class MMTransform;
 namespace TrevSDK::Common
 {
@@ -78,12 +79,14 @@ public:
     void CalculateExtremes(Extremes& result, Extremes* extended, MMTransform const* transform) const;
     void _CalculateExtremes(Extremes& result, Extremes* extended, MMTransform const* transform) const;
 
-    // Not cached: points of the current storage form (0 outside standard storage in this build).
+    // Not cached: points of the current storage form (0 in on-disk storage in this build).
     unsigned long GetNumPoints() const;
     unsigned long GetNumTriangles() const;
     unsigned long GetNumSurfaces() const;
     // Triangles whose visible flag is clear.
     unsigned long GetNumInvisibleTriangles() const;
+    // Triangles that the mesh's marking strategy calls marked (recounted when marks or topology changed).
+    unsigned long GetNumMarkedTriangles() const;
     // Edges of triangles that are not paired with exactly one opposite edge (open or non-manifold).
     unsigned long GetNumBadEdges(
         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr) const;
@@ -119,6 +122,9 @@ public:
     static double UnitFactor(MUnit unit);
 
 private:
+    // The compact storage while the mesh is in that state, else null.
+    MStlCompactHybrid const* _CompactStorage() const;
+
     MStlBase* _mesh;
     mutable std::recursive_mutex _lock;
     mutable Extremes _extremes;

@@ -10,11 +10,12 @@ class MStlFeature;
 class MStlSurface;
 class MStlFeatureItemCurve;
 class MStlFeatureItemCurveSet;
+class MStlGraph;
 
-/// Which target object stands for which source object of the feature tree, for one source and
-/// one target mesh. Destinations are made on request (owners first) so that the target keeps the
-/// source's order whatever the order of the requests. Neither mesh is owned; both must outlive
-/// the map.
+/// Which target object stands for which source object of the feature tree (features, surfaces,
+/// curves, curve sets, graphs), for one source and one target mesh. Destinations are made on request (owners
+/// first) so that the target keeps the source's order whatever the order of the requests. Neither mesh is
+/// owned; both must outlive the map.
 class MStlBaseTreeCopy
 {
 public:
@@ -30,6 +31,7 @@ public:
     MStlFeatureItemCurve* SetDestination(MStlFeatureItemCurve const* source, MStlFeatureItemCurve* target);
     MStlFeatureItemCurveSet* SetDestination(MStlFeatureItemCurveSet const* source,
                                             MStlFeatureItemCurveSet* target);
+    MStlGraph* SetDestination(MStlGraph const* source, MStlGraph* target);
 
     /// The recorded destination; when none, null unless `create` is set, in which case the
     /// destination (and first those of its owners) is made in the target, named like the source
@@ -38,11 +40,13 @@ public:
     MStlSurface* GetDestination(MStlSurface const* source, bool create);
     MStlFeatureItemCurve* GetDestination(MStlFeatureItemCurve const* source, bool create);
     MStlFeatureItemCurveSet* GetDestination(MStlFeatureItemCurveSet const* source, bool create);
+    MStlGraph* GetDestination(MStlGraph const* source, bool create);
 
     /// The source surface a target surface stands for; null when it was not recorded here.
     MStlSurface const* GetParent(MStlSurface const* target) const;
 
-    /// Forgets surfaces, features, curves and curve sets (the made objects stay in the target).
+    /// Forgets surfaces, features, curves and curve sets (the made objects stay in the target);
+    /// graph records stay.
     void ResetDestinations();
 
     MStlBase const& GetSource() const { return *m_source; }
@@ -58,6 +62,7 @@ private:
     std::map<MStlFeature const*, MStlFeature*> m_features;
     std::map<MStlFeatureItemCurve const*, MStlFeatureItemCurve*> m_curves;
     std::map<MStlFeatureItemCurveSet const*, MStlFeatureItemCurveSet*> m_curveSets;
+    std::map<MStlGraph const*, MStlGraph*> m_graphs;
 };
 
 /// Position of `surface` among the direct surfaces of its owning feature (from 0); 0 when it is

@@ -144,6 +144,11 @@ public:
     void Transform(MMTransform const& transform);
     // Ends the linked state: index words and normals recomputed.
     void _ResetStlBaseLinks();
+    // Moves vertex i in place (no box, normal or index upkeep); after a batch of such moves callers call
+    // _OnVerticesMoved once.
+    void _SetVertex(unsigned long i, std::int64_t x, std::int64_t y, std::int64_t z);
+    // Brings the box, every normal and the vertex-sharing index up to date after vertices moved in place.
+    void _OnVerticesMoved();
     // Fills the render vector with a pointer to each triangle in index order.
     void _CreateRenderVector();
 
@@ -198,6 +203,8 @@ protected:
     virtual void _ConvertEdgesToStlBase(MStlBase* mesh);
     // Hook after Translate, Rescale and Transform changed the vertices; nothing here.
     virtual void _OnTransformed();
+    // Hook after ShareVertices merged the vertices: entry i is the new index of old vertex i.
+    virtual void _OnVerticesShared(std::vector<std::uint64_t> const& newIndexOfOld);
     void _SetValidityTarget(MStlValidity* target) { _validityTarget = target; }
     MStlValidity* _GetValidityTarget() const { return _validityTarget; }
     void _SetLinked(bool linked) { _linked = linked; }

@@ -90,6 +90,8 @@ protected:
     void _ConvertTrianglesToStlBase(MStlBase* mesh, Progress const& progress) override;
     void _ConvertEdgesToStlBase(MStlBase* mesh) override;
     void _OnTransformed() override;
+    // Contour points follow the merged vertices.
+    void _OnVerticesShared(std::vector<std::uint64_t> const& newIndexOfOld) override;
 
 private:
     void _ClearMaps();

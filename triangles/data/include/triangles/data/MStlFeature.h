@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileio/sax/ISAXPersist.h"
 #include "triangles/data/MRegisteredObjects.h"
 
 #include <algorithm>
@@ -12,9 +13,12 @@ class MStlFeatureItemCurve;
 class MStlFeatureItemCurveSet;
 class MStlFeatureCurveList;
 class MStlFeatureCurveSetList;
+class MStlGraph;
+class MStlGraphList;
 
-// What every item of the feature tree has: its mesh, its parent feature and a name.
-class MStlFeatureItem
+// What every item of the feature tree has: its mesh, its parent feature and a name. Items can be referred to
+// from structured files (ISAXReference).
+class MStlFeatureItem : public virtual ISAXReference
 {
 public:
     explicit MStlFeatureItem(MStlBase* mesh) : _mesh(mesh) {}
@@ -168,6 +172,28 @@ public:
     MStlFeatureSurfaceList& GetSurfaceList() { return *_surfaces; }
     MStlFeatureFeatureList& GetFeatureList() { return *_features; }
 
+    // Graph i of the own list (i below the own count); own graphs, recursive adds the sub-features'.
+    MStlGraph* GetGraph(unsigned long i) const;
+    unsigned long GetNumGraphs(bool recursive) const;
+    MStlGraphList& GetGraphList() { return *_graphs; }
+    // A new empty graph appended / inserted after `after` (front when null); null when graphs are not
+    // accepted. Marks fields 3 and 0.
+    MStlGraph* AddNewGraph();
+    MStlGraph* AddNewGraphAfter(MStlGraph const* after);
+    // Moves a graph of this mesh into this feature (appended); nothing when not accepted, already here or
+    // of another mesh.
+    void MoveGraph(MStlGraph* graph);
+    // A graph of another mesh is copied into a new graph of this feature (named after it; with
+    // removeSource the source is deleted); a graph of this mesh is moved and returned. Null when not
+    // accepted.
+    MStlGraph* CopyGraph(MStlGraph* source, bool removeSource);
+    // Removes and deletes a graph of this feature's list (fields 3 and 0).
+    void RemoveGraph(MStlGraph* graph);
+    // Removes and deletes every own graph.
+    void ClearGraphList();
+    // Edges of every graph of the subtree.
+    virtual unsigned long GetNumEdges() const;
+
     // New items (null when the kind is not accepted). A template surface passes its identifier on.
     MStlSurface* AddNewSurface(MStlSurface const* templateSurface = nullptr);
     MStlSurface* AddNewSurfaceAfter(MStlSurface const* after);
@@ -201,7 +227,7 @@ public:
     // Every curve set / every curve (field 4).
     void ClearCurveList();
     void ClearCurveSegmentsList();
-    // Surfaces, curve sets, sub-features, curves, in that order.
+    // Surfaces, curve sets, sub-features, curves, graphs, in that order.
     void ClearFeature();
     // Removes, bottom-up, every sub-feature that ends up without items.
     void ClearEmptyFeatures();
@@ -224,12 +250,15 @@ protected:
 
 private:
     void _MarkSurfaceFields(MStlBase* mesh) const;
+    // CopyGraph of every graph of the source, in order.
+    void _CopyGraphsFrom(MStlFeature const& source);
     bool _IsDescendantOrSelf(MStlFeature const* feature) const;
 
     MStlFeatureSurfaceList* _surfaces;
     MStlFeatureFeatureList* _features;
     MStlFeatureCurveSetList* _curveSets;
     MStlFeatureCurveList* _curves;
+    MStlGraphList* _graphs;
     bool _acceptsFeatures;
     bool _acceptsSurfaces;
     bool _acceptsCurves;

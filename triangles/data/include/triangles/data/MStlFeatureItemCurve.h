@@ -59,7 +59,8 @@ public:
     MStlFeatureItemCurve* AddCurve(MStlFeatureItemCurve* curve);
     // Joins an open curve of the same mesh end to end with an open curve of this set (with reversed set
     // also last-to-last and first-to-first); a closed curve, or one that joins nothing, is added as a copy.
-    // A joined curve that closes takes no further points.
+    // A joined curve that closes takes no further points: the rest of the curve, from the point that
+    // closed it on, is joined again in the same way as a curve of its own.
     void ConcatenateCurve(MStlFeatureItemCurve* curve, bool reversed);
     void ConcatenateCurve(MStlFeatureItemCurveSet* set, bool reversed);
     void Recalculate() override {}

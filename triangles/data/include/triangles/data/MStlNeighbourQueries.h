@@ -3,7 +3,8 @@
 #include "triangles/data/MStlNeighbourFinder.h"
 
 // Edge queries over the points' neighbour arrays (the mesh must keep neighbour information). Each call
-// searches with a finder of its own, so queries on one mesh may run from several reading threads.
+// searches with the calling thread's finder, so queries on one mesh may run from several reading threads
+// while nobody changes it.
 
 // Triangles on the edge p1 -> p2 in both directions (only those holding p1 -> p2 with forwardOnly);
 // first and third: the element and third corner of the first triangle holding p1 -> p2, or null.
@@ -16,6 +17,13 @@ void FindEdgeNeighbours(MStlPoint const* p1, MStlPoint const* p2, DLIST_ELEMENT<
                         DLIST_ELEMENT<MStlTriangle>*& t12, unsigned long& count12, unsigned long& count21);
 void FindEdgeNeighbours(MStlPoint const* p1, MStlPoint const* p2, DLIST_ELEMENT<MStlTriangle>*& t21,
                         DLIST_ELEMENT<MStlTriangle>*& t12);
+
+// The neighbour across edge k of t (corner k to corner k + 1), also on edges shared by more than two
+// triangles: the single consistently oriented neighbour when there is one; otherwise the triangles holding
+// the edge like t and those holding it the other way are paired in the order of the scanned end's
+// neighbour array, t's position in its list giving its partner. Null when t has no partner. Unlocked: the
+// mesh must not change meanwhile.
+MStlTriangle* FindAdjacentTriangleEx(MStlTriangle const* t, unsigned long k);
 
 namespace TrevSDK::Triangles::Data::Neighbouring
 {

@@ -46,9 +46,12 @@ public:
     // when null).
     void MoveTriangle(DLIST_ELEMENT<MStlTriangle>* element, DLIST_ELEMENT<MStlTriangle>* before = nullptr);
     void MoveTriangle(MStlTriangle* triangle) { MoveTriangle(DListNodeOf(triangle), nullptr); }
-    // Removes one triangle of the mesh (one of another surface goes through the mesh).
+    // Removes one triangle of the mesh by the mesh's removal mode: mode 0 gives it back to the pool, mode
+    // 1 moves it into the mesh's list of removed triangles (back to the pool when the mesh has none),
+    // mode 2 keeps it. One of another surface goes through the mesh.
     void RemoveTriangle(MStlTriangle* triangle);
-    // Removes every triangle, then clears the border.
+    // Removes every triangle (as RemoveTriangle, except that mode 2 gives them back to the pool), then
+    // clears the border. The destructor and CreateBasedOnAngle remove triangles the same way.
     void ClearSurface();
     void ClearBorder() { _border.ClearBorder(); }
     // Recalculates the border when it is out of date or when forced.

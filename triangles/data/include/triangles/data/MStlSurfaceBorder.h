@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileio/sax/ISAXPersist.h"
 #include "triangles/data/MRegisteredObjects.h"
 #include "triangles/data/MStlCallback.h"
 #include "triangles/data/MValidity.h"
@@ -107,6 +108,7 @@ private:
 // edges, an open one n - 1. Owned by its border, or free (a curve).
 class MStlSurfaceBorderContour
     : public MRegisteredObject<MRegisteredID<MStlSurfaceBorderContour>, MStlSurfaceBorderContour>,
+      public virtual ISAXReference,
       public ICurve
 {
 public:
@@ -205,6 +207,7 @@ private:
 // An ordered list of owned contours; a surface's border surrounds its triangles and is recalculated
 // lazily from them (its validity bit sits on the surface's "Surface Changes" field).
 class MStlSurfaceBorder : public MRegisteredObject<MRegisteredID<MStlSurfaceBorder>, MStlSurfaceBorder>,
+                          public virtual ISAXReference,
                           public ICurve,
                           public MStlCallback
 {
@@ -268,6 +271,10 @@ protected:
     // Whether edge k of the triangle is a border edge of its surface; `neighbour` gets the same-surface
     // neighbour across a non-border edge.
     bool _IsBorderEdge(MStlTriangle& triangle, unsigned char k, MStlTriangle*& neighbour) const;
+
+    // Makes another mesh the border's mesh (for a border without surface; contours made afterwards
+    // take their points from that mesh).
+    void _SetStl(MStlBase* mesh) { _mesh = mesh; }
 
     unsigned long _truncatedWalks = 0;
 

@@ -20,10 +20,23 @@ public:
     void Recalculate() override;
     void _Calculate2(bool) { Recalculate(); }
     void _CreateBorderFromPointList();
+    // The same border built from the surface borders instead: every surface border edge that no other
+    // surface shares (no link edge) is a bad edge. Surface borders are brought up to date first; marks
+    // the border validated. Not used by Recalculate.
+    void _Calculate1();
+    // Starts a contour with the bad edge from surface border point p to its successor (run the other way)
+    // and follows the unlinked surface border edges backwards until the contour closes. Each surface point
+    // taken over is linked to its counterpart until _Calculate1 clears the links.
+    void _AddContourFromPoint(MStlSurfaceBorderPoint* p);
+    // The first topological border point on the mesh point of `point` without a link edge, or null.
+    MStlSurfaceBorderPoint* _FindNextBadEdge(MStlSurfaceBorderPoint* point) const;
 
 private:
     // Whether edge i of t is bad; otherwise `neighbour` is the triangle across it.
     bool _IsBadEdge(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour);
+    // The step bound of _AddContourFromPoint's walks (the surface borders' point count plus one), kept
+    // for the duration of _Calculate1; 0 outside it.
+    unsigned long _walkBound = 0;
 };
 
 // The main feature of a mesh: surfaces and sub-features (no curves, no graphs) plus the bad-edge border,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "triangles/data/MBlockArray.h"
 #include "triangles/data/MDataMask.h"
 #include "triangles/data/MStlCallback.h"
 #include "triangles/data/MStlPoint.h"
@@ -9,12 +10,15 @@
 
 class MMTransform;
 class MStlBase;
+class MStlCompact;
 class MStlSurface;
 class MStlContainerSurfacePoint;
 
 // Puts a mesh into another placement for a while and back exactly: the coordinates are saved in a
-// point mask, the points moved, and every point put back when the object is destroyed. Points added or
-// moved by others meanwhile are mapped back by the inverse transformation. Not thread-safe; must not
+// point mask (in compact storage: a copy of the compact vertex array), the points moved, and every point
+// put back when the object is destroyed. Points added or moved by others meanwhile are mapped back by the
+// inverse transformation; so are compact vertices that are new or no longer where the transformation put
+// them. Not thread-safe; must not
 // outlive its mesh unless the mesh's destruction reached it.
 class MStlTempTransformation : public MStlCallback
 {
@@ -47,6 +51,10 @@ private:
     void _Apply();
     void _UndoTransformation();
     MMPoint3dIntegerTypes<long> _Inverse(MStlPoint const& p, double const* inverse) const;
+    MMPoint3dIntegerTypes<long> _Inverse(double x, double y, double z, double const* inverse) const;
+    MMPoint3dIntegerTypes<long> _Forward(double x, double y, double z) const;
+    // The compact arrays while the mesh is in compact storage, else null.
+    MStlCompact* _Compact() const;
 
     bool m_active = false;
     bool m_usesTransform = false;
@@ -54,6 +62,8 @@ private:
     double m_matrix[16] = {};
     std::unique_ptr<MMTransform> m_transform;
     std::unique_ptr<MDataMask<MStlPoint, MMPoint3dIntegerTypes<long>>> m_saved;
+    // The compact vertices as they were when saved (empty outside compact storage).
+    std::unique_ptr<MBlockArray<MMPoint3dIntegerTypes<long>, 1024>> m_savedCompact;
 };
 
 // Temporary transformations of several meshes, at most one per mesh, undone together in list order.

@@ -91,8 +91,14 @@ public:
     }
     // The raw owner value (the sequence number while the owner kind is 6).
     std::uintptr_t _GetOwnerValue() const { return m_owner; }
-    // Whether the triangle is marked in the mesh's current mark mode.
+    // Whether the triangle is marked in the mesh's current mark mode, as the mesh's marking strategy
+    // says (mode 0: marked at all; mode m: bit m). Without a mesh: bit 0 of the mark byte.
     bool IsMarked() const;
+    // Mark / unmark in the mesh's current mark mode through the mesh's marking strategy (mode 0: the
+    // strategy's MarkTriangle / UnmarkTriangle; mode m: only bit m changes). Without a mesh the mark byte
+    // is changed directly.
+    void Mark();
+    void Unmark();
 
     // The mesh / surface of the owning list, or null.
     MStlBase* GetStl() const;

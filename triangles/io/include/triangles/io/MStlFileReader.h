@@ -30,7 +30,8 @@ public:
     // Detects ASCII or binary, reads every surface and triangle into the target and keeps the results.
     // False without a target or input, when the input cannot be opened or is too short, and when the
     // results carry an error (malformed or non-finite facet, facet outside a solid, a truncated binary
-    // file, a coordinate outside the internal range); the target was then started only when the
+    // file, a coordinate outside the internal range) and when a mesh target's storage could not take
+    // the triangles (the files of an on-disk storage); the target was then started only when the
     // source could start. Exceptions of the progress delegate pass through.
     bool Read(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
 

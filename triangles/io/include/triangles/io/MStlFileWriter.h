@@ -51,10 +51,10 @@ public:
     // (the mesh's when null) is remembered as the header material that decides whether uncoloured
     // triangles take the mesh's colour.
     bool WriteHeader(MStlBase const* mesh, MStlMaterial const* material);
-    // Writes every triangle of the mesh or else of the source; collapsed triangles are left out. False on any
-    // failed open, print or write, on a failed transformation, when the source does not start, and when more
-    // triangles than a binary count can hold would be written. Exceptions of the progress delegate
-    // pass through.
+    // Writes every triangle of the mesh or else of the source; collapsed triangles of a standard mesh are
+    // left out. False on any failed open, print or write, on a failed transformation, when the source does
+    // not start, when a mesh's storage cannot be read, and when more triangles than a binary count can hold
+    // would be written. Exceptions of the progress delegate pass through.
     bool Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     // Binary: patches the count. Closes the file and renames it over the target. False when no file
     // is open or when any write, the patch, the close or the rename failed (the target is then left
@@ -69,8 +69,11 @@ protected:
     // One mesh triangle with its stored normal and, with colour on, its colour; collapsed ones are
     // skipped. False on a failed write or transformation.
     bool _Write(MStlTriangle const& triangle);
-    // Every triangle of a mesh that is not in standard storage; false (nothing written) because no
-    // such storage can be read in this build of the mesh.
+    // Every triangle of a mesh in compact or on-disk storage, in index order, read through the storage
+    // holder: normals from the corners, the stored colour as attribute when colour is on and the
+    // storage keeps colours, else 0xFFFF; collapsed triangles are written too. False on a failed write
+    // or transformation, when the binary count would overflow, and when the storage cannot be read
+    // (on-disk files that cannot be opened or are damaged).
     bool _WriteNonStandard();
     // The triangles of one surface (opening and writing the header for its mesh when needed).
     bool _Write(MStlSurface const& surface, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
@@ -85,6 +88,9 @@ protected:
     bool _Write(MStlFileTriangle const& triangle);
 
 private:
+    // The file triangle of raw corners: corners as doubles, normal (c1 - c0) x (c2 - c0) normalised,
+    // attribute 0.
+    static MStlFileTriangle _FacetOf(MStlRawTriangle const& raw);
     bool _InitForWritingTriangles();
     bool _WriteMesh(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress);
     bool _WriteSurfaceTriangles(MStlSurface const& surface,

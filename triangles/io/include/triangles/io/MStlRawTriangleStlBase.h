@@ -24,6 +24,8 @@ public:
     bool StartGeneratingTriangles(MStlRawTrianglesContext& context) override;
     bool GenerateTriangle(MStlRawTriangle& raw, MStlFileTriangle& file) override;
     void StopGeneratingTriangles() override;
+    // Why the last run ended early (the files of an on-disk storage could not be read), or empty.
+    std::string GetStorageError() const;
 
 private:
     MStlBase const* _mesh;
@@ -62,10 +64,14 @@ public:
     // The mesh the triangles go to.
     MStlBase* GetStl() const { return _mesh; }
     void StartAddingTriangles(MStlRawTrianglesContext const& context) override;
-    // Hands on; false when no concrete target could be made for the mesh's storage.
+    // Hands on; false when no concrete target could be made for the mesh's storage, when the standard
+    // storage refuses the triangle and when the storage failed.
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
     bool AddSurface(std::string const& name) override;
     void StopAddingTriangles() override;
+    // Why the storage did not take every triangle of the last run (the files of an on-disk storage
+    // could not be written), or empty.
+    std::string GetStorageError() const;
 
 private:
     MStlBase* _mesh;
