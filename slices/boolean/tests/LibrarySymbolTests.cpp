@@ -38,6 +38,15 @@ std::vector<std::string> ExportedSymbols()
     return names;
 }
 
+// True when the library is a shared object of its own, not linked into this program.
+bool LibraryIsSharedObject()
+{
+    Dl_info library{}, test{};
+    return dladdr(reinterpret_cast<void*>(&AU::BooleanUnify), &library) &&
+           dladdr(reinterpret_cast<void*>(&LibraryIsSharedObject), &test) &&
+           library.dli_fbase != test.dli_fbase;
+}
+
 // True when `symbol` holds `name` without the library's namespace in front of it.
 bool HasBareName(const std::string& symbol, const std::string& name)
 {
@@ -65,6 +74,8 @@ TEST(LibrarySymbols, MeshCoreNamesOnlyInTheLibraryNamespace)
     c->AppendPoint(10, 0);
     AU::BooleanUnify(border, 0);
 
+    if (!LibraryIsSharedObject())
+        GTEST_SKIP() << "the library is linked into the test program: it exports nothing to clash with";
     const std::vector<std::string> symbols = ExportedSymbols();
     if (symbols.empty())
         GTEST_SKIP() << "nm is not available to list the library's symbols";

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "BooleanTestHelpers.h"
 #include "slices/boolean/AUBoolean.h"
@@ -157,7 +160,7 @@ TEST(Offsetter, RoundedCornersByRounder)
 
 TEST(Offsetter, DebugDumpRoundTrips)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "booleans-offset-dump.txt").string();
+    const std::string path = ::testing::TempDir() + "booleans-offset-dump-" + std::to_string(::getpid()) + ".txt";
     M2dOffsetter o;
     MLongBorder in = MakeBorder({RectCW(0, 0, S, S), RectCCW(10, 10, 20, 20)});
     MLongBorder::Next(in.GetFirst())->SetOuter(false);

@@ -18,8 +18,10 @@
 
 #include "common/progress/ProgressReporters.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -35,6 +37,70 @@ bool WriteElement(MSAXWriter& writer, char const* tag, ISAXPersistBase const& pe
     bool ok = writer.WriteStartTag(tag);
     ok = persister.Write(writer) && ok;
     return writer.WriteEndTag(tag) && ok;
+}
+
+// The compression a write can use without losing anything: the stream carries only the corners of the
+// main feature's triangles, so a mesh with other points is written uncompressed; plain streams put every
+// triangle into one surface, so several surfaces need the surface numbers.
+MSaxStlBase::eCompressionMode UsableCompression(MStlBase& mesh, MSaxStlBase::eCompressionMode asked)
+{
+    if (asked == MSaxStlBase::eCompressionNone)
+        return asked;
+    MDataMask<MStlPoint, std::uint8_t> corner(mesh.GetMasks(), 0);
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int k = 0; k < 3; ++k)
+            corner.SetInfo(*node->element.GetPoint(k), 1);
+    });
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        if (corner.GetInfo(*it) == 0)
+            return MSaxStlBase::eCompressionNone;
+    std::vector<MStlSurface*> surfaces;
+    mesh.GetMainFeature()->_CollectSurfaces(surfaces);
+    if (asked == MSaxStlBase::eCompressionPlain && surfaces.size() > 1)
+        return MSaxStlBase::eCompressionSurfaceIndices;
+    return asked;
+}
+
+// The order in which a reader's sorted point list holds the points a compressed stream rebuilds: by z,
+// x and y, equal points in stream order (each one added later gets the next multiplicity).
+std::vector<MStlPoint*> ReaderPointOrder(std::vector<MStlPoint*> points)
+{
+    std::stable_sort(points.begin(), points.end(), [](MStlPoint const* a, MStlPoint const* b) {
+        if (a->GetZ() != b->GetZ())
+            return a->GetZ() < b->GetZ();
+        if (a->GetX() != b->GetX())
+            return a->GetX() < b->GetX();
+        return a->GetY() < b->GetY();
+    });
+    return points;
+}
+
+// The order in which a reader's triangle iteration meets the triangles a stream without structure block
+// rebuilds: surfaces in iteration order, each surface's triangles in stream order (the reader appends).
+std::vector<MStlTriangle*> ReaderIterationOrder(MStlBase& mesh, std::vector<MStlTriangle*> const& stream)
+{
+    MDataMask<MStlSurface, std::uint32_t> group(mesh.GetMasks(), 0xFFFFFFFFu);
+    std::vector<std::vector<MStlTriangle*>> groups;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlSurface* surface = node->element.GetSurface();
+        if (surface != nullptr && group.GetInfo(*surface) == 0xFFFFFFFFu)
+        {
+            group.SetInfo(*surface, static_cast<std::uint32_t>(groups.size()));
+            groups.emplace_back();
+        }
+    });
+    for (MStlTriangle* t : stream)
+    {
+        MStlSurface* surface = t->GetSurface();
+        std::uint32_t const g = surface != nullptr ? group.GetInfo(*surface) : 0xFFFFFFFFu;
+        if (g != 0xFFFFFFFFu)
+            groups[g].push_back(t);
+    }
+    std::vector<MStlTriangle*> order;
+    order.reserve(stream.size());
+    for (auto const& g : groups)
+        order.insert(order.end(), g.begin(), g.end());
+    return order;
 }
 
 // A stale standard border is not written: the reader takes a written border as up to date.
@@ -81,10 +147,12 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
         return _Fail("no mesh to write");
     // A compressing write works on standard storage; the switch restores the state on every way out.
     MStlHybridTemporaryStateSwitch standard;
+    _writeCompression = _options.compression;
     if (_options.compression != eCompressionNone && !standard.Start(_stl, MStlHybrid::Standard, nullptr))
         return _Fail("the mesh could not be put into standard storage: " + _stl->GetHybrid().GetLastError());
     try
     {
+        _writeCompression = UsableCompression(*_stl, _options.compression);
         return _WriteBody(writer);
     }
     catch (TrevSDK::FileIO::MSAXError::MGeneric const& error)
@@ -117,7 +185,7 @@ bool MSaxStlBase::_WriteVertices(MSAXWriter& writer) const
             ++n;
             return true;
         };
-        if (_options.compression != eCompressionNone)
+        if (_writeCompression != eCompressionNone)
         {
             // The compressed stream carries the vertices.
         }
@@ -157,8 +225,8 @@ bool MSaxStlBase::_WriteCompressedStream(MSAXWriter& writer) const
     if (blob == nullptr || blob->GetOutputStream() == nullptr)
         return _Fail("no blob for the compressed mesh stream");
     MStlCompressedStreamerOut<MSAXStreamBinaryOut> streamer(_stl, *blob->GetOutputStream());
-    bool ok = streamer.Save(_options.compression == eCompressionSurfaceIndices,
-                            _options.compression == eCompressionStructure);
+    bool ok = streamer.Save(_writeCompression == eCompressionSurfaceIndices,
+                            _writeCompression == eCompressionStructure);
     ok = writer.WriteValue("PlrCompressedMesh", blob) && ok;
     return ok || _Fail("writing the compressed mesh stream failed");
 }
@@ -167,7 +235,7 @@ bool MSaxStlBase::_WriteBody(MSAXWriter& writer) const
 {
     MStlBase& mesh = *_stl;
     MStlHybrid::MState const state = mesh.GetHybrid().GetState();
-    bool const compressed = _options.compression != eCompressionNone;
+    bool const compressed = _writeCompression != eCompressionNone;
     bool const structureOnly = _options.structureOnly;
     bool ok = true;
 
@@ -189,7 +257,8 @@ bool MSaxStlBase::_WriteBody(MSAXWriter& writer) const
         return false;
     // Surfaces, contours and point masks write the points' numbers, which follow the vertex records.
     MStlBaseSetPointIndices numbering(&mesh, false);
-    if (!structureOnly && state == MStlHybrid::Standard)
+    bool const numbered = !structureOnly && state == MStlHybrid::Standard;
+    if (numbered)
         numbering.Start();
     // The surface and graph writers give surfaces, triangles and edges their numbers in writing order.
     MStlBaseTriangleIndexedAccess triangles(&mesh, true, false);
@@ -199,14 +268,54 @@ bool MSaxStlBase::_WriteBody(MSAXWriter& writer) const
     if (!WriteElement(writer, "MainFeature",
                       MSaxStlFeature(this, mesh.GetMainFeature(), structureOnly, compressed)))
         return _Fail("writing the main feature failed");
-    // After the main feature, whose surfaces have their numbers by now.
-    if (compressed && !_WriteCompressedStream(writer))
-        return false;
+    // After the main feature, whose surfaces have their numbers by now. The stream numbers the points
+    // afresh, and the reader's point list and triangle lists come out in other orders than the writer's:
+    // curves and graphs then write the stream's point numbers, which the reader's index-to-point array
+    // follows, and masks are written in the reader's orders.
+    MStlBasePointIndexedAccess streamPoints(&mesh, compressed, false);
+    bool streamNumbers = false;
+    std::vector<MStlPoint*> readerPoints;
+    std::vector<MStlTriangle*> readerIteration;
+    MSaxStlMaskWriteOptions maskOptions;
+    maskOptions.withoutData = structureOnly;
+    if (compressed)
+    {
+        MBlockArray<MStlPoint*>* pointTable = mesh.GetIndexed().GetPointArray();
+        MBlockArray<MStlTriangle*>* triangleTable = mesh.GetIndexed().GetTriangleArray();
+        std::uint64_t const pointsBefore = pointTable != nullptr ? pointTable->size() : 0;
+        std::uint64_t const trianglesBefore = triangleTable != nullptr ? triangleTable->size() : 0;
+        if (!_WriteCompressedStream(writer))
+            return false;
+        std::vector<MStlPoint*> written;
+        if (pointTable != nullptr)
+            for (std::uint64_t i = pointsBefore; i < pointTable->size(); ++i)
+                written.push_back((*pointTable)[i]);
+        if (written.size() != mesh.GetPointList().GetNumberOfPoints())
+            return _Fail("the compressed mesh stream holds " + std::to_string(written.size()) + " of the " +
+                         std::to_string(mesh.GetPointList().GetNumberOfPoints()) + " points");
+        if (numbered)
+        {
+            for (std::size_t i = 0; i < written.size(); ++i)
+                written[i]->_SetOwner(MStlPoint::OWNER_SEQUENCE_NUMBER, i);
+            streamNumbers = true;
+        }
+        readerPoints = ReaderPointOrder(std::move(written));
+        maskOptions.pointOrder = &readerPoints;
+        if (_writeCompression != eCompressionStructure && triangleTable != nullptr)
+        {
+            std::vector<MStlTriangle*> stream;
+            for (std::uint64_t i = trianglesBefore; i < triangleTable->size(); ++i)
+                stream.push_back((*triangleTable)[i]);
+            readerIteration = ReaderIterationOrder(mesh, stream);
+            maskOptions.triangleIterationOrder = &readerIteration;
+        }
+    }
+    bool const pointsInStream = compressed && !streamNumbers;
     if (!WriteElement(writer, "CurvesFeature",
-                      MSaxStlFeature(this, mesh.GetCurvesFeature(), structureOnly, compressed)))
+                      MSaxStlFeature(this, mesh.GetCurvesFeature(), structureOnly, pointsInStream)))
         return _Fail("writing the curves feature failed");
     if (!WriteElement(writer, "GraphsFeature",
-                      MSaxStlFeature(this, mesh.GetGraphsFeature(), structureOnly, compressed)))
+                      MSaxStlFeature(this, mesh.GetGraphsFeature(), structureOnly, pointsInStream)))
         return _Fail("writing the graphs feature failed");
 
     ok = WriteElement(writer, "Material", MStlMaterialSax(&mesh.GetMaterial())) && ok;
@@ -219,7 +328,7 @@ bool MSaxStlBase::_WriteBody(MSAXWriter& writer) const
         return _Fail("writing the material or the build properties failed");
 
     MSaxStlMasks masks(&mesh);
-    masks.SetWriteOptions({structureOnly});
+    masks.SetWriteOptions(maskOptions);
     bool const colors = state == MStlHybrid::Standard ? mesh.GetColorMasks().HasColorMasks()
                                                       : storage.StartGettingTriangleColors();
     if (colors)

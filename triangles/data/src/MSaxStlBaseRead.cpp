@@ -18,6 +18,26 @@
 #include "common/progress/ProgressReporters.h"
 
 #include <algorithm>
+#include <tuple>
+
+namespace
+{
+// Whether the list is strictly ascending by z, x, y and multiplicity, the order of sort mode 1.
+bool InSortedOrder(MStlPointList const& list)
+{
+    MStlPoint const* previous = nullptr;
+    for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+    {
+        MStlPoint const& p = node->element;
+        if (previous != nullptr && !(std::make_tuple(previous->GetZ(), previous->GetX(), previous->GetY(),
+                                                     previous->GetMultiplicity()) <
+                                     std::make_tuple(p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity())))
+            return false;
+        previous = &p;
+    }
+    return true;
+}
+} // namespace
 
 void MSaxStlBase::SetDefaults()
 {
@@ -267,7 +287,13 @@ void MSaxStlBase::HandleEndTag(std::string const& tag)
     bool const standard = MSaxStlIO::IsStandard(mesh);
     if (tag == "Vertices")
     {
-        mesh.GetPointList().SetSortMode(1, false, standard);
+        // A sorted list is only taken over as it stands when the records are in its order (another
+        // writer's list may have been in another order); lookups in a list flagged sorted but out of order
+        // would miss points.
+        if (standard && mesh.GetPointList().GetSortMode() == 0 && !InSortedOrder(mesh.GetPointList()))
+            _sortPointsAfterLoading = true;
+        else
+            mesh.GetPointList().SetSortMode(1, false, standard);
         mesh.GetHybrid()._SetVerticesShared(_verticesShared);
         mesh.GetHybrid().UpdateBoundingBox();
         if (standard)
@@ -322,6 +348,12 @@ void MSaxStlBase::InitAfterLoading()
     if (_stl == nullptr)
         return;
     _stl->GetHybrid().Close();
+    if (_sortPointsAfterLoading)
+    {
+        _sortPointsAfterLoading = false;
+        if (MSaxStlIO::IsStandard(*_stl))
+            _stl->GetPointList().SetSortMode(1, false, false);
+    }
     if (_switchedForReading)
     {
         _switchedForReading = false;

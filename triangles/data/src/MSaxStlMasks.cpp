@@ -67,7 +67,7 @@ bool MSaxStlMasks::_WriteList(MSAXWriter& writer, bool colors) const
         if (!persister)
             continue;
         persister->SetStlInfo(_mesh);
-        persister->SetWriteOptions({_withoutData});
+        persister->SetWriteOptions(_options);
         ok = WriteWrapped(writer, colors ? "ColorMask" : "DataMask", *persister) && ok;
     }
     return ok;
@@ -83,7 +83,7 @@ bool MSaxStlMasks::WriteColorMasks(MSAXWriter& writer) const
     {
         MSaxStlColorMaskTriangles persister(main, true);
         persister.SetStlInfo(_mesh);
-        persister.SetWriteOptions({_withoutData});
+        persister.SetWriteOptions(_options);
         ok = writer.WriteStartTag("MainTrianglesColorMask") && ok;
         ok = persister.Write(writer) && ok;
         ok = writer.WriteEndTag("MainTrianglesColorMask") && ok;

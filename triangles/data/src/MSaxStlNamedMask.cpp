@@ -24,14 +24,25 @@ template <class E> struct Order
     E& operator[](std::uint64_t i) const { return *(array != nullptr ? (*array)[i] : own[i]); }
 };
 
-// Points follow the point list, which a read fills in record order (also through the compressed stream,
-// which leaves the vertex records empty).
+// Points follow the point list: a read keeps it in vertex record order while the file is parsed, and a
+// compressed stream inserts its points in sorted order (the writer stores its masks in that order).
 Order<MStlPoint> PointOrder(MStlBase& mesh)
 {
     Order<MStlPoint> order;
     order.own.reserve(mesh.GetPointList().GetNumberOfPoints());
     for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
         order.own.push_back(&*it);
+    return order;
+}
+
+// The order in which a write stores point masks: the reader's order when the mesh persister knows it
+// differs from the point list (compressed stream), else the point list.
+Order<MStlPoint> PointWriteOrder(MStlBase& mesh, std::vector<MStlPoint*> const* explicitOrder)
+{
+    if (explicitOrder == nullptr)
+        return PointOrder(mesh);
+    Order<MStlPoint> order;
+    order.own = *explicitOrder;
     return order;
 }
 
@@ -228,7 +239,7 @@ MSaxStlColorMaskTriangles::MSaxStlColorMaskTriangles(MStlColorMaskTriangles* mas
 }
 
 MSaxStlColorMaskTriangles::MSaxStlColorMaskTriangles(MStlColorMaskTriangles* mask, bool isMain)
-    : MSaxStlNamedMaskBase(mask, 1, "ColorMaskTriangle", "long", "Colors", isMain), _mask(mask)
+    : MSaxStlMaskOf(mask, 1, "ColorMaskTriangle", "long", "Colors", isMain)
 {
 }
 
@@ -305,7 +316,7 @@ bool MSaxStlColorMaskTriangles::_ReadBlob(MSAXStreamBinaryIn& in)
 // Point, corner and surface colours
 
 MSaxStlColorMaskPoints::MSaxStlColorMaskPoints(MStlColorMaskPoints* mask)
-    : MSaxStlNamedMaskBase(mask, 1, "ColorMaskPoints", "long", "Colors", false), _mask(mask)
+    : MSaxStlMaskOf(mask, 1, "ColorMaskPoints", "long", "Colors", false)
 {
 }
 
@@ -313,7 +324,7 @@ bool MSaxStlColorMaskPoints::_WriteBlob(MSAXStreamBinaryOut& out) const
 {
     if (_mask == nullptr || !MSaxStlIO::IsStandard(*_stl))
         return true;
-    return WriteRecords(PointOrder(*_stl), out, _count,
+    return WriteRecords(PointWriteOrder(*_stl, _pointOrder), out, _count,
                         [&](MStlPoint& p, MSaxStlIO::Words32Out& w) { w.Put(_mask->GetInfo(p).GetValue()); });
 }
 
@@ -335,7 +346,7 @@ bool MSaxStlColorMaskPoints::_ReadBlob(MSAXStreamBinaryIn& in)
 }
 
 MSaxStlColorMaskTrianglePoints::MSaxStlColorMaskTrianglePoints(MStlColorMaskTrianglePoints* mask)
-    : MSaxStlNamedMaskBase(mask, 3, "ColorMaskTrianglePoints", "long", "Colors", false), _mask(mask)
+    : MSaxStlMaskOf(mask, 3, "ColorMaskTrianglePoints", "long", "Colors", false)
 {
 }
 
@@ -368,7 +379,7 @@ bool MSaxStlColorMaskTrianglePoints::_ReadBlob(MSAXStreamBinaryIn& in)
 }
 
 MSaxStlColorMaskSurfaces::MSaxStlColorMaskSurfaces(MStlColorMaskSurfaces* mask)
-    : MSaxStlNamedMaskBase(mask, 1, "ColorMaskSurfaces", "long", "Colors", false), _mask(mask)
+    : MSaxStlMaskOf(mask, 1, "ColorMaskSurfaces", "long", "Colors", false)
 {
 }
 
@@ -400,39 +411,8 @@ bool MSaxStlColorMaskSurfaces::_ReadBlob(MSAXStreamBinaryIn& in)
 // ---------------------------------------------------------------------------------------------------------
 // Scalars and vectors
 
-namespace
-{
-// Writes, reads and applies the unit dimensions of the scalar and vector kinds.
-template <class M> void ApplyDimensions(M* mask, MUnitDimensions const& dimensions)
-{
-    if (mask != nullptr)
-        mask->SetUnitDimensions(dimensions);
-}
-} // namespace
-
-#define TREV_MASK_DIMENSIONS(CLASS)                                                                          \
-    bool CLASS::_WriteUnitDimensionsTag(MSAXWriter& writer) const                                            \
-    {                                                                                                        \
-        return _WriteUnitDimensions(writer,                                                                  \
-                                    _mask != nullptr ? _mask->GetUnitDimensions() : MUnitDimensions());      \
-    }                                                                                                        \
-    bool CLASS::_HandleTagUnitDimensionsTag(std::string const& tag, MSAXReader& reader)                      \
-    {                                                                                                        \
-        return _HandleTagUnitDimensions(tag, reader, _unitDimensions);                                       \
-    }                                                                                                        \
-    void CLASS::_InitAfterLoadingUnitDimensions()                                                            \
-    {                                                                                                        \
-        ApplyDimensions(_mask, _unitDimensions);                                                             \
-    }
-
-TREV_MASK_DIMENSIONS(MSaxStlScalarMaskTriangles)
-TREV_MASK_DIMENSIONS(MSaxStlScalarMaskPoints)
-TREV_MASK_DIMENSIONS(MSaxStlVectorMaskPoints)
-TREV_MASK_DIMENSIONS(MSaxStlVectorMaskTriangles)
-#undef TREV_MASK_DIMENSIONS
-
 MSaxStlScalarMaskTriangles::MSaxStlScalarMaskTriangles(MStlScalarMaskTriangles* mask)
-    : MSaxStlNamedMaskBase(mask, 1, "ScalarMaskTriangles", "float", "DataBlock", false), _mask(mask)
+    : MSaxStlMaskWithUnitsOf(mask, 1, "ScalarMaskTriangles", "float", "DataBlock", false)
 {
 }
 
@@ -460,7 +440,7 @@ bool MSaxStlScalarMaskTriangles::_ReadBlob(MSAXStreamBinaryIn& in)
 }
 
 MSaxStlScalarMaskPoints::MSaxStlScalarMaskPoints(MStlScalarMaskPoints* mask)
-    : MSaxStlNamedMaskBase(mask, 1, "ScalarMaskPoints", "float", "DataBlock", false), _mask(mask)
+    : MSaxStlMaskWithUnitsOf(mask, 1, "ScalarMaskPoints", "float", "DataBlock", false)
 {
 }
 
@@ -468,7 +448,7 @@ bool MSaxStlScalarMaskPoints::_WriteBlob(MSAXStreamBinaryOut& out) const
 {
     if (_mask == nullptr || !MSaxStlIO::IsStandard(*_stl))
         return true;
-    return WriteRecords(PointOrder(*_stl), out, _count,
+    return WriteRecords(PointWriteOrder(*_stl, _pointOrder), out, _count,
                         [&](MStlPoint& p, MSaxStlIO::Words32Out& w) { w.Put(FloatWord(_mask->GetInfo(p))); });
 }
 
@@ -506,7 +486,7 @@ MMPoint3d<float> GetVector(std::uint32_t const* v)
 } // namespace
 
 MSaxStlVectorMaskPoints::MSaxStlVectorMaskPoints(MStlVectorMaskPoints* mask)
-    : MSaxStlNamedMaskBase(mask, 3, "VectorMaskPoints", "float", "DataBlock", false), _mask(mask)
+    : MSaxStlMaskWithUnitsOf(mask, 3, "VectorMaskPoints", "float", "DataBlock", false)
 {
 }
 
@@ -514,7 +494,7 @@ bool MSaxStlVectorMaskPoints::_WriteBlob(MSAXStreamBinaryOut& out) const
 {
     if (_mask == nullptr || !MSaxStlIO::IsStandard(*_stl))
         return true;
-    return WriteRecords(PointOrder(*_stl), out, _count,
+    return WriteRecords(PointWriteOrder(*_stl, _pointOrder), out, _count,
                         [&](MStlPoint& p, MSaxStlIO::Words32Out& w) { PutVector(w, _mask->GetInfo(p)); });
 }
 
@@ -533,7 +513,7 @@ bool MSaxStlVectorMaskPoints::_ReadBlob(MSAXStreamBinaryIn& in)
 }
 
 MSaxStlVectorMaskTriangles::MSaxStlVectorMaskTriangles(MStlVectorMaskTriangles* mask)
-    : MSaxStlNamedMaskBase(mask, 1, "VectorMaskTriangles", "float", "DataBlock", false), _mask(mask)
+    : MSaxStlMaskWithUnitsOf(mask, 1, "VectorMaskTriangles", "float", "DataBlock", false)
 {
 }
 
@@ -563,7 +543,7 @@ bool MSaxStlVectorMaskTriangles::_ReadBlob(MSAXStreamBinaryIn& in)
 // Indices: the low 32 bits of each index are stored
 
 MSaxStlIndexMaskPoints::MSaxStlIndexMaskPoints(MStlIndexMaskPoints* mask)
-    : MSaxStlNamedMaskBase(mask, 1, "IndexMaskPoints", "long", "DataBlock", false), _mask(mask)
+    : MSaxStlMaskOf(mask, 1, "IndexMaskPoints", "long", "DataBlock", false)
 {
 }
 
@@ -571,9 +551,10 @@ bool MSaxStlIndexMaskPoints::_WriteBlob(MSAXStreamBinaryOut& out) const
 {
     if (_mask == nullptr || !MSaxStlIO::IsStandard(*_stl))
         return true;
-    return WriteRecords(PointOrder(*_stl), out, _count, [&](MStlPoint& p, MSaxStlIO::Words32Out& w) {
-        w.Put(static_cast<std::uint32_t>(_mask->GetInfo(p)));
-    });
+    return WriteRecords(PointWriteOrder(*_stl, _pointOrder), out, _count,
+                        [&](MStlPoint& p, MSaxStlIO::Words32Out& w) {
+                            w.Put(static_cast<std::uint32_t>(_mask->GetInfo(p)));
+                        });
 }
 
 bool MSaxStlIndexMaskPoints::_ReadBlob(MSAXStreamBinaryIn& in)
@@ -590,7 +571,7 @@ bool MSaxStlIndexMaskPoints::_ReadBlob(MSAXStreamBinaryIn& in)
 }
 
 MSaxStlIndexMaskTriangles::MSaxStlIndexMaskTriangles(MStlIndexMaskTriangles* mask)
-    : MSaxStlNamedMaskBase(mask, 1, SAX_TAG, "unsigned long", "DataBlock", false), _mask(mask)
+    : MSaxStlMaskOf(mask, 1, SAX_TAG, "unsigned long", "DataBlock", false)
 {
 }
 
@@ -598,10 +579,14 @@ bool MSaxStlIndexMaskTriangles::_WriteBlob(MSAXStreamBinaryOut& out) const
 {
     if (_mask == nullptr || !MSaxStlIO::IsStandard(*_stl))
         return true;
-    return WriteRecords(MeshTriangleOrder(*_stl), out, _count,
-                        [&](MStlTriangle& t, MSaxStlIO::Words32Out& w) {
-                            w.Put(static_cast<std::uint32_t>(_mask->GetInfo(t)));
-                        });
+    Order<MStlTriangle> order;
+    if (_triangleIterationOrder != nullptr)
+        order.own = *_triangleIterationOrder;
+    else
+        order = MeshTriangleOrder(*_stl);
+    return WriteRecords(order, out, _count, [&](MStlTriangle& t, MSaxStlIO::Words32Out& w) {
+        w.Put(static_cast<std::uint32_t>(_mask->GetInfo(t)));
+    });
 }
 
 bool MSaxStlIndexMaskTriangles::_ReadBlob(MSAXStreamBinaryIn& in)

@@ -194,6 +194,11 @@ void MStlBase::ReplacePointByPoint(MStlPoint* replaced, MStlPoint* kept)
                 replaced->ReplaceByPointInTriangleElement(kept, node);
         });
     }
+    // Curves, borders and graph edges hold the point by address too: they move to the kept point, so that
+    // the replaced one is free (and may be deleted) afterwards.
+    _mainFeature->ReplacePointByPoint(replaced, kept, true);
+    if (_graphsFeature != nullptr)
+        _graphsFeature->_ReplacePoint(replaced, kept);
     if (_HasCallbacks(STL_EVENT_POINT_REPLACED_BY_POINT))
     {
         MStlCallBackEventParameters p;

@@ -117,6 +117,14 @@ void MStlBase::ClearStl(bool freeMemory)
     }
 }
 
+void MStlBase::ClearMemoryPool()
+{
+    // Edges hold pooled points by address: they must not outlive the point blocks.
+    if (_graphsFeature != nullptr)
+        _graphsFeature->_ClearEdgesAndPool();
+    _pool->Clear();
+}
+
 // Merging keeps this mesh's name and material; equal points are merged through the sorted point list.
 void MStlBase::AddStl(MStlBase const& source, bool invert,
                       std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)

@@ -5,6 +5,7 @@
 #include "math/mathcore/MMTransform.h"
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlCompactHybrid.h"
+#include "triangles/data/MStlOnDisk.h"
 #include "triangles/data/MStlSurfaceBorder.h"
 
 #include <algorithm>
@@ -118,14 +119,16 @@ void MStlBaseProperties::_CalculateExtremes(Extremes& result, Extremes* extended
     }
     else if (_mesh->GetHybrid().GetState() == MStlHybrid::OnDisk)
     {
-        MStlHybrid& hybrid = _mesh->GetHybrid();
-        if (hybrid.OpenRead())
+        // The storage's box answers without reading its files (and without disturbing a reader or writer
+        // of them); a transformation asked for here needs every vertex.
+        MStlOnDisk& disk = _mesh->GetHybrid().GetOnDisk();
+        std::int64_t box[6];
+        if (transform != nullptr)
+            disk.ForEachVertex([&](long x, long y, long z) { add(x, y, z); });
+        else if (disk.GetWorldBox(box))
         {
-            long x = 0, y = 0, z = 0;
-            for (unsigned long i = 0; i < hybrid.GetNumVertices(); ++i)
-                if (hybrid.GetVertex(i, x, y, z))
-                    add(x, y, z);
-            hybrid.Close();
+            result.Add(box[0], box[1], box[2]);
+            result.Add(box[3], box[4], box[5]);
         }
     }
     else if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
@@ -379,7 +382,8 @@ void MStlBaseProperties::_CalculateGeomProperties(GeomProperties& result, MMTran
     {
         // Surface by surface through the file's triangle reader.
         MStlHybrid& hybrid = _mesh->GetHybrid();
-        if (!hybrid.OpenRead())
+        // Files being written or read by someone else are left alone.
+        if (hybrid.GetOnDisk().GetOpenMode() != MStlOnDisk::Closed || !hybrid.OpenRead())
             return;
         std::vector<MStlSurface*> surfaces;
         _mesh->GetMainFeature()->_CollectSurfaces(surfaces);

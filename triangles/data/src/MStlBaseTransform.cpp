@@ -131,9 +131,12 @@ void MStlBase::Transform(MMTransform const& transform)
 
 void MStlBase::InverseTransform(MMTransform const& transform)
 {
-    if (transform.IsIdentity() || !HasPoints(*this))
+    // In compact and on-disk storage the vertices live in the storage, which follows the event.
+    bool const standard = GetHybrid().GetState() == MStlHybrid::Standard;
+    if (transform.IsIdentity() || (standard ? !HasPoints(*this) : GetHybrid().GetNumVertices() == 0))
         return;
-    MoveTransformed(*this, transform, true);
+    if (HasPoints(*this))
+        MoveTransformed(*this, transform, true);
     RaiseTransformed(*this, transform, true);
 }
 

@@ -178,6 +178,9 @@ MStlPointElementPool::Node* MStlPointElementPool::NewElement()
 void MStlPointElementPool::DeleteElement(Node* node)
 {
     MStlPoint& p = node->element;
+    // An edge must not keep a freed point: edges that still end here go with it.
+    if (MStlGraphFeature* graphs = _mesh->GetGraphsFeature())
+        graphs->_RemoveEdgesAt(p);
     p._AllocateNeighbours(0);
     p._SetNumTriangles(0);
     p._SetCurveInfo(nullptr);

@@ -188,6 +188,10 @@ void MStlGraphEdgeElementPool::_Deallocate()
 void MStlGraphEdgeElementPool::Clear()
 {
     _Deallocate();
+    // No edge is left, so no fan may list one, also where the per-point mask was permuted for another
+    // storage (the graphs were emptied through slots that no longer matched their points).
+    if (MStlGraphFeature* feature = _mesh->GetGraphsFeature())
+        feature->_ResetVertexInfo();
 }
 
 // ---- the graphs feature ----

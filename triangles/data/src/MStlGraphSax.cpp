@@ -245,7 +245,7 @@ bool ReadEdgeValues(MStlBase& mesh, MSAXStreamBinaryIn& in, std::uint64_t count,
 } // namespace
 
 MSaxStlScalarMaskGraphEdges::MSaxStlScalarMaskGraphEdges(MStlScalarMaskGraphEdges* mask)
-    : MSaxStlNamedMaskBase(mask, 1, "ScalarMaskEdges", "float", "DataBlock", false), _mask(mask)
+    : MSaxStlMaskWithUnitsOf(mask, 1, "ScalarMaskEdges", "float", "DataBlock", false)
 {
     if (mask != nullptr)
     {
@@ -276,24 +276,8 @@ bool MSaxStlScalarMaskGraphEdges::_ReadBlob(MSAXStreamBinaryIn& in)
     });
 }
 
-bool MSaxStlScalarMaskGraphEdges::_WriteUnitDimensionsTag(MSAXWriter& writer) const
-{
-    return _WriteUnitDimensions(writer, _mask != nullptr ? _mask->GetUnitDimensions() : _unitDimensions);
-}
-
-bool MSaxStlScalarMaskGraphEdges::_HandleTagUnitDimensionsTag(std::string const& tag, MSAXReader& reader)
-{
-    return _HandleTagUnitDimensions(tag, reader, _unitDimensions);
-}
-
-void MSaxStlScalarMaskGraphEdges::_InitAfterLoadingUnitDimensions()
-{
-    if (_mask != nullptr)
-        _mask->SetUnitDimensions(_unitDimensions);
-}
-
 MSaxStlIndexMaskGraphEdges::MSaxStlIndexMaskGraphEdges(MStlIndexMaskGraphEdges* mask)
-    : MSaxStlNamedMaskBase(mask, 1, "IndexMaskEdges", "long", "DataBlock", false), _mask(mask)
+    : MSaxStlMaskOf(mask, 1, "IndexMaskEdges", "long", "DataBlock", false)
 {
     if (mask != nullptr)
         _stl = mask->GetStl();

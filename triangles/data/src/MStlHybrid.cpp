@@ -101,7 +101,7 @@ void MStlHybrid::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventParame
             m.PreMultiply(scale);
             m.PreMultiply(back);
             _mesh->GetPosition().AddTransformationToWorld(m);
-            _ReadOnDiskExtremes();
+            _OnDiskMoved();
             if (p.m_scale[0] * p.m_scale[1] * p.m_scale[2] < 0.0f)
                 _onDisk->_Invert();
         }
@@ -131,7 +131,7 @@ void MStlHybrid::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventParame
             {
                 if (matrix != nullptr)
                     _mesh->GetPosition().AddTransformationToWorld(*matrix);
-                _ReadOnDiskExtremes();
+                _OnDiskMoved();
             }
             else if (matrix != nullptr)
                 _compact->Transform(*matrix);
@@ -151,23 +151,13 @@ void MStlHybrid::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventParame
     }
 }
 
-void MStlHybrid::_ReadOnDiskExtremes()
+void MStlHybrid::_OnDiskMoved()
 {
-    MStlOnDisk& disk = *_onDisk;
-    if (disk.GetOpenMode() == MStlOnDisk::Writing)
-        return;
-    bool const opened = disk.GetOpenMode() == MStlOnDisk::Closed;
-    if (opened && !disk.OpenRead())
-        return;
-    long x, y, z;
-    for (unsigned long i = 0; i < disk.GetNumVertices(); ++i)
-    {
-        if (!disk.GetVertex(i, x, y, z, true))
-            break;
-        _mesh->_WidenExtremes(x, y, z);
-    }
-    if (opened)
-        disk.Close();
+    // The mesh itself has no points in this state, so nothing else tells its cached values that the
+    // vertices moved; widening the old extremes by the new positions would keep the old ones as well.
+    _mesh->InvalidateField(MStlValidity::Geometry);
+    _mesh->InvalidateField(MStlValidity::PointPositions);
+    _mesh->InvalidateField(MStlValidity::Extremes);
 }
 
 // --- Queries ---
@@ -297,6 +287,12 @@ bool MStlHybrid::OpenRead()
 bool MStlHybrid::Close()
 {
     return _state != OnDisk || _onDisk->Close();
+}
+
+void MStlHybrid::DiscardWrite()
+{
+    if (_state == OnDisk)
+        _onDisk->DiscardWrite();
 }
 
 void MStlHybrid::StartAddingVertices()
@@ -661,6 +657,9 @@ bool MStlHybrid::_CloneOnDisk(MStlHybrid& source)
     std::string const readError = from.GetError();
     if (!wasOpen)
         from.Close();
+    // What was copied of a source that could not be read in full is not kept.
+    if (!read)
+        to.DiscardWrite();
     if (!to.Close() || !read)
     {
         std::string const error = read ? to.GetError() : readError;

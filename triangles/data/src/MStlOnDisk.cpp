@@ -9,9 +9,10 @@
 #include "common/filesystem/TemporaryDirectory.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace
 {
@@ -52,20 +53,58 @@ Record const* FindOverall(std::vector<std::unique_ptr<Record>> const& records,
 }
 } // namespace
 
+namespace
+{
+// Removes the files of one set; whatever else stands at one of the names (a folder) is left alone.
+void RemoveFiles(std::string const (&names)[3])
+{
+    for (std::string const& name : names)
+        if (!name.empty())
+            ::unlink(name.c_str());
+}
+} // namespace
+
+MStlOnDisk::Content::Content()
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        box[axis] = 2147483647;
+        box[axis + 3] = -2147483648LL;
+    }
+}
+
+void MStlOnDisk::Content::ClearRecords()
+{
+    surfaces.clear();
+    contours.clear();
+    graphs.clear();
+    surfaceMap.clear();
+    graphMap.clear();
+    contourMap.clear();
+    vertexStart = 0;
+    numVertices = 0;
+    numTriangles = 0;
+    numEdges = 0;
+    numColors = 0;
+    numMarks = 0;
+    inverted = false;
+    colorsStored = false;
+    marksStored = false;
+}
+
 MStlOnDisk::MStlOnDisk(MStlBase* parent, MStlCompactHybrid*) : _parent(parent)
 {
-    StartAddingVertices();
     if (parent != nullptr)
         _valid.Register(parent->GetValidity()._IndexToPtr(0), "MStlOnDisk");
 }
 
 MStlOnDisk::~MStlOnDisk()
 {
-    _Clear();
     _CloseFiles();
-    if (_namesMade)
-        for (std::string const& name : _names)
-            std::remove(name.c_str());
+    RemoveFiles(_content.names);
+    if (_previous)
+        RemoveFiles(_previous->names);
+    RemoveFiles(_spare);
 }
 
 void MStlOnDisk::_Fail(std::string const& what)
@@ -74,21 +113,23 @@ void MStlOnDisk::_Fail(std::string const& what)
         _error = what;
 }
 
-bool MStlOnDisk::_MakeNames()
+bool MStlOnDisk::_MakeNames(std::string (&names)[3])
 {
     std::lock_guard<std::recursive_mutex> guard(NamesLock());
     try
     {
         TrevSDK::FileIO::FileSystem::TemporaryDirectory folder;
-        for (std::string& name : _names)
+        std::string made[3];
+        for (std::string& name : made)
             name = folder.GetTemporaryFilePath();
+        for (int i = 0; i < 3; ++i)
+            names[i] = made[i];
     }
     catch (std::exception const& e)
     {
         _Fail(std::string("on-disk storage: no temporary folder: ") + e.what());
         return false;
     }
-    _namesMade = true;
     return true;
 }
 
@@ -109,14 +150,14 @@ void MStlOnDisk::_UpdateStarts()
         return;
     _surfaceStarts.clear();
     std::uint64_t n = 0;
-    for (auto const& record : _surfaces)
+    for (auto const& record : _content.surfaces)
     {
         _surfaceStarts.push_back(n);
         n += record->count;
     }
     _graphStarts.clear();
     n = 0;
-    for (auto const& record : _graphs)
+    for (auto const& record : _content.graphs)
     {
         _graphStarts.push_back(n);
         n += record->count;
@@ -124,59 +165,112 @@ void MStlOnDisk::_UpdateStarts()
     _startsValid = true;
 }
 
-void MStlOnDisk::_Clear()
+void MStlOnDisk::_ResetReading()
 {
     _startsValid = false;
-    _surfaces.clear();
-    _contours.clear();
-    _graphs.clear();
-    _surfaceMap.clear();
-    _graphMap.clear();
-    _contourMap.clear();
     _currentSurface = nullptr;
     _currentContour = nullptr;
     _currentGraph = nullptr;
-    _vertexStart = 0;
-    _numVertices = 0;
-    _numTriangles = 0;
-    _numEdges = 0;
-    _numColors = 0;
-    _numMarks = 0;
     _contourLeft = _colorsLeft = _marksLeft = 0;
-    _inverted = false;
-    _colorsStored = false;
-    _marksStored = false;
+    _vertexCursor = 0;
+    _triangleCursor = 0;
+}
+
+void MStlOnDisk::_Clear()
+{
+    _ResetReading();
+    _content.ClearRecords();
+    if (_previous)
+        _previous->ClearRecords();
+}
+
+void MStlOnDisk::_Commit()
+{
+    if (!_previous)
+        return;
+    // The files of the replaced content become the spare set; their data are not needed any more.
+    RemoveFiles(_previous->names);
+    if (!_previous->names[0].empty())
+        for (int i = 0; i < 3; ++i)
+            _spare[i] = _previous->names[i];
+    _previous.reset();
+}
+
+void MStlOnDisk::_Rollback()
+{
+    if (!_previous)
+        return;
+    // The files written last are of no use; their names are used again by the next write.
+    RemoveFiles(_content.names);
+    for (int i = 0; i < 3; ++i)
+        _spare[i] = _content.names[i];
+    _content = std::move(*_previous);
+    _previous.reset();
+    _ResetReading();
 }
 
 bool MStlOnDisk::OpenWrite(bool verticesShared)
 {
-    _Clear();
+    if (_mode == Writing)
+        DiscardWrite();
     _CloseFiles();
     _error.clear();
-    if (!_namesMade && !_MakeNames())
-        return false;
+    if (_spare[0].empty())
+    {
+        // The first write makes both sets: the one it writes and the spare one for the next write.
+        if (!_MakeNames(_spare))
+            return false;
+        if (_content.names[0].empty())
+        {
+            std::string second[3];
+            if (!_MakeNames(second))
+                return false;
+            for (int i = 0; i < 3; ++i)
+                _content.names[i] = second[i];
+        }
+    }
+    // From here on the content written before is kept aside, whatever happens to the new one.
+    _previous = std::make_unique<Content>(std::move(_content));
+    _content = Content();
+    for (int i = 0; i < 3; ++i)
+    {
+        _content.names[i] = _spare[i];
+        _spare[i].clear();
+    }
+    _content.verticesShared = verticesShared;
+    _ResetReading();
     for (int i = 0; i < 3; ++i)
     {
         _files[i] = std::make_unique<MFile>(FileBufferSize);
-        if (!_files[i]->OPEN_WRITE(_names[i].c_str()))
+        if (!_files[i]->OPEN_WRITE(_content.names[i].c_str()))
         {
-            _Fail(std::string("on-disk storage: cannot create the ") + FileLabels[i] + " " + _names[i]);
+            _Fail(std::string("on-disk storage: cannot create the ") + FileLabels[i] + " " +
+                  _content.names[i]);
             _CloseFiles();
+            _Rollback();
             return false;
         }
     }
-    _verticesShared = verticesShared;
-    _Clear();
-    _vertexStart = _Tell(VertexFile);
+    _content.vertexStart = _Tell(VertexFile);
     _mode = Writing;
     return true;
 }
 
+void MStlOnDisk::DiscardWrite()
+{
+    if (_mode != Writing)
+        return;
+    _CloseFiles();
+    _Rollback();
+}
+
 bool MStlOnDisk::OpenRead()
 {
+    if (_mode == Writing)
+        Close();
     _CloseFiles();
     _error.clear();
-    if (!_namesMade)
+    if (_content.names[0].empty())
     {
         _Fail("on-disk storage: nothing was written");
         return false;
@@ -184,9 +278,9 @@ bool MStlOnDisk::OpenRead()
     for (int i = 0; i < 3; ++i)
     {
         _files[i] = std::make_unique<MFile>(FileBufferSize);
-        if (!_files[i]->OPEN_READ(_names[i].c_str()))
+        if (!_files[i]->OPEN_READ(_content.names[i].c_str()))
         {
-            _Fail(std::string("on-disk storage: cannot open the ") + FileLabels[i] + " " + _names[i]);
+            _Fail(std::string("on-disk storage: cannot open the ") + FileLabels[i] + " " + _content.names[i]);
             _CloseFiles();
             return false;
         }
@@ -200,6 +294,7 @@ bool MStlOnDisk::OpenRead()
 
 bool MStlOnDisk::Close()
 {
+    bool const writing = _mode == Writing;
     for (int i = 0; i < 3; ++i)
     {
         if (!_files[i])
@@ -209,6 +304,13 @@ bool MStlOnDisk::Close()
         _files[i].reset();
     }
     _mode = Closed;
+    if (writing)
+    {
+        if (IsGood())
+            _Commit();
+        else
+            _Rollback();
+    }
     return IsGood();
 }
 
@@ -273,64 +375,64 @@ void MStlOnDisk::StartAddingVertices()
 {
     for (int axis = 0; axis < 3; ++axis)
     {
-        _box[axis] = 2147483647;
-        _box[axis + 3] = -2147483648LL;
+        _content.box[axis] = 2147483647;
+        _content.box[axis + 3] = -2147483648LL;
     }
 }
 
 unsigned long MStlOnDisk::AddVertex(long x, long y, long z)
 {
     if (!_CanWrite("adding a vertex"))
-        return static_cast<unsigned long>(_numVertices);
+        return static_cast<unsigned long>(_content.numVertices);
     std::uint64_t const record[3] = {static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y),
                                      static_cast<std::uint64_t>(z)};
     if (!_Write64(VertexFile, record, 3))
-        return static_cast<unsigned long>(_numVertices);
-    ++_numVertices;
+        return static_cast<unsigned long>(_content.numVertices);
+    ++_content.numVertices;
     std::int64_t const v[3] = {x, y, z};
     for (int axis = 0; axis < 3; ++axis)
     {
-        _box[axis] = std::min(_box[axis], v[axis]);
-        _box[axis + 3] = std::max(_box[axis + 3], v[axis]);
+        _content.box[axis] = std::min(_content.box[axis], v[axis]);
+        _content.box[axis + 3] = std::max(_content.box[axis + 3], v[axis]);
     }
     if (_parent != nullptr)
-        _parent->GetMasks()._ForcePointSize(static_cast<unsigned long>(_numVertices), true);
-    return static_cast<unsigned long>(_numVertices - 1);
+        _parent->GetMasks()._ForcePointSize(static_cast<unsigned long>(_content.numVertices), true);
+    return static_cast<unsigned long>(_content.numVertices - 1);
 }
 
 void MStlOnDisk::StartAddingSurfaceTriangles(MStlSurface const* surface)
 {
     if (!_CanWrite("starting a surface"))
         return;
-    _surfaces.push_back(std::make_unique<MSurface>(MSurface{surface, 0, _Tell(TriangleFile)}));
-    _currentSurface = _surfaces.back().get();
-    _surfaceMap[surface] = _currentSurface;
+    _content.surfaces.push_back(std::make_unique<MSurface>(MSurface{surface, 0, _Tell(TriangleFile)}));
+    _currentSurface = _content.surfaces.back().get();
+    _content.surfaceMap[surface] = _currentSurface;
 }
 
 unsigned long MStlOnDisk::AddSurfaceTriangle(unsigned long a, unsigned long b, unsigned long c)
 {
     if (!_CanWrite("adding a triangle"))
-        return static_cast<unsigned long>(_numTriangles);
+        return static_cast<unsigned long>(_content.numTriangles);
     if (_currentSurface == nullptr)
         StartAddingSurfaceTriangles(nullptr);
     std::uint64_t const record[3] = {a, b, c};
     if (!_Write64(TriangleFile, record, 3))
-        return static_cast<unsigned long>(_numTriangles);
+        return static_cast<unsigned long>(_content.numTriangles);
     ++_currentSurface->count;
-    ++_numTriangles;
+    ++_content.numTriangles;
     _startsValid = false;
     if (_parent != nullptr)
-        _parent->GetMasks()._ForceTriangleSize(static_cast<unsigned long>(_numTriangles), true);
-    return static_cast<unsigned long>(_numTriangles - 1);
+        _parent->GetMasks()._ForceTriangleSize(static_cast<unsigned long>(_content.numTriangles), true);
+    return static_cast<unsigned long>(_content.numTriangles - 1);
 }
 
 void MStlOnDisk::StartAddingGraphEdges(MStlGraph const* graph)
 {
     if (!_CanWrite("starting a graph"))
         return;
-    _graphs.push_back(std::make_unique<MGraph>(MGraph{graph, 0, _Tell(TriangleFile)}));
-    _currentGraph = _graphs.back().get();
-    _graphMap[graph] = _currentGraph;
+    _content.graphs.push_back(std::make_unique<MGraph>(MGraph{graph, 0, _Tell(TriangleFile)}));
+    _currentGraph = _content.graphs.back().get();
+    _content.graphMap[graph] = _currentGraph;
 }
 
 void MStlOnDisk::AddGraphEdge(unsigned long a, unsigned long b)
@@ -343,7 +445,7 @@ void MStlOnDisk::AddGraphEdge(unsigned long a, unsigned long b)
     if (!_Write64(TriangleFile, record, 2))
         return;
     ++_currentGraph->count;
-    ++_numEdges;
+    ++_content.numEdges;
     _startsValid = false;
 }
 
@@ -351,9 +453,9 @@ void MStlOnDisk::StartNewContour(MStlSurfaceBorderContour* contour)
 {
     if (!_CanWrite("starting a contour"))
         return;
-    _contours.push_back(std::make_unique<MContour>(MContour{0, _Tell(TriangleFile)}));
-    _currentContour = _contours.back().get();
-    _contourMap[contour] = _currentContour;
+    _content.contours.push_back(std::make_unique<MContour>(MContour{0, _Tell(TriangleFile)}));
+    _currentContour = _content.contours.back().get();
+    _content.contourMap[contour] = _currentContour;
 }
 
 void MStlOnDisk::AddContourPoint(unsigned long index)
@@ -372,9 +474,9 @@ void MStlOnDisk::StartAddingTriangleColors()
 {
     if (!_CanWrite("starting the colours"))
         return;
-    _colorStart = _Tell(ColorFile);
-    _colorsStored = true;
-    _numColors = 0;
+    _content.colorStart = _Tell(ColorFile);
+    _content.colorsStored = true;
+    _content.numColors = 0;
 }
 
 void MStlOnDisk::AddColor(MStlColor const& color)
@@ -383,16 +485,16 @@ void MStlOnDisk::AddColor(MStlColor const& color)
         return;
     std::uint64_t const record = color.GetValue();
     if (_Write64(ColorFile, &record, 1))
-        ++_numColors;
+        ++_content.numColors;
 }
 
 void MStlOnDisk::StartAddingTriangleMarks()
 {
     if (!_CanWrite("starting the marks"))
         return;
-    _markStart = _Tell(TriangleFile);
-    _marksStored = true;
-    _numMarks = 0;
+    _content.markStart = _Tell(TriangleFile);
+    _content.marksStored = true;
+    _content.numMarks = 0;
 }
 
 void MStlOnDisk::AddMark(unsigned char mark)
@@ -404,7 +506,7 @@ void MStlOnDisk::AddMark(unsigned char mark)
         _Fail("on-disk storage: cannot write the triangle file (disk full?)");
         return;
     }
-    ++_numMarks;
+    ++_content.numMarks;
 }
 
 // --- Reading ---
@@ -412,13 +514,13 @@ void MStlOnDisk::AddMark(unsigned char mark)
 bool MStlOnDisk::GetVertex(unsigned long index, long& x, long& y, long& z, bool transform)
 {
     x = y = z = 0;
-    if (!_CanRead() || index >= _numVertices)
+    if (!_CanRead() || index >= _content.numVertices)
         return false;
-    if (index != _vertexCursor && !_Seek(VertexFile, _vertexStart + VertexBytes * index))
+    if (index != _vertexCursor && !_Seek(VertexFile, _content.vertexStart + VertexBytes * index))
         return false;
     std::uint64_t record[3];
     // A failed read leaves the cursor unknown.
-    _vertexCursor = _numVertices;
+    _vertexCursor = _content.numVertices;
     if (!_Read64(VertexFile, record, 3))
         return false;
     _vertexCursor = index + 1;
@@ -456,22 +558,23 @@ bool MStlOnDisk::_ReadTriangleAt(std::uint64_t position, unsigned long& a, unsig
     std::uint64_t record[3];
     if (!_ReadIndicesAt(position, record, 3))
         return false;
-    if (record[0] >= _numVertices || record[1] >= _numVertices || record[2] >= _numVertices)
+    if (record[0] >= _content.numVertices || record[1] >= _content.numVertices ||
+        record[2] >= _content.numVertices)
     {
         _Fail("on-disk storage: the triangle file holds a vertex index beyond the "
               "vertices");
         return false;
     }
-    a = static_cast<unsigned long>(_inverted ? record[1] : record[0]);
-    b = static_cast<unsigned long>(_inverted ? record[0] : record[1]);
+    a = static_cast<unsigned long>(_content.inverted ? record[1] : record[0]);
+    b = static_cast<unsigned long>(_content.inverted ? record[0] : record[1]);
     c = static_cast<unsigned long>(record[2]);
     return true;
 }
 
 unsigned long MStlOnDisk::StartGettingSurfaceTriangles(MStlSurface const* surface)
 {
-    auto found = _surfaceMap.find(surface);
-    if (found == _surfaceMap.end())
+    auto found = _content.surfaceMap.find(surface);
+    if (found == _content.surfaceMap.end())
         return 0;
     _currentSurface = found->second;
     return static_cast<unsigned long>(_currentSurface->count);
@@ -489,11 +592,11 @@ bool MStlOnDisk::GetSurfaceTriangle(unsigned long i, MStlSurface const*, unsigne
 bool MStlOnDisk::GetTriangle(unsigned long i, unsigned long& a, unsigned long& b, unsigned long& c)
 {
     a = b = c = 0;
-    if (!_CanRead() || i >= _numTriangles)
+    if (!_CanRead() || i >= _content.numTriangles)
         return false;
     std::uint64_t local = 0;
     _UpdateStarts();
-    MSurface const* record = FindOverall(_surfaces, _surfaceStarts, i, local);
+    MSurface const* record = FindOverall(_content.surfaces, _surfaceStarts, i, local);
     if (record == nullptr)
         return false;
     return _ReadTriangleAt(record->position + TriangleBytes * local, a, b, c);
@@ -501,8 +604,8 @@ bool MStlOnDisk::GetTriangle(unsigned long i, unsigned long& a, unsigned long& b
 
 unsigned long MStlOnDisk::StartGettingGraphEdges(MStlGraph const* graph)
 {
-    auto found = _graphMap.find(graph);
-    if (found == _graphMap.end())
+    auto found = _content.graphMap.find(graph);
+    if (found == _content.graphMap.end())
         return 0;
     _currentGraph = found->second;
     return static_cast<unsigned long>(_currentGraph->count);
@@ -524,7 +627,7 @@ bool MStlOnDisk::GetGraphEdge(unsigned long i, MStlGraph const*, unsigned long& 
     std::uint64_t record[2];
     if (!_ReadIndicesAt(_currentGraph->position + EdgeBytes * i, record, 2))
         return false;
-    if (!EdgeInRange(record, _numVertices))
+    if (!EdgeInRange(record, _content.numVertices))
     {
         _Fail("on-disk storage: the triangle file holds an edge beyond the vertices");
         return false;
@@ -537,17 +640,17 @@ bool MStlOnDisk::GetGraphEdge(unsigned long i, MStlGraph const*, unsigned long& 
 bool MStlOnDisk::GetEdge(unsigned long i, unsigned long& a, unsigned long& b)
 {
     a = b = 0;
-    if (!_CanRead() || i >= _numEdges)
+    if (!_CanRead() || i >= _content.numEdges)
         return false;
     std::uint64_t local = 0;
     _UpdateStarts();
-    MGraph const* record = FindOverall(_graphs, _graphStarts, i, local);
+    MGraph const* record = FindOverall(_content.graphs, _graphStarts, i, local);
     if (record == nullptr)
         return false;
     std::uint64_t values[2];
     if (!_ReadIndicesAt(record->position + EdgeBytes * local, values, 2))
         return false;
-    if (!EdgeInRange(values, _numVertices))
+    if (!EdgeInRange(values, _content.numVertices))
     {
         _Fail("on-disk storage: the triangle file holds an edge beyond the vertices");
         return false;
@@ -559,8 +662,8 @@ bool MStlOnDisk::GetEdge(unsigned long i, unsigned long& a, unsigned long& b)
 
 unsigned long MStlOnDisk::StartGettingContourPoints(MStlSurfaceBorderContour* contour)
 {
-    auto found = _contourMap.find(contour);
-    if (found == _contourMap.end())
+    auto found = _content.contourMap.find(contour);
+    if (found == _content.contourMap.end())
     {
         _contourLeft = 0;
         return 0;
@@ -586,11 +689,11 @@ bool MStlOnDisk::GetContourPoint(unsigned long& index)
 
 bool MStlOnDisk::StartGettingTriangleColors()
 {
-    if (!_colorsStored || !_CanRead())
+    if (!_content.colorsStored || !_CanRead())
         return false;
-    if (!_Seek(ColorFile, _colorStart))
+    if (!_Seek(ColorFile, _content.colorStart))
         return false;
-    _colorsLeft = _numColors;
+    _colorsLeft = _content.numColors;
     return true;
 }
 
@@ -608,9 +711,9 @@ bool MStlOnDisk::GetColor(MStlColor& color)
 
 bool MStlOnDisk::StartGettingTriangleMarks()
 {
-    if (!_marksStored || !_CanRead())
+    if (!_content.marksStored || !_CanRead())
         return false;
-    _marksLeft = _numMarks;
+    _marksLeft = _content.numMarks;
     return true;
 }
 
@@ -619,7 +722,7 @@ bool MStlOnDisk::GetMark(unsigned char& mark)
     mark = 0;
     if (!_CanRead() || _marksLeft == 0)
         return false;
-    std::uint64_t const position = _markStart + (_numMarks - _marksLeft);
+    std::uint64_t const position = _content.markStart + (_content.numMarks - _marksLeft);
     if (position != _triangleCursor && !_Seek(TriangleFile, position))
         return false;
     _triangleCursor = ~std::uint64_t(0);
@@ -636,28 +739,77 @@ bool MStlOnDisk::GetMark(unsigned char& mark)
 
 void MStlOnDisk::UpdateParentBoundingBox()
 {
-    if (_parent == nullptr || _numVertices == 0)
+    if (_parent == nullptr || _content.numVertices == 0)
         return;
-    _parent->_WidenExtremes(static_cast<long>(_box[0]), static_cast<long>(_box[1]),
-                            static_cast<long>(_box[2]));
-    _parent->_WidenExtremes(static_cast<long>(_box[3]), static_cast<long>(_box[4]),
-                            static_cast<long>(_box[5]));
+    _parent->_WidenExtremes(static_cast<long>(_content.box[0]), static_cast<long>(_content.box[1]),
+                            static_cast<long>(_content.box[2]));
+    _parent->_WidenExtremes(static_cast<long>(_content.box[3]), static_cast<long>(_content.box[4]),
+                            static_cast<long>(_content.box[5]));
 }
 
 MStlOnDisk::MSurface const* MStlOnDisk::FindSurface(MStlSurface const* surface) const
 {
-    auto found = _surfaceMap.find(surface);
-    return found != _surfaceMap.end() ? found->second : nullptr;
+    auto found = _content.surfaceMap.find(surface);
+    return found != _content.surfaceMap.end() ? found->second : nullptr;
 }
 
 MStlOnDisk::MGraph const* MStlOnDisk::FindGraph(MStlGraph const* graph) const
 {
-    auto found = _graphMap.find(graph);
-    return found != _graphMap.end() ? found->second : nullptr;
+    auto found = _content.graphMap.find(graph);
+    return found != _content.graphMap.end() ? found->second : nullptr;
 }
 
 MStlOnDisk::MContour const* MStlOnDisk::FindContour(MStlSurfaceBorderContour* contour) const
 {
-    auto found = _contourMap.find(contour);
-    return found != _contourMap.end() ? found->second : nullptr;
+    auto found = _content.contourMap.find(contour);
+    return found != _content.contourMap.end() ? found->second : nullptr;
+}
+
+bool MStlOnDisk::ForEachVertex(std::function<void(long, long, long)> const& visit)
+{
+    if (_mode == Writing)
+        return false;
+    if (_content.numVertices == 0)
+        return true;
+    bool const opened = _mode == Closed;
+    if (opened && !OpenRead())
+        return false;
+    bool ok = true;
+    long x = 0, y = 0, z = 0;
+    for (std::uint64_t i = 0; ok && i < _content.numVertices; ++i)
+    {
+        ok = GetVertex(static_cast<unsigned long>(i), x, y, z, true);
+        if (ok)
+            visit(x, y, z);
+    }
+    if (opened)
+        ok = Close() && ok;
+    return ok;
+}
+
+bool MStlOnDisk::GetWorldBox(std::int64_t box[6])
+{
+    if (_content.numVertices == 0)
+        return false;
+    bool const moved = _parent != nullptr && !_parent->GetPosition().GetTransformationToWorld().IsIdentity();
+    if (!moved || _mode == Writing)
+    {
+        std::copy(_content.box, _content.box + 6, box);
+        return true;
+    }
+    Content const empty;
+    std::int64_t found[6];
+    std::copy(empty.box, empty.box + 6, found);
+    bool const read = ForEachVertex([&found](long x, long y, long z) {
+        std::int64_t const v[3] = {x, y, z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            found[axis] = std::min(found[axis], v[axis]);
+            found[axis + 3] = std::max(found[axis + 3], v[axis]);
+        }
+    });
+    if (!read)
+        return false;
+    std::copy(found, found + 6, box);
+    return true;
 }

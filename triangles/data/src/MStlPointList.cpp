@@ -104,8 +104,11 @@ MStlPoint* MStlPointList::GetPoint(long x, long y, long z) const
 
 bool MStlPointList::RemovePoint(MStlPoint* point)
 {
+    // A point that ends a graph edge is in use like one with triangles or curves.
+    MStlGraphFeature const* graphs = _mesh->GetGraphsFeature();
     if (point->GetNumTriangles() != 0 ||
-        (point->GetCurveInfo() != nullptr && point->GetCurveInfo()->size() > 0))
+        (point->GetCurveInfo() != nullptr && point->GetCurveInfo()->size() > 0) ||
+        (graphs != nullptr && graphs->GetInfo(*point).GetNumEdges() != 0))
         return false;
     Node* before = _container->FindPointBefore(point);
     if (before == nullptr && (_container->GetHead() == nullptr || &_container->GetHead()->element != point))

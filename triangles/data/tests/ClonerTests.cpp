@@ -520,3 +520,23 @@ TEST_F(ClonerFixture, OnDiskSourceGivesAnOnDiskCopy)
     ASSERT_EQ(target.GetGraphsFeature()->GetNumGraphs(true), 1u);
     EXPECT_EQ(target.GetGraphsFeature()->GetGraph(0)->GetNumEdges(), 2u);
 }
+
+// A new transformation forgets the target points: the next copy makes moved points and new surfaces.
+TEST(Cloner, SetTransformationStartsAfreshWithMovedPoints)
+{
+    MStlBase source, target;
+    source.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    MStlCloner cloner(source, target);
+    cloner.CloneStl();
+    MMTransformMatrix move;
+    move.MakeTranslation(MMPoint3d<double>(0.0, 0.0, 100.0));
+    MStlCloner::TransformationMMTransform up(&move);
+    cloner.SetTransformation(&up, true);
+    cloner.CloneSurfaces();
+    EXPECT_EQ(target.GetNumTriangles(), 2u);
+    EXPECT_EQ(target.GetMainFeature()->GetNumSurfaces(true), 2u);
+    MStlPoint const* moved =
+        cloner.GetTargetVertex(source.GetSurface(0)->GetTriangleList().GetHead()->element.GetPoint(1));
+    EXPECT_EQ(moved->GetX(), 10);
+    EXPECT_EQ(moved->GetZ(), 100);
+}

@@ -580,7 +580,7 @@ TEST(Graph, CopiedEdgesTakeThicknessAndToleranceAlong)
     EXPECT_EQ(&copied.GetEdgeThickness(fromBare->GetFirstEdge()->element), &copied.GetDefaultEdgeThickness());
 }
 
-TEST(GraphFeature, MergingDuplicatePointsKeepsThoseThatEndEdges)
+TEST(GraphFeature, MergingDuplicatePointsMovesEdgesToTheKeptPoint)
 {
     MStlBase mesh;
     mesh.GetPointList().SetSortMode(0, false, false);
@@ -591,10 +591,9 @@ TEST(GraphFeature, MergingDuplicatePointsKeepsThoseThatEndEdges)
     ASSERT_NE(b, twin);
     MStlGraph* g = mesh.GetGraphsFeature()->AddNewGraph();
     g->GetEdgeList().AddEdge(a, twin);
-    // The second copy goes; the first, which ends an edge, stays where the edge points.
+    // Both copies go; the edge that ended in the first copy now ends in the kept point.
     mesh.AvoidMultiplePoints();
-    EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 3u);
-    EXPECT_EQ(g->GetFirstEdge()->element.GetSecondPoint(), twin);
-    EXPECT_EQ(twin->GetX(), 10);
+    EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 2u);
+    EXPECT_EQ(g->GetFirstEdge()->element.GetSecondPoint(), b);
     EXPECT_TRUE(FansAreConsistent(*g));
 }

@@ -273,21 +273,28 @@ TEST(OnDiskStorage, LaterBlockOfTheSameSurfaceWinsLookups)
     EXPECT_FALSE(disk.GetTriangle(3, t.a, t.b, t.c));
 }
 
-TEST(OnDiskStorage, RewritingDropsTheOldRecordsAndKeepsTheNames)
+TEST(OnDiskStorage, RewritingGoesToTheSpareFilesAndRemovesTheOldOnes)
 {
     MStlOnDisk disk(nullptr, nullptr);
     WriteSample(disk);
-    std::string const name = disk.GetTriangleFileName();
+    std::string const first = disk.GetTriangleFileName();
+    std::string const spare = disk.GetSpareFileName(1);
+    ASSERT_FALSE(spare.empty());
+    EXPECT_NE(spare, first);
     ASSERT_TRUE(disk.OpenWrite(true));
+    EXPECT_EQ(disk.GetTriangleFileName(), spare);
+    // The replaced content stays on disk until the new one is complete.
+    EXPECT_TRUE(fs::exists(first));
     disk.AddVertex(1, 2, 3);
     ASSERT_TRUE(disk.Close());
-    EXPECT_EQ(disk.GetTriangleFileName(), name);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(disk.GetSpareFileName(1), first) << "the two sets alternate";
     EXPECT_EQ(disk.GetNumVertices(), 1u);
     EXPECT_EQ(disk.GetNumTriangles(), 0u);
     EXPECT_EQ(disk.GetNumSurfaces(), 0u);
     EXPECT_FALSE(disk.AreColorsStored());
     EXPECT_EQ(fs::file_size(disk.GetVertexFileName()), 24u);
-    EXPECT_EQ(fs::file_size(name), 0u);
+    EXPECT_EQ(fs::file_size(spare), 0u);
 }
 
 TEST(OnDiskStorage, BoxStartsAtTheThirtyTwoBitExtremesAndWidensTheMesh)
@@ -374,39 +381,121 @@ TEST(OnDiskStorage, FilesGoWithTheStorage)
 
 // --- Failures of the file layer are reported, never hidden ---
 
-TEST(OnDiskStorage, UncreatableFileFailsOpenWrite)
+// What the sample of WriteSample reads back as: counts and every record.
+struct SampleView
 {
-    MStlOnDisk disk(nullptr, nullptr);
-    WriteSample(disk);
-    // A folder where the triangle file should be cannot be opened for writing, not even by root.
-    fs::remove(disk.GetTriangleFileName());
-    fs::create_directory(disk.GetTriangleFileName());
-    EXPECT_FALSE(disk.OpenWrite(true));
-    EXPECT_FALSE(disk.IsGood());
-    EXPECT_NE(disk.GetError().find("triangle file"), std::string::npos) << disk.GetError();
-    EXPECT_EQ(disk.GetOpenMode(), MStlOnDisk::Closed);
-    // Writes without an open storage change nothing.
-    disk.AddVertex(1, 2, 3);
-    EXPECT_EQ(disk.GetNumVertices(), 0u);
-    EXPECT_FALSE(disk.Close());
-    fs::remove(disk.GetTriangleFileName());
+    unsigned long vertices, triangles, edges;
+    bool colours, marks;
+    std::vector<std::array<long, 3>> points;
+    std::vector<Triangle> a, b;
+};
+
+SampleView ReadView(MStlOnDisk& disk)
+{
+    SampleView view{disk.GetNumVertices(),
+                    disk.GetNumTriangles(),
+                    disk.GetNumEdges(),
+                    disk.AreColorsStored(),
+                    disk.AreMarksStored(),
+                    {},
+                    {},
+                    {}};
+    EXPECT_TRUE(disk.OpenRead()) << disk.GetError();
+    for (unsigned long i = 0; i < disk.GetNumVertices(); ++i)
+    {
+        std::array<long, 3> p{};
+        EXPECT_TRUE(disk.GetVertex(i, p[0], p[1], p[2], false));
+        view.points.push_back(p);
+    }
+    view.a = SurfaceTriangles(disk, SurfaceA);
+    view.b = SurfaceTriangles(disk, SurfaceB);
+    EXPECT_TRUE(disk.Close()) << disk.GetError();
+    return view;
 }
 
-TEST(OnDiskStorage, FullDiskIsReportedByClose)
+void ExpectSample(MStlOnDisk& disk, char const* what)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    MStlOnDisk disk(nullptr, nullptr);
-    WriteSample(disk);
-    fs::remove(disk.GetVertexFileName());
-    fs::create_symlink("/dev/full", disk.GetVertexFileName());
-    ASSERT_TRUE(disk.OpenWrite(true));
-    for (long i = 0; i < 100000 && disk.IsGood(); ++i)
-        disk.AddVertex(i, i, i);
-    EXPECT_FALSE(disk.Close());
-    EXPECT_FALSE(disk.IsGood());
-    EXPECT_FALSE(disk.GetError().empty());
-    fs::remove(disk.GetVertexFileName());
+    SampleView const view = ReadView(disk);
+    EXPECT_EQ(view.vertices, 6u) << what;
+    EXPECT_EQ(view.triangles, 3u) << what;
+    EXPECT_EQ(view.edges, 2u) << what;
+    EXPECT_TRUE(view.colours) << what;
+    EXPECT_TRUE(view.marks) << what;
+    ASSERT_EQ(view.points.size(), 6u) << what;
+    EXPECT_EQ(view.points[5], (std::array<long, 3>{50, -500, 5001})) << what;
+    EXPECT_EQ(view.a, (std::vector<Triangle>{{0, 1, 2}, {2, 3, 4}})) << what;
+    EXPECT_EQ(view.b, (std::vector<Triangle>{{3, 4, 5}})) << what;
+    EXPECT_EQ(disk.GetBoundingBox()[3], 50) << what;
+}
+
+// A write that fails, or is given up, leaves the content written before: records, counts, box and
+// files.
+TEST(OnDiskStorage, FailedWriteKeepsTheContentWrittenBefore)
+{
+    struct Case
+    {
+        char const* what;
+        // Breaks the spare files before the write (nothing when null).
+        void (*damage)(MStlOnDisk const&);
+        // Whether OpenWrite still succeeds.
+        bool opens;
+        // Ends the write: true gives it up with DiscardWrite, false closes it.
+        bool discard;
+    };
+    Case const cases[] = {
+        {"uncreatable file",
+         [](MStlOnDisk const& d) {
+             // A folder where the triangle file should be cannot be opened for writing, not even by root.
+             fs::create_directory(d.GetSpareFileName(1));
+         },
+         false, false},
+        {"full disk", [](MStlOnDisk const& d) { fs::create_symlink("/dev/full", d.GetSpareFileName(0)); },
+         true, false},
+        {"given up", nullptr, true, true},
+    };
+    for (Case const& c : cases)
+    {
+        if (std::string(c.what) == "full disk" && !fs::exists("/dev/full"))
+            continue;
+        MStlBase mesh;
+        MStlOnDisk disk(&mesh, nullptr);
+        WriteSample(disk);
+        std::string const vertexFile = disk.GetVertexFileName();
+        std::string const spare[2] = {disk.GetSpareFileName(0), disk.GetSpareFileName(1)};
+        if (c.damage != nullptr)
+            c.damage(disk);
+        ASSERT_EQ(disk.OpenWrite(false), c.opens) << c.what;
+        if (c.opens)
+        {
+            disk.StartAddingVertices();
+            for (long i = 0; i < 100000 && disk.IsGood(); ++i)
+                disk.AddVertex(-i, i, i);
+            disk.StartAddingSurfaceTriangles(SurfaceA);
+            disk.AddSurfaceTriangle(0, 1, 2);
+            if (c.discard)
+                disk.DiscardWrite();
+            else
+                EXPECT_FALSE(disk.Close()) << c.what;
+        }
+        EXPECT_FALSE(disk.IsGood() && !c.discard) << c.what;
+        EXPECT_EQ(disk.GetOpenMode(), MStlOnDisk::Closed) << c.what;
+        EXPECT_EQ(disk.GetVertexFileName(), vertexFile) << c.what;
+        EXPECT_TRUE(disk.GetVerticesShared()) << c.what;
+        // Writes without an open storage change nothing.
+        disk.AddVertex(1, 2, 3);
+        ExpectSample(disk, c.what);
+        // With what broke them out of the way, the next write uses the same names again.
+        for (std::string const& name : spare)
+        {
+            std::error_code ignored;
+            fs::remove(name, ignored);
+        }
+        ASSERT_TRUE(disk.OpenWrite(true)) << c.what << ": " << disk.GetError();
+        disk.AddVertex(7, 8, 9);
+        ASSERT_TRUE(disk.Close()) << c.what;
+        EXPECT_EQ(disk.GetNumVertices(), 1u) << c.what;
+        EXPECT_FALSE(fs::exists(vertexFile)) << c.what;
+    }
 }
 
 TEST(OnDiskStorage, ShortOrDamagedFilesAreErrors)

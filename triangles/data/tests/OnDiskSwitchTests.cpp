@@ -324,7 +324,8 @@ TEST(OnDiskSwitch, UnwritableFileKeepsTheMeshInStandardStorage)
     ASSERT_TRUE(hybrid.SwitchToStandard());
     mesh.Translate(1, 0, 0);
     auto const before = SortedTriangles(mesh);
-    std::string const name = hybrid.GetOnDisk().GetTriangleFileName();
+    // The switch writes into the spare files; the ones of the last content stay whole.
+    std::string const name = hybrid.GetOnDisk().GetSpareFileName(1);
     fs::remove(name);
     fs::create_directory(name);
     SwitchRecorder r(&mesh);
@@ -355,7 +356,7 @@ TEST(OnDiskSwitch, FullDiskKeepsTheMeshInStandardStorage)
     ASSERT_TRUE(hybrid.SwitchToStandard());
     mesh.Translate(1, 0, 0);
     auto const before = SortedTriangles(mesh);
-    std::string const name = hybrid.GetOnDisk().GetVertexFileName();
+    std::string const name = hybrid.GetOnDisk().GetSpareFileName(0);
     fs::remove(name);
     fs::create_symlink("/dev/full", name);
     EXPECT_FALSE(hybrid.SwitchToOnDisk());

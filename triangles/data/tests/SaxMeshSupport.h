@@ -8,6 +8,8 @@
 #include "triangles/data/MStlFeature.h"
 #include "triangles/data/MStlFeatureItemCurve.h"
 #include "triangles/data/MStlGraph.h"
+#include "triangles/data/MStlGraphEdgeMasks.h"
+#include "triangles/data/MStlGraphIterators.h"
 #include "triangles/data/MStlMaskFactory.h"
 #include "triangles/data/MStlNamedMask.h"
 #include "triangles/data/MStlSurface.h"
@@ -281,6 +283,156 @@ inline std::string DescribeMasks(MStlBase& mesh)
     std::string all;
     for (auto const& e : entries)
         all += e + "\n";
+    return all;
+}
+
+// The feature tree as DescribeFeature gives it, but each surface's triangles in coordinate order: a
+// compressed stream without structure block rebuilds a surface's triangles in stream order.
+inline std::string DescribeFeatureUnordered(MStlFeature const& f)
+{
+    std::ostringstream out;
+    out << "F\"" << f.GetName() << '"' << f.AcceptsFeatures() << f.AcceptsSurfaces() << f.AcceptsCurves()
+        << f.AcceptsGraphs() << '{';
+    for (unsigned long i = 0; i < f.GetNumSurfaces(false); ++i)
+    {
+        MStlSurface const& surface = *f.GetSurface(i);
+        std::vector<std::string> triangles;
+        for (auto const* node = surface.GetBeginTriangle(); node != nullptr; node = node->next)
+        {
+            std::ostringstream t;
+            for (int k = 0; k < 3; ++k)
+                Coordinates(t, node->element.GetPoint(k));
+            triangles.push_back(t.str());
+        }
+        std::sort(triangles.begin(), triangles.end());
+        out << "S\"" << surface.GetName() << '"' << surface.GetVisibility() << '[';
+        for (auto const& t : triangles)
+            out << t << ';';
+        out << ']';
+    }
+    // Curves, curve sets and graphs keep their order; sub-features recurse.
+    for (unsigned long i = 0; i < f.GetNumCurves(false); ++i)
+        out << DescribeContour(*f.GetCurve(i));
+    for (unsigned long i = 0; i < f.GetNumCurveSets(false); ++i)
+        out << "CS\"" << f.GetCurveSet(i)->GetName() << '"' << DescribeBorder(*f.GetCurveSet(i));
+    for (unsigned long i = 0; i < f.GetNumGraphs(false); ++i)
+    {
+        MStlGraph const* graph = f.GetGraph(i);
+        out << "G\"" << graph->GetName() << "\"[";
+        for (auto const* edge = graph->GetFirstEdge(); edge != nullptr; edge = edge->next)
+        {
+            Coordinates(out, edge->element.GetPoint(0));
+            Coordinates(out, edge->element.GetPoint(1));
+            out << ';';
+        }
+        out << ']';
+    }
+    for (unsigned long i = 0; i < f.GetNumFeatures(false); ++i)
+        out << DescribeFeatureUnordered(*f.GetFeature(i));
+    out << '}';
+    return out.str();
+}
+
+// Every persisted mask, graph-edge masks included, with each value keyed by its element (point and
+// triangle corner coordinates, surfaces and edges in tree order), so that two meshes whose elements
+// stand in other list orders describe alike exactly when every element kept its value.
+inline std::string DescribeMasksByElement(MStlBase& mesh)
+{
+    std::vector<std::string> entries;
+    for (IAmANamedStlMask* mask : mesh.GetMaskFactory().GetAllMasks())
+    {
+        if (!mask->MustBeSaved() || dynamic_cast<MStlVectorMaskTriangles*>(mask) != nullptr)
+            continue;
+        std::vector<std::string> values;
+        auto points = [&](auto get) {
+            for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+            {
+                std::ostringstream v;
+                Coordinates(v, &*it);
+                v << '=' << get(*it);
+                values.push_back(v.str());
+            }
+            std::sort(values.begin(), values.end());
+        };
+        auto triangles = [&](auto get) {
+            mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+                std::ostringstream v;
+                for (int k = 0; k < 3; ++k)
+                    Coordinates(v, node->element.GetPoint(k));
+                v << '=' << get(node->element);
+                values.push_back(v.str());
+            });
+            std::sort(values.begin(), values.end());
+        };
+        auto edges = [&](auto get) {
+            for (auto it = MStlIteratorStlEdge::Begin(&mesh); it; ++it)
+            {
+                std::ostringstream v;
+                Coordinates(v, (*it).GetFirstPoint());
+                Coordinates(v, (*it).GetSecondPoint());
+                v << '=' << get(*it);
+                values.push_back(v.str());
+            }
+        };
+        std::ostringstream out;
+        out << mask->GetMaskID() << '|' << mask->GetLabel() << '|';
+        if (auto* s = dynamic_cast<IScalarMask*>(mask))
+            out << "mm" << s->GetUnitDimensions().GetDimensionMm() << '|';
+        if (auto* m = dynamic_cast<MStlColorMaskTriangles*>(mask))
+            triangles([&](MStlTriangle& t) { return m->GetInfo(t).GetValue(); });
+        else if (auto* m = dynamic_cast<MStlColorMaskPoints*>(mask))
+            points([&](MStlPoint& p) { return m->GetInfo(p).GetValue(); });
+        else if (auto* m = dynamic_cast<MStlColorMaskTrianglePoints*>(mask))
+            triangles([&](MStlTriangle& t) {
+                auto const& c = m->GetInfo(t).m_colors;
+                return std::to_string(c[0].GetValue()) + "/" + std::to_string(c[1].GetValue()) + "/" +
+                       std::to_string(c[2].GetValue());
+            });
+        else if (auto* m = dynamic_cast<MStlColorMaskSurfaces*>(mask))
+            for (unsigned long s = 0; s < mesh.GetNumSurfaces(); ++s)
+                values.push_back(std::to_string(m->GetInfo(*mesh.GetSurface(s)).GetValue()));
+        else if (auto* m = dynamic_cast<MStlScalarMaskTriangles*>(mask))
+            triangles([&](MStlTriangle& t) { return m->GetInfo(t); });
+        else if (auto* m = dynamic_cast<MStlScalarMaskPoints*>(mask))
+            points([&](MStlPoint& p) { return m->GetInfo(p); });
+        else if (auto* m = dynamic_cast<MStlVectorMaskPoints*>(mask))
+            points([&](MStlPoint& p) {
+                auto const& v = m->GetInfo(p);
+                return std::to_string(v.x) + "/" + std::to_string(v.y) + "/" + std::to_string(v.z);
+            });
+        else if (auto* m = dynamic_cast<MStlIndexMaskPoints*>(mask))
+            points([&](MStlPoint& p) { return m->GetInfo(p) & 0xFFFFFFFFul; });
+        else if (auto* m = dynamic_cast<MStlIndexMaskTriangles*>(mask))
+            triangles([&](MStlTriangle& t) { return m->GetInfo(t) & 0xFFFFFFFFul; });
+        else if (auto* m = dynamic_cast<MStlScalarMaskGraphEdges*>(mask))
+            edges([&](MStlGraphEdge& e) { return m->GetInfo(e); });
+        else if (auto* m = dynamic_cast<MStlIndexMaskGraphEdges*>(mask))
+            edges([&](MStlGraphEdge& e) { return m->GetInfo(e) & 0xFFFFFFFFul; });
+        for (auto const& v : values)
+            out << v << ',';
+        entries.push_back(out.str());
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string all;
+    for (auto const& e : entries)
+        all += e + "\n";
+    return all;
+}
+
+// The points' coordinates in coordinate order.
+inline std::string DescribePointSet(MStlBase const& mesh)
+{
+    std::vector<std::string> points;
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+    {
+        std::ostringstream p;
+        Coordinates(p, &*it);
+        points.push_back(p.str());
+    }
+    std::sort(points.begin(), points.end());
+    std::string all;
+    for (auto const& p : points)
+        all += p;
     return all;
 }
 

@@ -93,6 +93,84 @@ void Decorate(MStlBase& mesh)
     MStlRevisionSystem::GetIDCard(mesh)->GetRevision(true);
 }
 
+// Decorate, and further a second shell in a surface of a sub-feature, a curve set, and one mask of every
+// persisted kind on points, triangles, surfaces and graph edges, each value derived from its element's
+// place.
+void DecorateWithEverything(MStlBase& mesh)
+{
+    Decorate(mesh);
+    MStlSurface* far = mesh.GetMainFeature()->AddNewFeature()->AddNewSurface();
+    far->SetName("far shell");
+    MStlPoint* p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = mesh.AddPoint(i & 1 ? -900000 : -1000000, i & 2 ? -900000 : -1000000, i & 4 ? 120000 : 20000,
+                             false);
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto const& f : faces)
+    {
+        MStlPoint* a[3] = {p[f[0]], p[f[1]], p[f[2]]};
+        MStlPoint* b[3] = {p[f[0]], p[f[2]], p[f[3]]};
+        mesh.AddTriangle(a, far);
+        mesh.AddTriangle(b, far);
+    }
+    MStlFeatureItemCurveSet* set = mesh.GetCurvesFeature()->AddNewCurveSet();
+    set->SetName("rims");
+    for (int c = 0; c < 2; ++c)
+    {
+        MStlSurfaceBorderContour* contour = set->AddContour(nullptr);
+        for (int k = 0; k < 4; ++k)
+            contour->InsertPointAtEnd(p[4 * c + (k ^ (k >> 1))]);
+    }
+    mesh.GetGraphsFeature()->AddNewGraph()->GetEdgeList().AddEdge(p[0], p[7]);
+
+    auto* pointColours = MStlColorMaskPoints::Create(&mesh, "point colours");
+    auto* normals = MStlVectorMaskPoints::Create(&mesh, "normals");
+    auto* pointIds = MStlIndexMaskPoints::Create(&mesh, "point ids");
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+    {
+        long const key = it->GetX() * 7 + it->GetY() * 3 + it->GetZ();
+        MStlColor c;
+        c.SetValue(static_cast<std::uint32_t>(key));
+        pointColours->SetInfo(*it, c);
+        MMPoint3d<float> v;
+        v.x = static_cast<float>(it->GetX());
+        v.y = static_cast<float>(it->GetY());
+        v.z = static_cast<float>(it->GetZ());
+        normals->SetInfo(*it, v);
+        pointIds->SetInfo(*it, static_cast<unsigned long>(key & 0xFFFFFF));
+    }
+    auto* thickness = MStlScalarMaskTriangles::Create(&mesh, "thickness");
+    auto* triangleIds = MStlIndexMaskTriangles::Create(&mesh, "triangle ids");
+    auto* corners = MStlColorMaskTrianglePoints::Create(&mesh, "corner colours");
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlTriangle& t = node->element;
+        long const key = t.GetPoint(0)->GetX() + 5 * t.GetPoint(1)->GetY() + 11 * t.GetPoint(2)->GetZ();
+        thickness->SetInfo(t, static_cast<float>(key % 1000) / 8.0f);
+        triangleIds->SetInfo(t, static_cast<unsigned long>(key & 0xFFFFF));
+        MStlColorTrianglePoints colours;
+        for (int k = 0; k < 3; ++k)
+            colours.m_colors[k].SetValue(static_cast<std::uint32_t>(t.GetPoint(k)->GetZ() + k));
+        corners->SetInfo(t, colours);
+    });
+    auto* surfaceColours = MStlColorMaskSurfaces::Create(&mesh, "surface colours");
+    for (unsigned long i = 0; i < mesh.GetNumSurfaces(); ++i)
+    {
+        MStlColor c;
+        c.SetValue(0xAB0000u + static_cast<std::uint32_t>(i));
+        surfaceColours->SetInfo(*mesh.GetSurface(i), c);
+    }
+    auto* force = MStlScalarMaskGraphEdges::Create(&mesh, "Force");
+    force->GetUnitDimensions().SetDimensionsMm(1);
+    auto* part = MStlIndexMaskGraphEdges::Create(&mesh, "Part");
+    unsigned long k = 0;
+    for (auto it = MStlIteratorStlEdge::Begin(&mesh); it; ++it, ++k)
+    {
+        force->SetInfo(*it, 0.25f + static_cast<float>(k));
+        part->SetInfo(*it, 40 + k);
+    }
+}
+
 std::string CardText(MStlBase const& mesh)
 {
     MStlRevisionSystem::MIDCard* card = MStlRevisionSystem::GetIDCard(mesh);
@@ -165,40 +243,77 @@ char const* const kFixtures[] = {"cube_ascii.stl",
                                  "openscad_example002_ascii.stl",
                                  "openscad_example004_binary.stl"};
 
-class MeshFileRoundTrip : public ::testing::TestWithParam<std::tuple<char const*, Container>>
+char const* const kCompressionNames[] = {"plain_blobs", "stream", "stream_surfaces", "stream_structure"};
+
+// The point list's sort mode of the mesh written: 1 is the reader's own order, 2 (x, y, z) is not.
+MStlPointSortMode const kSortModes[] = {1, 2};
+
+class MeshFileRoundTrip
+    : public ::testing::TestWithParam<
+          std::tuple<char const*, Container, MSaxStlBase::eCompressionMode, MStlPointSortMode>>
 {
 };
 } // namespace
 
-// Every fixture, saved in every container and loaded again, is the same mesh; the independent tool of the
-// container accepts the file.
+// Every fixture with curves, curve sets, graphs and masks of every kind, saved in every container with
+// every compression and loaded again, is the same mesh; the independent tool of the container accepts
+// the file. A compressed stream rebuilds points and triangles in its own order, so those orders are
+// compared only without compression, and only when the written list was in the reader's order; every
+// curve point, edge and mask value must come back in every case, and the read point list is sorted.
 TEST_P(MeshFileRoundTrip, GivesTheSameMesh)
 {
-    auto const [fixture, container] = GetParam();
+    auto const [fixture, container, compression, sortMode] = GetParam();
     MStlBase mesh;
     ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(
         &mesh, std::string(TREV_TESTDATA_DIR) + "/stl/" + fixture));
-    Decorate(mesh);
-    std::string const path = SaxMesh::TempPath(std::string(fixture) + "." + SaxMesh::Name(container));
-    ASSERT_TRUE(SaxMesh::WriteFile(container, path, MeshWriter(mesh)));
+    DecorateWithEverything(mesh);
+    mesh.GetPointList().SetSortMode(sortMode, false, false);
+    std::string const path =
+        SaxMesh::TempPath(std::string(fixture) + "_" + std::to_string(compression) + "_" +
+                          std::to_string(sortMode) + "." + SaxMesh::Name(container));
+    MSaxStlBase::Options options;
+    options.compression = compression;
+    ASSERT_TRUE(SaxMesh::WriteFile(container, path, MeshWriter(mesh, options)));
     EXPECT_TRUE(SaxMesh::ToolAccepts(container, path));
 
     MStlBase read;
     ReadMesh(path, read);
     EXPECT_EQ(read.GetHybrid().GetState(), MStlHybrid::Standard);
-    ExpectSameMesh(read, mesh);
     EXPECT_TRUE(read.TestConsistency());
+    EXPECT_EQ(read.GetNumTriangles(), mesh.GetNumTriangles());
+    EXPECT_EQ(read.GetNumSurfaces(), mesh.GetNumSurfaces());
+    EXPECT_EQ(SaxMesh::DescribePointSet(read), SaxMesh::DescribePointSet(mesh));
+    EXPECT_EQ(SaxMesh::DescribeFeatureUnordered(*read.GetMainFeature()),
+              SaxMesh::DescribeFeatureUnordered(*mesh.GetMainFeature()));
+    EXPECT_EQ(SaxMesh::DescribeFeature(*read.GetCurvesFeature()),
+              SaxMesh::DescribeFeature(*mesh.GetCurvesFeature()));
+    EXPECT_EQ(SaxMesh::DescribeFeature(*read.GetGraphsFeature()),
+              SaxMesh::DescribeFeature(*mesh.GetGraphsFeature()));
+    EXPECT_EQ(SaxMesh::DescribeMasksByElement(read), SaxMesh::DescribeMasksByElement(mesh));
+    EXPECT_EQ(SortedTriangles(read), SortedTriangles(mesh));
+    if (compression == MSaxStlBase::eCompressionNone && sortMode == 1)
+        ExpectSameMesh(read, mesh);
+    if (container == Container::Xml)
+    {
+        EXPECT_EQ(SaxMesh::Slurp(path).find("<PlrCompressedMesh>") != std::string::npos,
+                  compression != MSaxStlBase::eCompressionNone);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, MeshFileRoundTrip,
-                         ::testing::Combine(::testing::ValuesIn(kFixtures),
-                                            ::testing::Values(Container::Xml, Container::Zip,
-                                                              Container::Database)),
-                         [](auto const& info) {
-                             std::string name = std::get<0>(info.param);
-                             name = name.substr(0, name.find('.'));
-                             return name + "_" + SaxMesh::Name(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, MeshFileRoundTrip,
+    ::testing::Combine(::testing::ValuesIn(kFixtures),
+                       ::testing::Values(Container::Xml, Container::Zip, Container::Database),
+                       ::testing::Values(MSaxStlBase::eCompressionNone, MSaxStlBase::eCompressionPlain,
+                                         MSaxStlBase::eCompressionSurfaceIndices,
+                                         MSaxStlBase::eCompressionStructure),
+                       ::testing::ValuesIn(kSortModes)),
+    [](auto const& info) {
+        std::string name = std::get<0>(info.param);
+        name = name.substr(0, name.find('.'));
+        return name + "_" + SaxMesh::Name(std::get<1>(info.param)) + "_" +
+               kCompressionNames[std::get<2>(info.param)] + "_sort" + std::to_string(std::get<3>(info.param));
+    });
 
 // The elements of the mesh subtree, in order, for a standard mesh with default options.
 TEST(MeshElements, AreWrittenInTheFixedOrder)
@@ -310,11 +425,14 @@ TEST_P(MeshCompression, KeepsTheTrianglesInTheStream)
     ReadMesh(path, read);
     EXPECT_EQ(SortedTriangles(read), SortedTriangles(mesh));
     EXPECT_EQ(read.GetNumSurfaces(), mesh.GetNumSurfaces());
-    // Point masks follow the points through the stream. The format keeps no vertex numbers for curves, so
-    // a curve comes back without points.
+    // Point masks follow the points through the stream; curves and graphs refer to the stream's point
+    // numbers.
     EXPECT_EQ(PointHeights(read), PointHeights(mesh));
-    ASSERT_EQ(read.GetCurvesFeature()->GetNumCurves(false), 1u);
-    EXPECT_STREQ(read.GetCurvesFeature()->GetCurve(0)->GetName(), "first points");
+    EXPECT_EQ(ColouredTriangles(read), ColouredTriangles(mesh));
+    EXPECT_EQ(SaxMesh::DescribeFeature(*read.GetCurvesFeature()),
+              SaxMesh::DescribeFeature(*mesh.GetCurvesFeature()));
+    EXPECT_EQ(SaxMesh::DescribeFeature(*read.GetGraphsFeature()),
+              SaxMesh::DescribeFeature(*mesh.GetGraphsFeature()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -727,3 +845,101 @@ TEST(MeshElements, ReferencesToSurfacesResolveToTheReadSurface)
     ASSERT_NE(in.resolved, nullptr);
     EXPECT_EQ(dynamic_cast<MStlSurface*>(in.resolved), read.GetSurface(0));
 }
+
+namespace
+{
+enum class Extra
+{
+    None,          // a closed box only
+    IsolatedPoint, // a point on no triangle
+    CurvePoint,    // a curve through a point on no triangle
+    GraphPoint,    // a graph edge to a point on no triangle
+    SecondSurface  // a second box in a surface of its own
+};
+
+struct StreamLimitCase
+{
+    char const* name;
+    MSaxStlBase::eCompressionMode asked;
+    Extra extra;
+    MSaxStlBase::eCompressionMode written; // what the write must use
+};
+
+class MeshCompressionLimits : public ::testing::TestWithParam<StreamLimitCase>
+{
+};
+} // namespace
+
+// The stream carries only the corners of triangles and, without surface numbers, one surface: a mesh it
+// cannot carry whole is written uncompressed, and plain compression of several surfaces records the
+// surface numbers, so that every point, curve, edge and surface comes back.
+TEST_P(MeshCompressionLimits, NothingIsLost)
+{
+    StreamLimitCase const c = GetParam();
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MStlPoint* corner = &*mesh.BeginPoint();
+    MStlPoint* extra = nullptr;
+    if (c.extra != Extra::None && c.extra != Extra::SecondSurface)
+        extra = mesh.AddPoint(50, 60, 70, false);
+    if (c.extra == Extra::CurvePoint)
+    {
+        MStlFeatureItemCurve* curve = mesh.GetCurvesFeature()->AddNewCurve();
+        curve->InsertPointAtEnd(corner);
+        curve->InsertPointAtEnd(extra);
+    }
+    if (c.extra == Extra::GraphPoint)
+        mesh.GetGraphsFeature()->AddNewGraph()->GetEdgeList().AddEdge(corner, extra);
+    if (c.extra == Extra::SecondSurface)
+    {
+        MStlBase other;
+        MeshBuild::AddBox(other, 20, 0, 0, 30, 10, 10);
+        MStlSurface* second = mesh.GetMainFeature()->AddNewSurface();
+        other.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            MStlPoint* corners[3];
+            for (int k = 0; k < 3; ++k)
+                corners[k] = mesh.AddPoint(node->element.GetPoint(k), false);
+            mesh.AddTriangle(corners, second);
+        });
+    }
+    MSaxStlBase::eCompressionMode used = MSaxStlBase::eCompressionNone;
+    SaxMesh::Root root;
+    root.write = [&](MSAXWriter& writer) {
+        MSaxStlBase sax(&mesh);
+        sax.SetCompression(c.asked);
+        bool const ok = sax.Write(writer);
+        used = sax.GetWrittenCompression();
+        return ok;
+    };
+    std::string const path = SaxMesh::TempPath(std::string("mesh_stream_limits_") + c.name + ".xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, root));
+    EXPECT_EQ(used, c.written);
+    EXPECT_EQ(SaxMesh::Slurp(path).find("<PlrCompressedMesh>") != std::string::npos,
+              c.written != MSaxStlBase::eCompressionNone);
+
+    MStlBase read;
+    ReadMesh(path, read);
+    EXPECT_TRUE(read.TestConsistency());
+    EXPECT_EQ(SaxMesh::DescribePointSet(read), SaxMesh::DescribePointSet(mesh));
+    EXPECT_EQ(SaxMesh::DescribeFeatureUnordered(*read.GetMainFeature()),
+              SaxMesh::DescribeFeatureUnordered(*mesh.GetMainFeature()));
+    EXPECT_EQ(SaxMesh::DescribeFeature(*read.GetCurvesFeature()),
+              SaxMesh::DescribeFeature(*mesh.GetCurvesFeature()));
+    EXPECT_EQ(SaxMesh::DescribeFeature(*read.GetGraphsFeature()),
+              SaxMesh::DescribeFeature(*mesh.GetGraphsFeature()));
+}
+
+using C = MSaxStlBase;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeshCompressionLimits,
+    ::testing::Values(
+        StreamLimitCase{"box_plain", C::eCompressionPlain, Extra::None, C::eCompressionPlain},
+        StreamLimitCase{"isolated_point", C::eCompressionStructure, Extra::IsolatedPoint,
+                        C::eCompressionNone},
+        StreamLimitCase{"curve_point", C::eCompressionSurfaceIndices, Extra::CurvePoint, C::eCompressionNone},
+        StreamLimitCase{"graph_point", C::eCompressionPlain, Extra::GraphPoint, C::eCompressionNone},
+        StreamLimitCase{"two_surfaces_plain", C::eCompressionPlain, Extra::SecondSurface,
+                        C::eCompressionSurfaceIndices},
+        StreamLimitCase{"two_surfaces_structure", C::eCompressionStructure, Extra::SecondSurface,
+                        C::eCompressionStructure}),
+    [](auto const& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include "MeshBuilding.h"
 
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlBaseProperties.h"
 #include "triangles/data/MStlCompactHybrid.h"
 #include "triangles/data/MStlGraph.h"
 #include "triangles/data/MStlHybrid.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -83,6 +86,51 @@ IndexedView ReadByIndex(MStlHybrid& hybrid)
     return view;
 }
 
+// The cached properties of a mesh as its storage answers them.
+struct Properties
+{
+    unsigned long points, triangles, surfaces, badEdges;
+    std::array<long, 6> extremes;
+    MStlBaseProperties::GeomProperties geometry;
+};
+
+// Reads the properties; with `fresh` every validity field is marked out of date first, so that each value
+// is computed in the current storage rather than carried over from the one before.
+Properties ReadProperties(MStlBase& mesh, bool fresh)
+{
+    if (fresh)
+        for (int field = 0; field < MStlValidity::NumFields; ++field)
+            mesh.InvalidateField(field);
+    MStlBaseProperties const& p = mesh.GetProperties();
+    Properties out{p.GetNumPoints(), p.GetNumTriangles(), p.GetNumSurfaces(), p.GetNumBadEdges(), {}, {}};
+    for (int i = 0; i < 6; ++i)
+        out.extremes[i] = p.GetExtremes()[i];
+    out.geometry = p.GetGeomProperties();
+    return out;
+}
+
+// Volume and areas agree up to the order in which the storages sum the triangles.
+void ExpectNearlyEqual(double got, double want, char const* what)
+{
+    EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << what;
+}
+
+void ExpectSameProperties(Properties const& got, Properties const& want, bool withBadEdges)
+{
+    EXPECT_EQ(got.points, want.points);
+    EXPECT_EQ(got.triangles, want.triangles);
+    EXPECT_EQ(got.surfaces, want.surfaces);
+    EXPECT_EQ(got.extremes, want.extremes);
+    if (withBadEdges)
+    {
+        EXPECT_EQ(got.badEdges, want.badEdges);
+    }
+    ExpectNearlyEqual(got.geometry.m_volume, want.geometry.m_volume, "volume");
+    ExpectNearlyEqual(got.geometry.m_area, want.geometry.m_area, "area");
+    ExpectNearlyEqual(got.geometry.m_areaXY, want.geometry.m_areaXY, "XY area");
+    ExpectNearlyEqual(got.geometry.m_areaZ, want.geometry.m_areaZ, "vertical area");
+}
+
 class StorageFixture : public ::testing::TestWithParam<std::tuple<char const*, MStlHybrid::MState>>
 {
 };
@@ -100,7 +148,8 @@ char const* const Fixtures[] = {"cube_ascii.stl",
 } // namespace
 
 // Every fixture, in every storage, answers the same vertices, triangles, graph edges and bad-edge
-// contours, by index while stored and as a standard mesh after the trip back.
+// contours, by index while stored and as a standard mesh after the trip back, and the same cached
+// properties (counts, extremes, volume, areas, bad edges).
 TEST_P(StorageFixture, StorageAnswersTheSameMesh)
 {
     auto const [fixture, state] = GetParam();
@@ -119,6 +168,7 @@ TEST_P(StorageFixture, StorageAnswersTheSameMesh)
     auto const points = SortedPoints(mesh);
     auto const edges = Edges(mesh);
     auto const badContours = mesh.GetBorderBadEdges(true)->GetNumContours();
+    Properties const standard = ReadProperties(mesh, true);
 
     if (state == MStlHybrid::Compact)
     {
@@ -136,6 +186,10 @@ TEST_P(StorageFixture, StorageAnswersTheSameMesh)
     EXPECT_EQ(hybrid.GetNumTriangles(), triangles.size());
     EXPECT_EQ(hybrid.GetNumVertices(), points.size());
     EXPECT_EQ(hybrid.GetNumberOfEdges(), edges.size());
+    {
+        SCOPED_TRACE("carried over by the switch");
+        ExpectSameProperties(ReadProperties(mesh, false), standard, true);
+    }
     if (state != MStlHybrid::Standard)
     {
         IndexedView const view = ReadByIndex(hybrid);
@@ -153,6 +207,19 @@ TEST_P(StorageFixture, StorageAnswersTheSameMesh)
     // The restored border is the stored one, and it still matches a fresh calculation.
     EXPECT_EQ(mesh.GetBorderBadEdges(false)->GetNumContours(), badContours);
     EXPECT_EQ(mesh.GetBorderBadEdges(true)->GetNumContours(), badContours);
+
+    // Computed afresh in the storage, the properties agree as well; the on-disk storage does not count bad
+    // edges (they read 0 once out of date).
+    ASSERT_TRUE(hybrid.SwitchTo(state)) << hybrid.GetLastError();
+    {
+        SCOPED_TRACE("computed in the storage");
+        Properties const fresh = ReadProperties(mesh, true);
+        ExpectSameProperties(fresh, standard, state != MStlHybrid::OnDisk);
+        if (state == MStlHybrid::OnDisk)
+        {
+            EXPECT_EQ(fresh.badEdges, 0u);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StorageFixture,

@@ -110,7 +110,7 @@ TEST_F(ListFixture, DummiesAreEmptyUntilValidated)
 
 TEST(StlTriangleRecord, RoundTripThroughMFileIs50BytesPerRecord)
 {
-    std::string const path = (std::filesystem::temp_directory_path() / "mesh2_record_roundtrip.stl").string();
+    std::string const path = ::testing::TempDir() + "triangle_list_record_roundtrip.stl";
     STL_TRIANGLE out[2];
     for (int r = 0; r < 2; ++r)
     {

@@ -1,6 +1,7 @@
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include "common/shared/MInternalUnits.h"
+#include "triangles/data/MStlBase.h"
 #include "triangles/io/MStlFileReader.h"
 #include "triangles/io/MStlFileWriter.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
@@ -34,6 +35,34 @@ bool MStlBaseFileUtilities::ReadStl(std::shared_ptr<IStlRawTriangleTarget> targe
 namespace
 {
 
+// The mesh target of ReadStl: a run that delivered no triangle is aborted instead of stopped, so that a
+// compact or on-disk mesh is not emptied by a read that is reported as failed.
+class _KeepContentOnEmptyRun : public MStlRawTriangleTargetStlBase
+{
+public:
+    explicit _KeepContentOnEmptyRun(MStlBase* mesh) : MStlRawTriangleTargetStlBase(mesh) {}
+    void StartAddingTriangles(MStlRawTrianglesContext const& context) override
+    {
+        _count = 0;
+        MStlRawTriangleTargetStlBase::StartAddingTriangles(context);
+    }
+    bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override
+    {
+        ++_count;
+        return MStlRawTriangleTargetStlBase::AddTriangle(raw, file);
+    }
+    void StopAddingTriangles() override
+    {
+        if (_count == 0)
+            MStlRawTriangleTargetStlBase::AbortAddingTriangles();
+        else
+            MStlRawTriangleTargetStlBase::StopAddingTriangles();
+    }
+
+private:
+    unsigned long long _count = 0;
+};
+
 MStlReadOptions _MillimetreReadOptions()
 {
     double const unitsPerMm =
@@ -59,15 +88,23 @@ bool MStlBaseFileUtilities::ReadStl(MStlBase* mesh, std::string const& path, MSt
             results->SetError("no mesh to read into");
         return false;
     }
+    // A file without triangles fails here although the reader succeeds: the mesh keeps its content
+    // and the header's material and flags are not taken either.
+    MStlMaterial const material = mesh->GetMaterial();
+    bool const support = mesh->GetProperties().GetIsSupport();
+    bool const supposedSolid = mesh->GetProperties().GetIsSupposedSolid();
     MStlFileReader reader(options);
     reader.SetFileName(path);
-    reader.SetTargetStl(mesh);
+    reader.SetTarget(std::make_shared<_KeepContentOnEmptyRun>(mesh));
     bool ok = reader.Read(std::move(progress));
     MStlReadResults found = reader.GetResults();
     if (ok && found.numberOfTriangles == 0)
     {
         found.SetError("the file holds no triangle");
         ok = false;
+        mesh->SetMaterial(material);
+        mesh->GetProperties().SetIsSupport(support);
+        mesh->GetProperties().SetIsSupposedSolid(supposedSolid);
     }
     if (results != nullptr)
         *results = found;

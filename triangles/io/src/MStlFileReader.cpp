@@ -52,7 +52,13 @@ bool MStlFileReader::_TrianglesStart(MStlRawTrianglesContext& context)
 bool MStlFileReader::_TrianglesEnd()
 {
     _source->StopGeneratingTriangles();
-    _target->StopAddingTriangles();
+    // A run the source could not finish (truncated or corrupt input, a non-finite corner, a coordinate
+    // outside the internal range) must not replace what the target held.
+    MStlReadResults const& found = _source->GetResults();
+    if (found.error.empty() && !found.overflow)
+        _target->StopAddingTriangles();
+    else
+        _target->AbortAddingTriangles();
     return true;
 }
 
@@ -144,7 +150,17 @@ bool MStlFileReader::Read(std::shared_ptr<TrevSDK::Common::IProgressDelegate> pr
             _results.SetError("the STL input cannot be read");
         return false;
     }
-    _ReadAllTriangles(context, progress);
+    try
+    {
+        _ReadAllTriangles(context, progress);
+    }
+    catch (...)
+    {
+        // An exception of the progress delegate: the run is given up and the target keeps its content.
+        _source->StopGeneratingTriangles();
+        _target->AbortAddingTriangles();
+        throw;
+    }
     _TrianglesEnd();
 
     unsigned long long const added = _results.numberOfTriangles;

@@ -41,18 +41,18 @@ MStlRawTriangleTargetCompact::MStlRawTriangleTargetCompact(MStlBase* mesh, MStlC
 
 void MStlRawTriangleTargetCompact::StartAddingTriangles(MStlRawTrianglesContext const& context)
 {
-    // Clearing drops the sorted vertex set, so sharing is switched on afterwards.
-    _storage->Clear();
-    _storage->EnableVertexSharing(_storage->GetImportSharing());
     _withColors = context.withColors;
-    MStlColorMasks& masks = _mesh->GetColorMasks();
-    _colors = _withColors ? masks.CreateMainTriangleColorMask() : masks.GetMainTriangleColorMask();
-    MStlSurfaceList* main = _mesh->GetMainFeature();
-    MStlSurface* first = main->GetNumSurfaces(false) > 0 ? main->GetSurface(0) : main->AddNewSurface(nullptr);
-    _storage->StartAddingSurfaceTriangles(first);
+    _held.clear();
+    _running = true;
 }
 
 bool MStlRawTriangleTargetCompact::AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const&)
+{
+    _held.push_back(raw);
+    return true;
+}
+
+void MStlRawTriangleTargetCompact::_Append(MStlRawTriangle const& raw, MStlColorMaskTriangles* colors)
 {
     unsigned long v[3];
     for (int i = 0; i < 3; ++i)
@@ -63,13 +63,39 @@ bool MStlRawTriangleTargetCompact::AddTriangle(MStlRawTriangle const& raw, MStlF
         v[i] = _storage->AddVertex(c.x, c.y, c.z);
     }
     unsigned long const index = _storage->AddTriangle(v[0], v[1], v[2]);
-    if (_colors != nullptr && index < _colors->GetSize())
-        _colors->SetInfo(index, _withColors ? raw.color : MStlColor());
-    return true;
+    if (colors != nullptr && index < colors->GetSize())
+        colors->SetInfo(index, _withColors ? raw.color : MStlColor());
 }
 
 void MStlRawTriangleTargetCompact::StopAddingTriangles()
 {
+    if (!_running)
+        return;
+    _running = false;
+    // Clearing drops the sorted vertex set, so sharing is switched on afterwards.
+    _storage->Clear();
+    _storage->EnableVertexSharing(_storage->GetImportSharing());
+    // The main colour mask: made for a run with colours; without colours an existing one gets undefined
+    // entries, so that the new triangles do not show the colours of the content replaced.
+    MStlColorMasks& masks = _mesh->GetColorMasks();
+    MStlColorMaskTriangles* colors =
+        _withColors ? masks.CreateMainTriangleColorMask() : masks.GetMainTriangleColorMask();
+    MStlSurfaceList* main = _mesh->GetMainFeature();
+    MStlSurface* first = main->GetNumSurfaces(false) > 0 ? main->GetSurface(0) : main->AddNewSurface(nullptr);
+    _storage->StartAddingSurfaceTriangles(first);
+    // Each held triangle is given back as soon as it is in the storage.
+    while (!_held.empty())
+    {
+        _Append(_held.front(), colors);
+        _held.pop_front();
+    }
+    std::deque<MStlRawTriangle>().swap(_held);
     _storage->EnableVertexSharing(false);
     _storage->UpdateParentBoundingBox();
+}
+
+void MStlRawTriangleTargetCompact::AbortAddingTriangles()
+{
+    _running = false;
+    std::deque<MStlRawTriangle>().swap(_held);
 }

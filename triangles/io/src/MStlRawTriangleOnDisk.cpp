@@ -2,7 +2,6 @@
 
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlBasePosition.h"
-#include "triangles/data/MStlBaseProperties.h"
 #include "triangles/data/MStlOnDisk.h"
 #include "triangles/data/MStlSurface.h"
 
@@ -114,18 +113,18 @@ void MStlRawTriangleTargetOnDisk::StartAddingTriangles(MStlRawTrianglesContext c
     _error.clear();
     _withColors = context.withColors;
     _nextVertex = 0;
+    // The triangles go to the storage's spare files; the content they replace stays readable until
+    // StopAddingTriangles commits them.
     _open = _storage->OpenWrite(false);
     if (!_open)
     {
         _Fail();
         return;
     }
-    // The new triangles stand where the run puts them: a transformation still waiting for the replaced
-    // content must not move them.
-    _mesh->GetPosition()._SetTransformationToWorld(MMTransformMatrix());
     _storage->StartAddingVertices();
     MStlSurfaceList* main = _mesh->GetMainFeature();
-    MStlSurface* first = main->GetNumSurfaces(false) > 0 ? main->GetSurface(0) : main->AddNewSurface(nullptr);
+    _madeSurface = main->GetNumSurfaces(false) > 0 ? nullptr : main->AddNewSurface(nullptr);
+    MStlSurface* first = _madeSurface != nullptr ? _madeSurface : main->GetSurface(0);
     _storage->StartAddingSurfaceTriangles(first);
     if (_withColors)
         _storage->StartAddingTriangleColors();
@@ -156,13 +155,38 @@ void MStlRawTriangleTargetOnDisk::StopAddingTriangles()
     if (!_open)
         return;
     _open = false;
-    // The cached extremes are brought up to date for the new content before they are widened by the
-    // storage's box, so that neither the replaced content nor a later recalculation (which does not read
-    // this storage's files) leaves them wrong.
-    MStlBaseProperties& properties = _mesh->GetProperties();
-    properties.InvalidateExtremes();
-    properties.ValidateExtremes();
-    _storage->UpdateParentBoundingBox();
-    if (!_storage->Close())
+    // The new content replaces the old one only when the storage took all of it; otherwise Close brings
+    // the old content back and the mesh stays as it was.
+    if (!_storage->IsGood() || !_storage->Close())
+    {
+        _storage->DiscardWrite();
+        _RemoveMadeSurface();
         _Fail();
+        return;
+    }
+    _madeSurface = nullptr;
+    // The new triangles stand where the run put them: a transformation still waiting for the replaced
+    // content must not move them.
+    _mesh->GetPosition()._SetTransformationToWorld(MMTransformMatrix());
+    // Everything cached about the geometry belongs to the replaced content.
+    for (int field : {MStlValidity::Geometry, MStlValidity::Topology, MStlValidity::PointPositions,
+                      MStlValidity::Extremes, MStlValidity::TriangleColors})
+        _mesh->InvalidateField(field);
+}
+
+void MStlRawTriangleTargetOnDisk::AbortAddingTriangles()
+{
+    if (!_open)
+        return;
+    _open = false;
+    _storage->DiscardWrite();
+    _RemoveMadeSurface();
+}
+
+void MStlRawTriangleTargetOnDisk::_RemoveMadeSurface()
+{
+    // The content written before knows nothing of the surface the run made for its triangles.
+    if (_madeSurface != nullptr)
+        _mesh->GetMainFeature()->RemoveSurface(_madeSurface);
+    _madeSurface = nullptr;
 }

@@ -10,6 +10,11 @@ bool IStlRawTriangleTarget::AddSurface(std::string const& /*name*/)
     return false;
 }
 
+void IStlRawTriangleTarget::AbortAddingTriangles()
+{
+    StopAddingTriangles();
+}
+
 void ConvertRawTriangles(std::shared_ptr<IStlRawTriangleSource>& source,
                          std::shared_ptr<IStlRawTriangleTarget>& target)
 {

@@ -5,6 +5,7 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,27 +48,35 @@ private:
 
 // Replaces the content of a mesh in compact storage with the triangles of a run; they all go to the
 // first surface of the main feature. Corners are shared through the storage's sorted vertex set when
-// the storage's share-on-add flag is set, else every corner becomes a vertex of its own.
+// the storage's share-on-add flag is set, else every corner becomes a vertex of its own. The triangles
+// of a run are held aside and enter the storage only when the run stops, so that a failed run leaves
+// the content as it was.
 class MStlRawTriangleTargetCompact : public IStlRawTriangleTarget
 {
 public:
     // Neither the mesh nor its storage is owned; both must outlive the target.
     MStlRawTriangleTargetCompact(MStlBase* mesh, MStlCompactHybrid& storage);
-    // Clears the storage, switches vertex sharing to the share-on-add flag and, with colours, makes
-    // the mesh's main triangle colour mask when missing.
+    // Keeps the context's colour switch and starts an empty run; the storage is not touched yet.
     void StartAddingTriangles(MStlRawTrianglesContext const& context) override;
-    // Appends the triangle (degenerate ones included) with the raw colour when colours are on; true.
+    // Holds the triangle (degenerate ones included) for the commit; true.
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
-    // Switches vertex sharing off and widens the mesh's cached extremes by the storage's box.
+    // Commits the run: clears the storage, switches vertex sharing to the share-on-add flag, with
+    // colours makes the mesh's main triangle colour mask when missing, appends the held triangles with
+    // their raw colours when colours are on, switches vertex sharing off and widens the mesh's cached
+    // extremes by the storage's box.
     void StopAddingTriangles() override;
+    // Drops the held triangles; the storage keeps its content.
+    void AbortAddingTriangles() override;
 
 private:
+    void _Append(MStlRawTriangle const& raw, MStlColorMaskTriangles* colors);
+
     MStlBase* _mesh;
     MStlCompactHybrid* _storage;
     bool _withColors = false;
-    // The main colour mask: made for a run with colours; without colours an existing one gets
-    // undefined entries, so that the new triangles do not show the colours of the content replaced.
-    MStlColorMaskTriangles* _colors = nullptr;
+    bool _running = false;
+    // A deque grows without moving what it holds: no copy of the whole run while it grows.
+    std::deque<MStlRawTriangle> _held;
 };
 
 // The triangles of a mesh in on-disk storage: the surfaces of the main feature and its sub-features one
@@ -101,26 +110,34 @@ private:
 };
 
 // Replaces the content of a mesh in on-disk storage with the triangles of a run; they all go to the
-// first surface of the main feature and every triangle gets three vertices of its own.
+// first surface of the main feature and every triangle gets three vertices of its own. The run is
+// written to the storage's spare files: the old content stays until StopAddingTriangles commits the
+// new one, and a failed or aborted run leaves it as it was.
 class MStlRawTriangleTargetOnDisk : public IStlRawTriangleTarget, public IStlStorageRunErrors
 {
 public:
     // Neither the mesh nor its storage is owned; both must outlive the target.
     MStlRawTriangleTargetOnDisk(MStlBase* mesh, MStlOnDisk& storage);
-    // Opens the storage for writing (which empties it), with triangle colours when the context asks.
+    // Opens the storage's spare files for writing, with triangle colours when the context asks.
     void StartAddingTriangles(MStlRawTrianglesContext const& context) override;
     // Appends the corners as three vertices, the triangle and, with colours, the raw colour; false
     // once the storage has failed.
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
-    // Widens the mesh's cached extremes by the storage's box and closes its files.
+    // Commits the run when the storage took every triangle: the new content replaces the old one and
+    // the mesh's cached geometry (extremes included) is marked out of date. Otherwise the write is
+    // discarded, the old content stays and the storage error tells why.
     void StopAddingTriangles() override;
+    // Discards the write; the storage keeps the content it had before the run.
+    void AbortAddingTriangles() override;
     std::string const& GetStorageError() const override { return _error; }
 
 private:
     void _Fail();
+    void _RemoveMadeSurface();
 
     MStlBase* _mesh;
     MStlOnDisk* _storage;
+    MStlSurface* _madeSurface = nullptr; // made by this run for a main feature without surfaces
     bool _withColors = false;
     bool _open = false;
     std::uint64_t _nextVertex = 0;

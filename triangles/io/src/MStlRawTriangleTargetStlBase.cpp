@@ -38,6 +38,12 @@ void MStlRawTriangleTargetStlBase::StopAddingTriangles()
         _target->StopAddingTriangles();
 }
 
+void MStlRawTriangleTargetStlBase::AbortAddingTriangles()
+{
+    if (_target)
+        _target->AbortAddingTriangles();
+}
+
 std::string MStlRawTriangleTargetStlBase::GetStorageError() const
 {
     auto const* run = dynamic_cast<IStlStorageRunErrors const*>(_target.get());
@@ -141,6 +147,11 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
 {
     _withColors = context.withColors;
     _surface = nullptr;
+    _added.clear();
+    _mainSurface = nullptr;
+    _mainRenamed = false;
+    _mainName.clear();
+    _surfacesBefore = _mesh->GetMainFeature()->GetNumSurfaces(false);
     if (context.numberOfTriangles <= MaxReservedTriangles)
     {
         unsigned long const n = static_cast<unsigned long>(context.numberOfTriangles);
@@ -170,6 +181,9 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
         }
         list.SetSortMode(0, false, false);
     }
+    // Unsorted (mode 0) the list appends every new point at its tail.
+    _oldPoints = list.GetNumberOfPoints();
+    _oldTail = list.GetLastPoint();
 }
 
 bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
@@ -178,6 +192,13 @@ bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
         _surface == nullptr ? _mesh->GetMainSurface() : _mesh->GetMainFeature()->AddNewSurface(nullptr);
     if (_surface == nullptr)
         return false;
+    if (_mainSurface == nullptr)
+    {
+        _mainSurface = _surface;
+        _mainRenamed = _surface->HasOwnName();
+        if (_mainRenamed)
+            _mainName = _surface->GetName();
+    }
     _surface->SetName(name.c_str());
     return true;
 }
@@ -193,6 +214,7 @@ bool MStlRawTriangleTargetStandard::AddTriangle(MStlRawTriangle const& raw, MStl
     DLIST_ELEMENT<MStlTriangle>* node = _mesh->AddTriangle(p[0], p[1], p[2], _surface);
     if (node == nullptr)
         return false;
+    _added.push_back(node);
     if (_withColors)
         node->element.SetColor(raw.color);
     else
@@ -208,4 +230,33 @@ void MStlRawTriangleTargetStandard::StopAddingTriangles()
     // does not merge, so neither step depends on the other.
     _mesh->SetKeepNeighbourInfo(true);
     _RestoreSortMode();
+    std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
+}
+
+void MStlRawTriangleTargetStandard::_RemoveAdded()
+{
+    for (auto it = _added.rbegin(); it != _added.rend(); ++it)
+    {
+        MStlTriangleList* list = (*it)->element.GetOwnerList();
+        list->_RemoveTriangleElement(*it);
+        list->_DeleteElement(*it);
+    }
+    std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
+    // The new points follow the old tail and are used by no triangle any more.
+    MStlPointList& points = _mesh->GetPointList();
+    while (points.GetNumberOfPoints() > _oldPoints)
+        points.RemovePointAfter(MStlIteratorStlPoint(_oldTail));
+    MStlSurfaceList* main = _mesh->GetMainFeature();
+    while (main->GetNumSurfaces(false) > _surfacesBefore)
+        main->RemoveSurface(main->GetSurface(main->GetNumSurfaces(false) - 1));
+    if (_mainSurface != nullptr && main->GetNumSurfaces(false) > 0)
+        _mainSurface->SetName(_mainRenamed ? _mainName.c_str() : nullptr);
+    _mainSurface = nullptr;
+    _mesh->GetProperties().InvalidateExtremes();
+}
+
+void MStlRawTriangleTargetStandard::AbortAddingTriangles()
+{
+    _RemoveAdded();
+    StopAddingTriangles();
 }

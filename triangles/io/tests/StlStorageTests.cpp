@@ -411,13 +411,15 @@ TEST(StlOnDiskStorage, DamagedFilesFailTheWriteAndTheRead)
                                                    MStlFileWriterSolidInfo(), raw));
     EXPECT_FALSE(std::filesystem::exists(raw));
 
-    // A vertex file that cannot be created again makes the next read fail with the storage's reason.
-    std::filesystem::remove(vertices);
-    std::filesystem::create_directory(vertices);
+    // A vertex file that cannot be created makes the next read (which writes the spare files) fail with the
+    // storage's reason.
+    std::string const spare = mesh.GetHybrid().GetOnDisk().GetSpareFileName(0);
+    std::filesystem::remove(spare);
+    std::filesystem::create_directory(spare);
     MStlReadResults results;
     EXPECT_FALSE(MStlBaseFileUtilities::ReadStlMM(&mesh, Fixture("cube_ascii.stl"), &results));
     EXPECT_NE(std::string::npos, results.error.find("storage")) << results.error;
-    std::filesystem::remove(vertices);
+    std::filesystem::remove(spare);
 }
 
 // The standard target reserves room for an announced count only up to 999 999 triangles.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MSAXPersistHelper.h"
+#include "fileio/sax/MSAXPersistHelper.h"
 #include "triangles/data/MStlBaseIndexed.h"
 
 #include <cstdint>
@@ -26,6 +26,9 @@ class BaseProgressReporter;
 // HandleEndTag for the content, InitAfterLoading after the parse and deletes it at the end of the read.
 // Triangles, contour points and masks refer to vertices, surfaces and triangles by their numbers in
 // writing order; the persister keeps the numbering arrays alive while it lives.
+//
+// Vertex records that are not in the sorted point list's order (another writer's list order) are kept in
+// record order while the file is parsed and sorted by InitAfterLoading, so that the list's lookups work.
 //
 // Corrupt content (counts beyond the data, vertex numbers outside the vertices read) is thrown as
 // TrevSDK::FileIO::MSAXError::MGenericRead from HandleTag, never read out of range.
@@ -83,6 +86,13 @@ public:
     // masks, the identity card or any other part fails to write, when the writer reports a failure, or
     // when a vertex coordinate does not fit the 32 bits the vertex records hold; GetLastError then says
     // why. The mesh's storage state is the same afterwards.
+    //
+    // With compression the curves and graphs refer to the points by their numbers in the compressed
+    // stream, and masks are stored in the order the reader rebuilds the elements in, so nothing is lost.
+    // A mesh with points the stream cannot carry (points that are no corner of a main-feature triangle)
+    // is written uncompressed instead; plain compression of a mesh with more than one surface records the
+    // surface numbers, so the triangles stay in their surfaces. GetWrittenCompression tells what was
+    // written.
     bool Write(MSAXWriter& writer) const override;
 
     void SetDefaults() override;
@@ -95,6 +105,8 @@ public:
 
     // Why the last Write failed (empty after a successful one).
     std::string const& GetLastError() const { return _lastError; }
+    // The compression the last Write used (see Write).
+    eCompressionMode GetWrittenCompression() const { return _writeCompression; }
 
     // For the child persisters: whether the read was cancelled through the progress delegate, and the
     // nested progress delegate for reading a blob of `blobBytes` bytes (empty without a reporter).
@@ -132,6 +144,10 @@ private:
     bool _verticesShared = true;
     bool _switchedForReading = false;
     bool _loadFailed = false;
+    // The vertex records were not in the sorted point list's order: the list stays unsorted, in record
+    // order, while the file refers to that order, and is sorted by InitAfterLoading.
+    bool _sortPointsAfterLoading = false;
     std::unique_ptr<MSaxStlTextureFactory> _textures;
     mutable std::string _lastError;
+    mutable eCompressionMode _writeCompression = eCompressionNone;
 };

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class IAmANamedStlMask;
 class MSAXStreamBinaryIn;
@@ -17,6 +19,8 @@ class MStlColorMaskTrianglePoints;
 class MStlColorMaskTriangles;
 class MStlIndexMaskPoints;
 class MStlIndexMaskTriangles;
+class MStlPoint;
+class MStlTriangle;
 class MStlScalarMaskPoints;
 class MStlScalarMaskTriangles;
 class MStlVectorMaskPoints;
@@ -26,6 +30,13 @@ class MStlVectorMaskTriangles;
 struct MSaxStlMaskWriteOptions
 {
     bool withoutData = false; // each mask's description with "Count" 0 and no data blob
+    // When set (not owned, outlives the write): the points in the order the reader's point list will
+    // hold them, used instead of the point list; a compressed mesh stream rebuilds the points in
+    // another order than the writer's list.
+    std::vector<MStlPoint*> const* pointOrder = nullptr;
+    // When set (not owned): the main feature's triangles in the order the reader's triangle iteration
+    // will meet them, used instead of the writer's iteration by the triangle index masks.
+    std::vector<MStlTriangle*> const* triangleIterationOrder = nullptr;
 };
 
 // Writes a mesh's colour masks (under "ColorMasks") and data masks (under "DataMasks") and, reading,
@@ -38,7 +49,7 @@ public:
     // `mesh` is not owned and outlives the persister.
     explicit MSaxStlMasks(MStlBase* mesh) : _mesh(mesh) {}
 
-    void SetWriteOptions(MSaxStlMaskWriteOptions const& options) { _withoutData = options.withoutData; }
+    void SetWriteOptions(MSaxStlMaskWriteOptions const& options) { _options = options; }
     // The content of "ColorMasks": the main triangle colour mask as "MainTrianglesColorMask", then each
     // other saved colour mask in a "ColorMask" element. False when the writer or a blob failed.
     virtual bool WriteColorMasks(MSAXWriter& writer) const;
@@ -56,7 +67,7 @@ private:
     bool _WriteList(MSAXWriter& writer, bool colors) const;
 
     MStlBase* _mesh;
-    bool _withoutData = false;
+    MSaxStlMaskWriteOptions _options;
 };
 
 // The persister of one named mask: "MaskID", "Label", the data element ("Dim", "DataType", "Count",
@@ -72,7 +83,12 @@ public:
                          std::string dataTag, bool isMain);
 
     void SetStlInfo(MStlBase* mesh) { _stl = mesh; }
-    void SetWriteOptions(MSaxStlMaskWriteOptions const& options) { _withoutData = options.withoutData; }
+    void SetWriteOptions(MSaxStlMaskWriteOptions const& options)
+    {
+        _withoutData = options.withoutData;
+        _pointOrder = options.pointOrder;
+        _triangleIterationOrder = options.triangleIterationOrder;
+    }
     std::string const& GetTag() const { return _tag; }
 
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
@@ -106,10 +122,53 @@ protected:
     bool _isMain;
     MUnitDimensions _unitDimensions;
     bool _withoutData = false;
+    std::vector<MStlPoint*> const* _pointOrder = nullptr;
+    std::vector<MStlTriangle*> const* _triangleIterationOrder = nullptr;
+};
+
+// A persister over one concrete mask type; `_mask` may be null (reading: the kind makes the mask when its
+// data is met). Not owned.
+template <class TMask> class MSaxStlMaskOf : public MSaxStlNamedMaskBase
+{
+public:
+    MSaxStlMaskOf(TMask* mask, int dim, std::string tag, std::string dataType, std::string dataTag,
+                  bool isMain)
+        : MSaxStlNamedMaskBase(mask, dim, std::move(tag), std::move(dataType), std::move(dataTag), isMain),
+          _mask(mask)
+    {
+    }
+
+protected:
+    TMask* _mask;
+};
+
+// The same for kinds with unit dimensions ("UnitDimensions"): written from the mask (the read values
+// while there is none), read into _unitDimensions and set on the mask after loading.
+template <class TMask> class MSaxStlMaskWithUnitsOf : public MSaxStlMaskOf<TMask>
+{
+public:
+    using MSaxStlMaskOf<TMask>::MSaxStlMaskOf;
+
+protected:
+    bool _HasUnitDimensions() const override { return true; }
+    bool _WriteUnitDimensionsTag(MSAXWriter& writer) const override
+    {
+        return this->_WriteUnitDimensions(writer, this->_mask != nullptr ? this->_mask->GetUnitDimensions()
+                                                                         : this->_unitDimensions);
+    }
+    bool _HandleTagUnitDimensionsTag(std::string const& tag, MSAXReader& reader) override
+    {
+        return this->_HandleTagUnitDimensions(tag, reader, this->_unitDimensions);
+    }
+    void _InitAfterLoadingUnitDimensions() override
+    {
+        if (this->_mask != nullptr)
+            this->_mask->SetUnitDimensions(this->_unitDimensions);
+    }
 };
 
 // Triangle colours ("ColorMaskTriangle"); as the main mask also "MainTrianglesColorMask" content.
-class MSaxStlColorMaskTriangles : public MSaxStlNamedMaskBase
+class MSaxStlColorMaskTriangles : public MSaxStlMaskOf<MStlColorMaskTriangles>
 {
 public:
     MSaxStlColorMaskTriangles();
@@ -119,13 +178,10 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-
-private:
-    MStlColorMaskTriangles* _mask;
 };
 
 // Point colours ("ColorMaskPoints"), in point-list order.
-class MSaxStlColorMaskPoints : public MSaxStlNamedMaskBase
+class MSaxStlColorMaskPoints : public MSaxStlMaskOf<MStlColorMaskPoints>
 {
 public:
     explicit MSaxStlColorMaskPoints(MStlColorMaskPoints* mask);
@@ -133,13 +189,10 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-
-private:
-    MStlColorMaskPoints* _mask;
 };
 
 // Three corner colours per triangle ("ColorMaskTrianglePoints").
-class MSaxStlColorMaskTrianglePoints : public MSaxStlNamedMaskBase
+class MSaxStlColorMaskTrianglePoints : public MSaxStlMaskOf<MStlColorMaskTrianglePoints>
 {
 public:
     explicit MSaxStlColorMaskTrianglePoints(MStlColorMaskTrianglePoints* mask);
@@ -147,13 +200,10 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-
-private:
-    MStlColorMaskTrianglePoints* _mask;
 };
 
 // Surface colours ("ColorMaskSurfaces"), in index-to-surface order.
-class MSaxStlColorMaskSurfaces : public MSaxStlNamedMaskBase
+class MSaxStlColorMaskSurfaces : public MSaxStlMaskOf<MStlColorMaskSurfaces>
 {
 public:
     explicit MSaxStlColorMaskSurfaces(MStlColorMaskSurfaces* mask);
@@ -161,13 +211,10 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-
-private:
-    MStlColorMaskSurfaces* _mask;
 };
 
 // One float per triangle ("ScalarMaskTriangles"), with unit dimensions.
-class MSaxStlScalarMaskTriangles : public MSaxStlNamedMaskBase
+class MSaxStlScalarMaskTriangles : public MSaxStlMaskWithUnitsOf<MStlScalarMaskTriangles>
 {
 public:
     explicit MSaxStlScalarMaskTriangles(MStlScalarMaskTriangles* mask);
@@ -175,17 +222,10 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-    bool _HasUnitDimensions() const override { return true; }
-    bool _WriteUnitDimensionsTag(MSAXWriter& writer) const override;
-    bool _HandleTagUnitDimensionsTag(std::string const& tag, MSAXReader& reader) override;
-    void _InitAfterLoadingUnitDimensions() override;
-
-private:
-    MStlScalarMaskTriangles* _mask;
 };
 
 // One float per point ("ScalarMaskPoints"), with unit dimensions.
-class MSaxStlScalarMaskPoints : public MSaxStlNamedMaskBase
+class MSaxStlScalarMaskPoints : public MSaxStlMaskWithUnitsOf<MStlScalarMaskPoints>
 {
 public:
     explicit MSaxStlScalarMaskPoints(MStlScalarMaskPoints* mask);
@@ -193,17 +233,10 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-    bool _HasUnitDimensions() const override { return true; }
-    bool _WriteUnitDimensionsTag(MSAXWriter& writer) const override;
-    bool _HandleTagUnitDimensionsTag(std::string const& tag, MSAXReader& reader) override;
-    void _InitAfterLoadingUnitDimensions() override;
-
-private:
-    MStlScalarMaskPoints* _mask;
 };
 
 // Three floats per point ("VectorMaskPoints"), with unit dimensions.
-class MSaxStlVectorMaskPoints : public MSaxStlNamedMaskBase
+class MSaxStlVectorMaskPoints : public MSaxStlMaskWithUnitsOf<MStlVectorMaskPoints>
 {
 public:
     explicit MSaxStlVectorMaskPoints(MStlVectorMaskPoints* mask);
@@ -211,18 +244,11 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-    bool _HasUnitDimensions() const override { return true; }
-    bool _WriteUnitDimensionsTag(MSAXWriter& writer) const override;
-    bool _HandleTagUnitDimensionsTag(std::string const& tag, MSAXReader& reader) override;
-    void _InitAfterLoadingUnitDimensions() override;
-
-private:
-    MStlVectorMaskPoints* _mask;
 };
 
 // Three floats per triangle ("VectorMaskTriangles", "Dim" 1), with unit dimensions. The dispatcher
 // does not create it, so such masks are not persisted.
-class MSaxStlVectorMaskTriangles : public MSaxStlNamedMaskBase
+class MSaxStlVectorMaskTriangles : public MSaxStlMaskWithUnitsOf<MStlVectorMaskTriangles>
 {
 public:
     explicit MSaxStlVectorMaskTriangles(MStlVectorMaskTriangles* mask);
@@ -230,17 +256,10 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-    bool _HasUnitDimensions() const override { return true; }
-    bool _WriteUnitDimensionsTag(MSAXWriter& writer) const override;
-    bool _HandleTagUnitDimensionsTag(std::string const& tag, MSAXReader& reader) override;
-    void _InitAfterLoadingUnitDimensions() override;
-
-private:
-    MStlVectorMaskTriangles* _mask;
 };
 
 // The low 32 bits of each point's index ("IndexMaskPoints").
-class MSaxStlIndexMaskPoints : public MSaxStlNamedMaskBase
+class MSaxStlIndexMaskPoints : public MSaxStlMaskOf<MStlIndexMaskPoints>
 {
 public:
     explicit MSaxStlIndexMaskPoints(MStlIndexMaskPoints* mask);
@@ -248,13 +267,10 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-
-private:
-    MStlIndexMaskPoints* _mask;
 };
 
 // Triangle indices ("IndexMaskTriangles"), in the main feature's triangle order.
-class MSaxStlIndexMaskTriangles : public MSaxStlNamedMaskBase
+class MSaxStlIndexMaskTriangles : public MSaxStlMaskOf<MStlIndexMaskTriangles>
 {
 public:
     static constexpr char const* SAX_TAG = "IndexMaskTriangles";
@@ -263,7 +279,4 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-
-private:
-    MStlIndexMaskTriangles* _mask;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MSAXPersistHelper.h"
+#include "fileio/sax/MSAXPersistHelper.h"
 
 class MStlBase;
 

@@ -179,7 +179,9 @@ public:
     void SetTriangleBufferSize(unsigned long const& n);
     void SetPointBufferSize(unsigned long const& n);
     void Reserve(unsigned long const& points, unsigned long const& triangles);
-    void ClearMemoryPool() { _pool->Clear(); }
+    // Frees the element pools' memory. Graph edges go first (every graph is emptied and the edge pool
+    // freed), since they refer to pooled points; triangles and points must be out of the mesh already.
+    void ClearMemoryPool();
     // Memory estimate in bytes (see the source for the formula) and its inverse for point-only meshes.
     unsigned long CalculateSizeOf() const;
     static unsigned long CalculateSizeOf(unsigned long points, unsigned long triangles,
@@ -281,7 +283,9 @@ public:
     // Switching on sets every point's touched bit and rebuilds the arrays in mesh order; off frees them.
     void SetKeepNeighbourInfo(bool keep);
 
-    // Every triangle of `replaced` takes `kept` instead (needs neighbour information); raises event 20.
+    // Every triangle of `replaced` takes `kept` instead (a triangle that has both goes), then its curve and
+    // border points and its graph edges (an edge between the two goes); raises event 20. `replaced` stays
+    // in the point list, free.
     void ReplacePointByPoint(MStlPoint* replaced, MStlPoint* kept);
 
     // Compacts the pools and then the mask indices.

@@ -237,6 +237,20 @@ public:
     MStlGraphEdgeElementPool& GetPool() { return *_pool; }
     MStlGraphEdgeElementPool const& GetPool() const { return *_pool; }
 
+    // Point changes of the mesh (a point replaced by another, a point freed, the pools cleared).
+    // Every edge that ends in `replaced` ends in `kept` instead and moves from the one's fan to the other's
+    // (appended, graph and mask index kept). An edge that would run from `kept` to itself, or that `kept`'s
+    // fan has no room for, is removed as RemoveEdge does. Edges that become copies of others stay. Marks
+    // fields 0 and 3 when anything changed; nothing when the two are one point or either is null.
+    void _ReplacePoint(MStlPoint* replaced, MStlPoint* kept);
+    // Removes every edge that ends in the point (its node goes back to the pool); nothing when none does.
+    void _RemoveEdgesAt(MStlPoint const& point);
+    // Empties every graph of the mesh (the graphs stay) and then frees the edge-node pool.
+    void _ClearEdgesAndPool();
+    // Empties every point's fan, whatever element addressing the per-point mask follows at the moment
+    // (run when the edge pool is freed: no edge exists then, so no fan may list one).
+    void _ResetVertexInfo();
+
     // Rewrites every edge end point through `map` (points that moved in memory); fans stay.
     template <class F> void _RemapPoints(F&& map)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MSAXPersistHelper.h"
+#include "fileio/sax/MSAXPersistHelper.h"
 #include "triangles/data/MSaxStlMasks.h"
 
 #include <cstdint>
@@ -43,7 +43,7 @@ private:
 // The persister of a named per-edge float mask ("ScalarMaskEdges", "float", data in "DataBlock", one
 // 32-bit float per edge, with unit dimensions). Values follow the graph iterator's order over the mesh's
 // graphs, each graph's edges in list order; in compact and on-disk storage nothing is written or read.
-class MSaxStlScalarMaskGraphEdges : public MSaxStlNamedMaskBase
+class MSaxStlScalarMaskGraphEdges : public MSaxStlMaskWithUnitsOf<MStlScalarMaskGraphEdges>
 {
 public:
     // `mask` may be null (reading: the mask is made when its data is met).
@@ -52,18 +52,11 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-    bool _HasUnitDimensions() const override { return true; }
-    bool _WriteUnitDimensionsTag(MSAXWriter& writer) const override;
-    bool _HandleTagUnitDimensionsTag(std::string const& tag, MSAXReader& reader) override;
-    void _InitAfterLoadingUnitDimensions() override;
-
-private:
-    MStlScalarMaskGraphEdges* _mask;
 };
 
 // The persister of a named per-edge index mask ("IndexMaskEdges", "long", data in "DataBlock", the low 32
 // bits of each value); order and storage rules as for the scalar one.
-class MSaxStlIndexMaskGraphEdges : public MSaxStlNamedMaskBase
+class MSaxStlIndexMaskGraphEdges : public MSaxStlMaskOf<MStlIndexMaskGraphEdges>
 {
 public:
     explicit MSaxStlIndexMaskGraphEdges(MStlIndexMaskGraphEdges* mask);
@@ -71,7 +64,4 @@ public:
 protected:
     bool _ReadBlob(MSAXStreamBinaryIn& in) override;
     bool _WriteBlob(MSAXStreamBinaryOut& out) const override;
-
-private:
-    MStlIndexMaskGraphEdges* _mask;
 };

@@ -97,11 +97,14 @@ public:
     bool AreVerticesShared() const { return false; }
     void _SetVerticesShared(bool shared);
 
-    // Compact: vertex sharing off, the shared flag recorded; OnDisk: the files opened for writing. Open and
-    // close answer false when the files cannot be opened or a write failed.
+    // Compact: vertex sharing off, the shared flag recorded; OnDisk: the spare files opened for writing (the
+    // content written before stays until Close finds every write succeeded, see MStlOnDisk). Open and close
+    // answer false when the files cannot be opened or a write failed.
     bool OpenWrite(bool verticesShared);
     bool OpenRead();
     bool Close();
+    // OnDisk: gives up the write in progress and keeps the content written before; nothing otherwise.
+    void DiscardWrite();
 
     void StartAddingVertices();
     // The index of the vertex (Compact with vertex sharing: an existing equal vertex's index).
@@ -180,7 +183,8 @@ private:
     void _OnSwitchedFromStandard();
     void _MoveMaskValuesToCompact();
     void _MoveMaskValuesToStandard();
-    void _ReadOnDiskExtremes();
+    // Marks the mesh's cached geometry out of date after a move of the stored vertices.
+    void _OnDiskMoved();
 
     MStlBase* _mesh;
     std::unique_ptr<MStlCompactHybrid> _compact;

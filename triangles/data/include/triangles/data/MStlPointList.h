@@ -70,7 +70,8 @@ public:
     Node* AddPointElement(long x, long y, long z, bool allow_duplicate);
     // The point at exactly (x, y, z) with multiplicity 0, or null (sorted modes).
     MStlPoint* GetPoint(long x, long y, long z) const;
-    // Removes an unused point; false when it is used (triangles or curve entries) or not found.
+    // Removes an unused point; false when it is used (triangles, curve entries or graph edges) or not
+    // found.
     bool RemovePoint(MStlPoint* point);
     // Removes the node after the iterator's (the head for an end iterator); returns the following one.
     MStlIteratorStlPoint RemovePointAfter(MStlIteratorStlPoint it);

@@ -37,7 +37,8 @@ public:
     static bool WriteStlMM(std::shared_ptr<IStlRawTriangleSource> source,
                            MStlFileWriterSolidInfo const& solid, std::string const& path);
     // Reads the file of the path into the mesh (see MStlFileReader::SetTargetStl): appended to a mesh
-    // in standard storage. False as the target form; the mesh may then hold part of the file.
+    // in standard storage, replacing the content of a compact or on-disk one. False as the target form;
+    // the mesh then holds what it held before (content, extremes, material and flags).
     static bool ReadStl(MStlBase* mesh, std::string const& path, MStlReadOptions const& options,
                         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress,
                         MStlReadResults* results = nullptr);

@@ -32,7 +32,9 @@ public:
     // results carry an error (malformed or non-finite facet, facet outside a solid, a truncated binary
     // file, a coordinate outside the internal range) and when a mesh target's storage could not take
     // the triangles (the files of an on-disk storage); the target was then started only when the
-    // source could start. Exceptions of the progress delegate pass through.
+    // source could start. A run that fails after the target started ends with the target's
+    // AbortAddingTriangles instead of StopAddingTriangles, so a mesh target keeps the content it had.
+    // Exceptions of the progress delegate abort the run the same way and pass through.
     bool Read(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
 
     // The results of the last Read.

@@ -48,6 +48,10 @@ public:
     virtual bool AddSurface(std::string const& name);
     // Ends the run.
     virtual void StopAddingTriangles() = 0;
+    // Ends a run that failed (the source could not deliver all of its triangles) instead of
+    // StopAddingTriangles. Targets that can keep what they held before the run do so; by default the run
+    // is simply stopped, keeping what was added.
+    virtual void AbortAddingTriangles();
 };
 
 // Drains the source into the target in one run with a default context: no surfaces, no progress, the

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class MStlBase;
@@ -11,6 +12,7 @@ class MStlPoint;
 class MStlSurface;
 class MStlTriangle;
 template <class T> struct DLIST_ELEMENT;
+template <class T> struct SLIST_ELEMENT;
 
 // Reads the triangles of a mesh, whatever its storage, as raw triangles (corners in internal units,
 // colours left alone). The storage is looked at once, at construction; a mesh whose storage cannot be
@@ -69,6 +71,8 @@ public:
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
     bool AddSurface(std::string const& name) override;
     void StopAddingTriangles() override;
+    // Hands on: the mesh keeps the content it had before the run, whatever its storage.
+    void AbortAddingTriangles() override;
     // Why the storage did not take every triangle of the last run (the files of an on-disk storage
     // could not be written), or empty.
     std::string GetStorageError() const;
@@ -103,6 +107,9 @@ public:
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
     // Sorts the point list again, rebuilds the neighbour arrays and trims them to size.
     void StopAddingTriangles() override;
+    // Takes out again what the run added (triangles, points, surfaces, the main surface's name), then
+    // stops as StopAddingTriangles does: the mesh holds what it held before the run.
+    void AbortAddingTriangles() override;
 
 private:
     // Open-addressing table from corner coordinates to the point made for them.
@@ -129,6 +136,7 @@ private:
     };
     MStlPoint* _AddCorner(MMPoint3dIntegerTypes<long> const& corner);
     void _RestoreSortMode();
+    void _RemoveAdded();
 
     MStlBase* _mesh;
     bool _withColors = true;
@@ -136,4 +144,13 @@ private:
     bool _sharing = false;      // the list was sorted: equal corners share one point
     unsigned int _sortMode = 0; // the sort mode to restore while _sharing
     _CornerTable _points;
+    // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
+    // follow the tail it had at the start.
+    std::vector<DLIST_ELEMENT<MStlTriangle>*> _added;
+    SLIST_ELEMENT<MStlPoint>* _oldTail = nullptr;
+    unsigned long _oldPoints = 0;
+    unsigned long _surfacesBefore = 0;
+    MStlSurface* _mainSurface = nullptr;
+    std::string _mainName;
+    bool _mainRenamed = false;
 };
