@@ -160,7 +160,8 @@ TEST(Offsetter, RoundedCornersByRounder)
 
 TEST(Offsetter, DebugDumpRoundTrips)
 {
-    const std::string path = ::testing::TempDir() + "booleans-offset-dump-" + std::to_string(::getpid()) + ".txt";
+    const std::string path =
+        ::testing::TempDir() + "booleans-offset-dump-" + std::to_string(::getpid()) + ".txt";
     M2dOffsetter o;
     MLongBorder in = MakeBorder({RectCW(0, 0, S, S), RectCCW(10, 10, 20, 20)});
     MLongBorder::Next(in.GetFirst())->SetOuter(false);

@@ -198,17 +198,11 @@ bool MSaxStlBase::_HandlePositionInfoTag(std::string const& tag, MSAXReader& rea
 
 bool MSaxStlBase::_HandleTagInPoints(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "DataType")
-        return MSaxStlIO::Text(reader) == "long";
-    if (tag == "Dim")
-    {
-        std::uint64_t dim = 0;
-        return MSaxStlIO::ReadUnsigned(reader, dim) && dim == 3;
-    }
+    if (auto const layout = MSaxStlIO::CheckLayout(tag, reader, "long", 3))
+        return *layout;
     if (tag == "Count")
     {
-        if (!MSaxStlIO::ReadUnsigned(reader, _numVertices))
-            MSaxStlIO::FailRead("vertices: unreadable \"Count\"");
+        MSaxStlIO::ReadCount(reader, _numVertices, "vertices");
         if (_numVertices > _maxNumPoints)
         {
             MStlHybrid& hybrid = _stl->GetHybrid();

@@ -97,6 +97,43 @@ bool ReadSigned(MSAXReader& reader, std::int64_t& value)
     return ParseWhole(Text(reader), value);
 }
 
+std::optional<bool> CheckLayout(std::string const& tag, MSAXReader& reader, char const* dataType,
+                                std::int64_t dim)
+{
+    if (tag == "DataType")
+        return Text(reader) == dataType;
+    if (tag == "Dim")
+    {
+        std::int64_t value = 0;
+        return ReadSigned(reader, value) && value == dim;
+    }
+    return std::nullopt;
+}
+
+void ReadCount(MSAXReader& reader, std::uint64_t& count, std::string const& what)
+{
+    if (!ReadUnsigned(reader, count))
+        FailRead(what + ": unreadable \"Count\"");
+}
+
+std::optional<bool> HandleDataHeader(std::string const& tag, MSAXReader& reader, char const* dataType,
+                                     std::int64_t dim, std::uint64_t& count, std::string const& what)
+{
+    if (tag == "Count")
+    {
+        ReadCount(reader, count, what);
+        return true;
+    }
+    return CheckLayout(tag, reader, dataType, dim);
+}
+
+std::uint32_t VertexNumber(MStlPoint const* point)
+{
+    if (point == nullptr || point->GetOwnerKind() != MStlPoint::OWNER_SEQUENCE_NUMBER)
+        return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(point->_GetOwnerValue());
+}
+
 MSAXStreamBinaryIn& BlobStream(MSAXReader& reader, char const* what)
 {
     ISAXBlobRead* blob = nullptr;

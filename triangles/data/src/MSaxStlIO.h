@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class MStlBase;
 class MStlCompactHybrid;
+class MStlPoint;
 class MSaxStlBase;
 
 namespace TrevSDK::Common
@@ -50,6 +52,16 @@ bool ReadBool(MSAXReader& reader, bool& value);
 // Parses a whole decimal number; false (value unchanged) for an empty or malformed text.
 bool ReadUnsigned(MSAXReader& reader, std::uint64_t& value);
 bool ReadSigned(MSAXReader& reader, std::int64_t& value);
+// The layout elements of a data element: for "DataType" whether its text is `dataType`, for "Dim" whether
+// it is the number `dim`; empty for any other tag.
+std::optional<bool> CheckLayout(std::string const& tag, MSAXReader& reader, char const* dataType,
+                                std::int64_t dim);
+// Reads the current "Count" element into `count`; an unreadable one is a read error
+// ("<what>: unreadable "Count"").
+void ReadCount(MSAXReader& reader, std::uint64_t& count, std::string const& what);
+// CheckLayout, and for "Count" ReadCount answering true; empty for any other tag.
+std::optional<bool> HandleDataHeader(std::string const& tag, MSAXReader& reader, char const* dataType,
+                                     std::int64_t dim, std::uint64_t& count, std::string const& what);
 
 // The blob stream of the current element ("Data"); a read error when the element refers to no blob.
 MSAXStreamBinaryIn& BlobStream(MSAXReader& reader, char const* what);
@@ -109,6 +121,10 @@ private:
     std::unique_ptr<TrevSDK::Common::IncrementalProgressReporter> _reporter;
     std::uint64_t _count;
 };
+
+// The record number the mesh persister's point numbering gave the point; 0xFFFFFFFF for null and for a
+// point without one.
+std::uint32_t VertexNumber(MStlPoint const* point);
 
 // The compact storage of the mesh when the mesh is in compact state, else null.
 MStlCompactHybrid* Compact(MStlBase& mesh);

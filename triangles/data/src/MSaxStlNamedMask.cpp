@@ -180,18 +180,10 @@ bool MSaxStlNamedMaskBase::HandleTag(std::string const& tag, MSAXReader& reader)
         _label = MSaxStlIO::Text(reader);
     else if (tag == _dataTag)
         return true;
-    else if (tag == "Dim")
-    {
-        std::int64_t dim = 0;
-        return MSaxStlIO::ReadSigned(reader, dim) && dim == _dim;
-    }
-    else if (tag == "DataType")
-        return MSaxStlIO::Text(reader) == _dataType;
+    else if (auto const layout = MSaxStlIO::CheckLayout(tag, reader, _dataType.c_str(), _dim))
+        return *layout;
     else if (tag == "Count")
-    {
-        if (!MSaxStlIO::ReadUnsigned(reader, _count))
-            MSaxStlIO::FailRead("mask \"" + _GetMaskID() + "\": unreadable \"Count\"");
-    }
+        MSaxStlIO::ReadCount(reader, _count, "mask \"" + _GetMaskID() + "\"");
     else if (tag == "Data")
     {
         MSAXStreamBinaryIn& in = MSaxStlIO::BlobStream(reader, "mask data");

@@ -10,13 +10,7 @@
 
 namespace
 {
-// The record number of a corner while the mesh persister's point numbering is active.
-std::uint32_t VertexNumber(MStlPoint const* point)
-{
-    if (point == nullptr || point->GetOwnerKind() != MStlPoint::OWNER_SEQUENCE_NUMBER)
-        return 0xFFFFFFFFu;
-    return static_cast<std::uint32_t>(point->_GetOwnerValue());
-}
+using MSaxStlIO::VertexNumber;
 
 // Fills the triangles blob of a surface; answers the record count.
 std::uint64_t WriteTriangleRecords(MStlSurface& surface, MSaxStlIO::Words32Out& out)
@@ -105,19 +99,9 @@ bool MSaxStlSurface::HandleTag(std::string const& tag, MSAXReader& reader)
         return false;
     if (reader.GetParentTag(1) == "Triangles")
     {
-        if (tag == "DataType")
-            return MSaxStlIO::Text(reader) == "long";
-        if (tag == "Dim")
-        {
-            std::uint64_t dim = 0;
-            return MSaxStlIO::ReadUnsigned(reader, dim) && dim == 3;
-        }
-        if (tag == "Count")
-        {
-            if (!MSaxStlIO::ReadUnsigned(reader, _count))
-                MSaxStlIO::FailRead("surface triangles: unreadable \"Count\"");
-            return true;
-        }
+        if (auto const header =
+                MSaxStlIO::HandleDataHeader(tag, reader, "long", 3, _count, "surface triangles"))
+            return *header;
         if (tag == "Data")
             return _ReadTriangles(reader);
         return true;

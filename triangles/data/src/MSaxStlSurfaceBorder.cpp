@@ -10,12 +10,7 @@
 
 namespace
 {
-std::uint32_t VertexNumber(MStlPoint const* point)
-{
-    if (point == nullptr || point->GetOwnerKind() != MStlPoint::OWNER_SEQUENCE_NUMBER)
-        return 0xFFFFFFFFu;
-    return static_cast<std::uint32_t>(point->_GetOwnerValue());
-}
+using MSaxStlIO::VertexNumber;
 
 // Fills the points blob of a contour; answers the record count.
 std::uint64_t WritePointRecords(MStlSurfaceBorderContour& contour, MSaxStlIO::Words32Out& out)
@@ -142,19 +137,8 @@ bool MSaxStlSurfaceBorderContour::HandleTag(std::string const& tag, MSAXReader& 
         return false;
     if (reader.GetParentTag(1) == "Points")
     {
-        if (tag == "DataType")
-            return MSaxStlIO::Text(reader) == "long";
-        if (tag == "Dim")
-        {
-            std::int64_t dim = 0;
-            return MSaxStlIO::ReadSigned(reader, dim) && dim == 1;
-        }
-        if (tag == "Count")
-        {
-            if (!MSaxStlIO::ReadUnsigned(reader, _count))
-                MSaxStlIO::FailRead("contour points: unreadable \"Count\"");
-            return true;
-        }
+        if (auto const header = MSaxStlIO::HandleDataHeader(tag, reader, "long", 1, _count, "contour points"))
+            return *header;
         if (tag == "Data")
             return _ReadPoints(reader);
         return false;

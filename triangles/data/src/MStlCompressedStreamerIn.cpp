@@ -378,22 +378,3 @@ bool MStlCompressedStreamerIn<MSAXStreamBinaryIn>::Load()
     DeleteAllContours();
     return _reporter == nullptr || !_reporter->IsCancelled();
 }
-
-MStlGrowBorderPoint* MStlCompressedStreamerIn<MSAXStreamBinaryIn>::_GetPointWithIndex(
-    unsigned long index, MStlGrowBorderContour*& contour) const
-{
-    for (MStlGrowBorderContour* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
-    {
-        if (index < c->GetNumPoints())
-        {
-            MStlGrowBorderPoint* p = c->GetFirstPoint();
-            while (index-- > 0)
-                p = p->next;
-            contour = c;
-            return p;
-        }
-        index -= static_cast<unsigned long>(c->GetNumPoints());
-    }
-    contour = nullptr;
-    return nullptr;
-}

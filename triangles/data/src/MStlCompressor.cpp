@@ -67,20 +67,7 @@ unsigned long MStlCompressor::INDEX_OF_POINT(MStlGrowBorderPoint*) const
 MStlGrowBorderPoint* MStlCompressor::POINT_WITH_INDEX(unsigned long index,
                                                       MStlGrowBorderContour*& contour) const
 {
-    for (MStlGrowBorderContour* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
-    {
-        if (index < c->GetNumPoints())
-        {
-            MStlGrowBorderPoint* p = c->GetFirstPoint();
-            while (index-- > 0)
-                p = p->next;
-            contour = c;
-            return p;
-        }
-        index -= static_cast<unsigned long>(c->GetNumPoints());
-    }
-    contour = nullptr;
-    return nullptr;
+    return _GetPointWithIndex(index, contour);
 }
 
 void MStlCompressor::DetermineExpandType()

@@ -14,11 +14,11 @@ template <bool Const>
 MStlIteratorFeatureGraphGeneric<Const> MStlIteratorFeatureGraphGeneric<Const>::Begin(Feature* feature,
                                                                                      bool recursive)
 {
-    MStlIteratorFeatureGraphGeneric it;
-    it._recursive = recursive;
+    // The end's root and mode, standing before the root's first graph.
+    MStlIteratorFeatureGraphGeneric it = End(feature, recursive);
     if (feature == nullptr)
         return it;
-    it._root = it._current = feature;
+    it._graphIndex = 0;
     it._MoveForward();
     return it;
 }

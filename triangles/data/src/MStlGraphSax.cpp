@@ -14,15 +14,7 @@
 
 namespace
 {
-constexpr std::uint32_t kNoPoint = 4294967295u;
-
-// The number the active point numbering gave the point, or 32 one-bits without one.
-std::uint32_t PointNumber(MStlPoint const* point)
-{
-    if (point == nullptr || point->GetOwnerKind() != MStlPoint::OWNER_SEQUENCE_NUMBER)
-        return kNoPoint;
-    return static_cast<std::uint32_t>(point->_GetOwnerValue());
-}
+using MSaxStlIO::VertexNumber;
 
 // Writes the graph's edges as point-number pairs; returns the number of pairs written.
 std::uint64_t WritePairs(MStlGraph& graph, MSAXStreamBinaryOut& out, bool& good)
@@ -36,8 +28,8 @@ std::uint64_t WritePairs(MStlGraph& graph, MSAXStreamBinaryOut& out, bool& good)
         for (auto* node = graph.GetFirstEdge(); node != nullptr; node = node->next, ++n)
         {
             indexed.AddEdge(&node->element);
-            words.Put(PointNumber(node->element.GetFirstPoint()));
-            words.Put(PointNumber(node->element.GetSecondPoint()));
+            words.Put(VertexNumber(node->element.GetFirstPoint()));
+            words.Put(VertexNumber(node->element.GetSecondPoint()));
         }
     }
     else
@@ -128,23 +120,14 @@ bool MStlGraphSax::HandleTag(std::string const& tag, MSAXReader& reader)
 bool MStlGraphSax::_HandleTagInEdges(std::string const& tag, MSAXReader& reader)
 {
     // Data of another layout is not read as pairs.
-    if (tag == "DataType")
+    if (auto const layout = MSaxStlIO::CheckLayout(tag, reader, "long", 2))
     {
-        bool const ok = MSaxStlIO::Text(reader) == "long";
-        _badLayout = _badLayout || !ok;
-        return ok;
-    }
-    if (tag == "Dim")
-    {
-        std::int64_t dim = 0;
-        bool const ok = MSaxStlIO::ReadSigned(reader, dim) && dim == 2;
-        _badLayout = _badLayout || !ok;
-        return ok;
+        _badLayout = _badLayout || !*layout;
+        return *layout;
     }
     if (tag == "Count")
     {
-        if (!MSaxStlIO::ReadUnsigned(reader, _count))
-            MSaxStlIO::FailRead("graph edges: unreadable \"Count\"");
+        MSaxStlIO::ReadCount(reader, _count, "graph edges");
         return true;
     }
     if (tag == "Data")

@@ -12,20 +12,6 @@ using namespace TopologyTest;
 
 namespace
 {
-using DirectedEdges = std::map<std::pair<MStlPoint*, MStlPoint*>, int>;
-
-DirectedEdges ContourEdges(MStlSurfaceBorder const& border)
-{
-    DirectedEdges edges;
-    for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
-    {
-        auto pts = ContourPoints(c);
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            ++edges[{pts[i], pts[(i + 1) % pts.size()]}];
-    }
-    return edges;
-}
-
 MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
 {
     return static_cast<MStlSurfaceBorderBadEdges&>(*mesh.GetBorderBadEdges(false));

@@ -1,3 +1,5 @@
+#include "SaxMeshSupport.h"
+
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlBaseDependenciesSax.h"
 #include "triangles/data/MStlBaseEmbeddedPartsInfo.h"
@@ -46,29 +48,15 @@ std::string TempFile(std::string const& name)
 
 std::string Write(std::string const& name, MeshFile const& file)
 {
-    std::string const path = TempFile(name);
-    TrevSAX::SAXWriter writer(nullptr);
-    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
-    EXPECT_TRUE(writer.OpenXMLBase64(path.c_str()));
-    EXPECT_TRUE(file.Write(writer));
-    EXPECT_TRUE(writer.Close());
-    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
-    return path;
+    return SaxMesh::WriteXmlChecked(TempFile(name), file);
 }
 
 void Read(std::string const& path, MeshFile& file)
 {
-    TrevSAX::SAXReader reader(nullptr);
-    reader.Parse(path.c_str(), &file);
+    SaxMesh::ParseInto(path, file);
 }
 
-std::string Slurp(std::string const& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using SaxMesh::Slurp;
 
 TEST(EmbeddedParts, ParserIsRegisteredForItsTag)
 {

@@ -289,6 +289,14 @@ std::vector<PointChangeCase> const PointChangeCases = {
      },
      {G{}, G{}},
      0},
+    // Leaving standard storage frees every edge node; no fan may keep one for the way back.
+    {"StorageRoundTripLeavesNoStaleFanEntries",
+     [](Fixture& f) {
+         ASSERT_TRUE(f.mesh.GetHybrid().SwitchToCompact());
+         ASSERT_TRUE(f.mesh.GetHybrid().SwitchToStandard());
+     },
+     {G{E(A, B), E(B, C)}, G{E(D, B)}},
+     4},
     {"ClearStlRemovesTheGraphs", [](Fixture& f) { f.mesh.ClearStl(true); }, Graphs{}, 0},
     // The graphs are emptied before the edge pool goes; they stay usable.
     {"ClearingTheEdgePoolEmptiesTheGraphsFirst",

@@ -1,3 +1,5 @@
+#include "SaxMeshSupport.h"
+
 #include "triangles/data/MHistory.h"
 #include "triangles/data/MIDCard.h"
 #include "triangles/data/MIDCardSax.h"
@@ -51,31 +53,16 @@ std::string TempFile(std::string const& name)
     return ::testing::TempDir() + "persist_idcard_" + name;
 }
 
-std::string Slurp(std::string const& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using SaxMesh::Slurp;
 
 std::string WriteCard(std::string const& name, CardFile const& file)
 {
-    std::string const path = TempFile(name);
-    TrevSAX::SAXWriter writer(nullptr);
-    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
-    EXPECT_TRUE(writer.OpenXMLBase64(path.c_str()));
-    EXPECT_TRUE(file.Write(writer));
-    EXPECT_TRUE(writer.Close());
-    std::string const lint = "xmllint --noout " + path;
-    EXPECT_EQ(std::system(lint.c_str()), 0);
-    return path;
+    return SaxMesh::WriteXmlChecked(TempFile(name), file);
 }
 
 void ReadCard(std::string const& path, CardFile& file)
 {
-    TrevSAX::SAXReader reader(nullptr);
-    reader.Parse(path.c_str(), &file);
+    SaxMesh::ParseInto(path, file);
 }
 
 std::string WrapCard(std::string const& body)

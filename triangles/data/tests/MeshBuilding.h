@@ -2,6 +2,7 @@
 
 #include "triangles/data/MStlBase.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -47,6 +48,14 @@ inline std::vector<std::array<std::array<long, 3>, 3>> Triangles(MStlBase& mesh)
         result.push_back(t);
     });
     return result;
+}
+
+// The corners of every triangle, the triangles in coordinate order.
+inline std::vector<std::array<std::array<long, 3>, 3>> SortedTriangles(MStlBase& mesh)
+{
+    auto t = Triangles(mesh);
+    std::sort(t.begin(), t.end());
+    return t;
 }
 
 // The signed volume (cubic internal units).

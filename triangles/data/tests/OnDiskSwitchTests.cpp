@@ -24,12 +24,7 @@ namespace
 namespace fs = std::filesystem;
 using Corners = std::array<std::array<long, 3>, 3>;
 
-std::vector<Corners> SortedTriangles(MStlBase& mesh)
-{
-    auto t = MeshBuild::Triangles(mesh);
-    std::sort(t.begin(), t.end());
-    return t;
-}
+using MeshBuild::SortedTriangles;
 
 // A box of two surfaces: the box and one separate triangle.
 MStlSurface* BuildTwoSurfaces(MStlBase& mesh)

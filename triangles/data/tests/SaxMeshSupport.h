@@ -142,6 +142,26 @@ inline ::testing::AssertionResult ToolAccepts(Container container, std::string c
     return ::testing::AssertionSuccess();
 }
 
+// Writes a root helper into a new XML file (UTF-8, blobs as base64), expecting the writer to succeed and
+// xmllint to accept the file; the path.
+inline std::string WriteXmlChecked(std::string const& path, ISAXPersistHelper const& root)
+{
+    TrevSAX::SAXWriter writer(nullptr);
+    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+    EXPECT_TRUE(writer.OpenXMLBase64(path.c_str()));
+    EXPECT_TRUE(root.Write(writer));
+    EXPECT_TRUE(writer.Close());
+    EXPECT_TRUE(ToolAccepts(Container::Xml, path));
+    return path;
+}
+
+// Parses a file into a root helper; InitAfterLoading of the pushed helpers is not run.
+inline void ParseInto(std::string const& path, ISAXPersistHelper& root)
+{
+    TrevSAX::SAXReader reader(nullptr);
+    reader.Parse(path.c_str(), &root);
+}
+
 inline std::string Slurp(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -179,28 +199,37 @@ inline std::string DescribeBorder(MStlSurfaceBorder const& border)
     return out.str();
 }
 
-inline std::string DescribeSurface(MStlSurface const& surface)
+// A surface with its triangles as corner coordinates, in list order or (sortTriangles) in coordinate
+// order.
+inline std::string DescribeSurface(MStlSurface const& surface, bool sortTriangles = false)
 {
-    std::ostringstream out;
-    out << "S\"" << surface.GetName() << '"' << surface.GetVisibility() << '[';
+    std::vector<std::string> triangles;
     for (auto const* node = surface.GetBeginTriangle(); node != nullptr; node = node->next)
     {
+        std::ostringstream t;
         for (int k = 0; k < 3; ++k)
-            Coordinates(out, node->element.GetPoint(k));
-        out << ';';
+            Coordinates(t, node->element.GetPoint(k));
+        triangles.push_back(t.str());
     }
+    if (sortTriangles)
+        std::sort(triangles.begin(), triangles.end());
+    std::ostringstream out;
+    out << "S\"" << surface.GetName() << '"' << surface.GetVisibility() << '[';
+    for (auto const& t : triangles)
+        out << t << ';';
     out << ']';
     return out.str();
 }
 
-// The feature tree in writing order: flags, surfaces, curves, curve sets, graphs and sub-features.
-inline std::string DescribeFeature(MStlFeature const& f)
+// The feature tree in writing order: flags, surfaces, curves, curve sets, graphs and sub-features; with
+// sortSurfaceTriangles each surface's triangles in coordinate order.
+inline std::string DescribeFeature(MStlFeature const& f, bool sortSurfaceTriangles = false)
 {
     std::ostringstream out;
     out << "F\"" << f.GetName() << '"' << f.AcceptsFeatures() << f.AcceptsSurfaces() << f.AcceptsCurves()
         << f.AcceptsGraphs() << '{';
     for (unsigned long i = 0; i < f.GetNumSurfaces(false); ++i)
-        out << DescribeSurface(*f.GetSurface(i));
+        out << DescribeSurface(*f.GetSurface(i), sortSurfaceTriangles);
     for (unsigned long i = 0; i < f.GetNumCurves(false); ++i)
         out << DescribeContour(*f.GetCurve(i));
     for (unsigned long i = 0; i < f.GetNumCurveSets(false); ++i)
@@ -218,7 +247,7 @@ inline std::string DescribeFeature(MStlFeature const& f)
         out << ']';
     }
     for (unsigned long i = 0; i < f.GetNumFeatures(false); ++i)
-        out << DescribeFeature(*f.GetFeature(i));
+        out << DescribeFeature(*f.GetFeature(i), sortSurfaceTriangles);
     out << '}';
     return out.str();
 }
@@ -231,6 +260,43 @@ inline std::string DescribePoints(MStlBase const& mesh)
         Coordinates(out, &*it);
     return out.str();
 }
+// Calls the visitor of the mask's element kind with a getter of the stored value (points(get),
+// triangles(get), surfaces(get) or edges(get)); nothing for kinds that are not persisted.
+template <class Points, class Triangles, class Surfaces, class Edges>
+void VisitMaskValues(IAmANamedStlMask* mask, Points&& points, Triangles&& triangles, Surfaces&& surfaces,
+                     Edges&& edges)
+{
+    if (auto* m = dynamic_cast<MStlColorMaskTriangles*>(mask))
+        triangles([&](MStlTriangle& t) { return m->GetInfo(t).GetValue(); });
+    else if (auto* m = dynamic_cast<MStlColorMaskPoints*>(mask))
+        points([&](MStlPoint& p) { return m->GetInfo(p).GetValue(); });
+    else if (auto* m = dynamic_cast<MStlColorMaskTrianglePoints*>(mask))
+        triangles([&](MStlTriangle& t) {
+            auto const& c = m->GetInfo(t).m_colors;
+            return std::to_string(c[0].GetValue()) + "/" + std::to_string(c[1].GetValue()) + "/" +
+                   std::to_string(c[2].GetValue());
+        });
+    else if (auto* m = dynamic_cast<MStlColorMaskSurfaces*>(mask))
+        surfaces([&](MStlSurface& s) { return m->GetInfo(s).GetValue(); });
+    else if (auto* m = dynamic_cast<MStlScalarMaskTriangles*>(mask))
+        triangles([&](MStlTriangle& t) { return m->GetInfo(t); });
+    else if (auto* m = dynamic_cast<MStlScalarMaskPoints*>(mask))
+        points([&](MStlPoint& p) { return m->GetInfo(p); });
+    else if (auto* m = dynamic_cast<MStlVectorMaskPoints*>(mask))
+        points([&](MStlPoint& p) {
+            auto const& v = m->GetInfo(p);
+            return std::to_string(v.x) + "/" + std::to_string(v.y) + "/" + std::to_string(v.z);
+        });
+    else if (auto* m = dynamic_cast<MStlIndexMaskPoints*>(mask))
+        points([&](MStlPoint& p) { return m->GetInfo(p) & 0xFFFFFFFFul; });
+    else if (auto* m = dynamic_cast<MStlIndexMaskTriangles*>(mask))
+        triangles([&](MStlTriangle& t) { return m->GetInfo(t) & 0xFFFFFFFFul; });
+    else if (auto* m = dynamic_cast<MStlScalarMaskGraphEdges*>(mask))
+        edges([&](MStlGraphEdge& e) { return m->GetInfo(e); });
+    else if (auto* m = dynamic_cast<MStlIndexMaskGraphEdges*>(mask))
+        edges([&](MStlGraphEdge& e) { return m->GetInfo(e) & 0xFFFFFFFFul; });
+}
+
 // Every persisted mask with identifier, label, unit dimensions and values in element order.
 inline std::string DescribeMasks(MStlBase& mesh)
 {
@@ -251,32 +317,11 @@ inline std::string DescribeMasks(MStlBase& mesh)
             mesh.ForEachTriangle(
                 [&](DLIST_ELEMENT<MStlTriangle>* node) { out << get(node->element) << ','; });
         };
-        if (auto* m = dynamic_cast<MStlColorMaskTriangles*>(mask))
-            triangles([&](MStlTriangle& t) { return m->GetInfo(t).GetValue(); });
-        else if (auto* m = dynamic_cast<MStlColorMaskPoints*>(mask))
-            points([&](MStlPoint& p) { return m->GetInfo(p).GetValue(); });
-        else if (auto* m = dynamic_cast<MStlColorMaskTrianglePoints*>(mask))
-            triangles([&](MStlTriangle& t) {
-                auto const& c = m->GetInfo(t).m_colors;
-                return std::to_string(c[0].GetValue()) + "/" + std::to_string(c[1].GetValue()) + "/" +
-                       std::to_string(c[2].GetValue());
-            });
-        else if (auto* m = dynamic_cast<MStlColorMaskSurfaces*>(mask))
-            for (unsigned long s = 0; s < mesh.GetNumSurfaces(); ++s)
-                out << m->GetInfo(*mesh.GetSurface(s)).GetValue() << ',';
-        else if (auto* m = dynamic_cast<MStlScalarMaskTriangles*>(mask))
-            triangles([&](MStlTriangle& t) { return m->GetInfo(t); });
-        else if (auto* m = dynamic_cast<MStlScalarMaskPoints*>(mask))
-            points([&](MStlPoint& p) { return m->GetInfo(p); });
-        else if (auto* m = dynamic_cast<MStlVectorMaskPoints*>(mask))
-            points([&](MStlPoint& p) {
-                auto const& v = m->GetInfo(p);
-                return std::to_string(v.x) + "/" + std::to_string(v.y) + "/" + std::to_string(v.z);
-            });
-        else if (auto* m = dynamic_cast<MStlIndexMaskPoints*>(mask))
-            points([&](MStlPoint& p) { return m->GetInfo(p) & 0xFFFFFFFFul; });
-        else if (auto* m = dynamic_cast<MStlIndexMaskTriangles*>(mask))
-            triangles([&](MStlTriangle& t) { return m->GetInfo(t) & 0xFFFFFFFFul; });
+        auto surfaces = [&](auto get) {
+            for (unsigned long i = 0; i < mesh.GetNumSurfaces(); ++i)
+                out << get(*mesh.GetSurface(i)) << ',';
+        };
+        VisitMaskValues(mask, points, triangles, surfaces, [](auto) {});
         entries.push_back(out.str());
     }
     std::sort(entries.begin(), entries.end());
@@ -290,47 +335,7 @@ inline std::string DescribeMasks(MStlBase& mesh)
 // compressed stream without structure block rebuilds a surface's triangles in stream order.
 inline std::string DescribeFeatureUnordered(MStlFeature const& f)
 {
-    std::ostringstream out;
-    out << "F\"" << f.GetName() << '"' << f.AcceptsFeatures() << f.AcceptsSurfaces() << f.AcceptsCurves()
-        << f.AcceptsGraphs() << '{';
-    for (unsigned long i = 0; i < f.GetNumSurfaces(false); ++i)
-    {
-        MStlSurface const& surface = *f.GetSurface(i);
-        std::vector<std::string> triangles;
-        for (auto const* node = surface.GetBeginTriangle(); node != nullptr; node = node->next)
-        {
-            std::ostringstream t;
-            for (int k = 0; k < 3; ++k)
-                Coordinates(t, node->element.GetPoint(k));
-            triangles.push_back(t.str());
-        }
-        std::sort(triangles.begin(), triangles.end());
-        out << "S\"" << surface.GetName() << '"' << surface.GetVisibility() << '[';
-        for (auto const& t : triangles)
-            out << t << ';';
-        out << ']';
-    }
-    // Curves, curve sets and graphs keep their order; sub-features recurse.
-    for (unsigned long i = 0; i < f.GetNumCurves(false); ++i)
-        out << DescribeContour(*f.GetCurve(i));
-    for (unsigned long i = 0; i < f.GetNumCurveSets(false); ++i)
-        out << "CS\"" << f.GetCurveSet(i)->GetName() << '"' << DescribeBorder(*f.GetCurveSet(i));
-    for (unsigned long i = 0; i < f.GetNumGraphs(false); ++i)
-    {
-        MStlGraph const* graph = f.GetGraph(i);
-        out << "G\"" << graph->GetName() << "\"[";
-        for (auto const* edge = graph->GetFirstEdge(); edge != nullptr; edge = edge->next)
-        {
-            Coordinates(out, edge->element.GetPoint(0));
-            Coordinates(out, edge->element.GetPoint(1));
-            out << ';';
-        }
-        out << ']';
-    }
-    for (unsigned long i = 0; i < f.GetNumFeatures(false); ++i)
-        out << DescribeFeatureUnordered(*f.GetFeature(i));
-    out << '}';
-    return out.str();
+    return DescribeFeature(f, true);
 }
 
 // Every persisted mask, graph-edge masks included, with each value keyed by its element (point and
@@ -378,36 +383,11 @@ inline std::string DescribeMasksByElement(MStlBase& mesh)
         out << mask->GetMaskID() << '|' << mask->GetLabel() << '|';
         if (auto* s = dynamic_cast<IScalarMask*>(mask))
             out << "mm" << s->GetUnitDimensions().GetDimensionMm() << '|';
-        if (auto* m = dynamic_cast<MStlColorMaskTriangles*>(mask))
-            triangles([&](MStlTriangle& t) { return m->GetInfo(t).GetValue(); });
-        else if (auto* m = dynamic_cast<MStlColorMaskPoints*>(mask))
-            points([&](MStlPoint& p) { return m->GetInfo(p).GetValue(); });
-        else if (auto* m = dynamic_cast<MStlColorMaskTrianglePoints*>(mask))
-            triangles([&](MStlTriangle& t) {
-                auto const& c = m->GetInfo(t).m_colors;
-                return std::to_string(c[0].GetValue()) + "/" + std::to_string(c[1].GetValue()) + "/" +
-                       std::to_string(c[2].GetValue());
-            });
-        else if (auto* m = dynamic_cast<MStlColorMaskSurfaces*>(mask))
-            for (unsigned long s = 0; s < mesh.GetNumSurfaces(); ++s)
-                values.push_back(std::to_string(m->GetInfo(*mesh.GetSurface(s)).GetValue()));
-        else if (auto* m = dynamic_cast<MStlScalarMaskTriangles*>(mask))
-            triangles([&](MStlTriangle& t) { return m->GetInfo(t); });
-        else if (auto* m = dynamic_cast<MStlScalarMaskPoints*>(mask))
-            points([&](MStlPoint& p) { return m->GetInfo(p); });
-        else if (auto* m = dynamic_cast<MStlVectorMaskPoints*>(mask))
-            points([&](MStlPoint& p) {
-                auto const& v = m->GetInfo(p);
-                return std::to_string(v.x) + "/" + std::to_string(v.y) + "/" + std::to_string(v.z);
-            });
-        else if (auto* m = dynamic_cast<MStlIndexMaskPoints*>(mask))
-            points([&](MStlPoint& p) { return m->GetInfo(p) & 0xFFFFFFFFul; });
-        else if (auto* m = dynamic_cast<MStlIndexMaskTriangles*>(mask))
-            triangles([&](MStlTriangle& t) { return m->GetInfo(t) & 0xFFFFFFFFul; });
-        else if (auto* m = dynamic_cast<MStlScalarMaskGraphEdges*>(mask))
-            edges([&](MStlGraphEdge& e) { return m->GetInfo(e); });
-        else if (auto* m = dynamic_cast<MStlIndexMaskGraphEdges*>(mask))
-            edges([&](MStlGraphEdge& e) { return m->GetInfo(e) & 0xFFFFFFFFul; });
+        auto surfaces = [&](auto get) {
+            for (unsigned long i = 0; i < mesh.GetNumSurfaces(); ++i)
+                values.push_back(std::to_string(get(*mesh.GetSurface(i))));
+        };
+        VisitMaskValues(mask, points, triangles, surfaces, edges);
         for (auto const& v : values)
             out << v << ',';
         entries.push_back(out.str());

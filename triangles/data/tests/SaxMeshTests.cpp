@@ -198,12 +198,7 @@ void ExpectSameMesh(MStlBase& read, MStlBase& written)
     EXPECT_EQ(read.GetProperties().GetIsSupposedSolid(), written.GetProperties().GetIsSupposedSolid());
 }
 
-std::vector<std::array<std::array<long, 3>, 3>> SortedTriangles(MStlBase& mesh)
-{
-    auto t = MeshBuild::Triangles(mesh);
-    std::sort(t.begin(), t.end());
-    return t;
-}
+using MeshBuild::SortedTriangles;
 
 // Each triangle's corners with its main colour, in coordinate order.
 std::vector<std::pair<std::array<std::array<long, 3>, 3>, unsigned>> ColouredTriangles(MStlBase& m)

@@ -21,12 +21,7 @@ namespace
 using Point = std::array<long, 3>;
 using Corners = std::array<Point, 3>;
 
-std::vector<Corners> SortedTriangles(MStlBase& mesh)
-{
-    auto t = MeshBuild::Triangles(mesh);
-    std::sort(t.begin(), t.end());
-    return t;
-}
+using MeshBuild::SortedTriangles;
 
 std::vector<Point> SortedPoints(MStlBase& mesh)
 {

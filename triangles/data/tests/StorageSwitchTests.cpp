@@ -14,12 +14,7 @@ namespace
 {
 using Corners = std::array<std::array<long, 3>, 3>;
 
-std::vector<Corners> SortedTriangles(MStlBase& mesh)
-{
-    auto t = MeshBuild::Triangles(mesh);
-    std::sort(t.begin(), t.end());
-    return t;
-}
+using MeshBuild::SortedTriangles;
 } // namespace
 
 TEST(StorageSwitch, StandardCompactStandardKeepsGeometryAndSurfaces)

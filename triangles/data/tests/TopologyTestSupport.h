@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace TopologyTest
@@ -44,6 +46,21 @@ inline std::vector<MStlPoint*> ContourPoints(MStlSurfaceBorderContour const* con
     for (unsigned long i = 0; i < contour->GetNumPoints(); ++i, p = p->GetNext())
         out.push_back(p->GetStlPoint());
     return out;
+}
+
+using DirectedEdges = std::map<std::pair<MStlPoint*, MStlPoint*>, int>;
+
+// The directed edges of every contour (a closed contour includes its closing edge), with multiplicity.
+inline DirectedEdges ContourEdges(MStlSurfaceBorder const& border)
+{
+    DirectedEdges edges;
+    for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        auto pts = ContourPoints(c);
+        for (std::size_t i = 0; i + 1 < pts.size() || (c->IsClosed() && i < pts.size()); ++i)
+            ++edges[{pts[i], pts[(i + 1) % pts.size()]}];
+    }
+    return edges;
 }
 
 // Checks that a contour's chain is cyclic and consistent with its count, and that each point is listed in

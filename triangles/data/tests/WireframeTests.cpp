@@ -14,21 +14,6 @@ using namespace TopologyTest;
 
 namespace
 {
-using DirectedEdges = std::map<std::pair<MStlPoint*, MStlPoint*>, int>;
-
-// The directed edges of every contour (a closed contour includes its closing edge), with multiplicity.
-DirectedEdges ContourEdges(MStlSurfaceBorder const& border)
-{
-    DirectedEdges edges;
-    for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
-    {
-        auto pts = ContourPoints(c);
-        for (std::size_t i = 0; i + 1 < pts.size() || (c->IsClosed() && i < pts.size()); ++i)
-            ++edges[{pts[i], pts[(i + 1) % pts.size()]}];
-    }
-    return edges;
-}
-
 // Every triangle edge c_k -> c_k+1 that the wireframe calls a feature edge, with multiplicity.
 DirectedEdges FeatureHalfEdges(MStlBase& mesh, MStlDataWireFrame& wireframe)
 {

@@ -148,8 +148,9 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
     _withColors = context.withColors;
     _surface = nullptr;
     _added.clear();
+    _started = true;
     _mainSurface = nullptr;
-    _mainRenamed = false;
+    _mainHadName = false;
     _mainName.clear();
     _surfacesBefore = _mesh->GetMainFeature()->GetNumSurfaces(false);
     if (context.numberOfTriangles <= MaxReservedTriangles)
@@ -195,8 +196,8 @@ bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
     if (_mainSurface == nullptr)
     {
         _mainSurface = _surface;
-        _mainRenamed = _surface->HasOwnName();
-        if (_mainRenamed)
+        _mainHadName = _surface->HasOwnName();
+        if (_mainHadName)
             _mainName = _surface->GetName();
     }
     _surface->SetName(name.c_str());
@@ -231,6 +232,7 @@ void MStlRawTriangleTargetStandard::StopAddingTriangles()
     _mesh->SetKeepNeighbourInfo(true);
     _RestoreSortMode();
     std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
+    _started = false;
 }
 
 void MStlRawTriangleTargetStandard::_RemoveAdded()
@@ -249,14 +251,17 @@ void MStlRawTriangleTargetStandard::_RemoveAdded()
     MStlSurfaceList* main = _mesh->GetMainFeature();
     while (main->GetNumSurfaces(false) > _surfacesBefore)
         main->RemoveSurface(main->GetSurface(main->GetNumSurfaces(false) - 1));
-    if (_mainSurface != nullptr && main->GetNumSurfaces(false) > 0)
-        _mainSurface->SetName(_mainRenamed ? _mainName.c_str() : nullptr);
+    // A main surface made by the run went with the surfaces above; one that was there keeps its name.
+    if (_mainSurface != nullptr && _surfacesBefore > 0)
+        _mainSurface->SetName(_mainHadName ? _mainName.c_str() : nullptr);
     _mainSurface = nullptr;
     _mesh->GetProperties().InvalidateExtremes();
 }
 
 void MStlRawTriangleTargetStandard::AbortAddingTriangles()
 {
-    _RemoveAdded();
+    // Without a run started there is nothing of it to take out.
+    if (_started)
+        _RemoveAdded();
     StopAddingTriangles();
 }

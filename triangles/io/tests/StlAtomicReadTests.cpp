@@ -3,7 +3,10 @@
 #include "StlMeshSupport.h"
 #include "StlTestSupport.h"
 
+#include "common/progress/IProgressDelegate.h"
 #include "triangles/data/MStlBase.h"
+#include "triangles/data/MStlMaterial.h"
+#include "triangles/data/MStlOnDisk.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 using namespace StlTest;
 using TrevSDK::Triangles::IO::MStlBaseFileUtilities;
@@ -23,7 +27,9 @@ enum class Fault
     TruncatedBinary,
     BrokenAsciiFacet,
     NanCoordinate,
-    CountLargerThanFile
+    CountLargerThanFile,
+    NoTriangle,
+    OutOfRange
 };
 
 void PutFloat(std::string& out, float f)
@@ -39,10 +45,10 @@ void PutU32(std::string& out, std::uint32_t v)
         out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// A binary STL file of `records` triangles (a strip in the plane z = 1), its
-// header declaring `declared`; record `nanAt` (when below `records`) gets a NaN
-// corner.
-std::string BinaryFile(std::uint32_t declared, std::uint32_t records, std::uint32_t nanAt)
+// A binary STL file of `records` triangles (a strip in the plane z = 1), its header declaring `declared`;
+// record `nanAt` (when below `records`) gets `bad` (NaN by default) as one corner coordinate.
+std::string BinaryFile(std::uint32_t declared, std::uint32_t records, std::uint32_t nanAt,
+                       float bad = std::numeric_limits<float>::quiet_NaN())
 {
     std::string out(80, ' ');
     PutU32(out, declared);
@@ -53,7 +59,7 @@ std::string BinaryFile(std::uint32_t declared, std::uint32_t records, std::uint3
         for (int n = 0; n < 3; ++n)
             PutFloat(out, n == 2 ? 1.0f : 0.0f);
         for (int c = 0; c < 9; ++c)
-            PutFloat(out, i == nanAt && c == 4 ? std::numeric_limits<float>::quiet_NaN() : corners[c]);
+            PutFloat(out, i == nanAt && c == 4 ? bad : corners[c]);
         out.append(2, '\0');
     }
     return out;
@@ -72,6 +78,18 @@ std::string FileFor(Fault fault)
         return BinaryFile(8, 8, 5);
     case Fault::CountLargerThanFile:
         return BinaryFile(100, 12, 99);
+    case Fault::OutOfRange:
+        // 1e30 file units do not fit the internal range at 10 000 units per file unit.
+        return BinaryFile(8, 8, 5, 1e30f);
+    case Fault::NoTriangle: {
+        // Records behind a count of 0, and a header with a colour, a material and the support word that
+        // must not reach the mesh either.
+        std::string file = BinaryFile(0, 3, 99);
+        std::string const header = std::string("COLOR=\x10\x20\x30\xFF", 10) +
+                                   ",MATERIAL=" + std::string(16, '\x11') + ";ISSUP;FACES";
+        file.replace(0, header.size(), header);
+        return file;
+    }
     case Fault::BrokenAsciiFacet:
     default: {
         std::ostringstream s;
@@ -139,11 +157,18 @@ struct AtomicCase
     bool withContent;
 };
 
+std::string CaseName(::testing::TestParamInfo<AtomicCase> const& info);
+
+void PrintTo(AtomicCase const& c, std::ostream* os)
+{
+    *os << CaseName(::testing::TestParamInfo<AtomicCase>(c, 0));
+}
+
 std::string CaseName(::testing::TestParamInfo<AtomicCase> const& info)
 {
     static char const* const storages[] = {"Standard", "Compact", "OnDisk"};
-    static char const* const faults[] = {"TruncatedBinary", "BrokenAsciiFacet", "NanCoordinate",
-                                         "CountLargerThanFile"};
+    static char const* const faults[] = {"TruncatedBinary",     "BrokenAsciiFacet", "NanCoordinate",
+                                         "CountLargerThanFile", "NoTriangle",       "OutOfRange"};
     return std::string(storages[info.param.storage]) + "_" + faults[static_cast<int>(info.param.fault)] +
            (info.param.withContent ? "_WithContent" : "_Empty");
 }
@@ -153,7 +178,7 @@ std::vector<AtomicCase> AllCases()
     std::vector<AtomicCase> out;
     for (MStlHybrid::MState storage : ReadableStorages())
         for (Fault fault : {Fault::TruncatedBinary, Fault::BrokenAsciiFacet, Fault::NanCoordinate,
-                            Fault::CountLargerThanFile})
+                            Fault::CountLargerThanFile, Fault::NoTriangle, Fault::OutOfRange})
             for (bool withContent : {false, true})
                 out.push_back({storage, fault, withContent});
     return out;
@@ -185,6 +210,9 @@ TEST_P(StlFailedRead, ReportsTheErrorAndLeavesTheMeshAsItWas)
     }
     ASSERT_TRUE(mesh.GetHybrid().SwitchTo(c.storage)) << mesh.GetHybrid().GetLastError();
     Snapshot const before = Take(mesh);
+    MStlMaterial const material = mesh.GetMaterial();
+    bool const support = mesh.GetProperties().GetIsSupport();
+    bool const supposedSolid = mesh.GetProperties().GetIsSupposedSolid();
     ASSERT_EQ(c.withContent ? 12u : 0u, before.triangles);
 
     MStlReadResults results;
@@ -193,6 +221,9 @@ TEST_P(StlFailedRead, ReportsTheErrorAndLeavesTheMeshAsItWas)
 
     EXPECT_EQ(c.storage, mesh.GetHybrid().GetState());
     EXPECT_EQ(before, Take(mesh));
+    EXPECT_TRUE(material == mesh.GetMaterial());
+    EXPECT_EQ(support, mesh.GetProperties().GetIsSupport());
+    EXPECT_EQ(supposedSolid, mesh.GetProperties().GetIsSupposedSolid());
     if (c.withContent && c.storage == MStlHybrid::Standard)
     {
         EXPECT_STREQ("old", mesh.GetMainSurface()->GetName());
@@ -219,5 +250,51 @@ TEST(StlFailedRead, TheSameFilesWithoutTheFaultRead)
         // A standard mesh takes the triangles after its own, the other storages
         // replace their content.
         EXPECT_EQ(storage == MStlHybrid::Standard ? 24u : 12u, mesh.GetProperties().GetNumTriangles());
+    }
+}
+
+namespace
+{
+// A delegate that gives up as soon as the read reports its start.
+class ThrowingDelegate : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override
+    {
+        throw std::runtime_error("stopped");
+    }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return false; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+};
+} // namespace
+
+// An exception of the progress delegate gives the run up like a failed read: the exception passes, the
+// mesh keeps its content and its storage is usable (neighbour arrays on, on-disk files closed).
+TEST(StlFailedRead, ADelegateExceptionLeavesTheMeshAsItWas)
+{
+    TempFolder folder;
+    std::string const path = folder.File("good.stl");
+    WriteAll(path, BinaryFile(12, 12, 99));
+    for (MStlHybrid::MState storage : ReadableStorages())
+    {
+        SCOPED_TRACE(static_cast<int>(storage));
+        MStlBase mesh;
+        AddCube(mesh, nullptr, 500000, 20000);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(storage)) << mesh.GetHybrid().GetLastError();
+        Snapshot const before = Take(mesh);
+        EXPECT_THROW(MStlBaseFileUtilities::ReadStl(&mesh, path, Options(),
+                                                    std::make_shared<ThrowingDelegate>(), nullptr),
+                     std::runtime_error);
+        EXPECT_EQ(before, Take(mesh));
+        EXPECT_TRUE(mesh.GetKeepNeighbourInfo());
+        EXPECT_EQ(MStlOnDisk::Closed, mesh.GetHybrid().GetOnDisk().GetOpenMode());
+        // The mesh still reads.
+        EXPECT_TRUE(MStlBaseFileUtilities::ReadStl(&mesh, path, Options(), nullptr, nullptr));
     }
 }

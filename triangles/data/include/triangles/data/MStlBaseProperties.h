@@ -79,7 +79,8 @@ public:
     void CalculateExtremes(Extremes& result, Extremes* extended, MMTransform const* transform) const;
     void _CalculateExtremes(Extremes& result, Extremes* extended, MMTransform const* transform) const;
 
-    // Not cached: points of the current storage form (0 in on-disk storage in this build).
+    // Not cached: points of the current storage form (the stored vertices in compact and on-disk
+    // storage).
     unsigned long GetNumPoints() const;
     unsigned long GetNumTriangles() const;
     unsigned long GetNumSurfaces() const;

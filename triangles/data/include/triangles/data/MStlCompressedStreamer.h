@@ -129,10 +129,6 @@ public:
     // The parameters read from the header.
     MStlCompressedStreamerParameters const& GetParameters() const { return _parameters; }
 
-    // The border point with the given running number (contour by contour, each from its first point)
-    // and its contour; null and a null contour when there is none.
-    MStlGrowBorderPoint* _GetPointWithIndex(unsigned long index, MStlGrowBorderContour*& contour) const;
-
 protected:
     bool _LoadStructure();
     // One record; false at the end record.

@@ -115,6 +115,9 @@ public:
     MExpansionType GetExpansionType() const { return _expansionType; }
     MStlGrowBorderPoint* GetFoundPoint() const { return _foundPoint; }
     MStlGrowBorderContour* GetFoundContour() const { return _foundContour; }
+    // The border point with the given running number (contour by contour, each from its first point)
+    // and its contour; null and a null contour when there is none. Linear in the number.
+    MStlGrowBorderPoint* _GetPointWithIndex(unsigned long index, MStlGrowBorderContour*& contour) const;
     bool GetGrow() const { return _grow; }
     void SetGrow(bool grow) { _grow = grow; }
     bool GetAdvance() const { return _advance; }

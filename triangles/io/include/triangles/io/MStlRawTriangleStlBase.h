@@ -150,7 +150,8 @@ private:
     SLIST_ELEMENT<MStlPoint>* _oldTail = nullptr;
     unsigned long _oldPoints = 0;
     unsigned long _surfacesBefore = 0;
+    bool _started = false;
     MStlSurface* _mainSurface = nullptr;
     std::string _mainName;
-    bool _mainRenamed = false;
+    bool _mainHadName = false;
 };
