@@ -1,3 +1,5 @@
+#include "MStlHybridElements.h"
+
 #include "triangles/data/MStlBase.h"
 #include "triangles/data/MStlCompact.h"
 #include "triangles/data/MStlGraph.h"
@@ -15,23 +17,6 @@ namespace
 MStlPoint* LinkedPoint(MStlCompact::MVertex const* v)
 {
     return reinterpret_cast<MStlPoint*>(static_cast<std::uintptr_t>(v->index));
-}
-void CollectGraphs(MStlFeature const* feature, std::vector<MStlGraph*>& out)
-{
-    if (feature == nullptr)
-        return;
-    for (unsigned long i = 0; i < feature->GetNumGraphs(false); ++i)
-        out.push_back(feature->GetGraph(i));
-    for (unsigned long i = 0; i < feature->GetNumFeatures(false); ++i)
-        CollectGraphs(feature->GetFeature(i), out);
-}
-
-// A feature's own graphs, then its sub-features' in the same way.
-std::vector<MStlGraph*> GraphsInFileOrder(MStlFeature const* feature)
-{
-    std::vector<MStlGraph*> graphs;
-    CollectGraphs(feature, graphs);
-    return graphs;
 }
 } // namespace
 
@@ -88,7 +73,7 @@ void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
                 (*_marks)[added] = t.GetMarkByte();
         }
     }
-    for (MStlGraph* graph : GraphsInFileOrder(mesh->GetGraphsFeature()))
+    for (MStlGraph* graph : TrevSDK::Triangles::Data::HybridElements::Graphs(*mesh))
     {
         StartAddingGraphEdges(graph);
         for (auto* node = graph->GetFirstEdge(); node != nullptr; node = node->next)
