@@ -1,8 +1,12 @@
 #include "common/memory/MSharedMemoryBlockPool.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -22,6 +26,11 @@ struct MSharedMemoryBlockPool::Impl
     void* freeList = nullptr;
     std::vector<void*> chunks;
     std::size_t inUse = 0;
+    // Returned runs by size class (class c holds runs of 2^c blocks).
+    static constexpr std::size_t RunClasses = std::bit_width(MaxRunBlocks);
+    std::array<std::vector<void*>, RunClasses> freeRuns;
+    std::array<std::size_t, RunClasses> runsOfClass{};
+    std::vector<void*> runs;
 
     void Grow()
     {
@@ -39,14 +48,14 @@ struct MSharedMemoryBlockPool::Impl
     }
 };
 
-MSharedMemoryBlockPool::MSharedMemoryBlockPool() : _impl(std::make_unique<Impl>())
-{
-}
+MSharedMemoryBlockPool::MSharedMemoryBlockPool() : _impl(std::make_unique<Impl>()) {}
 
 MSharedMemoryBlockPool::~MSharedMemoryBlockPool()
 {
     for (void* chunk : _impl->chunks)
         std::free(chunk);
+    for (void* run : _impl->runs)
+        std::free(run);
 }
 
 void* MSharedMemoryBlockPool::Allocate()
@@ -76,6 +85,73 @@ void MSharedMemoryBlockPool::DeAllocateBlock(void* first, void* last)
             break;
         block = next;
     }
+}
+
+namespace
+{
+void ReserveOneMore(std::vector<void*>& v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(2 * v.size() + 8);
+}
+
+std::size_t RunClass(std::size_t count)
+{
+    if (count > MSharedMemoryBlockPool::MaxRunBlocks)
+        throw std::invalid_argument("block run too long");
+    return std::size_t(std::bit_width(std::bit_ceil(count == 0 ? std::size_t(1) : count)) - 1);
+}
+} // namespace
+
+void* MSharedMemoryBlockPool::AllocateRun(std::size_t count)
+{
+    const std::size_t c = RunClass(count);
+    const std::size_t blocks = std::size_t(1) << c;
+    std::lock_guard lock(_impl->mutex);
+    std::vector<void*>& free = _impl->freeRuns[c];
+    void* run;
+    if (!free.empty())
+    {
+        run = free.back();
+        free.pop_back();
+    }
+    else
+    {
+        // Room in the lists first, so a failure leaves nothing behind; the
+        // free list of a class can then hold every run of that class.
+        ReserveOneMore(_impl->runs);
+        ++_impl->runsOfClass[c];
+        try
+        {
+            if (free.capacity() < _impl->runsOfClass[c])
+                free.reserve(std::max(_impl->runsOfClass[c], 2 * free.capacity()));
+        }
+        catch (...)
+        {
+            --_impl->runsOfClass[c];
+            throw;
+        }
+        run = std::aligned_alloc(BlockSize, BlockSize * blocks);
+        if (!run)
+        {
+            --_impl->runsOfClass[c];
+            throw std::bad_alloc();
+        }
+        _impl->runs.push_back(run);
+    }
+    _impl->inUse += blocks;
+    return run;
+}
+
+void MSharedMemoryBlockPool::DeAllocateRun(void* run, std::size_t count)
+{
+    if (!run)
+        return;
+    const std::size_t c = RunClass(count);
+    std::lock_guard lock(_impl->mutex);
+    // Never throws: AllocateRun() made room for every run of this class.
+    _impl->freeRuns[c].push_back(run);
+    _impl->inUse -= std::size_t(1) << c;
 }
 
 std::size_t MSharedMemoryBlockPool::BlocksInUse() const

@@ -68,3 +68,51 @@ TEST(MSharedMemoryBlockPool, ThreadsAllocateAndReturnTogether)
         t.join();
     EXPECT_EQ(pool.BlocksInUse(), before);
 }
+
+TEST(MSharedMemoryBlockPool, RunsAreAlignedRoundedAndReused)
+{
+    MSharedMemoryBlockPool pool;
+    struct Case
+    {
+        std::size_t asked, held;
+    };
+    for (const Case c : {Case{1, 1}, Case{3, 4}, Case{16, 16}, Case{17, 32},
+                         Case{MSharedMemoryBlockPool::MaxRunBlocks, MSharedMemoryBlockPool::MaxRunBlocks}})
+    {
+        void* run = pool.AllocateRun(c.asked);
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(run) % MSharedMemoryBlockPool::BlockSize, 0u) << c.asked;
+        EXPECT_EQ(pool.BlocksInUse(), c.held) << c.asked;
+        // The whole run is usable.
+        std::memset(run, 0x5a, c.held * MSharedMemoryBlockPool::BlockSize);
+        pool.DeAllocateRun(run, c.asked);
+        EXPECT_EQ(pool.BlocksInUse(), 0u);
+        // A run of the same size class comes back.
+        void* again = pool.AllocateRun(c.held);
+        EXPECT_EQ(again, run) << c.asked;
+        pool.DeAllocateRun(again, c.held);
+    }
+    pool.DeAllocateRun(nullptr, 4);
+    EXPECT_EQ(pool.BlocksInUse(), 0u);
+    EXPECT_THROW(pool.AllocateRun(MSharedMemoryBlockPool::MaxRunBlocks + 1), std::invalid_argument);
+    EXPECT_EQ(pool.BlocksInUse(), 0u);
+}
+
+TEST(MSharedMemoryBlockPool, RunsAndBlocksAreApart)
+{
+    MSharedMemoryBlockPool pool;
+    std::vector<unsigned char*> runs;
+    for (int i = 0; i < 20; ++i)
+        runs.push_back(static_cast<unsigned char*>(pool.AllocateRun(2)));
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100; ++i)
+        blocks.push_back(pool.Allocate());
+    for (void* b : blocks)
+        for (unsigned char* r : runs)
+            EXPECT_FALSE(b >= r && b < r + 2 * MSharedMemoryBlockPool::BlockSize);
+    EXPECT_EQ(pool.BlocksInUse(), 140u);
+    for (unsigned char* r : runs)
+        pool.DeAllocateRun(r, 2);
+    pool.DeAllocateBlock(ChainBlocks(blocks), blocks.back());
+    EXPECT_EQ(pool.BlocksInUse(), 0u);
+}

@@ -869,7 +869,7 @@ void M2dGraph::AddGraph(M2dGraph& other, bool reverse, bool mirror, bool toInteg
 void M2dGraph::SwitchToIntegerCoordinates()
 {
     _points._Sort();
-    const std::vector<M2dGraphPoint*> order = _points._ordered;
+    const MPointList::Vec order = _points._ordered;
     M2dGraphPoint* last = nullptr;
     for (M2dGraphPoint* p : order)
     {

@@ -55,7 +55,7 @@ size_t M2dGraph::MPointList::_FreeSlot(size_t hash) const
 
 void M2dGraph::MPointList::_Grow(size_t capacity)
 {
-    std::vector<Slot> old;
+    decltype(_slots) old;
     old.swap(_slots);
     _slots.assign(std::max<size_t>(capacity, std::max<size_t>(1024, old.size() * 2)), Slot{});
     for (const Slot& s : old)
@@ -117,12 +117,16 @@ void M2dGraph::MPointList::_Clear()
 
 namespace
 {
+// Scratch arrays of the sorts, in memory that the next sort reuses.
+template <typename T> using Scratch = std::vector<T, MSharedRunAllocator<T>>;
+using PointVec = M2dGraph::MPointList::Vec;
+
 // Stable LSD radix sort of the entries by (ux, uy), 11 bits per pass, using
 // only as many passes as the value ranges need; the counts of every pass
 // are taken in one walk.
 // points[i]->listIndex = i for every i; the points lie apart in memory, so
 // they are fetched some entries ahead.
-void SetListIndices(const std::vector<M2dGraphPoint*>& points)
+void SetListIndices(const PointVec& points)
 {
     constexpr size_t ahead = 16;
     const size_t n = points.size();
@@ -151,7 +155,7 @@ unsigned DigitCount(uint64_t max)
     return n;
 }
 
-template <typename Key> void RadixSortByKeys(std::vector<RadixEntry<Key>>& v, uint64_t maxX, uint64_t maxY)
+template <typename Key> void RadixSortByKeys(Scratch<RadixEntry<Key>>& v, uint64_t maxX, uint64_t maxY)
 {
     constexpr size_t mask = kBuckets - 1;
     const unsigned digitsY = DigitCount(maxY), digitsX = DigitCount(maxX);
@@ -167,7 +171,7 @@ template <typename Key> void RadixSortByKeys(std::vector<RadixEntry<Key>>& v, ui
         for (unsigned d = 0; d < digitsX; ++d)
             ++cx[d * kBuckets + ((kx >> (d * kDigitBits)) & mask)];
     }
-    std::vector<RadixEntry<Key>> tmp(v.size());
+    Scratch<RadixEntry<Key>> tmp(v.size());
     auto pass = [&](bool onX, unsigned d) {
         size_t* c = (onX ? cx : cy) + size_t(d) * kBuckets;
         const unsigned shift = d * kDigitBits;
@@ -206,21 +210,21 @@ struct RawPosition
 // by their fractions. Writes every point's position into its listIndex, in
 // the unsorted order: that is the points' order in memory, mostly.
 template <typename Key>
-void SortByPosition(std::vector<M2dGraphPoint*>& points, std::vector<RawPosition>& raw, int64_t xMin,
-                    int64_t yMin, uint64_t maxX, uint64_t maxY)
+void SortByPosition(PointVec& points, Scratch<RawPosition>& raw, int64_t xMin, int64_t yMin, uint64_t maxX,
+                    uint64_t maxY)
 {
-    const std::vector<M2dGraphPoint*> input(points);
-    std::vector<RadixEntry<Key>> entries(points.size());
+    const PointVec input(points);
+    Scratch<RadixEntry<Key>> entries(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         entries[i] = RadixEntry<Key>{Key(uint64_t(raw[i].x) - uint64_t(xMin)),
                                      Key(uint64_t(raw[i].y) - uint64_t(yMin)), uint32_t(i)};
-    std::vector<RawPosition>().swap(raw);
+    Scratch<RawPosition>().swap(raw);
     RadixSortByKeys(entries, maxX, maxY);
     // Points are unique: the fraction order has no ties, so the runs' order does not depend on the sort used.
     auto less = [&input](const RadixEntry<Key>& a, const RadixEntry<Key>& b) {
         return MSORT_2D_BOOL_POINTS(input[a.from], input[b.from]) < 0;
     };
-    std::vector<uint32_t> position(points.size());
+    Scratch<uint32_t> position(points.size());
     for (size_t r = 0; r < entries.size();)
     {
         size_t e = r + 1;
@@ -246,7 +250,7 @@ void M2dGraph::MPointList::_RadixSortByPosition(Vec& points)
         return;
     // One walk over the points reads their positions; the passes after it
     // run over the compact entries only.
-    std::vector<RawPosition> raw(points.size());
+    Scratch<RawPosition> raw(points.size());
     int64_t xMin = points[0]->x, yMin = points[0]->y, xMax = xMin, yMax = yMin;
     for (size_t i = 0; i < points.size(); ++i)
     {
@@ -301,7 +305,7 @@ void M2dGraph::MPointList::_Sort() const
         // sorted points between are moved as a block, not compared.
         std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
         const Vec added(_ordered.begin() + long(sorted), _ordered.end());
-        std::vector<size_t> at(added.size());
+        Scratch<size_t> at(added.size());
         size_t lo = 0;
         for (size_t k = 0; k < added.size(); ++k)
         {

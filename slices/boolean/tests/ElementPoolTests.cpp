@@ -75,3 +75,19 @@ TEST(ElementPool, SwapExchangesTheElements)
     EXPECT_EQ(a.Allocate()->a, 7u);
 }
 } // namespace
+
+namespace
+{
+TEST(ElementPool, GivesItsMemoryBackWhenItDies)
+{
+    auto& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+    const size_t before = shared.BlocksInUse();
+    {
+        MElementPool<Payload, 46> pool;
+        for (int i = 0; i < 50000; ++i)
+            pool.Allocate();
+        EXPECT_GT(shared.BlocksInUse(), before);
+    }
+    EXPECT_EQ(shared.BlocksInUse(), before);
+}
+} // namespace

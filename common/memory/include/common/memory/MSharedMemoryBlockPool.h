@@ -4,8 +4,9 @@
 #include <memory>
 
 /// A thread-safe pool of fixed-size memory blocks shared by the element pools
-/// of meshes, contours and slices. Blocks are never returned to the system
-/// while the pool lives; a returned block is handed out again.
+/// of meshes, contours and slices. Blocks (and runs of blocks) are never
+/// returned to the system while the pool lives; a returned block is handed out
+/// again.
 class MSharedMemoryBlockPool
 {
 public:
@@ -29,7 +30,21 @@ public:
     /// `last` is not read). Null `first` does nothing.
     void DeAllocateBlock(void* first, void* last);
 
-    /// Number of blocks currently handed out (for diagnostics and tests).
+    /// Largest number of blocks AllocateRun() hands out as one piece.
+    static constexpr std::size_t MaxRunBlocks = 16384;
+
+    /// Returns `count` consecutive blocks as one piece of memory, for element
+    /// stores that want their elements close together. `count` is rounded up
+    /// to a power of two and must not exceed MaxRunBlocks. Throws
+    /// std::invalid_argument for a larger count and std::bad_alloc when memory
+    /// runs out.
+    void* AllocateRun(std::size_t count);
+
+    /// Takes back a piece from AllocateRun(), with the count it was asked
+    /// for. Null `run` does nothing.
+    void DeAllocateRun(void* run, std::size_t count);
+
+    /// Number of blocks currently handed out, runs included (for diagnostics and tests).
     std::size_t BlocksInUse() const;
 
 private:

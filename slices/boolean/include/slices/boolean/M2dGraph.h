@@ -3,12 +3,17 @@
 // of points with exact (integer plus rational) coordinates and directed lines
 // between them; every point knows the lines that meet there.
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
 #include <vector>
 
+#include "common/memory/MSharedMemoryBlockPool.h"
+#include "common/memory/MSharedRunAllocator.h"
 #include "slices/boolean/M3dBorder.h"
 #include "slices/boolean/MDataMask.h"
 
@@ -27,18 +32,28 @@ struct M2dGraphLine;
 struct M2dGraphIntersection;
 using M2dGraphLineElement = Bool2d::DLIST_ELEMENT<M2dGraphLine>;
 
-/// Fixed-block element store with a free list; element addresses stay valid
-/// until the element is given back.
+/// Element store with a free list; element addresses stay valid until the
+/// element is given back. Elements lie side by side in runs of the shared
+/// block pool, each run twice as long as the one before (up to the longest the
+/// pool hands out); the runs go back to the pool when the store dies, so the
+/// next operation finds its memory at hand without asking the system.
 template <typename T, size_t BlockSize> class MElementPool
 {
+    union Slot {
+        Slot* nextFree;
+        alignas(T) unsigned char storage[sizeof(T)];
+    };
+    static_assert(alignof(Slot) <= MSharedMemoryBlockPool::BlockSize, "runs are aligned to blocks");
+
 public:
     MElementPool() = default;
     MElementPool(const MElementPool&) = delete;
     MElementPool& operator=(const MElementPool&) = delete;
     ~MElementPool()
     {
-        for (Slot* b : _blocks)
-            ::operator delete(b, std::align_val_t(alignof(Slot)));
+        MSharedMemoryBlockPool& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+        for (const Run& r : _runs)
+            shared.DeAllocateRun(r.slots, r.blocks);
     }
     /// A default-constructed element.
     T* Allocate()
@@ -48,13 +63,9 @@ public:
             _free = s->nextFree;
         else
         {
-            if (_used == BlockSize || _blocks.empty())
-            {
-                _blocks.push_back(static_cast<Slot*>(
-                    ::operator new(sizeof(Slot) * BlockSize, std::align_val_t(alignof(Slot)))));
-                _used = 0;
-            }
-            s = _blocks.back() + _used++;
+            if (_used == _capacity)
+                _AddRun();
+            s = _runs.back().slots + _used++;
         }
         ++_live;
         return new (s->storage) T();
@@ -71,20 +82,42 @@ public:
     size_t GetLiveCount() const { return _live; }
     void Swap(MElementPool& o)
     {
-        std::swap(_blocks, o._blocks);
+        std::swap(_runs, o._runs);
         std::swap(_free, o._free);
         std::swap(_used, o._used);
+        std::swap(_capacity, o._capacity);
         std::swap(_live, o._live);
     }
 
 private:
-    union Slot {
-        Slot* nextFree;
-        alignas(T) unsigned char storage[sizeof(T)];
+    struct Run
+    {
+        Slot* slots;
+        size_t blocks;
     };
-    std::vector<Slot*> _blocks;
+    static constexpr size_t _blockBytes = MSharedMemoryBlockPool::BlockSize;
+    /// The first run holds at least BlockSize elements.
+    static constexpr size_t _firstRunBlocks =
+        std::bit_ceil((BlockSize * sizeof(Slot) + _blockBytes - 1) / _blockBytes);
+    static_assert(_firstRunBlocks <= MSharedMemoryBlockPool::MaxRunBlocks, "elements too large for a run");
+
+    void _AddRun()
+    {
+        const size_t blocks = _runs.empty()
+                                  ? _firstRunBlocks
+                                  : std::min(2 * _runs.back().blocks, MSharedMemoryBlockPool::MaxRunBlocks);
+        if (_runs.size() == _runs.capacity())
+            _runs.reserve(2 * _runs.size() + 4);
+        void* run = MMemoryPool::GetGlobalSharedMemoryBlockPool().AllocateRun(blocks);
+        _runs.push_back(Run{static_cast<Slot*>(run), blocks});
+        _used = 0;
+        _capacity = blocks * _blockBytes / sizeof(Slot);
+    }
+
+    std::vector<Run> _runs;
     Slot* _free = nullptr;
     size_t _used = 0;
+    size_t _capacity = 0;
     size_t _live = 0;
 };
 
@@ -294,7 +327,7 @@ public:
     {
     public:
         explicit MPointList(M2dGraph* graph) : _graph(graph) {}
-        using Vec = std::vector<M2dGraphPoint*>;
+        using Vec = std::vector<M2dGraphPoint*, MSharedRunAllocator<M2dGraphPoint*>>;
         Vec::const_iterator begin() const
         {
             _Sort();
@@ -357,7 +390,7 @@ public:
             M2dGraphPoint* point = nullptr; ///< null for a free slot
             size_t hash = 0;                ///< _Hash of the point
         };
-        std::vector<Slot> _slots; ///< open-addressing table (linear probing)
+        std::vector<Slot, MSharedRunAllocator<Slot>> _slots; ///< open-addressing table (linear probing)
         size_t _size = 0;
         mutable Vec _ordered;
         mutable bool _dirty = false;
