@@ -448,9 +448,16 @@ M2dGraph::~M2dGraph()
         l->_FreeInfo();
     _lines._head = _lines._tail = nullptr; // the list's destructor has nothing left to do
     _lines._count = 0;
-    for (M2dGraphPoint* p : _points._ordered)
-        if (p)
-            p->~M2dGraphPoint();
+    // The sorted points lie all over memory: fetch some ahead.
+    constexpr size_t ahead = 16;
+    const auto& points = _points._ordered;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        if (i + ahead < points.size() && points[i + ahead])
+            __builtin_prefetch(&points[i + ahead]->lines);
+        if (points[i])
+            points[i]->~M2dGraphPoint();
+    }
 }
 
 M2dGraphLineElement* M2dGraph::_NewLineElement()

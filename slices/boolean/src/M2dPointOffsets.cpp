@@ -103,7 +103,7 @@ public:
     {
         const Vec a{double(p->x - p->prev->x), double(p->y - p->prev->y)};
         const Vec b{double(p->x - p->next->x), double(p->y - p->next->y)};
-        if ((a.x == b.x && a.y == b.y) || Len(a) == 0 || Len(b) == 0)
+        if ((a.x == b.x && a.y == b.y) || (a.x == 0 && a.y == 0) || (b.x == 0 && b.y == 0))
             return;
         Vec ua, ub;
         Unit(a, ua);
@@ -417,7 +417,7 @@ double M2dSinglePointOffset::_GetAngle(const MLongBorderPoint* p)
 {
     const Vec a{double(p->x - p->prev->x), double(p->y - p->prev->y)};
     const Vec b{double(p->x - p->next->x), double(p->y - p->next->y)};
-    if ((a.x == b.x && a.y == b.y) || Len(a) == 0 || Len(b) == 0)
+    if ((a.x == b.x && a.y == b.y) || (a.x == 0 && a.y == 0) || (b.x == 0 && b.y == 0))
         return 0;
     Vec ua, ub;
     Unit(a, ua);
