@@ -239,8 +239,13 @@ void SortByPosition(PointVec& points, Scratch<RawPosition>& raw, int64_t xMin, i
         }
         r = e;
     }
+    constexpr size_t ahead = 16;
     for (size_t i = 0; i < input.size(); ++i)
+    {
+        if (i + ahead < input.size())
+            __builtin_prefetch(input[i + ahead], 1);
         input[i]->listIndex = position[i];
+    }
 }
 } // namespace
 
@@ -255,8 +260,8 @@ void M2dGraph::MPointList::_RadixSortByPosition(Vec& points)
     for (size_t i = 0; i < points.size(); ++i)
     {
         const M2dGraphPoint* p = points[i];
-        if (i + 8 < points.size())
-            __builtin_prefetch(points[i + 8]);
+        if (i + 16 < points.size())
+            __builtin_prefetch(points[i + 16]);
         raw[i] = RawPosition{p->x, p->y};
         xMin = std::min(xMin, p->x);
         xMax = std::max(xMax, p->x);

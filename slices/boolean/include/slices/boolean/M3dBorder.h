@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,9 +49,32 @@ public:
             return *this;
         Clear();
         CopyFlagsFrom(other);
-        _ReserveBlock(other.count);
+        const uint64_t n = other.count;
+        if (n == 0)
+            return *this;
+        _ReserveBlock(n);
         const P* p = other.first;
-        for (uint64_t i = 0; i < other.count; ++i, p = p->next)
+        if (n <= _blockSize)
+        {
+            // The whole ring fits the fresh block: lay it out in order and
+            // link it as it is written.
+            P* ring = _blocks.back().get();
+            for (uint64_t i = 0; i < n; ++i, p = p->next)
+            {
+                P* q = new (ring + i) P();
+                q->x = p->x;
+                q->y = p->y;
+                q->data = p->data;
+                q->aux = p->aux;
+                q->next = ring + (i + 1 == n ? 0 : i + 1);
+                q->prev = ring + (i == 0 ? n - 1 : i - 1);
+            }
+            _blockUsed = size_t(n);
+            first = ring;
+            count = n;
+            return *this;
+        }
+        for (uint64_t i = 0; i < n; ++i, p = p->next)
         {
             P* q = AppendPoint(p->x, p->y, p->data);
             q->aux = p->aux;
@@ -209,8 +234,16 @@ private:
     {
         if (n == 0 || _blockUsed < _blockSize)
             return;
-        _blockSize = size_t(std::min<uint64_t>(std::max<uint64_t>(n, _firstBlockSize), _maxBlockSize));
-        _blocks.push_back(std::make_unique<P[]>(_blockSize));
+        _AddBlock(size_t(std::min<uint64_t>(std::max<uint64_t>(n, _firstBlockSize), _maxBlockSize)));
+    }
+
+    /// Storage for `size` points, constructed only as they are handed out.
+    void _AddBlock(size_t size)
+    {
+        if (_blocks.size() == _blocks.capacity())
+            _blocks.reserve(2 * _blocks.size() + 4);
+        _blocks.emplace_back(static_cast<P*>(::operator new(size * sizeof(P))));
+        _blockSize = size;
         _blockUsed = 0;
     }
 
@@ -226,18 +259,20 @@ private:
             return p;
         }
         if (_blockUsed == _blockSize)
-        {
-            _blockSize = _blockSize ? std::min(_blockSize * 2, _maxBlockSize) : _firstBlockSize;
-            _blocks.push_back(std::make_unique<P[]>(_blockSize));
-            _blockUsed = 0;
-        }
-        return &_blocks.back()[_blockUsed++];
+            _AddBlock(_blockSize ? std::min(_blockSize * 2, _maxBlockSize) : _firstBlockSize);
+        return new (_blocks.back().get() + _blockUsed++) P();
     }
 
-    std::vector<std::unique_ptr<P[]>> _blocks; ///< point storage, never moved
-    size_t _blockUsed = 0;                     ///< points handed out of the last block
-    size_t _blockSize = 0;                     ///< capacity of the last block
-    P* _free = nullptr;                        ///< removed points, linked through `next`
+    /// Gives back a block's storage; its points are trivially destructible.
+    struct _BlockDeleter
+    {
+        void operator()(P* block) const { ::operator delete(static_cast<void*>(block)); }
+    };
+    static_assert(std::is_trivially_destructible_v<P>, "points are dropped with their blocks");
+    std::vector<std::unique_ptr<P, _BlockDeleter>> _blocks; ///< point storage, never moved
+    size_t _blockUsed = 0;                                  ///< points handed out of the last block
+    size_t _blockSize = 0;                                  ///< capacity of the last block
+    P* _free = nullptr;                                     ///< removed points, linked through `next`
 };
 
 template <typename C, typename D, typename Contour> class M3dBorder
