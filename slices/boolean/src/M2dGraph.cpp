@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 
 #include "slices/boolean/M2dExactIntersection.h"
 
@@ -270,10 +271,13 @@ uint64_t M2dGraph::MDataMaskOwner::Container::_Get()
     }
     else
     {
+        // Elements keep their index in 32 bits.
+        if (count >= UINT32_MAX)
+            throw std::length_error("too many elements in a 2D graph");
         i = count++;
         if (count > capacity)
         {
-            capacity = std::max<uint64_t>(1024, capacity * 2);
+            capacity = std::min<uint64_t>(std::max<uint64_t>(1024, capacity * 2), UINT32_MAX);
             for (Bool2d::IDataMask* m : masks)
                 m->_SetSize(capacity);
         }
@@ -484,7 +488,7 @@ M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
     p->xNumerator = key.xNumerator;
     p->yNumerator = key.yNumerator;
     p->denominator = key.denominator;
-    p->maskIndex = _masks.points.Get();
+    p->maskIndex = uint32_t(_masks.points.Get());
     return p;
 }
 
@@ -851,12 +855,15 @@ void M2dGraph::MergeLinesWithSameID(bool normal, bool mirror)
 
 void M2dGraph::AddGraph(M2dGraph& other, bool reverse, bool mirror, bool toInteger, bool move)
 {
+    // This graph's point for each of the other's points with lines, by the other's mask index.
+    std::vector<M2dGraphPoint*> counterpart(size_t(other._masks.points.count), nullptr);
     for (M2dGraphPoint* op : other._points)
-        op->counterpart = op->lines.empty() ? nullptr : AddPoint(*op);
+        if (!op->lines.empty())
+            counterpart[op->maskIndex] = AddPoint(*op);
     for (M2dGraphLineElement* ol = other._lines.GetHead(); ol; ol = ol->next)
     {
-        M2dGraphPoint* s = ol->start->counterpart;
-        M2dGraphPoint* e = ol->end->counterpart;
+        M2dGraphPoint* s = counterpart[ol->start->maskIndex];
+        M2dGraphPoint* e = counterpart[ol->end->maskIndex];
         if (s == e)
             continue;
         M2dGraphLineElement* l = reverse ? _lines.AddLine(e, s, false) : _lines.AddLine(s, e, false);

@@ -54,7 +54,7 @@ bool Edges(const MLongBorderPoint* p, Vec& ein, Vec& eout)
 
 // The mitre point of OFFSET_POINT(p, x, y, d) from the unit directions of
 // the point's incoming and outgoing edges; false when they cancel.
-bool MitrePoint(const MLongBorderPoint* p, Vec ein, Vec eout, long d, long& x, long& y)
+inline bool MitrePoint(const MLongBorderPoint* p, Vec ein, Vec eout, long d, long& x, long& y)
 {
     Vec s;
     if (!Unit({ein.x + eout.x, ein.y + eout.y}, s))
@@ -90,6 +90,46 @@ long ClampT(double v)
     return T(std::clamp(v, -kClamp, kClamp));
 }
 
+// A corner-angle threshold and what comparisons against it need, worked out
+// once per contour instead of per point.
+struct AngleThreshold
+{
+    explicit AngleThreshold(double a)
+        : angle(a), cosine(std::cos(a)), belowPi(Verdict(a, false)), abovePi(Verdict(kTwoPi - a, true))
+    {
+    }
+
+    double angle;
+    double cosine;
+    // The answer for an angle of theta (belowPi) or 2 pi - theta (abovePi),
+    // theta in (0, pi), where the threshold alone settles it: 1 greater,
+    // 0 not greater, -1 open.
+    int8_t belowPi;
+    int8_t abovePi;
+
+private:
+    // `u` is the threshold on the theta scale.
+    static int8_t Verdict(double u, bool reflex)
+    {
+        if (u <= 0)
+            return reflex ? 0 : 1;
+        if (u >= kPi)
+            return reflex ? 1 : 0;
+        return -1;
+    }
+};
+
+struct CornerThresholds
+{
+    explicit CornerThresholds(const M2dOffsetPointOffsetter& o)
+        : sharp(o.maxSharpAngle), aboveStraight(kPi + o.straightTolerance),
+          belowStraight(kPi - o.straightTolerance), inside(o.sharpInsideAngle)
+    {
+    }
+
+    AngleThreshold sharp, aboveStraight, belowStraight, inside;
+};
+
 // The corner angle of a point as CalculateInitialOffsets sees it (measured
 // on the material side, mirrored for an inside offset). Comparisons against
 // a threshold are decided from the cosine when it lies clearly away from the
@@ -98,8 +138,8 @@ long ClampT(double v)
 class CornerAngle
 {
 public:
-    CornerAngle(const MLongBorderPoint* p, bool mirrored, bool positiveDistance, M2dOffsetPointOffsetter& o)
-        : _p(p), _mirrored(mirrored), _positiveDistance(positiveDistance), _o(o)
+    CornerAngle(const MLongBorderPoint* p, bool mirrored, bool positiveDistance)
+        : _p(p), _mirrored(mirrored), _positiveDistance(positiveDistance)
     {
         const Vec a{double(p->x - p->prev->x), double(p->y - p->prev->y)};
         const Vec b{double(p->x - p->next->x), double(p->y - p->next->y)};
@@ -110,8 +150,9 @@ public:
         Unit(b, ub);
         _in = ua;
         // Edges() makes the outgoing direction from the integer difference
-        // next - p: the same values negated, with a zero staying +0.
-        _out = {ub.x == 0 ? 0.0 : -ub.x, ub.y == 0 ? 0.0 : -ub.y};
+        // next - p: the same values negated, with a zero staying +0 (which
+        // 0 - z gives for either zero).
+        _out = {0.0 - ub.x, 0.0 - ub.y};
         _haveEdges = true;
         _dot = std::clamp(ua.x * ub.x + ua.y * ub.y, -1.0, 1.0);
         // Near 0 and pi the special cases of the exact formula may apply.
@@ -119,24 +160,32 @@ public:
         _reflex = (a.y * b.x - a.x * b.y > 0) != mirrored;
     }
 
-    /// Whether the angle exceeds `threshold` (radians, in [0, 2 pi]).
-    bool Greater(double threshold)
+    /// Whether the angle exceeds the threshold (radians, in [0, 2 pi]).
+    bool Greater(const AngleThreshold& t)
     {
         if (_fast)
         {
-            // The angle is theta or 2 pi - theta, theta = acos(dot) in (0, pi).
-            const double u = _reflex ? kTwoPi - threshold : threshold;
-            if (u <= 0)
-                return !_reflex;
-            if (u >= kPi)
-                return _reflex;
-            const double c = _o._CosOfThreshold(threshold);
-            // |d acos / dx| >= 1: a gap in the cosine is at least as wide in
-            // the angle, far beyond the rounding of either formula.
-            if (std::fabs(_dot - c) > kDecisionMargin)
-                return _reflex ? _dot > c : _dot < c;
+            const int verdict = Decide(t, _dot, _reflex);
+            if (verdict >= 0)
+                return verdict != 0;
         }
-        return Value() > threshold;
+        return Value() > t.angle;
+    }
+
+    /// Greater() for a corner away from 0 and pi, from its clamped cosine
+    /// `dot` and whether it is reflex: 1 or 0, or -1 for a close call that
+    /// needs the angle itself.
+    static int Decide(const AngleThreshold& t, double dot, bool reflex)
+    {
+        // The angle is theta or 2 pi - theta, theta = acos(dot) in (0, pi).
+        const int8_t settled = reflex ? t.abovePi : t.belowPi;
+        if (settled >= 0)
+            return settled;
+        // |d acos / dx| >= 1: a gap in the cosine is at least as wide in
+        // the angle, far beyond the rounding of either formula.
+        if (std::fabs(dot - t.cosine) > kDecisionMargin)
+            return reflex ? dot > t.cosine : dot < t.cosine;
+        return -1;
     }
 
     /// The unit directions of the incoming and outgoing edge, bit for bit
@@ -165,14 +214,13 @@ public:
         return _value;
     }
 
-private:
     static constexpr double kEndMargin = 1e-12;
     static constexpr double kDecisionMargin = 1e-9;
 
+private:
     const MLongBorderPoint* _p;
     bool _mirrored;
     bool _positiveDistance;
-    M2dOffsetPointOffsetter& _o;
     double _dot = 0;
     Vec _in, _out;
     bool _haveEdges = false;
@@ -201,18 +249,6 @@ M2dOffsetPointOffsetter::M2dOffsetPointOffsetter()
     : maxSharpAngle(5.235987755982989), sharpInsideAngle(1.0471975511965976),
       straightTolerance(0.0017453292519943296), maxDistanceFraction(2.0)
 {
-}
-
-double M2dOffsetPointOffsetter::_CosOfThreshold(double angle)
-{
-    for (const _CachedCos& e : _cosCache)
-        if (e.angle == angle)
-            return e.cosine;
-    _CachedCos& e = _cosCache[_nextCacheSlot];
-    _nextCacheSlot = (_nextCacheSlot + 1) % 4;
-    e.angle = angle;
-    e.cosine = std::cos(angle);
-    return e.cosine;
 }
 
 void M2dOffsetPointOffsetter::SetMaxDistanceFraction(double f)
@@ -428,29 +464,77 @@ double M2dSinglePointOffset::_GetAngle(const MLongBorderPoint* p)
     return al;
 }
 
-void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, MLongBorderPoint* p,
-                                                   const MLongBorderContour& c, M2dOffsetPointOffsetter& o)
+namespace
 {
-    const long d = distance;
+// _AllocateNumOffsets(h, 1, x, y) without its loops, for the many corners of one position; inlined
+// so that the common corner does not pay a call for two stores.
+[[gnu::always_inline]] inline void SetSingleOffset(M2dSinglePointOffset& r, M2dOffsetContourHandler& h,
+                                                   long x, long y)
+{
+    r.numOffsets = 1;
+    if (r.capacity == 0)
+    {
+        r.first = uint32_t(h.xs.size());
+        r.capacity = 1;
+        h.xs.push_back(x);
+        h.ys.push_back(y);
+        return;
+    }
+    h.xs[r.first] = x;
+    h.ys[r.first] = y;
+}
+
+// One position at the mitre point, or at P when there is none.
+inline void SetMitre(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, const MLongBorderPoint* p,
+                     const CornerAngle& al, M2dOffsetPointOffsetter& o, long d)
+{
+    long x = p->x, y = p->y;
+    // The corner angle already holds the edge directions OFFSET_POINT would compute.
+    Vec ein, eout;
+    if (al.UnitEdges(ein, eout))
+        MitrePoint(p, ein, eout, d, x, y);
+    else
+        o.OFFSET_POINT(p, x, y, d);
+    SetSingleOffset(r, h, x, y);
+}
+
+// Where the corner angle lies among the thresholds, from the top.
+enum class Band
+{
+    Sharp,         ///< above maxSharpAngle
+    AboveStraight, ///< above pi + straightTolerance
+    Straight,      ///< above pi - straightTolerance
+    Plain,         ///< above sharpInsideAngle
+    Inside
+};
+
+// Any corner, in the order of the threshold tests.
+void CalculateCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongBorderPoint* p,
+                     const MLongBorderContour& c, M2dOffsetPointOffsetter& o, const CornerThresholds& t)
+{
+    const long d = r.distance;
     const long dp = h.RecordOf(p->prev)->distance;
-    auto setN = [&](uint32_t n) { _AllocateNumOffsets(h, n, p->x, p->y); };
-    auto put = [&](uint32_t i, long x, long y) {
-        h.X(*this, i) = x;
-        h.Y(*this, i) = y;
-    };
     if (!c.closed && (p == c.first || p == c.GetLast()))
     {
-        setN(1);
         long x = p->x, y = p->y;
         if (p == c.first)
             o.OFFSET_POINT_AS_BEGIN(p, x, y, d);
         else
             o.OFFSET_POINT_AS_END(p, x, y, dp);
-        put(0, x, y);
+        SetSingleOffset(r, h, x, y);
         return;
     }
-    CornerAngle al(p, d < 0 || dp<0, d> 0, o);
-    const double S = o.maxSharpAngle, eps = o.straightTolerance, I = o.sharpInsideAngle;
+    CornerAngle al(p, d < 0 || dp<0, d> 0);
+    const Band band = al.Greater(t.sharp)           ? Band::Sharp
+                      : al.Greater(t.aboveStraight) ? Band::AboveStraight
+                      : al.Greater(t.belowStraight) ? Band::Straight
+                      : al.Greater(t.inside)        ? Band::Plain
+                                                    : Band::Inside;
+    auto setN = [&](uint32_t n) { r._AllocateNumOffsets(h, n, p->x, p->y); };
+    auto put = [&](uint32_t i, long x, long y) {
+        h.X(r, i) = x;
+        h.Y(r, i) = y;
+    };
     auto five = [&]() {
         setN(5);
         long x = p->x, y = p->y;
@@ -467,14 +551,6 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
         if (o.OFFSET_POINT_AS_BEGIN(p, x, y, d))
             put(4, x, y);
     };
-    auto mitre = [&]() {
-        setN(1);
-        long x = p->x, y = p->y;
-        // The corner angle already holds the edge directions OFFSET_POINT would compute.
-        Vec ein, eout;
-        if (al.UnitEdges(ein, eout) ? MitrePoint(p, ein, eout, d, x, y) : o.OFFSET_POINT(p, x, y, d))
-            put(0, x, y);
-    };
     auto arc = [&]() {
         const unsigned long n = OffsetChordCount(al.Value() - kPi, double(d), double(o.roundingTolerance));
         setN(uint32_t(n + 1));
@@ -483,11 +559,12 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
         for (unsigned long i = 0; i <= n; ++i)
             put(uint32_t(i), xs[i], ys[i]);
     };
-    if (al.Greater(S))
+    switch (band)
     {
+    case Band::Sharp:
         if (dp != d)
         {
-            kind = 3;
+            r.kind = 3;
             setN(3);
             long x = p->x, y = p->y;
             if (o.OFFSET_POINT_AS_END(p, x, y, dp))
@@ -502,12 +579,12 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
         }
         else if (o.rounded)
         {
-            kind = 2;
+            r.kind = 2;
             arc();
         }
         else
         {
-            kind = 3;
+            r.kind = 3;
             setN(2);
             long x1 = p->x, y1 = p->y, x2 = p->x, y2 = p->y;
             if (o.OFFSET_POINT_SHARP(p, x1, y1, x2, y2, d, kTwoPi - al.Value()))
@@ -516,51 +593,46 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
                 put(1, x2, y2);
             }
         }
-    }
-    else if (al.Greater(kPi + eps))
-    {
+        return;
+    case Band::AboveStraight:
         if (dp != d)
         {
-            kind = 3;
+            r.kind = 3;
             five();
         }
         else
         {
-            kind = 2;
+            r.kind = 2;
             if (o.rounded)
                 arc();
             else
-                mitre();
+                SetMitre(r, h, p, al, o, d);
         }
-    }
-    else if (al.Greater(kPi - eps))
-    {
-        kind = 1;
+        return;
+    case Band::Straight:
+        r.kind = 1;
         if (dp != d)
             five();
         else
         {
-            setN(1);
             long x = p->x, y = p->y;
-            if (o.OFFSET_POINT_AS_BEGIN(p, x, y, d))
-                put(0, x, y);
+            o.OFFSET_POINT_AS_BEGIN(p, x, y, d);
+            SetSingleOffset(r, h, x, y);
         }
-    }
-    else if (al.Greater(I))
-    {
+        return;
+    case Band::Plain:
         if (dp == d)
         {
-            kind = 0;
-            mitre();
+            r.kind = 0;
+            SetMitre(r, h, p, al, o, d);
         }
         else
             five();
-    }
-    else
-    {
+        return;
+    case Band::Inside:
         if (dp == d)
         {
-            kind = 4;
+            r.kind = 4;
             setN(3);
             long x = p->x, y = p->y;
             if (o.OFFSET_POINT_AS_END(p, x, y, dp))
@@ -572,7 +644,79 @@ void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, M
         }
         else
             five();
+        return;
     }
+}
+
+// The common corner as straight-line code: a closed contour or an inner point, equal distances on
+// both edges, edges clearly away from 0 and pi, every threshold test settled by the cosine, and one
+// position (plain, straight or unrounded convex). The same operations as CornerAngle and
+// CalculateCorner; false, with the record untouched, for any other corner. Inlined into the loop over
+// the points, which then needs no call per point.
+[[gnu::always_inline]] inline bool TryCommonCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h,
+                                                   const MLongBorderPoint* p, M2dOffsetPointOffsetter& o,
+                                                   const CornerThresholds& t)
+{
+    const long d = r.distance;
+    if (h.RecordOf(p->prev)->distance != d)
+        return false;
+    const Vec a{double(p->x - p->prev->x), double(p->y - p->prev->y)};
+    const Vec b{double(p->x - p->next->x), double(p->y - p->next->y)};
+    // The components are whole numbers, so a squared length is 0 only for a zero vector and at
+    // least 1 otherwise: one comparison for "a == b, a == 0 or b == 0".
+    const double la2 = a.x * a.x + a.y * a.y, lb2 = b.x * b.x + b.y * b.y;
+    const Vec ab{a.x - b.x, a.y - b.y};
+    if (!(std::min(std::min(la2, lb2), ab.x * ab.x + ab.y * ab.y) > 0))
+        return false;
+    const double la = std::sqrt(la2), lb = std::sqrt(lb2);
+    const Vec ua{a.x / la, a.y / la}, ub{b.x / lb, b.y / lb};
+    const double dot = std::clamp(ua.x * ub.x + ua.y * ub.y, -1.0, 1.0);
+    if (!(std::fabs(dot) < 1 - CornerAngle::kEndMargin))
+        return false;
+    const bool reflex = (a.y * b.x - a.x * b.y > 0) != (d < 0);
+    if (CornerAngle::Decide(t.sharp, dot, reflex) != 0)
+        return false;
+    int band = CornerAngle::Decide(t.aboveStraight, dot, reflex);
+    if (band < 0 || (band > 0 && o.rounded))
+        return false;
+    uint8_t kind = 2;
+    if (band == 0)
+    {
+        band = CornerAngle::Decide(t.belowStraight, dot, reflex);
+        if (band < 0)
+            return false;
+        if (band > 0)
+        {
+            r.kind = 1;
+            long x = p->x, y = p->y;
+            o.OFFSET_POINT_AS_BEGIN(p, x, y, d);
+            SetSingleOffset(r, h, x, y);
+            return true;
+        }
+        if (CornerAngle::Decide(t.inside, dot, reflex) != 1)
+            return false;
+        kind = 0;
+    }
+    r.kind = kind;
+    long x = p->x, y = p->y;
+    MitrePoint(p, ua, {0.0 - ub.x, 0.0 - ub.y}, d, x, y);
+    SetSingleOffset(r, h, x, y);
+    return true;
+}
+
+inline void CalculatePoint(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongBorderPoint* p,
+                           const MLongBorderContour& c, M2dOffsetPointOffsetter& o, const CornerThresholds& t)
+{
+    if ((c.closed || (p != c.first && p != c.GetLast())) && TryCommonCorner(r, h, p, o, t))
+        return;
+    CalculateCorner(r, h, p, c, o, t);
+}
+} // namespace
+
+void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, MLongBorderPoint* p,
+                                                   const MLongBorderContour& c, M2dOffsetPointOffsetter& o)
+{
+    CalculatePoint(*this, h, p, c, o, CornerThresholds(o));
 }
 
 void M2dSinglePointOffset::ReplaceByComplexInsideOffsetIfInverted(M2dOffsetContourHandler& h,
@@ -749,9 +893,18 @@ void M2dOffsetContourHandler::AllocateSinglePointOffsets()
 
 void M2dOffsetContourHandler::CalculateInitialOffsets()
 {
-    MLongBorderPoint* p = contour->first;
-    for (uint64_t i = 0; i < contour->count; ++i, p = p->next)
-        RecordOf(p)->CalculateInitialOffsets(*this, p, *contour, pointOffsetter);
+    const MLongBorderContour& c = *contour;
+    const CornerThresholds t(pointOffsetter);
+    // Only the end points of an open contour need the general path's end handling.
+    const MLongBorderPoint* end1 = c.closed ? nullptr : c.first;
+    const MLongBorderPoint* end2 = c.closed ? nullptr : c.GetLast();
+    MLongBorderPoint* p = c.first;
+    for (uint64_t i = 0, n = c.count; i < n; ++i, p = p->next)
+    {
+        M2dSinglePointOffset& r = *RecordOf(p);
+        if (p == end1 || p == end2 || !TryCommonCorner(r, *this, p, pointOffsetter, t))
+            CalculateCorner(r, *this, p, c, pointOffsetter, t);
+    }
 }
 
 void M2dOffsetContourHandler::CalculateInvertedFlags()

@@ -199,17 +199,16 @@ private:
 /// lie together at the front; the rational part and the scratch links follow.
 struct M2dGraphPoint
 {
-    int64_t x = 0;                        ///< floor of the exact x
-    int64_t y = 0;                        ///< floor of the exact y
-    MLineArray lines;                     ///< attached lines (angular order once sorted)
-    uint32_t listIndex = 0;               ///< position in the point list's ordered array
-    uint8_t visited = 0;                  ///< scratch mark of graph walks
-    uint8_t side = 0;                     ///< 1 when strictly on the far side of the current ray
-    uint64_t maskIndex = 0;               ///< slot in the graph's per-point masks
-    uint64_t xNumerator = 0;              ///< fractional part of x over the denominator
-    uint64_t yNumerator = 0;              ///< fractional part of y over the denominator
-    uint64_t denominator = 1;             ///< >= 1; 1 for an integer point
-    M2dGraphPoint* counterpart = nullptr; ///< scratch link used by AddGraph
+    int64_t x = 0;            ///< floor of the exact x
+    int64_t y = 0;            ///< floor of the exact y
+    MLineArray lines;         ///< attached lines (angular order once sorted)
+    uint32_t listIndex = 0;   ///< position in the point list's ordered array
+    uint8_t visited = 0;      ///< scratch mark of graph walks
+    uint8_t side = 0;         ///< 1 when strictly on the far side of the current ray
+    uint32_t maskIndex = 0;   ///< slot in the graph's per-point masks
+    uint64_t xNumerator = 0;  ///< fractional part of x over the denominator
+    uint64_t yNumerator = 0;  ///< fractional part of y over the denominator
+    uint64_t denominator = 1; ///< >= 1; 1 for an integer point
 
     /// Number of attached lines.
     uint16_t GetLineCount() const { return static_cast<uint16_t>(lines.size()); }

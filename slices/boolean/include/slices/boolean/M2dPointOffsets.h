@@ -54,19 +54,6 @@ public:
     bool rounded = false;          ///< arcs on convex corners
     long roundingTolerance = 1000; ///< chord tolerance of arcs, internal units
     double limbWidth = 3.0;        ///< bevel reach at the tip of a limb
-
-    /// cos(angle), remembered for the few angle thresholds above so that
-    /// corners can be sorted against them without an acos per point.
-    double _CosOfThreshold(double angle);
-
-private:
-    struct _CachedCos
-    {
-        double angle = -1; ///< no threshold is negative: an empty slot
-        double cosine = 0;
-    };
-    _CachedCos _cosCache[4];
-    unsigned _nextCacheSlot = 0;
 };
 
 class M2dOffsetContourHandler;
