@@ -241,8 +241,14 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
 
 bool M2dBoolean::_EliminateLineIntersections()
 {
+    // When no line so far can be too long, the split walk need only look at
+    // the comb lines added next (and at their pieces, which follow them).
+    M2dGraphLineElement* const lastBeforeComb = _lines.GetTail();
+    const bool shortSoFar = lastBeforeComb && !_MayHaveLinesLongerThan(kMaxLineLength);
     _AddShellConnectingLines();
+    _shortLinesEnd = shortSoFar ? lastBeforeComb : nullptr;
     _SplitLinesToMaximalLength(kMaxLineLength);
+    _shortLinesEnd = nullptr;
     M2dGraphLineIntersectionCalculator calc(_comparor);
     auto push = [&](M2dGraphLineElement* line, const M64Fraction& f) {
         if (f.numerator <= 0 || f.numerator >= f.denominator)

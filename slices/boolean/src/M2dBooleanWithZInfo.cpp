@@ -48,7 +48,7 @@ void M2dBooleanWithZInfo::_SplitLinesToMaximalLength(long maxLength)
 {
     if (maxLength < 1)
         return;
-    for (M2dGraphLineElement* l = _lines.GetHead(); l;)
+    for (M2dGraphLineElement* l = _SplitWalkStart(); l;)
     {
         M2dGraphPoint* s = l->start;
         M2dGraphPoint* e = l->end;

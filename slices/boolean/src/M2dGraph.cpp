@@ -363,13 +363,20 @@ M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphP
     _Append(e);
     e->start = from;
     e->end = to;
+    {
+        auto gap = [](int64_t a, int64_t b) {
+            return a < b ? uint64_t(b) - uint64_t(a) : uint64_t(a) - uint64_t(b);
+        };
+        const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
+        _graph->_maxLineSpan = std::max(_graph->_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+    }
     e->SetMirror(mirror);
     e->parent = e;
     e->id = _graph->_nextLineID++;
     if (_linked)
     {
-        from->lines.push_back(e);
-        to->lines.push_back(e);
+        _graph->_PushLine(from, e);
+        _graph->_PushLine(to, e);
     }
     return e;
 }
@@ -395,8 +402,8 @@ void M2dGraph::MLineList::MoveLineTo(M2dGraphLineElement* line, MLineList& targe
     }
     else if (!_linked && target._linked)
     {
-        line->start->lines.push_back(line);
-        line->end->lines.push_back(line);
+        _graph->_PushLine(line->start, line);
+        _graph->_PushLine(line->end, line);
     }
     target._Append(line);
 }
@@ -410,8 +417,8 @@ void M2dGraph::MLineList::SetLinkedToPoints(bool linked)
     {
         if (linked)
         {
-            l->start->lines.push_back(l);
-            l->end->lines.push_back(l);
+            _graph->_PushLine(l->start, l);
+            _graph->_PushLine(l->end, l);
         }
         else
         {
@@ -446,22 +453,15 @@ void M2dGraph::_DeleteAllLines()
 M2dGraph::~M2dGraph()
 {
     // Everything goes with the pools: lines only give back owned info pairs
-    // (they are trivially destructible otherwise), points free their line
-    // arrays; mask indices and free lists need no upkeep any more.
+    // (they are trivially destructible otherwise), points with long line
+    // arrays free them; mask indices and free lists need no upkeep any more.
     for (M2dGraphLineElement* l = _lines._head; l; l = l->next)
         l->_FreeInfo();
     _lines._head = _lines._tail = nullptr; // the list's destructor has nothing left to do
     _lines._count = 0;
-    // The sorted points lie all over memory: fetch some ahead.
-    constexpr size_t ahead = 16;
-    const auto& points = _points._ordered;
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        if (i + ahead < points.size() && points[i + ahead])
-            __builtin_prefetch(&points[i + ahead]->lines);
-        if (points[i])
-            points[i]->~M2dGraphPoint();
-    }
+    // Only points with heap line arrays own anything.
+    for (M2dGraphPoint* p : _heapLinePoints)
+        p->~M2dGraphPoint();
 }
 
 M2dGraphLineElement* M2dGraph::_NewLineElement()
@@ -498,6 +498,8 @@ void M2dGraph::_DeletePoint(M2dGraphPoint* p)
     _shadowBox.valid = 0;
     _points._Erase(p);
     _masks.points.Release(p->maskIndex);
+    if (p->lines.IsOnHeap())
+        _heapLinePoints.erase(p);
     _pointPool->Release(p);
 }
 
@@ -511,6 +513,7 @@ void M2dGraph::Clear()
         _masks.points.Release(p->maskIndex);
         _pointPool->Release(p);
     }
+    _heapLinePoints.clear();
     _points._Clear();
     _nextLineID = 1;
     _box.valid = 0;
@@ -702,7 +705,7 @@ void M2dGraphPointLinesSorter::OrderLinesAroundPoint(M2dGraphPoint& p)
 
 void M2dGraph::_SplitLinesToMaximalLength(long maxLength)
 {
-    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    for (M2dGraphLineElement* l = _SplitWalkStart(); l; l = l->next)
     {
         for (;;)
         {
@@ -732,6 +735,7 @@ void M2dGraph::_SplitLinesToMaximalLength(long maxLength)
 
 void M2dGraph::_InsertPointOnSegment(M2dGraphPoint* p, M2dGraphLineElement* l)
 {
+    _ForgetLineSpans();
     if (p == l->start || p == l->end)
         return;
     M2dGraphLineElement* n = _lines.AddLine(p, l->end, l->IsMirror());
@@ -741,7 +745,7 @@ void M2dGraph::_InsertPointOnSegment(M2dGraphPoint* p, M2dGraphLineElement* l)
     if (_lines.IsLinkedToPoints())
     {
         l->end->_RemoveLine(l);
-        p->lines.push_back(l);
+        _PushLine(p, l);
     }
     l->end = p;
 }
@@ -770,6 +774,7 @@ template <typename Candidate> std::vector<M2dGraphPoint*> M2dGraph::_PointsWithT
 
 void M2dGraph::MergeLinesWithSameParent()
 {
+    _ForgetLineSpans();
     // Only a point where two lines of one ID and one parent meet can merge,
     // and a merge at one point leaves that property of every other point as
     // it was: visiting these points in point order is visiting all points.
@@ -799,7 +804,7 @@ void M2dGraph::MergeLinesWithSameParent()
         else
             continue;
         p->_RemoveLine(a);
-        far->lines.push_back(a);
+        _PushLine(far, a);
         _lines.RemoveLine(b); // takes b out of p and far
         OrderLinesAroundPoint(*a->start);
         OrderLinesAroundPoint(*a->end);
@@ -808,6 +813,7 @@ void M2dGraph::MergeLinesWithSameParent()
 
 void M2dGraph::MergeLinesWithSameID(bool normal, bool mirror)
 {
+    _ForgetLineSpans();
     if (!normal && !mirror)
         return;
     // As in MergeLinesWithSameParent, a merge leaves the other points'
@@ -882,6 +888,7 @@ void M2dGraph::AddGraph(M2dGraph& other, bool reverse, bool mirror, bool toInteg
 
 void M2dGraph::SwitchToIntegerCoordinates()
 {
+    _ForgetLineSpans();
     _points._Sort();
     const MPointList::Vec order = _points._ordered;
     M2dGraphPoint* last = nullptr;
@@ -894,6 +901,8 @@ void M2dGraph::SwitchToIntegerCoordinates()
         else if (last && last->x == p->x && last->y == p->y)
         {
             p->_ReplaceByPointInAllNeighbours(last);
+            if (last->lines.IsOnHeap())
+                _heapLinePoints.insert(last);
             _DeletePoint(p);
         }
         else
@@ -926,4 +935,6 @@ void M2dGraph::SwapWith(M2dGraph& other)
     std::swap(_shadowBox, other._shadowBox);
     std::swap(_linePool, other._linePool);
     std::swap(_pointPool, other._pointPool);
+    std::swap(_maxLineSpan, other._maxLineSpan);
+    std::swap(_heapLinePoints, other._heapLinePoints);
 }

@@ -70,6 +70,45 @@ TEST(LineGraph, SwitchToIntegerMergesPointsWithSameFloor)
     EXPECT_EQ(m->lines.size(), 2u);
 }
 
+// Points where many lines meet keep their line arrays on the heap; the graph
+// gives them back however the points go (merged, cleared, with the graph).
+TEST(LineGraph, PointsWithManyLinesKeepAndFreeTheirLines)
+{
+    for (int way = 0; way < 3; ++way)
+    {
+        M2dGraph g;
+        M2dGraphPoint k;
+        k.x = k.y = 5;
+        k.xNumerator = 1;
+        k.denominator = 3;
+        M2dGraphPoint* hub = g.AddPoint(k);
+        M2dGraphPoint* centre = g.AddPoint(5, 5);
+        for (long i = 0; i < 7; ++i)
+        {
+            g.GetLines().AddLine(hub, g.AddPoint(100 + i, 0), false);
+            g.GetLines().AddLine(g.AddPoint(0, 100 + i), centre, false);
+        }
+        ASSERT_EQ(hub->lines.size(), 7u);
+        ASSERT_EQ(centre->lines.size(), 7u);
+        if (way == 0)
+        {
+            // The rational hub merges into the integer centre, lines and all.
+            g.SwitchToIntegerCoordinates();
+            EXPECT_EQ(g.AddPoint(5, 5)->lines.size(), 14u);
+        }
+        else if (way == 1)
+        {
+            g.Clear();
+            EXPECT_EQ(g.GetPoints().size(), 0u);
+            // The graph is usable again afterwards.
+            M2dGraphPoint* p = g.AddPoint(1, 1);
+            for (long i = 0; i < 6; ++i)
+                g.GetLines().AddLine(p, g.AddPoint(10, i), false);
+            EXPECT_EQ(p->lines.size(), 6u);
+        }
+    }
+}
+
 TEST(LineGraph, MergeWithBothFlagsOffChangesNothing)
 {
     M2dGraph g;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "common/memory/MSharedMemoryBlockPool.h"
@@ -168,6 +169,10 @@ public:
         return it;
     }
     void clear() { _size = 0; }
+    /// Whether the entries live on the heap (once there were more than four).
+    bool IsOnHeap() const { return _capacity > kInline; }
+    /// Whether the next push_back moves the entries to the heap.
+    bool WouldSpill() const { return _size == _capacity && _capacity == kInline; }
 
 private:
     static constexpr uint32_t kInline = 4;
@@ -562,6 +567,37 @@ protected:
     }
     M2dGraphPoint _keyPoint;
     uint64_t _nextLineID = 1;
+
+    /// The points whose line arrays live on the heap: the only ones that need
+    /// their destructor when the graph goes.
+    std::unordered_set<M2dGraphPoint*> _heapLinePoints;
+    /// Adds a line to a point's array, keeping _heapLinePoints up to date.
+    void _PushLine(M2dGraphPoint* p, M2dGraphLineElement* l)
+    {
+        if (p->lines.WouldSpill())
+            _heapLinePoints.insert(p); // first: a failed push leaves a harmless entry
+        p->lines.push_back(l);
+    }
+
+    /// At least |dx| + |dy| of every line of the graph (saturating), or
+    /// UINT64_MAX once line ends moved to other points.
+    uint64_t _maxLineSpan = 0;
+    /// Line ends moved to other points: the span bound is lost.
+    void _ForgetLineSpans() { _maxLineSpan = UINT64_MAX; }
+    /// False when no line can be longer than `maxLength`.
+    bool _MayHaveLinesLongerThan(long maxLength) const
+    {
+        return maxLength < 0 || _maxLineSpan > uint64_t(maxLength);
+    }
+    /// The last line of a leading part of the line list known to hold no line
+    /// longer than the split length at hand (null: none known); set around
+    /// one split walk.
+    M2dGraphLineElement* _shortLinesEnd = nullptr;
+    /// Where a split walk begins: after the lines known to be short.
+    M2dGraphLineElement* _SplitWalkStart() const
+    {
+        return _shortLinesEnd ? _shortLinesEnd->next : _lines.GetHead();
+    }
     std::unique_ptr<MElementPool<M2dGraphLineElement, 46>> _linePool;
     std::unique_ptr<MElementPool<M2dGraphPoint, 46>> _pointPool;
 };
