@@ -61,7 +61,10 @@ TEST(MSharedMemoryBlockPool, ThreadsAllocateAndReturnTogether)
                 std::vector<void*> mine;
                 for (int i = 0; i < 20; ++i)
                     mine.push_back(pool.Allocate());
+                void* run = pool.AllocateRun(std::size_t(1) << (round % 5));
+                static_cast<unsigned char*>(run)[0] = 1;
                 pool.DeAllocateBlock(ChainBlocks(mine), mine.back());
+                pool.DeAllocateRun(run, std::size_t(1) << (round % 5));
             }
         });
     for (auto& t : threads)
