@@ -201,7 +201,7 @@ private:
 /// y + yNumerator / denominator), numerators below the denominator.
 ///
 /// The fields that every walk reads (position, lines, list position, marks)
-/// lie together at the front; the rational part and the scratch links follow.
+/// lie together at the front; the rational part follows.
 struct M2dGraphPoint
 {
     int64_t x = 0;            ///< floor of the exact x
