@@ -188,6 +188,14 @@ public:
         return -1;
     }
 
+    /// Both edges have length, and the angle lies clearly away from 0 and pi:
+    /// every threshold test can go by the cosine.
+    bool IsClearCut() const { return _fast; }
+    /// The clamped cosine of the angle between the two edges (valid when clear-cut).
+    double Dot() const { return _dot; }
+    /// Whether the angle is above pi on the material side.
+    bool IsReflex() const { return _reflex; }
+
     /// The unit directions of the incoming and outgoing edge, bit for bit
     /// those of Edges(); false when the constructor did not compute them.
     bool UnitEdges(Vec& in, Vec& out) const
@@ -214,10 +222,10 @@ public:
         return _value;
     }
 
+private:
     static constexpr double kEndMargin = 1e-12;
     static constexpr double kDecisionMargin = 1e-9;
 
-private:
     const MLongBorderPoint* _p;
     bool _mirrored;
     bool _positiveDistance;
@@ -650,8 +658,8 @@ void CalculateCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongB
 
 // The common corner as straight-line code: a closed contour or an inner point, equal distances on
 // both edges, edges clearly away from 0 and pi, every threshold test settled by the cosine, and one
-// position (plain, straight or unrounded convex). The same operations as CornerAngle and
-// CalculateCorner; false, with the record untouched, for any other corner. Inlined into the loop over
+// position (plain, straight or unrounded convex). The same decisions as CalculateCorner; false,
+// with the record untouched, for any other corner. Inlined into the loop over
 // the points, which then needs no call per point.
 [[gnu::always_inline]] inline bool TryCommonCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h,
                                                    const MLongBorderPoint* p, M2dOffsetPointOffsetter& o,
@@ -660,20 +668,12 @@ void CalculateCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongB
     const long d = r.distance;
     if (h.RecordOf(p->prev)->distance != d)
         return false;
-    const Vec a{double(p->x - p->prev->x), double(p->y - p->prev->y)};
-    const Vec b{double(p->x - p->next->x), double(p->y - p->next->y)};
-    // The components are whole numbers, so a squared length is 0 only for a zero vector and at
-    // least 1 otherwise: one comparison for "a == b, a == 0 or b == 0".
-    const double la2 = a.x * a.x + a.y * a.y, lb2 = b.x * b.x + b.y * b.y;
-    const Vec ab{a.x - b.x, a.y - b.y};
-    if (!(std::min(std::min(la2, lb2), ab.x * ab.x + ab.y * ab.y) > 0))
+    // Equal distances: mirrored exactly when the distance is negative.
+    const CornerAngle al(p, d<0, d> 0);
+    if (!al.IsClearCut())
         return false;
-    const double la = std::sqrt(la2), lb = std::sqrt(lb2);
-    const Vec ua{a.x / la, a.y / la}, ub{b.x / lb, b.y / lb};
-    const double dot = std::clamp(ua.x * ub.x + ua.y * ub.y, -1.0, 1.0);
-    if (!(std::fabs(dot) < 1 - CornerAngle::kEndMargin))
-        return false;
-    const bool reflex = (a.y * b.x - a.x * b.y > 0) != (d < 0);
+    const double dot = al.Dot();
+    const bool reflex = al.IsReflex();
     if (CornerAngle::Decide(t.sharp, dot, reflex) != 0)
         return false;
     int band = CornerAngle::Decide(t.aboveStraight, dot, reflex);
@@ -699,7 +699,9 @@ void CalculateCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongB
     }
     r.kind = kind;
     long x = p->x, y = p->y;
-    MitrePoint(p, ua, {0.0 - ub.x, 0.0 - ub.y}, d, x, y);
+    Vec in, out;
+    al.UnitEdges(in, out);
+    MitrePoint(p, in, out, d, x, y);
     SetSingleOffset(r, h, x, y);
     return true;
 }
