@@ -120,23 +120,13 @@ void* MSharedMemoryBlockPool::AllocateRun(std::size_t count)
         // Room in the lists first, so a failure leaves nothing behind; the
         // free list of a class can then hold every run of that class.
         ReserveOneMore(_impl->runs);
-        ++_impl->runsOfClass[c];
-        try
-        {
-            if (free.capacity() < _impl->runsOfClass[c])
-                free.reserve(std::max(_impl->runsOfClass[c], 2 * free.capacity()));
-        }
-        catch (...)
-        {
-            --_impl->runsOfClass[c];
-            throw;
-        }
+        const std::size_t ofClass = _impl->runsOfClass[c] + 1;
+        if (free.capacity() < ofClass)
+            free.reserve(std::max(ofClass, 2 * free.capacity()));
         run = std::aligned_alloc(BlockSize, BlockSize * blocks);
         if (!run)
-        {
-            --_impl->runsOfClass[c];
             throw std::bad_alloc();
-        }
+        _impl->runsOfClass[c] = ofClass;
         _impl->runs.push_back(run);
     }
     _impl->inUse += blocks;
