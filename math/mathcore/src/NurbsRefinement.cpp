@@ -60,10 +60,42 @@ int nurbs_curv_insert_knot(int k, std::int64_t& n, double*& knots, Point4D*& ctr
     return status;
 }
 
+namespace
+{
+
+// The knot vectors the elevation can take: order at least 2, non-decreasing, clamped at both ends, no
+// interior knot repeated more than k - 1 times.
+bool ElevationCanTake(int k, std::int64_t n, double const* knots)
+{
+    if (k < 2 || n < k || !knots)
+        return false;
+    std::int64_t const count = n + k;
+    for (std::int64_t i = 1; i < count; ++i)
+        if (knots[i] < knots[i - 1])
+            return false;
+    // Runs of equal knots: exactly k at each end, at most k - 1 inside.
+    for (std::int64_t begin = 0; begin < count;)
+    {
+        std::int64_t end = begin + 1;
+        while (end < count && knots[end] == knots[begin])
+            ++end;
+        bool const atEnd = begin == 0 || end == count;
+        if (atEnd ? end - begin != k : end - begin > k - 1)
+            return false;
+        begin = end;
+    }
+    return true;
+}
+
+} // namespace
+
 int nurbs_curv_elevate(int& k, std::int64_t& n, double*& knots, Point4D*& ctrl, int t)
 {
     if (t < 1)
         return 0;
+    // Knot vectors the decomposition cannot take would make it write past its arrays.
+    if (!ctrl || !ElevationCanTake(k, n, knots))
+        return 16;
     // Bezier decomposition, elevation of each segment and removal of the surplus knots, on the
     // homogeneous points (clamped knot vectors). Indices follow the degree p = k - 1 and the last knot m.
     int const p = k - 1;
@@ -213,9 +245,14 @@ int nurbs_curv_split(double u, int k, std::int64_t& n, double*& knots, Point4D*&
 {
     if (!(knots[0] < u && u < knots[n + k - 1]))
         return 6;
+    // u is brought to multiplicity k - 1; a knot already there counts, or the first curve would end in
+    // k + 1 copies of u and could not be evaluated at its end.
+    int present = 0;
+    for (std::int64_t i = 0; i < n + k; ++i)
+        present += knots[i] == u ? 1 : 0;
     int result = 0;
-    if (k > 1)
-        result = nurbs_curv_insert_knot(k, n, knots, ctrl, u, k - 1);
+    if (k > 1 && k - 1 - present > 0)
+        result = nurbs_curv_insert_knot(k, n, knots, ctrl, u, k - 1 - present);
     int spanStatus = 0;
     std::int64_t const d = find_left(u, n, k, knots, spanStatus);
     if (spanStatus != 0)

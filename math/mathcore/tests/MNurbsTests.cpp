@@ -171,6 +171,7 @@ TEST(MNurbsOracle, BasisIntervalsMatchSympy)
     if (out.empty())
         GTEST_SKIP() << "python3 with sympy is not available";
     ASSERT_EQ(out.rfind("count", 0), std::string::npos);
+    RecordProperty("worst", out.substr(0, out.find('\n')));
     EXPECT_LT(std::stod(out), 1e-13) << out;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -96,6 +97,14 @@ std::string PyPoints(Point4D const* points, std::int64_t count)
         out << "[" << points[i].x << "," << points[i].y << "," << points[i].z << "," << points[i].w << "],";
     out << "]";
     return out.str();
+}
+
+// A figure for the test report.
+std::string Figure(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
 }
 
 double RunOracle(std::string const& script)
@@ -262,6 +271,10 @@ TEST(NurbsInsertion, RefusalsLeaveTheCurve)
     int k = 3;
     EXPECT_EQ(nurbs_curv_elevate(k, c.n, c.knots, c.ctrl, 0), 0);
     EXPECT_EQ(k, 3);
+    // A knot vector the elevation cannot take (a triple knot inside a quadratic) is refused whole.
+    c.knots[3] = c.knots[4] = 1.0;
+    EXPECT_EQ(nurbs_curv_elevate(k, c.n, c.knots, c.ctrl, 1), 16);
+    EXPECT_EQ(k, 3);
     EXPECT_EQ(c.n, 5);
     EXPECT_EQ(c.knots, knots);
 }
@@ -299,14 +312,18 @@ TEST(NurbsElevation, KeepsARationalCurve)
     }
 }
 
-TEST(NurbsSplit, HalvesShareTheSplitPointAndKeepTheCurve)
+class NurbsSplit : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P(NurbsSplit, HalvesShareTheSplitPointAndKeepTheCurve)
 {
     std::mt19937 rng(5);
     std::vector<Point4D> const points = RandomControlPoints(rng, 7, true);
     OwnedCurve const whole(4, ClampedKnots(4, 7), points);
     OwnedCurve first(4, ClampedKnots(4, 7), points);
     OwnedCurve second;
-    double const u = 0.4;
+    double const u = GetParam();
     ASSERT_EQ(nurbs_curv_split(u, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl), 0);
     second.k = 4;
     for (int i = 0; i < 4; ++i)
@@ -321,6 +338,9 @@ TEST(NurbsSplit, HalvesShareTheSplitPointAndKeepTheCurve)
     ExpectSameCurve(whole, second, u, 1.0, 1e-12);
     EXPECT_EQ(nurbs_curv_split(0.0, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl), 6);
 }
+
+// Inside a span, at an existing knot (0.25 and 0.5 are knots of the clamped vector), near both ends.
+INSTANTIATE_TEST_SUITE_P(Nurbs, NurbsSplit, ::testing::Values(0.4, 0.25, 0.5, 0.01, 0.99));
 
 struct FitCase
 {
@@ -467,18 +487,31 @@ TEST(NurbsOracle, EvaluationMatchesScipyBSpline)
     double const worst = RunOracle(script);
     if (std::isnan(worst))
         GTEST_SKIP() << "python3 with scipy is not available";
+    RecordProperty("worst", Figure(worst));
     EXPECT_LT(worst, 1e-11);
 }
 
-// Knot insertion against scipy.interpolate.insert on each homogeneous component.
-TEST(NurbsOracle, InsertionMatchesScipyInsert)
+struct InsertCase
 {
+    double u;
+    int r;
+    char const* what;
+};
+
+class NurbsInsertOracle : public ::testing::TestWithParam<InsertCase>
+{
+};
+
+// Knot insertion against scipy.interpolate.insert on each homogeneous component.
+TEST_P(NurbsInsertOracle, InsertionMatchesScipyInsert)
+{
+    InsertCase const& ic = GetParam();
     std::mt19937 rng(31);
     OwnedCurve c(4, ClampedKnots(4, 7), RandomControlPoints(rng, 7, true));
     std::vector<double> const oldKnots = c.Knots();
     std::string const oldCtrl = PyPoints(c.ctrl, c.n);
-    ASSERT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, 0.3, 2), 0);
-    ASSERT_EQ(c.n, 9);
+    ASSERT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, ic.u, ic.r), 0);
+    ASSERT_EQ(c.n, 7 + ic.r);
     std::string const script =
         "import numpy as np\nfrom scipy.interpolate import insert\n"
         "t = np.array(" + PyList(oldKnots) + ")\n"
@@ -488,15 +521,22 @@ TEST(NurbsOracle, InsertionMatchesScipyInsert)
         "worst = 0.0\n"
         "for d in range(4):\n"
         "    c = np.concatenate([P[:, d], np.zeros(4)])\n"
-        "    tn, cn, k = insert(0.3, (t, c, 3), m=2)\n"
+        "    tn, cn, k = insert(" + std::to_string(ic.u) + ", (t, c, 3), m=" + std::to_string(ic.r) + ")\n"
         "    worst = max(worst, float(np.max(np.abs(tn - ours_t))))\n"
-        "    worst = max(worst, float(np.max(np.abs(cn[:9] - ours[:, d]))))\n"
+        "    worst = max(worst, float(np.max(np.abs(cn[:len(ours)] - ours[:, d]))))\n"
         "print(repr(worst))\n";
     double const worst = RunOracle(script);
     if (std::isnan(worst))
         GTEST_SKIP() << "python3 with scipy is not available";
-    EXPECT_LT(worst, 1e-12);
+    RecordProperty("worst", Figure(worst));
+    EXPECT_LT(worst, 1e-12) << ic.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Nurbs, NurbsInsertOracle,
+                         ::testing::Values(InsertCase{0.3, 2, "twice inside a span"},
+                                           InsertCase{0.625, 3, "up to the degree"},
+                                           InsertCase{0.5, 1, "at an existing knot"},
+                                           InsertCase{0.5, 2, "twice at an existing knot"}));
 
 // An open fit against make_lsq_spline with the same parameters and knots.
 TEST(NurbsOracle, OpenFitMatchesMakeLsqSpline)
@@ -529,6 +569,7 @@ TEST(NurbsOracle, OpenFitMatchesMakeLsqSpline)
     double const worst = RunOracle(script);
     if (std::isnan(worst))
         GTEST_SKIP() << "python3 with scipy is not available";
+    RecordProperty("worst", Figure(worst));
     EXPECT_LT(worst, 1e-9);
 }
 

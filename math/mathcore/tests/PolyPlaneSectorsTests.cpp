@@ -231,6 +231,7 @@ TEST(PolyPlaneSectorsOracle, DerivedPointsMatchMitredParallelOffset)
     if (reference.empty())
         GTEST_SKIP() << "python3 with shapely is not available";
     ASSERT_EQ(reference.rfind("count", 0), std::string::npos) << reference;
+    RecordProperty("worst", reference.substr(0, reference.find('\n')));
     EXPECT_LT(std::stod(reference), 1e-9) << reference;
 }
 

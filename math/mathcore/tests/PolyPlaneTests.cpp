@@ -286,6 +286,8 @@ TEST(PolyPlaneOracle, InsideAndCrossingsAgreeWithShapely)
     int mismatches = 0;
     for (size_t i = 0; i < ours.size(); ++i)
         mismatches += ours[i] != reference[i];
+    RecordProperty("mismatches", mismatches);
+    RecordProperty("cases", static_cast<int>(ours.size() - 1));
     EXPECT_EQ(mismatches, 0) << "ours " << ours << "\nshapely " << reference;
     EXPECT_NE(ours.find('1'), std::string::npos); // the sample hits both answers
 }
