@@ -28,7 +28,8 @@ double M2dCurveEq::GetCurveScale() const
     return 1.0;
 }
 
-void M2dEllipseEq::Set(MMPoint2d<double> const& centre, MMPoint2d<double> const& radii, MMPoint2d<double> const& axis)
+void M2dEllipseEq::Set(MMPoint2d<double> const& centre, MMPoint2d<double> const& radii,
+                       MMPoint2d<double> const& axis)
 {
     _centre = centre;
     _a = radii.x;

@@ -71,15 +71,16 @@ int M3dCurve::Segment(std::vector<double>& parameters, double tolerance, bool ke
     return 0;
 }
 
-void M3dCurve::ParametersToPoints(std::vector<MMPoint3d<double>>& points, std::vector<double> const& parameters) const
+void M3dCurve::ParametersToPoints(std::vector<MMPoint3d<double>>& points,
+                                  std::vector<double> const& parameters) const
 {
     points.resize(parameters.size());
     for (size_t i = 0; i < parameters.size(); ++i)
         EvaluatePosition(points[i], parameters[i]);
 }
 
-void M3dCurve::PointsToParameters(std::vector<double>& parameters, std::vector<MMPoint3d<double>> const& points,
-                                  double tolerance) const
+void M3dCurve::PointsToParameters(std::vector<double>& parameters,
+                                  std::vector<MMPoint3d<double>> const& points, double tolerance) const
 {
     parameters.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i)

@@ -71,14 +71,12 @@ double MArcEllipseEquation2d::Evaluate2d(double x, double y) const
     {
     case Side::Arc:
         return M2dEllipseEq::Evaluate2d(x, y);
-    case Side::End:
-    {
+    case Side::End: {
         MMPoint2d<double> const e = M2dEllipseEq::Evaluate1d(_t1);
         return ((x - e.x) * _endTangent.y - (y - e.y) * _endTangent.x) / _r1;
     }
     case Side::Start:
-    default:
-    {
+    default: {
         MMPoint2d<double> const e = M2dEllipseEq::Evaluate1d(_t0);
         return ((x - e.x) * _startTangent.y - (y - e.y) * _startTangent.x) / _r0;
     }
@@ -92,8 +90,7 @@ MMPoint2d<double> MArcEllipseEquation2d::FromXYZtoUV(double x, double y, double 
     double const scale = _scale != 0.0 ? _scale : 1.0;
     switch (_Classify(p.x, p.y))
     {
-    case Side::Arc:
-    {
+    case Side::Arc: {
         double u = M2dEllipseEq::FromXYZtoUV(x, y, z).x;
         if (u < _t0 && u + 2.0 * M_PI <= _t1)
             u += 2.0 * M_PI;
@@ -103,6 +100,7 @@ MMPoint2d<double> MArcEllipseEquation2d::FromXYZtoUV(double x, double y, double 
         return MMPoint2d<double>(_t1 + (p - M2dEllipseEq::Evaluate1d(_t1)).Dot(_endTangent) / scale, local.z);
     case Side::Start:
     default:
-        return MMPoint2d<double>(_t0 + (p - M2dEllipseEq::Evaluate1d(_t0)).Dot(_startTangent) / scale, local.z);
+        return MMPoint2d<double>(_t0 + (p - M2dEllipseEq::Evaluate1d(_t0)).Dot(_startTangent) / scale,
+                                 local.z);
     }
 }

@@ -78,7 +78,8 @@ MNurbs::MPolynom& MNurbs::MPolynom::operator*=(MPolynom const& other)
 
 // ---- MPartialPolynom
 
-MNurbs::MPartialPolynom::MPartialPolynom(std::vector<double> const& knots, std::vector<MPolynom> const& polynoms)
+MNurbs::MPartialPolynom::MPartialPolynom(std::vector<double> const& knots,
+                                         std::vector<MPolynom> const& polynoms)
     : _knots(knots), _polynoms(polynoms)
 {
     if (_polynoms.size() + 1 != _knots.size())
@@ -170,8 +171,8 @@ MNurbs::MPartialPolynom& MNurbs::MPartialPolynom::operator*=(MPartialPolynom con
 
 // ---- MNonRationalNurbs
 
-std::vector<MNurbs::MPartialPolynom> MNurbs::MNonRationalNurbs::CreateBSplineBasis(std::vector<double> const& knots,
-                                                                                   int order)
+std::vector<MNurbs::MPartialPolynom> MNurbs::MNonRationalNurbs::CreateBSplineBasis(
+    std::vector<double> const& knots, int order)
 {
     std::vector<MPartialPolynom> basis;
     if (knots.size() < 2 || order < 1)
@@ -217,8 +218,8 @@ MNurbs::MPartialPolynom MNurbs::MNonRationalNurbs::CreateSpline(std::vector<doub
     return spline;
 }
 
-MNurbs::MNonRationalNurbs::MNonRationalNurbs(std::vector<double> const& knots, std::vector<double> const& values,
-                                             int order)
+MNurbs::MNonRationalNurbs::MNonRationalNurbs(std::vector<double> const& knots,
+                                             std::vector<double> const& values, int order)
     : _spline(CreateSpline(knots, values, order)), _first(_spline.Derivative()), _second(_first.Derivative())
 {
 }
@@ -240,7 +241,8 @@ double MNurbs::MNonRationalNurbs::Acceleration(double x) const
 
 // ---- MNurbs
 
-std::vector<double> MNurbs::PrepareControlValuesForNumerator(std::vector<std::pair<double, double>> const& values)
+std::vector<double> MNurbs::PrepareControlValuesForNumerator(
+    std::vector<std::pair<double, double>> const& values)
 {
     std::vector<double> result;
     result.reserve(values.size());
@@ -249,7 +251,8 @@ std::vector<double> MNurbs::PrepareControlValuesForNumerator(std::vector<std::pa
     return result;
 }
 
-std::vector<double> MNurbs::PrepareControlValuesForDenominator(std::vector<std::pair<double, double>> const& values)
+std::vector<double> MNurbs::PrepareControlValuesForDenominator(
+    std::vector<std::pair<double, double>> const& values)
 {
     std::vector<double> result;
     result.reserve(values.size());
@@ -266,9 +269,11 @@ bool MNurbs::IsPolynomial(std::vector<std::pair<double, double>> const& values)
     return true;
 }
 
-MNurbs::MNurbs(std::vector<double> const& knots, std::vector<std::pair<double, double>> const& values, int order)
+MNurbs::MNurbs(std::vector<double> const& knots, std::vector<std::pair<double, double>> const& values,
+               int order)
     : _numerator(knots, PrepareControlValuesForNumerator(values), order),
-      _denominator(knots, PrepareControlValuesForDenominator(values), order), _polynomial(IsPolynomial(values))
+      _denominator(knots, PrepareControlValuesForDenominator(values), order),
+      _polynomial(IsPolynomial(values))
 {
     for (size_t i = 1; i < knots.size(); ++i)
         if (knots[i - 1] > knots[i])

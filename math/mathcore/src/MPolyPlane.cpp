@@ -229,14 +229,16 @@ bool MPolyPlane::TriangleIntersects(MMPoint3d<double> a, MMPoint3d<double> b, MM
     return LineIntersects(a, b) || LineIntersects(b, c) || LineIntersects(c, a);
 }
 
-bool MPolyPlane::TriangleIntersectRejection(MMPoint3d<double> a, MMPoint3d<double> b, MMPoint3d<double> c) const
+bool MPolyPlane::TriangleIntersectRejection(MMPoint3d<double> a, MMPoint3d<double> b,
+                                            MMPoint3d<double> c) const
 {
     size_t const n = static_cast<size_t>(std::max(0, GetNumPoints()));
     if (n == 0)
         return false;
     char f, s;
     _IsInsideFindAxes(f, s);
-    MMPoint3d<double> const corners[3] = {_ProjectToZeroPlane(a), _ProjectToZeroPlane(b), _ProjectToZeroPlane(c)};
+    MMPoint3d<double> const corners[3] = {_ProjectToZeroPlane(a), _ProjectToZeroPlane(b),
+                                          _ProjectToZeroPlane(c)};
     double minF = corners[0][f], maxF = minF, minS = corners[0][s], maxS = minS;
     for (MMPoint3d<double> const& q : corners)
     {
@@ -245,8 +247,9 @@ bool MPolyPlane::TriangleIntersectRejection(MMPoint3d<double> a, MMPoint3d<doubl
         minS = std::min(minS, q[s]);
         maxS = std::max(maxS, q[s]);
     }
-    auto overlaps = [](double e0, double e1, double lo, double hi)
-    { return (e0 > lo && e1 < hi) || (e0 < hi && e1 > lo); };
+    auto overlaps = [](double e0, double e1, double lo, double hi) {
+        return (e0 > lo && e1 < hi) || (e0 < hi && e1 > lo);
+    };
     for (size_t i = 0; i < n; ++i)
     {
         MMPoint3d<double> const p0 = GetPoint(static_cast<unsigned short>(i));

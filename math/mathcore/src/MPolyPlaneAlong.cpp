@@ -15,7 +15,8 @@ double MPolyPlane::GetLengthOfDescribingSegment(unsigned short i) const
 {
     if (GetNumPoints() == 1 || !_HasSegment(i))
         return 0.0;
-    return (GetPointOnDescribingPolyline(static_cast<unsigned short>(i + 1)) - GetPointOnDescribingPolyline(i))
+    return (GetPointOnDescribingPolyline(static_cast<unsigned short>(i + 1)) -
+            GetPointOnDescribingPolyline(i))
         .Length();
 }
 

@@ -92,7 +92,8 @@ bool MPolyPlanePrism::IsInside(MMPoint3d<double> p) const
     return _bottom <= h && h <= _top && _plane->IsInside(p);
 }
 
-bool MPolyPlanePrism::TriangleIntersectRejection(MMPoint3d<double>, MMPoint3d<double>, MMPoint3d<double>) const
+bool MPolyPlanePrism::TriangleIntersectRejection(MMPoint3d<double>, MMPoint3d<double>,
+                                                 MMPoint3d<double>) const
 {
     return false;
 }

@@ -36,7 +36,8 @@ double MPolyPlaneSectors::_OffsetInSector(MMPoint3d<double> const& q, unsigned s
 }
 
 double MPolyPlaneSectors::DistanceBetweenPointsAlongDerivedPolyline(MMPoint3d<double> const& a,
-                                                                    MMPoint3d<double> const& b, double d) const
+                                                                    MMPoint3d<double> const& b,
+                                                                    double d) const
 {
     if (_SectorCount() == 0)
         return 0.0;
@@ -64,12 +65,13 @@ MMPoint3d<double> MPolyPlaneSectors::GetLineThroughFocalAtPositionAlongDescribin
     MMPoint3d<double> focal;
     if (!_FocalPoint(s, focal))
         return GetNormalAtPositionAlongDescribingPolyline(x);
-    MMPoint3d<double> const onZeroPlane = GetPointAtPositionAlongDescribingPolyline(x) - _direction * _Height(s);
+    MMPoint3d<double> const onZeroPlane =
+        GetPointAtPositionAlongDescribingPolyline(x) - _direction * _Height(s);
     return Unit(onZeroPlane - focal);
 }
 
 MMPoint3d<double> MPolyPlaneSectors::GetPointInPolyPlane(double position, double displacement, double height,
-                                                        double shift, unsigned short, double) const
+                                                         double shift, unsigned short, double) const
 {
     if (_SectorCount() == 0)
         return GetPointOnDescribingPolyline(0) + _direction * (height - _Height(0));
@@ -139,7 +141,8 @@ double MPolyPlaneSectors::SeekPositionAlongDescribingPolyline(MMPoint3d<double> 
     if (outside)
     {
         double const toFirst = (p - GetPointOnDescribingPolyline(0)).Length();
-        double const toLast = (p - GetPointOnDescribingPolyline(static_cast<unsigned short>(sectors))).Length();
+        double const toLast =
+            (p - GetPointOnDescribingPolyline(static_cast<unsigned short>(sectors))).Length();
         return toLast < toFirst ? total : 0.0;
     }
     bool flag = false;
@@ -208,7 +211,8 @@ double MPolyPlaneSectors::DistanceToPolyPlane(MMPoint3d<double> const& p) const
     if (outside)
     {
         double const toFirst = (p - GetPointOnDescribingPolyline(0)).Length();
-        double const toLast = (p - GetPointOnDescribingPolyline(static_cast<unsigned short>(sectors))).Length();
+        double const toLast =
+            (p - GetPointOnDescribingPolyline(static_cast<unsigned short>(sectors))).Length();
         s = toLast < toFirst ? static_cast<unsigned short>(sectors - 1) : 0;
     }
     return GetPlane(s).Distance(p);

@@ -29,7 +29,8 @@ void load_knots_unif_close(double* knots, int k, std::int64_t n)
         knots[i] = static_cast<double>(i - k + 1) / steps;
 }
 
-void load_knots_unif(double* knots, int k, std::int64_t n, double& t_min, double& t_max, int kind, int& status)
+void load_knots_unif(double* knots, int k, std::int64_t n, double& t_min, double& t_max, int kind,
+                     int& status)
 {
     if (status != 0)
         return;
@@ -108,8 +109,8 @@ int bc_eval_b_code_sub(double u, int k, double const* knots, std::int64_t j, dou
     return status;
 }
 
-void bc_eval_b_code(double u, std::int64_t n, int k, double const* knots, Point4D const* ctrl, double& weightSum,
-                    std::int64_t& span, double* values, int& status)
+void bc_eval_b_code(double u, std::int64_t n, int k, double const* knots, Point4D const* ctrl,
+                    double& weightSum, std::int64_t& span, double* values, int& status)
 {
     if (status != 0)
         return;
@@ -167,8 +168,8 @@ int ComputeBasisRows(double u, int k, double const* knots, std::int64_t j, Basis
                               k > 2 ? rows.orderLess2.data() : nullptr);
 }
 
-int LocalDerivatives(int d, int k, double const* knots, std::int64_t j, Point4D const* P, BasisRows const& rows,
-                     Point4D* out)
+int LocalDerivatives(int d, int k, double const* knots, std::int64_t j, Point4D const* P,
+                     BasisRows const& rows, Point4D* out)
 {
     int status = 0;
     out[0] = Point4D{0, 0, 0, 0};
@@ -183,7 +184,8 @@ int LocalDerivatives(int d, int k, double const* knots, std::int64_t j, Point4D 
         for (int m = 0; m < count; ++m)
         {
             double const dt = knots[j + m] - knots[j - k + level + m];
-            Point4D const diff = Minus(row[static_cast<std::size_t>(m + 1)], row[static_cast<std::size_t>(m)]);
+            Point4D const diff =
+                Minus(row[static_cast<std::size_t>(m + 1)], row[static_cast<std::size_t>(m)]);
             if (std::fabs(dt) <= kVanishing)
             {
                 status = 16;

@@ -58,7 +58,8 @@ int nurbs_curv_eval_4D(int d, int k, std::int64_t n, double const* knots, Point4
     return status;
 }
 
-int nurbs_curv_eval(int d, int k, std::int64_t n, double const* knots, Point4D const* ctrl, double u, Point* out)
+int nurbs_curv_eval(int d, int k, std::int64_t n, double const* knots, Point4D const* ctrl, double u,
+                    Point* out)
 {
     if (d < 0 || d > 2)
         return 16;
@@ -97,7 +98,8 @@ int nurbs_curv_eval(int d, NURBSCurv const& curve, double u, Point* out)
 int nurbs_surf_eval_4D(int d, NURBSSurf const& s, double u, double v, Point4D* out)
 {
     int const ku = s.order_u, kv = s.order_v;
-    if (d < 0 || d > 2 || !Evaluable(ku, s.n_u, s.knots_u, s.ctrl) || !Evaluable(kv, s.n_v, s.knots_v, s.ctrl))
+    if (d < 0 || d > 2 || !Evaluable(ku, s.n_u, s.knots_u, s.ctrl) ||
+        !Evaluable(kv, s.n_v, s.knots_v, s.ctrl))
         return 16;
     std::int64_t const ju = detail::EvaluationSpan(u, ku, s.n_u, s.knots_u);
     std::int64_t const jv = detail::EvaluationSpan(v, kv, s.n_v, s.knots_v);

@@ -26,13 +26,15 @@ enum Warning : int
 
 std::int64_t MaxControlPoints(std::int64_t capacity)
 {
-    std::int64_t const root = static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(std::max<std::int64_t>(capacity, 0)))));
+    std::int64_t const root = static_cast<std::int64_t>(
+        std::floor(std::sqrt(static_cast<double>(std::max<std::int64_t>(capacity, 0)))));
     return std::min<std::int64_t>(root, 2000);
 }
 
 // The shared body of both fits; closed wraps the columns and repeats the first control points.
-void LeastSquaresFit(bool closed, std::int64_t m, std::int64_t nc, double const* points, double const* parameters,
-                     int k, std::int64_t n, double const* knots, Point4D* ctrl, int& status)
+void LeastSquaresFit(bool closed, std::int64_t m, std::int64_t nc, double const* points,
+                     double const* parameters, int k, std::int64_t n, double const* knots, Point4D* ctrl,
+                     int& status)
 {
     status = 0;
     if (m < 1 || nc < 1 || k < 1 || n < k || !points || !parameters || !knots || !ctrl)
@@ -93,7 +95,8 @@ int bc_mdata_parm(double e, std::int64_t stride, std::int64_t m, double const* p
     {
         double const* p = points + i * stride;
         double const* q = points + (i - 1) * stride;
-        double const d2 = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]);
+        double const d2 =
+            (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]);
         parameters[i] = parameters[i - 1] + (d2 >= detail::kVanishing ? std::pow(d2, e / 2.0) : 0.0);
     }
     double const total = parameters[m - 1];
@@ -104,8 +107,8 @@ int bc_mdata_parm(double e, std::int64_t stride, std::int64_t m, double const* p
     return 0;
 }
 
-int spd_curv_input_check(std::int64_t capacity, std::int64_t m, double const* points, int* options, int& order,
-                         std::int64_t& n, int& warnings)
+int spd_curv_input_check(std::int64_t capacity, std::int64_t m, double const* points, int* options,
+                         int& order, std::int64_t& n, int& warnings)
 {
     // No measured point at all is refused as well: the corrections below divide by the count.
     if (m < 1 || m > capacity / 10 || !points)
@@ -135,7 +138,8 @@ int spd_curv_input_check(std::int64_t capacity, std::int64_t m, double const* po
     return 0;
 }
 
-void load_bc_default_number_knots(std::int64_t capacity, std::int64_t m, int& order, std::int64_t& n, int& defaults)
+void load_bc_default_number_knots(std::int64_t capacity, std::int64_t m, int& order, std::int64_t& n,
+                                  int& defaults)
 {
     if (m < 1)
         return;
@@ -159,8 +163,8 @@ void bc_nurbs_c_set_weight(Point4D* ctrl, std::int64_t n, int status)
         ctrl[i].w = 1.0;
 }
 
-void bcOpenNURBSCurveLSQFit(std::int64_t m, std::int64_t nc, double const* points, double const* parameters, int k,
-                            std::int64_t n, double const* knots, Point4D* ctrl, int& status)
+void bcOpenNURBSCurveLSQFit(std::int64_t m, std::int64_t nc, double const* points, double const* parameters,
+                            int k, std::int64_t n, double const* knots, Point4D* ctrl, int& status)
 {
     LeastSquaresFit(false, m, nc, points, parameters, k, n, knots, ctrl, status);
 }
@@ -179,8 +183,8 @@ void spd_bc_nurbs_c_lsqf_from_mdata(int const* options, std::int64_t m, double c
     bc_nurbs_c_set_weight(curve.ctrl, curve.n_ctrl, status);
     int fit = 0;
     if (options[4] == 1)
-        bcClosedNURBSCurveLSQFit(m, curve.n_ctrl - curve.order + 1, points, parameters, curve.order, curve.n_ctrl,
-                                 curve.knots, curve.ctrl, fit);
+        bcClosedNURBSCurveLSQFit(m, curve.n_ctrl - curve.order + 1, points, parameters, curve.order,
+                                 curve.n_ctrl, curve.knots, curve.ctrl, fit);
     else
         bcOpenNURBSCurveLSQFit(m, curve.n_ctrl, points, parameters, curve.order, curve.n_ctrl, curve.knots,
                                curve.ctrl, fit);
@@ -188,7 +192,8 @@ void spd_bc_nurbs_c_lsqf_from_mdata(int const* options, std::int64_t m, double c
         status = 16;
 }
 
-int spd_create_curve(std::int64_t m, double const* points, int* options, NURBSCurv& curve, spd_Comm const& comm)
+int spd_create_curve(std::int64_t m, double const* points, int* options, NURBSCurv& curve,
+                     spd_Comm const& comm)
 {
     int warnings = 0;
     std::int64_t n = curve.n_ctrl;

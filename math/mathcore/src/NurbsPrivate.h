@@ -48,7 +48,7 @@ int ComputeBasisRows(double u, int k, double const* knots, std::int64_t j, Basis
 // Raw derivative sums of the k local control points P[0 ... k - 1] (those of span j): out[0] the value,
 // out[m] (m <= d) the sum over t < k - m of the order-(k - m) basis times the m-th difference row,
 // without the factors that make them derivatives. Returns 16 when a knot difference vanishes.
-int LocalDerivatives(int d, int k, double const* knots, std::int64_t j, Point4D const* P, BasisRows const& rows,
-                     Point4D* out);
+int LocalDerivatives(int d, int k, double const* knots, std::int64_t j, Point4D const* P,
+                     BasisRows const& rows, Point4D* out);
 
 } // namespace Nurbs::detail

@@ -43,7 +43,8 @@ int nurbs_curv_insert_knot(int k, std::int64_t& n, double*& knots, Point4D*& ctr
             double const lo = knots[d - k + m + i];
             double const den = knots[d + i] - lo;
             double const alpha = den != 0.0 ? (u - lo) / den : 0.0;
-            R[static_cast<std::size_t>(i)] = Blend(R[static_cast<std::size_t>(i)], R[static_cast<std::size_t>(i + 1)], alpha);
+            R[static_cast<std::size_t>(i)] =
+                Blend(R[static_cast<std::size_t>(i)], R[static_cast<std::size_t>(i + 1)], alpha);
         }
         newCtrl[d - k + m] = R[0];
         newCtrl[d + r - m - 1] = R[static_cast<std::size_t>(k - 1 - m)];
@@ -106,10 +107,15 @@ int nurbs_curv_elevate(int& k, std::int64_t& n, double*& knots, Point4D*& ctrl, 
     std::vector<double> Uh(static_cast<std::size_t>(n + k + t * s), 0.0);
     std::vector<Point4D> Qw(static_cast<std::size_t>(n + t * (s - 1) + 1), Point4D{0, 0, 0, 0});
 
-    std::vector<std::vector<double>> bezalfs(static_cast<std::size_t>(ph + 1), std::vector<double>(static_cast<std::size_t>(p + 1), 0.0));
-    std::vector<Point4D> bpts(static_cast<std::size_t>(p + 1)), ebpts(static_cast<std::size_t>(ph + 1)), nextbpts(static_cast<std::size_t>(std::max(p - 1, 1)));
+    std::vector<std::vector<double>> bezalfs(static_cast<std::size_t>(ph + 1),
+                                             std::vector<double>(static_cast<std::size_t>(p + 1), 0.0));
+    std::vector<Point4D> bpts(static_cast<std::size_t>(p + 1)), ebpts(static_cast<std::size_t>(ph + 1)),
+        nextbpts(static_cast<std::size_t>(std::max(p - 1, 1)));
     std::vector<double> alfs(static_cast<std::size_t>(std::max(p - 1, 1)), 0.0);
-    auto at = [](auto& v, std::int64_t i) -> auto& { return v[static_cast<std::size_t>(i)]; };
+    auto at = [](auto& v, std::int64_t i) -> auto&
+    {
+        return v[static_cast<std::size_t>(i)];
+    };
 
     bezalfs[0][0] = 1.0;
     at(bezalfs, ph)[static_cast<std::size_t>(p)] = 1.0;
@@ -118,13 +124,15 @@ int nurbs_curv_elevate(int& k, std::int64_t& n, double*& knots, Point4D*& ctrl, 
         double const inv = 1.0 / static_cast<double>(Binomial(ph, i));
         int const mpi = std::min(p, i);
         for (int j = std::max(0, i - t); j <= mpi; ++j)
-            at(bezalfs, i)[static_cast<std::size_t>(j)] = inv * static_cast<double>(Binomial(p, j) * Binomial(t, i - j));
+            at(bezalfs, i)[static_cast<std::size_t>(j)] =
+                inv * static_cast<double>(Binomial(p, j) * Binomial(t, i - j));
     }
     for (int i = ph2 + 1; i <= ph - 1; ++i)
     {
         int const mpi = std::min(p, i);
         for (int j = std::max(0, i - t); j <= mpi; ++j)
-            at(bezalfs, i)[static_cast<std::size_t>(j)] = at(bezalfs, ph - i)[static_cast<std::size_t>(p - j)];
+            at(bezalfs, i)[static_cast<std::size_t>(j)] =
+                at(bezalfs, ph - i)[static_cast<std::size_t>(p - j)];
     }
 
     std::int64_t mh = ph, kind = ph + 1;
@@ -167,7 +175,8 @@ int nurbs_curv_elevate(int& k, std::int64_t& n, double*& knots, Point4D*& ctrl, 
             Point4D sum{0, 0, 0, 0};
             int const mpi = std::min(p, i);
             for (int j = std::max(0, i - t); j <= mpi; ++j)
-                sum = detail::Plus(sum, detail::Times(at(bpts, j), at(bezalfs, i)[static_cast<std::size_t>(j)]));
+                sum = detail::Plus(sum,
+                                   detail::Times(at(bpts, j), at(bezalfs, i)[static_cast<std::size_t>(j)]));
             at(ebpts, i) = sum;
         }
         if (oldr > 1)

@@ -94,7 +94,7 @@ TEST(M3dCurveNurbs, MinimalSamplesAndStraightSegmentation)
     std::vector<double> parameters{0.5};
     EXPECT_EQ(bezier.Segment(parameters, 1e-6, false), 0);
     EXPECT_EQ(parameters.size(), 5u); // a straight curve is never split
-    EXPECT_EQ(parameters[0], 0.5); // existing content stays in front
+    EXPECT_EQ(parameters[0], 0.5);    // existing content stays in front
     HandCurve const tiny({0, 0, 0, 1, 1, 1}, {P3(0, 0, 0), P3(0.0001, 0.0003, 0), P3(0.0002, 0, 0)});
     std::vector<double> few;
     EXPECT_EQ(tiny.Segment(few, 0.0, false), 0);

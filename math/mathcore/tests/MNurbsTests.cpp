@@ -158,15 +158,20 @@ TEST(MNurbsOracle, BasisIntervalsMatchSympy)
                 ours << b.Calculate(x) << ",";
         }
     }
-    std::string const script = "from sympy import Rational, bspline_basis_set, symbols, nsimplify\n"
-                               "x = symbols('x')\n"
-                               "knots = [0, 0, 0, 1, 2, 2, 3, Rational(9, 2), Rational(9, 2), Rational(9, 2)]\n"
-                               "B = bspline_basis_set(2, knots, x)\n"
-                               "xs = [" + xs.str() + "]\n"
-                               "ours = [" + ours.str() + "]\n"
-                               "ref = [float(b.subs(x, nsimplify(v, rational=True))) for v in xs for b in B]\n"
-                               "print(repr(max(abs(a - b) for a, b in zip(ref, ours))) if len(ref) == len(ours) "
-                               "else 'count')\n";
+    std::string const script =
+        "from sympy import Rational, bspline_basis_set, symbols, nsimplify\n"
+        "x = symbols('x')\n"
+        "knots = [0, 0, 0, 1, 2, 2, 3, Rational(9, 2), Rational(9, 2), Rational(9, 2)]\n"
+        "B = bspline_basis_set(2, knots, x)\n"
+        "xs = [" +
+        xs.str() +
+        "]\n"
+        "ours = [" +
+        ours.str() +
+        "]\n"
+        "ref = [float(b.subs(x, nsimplify(v, rational=True))) for v in xs for b in B]\n"
+        "print(repr(max(abs(a - b) for a, b in zip(ref, ours))) if len(ref) == len(ours) "
+        "else 'count')\n";
     std::string const out = test_oracle::RunPython(script);
     if (out.empty())
         GTEST_SKIP() << "python3 with sympy is not available";

@@ -168,8 +168,9 @@ TEST_P(NurbsBinomial, Value)
 }
 
 INSTANTIATE_TEST_SUITE_P(Nurbs, NurbsBinomial,
-                         ::testing::Values(BinomialCase{5, 2, 10}, BinomialCase{7, 0, 1}, BinomialCase{7, 7, 1},
-                                           BinomialCase{10, 3, 120}, BinomialCase{3, 4, 0}, BinomialCase{3, -1, 0},
+                         ::testing::Values(BinomialCase{5, 2, 10}, BinomialCase{7, 0, 1},
+                                           BinomialCase{7, 7, 1}, BinomialCase{10, 3, 120},
+                                           BinomialCase{3, 4, 0}, BinomialCase{3, -1, 0},
                                            BinomialCase{-2, 0, 0}));
 
 TEST(NurbsPoints, HelpersKeepTheirConventions)
@@ -177,7 +178,7 @@ TEST(NurbsPoints, HelpersKeepTheirConventions)
     Point const d = SubP(MakeP(1, 2, 3), MakeP(4, 6, 8));
     ExpectPointNear(d, MakeP(3, 4, 5), 0);
     Point4D const q = MakeP4D(MakeP(2, 4, 6), 2);
-    EXPECT_EQ(q.x, 2.0); // no multiplication by the weight
+    EXPECT_EQ(q.x, 2.0);         // no multiplication by the weight
     EXPECT_EQ(P4DtoP(q).z, 6.0); // no division either
     Point4D const sum = AddP4DB(Point4D{2, 4, 6, 2}, Point4D{3, 3, 3, 3});
     EXPECT_DOUBLE_EQ(sum.w, 5.0);
@@ -224,13 +225,14 @@ TEST(NurbsSurface, DerivativesMatchDifferenceQuotients)
     std::vector<double> knotsU = ClampedKnots(ku, nu), knotsV = ClampedKnots(kv, nv);
     std::vector<Point4D> ctrl = RandomControlPoints(rng, static_cast<int>(nu * nv), true);
     NURBSSurf const s{ku, kv, nu, nv, knotsU.data(), knotsV.data(), {0, 0, 0, 0}, ctrl.data()};
-    auto value = [&](double u, double v)
-    {
+    auto value = [&](double u, double v) {
         Point p[1];
         EXPECT_EQ(nurbs_surf_eval(0, s, Point2D{u, v}, p), 0);
         return p[0];
     };
-    auto diff = [](Point a, Point b, double h) { return MakeP((a.x - b.x) / h, (a.y - b.y) / h, (a.z - b.z) / h); };
+    auto diff = [](Point a, Point b, double h) {
+        return MakeP((a.x - b.x) / h, (a.y - b.y) / h, (a.z - b.z) / h);
+    };
     double const u = 0.37, v = 0.61, h = 1e-5;
     Point out[6];
     ASSERT_EQ(nurbs_surf_eval(2, s, Point2D{u, v}, out), 0);
@@ -246,7 +248,8 @@ TEST(NurbsSurface, DerivativesMatchDifferenceQuotients)
                            (value(u, v + h).y - 2 * p0.y + value(u, v - h).y) / (h * h),
                            (value(u, v + h).z - 2 * p0.z + value(u, v - h).z) / (h * h));
     ExpectPointNear(out[4], vv, 1e-3, "Svv");
-    Point const a = value(u + h, v + h), b = value(u + h, v - h), c = value(u - h, v + h), d = value(u - h, v - h);
+    Point const a = value(u + h, v + h), b = value(u + h, v - h), c = value(u - h, v + h),
+                d = value(u - h, v - h);
     Point const uv = MakeP((a.x - b.x - c.x + d.x) / (4 * h * h), (a.y - b.y - c.y + d.y) / (4 * h * h),
                            (a.z - b.z - c.z + d.z) / (4 * h * h));
     ExpectPointNear(out[5], uv, 1e-3, "Suv");
@@ -280,7 +283,8 @@ TEST(NurbsInsertion, RefusalsLeaveTheCurve)
 }
 
 // Refinements keep the curve: evaluation before and after agrees on a dense sample.
-void ExpectSameCurve(OwnedCurve const& before, OwnedCurve const& after, double lo, double hi, double tolerance)
+void ExpectSameCurve(OwnedCurve const& before, OwnedCurve const& after, double lo, double hi,
+                     double tolerance)
 {
     for (int i = 0; i <= 50; ++i)
     {
@@ -300,7 +304,8 @@ TEST(NurbsElevation, KeepsARationalCurve)
     {
         std::vector<double> knots = ClampedKnots(order, 7);
         if (order > 2)
-            knots[static_cast<std::size_t>(order)] = knots[static_cast<std::size_t>(order + 1)]; // a double knot
+            knots[static_cast<std::size_t>(order)] =
+                knots[static_cast<std::size_t>(order + 1)]; // a double knot
         std::vector<Point4D> const points = RandomControlPoints(rng, 7, true);
         OwnedCurve const before(order, knots, points);
         OwnedCurve after(order, knots, points);
@@ -324,7 +329,9 @@ TEST_P(NurbsSplit, HalvesShareTheSplitPointAndKeepTheCurve)
     OwnedCurve first(4, ClampedKnots(4, 7), points);
     OwnedCurve second;
     double const u = GetParam();
-    ASSERT_EQ(nurbs_curv_split(u, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl), 0);
+    ASSERT_EQ(
+        nurbs_curv_split(u, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl),
+        0);
     second.k = 4;
     for (int i = 0; i < 4; ++i)
     {
@@ -336,7 +343,9 @@ TEST_P(NurbsSplit, HalvesShareTheSplitPointAndKeepTheCurve)
     EXPECT_EQ(end.w, start.w);
     ExpectSameCurve(whole, first, 0.0, u, 1e-12);
     ExpectSameCurve(whole, second, u, 1.0, 1e-12);
-    EXPECT_EQ(nurbs_curv_split(0.0, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl), 6);
+    EXPECT_EQ(
+        nurbs_curv_split(0.0, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl),
+        6);
 }
 
 // Inside a span, at an existing knot (0.25 and 0.5 are knots of the clamped vector), near both ends.
@@ -366,7 +375,8 @@ TEST_P(NurbsCreateCurve, StatusAndMessage)
     NURBSCurv curve{c.order, c.n, knots.data(), 0, 0, ctrl.data()};
     int options[10] = {14, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     spd_Comm const comm{nullptr, 0x200000};
-    int const status = spd_create_curve(m, c.points.empty() ? nullptr : c.points.data(), options, curve, comm);
+    int const status =
+        spd_create_curve(m, c.points.empty() ? nullptr : c.points.data(), options, curve, comm);
     EXPECT_EQ(status, c.expected) << c.what;
     std::string message = "unchanged";
     EXPECT_EQ(NURBS_ERROR_HANDLING(message, status), c.error) << c.what;
@@ -379,11 +389,12 @@ INSTANTIATE_TEST_SUITE_P(
     Nurbs, NurbsCreateCurve,
     ::testing::Values(FitCase{{}, 3, 3, 5, "Measurment Point Error", true, "no points at all"},
                       FitCase{{1, 2, 3}, 3, 1, 6, "Parametrisation Error", true, "one point"},
-                      FitCase{{1, 2, 3, 1, 2, 3}, 2, 2, 6, "Parametrisation Error", true, "coincident points"},
+                      FitCase{
+                          {1, 2, 3, 1, 2, 3}, 2, 2, 6, "Parametrisation Error", true, "coincident points"},
                       FitCase{kLinePoints, 25, 5, 0x200, "Order in u-direction Warning", false, "order 25"},
                       FitCase{kLinePoints, 3, 5, 0, "unchanged", false, "a plain fit"},
-                      FitCase{kLinePoints, 3, 9, 0x800, "Number of Control Points in u-direction Warning", false,
-                              "more control points than points"}));
+                      FitCase{kLinePoints, 3, 9, 0x800, "Number of Control Points in u-direction Warning",
+                              false, "more control points than points"}));
 
 TEST(NurbsMessages, Codes)
 {
@@ -471,19 +482,26 @@ TEST(NurbsOracle, EvaluationMatchesScipyBSpline)
         for (Point const& p : out)
             ours.insert(ours.end(), {p.x, p.y, p.z});
     }
-    std::string const script =
-        "import numpy as np\nfrom scipy.interpolate import BSpline\n"
-        "t = np.array(" + PyList(c.Knots()) + ")\n"
-        "P = np.array(" + PyPoints(c.ctrl, c.n) + ")\n"
-        "u = np.array(" + PyList(params) + ")\n"
-        "ours = np.array(" + PyList(ours) + ").reshape(len(u), 3, 3)\n"
-        "A = [BSpline(t, P[:, :3], 3)(u, d) for d in range(3)]\n"
-        "W = [BSpline(t, P[:, 3], 3)(u, d)[:, None] for d in range(3)]\n"
-        "C = A[0] / W[0]\n"
-        "C1 = (A[1] - W[1] * C) / W[0]\n"
-        "C2 = (A[2] - 2 * W[1] * C1 - W[2] * C) / W[0]\n"
-        "ref = np.stack([C, C1, C2], axis=1)\n"
-        "print(repr(float(np.max(np.abs(ref - ours) / (1 + np.abs(ref))))))\n";
+    std::string const script = "import numpy as np\nfrom scipy.interpolate import BSpline\n"
+                               "t = np.array(" +
+                               PyList(c.Knots()) +
+                               ")\n"
+                               "P = np.array(" +
+                               PyPoints(c.ctrl, c.n) +
+                               ")\n"
+                               "u = np.array(" +
+                               PyList(params) +
+                               ")\n"
+                               "ours = np.array(" +
+                               PyList(ours) +
+                               ").reshape(len(u), 3, 3)\n"
+                               "A = [BSpline(t, P[:, :3], 3)(u, d) for d in range(3)]\n"
+                               "W = [BSpline(t, P[:, 3], 3)(u, d)[:, None] for d in range(3)]\n"
+                               "C = A[0] / W[0]\n"
+                               "C1 = (A[1] - W[1] * C) / W[0]\n"
+                               "C2 = (A[2] - 2 * W[1] * C1 - W[2] * C) / W[0]\n"
+                               "ref = np.stack([C, C1, C2], axis=1)\n"
+                               "print(repr(float(np.max(np.abs(ref - ours) / (1 + np.abs(ref))))))\n";
     double const worst = RunOracle(script);
     if (std::isnan(worst))
         GTEST_SKIP() << "python3 with scipy is not available";
@@ -512,19 +530,28 @@ TEST_P(NurbsInsertOracle, InsertionMatchesScipyInsert)
     std::string const oldCtrl = PyPoints(c.ctrl, c.n);
     ASSERT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, ic.u, ic.r), 0);
     ASSERT_EQ(c.n, 7 + ic.r);
-    std::string const script =
-        "import numpy as np\nfrom scipy.interpolate import insert\n"
-        "t = np.array(" + PyList(oldKnots) + ")\n"
-        "P = np.array(" + oldCtrl + ")\n"
-        "ours_t = np.array(" + PyList(c.Knots()) + ")\n"
-        "ours = np.array(" + PyPoints(c.ctrl, c.n) + ")\n"
-        "worst = 0.0\n"
-        "for d in range(4):\n"
-        "    c = np.concatenate([P[:, d], np.zeros(4)])\n"
-        "    tn, cn, k = insert(" + std::to_string(ic.u) + ", (t, c, 3), m=" + std::to_string(ic.r) + ")\n"
-        "    worst = max(worst, float(np.max(np.abs(tn - ours_t))))\n"
-        "    worst = max(worst, float(np.max(np.abs(cn[:len(ours)] - ours[:, d]))))\n"
-        "print(repr(worst))\n";
+    std::string const script = "import numpy as np\nfrom scipy.interpolate import insert\n"
+                               "t = np.array(" +
+                               PyList(oldKnots) +
+                               ")\n"
+                               "P = np.array(" +
+                               oldCtrl +
+                               ")\n"
+                               "ours_t = np.array(" +
+                               PyList(c.Knots()) +
+                               ")\n"
+                               "ours = np.array(" +
+                               PyPoints(c.ctrl, c.n) +
+                               ")\n"
+                               "worst = 0.0\n"
+                               "for d in range(4):\n"
+                               "    c = np.concatenate([P[:, d], np.zeros(4)])\n"
+                               "    tn, cn, k = insert(" +
+                               std::to_string(ic.u) + ", (t, c, 3), m=" + std::to_string(ic.r) +
+                               ")\n"
+                               "    worst = max(worst, float(np.max(np.abs(tn - ours_t))))\n"
+                               "    worst = max(worst, float(np.max(np.abs(cn[:len(ours)] - ours[:, d]))))\n"
+                               "print(repr(worst))\n";
     double const worst = RunOracle(script);
     if (std::isnan(worst))
         GTEST_SKIP() << "python3 with scipy is not available";
@@ -558,14 +585,21 @@ TEST(NurbsOracle, OpenFitMatchesMakeLsqSpline)
     ASSERT_EQ(spd_create_curve(m, points.data(), options, curve, comm), 0);
     std::vector<double> params(m);
     ASSERT_EQ(bc_mdata_parm(1.0, 3, m, points.data(), params.data()), 0);
-    std::string const script =
-        "import numpy as np\nfrom scipy.interpolate import make_lsq_spline\n"
-        "t = np.array(" + PyList(std::vector<double>(knots.begin(), knots.begin() + 14)) + ")\n"
-        "x = np.array(" + PyList(params) + ")\n"
-        "y = np.array(" + PyList(points) + ").reshape(-1, 3)\n"
-        "ours = np.array(" + PyPoints(ctrl.data(), 10) + ")[:, :3]\n"
-        "ref = make_lsq_spline(x, y, t, k=3).c\n"
-        "print(repr(float(np.max(np.abs(ref - ours)))))\n";
+    std::string const script = "import numpy as np\nfrom scipy.interpolate import make_lsq_spline\n"
+                               "t = np.array(" +
+                               PyList(std::vector<double>(knots.begin(), knots.begin() + 14)) +
+                               ")\n"
+                               "x = np.array(" +
+                               PyList(params) +
+                               ")\n"
+                               "y = np.array(" +
+                               PyList(points) +
+                               ").reshape(-1, 3)\n"
+                               "ours = np.array(" +
+                               PyPoints(ctrl.data(), 10) +
+                               ")[:, :3]\n"
+                               "ref = make_lsq_spline(x, y, t, k=3).c\n"
+                               "print(repr(float(np.max(np.abs(ref - ours)))))\n";
     double const worst = RunOracle(script);
     if (std::isnan(worst))
         GTEST_SKIP() << "python3 with scipy is not available";

@@ -112,12 +112,13 @@ TEST_P(LShapeSeek, SectorAndPosition)
 
 INSTANTIATE_TEST_SUITE_P(
     PolyPlaneSectors, LShapeSeek,
-    ::testing::Values(SeekCase{{4, -2, 3}, 0, false, false, 10.0 / 3.0, "beside segment 0, fanned from (0, 10)"},
-                      SeekCase{{-1, -0.5, 0}, 0, false, false, 0.0, "before the first point"},
-                      SeekCase{{12, 14, 1}, 1, false, false, 20.0, "beyond the last point"},
-                      SeekCase{{12, 4, 0}, 1, false, false, 15.0, "beside segment 1"},
-                      SeekCase{{5, 5, 0}, 0, false, false, 10.0, "on the bisector"},
-                      SeekCase{{-5, 16, 0}, 1, false, true, 20.0, "farther than the focal point: beyond"}));
+    ::testing::Values(
+        SeekCase{{4, -2, 3}, 0, false, false, 10.0 / 3.0, "beside segment 0, fanned from (0, 10)"},
+        SeekCase{{-1, -0.5, 0}, 0, false, false, 0.0, "before the first point"},
+        SeekCase{{12, 14, 1}, 1, false, false, 20.0, "beyond the last point"},
+        SeekCase{{12, 4, 0}, 1, false, false, 15.0, "beside segment 1"},
+        SeekCase{{5, 5, 0}, 0, false, false, 10.0, "on the bisector"},
+        SeekCase{{-5, 16, 0}, 1, false, true, 20.0, "farther than the focal point: beyond"}));
 
 TEST(PolyPlaneSectors, DistanceAlongTheDerivedPolyline)
 {
@@ -136,8 +137,9 @@ TEST(PolyPlaneSectors, PointInPolyPlaneWalksTheDerivedPolyline)
     ExpectPoint(s.GetPointInPolyPlane(4.0, 0.0, 2.0, 0.0, 0, 0.0), P3(4, 0, 2), 1e-12);
     ExpectPoint(s.GetPointInPolyPlane(4.0, 0.0, 0.0, 8.0, 0, 0.0), P3(10, 2, 0), 1e-12);
     ExpectPoint(s.GetPointInPolyPlane(14.0, 0.0, 0.0, -8.0, 0, 0.0), P3(6, 0, 0), 1e-12);
-    ExpectPoint(s.GetPointInPolyPlane(14.0, 0.0, 0.0, 50.0, 0, 0.0), P3(10, 10, 0), 1e-12); // stops at the end
-    ExpectPoint(s.GetPointInPolyPlane(4.0, 0.0, 0.0, -50.0, 0, 0.0), P3(0, 0, 0), 1e-12);  // and at the start
+    ExpectPoint(s.GetPointInPolyPlane(14.0, 0.0, 0.0, 50.0, 0, 0.0), P3(10, 10, 0),
+                1e-12);                                                                   // stops at the end
+    ExpectPoint(s.GetPointInPolyPlane(4.0, 0.0, 0.0, -50.0, 0, 0.0), P3(0, 0, 0), 1e-12); // and at the start
 }
 
 TEST(PolyPlaneSectors, AssignmentRebuildsAndClearResets)

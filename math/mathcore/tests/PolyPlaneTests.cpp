@@ -176,7 +176,8 @@ TEST(PolyPlane, EmptyPlaneAndIndicesOutsideReadNothing)
 TEST(PlaneIntersection, ThreePlanes)
 {
     P3 x(7, 7, 7);
-    MMPlaneEq<double> const a(P3(1, 2, 3), P3(1, 0, 0)), b(P3(1, 2, 3), P3(0, 1, 1)), c(P3(1, 2, 3), P3(0, 0, 2));
+    MMPlaneEq<double> const a(P3(1, 2, 3), P3(1, 0, 0)), b(P3(1, 2, 3), P3(0, 1, 1)),
+        c(P3(1, 2, 3), P3(0, 0, 2));
     ASSERT_TRUE(PlaneIntersection<double>(x, a, b, c));
     ExpectPoint(x, P3(1, 2, 3), 1e-14);
     MMPlaneEq<double> const parallel(P3(0, 0, 9), P3(0, 0, 1));
@@ -270,9 +271,15 @@ TEST(PolyPlaneOracle, InsideAndCrossingsAgreeWithShapely)
         ours += plane.LineIntersects(segmentEnds[i], segmentEnds[i + 1]) ? '1' : '0';
 
     std::string const script = "from shapely.geometry import Polygon, Point, LineString\n"
-                               "poly = Polygon(" + PythonList(polygon) + ")\n"
-                               "pts = " + PythonList(points) + "\n"
-                               "ends = " + PythonList(segmentEnds) + "\n"
+                               "poly = Polygon(" +
+                               PythonList(polygon) +
+                               ")\n"
+                               "pts = " +
+                               PythonList(points) +
+                               "\n"
+                               "ends = " +
+                               PythonList(segmentEnds) +
+                               "\n"
                                "s = ''.join('1' if poly.covers(Point(p)) else '0' for p in pts) + '|'\n"
                                "s += ''.join('1' if LineString([ends[i], ends[i+1]]).crosses(poly.exterior) "
                                "else '0' for i in range(0, len(ends) - 1, 2))\n"

@@ -37,7 +37,8 @@ public:
     virtual bool Sanity() const;
 
     // Points at the parameters.
-    void ParametersToPoints(std::vector<MMPoint3d<double>>& points, std::vector<double> const& parameters) const;
+    void ParametersToPoints(std::vector<MMPoint3d<double>>& points,
+                            std::vector<double> const& parameters) const;
     // Parameters of the points by ProjectPoint without a start.
     void PointsToParameters(std::vector<double>& parameters, std::vector<MMPoint3d<double>> const& points,
                             double tolerance) const;

@@ -60,8 +60,8 @@ public:
     {
     public:
         MWrongCountsException(int knots, int values, int order)
-            : std::invalid_argument("count of knots must be equal to control points count + order"), _knots(knots),
-              _values(values), _order(order)
+            : std::invalid_argument("count of knots must be equal to control points count + order"),
+              _knots(knots), _values(values), _order(order)
         {
         }
         int KnotCount() const { return _knots; }
@@ -137,8 +137,8 @@ public:
         MNonRationalNurbs(std::vector<double> const& knots, std::vector<double> const& values, int order);
         // The spline sum of values[i] N_i; throws for an order below 1 or a knot count other than values +
         // order.
-        static MPartialPolynom CreateSpline(std::vector<double> const& knots, std::vector<double> const& values,
-                                            int order);
+        static MPartialPolynom CreateSpline(std::vector<double> const& knots,
+                                            std::vector<double> const& values, int order);
         // The knot count less order basis functions of the order, each over all the knots.
         static std::vector<MPartialPolynom> CreateBSplineBasis(std::vector<double> const& knots, int order);
         double Position(double x) const;
@@ -154,8 +154,10 @@ public:
     // Control values are (value, weight) pairs. Throws MNonPositiveOrderException, MWrongCountsException
     // or, after both splines were built, MUnsortedKnots.
     MNurbs(std::vector<double> const& knots, std::vector<std::pair<double, double>> const& values, int order);
-    static std::vector<double> PrepareControlValuesForNumerator(std::vector<std::pair<double, double>> const& values);
-    static std::vector<double> PrepareControlValuesForDenominator(std::vector<std::pair<double, double>> const& values);
+    static std::vector<double> PrepareControlValuesForNumerator(
+        std::vector<std::pair<double, double>> const& values);
+    static std::vector<double> PrepareControlValuesForDenominator(
+        std::vector<std::pair<double, double>> const& values);
     // True when every weight differs from 1 by less than 1e-11.
     static bool IsPolynomial(std::vector<std::pair<double, double>> const& values);
     // The value and its derivatives (the numerator alone when polynomial; outside the knots a rational

@@ -106,7 +106,8 @@ public:
     // Whether p lies in the infinite prism over the closed polygon, boundary included; false when empty.
     virtual bool IsInside(MMPoint3d<double> p) const;
     // False means the projected triangle certainly neither touches the faces nor lies inside.
-    virtual bool TriangleIntersectRejection(MMPoint3d<double> a, MMPoint3d<double> b, MMPoint3d<double> c) const;
+    virtual bool TriangleIntersectRejection(MMPoint3d<double> a, MMPoint3d<double> b,
+                                            MMPoint3d<double> c) const;
     // Whether an edge of the projected triangle properly crosses a polygon edge.
     virtual bool TriangleIntersects(MMPoint3d<double> a, MMPoint3d<double> b, MMPoint3d<double> c) const;
     // Whether the projected segment a-b properly crosses an edge of the closed polygon (touching at an

@@ -43,7 +43,8 @@ public:
     // Between bottom and top (inclusive) and inside the wrapped poly plane.
     bool IsInside(MMPoint3d<double> p) const override;
     // The prism answers no intersection queries: false.
-    bool TriangleIntersectRejection(MMPoint3d<double> a, MMPoint3d<double> b, MMPoint3d<double> c) const override;
+    bool TriangleIntersectRejection(MMPoint3d<double> a, MMPoint3d<double> b,
+                                    MMPoint3d<double> c) const override;
     bool TriangleIntersects(MMPoint3d<double> a, MMPoint3d<double> b, MMPoint3d<double> c) const override;
     bool LineIntersects(MMPoint3d<double> a, MMPoint3d<double> b) const override;
     // 0, flag unchanged.

@@ -87,14 +87,20 @@ public:
 
 private:
     // Number of sectors (segments), 0 with fewer than two points.
-    unsigned _SectorCount() const { return _points.size() < 2 ? 0u : static_cast<unsigned>(_points.size() - 1); }
+    unsigned _SectorCount() const
+    {
+        return _points.size() < 2 ? 0u : static_cast<unsigned>(_points.size() - 1);
+    }
     // The sector plane normal j by its rule.
     MMPoint3d<double> _SectorNormal(unsigned j) const;
     // The mitre factor of point j (1 at the ends).
     double _MitreFactor(unsigned j) const;
     // The focal point of sector i; false when it does not exist.
     bool _FocalPoint(unsigned i, MMPoint3d<double>& out) const;
-    double _ClampedDisplacement(double d) const { return d < _positiveDisplacement ? d : _positiveDisplacement; }
+    double _ClampedDisplacement(double d) const
+    {
+        return d < _positiveDisplacement ? d : _positiveDisplacement;
+    }
     // Offset of q from the derived start point of its sector s (for the distance along the polyline).
     double _OffsetInSector(MMPoint3d<double> const& q, unsigned s, double d) const;
 

@@ -35,12 +35,12 @@ struct Point2D
 // A NURBS curve.
 struct NURBSCurv
 {
-    std::int32_t order;   // k, the degree plus one
-    std::int64_t n_ctrl;  // n, the number of control points
-    double* knots;        // n + k non-decreasing knots
-    double t_min;         // valid parameter range: knots[k - 1] ...
-    double t_max;         // ... knots[n] for the uniform vectors
-    Point4D* ctrl;        // n homogeneous control points
+    std::int32_t order;  // k, the degree plus one
+    std::int64_t n_ctrl; // n, the number of control points
+    double* knots;       // n + k non-decreasing knots
+    double t_min;        // valid parameter range: knots[k - 1] ...
+    double t_max;        // ... knots[n] for the uniform vectors
+    Point4D* ctrl;       // n homogeneous control points
 };
 
 // A NURBS surface; control point (i, j) is ctrl[i * n_v + j].
@@ -48,12 +48,12 @@ struct NURBSSurf
 {
     std::int32_t order_u; // orders in u and v
     std::int32_t order_v;
-    std::int64_t n_u;     // control points in u and v
+    std::int64_t n_u; // control points in u and v
     std::int64_t n_v;
-    double* knots_u;      // n_u + order_u knots
-    double* knots_v;      // n_v + order_v knots
-    double reserved[4];   // kept for the layout; read and written by nothing
-    Point4D* ctrl;        // n_u * n_v control points, u index major
+    double* knots_u;    // n_u + order_u knots
+    double* knots_v;    // n_v + order_v knots
+    double reserved[4]; // kept for the layout; read and written by nothing
+    Point4D* ctrl;      // n_u * n_v control points, u index major
 };
 
 // The work-space description of a fit: at most capacity / 10 measured points, at most

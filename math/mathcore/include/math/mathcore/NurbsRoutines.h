@@ -20,7 +20,8 @@ namespace Nurbs
 // 1 / (n - k + 1), k ones); kinds 1 and 2: periodic uniform with knots[k - 1] = 0 and knots[n] = 1.
 // Then t_min = knots[k - 1] and t_max = knots[n] (for another kind read from the array as it is).
 // Does nothing when status is non-zero.
-void load_knots_unif(double* knots, int k, std::int64_t n, double& t_min, double& t_max, int kind, int& status);
+void load_knots_unif(double* knots, int k, std::int64_t n, double& t_min, double& t_max, int kind,
+                     int& status);
 // The clamped vector; returns n - k.
 std::int64_t load_knots_unif_open(double* knots, int k, std::int64_t n);
 // The periodic vector.
@@ -36,8 +37,8 @@ int bc_eval_b_code_sub(double u, int k, double const* knots, std::int64_t j, dou
                        double* second);
 // Span, basis values and the weight sum (sum of ctrl weight times basis value) at u; does nothing when
 // status is non-zero.
-void bc_eval_b_code(double u, std::int64_t n, int k, double const* knots, Point4D const* ctrl, double& weightSum,
-                    std::int64_t& span, double* values, int& status);
+void bc_eval_b_code(double u, std::int64_t n, int k, double const* knots, Point4D const* ctrl,
+                    double& weightSum, std::int64_t& span, double* values, int& status);
 
 // Homogeneous value and derivatives up to order d (0, 1 or 2) into out[0 ... d]. Output 2 is the second
 // derivative divided by (k - 1). Returns 0, or 16 for a degenerate knot difference or a d outside 0 ... 2
@@ -46,7 +47,8 @@ int nurbs_curv_eval_4D(int d, int k, std::int64_t n, double const* knots, Point4
                        Point4D* out);
 // Cartesian value and derivatives by the quotient rule, output 2 again divided by (k - 1); 16 and nothing
 // written when the weight at u vanishes (within 1e-11) or d is outside 0 ... 2.
-int nurbs_curv_eval(int d, int k, std::int64_t n, double const* knots, Point4D const* ctrl, double u, Point* out);
+int nurbs_curv_eval(int d, int k, std::int64_t n, double const* knots, Point4D const* ctrl, double u,
+                    Point* out);
 int nurbs_curv_eval(int d, NURBSCurv const& curve, double u, Point* out);
 // Homogeneous surface value and derivatives: d = 0: S; d = 1: S, Su, Sv; d = 2: S, Su, Suu, Sv, Svv, Suv.
 // Returns 0, or 16 (nothing written for a d outside 0 ... 2).
@@ -79,8 +81,8 @@ int bc_mdata_parm(double e, std::int64_t stride, std::int64_t m, double const* p
 // Checks a fit request and corrects options (entry 1 exponent percent, entry 4 closure kind), the order
 // and n, adding warnings 0x40, 0x80, 0x200 and 0x800. Returns 5 for a point count below 1 or above
 // capacity / 10, or no points.
-int spd_curv_input_check(std::int64_t capacity, std::int64_t m, double const* points, int* options, int& order,
-                         std::int64_t& n, int& warnings);
+int spd_curv_input_check(std::int64_t capacity, std::int64_t m, double const* points, int* options,
+                         int& order, std::int64_t& n, int& warnings);
 // The default order and control-point count for m points.
 void load_bc_default_number_knots(std::int64_t capacity, std::int64_t m, int& order, std::int64_t& n,
                                   int& defaults);
@@ -98,7 +100,8 @@ void bcClosedNURBSCurveLSQFit(std::int64_t m, std::int64_t nc, double const* poi
 // Checks, parameterises, builds uniform knots and fits the curve to m points (m x 3 doubles). The curve's
 // order and n may be lowered; its arrays must hold order + n knots and n points as given. Returns the
 // error status, else the warning bits.
-int spd_create_curve(std::int64_t m, double const* points, int* options, NURBSCurv& curve, spd_Comm const& comm);
+int spd_create_curve(std::int64_t m, double const* points, int* options, NURBSCurv& curve,
+                     spd_Comm const& comm);
 // The weights and the fit alone on the caller's parameters and the curve's knots; does nothing when
 // status is non-zero, and a failed fit becomes 16.
 void spd_bc_nurbs_c_lsqf_from_mdata(int const* options, std::int64_t m, double const* points,
