@@ -110,7 +110,7 @@ TEST(PointMappers, Segments)
     MSegmentPairs turned = {{{Vec(0, 0, 0), Vec(2, 0, 0)}, {Vec(5, 5, 5), Vec(5, 7, 5)}}};
     ASSERT_TRUE(MMapper3dSegments().MapSegments(t, turned));
     EXPECT_NEAR((Apply(t, Vec(5, 7, 5)) - Vec(2, 0, 0)).Length(), 0, 1e-12);
-    EXPECT_NEAR((Apply(t, Vec(5, 5, 6)) - Vec(1, 0, 1)).Length(), 0, 1e-12); // the line's normal z stays
+    EXPECT_NEAR((Apply(t, Vec(5, 5, 6)) - Vec(0, 0, 1)).Length(), 0, 1e-12); // the normal z stays
 
     MMOrthoTransform untouched;
     untouched.SetTranslation(Vec(1, 2, 3));
