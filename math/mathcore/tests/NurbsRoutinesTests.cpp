@@ -1,0 +1,535 @@
+#include "math/mathcore/NurbsRoutines.h"
+
+#include "PythonOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Nurbs;
+
+// A curve whose arrays are owned by the test (allocated with array new, as the routines expect).
+struct OwnedCurve
+{
+    int k = 0;
+    std::int64_t n = 0;
+    double* knots = nullptr;
+    Point4D* ctrl = nullptr;
+
+    OwnedCurve() = default;
+    OwnedCurve(int order, std::vector<double> const& knotValues, std::vector<Point4D> const& points)
+        : k(order), n(static_cast<std::int64_t>(points.size())), knots(new double[knotValues.size()]),
+          ctrl(new Point4D[points.size()])
+    {
+        std::copy(knotValues.begin(), knotValues.end(), knots);
+        std::copy(points.begin(), points.end(), ctrl);
+    }
+    OwnedCurve(OwnedCurve const&) = delete;
+    OwnedCurve& operator=(OwnedCurve const&) = delete;
+    ~OwnedCurve()
+    {
+        delete[] knots;
+        delete[] ctrl;
+    }
+    std::vector<double> Knots() const { return std::vector<double>(knots, knots + n + k); }
+    // Cartesian value and derivatives (second derivative corrected to the true one).
+    bool Eval(double u, Point out[3]) const
+    {
+        if (nurbs_curv_eval(2, k, n, knots, ctrl, u, out) != 0)
+            return false;
+        out[2] = PScale(out[2], k - 1);
+        return true;
+    }
+};
+
+// A clamped cubic with seven control points and the given weights (homogeneous coordinates).
+std::vector<Point4D> RandomControlPoints(std::mt19937& rng, int count, bool rational)
+{
+    std::uniform_real_distribution<double> coordinate(-5.0, 5.0), weight(0.5, 2.0);
+    std::vector<Point4D> points;
+    for (int i = 0; i < count; ++i)
+    {
+        double const w = rational ? weight(rng) : 1.0;
+        points.push_back(Point4D{coordinate(rng) * w, coordinate(rng) * w, coordinate(rng) * w, w});
+    }
+    return points;
+}
+
+std::vector<double> ClampedKnots(int k, std::int64_t n)
+{
+    std::vector<double> knots(static_cast<std::size_t>(n + k));
+    load_knots_unif_open(knots.data(), k, n);
+    return knots;
+}
+
+void ExpectPointNear(Point a, Point b, double tolerance, std::string const& what = {})
+{
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+std::string PyList(std::vector<double> const& values)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << "[";
+    for (double v : values)
+        out << v << ",";
+    out << "]";
+    return out.str();
+}
+
+std::string PyPoints(Point4D const* points, std::int64_t count)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << "[";
+    for (std::int64_t i = 0; i < count; ++i)
+        out << "[" << points[i].x << "," << points[i].y << "," << points[i].z << "," << points[i].w << "],";
+    out << "]";
+    return out.str();
+}
+
+double RunOracle(std::string const& script)
+{
+    std::string const out = test_oracle::RunPython(script);
+    if (out.empty())
+        return std::nan("");
+    return std::stod(out);
+}
+
+TEST(NurbsKnots, UniformVectors)
+{
+    double knots[8];
+    double tMin = -1, tMax = -1;
+    int status = 0;
+    load_knots_unif(knots, 3, 5, tMin, tMax, 0, status);
+    double const clamped[8] = {0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ(knots[i], clamped[i]) << i;
+    EXPECT_EQ(tMin, 0.0);
+    EXPECT_EQ(tMax, 1.0);
+    load_knots_unif(knots, 3, 5, tMin, tMax, 1, status);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ(knots[i], (i - 2) / 3.0) << i;
+    EXPECT_EQ(tMin, 0.0);
+    EXPECT_EQ(tMax, 1.0);
+    status = 6;
+    knots[0] = 42;
+    load_knots_unif(knots, 3, 5, tMin, tMax, 0, status);
+    EXPECT_EQ(knots[0], 42.0); // a set status stops the chain
+    EXPECT_EQ(load_knots_unif_open(knots, 3, 5), 2);
+}
+
+TEST(NurbsKnots, SpanSearchAndCounting)
+{
+    std::vector<double> const knots = ClampedKnots(3, 5); // 0 0 0 1/3 2/3 1 1 1
+    int status = 0;
+    EXPECT_EQ(find_left(0.0, 5, 3, knots.data(), status), 3);
+    EXPECT_EQ(find_left(0.5, 5, 3, knots.data(), status), 4);
+    EXPECT_EQ(find_left(1.0, 5, 3, knots.data(), status), 5);
+    EXPECT_EQ(status, 0);
+    std::vector<double> const flat(8, 2.0);
+    find_left(2.0, 5, 3, flat.data(), status);
+    EXPECT_EQ(status, 16);
+    EXPECT_EQ(number_different_knots(3, 5, knots.data()), 4);
+    EXPECT_EQ(get_multiplicity(0.0, 5, 3, knots.data()), 0);
+}
+
+struct BinomialCase
+{
+    std::int64_t n, k, expected;
+};
+
+class NurbsBinomial : public ::testing::TestWithParam<BinomialCase>
+{
+};
+
+TEST_P(NurbsBinomial, Value)
+{
+    EXPECT_EQ(Binomial(GetParam().n, GetParam().k), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nurbs, NurbsBinomial,
+                         ::testing::Values(BinomialCase{5, 2, 10}, BinomialCase{7, 0, 1}, BinomialCase{7, 7, 1},
+                                           BinomialCase{10, 3, 120}, BinomialCase{3, 4, 0}, BinomialCase{3, -1, 0},
+                                           BinomialCase{-2, 0, 0}));
+
+TEST(NurbsPoints, HelpersKeepTheirConventions)
+{
+    Point const d = SubP(MakeP(1, 2, 3), MakeP(4, 6, 8));
+    ExpectPointNear(d, MakeP(3, 4, 5), 0);
+    Point4D const q = MakeP4D(MakeP(2, 4, 6), 2);
+    EXPECT_EQ(q.x, 2.0); // no multiplication by the weight
+    EXPECT_EQ(P4DtoP(q).z, 6.0); // no division either
+    Point4D const sum = AddP4DB(Point4D{2, 4, 6, 2}, Point4D{3, 3, 3, 3});
+    EXPECT_DOUBLE_EQ(sum.w, 5.0);
+    EXPECT_DOUBLE_EQ(sum.x, 5.0 * (1 + 1));
+    Point4D const scaled = P4DScaleB(Point4D{1, 2, 3, 4}, 3);
+    EXPECT_EQ(scaled.x, 9.0);
+    EXPECT_EQ(scaled.w, 12.0);
+    EXPECT_EQ(SubP4D(Point4D{1, 1, 1, 1}, Point4D{0, 0, 0, 0}).w, -1.0);
+}
+
+TEST(NurbsEvaluation, QuadraticBezierAndEnds)
+{
+    OwnedCurve const c(3, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 2, 0, 1}, {4, 0, 2, 1}});
+    Point out[3];
+    ASSERT_EQ(nurbs_curv_eval(2, c.k, c.n, c.knots, c.ctrl, 0.3, out), 0);
+    ExpectPointNear(out[2], MakeP(0 - 2 + 4, 0 - 4 + 0, 0 - 0 + 2), 1e-14); // half the true value
+    ASSERT_EQ(nurbs_curv_eval(0, c.k, c.n, c.knots, c.ctrl, 1.0, out), 0);
+    ExpectPointNear(out[0], MakeP(4, 0, 2), 1e-15);
+    NURBSCurv record{3, 3, c.knots, 0, 1, c.ctrl};
+    ASSERT_EQ(nurbs_curv_eval(1, record, 0.0, out), 0);
+    ExpectPointNear(out[1], MakeP(2, 4, 0), 1e-14);
+}
+
+TEST(NurbsEvaluation, BadDerivativeOrderOrWeightWritesNothing)
+{
+    OwnedCurve const c(3, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 2, 0, 0}, {4, 0, 2, -1}});
+    Point out[4] = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}};
+    EXPECT_EQ(nurbs_curv_eval(3, c.k, c.n, c.knots, c.ctrl, 0.5, out), 16);
+    EXPECT_EQ(nurbs_curv_eval(-1, c.k, c.n, c.knots, c.ctrl, 0.5, out), 16);
+    Point4D h[4] = {};
+    h[0].x = 7;
+    EXPECT_EQ(nurbs_curv_eval_4D(3, c.k, c.n, c.knots, c.ctrl, 0.5, h), 16);
+    EXPECT_EQ(h[0].x, 7.0);
+    // Weights 1, 0, -1 vanish at u = 0.5.
+    EXPECT_EQ(nurbs_curv_eval(0, c.k, c.n, c.knots, c.ctrl, 0.5, out), 16);
+    EXPECT_EQ(out[0].x, 7.0);
+}
+
+TEST(NurbsSurface, DerivativesMatchDifferenceQuotients)
+{
+    std::mt19937 rng(3);
+    int const ku = 3, kv = 4;
+    std::int64_t const nu = 5, nv = 6;
+    std::vector<double> knotsU = ClampedKnots(ku, nu), knotsV = ClampedKnots(kv, nv);
+    std::vector<Point4D> ctrl = RandomControlPoints(rng, static_cast<int>(nu * nv), true);
+    NURBSSurf const s{ku, kv, nu, nv, knotsU.data(), knotsV.data(), {0, 0, 0, 0}, ctrl.data()};
+    auto value = [&](double u, double v)
+    {
+        Point p[1];
+        EXPECT_EQ(nurbs_surf_eval(0, s, Point2D{u, v}, p), 0);
+        return p[0];
+    };
+    auto diff = [](Point a, Point b, double h) { return MakeP((a.x - b.x) / h, (a.y - b.y) / h, (a.z - b.z) / h); };
+    double const u = 0.37, v = 0.61, h = 1e-5;
+    Point out[6];
+    ASSERT_EQ(nurbs_surf_eval(2, s, Point2D{u, v}, out), 0);
+    ExpectPointNear(out[0], value(u, v), 1e-15);
+    ExpectPointNear(out[1], diff(value(u + h, v), value(u - h, v), 2 * h), 1e-6, "Su");
+    ExpectPointNear(out[2], diff(value(u, v + h), value(u, v - h), 2 * h), 1e-6, "Sv");
+    Point const p0 = value(u, v);
+    Point const uu = MakeP((value(u + h, v).x - 2 * p0.x + value(u - h, v).x) / (h * h),
+                           (value(u + h, v).y - 2 * p0.y + value(u - h, v).y) / (h * h),
+                           (value(u + h, v).z - 2 * p0.z + value(u - h, v).z) / (h * h));
+    ExpectPointNear(out[3], uu, 1e-3, "Suu");
+    Point const vv = MakeP((value(u, v + h).x - 2 * p0.x + value(u, v - h).x) / (h * h),
+                           (value(u, v + h).y - 2 * p0.y + value(u, v - h).y) / (h * h),
+                           (value(u, v + h).z - 2 * p0.z + value(u, v - h).z) / (h * h));
+    ExpectPointNear(out[4], vv, 1e-3, "Svv");
+    Point const a = value(u + h, v + h), b = value(u + h, v - h), c = value(u - h, v + h), d = value(u - h, v - h);
+    Point const uv = MakeP((a.x - b.x - c.x + d.x) / (4 * h * h), (a.y - b.y - c.y + d.y) / (4 * h * h),
+                           (a.z - b.z - c.z + d.z) / (4 * h * h));
+    ExpectPointNear(out[5], uv, 1e-3, "Suv");
+    Point first[3];
+    ASSERT_EQ(nurbs_surf_eval(1, s, Point2D{u, v}, first), 0);
+    ExpectPointNear(first[1], out[1], 1e-13);
+    ExpectPointNear(first[2], out[2], 1e-13);
+    EXPECT_EQ(nurbs_surf_eval(3, s, Point2D{u, v}, out), 16);
+}
+
+TEST(NurbsInsertion, RefusalsLeaveTheCurve)
+{
+    OwnedCurve c(3, ClampedKnots(3, 5), std::vector<Point4D>(5, Point4D{1, 2, 3, 1}));
+    double* const knots = c.knots;
+    EXPECT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, -0.1, 1), 6);
+    EXPECT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, 1.1, 1), 6);
+    EXPECT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, 0.5, 3), 9);
+    EXPECT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, 0.5, 0), 0);
+    EXPECT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, 0.5, -2), 0);
+    EXPECT_EQ(c.n, 5);
+    EXPECT_EQ(c.knots, knots);
+    int k = 3;
+    EXPECT_EQ(nurbs_curv_elevate(k, c.n, c.knots, c.ctrl, 0), 0);
+    EXPECT_EQ(k, 3);
+    EXPECT_EQ(c.n, 5);
+    EXPECT_EQ(c.knots, knots);
+}
+
+// Refinements keep the curve: evaluation before and after agrees on a dense sample.
+void ExpectSameCurve(OwnedCurve const& before, OwnedCurve const& after, double lo, double hi, double tolerance)
+{
+    for (int i = 0; i <= 50; ++i)
+    {
+        double const u = lo + (hi - lo) * i / 50.0;
+        Point a[3], b[3];
+        ASSERT_TRUE(before.Eval(u, a));
+        ASSERT_TRUE(after.Eval(u, b));
+        ExpectPointNear(a[0], b[0], tolerance, "value at " + std::to_string(u));
+        ExpectPointNear(a[1], b[1], tolerance * 100, "first derivative at " + std::to_string(u));
+    }
+}
+
+TEST(NurbsElevation, KeepsARationalCurve)
+{
+    std::mt19937 rng(17);
+    for (int order : {2, 3, 4})
+    {
+        std::vector<double> knots = ClampedKnots(order, 7);
+        if (order > 2)
+            knots[static_cast<std::size_t>(order)] = knots[static_cast<std::size_t>(order + 1)]; // a double knot
+        std::vector<Point4D> const points = RandomControlPoints(rng, 7, true);
+        OwnedCurve const before(order, knots, points);
+        OwnedCurve after(order, knots, points);
+        std::int64_t const distinct = number_different_knots(order, 7, knots.data());
+        ASSERT_EQ(nurbs_curv_elevate(after.k, after.n, after.knots, after.ctrl, 2), 0);
+        EXPECT_EQ(after.k, order + 2);
+        EXPECT_EQ(after.n, 7 + 2 * (distinct - 1));
+        ExpectSameCurve(before, after, 0.0, 1.0, 1e-12);
+    }
+}
+
+TEST(NurbsSplit, HalvesShareTheSplitPointAndKeepTheCurve)
+{
+    std::mt19937 rng(5);
+    std::vector<Point4D> const points = RandomControlPoints(rng, 7, true);
+    OwnedCurve const whole(4, ClampedKnots(4, 7), points);
+    OwnedCurve first(4, ClampedKnots(4, 7), points);
+    OwnedCurve second;
+    double const u = 0.4;
+    ASSERT_EQ(nurbs_curv_split(u, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl), 0);
+    second.k = 4;
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(first.knots[first.n + i], u);
+        EXPECT_EQ(second.knots[i], u);
+    }
+    Point4D const end = first.ctrl[first.n - 1], start = second.ctrl[0];
+    EXPECT_EQ(end.x, start.x);
+    EXPECT_EQ(end.w, start.w);
+    ExpectSameCurve(whole, first, 0.0, u, 1e-12);
+    ExpectSameCurve(whole, second, u, 1.0, 1e-12);
+    EXPECT_EQ(nurbs_curv_split(0.0, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl), 6);
+}
+
+struct FitCase
+{
+    std::vector<double> points;
+    int order;
+    std::int64_t n;
+    int expected;
+    char const* message;
+    bool error;
+    char const* what;
+};
+
+class NurbsCreateCurve : public ::testing::TestWithParam<FitCase>
+{
+};
+
+TEST_P(NurbsCreateCurve, StatusAndMessage)
+{
+    FitCase const& c = GetParam();
+    std::int64_t const m = static_cast<std::int64_t>(c.points.size() / 3);
+    std::vector<double> knots(64, 0.0);
+    std::vector<Point4D> ctrl(32, Point4D{0, 0, 0, 0});
+    NURBSCurv curve{c.order, c.n, knots.data(), 0, 0, ctrl.data()};
+    int options[10] = {14, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    spd_Comm const comm{nullptr, 0x200000};
+    int const status = spd_create_curve(m, c.points.empty() ? nullptr : c.points.data(), options, curve, comm);
+    EXPECT_EQ(status, c.expected) << c.what;
+    std::string message = "unchanged";
+    EXPECT_EQ(NURBS_ERROR_HANDLING(message, status), c.error) << c.what;
+    EXPECT_EQ(message, c.message) << c.what;
+}
+
+std::vector<double> const kLinePoints{0, 0, 0, 1, 1, 0, 2, 0, 1, 3, 1, 1, 4, 0, 0, 5, 2, 2, 6, 1, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Nurbs, NurbsCreateCurve,
+    ::testing::Values(FitCase{{}, 3, 3, 5, "Measurment Point Error", true, "no points at all"},
+                      FitCase{{1, 2, 3}, 3, 1, 6, "Parametrisation Error", true, "one point"},
+                      FitCase{{1, 2, 3, 1, 2, 3}, 2, 2, 6, "Parametrisation Error", true, "coincident points"},
+                      FitCase{kLinePoints, 25, 5, 0x200, "Order in u-direction Warning", false, "order 25"},
+                      FitCase{kLinePoints, 3, 5, 0, "unchanged", false, "a plain fit"},
+                      FitCase{kLinePoints, 3, 9, 0x800, "Number of Control Points in u-direction Warning", false,
+                              "more control points than points"}));
+
+TEST(NurbsMessages, Codes)
+{
+    std::string message;
+    EXPECT_TRUE(NURBS_ERROR_HANDLING(message, 3));
+    EXPECT_EQ(message, "Unknown Error");
+    EXPECT_FALSE(NURBS_ERROR_HANDLING(message, 0x840));
+    EXPECT_EQ(message, "Number of Control Points in u-direction Warning");
+    EXPECT_TRUE(NURBS_ERROR_HANDLING(message, 0x41));
+    EXPECT_EQ(message, "Curve Parametrisation Warning");
+    EXPECT_TRUE(NURBS_ERROR_HANDLING(message, 16));
+    EXPECT_EQ(message, "Least Square Fit Error");
+}
+
+TEST(NurbsFit, InputCheckCorrectsOptions)
+{
+    std::vector<double> const points(300, 1.0);
+    int options[10] = {14, 101, 0, 0, -1, 0, 0, 0, 0, 0};
+    int order = 1, warnings = 0;
+    std::int64_t n = 0;
+    EXPECT_EQ(spd_curv_input_check(1000, 100, points.data(), options, order, n, warnings), 0);
+    EXPECT_EQ(options[1], 50);
+    EXPECT_EQ(options[4], 0);
+    EXPECT_EQ(warnings, 0x40 | 0x80 | 0x200 | 0x800);
+    EXPECT_EQ(order, 4);
+    EXPECT_EQ(n, 10); // capacity / m
+    EXPECT_EQ(spd_curv_input_check(1000, 101, points.data(), options, order, n, warnings), 5);
+    EXPECT_EQ(spd_curv_input_check(1000, 0, points.data(), options, order, n, warnings), 5);
+    EXPECT_EQ(spd_curv_input_check(1000, 1, nullptr, options, order, n, warnings), 5);
+}
+
+TEST(NurbsFit, ClosedFitWrapsAndCloses)
+{
+    int const m = 61, k = 3; // the last point closes the loop
+    std::int64_t const n = 12;
+    std::vector<double> points;
+    for (int i = 0; i < m; ++i)
+    {
+        double const a = 2 * M_PI * i / (m - 1);
+        points.insert(points.end(), {3 * std::cos(a), 3 * std::sin(a), 1.0});
+    }
+    std::vector<double> knots(static_cast<std::size_t>(n + k));
+    std::vector<Point4D> ctrl(static_cast<std::size_t>(n), Point4D{0, 0, 0, 1});
+    NURBSCurv curve{k, n, knots.data(), 0, 0, ctrl.data()};
+    int options[10] = {14, 100, 0, 0, 1, 0, 0, 0, 0, 0};
+    spd_Comm const comm{nullptr, 0x200000};
+    ASSERT_EQ(spd_create_curve(m, points.data(), options, curve, comm), 0);
+    for (int t = 0; t < k - 1; ++t)
+        EXPECT_EQ(ctrl[static_cast<std::size_t>(n - k + 1 + t)].x, ctrl[static_cast<std::size_t>(t)].x);
+    Point a[1], b[1];
+    ASSERT_EQ(nurbs_curv_eval(0, curve, curve.t_min, a), 0);
+    ASSERT_EQ(nurbs_curv_eval(0, curve, curve.t_max - 1e-12, b), 0);
+    ExpectPointNear(a[0], b[0], 1e-9);
+    for (double u = 0; u < 1; u += 0.05)
+    {
+        ASSERT_EQ(nurbs_curv_eval(0, curve, u, a), 0);
+        EXPECT_NEAR(std::hypot(a[0].x, a[0].y), 3.0, 0.05) << u;
+        EXPECT_NEAR(a[0].z, 1.0, 1e-9);
+    }
+    // Fewer free control points than the order: the columns still wrap inside the matrix.
+    int status = -1;
+    std::vector<double> params(static_cast<std::size_t>(m));
+    ASSERT_EQ(bc_mdata_parm(1.0, 3, m, points.data(), params.data()), 0);
+    std::vector<double> few(7);
+    load_knots_unif_close(few.data(), 3, 4);
+    std::vector<Point4D> fewCtrl(4, Point4D{0, 0, 0, 1});
+    bcClosedNURBSCurveLSQFit(m, 2, points.data(), params.data(), 3, 4, few.data(), fewCtrl.data(), status);
+    EXPECT_TRUE(status == 0 || status == 16);
+}
+
+// Values and derivatives against scipy's BSpline; the rational curve by the quotient rule there.
+TEST(NurbsOracle, EvaluationMatchesScipyBSpline)
+{
+    std::mt19937 rng(23);
+    std::vector<double> knots = ClampedKnots(4, 8);
+    knots[5] = knots[6]; // a double knot inside
+    OwnedCurve const c(4, knots, RandomControlPoints(rng, 8, true));
+    std::vector<double> params, ours;
+    for (int i = 0; i <= 40; ++i)
+    {
+        double const u = i / 40.0;
+        Point out[3];
+        ASSERT_TRUE(c.Eval(u, out));
+        params.push_back(u);
+        for (Point const& p : out)
+            ours.insert(ours.end(), {p.x, p.y, p.z});
+    }
+    std::string const script =
+        "import numpy as np\nfrom scipy.interpolate import BSpline\n"
+        "t = np.array(" + PyList(c.Knots()) + ")\n"
+        "P = np.array(" + PyPoints(c.ctrl, c.n) + ")\n"
+        "u = np.array(" + PyList(params) + ")\n"
+        "ours = np.array(" + PyList(ours) + ").reshape(len(u), 3, 3)\n"
+        "A = [BSpline(t, P[:, :3], 3)(u, d) for d in range(3)]\n"
+        "W = [BSpline(t, P[:, 3], 3)(u, d)[:, None] for d in range(3)]\n"
+        "C = A[0] / W[0]\n"
+        "C1 = (A[1] - W[1] * C) / W[0]\n"
+        "C2 = (A[2] - 2 * W[1] * C1 - W[2] * C) / W[0]\n"
+        "ref = np.stack([C, C1, C2], axis=1)\n"
+        "print(repr(float(np.max(np.abs(ref - ours) / (1 + np.abs(ref))))))\n";
+    double const worst = RunOracle(script);
+    if (std::isnan(worst))
+        GTEST_SKIP() << "python3 with scipy is not available";
+    EXPECT_LT(worst, 1e-11);
+}
+
+// Knot insertion against scipy.interpolate.insert on each homogeneous component.
+TEST(NurbsOracle, InsertionMatchesScipyInsert)
+{
+    std::mt19937 rng(31);
+    OwnedCurve c(4, ClampedKnots(4, 7), RandomControlPoints(rng, 7, true));
+    std::vector<double> const oldKnots = c.Knots();
+    std::string const oldCtrl = PyPoints(c.ctrl, c.n);
+    ASSERT_EQ(nurbs_curv_insert_knot(c.k, c.n, c.knots, c.ctrl, 0.3, 2), 0);
+    ASSERT_EQ(c.n, 9);
+    std::string const script =
+        "import numpy as np\nfrom scipy.interpolate import insert\n"
+        "t = np.array(" + PyList(oldKnots) + ")\n"
+        "P = np.array(" + oldCtrl + ")\n"
+        "ours_t = np.array(" + PyList(c.Knots()) + ")\n"
+        "ours = np.array(" + PyPoints(c.ctrl, c.n) + ")\n"
+        "worst = 0.0\n"
+        "for d in range(4):\n"
+        "    c = np.concatenate([P[:, d], np.zeros(4)])\n"
+        "    tn, cn, k = insert(0.3, (t, c, 3), m=2)\n"
+        "    worst = max(worst, float(np.max(np.abs(tn - ours_t))))\n"
+        "    worst = max(worst, float(np.max(np.abs(cn[:9] - ours[:, d]))))\n"
+        "print(repr(worst))\n";
+    double const worst = RunOracle(script);
+    if (std::isnan(worst))
+        GTEST_SKIP() << "python3 with scipy is not available";
+    EXPECT_LT(worst, 1e-12);
+}
+
+// An open fit against make_lsq_spline with the same parameters and knots.
+TEST(NurbsOracle, OpenFitMatchesMakeLsqSpline)
+{
+    std::mt19937 rng(8);
+    std::normal_distribution<double> noise(0.0, 0.05);
+    int const m = 50;
+    std::vector<double> points;
+    for (int i = 0; i < m; ++i)
+    {
+        double const s = i / double(m - 1);
+        points.insert(points.end(), {10 * s + noise(rng), std::sin(6 * s) + noise(rng), s * s + noise(rng)});
+    }
+    std::vector<double> knots(32);
+    std::vector<Point4D> ctrl(16, Point4D{0, 0, 0, 0});
+    NURBSCurv curve{4, 10, knots.data(), 0, 0, ctrl.data()};
+    int options[10] = {14, 100, 0, 0, 0, 0, 0, 0, 0, 0};
+    spd_Comm const comm{nullptr, 0x200000};
+    ASSERT_EQ(spd_create_curve(m, points.data(), options, curve, comm), 0);
+    std::vector<double> params(m);
+    ASSERT_EQ(bc_mdata_parm(1.0, 3, m, points.data(), params.data()), 0);
+    std::string const script =
+        "import numpy as np\nfrom scipy.interpolate import make_lsq_spline\n"
+        "t = np.array(" + PyList(std::vector<double>(knots.begin(), knots.begin() + 14)) + ")\n"
+        "x = np.array(" + PyList(params) + ")\n"
+        "y = np.array(" + PyList(points) + ").reshape(-1, 3)\n"
+        "ours = np.array(" + PyPoints(ctrl.data(), 10) + ")[:, :3]\n"
+        "ref = make_lsq_spline(x, y, t, k=3).c\n"
+        "print(repr(float(np.max(np.abs(ref - ours)))))\n";
+    double const worst = RunOracle(script);
+    if (std::isnan(worst))
+        GTEST_SKIP() << "python3 with scipy is not available";
+    EXPECT_LT(worst, 1e-9);
+}
+
+} // namespace
