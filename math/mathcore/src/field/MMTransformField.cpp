@@ -7,8 +7,8 @@
 
 MMTransformField::MMTransformField(MMTransformField const& other)
     : MMTransform(other), _Sectors(other._Sectors), _XStart(other._XStart), _Polyline(other._Polyline),
-      _BaseLevel(other._BaseLevel), _Height(other._Height), _Offset(other._Offset), _Inverted(other._Inverted),
-      _LockedSector(other._LockedSector)
+      _BaseLevel(other._BaseLevel), _Height(other._Height), _Offset(other._Offset),
+      _Inverted(other._Inverted), _LockedSector(other._LockedSector)
 {
     _SectorTransforms.reserve(other._SectorTransforms.size());
     for (auto const& t : other._SectorTransforms)
@@ -94,7 +94,8 @@ void MMTransformField::GetResultBoundingBox(double& xMin, double& xMax, double& 
 
 double MMTransformField::GetHalfZRange() const
 {
-    return std::min(-0.99 * _Sectors.GetNegativeDisplacement(), 0.99 * _Sectors.GetPositiveDisplacement()) - _Offset;
+    return std::min(-0.99 * _Sectors.GetNegativeDisplacement(), 0.99 * _Sectors.GetPositiveDisplacement()) -
+           _Offset;
 }
 
 bool MMTransformField::_PolylineOk(std::vector<MMPoint3d<double>> const& polyline,
@@ -127,7 +128,8 @@ void MMTransformField::_ComputeXStart()
     _XStart.assign(1, 0.0);
     const int segments = _Polyline.size() < 2 ? 0 : static_cast<int>(_Polyline.size() - 1);
     for (int k = 0; k < segments; ++k)
-        _XStart.push_back(_Sectors.GetCumulativeLengthToEndOfDerivedSegment(static_cast<unsigned short>(k), _Offset));
+        _XStart.push_back(
+            _Sectors.GetCumulativeLengthToEndOfDerivedSegment(static_cast<unsigned short>(k), _Offset));
 }
 
 void MMTransformField::_DeleteTransforms(unsigned long capacityHint)
@@ -147,8 +149,8 @@ bool MMTransformField::_MakeTransformationView(MMTransformMatrix& view, unsigned
     return view.Invert();
 }
 
-void MMTransformField::_MakeTransformationPerspective(MMTransformLinePerspective& perspective, unsigned short j,
-                                                      MMTransformMatrix const& view) const
+void MMTransformField::_MakeTransformationPerspective(MMTransformLinePerspective& perspective,
+                                                      unsigned short j, MMTransformMatrix const& view) const
 {
     const MMPoint3d<double> p0 = view(_Polyline[j], false);
     const MMPoint3d<double> p1 = view(_Polyline[j + 1], false);
@@ -179,7 +181,8 @@ MMTransform* MMTransformField::_MakeOrthographic(unsigned short j) const
     const double h = p0.z + _Offset;
     const double g = -99.99 - _Offset;
     MMTransformMatrix projection;
-    projection.MakeOrthoGraphicProjection(p0.x, p1.x, _Height, 0.0, h > 0 ? g + h : h - g, h > 0 ? h - g : g + h);
+    projection.MakeOrthoGraphicProjection(p0.x, p1.x, _Height, 0.0, h > 0 ? g + h : h - g,
+                                          h > 0 ? h - g : g + h);
     return Concat(projection, view);
 }
 
@@ -213,8 +216,9 @@ void MMTransformField::_RemakeTransformation()
 
 int MMTransformField::_ValidLock() const
 {
-    return _LockedSector >= 0 && static_cast<std::size_t>(_LockedSector) < _SectorTransforms.size() ? _LockedSector
-                                                                                                    : -1;
+    return _LockedSector >= 0 && static_cast<std::size_t>(_LockedSector) < _SectorTransforms.size()
+               ? _LockedSector
+               : -1;
 }
 
 bool MMTransformField::_Transform(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const
@@ -222,12 +226,14 @@ bool MMTransformField::_Transform(MMPoint3d<double>& out, MMPoint3d<double> cons
     return _Inverted ? _TransformBackward(out, in, direction) : _TransformForward(out, in, direction);
 }
 
-bool MMTransformField::_InverseTransform(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const
+bool MMTransformField::_InverseTransform(MMPoint3d<double>& out, MMPoint3d<double> const& in,
+                                         bool direction) const
 {
     return _Inverted ? _TransformForward(out, in, direction) : _TransformBackward(out, in, direction);
 }
 
-bool MMTransformField::_TransformForward(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const
+bool MMTransformField::_TransformForward(MMPoint3d<double>& out, MMPoint3d<double> const& in,
+                                         bool direction) const
 {
     const int lock = _ValidLock();
     if (lock >= 0)
@@ -242,7 +248,8 @@ bool MMTransformField::_TransformForward(MMPoint3d<double>& out, MMPoint3d<doubl
     return _SectorTransforms[sector]->Transform(out, in, direction);
 }
 
-bool MMTransformField::_TransformBackward(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const
+bool MMTransformField::_TransformBackward(MMPoint3d<double>& out, MMPoint3d<double> const& in,
+                                          bool direction) const
 {
     const int lock = _ValidLock();
     if (lock >= 0)

@@ -7,8 +7,8 @@ namespace
 constexpr double kTiny = 2.220446049250313e-15;
 }
 
-void MMTransformLinePerspective::MakeTransformation(MMPoint3d<double> a, MMPoint3d<double> b, double z0, double z1,
-                                                    double height)
+void MMTransformLinePerspective::MakeTransformation(MMPoint3d<double> a, MMPoint3d<double> b, double z0,
+                                                    double z1, double height)
 {
     // A point at depth 0 has no projection: storing its quotient would leave non-finite parameters.
     if (a.z == 0.0 || b.z == 0.0)

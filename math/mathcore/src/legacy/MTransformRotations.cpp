@@ -134,8 +134,8 @@ void MTransform::ROTATION_IN_PLANE(double ux, double uy, double uz, double vx, d
     CENTER(cx, cy, cz);
 }
 
-void MTransform::ROTATION_IN_PLANE(float ux, float uy, float uz, float vx, float vy, float vz, float cx, float cy,
-                                   float cz)
+void MTransform::ROTATION_IN_PLANE(float ux, float uy, float uz, float vx, float vy, float vz, float cx,
+                                   float cy, float cz)
 {
     ROTATION_IN_PLANE(static_cast<double>(ux), static_cast<double>(uy), static_cast<double>(uz),
                       static_cast<double>(vx), static_cast<double>(vy), static_cast<double>(vz), cx, cy, cz);
@@ -146,8 +146,9 @@ void MTransform::ROTATION(const float* from, const float* to)
     ROTATION_IN_PLANE(from[0], from[1], from[2], to[0], to[1], to[2], 0.0f, 0.0f, 0.0f);
 }
 
-void MTransform::ROTATION_IN_PLANE_WITH_NORMAL(double ux, double uy, double uz, double vx, double vy, double vz,
-                                               double nx, double ny, double nz, float cx, float cy, float cz)
+void MTransform::ROTATION_IN_PLANE_WITH_NORMAL(double ux, double uy, double uz, double vx, double vy,
+                                               double vz, double nx, double ny, double nz, float cx, float cy,
+                                               float cz)
 {
     Vec u{ux, uy, uz};
     Vec v{vx, vy, vz};
@@ -175,11 +176,12 @@ void MTransform::ROTATION_IN_PLANE_WITH_NORMAL(float ux, float uy, float uz, flo
 {
     ROTATION_IN_PLANE_WITH_NORMAL(static_cast<double>(ux), static_cast<double>(uy), static_cast<double>(uz),
                                   static_cast<double>(vx), static_cast<double>(vy), static_cast<double>(vz),
-                                  static_cast<double>(nx), static_cast<double>(ny), static_cast<double>(nz), cx,
-                                  cy, cz);
+                                  static_cast<double>(nx), static_cast<double>(ny), static_cast<double>(nz),
+                                  cx, cy, cz);
 }
 
-void MTransform::ROTATION_AROUND_AXIS(double ax, double ay, double az, double angle, float cx, float cy, float cz)
+void MTransform::ROTATION_AROUND_AXIS(double ax, double ay, double az, double angle, float cx, float cy,
+                                      float cz)
 {
     Vec axis{ax, ay, az};
     const double la = axis.Length();
@@ -190,10 +192,10 @@ void MTransform::ROTATION_AROUND_AXIS(double ax, double ay, double az, double an
     CENTER(cx, cy, cz);
 }
 
-void MTransform::MakeNewZAxis(const float& ox, const float& oy, const float& oz, const float& px, const float& py,
-                              const float& pz)
+void MTransform::MakeNewZAxis(const float& ox, const float& oy, const float& oz, const float& px,
+                              const float& py, const float& pz)
 {
-    ROTATION_IN_PLANE(static_cast<double>(px - ox), static_cast<double>(py - oy), static_cast<double>(pz - oz),
-                      0.0, 0.0, 1.0, 0.0f, 0.0f, 0.0f);
+    ROTATION_IN_PLANE(static_cast<double>(px - ox), static_cast<double>(py - oy),
+                      static_cast<double>(pz - oz), 0.0, 0.0, 1.0, 0.0f, 0.0f, 0.0f);
     TRANSLATE(ox, oy, oz);
 }

@@ -4,8 +4,8 @@
 
 namespace ObjectsBBoxesCalculators
 {
-M3DBoundingBox<std::int64_t> GetGradientGraphEgdeBBox(MMPoint3d<double> const& p1, MMPoint3d<double> const& p2,
-                                                      double r1, double r2)
+M3DBoundingBox<std::int64_t> GetGradientGraphEgdeBBox(MMPoint3d<double> const& p1,
+                                                      MMPoint3d<double> const& p2, double r1, double r2)
 {
     M3DBoundingBox<std::int64_t> box;
     for (int axis = 0; axis < 3; ++axis)

@@ -175,8 +175,7 @@ bool IsOrientationAxial(const char* code)
     case 'B':
     case 'T':
         return true;
-    case 'X':
-    {
+    case 'X': {
         const char first = Upper(c.c[0]);
         const char second = Upper(c.c[1]);
         return first != 'B' && first != 'T' && second != 'B' && second != 'T';

@@ -7,8 +7,8 @@
 namespace
 {
 // NaN after every number; equal coordinates, and two NaNs, in index order.
-bool CoordinateLess(MKDTreePointLocator::MKDTreePointData const* a, MKDTreePointLocator::MKDTreePointData const* b,
-                    int axis)
+bool CoordinateLess(MKDTreePointLocator::MKDTreePointData const* a,
+                    MKDTreePointLocator::MKDTreePointData const* b, int axis)
 {
     const double u = a->m_point[axis];
     const double v = b->m_point[axis];
@@ -35,8 +35,8 @@ bool MKDTreePointLocator::_CompareZ(MKDTreePointData const* a, MKDTreePointData 
     return CoordinateLess(a, b, 2);
 }
 
-const MKDTreePointLocator::CompareFunction MKDTreePointLocator::m_compare_functions[3] = {_CompareX, _CompareY,
-                                                                                          _CompareZ};
+const MKDTreePointLocator::CompareFunction MKDTreePointLocator::m_compare_functions[3] = {
+    _CompareX, _CompareY, _CompareZ};
 
 MKDTreePointLocator::MKDTreePointLocator() = default;
 MKDTreePointLocator::~MKDTreePointLocator() = default;
@@ -90,8 +90,8 @@ void MKDTreePointLocator::_TerminateTree(MKDTreeNode* node, std::size_t const& n
         node->m_indices.push_back(items[k]->m_index);
 }
 
-std::unique_ptr<MKDTreePointLocator::MKDTreeNode> MKDTreePointLocator::_BuildTreeRecursive(std::size_t const& n,
-                                                                                          MKDTreePointData** items)
+std::unique_ptr<MKDTreePointLocator::MKDTreeNode> MKDTreePointLocator::_BuildTreeRecursive(
+    std::size_t const& n, MKDTreePointData** items)
 {
     auto node = std::make_unique<MKDTreeNode>();
     if (n <= m_bucket_size)

@@ -45,7 +45,8 @@ bool RankOneRotation(MMatrix3x3 const& h, MMatrix3x3& rotation)
     if (!(axis.LengthPrecise() > 1e-12))
     {
         // Parallel: the identity; opposite: a half turn about any axis perpendicular to b.
-        axis = std::fabs(b.x) < 0.9 ? MMPoint3d<double>(1, 0, 0).Cross(b) : MMPoint3d<double>(0, 1, 0).Cross(b);
+        axis =
+            std::fabs(b.x) < 0.9 ? MMPoint3d<double>(1, 0, 0).Cross(b) : MMPoint3d<double>(0, 1, 0).Cross(b);
     }
     MMOrthoTransform t;
     t.MakeRotation(MMPoint3d<double>(0, 0, 0), axis, angle, true);
@@ -60,8 +61,8 @@ void MBasePointMapper::FindTranslation(MMOrthoTransform& t, Pair const& centroid
 {
     MMPoint3d<double> const& c2 = centroids.second;
     for (int r = 0; r < 3; ++r)
-        t.m_translation[r] =
-            centroids.first[r] - (t.m_rotation[r][0] * c2.x + t.m_rotation[r][1] * c2.y + t.m_rotation[r][2] * c2.z);
+        t.m_translation[r] = centroids.first[r] - (t.m_rotation[r][0] * c2.x + t.m_rotation[r][1] * c2.y +
+                                                   t.m_rotation[r][2] * c2.z);
 }
 
 void MBasePointMapper::_Accumulate(MMatrix3x3& h, double& spread, MMPoint3d<double> const& u,
@@ -119,7 +120,8 @@ bool MMapper3DPoints::MapPoints(MMOrthoTransform& t, MPointPairPointers const& p
     return true;
 }
 
-bool MMapper3DPointsScale::MapPoints(double& scale, MMPoint3d<double>& centre, MPointPairPointers const& pairs)
+bool MMapper3DPointsScale::MapPoints(double& scale, MMPoint3d<double>& centre,
+                                     MPointPairPointers const& pairs)
 {
     if (pairs.size() < 3)
         return false;

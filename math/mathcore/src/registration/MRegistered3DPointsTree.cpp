@@ -77,7 +77,8 @@ void Iterator::_GotoEnd()
 
 bool MRegistered3DPointsTree::Build(MDataArray2D<MRegistrationCostInfo> const& costs,
                                     MDataArray2D<MMTransformMatrix> const& pairTransforms,
-                                    std::vector<MMTransformMatrix> const& worldTransforms, std::size_t const& root)
+                                    std::vector<MMTransformMatrix> const& worldTransforms,
+                                    std::size_t const& root)
 {
     const std::size_t n = costs.m_rows;
     if (n < 2)
@@ -111,7 +112,8 @@ void MRegistered3DPointsTree::UpdateWcsTransforms()
     _UpdateWcsTransforms(m_root, rootWcs);
 }
 
-void MRegistered3DPointsTree::_UpdateWcsTransforms(std::size_t const& index, MMTransformMatrix const& parentWcs)
+void MRegistered3DPointsTree::_UpdateWcsTransforms(std::size_t const& index,
+                                                   MMTransformMatrix const& parentWcs)
 {
     MRegistered3DPointsTreeNode& node = m_nodes.at(index);
     node.m_wcs_transform = node.m_relative_transform;

@@ -83,20 +83,35 @@ TEST(BorderClipping, ClipInX)
          true,
          {{{0, -1, 0}, {1, -1, 0}, {1, 1, 0}, {0, 1, 0}}},
          {false}},
-        {"closed contour inside stays closed", {{0.5f, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true,
-         {{{0.5f, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, {true}},
+        {"closed contour inside stays closed",
+         {{0.5f, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+         true,
+         {{{0.5f, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+         {true}},
         {"closed contour outside disappears", {{-3, 0, 0}, {-2, 0, 0}, {-2, 1, 0}}, true, {}, {}},
         {"segment across the slab", {{-1, 0, 0}, {3, 0, 4}}, false, {{{0, 0, 1}, {2, 0, 3}}}, {false}},
-        {"open polyline inside", {{0, 0, 0}, {1, 1, 1}, {2, 0, 0}}, false, {{{0, 0, 0}, {1, 1, 1}, {2, 0, 0}}},
+        {"open polyline inside",
+         {{0, 0, 0}, {1, 1, 1}, {2, 0, 0}},
+         false,
+         {{{0, 0, 0}, {1, 1, 1}, {2, 0, 0}}},
          {false}},
         // The closing segment ends outside: its crossing is put in front of the first piece.
-        {"first point inside, last outside", {{1, 0, 0}, {1, 1, 0}, {3, 1, 0}, {3, 0, 0}}, true,
-         {{{2, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}}, {false}},
+        {"first point inside, last outside",
+         {{1, 0, 0}, {1, 1, 0}, {3, 1, 0}, {3, 0, 0}},
+         true,
+         {{{2, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}},
+         {false}},
         // First and last inside with a dip outside between: the last piece continues into the first.
-        {"start inside, two pieces joined", {{1, 0, 0}, {1, 1, 0}, {3, 1, 0}, {3, 2, 0}, {1, 2, 0}, {1, -1, 0}},
-         true, {{{2, 2, 0}, {1, 2, 0}, {1, -1, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}}, {false}},
-        {"closing segment across the whole slab", {{-1, 0, 0}, {-1, 1, 0}, {3, 1, 0}, {3, 0, 0}}, true,
-         {{{0, 1, 0}, {2, 1, 0}}, {{2, 0, 0}, {0, 0, 0}}}, {false, false}},
+        {"start inside, two pieces joined",
+         {{1, 0, 0}, {1, 1, 0}, {3, 1, 0}, {3, 2, 0}, {1, 2, 0}, {1, -1, 0}},
+         true,
+         {{{2, 2, 0}, {1, 2, 0}, {1, -1, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}},
+         {false}},
+        {"closing segment across the whole slab",
+         {{-1, 0, 0}, {-1, 1, 0}, {3, 1, 0}, {3, 0, 0}},
+         true,
+         {{{0, 1, 0}, {2, 1, 0}}, {{2, 0, 0}, {0, 0, 0}}},
+         {false, false}},
         {"no points", {}, true, {}, {}},
     };
     for (auto const& row : rows)
@@ -156,27 +171,49 @@ TEST(BorderClipping, ClipInFrameAndTransform)
 struct MergeRow
 {
     const char* what;
-    Polyline first, second;        // two open contours of the source border, in this order
-    std::vector<Polyline> result;  // target's contours after MergeBorder
+    Polyline first, second;       // two open contours of the source border, in this order
+    std::vector<Polyline> result; // target's contours after MergeBorder
     std::vector<bool> closed;
 };
 
 TEST(BorderClipping, MergeBorder)
 {
     const MergeRow rows[] = {
-        {"ends 0.003 apart join", {{0, 0, 0}, {1, 0, 0}}, {{1.003f, 0.003f, -0.003f}, {2, 0, 0}},
-         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}, {false}},
-        {"0.004 apart in one coordinate do not", {{0, 0, 0}, {1, 0, 0}}, {{1.004f, 0, 0}, {2, 0, 0}},
-         {{{0, 0, 0}, {1, 0, 0}}, {{1.004f, 0, 0}, {2, 0, 0}}}, {false, false}},
-        {"end to end joins reversed", {{0, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {1, 0, 0}},
-         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}, {false}},
-        {"second in front of the first", {{1, 0, 0}, {2, 0, 0}}, {{0, 0, 0}, {1, 0, 0}},
-         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}, {false}},
-        {"front to front joins reversed", {{1, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {0, 1, 0}},
-         {{{0, 1, 0}, {1, 0, 0}, {2, 0, 0}}}, {false}},
-        {"two halves of a ring close", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
-         {{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}}, {true}},
-        {"an empty contour joins nothing", {{0, 0, 0}, {1, 0, 0}}, {}, {{{0, 0, 0}, {1, 0, 0}}, {}}, {false, false}},
+        {"ends 0.003 apart join",
+         {{0, 0, 0}, {1, 0, 0}},
+         {{1.003f, 0.003f, -0.003f}, {2, 0, 0}},
+         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+         {false}},
+        {"0.004 apart in one coordinate do not",
+         {{0, 0, 0}, {1, 0, 0}},
+         {{1.004f, 0, 0}, {2, 0, 0}},
+         {{{0, 0, 0}, {1, 0, 0}}, {{1.004f, 0, 0}, {2, 0, 0}}},
+         {false, false}},
+        {"end to end joins reversed",
+         {{0, 0, 0}, {1, 0, 0}},
+         {{2, 0, 0}, {1, 0, 0}},
+         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+         {false}},
+        {"second in front of the first",
+         {{1, 0, 0}, {2, 0, 0}},
+         {{0, 0, 0}, {1, 0, 0}},
+         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+         {false}},
+        {"front to front joins reversed",
+         {{1, 0, 0}, {2, 0, 0}},
+         {{1, 0, 0}, {0, 1, 0}},
+         {{{0, 1, 0}, {1, 0, 0}, {2, 0, 0}}},
+         {false}},
+        {"two halves of a ring close",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+         {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+         {{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}},
+         {true}},
+        {"an empty contour joins nothing",
+         {{0, 0, 0}, {1, 0, 0}},
+         {},
+         {{{0, 0, 0}, {1, 0, 0}}, {}},
+         {false, false}},
     };
     for (auto const& row : rows)
     {

@@ -260,8 +260,8 @@ TEST(LegacyTransform, RotationsAgreeWithScipy)
         body << "print(*Rotation.from_euler('XYZ', [" << e.a << "," << e.b << "," << e.c
              << "], degrees=True).as_matrix().flatten())\n";
     for (auto const& a : axes)
-        body << "v = np.array([" << a.x << "," << a.y << "," << a.z << "]); v = v / np.linalg.norm(v) * " << a.angle
-             << "\nprint(*Rotation.from_rotvec(v).as_matrix().flatten())\n";
+        body << "v = np.array([" << a.x << "," << a.y << "," << a.z << "]); v = v / np.linalg.norm(v) * "
+             << a.angle << "\nprint(*Rotation.from_rotvec(v).as_matrix().flatten())\n";
     std::string why;
     const auto values = legacy_test::RunNumbers(body.str(), why);
     if (values.empty())

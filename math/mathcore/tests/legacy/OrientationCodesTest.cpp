@@ -18,11 +18,11 @@ TEST(OrientationCodes, Predicates)
     const PredicateRow rows[] = {
         // code   valid  complete axial  right  defined
         {"RXX", true, false, true, false, true},
-        {"RLB", false, true, false, true, true}, // opposites: not valid, but complete
+        {"RLB", false, true, false, true, true},   // opposites: not valid, but complete
         {"RRB", false, false, false, false, true}, // a repeat
         {"RXB", true, false, true, false, true},
         {"RAT", true, true, true, false, true},
-        {"RTX", true, false, false, false, false},
+        {"RTX", true, false, false, false, false}, // one misplaced axis
         {"RAX", true, false, true, true, true},
         {"TAX", true, false, false, true, true},
         {"RBP", true, true, false, true, true},
@@ -155,10 +155,8 @@ struct PermutationRow
 TEST(OrientationCodes, FrontalPermutations)
 {
     const PermutationRow rows[] = {
-        {"LAT", {{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}},
-        {"XXX", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-        {"RBP", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-        {"PXR", {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}},
+        {"LAT", {{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}}, {"XXX", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"RBP", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},    {"PXR", {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}},
         {"", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
     };
     for (auto const& row : rows)

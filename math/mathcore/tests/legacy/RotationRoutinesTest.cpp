@@ -48,11 +48,9 @@ struct OrientationRow
 TEST(RotationRoutines, OrientationDecomposesMatrices)
 {
     const OrientationRow rows[] = {
-        {{0, 0, 0}, {0, 0, 0}},
-        {{90, 0, 0}, {-270, 0, 0}}, // the pi/2 column fails the sign test and becomes 3 pi/2
-        {{-90, 0, 0}, {-90, 0, 0}},
-        {{170, 10, -170}, {-190, 10, -170}},
-        {{-30, 20, 100}, {-30, 20, -260}},
+        {{0, 0, 0}, {0, 0, 0}},     {{90, 0, 0}, {-270, 0, 0}}, // the pi/2 column fails the sign test and
+                                                                // becomes 3 pi/2
+        {{-90, 0, 0}, {-90, 0, 0}}, {{170, 10, -170}, {-190, 10, -170}}, {{-30, 20, 100}, {-30, 20, -260}},
     };
     for (auto const& row : rows)
     {
@@ -261,9 +259,8 @@ TEST(RotationRoutines, MatricesAgreeWithScipyEuler)
 
 TEST(RotationRoutines, ThickEdgeBox)
 {
-    const auto box =
-        ObjectsBBoxesCalculators::GetGradientGraphEgdeBBox(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(10, 0, 0),
-                                                           1.5, 0.5);
+    const auto box = ObjectsBBoxesCalculators::GetGradientGraphEgdeBBox(
+        MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(10, 0, 0), 1.5, 0.5);
     const std::int64_t expected[6] = {-1, 10, -1, 1, -1, 1};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(box[i], expected[i]) << i;

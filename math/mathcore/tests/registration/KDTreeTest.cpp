@@ -60,20 +60,20 @@ std::string TempPath(const char* name)
 
 struct SplitRow
 {
-    std::vector<double> xs;    // x coordinates, y = z = 0
-    bool leafRoot;             // the root is a leaf
-    double split;              // the root's split value when it is not
-    std::size_t leftCount;     // points under the root's left child
+    std::vector<double> xs; // x coordinates, y = z = 0
+    bool leafRoot;          // the root is a leaf
+    double split;           // the root's split value when it is not
+    std::size_t leftCount;  // points under the root's left child
 };
 
 TEST(KDTree, SplitsAndBuckets)
 {
     const SplitRow rows[] = {
-        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 0, 0},                // 10 points: one leaf
-        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false, 5.5, 6},         // 11 points: one split at ceil(11/2)
-        {{5, 1, 0, 1, 1, 1, 1, 2, 1, 3, 4, 1}, false, 0.5, 1},       // run of 1s: split moves down to it
-        {{1, 6, 1, 1, 2, 1, 3, 1, 4, 1, 5, 1}, false, 1.5, 7},       // run reaches index 0: split moves up
-        {std::vector<double>(25, 3.0), true, 0, 0},                   // 25 identical points: one leaf
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 0, 0},          // 10 points: one leaf
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false, 5.5, 6},   // 11 points: one split at ceil(11/2)
+        {{5, 1, 0, 1, 1, 1, 1, 2, 1, 3, 4, 1}, false, 0.5, 1}, // run of 1s: split moves down to it
+        {{1, 6, 1, 1, 2, 1, 3, 1, 4, 1, 5, 1}, false, 1.5, 7}, // run reaches index 0: split moves up
+        {std::vector<double>(25, 3.0), true, 0, 0},            // 25 identical points: one leaf
     };
     for (auto const& row : rows)
     {

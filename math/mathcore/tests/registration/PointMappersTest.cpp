@@ -16,14 +16,16 @@ Vec Apply(MMOrthoTransform const& t, Vec const& p)
 {
     Vec out;
     for (int r = 0; r < 3; ++r)
-        out[r] = t.m_rotation[r][0] * p.x + t.m_rotation[r][1] * p.y + t.m_rotation[r][2] * p.z + t.m_translation[r];
+        out[r] = t.m_rotation[r][0] * p.x + t.m_rotation[r][1] * p.y + t.m_rotation[r][2] * p.z +
+                 t.m_translation[r];
     return out;
 }
 
 // Rz(angle) p.
 Vec RotZ(Vec const& p, double angle)
 {
-    return {std::cos(angle) * p.x - std::sin(angle) * p.y, std::sin(angle) * p.x + std::cos(angle) * p.y, p.z};
+    return {std::cos(angle) * p.x - std::sin(angle) * p.y, std::sin(angle) * p.x + std::cos(angle) * p.y,
+            p.z};
 }
 
 MPointPairPointers PairsOf(std::vector<Vec>& first, std::vector<Vec>& second)

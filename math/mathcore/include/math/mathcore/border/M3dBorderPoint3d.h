@@ -12,7 +12,7 @@
 // list while it is free.
 template <class T, class V> struct M3dBorderPoint3d
 {
-    T x{};                            // coordinates
+    T x{}; // coordinates
     T y{};
     T z{};
     V value{};                        // a value for the users, copied with the point

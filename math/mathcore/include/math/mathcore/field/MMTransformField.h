@@ -26,8 +26,8 @@ public:
     // Builds the sectors of the polyline seen along direction and one transform per segment; the strip
     // is height high. A degenerate segment view throws MMTransformException(InvalidLinePerspective) and
     // leaves the field unbuilt.
-    void MakeTransformation(std::vector<MMPoint3d<double>> const& polyline, MMPoint3d<double> const& direction,
-                            double height);
+    void MakeTransformation(std::vector<MMPoint3d<double>> const& polyline,
+                            MMPoint3d<double> const& direction, double height);
     // Locks every later transform to the sector of p (or unlocks, -1, when p lies outside every sector);
     // returns the lock.
     int LockSector(MMPoint3d<double> const& p) const;
@@ -44,7 +44,8 @@ public:
     // The half depth of the sector views: min(-0.99 negative, 0.99 positive displacement) - offset.
     double GetHalfZRange() const;
     // True with fewer than 3 points or when all points lie in one plane perpendicular to direction.
-    bool _PolylineOk(std::vector<MMPoint3d<double>> const& polyline, MMPoint3d<double> const& direction) const;
+    bool _PolylineOk(std::vector<MMPoint3d<double>> const& polyline,
+                     MMPoint3d<double> const& direction) const;
 
     MPolyPlaneSectors const& GetSectors() const { return _Sectors; }
     std::vector<double> const& GetXStart() const { return _XStart; }
@@ -52,9 +53,11 @@ public:
 
 protected:
     bool _Transform(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const override;
-    bool _InverseTransform(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const override;
+    bool _InverseTransform(MMPoint3d<double>& out, MMPoint3d<double> const& in,
+                           bool direction) const override;
     virtual bool _TransformForward(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const;
-    virtual bool _TransformBackward(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const;
+    virtual bool _TransformBackward(MMPoint3d<double>& out, MMPoint3d<double> const& in,
+                                    bool direction) const;
 
     void _BuildSectors(std::vector<MMPoint3d<double>> const& polyline, MMPoint3d<double> const& direction);
     void _RemakeTransformation();

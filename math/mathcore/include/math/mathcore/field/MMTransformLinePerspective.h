@@ -41,7 +41,8 @@ public:
 
 protected:
     bool _Transform(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const override;
-    bool _InverseTransform(MMPoint3d<double>& out, MMPoint3d<double> const& in, bool direction) const override;
+    bool _InverseTransform(MMPoint3d<double>& out, MMPoint3d<double> const& in,
+                           bool direction) const override;
 
 private:
     MMPoint3d<double> _Forward(MMPoint3d<double> const& p) const;

@@ -10,10 +10,10 @@
 class MTransform
 {
 public:
-    bool m_changed = true;     // the changed flag
-    float m_matrix[3][3];      // M, row-major
-    float m_inverse[3][3];     // M^-1, row-major
-    float m_translation[3];    // T
+    bool m_changed = true;  // the changed flag
+    float m_matrix[3][3];   // M, row-major
+    float m_inverse[3][3];  // M^-1, row-major
+    float m_translation[3]; // T
 
     // The identity (sets).
     MTransform();
@@ -58,8 +58,8 @@ public:
     void CENTER(float x, float y, float z, float X, float Y, float Z);
     // Rotation about C carrying direction u onto v, about u x v, or about a normal of u when they are
     // parallel (sets). A zero u or v changes nothing, the flag included.
-    void ROTATION_IN_PLANE(double ux, double uy, double uz, double vx, double vy, double vz, float cx, float cy,
-                           float cz);
+    void ROTATION_IN_PLANE(double ux, double uy, double uz, double vx, double vy, double vz, float cx,
+                           float cy, float cz);
     void ROTATION_IN_PLANE(float ux, float uy, float uz, float vx, float vy, float vz, float cx, float cy,
                            float cz);
     // ROTATION_IN_PLANE from the three floats at `from` to the three at `to`, centre 0.
@@ -90,8 +90,8 @@ public:
     // Negates M[axis][axis], M^-1[axis][axis] and T[axis] (sets); an axis outside 0..2 changes nothing.
     void SPIEGEL(long axis);
     // M = the nine values row by row, M^-1 = its transpose, T = 0 (flag unchanged).
-    void SET_ORTHONORMAL_TRANSFORM(float m00, float m01, float m02, float m10, float m11, float m12, float m20,
-                                   float m21, float m22);
+    void SET_ORTHONORMAL_TRANSFORM(float m00, float m01, float m02, float m10, float m11, float m12,
+                                   float m20, float m21, float m22);
     // T <- (x, y, z) (flag unchanged).
     void TRANSLATE(float x, float y, float z);
     void TRANSLATE(double x, double y, double z);

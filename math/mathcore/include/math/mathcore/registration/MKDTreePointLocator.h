@@ -19,7 +19,7 @@ public:
     // One copied point.
     struct MKDTreePointData
     {
-        std::size_t m_index = 0;    // position in the vector given to BuildLocator
+        std::size_t m_index = 0;   // position in the vector given to BuildLocator
         MMPoint3d<double> m_point; // its coordinates
     };
 

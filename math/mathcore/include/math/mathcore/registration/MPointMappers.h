@@ -47,7 +47,8 @@ public:
     }
 
 protected:
-    static void _Accumulate(MMatrix3x3& h, double& spread, MMPoint3d<double> const& u, MMPoint3d<double> const& w);
+    static void _Accumulate(MMatrix3x3& h, double& spread, MMPoint3d<double> const& u,
+                            MMPoint3d<double> const& w);
     static bool _IsZero(MMatrix3x3 const& h);
     // Scales h by the squared mean distance from the centroids, then its nearest orthonormal matrix.
     static bool _NearestRotation(MMatrix3x3 h, double spread, std::size_t n, MMatrix3x3& nearest);

@@ -11,10 +11,10 @@
 // One set in the registration tree.
 struct MRegistered3DPointsTreeNode
 {
-    MMTransformMatrix m_relative_transform;        // this set's coordinates into its parent's; identity in the root
-    MMTransformMatrix m_wcs_transform;             // this set's coordinates into world coordinates
-    MRegistrationCostInfo m_cost;                  // cost of the registration onto the parent
-    std::list<std::size_t> m_children;             // child sets in the order they were attached
+    MMTransformMatrix m_relative_transform; // this set's coordinates into its parent's; identity in the root
+    MMTransformMatrix m_wcs_transform;      // this set's coordinates into world coordinates
+    MRegistrationCostInfo m_cost;           // cost of the registration onto the parent
+    std::list<std::size_t> m_children;      // child sets in the order they were attached
     std::size_t m_index = static_cast<std::size_t>(-1); // the set's index; -1 while not in the tree
 };
 
@@ -31,7 +31,8 @@ public:
         // Starts at set 0 (at its end for an empty matrix).
         explicit MRegistration3DPointsInfoMSPIterator(MDataArray2D<MRegistrationCostInfo> const& costs);
         MRegistration3DPointsInfoMSPIterator(MRegistration3DPointsInfoMSPIterator const& other) = default;
-        MRegistration3DPointsInfoMSPIterator& operator=(MRegistration3DPointsInfoMSPIterator const& other) = default;
+        MRegistration3DPointsInfoMSPIterator& operator=(MRegistration3DPointsInfoMSPIterator const& other) =
+            default;
         void Copy(MRegistration3DPointsInfoMSPIterator const& other) { *this = other; }
 
         // Restarts from start (a set index below the number of sets; otherwise the iterator is at its end).
@@ -56,7 +57,8 @@ public:
     // Builds the spanning tree from root: node c of each edge (p, c) gets relative transform
     // pairTransforms(c, p), cost costs(c, p) and world transform worldTransforms[c]. False, tree unchanged,
     // with fewer than 2 sets. Throws std::out_of_range when a matrix or vector is too short.
-    bool Build(MDataArray2D<MRegistrationCostInfo> const& costs, MDataArray2D<MMTransformMatrix> const& pairTransforms,
+    bool Build(MDataArray2D<MRegistrationCostInfo> const& costs,
+               MDataArray2D<MMTransformMatrix> const& pairTransforms,
                std::vector<MMTransformMatrix> const& worldTransforms, std::size_t const& root);
     // world(k) = world(parent) relative(k) depth first from the root (which keeps its world transform).
     // Throws std::out_of_range on a tree without a root.

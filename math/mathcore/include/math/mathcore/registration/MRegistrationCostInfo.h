@@ -37,7 +37,10 @@ public:
     {
         SetInfo(sampleSize - inliers, sampleSize, error);
     }
-    bool GetInfiniteCost() const { return m_outliers == static_cast<std::size_t>(-1) && m_total_error == DBL_MAX; }
+    bool GetInfiniteCost() const
+    {
+        return m_outliers == static_cast<std::size_t>(-1) && m_total_error == DBL_MAX;
+    }
     // The inlier fraction (sample size - outliers) / sample size.
     double GetOverlapPercentage() const
     {
