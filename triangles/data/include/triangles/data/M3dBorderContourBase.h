@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // A point of a cyclic contour: two coordinates, the users' point data and value, the links of the
@@ -72,6 +73,80 @@ public:
         return p;
     }
 
+    // Appends a copy of `source` (every field but the links) at the end of the cycle and returns it. The
+    // math core's point types, which carry other fields than the ones above, add points this way.
+    // Throws std::bad_alloc.
+    P* AppendCopy(P const& source)
+    {
+        P* p = m_pool->Allocate();
+        *p = source;
+        p->free = false;
+        _Link(p, m_first != nullptr ? m_first->prev : nullptr);
+        return p;
+    }
+
+    // Copies the points of `other` (every field but the links), in their order, in front of this contour's
+    // points; with makeEmpty the other contour is then emptied (MakeEmpty). A null contour does nothing;
+    // other may be this contour. Throws std::bad_alloc (this contour then holds the copies made so far).
+    void InsertAtFront(C* other, bool makeEmpty)
+    {
+        if (other == nullptr)
+            return;
+        std::vector<P const*> sources;
+        sources.reserve(other->GetNumPoints());
+        P const* q = other->GetFirstPoint();
+        for (std::uint64_t i = 0; i < other->GetNumPoints(); ++i, q = q->next)
+            sources.push_back(q);
+        P* oldFirst = m_first;
+        P* newFirst = nullptr;
+        for (P const* source : sources)
+        {
+            P* p = m_pool->Allocate();
+            *p = *source;
+            p->free = false;
+            _Link(p, oldFirst != nullptr ? oldFirst->prev : nullptr);
+            if (newFirst == nullptr)
+                newFirst = p;
+        }
+        if (newFirst != nullptr)
+            m_first = newFirst;
+        if (makeEmpty)
+            other->MakeEmpty();
+    }
+
+    // Unlinks a point of this contour and gives it back to the pool.
+    void RemovePoint(P* p)
+    {
+        if (p->next == p)
+            m_first = nullptr;
+        else
+        {
+            p->prev->next = p->next;
+            p->next->prev = p->prev;
+            if (m_first == p)
+                m_first = p->next;
+        }
+        --m_count;
+        m_pool->Free(p);
+    }
+
+    // Reverses the order of the points; an open contour's first point becomes its former last point.
+    void Reverse()
+    {
+        if (m_first == nullptr)
+            return;
+        P* last = m_first->prev;
+        P* p = m_first;
+        for (std::uint64_t i = 0; i < m_count; ++i)
+        {
+            P* next = p->next;
+            std::swap(p->next, p->prev);
+            p = next;
+        }
+        if (!m_closed)
+            m_first = last;
+    }
+
     // Splices copies of the cycle that contains b in after point a of this contour: the contour then
     // runs ... a, b, b1, ..., bn, b, a, (a's old successor) .... b's cycle is not changed; it may be this
     // contour itself. The count grows by the cycle's length plus 2. Throws std::bad_alloc.
@@ -92,6 +167,8 @@ public:
     }
 
     P* GetFirstPoint() const { return m_first; }
+    // The point before the first one (the end of an open contour); null when empty.
+    P* GetLastPoint() const { return m_first != nullptr ? m_first->prev : nullptr; }
     std::uint64_t GetNumPoints() const { return m_count; }
     bool IsClosed() const { return m_closed; }
     void SetClosed(bool closed) { m_closed = closed; }
@@ -109,6 +186,26 @@ public:
     PoolPtr const& GetPool() const { return m_pool; }
 
 private:
+    // Links a fresh point after `after` (null: at the end of the cycle) and counts it.
+    void _Link(P* p, P* after)
+    {
+        if (m_first == nullptr)
+        {
+            p->next = p->prev = p;
+            m_first = p;
+        }
+        else
+        {
+            if (after == nullptr)
+                after = m_first->prev;
+            p->prev = after;
+            p->next = after->next;
+            after->next->prev = p;
+            after->next = p;
+        }
+        ++m_count;
+    }
+
     void _FreeAllPoints() noexcept
     {
         while (m_first != nullptr)
@@ -188,7 +285,46 @@ public:
         m_count = 0;
     }
     C* GetFirstContour() const { return m_first; }
+    C* GetLastContour() const { return m_last; }
     std::uint64_t GetNumContours() const { return m_count; }
+
+    // Takes the first contour out of the list and hands it to the caller; null when there is none.
+    C* TakeFirstContour()
+    {
+        C* c = m_first;
+        if (c != nullptr)
+            UnlinkContour(c);
+        return c;
+    }
+    // Appends a contour that belongs to no border; the border owns it from then on.
+    void AppendContour(C* c)
+    {
+        c->_SetNextContour(nullptr);
+        c->_SetPreviousContour(m_last);
+        if (m_last == nullptr)
+            m_first = c;
+        else
+            m_last->_SetNextContour(c);
+        m_last = c;
+        ++m_count;
+    }
+    // Unlinks a contour of this border and hands it to the caller.
+    void UnlinkContour(C* c)
+    {
+        C* previous = c->GetPreviousContour();
+        C* next = c->GetNextContour();
+        if (previous != nullptr)
+            previous->_SetNextContour(next);
+        else
+            m_first = next;
+        if (next != nullptr)
+            next->_SetPreviousContour(previous);
+        else
+            m_last = previous;
+        c->_SetNextContour(nullptr);
+        c->_SetPreviousContour(nullptr);
+        --m_count;
+    }
 
 protected:
     // A new contour with a pool of its own.

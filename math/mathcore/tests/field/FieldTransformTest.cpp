@@ -1,0 +1,184 @@
+#include "math/mathcore/field/MMTransformField.h"
+#include "math/mathcore/field/MMTransformLinePerspective.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+using Vec = MMPoint3d<double>;
+
+void ExpectNear(Vec const& a, Vec const& b, double tolerance)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+MMTransformException::Kinds KindOf(auto&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (MMTransformException const& e)
+    {
+        return e.GetKind();
+    }
+    ADD_FAILURE() << "no exception";
+    return MMTransformException::TransformFailed;
+}
+
+TEST(LinePerspective, DefaultMapsTheUnitWedge)
+{
+    const MMTransformLinePerspective t;
+    Vec out;
+    ASSERT_TRUE(t.Transform(out, Vec(1, 1, 2), false));
+    ExpectNear(out, Vec(0.5, 1, 1), 1e-15);
+    ASSERT_TRUE(t.InverseTransform(out, Vec(0.5, 1, 1), false));
+    ExpectNear(out, Vec(1, 1, 2), 1e-15);
+    MMTransformLinePerspective copy = t;
+    EXPECT_FALSE(copy.Invert());
+    EXPECT_FALSE(copy.IsIdentity());
+    float m[16];
+    EXPECT_FALSE(copy.ConvertToFloat16(m));
+}
+
+TEST(LinePerspective, DegenerateParametersThrow)
+{
+    MMTransformLinePerspective t;
+    EXPECT_EQ(KindOf([&] { t.MakeTransformation(Vec(-1, 0, 2), Vec(1, 0, 2), 1, 3, 0); }),
+              MMTransformException::InvalidLinePerspective);
+    // A point at depth 0 throws before anything non-finite is stored.
+    MMTransformLinePerspective fresh;
+    EXPECT_EQ(KindOf([&] { fresh.MakeTransformation(Vec(-1, 0, 0), Vec(1, 0, 2), 1, 3, 1); }),
+              MMTransformException::InvalidLinePerspective);
+    EXPECT_EQ(fresh._X0, -1.0);
+    EXPECT_EQ(fresh._Z1, 2.0);
+    t.MakeTransformation(Vec(-2, 0, 2), Vec(2, 0, 2), 2, 4, 1);
+    Vec out;
+    t.Transform(out, Vec(-3, 0.5, 3), false);
+    ExpectNear(out, Vec(-1, 0, 0), 1e-15); // on the ray through a, half way up, half way deep
+}
+
+TEST(FieldTransform, UnbuiltFieldPassesPointsUnchanged)
+{
+    MMTransformField field;
+    Vec out;
+    ASSERT_TRUE(field.Transform(out, Vec(1, 2, 3), false));
+    EXPECT_EQ(out, Vec(1, 2, 3));
+    ASSERT_TRUE(field.InverseTransform(out, Vec(4, 5, 6), false));
+    EXPECT_EQ(out, Vec(4, 5, 6));
+    double x0, x1, y0, y1;
+    field.GetResultBoundingBox(x0, x1, y0, y1);
+    EXPECT_EQ(x1, 0.0);
+    EXPECT_EQ(field.LockSector(Vec(0, 0, 0)), -1);
+
+    // A degenerate sector view (height 0) leaves the field unbuilt, not half built.
+    const std::vector<Vec> bent = {Vec(0, 0, 0), Vec(10, 0, 0), Vec(10, 10, 0)};
+    EXPECT_EQ(KindOf([&] { field.MakeTransformation(bent, Vec(0, 0, 1), 0.0); }),
+              MMTransformException::InvalidLinePerspective);
+    EXPECT_EQ(field.GetNumSectorTransforms(), 0u);
+    ASSERT_TRUE(field.Transform(out, Vec(5, 1, 0), false));
+    EXPECT_EQ(out, Vec(5, 1, 0));
+}
+
+TEST(FieldTransform, StraightPolylineUsesTheOrthographicPiece)
+{
+    MMTransformField field;
+    field.MakeTransformation({Vec(0, 0, 0), Vec(4, 0, 0)}, Vec(0, 0, 1), 2.0);
+    ASSERT_EQ(field.GetNumSectorTransforms(), 1u);
+    double x0, x1, y0, y1;
+    field.GetResultBoundingBox(x0, x1, y0, y1);
+    EXPECT_DOUBLE_EQ(x1, 4.0);
+    EXPECT_DOUBLE_EQ(y1, 2.0);
+    Vec out;
+    ASSERT_TRUE(field.Transform(out, Vec(1, 0, 0), false));
+    EXPECT_NEAR(out.x, 1.0, 1e-12);
+    EXPECT_NEAR(out.y, 0.0, 1e-12);
+    ASSERT_TRUE(field.Transform(out, Vec(3, 0, 2), false));
+    EXPECT_NEAR(out.x, 3.0, 1e-12);
+    EXPECT_NEAR(out.y, 2.0, 1e-12); // the top of the strip
+    Vec back;
+    ASSERT_TRUE(field.InverseTransform(back, out, false));
+    ExpectNear(back, Vec(3, 0, 2), 1e-12);
+}
+
+// A polyline across the direction unrolls onto x: its points go to (cumulative length, 0, .), and a
+// point near it comes back from the strip where it was.
+TEST(FieldTransform, PolylineUnrollsOntoTheStrip)
+{
+    const std::vector<Vec> polyline = {Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1), Vec(7, 9, 1), Vec(2, 12, 1)};
+    MMTransformField field;
+    field.MakeTransformation(polyline, Vec(0, 0, 1), 3.0);
+    ASSERT_EQ(field.GetNumSectorTransforms(), polyline.size() - 1);
+    EXPECT_TRUE(field._PolylineOk(polyline, Vec(0, 0, 1)));
+    double length = 0;
+    for (std::size_t k = 0; k < polyline.size(); ++k)
+    {
+        if (k > 0)
+            length += (polyline[k] - polyline[k - 1]).Length();
+        EXPECT_NEAR(field.GetXStart()[k], length, 1e-9);
+        // A point of the polyline lies on the boundary of two sectors: it is taken in a sector it ends.
+        MMTransformField locked = field;
+        const std::size_t s = k + 1 < polyline.size() ? k : k - 1;
+        EXPECT_EQ(locked.LockSector((polyline[s] + polyline[s + 1]) * 0.5), static_cast<int>(s));
+        Vec out;
+        ASSERT_TRUE(locked.Transform(out, polyline[k], false));
+        EXPECT_NEAR(out.x, length, 1e-9) << "point " << k;
+        EXPECT_NEAR(out.y, 0.0, 1e-9) << "point " << k;
+        Vec back;
+        ASSERT_TRUE(locked.InverseTransform(back, out, false));
+        ExpectNear(back, polyline[k], 1e-9);
+    }
+    std::mt19937_64 rng(124);
+    std::uniform_real_distribution<double> t(0.05, 0.95), side(-0.5, 0.5), up(0.0, 3.0);
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::size_t s = static_cast<std::size_t>(i) % (polyline.size() - 1);
+        const Vec a = polyline[s], b = polyline[s + 1];
+        const Vec along = a + (b - a) * t(rng);
+        const Vec normal = field.GetSectors().GetNormal(static_cast<unsigned short>(s));
+        const Vec p = along + normal * side(rng) + Vec(0, 0, up(rng));
+        Vec strip, back;
+        ASSERT_TRUE(field.Transform(strip, p, false));
+        EXPECT_GE(strip.x, field.GetXStart()[s] - 1e-9);
+        EXPECT_LE(strip.x, field.GetXStart()[s + 1] + 1e-9);
+        ASSERT_TRUE(field.InverseTransform(back, strip, false));
+        ExpectNear(back, p, 1e-9);
+    }
+}
+
+TEST(FieldTransform, InvertLockAndClone)
+{
+    MMTransformField field;
+    field.MakeTransformation({Vec(0, 0, 0), Vec(5, 0, 0), Vec(5, 5, 0)}, Vec(0, 0, 1), 1.0);
+    const Vec p(2, 0.2, 0.5);
+    Vec forward, twice;
+    field.Transform(forward, p, false);
+    ASSERT_TRUE(field.Invert());
+    Vec inverted;
+    field.Transform(inverted, forward, false);
+    ExpectNear(inverted, p, 1e-9);
+    ASSERT_TRUE(field.Invert());
+    field.Transform(twice, p, false);
+    EXPECT_EQ(twice, forward);
+
+    std::unique_ptr<MMTransform> clone(field.Clone());
+    Vec cloned;
+    clone->Transform(cloned, p, false);
+    EXPECT_EQ(cloned, forward);
+    EXPECT_FALSE(clone->IsIdentity());
+
+    MMTransformField lockedField = field;
+    EXPECT_EQ(lockedField.LockSector(Vec(1, 0.1, 0)), 0);
+    Vec locked, free;
+    lockedField.Transform(locked, Vec(5.2, 2, 0), false); // in sector 1, but transformed with sector 0
+    field.Transform(free, Vec(5.2, 2, 0), false);
+    EXPECT_NE(locked, free);
+    EXPECT_GT(field.GetHalfZRange(), 0.0);
+}
+} // namespace
