@@ -68,7 +68,8 @@ template <class Current, class Take>
 void ScanCurrent(IDRegistry const& registry, MStlRevisionSystem::MGuid const& key, Current current, Take take)
 {
     registry.Scan(key.GetUuid(), [&](IDRegistry::Entry const& entry) {
-        if (!(current(*entry.card) == key))
+        // A card of no object has nothing to be found.
+        if (entry.owner == nullptr || !(current(*entry.card) == key))
             return true;
         return take(entry.owner);
     });

@@ -5,6 +5,7 @@
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXWriter.h"
 
+#include <exception>
 #include <utility>
 
 namespace TrevAM
@@ -88,7 +89,26 @@ std::string GetStaticSettingsPath()
     return TemporaryFolderFile("TrevAM-StaticSettings.xml");
 }
 
-DebugSettings::DebugSettings() : DebugSettings(GetDebugSettingsPath()) {}
+namespace
+{
+
+// The settings path, or an empty one (no file, the defaults stay) when there is no temporary
+// folder to look in.
+template <class GetPath> std::string PathOrNone(GetPath getPath)
+{
+    try
+    {
+        return getPath();
+    }
+    catch (std::exception const&)
+    {
+        return std::string();
+    }
+}
+
+} // namespace
+
+DebugSettings::DebugSettings() : DebugSettings(PathOrNone(GetDebugSettingsPath)) {}
 
 DebugSettings::DebugSettings(std::string settingsPath) : path(std::move(settingsPath))
 {
@@ -173,7 +193,7 @@ bool DebugSettings::Write(MSAXWriter& writer) const
     return writer.WriteEndTag("Export") && ok;
 }
 
-StaticSettings::StaticSettings() : StaticSettings(GetStaticSettingsPath()) {}
+StaticSettings::StaticSettings() : StaticSettings(PathOrNone(GetStaticSettingsPath)) {}
 
 StaticSettings::StaticSettings(std::string settingsPath) : path(std::move(settingsPath))
 {

@@ -63,6 +63,16 @@ TEST(IDCardLookup, SharedGlobalIDListsObjectsInCreationOrderAndForgetsDestroyedO
     EXPECT_EQ(GetObjectWithGlobalID(shared), &second);
 }
 
+TEST(IDCardLookup, CardOfNoObjectIsNeverFound)
+{
+    IDCard loose(nullptr);
+    EXPECT_EQ(GetObjectWithGlobalID(loose.GetGlobalID()), nullptr);
+    CardObject object;
+    object.Card().SetGlobalID(loose.GetGlobalID());
+    EXPECT_EQ(WithGlobalID(loose.GetGlobalID()), (std::vector<Object*>{&object}));
+    EXPECT_EQ(GetObjectWithGlobalID(loose.GetGlobalID()), &object);
+}
+
 TEST(IDCardLookup, RevisionChangeMovesTheEntry)
 {
     CardObject object;

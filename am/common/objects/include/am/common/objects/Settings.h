@@ -35,7 +35,8 @@ public:
         std::int64_t forceGraphDiameter = 10000;   ///< "SliceOptions" / "ForceGraphDiameter"
     };
 
-    /// The settings of the file in the temporary folder (see GetDebugSettingsPath).
+    /// The settings of the file in the temporary folder (see GetDebugSettingsPath); the defaults
+    /// when there is no temporary folder.
     DebugSettings();
     /// The settings of the file at `path`.
     explicit DebugSettings(std::string path);
@@ -63,7 +64,8 @@ public:
 class StaticSettings : public ISAXPersist
 {
 public:
-    /// The settings of the file in the temporary folder (see GetStaticSettingsPath).
+    /// The settings of the file in the temporary folder (see GetStaticSettingsPath); the defaults
+    /// when there is no temporary folder.
     StaticSettings();
     /// The settings of the file at `path`.
     explicit StaticSettings(std::string path);
