@@ -31,7 +31,7 @@ inline std::string TempPath(std::string const& name)
 }
 
 /// Runs a shell command; returns its exit code and its output (stdout and stderr).
-inline int Run(std::string const& command, std::string* output = nullptr)
+inline int RunCommand(std::string const& command, std::string* output = nullptr)
 {
     std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr)
@@ -49,12 +49,12 @@ inline int Run(std::string const& command, std::string* output = nullptr)
 
 inline bool HaveTool(std::string const& tool)
 {
-    return Run("command -v " + tool + " >/dev/null") == 0;
+    return RunCommand("command -v " + tool + " >/dev/null") == 0;
 }
 
 inline bool HavePython()
 {
-    return Run(std::string(TREV_PYTHON3) + " -c pass") == 0;
+    return RunCommand(std::string(TREV_PYTHON3) + " -c pass") == 0;
 }
 
 /// Runs a python3 script given as text; returns its exit code and output.
@@ -66,7 +66,7 @@ inline int RunPython(std::string const& script, std::string const& arguments, st
         std::ofstream out(path, std::ios::trunc);
         out << script;
     }
-    int const code = Run(std::string(TREV_PYTHON3) + " " + path + " " + arguments, output);
+    int const code = RunCommand(std::string(TREV_PYTHON3) + " " + path + " " + arguments, output);
     std::remove(path.c_str());
     return code;
 }

@@ -79,7 +79,7 @@ std::string WriteSet(PersistentProperties& set, FormCase const& c, std::string c
         return container;
     std::string const xml = TempPath(stem + "_header.xml");
     std::string output;
-    EXPECT_EQ(Run("unzip -p " + container + " header.xml > " + xml, &output), 0) << output;
+    EXPECT_EQ(RunCommand("unzip -p " + container + " header.xml > " + xml, &output), 0) << output;
     return xml;
 }
 
@@ -123,7 +123,7 @@ TEST_P(SetForms, AreWellFormedHaveTheTablesLayoutAndReadBack)
     if (HaveTool("xmllint"))
     {
         std::string output;
-        EXPECT_EQ(PropertiesTest::Run("xmllint --noout " + xml, &output), 0) << output;
+        EXPECT_EQ(RunCommand("xmllint --noout " + xml, &output), 0) << output;
     }
     else
     {
