@@ -24,8 +24,12 @@ std::size_t IndexOf(eModule module, std::size_t count)
 Modules::Modules(DebugSettings const& settings) : m_modules(7)
 {
     DebugSettings::SliceModules const& forced = settings.sliceModules;
-    bool const debug[] = {forced.base,   forced.assemblies, forced.textures,
-                          forced.structures, forced.labels, forced.graphs,
+    bool const debug[] = {forced.base,
+                          forced.assemblies,
+                          forced.textures,
+                          forced.structures,
+                          forced.labels,
+                          forced.graphs,
                           settings.exports.slicesTrevQRX};
     for (std::size_t i = 0; i < m_modules.size(); ++i)
         m_modules[i].debugEnabled = debug[i];

@@ -199,13 +199,16 @@ std::string const ProfileMaterialMargin = "InsstekProcessor.ProfileMaterialMargi
 std::string const ProfileZCompensation = "InsstekProcessor.ProfileZCompensation";
 std::string const ProfilePowderSizeFeederMain = "InsstekProcessor.ProfilePowderSizeFeederMain";
 std::string const ProfilePowderAlloyFeederMain = "InsstekProcessor.ProfilePowderAlloyFeederMain";
-std::string const ProfilePowderAlloyMaterialFeederMain = "InsstekProcessor.ProfilePowderAlloyMaterialFeederMain";
+std::string const ProfilePowderAlloyMaterialFeederMain =
+    "InsstekProcessor.ProfilePowderAlloyMaterialFeederMain";
 std::string const ProfilePowderSizeFeederLeft = "InsstekProcessor.ProfilePowderSizeFeederLeft";
 std::string const ProfilePowderAlloyFeederLeft = "InsstekProcessor.ProfilePowderAlloyFeederLeft";
-std::string const ProfilePowderAlloyMaterialFeederLeft = "InsstekProcessor.ProfilePowderAlloyMaterialFeederLeft";
+std::string const ProfilePowderAlloyMaterialFeederLeft =
+    "InsstekProcessor.ProfilePowderAlloyMaterialFeederLeft";
 std::string const ProfilePowderSizeFeederRight = "InsstekProcessor.ProfilePowderSizeFeederRight";
 std::string const ProfilePowderAlloyFeederRight = "InsstekProcessor.ProfilePowderAlloyFeederRight";
-std::string const ProfilePowderAlloyMaterialFeederRight = "InsstekProcessor.ProfilePowderAlloyMaterialFeederRight";
+std::string const ProfilePowderAlloyMaterialFeederRight =
+    "InsstekProcessor.ProfilePowderAlloyMaterialFeederRight";
 std::string const FeederType = "InsstekProcessor.FeederType";
 std::string const PriorityValue = "InsstekProcessor.Priority";
 std::string const SlicingDirectionX = "Insstek.Slicing_Direction_X";

@@ -17,9 +17,9 @@ bool WriteFile(std::string const& path, ISAXPersist const& object, WriteOptions 
             writer.SetProjectTag(options.projectTag);
         writer.SetProjectNamespaceName(options.namespaceName);
         writer.SetProjectNamespaceValue(options.namespaceValue);
-        bool const opened = options.plainXML
-                                ? writer.OpenXMLBase64(path.c_str())
-                                : writer.Open(path.c_str(), options.encryptionLevel, eSAXCompressionDefault, true);
+        bool const opened = options.plainXML ? writer.OpenXMLBase64(path.c_str())
+                                             : writer.Open(path.c_str(), options.encryptionLevel,
+                                                           eSAXCompressionDefault, true);
         if (!opened)
             return false;
         if (!object.Write(writer))

@@ -159,14 +159,15 @@ TEST(IDCardText, PythonUuidReadsTheTextsBack)
     for (int i = 0; i < 20; ++i)
     {
         objects.push_back(std::make_unique<CardObject>());
-        texts << GetStringIDGlobal(objects.back()->Card()) << "\n" << GetStringIDRevision(objects.back()->Card()) << "\n";
+        texts << GetStringIDGlobal(objects.back()->Card()) << "\n"
+              << GetStringIDRevision(objects.back()->Card()) << "\n";
     }
     std::string const input = CommonTest::ScratchPath("guids.txt");
     CommonTest::WriteAll(input, texts.str());
-    auto const result = CommonTest::RunTool(
-        CommonTest::Python() +
-        " -c \"import sys, uuid\nfor line in open(sys.argv[1]):\n    print('{' + str(uuid.UUID(line.strip())).upper() + '}')\" '" +
-        input + "'");
+    auto const result = CommonTest::RunTool(CommonTest::Python() +
+                                            " -c \"import sys, uuid\nfor line in open(sys.argv[1]):\n    "
+                                            "print('{' + str(uuid.UUID(line.strip())).upper() + '}')\" '" +
+                                            input + "'");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, texts.str());
 }

@@ -196,7 +196,8 @@ std::string PythonLines(std::string const& script, std::string const& file)
     return result.output;
 }
 
-Strings const kAwkwardStrings{"plain", "  blanks kept  ", "", "<&>\"'", "h\xC3\xA9llo \xE2\x82\xAC", "tab\tnew\nline"};
+Strings const kAwkwardStrings{"plain",  "  blanks kept  ",           "",
+                              "<&>\"'", "h\xC3\xA9llo \xE2\x82\xAC", "tab\tnew\nline"};
 
 // The set every encoding test writes, and its expected python lines.
 struct SampleSet
@@ -215,9 +216,9 @@ struct SampleSet
         set._GetFirstProperty("Identity")->SetDeleted(true);
         // Entries in the set's order: names ascend byte-wise.
         lines = "Identity|PositionMatrix|true|" + MatrixHex(identity) + "\n" +
-                "NoLabels|VectorOfStrings||[]\n" + "NoLabels|VectorOfStrings||" + StringsHex({"second entry"}) +
-                "\n" + "PartPosition|PositionMatrix||" + MatrixHex(awkward) + "\n" +
-                "ResolvedLabels|VectorOfStrings||" + StringsHex(kAwkwardStrings) + "\n";
+                "NoLabels|VectorOfStrings||[]\n" + "NoLabels|VectorOfStrings||" +
+                StringsHex({"second entry"}) + "\n" + "PartPosition|PositionMatrix||" + MatrixHex(awkward) +
+                "\n" + "ResolvedLabels|VectorOfStrings||" + StringsHex(kAwkwardStrings) + "\n";
     }
 };
 
@@ -248,7 +249,8 @@ void ExpectSameSet(PersistentProperties const& read, PersistentProperties const&
 
 TEST(PropertyValueTypes, CreatorsAreRegisteredByTypeName)
 {
-    std::unique_ptr<IPersistentProperty> matrix(IPersistentPropertyCreator::__CreateProperty("PositionMatrix"));
+    std::unique_ptr<IPersistentProperty> matrix(
+        IPersistentPropertyCreator::__CreateProperty("PositionMatrix"));
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(matrix->GetType(), "PositionMatrix");
     EXPECT_FALSE(matrix->IsDeleted());
@@ -256,7 +258,8 @@ TEST(PropertyValueTypes, CreatorsAreRegisteredByTypeName)
     ASSERT_NE(typedMatrix, nullptr);
     EXPECT_TRUE(SameBits(typedMatrix->GetValue(), MMTransformMatrix()));
 
-    std::unique_ptr<IPersistentProperty> strings(IPersistentPropertyCreator::__CreateProperty("VectorOfStrings"));
+    std::unique_ptr<IPersistentProperty> strings(
+        IPersistentPropertyCreator::__CreateProperty("VectorOfStrings"));
     ASSERT_NE(strings, nullptr);
     EXPECT_EQ(strings->GetType(), "VectorOfStrings");
     auto* typedStrings = dynamic_cast<PersistentProperty<Strings>*>(strings.get());
@@ -379,11 +382,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, PositionMatrixBadText,
 TEST(PositionMatrixText, FileWithEmptyOrShortTextKeepsTheCreatedMatrix)
 {
     std::string const path = ScratchPath("short.xml");
-    WriteAll(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:ProjectFile xmlns:Trev=\"urn:Trevalis\"><Properties>"
-                   "<Property Name=\"Empty\" Type=\"PositionMatrix\"></Property>"
-                   "<Property Name=\"Short\" Type=\"PositionMatrix\">2 0 0 7</Property>"
-                   "<Property Name=\"Good\" Type=\"PositionMatrix\">1 0 0 7 0 1 0 0 0 0 1 0 0 0 0 1</Property>"
-                   "</Properties></Trev:ProjectFile>\n");
+    WriteAll(path,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:ProjectFile "
+             "xmlns:Trev=\"urn:Trevalis\"><Properties>"
+             "<Property Name=\"Empty\" Type=\"PositionMatrix\"></Property>"
+             "<Property Name=\"Short\" Type=\"PositionMatrix\">2 0 0 7</Property>"
+             "<Property Name=\"Good\" Type=\"PositionMatrix\">1 0 0 7 0 1 0 0 0 0 1 0 0 0 0 1</Property>"
+             "</Properties></Trev:ProjectFile>\n");
     PersistentProperties read;
     ASSERT_TRUE(ReadSetFile(path, read));
     MMTransformMatrix const identity;
@@ -441,11 +446,14 @@ TEST(VectorOfStringsText, EmptyListWritesNoElementAndReadingTwiceAppends)
 TEST(VectorOfStringsText, OnlyElementChildrenAreTaken)
 {
     std::string const path = ScratchPath("children.xml");
-    WriteAll(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><List><Element>x</Element><Other>y</Other>"
-                   "<Element/><Element>z</Element></List></Root>\n");
+    WriteAll(path,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><List><Element>x</Element><Other>y</Other>"
+             "<Element/><Element>z</Element></List></Root>\n");
     Strings read;
     CommonTest::RootObject reader;
-    reader.handle = [&](std::string const& tag, MSAXReader& r) { return tag == "List" && HandleValueOfProperty(read, r); };
+    reader.handle = [&](std::string const& tag, MSAXReader& r) {
+        return tag == "List" && HandleValueOfProperty(read, r);
+    };
     ASSERT_TRUE(SaxUtilities::ReadFile(path, reader));
     EXPECT_EQ(read, (Strings{"x", "", "z"}));
 }
@@ -480,9 +488,12 @@ TEST(PositionMatrixUndo, IdentityIs128BytesOfRowMajorDoubles)
     ASSERT_EQ(bytes.size(), 128u);
     if (!CommonTest::HaveTool(CommonTest::Python()))
         GTEST_SKIP() << "python3 is not available";
-    auto const result = RunTool(CommonTest::Python() + " -c \"import struct, sys; print(struct.unpack('<16d', open(sys.argv[1], 'rb').read()))\" '" +
-                            file.Path() + "'");
-    EXPECT_EQ(result.output, "(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0)\n");
+    auto const result =
+        RunTool(CommonTest::Python() +
+                " -c \"import struct, sys; print(struct.unpack('<16d', open(sys.argv[1], 'rb').read()))\" '" +
+                file.Path() + "'");
+    EXPECT_EQ(result.output,
+              "(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0)\n");
 }
 
 TEST(PositionMatrixUndo, RoundTripAndShortRecord)
@@ -510,7 +521,8 @@ TEST(VectorOfStringsUndo, RoundTripAndEmptyList)
     UndoFile file(ScratchPath("strings.bin"));
     unsigned char const marker = 0xA5;
     ASSERT_TRUE(file.Write([&](MFile& f) {
-        return WriteValueOfProperty(kAwkwardStrings, f) && WriteValueOfProperty(Strings(), f) && f.WRITE(&marker, 1) == 1;
+        return WriteValueOfProperty(kAwkwardStrings, f) && WriteValueOfProperty(Strings(), f) &&
+               f.WRITE(&marker, 1) == 1;
     }));
     MFile in;
     ASSERT_TRUE(in.OPEN_READ(file.Path().c_str()));
@@ -543,7 +555,8 @@ TEST(VectorOfStringsUndo, StringsTheLengthFieldCannotCarryAreRefused)
         EXPECT_EQ(ReadAll(file.Path()).size(), 0u) << "nothing is written";
     }
     UndoFile longest(ScratchPath("longest.bin"));
-    ASSERT_TRUE(longest.Write([&](MFile& f) { return WriteValueOfProperty(Strings{std::string(65535, 'y')}, f); }));
+    ASSERT_TRUE(
+        longest.Write([&](MFile& f) { return WriteValueOfProperty(Strings{std::string(65535, 'y')}, f); }));
     EXPECT_EQ(ReadAll(longest.Path()).size(), 8u + 2u + 65535u);
 }
 
@@ -575,13 +588,17 @@ TEST_P(VectorOfStringsBadRecord, FailsAndLeavesTheListUnchanged)
     EXPECT_EQ(read, (Strings{"kept"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, VectorOfStringsBadRecord,
-    ::testing::Values(BadRecord{"short_count", std::string("\x01\x00\x00", 3)},
-                      BadRecord{"count_beyond_file", Le64(3) + std::string("\x01\x00" "a", 3)},
-                      BadRecord{"huge_count", Le64(1ULL << 62) + std::string("\x00\x00", 2)},
-                      BadRecord{"cut_string", Le64(1) + std::string("\x05\x00" "ab", 4)}),
-    [](auto const& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Records, VectorOfStringsBadRecord,
+                         ::testing::Values(BadRecord{"short_count", std::string("\x01\x00\x00", 3)},
+                                           BadRecord{"count_beyond_file", Le64(3) + std::string("\x01\x00"
+                                                                                                "a",
+                                                                                                3)},
+                                           BadRecord{"huge_count",
+                                                     Le64(1ULL << 62) + std::string("\x00\x00", 2)},
+                                           BadRecord{"cut_string", Le64(1) + std::string("\x05\x00"
+                                                                                         "ab",
+                                                                                         4)}),
+                         [](auto const& info) { return std::string(info.param.what); });
 
 TEST(SetUndo, PythonStructDecodesMatricesAndStringLists)
 {
@@ -638,8 +655,8 @@ TEST(PropertyNames, IrregularTextsAreKept)
 
 TEST(PropertyNames, ComponentKindsAreBracedUpperCaseGuids)
 {
-    for (std::string const* id :
-         {&PropertyIDs::IDComponentSolidSupport, &PropertyIDs::IDComponentNonSolidSupport, &PropertyIDs::IDNetComponent})
+    for (std::string const* id : {&PropertyIDs::IDComponentSolidSupport,
+                                  &PropertyIDs::IDComponentNonSolidSupport, &PropertyIDs::IDNetComponent})
         EXPECT_EQ(MStlRevisionSystem::MGuid(*id).GetString(true), *id);
 }
 

@@ -117,8 +117,8 @@ TEST(IFeatureQRX3User, AddFeaturesCallsTheAskedHooks)
         bool used, supported;
         std::size_t usedCount, supportedCount;
     };
-    for (Row const row : {Row{false, false, 0, 2}, Row{true, false, 1, 2}, Row{false, true, 0, 3},
-                          Row{true, true, 1, 3}})
+    for (Row const row :
+         {Row{false, false, 0, 2}, Row{true, false, 1, 2}, Row{false, true, 0, 3}, Row{true, true, 1, 3}})
     {
         QRXFeatures features;
         Contributor().AddFeatures(features, row.used, row.supported);

@@ -33,8 +33,17 @@ std::vector<long> Members(DebugSettings const& s)
 {
     auto const& m = s.sliceModules;
     auto const& o = s.sliceOptions;
-    return {s.replaceComponents, m.base, m.assemblies, m.textures, m.structures, m.labels, m.graphs,
-            o.forceGraph2Points, o.forceGraph2Vectors, o.forceGraph2Contours, o.forceGraphDiameter,
+    return {s.replaceComponents,
+            m.base,
+            m.assemblies,
+            m.textures,
+            m.structures,
+            m.labels,
+            m.graphs,
+            o.forceGraph2Points,
+            o.forceGraph2Vectors,
+            o.forceGraph2Contours,
+            o.forceGraphDiameter,
             s.exports.slicesTrevQRX};
 }
 
@@ -111,22 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DebugSettingsFile,
     ::testing::Values(
         // Only the diameter: everything else keeps its default.
-        FileCase{"diameter", "<SliceOptions><ForceGraphDiameter>42</ForceGraphDiameter></SliceOptions>",
+        FileCase{"diameter",
+                 "<SliceOptions><ForceGraphDiameter>42</ForceGraphDiameter></SliceOptions>",
                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 42, 0}},
         // The old element inside the module group names the export switch, not the graphs switch.
-        FileCase{"old export name", "<SliceModules><SlicesTrevQRXExport>true</SlicesTrevQRXExport></SliceModules>",
+        FileCase{"old export name",
+                 "<SliceModules><SlicesTrevQRXExport>true</SlicesTrevQRXExport></SliceModules>",
                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10000, 1}},
-        FileCase{"export group", "<Export><SlicesTrevQRX>yes</SlicesTrevQRX></Export>",
+        FileCase{"export group",
+                 "<Export><SlicesTrevQRX>yes</SlicesTrevQRX></Export>",
                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10000, 1}},
         // Flags read case-insensitively, "1" and "yes" meaning true; an empty text changes nothing.
         FileCase{"flag words",
                  "<ReplaceComponentsByPreprocessedAtLoadTime>TRUE</ReplaceComponentsByPreprocessedAtLoadTime>"
-                 "<SliceModules><Base>1</Base><Textures>Yes</Textures><Labels>no</Labels><Graphs></Graphs></SliceModules>"
-                 "<SliceOptions><ForceGraph2Points>true</ForceGraph2Points><ForceGraphDiameter></ForceGraphDiameter>"
+                 "<SliceModules><Base>1</Base><Textures>Yes</Textures><Labels>no</Labels><Graphs></Graphs></"
+                 "SliceModules>"
+                 "<SliceOptions><ForceGraph2Points>true</ForceGraph2Points><ForceGraphDiameter></"
+                 "ForceGraphDiameter>"
                  "</SliceOptions>",
                  {1, 1, 0, 1, 0, 0, 0, 1, 0, 0, 10000, 0}},
         // A value element outside its group is not taken.
-        FileCase{"misplaced", "<Base>true</Base><Export><Graphs>true</Graphs></Export><Unknown><Base>1</Base></Unknown>",
+        FileCase{"misplaced",
+                 "<Base>true</Base><Export><Graphs>true</Graphs></Export><Unknown><Base>1</Base></Unknown>",
                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10000, 0}}),
     [](auto const& info) {
         std::string name = info.param.what;
@@ -141,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DebugSettings, BrokenFileKeepsWhatWasReadBefore)
 {
     std::string const path = ScratchPath("broken.xml");
-    WriteAll(path, kXmlHead + "<Trev:DebugSettings xmlns:Trev=\"urn:Trevalis\"><SliceModules><Base>true</Base>"
-                              "</SliceModules><SliceOptions><ForceGraphDiameter>7</Force");
+    WriteAll(path, kXmlHead +
+                       "<Trev:DebugSettings xmlns:Trev=\"urn:Trevalis\"><SliceModules><Base>true</Base>"
+                       "</SliceModules><SliceOptions><ForceGraphDiameter>7</Force");
     DebugSettings settings(path);
     EXPECT_FALSE(settings._Read());
     EXPECT_TRUE(settings.sliceModules.base);
@@ -197,7 +213,8 @@ TEST(SaxUtilities, DefaultOptionsWriteAnUnencryptedUtf16ArchiveThatXmllintAccept
     ASSERT_TRUE(SaxUtilities::ReadFile(path, reader));
     EXPECT_EQ(text, "h\xC3\xA9llo <&>");
 
-    if (!CommonTest::HaveTool("unzip") || !CommonTest::HaveTool("xmllint") || !CommonTest::HaveTool(CommonTest::Python()))
+    if (!CommonTest::HaveTool("unzip") || !CommonTest::HaveTool("xmllint") ||
+        !CommonTest::HaveTool(CommonTest::Python()))
         GTEST_SKIP() << "unzip, xmllint or python3 is not available";
     std::string const header = ScratchPath("header.xml");
     ASSERT_EQ(CommonTest::ExtractHeaderWithUnzip(path, header), 0);
@@ -209,7 +226,8 @@ TEST(SaxUtilities, DefaultOptionsWriteAnUnencryptedUtf16ArchiveThatXmllintAccept
     auto const lint = RunTool("xmllint --noout '" + header + "'");
     EXPECT_EQ(lint.status, 0) << lint.output;
     auto const root = RunTool("xmllint --encode UTF-8 '" + header + "'");
-    EXPECT_NE(root.output.find("<Trev:ProjectFile xmlns:Trev=\"urn:Trevalis\">"), std::string::npos) << root.output;
+    EXPECT_NE(root.output.find("<Trev:ProjectFile xmlns:Trev=\"urn:Trevalis\">"), std::string::npos)
+        << root.output;
 }
 
 TEST(SaxUtilities, PlainXmlWithOwnRootAndUtf8)

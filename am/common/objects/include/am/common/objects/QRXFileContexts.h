@@ -102,9 +102,9 @@ public:
     /// Defaults; replaceByPreprocessed from the debug settings.
     QRXFileContextRead() = default;
 
-    bool meshOptionFlag = false;       ///< first member of the embedded-mesh reader options
-    std::int32_t meshCompression = 1;  ///< compression mode set on the embedded-mesh reader
-    std::string folder;                ///< the folder of the file being read
+    bool meshOptionFlag = false;      ///< first member of the embedded-mesh reader options
+    std::int32_t meshCompression = 1; ///< compression mode set on the embedded-mesh reader
+    std::string folder;               ///< the folder of the file being read
     AssemblyComponents assemblyComponents;
     ContextUniqueParts uniqueParts;
     ContextSliceStacks sliceStacks;

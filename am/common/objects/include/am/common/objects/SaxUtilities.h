@@ -25,7 +25,8 @@ struct WriteOptions
     /// The text encoding of the XML.
     TrevSAX::EXMLEncoding xmlEncoding = TrevSAX::eXMLEncodingUTF16;
     /// The encryption level of the archive container (not used for plain XML).
-    TrevSDK::FileIO::Encryption::EEncryptionLevel encryptionLevel = TrevSDK::FileIO::Encryption::eEncryptionNone;
+    TrevSDK::FileIO::Encryption::EEncryptionLevel encryptionLevel =
+        TrevSDK::FileIO::Encryption::eEncryptionNone;
 };
 
 /// Writes `object` (its Write inside the root element) to `path`. The target is replaced only

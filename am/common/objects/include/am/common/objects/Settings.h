@@ -29,10 +29,10 @@ public:
     };
     struct SliceOptions
     {
-        bool forceGraph2Points = false;            ///< "SliceOptions" / "ForceGraph2Points"
-        bool forceGraph2Vectors = false;           ///< "SliceOptions" / "ForceGraph2Vectors"
-        bool forceGraph2Contours = false;          ///< "SliceOptions" / "ForceGraph2Contours"
-        std::int64_t forceGraphDiameter = 10000;   ///< "SliceOptions" / "ForceGraphDiameter"
+        bool forceGraph2Points = false;          ///< "SliceOptions" / "ForceGraph2Points"
+        bool forceGraph2Vectors = false;         ///< "SliceOptions" / "ForceGraph2Vectors"
+        bool forceGraph2Contours = false;        ///< "SliceOptions" / "ForceGraph2Contours"
+        std::int64_t forceGraphDiameter = 10000; ///< "SliceOptions" / "ForceGraphDiameter"
     };
 
     /// The settings of the file in the temporary folder (see GetDebugSettingsPath); the defaults
