@@ -249,6 +249,25 @@ TEST(SaxUtilities, PlainXmlWithOwnRootAndUtf8)
     }
 }
 
+TEST(SaxUtilities, EncryptedArchivesReadBack)
+{
+    using namespace TrevSDK::FileIO::Encryption;
+    for (EEncryptionLevel level : {eEncryptionNone, eEncryptionTrev32Bit, eEncryptionAES256GCM})
+    {
+        SaxUtilities::WriteOptions options;
+        options.encryptionLevel = level;
+        std::string const path = ScratchPath("level" + std::to_string(level) + ".qrx");
+        ASSERT_TRUE(SaxUtilities::WriteFile(path, TextObject("secret text"), options)) << level;
+        std::string text;
+        CommonTest::RootObject reader;
+        reader.handle = [&](std::string const& tag, MSAXReader& r) {
+            return tag == "Text" && r.ReadValue(text);
+        };
+        ASSERT_TRUE(SaxUtilities::ReadFile(path, reader)) << level;
+        EXPECT_EQ(text, "secret text") << level;
+    }
+}
+
 TEST(SaxUtilities, FailedWriteLeavesTheTargetAsItWas)
 {
     for (bool plain : {false, true})
