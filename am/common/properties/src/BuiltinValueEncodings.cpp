@@ -176,8 +176,7 @@ bool ReadString(MFile& file, std::string& text)
     unsigned short length = 0;
     if (file.ReadInt16(&length, 1) != 2)
         return false;
-    if (length > RemainingBytes(file))
-        return false;
+    // At most 64 KiB: a length beyond the data is caught by the short read.
     std::string read(length, '\0');
     if (file.READ(read.data(), length) != length)
         return false;

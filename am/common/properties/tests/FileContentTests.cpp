@@ -172,7 +172,7 @@ TEST_F(FileContentFixture, EmbeddingCopyingAndDroppingBytes)
     content.SetContent(m_source, true);
     ASSERT_TRUE(content.HasEmbeddedContent());
     EXPECT_EQ(content.GetSourcePath(), "");
-    EXPECT_EQ(content.GetFileName(), "am_properties_content_source.bin");
+    EXPECT_EQ(content.GetFileName(), m_source.substr(m_source.rfind('/') + 1));
     EXPECT_EQ(ReadFile(content.GetTempFile()->GetPath()), m_bytes);
     EXPECT_EQ(content.GetContentBase64().size(), 3336u);
 
@@ -211,7 +211,7 @@ TEST_F(FileContentFixture, UpdateRefusesWhatIsNotARegularFile)
     EXPECT_FALSE(content._UpdateContent(""));
     EXPECT_FALSE(content._UpdateContent("/dev/null"));
     EXPECT_EQ(content.GetTempFile(), held);
-    EXPECT_EQ(content.GetFileName(), "am_properties_content_source.bin");
+    EXPECT_EQ(content.GetFileName(), m_source.substr(m_source.rfind('/') + 1));
     content.SetSourcePath(TempPath("missing"), true); // no file there: the bytes stay
     EXPECT_EQ(content.GetTempFile(), held);
 }

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace PropertiesTest
 {
@@ -27,7 +28,8 @@ inline std::string TempPath(std::string const& name)
     std::string base = folder != nullptr && *folder != 0 ? folder : TREV_TEST_BINARY_DIR;
     if (base.back() != '/')
         base += '/';
-    return base + "am_properties_" + name;
+    // The process id keeps the files of tests that run side by side apart.
+    return base + "am_properties_" + std::to_string(::getpid()) + "_" + name;
 }
 
 /// Runs a shell command; returns its exit code and its output (stdout and stderr).

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace
@@ -283,8 +284,9 @@ print(';'.join(out))
 )";
     std::string decoded;
     ASSERT_EQ(RunPython(script, path, &decoded), 0) << decoded;
-    std::string const ref = "am_properties_undo_source.txt,,ref," + std::to_string(id);
-    EXPECT_EQ(decoded, ref + ";" + ref + ";am_properties_undo_source.txt,,value,abcdef;,,value,\n");
+    std::string const name = source.substr(source.rfind('/') + 1);
+    std::string const ref = name + ",,ref," + std::to_string(id);
+    EXPECT_EQ(decoded, ref + ";" + ref + ";" + name + ",,value,abcdef;,,value,\n");
 
     MFile file;
     ASSERT_TRUE(file.OPEN_READ(path.c_str()));
@@ -298,7 +300,7 @@ print(';'.join(out))
     ASSERT_TRUE(third.HasEmbeddedContent());
     EXPECT_NE(third.GetTempFile(), content.GetTempFile());
     EXPECT_EQ(ReadFile(third.GetTempFile()->GetPath()), "abcdef");
-    EXPECT_EQ(third.GetFileName(), "am_properties_undo_source.txt");
+    EXPECT_EQ(third.GetFileName(), name);
     EXPECT_EQ(ReadFile(fourth.GetTempFile()->GetPath()), "");
     std::remove(path.c_str());
     std::remove(source.c_str());

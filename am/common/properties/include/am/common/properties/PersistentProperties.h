@@ -132,13 +132,10 @@ template <class T> T& PersistentProperties::_AddProperty(std::string const& name
 {
     if (!keepExisting)
     {
-        auto it = m_properties.find(name);
-        if (it != m_properties.end())
-        {
-            // lower_bound is the earliest inserted entry of the name.
-            it = m_properties.lower_bound(name);
+        // lower_bound is the earliest inserted entry of the name.
+        auto it = m_properties.lower_bound(name);
+        if (it != m_properties.end() && it->first == name)
             m_properties.erase(it);
-        }
     }
     auto owned = std::make_unique<PersistentProperty<T>>();
     auto* typed = owned.get();
