@@ -105,6 +105,13 @@ void MStlCompressedStreamerIn<MSAXStreamBinaryIn>::_LoadSignedLong(long& value, 
     value = (u & sign) != 0 ? static_cast<long>(sign) - static_cast<long>(u) : static_cast<long>(u);
 }
 
+void MStlCompressedStreamerIn<MSAXStreamBinaryIn>::_LoadCoordinate(long& value)
+{
+    unsigned long u = 0;
+    _LoadUnsignedLong(u, 4);
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+}
+
 MStlPoint* MStlCompressedStreamerIn<MSAXStreamBinaryIn>::_TablePoint(unsigned long number) const
 {
     if (number >= _points.size())
@@ -241,7 +248,7 @@ bool MStlCompressedStreamerIn<MSAXStreamBinaryIn>::_LoadExpansion()
             }
             long xyz[3] = {};
             for (long& c : xyz)
-                _LoadSignedLong(c, 4);
+                _LoadCoordinate(c);
             corners[k] = _NewPoint(xyz[0], xyz[1], xyz[2]);
         }
         MStlTriangle* t = _MakeTriangle(corners[0], corners[1], corners[2], number, surface);

@@ -123,6 +123,12 @@ void MStlCompressedStreamerOut<MSAXStreamBinaryOut>::_MarkWritten(MStlPoint* poi
         _pointTable->push_back(point);
 }
 
+void MStlCompressedStreamerOut<MSAXStreamBinaryOut>::_SaveCoordinate(long value)
+{
+    // Save has checked that every coordinate fits 32 bits; its low 32 bits are the two's complement form.
+    _SaveUnsignedLong(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)), 4);
+}
+
 unsigned long MStlCompressedStreamerOut<MSAXStreamBinaryOut>::_PointNumber(MStlPoint const* point) const
 {
     return _pointNumbers->GetInfo(*point);
@@ -203,9 +209,9 @@ void MStlCompressedStreamerOut<MSAXStreamBinaryOut>::_SaveExpansion()
                 _SaveUnsignedLong(_PointNumber(p), static_cast<int>(_parameters.m_pointIndexBytes));
                 continue;
             }
-            _SaveSignedLong(p->GetX(), 4);
-            _SaveSignedLong(p->GetY(), 4);
-            _SaveSignedLong(p->GetZ(), 4);
+            _SaveCoordinate(p->GetX());
+            _SaveCoordinate(p->GetY());
+            _SaveCoordinate(p->GetZ());
             _MarkWritten(p);
         }
         return;

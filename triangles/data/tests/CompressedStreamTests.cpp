@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -143,6 +146,55 @@ Bytes Cat(std::initializer_list<Bytes> parts)
     return out;
 }
 
+// A mesh of the round-trip tables: an STL file of testdata/stl, or a mesh built in code.
+struct StreamFixture
+{
+    char const* name;                        // the file name, or a name for the built mesh
+    void (*build)(MStlBase& mesh) = nullptr; // builds the mesh; null reads the file
+};
+
+void PrintTo(StreamFixture const& fixture, std::ostream* os)
+{
+    *os << fixture.name;
+}
+
+bool LoadFixture(StreamFixture const& fixture, MStlBase& mesh)
+{
+    if (fixture.build != nullptr)
+    {
+        fixture.build(mesh);
+        return true;
+    }
+    return TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, std::string(TREV_TESTDATA_DIR) +
+                                                                               "/stl/" + fixture.name);
+}
+
+std::string FixtureName(::testing::TestParamInfo<StreamFixture> const& info)
+{
+    std::string name = info.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+// Two closed boxes wholly below zero and one across it: every seed holds negative coordinates.
+void AddNegativeBoxes(MStlBase& mesh)
+{
+    MeshBuild::AddBox(mesh, -500, -400, -300, -100, -50, -1);
+    MeshBuild::AddBox(mesh, -90000, -70000, -2, -80000, -60000, -1);
+    MeshBuild::AddBox(mesh, -7, -8, -9, 1000, 2000, 3000);
+}
+
+// Closed boxes in the corners of the 32-bit range, -2^31 and 2^31 - 1 among their seed coordinates.
+void AddBoxesAtInt32Limits(MStlBase& mesh)
+{
+    long const low = std::numeric_limits<std::int32_t>::min();
+    long const high = std::numeric_limits<std::int32_t>::max();
+    MeshBuild::AddBox(mesh, low, low, low, low + 1000, low + 2000, low + 3000);
+    MeshBuild::AddBox(mesh, high - 1000, high - 2000, high - 3000, high, high, high);
+    MeshBuild::AddBox(mesh, low, high - 10, -5, low + 10, high, 5);
+}
+
 // Gives the protected encoders to the tests.
 class OpenWriter : public MStlCompressedStreamerOutSAX
 {
@@ -193,6 +245,27 @@ TEST(CompressedStream, SingleTriangleTakes59Bytes)
     MStlBase back;
     ASSERT_TRUE(Load(bytes, back));
     EXPECT_EQ(AllTriangles(back), AllTriangles(mesh));
+}
+
+// A seed's new corners hold their coordinates as 32-bit two's complement values, -2^31 included.
+TEST(CompressedStream, SeedCoordinatesAreTwosComplement)
+{
+    MStlBase mesh;
+    long const low = std::numeric_limits<std::int32_t>::min();
+    long const high = std::numeric_limits<std::int32_t>::max();
+    mesh.AddTriangle(-1, -2, -3, low, 0, high, 0, -1, low, nullptr);
+    Bytes const bytes = Save(mesh, false, false);
+    Bytes const corners(bytes.begin() + 19, bytes.end() - 4);
+    EXPECT_EQ(corners, Cat({{0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF},
+                            {0x00, 0x00, 0x00, 0x80},
+                            U32(0),
+                            {0xFF, 0xFF, 0xFF, 0x7F},
+                            U32(0),
+                            {0xFF, 0xFF, 0xFF, 0xFF},
+                            {0x00, 0x00, 0x00, 0x80}}));
+    MStlBase back;
+    ASSERT_TRUE(Load(bytes, back));
+    EXPECT_EQ(MeshBuild::Triangles(back), MeshBuild::Triangles(mesh));
 }
 
 // The fourth point of two triangles on one edge comes as a new free point whose corner sits in bits 6, 7.
@@ -404,7 +477,7 @@ TEST(CompressedStream, StructureKeepsTriangleOrder)
     EXPECT_EQ(MeshBuild::Triangles(back), before);
 }
 
-class CompressedFixture : public ::testing::TestWithParam<char const*>
+class CompressedFixture : public ::testing::TestWithParam<StreamFixture>
 {
 };
 
@@ -412,8 +485,7 @@ class CompressedFixture : public ::testing::TestWithParam<char const*>
 TEST_P(CompressedFixture, RoundTripInEveryMode)
 {
     MStlBase mesh;
-    std::string const path = std::string(TREV_TESTDATA_DIR) + "/stl/" + GetParam();
-    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, path)) << path;
+    ASSERT_TRUE(LoadFixture(GetParam(), mesh)) << GetParam().name;
     auto const expected = SurfaceTriangles(mesh);
     for (int mode = 0; mode < 3; ++mode)
     {
@@ -432,10 +504,16 @@ TEST_P(CompressedFixture, RoundTripInEveryMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CompressedFixture,
-                         ::testing::Values("cube_ascii.stl", "sphere_binary.stl", "two_shells.stl",
-                                           "open_box.stl", "colored_binary.stl", "openscad_csg_ascii.stl",
-                                           "openscad_example002_ascii.stl",
-                                           "openscad_example004_binary.stl"));
+                         ::testing::Values(StreamFixture{"cube_ascii.stl"},
+                                           StreamFixture{"sphere_binary.stl"},
+                                           StreamFixture{"two_shells.stl"}, StreamFixture{"open_box.stl"},
+                                           StreamFixture{"colored_binary.stl"},
+                                           StreamFixture{"openscad_csg_ascii.stl"},
+                                           StreamFixture{"openscad_example002_ascii.stl"},
+                                           StreamFixture{"openscad_example004_binary.stl"},
+                                           StreamFixture{"negative_boxes", AddNegativeBoxes},
+                                           StreamFixture{"boxes_at_int32_limits", AddBoxesAtInt32Limits}),
+                         FixtureName);
 
 TEST(CompressedStream, CoordinateBeyond32BitsFailsTheWrite)
 {
@@ -675,7 +753,7 @@ TEST(GrowBorder, ClosedBoxIsTakenInCompletely)
 
 namespace
 {
-class IndependentDecoder : public ::testing::TestWithParam<char const*>
+class IndependentDecoder : public ::testing::TestWithParam<StreamFixture>
 {
 };
 } // namespace
@@ -685,9 +763,9 @@ class IndependentDecoder : public ::testing::TestWithParam<char const*>
 TEST_P(IndependentDecoder, ReadsTheWrittenTriangles)
 {
     MStlBase mesh;
-    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(
-        &mesh, std::string(TREV_TESTDATA_DIR) + "/stl/" + GetParam()));
-    std::string const listing = ::testing::TempDir() + "compressed_expected_" + GetParam() + ".txt";
+    ASSERT_TRUE(LoadFixture(GetParam(), mesh)) << GetParam().name;
+    std::string const name = GetParam().name;
+    std::string const listing = ::testing::TempDir() + "compressed_expected_" + name + ".txt";
     {
         std::ofstream out(listing);
         for (auto const& t : MeshBuild::Triangles(mesh))
@@ -700,7 +778,7 @@ TEST_P(IndependentDecoder, ReadsTheWrittenTriangles)
     for (bool structure : {false, true})
     {
         Bytes const bytes = Save(mesh, !structure, structure);
-        std::string const stream = ::testing::TempDir() + "compressed_stream_" + GetParam() + ".bin";
+        std::string const stream = ::testing::TempDir() + "compressed_stream_" + name + ".bin";
         {
             std::ofstream out(stream, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<char const*>(bytes.data()),
@@ -714,9 +792,14 @@ TEST_P(IndependentDecoder, ReadsTheWrittenTriangles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IndependentDecoder,
-                         ::testing::Values("cube_ascii.stl", "sphere_binary.stl", "two_shells.stl",
-                                           "open_box.stl", "openscad_example004_binary.stl",
-                                           "openscad_csg_ascii.stl"));
+                         ::testing::Values(StreamFixture{"cube_ascii.stl"},
+                                           StreamFixture{"sphere_binary.stl"},
+                                           StreamFixture{"two_shells.stl"}, StreamFixture{"open_box.stl"},
+                                           StreamFixture{"openscad_example004_binary.stl"},
+                                           StreamFixture{"openscad_csg_ascii.stl"},
+                                           StreamFixture{"negative_boxes", AddNegativeBoxes},
+                                           StreamFixture{"boxes_at_int32_limits", AddBoxesAtInt32Limits}),
+                         FixtureName);
 
 // Triangle tables kept open by the caller receive the triangles in stream order on both sides, so that
 // per-triangle data written in that order finds its triangles again.

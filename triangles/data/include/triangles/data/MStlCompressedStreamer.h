@@ -80,6 +80,8 @@ protected:
     void _DetermineExpandType();
     void _SaveUnsignedLong(unsigned long value, int bytes);
     void _SaveSignedLong(long value, int bytes);
+    // A seed corner's coordinate: its low 32 bits, two's complement, little-endian.
+    void _SaveCoordinate(long value);
     // Hands the buffered bytes to the stream.
     void _Flush();
 
@@ -138,6 +140,8 @@ protected:
                                  MStlSurface*& surface);
     void _LoadUnsignedLong(unsigned long& value, int bytes);
     void _LoadSignedLong(long& value, int bytes);
+    // A seed corner's coordinate: a 32-bit two's complement value, sign-extended.
+    void _LoadCoordinate(long& value);
     void _ReportProgress();
 
 private:
