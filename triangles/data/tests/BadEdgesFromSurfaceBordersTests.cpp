@@ -1,8 +1,8 @@
 #include "MeshBuildSupport.h"
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlSurfaceList.h"
-#include "triangles/data/MStlTopologyIterators.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
+#include "triangles/data/topology/MStlTopologyIterators.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "triangles/data/MBlockArray.h"
+#include "triangles/data/mesh/MBlockArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "triangles/data/MStlBorderPointData.h"
+#include "triangles/data/topology/MStlBorderPointData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MeshBuilding.h"
 #include "MeshTestSupport.h"
 
-#include "triangles/data/MStlTriangleElementOperations.h"
+#include "triangles/data/mesh/MStlTriangleElementOperations.h"
 
 #include <gtest/gtest.h>
 

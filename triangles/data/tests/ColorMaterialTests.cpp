@@ -1,6 +1,6 @@
 #include "SaxFakes.h"
-#include "triangles/data/MStlColor.h"
-#include "triangles/data/MStlMaterial.h"
+#include "triangles/data/attributes/MStlColor.h"
+#include "triangles/data/attributes/MStlMaterial.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "MeshBuilding.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlSurface.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/topology/MStlSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "triangles/data/MStlCompact.h"
+#include "triangles/data/storage/MStlCompact.h"
 
 #include "math/mathcore/MMTransformMatrix.h"
 

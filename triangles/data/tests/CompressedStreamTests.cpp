@@ -3,10 +3,10 @@
 #include "common/progress/IProgressDelegate.h"
 #include "fileio/sax/MSAXBinaryStream.h"
 #include "fileio/sax/MSAXError.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBaseIndexed.h"
-#include "triangles/data/MStlCompressedStreamer.h"
-#include "triangles/data/MStlGrowBorder.h"
+#include "triangles/data/editing/MStlGrowBorder.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlBaseIndexed.h"
+#include "triangles/data/persistence/MStlCompressedStreamer.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include <gtest/gtest.h>

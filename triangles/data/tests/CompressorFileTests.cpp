@@ -1,8 +1,8 @@
 #include "MeshBuilding.h"
 
 #include "common/filesystem/MFile.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlCompressor.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/persistence/MStlCompressor.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include <gtest/gtest.h>

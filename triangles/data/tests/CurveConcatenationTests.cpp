@@ -1,7 +1,7 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlFeature.h"
-#include "triangles/data/MStlFeatureItemCurve.h"
+#include "triangles/data/topology/MStlFeature.h"
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlFeatureItemCurve.h"
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
 
 using namespace TopologyTest;
 

@@ -1,4 +1,4 @@
-#include "triangles/data/MDataMask.h"
+#include "triangles/data/masks/MDataMask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "common/shared/MInternalUnits.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MUnitDimensions.h"
-#include "triangles/data/PlacementMatrix.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MUnitDimensions.h"
+#include "triangles/data/mesh/PlacementMatrix.h"
 
 #include <gtest/gtest.h>
 

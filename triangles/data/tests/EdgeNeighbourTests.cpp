@@ -1,6 +1,6 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlSubContour.h"
+#include "triangles/data/topology/MStlSubContour.h"
 
 using namespace TopologyTest;
 

@@ -3,11 +3,11 @@
 
 #include "fileio/sax/MSAXError.h"
 #include "math/mathcore/MMTransformMatrix.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBaseElementInfo.h"
-#include "triangles/data/MStlCloner.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlHybrid.h"
+#include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/persistence/MStlCloner.h"
+#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/topology/MStlGraph.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "SaxMeshSupport.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBaseDependenciesSax.h"
-#include "triangles/data/MStlBaseEmbeddedPartsInfo.h"
+#include "triangles/data/attributes/MStlBaseEmbeddedPartsInfo.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/persistence/MStlBaseDependenciesSax.h"
 
 #include "fileio/sax/SAXReader.h"
 #include "fileio/sax/SAXWriter.h"

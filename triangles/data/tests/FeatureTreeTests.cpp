@@ -1,6 +1,6 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlTopologyIterators.h"
+#include "triangles/data/topology/MStlTopologyIterators.h"
 
 #include <cmath>
 #include <string>

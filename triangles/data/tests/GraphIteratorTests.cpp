@@ -1,7 +1,7 @@
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlGraphConversion.h"
-#include "triangles/data/MStlGraphIterators.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlGraphConversion.h"
+#include "triangles/data/topology/MStlGraphIterators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlGraphEdgeMasks.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlGraphEdgeMasks.h"
 
 #include <gtest/gtest.h>
 

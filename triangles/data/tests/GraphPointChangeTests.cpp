@@ -1,11 +1,11 @@
 // Graph edges hold mesh points by address: every mesh operation that replaces, merges, frees or moves
 // points must leave each edge between two live points of the mesh, listed once in both end points' fans.
 #include "math/mathcore/MMTransformMatrix.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlFeatureItemCurve.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlGraphIterators.h"
-#include "triangles/data/MStlPointCurveInfo.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlGraphIterators.h"
+#include "triangles/data/topology/MStlPointCurveInfo.h"
 
 #include <gtest/gtest.h>
 

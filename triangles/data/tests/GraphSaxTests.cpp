@@ -1,9 +1,9 @@
 #include "SaxMeshSupport.h"
 
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlGraphEdgeMasks.h"
-#include "triangles/data/MStlGraphIterators.h"
-#include "triangles/data/MStlGraphSax.h"
+#include "triangles/data/persistence/MStlGraphSax.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlGraphEdgeMasks.h"
+#include "triangles/data/topology/MStlGraphIterators.h"
 
 #include "fileio/sax/MSAXError.h"
 

@@ -1,6 +1,6 @@
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBaseElementInfo.h"
-#include "triangles/data/MStlGraph.h"
+#include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlGraph.h"
 
 #include <gtest/gtest.h>
 

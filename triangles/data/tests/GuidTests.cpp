@@ -1,4 +1,4 @@
-#include "triangles/data/MGuid.h"
+#include "triangles/data/persistence/MGuid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "triangles/data/MHistory.h"
-#include "triangles/data/MHistorySax.h"
+#include "triangles/data/persistence/MHistory.h"
+#include "triangles/data/persistence/MHistorySax.h"
 
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/SAXReader.h"

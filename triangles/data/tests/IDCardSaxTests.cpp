@@ -1,9 +1,9 @@
 #include "SaxMeshSupport.h"
 
-#include "triangles/data/MHistory.h"
-#include "triangles/data/MIDCard.h"
-#include "triangles/data/MIDCardSax.h"
-#include "triangles/data/MRevDatabase.h"
+#include "triangles/data/persistence/MHistory.h"
+#include "triangles/data/persistence/MIDCard.h"
+#include "triangles/data/persistence/MIDCardSax.h"
+#include "triangles/data/persistence/MRevDatabase.h"
 
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/SAXReader.h"

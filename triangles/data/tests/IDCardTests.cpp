@@ -1,6 +1,6 @@
-#include "triangles/data/MHistory.h"
-#include "triangles/data/MIDCard.h"
-#include "triangles/data/MRevDatabase.h"
+#include "triangles/data/persistence/MHistory.h"
+#include "triangles/data/persistence/MIDCard.h"
+#include "triangles/data/persistence/MRevDatabase.h"
 
 #include <gtest/gtest.h>
 

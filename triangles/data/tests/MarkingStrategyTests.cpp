@@ -1,7 +1,7 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlMarkTriangles.h"
-#include "triangles/data/MStlMarkedTrianglesInfo.h"
+#include "triangles/data/editing/MStlMarkTriangles.h"
+#include "triangles/data/editing/MStlMarkedTrianglesInfo.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 #include "TopologyTestSupport.h"
 
 #include "common/shared/MInternalUnits.h"
-#include "triangles/data/MStlBaseDependenciesSax.h"
-#include "triangles/data/MStlBaseOperatorHelperDirectPointChange.h"
-#include "triangles/data/MStlCADSurfaceVirtualLink.h"
+#include "triangles/data/mesh/MStlBaseOperatorHelperDirectPointChange.h"
+#include "triangles/data/persistence/MStlBaseDependenciesSax.h"
+#include "triangles/data/topology/MStlCADSurfaceVirtualLink.h"
 
 using namespace TopologyTest;
 

@@ -1,6 +1,6 @@
 #include "MeshBuildSupport.h"
 #include "MeshTestSupport.h"
-#include "triangles/data/MeshConstruction.h"
+#include "triangles/data/mesh/MeshConstruction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "triangles/data/MHistory.h"
-#include "triangles/data/MRevDatabase.h"
-#include "triangles/data/MStlIDCard.h"
+#include "triangles/data/persistence/MHistory.h"
+#include "triangles/data/persistence/MRevDatabase.h"
+#include "triangles/data/persistence/MStlIDCard.h"
 
 #include "MeshBuilding.h"
 

@@ -1,12 +1,12 @@
 #include "MeshBuildSupport.h"
-#include "triangles/data/MStlBaseContainer.h"
-#include "triangles/data/MStlItem.h"
-#include "triangles/data/MStlTrianglesInView.h"
+#include "triangles/data/attributes/MStlTrianglesInView.h"
+#include "triangles/data/mesh/MStlBaseContainer.h"
+#include "triangles/data/mesh/MStlItem.h"
 
 #include <gtest/gtest.h>
 
-#if __has_include("triangles/data/MStlSurfaceSubContour.h")
-#include "triangles/data/MStlSurfaceSubContour.h"
+#if __has_include("triangles/data/topology/MStlSurfaceSubContour.h")
+#include "triangles/data/topology/MStlSurfaceSubContour.h"
 #define MESH_ITEM_REAL_SUB_CONTOUR 1
 #else
 // Until the surface code provides its sub-contour, a small value object stands for the owned item kinds.

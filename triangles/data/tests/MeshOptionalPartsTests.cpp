@@ -1,14 +1,14 @@
 #include "MeshBuilding.h"
 #include "MeshTestSupport.h"
-#include "triangles/data/MStlBaseCopyTriangleAttributes.h"
-#include "triangles/data/MStlBaseFaceGroupInfo.h"
-#include "triangles/data/MStlBaseTagBox.h"
-#include "triangles/data/MStlDataWireFrame.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlMarkedTrianglesInfo.h"
-#include "triangles/data/MStlShellManager.h"
-#include "triangles/data/MStlTexture.h"
-#include "triangles/data/MStlTextureFactory.h"
+#include "triangles/data/attributes/MStlBaseCopyTriangleAttributes.h"
+#include "triangles/data/attributes/MStlBaseFaceGroupInfo.h"
+#include "triangles/data/attributes/MStlBaseTagBox.h"
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/attributes/MStlTextureFactory.h"
+#include "triangles/data/editing/MStlMarkedTrianglesInfo.h"
+#include "triangles/data/storage/MStlDataWireFrame.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlShellManager.h"
 
 #include <gtest/gtest.h>
 #include <memory>

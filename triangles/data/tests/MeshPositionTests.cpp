@@ -1,8 +1,8 @@
 #include "MeshBuilding.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBasePosition.h"
-#include "triangles/data/MStlBasePositionSax.h"
+#include "triangles/data/attributes/MStlBasePosition.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/persistence/MStlBasePositionSax.h"
 
 #include "SaxFakes.h"
 

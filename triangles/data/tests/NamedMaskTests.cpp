@@ -90,7 +90,7 @@ TEST_F(Masks, MainTriangleColourMaskLifecycle)
 }
 } // namespace
 
-#include "triangles/data/MStlNamedMaskIterators.h"
+#include "triangles/data/masks/MStlNamedMaskIterators.h"
 
 namespace
 {

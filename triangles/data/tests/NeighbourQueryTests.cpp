@@ -1,5 +1,5 @@
 #include "MeshBuildSupport.h"
-#include "triangles/data/MStlNeighbourQueries.h"
+#include "triangles/data/topology/MStlNeighbourQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBasePosition.h"
-#include "triangles/data/MStlColor.h"
-#include "triangles/data/MStlOnDisk.h"
+#include "triangles/data/attributes/MStlBasePosition.h"
+#include "triangles/data/attributes/MStlColor.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlOnDisk.h"
 
 #include <gtest/gtest.h>
 

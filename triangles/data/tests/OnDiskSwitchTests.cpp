@@ -2,17 +2,17 @@
 #include "MeshTestSupport.h"
 
 #include "math/mathcore/MMTransformStack.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBasePosition.h"
-#include "triangles/data/MStlColor.h"
-#include "triangles/data/MStlColorMasks.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlFeatureItemCurve.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlHybrid.h"
-#include "triangles/data/MStlOnDisk.h"
-#include "triangles/data/MStlSurface.h"
-#include "triangles/data/MStlSurfaceBorder.h"
+#include "triangles/data/attributes/MStlBasePosition.h"
+#include "triangles/data/attributes/MStlColor.h"
+#include "triangles/data/masks/MStlColorMasks.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/storage/MStlOnDisk.h"
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlSurface.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "MeshBuilding.h"
 
-#include "triangles/data/MStlBaseOperator.h"
+#include "triangles/data/mesh/MStlBaseOperator.h"
 
 #include <gtest/gtest.h>
 

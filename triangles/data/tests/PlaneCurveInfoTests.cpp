@@ -1,9 +1,9 @@
-#include "triangles/data/MStlMemberOperator.h"
-#include "triangles/data/MStlPlane.h"
-#include "triangles/data/MStlPoint.h"
-#include "triangles/data/MStlPointCurveInfo.h"
-#include "triangles/data/MStlSurfaceBorder.h"
-#include "triangles/data/MStlTriangle.h"
+#include "triangles/data/mesh/MStlMemberOperator.h"
+#include "triangles/data/mesh/MStlPlane.h"
+#include "triangles/data/mesh/MStlPoint.h"
+#include "triangles/data/mesh/MStlTriangle.h"
+#include "triangles/data/topology/MStlPointCurveInfo.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "MeshTestSupport.h"
-#include "triangles/data/MStlPointCurveInfo.h"
+#include "triangles/data/topology/MStlPointCurveInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "triangles/data/MProjector.h"
-#include "triangles/data/MStlCADSurfaceVirtualLink.h"
-#include "triangles/data/MStlTriangle.h"
+#include "triangles/data/mesh/MProjector.h"
+#include "triangles/data/mesh/MStlTriangle.h"
+#include "triangles/data/topology/MStlCADSurfaceVirtualLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MeshBuilding.h"
 
-#include "triangles/data/MStlBaseProperties.h"
-#include "triangles/data/MStlBaseTagBox.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/attributes/MStlBaseTagBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "triangles/data/MRevDatabase.h"
+#include "triangles/data/persistence/MRevDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "MeshBuilding.h"
 #include "SaxMeshSupport.h"
 
-#include "triangles/data/MSaxStlFeature.h"
-#include "triangles/data/MStlBaseIndexed.h"
+#include "triangles/data/mesh/MStlBaseIndexed.h"
+#include "triangles/data/persistence/MSaxStlFeature.h"
 
 #include "fileio/sax/MSAXError.h"
 

@@ -1,10 +1,10 @@
 #include "MeshBuilding.h"
 #include "SaxMeshSupport.h"
 
-#include "triangles/data/MSaxStlMasks.h"
-#include "triangles/data/MStlColorMasks.h"
-#include "triangles/data/MStlMaskFactory.h"
-#include "triangles/data/MStlNamedMask.h"
+#include "triangles/data/persistence/MSaxStlMasks.h"
+#include "triangles/data/masks/MStlColorMasks.h"
+#include "triangles/data/masks/MStlMaskFactory.h"
+#include "triangles/data/masks/MStlNamedMask.h"
 
 #include <gtest/gtest.h>
 

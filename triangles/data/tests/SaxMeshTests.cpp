@@ -1,12 +1,12 @@
 #include "MeshBuilding.h"
 #include "SaxMeshSupport.h"
 
-#include "triangles/data/MIDCard.h"
-#include "triangles/data/MSaxStlBase.h"
-#include "triangles/data/MStlBaseDependenciesSax.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlDataWireFrame.h"
-#include "triangles/data/MStlIDCard.h"
+#include "triangles/data/persistence/MIDCard.h"
+#include "triangles/data/persistence/MSaxStlBase.h"
+#include "triangles/data/persistence/MStlBaseDependenciesSax.h"
+#include "triangles/data/persistence/MStlIDCard.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlDataWireFrame.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include "fileio/sax/MSAXError.h"

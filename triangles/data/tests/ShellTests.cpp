@@ -1,6 +1,6 @@
 #include "MeshBuilding.h"
 
-#include "triangles/data/MStlShellManager.h"
+#include "triangles/data/topology/MStlShellManager.h"
 
 #include <gtest/gtest.h>
 

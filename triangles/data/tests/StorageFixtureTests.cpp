@@ -1,11 +1,11 @@
 #include "MeshBuilding.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBaseProperties.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlHybrid.h"
-#include "triangles/data/MStlSurfaceBorder.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "MeshBuilding.h"
 
 #include "math/mathcore/MMTransformMatrix.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBasePosition.h"
-#include "triangles/data/MStlBaseProperties.h"
-#include "triangles/data/MStlHybrid.h"
-#include "triangles/data/MStlOnDisk.h"
+#include "triangles/data/attributes/MStlBasePosition.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/storage/MStlOnDisk.h"
 
 #include <gtest/gtest.h>
 

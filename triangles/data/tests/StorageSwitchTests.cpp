@@ -1,10 +1,10 @@
 #include "MeshBuilding.h"
 #include "MeshTestSupport.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlHybrid.h"
-#include "triangles/data/MStlSurface.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/topology/MStlSurface.h"
 
 #include <gtest/gtest.h>
 

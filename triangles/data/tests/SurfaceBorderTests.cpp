@@ -1,7 +1,7 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlPointCurveInfo.h"
-#include "triangles/data/MStlSubContour.h"
+#include "triangles/data/topology/MStlPointCurveInfo.h"
+#include "triangles/data/topology/MStlSubContour.h"
 
 #include <cmath>
 

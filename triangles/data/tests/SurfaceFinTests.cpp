@@ -1,6 +1,6 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlSurfaceFin.h"
+#include "triangles/data/topology/MStlSurfaceFin.h"
 
 using namespace TopologyTest;
 

@@ -1,7 +1,7 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlFeature.h"
-#include "triangles/data/MStlTriangleList.h"
+#include "triangles/data/mesh/MStlTriangleList.h"
+#include "triangles/data/topology/MStlFeature.h"
 
 using namespace TopologyTest;
 

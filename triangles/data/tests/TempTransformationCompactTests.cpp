@@ -2,8 +2,8 @@
 
 #include "common/shared/MInternalUnits.h"
 #include "math/mathcore/MMTransformMatrix.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlTempTransformation.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlTempTransformation.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "common/shared/MInternalUnits.h"
 #include "math/mathcore/MMTransformMatrix.h"
-#include "triangles/data/MStlTempTransformation.h"
+#include "triangles/data/storage/MStlTempTransformation.h"
 
 #include <gtest/gtest.h>
 

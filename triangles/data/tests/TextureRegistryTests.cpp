@@ -1,5 +1,5 @@
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlTexture.h"
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <gtest/gtest.h>
 

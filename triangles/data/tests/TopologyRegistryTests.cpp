@@ -1,6 +1,6 @@
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MRegisteredObjects.h"
+#include "triangles/data/mesh/MRegisteredObjects.h"
 
 namespace
 {

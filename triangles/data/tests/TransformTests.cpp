@@ -3,7 +3,7 @@
 
 #include "math/mathcore/MMPlaneEq.h"
 #include "math/mathcore/MMTransformMatrix.h"
-#include "triangles/data/MStlBaseTagBox.h"
+#include "triangles/data/attributes/MStlBaseTagBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBaseTreeCopy.h"
-#include "triangles/data/MStlFeature.h"
-#include "triangles/data/MStlFeatureItemCurve.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlSurface.h"
-#include "triangles/data/MStlSurfaceList.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/persistence/MStlBaseTreeCopy.h"
+#include "triangles/data/topology/MStlFeature.h"
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlSurface.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
 
 #include <gtest/gtest.h>
 

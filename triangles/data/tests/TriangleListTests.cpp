@@ -1,7 +1,7 @@
 #include "MeshBuildSupport.h"
 #include "MeshTestSupport.h"
 #include "common/filesystem/MFile.h"
-#include "triangles/data/StlTriangleRecord.h"
+#include "triangles/data/mesh/StlTriangleRecord.h"
 
 #include <gtest/gtest.h>
 

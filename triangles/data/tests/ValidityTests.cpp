@@ -1,4 +1,4 @@
-#include "triangles/data/MValidity.h"
+#include "triangles/data/mesh/MValidity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "MeshBuildSupport.h"
 #include "TopologyTestSupport.h"
 
-#include "triangles/data/MStlDataWireFrame.h"
-#include "triangles/data/MStlNeighbourFinder.h"
+#include "triangles/data/storage/MStlDataWireFrame.h"
+#include "triangles/data/topology/MStlNeighbourFinder.h"
 
 #include <cmath>
 #include <map>

@@ -1,9 +1,9 @@
 #include "MeshBuilding.h"
 
-#include "triangles/data/MStlBaseOperator.h"
-#include "triangles/data/MStlBaseProperties.h"
-#include "triangles/data/MStlNeighbourQueries.h"
-#include "triangles/data/MZeroTriangleRemover.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/editing/MZeroTriangleRemover.h"
+#include "triangles/data/mesh/MStlBaseOperator.h"
+#include "triangles/data/topology/MStlNeighbourQueries.h"
 
 #include <gtest/gtest.h>
 
