@@ -5,6 +5,7 @@
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/attributes/MStlBaseElementInfo.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/persistence/MSaxStlBase.h"
 #include "triangles/data/persistence/MStlCloner.h"
 #include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/topology/MStlGraph.h"

@@ -2,6 +2,7 @@
 
 #include "triangles/data/attributes/MStlBaseEmbeddedPartsInfo.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/persistence/MSaxStlBase.h"
 #include "triangles/data/persistence/MStlBaseDependenciesSax.h"
 
 #include "fileio/sax/SAXReader.h"

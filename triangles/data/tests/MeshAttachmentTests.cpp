@@ -3,6 +3,7 @@
 
 #include "common/shared/MInternalUnits.h"
 #include "triangles/data/mesh/MStlBaseOperatorHelperDirectPointChange.h"
+#include "triangles/data/persistence/MSaxStlBase.h"
 #include "triangles/data/persistence/MStlBaseDependenciesSax.h"
 #include "triangles/data/topology/MStlCADSurfaceVirtualLink.h"
 

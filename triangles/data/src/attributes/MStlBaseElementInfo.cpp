@@ -190,12 +190,12 @@ std::string MStlBaseElementInfoStlDependency::GetDependencyTagSax() const
     return "ElementInfo";
 }
 
-bool MStlBaseElementInfoStlDependency::WriteSax(MSAXWriter& writer, MSaxStlBase::Options const&) const
+bool MStlBaseElementInfoStlDependency::WriteSax(MSAXWriter& writer, MSaxStlOptions const&) const
 {
     return MStlBaseElementInfoSax(&_info).Write(writer);
 }
 
-bool MStlBaseElementInfoStlDependency::PushTagHandlerSax(MSAXReader& reader, MSaxStlBase::Options const&)
+bool MStlBaseElementInfoStlDependency::PushTagHandlerSax(MSAXReader& reader, MSaxStlOptions const&)
 {
     reader.PushTagHandlerHelper(new MStlBaseElementInfoSax(&_info));
     return true;

@@ -86,13 +86,13 @@ std::string MStlBaseEmbeddedPartsInfo::GetDependencyTagSax() const
     return "EmbeddedPartInfo";
 }
 
-bool MStlBaseEmbeddedPartsInfo::PushTagHandlerSax(MSAXReader& reader, MSaxStlBase::Options const&)
+bool MStlBaseEmbeddedPartsInfo::PushTagHandlerSax(MSAXReader& reader, MSaxStlOptions const&)
 {
     reader.PushTagHandlerHelper(new MStlBaseEmbeddedPartsInfoSax(this));
     return true;
 }
 
-bool MStlBaseEmbeddedPartsInfo::WriteSax(MSAXWriter& writer, MSaxStlBase::Options const&) const
+bool MStlBaseEmbeddedPartsInfo::WriteSax(MSAXWriter& writer, MSaxStlOptions const&) const
 {
     bool ok = true;
     for (auto const& part : _parts)

@@ -18,7 +18,7 @@ IStlDependencySax::~IStlDependencySax()
 }
 
 bool IStlDependencySax::HandleDependencyTagSax(std::string const& tag, MSAXReader& reader,
-                                               MSaxStlBase::Options const& options)
+                                               MSaxStlOptions const& options)
 {
     if (tag != GetDependencyTagSax())
         return false;
@@ -37,7 +37,7 @@ IStlDependencySaxParser::~IStlDependencySaxParser()
 }
 
 bool IStlDependencySaxParser::HandleDependencyTagSax(std::string const& tag, MSAXReader& reader,
-                                                     MStlBase* mesh, MSaxStlBase::Options const& options)
+                                                     MStlBase* mesh, MSaxStlOptions const& options)
 {
     if (tag != _tag)
         return false;
@@ -71,8 +71,7 @@ void MStlBaseDependenciesSax::Unregister(IStlDependencySaxParser* parser)
         parsers.erase(it);
 }
 
-bool MStlBaseDependenciesSax::WriteDependenciesSax(MSAXWriter& writer,
-                                                   MSaxStlBase::Options const& options) const
+bool MStlBaseDependenciesSax::WriteDependenciesSax(MSAXWriter& writer, MSaxStlOptions const& options) const
 {
     bool ok = true;
     for (IStlDependencySax const* persister : _persisters)
@@ -88,7 +87,7 @@ bool MStlBaseDependenciesSax::WriteDependenciesSax(MSAXWriter& writer,
 }
 
 bool MStlBaseDependenciesSax::HandleDependencyTagSax(std::string const& tag, MSAXReader& reader,
-                                                     MSaxStlBase::Options const& options)
+                                                     MSaxStlOptions const& options)
 {
     for (IStlDependencySaxParser* parser : std::vector<IStlDependencySaxParser*>(_GetAllParsers()))
         if (parser->HandleDependencyTagSax(tag, reader, _mesh, options))

@@ -116,9 +116,9 @@ public:
     std::string GetDependencyTagSax() const override;
     // Writes the element's content; false when a value does not fit the 32 bits the file stores, or when
     // a write failed.
-    bool WriteSax(MSAXWriter& writer, MSaxStlBase::Options const& options) const override;
+    bool WriteSax(MSAXWriter& writer, MSaxStlOptions const& options) const override;
     // Pushes a reader of the element's content.
-    bool PushTagHandlerSax(MSAXReader& reader, MSaxStlBase::Options const& options) override;
+    bool PushTagHandlerSax(MSAXReader& reader, MSaxStlOptions const& options) override;
 
 private:
     MStlBaseElementInfo _info;

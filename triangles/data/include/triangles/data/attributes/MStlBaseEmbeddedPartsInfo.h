@@ -55,9 +55,9 @@ public:
     // "EmbeddedPartInfo".
     std::string GetDependencyTagSax() const override;
     // Pushes the reader of the element's content (the reader owns it); true.
-    bool PushTagHandlerSax(MSAXReader& reader, MSaxStlBase::Options const& options) override;
+    bool PushTagHandlerSax(MSAXReader& reader, MSaxStlOptions const& options) override;
     // One "Part" element with its "Name" per part, in list order; false when a write failed.
-    bool WriteSax(MSAXWriter& writer, MSaxStlBase::Options const& options) const override;
+    bool WriteSax(MSAXWriter& writer, MSaxStlOptions const& options) const override;
 
 private:
     std::vector<std::unique_ptr<MPart>> _parts;

@@ -2,6 +2,7 @@
 
 #include "fileio/sax/MSAXPersistHelper.h"
 #include "triangles/data/mesh/MStlBaseIndexed.h"
+#include "triangles/data/persistence/MSaxStlOptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,34 +36,12 @@ class BaseProgressReporter;
 class MSaxStlBase : public MSAXPersistHelper<MStlBase>
 {
 public:
-    // Whether and how the geometry is written as a compressed mesh stream.
-    enum eCompressionMode : std::uint32_t
-    {
-        eCompressionNone = 0,           // vertices, triangles and contour points in their own blobs
-        eCompressionPlain = 1,          // compressed stream, no extra switches
-        eCompressionSurfaceIndices = 2, // the stream records each triangle's surface number
-        eCompressionStructure = 3       // the stream records the triangle count of each surface
-    };
-    // The storage state a read builds.
-    enum MReadMode : std::uint32_t
-    {
-        eReadAsStored = 0, // the state written in "HybridState"
-        eReadStandard = 1, // standard (read through compact storage when the vertices are not shared)
-        eReadCompact = 2,  // compact
-        eReadOnDisk = 3,   // on disk
-        eReadKeepState = 4 // the mesh's current state
-    };
-    // The options of one write or read.
-    struct Options
-    {
-        bool structureOnly = false;         // skeleton only: no bulk data, no wireframe or bad edges
-        MReadMode readMode = eReadStandard; // storage state the read builds
-        bool readIDCardHistory = true;      // read the card's parent cards and history
-        eCompressionMode compression = eCompressionNone; // write the compressed mesh stream
-        bool writeReferenceID = false;                   // write the mesh's reference number as "id"
-        bool writeWireframe = false;                     // write "Wireframe"
-        bool writeBadEdges = false;                      // write "BadEdges"
-    };
+    // The compression modes, read modes and options of one write or read (MSaxStlOptions.h).
+    using eCompressionMode = MSaxStlOptions::eCompressionMode;
+    using MReadMode = MSaxStlOptions::MReadMode;
+    using enum MSaxStlOptions::eCompressionMode;
+    using enum MSaxStlOptions::MReadMode;
+    using Options = MSaxStlOptions;
 
     // Binds the mesh (not owned; it outlives the persister) with the default options.
     explicit MSaxStlBase(MStlBase* mesh);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "triangles/data/mesh/MStlDependency.h"
-#include "triangles/data/persistence/MSaxStlBase.h"
+#include "triangles/data/persistence/MSaxStlOptions.h"
 
 #include <string>
 #include <vector>
@@ -20,13 +20,13 @@ public:
 
     // When the tag is this dependency's, pushes its tag handler and answers true.
     virtual bool HandleDependencyTagSax(std::string const& tag, MSAXReader& reader,
-                                        MSaxStlBase::Options const& options);
+                                        MSaxStlOptions const& options);
     // The element name; empty for a dependency that writes nothing.
     virtual std::string GetDependencyTagSax() const = 0;
     // Pushes the handler that reads the element's content; answers whether it did.
-    virtual bool PushTagHandlerSax(MSAXReader& reader, MSaxStlBase::Options const& options) = 0;
+    virtual bool PushTagHandlerSax(MSAXReader& reader, MSaxStlOptions const& options) = 0;
     // Writes the element's content; false on failure.
-    virtual bool WriteSax(MSAXWriter& writer, MSaxStlBase::Options const& options) const = 0;
+    virtual bool WriteSax(MSAXWriter& writer, MSaxStlOptions const& options) const = 0;
 };
 
 // A process-wide parser bound to one tag: it makes the dependency of its kind on a mesh when the element
@@ -42,7 +42,7 @@ public:
     virtual bool RemoveDependency(IStlDependencySax*) { return false; }
     // For its own tag: the mesh's dependency (made when missing) pushes its handler; false otherwise.
     virtual bool HandleDependencyTagSax(std::string const& tag, MSAXReader& reader, MStlBase* mesh,
-                                        MSaxStlBase::Options const& options);
+                                        MSaxStlOptions const& options);
     std::string const& GetTag() const { return _tag; }
 
 protected:
@@ -72,10 +72,9 @@ public:
 
     // One element per persister with a tag, in registration order; false when any write failed (all are
     // written).
-    bool WriteDependenciesSax(MSAXWriter& writer, MSaxStlBase::Options const& options) const;
+    bool WriteDependenciesSax(MSAXWriter& writer, MSaxStlOptions const& options) const;
     // Parsers first, then persisters; false when nobody takes the element.
-    bool HandleDependencyTagSax(std::string const& tag, MSAXReader& reader,
-                                MSaxStlBase::Options const& options);
+    bool HandleDependencyTagSax(std::string const& tag, MSAXReader& reader, MSaxStlOptions const& options);
 
     std::size_t GetNumPersisters() const { return _persisters.size(); }
 
