@@ -1,7 +1,7 @@
 // Times the storage switches of a mesh of about one million triangles, one benchmark per step, and the
 // round trip Standard -> Compact -> OnDisk -> Standard with the time of each step as counters.
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlHybrid.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlHybrid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Building a mesh the way an STL import does: every facet brings its three corners, so each vertex of
 // the surface arrives about six times, and the point list finds or merges them by exact coordinates.
 
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <benchmark/benchmark.h>
 

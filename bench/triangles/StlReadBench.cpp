@@ -3,7 +3,7 @@
 // in the set-up into a temporary folder; set TREV_STL_BENCH_FILE to a binary STL to time that file instead
 // (for side-by-side runs with admesh).
 
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/MStlReadResults.h"
 

@@ -24,7 +24,12 @@ class Reader:
     def unsigned(self, n):
         return int.from_bytes(self.take(n), "little") if n else 0
 
+    def int32(self):
+        # A seed corner's coordinate: little-endian two's complement.
+        return struct.unpack("<i", self.take(4))[0]
+
     def signed(self, n):
+        # A coordinate difference: sign and magnitude in n bytes.
         u = self.unsigned(n)
         sign = 1 << (8 * n - 1)
         return sign - u if u & sign else u
@@ -96,7 +101,7 @@ def decode(data):
                 if byte & flag:
                     corners.append(r.unsigned(pbytes))
                 else:
-                    points.append(tuple(r.signed(4) for _ in range(3)))
+                    points.append(tuple(r.int32() for _ in range(3)))
                     corners.append(len(points) - 1)
             triangles.append((number, corners))
             count += 1

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/shared/MInternalUnits.h"
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <array>
 #include <cmath>

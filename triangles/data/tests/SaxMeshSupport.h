@@ -3,17 +3,17 @@
 // Writing and reading mesh subtrees through the real structured-file fronts in each container, and
 // descriptions of meshes that two meshes share exactly when their persisted content is the same.
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlColorMasks.h"
-#include "triangles/data/MStlFeature.h"
-#include "triangles/data/MStlFeatureItemCurve.h"
-#include "triangles/data/MStlGraph.h"
-#include "triangles/data/MStlGraphEdgeMasks.h"
-#include "triangles/data/MStlGraphIterators.h"
-#include "triangles/data/MStlMaskFactory.h"
-#include "triangles/data/MStlNamedMask.h"
-#include "triangles/data/MStlSurface.h"
-#include "triangles/data/MStlSurfaceBorder.h"
+#include "triangles/data/masks/MStlColorMasks.h"
+#include "triangles/data/masks/MStlMaskFactory.h"
+#include "triangles/data/masks/MStlNamedMask.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlFeature.h"
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlGraphEdgeMasks.h"
+#include "triangles/data/topology/MStlGraphIterators.h"
+#include "triangles/data/topology/MStlSurface.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include "fileio/sax/SAXContexts.h"
 #include "fileio/sax/SAXReader.h"

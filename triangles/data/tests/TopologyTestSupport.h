@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <gtest/gtest.h>
 

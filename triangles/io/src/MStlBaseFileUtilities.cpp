@@ -1,7 +1,7 @@
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include "common/shared/MInternalUnits.h"
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlFileReader.h"
 #include "triangles/io/MStlFileWriter.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"

@@ -1,7 +1,7 @@
 #include "triangles/io/MStlFileReader.h"
 
 #include "common/progress/ProgressReporters.h"
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
 #include "triangles/io/StlFileUtilities.h"
 

@@ -5,7 +5,7 @@
 #include "common/string/StringConversion.h"
 #include "math/mathcore/MMScaledLength.h"
 #include "math/mathcore/MMTransformMatrix.h"
-#include "triangles/data/MStlColor.h"
+#include "triangles/data/attributes/MStlColor.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "MStlAtomicOutputFile.h"
 #include "common/progress/ProgressReporters.h"
 #include "math/mathcore/MMScaledLength.h"
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <limits>
 #include <vector>

@@ -2,8 +2,8 @@
 #include "triangles/io/MStlFileWriter.h"
 
 #include "MStlAtomicOutputFile.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlColor.h"
+#include "triangles/data/attributes/MStlColor.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
 #include "MStlRawTriangleStorages.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlColorMasks.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlSurface.h"
+#include "triangles/data/masks/MStlColorMasks.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/topology/MStlSurface.h"
 
 MStlRawTriangleSourceCompact::MStlRawTriangleSourceCompact(MStlBase const* mesh,
                                                            MStlCompactHybrid const& storage)

@@ -1,9 +1,9 @@
 #include "MStlRawTriangleStorages.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlBasePosition.h"
-#include "triangles/data/MStlOnDisk.h"
-#include "triangles/data/MStlSurface.h"
+#include "triangles/data/attributes/MStlBasePosition.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlOnDisk.h"
+#include "triangles/data/topology/MStlSurface.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "triangles/data/MStlColor.h"
+#include "triangles/data/attributes/MStlColor.h"
 #include "triangles/io/MStlRawTriangleSourceStlFile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include "MStlRawTriangleStorages.h"
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 MStlRawTriangleSourceStlBase::MStlRawTriangleSourceStlBase(MStlBase const* mesh)
     : _mesh(mesh), _source(_CreateStorageSource(mesh))

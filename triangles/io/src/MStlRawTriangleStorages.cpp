@@ -1,8 +1,8 @@
 #include "MStlRawTriangleStorages.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlOnDisk.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlOnDisk.h"
 
 std::shared_ptr<IStlRawTriangleSource> _CreateStorageSource(MStlBase const* mesh)
 {

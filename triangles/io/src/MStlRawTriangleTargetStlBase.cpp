@@ -1,7 +1,7 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include "MStlRawTriangleStorages.h"
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include "StlTestSupport.h"
 
 #include "common/progress/IProgressDelegate.h"
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlMaterial.h"
-#include "triangles/data/MStlOnDisk.h"
+#include "triangles/data/attributes/MStlMaterial.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlOnDisk.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include <cmath>

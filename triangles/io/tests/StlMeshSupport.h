@@ -3,7 +3,7 @@
 // Helpers of the tests that read STL files into meshes and write meshes, whatever their storage.
 #include "StlTestSupport.h"
 
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <algorithm>

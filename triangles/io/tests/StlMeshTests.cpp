@@ -2,7 +2,7 @@
 #include "StlMeshSupport.h"
 #include "StlTestSupport.h"
 
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/MStlFileReader.h"
 #include "triangles/io/MStlFileWriter.h"

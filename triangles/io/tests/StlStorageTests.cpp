@@ -2,10 +2,10 @@
 #include "StlMeshSupport.h"
 #include "StlTestSupport.h"
 
-#include "triangles/data/MStlBase.h"
-#include "triangles/data/MStlColorMasks.h"
-#include "triangles/data/MStlCompactHybrid.h"
-#include "triangles/data/MStlOnDisk.h"
+#include "triangles/data/masks/MStlColorMasks.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlOnDisk.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
 

@@ -1,8 +1,8 @@
 #include "triangles/iterators/MStlEdge.h"
 
-#include "triangles/data/MStlNeighbourFinder.h"
-#include "triangles/data/MStlPoint.h"
-#include "triangles/data/MStlTriangle.h"
+#include "triangles/data/mesh/MStlPoint.h"
+#include "triangles/data/mesh/MStlTriangle.h"
+#include "triangles/data/topology/MStlNeighbourFinder.h"
 
 MNeighbourFinder& GetEdgeNeighbourFinder()
 {

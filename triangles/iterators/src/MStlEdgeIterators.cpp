@@ -1,7 +1,7 @@
 #include "triangles/iterators/MStlEdgeIterators.h"
 
-#include "triangles/data/MStlPoint.h"
-#include "triangles/data/MStlTriangle.h"
+#include "triangles/data/mesh/MStlPoint.h"
+#include "triangles/data/mesh/MStlTriangle.h"
 
 #include <iterator>
 

@@ -1,9 +1,9 @@
 #include "triangles/iterators/MStlFanContainers.h"
 
-#include "triangles/data/MStlNeighbourFinder.h"
-#include "triangles/data/MStlPoint.h"
-#include "triangles/data/MStlSurface.h"
-#include "triangles/data/MStlTriangle.h"
+#include "triangles/data/mesh/MStlPoint.h"
+#include "triangles/data/mesh/MStlTriangle.h"
+#include "triangles/data/topology/MStlNeighbourFinder.h"
+#include "triangles/data/topology/MStlSurface.h"
 #include "triangles/iterators/MStlEdge.h"
 
 #include <deque>

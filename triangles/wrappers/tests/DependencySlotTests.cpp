@@ -1,5 +1,5 @@
 // Slot numbers of the handle family's dependency types.
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/wrappers/DependencySlots.h"
 
 #include <gtest/gtest.h>

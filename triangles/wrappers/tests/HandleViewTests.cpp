@@ -1,5 +1,5 @@
 // Feature and surface handle views over a cube.
-#include "triangles/data/MStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/wrappers/FeatureConst.h"
 #include "triangles/wrappers/SurfaceConst.h"
 

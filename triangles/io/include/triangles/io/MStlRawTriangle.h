@@ -1,7 +1,7 @@
 #pragma once
 
 #include "math/mathcore/MMPoint3d.h"
-#include "triangles/data/MStlColor.h"
+#include "triangles/data/attributes/MStlColor.h"
 
 #include <cstdint>
 #include <cstdio>

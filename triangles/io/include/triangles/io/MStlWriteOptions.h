@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MStlMaterial.h"
+#include "triangles/data/attributes/MStlMaterial.h"
 
 #include <string>
 

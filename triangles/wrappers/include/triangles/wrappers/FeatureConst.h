@@ -1,7 +1,7 @@
 #pragma once
 
-#include "triangles/data/MStlFeature.h"
-#include "triangles/data/MStlSurface.h"
+#include "triangles/data/topology/MStlFeature.h"
+#include "triangles/data/topology/MStlSurface.h"
 #include "triangles/wrappers/HandleView.h"
 
 #include <memory>

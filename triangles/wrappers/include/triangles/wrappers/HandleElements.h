@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MStlDependency.h"
+#include "triangles/data/mesh/MStlDependency.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // The iterators shared by the feature and surface handle views. A View policy supplies the triangle
 // walk (Position with Next/Previous/element) and the inside test; see FeatureConst.h and SurfaceConst.h.
 
-#include "triangles/data/MStlPoint.h"
-#include "triangles/data/MStlTriangle.h"
+#include "triangles/data/mesh/MStlPoint.h"
+#include "triangles/data/mesh/MStlTriangle.h"
 #include "triangles/wrappers/HandleElements.h"
 
 #include <iterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MStlSurface.h"
+#include "triangles/data/topology/MStlSurface.h"
 #include "triangles/wrappers/HandleView.h"
 
 #include <string>

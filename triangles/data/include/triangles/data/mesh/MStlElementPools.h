@@ -1,0 +1,248 @@
+#pragma once
+
+#include "triangles/data/mesh/MStlPoint.h"
+#include "triangles/data/mesh/MStlTriangle.h"
+#include "triangles/data/mesh/SList.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
+
+#include <functional>
+
+class MStlBase;
+class MStlTriangleList;
+
+// The block table behind each element pool: blocks of a fixed number of default-made elements, added
+// one at a time and freed from the last. The table of block addresses grows by one block size's worth
+// of entries when full. Owns its blocks.
+template <class T> class MPoolBlockTable
+{
+public:
+    MPoolBlockTable() = default;
+    // Frees the blocks still held and the table.
+    ~MPoolBlockTable() { FreeAll(); }
+    MPoolBlockTable(MPoolBlockTable const&) = delete;
+    MPoolBlockTable& operator=(MPoolBlockTable const&) = delete;
+
+    // Appends a new block of GetBlockSize() elements and returns it; throws std::bad_alloc.
+    T* AddBlock()
+    {
+        if (_count == _capacity)
+        {
+            auto** grown = new T*[_capacity + _blockSize]();
+            for (unsigned long i = 0; i < _capacity; ++i)
+                grown[i] = _blocks[i];
+            delete[] _blocks;
+            _blocks = grown;
+            _capacity += _blockSize;
+        }
+        T* block = new T[_blockSize];
+        _blocks[_count++] = block;
+        return block;
+    }
+    // The last block; the table must hold at least one.
+    T* GetLastBlock() const { return _blocks[_count - 1]; }
+    // Frees the last block; the table must hold at least one.
+    void DeleteLastBlock()
+    {
+        delete[] _blocks[_count - 1];
+        _blocks[--_count] = nullptr;
+    }
+    // Frees every block and the table itself.
+    void FreeAll()
+    {
+        while (_count > 0)
+            DeleteLastBlock();
+        delete[] _blocks;
+        _blocks = nullptr;
+        _capacity = 0;
+    }
+
+    unsigned long GetNumBlocks() const { return _count; }
+    unsigned long GetTableCapacity() const { return _capacity; }
+    unsigned long GetBlockSize() const { return _blockSize; }
+    unsigned long GetNumSlots() const { return _count * _blockSize; }
+    // Slot i (block i / block size, position i % block size); i must be below GetNumSlots().
+    T* GetSlot(unsigned long i) const { return &_blocks[i / _blockSize][i % _blockSize]; }
+
+private:
+    T** _blocks = nullptr;
+    unsigned long _count = 0;
+    unsigned long _capacity = 0;
+    static constexpr unsigned long _blockSize = 1000;
+};
+
+// The triangle nodes of one mesh: blocks of 1000 nodes made once and recycled through a free list (an
+// MStlTriangleList of the mesh). Every slot holds a mask index from the moment its block is made.
+class MStlTriangleElementPool
+{
+public:
+    using Node = DLIST_ELEMENT<MStlTriangle>;
+
+    explicit MStlTriangleElementPool(MStlBase* mesh);
+    // Frees every block (live triangles must have been removed) and the free-list holder.
+    ~MStlTriangleElementPool();
+    MStlTriangleElementPool(MStlTriangleElementPool const&) = delete;
+    MStlTriangleElementPool& operator=(MStlTriangleElementPool const&) = delete;
+
+    // A node with cleared corners, scratch bytes, marks, view state and owner, and default values in every
+    // triangle mask; null when none could be made. Throws std::bad_alloc when a block cannot be made.
+    Node* NewElement();
+    // Gives a node back: linked at the head of the free list, owned by it.
+    void ReturnElement(Node* node);
+    // _Deallocate.
+    void Clear() { _Deallocate(); }
+
+    // Adds a block of 1000 free nodes, each with a new mask index.
+    void _AllocateExtraPool();
+    // Empties the free list and frees every block, giving their mask indices back.
+    void _Deallocate();
+    // Moves the live triangles to the first slots in mesh order and frees the blocks left empty.
+    void _Optimise();
+
+    unsigned long GetNumBlocks() const { return _blocks.GetNumBlocks(); }
+    unsigned long GetTableCapacity() const { return _blocks.GetTableCapacity(); }
+    unsigned long GetBlockSize() const { return _blocks.GetBlockSize(); }
+    unsigned long GetNumSlots() const { return _blocks.GetNumSlots(); }
+    // Slot i (block i / 1000, position i % 1000).
+    Node* GetSlot(unsigned long i) const { return _blocks.GetSlot(i); }
+    MStlTriangleList* GetFreeList() const { return _free; }
+
+private:
+    MStlBase* _mesh;
+    MStlTriangleList* _free;
+    MPoolBlockTable<Node> _blocks;
+};
+
+// The point nodes of one mesh, made and recycled the same way; the free list is a plain S_LIST.
+class MStlPointElementPool
+{
+public:
+    using Node = SLIST_ELEMENT<MStlPoint>;
+
+    explicit MStlPointElementPool(MStlBase* mesh);
+    ~MStlPointElementPool();
+    MStlPointElementPool(MStlPointElementPool const&) = delete;
+    MStlPointElementPool& operator=(MStlPointElementPool const&) = delete;
+
+    // A node at the origin with default values in every point mask; null when none could be made.
+    Node* NewElement();
+    // Frees the point's neighbour array and curve info, appends the node to the free list and drops the
+    // point's registry record.
+    void DeleteElement(Node* node);
+    // Empties the free list and frees every block.
+    void Clear();
+
+    void _AllocateExtraPool();
+    // Frees the last block, giving its mask indices back.
+    void _DeallocateLastPool();
+    bool _SanityTest() const { return true; }
+    // Moves the live points to the first slots in point-list order and frees the blocks left empty.
+    void _Optimise();
+
+    unsigned long GetNumBlocks() const { return _blocks.GetNumBlocks(); }
+    unsigned long GetTableCapacity() const { return _blocks.GetTableCapacity(); }
+    unsigned long GetBlockSize() const { return _blocks.GetBlockSize(); }
+    unsigned long GetNumSlots() const { return _blocks.GetNumSlots(); }
+    // Slot i (block i / 1000, position i % 1000).
+    Node* GetSlot(unsigned long i) const { return _blocks.GetSlot(i); }
+    S_LIST<MStlPoint>* GetFreeList() const { return _free; }
+
+private:
+    // The free list with settable links (it is an S_LIST without comparator).
+    class FreeList : public S_LIST<MStlPoint>
+    {
+    public:
+        void _Append(Node* node)
+        {
+            node->next = nullptr;
+            if (m_tail != nullptr)
+                m_tail->next = node;
+            else
+                m_head = node;
+            m_tail = node;
+            ++m_count;
+        }
+        Node* _PopFront()
+        {
+            Node* node = m_head;
+            if (node == nullptr)
+                return nullptr;
+            m_head = node->next;
+            if (m_head == nullptr)
+                m_tail = nullptr;
+            node->next = nullptr;
+            --m_count;
+            return node;
+        }
+        void _SetLinks(Node* head, Node* tail, unsigned long count)
+        {
+            m_head = head;
+            m_tail = tail;
+            m_count = count;
+        }
+        void _Forget() { _SetLinks(nullptr, nullptr, 0); }
+    };
+
+    MStlBase* _mesh;
+    FreeList* _free;
+    MPoolBlockTable<Node> _blocks;
+};
+
+// The surface-border points of one mesh (the curve pool): blocks of 1000 points recycled through a free
+// contour.
+class MStlSurfaceBorderPointPool
+{
+public:
+    explicit MStlSurfaceBorderPointPool(MStlBase* mesh);
+    // _Deallocate, then deletes the free contour.
+    ~MStlSurfaceBorderPointPool();
+    MStlSurfaceBorderPointPool(MStlSurfaceBorderPointPool const&) = delete;
+    MStlSurfaceBorderPointPool& operator=(MStlSurfaceBorderPointPool const&) = delete;
+
+    // A border point of no contour lying on `point`; throws std::bad_alloc when no block can be made.
+    MStlSurfaceBorderPoint* NewElement(MStlPoint* point);
+    // Takes a point back (it must belong to no contour).
+    void ReturnElement(MStlSurfaceBorderPoint* point);
+    // Empties every contour that holds pool points and frees all blocks.
+    void Clear();
+    // Adds a block of 1000 points at the end of the free contour.
+    void _AllocateExtraPool();
+    // Empties the free contour and frees every block (contours must have been emptied).
+    void _Deallocate();
+
+    unsigned long GetNumBlocks() const { return _blocks.GetNumBlocks(); }
+    unsigned long GetBlockSize() const { return _blocks.GetBlockSize(); }
+    MStlSurfaceBorderContour* GetFreeContour() const { return _free; }
+
+private:
+    friend class MStlMemoryPool;
+    MStlBase* _mesh;
+    MStlSurfaceBorderContour* _free;
+    MPoolBlockTable<MStlSurfaceBorderPoint> _blocks;
+};
+
+// The element pools of one mesh: triangles, points and surface-border points.
+class MStlMemoryPool
+{
+public:
+    explicit MStlMemoryPool(MStlBase* mesh);
+    ~MStlMemoryPool() = default;
+    MStlMemoryPool(MStlMemoryPool const&) = delete;
+    MStlMemoryPool& operator=(MStlMemoryPool const&) = delete;
+
+    // Empties every contour holding pool border points, then frees the border-point blocks.
+    void FreeAllCurves();
+    // FreeAllCurves, then frees the triangle and point blocks (the mesh's lists must be empty).
+    void Clear();
+    // Compacts the selected pools; the mesh's keep-neighbour-info flag is restored afterwards.
+    void Optimise(bool points, bool triangles);
+
+    MStlTriangleElementPool& GetTrianglePool() { return _triangles; }
+    MStlPointElementPool& GetPointPool() { return _points; }
+    MStlSurfaceBorderPointPool& GetCurvePool() { return _curves; }
+
+private:
+    MStlTriangleElementPool _triangles;
+    MStlPointElementPool _points;
+    MStlSurfaceBorderPointPool _curves;
+    MStlBase* _mesh;
+};

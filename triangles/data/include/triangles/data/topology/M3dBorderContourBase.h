@@ -1,0 +1,337 @@
+#pragma once
+
+#include "triangles/data/mesh/MCyclicMemoryPool.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// A point of a cyclic contour: two coordinates, the users' point data and value, the links of the
+// cycle and the pool's free flag. Its first word links the pool's free list while it is free.
+template <class T, class D> struct M3dBorderPoint
+{
+    T x{};                          // first coordinate (in the plane the contour is projected to)
+    T y{};                          // second coordinate
+    D data{};                       // point data of the users
+    std::int64_t value = 0;         // a value for the users
+    M3dBorderPoint* next = nullptr; // next point of the cycle
+    M3dBorderPoint* prev = nullptr; // previous point of the cycle
+    bool free = false;              // set while the element lies free in its pool
+};
+
+// A contour of points in a cyclic doubly linked chain whose points come from a pool that contours can
+// share. C is the concrete contour class (the type of the border links). Not thread-safe.
+template <class T, class D, class P, class C> class M3dBorderContourBase
+{
+public:
+    using Pool = MCyclicMemoryPool<P>;
+    using PoolPtr = boost::shared_ptr<Pool>;
+
+    // An empty, closed, outer, unmarked contour sharing the given pool; an empty pointer makes a pool
+    // of its own. Throws std::bad_alloc.
+    explicit M3dBorderContourBase(PoolPtr pool = PoolPtr()) : m_pool(pool ? pool : PoolPtr(new Pool())) {}
+    // Frees every point, then lets go of its share of the pool. Never throws.
+    virtual ~M3dBorderContourBase() { _FreeAllPoints(); }
+    M3dBorderContourBase(M3dBorderContourBase const&) = delete;
+    M3dBorderContourBase& operator=(M3dBorderContourBase const&) = delete;
+
+    // Frees every point; the pool stays.
+    virtual void MakeEmpty() { _FreeAllPoints(); }
+
+    // Appends a point before the first one (at the end of the cycle) and returns it.
+    // Throws std::bad_alloc.
+    P* AppendPoint(T x, T y, D data = D{}, std::int64_t value = 0)
+    {
+        return InsertAfter(m_first != nullptr ? m_first->prev : nullptr, x, y, data, value);
+    }
+    // Inserts a point after `after` (a point of this contour, or null for the end of the cycle) and
+    // returns it. Throws std::bad_alloc.
+    P* InsertAfter(P* after, T x, T y, D data = D{}, std::int64_t value = 0)
+    {
+        P* p = m_pool->Allocate();
+        p->x = x;
+        p->y = y;
+        p->data = data;
+        p->value = value;
+        if (m_first == nullptr)
+        {
+            p->next = p->prev = p;
+            m_first = p;
+        }
+        else
+        {
+            if (after == nullptr)
+                after = m_first->prev;
+            p->prev = after;
+            p->next = after->next;
+            after->next->prev = p;
+            after->next = p;
+        }
+        ++m_count;
+        return p;
+    }
+
+    // Appends a copy of `source` (every field but the links) at the end of the cycle and returns it. The
+    // math core's point types, which carry other fields than the ones above, add points this way.
+    // Throws std::bad_alloc.
+    P* AppendCopy(P const& source)
+    {
+        P* p = m_pool->Allocate();
+        *p = source;
+        p->free = false;
+        _Link(p, m_first != nullptr ? m_first->prev : nullptr);
+        return p;
+    }
+
+    // Copies the points of `other` (every field but the links), in their order, in front of this contour's
+    // points; with makeEmpty the other contour is then emptied (MakeEmpty). A null contour does nothing;
+    // other may be this contour. Throws std::bad_alloc (this contour then holds the copies made so far).
+    void InsertAtFront(C* other, bool makeEmpty)
+    {
+        if (other == nullptr)
+            return;
+        std::vector<P const*> sources;
+        sources.reserve(other->GetNumPoints());
+        P const* q = other->GetFirstPoint();
+        for (std::uint64_t i = 0; i < other->GetNumPoints(); ++i, q = q->next)
+            sources.push_back(q);
+        P* oldFirst = m_first;
+        P* newFirst = nullptr;
+        for (P const* source : sources)
+        {
+            P* p = m_pool->Allocate();
+            *p = *source;
+            p->free = false;
+            _Link(p, oldFirst != nullptr ? oldFirst->prev : nullptr);
+            if (newFirst == nullptr)
+                newFirst = p;
+        }
+        if (newFirst != nullptr)
+            m_first = newFirst;
+        if (makeEmpty)
+            other->MakeEmpty();
+    }
+
+    // Unlinks a point of this contour and gives it back to the pool.
+    void RemovePoint(P* p)
+    {
+        if (p->next == p)
+            m_first = nullptr;
+        else
+        {
+            p->prev->next = p->next;
+            p->next->prev = p->prev;
+            if (m_first == p)
+                m_first = p->next;
+        }
+        --m_count;
+        m_pool->Free(p);
+    }
+
+    // Reverses the order of the points; an open contour's first point becomes its former last point.
+    void Reverse()
+    {
+        if (m_first == nullptr)
+            return;
+        P* last = m_first->prev;
+        P* p = m_first;
+        for (std::uint64_t i = 0; i < m_count; ++i)
+        {
+            P* next = p->next;
+            std::swap(p->next, p->prev);
+            p = next;
+        }
+        if (!m_closed)
+            m_first = last;
+    }
+
+    // Splices copies of the cycle that contains b in after point a of this contour: the contour then
+    // runs ... a, b, b1, ..., bn, b, a, (a's old successor) .... b's cycle is not changed; it may be this
+    // contour itself. The count grows by the cycle's length plus 2. Throws std::bad_alloc.
+    void ConnectWith(P* a, P* b)
+    {
+        std::vector<P const*> cycle;
+        P const* q = b;
+        do
+        {
+            cycle.push_back(q);
+            q = q->next;
+        } while (q != b && q != nullptr);
+        cycle.push_back(b);
+        cycle.push_back(a);
+        P* at = a;
+        for (P const* source : cycle)
+            at = InsertAfter(at, source->x, source->y, source->data, source->value);
+    }
+
+    P* GetFirstPoint() const { return m_first; }
+    // The point before the first one (the end of an open contour); null when empty.
+    P* GetLastPoint() const { return m_first != nullptr ? m_first->prev : nullptr; }
+    std::uint64_t GetNumPoints() const { return m_count; }
+    bool IsClosed() const { return m_closed; }
+    void SetClosed(bool closed) { m_closed = closed; }
+    bool IsOuter() const { return m_outer; }
+    void SetOuter(bool outer) { m_outer = outer; }
+    bool GetMark() const { return m_mark; }
+    void SetMark(bool mark) { m_mark = mark; }
+    std::int64_t GetValue() const { return m_value; }
+    void SetValue(std::int64_t value) { m_value = value; }
+    C* GetNextContour() const { return m_nextContour; }
+    C* GetPreviousContour() const { return m_previousContour; }
+    void _SetNextContour(C* c) { m_nextContour = c; }
+    void _SetPreviousContour(C* c) { m_previousContour = c; }
+    // The pool the points come from (shared with the contours made with it).
+    PoolPtr const& GetPool() const { return m_pool; }
+
+private:
+    // Links a fresh point after `after` (null: at the end of the cycle) and counts it.
+    void _Link(P* p, P* after)
+    {
+        if (m_first == nullptr)
+        {
+            p->next = p->prev = p;
+            m_first = p;
+        }
+        else
+        {
+            if (after == nullptr)
+                after = m_first->prev;
+            p->prev = after;
+            p->next = after->next;
+            after->next->prev = p;
+            after->next = p;
+        }
+        ++m_count;
+    }
+
+    void _FreeAllPoints() noexcept
+    {
+        while (m_first != nullptr)
+        {
+            P* p = m_first;
+            if (p->next == p)
+                m_first = nullptr;
+            else
+            {
+                m_first = p->next;
+                p->prev->next = p->next;
+                p->next->prev = p->prev;
+            }
+            --m_count;
+            m_pool->Free(p);
+        }
+        m_count = 0;
+    }
+
+    P* m_first = nullptr;
+    std::uint64_t m_count = 0;
+    bool m_closed = true;
+    bool m_outer = true;
+    bool m_mark = false;
+    std::int64_t m_value = 0;
+    C* m_nextContour = nullptr;
+    C* m_previousContour = nullptr;
+    PoolPtr m_pool;
+};
+
+// The contour class of a point type P.
+template <class T, class D, class P>
+class M3dBorderContour : public M3dBorderContourBase<T, D, P, M3dBorderContour<T, D, P>>
+{
+    using Base = M3dBorderContourBase<T, D, P, M3dBorderContour<T, D, P>>;
+
+public:
+    // See M3dBorderContourBase.
+    explicit M3dBorderContour(typename Base::PoolPtr pool = typename Base::PoolPtr()) : Base(pool) {}
+};
+
+// A list of contours that the border owns.
+template <class T, class D, class C> class M3dBorder
+{
+public:
+    M3dBorder() = default;
+    // Deletes every contour.
+    virtual ~M3dBorder() { Clear(); }
+    M3dBorder(M3dBorder const&) = delete;
+    M3dBorder& operator=(M3dBorder const&) = delete;
+
+    // Appends a contour made by _CreateNewContour and returns it (owned by the border).
+    C* AddNewContour()
+    {
+        C* c = _CreateNewContour();
+        if (m_last == nullptr)
+            m_first = c;
+        else
+        {
+            m_last->_SetNextContour(c);
+            c->_SetPreviousContour(m_last);
+        }
+        m_last = c;
+        ++m_count;
+        return c;
+    }
+    // Deletes every contour.
+    void Clear()
+    {
+        while (m_first != nullptr)
+        {
+            C* next = m_first->GetNextContour();
+            delete m_first;
+            m_first = next;
+        }
+        m_last = nullptr;
+        m_count = 0;
+    }
+    C* GetFirstContour() const { return m_first; }
+    C* GetLastContour() const { return m_last; }
+    std::uint64_t GetNumContours() const { return m_count; }
+
+    // Takes the first contour out of the list and hands it to the caller; null when there is none.
+    C* TakeFirstContour()
+    {
+        C* c = m_first;
+        if (c != nullptr)
+            UnlinkContour(c);
+        return c;
+    }
+    // Appends a contour that belongs to no border; the border owns it from then on.
+    void AppendContour(C* c)
+    {
+        c->_SetNextContour(nullptr);
+        c->_SetPreviousContour(m_last);
+        if (m_last == nullptr)
+            m_first = c;
+        else
+            m_last->_SetNextContour(c);
+        m_last = c;
+        ++m_count;
+    }
+    // Unlinks a contour of this border and hands it to the caller.
+    void UnlinkContour(C* c)
+    {
+        C* previous = c->GetPreviousContour();
+        C* next = c->GetNextContour();
+        if (previous != nullptr)
+            previous->_SetNextContour(next);
+        else
+            m_first = next;
+        if (next != nullptr)
+            next->_SetPreviousContour(previous);
+        else
+            m_last = previous;
+        c->_SetNextContour(nullptr);
+        c->_SetPreviousContour(nullptr);
+        --m_count;
+    }
+
+protected:
+    // A new contour with a pool of its own.
+    virtual C* _CreateNewContour() { return new C(); }
+
+private:
+    C* m_first = nullptr;
+    C* m_last = nullptr;
+    std::uint64_t m_count = 0;
+};

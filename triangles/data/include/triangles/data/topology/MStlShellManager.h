@@ -1,0 +1,116 @@
+#pragma once
+
+#include "triangles/data/attributes/MStlTriangleCollection.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class MStlPoint;
+class MStlShellManager;
+
+// A connected piece of a mesh: the triangles reachable from one another across manifold edges, with
+// the edges that no other triangle of the shell closes.
+class MMShell : public MMTriangleCollection
+{
+public:
+    // A directed edge between two points, ordered by point identity.
+    struct MEdge
+    {
+        MStlPoint* first = nullptr;
+        MStlPoint* second = nullptr;
+        MEdge GetInverted() const { return {second, first}; }
+        bool operator<(MEdge const& o) const
+        {
+            return first != o.first ? std::less<MStlPoint*>()(first, o.first)
+                                    : std::less<MStlPoint*>()(second, o.second);
+        }
+    };
+
+    // The printable properties, as bit values.
+    enum EProperty
+    {
+        Visible = 1,
+        Closed = 2,
+        NumTriangles = 4,
+        Surface = 8,
+        Volume = 16
+    };
+
+    MMShell(MStlShellManager* manager, bool keepsTriangles);
+
+    // Whether no open edge is left.
+    bool IsClosed() const { return m_open_edge_count == 0; }
+    std::uint64_t GetNumOpenEdges() const { return m_open_edge_count; }
+    std::set<MEdge> const& GetOpenEdges() const { return m_open_edges; }
+    std::set<MEdge> const& GetMergedEdges() const { return m_merged_edges; }
+
+    // The property as text: "1"/"0" for visible and closed, "%d" for the triangle count, surface and
+    // volume in user units ("%.4f" for inch, "%.0f" otherwise); empty for an empty shell or another value.
+    static std::string ExtractProperty(MMShell& shell, EProperty property);
+    // Less-than under the process-wide sort settings.
+    static bool SortFunc(MMShell* a, MMShell* b);
+    // The process-wide sort settings (not locked: set by the one thread that sorts).
+    static EProperty& SortCriterium() { return m_sort_criterium; }
+    static bool& SortAscending() { return m_sort_ascending; }
+
+    // The number of this shell's open edges that the other shell has as open edges in reverse (stops at
+    // the first edge the other shell already merged).
+    std::uint64_t _CalculateOverlappingEdges(MMShell* other) const;
+
+    static EProperty m_sort_criterium;
+    static bool m_sort_ascending;
+
+private:
+    friend class MStlShellManager;
+    std::uint64_t m_open_edge_count = 0;
+    std::set<MEdge> m_open_edges;
+    std::set<MEdge> m_merged_edges;
+};
+
+// Splits a mesh into shells on demand, largest surface first, and keeps the split until the mesh's
+// topology changes. Not thread-safe.
+class MStlShellManager : public MStlTriangleCollectionManagerBase
+{
+public:
+    explicit MStlShellManager(MStlBase* mesh) : MStlTriangleCollectionManagerBase(mesh) {}
+
+    // The manager in the mesh's dependency slot; with create, a missing one is made and attached.
+    static MStlShellManager* GetDependency(MStlBase* mesh, bool create);
+    // Deletes the attached manager, if any.
+    static void DeleteDependency(MStlBase* mesh);
+
+    std::uint64_t GetNumberShells() { return GetNumberTriangleCollections(); }
+    MMShell* GetShell(std::uint64_t i) { return static_cast<MMShell*>(GetTriangleCollection(i)); }
+    MMShell* GetShell(MStlTriangle* triangle)
+    {
+        return static_cast<MMShell*>(GetTriangleCollection(triangle));
+    }
+    // Empties the vector, then fills it with all shells in order.
+    void GetShells(std::vector<MMShell*>& shells);
+    void CopyShell(std::uint64_t i, MStlBase* target) { CopyTriangleCollection(i, target); }
+    void MoveShell(std::uint64_t i, MStlBase* target) { MoveTriangleCollection(i, target); }
+    void RemoveShell(std::uint64_t i) { RemoveTriangleCollection(i); }
+
+    // Regroups the shells into super shells (shell index -> super-shell index; missing shells go to 0)
+    // until the next rebuild. Callers set m_keep_collections around work on them.
+    void GotoSuperShells(std::map<int, int>& map);
+
+    void _ValidateTriangleCollectionMask() override { _ValidateTriangleShellMask(); }
+    void _ValidateTriangleShellMask();
+    void _SortShells();
+    MMShell* _GetShellFromMask(MStlTriangle& triangle) const
+    {
+        return static_cast<MMShell*>(_GetCollectionFromMask(triangle));
+    }
+    // Adds from's totals (and open edges) to into; with mergeEdges, open edges that meet reversed go to
+    // the merged edges.
+    void _MergeShells(MMShell* into, MMShell* from, bool mergeEdges, bool reassign);
+};
+
+// Orders shells by decreasing surface (the later index first on ties).
+struct ShellSurfaceCompareWithinOneManager
+{
+    bool operator()(MMShell const* a, MMShell const* b) const;
+};

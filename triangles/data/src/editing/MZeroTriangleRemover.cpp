@@ -1,0 +1,243 @@
+#include "triangles/data/editing/MZeroTriangleRemover.h"
+
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <cmath>
+
+namespace
+{
+double Along(MStlPoint const* from, MStlPoint const* to, double const* d)
+{
+    return static_cast<double>(to->GetX() - from->GetX()) * d[0] +
+           static_cast<double>(to->GetY() - from->GetY()) * d[1] +
+           static_cast<double>(to->GetZ() - from->GetZ()) * d[2];
+}
+} // namespace
+
+MZeroTriangleRemover::MZeroTriangleRemover() = default;
+
+MZeroTriangleRemover::~MZeroTriangleRemover() = default;
+
+void MZeroTriangleRemover::SetGrowStl(MStlBase* mesh)
+{
+    SetStl(mesh);
+}
+
+bool MZeroTriangleRemover::_IsCollapsed(MStlTriangle const& triangle)
+{
+    float const* n = triangle.GetNormal();
+    return n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f;
+}
+
+void MZeroTriangleRemover::_Remove(DLIST_ELEMENT<MStlTriangle>* element)
+{
+    if (element == _next)
+        _next = element->next;
+    _mesh->RemoveTriangle(element);
+}
+
+unsigned long MZeroTriangleRemover::REMOVE_ZERO_TRIANGLES()
+{
+    if (_mesh == nullptr)
+        return 0;
+    unsigned long collapsed = 0, triangles = 0;
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        ++triangles;
+        collapsed += _IsCollapsed(node->element) ? 1 : 0;
+    });
+    if (collapsed == 0)
+        return 0;
+    // Splits along a sliver whose neighbours are themselves collinear make new collapsed triangles, which
+    // later slivers take in turn; the bounds keep degenerate input from going on for ever.
+    unsigned long const maxSlivers = 2 * triangles + 16;
+    constexpr int MaxPasses = 8;
+    unsigned long removed = 0, slivers = 0;
+    std::vector<MStlSurface*> surfaces;
+    _mesh->GetMainFeature()->_CollectSurfaces(surfaces);
+    for (int pass = 0; pass < MaxPasses; ++pass)
+    {
+        _madeCollapsed = false;
+        for (MStlSurface* surface : surfaces)
+            for (DLIST_ELEMENT<MStlTriangle>* node = surface->GetBeginTriangle(); node != nullptr;
+                 node = _next)
+            {
+                _next = node->next;
+                MStlTriangle& t = node->element;
+                if (!_IsCollapsed(t))
+                    continue;
+                if (++slivers > maxSlivers)
+                {
+                    _next = nullptr;
+                    DeleteAllContours();
+                    return removed;
+                }
+                // The sliver's line: its longest edge (corner 1 minus corner 0 vanishes when those two
+                // corners coincide, and would leave every turn of the outline unsplit).
+                double best = -1.0;
+                for (int k = 0; k < 3; ++k)
+                {
+                    MStlPoint const* a = t.GetPoint(k);
+                    MStlPoint const* b = t.GetPoint((k + 1) % 3);
+                    double const d[3] = {static_cast<double>(b->GetX() - a->GetX()),
+                                         static_cast<double>(b->GetY() - a->GetY()),
+                                         static_cast<double>(b->GetZ() - a->GetZ())};
+                    double const length = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                    if (length > best)
+                    {
+                        best = length;
+                        for (int a2 = 0; a2 < 3; ++a2)
+                            _direction[a2] = d[a2];
+                    }
+                }
+                removed += GROW_ZERO_SURFACE_FROM_TRIANGLE(t);
+                _Remove(node);
+                ++removed;
+                DIVIDE_NEIGHBOURS();
+            }
+        if (!_madeCollapsed)
+            break;
+    }
+    _next = nullptr;
+    return removed;
+}
+
+unsigned long MZeroTriangleRemover::GROW_ZERO_SURFACE_FROM_TRIANGLE(MStlTriangle& triangle)
+{
+    unsigned long removed = 0;
+    StartWithTriangle(&triangle);
+    while (GetCurrentPoint() != nullptr)
+    {
+        if (FindExpansionTriangleAndPoint() && GetExpansionTriangle() != &triangle &&
+            _IsCollapsed(*GetExpansionTriangle()))
+        {
+            MStlTriangle* expansion = GetExpansionTriangle();
+            DetermineExpansionType();
+            if (Expand())
+            {
+                _Remove(DListNodeOf(expansion));
+                ++removed;
+                continue;
+            }
+        }
+        ShiftCurrentEdge();
+    }
+    return removed;
+}
+
+DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::ONLY_NEIGHBOUR_OF_EDGE(MStlGrowBorderPoint& point,
+                                                                          MStlPoint*& third)
+{
+    third = nullptr;
+    MStlPoint* p = point.point;
+    MStlPoint* n = point.next != nullptr ? point.next->point : nullptr;
+    if (p == nullptr || n == nullptr || !p->HasNeighbourArray())
+        return nullptr;
+    DLIST_ELEMENT<MStlTriangle>* found = nullptr;
+    for (std::uint32_t i = 0; i < p->GetNumTriangles(); ++i)
+    {
+        DLIST_ELEMENT<MStlTriangle>* node = p->GetNeighbour(i);
+        int const c = node->element.GetPointIndex(p);
+        if (c < 0 || node->element.GetPoint((c + 2) % 3) != n)
+            continue;
+        if (found != nullptr)
+        {
+            third = nullptr;
+            return nullptr;
+        }
+        found = node;
+        third = node->element.GetPoint((c + 1) % 3);
+    }
+    return found;
+}
+
+void MZeroTriangleRemover::_DropContour(MStlGrowBorderContour* contour)
+{
+    while (contour->GetFirstPoint() != nullptr)
+        _RemoveBorderPoint(contour, contour->GetFirstPoint());
+    _DeleteContour(contour);
+}
+
+void MZeroTriangleRemover::DIVIDE_NEIGHBOURS()
+{
+    MStlGrowBorderContour* contour = GetFirstContour();
+    if (contour == nullptr)
+        return;
+    MStlGrowBorderPoint* p = contour->GetFirstPoint();
+    MStlGrowBorderPoint* stop = p;
+    while (true)
+    {
+        if (contour->GetNumPoints() <= 2)
+        {
+            _DropContour(contour);
+            contour = GetFirstContour();
+            if (contour == nullptr)
+                break;
+            p = stop = contour->GetFirstPoint();
+            continue;
+        }
+        MStlGrowBorderPoint* before = p->prev;
+        MStlGrowBorderPoint* after = p->next;
+        double const g = Along(before->point, p->point, _direction);
+        double const h = Along(p->point, after->point, _direction);
+        if (g * h <= 0.0)
+        {
+            // The outline turns back along the line at P: the shorter of its two edges at P has its far
+            // end inside the longer one, and that end is put onto the triangle across the longer edge.
+            MStlPoint *l = nullptr, *m = nullptr;
+            DLIST_ELEMENT<MStlTriangle>* t1 = ONLY_NEIGHBOUR_OF_EDGE(*before, l);
+            DLIST_ELEMENT<MStlTriangle>* t2 = ONLY_NEIGHBOUR_OF_EDGE(*p, m);
+            if (std::fabs(h) > std::fabs(g) && t2 != nullptr)
+            {
+                MStlPoint* first[3] = {before->point, p->point, m};
+                MStlPoint* second[3] = {after->point, before->point, m};
+                _DivideTriangle(t2, first, second);
+            }
+            else if (std::fabs(h) < std::fabs(g) && t1 != nullptr)
+            {
+                MStlPoint* first[3] = {after->point, before->point, l};
+                MStlPoint* second[3] = {p->point, after->point, l};
+                _DivideTriangle(t1, first, second);
+            }
+            _RemoveBorderPoint(contour, p);
+            p = stop = after;
+            continue;
+        }
+        p = p->next;
+        if (p == contour->GetFirstPoint())
+        {
+            contour = contour->GetNextContour() != nullptr ? contour->GetNextContour() : GetFirstContour();
+            p = contour->GetFirstPoint();
+        }
+        if (p == stop)
+            break;
+    }
+    DeleteAllContours();
+}
+
+DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::_Add(MStlPoint** corners, MStlSurface* surface,
+                                                        MStlTriangle const& state)
+{
+    DLIST_ELEMENT<MStlTriangle>* added = _mesh->AddTriangle(corners[0], corners[1], corners[2], surface);
+    if (added == nullptr)
+        return nullptr;
+    added->element.CopyStateFrom(state, true, true, true, false);
+    if (!added->element.CalculateNormal())
+        _madeCollapsed = true;
+    return added;
+}
+
+bool MZeroTriangleRemover::_DivideTriangle(DLIST_ELEMENT<MStlTriangle>* triangle, MStlPoint** first,
+                                           MStlPoint** second)
+{
+    MStlSurface* surface = triangle->element.GetSurface();
+    DLIST_ELEMENT<MStlTriangle>* a = _Add(first, surface, triangle->element);
+    if (a == nullptr)
+        return false;
+    if (_Add(second, surface, triangle->element) == nullptr)
+    {
+        _Remove(a);
+        return false;
+    }
+    _Remove(triangle);
+    return true;
+}

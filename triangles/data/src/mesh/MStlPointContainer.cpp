@@ -1,0 +1,524 @@
+#include "triangles/data/mesh/MStlPointContainer.h"
+
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlPointList.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+template <class A, class B, class C>
+int Compare4(A a1, B b1, C c1, A a2, B b2, C c2, unsigned short m1, unsigned short m2)
+{
+    if (a1 != a2)
+        return a1 > a2 ? 1 : -1;
+    if (b1 != b2)
+        return b1 > b2 ? 1 : -1;
+    if (c1 != c2)
+        return c1 > c2 ? 1 : -1;
+    if (m1 != m2)
+        return m1 > m2 ? 1 : -1;
+    return 0;
+}
+} // namespace
+
+int _MSortZXY(MStlPoint const* a, MStlPoint const* b)
+{
+    return Compare4(a->GetZ(), a->GetX(), a->GetY(), b->GetZ(), b->GetX(), b->GetY(), a->GetMultiplicity(),
+                    b->GetMultiplicity());
+}
+
+int _MSortXYZ(MStlPoint const* a, MStlPoint const* b)
+{
+    return Compare4(a->GetX(), a->GetY(), a->GetZ(), b->GetX(), b->GetY(), b->GetZ(), a->GetMultiplicity(),
+                    b->GetMultiplicity());
+}
+
+int (*const m_sort_functions[3])(MStlPoint const*, MStlPoint const*) = {nullptr, &_MSortZXY, &_MSortXYZ};
+
+MStlPointContainer::MStlPointContainer(MStlBase* mesh) : _mesh(mesh)
+{
+    m_comparator = m_sort_functions[1];
+    m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+}
+
+MStlPointContainer::~MStlPointContainer()
+{
+    // The nodes belong to the pool; the owner has given them back (ClearContainer).
+    S_LIST<MStlPoint>::_SetLinks(nullptr, nullptr, 0);
+}
+
+MStlPointContainer::Node* MStlPointContainer::_NewElement()
+{
+    return _mesh->GetMemoryPool().GetPointPool().NewElement();
+}
+
+void MStlPointContainer::_DeleteElement(Node* node)
+{
+    if (node == nullptr)
+        return;
+    _mesh->GetMemoryPool().GetPointPool().DeleteElement(node);
+    node->element._SetOwner(MStlPoint::OWNER_POINT_LIST, 0);
+}
+
+void MStlPointContainer::_SetOwner(Node* node)
+{
+    node->element._SetOwnerPointList(&_mesh->GetPointList());
+}
+
+void MStlPointContainer::_ReplaceInMesh(MStlPoint* replaced, MStlPoint* kept)
+{
+    _mesh->ReplacePointByPoint(replaced, kept);
+}
+
+void MStlPointContainer::SetSortMode(MStlPointSortMode mode, bool merge, bool keep_order)
+{
+    if (mode == _mode || mode > 2)
+        return;
+    _mode = mode;
+    if (m_sort_functions[mode] != m_comparator)
+    {
+        m_comparator = m_sort_functions[mode];
+        delete m_shadow;
+        m_shadow = nullptr;
+    }
+    if (mode != 0)
+    {
+        if (keep_order)
+            _BuildShadowList();
+        else
+            Resort(merge);
+        return;
+    }
+    delete m_shadow;
+    m_shadow = nullptr;
+    m_comparator = nullptr;
+}
+
+void MStlPointContainer::Resort(bool merge)
+{
+    if (m_count == 0)
+    {
+        m_comparator = m_sort_functions[_mode];
+        delete m_shadow;
+        m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+        return;
+    }
+    if (_mode == 0)
+        return;
+    m_comparator = m_sort_functions[_mode];
+    if (m_count > 100000)
+    {
+        // The sort keys are copied beside the node pointers, so that the comparisons of a large list read
+        // one contiguous array instead of chasing every node; the order is the comparator's.
+        struct Keyed
+        {
+            long a, b, c;
+            unsigned short m;
+            Node* node;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(m_count);
+        for (Node* node = m_head; node != nullptr; node = node->next)
+        {
+            MStlPoint& p = node->element;
+            if (merge)
+                p.ResetMultiplicity();
+            if (_mode == 1)
+                keyed.push_back({p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity(), node});
+            else
+                keyed.push_back({p.GetX(), p.GetY(), p.GetZ(), p.GetMultiplicity(), node});
+        }
+        std::sort(keyed.begin(), keyed.end(), [](Keyed const& l, Keyed const& r) {
+            if (l.a != r.a)
+                return l.a < r.a;
+            if (l.b != r.b)
+                return l.b < r.b;
+            if (l.c != r.c)
+                return l.c < r.c;
+            return l.m < r.m;
+        });
+        std::vector<Node*> nodes;
+        nodes.reserve(keyed.size());
+        for (Keyed const& k : keyed)
+            nodes.push_back(k.node);
+        std::vector<Keyed>().swap(keyed);
+        Node* kept = nodes[0];
+        m_head = kept;
+        std::size_t kept_count = 1; // nodes[0, kept_count) are the kept nodes in list order
+        for (std::size_t i = 1; i < nodes.size(); ++i)
+        {
+            Node* node = nodes[i];
+            MStlPoint& p = node->element;
+            MStlPoint const& k = kept->element;
+            bool const samePlace = p.GetX() == k.GetX() && p.GetY() == k.GetY() && p.GetZ() == k.GetZ();
+            if (merge && samePlace)
+            {
+                _ReplaceInMesh(&p, &kept->element);
+                _DeleteElement(node);
+                --m_count;
+                continue;
+            }
+            // Without merge points at one place keep strictly rising multiplicities.
+            if (samePlace && p.GetMultiplicity() <= k.GetMultiplicity())
+                p.SetMultiplicity(static_cast<unsigned short>(k.GetMultiplicity() + 1));
+            kept->next = node;
+            kept = node;
+            nodes[kept_count++] = node;
+        }
+        kept->next = nullptr;
+        m_tail = kept;
+        nodes.resize(kept_count);
+        _BuildShadowList(nodes);
+        return;
+    }
+    Node* node = m_head;
+    m_head = m_tail = nullptr;
+    m_count = 0;
+    delete m_shadow;
+    m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+    while (node != nullptr)
+    {
+        Node* next = node->next;
+        node->next = nullptr;
+        node->element.ResetMultiplicity();
+        _AddPointElement(node, merge);
+        node = next;
+    }
+}
+
+void MStlPointContainer::_FreeShadowList()
+{
+    delete m_shadow;
+    m_shadow = nullptr;
+}
+
+void MStlPointContainer::_BuildShadowList()
+{
+    delete m_shadow;
+    m_shadow = nullptr;
+    m_comparator = m_sort_functions[_mode];
+    if (m_count == 0)
+    {
+        m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+        return;
+    }
+    m_shadow = new H_LSHADOW_LIST<MStlPoint>(m_count / 20 + 2);
+    auto* e = m_shadow->m_entries;
+    long j = 0;
+    unsigned long inRun = 0;
+    e[0].node = m_head;
+    for (Node* node = m_head; node != nullptr; node = node->next)
+    {
+        if (inRun == 20)
+        {
+            e[j].count = 20;
+            ++j;
+            e[j].node = node;
+            inRun = 0;
+        }
+        ++inRun;
+    }
+    e[j].count = inRun - 1;
+    e[j + 1].node = m_tail;
+    e[j + 1].count = 1;
+    m_shadow->m_last = j + 1;
+    m_shadow->CONTROLE(j);
+}
+
+void MStlPointContainer::_BuildShadowList(std::vector<Node*> const& order)
+{
+    delete m_shadow;
+    m_shadow = nullptr;
+    m_comparator = m_sort_functions[_mode];
+    if (order.empty())
+    {
+        m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+        return;
+    }
+    m_shadow = new H_LSHADOW_LIST<MStlPoint>(order.size() / 20 + 2);
+    auto* e = m_shadow->m_entries;
+    long j = 0;
+    e[0].node = order[0];
+    for (std::size_t i = 20; i < order.size(); i += 20)
+    {
+        e[j].count = 20;
+        ++j;
+        e[j].node = order[i];
+    }
+    // The last run holds the nodes from e[j].node on; its count leaves out the tail.
+    unsigned long const inRun = static_cast<unsigned long>(order.size() - 20 * static_cast<std::size_t>(j));
+    e[j].count = inRun - 1;
+    e[j + 1].node = m_tail;
+    e[j + 1].count = 1;
+    m_shadow->m_last = j + 1;
+    m_shadow->CONTROLE(j);
+}
+
+void MStlPointContainer::ClearContainer()
+{
+    Node* node = m_head;
+    m_head = m_tail = nullptr;
+    m_count = 0;
+    while (node != nullptr)
+    {
+        Node* next = node->next;
+        node->next = nullptr;
+        _DeleteElement(node);
+        node = next;
+    }
+    if (m_shadow != nullptr)
+    {
+        delete m_shadow;
+        m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+        m_comparator = m_sort_functions[_mode];
+    }
+    else if (m_comparator == nullptr)
+    {
+        m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+        m_comparator = m_sort_functions[_mode];
+    }
+}
+
+void MStlPointContainer::_AppendNode(Node* node)
+{
+    node->next = nullptr;
+    if (m_tail != nullptr)
+        m_tail->next = node;
+    else
+        m_head = node;
+    Node* const oldTail = m_tail;
+    m_tail = node;
+    ++m_count;
+    if (m_shadow != nullptr)
+    {
+        auto* e = m_shadow->m_entries;
+        long const l = m_shadow->m_last;
+        if (oldTail == nullptr)
+        {
+            e[0].node = node;
+            e[l].node = node;
+            e[l].count = 1;
+        }
+        else
+        {
+            e[l].node = node;
+            ++e[l - 1].count;
+            m_shadow->CONTROLE(l - 1);
+        }
+    }
+}
+
+MStlPointContainer::Node* MStlPointContainer::_AddPointElement(Node* node, bool merge)
+{
+    if (m_comparator == nullptr)
+    {
+        _AppendNode(node);
+        _SetOwner(node);
+        return node;
+    }
+    if (m_shadow == nullptr)
+        _BuildShadowList();
+    unsigned long const before = m_count;
+    LIJST_ELEMENT_GESORTEERD_INVOEGEN(node);
+    _SetOwner(node);
+    if (m_count != before)
+        return node;
+    if (merge)
+    {
+        Node* existing = GESORTEERD_ELEMENT(&node->element);
+        _ReplaceInMesh(&node->element, &existing->element);
+        _DeleteElement(node);
+        return existing;
+    }
+    while (m_count == before)
+    {
+        node->element.SetMultiplicity(static_cast<unsigned short>(node->element.GetMultiplicity() + 1));
+        LIJST_ELEMENT_GESORTEERD_INVOEGEN(node);
+        _SetOwner(node);
+    }
+    return node;
+}
+
+MStlPointContainer::Node* MStlPointContainer::_RemovePointAfter(Node* before, bool del)
+{
+    _mesh->InvalidateField(MStlValidity::Extremes);
+    Node* r = before != nullptr ? before->next : m_head;
+    if (r == nullptr)
+        return nullptr;
+    if (_mesh->_HasCallbacks(STL_EVENT_POINT_REMOVED))
+    {
+        MStlCallBackEventParameters p;
+        p.m_point = &r->element;
+        _mesh->_RaiseEvent(STL_EVENT_POINT_REMOVED, p);
+    }
+    Node* const following = r->next;
+    if (before != nullptr)
+    {
+        LIJST_ELEMENT_VERWIJDEREN_ACHTER(before);
+    }
+    else
+    {
+        m_head = r->next;
+        r->next = nullptr;
+        if (m_head == nullptr)
+            m_tail = nullptr;
+        --m_count;
+        if (m_shadow != nullptr && m_comparator != nullptr)
+        {
+            auto* e = m_shadow->m_entries;
+            if (m_count > 0)
+            {
+                long const f = static_cast<long>(m_shadow->m_first);
+                e[f].node = m_head;
+                if (e[f].count > 0)
+                    --e[f].count;
+                m_shadow->CONTROLE(f);
+            }
+            else
+            {
+                long const l = m_shadow->m_last;
+                e[l] = {nullptr, 0};
+                e[0] = {nullptr, 0};
+                m_shadow->CONTROLE(l);
+            }
+        }
+    }
+    r->element._SetOwner(MStlPoint::OWNER_POINT_LIST, 0);
+    if (del)
+        _DeleteElement(r);
+    return following;
+}
+
+MStlPointContainer::Node* MStlPointContainer::FindPointBefore(MStlPoint const* point)
+{
+    if (m_count == 0)
+        return nullptr;
+    if (m_comparator == nullptr || m_shadow == nullptr)
+    {
+        // No order to search by: walk the list for the node itself.
+        for (Node* node = m_head; node->next != nullptr; node = node->next)
+            if (&node->next->element == point)
+                return node;
+        return nullptr;
+    }
+    if (m_comparator(point, &m_head->element) <= 0)
+        return nullptr;
+    int const toTail = m_comparator(point, &m_tail->element);
+    if (toTail > 0)
+        return nullptr;
+    auto* e = m_shadow->m_entries;
+    long const l = m_shadow->m_last;
+    long start;
+    if (toTail == 0)
+        start = l - 1;
+    else
+    {
+        long hi = 0, lo = l;
+        start = -1;
+        while (lo - hi >= 2)
+        {
+            long const mid = hi + (lo - hi) / 2;
+            int const c = m_comparator(point, &e[mid].node->element);
+            if (c < 0)
+                lo = mid;
+            else if (c == 0)
+            {
+                start = mid - 1;
+                break;
+            }
+            else
+                hi = mid;
+        }
+        if (start < 0)
+            start = hi;
+    }
+    for (Node* node = e[start].node; node->next != nullptr; node = node->next)
+    {
+        int const c = m_comparator(point, &node->next->element);
+        if (c == 0)
+            return node;
+        if (c < 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void MStlPointContainer::AddPointsFromOtherStl(std::map<MStlPoint*, MStlPoint*>& map,
+                                               MStlPointContainer const& other)
+{
+    if (other.m_count == 0)
+        return;
+    auto announce = [this](Node* node) {
+        if (_mesh->_HasCallbacks(STL_EVENT_POINT_ADDED))
+        {
+            MStlCallBackEventParameters p;
+            p.m_point = &node->element;
+            _mesh->_RaiseEvent(STL_EVENT_POINT_ADDED, p);
+        }
+    };
+    auto copyOf = [this](Node const* source) {
+        Node* node = _NewElement();
+        node->element = source->element;
+        node->next = nullptr;
+        _SetOwner(node);
+        return node;
+    };
+    if (m_comparator != nullptr && m_shadow != nullptr && _mode == other._mode && m_count > 0)
+    {
+        map.clear();
+        Node* prev = nullptr;
+        Node* cur = m_head;
+        for (Node* source = other.m_head; source != nullptr; source = source->next)
+        {
+            int c = 1;
+            while (cur != nullptr && (c = m_comparator(&source->element, &cur->element)) > 0)
+            {
+                prev = cur;
+                cur = cur->next;
+            }
+            if (cur != nullptr && c == 0)
+            {
+                map.emplace(&source->element, &cur->element);
+                continue;
+            }
+            Node* node = copyOf(source);
+            node->next = cur;
+            if (prev != nullptr)
+                prev->next = node;
+            else
+                m_head = node;
+            if (cur == nullptr)
+                m_tail = node;
+            ++m_count;
+            prev = node;
+            announce(node);
+            map.emplace(&source->element, &node->element);
+        }
+        _BuildShadowList();
+        return;
+    }
+    for (Node* source = other.m_head; source != nullptr; source = source->next)
+    {
+        Node* node = copyOf(source);
+        node->next = nullptr;
+        if (m_tail != nullptr)
+            m_tail->next = node;
+        else
+            m_head = node;
+        m_tail = node;
+        ++m_count;
+        announce(node);
+        map.emplace(&source->element, &node->element);
+    }
+    if (m_comparator != nullptr && _mode != other._mode)
+        Resort(false);
+    _BuildShadowList();
+}
+
+void MStlPointContainer::_Reserve(unsigned long const& n)
+{
+    if (m_count == 0 && m_shadow != nullptr)
+        m_shadow->_Reset(n / 20 + 1);
+}

@@ -1,0 +1,239 @@
+#include "triangles/data/topology/MStlShellManager.h"
+
+#include "common/shared/MUnit.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+MMShell::EProperty MMShell::m_sort_criterium = MMShell::Visible;
+bool MMShell::m_sort_ascending = false;
+
+MMShell::MMShell(MStlShellManager* manager, bool keepsTriangles)
+    : MMTriangleCollection(manager, keepsTriangles)
+{
+}
+
+std::string MMShell::ExtractProperty(MMShell& shell, EProperty property)
+{
+    if (shell.GetNumberTriangles() == 0)
+        return {};
+    char text[64] = {};
+    double const u = static_cast<double>(MUnit::GetISU());
+    char const* format = MUnit::GetISU() == 254000 ? "%.4f" : "%.0f";
+    switch (property)
+    {
+    case Visible:
+        return shell.GetVisible() ? "1" : "0";
+    case Closed:
+        return shell.IsClosed() ? "1" : "0";
+    case NumTriangles:
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(shell.GetNumberTriangles()));
+        return text;
+    case Surface:
+        std::snprintf(text, sizeof(text), format, shell.GetSurface() / (u * u));
+        return text;
+    case Volume:
+        std::snprintf(text, sizeof(text), format, shell.GetVolume() / (u * u * u));
+        return text;
+    }
+    return {};
+}
+
+namespace
+{
+// The text as a signed 64-bit integer; a text that is not one counts as 0.
+long long ToInteger(std::string const& text)
+{
+    if (text.empty())
+        return 0;
+    char* end = nullptr;
+    long long const value = std::strtoll(text.c_str(), &end, 10);
+    return end != nullptr && *end == '\0' ? value : 0;
+}
+} // namespace
+
+bool MMShell::SortFunc(MMShell* a, MMShell* b)
+{
+    long long const x = ToInteger(ExtractProperty(*a, m_sort_criterium));
+    long long const y = ToInteger(ExtractProperty(*b, m_sort_criterium));
+    switch (m_sort_criterium)
+    {
+    case Visible:
+        return m_sort_ascending ? x < y : y < x;
+    case Closed:
+    case NumTriangles:
+    case Surface:
+    case Volume:
+        return m_sort_ascending ? y < x : x < y;
+    }
+    return false;
+}
+
+std::uint64_t MMShell::_CalculateOverlappingEdges(MMShell* other) const
+{
+    std::uint64_t count = 0;
+    for (MEdge const& e : m_open_edges)
+    {
+        MEdge const reversed = e.GetInverted();
+        if (!other->m_merged_edges.empty() && other->m_merged_edges.count(reversed) != 0)
+            return count;
+        if (other->m_open_edges.count(reversed) != 0)
+            ++count;
+    }
+    return count;
+}
+
+bool ShellSurfaceCompareWithinOneManager::operator()(MMShell const* a, MMShell const* b) const
+{
+    if (a == b)
+        return false;
+    if (a->GetSurface() > b->GetSurface())
+        return true;
+    if (b->GetSurface() > a->GetSurface())
+        return false;
+    return a->GetIndex() > b->GetIndex();
+}
+
+MStlShellManager* MStlShellManager::GetDependency(MStlBase* mesh, bool create)
+{
+    return mesh->GetDependencies().GetStlDependency<MStlShellManager>(GetDepTypeIndex<MStlShellManager>(mesh),
+                                                                      create);
+}
+
+void MStlShellManager::DeleteDependency(MStlBase* mesh)
+{
+    mesh->GetDependencies().DeleteStlDependency(GetDepTypeIndex<MStlShellManager>(mesh));
+}
+
+void MStlShellManager::GetShells(std::vector<MMShell*>& shells)
+{
+    shells.clear();
+    std::uint64_t const n = GetNumberShells();
+    shells.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i)
+        shells.push_back(static_cast<MMShell*>(m_collections[i]));
+}
+
+void MStlShellManager::_ValidateTriangleShellMask()
+{
+    if (m_valid.IsValid() || m_keep_collections)
+        return;
+    _DeleteTriangleCollections();
+    auto& mask = _GetMask();
+    m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        mask.SetInfo(node->element, nullptr);
+        node->element.SetStatus(0);
+    });
+    std::vector<MStlTriangle*> stack;
+    m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (mask.GetInfo(node->element) != nullptr)
+            return;
+        auto* shell = new MMShell(this, false);
+        std::map<MMShell::MEdge, long> edges;
+        stack.push_back(&node->element);
+        node->element.SetStatus(1);
+        while (!stack.empty())
+        {
+            MStlTriangle* t = stack.back();
+            stack.pop_back();
+            mask.SetInfo(*t, shell);
+            shell->_OnAddTriangle(*t);
+            t->SetStatus(2);
+            for (unsigned char i = 0; i < 3; ++i)
+            {
+                if (MStlTriangle* neighbour = t->FindAdjacentTriangleManifold(i))
+                {
+                    if (neighbour->GetStatus() == 0)
+                    {
+                        stack.push_back(neighbour);
+                        neighbour->SetStatus(1);
+                    }
+                    continue;
+                }
+                MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
+                auto reversed = edges.find(e.GetInverted());
+                if (reversed != edges.end())
+                    --reversed->second;
+                else
+                    ++edges[e];
+            }
+        }
+        for (auto const& [edge, counter] : edges)
+            if (counter != 0)
+            {
+                ++shell->m_open_edge_count;
+                shell->m_open_edges.insert(counter > 0 ? edge : edge.GetInverted());
+            }
+        _AddTriangleCollection(shell);
+    });
+    _SortShells();
+    _FillCollectionTriangles();
+    m_valid.SetValidated();
+}
+
+void MStlShellManager::_SortShells()
+{
+    std::set<MMShell*, ShellSurfaceCompareWithinOneManager> ordered;
+    for (MMTriangleCollection* c : m_collections)
+        ordered.insert(static_cast<MMShell*>(c));
+    m_collections.assign(ordered.begin(), ordered.end());
+    for (std::size_t i = 0; i < m_collections.size(); ++i)
+        m_collections[i]->m_index = i;
+}
+
+void MStlShellManager::GotoSuperShells(std::map<int, int>& map)
+{
+    auto* mask = new MDataMask<MStlTriangle, MMTriangleCollection*>(m_mesh->GetMasks(), nullptr);
+    std::vector<std::uint64_t> table(GetNumberShells(), 0);
+    std::uint64_t n = 1;
+    // Negative super-shell indices are taken as 0, so that they cannot ask for an endless table.
+    for (auto const& [key, value] : map)
+    {
+        std::uint64_t const super = value > 0 ? static_cast<std::uint64_t>(value) : 0;
+        if (key >= 0 && static_cast<std::size_t>(key) < table.size())
+            table[static_cast<std::size_t>(key)] = super;
+        n = std::max(n, super + 1);
+    }
+    std::vector<MMTriangleCollection*> supers;
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        auto* s = new MMShell(this, false);
+        supers.push_back(s);
+    }
+    m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MMTriangleCollection* old = _GetCollectionFromMask(node->element);
+        std::uint64_t target = old != nullptr && old->GetIndex() < table.size() ? table[old->GetIndex()] : 0;
+        if (target >= n)
+            target = 0;
+        mask->SetInfo(node->element, supers[target]);
+        supers[target]->_OnAddTriangle(node->element);
+    });
+    _DeleteTriangleCollections();
+    for (MMTriangleCollection* s : supers)
+        _AddTriangleCollection(s);
+    _ReplaceMask(mask);
+    _FillCollectionTriangles();
+    m_valid.Invalidate();
+}
+
+void MStlShellManager::_MergeShells(MMShell* into, MMShell* from, bool mergeEdges, bool reassign)
+{
+    _MergeTriangleCollections(into, from, reassign);
+    into->m_open_edge_count += from->m_open_edge_count;
+    if (!mergeEdges)
+        return;
+    for (MMShell::MEdge const& e : from->m_open_edges)
+    {
+        auto found = into->m_open_edges.find(e.GetInverted());
+        if (found == into->m_open_edges.end())
+            into->m_open_edges.insert(e);
+        else
+        {
+            into->m_merged_edges.insert(e);
+            into->m_merged_edges.insert(*found);
+            into->m_open_edges.erase(found);
+        }
+    }
+}

@@ -1,0 +1,112 @@
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlPointCurveInfo.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
+
+// Tracing the mesh's bad edges into contours.
+
+MStlSurfaceBorderBadEdges::MStlSurfaceBorderBadEdges(MStlBase* mesh) : MStlSurfaceBorder(mesh)
+{
+    GetValidityBit().Register(mesh->GetValidity()._IndexToPtr(MStlValidity::Topology), "Border of Bad Edges");
+}
+
+void MStlSurfaceBorderBadEdges::Recalculate()
+{
+    GetStl()->GetNeighbourCache().Validate();
+    _CreateBorderFromPointList();
+}
+
+bool MStlSurfaceBorderBadEdges::_IsBadEdge(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour)
+{
+    MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
+    cache._ValidateNeighbour(t, i, neighbour);
+    if (neighbour != nullptr)
+        return false;
+    if (cache.GetNonManifold() && cache.GetNonManifoldExtension() &&
+        !cache._NonManifoldExtensionBadEdges(neighbour))
+        return false;
+    neighbour = nullptr;
+    return true;
+}
+
+void MStlSurfaceBorderBadEdges::_CreateBorderFromPointList()
+{
+    MStlBase* mesh = GetStl();
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(mesh->GetNumTriangles());
+    mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        node->element.SetStatus(0);
+        triangles.push_back(&node->element);
+    });
+    ClearBorder();
+    _truncatedWalks = 0;
+    // Each step marks one triangle edge, so a trace cannot take more steps than there are edges.
+    unsigned long const bound = 3 * static_cast<unsigned long>(triangles.size()) + 3;
+    for (MStlTriangle* t : triangles)
+        for (int i = 0; i < 3; ++i)
+        {
+            if ((t->GetStatus() & (1u << i)) != 0)
+                continue;
+            MStlTriangle* n = nullptr;
+            if (!_IsBadEdge(*t, static_cast<unsigned char>(i), n))
+                continue;
+            MStlSurfaceBorderContour* contour = AddContour(nullptr);
+            contour->SetIsClosed(false);
+            contour->InsertPointAtEnd(t->GetPoint(i));
+            MStlPoint* q = t->GetPoint((i + 1) % 3);
+            contour->InsertPointAtEnd(q);
+            t->SetStatus(static_cast<unsigned char>(t->GetStatus() | (1u << i)));
+            MStlTriangle* c = t;
+            int a = c->GetPointIndex(q);
+            unsigned long steps = 0;
+            while (!contour->IsClosed())
+            {
+                if (++steps > bound)
+                {
+                    ++_truncatedWalks;
+                    break;
+                }
+                MStlPoint* r = c->GetPoint((a + 1) % 3);
+                c->SetStatus(static_cast<unsigned char>(c->GetStatus() | (1u << a)));
+                MStlTriangle* across = nullptr;
+                if (_IsBadEdge(*c, static_cast<unsigned char>(a), across))
+                {
+                    if (r == contour->GetFirstPoint()->GetStlPoint())
+                    {
+                        contour->SetIsClosed(true);
+                        break;
+                    }
+                    MStlPointCurveInfo* info = r->GetCurveInfo();
+                    bool const seen = info != nullptr && info->IsOnContour(contour);
+                    contour->InsertPointAtEnd(r);
+                    if (seen)
+                    {
+                        // The trace came back to r: the loop since its earlier visit is a contour of its own.
+                        MStlSurfaceBorderContour* loop = AddContour(nullptr);
+                        unsigned long const limit = contour->GetNumPoints();
+                        for (unsigned long k = 0; k < limit; ++k)
+                        {
+                            MStlSurfaceBorderPoint* tail = contour->GetLastPoint();
+                            if (k > 0 && tail->GetStlPoint() == r)
+                                break;
+                            contour->RemovePoint(tail, false);
+                            loop->_InsertAfter(tail, nullptr);
+                            loop->SetFirstPointAt(tail);
+                        }
+                    }
+                    q = r;
+                    a = (a + 1) % 3;
+                }
+                else
+                {
+                    int const j = across->GetPointIndex(r);
+                    across->SetStatus(static_cast<unsigned char>(across->GetStatus() | (1u << j)));
+                    c = across;
+                    a = c->GetPointIndex(q);
+                }
+            }
+            // A closed contour of two points (a doubled edge) is kept: it is a bad edge.
+        }
+    for (auto* contour = GetFirstContour(); contour != nullptr; contour = contour->GetNextContour())
+        contour->InvertPointOrder();
+    GetValidityBit().SetValidated();
+}

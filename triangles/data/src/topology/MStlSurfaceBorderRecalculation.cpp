@@ -1,0 +1,283 @@
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlPointCurveInfo.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
+
+// Rebuilding a surface border from its triangles, and patching it per triangle event (instant update).
+
+namespace
+{
+void SetBit(MStlTriangle& t, int edge)
+{
+    t.SetStatus(static_cast<unsigned char>(t.GetStatus() | (1u << edge)));
+}
+bool HasBit(MStlTriangle const& t, int edge)
+{
+    return (t.GetStatus() & (1u << edge)) != 0;
+}
+} // namespace
+
+bool MStlSurfaceBorder::_IsBorderEdge(MStlTriangle& triangle, unsigned char k, MStlTriangle*& neighbour) const
+{
+    MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
+    MStlTriangle* n = nullptr;
+    cache._ValidateNeighbour(triangle, k, n);
+    neighbour = nullptr;
+    if (n != nullptr)
+    {
+        if (n->GetSurface() == triangle.GetSurface())
+        {
+            neighbour = n;
+            return false;
+        }
+        return true;
+    }
+    if (cache.GetNonManifold() && cache.GetNonManifoldExtension() &&
+        !cache._NonManifoldExtensionSurfaceBorder(n))
+    {
+        neighbour = n;
+        return false;
+    }
+    return true;
+}
+
+void MStlSurfaceBorder::Recalculate()
+{
+    MStlBase* mesh = GetStl();
+    if (mesh == nullptr)
+        return;
+    mesh->GetNeighbourCache().Validate();
+    ClearBorder();
+    _truncatedWalks = 0;
+    if (_surface == nullptr || _surface->GetBeginTriangle() == nullptr)
+    {
+        _valid.SetValidated();
+        return;
+    }
+    for (auto* node = _surface->GetBeginTriangle(); node != nullptr; node = node->next)
+        node->element.SetStatus(0);
+    // Every step marks one edge, so a trace of a consistent surface ends within the edge count.
+    unsigned long const bound = 3 * _surface->GetNumTriangles() + 3;
+    for (auto* node = _surface->GetBeginTriangle(); node != nullptr; node = node->next)
+    {
+        MStlTriangle& t = node->element;
+        for (int k = 0; k < 3; ++k)
+        {
+            if (HasBit(t, k))
+                continue;
+            MStlTriangle* n = nullptr;
+            if (!_IsBorderEdge(t, static_cast<unsigned char>(k), n))
+            {
+                int const j = n->GetPointIndex(t.GetPoint(k));
+                SetBit(*n, j < 0 ? 1 : (j + 2) % 3);
+                continue;
+            }
+            MStlSurfaceBorderContour* contour = AddContour(nullptr);
+            contour->SetIsClosed(false);
+            SetBit(t, k);
+            contour->InsertPointAtEnd(t.GetPoint((k + 1) % 3));
+            MStlTriangle* c = &t;
+            int e = (k + 1) % 3;
+            unsigned long steps = 0;
+            bool closed = false;
+            while (!closed)
+            {
+                if (++steps > bound)
+                {
+                    ++_truncatedWalks;
+                    break;
+                }
+                MStlTriangle* across = nullptr;
+                bool const border = _IsBorderEdge(*c, static_cast<unsigned char>(e), across);
+                SetBit(*c, e);
+                MStlPoint* p = c->GetPoint((e + 1) % 3);
+                if (border)
+                {
+                    if (p == contour->GetFirstPoint()->GetStlPoint() && c == &t)
+                    {
+                        contour->SetIsClosed(true);
+                        closed = true;
+                        if (contour->GetNumPoints() == 2)
+                            RemoveContour(contour, true);
+                        break;
+                    }
+                    MStlPointCurveInfo* info = p->GetCurveInfo();
+                    if (info != nullptr && info->IsOnContour(contour))
+                    {
+                        // The border touches itself at p: the loop since p's last visit is a contour.
+                        MStlSurfaceBorderPoint* last = nullptr;
+                        MStlSurfaceBorderPoint* q = contour->GetFirstPoint();
+                        for (unsigned long i = 0; i < contour->GetNumPoints(); ++i, q = q->GetNext())
+                            if (q->GetStlPoint() == p)
+                                last = q;
+                        MStlSurfaceBorderContour* loop = AddContour(nullptr);
+                        while (last != nullptr)
+                        {
+                            MStlSurfaceBorderPoint* tail = contour->GetLastPoint();
+                            contour->RemovePoint(tail, false);
+                            loop->_InsertAfter(tail, nullptr);
+                            loop->SetFirstPointAt(tail);
+                            if (tail == last)
+                                break;
+                        }
+                        if (loop->GetNumPoints() == 2)
+                            RemoveContour(loop, true);
+                    }
+                    contour->InsertPointAtEnd(p);
+                    e = (e + 1) % 3;
+                }
+                else
+                {
+                    int const j = across->GetPointIndex(p);
+                    SetBit(*across, j);
+                    c = across;
+                    e = (j + 1) % 3;
+                }
+            }
+            // The remaining edges of t are examined as well: a contour whose edges all lie on triangles
+            // cut short this way would otherwise be missed.
+        }
+    }
+    _valid.SetValidated();
+}
+
+void MStlSurfaceBorder::EnableInstantUpdate(bool on)
+{
+    if (on == _instant)
+        return;
+    _instant = on;
+    for (MStlCallBackEventID id : {STL_EVENT_TRIANGLE_ADDED, STL_EVENT_TRIANGLE_REMOVED,
+                                   STL_EVENT_POINT_REPLACED_IN_TRIANGLE, STL_EVENT_TRIANGLE_INVERTED})
+    {
+        if (on)
+            _EnableEvent(id);
+        else
+            _DisableEvent(id);
+    }
+}
+
+void MStlSurfaceBorder::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventParameters const& parameters)
+{
+    if (parameters.m_triangle == nullptr || parameters.m_triangle->GetSurface() != _surface ||
+        _surface == nullptr)
+        return;
+    if (id == STL_EVENT_TRIANGLE_ADDED)
+        OnTriangleAdded(parameters.m_triangle);
+    else if (id == STL_EVENT_TRIANGLE_REMOVED)
+        OnTriangleRemove(parameters.m_triangle);
+}
+
+namespace
+{
+// The first point of the contour followed by points on b then c (the point on b is returned).
+MStlSurfaceBorderPoint* FindRun(MStlSurfaceBorderContour* contour, MStlPoint const* a, MStlPoint const* b,
+                                MStlPoint const* c)
+{
+    MStlSurfaceBorderPoint* p = contour->GetFirstPoint();
+    for (unsigned long i = 0; i < contour->GetNumPoints(); ++i, p = p->GetNext())
+        if (p->GetStlPoint() == a && p->GetNext()->GetStlPoint() == b &&
+            (c == nullptr || p->GetNext()->GetNext()->GetStlPoint() == c))
+            return p;
+    return nullptr;
+}
+} // namespace
+
+void MStlSurfaceBorder::_ReducePointBetween(MStlPoint* a, MStlPoint* b, MStlPoint* c)
+{
+    if (_first == nullptr || _first->GetNumPoints() < 3)
+        return;
+    if (MStlSurfaceBorderPoint* p = FindRun(_first, b, a, c))
+    {
+        _first->RemovePoint(p->GetNext(), true);
+        _valid.SetValidated();
+    }
+}
+
+void MStlSurfaceBorder::_InsertPointBetween(MStlPoint* a, MStlPoint* b, MStlPoint* c)
+{
+    if (_first == nullptr || _first->GetNumPoints() < 2)
+        return;
+    if (MStlSurfaceBorderPoint* p = FindRun(_first, b, c, nullptr))
+    {
+        _first->InsertPoint(a, p, false);
+        _valid.SetValidated();
+    }
+}
+
+void MStlSurfaceBorder::_ReduceContour(MStlPoint* a, MStlPoint* b, MStlPoint* c)
+{
+    for (auto* contour = _first; contour != nullptr; contour = contour->GetNextContour())
+        if (contour->GetNumPoints() == 3 && FindRun(contour, a, b, c) != nullptr)
+        {
+            RemoveContour(contour, true);
+            _valid.SetValidated();
+            return;
+        }
+}
+
+void MStlSurfaceBorder::_InsertContour(MStlPoint* a, MStlPoint* b, MStlPoint* c)
+{
+    MStlSurfaceBorderContour* contour = AddContour(nullptr);
+    contour->InsertPointAtEnd(a);
+    contour->InsertPointAtEnd(b);
+    contour->InsertPointAtEnd(c);
+    _valid.SetValidated();
+}
+
+namespace
+{
+// Border-edge count of t and the index of the single border (or inner) edge.
+template <class Test> int CountBorderEdges(Test test, int& single, int& inner)
+{
+    int b = 0;
+    single = inner = -1;
+    for (int k = 0; k < 3; ++k)
+        if (test(k))
+        {
+            ++b;
+            single = k;
+        }
+        else
+            inner = k;
+    return b;
+}
+} // namespace
+
+void MStlSurfaceBorder::OnTriangleAdded(MStlTriangle* t)
+{
+    MStlPoint* p[3] = {t->GetPoint(0), t->GetPoint(1), t->GetPoint(2)};
+    int i = -1, inner = -1;
+    int const b = CountBorderEdges(
+        [&](int k) {
+            MStlTriangle* n = nullptr;
+            return _IsBorderEdge(*t, static_cast<unsigned char>(k), n);
+        },
+        i, inner);
+    if (b == 0)
+        _ReduceContour(p[2], p[1], p[0]);
+    else if (b == 1)
+        _ReducePointBetween(p[(i + 2) % 3], p[i], p[(i + 1) % 3]);
+    else if (b == 2)
+        _InsertPointBetween(p[(inner + 2) % 3], p[(inner + 1) % 3], p[inner]);
+    else
+        _InsertContour(p[0], p[1], p[2]);
+}
+
+void MStlSurfaceBorder::OnTriangleRemove(MStlTriangle* t)
+{
+    MStlPoint* p[3] = {t->GetPoint(0), t->GetPoint(1), t->GetPoint(2)};
+    int i = -1, inner = -1;
+    int const b = CountBorderEdges(
+        [&](int k) {
+            MStlTriangle* n = nullptr;
+            return _IsBorderEdge(*t, static_cast<unsigned char>(k), n);
+        },
+        i, inner);
+    if (b == 0)
+        _InsertContour(p[2], p[1], p[0]);
+    else if (b == 1)
+        _InsertPointBetween(p[(i + 2) % 3], p[i], p[(i + 1) % 3]);
+    else if (b == 2)
+        _ReducePointBetween(p[(inner + 2) % 3], p[(inner + 1) % 3], p[inner]);
+    else
+        _ReduceContour(p[0], p[1], p[2]);
+}

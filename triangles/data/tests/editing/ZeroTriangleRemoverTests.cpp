@@ -1,0 +1,191 @@
+#include "MeshBuilding.h"
+
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/editing/MZeroTriangleRemover.h"
+#include "triangles/data/mesh/MStlBaseOperator.h"
+#include "triangles/data/topology/MStlNeighbourQueries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace
+{
+using Corners = std::array<int, 3>;
+
+// A box of side 30 whose bottom diagonal 0 -> 3 carries extra points `inner` (indices 8, 9, ... in
+// order from point 0 towards point 3). The bottom triangle (0, 2, 3) is split at all of them, and the
+// collapsed triangles `sliver` fill the gap between its pieces and the triangle (0, 3, 1), so the mesh
+// is closed. Triangle (0, 3, 1) is coloured.
+struct SliverBox
+{
+    MStlBase mesh;
+    std::vector<MStlPoint*> p;
+    MStlTriangle* across = nullptr; // (0, 3, 1), the triangle across the sliver's long side
+
+    SliverBox(std::vector<std::array<long, 3>> const& inner, std::vector<Corners> const& sliver)
+    {
+        for (int i = 0; i < 8; ++i)
+            p.push_back(mesh.AddPoint(i & 1 ? 30 : 0, i & 2 ? 30 : 0, i & 4 ? 30 : 0, false));
+        for (auto const& c : inner)
+            p.push_back(mesh.AddPoint(c[0], c[1], c[2], false));
+        std::vector<Corners> triangles = {{4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4}, {2, 6, 7},
+                                          {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+        // (0, 2, 3) split along 3 -> ... -> 0 at the inner points.
+        std::vector<int> chain = {3};
+        for (int i = static_cast<int>(inner.size()) - 1; i >= 0; --i)
+            chain.push_back(8 + i);
+        chain.push_back(0);
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+            triangles.push_back({chain[i], chain[i + 1], 2});
+        triangles.insert(triangles.end(), sliver.begin(), sliver.end());
+        for (auto const& t : triangles)
+            mesh.AddTriangle(p[t[0]], p[t[1]], p[t[2]], nullptr);
+        across = &mesh.AddTriangle(p[0], p[3], p[1], nullptr)->element;
+        across->SetRGB(0x336699);
+        mesh.UpdateNormals(true);
+    }
+};
+
+unsigned long CountCollapsed(MStlBase& mesh)
+{
+    unsigned long n = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        n += MZeroTriangleRemover::_IsCollapsed(node->element) ? 1 : 0;
+    });
+    return n;
+}
+
+// Closed (every edge paired with exactly one opposite edge), no collapsed triangle, the box's volume.
+::testing::AssertionResult IsCleanClosedBox(MStlBase& mesh)
+{
+    for (int field = 0; field < MStlValidity::NumFields; ++field)
+        mesh.InvalidateField(field);
+    if (unsigned long n = CountCollapsed(mesh); n != 0)
+        return ::testing::AssertionFailure() << n << " collapsed triangles left";
+    if (unsigned long n = mesh.GetProperties().GetNumBadEdges(); n != 0)
+        return ::testing::AssertionFailure() << n << " bad edges";
+    double const volume = mesh.GetProperties().GetGeomProperties().m_volume;
+    if (std::abs(volume - 27000.0) > 1e-6)
+        return ::testing::AssertionFailure() << "volume " << volume;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ZeroTriangleRemover, MeshWithoutCollapsedTrianglesIsUnchanged)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    auto const before = MeshBuild::Triangles(mesh);
+    MZeroTriangleRemover remover;
+    remover.SetGrowStl(&mesh);
+    EXPECT_EQ(0u, remover.REMOVE_ZERO_TRIANGLES());
+    EXPECT_EQ(before, MeshBuild::Triangles(mesh));
+}
+
+struct SliverCase
+{
+    char const* name;
+    std::vector<std::array<long, 3>> inner; // points on the diagonal, from point 0 towards point 3
+    std::vector<Corners> sliver;            // the collapsed triangles
+    unsigned long triangles;                // triangle count before and after
+};
+
+class Slivers : public ::testing::TestWithParam<SliverCase>
+{
+};
+
+TEST_P(Slivers, AreRemovedAndTheMeshStaysClosed)
+{
+    SliverCase const& c = GetParam();
+    SliverBox box(c.inner, c.sliver);
+    ASSERT_EQ(c.triangles, box.mesh.GetNumTriangles());
+    ASSERT_EQ(c.sliver.size(), CountCollapsed(box.mesh));
+    ASSERT_EQ(0u, box.mesh.GetProperties().GetNumBadEdges()) << "the fixture is closed";
+
+    EXPECT_TRUE(box.mesh.RecalculateNormals(true));
+    EXPECT_EQ(c.triangles, box.mesh.GetNumTriangles()) << "each removed triangle is matched by a split";
+    EXPECT_TRUE(IsCleanClosedBox(box.mesh));
+    // Every inner point became a corner of the pieces of the triangle across the sliver, which keep its
+    // colour and are visible.
+    std::set<MStlPoint const*> corners;
+    unsigned long coloured = 0;
+    box.mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlTriangle const& t = node->element;
+        if (t.GetRGB() != 0x336699u)
+            return;
+        ++coloured;
+        EXPECT_TRUE(t.IsVisible());
+        for (int k = 0; k < 3; ++k)
+            corners.insert(t.GetPoint(k));
+    });
+    EXPECT_EQ(c.inner.size() + 1, coloured);
+    for (std::size_t i = 0; i < c.inner.size(); ++i)
+        EXPECT_TRUE(corners.count(box.p[8 + i])) << "inner point " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Slivers,
+    ::testing::Values(
+        // one collapsed triangle, its middle corner halfway along the diagonal
+        SliverCase{"single", {{15, 15, 0}}, {{0, 8, 3}}, 14},
+        // the middle corner close to one end
+        SliverCase{"singleOffCentre", {{3, 3, 0}}, {{0, 8, 3}}, 14},
+        // two collapsed triangles in one sliver: the whole sliver goes and both points cross over
+        SliverCase{"twoInOneSliver", {{10, 10, 0}, {20, 20, 0}}, {{0, 8, 9}, {0, 9, 3}}, 16},
+        // the same sliver triangulated the other way
+        SliverCase{"twoOtherFan", {{10, 10, 0}, {20, 20, 0}}, {{0, 8, 3}, {8, 9, 3}}, 16},
+        // three collapsed triangles with unequal steps
+        SliverCase{"three", {{2, 2, 0}, {11, 11, 0}, {25, 25, 0}}, {{0, 8, 9}, {0, 9, 10}, {0, 10, 3}}, 18}),
+    [](::testing::TestParamInfo<SliverCase> const& info) { return std::string(info.param.name); });
+
+TEST(ZeroTriangleRemover, SingleSliverSplitsTheTriangleAcrossItsLongSide)
+{
+    SliverBox box({{15, 15, 0}}, {{0, 8, 3}});
+    MZeroTriangleRemover remover;
+    remover.SetGrowStl(&box.mesh);
+    EXPECT_EQ(1u, remover.REMOVE_ZERO_TRIANGLES());
+    // (0, 3, 1) became (0, 8, 1) and (8, 3, 1).
+    auto has = [&](int a, int b, int c) {
+        return box.mesh.GET_TRIANGLE_ELEMENT_THROUGH(box.p[a], box.p[b], box.p[c]) != nullptr;
+    };
+    EXPECT_TRUE(has(0, 8, 1));
+    EXPECT_TRUE(has(8, 3, 1));
+    EXPECT_FALSE(has(0, 3, 1));
+}
+
+TEST(ZeroTriangleRemover, CoincidentCornersDoNotBlockTheRepair)
+{
+    // A collapsed triangle whose corners 0 and 1 stand at the same place (two point objects): its line
+    // still follows from its longest edge.
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* twin = mesh.AddPoint(0, 0, 0, true);
+    MStlPoint* c = mesh.AddPoint(30, 0, 0, false);
+    MStlPoint* x = mesh.AddPoint(15, 20, 0, false);
+    MStlPoint* y = mesh.AddPoint(15, -20, 0, false);
+    // The sliver (a, twin, c) between (a, c, x) across its long side and (c, twin, y).
+    mesh.AddTriangle(a, twin, c, nullptr);
+    mesh.AddTriangle(a, c, x, nullptr);
+    mesh.AddTriangle(c, twin, y, nullptr);
+    mesh.UpdateNormals(true);
+    ASSERT_EQ(1u, CountCollapsed(mesh));
+    EXPECT_TRUE(mesh.RecalculateNormals(true));
+    EXPECT_EQ(0u, CountCollapsed(mesh));
+    // The faces on both sides of the sliver now share the edge c - twin.
+    EXPECT_EQ(2u, mesh.GetNumTriangles());
+    DLIST_ELEMENT<MStlTriangle>* first = nullptr;
+    MStlPoint* third = nullptr;
+    EXPECT_EQ(2u, NumberOfTrianglesThrough(c, twin, first, third, false));
+    EXPECT_EQ(0u, a->GetNumTriangles());
+}
+
+TEST(MeshOperatorBase, IsAnOperatorOnMeshes)
+{
+    static_assert(std::is_base_of_v<MOperator<MStlBase>, MStlBaseOperator>);
+    static_assert(std::is_same_v<MStlBaseOperator::ObjectType, MStlBase>);
+    MStlBaseOperator op;
+    EXPECT_EQ(nullptr, op.GetStl());
+}
+} // namespace

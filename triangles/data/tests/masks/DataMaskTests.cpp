@@ -1,0 +1,229 @@
+#include "triangles/data/masks/MDataMask.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace
+{
+struct Element
+{
+    unsigned long index = 0;
+    unsigned long GetMaskIndex() const { return index; }
+    void SetMaskIndex(unsigned long i) { index = i; }
+};
+struct OtherElement
+{
+    unsigned long GetMaskIndex() const { return 0; }
+    void SetMaskIndex(unsigned long) {}
+};
+
+// An owner that places masks of Element in one container.
+class Owner : public IDataMaskOwner
+{
+public:
+    bool RegisterMask(IDataMask* mask) override
+    {
+        if (m_throw)
+            throw std::runtime_error("refused");
+        return m_container.AddMask(mask);
+    }
+    void UnregisterMask(IDataMask const* mask) override
+    {
+        ++m_unregistered;
+        m_container.RemoveMask(mask);
+    }
+    MDataMaskContainer<Element> m_container;
+    bool m_throw = false;
+    int m_unregistered = 0;
+};
+} // namespace
+
+TEST(DataMask, FirstIndexCreatesBatchOf128)
+{
+    Owner owner;
+    MDataMask<Element, float> mask(owner, 2.5f);
+    EXPECT_EQ(mask.GetSize(), 0u);
+    Element e;
+    owner.m_container.RegisterMaskObject(e);
+    EXPECT_EQ(e.index, 0u);
+    EXPECT_EQ(owner.m_container.GetNumFreeIndices(), 127u);
+    EXPECT_EQ(mask.GetSize(), 128u);
+    for (int i = 1; i < 128; ++i)
+        EXPECT_EQ(owner.m_container._GetNewID(), static_cast<unsigned long>(i));
+    EXPECT_EQ(owner.m_container._GetNewID(), 128u);
+    EXPECT_EQ(mask.GetSize(), 256u);
+    EXPECT_EQ(owner.m_container.GetReleaseThreshold(), 4294967295UL);
+}
+
+TEST(DataMask, ReleasedIndexComesBackWithDefault)
+{
+    Owner owner;
+    MDataMask<Element, int> mask(owner, -1);
+    for (int i = 0; i < 10; ++i)
+        owner.m_container._GetNewID();
+    mask.SetInfo(5, 42);
+    owner.m_container._ReleaseID(5);
+    EXPECT_EQ(mask.GetInfo(5), 42); // release leaves the slot
+    EXPECT_EQ(owner.m_container._GetNewID(), 5u);
+    EXPECT_EQ(mask.GetInfo(5), -1);
+}
+
+// Values written across the first block boundaries survive the growth of the mask.
+class DataMaskBoundary : public ::testing::TestWithParam<unsigned long>
+{
+};
+
+TEST_P(DataMaskBoundary, ValuesSurviveGrowth)
+{
+    unsigned long const n = GetParam();
+    Owner owner;
+    MDataMask<Element, unsigned long> mask(owner, 7);
+    std::vector<Element> elements(n);
+    for (auto& e : elements)
+    {
+        owner.m_container.RegisterMaskObject(e);
+        mask.SetInfo(e, e.index * 3 + 1);
+    }
+    MDataMask<Element, unsigned long> late(owner, 9);
+    EXPECT_EQ(late.GetSize(), owner.m_container.GetIndexCount());
+    for (auto const& e : elements)
+    {
+        ASSERT_EQ(mask.GetInfo(e), e.index * 3 + 1);
+        ASSERT_EQ(late.GetInfo(e), 9u);
+    }
+    EXPECT_EQ(owner.m_container.GetIndexCount(), (n + 127) / 128 * 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, DataMaskBoundary, ::testing::Values(1023ul, 1024ul, 1025ul, 2049ul));
+
+TEST(DataMask, ContainerRefusesOtherKindsAndUnknownRemovals)
+{
+    MDataMaskContainer<Element> container;
+    Owner otherOwner;
+    MDataMask<Element, int> mine(otherOwner, 0);
+    class OtherOwner : public IDataMaskOwner
+    {
+    public:
+        bool RegisterMask(IDataMask*) override { return false; }
+        void UnregisterMask(IDataMask const*) override {}
+    } other;
+    MDataMask<OtherElement, int> foreign(other, 0);
+    EXPECT_FALSE(container.AddMask(nullptr));
+    EXPECT_FALSE(container.AddMask(&foreign));
+    EXPECT_EQ(container.GetNumberOfMasks(), 0u);
+    EXPECT_FALSE(container.RemoveMask(&mine));
+    EXPECT_TRUE(container.AddMask(&mine));
+    EXPECT_TRUE(container.RemoveMask(&mine));
+}
+
+TEST(DataMask, CopyMaskInfoOnlyFlaggedResetEvery)
+{
+    Owner owner;
+    MDataMask<Element, int> flagged(owner, 0), plain(owner, 0);
+    flagged.SetCopyFlag(true);
+    Element a, b;
+    owner.m_container.RegisterMaskObject(a);
+    owner.m_container.RegisterMaskObject(b);
+    flagged.SetInfo(a, 5);
+    plain.SetInfo(a, 6);
+    owner.m_container.CopyMaskInfo(a, b);
+    EXPECT_EQ(flagged.GetInfo(b), 5);
+    EXPECT_EQ(plain.GetInfo(b), 0);
+    owner.m_container.ResetMaskObject(a);
+    EXPECT_EQ(flagged.GetInfo(a), 0);
+    EXPECT_EQ(plain.GetInfo(a), 0);
+    plain.SetInfo(a, 1);
+    plain.SetInfo(b, 2);
+    plain.SwapInfo(a, b);
+    EXPECT_EQ(plain.GetInfo(a), 2);
+    EXPECT_EQ(plain.GetInfo(b), 1);
+}
+
+TEST(DataMask, CopyFromFillResetAndDefault)
+{
+    Owner owner;
+    MDataMask<Element, int> a(owner, 1), b(owner, 2);
+    owner.m_container._GetNewID();
+    a.Fill(4);
+    EXPECT_EQ(a.GetInfo(100ul), 4);
+    a.Reset();
+    EXPECT_EQ(a.GetInfo(100ul), 1);
+    a.SetInfo(3, 33);
+    b.SetCopyFlag(true);
+    b.CopyFrom(a);
+    EXPECT_EQ(b.GetInfo(3), 33);
+    EXPECT_EQ(b.GetDefault(), 1);
+    EXPECT_TRUE(b.GetCopyFlag());
+    a.SetDefault(8);
+    EXPECT_EQ(a.GetInfo(3), 33);
+}
+
+TEST(DataMask, DestructionUnregisters)
+{
+    Owner owner;
+    {
+        MDataMask<Element, int> mask(owner, 0);
+        EXPECT_EQ(owner.m_container.GetNumberOfMasks(), 1u);
+    }
+    EXPECT_EQ(owner.m_container.GetNumberOfMasks(), 0u);
+    EXPECT_EQ(owner.m_unregistered, 1);
+}
+
+TEST(DataMask, ThrowingOwnerLeavesNoHalfRegisteredMask)
+{
+    Owner owner;
+    owner.m_throw = true;
+    EXPECT_THROW((MDataMask<Element, int>(owner, 0)), std::runtime_error);
+    EXPECT_EQ(owner.m_unregistered, 1);
+    EXPECT_EQ(owner.m_container.GetNumberOfMasks(), 0u);
+}
+
+struct BitCase
+{
+    unsigned char width;
+    unsigned char value;
+    unsigned char expected; // what reading back gives
+};
+
+class DataMaskBitsWidth : public ::testing::TestWithParam<BitCase>
+{
+};
+
+TEST_P(DataMaskBitsWidth, StoresLowBitsOfSupportedWidths)
+{
+    BitCase const c = GetParam();
+    Owner owner;
+    MDataMaskBits<Element> bits(owner, c.width, 0);
+    owner.m_container._GetNewID();
+    for (unsigned long i = 0; i < 128; ++i)
+        bits.Set(i, static_cast<unsigned char>(i % 2 ? c.value : 0));
+    for (unsigned long i = 0; i < 128; ++i)
+        ASSERT_EQ(bits.Get(i), i % 2 ? c.expected : 0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, DataMaskBitsWidth,
+                         ::testing::Values(BitCase{1, 1, 1}, BitCase{1, 3, 1}, BitCase{2, 3, 3},
+                                           BitCase{2, 6, 2}, BitCase{4, 15, 15}, BitCase{4, 0x1A, 0x0A},
+                                           BitCase{3, 7, 0}, BitCase{8, 255, 0}));
+
+TEST(DataMaskBits, SizeIsOneByteMoreAndDefaultsFillNewBytes)
+{
+    Owner owner;
+    MDataMaskBits<Element> bits(owner, 2, 3);
+    bits._SetSize(10);
+    EXPECT_EQ(bits.GetNumBytes(), 3u);
+    for (unsigned long i = 0; i < 12; ++i)
+        EXPECT_EQ(bits.Get(i), 3);
+    Element a, b;
+    a.index = 1;
+    b.index = 2;
+    bits.Set(1, 1);
+    bits.Set(2, 2);
+    bits.SwapInfo(a, b);
+    EXPECT_EQ(bits.Get(1), 2);
+    EXPECT_EQ(bits.Get(2), 1);
+    bits.CopyInfo(a, b);
+    EXPECT_EQ(bits.Get(2), 2);
+    EXPECT_EQ(bits.Get(3), 3);
+}

@@ -1,0 +1,282 @@
+#include "MeshBuildSupport.h"
+#include "MeshTestSupport.h"
+#include "triangles/data/mesh/MeshConstruction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using MeshTest::Recorder;
+
+TEST(Mesh, NewMeshIsEmptyWithDefaults)
+{
+    MStlBase mesh;
+    MStlBase const& view = mesh;
+    EXPECT_EQ(0u, mesh.GetNumTriangles());
+    EXPECT_EQ(0u, mesh.GetPointList().GetNumberOfPoints());
+    EXPECT_EQ(MStlHybrid::Standard, mesh.GetHybrid().GetState());
+    EXPECT_TRUE(mesh.GetKeepNeighbourInfo());
+    EXPECT_EQ(MStlBase::RemoveDelete, mesh.GetRemoveTriangleMode());
+    EXPECT_STREQ("", mesh.GetName());
+    EXPECT_TRUE(mesh.GetMaterial() == MStlMaterial());
+    EXPECT_EQ(nullptr, view.GetMainSurface());
+    MStlSurface* main = mesh.GetMainSurface();
+    ASSERT_NE(nullptr, main);
+    EXPECT_EQ(main, view.GetMainSurface());
+    EXPECT_EQ(2147483647L, mesh.GetXMin());
+    EXPECT_EQ(-2147483648L, mesh.GetXMax());
+}
+
+TEST(Mesh, AddPointReusesOrDuplicatesInSortedList)
+{
+    MStlBase mesh;
+    Recorder rec(&mesh);
+    rec._EnableEvent(STL_EVENT_POINT_ADDED);
+    MStlPoint* a = mesh.AddPoint(1, 2, 3, false);
+    EXPECT_EQ(a, mesh.AddPoint(1, 2, 3, false));
+    EXPECT_EQ(1, rec.Count(STL_EVENT_POINT_ADDED));
+    MStlPoint* b = mesh.AddPoint(1, 2, 3, true);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(2, rec.Count(STL_EVENT_POINT_ADDED));
+    MStlPoint* r = mesh.AddPoint(MMPoint3d<double>(1.5, -1.5, 2.4999), false);
+    EXPECT_EQ(2, r->GetX());
+    EXPECT_EQ(-2, r->GetY());
+    EXPECT_EQ(2, r->GetZ());
+    EXPECT_EQ(r, mesh.GetPoint(2, -2, 2));
+}
+
+TEST(Mesh, TriangleOnRepeatedCornerIsRefused)
+{
+    MStlBase mesh;
+    EXPECT_EQ(nullptr, mesh.AddTriangle(0, 0, 0, 0, 0, 0, 10, 0, 0, nullptr));
+    EXPECT_EQ(2u, mesh.GetPointList().GetNumberOfPoints());
+    EXPECT_EQ(0u, mesh.GetNumTriangles());
+}
+
+TEST(Mesh, UserDefinedPointOnUsedPointIsRefused)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    EXPECT_EQ(nullptr, mesh.AddUserDefinedPoint(0, 0, 0, false));
+    MStlPoint* free = mesh.AddUserDefinedPoint(5, 5, 5, false);
+    ASSERT_NE(nullptr, free);
+    EXPECT_TRUE(free->IsUserDefined());
+}
+
+TEST(Mesh, RemovalModesDeleteMoveOrKeep)
+{
+    MStlBase mesh;
+    MStlTriangleList removed(&mesh);
+    auto* a = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    auto* b = mesh.AddTriangle(0, 0, 5, 10, 0, 5, 0, 10, 5, nullptr);
+    auto* c = mesh.AddTriangle(0, 0, 9, 10, 0, 9, 0, 10, 9, nullptr);
+    mesh._SetRemoveTriangleMode(MStlBase::RemoveMoveToList, &removed);
+    mesh.RemoveTriangle(a);
+    EXPECT_EQ(&removed, a->element.GetOwnerList());
+    EXPECT_EQ(a, removed.GetTail());
+    mesh._SetRemoveTriangleMode(MStlBase::RemoveKeep, &removed);
+    mesh.RemoveTriangle(b);
+    EXPECT_EQ(&mesh.GetMainSurface()->GetTriangleList(), b->element.GetOwnerList());
+    mesh._SetRemoveTriangleMode(MStlBase::RemoveDelete, nullptr);
+    mesh.RemoveTriangle(c);
+    EXPECT_EQ(1u, mesh.GetNumTriangles());
+    removed.ClearList();
+}
+
+TEST(Mesh, CopyTakesEverythingAndSelfCopyChangesNothing)
+{
+    MStlBase source;
+    source.SetName("part");
+    source.SetRGB(0x123456);
+    MeshBuild::AddCube(source, 0, 0, 0, 100000);
+    source.AddPoint(7, 7, 7, false);
+    source.AddPoint(7, 7, 7, true); // a second point at the same place survives the copy
+    source.GetProperties().SetIsSupport(true);
+    source.GetProperties().SetIsSupposedSolid(false);
+    MStlBase copy(source);
+    EXPECT_STREQ("part", copy.GetName());
+    EXPECT_EQ(0x123456u, copy.GetRGB());
+    EXPECT_EQ(12u, copy.GetNumTriangles());
+    EXPECT_EQ(source.GetPointList().GetNumberOfPoints(), copy.GetPointList().GetNumberOfPoints());
+    EXPECT_DOUBLE_EQ(source.Volume(), copy.Volume());
+    EXPECT_TRUE(copy.GetProperties().GetIsSupport());
+    EXPECT_FALSE(copy.GetProperties().GetIsSupposedSolid());
+    EXPECT_EQ(0u, copy.GetProperties().GetNumBadEdges());
+    copy = copy;
+    copy.Copy(copy);
+    EXPECT_EQ(12u, copy.GetNumTriangles());
+    std::unique_ptr<MStlBase> clone(source.Clone());
+    EXPECT_EQ(12u, clone->GetNumTriangles());
+}
+
+TEST(Mesh, MergeKeepsNameAndMaterialAndMergesPoints)
+{
+    MStlBase target, source;
+    target.SetName("target");
+    target.SetRGB(0x00FF00);
+    source.SetName("source");
+    source.SetRGB(0x0000FF);
+    MeshBuild::AddCube(target, 0, 0, 0, 100000);
+    MeshBuild::AddCube(source, 100000, 0, 0, 100000); // shares a face's four corners
+    Recorder rec(&source);
+    rec._EnableEvent(STL_EVENT_ADDED_TO_OTHER);
+    target.AddStl(source, false);
+    EXPECT_STREQ("target", target.GetName());
+    EXPECT_EQ(0x00FF00u, target.GetRGB());
+    EXPECT_EQ(24u, target.GetNumTriangles());
+    EXPECT_EQ(12u, target.GetPointList().GetNumberOfPoints());
+    EXPECT_EQ(2u, target.GetNumSurfaces());
+    EXPECT_EQ(1, rec.Count(STL_EVENT_ADDED_TO_OTHER));
+    EXPECT_NEAR(2e15, target.GetProperties().GetGeomProperties().m_volume, 1.0);
+
+    MStlBase inverted;
+    inverted.AddStl(source, true);
+    EXPECT_NEAR(-1e15, inverted.GetProperties().GetGeomProperties().m_volume, 1.0);
+}
+
+TEST(Mesh, MoveToEmptiesTheSourceAndClearRaisesEvent7)
+{
+    MStlBase a, b;
+    MeshBuild::AddCube(a, 0, 0, 0, 1000);
+    Recorder rec(&a);
+    rec._EnableEvent(STL_EVENT_CLEARED);
+    a.MoveTo(b);
+    EXPECT_EQ(12u, b.GetNumTriangles());
+    EXPECT_EQ(0u, a.GetNumTriangles());
+    EXPECT_EQ(0u, a.GetPointList().GetNumberOfPoints());
+    EXPECT_EQ(1, rec.Count(STL_EVENT_CLEARED));
+    EXPECT_EQ(2147483647L, a.GetXMin());
+}
+
+TEST(Mesh, AddInNewSurfaceCopiesTrianglesOnly)
+{
+    MStlBase a, b;
+    MeshBuild::AddCube(a, 0, 0, 0, 1000);
+    b.GetMainSurface();
+    b.AddInNewSurface(a);
+    EXPECT_EQ(2u, b.GetNumSurfaces());
+    EXPECT_EQ(12u, b.GetSurface(1)->GetNumTriangles());
+}
+
+TEST(Mesh, NeighbourInfoRebuildsInMeshOrder)
+{
+    MStlBase mesh;
+    MeshBuild::AddCube(mesh, 0, 0, 0, 1000);
+    MStlPoint* corner = mesh.GetPoint(0, 0, 0);
+    std::vector<DLIST_ELEMENT<MStlTriangle>*> before(corner->GetNeighbours(),
+                                                     corner->GetNeighbours() + corner->GetNumTriangles());
+    mesh.SetKeepNeighbourInfo(false);
+    EXPECT_FALSE(corner->HasNeighbourArray());
+    mesh.SetKeepNeighbourInfo(true);
+    std::vector<DLIST_ELEMENT<MStlTriangle>*> after(corner->GetNeighbours(),
+                                                    corner->GetNeighbours() + corner->GetNumTriangles());
+    EXPECT_EQ(before, after);
+}
+
+TEST(Mesh, MaterialAndColourMarkField8OnlyOnChange)
+{
+    MStlBase mesh;
+    MValidityBit bit(mesh.GetValidity()._IndexToPtr(MStlValidity::Material));
+    bit.SetValidated();
+    mesh.SetRGB(mesh.GetMaterial().GetRGB());
+    EXPECT_TRUE(bit.IsValid());
+    mesh.SetRGB(0xABCDEF);
+    EXPECT_FALSE(bit.IsValid());
+    bit.SetValidated();
+    mesh.SetMaterial(mesh.GetMaterial());
+    EXPECT_TRUE(bit.IsValid());
+}
+
+TEST(Mesh, MemoryEstimates)
+{
+    EXPECT_EQ(441456u, MStlBase::CalculateSizeOf(1000, 0, 0));
+    EXPECT_EQ(999u, MStlBase::EstimateNumberOfPoints(441456));
+    EXPECT_EQ(0u, MStlBase::EstimateNumberOfPoints(1000));
+    MStlBase mesh;
+    mesh.Reserve(5000, 3000);
+    EXPECT_GE(mesh.GetMemoryPool().GetTrianglePool().GetFreeList()->GetCount(), 3000u);
+}
+
+// ConstructStl from flat arrays.
+struct ConstructCase
+{
+    char const* probes;
+    std::vector<double> vertices;
+    std::vector<unsigned long> indices;
+    bool ok;
+    unsigned long points, triangles;
+};
+
+class MeshConstruct : public ::testing::TestWithParam<ConstructCase>
+{
+};
+
+TEST_P(MeshConstruct, BuildsOrRefusesWithoutChange)
+{
+    ConstructCase const& c = GetParam();
+    MStlBase mesh;
+    MeshBuild::AddCube(mesh, 0, 0, 0, 1000); // content that a refused call must keep
+    unsigned long const vc = static_cast<unsigned long>(c.vertices.size() / 3);
+    unsigned long const tc = static_cast<unsigned long>(c.indices.size() / 3);
+    bool const ok = TrevSDK::Triangles::Data::Conversions::ConstructStl(mesh, vc, c.vertices.data(), tc,
+                                                                        c.indices.data());
+    EXPECT_EQ(c.ok, ok) << c.probes;
+    EXPECT_EQ(c.points, mesh.GetPointList().GetNumberOfPoints()) << c.probes;
+    EXPECT_EQ(c.triangles, mesh.GetNumTriangles()) << c.probes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, MeshConstruct,
+    ::testing::Values(
+        ConstructCase{"one triangle", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, true, 3, 1},
+        ConstructCase{"equal vertices stay two points",
+                      {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1},
+                      {0, 1, 2, 3, 2, 4},
+                      true,
+                      5,
+                      2},
+        ConstructCase{
+            "index out of range leaves the cube", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 3}, false, 8, 12},
+        ConstructCase{"no vertices, no triangles", {}, {}, true, 0, 0}));
+
+TEST(MeshConstructUnits, VerticesAreScaledToInternalUnits)
+{
+    MStlBase mesh;
+    double const v[] = {0, 0, 0, 1.5, 0, 0, 0, 2, 0};
+    unsigned long const i[] = {0, 1, 2};
+    ASSERT_TRUE(TrevSDK::Triangles::Data::Conversions::ConstructStl(mesh, 3, v, 1, i));
+    EXPECT_EQ(15000, mesh.GetXMax());
+    EXPECT_EQ(20000, mesh.GetYMax());
+}
+} // namespace
+
+namespace
+{
+// A flat n x n grid of 2 n^2 triangles built from arrays: its open edges are the 4 n border segments.
+TEST(MeshLarge, GridFromArraysHasItsBorderAsOpenEdgesAndCopiesWhole)
+{
+    unsigned long const n = 300;
+    std::vector<double> v;
+    std::vector<unsigned long> idx;
+    for (unsigned long y = 0; y <= n; ++y)
+        for (unsigned long x = 0; x <= n; ++x)
+            v.insert(v.end(), {double(x), double(y), 0.0});
+    for (unsigned long y = 0; y < n; ++y)
+        for (unsigned long x = 0; x < n; ++x)
+        {
+            unsigned long const a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            idx.insert(idx.end(), {a, b, d, a, d, c});
+        }
+    MStlBase mesh;
+    unsigned long const vc = static_cast<unsigned long>(v.size() / 3),
+                        tc = static_cast<unsigned long>(idx.size() / 3);
+    ASSERT_TRUE(TrevSDK::Triangles::Data::Conversions::ConstructStl(mesh, vc, v.data(), tc, idx.data()));
+    EXPECT_EQ(2 * n * n, mesh.GetNumTriangles());
+    EXPECT_EQ(4 * n, mesh.GetProperties().GetNumBadEdges());
+    EXPECT_EQ(1u, mesh.GetProperties().GetNumBadEdgeContours());
+    EXPECT_NEAR(double(n * n), mesh.SurfaceAreaXY(), 1e-6);
+    MStlBase copy(mesh);
+    EXPECT_EQ(2 * n * n, copy.GetNumTriangles());
+    EXPECT_EQ(4 * n, copy.GetProperties().GetNumBadEdges());
+}
+} // namespace

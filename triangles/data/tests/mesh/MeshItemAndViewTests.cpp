@@ -1,0 +1,117 @@
+#include "MeshBuildSupport.h"
+#include "triangles/data/attributes/MStlTrianglesInView.h"
+#include "triangles/data/mesh/MStlBaseContainer.h"
+#include "triangles/data/mesh/MStlItem.h"
+
+#include <gtest/gtest.h>
+
+#if __has_include("triangles/data/topology/MStlSurfaceSubContour.h")
+#include "triangles/data/topology/MStlSurfaceSubContour.h"
+#define MESH_ITEM_REAL_SUB_CONTOUR 1
+#else
+// Until the surface code provides its sub-contour, a small value object stands for the owned item kinds.
+class MStlSurfaceSubContour
+{
+public:
+    int m_first = 0, m_last = 0;
+    bool operator!=(MStlSurfaceSubContour const& o) const
+    {
+        return m_first != o.m_first || m_last != o.m_last;
+    }
+};
+#endif
+
+namespace
+{
+TEST(MeshItem, OwnedCopySurvivesItsSourceAndComparesByValue)
+{
+    MStlSurfaceSubContour value;
+#ifndef MESH_ITEM_REAL_SUB_CONTOUR
+    value.m_first = 3;
+#endif
+    auto* source = new MStlItem(&value);
+    MStlItem copy(*source);
+    EXPECT_NE(&value, copy.GetSurfaceSubContour());
+    EXPECT_TRUE(copy == *source);
+#ifndef MESH_ITEM_REAL_SUB_CONTOUR
+    source->GetSurfaceSubContour()->m_last = 9;
+    EXPECT_FALSE(copy == *source);
+#endif
+    delete source;
+    ASSERT_NE(nullptr, copy.GetSurfaceSubContour());
+#ifndef MESH_ITEM_REAL_SUB_CONTOUR
+    EXPECT_EQ(3, copy.GetSurfaceSubContour()->m_first);
+#endif
+    copy = copy;
+    EXPECT_EQ(STL_ITEM_SURFACE_SUB_CONTOUR, copy.GetType());
+    copy._Destroy();
+    EXPECT_EQ(STL_ITEM_NONE, copy.GetType());
+}
+
+TEST(MeshItem, TypedReadsMatchOnlyTheirType)
+{
+    MStlBase mesh;
+    MStlItem marked;
+    marked.SetMarkedTriangles(&mesh);
+    EXPECT_EQ(&mesh, marked.GetStl());
+    EXPECT_EQ(nullptr, marked.GetSurface());
+    MStlItem surface(mesh.GetMainSurface());
+    EXPECT_EQ(mesh.GetMainSurface(), surface.GetSurface());
+    EXPECT_EQ(nullptr, surface.GetStl());
+    EXPECT_FALSE(surface == marked);
+    EXPECT_TRUE(surface == MStlItem(mesh.GetMainSurface()));
+}
+
+TEST(MeshBaseContainer, PointsMaskIsBuiltOnceAndRebuiltAfterClear)
+{
+    MStlBase mesh;
+    MeshBuild::AddCube(mesh, 0, 0, 0, 1000);
+    MStlBaseContainer container(&mesh);
+    container.CreatePointsContainer();
+    auto* mask = container.GetPointsMask();
+    ASSERT_NE(nullptr, mask);
+    container.CreatePointsContainer();
+    EXPECT_EQ(mask, container.GetPointsMask());
+    EXPECT_EQ(8u, container.GetNumRecordedPoints());
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        EXPECT_EQ(1, mask->Get(*it));
+    container.ClearPointsContainer();
+    mesh.AddPoint(5000, 5000, 5000, false);
+    container.CreatePointsContainer();
+    EXPECT_EQ(9u, container.GetNumRecordedPoints());
+}
+
+struct ViewCase
+{
+    char const* probes;
+    long corners[3][2]; // x, y of the three corners
+    bool inView;
+};
+
+class TrianglesInView : public ::testing::TestWithParam<ViewCase>
+{
+};
+
+TEST_P(TrianglesInView, BoundingRectangleOfCornersMeetsTheView)
+{
+    MStlBase mesh;
+    MStlTrianglesInView view(&mesh);
+    double const identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    view.SetTransformationToView(identity);
+    view.SetViewBoundingBox(0, 10, 0, 10);
+    auto const& c = GetParam().corners;
+    auto* e = mesh.AddTriangle(c[0][0], c[0][1], 0, c[1][0], c[1][1], 0, c[2][0], c[2][1], 0, nullptr);
+    ASSERT_NE(nullptr, e);
+    view.Enable(true);
+    EXPECT_EQ(GetParam().inView, view.IsTriangleInView(e->element)) << GetParam().probes;
+    EXPECT_EQ(GetParam().inView ? 1u : 0u, view.GetCount());
+    mesh.RemoveTriangle(e);
+    EXPECT_EQ(0u, view.GetCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, TrianglesInView,
+    ::testing::Values(ViewCase{"no corner inside, rectangle crossed", {{-5, 5}, {20, 5}, {5, 20}}, true},
+                      ViewCase{"entirely right of the view", {{11, 0}, {20, 0}, {15, 5}}, false},
+                      ViewCase{"entirely inside", {{1, 1}, {9, 1}, {5, 9}}, true}));
+} // namespace

@@ -1,0 +1,109 @@
+#include "MeshBuilding.h"
+
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompact.h"
+#include "triangles/data/topology/MStlSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+using Corners = std::array<std::array<long, 3>, 3>;
+
+using MeshBuild::SortedTriangles;
+
+std::vector<Corners> SortedTriangles(MStlCompact const& c)
+{
+    std::vector<Corners> result;
+    for (unsigned long i = 0; i < c.GetNumTriangles(); ++i)
+    {
+        Corners t;
+        for (int k = 0; k < 3; ++k)
+        {
+            auto const* v = c.GetTriangle(i).corners[k];
+            t[k] = {static_cast<long>(v->x), static_cast<long>(v->y), static_cast<long>(v->z)};
+        }
+        result.push_back(t);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// Records every surface announced to the storage.
+class RecordingCompact : public MStlCompact
+{
+public:
+    void StartAddingSurfaceTriangles(MStlSurface* surface) override
+    {
+        surfaces.push_back({surface, GetNumTriangles()});
+    }
+    std::vector<std::pair<MStlSurface*, unsigned long>> surfaces;
+};
+} // namespace
+
+TEST(CompactConversion, BoxRoundTripsThroughCompact)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 2000, 3000);
+    source.SetName("box");
+    RecordingCompact compact;
+    compact.ConvertFromStlBase(&source, nullptr);
+    EXPECT_EQ(compact.GetNumVertices(), 8u);
+    EXPECT_EQ(compact.GetNumTriangles(), 12u);
+    EXPECT_TRUE(compact.AreVerticesShared());
+    EXPECT_EQ(compact.GetName(), "box");
+    ASSERT_EQ(compact.surfaces.size(), 1u);
+    EXPECT_EQ(compact.surfaces[0].second, 0u);
+    EXPECT_EQ(SortedTriangles(compact), SortedTriangles(source));
+    EXPECT_EQ(compact.GetBoundingBox()[3], 1000);
+    EXPECT_EQ(compact.GetBoundingBox()[5], 3000);
+    // The compact copy of a closed box is closed.
+    compact.EnableNeighbourInfo(true);
+    for (unsigned long t = 0; t < compact.GetNumTriangles(); ++t)
+        for (signed char e = 0; e < 3; ++e)
+            EXPECT_NE(compact.GetNeighbour(compact.GetTriangle(t), e), nullptr);
+    compact.EnableNeighbourInfo(false);
+
+    MStlBase target;
+    compact.ConvertToStlBase(&target, nullptr);
+    EXPECT_TRUE(compact.IsLinked());
+    EXPECT_EQ(target.GetNumTriangles(), 12u);
+    EXPECT_EQ(MeshBuild::Coordinates(target).size(), 8u);
+    EXPECT_EQ(SortedTriangles(target), SortedTriangles(source));
+    EXPECT_DOUBLE_EQ(MeshBuild::Volume(target), MeshBuild::Volume(source));
+    EXPECT_STREQ(target.GetName(), "box");
+    // Triangle links name the mesh triangles in order.
+    std::vector<MStlTriangle*> made;
+    target.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { made.push_back(&node->element); });
+    for (unsigned long i = 0; i < 12; ++i)
+        EXPECT_EQ(compact.GetTriangle(i).data.link, made[i]);
+    compact._ResetStlBaseLinks();
+    EXPECT_FALSE(compact.IsLinked());
+    EXPECT_EQ(compact.GetVertex(7).index, 7u);
+}
+
+TEST(CompactConversion, UnsharedStorageIsSharedFirstAndCollapsedTrianglesAreRefused)
+{
+    MStlCompact compact;
+    // Two triangles of a square with unshared corners and one triangle whose corners collapse.
+    long const sq[6][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    for (int t = 0; t < 2; ++t)
+    {
+        unsigned long i[3];
+        for (int k = 0; k < 3; ++k)
+            i[k] = compact.AddVertex(sq[t * 3 + k][0], sq[t * 3 + k][1], sq[t * 3 + k][2]);
+        compact.AddTriangle(i[0], i[1], i[2]);
+    }
+    unsigned long a = compact.AddVertex(0, 0, 0), b = compact.AddVertex(0, 0, 0),
+                  c = compact.AddVertex(5, 5, 0);
+    compact.AddTriangle(a, b, c);
+    ASSERT_FALSE(compact.AreVerticesShared());
+    MStlBase target;
+    compact.ConvertToStlBase(&target, nullptr);
+    EXPECT_EQ(compact.GetNumVertices(), 5u);
+    EXPECT_EQ(target.GetNumTriangles(), 2u);
+    EXPECT_EQ(compact.GetTriangle(2).data.link, nullptr);
+    EXPECT_NE(compact.GetTriangle(1).data.link, nullptr);
+}

@@ -1,0 +1,154 @@
+#include "MeshBuilding.h"
+
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/topology/MStlSurface.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Adds the square (0,0)-(10,10) at height z as two triangles of the current surface.
+void AddSquare(MStlCompactHybrid& c, std::int64_t z)
+{
+    unsigned long const a = c.AddVertex(0, 0, z), b = c.AddVertex(10, 0, z), d = c.AddVertex(10, 10, z),
+                        e = c.AddVertex(0, 10, z);
+    c.AddTriangle(a, b, d);
+    c.AddTriangle(a, d, e);
+}
+
+unsigned long CountTriangles(MStlSurface* s)
+{
+    unsigned long n = 0;
+    for (auto* node = s->GetBeginTriangle(); node != nullptr; node = node->next)
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST(CompactHybrid, RecordsRunsAndConvertsIntoTheirSurfaces)
+{
+    MStlBase mesh;
+    MStlSurface* first = mesh.AddNewSurface();
+    MStlSurface* second = mesh.AddNewSurface();
+    MStlCompactHybrid c(&mesh);
+    c.EnableVertexSharing(true);
+    c.StartAddingSurfaceTriangles(first);
+    AddSquare(c, 0);
+    c.StartAddingSurfaceTriangles(second);
+    AddSquare(c, 5);
+    c.StartAddingSurfaceTriangles(first);
+    AddSquare(c, 9);
+    ASSERT_EQ(c.GetSurfaceRecords().size(), 3u);
+    EXPECT_EQ(c.FindSurface(first), c.GetSurfaceRecords()[2].get());
+    EXPECT_EQ(c.FindSurface(first)->first, 4u);
+    EXPECT_EQ(c.FindSurface(second)->count, 2u);
+    EXPECT_EQ(c.GetNumVertices(), 12u);
+
+    c.ConvertToStlBase(&mesh, nullptr);
+    EXPECT_EQ(CountTriangles(first), 4u);
+    EXPECT_EQ(CountTriangles(second), 2u);
+    EXPECT_EQ(c.FindSurface(first), nullptr); // the map is emptied, the records stay
+    EXPECT_EQ(c.GetSurfaceRecords().size(), 3u);
+    c.Clear();
+    EXPECT_TRUE(c.GetSurfaceRecords().empty());
+}
+
+TEST(CompactHybrid, MarksParentValidityUnlessBlocked)
+{
+    MStlBase mesh;
+    MStlCompactHybrid c(&mesh);
+    MValidityBit geometry(mesh.GetValidity()._IndexToPtr(0));
+    geometry.SetValidated();
+    c._TemporarilyBlockParentInvalidation(true);
+    AddSquare(c, 0);
+    EXPECT_TRUE(geometry.IsValid());
+    c._TemporarilyBlockParentInvalidation(false);
+    AddSquare(c, 1);
+    EXPECT_FALSE(geometry.IsValid());
+    geometry.SetValidated();
+    MStlCompactHybrid empty(&mesh);
+    empty._Invert();
+    EXPECT_TRUE(geometry.IsValid());
+    c._Invert();
+    EXPECT_FALSE(geometry.IsValid());
+    EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], -127);
+    geometry.Unregister();
+}
+
+TEST(CompactHybrid, NameBelongsToTheParentAndTransformsWidenItsExtremes)
+{
+    MStlBase mesh;
+    MStlCompactHybrid c(&mesh);
+    c.SetName("part");
+    EXPECT_STREQ(mesh.GetName(), "part");
+    EXPECT_EQ(c.GetName(), "part");
+    AddSquare(c, 0);
+    c.Translate(100, 0, 0);
+    EXPECT_EQ(mesh.GetExtremes()[1], 110);
+}
+
+TEST(CompactHybrid, ContourRunsSurviveClear)
+{
+    MStlBase mesh;
+    MStlCompactHybrid c(&mesh);
+    c.StartNewContour(nullptr);
+    c.AddContourPoint(3);
+    c.AddContourPoint(4);
+    c.Clear();
+    auto* run = c.StartNewContour(nullptr);
+    EXPECT_EQ(run->first, 2u);
+    c.AddContourPoint(7);
+    EXPECT_EQ(run->count, 1u);
+    EXPECT_EQ(c.GetContourPoints()[2], 7u);
+}
+
+TEST(CompactHybrid, BadEdgesOfSingleTriangleAndClosedBox)
+{
+    MStlBase mesh;
+    MStlCompactHybrid c(&mesh);
+    unsigned long const a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 0), d = c.AddVertex(0, 10, 0);
+    c.AddTriangle(a, b, d);
+    c._CalculateBadEdges(nullptr);
+    ASSERT_EQ(c.GetContourRecords().size(), 1u);
+    auto const& run = *c.GetContourRecords()[0];
+    ASSERT_EQ(run.count, 3u);
+    // Shared and sorted by z, x, y: (0,0,0) 0, (0,10,0) 1, (10,0,0) 2.
+    EXPECT_EQ(c.GetContourPoints()[run.first], 0u);
+    EXPECT_EQ(c.GetContourPoints()[run.first + 1], 2u);
+    EXPECT_EQ(c.GetContourPoints()[run.first + 2], 1u);
+    EXPECT_EQ(mesh.GetBorderBadEdges(false)->GetNumContours(), 1u);
+    EXPECT_EQ(c.GetNeighbourOffsets(), nullptr);
+
+    MStlBase closed;
+    MeshBuild::AddBox(closed, 0, 0, 0, 10, 10, 10);
+    MStlCompactHybrid box(&closed);
+    box.ConvertFromStlBase(&closed, nullptr);
+    box._CalculateBadEdges(nullptr);
+    EXPECT_TRUE(box.GetContourRecords().empty());
+}
+
+TEST(CompactHybrid, BadEdgesOfBoxWithoutLidFormOneSquare)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    // Drop the two triangles of the top face (z = 10 on all corners).
+    std::vector<MStlTriangle*> top;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        bool all = true;
+        for (int k = 0; k < 3; ++k)
+            all &= node->element.GetPoint(k)->GetZ() == 10;
+        if (all)
+            top.push_back(&node->element);
+    });
+    ASSERT_EQ(top.size(), 2u);
+    for (MStlTriangle* t : top)
+        mesh.RemoveTriangle(t);
+    MStlCompactHybrid c(&mesh);
+    c.ConvertFromStlBase(&mesh, nullptr);
+    c._CalculateBadEdges(nullptr);
+    ASSERT_EQ(c.GetContourRecords().size(), 1u);
+    EXPECT_EQ(c.GetContourRecords()[0]->count, 4u);
+    for (unsigned long k = 0; k < 4; ++k)
+        EXPECT_EQ(c.GetVertex(c.GetContourPoints()[k]).z, 10);
+}

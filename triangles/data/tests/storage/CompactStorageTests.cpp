@@ -1,0 +1,296 @@
+#include "triangles/data/storage/MStlCompact.h"
+
+#include "math/mathcore/MMTransformMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using V3 = std::array<std::int64_t, 3>;
+
+// A closed, consistently oriented tetrahedron with every corner a separate vertex (12 unshared vertices).
+void AddUnsharedTetrahedron(MStlCompact& c)
+{
+    V3 const p[4] = {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}, {0, 0, 1000}};
+    int const faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    for (auto const& f : faces)
+    {
+        unsigned long idx[3];
+        for (int j = 0; j < 3; ++j)
+            idx[j] = c.AddVertex(p[f[j]][0], p[f[j]][1], p[f[j]][2]);
+        c.AddTriangle(idx[0], idx[1], idx[2]);
+    }
+}
+
+std::array<int, 3> NormalOf(MStlCompact::MTriangle const& t)
+{
+    return {t.data.packed.normal[0], t.data.packed.normal[1], t.data.packed.normal[2]};
+}
+} // namespace
+
+TEST(CompactStorage, SharingMergesEqualCoordinatesOnlyWhenOn)
+{
+    MStlCompact c;
+    EXPECT_TRUE(c.AreVerticesShared());
+    c.EnableVertexSharing(true);
+    EXPECT_EQ(c.AddVertex(1, 2, 3), 0u);
+    EXPECT_EQ(c.AddVertex(1, 2, 3), 0u);
+    EXPECT_EQ(c.GetNumVertices(), 1u);
+    EXPECT_TRUE(c.AreVerticesShared());
+    c.EnableVertexSharing(false);
+    EXPECT_EQ(c.AddVertex(1, 2, 3), 1u);
+    EXPECT_EQ(c.GetNumVertices(), 2u);
+    EXPECT_FALSE(c.AreVerticesShared());
+    // Clear switches sharing off and marks the storage shared again.
+    c.EnableVertexSharing(true);
+    c.Clear();
+    EXPECT_TRUE(c.AreVerticesShared());
+    EXPECT_FALSE(c.IsVertexSharingEnabled());
+    c.AddVertex(5, 5, 5);
+    EXPECT_FALSE(c.AreVerticesShared());
+}
+
+TEST(CompactStorage, BlocksKeepAddressesAndAllocateRoundsUp)
+{
+    MStlCompact c;
+    EXPECT_EQ(c.AllocateVertices(0), 0u);
+    EXPECT_EQ(c.AllocateVertices(1), 8192u);
+    EXPECT_EQ(c.AllocateVertices(8193), 16384u);
+    EXPECT_EQ(c.GetNumVertices(), 0u);
+    c.AddVertex(0, 0, 0);
+    MStlCompact::MVertex const* first = &c.GetVertex(0);
+    for (int i = 1; i < 20000; ++i)
+        c.AddVertex(i, 0, 0);
+    EXPECT_EQ(first, &c.GetVertex(0));
+    EXPECT_EQ(c.GetVertex(19999).x, 19999);
+    EXPECT_EQ(c.GetVertex(19999).index, 19999u);
+    EXPECT_EQ(c.GetVertices().capacity(), 24576u);
+}
+
+TEST(CompactStorage, NormalBytes)
+{
+    MStlCompact c;
+    unsigned long a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 0), d = c.AddVertex(0, 10, 0),
+                  e = c.AddVertex(20, 0, 0);
+    c.AddTriangle(a, b, d);
+    c.AddTriangle(a, d, b);
+    c.AddTriangle(a, b, e);                    // collinear
+    c.AddTriangle(a, a, b);                    // coinciding corners
+    c.AddTriangle(a, b, d, 0.5f, -0.5f, 1.0f); // given normal, truncated
+    EXPECT_EQ(NormalOf(c.GetTriangle(0)), (std::array<int, 3>{0, 0, 127}));
+    EXPECT_EQ(NormalOf(c.GetTriangle(1)), (std::array<int, 3>{0, 0, -127}));
+    EXPECT_EQ(NormalOf(c.GetTriangle(2)), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(NormalOf(c.GetTriangle(3)), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(NormalOf(c.GetTriangle(4)), (std::array<int, 3>{63, -63, 127}));
+    EXPECT_TRUE(c.GetTriangle(3).IsCollapsed());
+    EXPECT_FALSE(c.GetTriangle(0).IsCollapsed());
+}
+
+TEST(CompactStorage, ShareVerticesMergesAndSorts)
+{
+    MStlCompact c;
+    AddUnsharedTetrahedron(c);
+    ASSERT_EQ(c.GetNumVertices(), 12u);
+    ASSERT_FALSE(c.AreVerticesShared());
+    c.ShareVertices(nullptr);
+    ASSERT_EQ(c.GetNumVertices(), 4u);
+    EXPECT_TRUE(c.AreVerticesShared());
+    EXPECT_FALSE(c.IsVertexSharingEnabled());
+    for (unsigned long i = 0; i < 4; ++i)
+        EXPECT_EQ(c.GetVertex(i).index, i);
+    for (unsigned long i = 1; i < 4; ++i)
+    {
+        auto const& p = c.GetVertex(i - 1);
+        auto const& q = c.GetVertex(i);
+        EXPECT_TRUE(std::tie(p.z, p.x, p.y) < std::tie(q.z, q.x, q.y));
+    }
+    // Corners point into the vertex array and keep their coordinates.
+    auto const& t = c.GetTriangle(3); // (1000,0,0) (0,1000,0) (0,0,1000)
+    EXPECT_EQ(t.corners[0]->x, 1000);
+    EXPECT_EQ(t.corners[1]->y, 1000);
+    EXPECT_EQ(t.corners[2]->z, 1000);
+    EXPECT_EQ(t.corners[2], &c.GetVertex(3));
+    // A second call on a shared storage changes nothing.
+    c.ShareVertices(nullptr);
+    EXPECT_EQ(c.GetNumVertices(), 4u);
+}
+
+TEST(CompactStorage, NeighboursOfClosedMesh)
+{
+    MStlCompact c;
+    AddUnsharedTetrahedron(c);
+    c.ShareVertices(nullptr);
+    c.EnableNeighbourInfo(true);
+    ASSERT_NE(c.GetNeighbourOffsets(), nullptr);
+    for (unsigned long v = 0; v < 4; ++v)
+        EXPECT_EQ((*c.GetNeighbourCounts())[v], 3u);
+    for (unsigned long t = 0; t < 4; ++t)
+        for (signed char e = 0; e < 3; ++e)
+        {
+            auto const& tri = c.GetTriangle(t);
+            MStlCompact::MTriangle const* n = c.GetNeighbour(tri, e);
+            ASSERT_NE(n, nullptr);
+            EXPECT_NE(n, &tri);
+            // The neighbour has the reversed edge.
+            bool reversed = false;
+            for (int k = 0; k < 3; ++k)
+                reversed |=
+                    n->corners[k] == tri.corners[(e + 1) % 3] && n->corners[(k + 1) % 3] == tri.corners[e];
+            EXPECT_TRUE(reversed);
+        }
+    c.EnableNeighbourInfo(false);
+    EXPECT_EQ(c.GetNeighbourCounts(), nullptr);
+    EXPECT_EQ(c.GetNeighbourList(), nullptr);
+}
+
+TEST(CompactStorage, NoNeighbourForOpenFinOrSameDirectionEdges)
+{
+    struct Case
+    {
+        char const* name;
+        std::vector<std::array<unsigned long, 3>> triangles;
+    };
+    // Vertices: 0 (0,0,0), 1 (10,0,0), 2 (0,10,0), 3 (0,-10,0), 4 (0,0,10).
+    Case const cases[] = {
+        {"open", {{0, 1, 2}}},
+        {"three triangles on edge 0-1", {{0, 1, 2}, {1, 0, 3}, {1, 0, 4}}},
+        {"same direction", {{0, 1, 2}, {0, 1, 3}}},
+    };
+    for (auto const& cs : cases)
+    {
+        MStlCompact c;
+        c.AddVertex(0, 0, 0);
+        c.AddVertex(10, 0, 0);
+        c.AddVertex(0, 10, 0);
+        c.AddVertex(0, -10, 0);
+        c.AddVertex(0, 0, 10);
+        for (auto const& t : cs.triangles)
+            c.AddTriangle(t[0], t[1], t[2]);
+        c.EnableNeighbourInfo(true);
+        EXPECT_EQ(c.GetNeighbour(c.GetTriangle(0), 0), nullptr) << cs.name;
+    }
+}
+
+TEST(CompactStorage, NeighbourInfoNeedsTriangles)
+{
+    MStlCompact c;
+    c.AddVertex(0, 0, 0);
+    c.EnableNeighbourInfo(true);
+    EXPECT_EQ(c.GetNeighbourOffsets(), nullptr);
+    EXPECT_EQ(c.GetNeighbourCounts(), nullptr);
+}
+
+TEST(CompactStorage, SharedNormalSkipsSharpNeighbours)
+{
+    MStlCompact c;
+    AddUnsharedTetrahedron(c);
+    c.ShareVertices(nullptr);
+    c.EnableNeighbourInfo(true);
+    // Every face of the tetrahedron bends by more than 40 degrees against the others.
+    auto const& t = c.GetTriangle(0);
+    float n[3];
+    c.CalculateSharedNormal(t, MStlCompact::IndexOf(t.corners[0]), n);
+    EXPECT_FLOAT_EQ(n[0], t.data.packed.normal[0] / 127.0f);
+    EXPECT_FLOAT_EQ(n[2], t.data.packed.normal[2] / 127.0f);
+
+    // Two coplanar triangles average to the same normal.
+    MStlCompact flat;
+    unsigned long a = flat.AddVertex(0, 0, 0), b = flat.AddVertex(10, 0, 0), d = flat.AddVertex(10, 10, 0),
+                  e = flat.AddVertex(0, 10, 0);
+    flat.AddTriangle(a, b, d);
+    flat.AddTriangle(a, d, e);
+    flat.EnableNeighbourInfo(true);
+    flat.CalculateSharedNormal(flat.GetTriangle(0), a, n);
+    EXPECT_FLOAT_EQ(n[2], 1.0f);
+}
+
+TEST(CompactStorage, RescaleTranslateTransform)
+{
+    MStlCompact c;
+    AddUnsharedTetrahedron(c);
+    c.ShareVertices(nullptr);
+    float const unit[3] = {1, 1, 1};
+    std::int64_t const centre[3] = {0, 0, 0};
+    auto const before = c.GetTriangle(0).corners[0];
+    c.Rescale(unit, centre);
+    EXPECT_EQ(c.GetTriangle(0).corners[0], before);
+
+    float const mirror[3] = {-1, 1, 1};
+    MStlCompact::MVertex* c0 = c.GetTriangle(0).corners[0];
+    MStlCompact::MVertex* c1 = c.GetTriangle(0).corners[1];
+    c.Rescale(mirror, centre);
+    EXPECT_EQ(c.GetTriangle(0).corners[0], c1);
+    EXPECT_EQ(c.GetTriangle(0).corners[1], c0);
+    EXPECT_EQ(c.GetBoundingBox()[0], -1000);
+    EXPECT_EQ(c.GetBoundingBox()[3], 0);
+    // Still a closed, consistently oriented mesh.
+    c.EnableNeighbourInfo(true);
+    for (unsigned long t = 0; t < 4; ++t)
+        for (signed char e = 0; e < 3; ++e)
+            EXPECT_NE(c.GetNeighbour(c.GetTriangle(t), e), nullptr);
+    c.EnableNeighbourInfo(false);
+
+    c.Translate(5, 6, 7);
+    EXPECT_EQ(c.GetBoundingBox()[0], -995);
+    EXPECT_EQ(c.GetBoundingBox()[4], 1006);
+    EXPECT_EQ(c.GetBoundingBox()[5], 1007);
+
+    MMTransformMatrix m;
+    m.MakeIdentity();
+    double const shift[3] = {100, 0, -7};
+    m.AddTranslation(shift);
+    c.Transform(m);
+    EXPECT_EQ(c.GetBoundingBox()[0], -895);
+    EXPECT_EQ(c.GetBoundingBox()[2], 0);
+    c.UpdateBoundingBox();
+    EXPECT_EQ(c.GetBoundingBox()[0], -895);
+}
+
+TEST(CompactStorage, EmptyBoxSentinels)
+{
+    MStlCompact c;
+    EXPECT_EQ(c.GetBoundingBox()[0], std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(c.GetBoundingBox()[5], std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(CompactStorage, SignalsMarksAndValidity)
+{
+    MStlCompact* c = new MStlCompact;
+    std::vector<unsigned long> vertices, triangles;
+    int destroyed = 0;
+    fastsig::connection vc =
+        c->vertexAdded.connect([&](MStlCompact&, unsigned long i) { vertices.push_back(i); });
+    c->triangleAdded.connect([&](MStlCompact&, unsigned long i) { triangles.push_back(i); });
+    fastsig::connection self;
+    self = c->vertexAdded.connect([&](MStlCompact&, unsigned long) { self.disconnect(); });
+    c->destroyed.connect([&](MStlCompact&) { ++destroyed; });
+    MValidityBit geometry(c->GetOwnValidity()._IndexToPtr(0)), topology(c->GetOwnValidity()._IndexToPtr(1));
+    geometry.SetValidated();
+    topology.SetValidated();
+    c->AddVertex(0, 0, 0);
+    EXPECT_FALSE(self.connected());
+    c->AddVertex(1, 0, 0);
+    c->AddVertex(0, 1, 0);
+    c->EnableMarkInfo(true);
+    c->AddTriangle(0, 1, 2);
+    EXPECT_FALSE(geometry.IsValid());
+    EXPECT_FALSE(topology.IsValid());
+    geometry.Unregister();
+    topology.Unregister();
+    ASSERT_NE(c->GetMarkInfo(), nullptr);
+    EXPECT_EQ(c->GetMarkInfo()->size(), 1u);
+    EXPECT_EQ(vertices, (std::vector<unsigned long>{0, 1, 2}));
+    EXPECT_EQ(triangles, (std::vector<unsigned long>{0}));
+    c->_CreateRenderVector();
+    ASSERT_EQ(c->GetRenderVector().size(), 1u);
+    EXPECT_EQ(c->GetRenderVector()[0], &c->GetTriangle(0));
+    delete c;
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(vc.connected());
+    vc.disconnect(); // safe after the signal is gone
+}

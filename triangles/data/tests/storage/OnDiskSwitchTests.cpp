@@ -1,0 +1,542 @@
+#include "MeshBuilding.h"
+#include "MeshTestSupport.h"
+
+#include "math/mathcore/MMTransformStack.h"
+#include "triangles/data/attributes/MStlBasePosition.h"
+#include "triangles/data/attributes/MStlColor.h"
+#include "triangles/data/masks/MStlColorMasks.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/storage/MStlOnDisk.h"
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlSurface.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace
+{
+namespace fs = std::filesystem;
+using Corners = std::array<std::array<long, 3>, 3>;
+
+using MeshBuild::SortedTriangles;
+
+// A box of two surfaces: the box and one separate triangle.
+MStlSurface* BuildTwoSurfaces(MStlBase& mesh)
+{
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 2000, 3000);
+    MStlSurface* second = mesh.AddNewSurface();
+    MStlPoint* a = mesh.GetPointList().AddPoint(5000, 0, 0, false);
+    MStlPoint* b = mesh.GetPointList().AddPoint(6000, 0, 0, false);
+    MStlPoint* c = mesh.GetPointList().AddPoint(5000, 1000, 0, false);
+    mesh.AddTriangle(a, b, c, second);
+    return second;
+}
+
+// Listens to the three switch events and records (id, old, new).
+struct SwitchRecorder : MeshTest::Recorder
+{
+    explicit SwitchRecorder(MStlBase* mesh) : Recorder(mesh)
+    {
+        for (auto id :
+             {STL_EVENT_STORAGE_SWITCH_BEGINS, STL_EVENT_STORAGE_CONVERTED, STL_EVENT_STORAGE_SWITCH_ENDS})
+            _EnableEvent(id);
+    }
+    std::vector<std::array<unsigned, 3>> Switches() const
+    {
+        std::vector<std::array<unsigned, 3>> out;
+        for (auto const& e : m_events)
+            out.push_back({static_cast<unsigned>(e.id), e.parameters.m_old_state, e.parameters.m_new_state});
+        return out;
+    }
+};
+
+fs::file_time_type WriteTime(MStlBase& mesh)
+{
+    return fs::last_write_time(mesh.GetHybrid().GetOnDisk().GetVertexFileName());
+}
+} // namespace
+
+TEST(OnDiskSwitch, StandardOnDiskStandardKeepsGeometrySurfacesAndEvents)
+{
+    MStlBase mesh;
+    MStlSurface* second = BuildTwoSurfaces(mesh);
+    auto const before = SortedTriangles(mesh);
+    SwitchRecorder r(&mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+
+    ASSERT_TRUE(hybrid.SwitchToOnDisk()) << hybrid.GetLastError();
+    EXPECT_EQ(hybrid.GetState(), MStlHybrid::OnDisk);
+    EXPECT_EQ(mesh.GetPointList().GetFirstPoint(), nullptr);
+    EXPECT_EQ(second->GetBeginTriangle(), nullptr);
+    EXPECT_EQ(hybrid.GetNumTriangles(), 13u);
+    EXPECT_EQ(hybrid.GetNumVertices(), 11u);
+    ASSERT_TRUE(hybrid.OpenRead());
+    EXPECT_EQ(hybrid.StartGettingSurfaceTriangles(second), 1u);
+    unsigned long a, b, c;
+    ASSERT_TRUE(hybrid.GetSurfaceTriangle(0, second, a, b, c));
+    long x, y, z;
+    ASSERT_TRUE(hybrid.GetVertex(b, x, y, z));
+    EXPECT_EQ(x, 6000);
+    EXPECT_TRUE(hybrid.Close());
+    // The element events are followed (and ignored) while the geometry is stored elsewhere.
+    EXPECT_TRUE(hybrid._IsEventEnabled(STL_EVENT_TRIANGLE_ADDED));
+
+    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    EXPECT_FALSE(hybrid._IsEventEnabled(STL_EVENT_TRIANGLE_ADDED));
+    EXPECT_EQ(SortedTriangles(mesh), before);
+    EXPECT_EQ(second->GetNumTriangles(), 1u);
+    EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 11u);
+    EXPECT_TRUE(MeshTest::PointListIsSorted(mesh));
+    using Row = std::array<unsigned, 3>;
+    EXPECT_EQ(r.Switches(),
+              (std::vector<Row>{{12, 0, 2}, {13, 0, 2}, {14, 0, 2}, {12, 2, 0}, {13, 2, 0}, {14, 2, 0}}));
+}
+
+TEST(OnDiskSwitch, UnchangedMeshReusesTheFilesAndAChangeRewritesThem)
+{
+    MStlBase mesh;
+    BuildTwoSurfaces(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    auto const written = WriteTime(mesh);
+    EXPECT_TRUE(hybrid.GetOnDisk()._GetValidity().IsValid());
+
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    EXPECT_EQ(WriteTime(mesh), written);
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    auto const triangles = SortedTriangles(mesh);
+
+    mesh.Translate(10, 0, 0);
+    EXPECT_FALSE(hybrid.GetOnDisk()._GetValidity().IsValid());
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    auto moved = SortedTriangles(mesh);
+    for (auto& t : moved)
+        for (auto& p : t)
+            p[0] -= 10;
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, triangles);
+}
+
+TEST(OnDiskSwitch, TransformationsWhileOnDiskWaitInTheTransformationToWorld)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    auto const written = WriteTime(mesh);
+    mesh.Translate(5, 6, 7);
+    MMTransformMatrix rotation;
+    rotation.MakeRotationZYX(0, 0, 30);
+    mesh.Transform(rotation);
+    EXPECT_FALSE(mesh.GetPosition().GetTransformationToWorld().IsIdentity());
+    // Nothing is written while the mesh is on disk.
+    EXPECT_EQ(WriteTime(mesh), written);
+
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    EXPECT_TRUE(mesh.GetPosition().GetTransformationToWorld().IsIdentity());
+    EXPECT_FALSE(hybrid.GetOnDisk()._GetValidity().IsValid());
+    MStlBase expected;
+    MeshBuild::AddBox(expected, 0, 0, 0, 1000, 1000, 1000);
+    std::vector<std::array<long, 3>> want;
+    MMTransformMatrix all;
+    all.MakeTranslation(MMPoint3d<double>(5, 6, 7));
+    all.PreMultiply(rotation);
+    for (auto const& p : MeshBuild::Coordinates(expected))
+    {
+        double q[3] = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+        all.Transform(q, false);
+        want.push_back({static_cast<long>(q[0]), static_cast<long>(q[1]), static_cast<long>(q[2])});
+    }
+    auto got = MeshBuild::Coordinates(mesh);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+}
+
+TEST(OnDiskSwitch, MirroringRescaleWhileOnDiskInvertsTheStoredTriangles)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    double const volume = MeshBuild::Volume(mesh);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToOnDisk());
+    // The mesh refuses negative factors itself; a listener-level rescale shows the storage's side.
+    float const factors[3] = {-1.0f, 1.0f, 1.0f};
+    long const centre[3] = {0, 0, 0};
+    MStlCallBackEventParameters p;
+    p.m_scale = factors;
+    p.m_centre = centre;
+    mesh._RaiseEvent(STL_EVENT_RESCALED, p);
+    EXPECT_TRUE(mesh.GetHybrid().GetOnDisk().IsInverted());
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+    // Mirrored and inverted: still a positive volume.
+    EXPECT_DOUBLE_EQ(MeshBuild::Volume(mesh), volume);
+    EXPECT_EQ(mesh.GetXMin(), -1000);
+}
+
+TEST(OnDiskSwitch, ColoursAndMarksTravelAndAreLeftAloneWithoutThem)
+{
+    struct Case
+    {
+        MStlHybrid::MState via;
+        bool coloured;
+    };
+    for (Case const c :
+         {Case{MStlHybrid::OnDisk, true}, Case{MStlHybrid::OnDisk, false}, Case{MStlHybrid::Compact, true}})
+    {
+        MStlBase mesh;
+        MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+        std::vector<unsigned int> colours;
+        unsigned int v = 0x10203040u;
+        unsigned char mark = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            MStlColor colour;
+            colour.SetValue(v += 0x01010101u);
+            if (c.coloured)
+                node->element.SetColor(colour);
+            node->element.SetMarkByte(mark++ % 3 == 0 ? 1 : 0);
+        });
+        std::vector<std::pair<Corners, std::pair<unsigned, int>>> before;
+        auto collect = [&](MStlBase& m) {
+            std::vector<std::pair<Corners, std::pair<unsigned, int>>> out;
+            m.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+                Corners t;
+                for (int k = 0; k < 3; ++k)
+                {
+                    MStlPoint* p = node->element.GetPoint(k);
+                    t[k] = {p->GetX(), p->GetY(), p->GetZ()};
+                }
+                unsigned const colour = c.coloured ? node->element.GetColor().GetValue() : 0u;
+                out.push_back({t, {colour, node->element.GetMarkByte()}});
+            });
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        before = collect(mesh);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(c.via));
+        ASSERT_TRUE(mesh.GetHybrid().OpenRead());
+        EXPECT_EQ(mesh.GetHybrid().StartGettingTriangleColors(), c.coloured) << c.via;
+        EXPECT_TRUE(mesh.GetHybrid().Close());
+        ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+        EXPECT_EQ(collect(mesh), before) << c.via << c.coloured;
+        EXPECT_EQ(mesh.GetColorMasks().GetMainTriangleColorMask() != nullptr, c.coloured);
+    }
+}
+
+TEST(OnDiskSwitch, CompactOnDiskCompactKeepsTheRuns)
+{
+    MStlBase mesh;
+    MStlSurface* second = BuildTwoSurfaces(mesh);
+    auto const before = SortedTriangles(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToCompact());
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    EXPECT_EQ(hybrid.GetCompact().GetNumTriangles(), 0u);
+    EXPECT_EQ(hybrid.GetNumTriangles(), 13u);
+    ASSERT_TRUE(hybrid.SwitchToCompact());
+    ASSERT_NE(hybrid.GetCompact().FindSurface(second), nullptr);
+    EXPECT_EQ(hybrid.GetCompact().FindSurface(second)->count, 1u);
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    EXPECT_EQ(SortedTriangles(mesh), before);
+}
+
+TEST(OnDiskSwitch, UnsharedStoredVerticesAreSharedOnTheWayBack)
+{
+    MStlBase mesh;
+    MStlSurface* surface = mesh.GetMainSurface();
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    // Two triangles of a raw import: six vertices, two of them duplicates.
+    ASSERT_TRUE(hybrid.OpenWrite(false));
+    hybrid.StartAddingVertices();
+    for (auto const& v :
+         {std::array<long, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})
+        hybrid.AddVertex(v[0], v[1], v[2]);
+    hybrid.StartAddingSurfaceTriangles(surface);
+    hybrid.AddSurfaceTriangle(0, 1, 2);
+    hybrid.AddSurfaceTriangle(3, 4, 5);
+    ASSERT_TRUE(hybrid.Close());
+    EXPECT_FALSE(hybrid.GetVerticesShared());
+    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 4u);
+    EXPECT_EQ(surface->GetNumTriangles(), 2u);
+}
+
+TEST(OnDiskSwitch, BadEdgeBorderAndCurvesComeBack)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    // Remove one triangle: one open contour of three edges.
+    mesh.RemoveTriangle(mesh.GetMainSurface()->GetBeginTriangle());
+    MStlSurfaceBorder* bad = mesh.GetBorderBadEdges(true);
+    ASSERT_EQ(bad->GetNumContours(), 1u);
+    unsigned long const points = bad->GetFirstContour()->GetNumPoints();
+    MStlFeatureItemCurve* curve = mesh.GetCurvesFeature()->AddNewCurve();
+    curve->InsertPointAtEnd(&mesh.GetPointList().GetFirstPoint()->element);
+    curve->InsertPointAtEnd(&mesh.GetPointList().GetFirstPoint()->next->element);
+    for (MStlHybrid::MState via : {MStlHybrid::OnDisk, MStlHybrid::Compact})
+    {
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(via));
+        EXPECT_EQ(bad->GetFirstContour()->GetNumPoints(), 0u);
+        EXPECT_EQ(curve->GetNumPoints(), 0u);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+        EXPECT_TRUE(bad->GetValidityBit().IsValid()) << via;
+        ASSERT_EQ(bad->GetNumContours(), 1u);
+        EXPECT_EQ(bad->GetFirstContour()->GetNumPoints(), points) << via;
+        EXPECT_EQ(curve->GetNumPoints(), 2u) << via;
+        EXPECT_EQ(curve->GetFirstPoint()->GetStlPoint()->GetMaskIndex(),
+                  mesh.GetPointList().GetFirstPoint()->element.GetMaskIndex());
+    }
+}
+
+TEST(OnDiskSwitch, BorderThatWasOutOfDateIsNotMarkedValidOnReturn)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    MStlSurfaceBorder* bad = mesh.GetBorderBadEdges(true);
+    bad->GetValidityBit().Invalidate();
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToOnDisk());
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+    EXPECT_FALSE(bad->GetValidityBit().IsValid());
+    EXPECT_EQ(mesh.GetBorderBadEdges(true)->GetNumContours(), 0u);
+}
+
+// --- Failures of the files leave the mesh where it was ---
+
+TEST(OnDiskSwitch, UnwritableFileKeepsTheMeshInStandardStorage)
+{
+    MStlBase mesh;
+    BuildTwoSurfaces(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    mesh.Translate(1, 0, 0);
+    auto const before = SortedTriangles(mesh);
+    // The switch writes into the spare files; the ones of the last content stay whole.
+    std::string const name = hybrid.GetOnDisk().GetSpareFileName(1);
+    fs::remove(name);
+    fs::create_directory(name);
+    SwitchRecorder r(&mesh);
+
+    EXPECT_FALSE(hybrid.SwitchToOnDisk());
+    EXPECT_FALSE(hybrid.GetLastError().empty());
+    EXPECT_EQ(hybrid.GetState(), MStlHybrid::Standard);
+    EXPECT_TRUE(r.m_events.empty());
+    EXPECT_EQ(SortedTriangles(mesh), before);
+    // From compact storage as well.
+    ASSERT_TRUE(hybrid.SwitchToCompact());
+    EXPECT_FALSE(hybrid.SwitchToOnDisk());
+    EXPECT_EQ(hybrid.GetState(), MStlHybrid::Compact);
+    EXPECT_EQ(hybrid.GetCompact().GetNumTriangles(), 13u);
+    fs::remove(name);
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    EXPECT_EQ(SortedTriangles(mesh), before);
+}
+
+TEST(OnDiskSwitch, FullDiskKeepsTheMeshInStandardStorage)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    mesh.Translate(1, 0, 0);
+    auto const before = SortedTriangles(mesh);
+    std::string const name = hybrid.GetOnDisk().GetSpareFileName(0);
+    fs::remove(name);
+    fs::create_symlink("/dev/full", name);
+    EXPECT_FALSE(hybrid.SwitchToOnDisk());
+    EXPECT_EQ(hybrid.GetState(), MStlHybrid::Standard);
+    EXPECT_EQ(SortedTriangles(mesh), before);
+    fs::remove(name);
+}
+
+TEST(OnDiskSwitch, DamagedFilesKeepTheMeshOnDisk)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    fs::resize_file(hybrid.GetOnDisk().GetTriangleFileName(), 100);
+    SwitchRecorder r(&mesh);
+    for (MStlHybrid::MState target : {MStlHybrid::Standard, MStlHybrid::Compact})
+    {
+        EXPECT_FALSE(hybrid.SwitchTo(target));
+        EXPECT_EQ(hybrid.GetState(), MStlHybrid::OnDisk);
+        EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 0u);
+        EXPECT_EQ(hybrid.GetCompact().GetNumTriangles(), 0u);
+        EXPECT_TRUE(r.m_events.empty());
+    }
+}
+
+// --- Temporary state switch and copies ---
+
+TEST(OnDiskSwitch, TemporaryStateSwitchRestoresTheSavedState)
+{
+    struct Case
+    {
+        MStlHybrid::MState start, target;
+    };
+    for (Case const c :
+         {Case{MStlHybrid::Standard, MStlHybrid::OnDisk}, Case{MStlHybrid::OnDisk, MStlHybrid::Standard},
+          Case{MStlHybrid::Compact, MStlHybrid::Compact}, Case{MStlHybrid::Compact, MStlHybrid::OnDisk}})
+    {
+        MStlBase mesh;
+        MeshBuild::AddBox(mesh, 0, 0, 0, 100, 100, 100);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(c.start));
+        {
+            MStlHybridTemporaryStateSwitch scope(&mesh, c.target, nullptr);
+            EXPECT_TRUE(scope.IsActive());
+            EXPECT_EQ(mesh.GetHybrid().GetState(), c.target);
+        }
+        EXPECT_EQ(mesh.GetHybrid().GetState(), c.start);
+        EXPECT_EQ(mesh.GetHybrid().GetNumTriangles(), 12u);
+    }
+    MStlHybridTemporaryStateSwitch inactive(nullptr, MStlHybrid::OnDisk, nullptr);
+    EXPECT_FALSE(inactive.IsActive());
+    EXPECT_TRUE(inactive.Stop());
+}
+
+TEST(OnDiskSwitch, CloningAnOnDiskStorageKeepsColoursMarksAndContours)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 1000, 1000);
+    source.RemoveTriangle(source.GetMainSurface()->GetBeginTriangle());
+    source.GetBorderBadEdges(true);
+    MStlColor red;
+    red.SetValue(0x00FF0000u);
+    source.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        node->element.SetColor(red);
+        node->element.SetMarkByte(2);
+    });
+    MStlGraph* graph = source.GetGraphsFeature()->AddNewGraph();
+    MStlPoint const* from = &source.GetPointList().GetFirstPoint()->element;
+    MStlPoint const* to = &source.GetPointList().GetFirstPoint()->next->element;
+    std::array<long, 6> const edge = {from->GetX(), from->GetY(), from->GetZ(),
+                                      to->GetX(),   to->GetY(),   to->GetZ()};
+    graph->GetEdgeList().AddEdge(const_cast<MStlPoint*>(from), const_cast<MStlPoint*>(to));
+    ASSERT_TRUE(source.GetHybrid().SwitchToOnDisk());
+
+    MStlBase target;
+    target.GetMainSurface();
+    target.GetBorderBadEdges(false)->AddContour(nullptr);
+    MStlGraph* targetGraph = target.GetGraphsFeature()->AddNewGraph();
+    ASSERT_TRUE(target.GetHybrid()._CloneOnDisk(source.GetHybrid())) << target.GetHybrid().GetLastError();
+    target.GetHybrid()._SetState(MStlHybrid::OnDisk);
+    EXPECT_EQ(target.GetHybrid().GetNumTriangles(), 11u);
+    ASSERT_TRUE(target.GetHybrid().SwitchToStandard()) << target.GetHybrid().GetLastError();
+    EXPECT_EQ(target.GetNumTriangles(), 11u);
+    EXPECT_EQ(target.GetBorderBadEdges(false)->GetFirstContour()->GetNumPoints(), 3u);
+    ASSERT_EQ(targetGraph->GetNumEdges(), 1u);
+    MStlPoint const* a = targetGraph->GetFirstEdge()->element.GetPoint(0);
+    MStlPoint const* b = targetGraph->GetFirstEdge()->element.GetPoint(1);
+    EXPECT_EQ((std::array<long, 6>{a->GetX(), a->GetY(), a->GetZ(), b->GetX(), b->GetY(), b->GetZ()}), edge);
+    target.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        EXPECT_EQ(node->element.GetColor().GetValue(), 0x00FF0000u);
+        EXPECT_EQ(node->element.GetMarkByte(), 2);
+    });
+}
+
+TEST(OnDiskSwitch, MeshOwnsItsPositionAndDestroysCleanlyOnDisk)
+{
+    auto* mesh = new MStlBase;
+    MeshBuild::AddBox(*mesh, 0, 0, 0, 10, 10, 10);
+    EXPECT_TRUE(mesh->GetPosition().GetTransformationToWorld().IsIdentity());
+    EXPECT_TRUE(mesh->GetPosition().HasUserPosition("DesignPosition"));
+    // The owned position follows transformations of the mesh.
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(10, 0, 0));
+    mesh->Transform(shift);
+    MMTransformMatrix back;
+    back.MakeTranslation(MMPoint3d<double>(-10, 0, 0));
+    EXPECT_TRUE(mesh->GetPosition().GetDesignPosition() == back);
+    EXPECT_TRUE(mesh->GetPosition().GetTransformationToWorld().IsIdentity());
+    ASSERT_TRUE(mesh->GetHybrid().SwitchToOnDisk());
+    std::string const name = mesh->GetHybrid().GetOnDisk().GetVertexFileName();
+    EXPECT_TRUE(fs::exists(name));
+    delete mesh;
+    EXPECT_FALSE(fs::exists(name));
+}
+
+// Mask values stay with their elements through every storage, whatever the elements' mask indices were.
+TEST(OnDiskSwitch, MaskValuesFollowTheirElements)
+{
+    for (MStlHybrid::MState via : {MStlHybrid::Compact, MStlHybrid::OnDisk})
+    {
+        MStlBase mesh;
+        // The removed triangle's mask index goes to a triangle of a later surface: mask indices and mesh
+        // order differ.
+        MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 2000, 3000);
+        mesh.RemoveTriangle(mesh.GetMainSurface()->GetBeginTriangle());
+        MStlPoint* a = mesh.GetPointList().AddPoint(9000, 0, 0, false);
+        MStlPoint* b = mesh.GetPointList().AddPoint(8000, 0, 0, false);
+        MStlPoint* c = mesh.GetPointList().AddPoint(8000, 500, 0, false);
+        mesh.AddTriangle(a, b, c, mesh.AddNewSurface());
+        MStlColorMaskPoints* pointColours = mesh.GetColorMasks().CreateNewPointsColorMask("points");
+        MStlColorMaskTriangles* triangleColours =
+            mesh.GetColorMasks().CreateNewTriangleColorMask("triangles");
+        auto colourOf = [](long x, long y, long z) {
+            MStlColor colour;
+            colour.SetValue(static_cast<unsigned int>(x / 1000 + 10 * (y / 500) + 100 * (z / 1000)));
+            return colour;
+        };
+        auto triangleKey = [](MStlTriangle const& t) {
+            long sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum +=
+                    t.GetPoint(k)->GetX() * (k + 1) + t.GetPoint(k)->GetY() * (k + 7) + t.GetPoint(k)->GetZ();
+            MStlColor colour;
+            colour.SetValue(static_cast<unsigned int>(sum));
+            return colour;
+        };
+        for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+            pointColours->SetInfo(*it, colourOf(it->GetX(), it->GetY(), it->GetZ()));
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            triangleColours->SetInfo(node->element, triangleKey(node->element));
+        });
+
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(via));
+        ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+        ASSERT_EQ(mesh.GetPointList().GetNumberOfPoints(), 11u);
+        for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+            EXPECT_EQ(pointColours->GetInfo(*it).GetValue(),
+                      colourOf(it->GetX(), it->GetY(), it->GetZ()).GetValue())
+                << via;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            EXPECT_EQ(triangleColours->GetInfo(node->element).GetValue(),
+                      triangleKey(node->element).GetValue())
+                << via;
+        });
+    }
+}
+
+// In compact storage the mesh's moves reach the compact vertices and triangles.
+TEST(OnDiskSwitch, CompactStorageFollowsTheMeshsMoves)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
+    MStlCompactHybrid const& compact = mesh.GetHybrid().GetCompact();
+    std::int64_t const x0 = compact.GetVertex(0).x;
+    mesh.Translate(5, 0, 0);
+    EXPECT_EQ(compact.GetVertex(0).x, x0 + 5);
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(0, 0, 100));
+    std::int64_t const z0 = compact.GetVertex(0).z;
+    mesh.Transform(shift);
+    EXPECT_EQ(compact.GetVertex(0).z, z0 + 100);
+    MStlCompact::MVertex const* first = compact.GetTriangle(0).corners[0];
+    mesh.Invert();
+    EXPECT_EQ(compact.GetTriangle(0).corners[1], first);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+    EXPECT_DOUBLE_EQ(MeshBuild::Volume(mesh), -1e9);
+}

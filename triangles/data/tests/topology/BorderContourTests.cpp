@@ -1,0 +1,206 @@
+#include "triangles/data/topology/MStlBorderPointData.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using BorderPoint = M3dBorderPoint<double, MStlBorderPointData>;
+using BorderContour = M3dBorderContour<double, MStlBorderPointData, BorderPoint>;
+using BorderPool = MCyclicMemoryPool<BorderPoint>;
+using SlicePoint = M3dBorderPoint<long, void*>;
+using SliceContour = M3dBorderContour<long, void*, SlicePoint>;
+
+std::vector<long> Xs(SliceContour const& c)
+{
+    std::vector<long> xs;
+    SlicePoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+        xs.push_back(p->x);
+    return xs;
+}
+
+// The links of a contour form one cycle of its count in both directions.
+::testing::AssertionResult IsCycle(SliceContour const& c)
+{
+    SlicePoint const* p = c.GetFirstPoint();
+    if (c.GetNumPoints() == 0)
+        return p == nullptr ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "stray first";
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+        if (p->next->prev != p || p->free)
+            return ::testing::AssertionFailure() << "broken at " << i;
+    return p == c.GetFirstPoint() ? ::testing::AssertionSuccess()
+                                  : ::testing::AssertionFailure() << "not closed";
+}
+
+TEST(CyclicMemoryPool, BlocksOfSixtyFourBorderPoints)
+{
+    BorderPool pool;
+    EXPECT_EQ(pool.GetElementsPerBlock(), 64u);
+    std::vector<BorderPoint*> points;
+    for (int i = 0; i < 64; ++i)
+        points.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetNumBlocks(), 1u);
+    points.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetNumBlocks(), 2u);
+    EXPECT_EQ(pool.GetLiveCount(), 65u);
+    for (auto* p : points)
+        EXPECT_FALSE(p->free);
+}
+
+TEST(CyclicMemoryPool, SliceElementsFitOneBlock)
+{
+    MCyclicMemoryPool<SlicePoint> pool;
+    EXPECT_EQ(pool.GetElementsPerBlock(), 73u);
+}
+
+TEST(CyclicMemoryPool, LastFreeReturnsEveryBlock)
+{
+    auto& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+    std::size_t before = shared.BlocksInUse();
+    BorderPool pool;
+    std::vector<BorderPoint*> points;
+    for (int i = 0; i < 130; ++i)
+        points.push_back(pool.Allocate());
+    EXPECT_EQ(shared.BlocksInUse(), before + 3);
+    for (auto* p : points)
+        pool.Free(p);
+    EXPECT_EQ(pool.GetNumBlocks(), 0u);
+    EXPECT_EQ(shared.BlocksInUse(), before);
+    pool.Allocate();
+    EXPECT_EQ(pool.GetNumBlocks(), 1u);
+    EXPECT_EQ(shared.BlocksInUse(), before + 1);
+}
+
+TEST(CyclicMemoryPool, ScatteredFreesAreReusedBeforeANewBlock)
+{
+    BorderPool pool;
+    std::vector<BorderPoint*> points;
+    for (int i = 0; i < 128; ++i)
+        points.push_back(pool.Allocate());
+    for (int i = 0; i < 128; i += 2)
+        pool.Free(points[i]);
+    ASSERT_EQ(pool.GetLiveCount(), 64u);
+    BorderPoint* reused = pool.Allocate();
+    EXPECT_EQ(pool.GetNumBlocks(), 2u);
+    EXPECT_EQ(reused, points[0]); // first free element in block order
+    EXPECT_FALSE(reused->free);
+    // The rest of the rebuilt free list follows in order.
+    EXPECT_EQ(pool.Allocate(), points[2]);
+    EXPECT_EQ(pool.GetNumBlocks(), 2u);
+}
+
+TEST(CyclicMemoryPool, FewFreesTakeAFreshBlock)
+{
+    BorderPool pool;
+    std::vector<BorderPoint*> points;
+    for (int i = 0; i < 128; ++i)
+        points.push_back(pool.Allocate());
+    pool.Free(points[5]);
+    pool.Allocate();
+    EXPECT_EQ(pool.GetNumBlocks(), 3u);
+}
+
+TEST(CyclicMemoryPool, ReleaseOnlyWhenEmptyKeepsLiveBlocks)
+{
+    BorderPool pool;
+    BorderPoint* p = pool.Allocate();
+    pool.ReleaseMemory(true);
+    EXPECT_EQ(pool.GetNumBlocks(), 1u);
+    pool.Free(p);
+    EXPECT_EQ(pool.GetNumBlocks(), 0u);
+    pool.ReleaseMemory(true);
+    EXPECT_EQ(pool.GetLiveCount(), 0u);
+}
+
+TEST(BorderContour, NewContourFlags)
+{
+    BorderContour c;
+    EXPECT_TRUE(c.IsClosed());
+    EXPECT_TRUE(c.IsOuter());
+    EXPECT_FALSE(c.GetMark());
+    EXPECT_EQ(c.GetValue(), 0);
+    EXPECT_EQ(c.GetNumPoints(), 0u);
+    EXPECT_EQ(c.GetFirstPoint(), nullptr);
+    EXPECT_EQ(c.GetNextContour(), nullptr);
+    EXPECT_TRUE(c.GetPool());
+}
+
+TEST(BorderContour, ConnectWithSplicesABridge)
+{
+    SliceContour outer;
+    std::vector<SlicePoint*> o;
+    for (long x : {1, 2, 3, 4})
+        o.push_back(outer.AppendPoint(x, 0));
+    SliceContour hole(outer.GetPool());
+    std::vector<SlicePoint*> h;
+    for (long x : {10, 11, 12})
+        h.push_back(hole.AppendPoint(x, 5, nullptr, x * 2));
+    outer.ConnectWith(o[1], h[1]);
+    EXPECT_EQ(outer.GetNumPoints(), 9u);
+    EXPECT_EQ(Xs(outer), (std::vector<long>{1, 2, 11, 12, 10, 11, 2, 3, 4}));
+    EXPECT_TRUE(IsCycle(outer));
+    EXPECT_EQ(o[1]->next->value, 22);
+    // The hole is untouched.
+    EXPECT_EQ(Xs(hole), (std::vector<long>{10, 11, 12}));
+    EXPECT_TRUE(IsCycle(hole));
+}
+
+TEST(BorderContour, ConnectWithItself)
+{
+    SliceContour c;
+    SlicePoint* a = c.AppendPoint(1, 0);
+    c.AppendPoint(2, 0);
+    c.ConnectWith(a, a);
+    EXPECT_EQ(Xs(c), (std::vector<long>{1, 1, 2, 1, 1, 2}));
+    EXPECT_TRUE(IsCycle(c));
+}
+
+TEST(BorderContour, SharedPoolOutlivesFirstContour)
+{
+    auto* first = new BorderContour();
+    auto pool = first->GetPool();
+    BorderContour second(pool);
+    EXPECT_EQ(second.GetPool().get(), first->GetPool().get());
+    for (int i = 0; i < 10; ++i)
+    {
+        first->AppendPoint(i, 0);
+        second.AppendPoint(0, i);
+    }
+    EXPECT_EQ(pool->GetLiveCount(), 20u);
+    delete first;
+    EXPECT_EQ(pool->GetLiveCount(), 10u);
+    EXPECT_EQ(pool->GetNumBlocks(), 1u);
+    second.MakeEmpty();
+    EXPECT_EQ(second.GetNumPoints(), 0u);
+    EXPECT_EQ(pool->GetNumBlocks(), 0u);
+    second.AppendPoint(1, 1);
+    EXPECT_EQ(pool->GetLiveCount(), 1u);
+}
+
+TEST(BorderContour, OwnPoolWhenNoneIsGiven)
+{
+    BorderContour a, b;
+    EXPECT_NE(a.GetPool().get(), b.GetPool().get());
+}
+
+class CountingBorder : public M3dBorder<long, void*, SliceContour>
+{
+};
+
+TEST(Border, ContoursGetTheirOwnPoolsAndAreLinked)
+{
+    CountingBorder border;
+    SliceContour* a = border.AddNewContour();
+    SliceContour* b = border.AddNewContour();
+    EXPECT_EQ(border.GetNumContours(), 2u);
+    EXPECT_EQ(border.GetFirstContour(), a);
+    EXPECT_EQ(a->GetNextContour(), b);
+    EXPECT_EQ(b->GetPreviousContour(), a);
+    EXPECT_NE(a->GetPool().get(), b->GetPool().get());
+    a->AppendPoint(1, 2);
+    border.Clear();
+    EXPECT_EQ(border.GetFirstContour(), nullptr);
+}
+} // namespace

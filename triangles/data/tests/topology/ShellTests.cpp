@@ -1,0 +1,341 @@
+#include "MeshBuilding.h"
+
+#include "triangles/data/topology/MStlShellManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// Reads the facets of an ASCII STL file into the mesh (coordinates scaled by 1000 and rounded).
+bool LoadAsciiStl(MStlBase& mesh, std::string const& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::string word;
+    MStlPoint* corners[3];
+    int k = 0;
+    while (in >> word)
+    {
+        if (word != "vertex")
+            continue;
+        double x, y, z;
+        if (!(in >> x >> y >> z))
+            return false;
+        corners[k++] = mesh.GetPointList().AddPoint(std::lround(x * 1000), std::lround(y * 1000),
+                                                    std::lround(z * 1000), false);
+        if (k == 3)
+        {
+            mesh.AddTriangle(corners[0], corners[1], corners[2]);
+            k = 0;
+        }
+    }
+    return k == 0;
+}
+
+// admesh's part count for the file; -1 when admesh cannot be run.
+int AdmeshParts(std::string const& path)
+{
+    std::string const command = "admesh '" + path + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return -1;
+    char line[512];
+    int parts = -1;
+    while (std::fgets(line, sizeof(line), pipe.get()) != nullptr)
+        std::sscanf(line, "Number of parts : %d", &parts);
+    return parts;
+}
+
+std::string Fixture(char const* name)
+{
+    return std::string(TREV_TESTDATA_DIR) + "/stl/" + name;
+}
+
+struct FileCase
+{
+    char const* file;
+    bool closed;
+};
+
+class ShellsOfFixture : public ::testing::TestWithParam<FileCase>
+{
+};
+
+TEST_P(ShellsOfFixture, AgreeWithAdmesh)
+{
+    std::string const path = Fixture(GetParam().file);
+    MStlBase mesh;
+    ASSERT_TRUE(LoadAsciiStl(mesh, path));
+    int const parts = AdmeshParts(path);
+    if (parts < 0)
+        GTEST_SKIP() << "admesh is not available";
+    MStlShellManager* shells = MStlShellManager::GetDependency(&mesh, true);
+    ASSERT_NE(shells, nullptr);
+    EXPECT_EQ(MStlShellManager::GetDependency(&mesh, false), shells);
+    EXPECT_EQ(shells->GetNumberShells(), static_cast<std::uint64_t>(parts));
+    std::uint64_t triangles = 0;
+    for (std::uint64_t i = 0; i < shells->GetNumberShells(); ++i)
+    {
+        MMShell* shell = shells->GetShell(i);
+        EXPECT_EQ(shell->GetIndex(), i);
+        EXPECT_EQ(shell->IsClosed(), GetParam().closed);
+        triangles += shell->GetNumberTriangles();
+        if (i > 0)
+        {
+            EXPECT_GE(shells->GetShell(i - 1)->GetSurface(), shell->GetSurface());
+        }
+    }
+    EXPECT_EQ(triangles, mesh.GetNumTriangles());
+    mesh.ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) { EXPECT_EQ(node->element.GetStatus(), 2); });
+    MStlShellManager::DeleteDependency(&mesh);
+    EXPECT_EQ(MStlShellManager::GetDependency(&mesh, false), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShellsOfFixture,
+                         ::testing::Values(FileCase{"two_shells.stl", true}, FileCase{"cube_ascii.stl", true},
+                                           FileCase{"open_box.stl", false}));
+
+TEST(Shells, ClosedCubeThenOneTriangleLess)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 1u);
+    EXPECT_TRUE(shells.GetShell(0ul)->IsClosed());
+    EXPECT_EQ(shells.GetShell(0ul)->GetNumberTriangles(), 12u);
+    EXPECT_DOUBLE_EQ(shells.GetShell(0ul)->GetSurface(), 600.0);
+    MStlTriangle* first = &mesh.GetSurface(0)->GetBeginTriangle()->element;
+    EXPECT_EQ(shells.GetShell(first), shells.GetShell(0ul));
+    mesh.RemoveTriangle(first);
+    ASSERT_EQ(shells.GetNumberShells(), 1u);
+    EXPECT_FALSE(shells.GetShell(0ul)->IsClosed());
+    EXPECT_EQ(shells.GetShell(0ul)->GetNumOpenEdges(), 3u);
+}
+
+TEST(Shells, LargerFirstAndEqualOnesLaterFoundFirst)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MeshBuild::AddBox(mesh, 100, 0, 0, 120, 20, 20);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    EXPECT_DOUBLE_EQ(shells.GetShell(0ul)->GetSurface(), 2400.0);
+    MStlBase twins;
+    MeshBuild::AddBox(twins, 0, 0, 0, 10, 10, 10);
+    MeshBuild::AddBox(twins, 100, 0, 0, 110, 10, 10);
+    MStlShellManager equal(&twins);
+    ASSERT_EQ(equal.GetNumberShells(), 2u);
+    // The second box's triangles come later in the mesh, so its shell is found second and sorts first.
+    MStlTriangle* secondBox = equal.GetShell(0ul)->FindTriangle(0);
+    ASSERT_NE(secondBox, nullptr);
+    EXPECT_GE(secondBox->GetPoint(0)->GetX(), 100);
+    EXPECT_EQ(equal.GetShell(0ul)->FindTriangle(12), nullptr);
+}
+
+TEST(Shells, SameDirectionEdgeIsNotCrossed)
+{
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    MStlPoint* a = list.AddPoint(0, 0, 0, false);
+    MStlPoint* b = list.AddPoint(10, 0, 0, false);
+    MStlPoint* c = list.AddPoint(0, 10, 0, false);
+    MStlPoint* d = list.AddPoint(0, -10, 0, false);
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(a, b, d); // holds a -> b like the first
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    for (std::uint64_t i = 0; i < 2; ++i)
+        EXPECT_EQ(shells.GetShell(i)->GetNumOpenEdges(), 3u);
+}
+
+TEST(Shells, SuperShells)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MeshBuild::AddBox(mesh, 100, 0, 0, 120, 20, 20);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    shells.m_keep_collections = true;
+    std::map<int, int> map{{0, 1}};
+    shells.GotoSuperShells(map);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    EXPECT_DOUBLE_EQ(shells.GetShell(1ul)->GetSurface(), 2400.0);
+    EXPECT_DOUBLE_EQ(shells.GetShell(0ul)->GetSurface(), 600.0);
+    std::map<int, int> none;
+    shells.GotoSuperShells(none);
+    ASSERT_EQ(shells.GetNumberShells(), 1u);
+    EXPECT_EQ(shells.GetShell(0ul)->GetNumberTriangles(), 24u);
+    EXPECT_EQ(shells.GetShell(0ul)->GetNumOpenEdges(), 0u);
+    std::map<int, int> negative{{0, -5}};
+    shells.GotoSuperShells(negative);
+    EXPECT_EQ(shells.GetNumberShells(), 1u);
+    shells.m_keep_collections = false;
+    EXPECT_EQ(shells.GetNumberShells(), 2u);
+}
+
+TEST(Shells, MergeShellsPairsReversedOpenEdges)
+{
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    MStlPoint* a = list.AddPoint(0, 0, 0, false);
+    MStlPoint* b = list.AddPoint(10, 0, 0, false);
+    MStlPoint* c = list.AddPoint(0, 10, 0, false);
+    MStlPoint* d = list.AddPoint(0, -10, 0, false);
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(a, b, d);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    MMShell* s0 = shells.GetShell(0ul);
+    MMShell* s1 = shells.GetShell(1ul);
+    EXPECT_EQ(s0->_CalculateOverlappingEdges(s1), 0u);
+    shells.m_keep_collections = true;
+    shells._MergeShells(s0, s1, true, true);
+    EXPECT_EQ(s0->GetNumberTriangles(), 2u);
+    EXPECT_EQ(s0->GetNumOpenEdges(), 6u);
+    EXPECT_EQ(s0->GetMergedEdges().size(), 0u); // a -> b runs the same way in both
+    EXPECT_EQ(shells.GetShell(&mesh.GetSurface(0)->GetBeginTriangle()->next->element), s0);
+}
+
+TEST(Shells, ExtractPropertyAndSort)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MStlShellManager shells(&mesh);
+    MMShell* shell = shells.GetShell(0ul);
+    EXPECT_EQ(MMShell::ExtractProperty(*shell, MMShell::Closed), "1");
+    EXPECT_EQ(MMShell::ExtractProperty(*shell, MMShell::Visible), "1");
+    EXPECT_EQ(MMShell::ExtractProperty(*shell, MMShell::NumTriangles), "12");
+    EXPECT_EQ(MMShell::ExtractProperty(*shell, static_cast<MMShell::EProperty>(3)), "");
+    MMShell empty(&shells, false);
+    EXPECT_EQ(MMShell::ExtractProperty(empty, MMShell::Closed), "");
+    MMShell::SortCriterium() = MMShell::NumTriangles;
+    MMShell::SortAscending() = false;
+    EXPECT_TRUE(MMShell::SortFunc(&empty, shell));
+    MMShell::SortAscending() = true;
+    EXPECT_FALSE(MMShell::SortFunc(&empty, shell));
+    MMShell::SortCriterium() = MMShell::Visible;
+    MMShell::SortAscending() = false;
+}
+
+TEST(Shells, RemoveAndCopyShell)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MeshBuild::AddBox(mesh, 100, 0, 0, 120, 20, 20);
+    MStlShellManager shells(&mesh);
+    MStlBase target;
+    shells.CopyShell(0, &target);
+    EXPECT_EQ(target.GetNumTriangles(), 12u);
+    EXPECT_EQ(target.GetPointList().GetNumberOfPoints(), 8u);
+    shells.MoveShell(1, &target);
+    EXPECT_EQ(target.GetNumTriangles(), 24u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+    ASSERT_EQ(shells.GetNumberShells(), 1u);
+    EXPECT_DOUBLE_EQ(shells.GetShell(0ul)->GetSurface(), 2400.0);
+    shells.RemoveShell(5); // out of range: nothing
+    shells.RemoveShell(0);
+    EXPECT_EQ(mesh.GetNumTriangles(), 0u);
+    EXPECT_EQ(shells.GetNumberShells(), 0u);
+}
+
+TEST(Shells, ComparatorsOrderTriangles)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    std::vector<MStlTriangle*> triangles;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
+    StlTriangleComparatorByCoordinates byCoordinates;
+    EXPECT_FALSE(byCoordinates(triangles[0], triangles[0]));
+    std::sort(triangles.begin(), triangles.end(), byCoordinates);
+    for (std::size_t i = 1; i < triangles.size(); ++i)
+        EXPECT_FALSE(byCoordinates(triangles[i], triangles[i - 1]));
+    std::sort(triangles.begin(), triangles.end(), StlTriangleComparatorByMaskIndex());
+    for (std::size_t i = 1; i < triangles.size(); ++i)
+        EXPECT_LT(triangles[i - 1]->GetMaskIndex(), triangles[i]->GetMaskIndex());
+}
+} // namespace
+
+namespace
+{
+int CountMarked(MStlBase& mesh)
+{
+    int n = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { n += node->element.IsMarked() ? 1 : 0; });
+    return n;
+}
+
+TEST(TriangleCollections, MarkGrowsOnlyOverVisibleTrianglesOfTheSameCollection)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    // A second shell touching the cube at one corner point only.
+    MStlPointList& list = mesh.GetPointList();
+    MStlPoint* corner = list.GetPoint(10, 10, 10);
+    MStlTriangle* other =
+        mesh.AddTriangle(corner, list.AddPoint(20, 10, 10, false), list.AddPoint(10, 20, 10, false));
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    MStlTriangle* start = shells.GetShell(0ul)->FindTriangle(0);
+    MStlTriangle* hidden = shells.GetShell(0ul)->FindTriangle(11);
+    hidden->SetVisibleFlag(false);
+    shells.MarkTriangleCollection(start, false);
+    EXPECT_EQ(CountMarked(mesh), 11);
+    EXPECT_FALSE(other->IsMarked());
+    EXPECT_FALSE(hidden->IsMarked());
+    EXPECT_FALSE(shells.GetShell(0ul)->IsSelected());
+    shells.UnmarkTriangleCollection(start, false);
+    EXPECT_EQ(CountMarked(mesh), 0);
+    shells.MarkTriangleCollection(other, true);
+    EXPECT_TRUE(other->IsMarked());
+    EXPECT_TRUE(shells.GetShell(1ul)->IsSelected());
+    shells.SetSelected(1, 0, false, false); // last below first: nothing
+    EXPECT_TRUE(other->IsMarked());
+    shells.SetSelected(0, 1, false, false);
+    EXPECT_EQ(CountMarked(mesh), 0);
+    shells.MarkTriangleCollection(nullptr, true);
+}
+
+TEST(TriangleCollections, VisibilityAndInversion)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MStlShellManager shells(&mesh);
+    MMShell* shell = shells.GetShell(0ul);
+    shell->SetVisible(false);
+    EXPECT_FALSE(shell->GetVisible());
+    EXPECT_EQ(MMShell::ExtractProperty(*shell, MMShell::Visible), "0");
+    double const volume = MeshBuild::Volume(mesh);
+    shell->InvertTriangles();
+    EXPECT_DOUBLE_EQ(MeshBuild::Volume(mesh), -volume);
+}
+
+TEST(MarkedTriangles, MarkInvertAndExtract)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    mesh.Mark();
+    EXPECT_EQ(CountMarked(mesh), 12);
+    mesh.UnMark();
+    EXPECT_EQ(CountMarked(mesh), 0);
+    MStlShellManager shells(&mesh);
+    shells.GetShell(0ul)->_SetMarked(true);
+    std::unique_ptr<MStlBase> copy(mesh.CreateStlOfMarkedTriangles(false));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetNumTriangles(), 12u);
+    EXPECT_EQ(copy->GetPointList().GetNumberOfPoints(), 8u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+    double const volume = MeshBuild::Volume(mesh);
+    mesh.InvertMarkedTriangles();
+    EXPECT_DOUBLE_EQ(MeshBuild::Volume(mesh), -volume);
+    std::unique_ptr<MStlBase> moved(mesh.CreateStlOfMarkedTriangles(true));
+    EXPECT_EQ(moved->GetNumTriangles(), 12u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 0u);
+}
+} // namespace

@@ -1,0 +1,272 @@
+#include "TopologyTestSupport.h"
+
+#include "triangles/data/topology/MStlPointCurveInfo.h"
+#include "triangles/data/topology/MStlSubContour.h"
+
+#include <cmath>
+
+using namespace TopologyTest;
+
+namespace
+{
+MStlSurfaceBorder& Border(MStlBase& mesh, unsigned long i = 0)
+{
+    MStlSurface* s = mesh.GetSurface(i);
+    s->UpdateSurface(false);
+    return s->GetBorder();
+}
+} // namespace
+
+TEST(Contours, CountsEdgesAndPoolBlocks)
+{
+    MStlBase mesh;
+    auto* p = mesh.GetPointList().AddPoint(0, 0, 0, true);
+    MStlSurfaceBorderContour contour(&mesh);
+    EXPECT_TRUE(contour.IsClosed());
+    EXPECT_EQ(contour.GetNumEdges(), 0u);
+    MStlSurfaceBorderPoint* b = contour.InsertPointAtEnd(p);
+    EXPECT_EQ(contour.GetNumPoints(), 1u);
+    EXPECT_EQ(contour.GetNumEdges(), 1u);
+    EXPECT_EQ(mesh.GetMemoryPool().GetCurvePool().GetNumBlocks(), 1u);
+    EXPECT_EQ(mesh.GetMemoryPool().GetCurvePool().GetFreeContour()->GetNumPoints(), 999u);
+    contour.SetIsClosed(false);
+    EXPECT_EQ(contour.GetNumEdges(), 0u);
+    EXPECT_TRUE(std::isnan(contour.GetDegreeOfAttachment()));
+    contour.RemovePoint(b, true);
+    EXPECT_EQ(contour.GetNumPoints(), 0u);
+    EXPECT_EQ(contour.GetFirstPoint(), nullptr);
+    EXPECT_EQ(p->GetCurveInfo(), nullptr);
+    EXPECT_EQ(mesh.GetMemoryPool().GetCurvePool().GetFreeContour()->GetNumPoints(), 1000u);
+}
+
+TEST(Contours, SignedUvAreaAndSubContours)
+{
+    MStlBase mesh;
+    MStlSurfaceBorderContour contour(&mesh);
+    double const uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<MStlSurfaceBorderPoint*> b;
+    for (int i = 0; i < 5; ++i)
+        b.push_back(contour.InsertPointAtEnd(mesh.GetPointList().AddPoint(i * 10, 0, 0, true)));
+    EXPECT_EQ(contour.SurfaceAreaWithSignUV(), 0.0);
+    MStlSurfaceBorderContour square(&mesh);
+    for (auto const& v : uv)
+        square
+            .InsertPointAtEnd(
+                mesh.GetPointList().AddPoint(static_cast<long>(v[0]), static_cast<long>(v[1]), 7, true))
+            ->SetPointValues(v[0], v[1]);
+    EXPECT_DOUBLE_EQ(square.SurfaceAreaWithSignUV(), -1.0);
+    MStlSubContour* whole = contour.AddSubContour(b[2], b[2], true);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->GetStartPoint(), b[0]);
+    EXPECT_EQ(whole->GetEndPoint(), b[4]);
+    EXPECT_EQ(whole->GetNumPoints(), 5u);
+    EXPECT_EQ(whole->GetNumEdges(), 5u);
+    MStlSubContour* flag = contour.AddSubContour(b[1], b[1], false);
+    EXPECT_FALSE(flag->IsCyclic());
+    MStlSubContour* pair = contour.AddSubContour(b[1], b[2], false);
+    EXPECT_EQ(pair->GetNumPoints(), 2u);
+    EXPECT_EQ(pair->GetNumEdges(), 1u);
+    EXPECT_EQ(pair->GetNumOfAttachedEdges(4), 0u);
+    EXPECT_STREQ(pair->GetName(), "Subcontour");
+    EXPECT_EQ(contour.FindSubContour(b[1], b[2]), pair);
+    contour.RemovePoint(b[2], true); // takes the sub-contour ending there with it
+    EXPECT_EQ(contour.FindSubContour(b[1], b[2]), nullptr);
+    EXPECT_TRUE(ContourIsConsistent(&contour));
+    contour.SetIsClosed(false);
+    EXPECT_EQ(contour.AddSubContour(b[1], b[1], false), nullptr);
+}
+
+TEST(SurfaceBorders, OneTriangleGivesItsCornersFromCornerOne)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{0, 1, 2}});
+    MStlSurfaceBorder& border = Border(mesh);
+    ASSERT_EQ(border.GetNumContours(), 1u);
+    EXPECT_TRUE(border.GetFirstContour()->IsClosed());
+    EXPECT_EQ(ContourPoints(border.GetFirstContour()), (std::vector<MStlPoint*>{p[1], p[2], p[0]}));
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    EXPECT_TRUE(ContourIsConsistent(border.GetFirstContour()));
+}
+
+struct BorderCase
+{
+    char const* what;
+    std::vector<Corner> points;
+    std::vector<std::array<int, 3>> triangles;
+    unsigned long contours;
+    unsigned long points_total;
+};
+
+class SurfaceBorderShapes : public ::testing::TestWithParam<BorderCase>
+{
+};
+
+TEST_P(SurfaceBorderShapes, ContoursMatchTheShape)
+{
+    MStlBase mesh;
+    AddMesh(mesh, GetParam().points, GetParam().triangles);
+    MStlSurfaceBorder& border = Border(mesh);
+    EXPECT_EQ(border.GetNumContours(), GetParam().contours);
+    EXPECT_EQ(border.GetNumPoints(), GetParam().points_total);
+    EXPECT_EQ(border.GetNumTruncatedWalks(), 0u);
+    for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        EXPECT_TRUE(c->IsClosed());
+        EXPECT_TRUE(ContourIsConsistent(c));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SurfaceBorderShapes,
+    ::testing::Values(
+        // two triangles sharing an edge: one contour around both
+        BorderCase{"quad", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}}, 1, 4},
+        // two separate islands
+        BorderCase{"islands",
+                   {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {50, 0, 0}, {60, 0, 0}, {50, 10, 0}},
+                   {{0, 1, 2}, {3, 4, 5}},
+                   2,
+                   6},
+        // two triangles touching at one point: the loop back to it is split off
+        BorderCase{"bowtie",
+                   {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 0, 0}, {20, 10, 0}},
+                   {{0, 1, 2}, {1, 3, 4}},
+                   2,
+                   6},
+        // a closed cube: no border at all
+        BorderCase{"cube",
+                   {{0, 0, 0},
+                    {10, 0, 0},
+                    {10, 10, 0},
+                    {0, 10, 0},
+                    {0, 0, 10},
+                    {10, 0, 10},
+                    {10, 10, 10},
+                    {0, 10, 10}},
+                   {{0, 2, 1},
+                    {0, 3, 2},
+                    {4, 5, 6},
+                    {4, 6, 7},
+                    {0, 1, 5},
+                    {0, 5, 4},
+                    {1, 2, 6},
+                    {1, 6, 5},
+                    {2, 3, 7},
+                    {2, 7, 6},
+                    {3, 0, 4},
+                    {3, 4, 7}},
+                   0,
+                   0}),
+    [](auto const& info) { return std::string(info.param.what); });
+
+TEST(SurfaceBorders, AdjacentSurfacesLinkTheirSharedEdges)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}});
+    AddMesh(mesh, {}, {});
+    mesh.AddTriangle(p[0], p[2], p[3], 1);
+    mesh.ValidateSurfaceBorders(true);
+    MStlSurfaceBorder& a = mesh.GetSurface(0)->GetBorder();
+    MStlSurfaceBorder& b = mesh.GetSurface(1)->GetBorder();
+    MStlSurfaceBorderPoint* onA = a.FindPoint(p[2]); // edge 2 -> 0 in surface 0
+    ASSERT_NE(onA, nullptr);
+    ASSERT_EQ(onA->GetNext()->GetStlPoint(), p[0]);
+    MStlSurfaceBorderPoint* link = onA->GetLinkEdge();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetContour()->GetBorder(), &b);
+    EXPECT_TRUE(onA->IsOppositeOf(link));
+    EXPECT_EQ(link->GetLinkEdge(), onA);
+    EXPECT_FALSE(a.IsCompletelySurrounded());
+    // The link changes at both ends of the shared edge: those are breakpoints.
+    EXPECT_TRUE(onA->IsBreakpoint());
+    EXPECT_TRUE(onA->GetNext()->IsBreakpoint());
+}
+
+TEST(SurfaceBorders, InstantUpdateFollowsAddedAndRemovedTriangles)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}});
+    MStlSurfaceBorder& border = Border(mesh);
+    border.EnableInstantUpdate(true);
+    auto* added = mesh.AddTriangle(p[0], p[2], p[3], 0ul);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    ASSERT_EQ(border.GetNumContours(), 1u);
+    EXPECT_EQ(border.GetFirstContour()->GetNumPoints(), 4u);
+    mesh.RemoveTriangle(added);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    EXPECT_EQ(border.GetFirstContour()->GetNumPoints(), 3u);
+    border.EnableInstantUpdate(false);
+    mesh.AddTriangle(p[0], p[2], p[3], 0ul);
+    EXPECT_FALSE(border.GetValidityBit().IsValid());
+}
+
+TEST(SurfaceList, ReplacePointDropsDegenerateAndInsertsBetween)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.GetPointList().AddPoint(0, 0, 0, true);
+    MStlPoint* b = mesh.GetPointList().AddPoint(10, 0, 0, true);
+    MStlPoint* c = mesh.GetPointList().AddPoint(10, 10, 0, true);
+    MStlPoint* m = mesh.GetPointList().AddPoint(5, 0, 0, true);
+    MStlSurfaceBorder border(&mesh);
+    MStlSurfaceBorderContour* contour = border.AddContour(nullptr);
+    contour->InsertPointAtEnd(a);
+    contour->InsertPointAtEnd(b);
+    contour->InsertPointAtEnd(c);
+    mesh.GetMainFeature()->InsertPointBetweenPointsOfCurves(m, a, b);
+    EXPECT_EQ(ContourPoints(contour), (std::vector<MStlPoint*>{a, m, b, c}));
+    mesh.GetMainFeature()->ReplacePointByPoint(m, b, true);
+    EXPECT_EQ(ContourPoints(contour), (std::vector<MStlPoint*>{a, b, c}));
+    mesh.GetMainFeature()->ReplacePointByPoint(m, b, true); // m has no curve info any more
+    EXPECT_EQ(contour->GetNumPoints(), 3u);
+    EXPECT_TRUE(ContourIsConsistent(contour));
+    contour->SetIsClosed(false);
+    mesh.GetMainFeature()->InsertPointBetweenPointsOfCurves(m, c, a); // across the open gap: nothing
+    EXPECT_EQ(contour->GetNumPoints(), 3u);
+}
+
+TEST(SurfaceBorders, InsertIntoBothSidesAndOrderByEdges)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 0}}, {{0, 1, 2}});
+    mesh.AddTriangle(p[0], p[2], p[3], 1ul);
+    mesh.ValidateSurfaceBorders(true);
+    MStlSurfaceBorder& a = mesh.GetSurface(0)->GetBorder();
+    MStlSurfaceBorderPoint* onA = a.FindPoint(p[2]); // the shared edge 2 -> 0
+    a.InsertPoint(p[4], onA, true);
+    EXPECT_EQ(a.GetNumPoints(), 4u);
+    EXPECT_EQ(mesh.GetSurface(1)->GetBorder().GetNumPoints(), 4u); // the other side gained the point too
+    MStlSurfaceBorderPoint const* found = nullptr;
+    EXPECT_TRUE(PointOnBorder(found, &mesh.GetSurface(1)->GetBorder(), p[4]));
+    MStlSurfaceBorder loose(&mesh);
+    MStlSurfaceBorderContour* small = loose.AddContour(nullptr);
+    small->InsertPointAtEnd(p[0]);
+    MStlSurfaceBorderContour* big = loose.AddContour(nullptr);
+    for (int i = 0; i < 3; ++i)
+        big->InsertPointAtEnd(p[i]);
+    loose.OrderContoursWrtNrOfEdges();
+    EXPECT_EQ(loose.GetFirstContour(), big);
+    EXPECT_EQ(loose.GetLastContour(), small);
+    EXPECT_EQ(small->GetNextContour(), nullptr);
+}
+
+TEST(SurfaceBorders, FourSurfacesOnOneEdgePairInCurveInfoOrder)
+{
+    MStlBase mesh;
+    // Edge A(0) - B(1) carries four triangles of four surfaces: two run A -> B, two B -> A.
+    auto p =
+        AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {5, 10, 0}, {5, -10, 0}, {5, 0, 10}, {5, 0, -10}}, {{0, 1, 2}});
+    mesh.AddTriangle(p[1], p[0], p[3], 1ul);
+    mesh.AddTriangle(p[0], p[1], p[4], 2ul);
+    mesh.AddTriangle(p[1], p[0], p[5], 3ul);
+    mesh.ValidateSurfaceBorders(true);
+    auto along = [&](unsigned long s, MStlPoint* from) {
+        MStlSurfaceBorderPoint* b = mesh.GetSurface(s)->GetBorder().FindPoint(from);
+        return b;
+    };
+    MStlSurfaceBorderPoint* a0 = along(0, p[0]);
+    MStlSurfaceBorderPoint* b1 = along(1, p[1]);
+    ASSERT_EQ(a0->GetNext()->GetStlPoint(), p[1]);
+    ASSERT_EQ(b1->GetNext()->GetStlPoint(), p[0]);
+    EXPECT_EQ(a0->GetLinkEdge(), b1);
+    EXPECT_EQ(along(2, p[0])->GetLinkEdge(), along(3, p[1]));
+}
