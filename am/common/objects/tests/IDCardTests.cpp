@@ -2,7 +2,7 @@
 #include "am/common/objects/Object.h"
 #include "am/common/objects/UtilitiesIDs.h"
 
-#include "triangles/data/MRevDatabase.h"
+#include "triangles/data/persistence/MRevDatabase.h"
 
 #include "CommonTestSupport.h"
 

@@ -11,7 +11,7 @@
 
 #include "common/filesystem/MFile.h"
 #include "fileio/sax/MSAXTagWriter.h"
-#include "triangles/data/MGuid.h"
+#include "triangles/data/persistence/MGuid.h"
 
 #include "CommonTestSupport.h"
 

@@ -3,7 +3,7 @@
 // The float borders of the math core are the mesh core's header-only border templates over this point
 // type. Including them needs the mesh core's header folder (triangles/data/include); the mesh library
 // itself is not linked.
-#include "triangles/data/M3dBorderContourBase.h"
+#include "triangles/data/topology/M3dBorderContourBase.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MIDCard.h"
+#include "triangles/data/persistence/MIDCard.h"
 
 #include <string>
 #include <vector>

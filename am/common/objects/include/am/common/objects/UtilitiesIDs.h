@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangles/data/MGuid.h"
+#include "triangles/data/persistence/MGuid.h"
 
 #include <vector>
 
