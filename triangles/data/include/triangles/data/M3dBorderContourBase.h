@@ -91,6 +91,25 @@ public:
             at = InsertAfter(at, source->x, source->y, source->data, source->value);
     }
 
+    // Unlinks a point of this contour and gives it back to the pool; when it was the first point, its
+    // successor becomes the first (none when it was the only one).
+    void RemovePoint(P* p) noexcept
+    {
+        if (p->next == p)
+            m_first = nullptr;
+        else
+        {
+            if (m_first == p)
+                m_first = p->next;
+            p->prev->next = p->next;
+            p->next->prev = p->prev;
+        }
+        --m_count;
+        m_pool->Free(p);
+    }
+    // Makes a point of this contour the first one (the cycle itself is not changed).
+    void _SetFirstPoint(P* p) { m_first = p; }
+
     P* GetFirstPoint() const { return m_first; }
     std::uint64_t GetNumPoints() const { return m_count; }
     bool IsClosed() const { return m_closed; }
