@@ -16,7 +16,7 @@ constexpr std::uint64_t kMaxRingPoints = 1u << 20;
 // Largest number of bands along a side, across a cap or a wall, or of rings of a sphere or a sweep.
 constexpr std::uint64_t kMaxBands = 1u << 20;
 // Largest number of triangles of one solid.
-constexpr double kMaxTriangles = 67108864.0; // 2^26
+constexpr double kMaxTriangles = 16777216.0; // 2^24
 // Largest magnitude of a coordinate or length in internal units (1e11 mm at 10000 units per mm), far
 // inside the 64-bit coordinates of the mesh.
 constexpr double kMaxUnits = 1.0e15;
