@@ -53,7 +53,8 @@ MStlScalarMaskPoints* MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskPoints
 {
     return GetNamedScalarMaskPoints(m_mesh, m_maskName, create);
 }
-MStlScalarMaskTriangles* MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskTriangles(bool const& create) const
+MStlScalarMaskTriangles* MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskTriangles(
+    bool const& create) const
 {
     return GetNamedScalarMaskTriangles(m_mesh, m_maskName, create);
 }
@@ -67,8 +68,8 @@ MStlScalarMaskPoints* MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskPoints
 {
     return GetNamedScalarMaskPoints(m_mesh, name, create);
 }
-MStlScalarMaskTriangles* MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskTriangles(std::string const& name,
-                                                                                       bool const& create) const
+MStlScalarMaskTriangles* MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskTriangles(
+    std::string const& name, bool const& create) const
 {
     return GetNamedScalarMaskTriangles(m_mesh, name, create);
 }

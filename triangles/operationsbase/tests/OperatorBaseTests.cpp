@@ -62,8 +62,10 @@ TEST(MaskOperatorBase, ANameTakenByAnotherKindGivesNullEvenWithCreate)
     ASSERT_NE(nullptr, MStlBaseMaskOperatorComputeBase::GetNamedScalarMaskTriangles(&mesh, "Shared", true));
     for (bool create : {false, true})
     {
-        EXPECT_EQ(nullptr, MStlBaseMaskOperatorComputeBase::GetNamedVectorMaskPoints(&mesh, "Shared", create));
-        EXPECT_EQ(nullptr, MStlBaseMaskOperatorComputeBase::GetNamedScalarMaskPoints(&mesh, "Shared", create));
+        EXPECT_EQ(nullptr,
+                  MStlBaseMaskOperatorComputeBase::GetNamedVectorMaskPoints(&mesh, "Shared", create));
+        EXPECT_EQ(nullptr,
+                  MStlBaseMaskOperatorComputeBase::GetNamedScalarMaskPoints(&mesh, "Shared", create));
     }
 }
 

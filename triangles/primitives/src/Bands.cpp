@@ -53,7 +53,8 @@ private:
 };
 
 // The point of b that lies best in the direction from a's centre to b's centre, seen from a's head.
-CStlPrimitiveBorderPoint* AlignedStart(CStlPrimitiveCreatorContour const& a, CStlPrimitiveCreatorContour const& b)
+CStlPrimitiveBorderPoint* AlignedStart(CStlPrimitiveCreatorContour const& a,
+                                       CStlPrimitiveCreatorContour const& b)
 {
     MMPoint3d<double> direction = b.Center - a.Center;
     if (direction.Length() != 0.0)
@@ -78,7 +79,8 @@ CStlPrimitiveBorderPoint* AlignedStart(CStlPrimitiveCreatorContour const& a, CSt
 }
 } // namespace
 
-void FillSlice(MStlBase& mesh, MStlPoint** pair, MStlPoint* c, MStlPoint* d, MStlSurface* surface, std::uint64_t n)
+void FillSlice(MStlBase& mesh, MStlPoint** pair, MStlPoint* c, MStlPoint* d, MStlSurface* surface,
+               std::uint64_t n)
 {
     if (n < 2)
         return;
@@ -90,8 +92,10 @@ void FillSlice(MStlBase& mesh, MStlPoint** pair, MStlPoint* c, MStlPoint* d, MSt
     for (std::uint64_t i = 1; i < n; ++i)
     {
         double const f = static_cast<double>(i) / steps;
-        MStlPoint* ai = mesh.AddPoint(MMPoint3d<double>(a.x + f * ca.x, a.y + f * ca.y, a.z + f * ca.z), false);
-        MStlPoint* bi = mesh.AddPoint(MMPoint3d<double>(b.x + f * db.x, b.y + f * db.y, b.z + f * db.z), false);
+        MStlPoint* ai =
+            mesh.AddPoint(MMPoint3d<double>(a.x + f * ca.x, a.y + f * ca.y, a.z + f * ca.z), false);
+        MStlPoint* bi =
+            mesh.AddPoint(MMPoint3d<double>(b.x + f * db.x, b.y + f * db.y, b.z + f * db.z), false);
         mesh.AddTriangle(previousA, ai, previousB, surface);
         mesh.AddTriangle(bi, previousB, ai, surface);
         previousA = ai;
@@ -136,8 +140,9 @@ void ConnectContourToPoint(CStlPrimitiveCreatorContour& contour, CStlPrimitiveBo
     }
 }
 
-void ConnectContours(CStlPrimitiveCreatorContour& a, CStlPrimitiveCreatorContour& b, MStlBase& mesh, bool align,
-                     ESurfaceType type, std::list<MStlSurface*>* list, std::uint64_t n, std::uint64_t group)
+void ConnectContours(CStlPrimitiveCreatorContour& a, CStlPrimitiveCreatorContour& b, MStlBase& mesh,
+                     bool align, ESurfaceType type, std::list<MStlSurface*>* list, std::uint64_t n,
+                     std::uint64_t group)
 {
     std::uint64_t const count = a.GetNumPoints();
     if (count != b.GetNumPoints())

@@ -19,7 +19,10 @@ MStlPoint* AddAxisPoint(MStlBase& mesh, int rowAxis, double rowValue, int column
     return mesh.AddPoint(p, false);
 }
 
-std::vector<MStlPoint*> Reversed(std::vector<MStlPoint*> const& v) { return {v.rbegin(), v.rend()}; }
+std::vector<MStlPoint*> Reversed(std::vector<MStlPoint*> const& v)
+{
+    return {v.rbegin(), v.rend()};
+}
 } // namespace
 
 std::uint64_t BoxFaceCount(double size, double edgeLength)
@@ -36,7 +39,8 @@ void AddBoxFaceRowPoints(MStlBase& mesh, std::vector<MStlPoint*>& row, std::vect
     if (startShared)
         row[0] = startColumn[rowIndex];
     else
-        row[0] = startColumn[rowIndex] = AddAxisPoint(mesh, rowAxis, rowValue, columnAxis, c0, fixedAxis, fixedValue);
+        row[0] = startColumn[rowIndex] =
+            AddAxisPoint(mesh, rowAxis, rowValue, columnAxis, c0, fixedAxis, fixedValue);
     for (std::uint64_t i = 1; i < m; ++i)
         row[i] = AddAxisPoint(mesh, rowAxis, rowValue, columnAxis,
                               c0 + static_cast<double>(i) * (c1 - c0) / static_cast<double>(m), fixedAxis,
@@ -44,7 +48,8 @@ void AddBoxFaceRowPoints(MStlBase& mesh, std::vector<MStlPoint*>& row, std::vect
     if (endShared)
         row[m] = endColumn[rowIndex];
     else
-        row[m] = endColumn[rowIndex] = AddAxisPoint(mesh, rowAxis, rowValue, columnAxis, c1, fixedAxis, fixedValue);
+        row[m] = endColumn[rowIndex] =
+            AddAxisPoint(mesh, rowAxis, rowValue, columnAxis, c1, fixedAxis, fixedValue);
 }
 
 void AddBoxFaceRowTriangles(MStlBase& mesh, std::uint64_t m, std::vector<MStlPoint*> const& previous,
@@ -59,8 +64,8 @@ void AddBoxFaceRowTriangles(MStlBase& mesh, std::uint64_t m, std::vector<MStlPoi
 
 void CreateBoxFace(MStlBase& mesh, std::vector<MStlPoint*>& firstRow, std::vector<MStlPoint*>& lastRow,
                    std::vector<MStlPoint*>& startColumn, std::vector<MStlPoint*>& endColumn, int rowAxis,
-                   std::uint64_t n, double r0, double r1, int columnAxis, std::uint64_t m, double c0, double c1,
-                   int fixedAxis, double fixedValue, char const* name)
+                   std::uint64_t n, double r0, double r1, int columnAxis, std::uint64_t m, double c0,
+                   double c1, int fixedAxis, double fixedValue, char const* name)
 {
     MStlSurface* surface = mesh.GetMainFeature()->AddNewSurface(nullptr);
     if (surface != nullptr)
@@ -100,7 +105,8 @@ void CreateBoxObject(CStlPrimitiveBox const& box, MStlBase& mesh, double edgeLen
     using Row = std::vector<MStlPoint*>;
     // Right (x1): rows z, columns y0 -> y1.
     Row rightFirst, rightLast, rightStart, rightEnd;
-    CreateBoxFace(mesh, rightFirst, rightLast, rightStart, rightEnd, 2, nZ, z0, z1, 1, nY, y0, y1, 0, x1, "Right");
+    CreateBoxFace(mesh, rightFirst, rightLast, rightStart, rightEnd, 2, nZ, z0, z1, 1, nY, y0, y1, 0, x1,
+                  "Right");
     // Left (x0): rows z, columns y1 -> y0.
     Row leftFirst, leftLast, leftStart, leftEnd;
     CreateBoxFace(mesh, leftFirst, leftLast, leftStart, leftEnd, 2, nZ, z0, z1, 1, nY, y1, y0, 0, x0, "Left");
@@ -118,7 +124,8 @@ void CreateBoxObject(CStlPrimitiveBox const& box, MStlBase& mesh, double edgeLen
     // Front (z1): rows y0 -> y1, columns x0 -> x1.
     Row frontFirst = bottomLast, frontLast = Reversed(topLast), frontStart = Reversed(leftLast),
         frontEnd = rightLast;
-    CreateBoxFace(mesh, frontFirst, frontLast, frontStart, frontEnd, 1, nY, y0, y1, 0, nX, x0, x1, 2, z1, "Front");
+    CreateBoxFace(mesh, frontFirst, frontLast, frontStart, frontEnd, 1, nY, y0, y1, 0, nX, x0, x1, 2, z1,
+                  "Front");
 }
 
 double RoundSizeToUnits(double millimetres, double unitsPerMm)

@@ -39,8 +39,8 @@ void CreateBoxObject(CStlPrimitiveBox const& box, MStlBase& mesh, double edgeLen
 // One face of n rows by m columns; empty border vectors are filled by this face, others are shared.
 void CreateBoxFace(MStlBase& mesh, std::vector<MStlPoint*>& firstRow, std::vector<MStlPoint*>& lastRow,
                    std::vector<MStlPoint*>& startColumn, std::vector<MStlPoint*>& endColumn, int rowAxis,
-                   std::uint64_t n, double r0, double r1, int columnAxis, std::uint64_t m, double c0, double c1,
-                   int fixedAxis, double fixedValue, char const* name);
+                   std::uint64_t n, double r0, double r1, int columnAxis, std::uint64_t m, double c0,
+                   double c1, int fixedAxis, double fixedValue, char const* name);
 // One row of a face (see CreateBoxFace); corners come from or go to the columns.
 void AddBoxFaceRowPoints(MStlBase& mesh, std::vector<MStlPoint*>& row, std::vector<MStlPoint*>& startColumn,
                          std::vector<MStlPoint*>& endColumn, bool startShared, bool endShared,
@@ -54,8 +54,8 @@ void AddBoxFaceRowTriangles(MStlBase& mesh, std::uint64_t m, std::vector<MStlPoi
 std::uint64_t RoundedCornerSegments(CStlPrimitiveRoundedBox const& box);
 // Outline rings in the plane of the bottom or top face, walked clockwise seen from +z.
 void MakeRectangleContour(CStlPrimitiveBox const& box, CStlPrimitiveCreatorContour& ring, MStlBase& mesh);
-void MakeRoundedRectangleContour(CStlPrimitiveRoundedBox const& box, bool bottom, CStlPrimitiveCreatorContour& ring,
-                                 MStlBase& mesh);
+void MakeRoundedRectangleContour(CStlPrimitiveRoundedBox const& box, bool bottom,
+                                 CStlPrimitiveCreatorContour& ring, MStlBase& mesh);
 void MakeCutRectangleContour(CStlPrimitiveCutBox const& box, bool bottom, CStlPrimitiveCreatorContour& ring,
                              MStlBase& mesh);
 // False, with nothing added, for parameters outside the limits of each shape.

@@ -52,7 +52,8 @@ void CloseOutline(CStlPrimitiveCreatorContour& bottom, CStlPrimitiveCreatorConto
 
 // The three bands and the top fan of a tray between its four rings.
 void CloseTray(CStlPrimitiveCreatorContour& outerTop, CStlPrimitiveCreatorContour& outerBottom,
-               CStlPrimitiveCreatorContour& innerTop, CStlPrimitiveCreatorContour& innerBottom, MStlBase& mesh)
+               CStlPrimitiveCreatorContour& innerTop, CStlPrimitiveCreatorContour& innerBottom,
+               MStlBase& mesh)
 {
     ConnectContours(innerTop, innerBottom, mesh, false, eSurfaceTypeSingle, nullptr, 1, 1);
     ConnectContours(innerBottom, outerBottom, mesh, false, eSurfaceTypeSingle, nullptr, 1, 1);
@@ -82,8 +83,8 @@ void MakeRectangleContour(CStlPrimitiveBox const& box, CStlPrimitiveCreatorConto
     ring.Center = box.Center;
 }
 
-void MakeRoundedRectangleContour(CStlPrimitiveRoundedBox const& box, bool bottom, CStlPrimitiveCreatorContour& ring,
-                                 MStlBase& mesh)
+void MakeRoundedRectangleContour(CStlPrimitiveRoundedBox const& box, bool bottom,
+                                 CStlPrimitiveCreatorContour& ring, MStlBase& mesh)
 {
     ring.MakeEmpty();
     double const z = RingZ(box, bottom);
@@ -120,7 +121,8 @@ void MakeCutRectangleContour(CStlPrimitiveCutBox const& box, bool bottom, CStlPr
 
 bool CreateRoundedBoxObject(CStlPrimitiveRoundedBox const& box, MStlBase& mesh)
 {
-    if (!(box.CornerRadius >= kSmallest && 2.0 * box.CornerRadius < box.SizeX && 2.0 * box.CornerRadius < box.SizeY))
+    if (!(box.CornerRadius >= kSmallest && 2.0 * box.CornerRadius < box.SizeX &&
+          2.0 * box.CornerRadius < box.SizeY))
         return false;
     CStlPrimitiveCreatorContour bottom, top;
     MakeRoundedRectangleContour(box, true, bottom, mesh);
@@ -131,7 +133,8 @@ bool CreateRoundedBoxObject(CStlPrimitiveRoundedBox const& box, MStlBase& mesh)
 
 bool CreateCutBoxObject(CStlPrimitiveCutBox const& box, MStlBase& mesh)
 {
-    if (!(box.CutX >= kSmallest && box.CutY >= kSmallest && 2.0 * box.CutX < box.SizeX && 2.0 * box.CutY < box.SizeY))
+    if (!(box.CutX >= kSmallest && box.CutY >= kSmallest && 2.0 * box.CutX < box.SizeX &&
+          2.0 * box.CutY < box.SizeY))
         return false;
     CStlPrimitiveCreatorContour bottom, top;
     MakeCutRectangleContour(box, true, bottom, mesh);

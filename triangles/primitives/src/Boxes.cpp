@@ -14,7 +14,10 @@ namespace
 {
 using namespace Detail;
 
-MMPoint3d<double> Scaled(MMPoint3d<double> const& p, double k) { return MMPoint3d<double>(p.x * k, p.y * k, p.z * k); }
+MMPoint3d<double> Scaled(MMPoint3d<double> const& p, double k)
+{
+    return MMPoint3d<double>(p.x * k, p.y * k, p.z * k);
+}
 
 double Determinant(MMPoint3d<double> const& a, MMPoint3d<double> const& b, MMPoint3d<double> const& c)
 {
@@ -52,8 +55,8 @@ bool CreateBox(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, do
     return true;
 }
 
-bool CreateRoundedBox(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, double sizeY, double sizeZ,
-                      double cornerRadius, double tolerance)
+bool CreateRoundedBox(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, double sizeY,
+                      double sizeZ, double cornerRadius, double tolerance)
 {
     mesh.ClearStl(true);
     double const k = UnitsPerMm();
@@ -106,7 +109,8 @@ bool CreateParallelepipedum(MStlBase& mesh, MMPoint3d<double> const& p0, MMPoint
     cube.SizeX = cube.SizeY = cube.SizeZ = k;
     CreateBoxObject(cube, mesh, -1.0);
     MMPoint3d<double> const sum = e1 + e2 + e3;
-    MMPoint3d<double> const origin((p0.x + sum.x / 2.0) * k, (p0.y + sum.y / 2.0) * k, (p0.z + sum.z / 2.0) * k);
+    MMPoint3d<double> const origin((p0.x + sum.x / 2.0) * k, (p0.y + sum.y / 2.0) * k,
+                                   (p0.z + sum.z / 2.0) * k);
     MMTransformMatrix transform;
     transform.MakeTransformation(origin, e1, e2, e3);
     mesh.Transform(transform);
@@ -117,13 +121,13 @@ bool CreateParallelepipedum(MStlBase& mesh, MMPoint3d<double> const& p0, MMPoint
     return true;
 }
 
-bool CreateRectangularPlatformObject(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, double sizeY,
-                                     double sizeZ)
+bool CreateRectangularPlatformObject(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX,
+                                     double sizeY, double sizeZ)
 {
     mesh.ClearStl(true);
     double const k = UnitsPerMm();
-    if (!AllUsable(center, k) || !AllUsable({sizeX, sizeY, sizeZ}, k) || !NoneNegative({sizeZ}) || !(sizeX > 2.0) ||
-        !(sizeY > 2.0))
+    if (!AllUsable(center, k) || !AllUsable({sizeX, sizeY, sizeZ}, k) || !NoneNegative({sizeZ}) ||
+        !(sizeX > 2.0) || !(sizeY > 2.0))
         return false;
     CStlPrimitiveBox box;
     box.Center = Scaled(center, k);
@@ -138,8 +142,8 @@ bool CreateCylindricalPlatformObject(MStlBase& mesh, MMPoint3d<double> const& ce
 {
     mesh.ClearStl(true);
     double const k = UnitsPerMm();
-    if (!AllUsable(center, k) || !AllUsable({radius, tolerance, height}, k) || !NoneNegative({tolerance, height}) ||
-        !(radius > 1.0))
+    if (!AllUsable(center, k) || !AllUsable({radius, tolerance, height}, k) ||
+        !NoneNegative({tolerance, height}) || !(radius > 1.0))
         return false;
     double edge = -1.0;
     CStlPrimitiveCylinder const cylinder(Scaled(center, k), radius * k, height * k, tolerance * k, edge);

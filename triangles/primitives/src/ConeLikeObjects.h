@@ -27,8 +27,8 @@ public:
 class CStlPrimitivePyramid : public CStlPrimitiveConeLike
 {
 public:
-    CStlPrimitivePyramid(MMPoint3d<double> const& center, double bottomRadius, double topRadius, double height,
-                         std::uint64_t numSides, double& edgeLength);
+    CStlPrimitivePyramid(MMPoint3d<double> const& center, double bottomRadius, double topRadius,
+                         double height, std::uint64_t numSides, double& edgeLength);
 };
 
 void CreateConeObject(CStlPrimitiveCone& cone, MStlBase& mesh);

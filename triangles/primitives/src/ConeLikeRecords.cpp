@@ -18,11 +18,15 @@ std::uint64_t SideBands(double length, double edgeLength)
     return edgeLength > 0.0 ? CeilToCount(length / edgeLength) : 1;
 }
 
-MMPoint3d<double> Raised(MMPoint3d<double> const& c, double dz) { return MMPoint3d<double>(c.x, c.y, c.z + dz); }
+MMPoint3d<double> Raised(MMPoint3d<double> const& c, double dz)
+{
+    return MMPoint3d<double>(c.x, c.y, c.z + dz);
+}
 
 void ShareEdgeSegments(CStlPrimitiveConeLike& record)
 {
-    std::uint64_t const segments = std::max(record.TopFace.NumEdgeSegments, record.BottomFace.NumEdgeSegments);
+    std::uint64_t const segments =
+        std::max(record.TopFace.NumEdgeSegments, record.BottomFace.NumEdgeSegments);
     record.TopFace.NumEdgeSegments = record.BottomFace.NumEdgeSegments = segments;
 }
 
@@ -69,26 +73,37 @@ CStlPrimitivePrism::CStlPrimitivePrism(MMPoint3d<double> const& center, double r
     BottomFace = CStlPrimitiveRegularPolygon(Raised(center, -height / 2.0), radius, numSides, edgeLength);
 }
 
-CStlPrimitivePyramid::CStlPrimitivePyramid(MMPoint3d<double> const& center, double bottomRadius, double topRadius,
-                                           double height, std::uint64_t numSides, double& edgeLength)
+CStlPrimitivePyramid::CStlPrimitivePyramid(MMPoint3d<double> const& center, double bottomRadius,
+                                           double topRadius, double height, std::uint64_t numSides,
+                                           double& edgeLength)
     : CStlPrimitiveConeLike(SideBands(height, edgeLength))
 {
     TopFace = CStlPrimitiveRegularPolygon(Raised(center, height / 2.0), topRadius, numSides, edgeLength);
-    BottomFace = CStlPrimitiveRegularPolygon(Raised(center, -height / 2.0), bottomRadius, numSides, edgeLength);
+    BottomFace =
+        CStlPrimitiveRegularPolygon(Raised(center, -height / 2.0), bottomRadius, numSides, edgeLength);
     ShareEdgeSegments(*this);
 }
 
-void CreateConeObject(CStlPrimitiveCone& cone, MStlBase& mesh) { BuildNamed(cone, mesh, eSurfaceTypeSingle); }
+void CreateConeObject(CStlPrimitiveCone& cone, MStlBase& mesh)
+{
+    BuildNamed(cone, mesh, eSurfaceTypeSingle);
+}
 void CreateCylinderObject(CStlPrimitiveCylinder& cylinder, MStlBase& mesh)
 {
     BuildNamed(cylinder, mesh, eSurfaceTypeSingle);
 }
-void CreatePrismObject(CStlPrimitivePrism& prism, MStlBase& mesh) { BuildNamed(prism, mesh, eSurfaceTypeGrouped); }
+void CreatePrismObject(CStlPrimitivePrism& prism, MStlBase& mesh)
+{
+    BuildNamed(prism, mesh, eSurfaceTypeGrouped);
+}
 void CreatePyramidObject(CStlPrimitivePyramid& pyramid, MStlBase& mesh)
 {
     BuildNamed(pyramid, mesh, eSurfaceTypeGrouped);
 }
-void PyramidObject(CStlPrimitivePyramid& pyramid, MStlBase& mesh) { CreatePyramidObject(pyramid, mesh); }
+void PyramidObject(CStlPrimitivePyramid& pyramid, MStlBase& mesh)
+{
+    CreatePyramidObject(pyramid, mesh);
+}
 
 bool ConeLikeFits(CStlPrimitiveConeLike const& record)
 {
@@ -97,12 +112,13 @@ bool ConeLikeFits(CStlPrimitiveConeLike const& record)
         if (face->NumEdges > kMaxRingPoints || face->NumEdgeSegments > kMaxRingPoints ||
             face->NumRadialSegments > kMaxBands)
             return false;
-    double const top = static_cast<double>(record.TopFace.NumEdges) * static_cast<double>(record.TopFace.NumEdgeSegments);
-    double const bottom =
-        static_cast<double>(record.BottomFace.NumEdges) * static_cast<double>(record.BottomFace.NumEdgeSegments);
+    double const top =
+        static_cast<double>(record.TopFace.NumEdges) * static_cast<double>(record.TopFace.NumEdgeSegments);
+    double const bottom = static_cast<double>(record.BottomFace.NumEdges) *
+                          static_cast<double>(record.BottomFace.NumEdgeSegments);
     double const rim = std::max(top, bottom);
-    double const radial = static_cast<double>(
-        std::max(record.TopFace.NumRadialSegments, record.BottomFace.NumRadialSegments));
+    double const radial =
+        static_cast<double>(std::max(record.TopFace.NumRadialSegments, record.BottomFace.NumRadialSegments));
     double const triangles = 2.0 * rim * static_cast<double>(record.NumSideSegments) + 4.0 * rim * radial;
     return rim <= static_cast<double>(kMaxRingPoints) && record.NumSideSegments <= kMaxBands &&
            triangles <= kMaxTriangles;

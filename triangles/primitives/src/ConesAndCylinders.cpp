@@ -12,10 +12,14 @@ namespace
 {
 using namespace Detail;
 
-MMPoint3d<double> Scaled(MMPoint3d<double> const& p, double k) { return MMPoint3d<double>(p.x * k, p.y * k, p.z * k); }
+MMPoint3d<double> Scaled(MMPoint3d<double> const& p, double k)
+{
+    return MMPoint3d<double>(p.x * k, p.y * k, p.z * k);
+}
 
 // Builds the record from internal units and its solid when it fits the caps.
-template <class Record, class... Args> bool Build(MStlBase& mesh, void (*object)(Record&, MStlBase&), Args&&... args)
+template <class Record, class... Args>
+bool Build(MStlBase& mesh, void (*object)(Record&, MStlBase&), Args&&... args)
 {
     Record record(std::forward<Args>(args)...);
     if (!ConeLikeFits(record))
@@ -47,7 +51,10 @@ bool OnAxis(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> co
     return true;
 }
 
-bool SidesUsable(std::int64_t numSides) { return numSides >= 1 && static_cast<std::uint64_t>(numSides) <= kMaxRingPoints; }
+bool SidesUsable(std::int64_t numSides)
+{
+    return numSides >= 1 && static_cast<std::uint64_t>(numSides) <= kMaxRingPoints;
+}
 } // namespace
 
 bool CreateCone(MStlBase& mesh, MMPoint3d<double> const& center, double bottomRadius, double topRadius,
@@ -59,12 +66,12 @@ bool CreateCone(MStlBase& mesh, MMPoint3d<double> const& center, double bottomRa
         !NoneNegative({bottomRadius, topRadius, height, tolerance}))
         return false;
     double edge = edgeLength * k;
-    return Build<CStlPrimitiveCone>(mesh, &CreateConeObject, Scaled(center, k), bottomRadius * k, topRadius * k,
-                                    height * k, tolerance * k, edge);
+    return Build<CStlPrimitiveCone>(mesh, &CreateConeObject, Scaled(center, k), bottomRadius * k,
+                                    topRadius * k, height * k, tolerance * k, edge);
 }
 
-bool CreateCone(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end, double startRadius,
-                double endRadius, double tolerance, double const& edgeLength)
+bool CreateCone(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end,
+                double startRadius, double endRadius, double tolerance, double const& edgeLength)
 {
     return OnAxis(mesh, start, end, [&](double length) {
         return CreateCone(mesh, MMPoint3d<double>(0.0, 0.0, 0.0), startRadius, endRadius, length, tolerance,
@@ -81,12 +88,12 @@ bool CreateCylinder(MStlBase& mesh, MMPoint3d<double> const& center, double radi
         !NoneNegative({radius, height, tolerance}))
         return false;
     double edge = edgeLength * k;
-    return Build<CStlPrimitiveCylinder>(mesh, &CreateCylinderObject, Scaled(center, k), radius * k, height * k,
-                                        tolerance * k, edge);
+    return Build<CStlPrimitiveCylinder>(mesh, &CreateCylinderObject, Scaled(center, k), radius * k,
+                                        height * k, tolerance * k, edge);
 }
 
-bool CreateCylinder(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end, double radius,
-                    double tolerance, double const& edgeLength)
+bool CreateCylinder(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end,
+                    double radius, double tolerance, double const& edgeLength)
 {
     return OnAxis(mesh, start, end, [&](double length) {
         return CreateCylinder(mesh, MMPoint3d<double>(0.0, 0.0, 0.0), radius, length, tolerance, edgeLength);
@@ -98,8 +105,8 @@ bool CreatePrism(MStlBase& mesh, MMPoint3d<double> const& center, double radius,
 {
     mesh.ClearStl(true);
     double const k = UnitsPerMm();
-    if (!AllUsable(center, k) || !AllUsable({radius, height, edgeLength}, k) || !NoneNegative({radius, height}) ||
-        !SidesUsable(numSides))
+    if (!AllUsable(center, k) || !AllUsable({radius, height, edgeLength}, k) ||
+        !NoneNegative({radius, height}) || !SidesUsable(numSides))
         return false;
     double edge = edgeLength * k;
     return Build<CStlPrimitivePrism>(mesh, &CreatePrismObject, Scaled(center, k), radius * k, height * k,

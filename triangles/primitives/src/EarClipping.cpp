@@ -13,7 +13,10 @@ namespace
 {
 using Point = CStlPrimitiveBorderPoint;
 
-bool SamePosition(Point const* a, Point const* b) { return a->x == b->x && a->y == b->y; }
+bool SamePosition(Point const* a, Point const* b)
+{
+    return a->x == b->x && a->y == b->y;
+}
 
 // The turn at b from a to c: 0 for a full reversal (or a zero-length side), below 2 for a right turn,
 // exactly 2 straight on, above 2 (up to 4) for a left turn.

@@ -4,5 +4,8 @@
 
 namespace TrevSDK::Triangles::Primitives::Detail
 {
-double UnitsPerMm() { return TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm(); }
+double UnitsPerMm()
+{
+    return TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+}
 } // namespace TrevSDK::Triangles::Primitives::Detail

@@ -32,7 +32,10 @@ inline bool AllUsable(std::initializer_list<double> millimetres, double k)
             return false;
     return true;
 }
-inline bool AllUsable(MMPoint3d<double> const& p, double k) { return AllUsable({p.x, p.y, p.z}, k); }
+inline bool AllUsable(MMPoint3d<double> const& p, double k)
+{
+    return AllUsable({p.x, p.y, p.z}, k);
+}
 // Whether no value is negative.
 inline bool NoneNegative(std::initializer_list<double> values)
 {

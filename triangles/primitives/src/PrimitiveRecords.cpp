@@ -29,7 +29,10 @@ double HalfEdgeAngle(double radius, double tolerance)
     return std::acos(c < -1.0 ? -1.0 : c);
 }
 
-bool PositiveFinite(double v) { return v > 0.0 && std::isfinite(v); }
+bool PositiveFinite(double v)
+{
+    return v > 0.0 && std::isfinite(v);
+}
 } // namespace
 
 std::uint64_t ToCount(double value)
@@ -41,7 +44,10 @@ std::uint64_t ToCount(double value)
     return static_cast<std::uint64_t>(value);
 }
 
-std::uint64_t CeilToCount(double value) { return ToCount(std::ceil(value)); }
+std::uint64_t CeilToCount(double value)
+{
+    return ToCount(std::ceil(value));
+}
 
 CStlPrimitiveRegularPolygon::CStlPrimitiveRegularPolygon(MMPoint3d<double> const& center, double radius,
                                                          std::uint64_t numEdges, double& edgeLength)
@@ -89,8 +95,8 @@ CStlPrimitiveCylinder::CStlPrimitiveCylinder(MMPoint3d<double> const& center, do
                                              double tolerance, double& edgeLength)
     : CStlPrimitiveConeLike(edgeLength > 0.0 ? CeilToCount(height / edgeLength) : 1)
 {
-    TopFace.CreateFromRadiusAndTolerance(MMPoint3d<double>(center.x, center.y, center.z + height / 2.0), radius,
-                                         tolerance, edgeLength);
+    TopFace.CreateFromRadiusAndTolerance(MMPoint3d<double>(center.x, center.y, center.z + height / 2.0),
+                                         radius, tolerance, edgeLength);
     BottomFace.CreateFromRadiusAndTolerance(MMPoint3d<double>(center.x, center.y, center.z - height / 2.0),
                                             radius, tolerance, edgeLength);
 }

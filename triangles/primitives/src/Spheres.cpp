@@ -48,7 +48,8 @@ bool CreateSphere(MStlBase& mesh, MMPoint3d<double> const& center, double radius
     sphere.Radius = radius * k;
     sphere.Tolerance = tolerance * k;
     std::uint64_t const m = NumEdgesForAngle(std::numbers::pi, sphere.Radius, sphere.Tolerance);
-    if (!CountsFit(2 * (m > kMaxBands ? kMaxBands : m), m, 4.0 * static_cast<double>(m) * static_cast<double>(m)))
+    if (!CountsFit(2 * (m > kMaxBands ? kMaxBands : m), m,
+                   4.0 * static_cast<double>(m) * static_cast<double>(m)))
         return false;
     CreateSphereObject(sphere, mesh);
     return true;

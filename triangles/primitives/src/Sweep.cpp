@@ -15,7 +15,10 @@ bool SamePoint(CStlSweepPathPoint const* a, CStlSweepPathPoint const* b)
     return a->x == b->x && a->y == b->y && a->data == b->data;
 }
 
-MMPoint3d<double> At(CStlSweepPathPoint const* p) { return MMPoint3d<double>(p->x, p->y, p->data); }
+MMPoint3d<double> At(CStlSweepPathPoint const* p)
+{
+    return MMPoint3d<double>(p->x, p->y, p->data);
+}
 
 MMPoint3d<double> Normalised(MMPoint3d<double> v)
 {
@@ -92,8 +95,8 @@ void RemoveDoublePointsInPolyline(CStlSweepPath& path)
     }
 }
 
-void MakeConnectContour(CStlPrimitiveCreatorContour& ring, CStlPrimitivePositionDirection const& frame, double r,
-                        std::uint64_t n, MStlBase& mesh)
+void MakeConnectContour(CStlPrimitiveCreatorContour& ring, CStlPrimitivePositionDirection const& frame,
+                        double r, std::uint64_t n, MStlBase& mesh)
 {
     ring.MakeEmpty();
     MMPoint3d<double> const c0 = frame.Column(0), c1 = frame.Column(1);
@@ -101,10 +104,12 @@ void MakeConnectContour(CStlPrimitiveCreatorContour& ring, CStlPrimitivePosition
     {
         double const alpha = 2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(n);
         double const a = r * std::cos(alpha), b = r * std::sin(alpha);
-        MMPoint3d<double> const p(frame.Position.x + a * c0.x + b * c1.x, frame.Position.y + a * c0.y + b * c1.y,
+        MMPoint3d<double> const p(frame.Position.x + a * c0.x + b * c1.x,
+                                  frame.Position.y + a * c0.y + b * c1.y,
                                   frame.Position.z + a * c0.z + b * c1.z);
-        MStlPoint* point = mesh.AddPoint(static_cast<long>(std::trunc(p.x)), static_cast<long>(std::trunc(p.y)),
-                                         static_cast<long>(std::trunc(p.z)), false);
+        MStlPoint* point =
+            mesh.AddPoint(static_cast<long>(std::trunc(p.x)), static_cast<long>(std::trunc(p.y)),
+                          static_cast<long>(std::trunc(p.z)), false);
         ring.AppendPoint(p.x, p.y, point);
     }
     ring.Center = frame.Position;
@@ -164,7 +169,8 @@ void CreateTorusObject(CStlPrimitiveTorus& torus, MStlBase& mesh)
     {
         double const phi = 2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(count);
         double const x = c.x + major * std::cos(phi), y = c.y + major * std::sin(phi);
-        CStlSweepPathPoint const* last = path.GetFirstPoint() != nullptr ? path.GetFirstPoint()->prev : nullptr;
+        CStlSweepPathPoint const* last =
+            path.GetFirstPoint() != nullptr ? path.GetFirstPoint()->prev : nullptr;
         if (last == nullptr || last->x != x || last->y != y || last->data != c.z)
             path.AppendPoint(x, y, c.z);
     }

@@ -34,8 +34,8 @@ struct CStlPrimitivePositionDirection
     // Column c of the directions.
     MMPoint3d<double> Column(int c) const { return {Directions[0][c], Directions[1][c], Directions[2][c]}; }
 
-    MMPoint3d<double> Position;      // the path point
-    double Directions[3][3] = {};    // by rows: row i holds component i of the three columns
+    MMPoint3d<double> Position;   // the path point
+    double Directions[3][3] = {}; // by rows: row i holds component i of the three columns
 };
 
 using CStlSweepFramePoint = M3dBorderPoint<double, CStlPrimitivePositionDirection>;
@@ -51,8 +51,8 @@ void SweepContour(double r, double t, CStlSweepPath& path, MStlBase& mesh);
 void FollowDirectionContour(double r, std::uint64_t n, CStlSweepPath const& path, CStlSweepFrames& frames,
                             MStlBase& mesh);
 // Fills the ring with the n profile points of the frame (mesh points truncated, shared with equal ones).
-void MakeConnectContour(CStlPrimitiveCreatorContour& ring, CStlPrimitivePositionDirection const& frame, double r,
-                        std::uint64_t n, MStlBase& mesh);
+void MakeConnectContour(CStlPrimitiveCreatorContour& ring, CStlPrimitivePositionDirection const& frame,
+                        double r, std::uint64_t n, MStlBase& mesh);
 // Removes points equal to their successor (a bounded single pass: long runs may keep some members).
 void RemoveDoublePointsInPolyline(CStlSweepPath& path);
 

@@ -26,11 +26,14 @@ bool CreateTorus(MStlBase& mesh, MMPoint3d<double> const& center, double majorRa
     torus.MajorRadius = majorRadius * k;
     torus.MinorRadius = minorRadius * k;
     torus.Tolerance = tolerance * k;
-    std::uint64_t const quarterPath = NumEdgesForAngle(std::numbers::pi / 2.0, torus.MajorRadius, torus.Tolerance);
-    std::uint64_t const quarterProfile = NumEdgesForAngle(std::numbers::pi / 2.0, torus.MinorRadius, torus.Tolerance);
+    std::uint64_t const quarterPath =
+        NumEdgesForAngle(std::numbers::pi / 2.0, torus.MajorRadius, torus.Tolerance);
+    std::uint64_t const quarterProfile =
+        NumEdgesForAngle(std::numbers::pi / 2.0, torus.MinorRadius, torus.Tolerance);
     if (quarterPath > kMaxBands / 4 || quarterProfile > kMaxRingPoints / 4 - 1)
         return false;
-    double const rings = 4.0 * static_cast<double>(quarterPath), profile = 4.0 * static_cast<double>(quarterProfile) + 4.0;
+    double const rings = 4.0 * static_cast<double>(quarterPath),
+                 profile = 4.0 * static_cast<double>(quarterProfile) + 4.0;
     if (2.0 * rings * profile > kMaxTriangles)
         return false;
     CreateTorusObject(torus, mesh);
@@ -57,8 +60,9 @@ bool CreateTorus(MStlBase& mesh, MMPoint3d<double> const& center, MMPoint3d<doub
     return true;
 }
 
-bool CreateTorusRegular(MStlBase& mesh, MMPoint3d<double> const& center, MMPoint3d<double> const& axisDirection,
-                        double majorRadius, double minorRadius, double edgeLength)
+bool CreateTorusRegular(MStlBase& mesh, MMPoint3d<double> const& center,
+                        MMPoint3d<double> const& axisDirection, double majorRadius, double minorRadius,
+                        double edgeLength)
 {
     return CreateTorus(mesh, center, axisDirection, majorRadius, minorRadius,
                        ToleranceForTorus(majorRadius, minorRadius, edgeLength));

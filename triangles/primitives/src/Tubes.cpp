@@ -20,8 +20,8 @@ std::uint64_t Bands(double length, double edgeLength)
 }
 
 // One band between two rims in a surface of its own, named.
-MStlSurface* Band(CStlPrimitiveCreatorContour& a, CStlPrimitiveCreatorContour& b, MStlBase& mesh, std::uint64_t n,
-                  char const* name)
+MStlSurface* Band(CStlPrimitiveCreatorContour& a, CStlPrimitiveCreatorContour& b, MStlBase& mesh,
+                  std::uint64_t n, char const* name)
 {
     std::list<MStlSurface*> list;
     ConnectContours(a, b, mesh, false, eSurfaceTypeSingle, &list, n, 1);
@@ -32,8 +32,8 @@ MStlSurface* Band(CStlPrimitiveCreatorContour& a, CStlPrimitiveCreatorContour& b
 }
 } // namespace
 
-bool CreateTube(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end, double firstRadius,
-                double secondRadius, double tolerance, double const& edgeLength)
+bool CreateTube(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end,
+                double firstRadius, double secondRadius, double tolerance, double const& edgeLength)
 {
     using namespace Detail;
     mesh.ClearStl(true);
@@ -51,8 +51,10 @@ bool CreateTube(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double
     double edge = edgeLength * k;
     double const lengthUnits = length * k;
     CStlPrimitiveCone lower(MMPoint3d<double>(0.0, 0.0, 0.0), outer * k, inner * k, 0.0, tolerance * k, edge);
-    CStlPrimitiveCone upper(MMPoint3d<double>(0.0, 0.0, lengthUnits), outer * k, inner * k, 0.0, tolerance * k, edge);
-    double const rim = static_cast<double>(lower.BottomFace.NumEdges) * static_cast<double>(lower.BottomFace.NumEdgeSegments);
+    CStlPrimitiveCone upper(MMPoint3d<double>(0.0, 0.0, lengthUnits), outer * k, inner * k, 0.0,
+                            tolerance * k, edge);
+    double const rim = static_cast<double>(lower.BottomFace.NumEdges) *
+                       static_cast<double>(lower.BottomFace.NumEdgeSegments);
     if (p > kMaxBands || q > kMaxBands || lower.BottomFace.NumEdges > kMaxRingPoints ||
         !CountsFit(rim > 1.0e18 ? kMaxRingPoints + 1 : static_cast<std::uint64_t>(rim), std::max(p, q),
                    4.0 * rim * static_cast<double>(p + q)))

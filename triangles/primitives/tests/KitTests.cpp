@@ -32,7 +32,8 @@ TEST_P(EdgesFromTolerance, GivesTheOddCount)
 {
     CStlPrimitiveRegularPolygon polygon;
     double edge = -1.0;
-    polygon.CreateFromRadiusAndTolerance(MMPoint3d<double>(0, 0, 0), GetParam().radius, GetParam().tolerance, edge);
+    polygon.CreateFromRadiusAndTolerance(MMPoint3d<double>(0, 0, 0), GetParam().radius, GetParam().tolerance,
+                                         edge);
     EXPECT_EQ(GetParam().edges, polygon.NumEdges) << GetParam().probes;
     EXPECT_EQ(1u, polygon.NumEdgeSegments);
     EXPECT_EQ(1u, polygon.NumRadialSegments);
@@ -40,11 +41,13 @@ TEST_P(EdgesFromTolerance, GivesTheOddCount)
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, EdgesFromTolerance,
-    ::testing::Values(EdgeCountRow{10000, 0, 221, "tolerance 0 is one unit"}, EdgeCountRow{10000, 1, 221, "one unit"},
-                      EdgeCountRow{10000, 100, 21, "0.01 mm"}, EdgeCountRow{10000, 500, 9, "0.05 mm"},
+    ::testing::Values(EdgeCountRow{10000, 0, 221, "tolerance 0 is one unit"},
+                      EdgeCountRow{10000, 1, 221, "one unit"}, EdgeCountRow{10000, 100, 21, "0.01 mm"},
+                      EdgeCountRow{10000, 500, 9, "0.05 mm"},
                       EdgeCountRow{10000, 20000, 5, "above the radius: a tenth of it"},
                       EdgeCountRow{10000, 9999, 3, "very coarse: still 3"},
-                      EdgeCountRow{50000, 100, 49, "the 5 mm cylinder"}, EdgeCountRow{0, 100, 0, "radius 0: a point"},
+                      EdgeCountRow{50000, 100, 49, "the 5 mm cylinder"},
+                      EdgeCountRow{0, 100, 0, "radius 0: a point"},
                       EdgeCountRow{10000, -5, 221, "a negative tolerance counts as one unit"},
                       EdgeCountRow{10000, kNaN, 221, "a tolerance that is not a number likewise"},
                       EdgeCountRow{kNaN, 100, 0, "a radius that is not a number: a point"},
@@ -139,9 +142,10 @@ TEST(Kit, CircularContourWalksClockwiseFromVertexZeroWithEdgeThirds)
     polygon.NumEdgeSegments = 3;
     CStlPrimitiveCreatorContour ring;
     MakeCircularContour(polygon, ring, mesh);
-    std::vector<std::array<long, 3>> const expected = {
-        {3000, 0, 7},  {2000, -1000, 7}, {1000, -2000, 7}, {0, -3000, 7}, {-1000, -2000, 7}, {-2000, -1000, 7},
-        {-3000, 0, 7}, {-2000, 1000, 7}, {-1000, 2000, 7}, {0, 3000, 7},  {1000, 2000, 7},   {2000, 1000, 7}};
+    std::vector<std::array<long, 3>> const expected = {{3000, 0, 7},  {2000, -1000, 7},  {1000, -2000, 7},
+                                                       {0, -3000, 7}, {-1000, -2000, 7}, {-2000, -1000, 7},
+                                                       {-3000, 0, 7}, {-2000, 1000, 7},  {-1000, 2000, 7},
+                                                       {0, 3000, 7},  {1000, 2000, 7},   {2000, 1000, 7}};
     EXPECT_EQ(expected, Walk(ring));
     EXPECT_DOUBLE_EQ(7.0, ring.Center.z);
     // A copy keeps order and head; assignment replaces.
@@ -154,7 +158,8 @@ TEST(Kit, CircularContourWalksClockwiseFromVertexZeroWithEdgeThirds)
     EXPECT_EQ(expected, Walk(assigned));
     // Inner points of a segment become the head in turn.
     CStlPrimitiveCreatorContour between;
-    AddContourPointsBetween(mesh, between, ring.GetFirstPoint()->data, ring.GetFirstPoint()->next->next->next->data, 3);
+    AddContourPointsBetween(mesh, between, ring.GetFirstPoint()->data,
+                            ring.GetFirstPoint()->next->next->next->data, 3);
     EXPECT_EQ((std::vector<std::array<long, 3>>{{1000, -2000, 7}, {2000, -1000, 7}}), Walk(between));
 }
 
@@ -165,7 +170,8 @@ TEST(Kit, BandsFansAndSlices)
     CStlPrimitiveCreatorContour ring, apex, otherApex;
     MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 0), 10000, 12, edge), ring, mesh);
     MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 5000), 0, 0, edge), apex, mesh);
-    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 9000), 0, 0, edge), otherApex, mesh);
+    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 9000), 0, 0, edge), otherApex,
+                        mesh);
     ConnectContours(ring, apex, mesh, false, eSurfaceTypeMain, nullptr, 1, 1);
     EXPECT_EQ(12u, mesh.GetNumTriangles());
     ConnectContours(apex, otherApex, mesh, false, eSurfaceTypeMain, nullptr, 1, 1);
@@ -174,8 +180,10 @@ TEST(Kit, BandsFansAndSlices)
     // Type 2 in groups of 3 over 12 quads: four surfaces, listed.
     MStlBase banded;
     CStlPrimitiveCreatorContour lower, upper;
-    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 0), 10000, 12, edge), lower, banded);
-    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 10000), 10000, 12, edge), upper, banded);
+    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 0), 10000, 12, edge), lower,
+                        banded);
+    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 10000), 10000, 12, edge), upper,
+                        banded);
     std::list<MStlSurface*> list;
     ConnectContours(lower, upper, banded, false, eSurfaceTypeGrouped, &list, 1, 3);
     EXPECT_EQ(4u, list.size());
@@ -219,8 +227,10 @@ TEST_P(ConeLikeObject, ClosesTheSolidWithOutwardNormals)
     ConeLikeRow const& row = GetParam();
     MStlBase mesh;
     double edge = -1;
-    CStlPrimitiveRegularPolygon top(MMPoint3d<double>(0, 0, 10000), row.topEdges ? 10000 : 0, row.topEdges, edge);
-    CStlPrimitiveRegularPolygon bottom(MMPoint3d<double>(0, 0, 0), row.bottomEdges ? 10000 : 0, row.bottomEdges, edge);
+    CStlPrimitiveRegularPolygon top(MMPoint3d<double>(0, 0, 10000), row.topEdges ? 10000 : 0, row.topEdges,
+                                    edge);
+    CStlPrimitiveRegularPolygon bottom(MMPoint3d<double>(0, 0, 0), row.bottomEdges ? 10000 : 0,
+                                       row.bottomEdges, edge);
     std::list<MStlSurface*> list;
     CreateConeLikeObject(top, bottom, mesh, 1, eSurfaceTypeSingle, &list);
     list.front()->SetName("Side");

@@ -49,7 +49,8 @@ AdmeshReport RunAdmesh(std::string const& path)
     char const axes[3] = {'X', 'Y', 'Z'};
     for (int a = 0; a < 3; ++a)
     {
-        std::regex const re(std::string("Min ") + axes[a] + " = *([-0-9.]+), Max " + axes[a] + " = *([-0-9.]+)");
+        std::regex const re(std::string("Min ") + axes[a] + " = *([-0-9.]+), Max " + axes[a] +
+                            " = *([-0-9.]+)");
         if (!std::regex_search(out, m, re))
             return r;
         r.min[a] = std::stod(m[1]);
@@ -77,7 +78,8 @@ double StlArea(std::string const& path)
         "  return 0.5*math.sqrt(x*x+y*y+z*z)\n"
         "s=0.0\n"
         "if d[:5]==b'solid' and b'facet' in d[:400]:\n"
-        "  vs=[tuple(map(float,l.split()[1:4])) for l in d.decode().splitlines() if l.strip().startswith('vertex')]\n"
+        "  vs=[tuple(map(float,l.split()[1:4])) for l in d.decode().splitlines() if "
+        "l.strip().startswith('vertex')]\n"
         "  s=sum(area(vs[i:i+3]) for i in range(0,len(vs),3))\n"
         "else:\n"
         "  n=struct.unpack('<I',d[80:84])[0]\n"
@@ -131,7 +133,10 @@ std::vector<unsigned long> SurfaceTriangleCounts(MStlBase const& mesh)
     return counts;
 }
 
-unsigned long CountPoints(MStlBase& mesh) { return mesh.GetPointList().GetNumberOfPoints(); }
+unsigned long CountPoints(MStlBase& mesh)
+{
+    return mesh.GetPointList().GetNumberOfPoints();
+}
 
 namespace
 {

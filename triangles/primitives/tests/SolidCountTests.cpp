@@ -27,11 +27,11 @@ MMPoint3d<double> const O(0, 0, 0);
 struct CountRow
 {
     std::function<bool(MStlBase&)> create;
-    unsigned long points;    // 0: not checked
-    long triangles;          // -1: not checked
-    Names names;             // empty: not checked
-    Counts counts;           // triangles per surface; empty: not checked
-    bool closed;             // every edge matched by one reversed edge, positive volume
+    unsigned long points; // 0: not checked
+    long triangles;       // -1: not checked
+    Names names;          // empty: not checked
+    Counts counts;        // triangles per surface; empty: not checked
+    bool closed;          // every edge matched by one reversed edge, positive volume
     char const* probes;
 };
 
@@ -66,99 +66,248 @@ Names const kBoxFaces = {"Right", "Left", "Bottom", "Top", "Back", "Front"};
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, SolidCounts,
-    ::testing::Values(
-        CountRow{[](MStlBase& m) { double e = -1; return CreateBox(m, O, 10, 20, 30, e); }, 8, 12, kBoxFaces,
-                 {2, 2, 2, 2, 2, 2}, true, "plain box"},
-        CountRow{[](MStlBase& m) { double e = 10; return CreateBox(m, O, 10, 20, 30, e); }, 24, 44, kBoxFaces,
-                 {12, 12, 6, 6, 4, 4}, true, "box subdivided by 10 mm"},
-        CountRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, 0.01); }, 50, 96,
-                 {"Mantle", "Bottom", "Top"}, {48, 24, 24}, true, "rounded box: 5 segments a quarter"},
-        CountRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, 0); }, 34, 64,
-                 {"Mantle", "Bottom", "Top"}, {32, 16, 16}, true, "rounded box, tolerance 0: 3 segments"},
-        CountRow{[](MStlBase& m) { return CreateCutBox(m, O, 10, 20, 5, 1, 1); }, 18, 32, {"Mantle", "Bottom", "Top"},
-                 {16, 8, 8}, true, "cut box"},
-        CountRow{[](MStlBase& m) {
-                     return CreateParallelepipedum(m, O, MMPoint3d<double>(10, 0, 0), MMPoint3d<double>(0, 10, 0),
-                                                   MMPoint3d<double>(0, 0, 10));
-                 },
-                 8, 12, kBoxFaces, {}, true, "parallelepiped of a cube"},
-        CountRow{[](MStlBase& m) {
-                     return CreateParallelepipedum(m, O, MMPoint3d<double>(0, 10, 0), MMPoint3d<double>(10, 0, 0),
-                                                   MMPoint3d<double>(2, 3, 10));
-                 },
-                 8, 12, kBoxFaces, {}, true, "left-handed frame still faces out"},
-        CountRow{[](MStlBase& m) { return CreateRectangularPlatformObject(m, O, 100, 50, 2); }, 0, 28, {},
-                 {12, 8, 8}, false, "rectangular platform"},
-        CountRow{[](MStlBase& m) { return CreateCylindricalPlatformObject(m, O, 5, 0.01, 2); }, 0, 49 * 7, {}, {},
-                 false, "cylindrical platform"}));
+    ::testing::Values(CountRow{[](MStlBase& m) {
+                                   double e = -1;
+                                   return CreateBox(m, O, 10, 20, 30, e);
+                               },
+                               8,
+                               12,
+                               kBoxFaces,
+                               {2, 2, 2, 2, 2, 2},
+                               true,
+                               "plain box"},
+                      CountRow{[](MStlBase& m) {
+                                   double e = 10;
+                                   return CreateBox(m, O, 10, 20, 30, e);
+                               },
+                               24,
+                               44,
+                               kBoxFaces,
+                               {12, 12, 6, 6, 4, 4},
+                               true,
+                               "box subdivided by 10 mm"},
+                      CountRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, 0.01); },
+                               50,
+                               96,
+                               {"Mantle", "Bottom", "Top"},
+                               {48, 24, 24},
+                               true,
+                               "rounded box: 5 segments a quarter"},
+                      CountRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, 0); },
+                               34,
+                               64,
+                               {"Mantle", "Bottom", "Top"},
+                               {32, 16, 16},
+                               true,
+                               "rounded box, tolerance 0: 3 segments"},
+                      CountRow{[](MStlBase& m) { return CreateCutBox(m, O, 10, 20, 5, 1, 1); },
+                               18,
+                               32,
+                               {"Mantle", "Bottom", "Top"},
+                               {16, 8, 8},
+                               true,
+                               "cut box"},
+                      CountRow{[](MStlBase& m) {
+                                   return CreateParallelepipedum(m, O, MMPoint3d<double>(10, 0, 0),
+                                                                 MMPoint3d<double>(0, 10, 0),
+                                                                 MMPoint3d<double>(0, 0, 10));
+                               },
+                               8,
+                               12,
+                               kBoxFaces,
+                               {},
+                               true,
+                               "parallelepiped of a cube"},
+                      CountRow{[](MStlBase& m) {
+                                   return CreateParallelepipedum(m, O, MMPoint3d<double>(0, 10, 0),
+                                                                 MMPoint3d<double>(10, 0, 0),
+                                                                 MMPoint3d<double>(2, 3, 10));
+                               },
+                               8,
+                               12,
+                               kBoxFaces,
+                               {},
+                               true,
+                               "left-handed frame still faces out"},
+                      CountRow{[](MStlBase& m) { return CreateRectangularPlatformObject(m, O, 100, 50, 2); },
+                               0,
+                               28,
+                               {},
+                               {12, 8, 8},
+                               false,
+                               "rectangular platform"},
+                      CountRow{[](MStlBase& m) { return CreateCylindricalPlatformObject(m, O, 5, 0.01, 2); },
+                               0,
+                               49 * 7,
+                               {},
+                               {},
+                               false,
+                               "cylindrical platform"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ConeLikes, SolidCounts,
-    ::testing::Values(
-        CountRow{[](MStlBase& m) {
-                     double e = -1;
-                     return CreateCone(m, MMPoint3d<double>(10, 0, 0), MMPoint3d<double>(13.3333, 0, 0), 0.8, 0, 0.01, e);
-                 },
-                 21, 38, {"Mantle", "Bottom"}, {19, 19}, true, "two-point cone to an apex"},
-        CountRow{[](MStlBase& m) {
-                     double e = -1;
-                     return CreateCylinder(m, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 3, 4), 0.25, 0.01, e);
-                 },
-                 24, 44, {"Mantle", "Top", "Bottom"}, {22, 11, 11}, true, "two-point cylinder"},
-        CountRow{[](MStlBase& m) { return CreateCylinder(m, O, 5, 10, 0.01, 2.0); }, 0, 980, {"Mantle", "Top", "Bottom"},
-                 {490, 245, 245}, true, "cylinder subdivided by 2 mm"},
-        CountRow{[](MStlBase& m) { return CreatePrism(m, O, 5, 10, 6, -1.0); }, 14, 24,
-                 {"Mantle Surface 1", "Mantle Surface 2", "Mantle Surface 3", "Mantle Surface 4", "Mantle Surface 5",
-                  "Mantle Surface 6", "Top", "Bottom"},
-                 {2, 2, 2, 2, 2, 2, 6, 6}, true, "hexagonal prism"},
-        CountRow{[](MStlBase& m) { return CreatePyramid(m, O, 5, 0, 10, 4, -1.0); }, 6, 8,
-                 {"Mantle Surface 1", "Mantle Surface 2", "Mantle Surface 3", "Mantle Surface 4", "Bottom"},
-                 {1, 1, 1, 1, 4}, true, "square pyramid"},
-        CountRow{[](MStlBase& m) { return CreateCone(m, O, 10, 0, 1, 0.1, 1.0); }, 0, -1, {}, {}, true,
-                 "cone with slant bands (counted below)"},
-        CountRow{[](MStlBase& m) { return CreateCone(m, O, 10, 5, 10, 0.05, 2.0); }, 0, -1, {}, {}, true,
-                 "subdivided frustum closes"},
-        CountRow{[](MStlBase& m) { return CreatePyramid(m, O, 10, 5, 10, 5, 2.0); }, 0, -1, {}, {}, true,
-                 "subdivided pyramid frustum closes"}));
+    ::testing::Values(CountRow{[](MStlBase& m) {
+                                   double e = -1;
+                                   return CreateCone(m, MMPoint3d<double>(10, 0, 0),
+                                                     MMPoint3d<double>(13.3333, 0, 0), 0.8, 0, 0.01, e);
+                               },
+                               21,
+                               38,
+                               {"Mantle", "Bottom"},
+                               {19, 19},
+                               true,
+                               "two-point cone to an apex"},
+                      CountRow{[](MStlBase& m) {
+                                   double e = -1;
+                                   return CreateCylinder(m, MMPoint3d<double>(0, 0, 0),
+                                                         MMPoint3d<double>(0, 3, 4), 0.25, 0.01, e);
+                               },
+                               24,
+                               44,
+                               {"Mantle", "Top", "Bottom"},
+                               {22, 11, 11},
+                               true,
+                               "two-point cylinder"},
+                      CountRow{[](MStlBase& m) { return CreateCylinder(m, O, 5, 10, 0.01, 2.0); },
+                               0,
+                               980,
+                               {"Mantle", "Top", "Bottom"},
+                               {490, 245, 245},
+                               true,
+                               "cylinder subdivided by 2 mm"},
+                      CountRow{[](MStlBase& m) { return CreatePrism(m, O, 5, 10, 6, -1.0); },
+                               14,
+                               24,
+                               {"Mantle Surface 1", "Mantle Surface 2", "Mantle Surface 3",
+                                "Mantle Surface 4", "Mantle Surface 5", "Mantle Surface 6", "Top", "Bottom"},
+                               {2, 2, 2, 2, 2, 2, 6, 6},
+                               true,
+                               "hexagonal prism"},
+                      CountRow{[](MStlBase& m) { return CreatePyramid(m, O, 5, 0, 10, 4, -1.0); },
+                               6,
+                               8,
+                               {"Mantle Surface 1", "Mantle Surface 2", "Mantle Surface 3",
+                                "Mantle Surface 4", "Bottom"},
+                               {1, 1, 1, 1, 4},
+                               true,
+                               "square pyramid"},
+                      CountRow{[](MStlBase& m) { return CreateCone(m, O, 10, 0, 1, 0.1, 1.0); },
+                               0,
+                               -1,
+                               {},
+                               {},
+                               true,
+                               "cone with slant bands (counted below)"},
+                      CountRow{[](MStlBase& m) { return CreateCone(m, O, 10, 5, 10, 0.05, 2.0); },
+                               0,
+                               -1,
+                               {},
+                               {},
+                               true,
+                               "subdivided frustum closes"},
+                      CountRow{[](MStlBase& m) { return CreatePyramid(m, O, 10, 5, 10, 5, 2.0); },
+                               0,
+                               -1,
+                               {},
+                               {},
+                               true,
+                               "subdivided pyramid frustum closes"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rounds, SolidCounts,
     ::testing::Values(
-        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 1, 0.01); }, 222, 440, {}, {}, true, "sphere m = 11"},
-        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 0.5, 0.01); }, 114, 224, {}, {}, true, "sphere m = 8"},
+        CountRow{
+            [](MStlBase& m) { return CreateSphere(m, O, 1, 0.01); }, 222, 440, {}, {}, true, "sphere m = 11"},
+        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 0.5, 0.01); },
+                 114,
+                 224,
+                 {},
+                 {},
+                 true,
+                 "sphere m = 8"},
         CountRow{[](MStlBase& m) { return CreateSphere(m, O, 1, 0.4); }, 6, 8, {}, {}, true, "octahedron"},
-        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 1, 0.6); }, 0, 0, {}, {}, false, "m = 1: nothing"},
-        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 1, 2); }, 0, 24, {}, {}, true, "tolerance above radius"},
-        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0.3, 0.01); }, 1600, 3200, {}, {}, true,
+        CountRow{
+            [](MStlBase& m) { return CreateSphere(m, O, 1, 0.6); }, 0, 0, {}, {}, false, "m = 1: nothing"},
+        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 1, 2); },
+                 0,
+                 24,
+                 {},
+                 {},
+                 true,
+                 "tolerance above radius"},
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0.3, 0.01); },
+                 1600,
+                 3200,
+                 {},
+                 {},
+                 true,
                  "thin torus"},
-        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0.6, 0.01); }, 2000, 4000, {}, {}, true,
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0.6, 0.01); },
+                 2000,
+                 4000,
+                 {},
+                 {},
+                 true,
                  "thicker torus"},
-        CountRow{[](MStlBase& m) { return CreateTorus(m, O, MMPoint3d<double>(1, 2, 3), 20, 0.6, 0.01); }, 2000, 4000,
-                 {}, {}, true, "tilted torus"},
-        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 0, 0.6, 0.01); }, 0, 0, {}, {}, false, "major radius 0"},
-        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0, 0.01); }, 0, 0, {}, {}, false, "minor radius 0"},
-        CountRow{[](MStlBase& m) {
-                     return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 5, 4, 0.05, -1.0);
-                 },
-                 84, 168, {"Mantle-external", "Mantle-internal", "Top", "Bottom"}, {42, 42, 42, 42}, true, "tube"},
-        CountRow{[](MStlBase& m) {
-                     return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 4, 5, 0.05, -1.0);
-                 },
-                 84, 168, {"Mantle-external", "Mantle-internal", "Top", "Bottom"}, {42, 42, 42, 42}, true,
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, MMPoint3d<double>(1, 2, 3), 20, 0.6, 0.01); },
+                 2000,
+                 4000,
+                 {},
+                 {},
+                 true,
+                 "tilted torus"},
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 0, 0.6, 0.01); },
+                 0,
+                 0,
+                 {},
+                 {},
+                 false,
+                 "major radius 0"},
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0, 0.01); },
+                 0,
+                 0,
+                 {},
+                 {},
+                 false,
+                 "minor radius 0"},
+        CountRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 5, 4, 0.05, -1.0); },
+                 84,
+                 168,
+                 {"Mantle-external", "Mantle-internal", "Top", "Bottom"},
+                 {42, 42, 42, 42},
+                 true,
+                 "tube"},
+        CountRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 4, 5, 0.05, -1.0); },
+                 84,
+                 168,
+                 {"Mantle-external", "Mantle-internal", "Top", "Bottom"},
+                 {42, 42, 42, 42},
+                 true,
                  "tube, radii swapped"},
-        CountRow{[](MStlBase& m) {
-                     return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 5, 0, 0.05, -1.0);
-                 },
-                 0, 84, {"Mantle-external", "Mantle-internal", "Top", "Bottom"}, {42, 0, 21, 21}, true,
+        CountRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 5, 0, 0.05, -1.0); },
+                 0,
+                 84,
+                 {"Mantle-external", "Mantle-internal", "Top", "Bottom"},
+                 {42, 0, 21, 21},
+                 true,
                  "tube without a hole"},
+        CountRow{[](MStlBase& m) { return CreateTubeRegular(m, O, MMPoint3d<double>(0, 0, 10), 5, 4, 1); },
+                 0,
+                 1452,
+                 {},
+                 {660, 660, 66, 66},
+                 true,
+                 "regular tube"},
         CountRow{[](MStlBase& m) {
-                     return CreateTubeRegular(m, O, MMPoint3d<double>(0, 0, 10), 5, 4, 1);
+                     return CreateTube(m, MMPoint3d<double>(1, 2, 3), MMPoint3d<double>(-4, 5, 9), 5, 3.5,
+                                       0.05, 0.5);
                  },
-                 0, 1452, {}, {660, 660, 66, 66}, true, "regular tube"},
-        CountRow{[](MStlBase& m) {
-                     return CreateTube(m, MMPoint3d<double>(1, 2, 3), MMPoint3d<double>(-4, 5, 9), 5, 3.5, 0.05, 0.5);
-                 },
-                 0, -1, {}, {}, true, "subdivided tube between two points"}));
+                 0,
+                 -1,
+                 {},
+                 {},
+                 true,
+                 "subdivided tube between two points"}));
 
 TEST(SolidDetails, SlantBandsOfConesAgainstHeightBandsOfPyramids)
 {
@@ -169,7 +318,8 @@ TEST(SolidDetails, SlantBandsOfConesAgainstHeightBandsOfPyramids)
     // sqrt(101) over each rim point, its bottom cap 10 radial bands.
     for (int side = 0; side < 4; ++side)
         EXPECT_EQ(15u, SurfaceTriangleCounts(pyramid)[side]);
-    unsigned long const rim = SurfaceTriangleCounts(cone).back() / (2 * 10 - 1); // bottom cap: 10 radial bands
+    unsigned long const rim =
+        SurfaceTriangleCounts(cone).back() / (2 * 10 - 1); // bottom cap: 10 radial bands
     EXPECT_EQ(rim * (2 * 11 - 1), SurfaceTriangleCounts(cone)[0]);
 }
 
@@ -233,29 +383,53 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     Arguments, Rejected,
     ::testing::Values(
-        RejectRow{[](MStlBase& m) { double e = -1; return CreateBox(m, O, -1, 1, 1, e); }, "negative box size"},
-        RejectRow{[](MStlBase& m) { double e = kNaN; return CreateBox(m, O, 1, 1, 1, e); }, "edge length NaN"},
-        RejectRow{[](MStlBase& m) { double e = 1e-6; return CreateBox(m, O, 1000, 1000, 1000, e); },
+        RejectRow{[](MStlBase& m) {
+                      double e = -1;
+                      return CreateBox(m, O, -1, 1, 1, e);
+                  },
+                  "negative box size"},
+        RejectRow{[](MStlBase& m) {
+                      double e = kNaN;
+                      return CreateBox(m, O, 1, 1, 1, e);
+                  },
+                  "edge length NaN"},
+        RejectRow{[](MStlBase& m) {
+                      double e = 1e-6;
+                      return CreateBox(m, O, 1000, 1000, 1000, e);
+                  },
                   "box subdivision beyond the cap"},
-        RejectRow{[](MStlBase& m) { double e = -1; return CreateBox(m, MMPoint3d<double>(kInf, 0, 0), 1, 1, 1, e); },
+        RejectRow{[](MStlBase& m) {
+                      double e = -1;
+                      return CreateBox(m, MMPoint3d<double>(kInf, 0, 0), 1, 1, 1, e);
+                  },
                   "infinite centre"},
-        RejectRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 5, 0.01); }, "corner radius too large"},
-        RejectRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, -0.01); }, "negative tolerance"},
+        RejectRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 5, 0.01); },
+                  "corner radius too large"},
+        RejectRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, -0.01); },
+                  "negative tolerance"},
         RejectRow{[](MStlBase& m) { return CreateCutBox(m, O, 10, 20, 5, 0, 1); }, "cut of 0"},
-        RejectRow{[](MStlBase& m) { return CreateParallelepipedum(m, O, O, MMPoint3d<double>(0, 1, 0), MMPoint3d<double>(0, 0, 1)); },
+        RejectRow{[](MStlBase& m) {
+                      return CreateParallelepipedum(m, O, O, MMPoint3d<double>(0, 1, 0),
+                                                    MMPoint3d<double>(0, 0, 1));
+                  },
                   "parallelepiped without volume"},
-        RejectRow{[](MStlBase& m) { return CreateRectangularPlatformObject(m, O, 2, 50, 2); }, "no room for the walls"},
-        RejectRow{[](MStlBase& m) { return CreateCylindricalPlatformObject(m, O, 1, 0.01, 2); }, "radius leaves no wall"},
+        RejectRow{[](MStlBase& m) { return CreateRectangularPlatformObject(m, O, 2, 50, 2); },
+                  "no room for the walls"},
+        RejectRow{[](MStlBase& m) { return CreateCylindricalPlatformObject(m, O, 1, 0.01, 2); },
+                  "radius leaves no wall"},
         RejectRow{[](MStlBase& m) { return CreateCone(m, O, -1, 0, 1, 0.01, -1.0); }, "negative radius"},
         RejectRow{[](MStlBase& m) { return CreateCone(m, O, 1, 0, -1, 0.01, -1.0); }, "negative height"},
-        RejectRow{[](MStlBase& m) { return CreateCone(m, O, O, 1, 0, 0.01, -1.0); }, "two-point cone of no length"},
+        RejectRow{[](MStlBase& m) { return CreateCone(m, O, O, 1, 0, 0.01, -1.0); },
+                  "two-point cone of no length"},
         RejectRow{[](MStlBase& m) { return CreateCylinder(m, O, 1, 1, kNaN, -1.0); }, "tolerance NaN"},
         RejectRow{[](MStlBase& m) { return CreateCylinder(m, O, 1e8, 1, 0, -1.0); }, "rim beyond the cap"},
-        RejectRow{[](MStlBase& m) { return CreateCylinder(m, O, 1, 1000, 0.01, 1e-4); }, "side bands beyond the cap"},
+        RejectRow{[](MStlBase& m) { return CreateCylinder(m, O, 1, 1000, 0.01, 1e-4); },
+                  "side bands beyond the cap"},
         RejectRow{[](MStlBase& m) { return CreatePrism(m, O, 1, 1, 0, -1.0); }, "no sides"},
         RejectRow{[](MStlBase& m) { return CreatePrism(m, O, 1, 1, -3, -1.0); }, "negative sides"},
-        RejectRow{[](MStlBase& m) { return CreatePyramid(m, O, MMPoint3d<double>(kNaN, 0, 0), 1, 0, 4, -1.0); },
-                  "end NaN"},
+        RejectRow{
+            [](MStlBase& m) { return CreatePyramid(m, O, MMPoint3d<double>(kNaN, 0, 0), 1, 0, 4, -1.0); },
+            "end NaN"},
         RejectRow{[](MStlBase& m) { return CreateSphere(m, O, -1, 0.01); }, "negative sphere radius"},
         RejectRow{[](MStlBase& m) { return CreateSphere(m, O, 10000, 0); }, "sphere rings beyond the cap"},
         RejectRow{[](MStlBase& m) { return CreateTorus(m, O, O, 20, 1, 0.01); }, "torus axis of length 0"},
@@ -264,6 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectRow{[](MStlBase& m) { return CreateTube(m, O, O, 5, 4, 0.05, -1.0); }, "tube of no length"},
         RejectRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 1), -5, 4, 0.05, -1.0); },
                   "negative tube radius"},
-        RejectRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 1e5), 5, 4, 0.05, 1e-3); },
-                  "tube bands beyond the cap"}));
+        RejectRow{
+            [](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 1e5), 5, 4, 0.05, 1e-3); },
+            "tube bands beyond the cap"}));
 } // namespace

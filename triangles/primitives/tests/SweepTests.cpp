@@ -27,7 +27,9 @@ TEST(Sweep, EqualNeighboursGoInOneBoundedPass)
     };
     Row const rows[] = {
         {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, 2, "four equal points keep two"},
-        {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {2, 1, 1}}, 2, "one of four equal points stays beside another"},
+        {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {2, 1, 1}},
+         2,
+         "one of four equal points stays beside another"},
         {{{1, 1, 1}, {2, 1, 1}, {3, 1, 1}}, 3, "no equal neighbours"},
         {{{1, 1, 1}, {2, 1, 1}, {1, 1, 1}}, 2, "a last point equal to the first removes the head"},
         {{{1, 1, 1}}, 0, "a lone point is its own successor"},

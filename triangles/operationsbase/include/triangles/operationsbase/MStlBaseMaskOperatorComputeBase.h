@@ -55,6 +55,6 @@ protected:
     MStlScalarMaskTriangles* m_newScalarMaskTriangles = nullptr; // per-triangle floats the operator produced
 
 private:
-    MStlBase* m_mesh = nullptr;        // the mesh the operator works on
+    MStlBase* m_mesh = nullptr;         // the mesh the operator works on
     std::string m_maskName{"SomeMask"}; // name under which the operator's mask is found or created
 };

@@ -20,8 +20,8 @@ bool CreateBox(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, do
 // A box whose four vertical edges are rounded with the radius at the chordal tolerance: surfaces "Mantle",
 // "Bottom", "Top" (normal to z). False also unless 2*radius is below both horizontal sizes and the radius
 // is positive.
-bool CreateRoundedBox(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, double sizeY, double sizeZ,
-                      double cornerRadius, double tolerance);
+bool CreateRoundedBox(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, double sizeY,
+                      double sizeZ, double cornerRadius, double tolerance);
 // A box whose four vertical edges are chamfered by cutX along x and cutY along y. False also unless both
 // cuts are positive and 2*cut is below the size.
 bool CreateCutBox(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, double sizeY, double sizeZ,
@@ -32,8 +32,8 @@ bool CreateParallelepipedum(MStlBase& mesh, MMPoint3d<double> const& p0, MMPoint
                             MMPoint3d<double> const& p2, MMPoint3d<double> const& p3);
 // A rectangular tray: closed top, 1 mm walls, open underside. False also unless both horizontal sizes
 // exceed 2 mm (room for the walls).
-bool CreateRectangularPlatformObject(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX, double sizeY,
-                                     double sizeZ);
+bool CreateRectangularPlatformObject(MStlBase& mesh, MMPoint3d<double> const& center, double sizeX,
+                                     double sizeY, double sizeZ);
 // A cylindrical tray of the radius at the chordal tolerance. False also unless the radius exceeds 1 mm.
 bool CreateCylindricalPlatformObject(MStlBase& mesh, MMPoint3d<double> const& center, double radius,
                                      double tolerance, double height);

@@ -61,8 +61,9 @@ void AddContourPointsBetween(MStlBase& mesh, CStlPrimitiveCreatorContour& contou
 // added. With align set, b's walk starts at the point best in line with the direction from a's Center to
 // b's. Triangles go to the surfaces that the type asks for; created surfaces are appended to `list` when
 // it is given. A group size of 0 counts as 1. For two clockwise rings with a below b, normals point out.
-void ConnectContours(CStlPrimitiveCreatorContour& a, CStlPrimitiveCreatorContour& b, MStlBase& mesh, bool align,
-                     ESurfaceType type, std::list<MStlSurface*>* list, std::uint64_t n, std::uint64_t group);
+void ConnectContours(CStlPrimitiveCreatorContour& a, CStlPrimitiveCreatorContour& b, MStlBase& mesh,
+                     bool align, ESurfaceType type, std::list<MStlSurface*>* list, std::uint64_t n,
+                     std::uint64_t group);
 // Fans the ring to the apex's mesh point, the apex lying above the ring (apexAbove) or below it.
 void ConnectContourToPoint(CStlPrimitiveCreatorContour& contour, CStlPrimitiveBorderPoint const* apex,
                            bool apexAbove, MStlBase& mesh, std::uint64_t n, ESurfaceType type,

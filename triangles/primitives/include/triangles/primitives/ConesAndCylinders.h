@@ -20,12 +20,12 @@ namespace TrevSDK::Triangles::Primitives
 
 bool CreateCone(MStlBase& mesh, MMPoint3d<double> const& center, double bottomRadius, double topRadius,
                 double height, double tolerance, double const& edgeLength);
-bool CreateCone(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end, double startRadius,
-                double endRadius, double tolerance, double const& edgeLength);
+bool CreateCone(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end,
+                double startRadius, double endRadius, double tolerance, double const& edgeLength);
 bool CreateCylinder(MStlBase& mesh, MMPoint3d<double> const& center, double radius, double height,
                     double tolerance, double const& edgeLength);
-bool CreateCylinder(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end, double radius,
-                    double tolerance, double const& edgeLength);
+bool CreateCylinder(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end,
+                    double radius, double tolerance, double const& edgeLength);
 bool CreatePrism(MStlBase& mesh, MMPoint3d<double> const& center, double radius, double height,
                  std::int64_t numSides, double const& edgeLength);
 bool CreatePrism(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end, double radius,

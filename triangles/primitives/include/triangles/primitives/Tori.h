@@ -18,8 +18,9 @@ bool CreateTorus(MStlBase& mesh, MMPoint3d<double> const& center, double majorRa
 bool CreateTorus(MStlBase& mesh, MMPoint3d<double> const& center, MMPoint3d<double> const& axisDirection,
                  double majorRadius, double minorRadius, double tolerance);
 // The second form with the tolerance of ToleranceForTorus.
-bool CreateTorusRegular(MStlBase& mesh, MMPoint3d<double> const& center, MMPoint3d<double> const& axisDirection,
-                        double majorRadius, double minorRadius, double edgeLength);
+bool CreateTorusRegular(MStlBase& mesh, MMPoint3d<double> const& center,
+                        MMPoint3d<double> const& axisDirection, double majorRadius, double minorRadius,
+                        double edgeLength);
 // The chordal tolerance at which the torus's edges stay about the edge length: that of a circle of the
 // larger radius with the edge length shortened by R/(R + r).
 double ToleranceForTorus(double const& majorRadius, double const& minorRadius, double const& edgeLength);

@@ -13,8 +13,8 @@ namespace TrevSDK::Triangles::Primitives
 // one). A positive edge length subdivides rims, side bands and end rings. False, leaving the mesh empty,
 // for a value that is not finite or too large for internal units, a negative radius or tolerance, start
 // and end at one place, and counts beyond the library's caps.
-bool CreateTube(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end, double firstRadius,
-                double secondRadius, double tolerance, double const& edgeLength);
+bool CreateTube(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end,
+                double firstRadius, double secondRadius, double tolerance, double const& edgeLength);
 // CreateTube with the tolerance of ToleranceForTube.
 bool CreateTubeRegular(MStlBase& mesh, MMPoint3d<double> const& start, MMPoint3d<double> const& end,
                        double const& firstRadius, double const& secondRadius, double const& edgeLength);
