@@ -86,7 +86,8 @@ double StlArea(std::string const& path)
         "  for i in range(n):\n"
         "    f=struct.unpack('<12f',d[84+50*i:84+50*i+48]);s+=area([f[3:6],f[6:9],f[9:12]])\n"
         "print(repr(s))\n";
-    std::string const scriptPath = ScratchPath("stl_area.py");
+    // One script per file: tests of this binary run as parallel processes.
+    std::string const scriptPath = path + ".area.py";
     if (FILE* f = std::fopen(scriptPath.c_str(), "w"))
     {
         std::fputs(script, f);
