@@ -114,7 +114,8 @@ public:
             other->MakeEmpty();
     }
 
-    // Unlinks a point of this contour and gives it back to the pool.
+    // Unlinks a point of this contour and gives it back to the pool; when it was the first point, its
+    // successor becomes the first (none when it was the only one).
     void RemovePoint(P* p)
     {
         if (p->next == p)
@@ -165,6 +166,9 @@ public:
         for (P const* source : cycle)
             at = InsertAfter(at, source->x, source->y, source->data, source->value);
     }
+
+    // Makes a point of this contour the first one (the cycle itself is not changed).
+    void _SetFirstPoint(P* p) { m_first = p; }
 
     P* GetFirstPoint() const { return m_first; }
     // The point before the first one (the end of an open contour); null when empty.

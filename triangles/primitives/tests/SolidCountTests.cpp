@@ -1,0 +1,444 @@
+#include "triangles/primitives/Boxes.h"
+#include "triangles/primitives/ConesAndCylinders.h"
+#include "triangles/primitives/Spheres.h"
+#include "triangles/primitives/Tori.h"
+#include "triangles/primitives/Tubes.h"
+
+#include "BoxObjects.h"
+#include "PrimitiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace TrevSDK::Triangles::Primitives;
+using PrimitiveTest::CountPoints;
+using PrimitiveTest::SurfaceNames;
+using PrimitiveTest::SurfaceTriangleCounts;
+
+namespace
+{
+using Names = std::vector<std::string>;
+using Counts = std::vector<unsigned long>;
+MMPoint3d<double> const O(0, 0, 0);
+
+// One generator call with the mesh it should leave.
+struct CountRow
+{
+    std::function<bool(MStlBase&)> create;
+    unsigned long points; // 0: not checked
+    long triangles;       // -1: not checked
+    Names names;          // empty: not checked
+    Counts counts;        // triangles per surface; empty: not checked
+    bool closed;          // every edge matched by one reversed edge, positive volume
+    char const* probes;
+};
+
+class SolidCounts : public ::testing::TestWithParam<CountRow>
+{
+};
+
+TEST_P(SolidCounts, BuildsTheExpectedMesh)
+{
+    CountRow const& row = GetParam();
+    MStlBase mesh;
+    // Content from an earlier call is replaced.
+    double edge = -1;
+    ASSERT_TRUE(CreateBox(mesh, MMPoint3d<double>(50, 50, 50), 1, 1, 1, edge));
+    ASSERT_TRUE(row.create(mesh)) << row.probes;
+    if (row.points != 0)
+        EXPECT_EQ(row.points, CountPoints(mesh)) << row.probes;
+    if (row.triangles >= 0)
+        EXPECT_EQ(static_cast<unsigned long>(row.triangles), mesh.GetNumTriangles()) << row.probes;
+    if (!row.names.empty())
+        EXPECT_EQ(row.names, SurfaceNames(mesh)) << row.probes;
+    if (!row.counts.empty())
+        EXPECT_EQ(row.counts, SurfaceTriangleCounts(mesh)) << row.probes;
+    if (row.closed)
+    {
+        EXPECT_TRUE(PrimitiveTest::IsClosedAndConsistent(mesh)) << row.probes;
+        EXPECT_GT(PrimitiveTest::SignedVolumeMm3(mesh), 0.0) << row.probes;
+    }
+}
+
+Names const kBoxFaces = {"Right", "Left", "Bottom", "Top", "Back", "Front"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, SolidCounts,
+    ::testing::Values(CountRow{[](MStlBase& m) {
+                                   double e = -1;
+                                   return CreateBox(m, O, 10, 20, 30, e);
+                               },
+                               8,
+                               12,
+                               kBoxFaces,
+                               {2, 2, 2, 2, 2, 2},
+                               true,
+                               "plain box"},
+                      CountRow{[](MStlBase& m) {
+                                   double e = 10;
+                                   return CreateBox(m, O, 10, 20, 30, e);
+                               },
+                               24,
+                               44,
+                               kBoxFaces,
+                               {12, 12, 6, 6, 4, 4},
+                               true,
+                               "box subdivided by 10 mm"},
+                      CountRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, 0.01); },
+                               50,
+                               96,
+                               {"Mantle", "Bottom", "Top"},
+                               {48, 24, 24},
+                               true,
+                               "rounded box: 5 segments a quarter"},
+                      CountRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, 0); },
+                               34,
+                               64,
+                               {"Mantle", "Bottom", "Top"},
+                               {32, 16, 16},
+                               true,
+                               "rounded box, tolerance 0: 3 segments"},
+                      CountRow{[](MStlBase& m) { return CreateCutBox(m, O, 10, 20, 5, 1, 1); },
+                               18,
+                               32,
+                               {"Mantle", "Bottom", "Top"},
+                               {16, 8, 8},
+                               true,
+                               "cut box"},
+                      CountRow{[](MStlBase& m) {
+                                   return CreateParallelepipedum(m, O, MMPoint3d<double>(10, 0, 0),
+                                                                 MMPoint3d<double>(0, 10, 0),
+                                                                 MMPoint3d<double>(0, 0, 10));
+                               },
+                               8,
+                               12,
+                               kBoxFaces,
+                               {},
+                               true,
+                               "parallelepiped of a cube"},
+                      CountRow{[](MStlBase& m) {
+                                   return CreateParallelepipedum(m, O, MMPoint3d<double>(0, 10, 0),
+                                                                 MMPoint3d<double>(10, 0, 0),
+                                                                 MMPoint3d<double>(2, 3, 10));
+                               },
+                               8,
+                               12,
+                               kBoxFaces,
+                               {},
+                               true,
+                               "left-handed frame still faces out"},
+                      CountRow{[](MStlBase& m) { return CreateRectangularPlatformObject(m, O, 100, 50, 2); },
+                               0,
+                               28,
+                               {},
+                               {12, 8, 8},
+                               false,
+                               "rectangular platform"},
+                      CountRow{[](MStlBase& m) { return CreateCylindricalPlatformObject(m, O, 5, 0.01, 2); },
+                               0,
+                               49 * 7,
+                               {},
+                               {},
+                               false,
+                               "cylindrical platform"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ConeLikes, SolidCounts,
+    ::testing::Values(CountRow{[](MStlBase& m) {
+                                   double e = -1;
+                                   return CreateCone(m, MMPoint3d<double>(10, 0, 0),
+                                                     MMPoint3d<double>(13.3333, 0, 0), 0.8, 0, 0.01, e);
+                               },
+                               21,
+                               38,
+                               {"Mantle", "Bottom"},
+                               {19, 19},
+                               true,
+                               "two-point cone to an apex"},
+                      CountRow{[](MStlBase& m) {
+                                   double e = -1;
+                                   return CreateCylinder(m, MMPoint3d<double>(0, 0, 0),
+                                                         MMPoint3d<double>(0, 3, 4), 0.25, 0.01, e);
+                               },
+                               24,
+                               44,
+                               {"Mantle", "Top", "Bottom"},
+                               {22, 11, 11},
+                               true,
+                               "two-point cylinder"},
+                      CountRow{[](MStlBase& m) { return CreateCylinder(m, O, 5, 10, 0.01, 2.0); },
+                               0,
+                               980,
+                               {"Mantle", "Top", "Bottom"},
+                               {490, 245, 245},
+                               true,
+                               "cylinder subdivided by 2 mm"},
+                      CountRow{[](MStlBase& m) { return CreatePrism(m, O, 5, 10, 6, -1.0); },
+                               14,
+                               24,
+                               {"Mantle Surface 1", "Mantle Surface 2", "Mantle Surface 3",
+                                "Mantle Surface 4", "Mantle Surface 5", "Mantle Surface 6", "Top", "Bottom"},
+                               {2, 2, 2, 2, 2, 2, 6, 6},
+                               true,
+                               "hexagonal prism"},
+                      CountRow{[](MStlBase& m) { return CreatePyramid(m, O, 5, 0, 10, 4, -1.0); },
+                               6,
+                               8,
+                               {"Mantle Surface 1", "Mantle Surface 2", "Mantle Surface 3",
+                                "Mantle Surface 4", "Bottom"},
+                               {1, 1, 1, 1, 4},
+                               true,
+                               "square pyramid"},
+                      CountRow{[](MStlBase& m) { return CreateCone(m, O, 10, 0, 1, 0.1, 1.0); },
+                               0,
+                               -1,
+                               {},
+                               {},
+                               true,
+                               "cone with slant bands (counted below)"},
+                      CountRow{[](MStlBase& m) { return CreateCone(m, O, 10, 5, 10, 0.05, 2.0); },
+                               0,
+                               -1,
+                               {},
+                               {},
+                               true,
+                               "subdivided frustum closes"},
+                      CountRow{[](MStlBase& m) { return CreatePyramid(m, O, 10, 5, 10, 5, 2.0); },
+                               0,
+                               -1,
+                               {},
+                               {},
+                               true,
+                               "subdivided pyramid frustum closes"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, SolidCounts,
+    ::testing::Values(
+        CountRow{
+            [](MStlBase& m) { return CreateSphere(m, O, 1, 0.01); }, 222, 440, {}, {}, true, "sphere m = 11"},
+        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 0.5, 0.01); },
+                 114,
+                 224,
+                 {},
+                 {},
+                 true,
+                 "sphere m = 8"},
+        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 1, 0.4); }, 6, 8, {}, {}, true, "octahedron"},
+        CountRow{
+            [](MStlBase& m) { return CreateSphere(m, O, 1, 0.6); }, 0, 0, {}, {}, false, "m = 1: nothing"},
+        CountRow{[](MStlBase& m) { return CreateSphere(m, O, 1, 2); },
+                 0,
+                 24,
+                 {},
+                 {},
+                 true,
+                 "tolerance above radius"},
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0.3, 0.01); },
+                 1600,
+                 3200,
+                 {},
+                 {},
+                 true,
+                 "thin torus"},
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0.6, 0.01); },
+                 2000,
+                 4000,
+                 {},
+                 {},
+                 true,
+                 "thicker torus"},
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, MMPoint3d<double>(1, 2, 3), 20, 0.6, 0.01); },
+                 2000,
+                 4000,
+                 {},
+                 {},
+                 true,
+                 "tilted torus"},
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 0, 0.6, 0.01); },
+                 0,
+                 0,
+                 {},
+                 {},
+                 false,
+                 "major radius 0"},
+        CountRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 0, 0.01); },
+                 0,
+                 0,
+                 {},
+                 {},
+                 false,
+                 "minor radius 0"},
+        CountRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 5, 4, 0.05, -1.0); },
+                 84,
+                 168,
+                 {"Mantle-external", "Mantle-internal", "Top", "Bottom"},
+                 {42, 42, 42, 42},
+                 true,
+                 "tube"},
+        CountRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 4, 5, 0.05, -1.0); },
+                 84,
+                 168,
+                 {"Mantle-external", "Mantle-internal", "Top", "Bottom"},
+                 {42, 42, 42, 42},
+                 true,
+                 "tube, radii swapped"},
+        CountRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 10), 5, 0, 0.05, -1.0); },
+                 0,
+                 84,
+                 {"Mantle-external", "Mantle-internal", "Top", "Bottom"},
+                 {42, 0, 21, 21},
+                 true,
+                 "tube without a hole"},
+        CountRow{[](MStlBase& m) { return CreateTubeRegular(m, O, MMPoint3d<double>(0, 0, 10), 5, 4, 1); },
+                 0,
+                 1452,
+                 {},
+                 {660, 660, 66, 66},
+                 true,
+                 "regular tube"},
+        CountRow{[](MStlBase& m) {
+                     return CreateTube(m, MMPoint3d<double>(1, 2, 3), MMPoint3d<double>(-4, 5, 9), 5, 3.5,
+                                       0.05, 0.5);
+                 },
+                 0,
+                 -1,
+                 {},
+                 {},
+                 true,
+                 "subdivided tube between two points"}));
+
+TEST(SolidDetails, SlantBandsOfConesAgainstHeightBandsOfPyramids)
+{
+    MStlBase cone, pyramid;
+    ASSERT_TRUE(CreateCone(cone, O, 10, 0, 1, 0.1, 1.0));
+    ASSERT_TRUE(CreatePyramid(pyramid, O, 10, 0, 1, 4, 1.0));
+    // Pyramid: one band over 4 sides of 15 segments each (a fan); cone: 11 bands of its slant length
+    // sqrt(101) over each rim point, its bottom cap 10 radial bands.
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(15u, SurfaceTriangleCounts(pyramid)[side]);
+    unsigned long const rim =
+        SurfaceTriangleCounts(cone).back() / (2 * 10 - 1); // bottom cap: 10 radial bands
+    EXPECT_EQ(rim * (2 * 11 - 1), SurfaceTriangleCounts(cone)[0]);
+}
+
+TEST(SolidDetails, BoxSizesRoundThroughSixtyFourBits)
+{
+    EXPECT_EQ(1.0, RoundSizeToUnits(0.00005, 10000));
+    EXPECT_EQ(-1.0, RoundSizeToUnits(-0.00005, 10000));
+    EXPECT_EQ(3.0, RoundSizeToUnits(0.00025, 10000));
+    // 300 m is past 32 bits of internal units and still exact.
+    EXPECT_EQ(3.0e9, RoundSizeToUnits(300000, 10000));
+    MStlBase mesh;
+    double edge = -1;
+    ASSERT_TRUE(CreateBox(mesh, O, 300000, 1, 1, edge));
+    EXPECT_EQ(-1500000000L, mesh.GetXMin());
+    EXPECT_EQ(1500000000L, mesh.GetXMax());
+}
+
+TEST(SolidDetails, TwoPointFramesAndTorusPlacement)
+{
+    MStlBase mesh;
+    ASSERT_TRUE(CreatePrism(mesh, O, MMPoint3d<double>(0, 0, 10), 5, 4, -1.0));
+    // u = (0, 1, 0): vertex 0 of the bottom lies on +y.
+    EXPECT_NE(nullptr, mesh.GetPoint(0, 50000, 0));
+    ASSERT_TRUE(CreatePrism(mesh, O, MMPoint3d<double>(10, 0, 0), 5, 4, -1.0));
+    EXPECT_NE(nullptr, mesh.GetPoint(0, 0, 50000)); // u = (0, 0, 1) along +x
+    MStlBase a, b;
+    ASSERT_TRUE(CreateTorus(a, O, MMPoint3d<double>(0, 0, 5), 20, 0.3, 0.01));
+    ASSERT_TRUE(CreateTorus(b, O, MMPoint3d<double>(0, 0, 1), 20, 0.3, 0.01));
+    EXPECT_EQ(a.GetYMax(), b.GetYMax());
+    // The outermost profile points at the path vertices: R + r/cos(pi/N).
+    MStlBase flat;
+    ASSERT_TRUE(CreateTorus(flat, O, 20, 0.3, 0.01));
+    EXPECT_NEAR(20.0 + 0.3 / std::cos(3.14159265358979 / 100), flat.GetXMax() / 10000.0, 2e-4);
+    EXPECT_EQ(0L, flat.GetZMin() + flat.GetZMax());
+}
+
+// Every argument the generators cannot build gives false and an empty mesh.
+struct RejectRow
+{
+    std::function<bool(MStlBase&)> create;
+    char const* probes;
+};
+
+class Rejected : public ::testing::TestWithParam<RejectRow>
+{
+};
+
+TEST_P(Rejected, ReturnsFalseWithAnEmptyMesh)
+{
+    MStlBase mesh;
+    double edge = -1;
+    ASSERT_TRUE(CreateBox(mesh, O, 1, 1, 1, edge));
+    EXPECT_FALSE(GetParam().create(mesh)) << GetParam().probes;
+    EXPECT_EQ(0u, mesh.GetNumTriangles()) << GetParam().probes;
+    EXPECT_EQ(0u, CountPoints(mesh)) << GetParam().probes;
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Rejected,
+    ::testing::Values(
+        RejectRow{[](MStlBase& m) {
+                      double e = -1;
+                      return CreateBox(m, O, -1, 1, 1, e);
+                  },
+                  "negative box size"},
+        RejectRow{[](MStlBase& m) {
+                      double e = kNaN;
+                      return CreateBox(m, O, 1, 1, 1, e);
+                  },
+                  "edge length NaN"},
+        RejectRow{[](MStlBase& m) {
+                      double e = 1e-6;
+                      return CreateBox(m, O, 1000, 1000, 1000, e);
+                  },
+                  "box subdivision beyond the cap"},
+        RejectRow{[](MStlBase& m) {
+                      double e = -1;
+                      return CreateBox(m, MMPoint3d<double>(kInf, 0, 0), 1, 1, 1, e);
+                  },
+                  "infinite centre"},
+        RejectRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 5, 0.01); },
+                  "corner radius too large"},
+        RejectRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, -0.01); },
+                  "negative tolerance"},
+        RejectRow{[](MStlBase& m) { return CreateCutBox(m, O, 10, 20, 5, 0, 1); }, "cut of 0"},
+        RejectRow{[](MStlBase& m) {
+                      return CreateParallelepipedum(m, O, O, MMPoint3d<double>(0, 1, 0),
+                                                    MMPoint3d<double>(0, 0, 1));
+                  },
+                  "parallelepiped without volume"},
+        RejectRow{[](MStlBase& m) { return CreateRectangularPlatformObject(m, O, 2, 50, 2); },
+                  "no room for the walls"},
+        RejectRow{[](MStlBase& m) { return CreateCylindricalPlatformObject(m, O, 1, 0.01, 2); },
+                  "radius leaves no wall"},
+        RejectRow{[](MStlBase& m) { return CreateCone(m, O, -1, 0, 1, 0.01, -1.0); }, "negative radius"},
+        RejectRow{[](MStlBase& m) { return CreateCone(m, O, 1, 0, -1, 0.01, -1.0); }, "negative height"},
+        RejectRow{[](MStlBase& m) { return CreateCone(m, O, O, 1, 0, 0.01, -1.0); },
+                  "two-point cone of no length"},
+        RejectRow{[](MStlBase& m) { return CreateCylinder(m, O, 1, 1, kNaN, -1.0); }, "tolerance NaN"},
+        RejectRow{[](MStlBase& m) { return CreateCylinder(m, O, 1e8, 1, 0, -1.0); }, "rim beyond the cap"},
+        RejectRow{[](MStlBase& m) { return CreateCylinder(m, O, 1, 1000, 0.01, 1e-4); },
+                  "side bands beyond the cap"},
+        RejectRow{[](MStlBase& m) { return CreatePrism(m, O, 1, 1, 0, -1.0); }, "no sides"},
+        RejectRow{[](MStlBase& m) { return CreatePrism(m, O, 1, 1, -3, -1.0); }, "negative sides"},
+        RejectRow{
+            [](MStlBase& m) { return CreatePyramid(m, O, MMPoint3d<double>(kNaN, 0, 0), 1, 0, 4, -1.0); },
+            "end NaN"},
+        RejectRow{[](MStlBase& m) { return CreateSphere(m, O, -1, 0.01); }, "negative sphere radius"},
+        RejectRow{[](MStlBase& m) { return CreateSphere(m, O, 10000, 0); }, "sphere rings beyond the cap"},
+        RejectRow{[](MStlBase& m) { return CreateTorus(m, O, O, 20, 1, 0.01); }, "torus axis of length 0"},
+        RejectRow{[](MStlBase& m) { return CreateTorus(m, O, 20, 1, -1); }, "negative torus tolerance"},
+        RejectRow{[](MStlBase& m) { return CreateTorus(m, O, 1000000, 1, 0); }, "torus rings beyond the cap"},
+        RejectRow{[](MStlBase& m) { return CreateTube(m, O, O, 5, 4, 0.05, -1.0); }, "tube of no length"},
+        RejectRow{[](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 1), -5, 4, 0.05, -1.0); },
+                  "negative tube radius"},
+        RejectRow{
+            [](MStlBase& m) { return CreateTube(m, O, MMPoint3d<double>(0, 0, 1e5), 5, 4, 0.05, 1e-3); },
+            "tube bands beyond the cap"}));
+} // namespace
