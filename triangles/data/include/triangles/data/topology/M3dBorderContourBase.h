@@ -55,21 +55,7 @@ public:
         p->y = y;
         p->data = data;
         p->value = value;
-        if (m_first == nullptr)
-        {
-            p->next = p->prev = p;
-            m_first = p;
-        }
-        else
-        {
-            if (after == nullptr)
-                after = m_first->prev;
-            p->prev = after;
-            p->next = after->next;
-            after->next->prev = p;
-            after->next = p;
-        }
-        ++m_count;
+        _Link(p, after);
         return p;
     }
 
