@@ -32,6 +32,15 @@ public:
     // An empty, closed, outer, unmarked contour sharing the given pool; an empty pointer makes a pool
     // of its own. Throws std::bad_alloc.
     explicit M3dBorderContourBase(PoolPtr pool = PoolPtr()) : m_pool(pool ? pool : PoolPtr(new Pool())) {}
+    // A copy of `other` on the given pool (an empty pointer makes a pool of its own): its points in order
+    // (coordinates, data and value of each) and its four status bytes and data word.
+    // Throws std::bad_alloc.
+    M3dBorderContourBase(M3dBorderContourBase const& other, PoolPtr pool)
+        : m_pool(pool ? pool : PoolPtr(new Pool()))
+    {
+        _CopyPointsFrom(other);
+        CopyStatusFrom(other);
+    }
     // Frees every point, then lets go of its share of the pool. Never throws.
     virtual ~M3dBorderContourBase() { _FreeAllPoints(); }
     M3dBorderContourBase(M3dBorderContourBase const&) = delete;
@@ -166,14 +175,40 @@ public:
     void SetOuter(bool outer) { m_outer = outer; }
     bool GetMark() const { return m_mark; }
     void SetMark(bool mark) { m_mark = mark; }
+    // A second free status byte for the users (0 for a new contour).
+    std::uint8_t GetStatusByte() const { return m_statusByte; }
+    void SetStatusByte(std::uint8_t value) { m_statusByte = value; }
     std::int64_t GetValue() const { return m_value; }
     void SetValue(std::int64_t value) { m_value = value; }
+    // The contour's pointer-sized data word for the users (null for a new contour).
+    void* GetData() const { return m_data; }
+    void SetData(void* data) { m_data = data; }
+    // Copies the four status bytes (closed, outer, mark, status byte), the value and the data word.
+    void CopyStatusFrom(M3dBorderContourBase const& other)
+    {
+        m_closed = other.m_closed;
+        m_outer = other.m_outer;
+        m_mark = other.m_mark;
+        m_statusByte = other.m_statusByte;
+        m_value = other.m_value;
+        m_data = other.m_data;
+    }
     C* GetNextContour() const { return m_nextContour; }
     C* GetPreviousContour() const { return m_previousContour; }
     void _SetNextContour(C* c) { m_nextContour = c; }
     void _SetPreviousContour(C* c) { m_previousContour = c; }
     // The pool the points come from (shared with the contours made with it).
     PoolPtr const& GetPool() const { return m_pool; }
+
+protected:
+    // Appends copies of the points of `other` (every field but the links) in their order, allocated from
+    // this contour's pool. `other` must not be this contour. Throws std::bad_alloc.
+    void _CopyPointsFrom(M3dBorderContourBase const& other)
+    {
+        P const* q = other.m_first;
+        for (std::uint64_t i = 0; i < other.m_count; ++i, q = q->next)
+            AppendCopy(*q);
+    }
 
 private:
     // Links a fresh point after `after` (null: at the end of the cycle) and counts it.
@@ -220,7 +255,9 @@ private:
     bool m_closed = true;
     bool m_outer = true;
     bool m_mark = false;
+    std::uint8_t m_statusByte = 0;
     std::int64_t m_value = 0;
+    void* m_data = nullptr;
     C* m_nextContour = nullptr;
     C* m_previousContour = nullptr;
     PoolPtr m_pool;
@@ -244,7 +281,23 @@ public:
     M3dBorder() = default;
     // Deletes every contour.
     virtual ~M3dBorder() { Clear(); }
-    M3dBorder(M3dBorder const&) = delete;
+    // A border with a copy of each contour of `other`, in order: each made by this class's own
+    // _CreateNewContour (a derived class's override does not run during construction) and assigned
+    // from the source contour, so C needs an assignment from C. Throws std::bad_alloc (the copies made
+    // so far are deleted).
+    M3dBorder(M3dBorder const& other)
+    {
+        try
+        {
+            for (C const* c = other.m_first; c != nullptr; c = c->GetNextContour())
+                *AddNewContour() = *c;
+        }
+        catch (...)
+        {
+            Clear();
+            throw;
+        }
+    }
     M3dBorder& operator=(M3dBorder const&) = delete;
 
     // Appends a contour made by _CreateNewContour and returns it (owned by the border).

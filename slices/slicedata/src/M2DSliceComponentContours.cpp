@@ -1,0 +1,391 @@
+#include "slices/slicedata/M2DSlice.h"
+
+#include "DiskRecordIO.h"
+
+#include "common/logging/Logging.h"
+
+#include <stdexcept>
+
+namespace
+{
+char const kHeader[] = "Contours";
+
+void CheckIndex(std::uint64_t i, std::uint64_t n, char const* what)
+{
+    if (i >= n)
+        throw std::out_of_range(std::string(what) + " index " + std::to_string(i) + " out of range (" +
+                                std::to_string(n) + ")");
+}
+
+void ContourExtent(M2DSliceContour const& c, M2DSliceXYArea& area)
+{
+    area.Reset();
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t k = 0; k < c.GetNumPoints(); ++k, p = p->next)
+        area.Add(p->x, p->y);
+}
+} // namespace
+
+void M2DSliceLogDiskCacheFailure(char const* what)
+{
+    TrevSDK::Common::Logging::GetLogger("slices.slicedata")
+        .Warning(TrevSDK::Common::Logging::LogMessage("the layer stays in memory: ") << what);
+}
+
+void M2DSliceComponentContours::_ValidateCachedData() const
+{
+    if (m_cache.valid)
+        return;
+    m_cache.contours.clear();
+    for (M2DSliceContour* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        m_cache.contours.push_back(c);
+    m_cache.cursor = nullptr;
+    m_cache.valid = true;
+}
+
+M2DSliceContour* M2DSliceComponentContours::_Contour(std::uint64_t i) const
+{
+    _ValidateCachedData();
+    CheckIndex(i, m_cache.contours.size(), "contour");
+    return m_cache.contours[i];
+}
+
+M2DSliceComponentContours::ContourOnDisk const& M2DSliceComponentContours::_Record(std::uint64_t i) const
+{
+    CheckIndex(i, m_disk.records.size(), "contour");
+    return m_disk.records[i];
+}
+
+std::uint64_t M2DSliceComponentContours::GetNumContours() const
+{
+    return m_dataValid ? m_data.GetNumContours() : m_disk.records.size();
+}
+
+bool M2DSliceComponentContours::GetIsClosed() const
+{
+    if (m_dataValid)
+        return m_data.GetIsClosed();
+    for (auto const& r : m_disk.records)
+        if (!r.info.closed)
+            return false;
+    return true;
+}
+
+std::uint64_t M2DSliceComponentContours::GetNumPoints(std::uint64_t i) const
+{
+    return m_diskValid ? _Record(i).info.numPoints : _Contour(i)->GetNumPoints();
+}
+bool M2DSliceComponentContours::GetIsClosed(std::uint64_t i) const
+{
+    return m_diskValid ? _Record(i).info.closed : _Contour(i)->IsClosed();
+}
+bool M2DSliceComponentContours::GetIsOuter(std::uint64_t i) const
+{
+    return m_diskValid ? _Record(i).info.outer : _Contour(i)->IsOuter();
+}
+M2DSliceVectorTypeInfo const& M2DSliceComponentContours::GetTypeInfo(std::uint64_t i) const
+{
+    return m_diskValid ? _Record(i).info.typeInfo : _Contour(i)->GetTypeInfo();
+}
+M2DSliceVectorTypeInfo& M2DSliceComponentContours::GetTypeInfo(std::uint64_t i)
+{
+    if (m_diskValid)
+    {
+        CheckIndex(i, m_disk.records.size(), "contour");
+        m_dataValid = false;
+        return m_disk.records[i].info.typeInfo;
+    }
+    return _Contour(i)->GetTypeInfo();
+}
+void M2DSliceComponentContours::GetBoundingBox(std::uint64_t i, M2DSliceXYArea& area) const
+{
+    if (m_diskValid)
+        area = _Record(i).info.extent;
+    else
+        ContourExtent(*_Contour(i), area);
+}
+void M2DSliceComponentContours::GetBaseInfo(std::uint64_t i, M2DSliceBaseInfoContour& info) const
+{
+    if (m_diskValid)
+    {
+        info = _Record(i).info;
+        return;
+    }
+    M2DSliceContour const* c = _Contour(i);
+    info.outer = c->IsOuter();
+    info.closed = c->IsClosed();
+    info.numPoints = c->GetNumPoints();
+    info.typeInfo = c->GetTypeInfo();
+    ContourExtent(*c, info.extent);
+}
+void M2DSliceComponentContours::GetBaseInfo(M2DSliceBaseInfoBorder& info) const
+{
+    info.extent.Reset();
+    info.contours.clear();
+    if (m_dataValid)
+        for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            M2DSliceBaseInfoContour one;
+            one.outer = c->IsOuter();
+            one.closed = c->IsClosed();
+            one.numPoints = c->GetNumPoints();
+            one.typeInfo = c->GetTypeInfo();
+            ContourExtent(*c, one.extent);
+            info.contours.push_back(one);
+        }
+    else
+        for (auto const& r : m_disk.records)
+            info.contours.push_back(r.info);
+    for (auto const& c : info.contours)
+        info.extent.Add(c.extent);
+}
+
+void M2DSliceComponentContours::SetIsClosed(std::uint64_t i, bool closed)
+{
+    if (m_diskValid)
+    {
+        CheckIndex(i, m_disk.records.size(), "contour");
+        m_disk.records[i].info.closed = closed;
+    }
+    if (m_dataValid)
+        _Contour(i)->SetClosed(closed);
+}
+void M2DSliceComponentContours::SetIsOuter(std::uint64_t i, bool outer)
+{
+    if (m_diskValid)
+    {
+        CheckIndex(i, m_disk.records.size(), "contour");
+        m_disk.records[i].info.outer = outer;
+    }
+    if (m_dataValid)
+        _Contour(i)->SetOuter(outer);
+}
+void M2DSliceComponentContours::SetTypeInfo(std::uint64_t i, M2DSliceVectorTypeInfo const& info)
+{
+    if (m_diskValid)
+    {
+        CheckIndex(i, m_disk.records.size(), "contour");
+        m_disk.records[i].info.typeInfo = info;
+    }
+    if (m_dataValid)
+        _Contour(i)->SetTypeInfo(info);
+}
+
+void M2DSliceComponentContours::GetContourPoint(std::uint64_t i, std::uint64_t j, std::int64_t& x,
+                                                std::int64_t& y) const
+{
+    if (m_dataValid)
+    {
+        M2DSliceContour const* c = _Contour(i);
+        CheckIndex(j, c->GetNumPoints(), "contour point");
+        M2DSliceContourPoint const* p;
+        if (m_cache.cursor != nullptr && m_cache.cursorContour == i && m_cache.cursorIndex + 1 == j)
+            p = m_cache.cursor->next;
+        else
+        {
+            p = c->GetFirstPoint();
+            for (std::uint64_t k = 0; k < j; ++k)
+                p = p->next;
+        }
+        m_cache.cursor = p;
+        m_cache.cursorContour = i;
+        m_cache.cursorIndex = j;
+        x = p->x;
+        y = p->y;
+        return;
+    }
+    if (!m_diskValid || !m_file)
+        throw std::runtime_error("the contours are neither in memory nor on disk");
+    ContourOnDisk const& r = _Record(i);
+    CheckIndex(j, r.info.numPoints, "contour point");
+    m_file->InitForReading(r.position + static_cast<long long>(j) * 8);
+    std::vector<int> values;
+    DiskRecordIO::ReadInts(m_file->GetFile(), values, 2);
+    DiskRecordIO::Restore(m_disk.pending, values[0], values[1], x, y);
+}
+
+void M2DSliceComponentContours::InitForOnDiskCaching(boost::shared_ptr<M2DSliceTempFile> file)
+{
+    m_file = file;
+    m_position = m_file->InitForWriting();
+    m_dataValid = false;
+    m_diskValid = true;
+    m_disk.Reset();
+    DiskRecordIO::WriteHeader(m_file->GetFile(), kHeader, m_owner->GetZArea().z);
+}
+
+std::uint64_t M2DSliceComponentContours::PushContour()
+{
+    ContourOnDisk record;
+    record.position = m_file->GetFile().TELL();
+    m_disk.records.push_back(record);
+    return m_disk.records.size() - 1;
+}
+
+void M2DSliceComponentContours::PushContourPoint(std::int64_t x, std::int64_t y)
+{
+    if (m_disk.records.empty())
+        throw std::logic_error("PushContourPoint before PushContour");
+    if (!DiskRecordIO::FitsInt32(x) || !DiskRecordIO::FitsInt32(y))
+        throw std::range_error("a contour point does not fit the 32-bit disk record");
+    DiskRecordIO::WriteInts(m_file->GetFile(), {static_cast<int>(x), static_cast<int>(y)});
+    auto& info = m_disk.records.back().info;
+    info.extent.Add(x, y);
+    ++info.numPoints;
+}
+
+bool M2DSliceComponentContours::_IsDataEmpty() const { return m_data.GetNumContours() == 0; }
+
+void M2DSliceComponentContours::_ClearData()
+{
+    m_data.Clear();
+    m_cache = CachedData();
+}
+
+bool M2DSliceComponentContours::_FitsDiskRecord() const
+{
+    for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
+            if (!DiskRecordIO::FitsInt32(p->x) || !DiskRecordIO::FitsInt32(p->y))
+                return false;
+    }
+    return true;
+}
+
+void M2DSliceComponentContours::_WriteDataToDisk()
+{
+    MFile& file = m_file->GetFile();
+    DiskRecordIO::WriteHeader(file, kHeader, m_owner->GetZArea().z);
+    m_disk.Reset();
+    std::vector<int> values;
+    for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        ContourOnDisk record;
+        record.info.outer = c->IsOuter();
+        record.info.closed = c->IsClosed();
+        record.info.numPoints = c->GetNumPoints();
+        record.info.typeInfo = c->GetTypeInfo();
+        record.position = file.TELL();
+        values.clear();
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
+        {
+            values.push_back(static_cast<int>(p->x));
+            values.push_back(static_cast<int>(p->y));
+            record.info.extent.Add(p->x, p->y);
+        }
+        DiskRecordIO::WriteInts(file, values);
+        m_disk.records.push_back(record);
+    }
+    if (!file.FLUSH())
+        throw std::runtime_error("Could not write to the temporary slice file");
+}
+
+void M2DSliceComponentContours::_ReadDataFromDisk()
+{
+    MFile& file = m_file->GetFile();
+    DiskRecordIO::SkipHeader(file, kHeader);
+    _ClearData();
+    std::vector<int> values;
+    for (auto const& record : m_disk.records)
+    {
+        M2DSliceContour* c = m_data.CreateNewContour();
+        m_data.AppendContour(c);
+        c->SetOuter(record.info.outer);
+        c->SetClosed(record.info.closed);
+        c->SetTypeInfo(record.info.typeInfo);
+        DiskRecordIO::Seek(file, record.position);
+        DiskRecordIO::ReadInts(file, values, record.info.numPoints * 2);
+        for (std::uint64_t k = 0; k < record.info.numPoints; ++k)
+        {
+            std::int64_t x, y;
+            DiskRecordIO::Restore(m_disk.pending, values[2 * k], values[2 * k + 1], x, y);
+            c->AppendPoint(x, y, nullptr);
+        }
+    }
+}
+
+bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
+{
+    if (!m_file)
+        return false;
+    try
+    {
+        m_file->InitForReading(m_position);
+        MFile& file = m_file->GetFile();
+        DiskRecordIO::SkipHeader(file, kHeader);
+        if (m_disk.records.size() != m_data.GetNumContours())
+            return false;
+        std::vector<int> values;
+        std::size_t i = 0;
+        for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour(), ++i)
+        {
+            auto const& r = m_disk.records[i];
+            if (r.info.outer != c->IsOuter() || r.info.closed != c->IsClosed() || !(r.info.typeInfo == c->GetTypeInfo()) ||
+                r.info.numPoints != c->GetNumPoints())
+                return false;
+            DiskRecordIO::Seek(file, r.position);
+            DiskRecordIO::ReadInts(file, values, r.info.numPoints * 2);
+            M2DSliceContourPoint const* p = c->GetFirstPoint();
+            for (std::uint64_t k = 0; k < r.info.numPoints; ++k, p = p->next)
+            {
+                std::int64_t x, y;
+                DiskRecordIO::Restore(m_disk.pending, values[2 * k], values[2 * k + 1], x, y);
+                if (x != p->x || y != p->y)
+                    return false;
+            }
+        }
+        return true;
+    }
+    catch (std::exception const&)
+    {
+        return false; // an unreadable record is written again
+    }
+}
+
+void M2DSliceComponentContours::_OnSetData(M2DSliceContourLayer& layer, bool move)
+{
+    _ClearData();
+    m_data.Add(layer, move);
+}
+
+void M2DSliceComponentContours::_OnTransform(M2DSliceUtilities::iTransformation const& t)
+{
+    m_owner->InvalidateXYArea();
+    if (m_dataValid)
+    {
+        M2DSliceUtilities::Transform(m_data, t, M2DSliceUtilities::TransformOptions());
+        m_cache.cursor = nullptr;
+    }
+    if (m_diskValid)
+    {
+        m_disk.pending.AddTransformation(t);
+        // The kept extents follow the pending transformations: read the record through them.
+        try
+        {
+            MFile& file = m_file->GetFile();
+            m_file->InitForReading(m_position);
+            std::vector<int> values;
+            for (auto& r : m_disk.records)
+            {
+                DiskRecordIO::Seek(file, r.position);
+                DiskRecordIO::ReadInts(file, values, r.info.numPoints * 2);
+                r.info.extent.Reset();
+                for (std::uint64_t k = 0; k < r.info.numPoints; ++k)
+                {
+                    std::int64_t x, y;
+                    DiskRecordIO::Restore(m_disk.pending, values[2 * k], values[2 * k + 1], x, y);
+                    r.info.extent.Add(x, y);
+                }
+            }
+        }
+        catch (std::exception const& e)
+        {
+            M2DSliceLogDiskCacheFailure(e.what());
+        }
+    }
+}
+
+void M2DSliceComponentBitmap::_OnTransform(M2DSliceUtilities::iTransformation const&) { m_owner->InvalidateXYArea(); }

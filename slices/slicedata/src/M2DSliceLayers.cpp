@@ -1,0 +1,63 @@
+#include "slices/slicedata/M2DSliceLayers.h"
+
+M2DSliceContour* M2DSliceContourLayer::_CreateNewContour()
+{
+    if (!m_pool)
+        m_pool.reset(new M2DSliceContourPointPool());
+    auto* contour = new M2DSliceContour(m_pool);
+    contour->SetTypeInfo(GetDefaultTypeInfo());
+    return contour;
+}
+
+void M2DSliceContourLayer::Add(M2DSliceContourLayer const& other)
+{
+    if (&other == this)
+        return;
+    for (M2DSliceContour const* c = other.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        *AddNewContour() = *c;
+}
+
+void M2DSliceContourLayer::Add(M2DSliceContourLayer& other, bool move)
+{
+    if (!move)
+    {
+        Add(static_cast<M2DSliceContourLayer const&>(other));
+        return;
+    }
+    if (&other == this)
+        return;
+    while (M2DSliceContour* c = other.TakeFirstContour())
+        AppendContour(c);
+}
+
+bool M2DSliceContourLayer::GetIsClosed() const
+{
+    for (M2DSliceContour const* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        if (!c->IsClosed())
+            return false;
+    return true;
+}
+
+std::uint64_t M2DSliceContourLayer::GetNumPointsTotal() const
+{
+    std::uint64_t n = 0;
+    for (M2DSliceContour const* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        n += c->GetNumPoints();
+    return n;
+}
+
+std::uint64_t M2DSliceVectorLayer::GetNumVectorsTotal() const
+{
+    std::uint64_t n = 0;
+    for (M2DSliceVectorBlock const* b = GetFirstBlock(); b != nullptr; b = b->next)
+        n += b->size();
+    return n;
+}
+
+std::uint64_t M2DSlicePointLayer::GetNumPointsTotal() const
+{
+    std::uint64_t n = 0;
+    for (M2DSlicePointBlock const* b = GetFirstBlock(); b != nullptr; b = b->next)
+        n += b->size();
+    return n;
+}

@@ -1,0 +1,305 @@
+#include "SliceTestSupport.h"
+
+#include "slices/slicedata/M2DSliceTempFile.h"
+
+#include "common/filesystem/MFile.h"
+
+#include <boost/filesystem.hpp>
+
+#include <fstream>
+#include <random>
+
+namespace
+{
+using FilePtr = boost::shared_ptr<M2DSliceTempFile>;
+
+// The bytes of a file from an offset.
+std::vector<char> FileBytes(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Copies a record out of a temporary file into a file of its own for the outside check.
+std::string RecordFile(FilePtr const& file, long long start, long long length)
+{
+    file->GetFile().FLUSH();
+    std::vector<char> bytes = FileBytes(file->GetPath());
+    std::string path = TempPath(".rec");
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data() + start, length);
+    return path;
+}
+
+// Parses a contour record with python3's struct: tag, z and every (x, y).
+std::string ParseWithStruct(std::string const& path, int tagLength, int values)
+{
+    std::string script = "import struct,sys\n"
+                         "d=open(sys.argv[1],'rb').read()\n"
+                         "n=" + std::to_string(tagLength) + "\n"
+                         "tag=d[:n].decode(); z=struct.unpack_from('<i',d,n)[0]\n"
+                         "v=struct.unpack_from('<%di'%((len(d)-n-4)//4),d,n+4)\n"
+                         "print(len(d),tag,z,' '.join(map(str,v)))\n";
+    (void)values;
+    std::string scriptPath = TempPath(".py");
+    std::ofstream(scriptPath) << script;
+    return RunCommand("python3 '" + scriptPath + "' '" + path + "'").second;
+}
+} // namespace
+
+TEST(SliceComponents, EmptyLayerStaysInMemory)
+{
+    M2DSlice slice(0);
+    FilePtr file(new M2DSliceTempFile());
+    EXPECT_FALSE(slice.GetBorderComponent().ValidateDiskState(file));
+    EXPECT_TRUE(slice.GetBorderComponent().IsDataValid());
+}
+
+TEST(SliceComponents, ContourRecordLayoutAndStructCheck)
+{
+    M2DSlice slice(123456);
+    AddContour(*slice.GetBorderUpdate(), {{1, 2}, {3, 4}, {5, 6}});
+    AddContour(*slice.GetBorderUpdate(), {{-7, 8}, {9, -10}}, false);
+    FilePtr file(new M2DSliceTempFile());
+    auto& component = slice.GetBorderComponent();
+    ASSERT_TRUE(component.ValidateDiskState(file));
+    EXPECT_FALSE(component.IsDataValid());
+    long long const start = component.GetRecordPosition();
+    auto const& records = component.GetInfoOnDisk().records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].position - start, 36);
+    EXPECT_EQ(file->InitForWriting() - start, 52);
+    // Answers without loading.
+    EXPECT_EQ(component.GetNumContours(), 2u);
+    EXPECT_EQ(component.GetNumPoints(1), 2u);
+    EXPECT_FALSE(component.GetIsClosed(1));
+    EXPECT_FALSE(component.GetIsClosed());
+    M2DSliceXYArea box;
+    component.GetBoundingBox(1, box);
+    EXPECT_EQ(box.minX, -7);
+    EXPECT_EQ(box.maxY, 8);
+    std::int64_t x, y;
+    component.GetContourPoint(0, 2, x, y); // any j
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 6);
+    EXPECT_THROW(component.GetContourPoint(0, 3, x, y), std::out_of_range);
+    EXPECT_THROW(component.GetContourPoint(2, 0, x, y), std::out_of_range);
+    EXPECT_FALSE(component.IsDataValid());
+
+    if (!HaveTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(ParseWithStruct(RecordFile(file, start, 52), 8, 10), "52 Contours 123456 1 2 3 4 5 6 -7 8 9 -10\n");
+}
+
+TEST(SliceComponents, VectorRecordLayoutAndRoundTrip)
+{
+    M2DSlice slice(-3);
+    slice.GetVectorsUpdate()->AddNewBlock()->emplace_back(1, 2, 3, 4);
+    FilePtr file(new M2DSliceTempFile());
+    auto& component = slice.GetVectorsComponent();
+    ASSERT_TRUE(component.ValidateDiskState(file));
+    long long const start = component.GetRecordPosition();
+    EXPECT_EQ(file->InitForWriting() - start, 27);
+    std::int64_t a, b, c, d;
+    component.GetVector(0, 0, a, b, c, d);
+    EXPECT_EQ((std::vector<std::int64_t>{a, b, c, d}), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_THROW(component.GetVector(0, 1, a, b, c, d), std::out_of_range);
+    if (HaveTool("python3"))
+        EXPECT_EQ(ParseWithStruct(RecordFile(file, start, 27), 7, 4), "27 Vectors -3 1 2 3 4\n");
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->at(0), M2DSliceVector(1, 2, 3, 4));
+}
+
+TEST(SliceComponents, RandomLayerRoundTripsThroughDiskAndStruct)
+{
+    std::mt19937_64 random(29);
+    std::uniform_int_distribution<std::int64_t> coordinate(-2000000000LL, 2000000000LL);
+    M2DSlice slice(777);
+    std::vector<Points> expected;
+    {
+        auto guard = slice.GetBorderUpdate();
+        for (int c = 0; c < 5; ++c)
+        {
+            Points points;
+            for (int k = 0; k < 1 + c * 7; ++k)
+                points.emplace_back(coordinate(random), coordinate(random));
+            AddContour(*guard, points, c % 2 == 0)->GetTypeInfo().SetType(e2DSliceVectorTypeBorderDown);
+            expected.push_back(points);
+        }
+    }
+    M2DSliceXYArea before = slice.GetXYArea();
+    FilePtr file(new M2DSliceTempFile());
+    ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+    long long const start = slice.GetBorderComponent().GetRecordPosition();
+    long long const end = file->InitForWriting();
+    M2DSliceBaseInfoBorder info;
+    slice.GetBaseInfoBorder(info);
+    EXPECT_TRUE(info.extent == before);
+    EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+    EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetTypeInfo().GetTypeName(), "BorderDown");
+    EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetFirstPoint()->data, nullptr);
+    if (!HaveTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    std::string text = "Contours 777";
+    std::size_t values = 0;
+    for (auto const& points : expected)
+        for (auto const& [x, y] : points)
+            text += " " + std::to_string(x) + " " + std::to_string(y), values += 2;
+    EXPECT_EQ(ParseWithStruct(RecordFile(file, start, end - start), 8, int(values)),
+              std::to_string(end - start) + " " + text + "\n");
+}
+
+TEST(SliceComponents, UnchangedLayerIsNotWrittenTwice)
+{
+    M2DSlice slice(0);
+    AddContour(*slice.GetBorderUpdate(), {{1, 1}, {2, 2}});
+    FilePtr file(new M2DSliceTempFile());
+    ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+    long long const size = file->InitForWriting();
+    {
+        auto guard = slice.GetBorderUpdate();
+        guard->GetFirstContour()->GetFirstPoint()->x = 5;
+        guard->GetFirstContour()->GetFirstPoint()->x = 1;
+    }
+    EXPECT_FALSE(slice.GetBorderComponent().IsDiskStateValid());
+    ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+    EXPECT_EQ(file->InitForWriting(), size);
+    slice.GetBorderUpdate()->GetFirstContour()->GetFirstPoint()->x = 3;
+    ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+    EXPECT_GT(file->InitForWriting(), size);
+}
+
+TEST(SliceComponents, PendingTransformationsApplyToReadsAndExtents)
+{
+    M2DSlice slice(0);
+    AddContour(*slice.GetBorderUpdate(), {{10, 10}, {20, 20}});
+    slice.GetPointsUpdate()->AddNewBlock()->push_back({1, 1});
+    FilePtr file(new M2DSliceTempFile());
+    ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+    ASSERT_TRUE(slice.GetPointsComponent().ValidateDiskState(file));
+    M2DSliceUtilities::TransformationMatrix shift;
+    shift.MakeTranslation(0.5, -100.5);
+    slice.GetBorderComponent().Transform(shift);
+    slice.GetPointsComponent().Transform(shift);
+    M2DSliceXYArea box;
+    slice.GetBorderComponent().GetBoundingBox(0, box);
+    EXPECT_EQ(box.minX, 10);
+    EXPECT_EQ(box.minY, -90);
+    EXPECT_EQ(box.maxY, -80);
+    EXPECT_EQ(slice.GetXYArea().minY, -99); // the point (1, 1) becomes (1, -99.5), truncated
+    EXPECT_EQ(ContoursOf(slice.GetBorder()), (std::vector<Points>{{{10, -90}, {20, -80}}}));
+    std::int64_t x, y;
+    slice.GetPointsComponent().GetPoint(0, 0, x, y);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, -99);
+}
+
+TEST(SliceComponents, TypeEditsOnDiskReachTheReloadedLayer)
+{
+    M2DSlice slice(0);
+    AddContour(*slice.GetBorderUpdate(), {{1, 1}});
+    FilePtr file(new M2DSliceTempFile());
+    ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+    slice.GetBorderComponent().GetTypeInfo(0).SetType(e2DSliceVectorTypeHatchingBorder);
+    slice.GetBorderComponent().SetIsOuter(0, false);
+    EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetTypeInfo().GetTypeName(), "HatchingBorder");
+    EXPECT_FALSE(slice.GetBorder().GetFirstContour()->IsOuter());
+}
+
+TEST(SliceComponents, IndexReadsSeeEditsThroughGuards)
+{
+    M2DSlice slice(0);
+    AddContour(*slice.GetBorderUpdate(), {{1, 1}, {2, 2}});
+    EXPECT_EQ(slice.GetBorderComponent().GetNumPoints(0), 2u);
+    std::int64_t x, y;
+    slice.GetBorderComponent().GetContourPoint(0, 1, x, y);
+    EXPECT_EQ(x, 2);
+    AddContour(*slice.GetBorderUpdate(), {{5, 5}, {6, 6}, {7, 7}});
+    EXPECT_EQ(slice.GetBorderComponent().GetNumPoints(1), 3u);
+    slice.GetBorderComponent().GetContourPoint(1, 0, x, y);
+    slice.GetBorderComponent().GetContourPoint(1, 1, x, y);
+    slice.GetBorderComponent().GetContourPoint(1, 2, x, y);
+    EXPECT_EQ(x, 7);
+    slice.GetBorderComponent().GetContourPoint(1, 0, x, y);
+    EXPECT_EQ(x, 5);
+}
+
+TEST(SliceComponents, WideCoordinatesStayInMemory)
+{
+    M2DSlice slice(0);
+    AddContour(*slice.GetBorderUpdate(), {{5000000000LL, 1}});
+    FilePtr file(new M2DSliceTempFile());
+    EXPECT_FALSE(slice.GetBorderComponent().ValidateDiskState(file));
+    EXPECT_TRUE(slice.GetBorderComponent().IsDataValid());
+    EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetFirstPoint()->x, 5000000000LL);
+}
+
+TEST(SliceComponents, ShortRecordThrowsInsteadOfGivingAPartialLayer)
+{
+    M2DSlice slice(0);
+    AddContour(*slice.GetBorderUpdate(), {{1, 1}, {2, 2}, {3, 3}});
+    FilePtr file(new M2DSliceTempFile());
+    ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+    file->GetFile().FLUSH();
+    std::vector<FilePtr> others; // push the file out of the open set so that it is reopened
+    for (int i = 0; i < 20; ++i)
+        others.emplace_back(new M2DSliceTempFile());
+    ASSERT_FALSE(file->IsOpen());
+    boost::filesystem::resize_file(file->GetPath(), 20);
+    EXPECT_THROW(slice.GetBorder(), std::runtime_error);
+    EXPECT_FALSE(slice.GetBorderComponent().IsDataValid());
+    EXPECT_EQ(slice.GetBorderComponent().GetData().GetNumContours(), 0u);
+}
+
+TEST(SliceComponents, PushIntoTheDiskCache)
+{
+    M2DSlice slice(0);
+    FilePtr file(new M2DSliceTempFile());
+    auto& contours = slice.GetBorderComponent();
+    contours.InitForOnDiskCaching(file);
+    EXPECT_EQ(contours.PushContour(), 0u);
+    contours.PushContourPoint(1, 5);
+    contours.PushContourPoint(-3, 2);
+    contours.PushContourPoint(4, 4);
+    contours.SetIsClosed(0, false);
+    M2DSliceBaseInfoContour info;
+    contours.GetBaseInfo(0, info);
+    EXPECT_EQ(info.numPoints, 3u);
+    EXPECT_EQ(info.extent.minX, -3);
+    EXPECT_EQ(info.extent.maxY, 5);
+    auto& vectors = slice.GetVectorsComponent();
+    vectors.PushVectorBlock(); // in memory
+    vectors.PushVector(1, 2, 3, 4);
+    EXPECT_EQ(vectors.GetNumVectors(0), 1u);
+    EXPECT_EQ(ContoursOf(slice.GetBorder()), (std::vector<Points>{{{1, 5}, {-3, 2}, {4, 4}}}));
+    EXPECT_FALSE(slice.GetBorder().GetFirstContour()->IsClosed());
+}
+
+TEST(SliceTempFiles, OpenFileLimitAndReopening)
+{
+    std::vector<FilePtr> files;
+    for (int i = 0; i < 21; ++i)
+        files.emplace_back(new M2DSliceTempFile());
+    EXPECT_LE(M2DSliceTempFile::GetNumOpenFiles(), 20u);
+    EXPECT_FALSE(files[0]->IsOpen());
+    EXPECT_TRUE(boost::filesystem::exists(files[0]->GetPath()));
+    EXPECT_TRUE(files[1]->IsOpen());
+    files[0]->InitForReading(0);
+    EXPECT_TRUE(files[0]->IsOpen());
+    EXPECT_FALSE(files[1]->IsOpen());
+    std::string path = files[0]->GetPath();
+    files.clear();
+    EXPECT_FALSE(boost::filesystem::exists(path));
+}
+
+TEST(SliceTempFiles, DiskCacheLocationAndSharedFile)
+{
+    std::string before = M2DSliceUtilities::GetDiskCacheLocation();
+    EXPECT_FALSE(M2DSliceUtilities::SetDiskCacheLocation("/does/not/exist/at/all"));
+    EXPECT_EQ(M2DSliceUtilities::GetDiskCacheLocation(), before);
+    FilePtr first = M2DSliceTempFile::GetInstance();
+    EXPECT_EQ(M2DSliceTempFile::GetInstance(), first);
+    first->GetFile().WRITE("0123456789", 10);
+    M2DSliceTempFile::SetMaxFileSize(5);
+    EXPECT_NE(M2DSliceTempFile::GetInstance(), first);
+    M2DSliceTempFile::SetMaxFileSize(200000000);
+}

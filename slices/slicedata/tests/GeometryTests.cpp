@@ -1,0 +1,127 @@
+#include "SliceTestSupport.h"
+
+#include "slices/slicedata/M2DSliceLayers.h"
+
+TEST(SliceGeometry, NewContourAndEmptyLayer)
+{
+    M2DSliceContour c;
+    EXPECT_TRUE(c.IsClosed());
+    EXPECT_TRUE(c.IsOuter());
+    EXPECT_EQ(c.GetNumPoints(), 0u);
+    EXPECT_EQ(c.GetPool()->GetElementsPerBlock(), 73u);
+    M2DSliceContourLayer layer;
+    EXPECT_TRUE(layer.GetIsClosed());
+    AddContour(layer, {{0, 0}, {1, 0}}, false);
+    EXPECT_FALSE(layer.GetIsClosed());
+}
+
+TEST(SliceGeometry, VectorStorageOrderIsHidden)
+{
+    M2DSliceVector v(1, 2, 3, 4);
+    EXPECT_EQ(v.x1, 1);
+    EXPECT_EQ(v.y1, 2);
+    EXPECT_EQ(v.x2, 3);
+    EXPECT_EQ(v.y2, 4);
+}
+
+TEST(SliceGeometry, LayerContoursShareOnePool)
+{
+    M2DSliceContourLayer layer;
+    layer.GetDefaultTypeInfo().SetType(e2DSliceVectorTypeBorderUp);
+    M2DSliceContour* a = AddContour(layer, {{0, 0}, {1, 1}});
+    M2DSliceContour* b = AddContour(layer, {{2, 2}});
+    EXPECT_EQ(a->GetPool(), b->GetPool());
+    EXPECT_EQ(a->GetPool(), layer.GetPointPool());
+    EXPECT_EQ(b->GetTypeInfo().GetTypeName(), "BorderUp");
+}
+
+TEST(SliceGeometry, MovedContoursOutliveTheirSourceLayer)
+{
+    M2DSliceContourLayer target;
+    {
+        M2DSliceContourLayer source;
+        AddContour(source, {{0, 0}, {10, 0}, {10, 10}});
+        AddContour(source, {{5, 5}, {6, 6}});
+        target.Add(source, true);
+        EXPECT_EQ(source.GetNumContours(), 0u);
+    }
+    EXPECT_EQ(ContoursOf(target), (std::vector<Points>{{{0, 0}, {10, 0}, {10, 10}}, {{5, 5}, {6, 6}}}));
+}
+
+TEST(SliceGeometry, CopiedContoursUseTheDestinationPool)
+{
+    M2DSliceContourLayer target;
+    {
+        M2DSliceContourLayer source;
+        M2DSliceContour* c = AddContour(source, {{1, 2}, {3, 4}}, false);
+        c->SetOuter(false);
+        c->SetStatusByte(7);
+        c->GetTypeInfo().SetType(e2DSliceVectorTypeHatching);
+        target.Add(static_cast<M2DSliceContourLayer const&>(source));
+        EXPECT_EQ(target.GetFirstContour()->GetPool(), target.GetPointPool());
+        EXPECT_NE(target.GetPointPool(), source.GetPointPool());
+    }
+    M2DSliceContour const* copy = target.GetFirstContour();
+    EXPECT_EQ(PointsOf(*copy), (Points{{1, 2}, {3, 4}}));
+    EXPECT_FALSE(copy->IsClosed());
+    EXPECT_FALSE(copy->IsOuter());
+    EXPECT_EQ(copy->GetStatusByte(), 7);
+    EXPECT_EQ(copy->GetTypeInfo().GetTypeName(), "Hatching");
+}
+
+TEST(SliceGeometry, CopyConstructorsGivePrivatePools)
+{
+    M2DSliceContourLayer source;
+    int marker = 0;
+    M2DSliceContour* c = AddContour(source, {{1, 1}, {2, 2}});
+    c->GetFirstPoint()->data = &marker;
+    c->SetData(&marker);
+    M2DSliceContourLayer copy(source);
+    ASSERT_EQ(copy.GetNumContours(), 1u);
+    EXPECT_NE(copy.GetFirstContour()->GetPool(), source.GetPointPool());
+    EXPECT_EQ(copy.GetFirstContour()->GetFirstPoint()->data, &marker);
+    M2DSliceContour onPool(*c, source.GetPointPool());
+    EXPECT_EQ(onPool.GetPool(), source.GetPointPool());
+    EXPECT_EQ(onPool.GetData(), &marker);
+    EXPECT_EQ(PointsOf(onPool), PointsOf(*c));
+    EXPECT_EQ(onPool.GetTypeInfo().GetTypeName(), "General");
+}
+
+TEST(SliceGeometry, FreeingTheLastPointReturnsThePoolMemory)
+{
+    M2DSliceContour c;
+    for (int i = 0; i < 100; ++i)
+        c.AppendPoint(i, i);
+    EXPECT_EQ(c.GetPool()->GetNumBlocks(), 2u);
+    c.MakeEmpty();
+    EXPECT_EQ(c.GetPool()->GetNumBlocks(), 0u);
+    c.AppendPoint(1, 1);
+    EXPECT_EQ(c.GetPool()->GetNumBlocks(), 1u);
+}
+
+TEST(SliceGeometry, BlockLayersCopyAndMove)
+{
+    M2DSliceVectorLayer vectors;
+    M2DSliceVectorBlock* b = vectors.AddNewBlock();
+    b->emplace_back(0, 0, 1, 1);
+    b->GetTypeInfo().SetType(e2DSliceVectorTypeHatchingUp);
+    M2DSlicePointLayer points;
+    points.AddNewBlock()->push_back({5, 6});
+
+    M2DSliceVectorLayer vcopy;
+    vcopy = vectors;
+    EXPECT_EQ(vcopy.GetFirstBlock()->at(0), M2DSliceVector(0, 0, 1, 1));
+    EXPECT_EQ(vcopy.GetFirstBlock()->GetTypeInfo().GetTypeName(), "HatchingUp");
+    M2DSliceVectorLayer vmoved;
+    vmoved.Add(vectors, true);
+    EXPECT_EQ(vectors.GetNumBlocks(), 0u);
+    EXPECT_EQ(vmoved.GetNumBlocks(), 1u);
+
+    M2DSlicePointLayer pmoved;
+    pmoved.Add(points, false);
+    EXPECT_EQ(points.GetNumBlocks(), 1u);
+    pmoved.Add(points, true);
+    EXPECT_EQ(points.GetNumBlocks(), 0u);
+    EXPECT_EQ(pmoved.GetNumBlocks(), 2u);
+    EXPECT_EQ((*pmoved.GetLastBlock())[0].y, 6);
+}
