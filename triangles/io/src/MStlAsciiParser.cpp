@@ -1,6 +1,8 @@
 #include "MStlAsciiParser.h"
 
 #include <cctype>
+#include <sstream>
+#include <vector>
 
 namespace
 {
@@ -95,8 +97,11 @@ private:
             return false;
         if (_IsInnerKeyword(_word) || StlKeywordEquals(_word, "facet") || StlKeywordEquals(_word, "endsolid"))
             return _Unexpected("a number");
-        value = _TryLexicalCastFloat(_word);
-        return true;
+        if (_TryLexicalCastFloat(_word, value))
+            return true;
+        _error = "line " + std::to_string(_reader.WordLine()) + ": " + _Quoted(_word) +
+                 " is not a number (in the facet starting at line " + std::to_string(_facetLine) + ")";
+        return false;
     }
 
     MStlAsciiWordReader& _reader;
@@ -202,4 +207,40 @@ EStlAsciiFacet ReadStlAsciiFacet(MStlAsciiWordReader& reader, std::string const&
         return EStlAsciiFacet::Error;
     }
     return EStlAsciiFacet::Facet;
+}
+
+bool IsStlAsciiSolidWithoutFacet(std::istream& in)
+{
+    constexpr std::streamsize maxLooked = 1 << 20;
+    std::streampos const here = in.tellg();
+    if (here == std::streampos(-1))
+        return false;
+    std::vector<char> bytes(static_cast<std::size_t>(maxLooked));
+    in.read(bytes.data(), maxLooked);
+    std::streamsize const got = in.gcount();
+    bool const whole = !in.good() || in.peek() == std::char_traits<char>::eof();
+    in.clear();
+    in.seekg(here);
+    if (!whole)
+        return false;
+    bytes.resize(static_cast<std::size_t>(got));
+    for (char byte : bytes)
+    {
+        auto const c = static_cast<unsigned char>(byte);
+        if (c < 0x20 && !_IsSpace(c))
+            return false;
+        if (c == 0x7F)
+            return false;
+    }
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    unsigned long long line = 1;
+    unsigned long long nameLine = 0;
+    MStlAsciiWordReader reader(text, line, nameLine);
+    std::string word;
+    if (!reader.Next(word) || !StlKeywordEquals(word, "solid"))
+        return false;
+    while (reader.Next(word))
+        if (StlKeywordEquals(word, "facet"))
+            return false;
+    return true;
 }
