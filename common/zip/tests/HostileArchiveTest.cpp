@@ -158,6 +158,28 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"bad name", "Entry path leaves the target folder", "../evil.txt", true}),
     CaseName<HostileCase>);
 
+class ExtractRollbackTest : public TempFolderTest
+{
+};
+
+TEST_F(ExtractRollbackTest, AFailedMoveOverTargetsPutsReplacedFilesBack)
+{
+    // The last entry cannot replace the folder of its name, after the first has replaced a file.
+    std::string const path = Path("a.zip");
+    WriteArchive(path, false, {{"sub/second.txt", "new content", -1}, {"new/deep/file", "x", -1},
+                               {"in-the-way", "file", -1}});
+    std::filesystem::create_directories(Path("out/sub"));
+    std::filesystem::create_directories(Path("out/in-the-way"));
+    WriteFile(Path("out/sub/second.txt"), "old content");
+    auto const before = Snapshot(Path("out"));
+    MZipArchive archive(false);
+    ASSERT_TRUE(archive.OpenArchiveRead(path.c_str()));
+    std::vector<std::string> extracted;
+    EXPECT_THROW(archive.ExtractFiles(extracted, Path("out").c_str(), false), MZipArchiveError::MDeflate);
+    EXPECT_TRUE(extracted.empty());
+    EXPECT_EQ(Snapshot(Path("out")), before);
+}
+
 class ExtractionLimitTest : public TempFolderTest
 {
 protected:

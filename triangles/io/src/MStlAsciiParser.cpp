@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <sstream>
-#include <vector>
 
 namespace
 {
@@ -211,31 +210,40 @@ EStlAsciiFacet ReadStlAsciiFacet(MStlAsciiWordReader& reader, std::string const&
 
 bool IsStlAsciiSolidWithoutFacet(std::istream& in)
 {
-    constexpr std::streamsize maxLooked = 1 << 20;
+    constexpr std::size_t maxLooked = 1 << 20;
+    constexpr std::size_t chunk = 4096;
     std::streampos const here = in.tellg();
     if (here == std::streampos(-1))
         return false;
-    std::vector<char> bytes(static_cast<std::size_t>(maxLooked));
-    in.read(bytes.data(), maxLooked);
-    std::streamsize const got = in.gcount();
-    bool const whole = !in.good() || in.peek() == std::char_traits<char>::eof();
+    // Read a chunk at a time, so that binary data stops the look at its first non-text byte.
+    std::string text;
+    bool isText = true;
+    bool whole = false;
+    while (isText && text.size() < maxLooked)
+    {
+        std::size_t const at = text.size();
+        text.resize(at + chunk);
+        in.read(text.data() + at, static_cast<std::streamsize>(chunk));
+        text.resize(at + static_cast<std::size_t>(in.gcount()));
+        for (std::size_t i = at; i < text.size() && isText; ++i)
+        {
+            auto const c = static_cast<unsigned char>(text[i]);
+            isText = c >= 0x20 ? c != 0x7F : _IsSpace(c);
+        }
+        if (!in.good())
+        {
+            whole = true;
+            break;
+        }
+    }
     in.clear();
     in.seekg(here);
-    if (!whole)
+    if (!isText || !whole)
         return false;
-    bytes.resize(static_cast<std::size_t>(got));
-    for (char byte : bytes)
-    {
-        auto const c = static_cast<unsigned char>(byte);
-        if (c < 0x20 && !_IsSpace(c))
-            return false;
-        if (c == 0x7F)
-            return false;
-    }
-    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    std::istringstream stream(text);
     unsigned long long line = 1;
     unsigned long long nameLine = 0;
-    MStlAsciiWordReader reader(text, line, nameLine);
+    MStlAsciiWordReader reader(stream, line, nameLine);
     std::string word;
     if (!reader.Next(word) || !StlKeywordEquals(word, "solid"))
         return false;
