@@ -18,14 +18,14 @@ public:
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const&) override
     {
         ++triangles;
-        sum += raw.corners[0].x;
+        sum += static_cast<unsigned long>(raw.corners[0].x);
         return true;
     }
     bool AddSurface(std::string const&) override { return true; }
     void StopAddingTriangles() override {}
 
     unsigned long long triangles = 0;
-    long sum = 0;
+    unsigned long sum = 0; // keeps the corners in use
 };
 
 } // namespace
