@@ -84,7 +84,9 @@ void ZipEntryDecoder::Feed(unsigned char const* data, std::size_t n, Sink const&
 
 void ZipEntryDecoder::Finish()
 {
-    if (_deflated && !_streamEnded)
+    // An empty entry may be stored as no bytes at all, even when marked deflated.
+    bool const nothingStored = _deflated && _stream.total_in == 0 && _declaredSize == 0;
+    if (_deflated && !_streamEnded && !nothingStored)
     {
         if (_produced < _declaredSize)
             throw Fault{true, kEndsShort};
