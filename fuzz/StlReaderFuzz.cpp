@@ -36,10 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     for (bool scan : {false, true})
     {
         std::istringstream in(bytes);
-        MStlFileReader reader(MStlReadOptions(10000.0, scan,
-                                              scan ? MStlReadOptions::eCenterWhenOverflow
-                                                     : MStlReadOptions::eKeepCoordinates,
-                                              MMPoint3d<double>()));
+        MStlFileReader reader(MStlReadOptions(
+            10000.0, scan, scan ? MStlReadOptions::eCenterWhenOverflow : MStlReadOptions::eKeepCoordinates,
+            MMPoint3d<double>()));
         reader.SetInputStream(&in);
         auto target = std::make_shared<CountingTarget>();
         reader.SetTarget(target);

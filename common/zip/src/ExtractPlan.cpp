@@ -99,9 +99,10 @@ void CheckNamesAndRanges(std::vector<Entry> const& entries)
         Entry const& entry = *byStart[i];
         if (i > 0 && entry.dataStart < reached)
             throw MZipArchiveError::MRefused(kOverlappingData, entry.name);
-        std::uint64_t const end = entry.compressedSize > std::numeric_limits<std::uint64_t>::max() - entry.dataStart
-                                      ? std::numeric_limits<std::uint64_t>::max()
-                                      : entry.dataStart + entry.compressedSize;
+        std::uint64_t const end =
+            entry.compressedSize > std::numeric_limits<std::uint64_t>::max() - entry.dataStart
+                ? std::numeric_limits<std::uint64_t>::max()
+                : entry.dataStart + entry.compressedSize;
         reached = std::max(reached, end);
     }
 }

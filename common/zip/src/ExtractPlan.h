@@ -14,12 +14,12 @@ namespace ExtractPlan
 // One entry to extract.
 struct Entry
 {
-    std::string name;           // the entry's name (its Unicode Path name when it has a valid one)
-    std::string target;         // where it lands
-    bool folder = false;        // the target names a folder
-    unz64_file_pos position{};  // where minizip finds its directory record
-    int method = 0;             // compression method
-    std::uint32_t crc = 0;      // declared CRC-32
+    std::string name;          // the entry's name (its Unicode Path name when it has a valid one)
+    std::string target;        // where it lands
+    bool folder = false;       // the target names a folder
+    unz64_file_pos position{}; // where minizip finds its directory record
+    int method = 0;            // compression method
+    std::uint32_t crc = 0;     // declared CRC-32
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
     std::uint64_t dataStart = 0; // file position of the stored data

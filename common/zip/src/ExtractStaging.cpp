@@ -55,12 +55,13 @@ void ExtractStaging::MakeParentFolders(std::string const& target)
         MakeFolder(parent.string());
 }
 
-ExtractTarget::PendingFile* ExtractStaging::Stage(std::string const& target)
+ExtractTarget::PendingFile* ExtractStaging::Stage(std::string const& target, std::string const& name)
 {
     auto file = std::make_unique<ExtractTarget::PendingFile>();
     if (!file->Create(target))
         return nullptr;
     _staged.push_back(std::move(file));
+    _stagedNames.push_back(name);
     return _staged.back().get();
 }
 
@@ -97,36 +98,31 @@ bool ExtractStaging::_SetAside(std::string const& target, std::string& setAside)
     return false;
 }
 
-bool ExtractStaging::Commit()
+bool ExtractStaging::Commit(std::string& failed)
 {
-    for (auto& file : _staged)
+    auto const fail = [&](std::size_t index) {
+        failed = _stagedNames[index];
+        _Undo();
+        return false;
+    };
+    for (std::size_t i = 0; i < _staged.size(); ++i)
+        if (!_staged[i]->Close())
+            return fail(i);
+    for (std::size_t i = 0; i < _staged.size(); ++i)
     {
-        if (!file->Close())
-        {
-            _Undo();
-            return false;
-        }
-    }
-    for (auto& file : _staged)
-    {
-        Moved moved{file->Target(), std::string()};
+        Moved moved{_staged[i]->Target(), std::string()};
         if (!_SetAside(moved.target, moved.setAside))
-        {
-            _Undo();
-            return false;
-        }
+            return fail(i);
         _moved.push_back(moved);
-        if (!file->Commit())
-        {
-            _Undo();
-            return false;
-        }
+        if (!_staged[i]->Commit())
+            return fail(i);
     }
     for (Moved const& moved : _moved)
         if (!moved.setAside.empty())
             ::unlink(moved.setAside.c_str());
     _committed = true;
     _staged.clear();
+    _stagedNames.clear();
     return true;
 }
 
@@ -142,6 +138,7 @@ void ExtractStaging::_Undo()
     }
     _moved.clear();
     _staged.clear(); // removes the files not moved yet
+    _stagedNames.clear();
     for (auto it = _madeFolders.rbegin(); it != _madeFolders.rend(); ++it)
         ::rmdir(it->c_str());
     _madeFolders.clear();

@@ -23,10 +23,11 @@ public:
     bool MakeFolder(std::string const& path);
     // Creates the missing parent folders of the file `target`; failures are left to Stage().
     void MakeParentFolders(std::string const& target);
-    // A new pending file for `target`; null when it cannot be created.
-    ExtractTarget::PendingFile* Stage(std::string const& target);
-    // Moves every staged file over its target. False when one move fails; everything is undone then.
-    bool Commit();
+    // A new pending file for `target`, written for the entry `name`; null when it cannot be created.
+    ExtractTarget::PendingFile* Stage(std::string const& target, std::string const& name);
+    // Moves every staged file over its target. False when one move fails (`failed` names its entry);
+    // everything is undone then.
+    bool Commit(std::string& failed);
 
 private:
     struct Moved
@@ -40,6 +41,7 @@ private:
 
     std::vector<std::string> _madeFolders; // in the order made
     std::vector<std::unique_ptr<ExtractTarget::PendingFile>> _staged;
+    std::vector<std::string> _stagedNames; // the entry of each staged file
     std::vector<Moved> _moved;
     bool _committed = false;
 };

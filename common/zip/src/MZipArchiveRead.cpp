@@ -99,7 +99,8 @@ bool MZipArchive::ExtractFile(char const* name, char const* targetPath, char con
     ExtractPlan::CheckSizes({entry}, _SpaceFolder(entry.target), budget);
     ExtractStaging staging;
     ZipEntryExtraction::Stage(_impl->read, entry, staging, budget);
-    if (!staging.Commit())
+    std::string failed;
+    if (!staging.Commit(failed))
         throw MZipArchiveError::MDeflate(detail);
     return true;
 }
@@ -145,8 +146,9 @@ bool MZipArchive::ExtractFiles(std::vector<std::string>& extracted, char const* 
     for (ExtractPlan::Entry const& entry : plan)
         if (!ZipEntryExtraction::Stage(_impl->read, entry, staging, budget))
             return false;
-    if (!staging.Commit())
-        throw MZipArchiveError::MDeflate(plan.front().name);
+    std::string failed;
+    if (!staging.Commit(failed))
+        throw MZipArchiveError::MDeflate(failed);
     for (ExtractPlan::Entry const& entry : plan)
         extracted.push_back(entry.target);
     return true;

@@ -38,10 +38,11 @@ bool Stage(unzFile file, ExtractPlan::Entry const& entry, ExtractStaging& stagin
     unz64_file_pos position = entry.position;
     int method = 0;
     int level = 0;
-    if (unzGoToFilePos64(file, &position) != UNZ_OK || unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK)
+    if (unzGoToFilePos64(file, &position) != UNZ_OK ||
+        unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK)
         throw MZipArchiveError::MFileNotFound(entry.name);
     _OpenEntry const open(file);
-    ExtractTarget::PendingFile* target = staging.Stage(entry.target);
+    ExtractTarget::PendingFile* target = staging.Stage(entry.target, entry.name);
     if (target == nullptr)
         throw MZipArchiveError::MDeflate(entry.name);
 

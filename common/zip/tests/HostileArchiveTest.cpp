@@ -86,10 +86,10 @@ std::map<std::string, std::string> Snapshot(std::filesystem::path const& folder)
 
 struct HostileCase
 {
-    char const* what;    // the kind of archive, also the script's argument
-    char const* rule;    // the message of the refusal
-    char const* entry;   // the entry it names
-    bool beforeWriting;  // refused from the directory alone
+    char const* what;   // the kind of archive, also the script's argument
+    char const* rule;   // the message of the refusal
+    char const* entry;  // the entry it names
+    bool beforeWriting; // refused from the directory alone
 };
 
 inline void PrintTo(HostileCase const& row, std::ostream* os)
@@ -142,7 +142,8 @@ TEST_P(HostileArchiveTest, RefusedWithTheFolderLeftAsItWas)
     // The single-entry form keeps to the same size rules for the entry that breaks one.
     if (!row.beforeWriting || std::string(row.rule).find("expands") != std::string::npos)
     {
-        EXPECT_THROW(archive.ExtractFile(row.entry, Path("single").c_str(), nullptr), MZipArchiveError::MRefused);
+        EXPECT_THROW(archive.ExtractFile(row.entry, Path("single").c_str(), nullptr),
+                     MZipArchiveError::MRefused);
         EXPECT_FALSE(std::filesystem::exists(Path("single")));
     }
 }
@@ -166,8 +167,9 @@ TEST_F(ExtractRollbackTest, AFailedMoveOverTargetsPutsReplacedFilesBack)
 {
     // The last entry cannot replace the folder of its name, after the first has replaced a file.
     std::string const path = Path("a.zip");
-    WriteArchive(path, false, {{"sub/second.txt", "new content", -1}, {"new/deep/file", "x", -1},
-                               {"in-the-way", "file", -1}});
+    WriteArchive(
+        path, false,
+        {{"sub/second.txt", "new content", -1}, {"new/deep/file", "x", -1}, {"in-the-way", "file", -1}});
     std::filesystem::create_directories(Path("out/sub"));
     std::filesystem::create_directories(Path("out/in-the-way"));
     WriteFile(Path("out/sub/second.txt"), "old content");
@@ -175,7 +177,15 @@ TEST_F(ExtractRollbackTest, AFailedMoveOverTargetsPutsReplacedFilesBack)
     MZipArchive archive(false);
     ASSERT_TRUE(archive.OpenArchiveRead(path.c_str()));
     std::vector<std::string> extracted;
-    EXPECT_THROW(archive.ExtractFiles(extracted, Path("out").c_str(), false), MZipArchiveError::MDeflate);
+    try
+    {
+        archive.ExtractFiles(extracted, Path("out").c_str(), false);
+        FAIL() << "no exception";
+    }
+    catch (MZipArchiveError::MDeflate const& error)
+    {
+        EXPECT_EQ(error.GetDetail(), "in-the-way");
+    }
     EXPECT_TRUE(extracted.empty());
     EXPECT_EQ(Snapshot(Path("out")), before);
 }

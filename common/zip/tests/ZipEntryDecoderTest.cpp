@@ -36,11 +36,11 @@ struct DecoderCase
 {
     char const* what;
     int method;
-    std::string stored;    // the entry's stored bytes
+    std::string stored; // the entry's stored bytes
     std::uint64_t declared;
     std::uint32_t crc;
-    char const* fault;     // empty: decodes; else the rule (or "damaged")
-    std::size_t written;   // bytes the sink received (kAny: depends on how output is cut)
+    char const* fault;   // empty: decodes; else the rule (or "damaged")
+    std::size_t written; // bytes the sink received (kAny: depends on how output is cut)
 };
 
 inline void PrintTo(DecoderCase const& row, std::ostream* os)

@@ -302,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "does not fit the internal coordinate range", 1},
         AsciiErrorCase{"facet after the end of its solid", "solid x\n" FACET "endsolid x\n" FACET,
                        "a facet outside of any solid", 1},
-        AsciiErrorCase{"word in a vertex", "solid x\n" FACET "facet normal 0 0 1\nouter loop\nvertex 0 abc 0\n",
+        AsciiErrorCase{"word in a vertex",
+                       "solid x\n" FACET "facet normal 0 0 1\nouter loop\nvertex 0 abc 0\n",
                        "line 11: \"abc\" is not a number (in the facet starting at line 9)", 1},
         AsciiErrorCase{"unit after a number", "solid x\nfacet normal 0 0 1 outer loop vertex 1.5mm 0 0\n",
                        "line 2: \"1.5mm\" is not a number", 0},
@@ -312,8 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StlReader, AsciiSolidWithoutFacetsIsRefusedAsSuch)
 {
     // Short and long (past the 84 bytes of a binary header), with and without a name.
-    for (std::string const text : {std::string("solid x\nendsolid x\n"), std::string("solid\n"),
-                                   "solid " + std::string(200, 'n') + "\n\nendsolid " + std::string(200, 'n')})
+    for (std::string const text :
+         {std::string("solid x\nendsolid x\n"), std::string("solid\n"),
+          "solid " + std::string(200, 'n') + "\n\nendsolid " + std::string(200, 'n')})
     {
         ReadOutcome const r = ReadText(text);
         EXPECT_FALSE(r.ok);
@@ -396,7 +398,8 @@ TEST_P(StlAsciiWordsLikeAdmesh, SameAnswerAsAdmesh)
             << ours.results.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, StlAsciiWordsLikeAdmesh, ::testing::Values("1", "1.0e0", "abc", "1.5mm", "2,5"),
+INSTANTIATE_TEST_SUITE_P(Words, StlAsciiWordsLikeAdmesh,
+                         ::testing::Values("1", "1.0e0", "abc", "1.5mm", "2,5"),
                          [](testing::TestParamInfo<char const*> const& info) {
                              std::string name;
                              for (char c : std::string(info.param))

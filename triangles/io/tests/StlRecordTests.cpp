@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LexicalCase{"-Infinity", true, -std::numeric_limits<double>::infinity()},
                       LexicalCase{"+2.5", true, 2.5}, LexicalCase{"-0.125", true, -0.125},
                       LexicalCase{"1e300", true, 1e300}, LexicalCase{"2,5", false, 0},
-                      LexicalCase{"abc", false, 0}, LexicalCase{"1.5mm", false, 0},
-                      LexicalCase{"", false, 0}, LexicalCase{"0x10", false, 0}, LexicalCase{"1e", false, 0},
+                      LexicalCase{"abc", false, 0}, LexicalCase{"1.5mm", false, 0}, LexicalCase{"", false, 0},
+                      LexicalCase{"0x10", false, 0}, LexicalCase{"1e", false, 0},
                       LexicalCase{"--1", false, 0}));
 
 TEST(StlFileTriangle, BinaryRecordRoundTripsThroughStreamsAndFiles)
