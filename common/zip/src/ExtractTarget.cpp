@@ -80,15 +80,6 @@ bool MakeFolder(std::string const& path)
     return std::filesystem::is_directory(folder, error);
 }
 
-void MakeParentFolders(std::string const& path)
-{
-    std::filesystem::path const parent = std::filesystem::path(path).parent_path();
-    if (parent.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::create_directories(parent, ignored);
-}
-
 bool PendingFile::Create(std::string const& target)
 {
     _Discard();
@@ -128,11 +119,21 @@ bool PendingFile::Write(void const* data, std::size_t n)
     return true;
 }
 
-bool PendingFile::Commit()
+bool PendingFile::Close()
 {
     int const fd = _fd;
     _fd = -1;
-    if (::close(fd) != 0 || ::rename(_path.c_str(), _target.c_str()) != 0)
+    if (fd >= 0 && ::close(fd) != 0)
+    {
+        _Discard();
+        return false;
+    }
+    return _pending;
+}
+
+bool PendingFile::Commit()
+{
+    if (!Close() || ::rename(_path.c_str(), _target.c_str()) != 0)
     {
         _Discard();
         return false;

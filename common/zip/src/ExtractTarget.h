@@ -24,10 +24,6 @@ bool NamesFolder(std::string const& path);
 // missing parents; answers whether it exists as a folder afterwards.
 bool MakeFolder(std::string const& path);
 
-// Creates the missing parent folders of `path`; failures are left to the
-// opening of the file that follows.
-void MakeParentFolders(std::string const& path);
-
 // A new file in the folder of a target, renamed over the target once it is
 // complete; removed when dropped before that.
 class PendingFile
@@ -38,11 +34,15 @@ public:
     bool Create(std::string const& target);
     // Appends `n` bytes; false when the write fails.
     bool Write(void const* data, std::size_t n);
-    // Closes the file and renames it over the target; false when either fails
-    // (the file is removed then).
+    // Closes the file, keeping it pending; false when the close fails.
+    bool Close();
+    // Closes the file (unless Close() did) and renames it over the target;
+    // false when either fails (the file is removed then).
     bool Commit();
     // Removes the file unless committed.
     ~PendingFile();
+
+    std::string const& Target() const { return _target; }
 
 private:
     void _Discard();

@@ -15,4 +15,6 @@ MDeflate::MDeflate(std::string const& detail) : MGeneric("Error while decompress
 
 MInflate::MInflate(std::string const& detail) : MGeneric("Error while compressing", detail) {}
 
+MRefused::MRefused(std::string const& rule, std::string const& detail) : MGeneric(rule, detail) {}
+
 } // namespace MZipArchiveError

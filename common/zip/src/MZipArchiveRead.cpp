@@ -1,15 +1,17 @@
+#include "ExtractPlan.h"
+#include "ExtractStaging.h"
 #include "ExtractTarget.h"
 #include "MZipArchiveImpl.h"
+#include "ZipEntryExtraction.h"
 
 #include "common/string/StringConversion.h"
 
+#include <atomic>
 #include <climits>
+#include <filesystem>
 
 namespace
 {
-
-// Bytes moved per read while extracting to disk.
-constexpr unsigned kCopyChunk = 64 * 1024;
 
 std::string _TrevName(std::string const& name)
 {
@@ -52,6 +54,31 @@ int MZipArchive::FileCloseRead(MZipFile& file)
     return result;
 }
 
+namespace
+{
+
+// The most bytes one extraction call writes.
+std::atomic<std::uint64_t> gExtractionLimit{std::uint64_t(4) << 30};
+
+// The folder whose file system takes a target.
+std::string _SpaceFolder(std::string const& target)
+{
+    std::string const parent = std::filesystem::path(target).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+} // namespace
+
+std::uint64_t MZipArchive::GetExtractionLimit()
+{
+    return gExtractionLimit.load();
+}
+
+void MZipArchive::SetExtractionLimit(std::uint64_t bytes)
+{
+    gExtractionLimit.store(bytes);
+}
+
 // A password is of no use: minizip here is built without decryption.
 bool MZipArchive::ExtractFile(char const* name, char const* targetPath, char const* /*password*/)
 {
@@ -60,7 +87,22 @@ bool MZipArchive::ExtractFile(char const* name, char const* targetPath, char con
         throw MZipArchiveError::MFileNotFound(detail);
     if (targetPath == nullptr)
         throw MZipArchiveError::MDeflate(detail);
-    return _ExtractCurrentFile(detail, targetPath);
+    if (ExtractTarget::NamesFolder(targetPath))
+        return ExtractTarget::MakeFolder(targetPath);
+
+    ExtractPlan::Entry entry;
+    entry.name = detail;
+    entry.target = targetPath;
+    if (!ExtractPlan::ReadCurrent(_impl->read, entry))
+        throw MZipArchiveError::MFileNotFound(detail);
+    std::uint64_t budget = GetExtractionLimit();
+    ExtractPlan::CheckSizes({entry}, _SpaceFolder(entry.target), budget);
+    ExtractStaging staging;
+    ZipEntryExtraction::Stage(_impl->read, entry, staging, budget);
+    std::string failed;
+    if (!staging.Commit(failed))
+        throw MZipArchiveError::MDeflate(detail);
+    return true;
 }
 
 bool MZipArchive::ExtractFiles(std::vector<std::string>& extracted, char const* targetFolder, bool plainJoin)
@@ -73,58 +115,41 @@ bool MZipArchive::ExtractFiles(std::vector<std::string>& extracted, char const* 
         return false;
     // The walk moves minizip's current entry away from the one we track.
     _impl->current = _Impl::kNoEntry;
+
+    // Every directory record is read and checked before anything is written.
+    std::vector<ExtractPlan::Entry> plan;
     for (int status = unzGoToFirstFile(_impl->read);; status = unzGoToNextFile(_impl->read))
     {
         if (status == UNZ_END_OF_LIST_OF_FILE)
-            return true;
+            break;
         if (status != UNZ_OK)
             return false;
         MZipFileInfo info;
         if (!MZipArchiveDetail::ReadCurrentInfo(_impl->read, info))
             return false;
-        std::string const name = info.unicodeName.empty() ? _TrevName(info.name) : info.unicodeName;
-        std::string const target = ExtractTarget::Build(targetFolder, name, plainJoin);
-        if (!_ExtractCurrentFile(name, target))
+        ExtractPlan::Entry entry;
+        entry.name = info.unicodeName.empty() ? _TrevName(info.name) : info.unicodeName;
+        entry.target = ExtractTarget::Build(targetFolder, entry.name, plainJoin);
+        entry.folder = ExtractTarget::NamesFolder(entry.target);
+        if (!ExtractPlan::ReadCurrent(_impl->read, entry))
             return false;
-        extracted.push_back(target);
+        plan.push_back(std::move(entry));
     }
-}
+    if (plan.empty())
+        return true;
+    std::uint64_t budget = GetExtractionLimit();
+    ExtractPlan::CheckNamesAndRanges(plan);
+    ExtractPlan::CheckSizes(plan, _SpaceFolder(plan.front().target), budget);
 
-bool MZipArchive::_ExtractCurrentFile(std::string const& entryName, std::string const& targetPath)
-{
-    if (ExtractTarget::NamesFolder(targetPath))
-        return ExtractTarget::MakeFolder(targetPath);
-    ExtractTarget::MakeParentFolders(targetPath);
-
-    // minizip here is built without decryption: an encrypted entry cannot be opened.
-    unz_file_info64 header{};
-    if (unzGetCurrentFileInfo64(_impl->read, &header, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        (header.flag & 1u) != 0)
-        throw MZipArchiveError::MFileNotFound(entryName);
-    if (unzOpenCurrentFile(_impl->read) != UNZ_OK)
-        throw MZipArchiveError::MFileNotFound(entryName);
-
-    ExtractTarget::PendingFile target;
-    if (!target.Create(targetPath))
-    {
-        unzCloseCurrentFile(_impl->read);
-        throw MZipArchiveError::MDeflate(entryName);
-    }
-    std::vector<unsigned char> chunk(kCopyChunk);
-    for (;;)
-    {
-        int const got = unzReadCurrentFile(_impl->read, chunk.data(), kCopyChunk);
-        if (got == 0)
-            break;
-        if (got < 0 || !target.Write(chunk.data(), static_cast<std::size_t>(got)))
-        {
-            unzCloseCurrentFile(_impl->read);
-            throw MZipArchiveError::MDeflate(entryName);
-        }
-    }
-    bool const atEnd = unzeof(_impl->read) == 1;
-    int const closed = unzCloseCurrentFile(_impl->read);
-    if (!atEnd || closed != UNZ_OK || !target.Commit())
-        throw MZipArchiveError::MDeflate(entryName);
+    // Written beside their targets, then moved over them together; undone on any failure.
+    ExtractStaging staging;
+    for (ExtractPlan::Entry const& entry : plan)
+        if (!ZipEntryExtraction::Stage(_impl->read, entry, staging, budget))
+            return false;
+    std::string failed;
+    if (!staging.Commit(failed))
+        throw MZipArchiveError::MDeflate(failed);
+    for (ExtractPlan::Entry const& entry : plan)
+        extracted.push_back(entry.target);
     return true;
 }

@@ -105,9 +105,29 @@ Site _FindEndRecord(int fd, std::uint64_t fileSize)
 
 struct Directory
 {
-    std::uint64_t start = 0; // where the central directory begins in the file
-    std::uint64_t size = 0;  // its size in bytes
-    std::int64_t shift = 0;  // what to add to a recorded offset to get a file position
+    std::uint64_t start = 0;    // where the central directory begins in the file
+    std::uint64_t size = 0;     // its size in bytes
+    std::uint64_t recorded = 0; // the offset the archive records for the directory
+
+    // The file position of an offset recorded in the archive: recorded offsets are shifted by what
+    // precedes the archive in the file (both bounded by the file's size, so nothing overflows).
+    // Throws when the position lies outside the file.
+    std::uint64_t Position(std::uint64_t offset, std::uint64_t fileSize) const
+    {
+        if (offset > fileSize)
+            throw LayoutError("zip archive: recorded offset outside the file");
+        if (start >= recorded)
+        {
+            std::uint64_t const shift = start - recorded;
+            if (offset > fileSize - shift)
+                throw LayoutError("zip archive: recorded offset outside the file");
+            return offset + shift;
+        }
+        std::uint64_t const shift = recorded - start;
+        if (offset < shift)
+            throw LayoutError("zip archive: recorded offset outside the file");
+        return offset - shift;
+    }
 };
 
 Directory _LocateDirectory(int fd, std::uint64_t fileSize, Site const& endRecord)
@@ -149,10 +169,12 @@ Directory _LocateDirectory(int fd, std::uint64_t fileSize, Site const& endRecord
     }
     if (directorySize > directoryEnd)
         throw LayoutError("zip archive: central directory larger than the file");
+    if (directoryOffset > fileSize)
+        throw LayoutError("zip archive: central directory offset outside the file");
     Directory directory;
     directory.start = directoryEnd - directorySize;
     directory.size = directorySize;
-    directory.shift = static_cast<std::int64_t>(directory.start - directoryOffset);
+    directory.recorded = directoryOffset;
     return directory;
 }
 
@@ -213,17 +235,16 @@ Sites Scan(int fd)
             throw LayoutError("zip archive: central directory header runs past the directory");
         sites.central.push_back(Site{directory.start + at, form == 2});
 
-        std::int64_t const local =
-            static_cast<std::int64_t>(_LocalHeaderOffset(p, nameLength, extraLength)) + directory.shift;
-        if (local < 0 || static_cast<std::uint64_t>(local) > fileSize ||
-            fileSize - static_cast<std::uint64_t>(local) < kLocalHeaderSize)
+        std::uint64_t const local =
+            directory.Position(_LocalHeaderOffset(p, nameLength, extraLength), fileSize);
+        if (fileSize - local < kLocalHeaderSize)
             throw LayoutError("zip archive: local header offset outside the file");
         unsigned char signature[4];
-        _ReadAt(fd, static_cast<std::uint64_t>(local), signature, 4);
+        _ReadAt(fd, local, signature, 4);
         int const localForm = _SignatureForm(signature, 3, 4);
         if (localForm == 0)
             throw LayoutError("zip archive: no local header where the directory says");
-        sites.local.push_back(Site{static_cast<std::uint64_t>(local), localForm == 2});
+        sites.local.push_back(Site{local, localForm == 2});
         at += length;
     }
     return sites;

@@ -100,6 +100,53 @@ TEST_P(DamagedArchiveTest, HugeCountsAndOffsetsInTheEndRecordAreHandled)
         }
 }
 
+class Zip64OffsetTest : public TempFolderTest
+{
+};
+
+// A Zip64 local-header offset of 2^63 with the directory offset in the end record one byte off: the
+// offsets are checked before they are added, and the entry cannot be used.
+TEST_F(Zip64OffsetTest, OffsetsPastTheFileAreRefused)
+{
+    if (!HavePython())
+        GTEST_SKIP() << "python3 is not available";
+    std::string const script = R"(
+import struct, sys
+name = b'x.txt'
+data = b'data'
+import zlib
+crc = zlib.crc32(data)
+local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, 0, 0, 0, crc, 4, 4, len(name), 0) + name + data
+extra = struct.pack('<HHQ', 1, 8, 0x8000000000000000)
+central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 45, 45, 0, 0, 0, 0, crc, 4, 4, len(name), len(extra),
+                      0, 0, 0, 0, 0xFFFFFFFF) + name + extra
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + 1, 0)
+open(sys.argv[1], 'wb').write(local + central + end)
+)";
+    std::string const path = Path("zip64.zip");
+    CommandResult const made = RunPython(Path("make.py"), script, {path});
+    ASSERT_EQ(made.status, 0) << made.output;
+    for (bool alternative : {false, true})
+    {
+        MZipArchive archive(alternative);
+        if (!archive.OpenArchiveRead(path.c_str()))
+            continue;
+        EXPECT_THROW(archive.FileOpenRead("x.txt"), MZipArchiveError::MFileNotFound);
+        std::vector<std::string> extracted;
+        bool extractedAll = true;
+        try
+        {
+            extractedAll = archive.ExtractFiles(extracted, Path("out").c_str(), false);
+        }
+        catch (MZipArchiveError::MGeneric const&)
+        {
+            extractedAll = false;
+        }
+        EXPECT_FALSE(extractedAll);
+        EXPECT_FALSE(std::filesystem::exists(Path("out")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, DamagedArchiveTest, testing::Bool(),
                          [](testing::TestParamInfo<bool> const& info) {
                              return std::string(info.param ? "alternative" : "standard");

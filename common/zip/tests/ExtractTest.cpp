@@ -136,16 +136,14 @@ TEST_P(ExtractFilesRefuses, NamesThatLeaveTheFolder)
         EXPECT_EQ(error.GetMessage(), "Entry path leaves the target folder");
         EXPECT_EQ(error.GetDetail(), GetParam().name);
     }
-    EXPECT_EQ(extracted, std::vector<std::string>{Path("box/out") + "/good.txt"});
-    // Nothing but the good entry was written anywhere in the test folder.
+    EXPECT_TRUE(extracted.empty());
+    // The refusal comes before anything is written, the good entry in front of it included.
     std::size_t files = 0;
     for (auto const& item : std::filesystem::recursive_directory_iterator(Folder()))
         if (item.is_regular_file())
-        {
             ++files;
-            EXPECT_NE(ReadFile(item.path().string()), "evil") << item.path();
-        }
-    EXPECT_EQ(files, 2u) << "the archive and good.txt";
+    EXPECT_EQ(files, 1u) << "only the archive";
+    EXPECT_TRUE(std::filesystem::is_empty(Path("box/out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExtractFilesRefuses,

@@ -1,6 +1,7 @@
 #include "MStlAsciiParser.h"
 
 #include <cctype>
+#include <sstream>
 
 namespace
 {
@@ -95,8 +96,11 @@ private:
             return false;
         if (_IsInnerKeyword(_word) || StlKeywordEquals(_word, "facet") || StlKeywordEquals(_word, "endsolid"))
             return _Unexpected("a number");
-        value = _TryLexicalCastFloat(_word);
-        return true;
+        if (_TryLexicalCastFloat(_word, value))
+            return true;
+        _error = "line " + std::to_string(_reader.WordLine()) + ": " + _Quoted(_word) +
+                 " is not a number (in the facet starting at line " + std::to_string(_facetLine) + ")";
+        return false;
     }
 
     MStlAsciiWordReader& _reader;
@@ -202,4 +206,49 @@ EStlAsciiFacet ReadStlAsciiFacet(MStlAsciiWordReader& reader, std::string const&
         return EStlAsciiFacet::Error;
     }
     return EStlAsciiFacet::Facet;
+}
+
+bool IsStlAsciiSolidWithoutFacet(std::istream& in)
+{
+    constexpr std::size_t maxLooked = 1 << 20;
+    constexpr std::size_t chunk = 4096;
+    std::streampos const here = in.tellg();
+    if (here == std::streampos(-1))
+        return false;
+    // Read a chunk at a time, so that binary data stops the look at its first non-text byte.
+    std::string text;
+    bool isText = true;
+    bool whole = false;
+    while (isText && text.size() < maxLooked)
+    {
+        std::size_t const at = text.size();
+        text.resize(at + chunk);
+        in.read(text.data() + at, static_cast<std::streamsize>(chunk));
+        text.resize(at + static_cast<std::size_t>(in.gcount()));
+        for (std::size_t i = at; i < text.size() && isText; ++i)
+        {
+            auto const c = static_cast<unsigned char>(text[i]);
+            isText = c >= 0x20 ? c != 0x7F : _IsSpace(c);
+        }
+        if (!in.good())
+        {
+            whole = true;
+            break;
+        }
+    }
+    in.clear();
+    in.seekg(here);
+    if (!isText || !whole)
+        return false;
+    std::istringstream stream(text);
+    unsigned long long line = 1;
+    unsigned long long nameLine = 0;
+    MStlAsciiWordReader reader(stream, line, nameLine);
+    std::string word;
+    if (!reader.Next(word) || !StlKeywordEquals(word, "solid"))
+        return false;
+    while (reader.Next(word))
+        if (StlKeywordEquals(word, "facet"))
+            return false;
+    return true;
 }

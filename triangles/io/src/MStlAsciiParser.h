@@ -44,10 +44,16 @@ enum class EStlAsciiFacet
     Facet,       ///< a complete facet with finite corners
     EndOfSolid,  ///< "endsolid" followed by the solid's name
     EndOfStream, ///< no further facet in the stream
-    Error        ///< a malformed facet, a non-finite corner or a keyword outside a facet
+    Error        ///< a malformed facet, a word that is not a number, a non-finite corner or a keyword
+                 ///< outside a facet
 };
 
 // Reads the next facet of the solid named solidName (empty: "endsolid" never ends the search) into
 // triangle. On Error, error holds a message naming the line.
 EStlAsciiFacet ReadStlAsciiFacet(MStlAsciiWordReader& reader, std::string const& solidName,
                                  MStlFileTriangle& triangle, std::string& error);
+
+// True when the rest of the stream is text that starts a solid but holds no "facet" (so that a file
+// too short or too odd for binary STL is reported as what it is). Only the first MiB is looked at; the
+// stream's position is kept.
+bool IsStlAsciiSolidWithoutFacet(std::istream& in);

@@ -48,25 +48,26 @@ bool MStlFileTriangle::Check() const
     return true;
 }
 
-double _TryLexicalCastFloat(std::string& word)
+bool _TryLexicalCastFloat(std::string const& word, double& value)
 {
-    double value = 0.0;
     // Plain decimal numbers take the fast path; what it does not take whole goes through
-    // lexical_cast, whose rules decide.
+    // lexical_cast, whose rules decide. A word that is only partly a number is refused.
     char const* first = word.data();
     char const* const last = word.data() + word.size();
     if (first != last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+')
         ++first;
-    auto const [end, error] = std::from_chars(first, last, value);
+    double parsed = 0.0;
+    auto const [end, error] = std::from_chars(first, last, parsed);
     if (error == std::errc() && end == last)
-        return value;
-    value = 0.0;
-    if (boost::conversion::try_lexical_convert(word, value))
-        return value;
-    float prefix = 0.0f;
-    if (std::sscanf(word.c_str(), "%f", &prefix) != 1)
-        prefix = 0.0f;
-    return static_cast<double>(prefix);
+    {
+        value = parsed;
+        return true;
+    }
+    parsed = 0.0;
+    if (!boost::conversion::try_lexical_convert(word, parsed))
+        return false;
+    value = parsed;
+    return true;
 }
 
 void MStlFileTriangle::ToBinaryRecord(unsigned char* record) const

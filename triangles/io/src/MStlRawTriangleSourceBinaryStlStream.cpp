@@ -1,3 +1,4 @@
+#include "MStlAsciiParser.h"
 #include "triangles/data/attributes/MStlColor.h"
 #include "triangles/io/MStlRawTriangleSourceStlFile.h"
 
@@ -144,6 +145,11 @@ bool MStlRawTriangleSourceBinaryStlStream::StartGeneratingTriangles(MStlRawTrian
         return false;
     }
     _size = static_cast<long long>(end);
+    if (IsStlAsciiSolidWithoutFacet(*_in))
+    {
+        _results.SetError("the ASCII STL file holds a solid but no facet");
+        return false;
+    }
     if (_size < static_cast<long long>(StlBinaryDataOffset + 1))
     {
         _results.SetError("the file is too short for a binary STL file: " + std::to_string(_size) +

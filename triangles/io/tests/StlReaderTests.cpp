@@ -301,7 +301,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "0 vertex 0 1 0 endloop endfacet\nendsolid x\n",
                        "does not fit the internal coordinate range", 1},
         AsciiErrorCase{"facet after the end of its solid", "solid x\n" FACET "endsolid x\n" FACET,
-                       "a facet outside of any solid", 1}));
+                       "a facet outside of any solid", 1},
+        AsciiErrorCase{"word in a vertex",
+                       "solid x\n" FACET "facet normal 0 0 1\nouter loop\nvertex 0 abc 0\n",
+                       "line 11: \"abc\" is not a number (in the facet starting at line 9)", 1},
+        AsciiErrorCase{"unit after a number", "solid x\nfacet normal 0 0 1 outer loop vertex 1.5mm 0 0\n",
+                       "line 2: \"1.5mm\" is not a number", 0},
+        AsciiErrorCase{"decimal comma in the normal", "solid x\nfacet normal 0 2,5 1\n",
+                       "line 2: \"2,5\" is not a number", 0}));
+
+TEST(StlReader, AsciiSolidWithoutFacetsIsRefusedAsSuch)
+{
+    // Short and long (past the 84 bytes of a binary header), with and without a name.
+    for (std::string const text :
+         {std::string("solid x\nendsolid x\n"), std::string("solid\n"),
+          "solid " + std::string(200, 'n') + "\n\nendsolid " + std::string(200, 'n')})
+    {
+        ReadOutcome const r = ReadText(text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ("the ASCII STL file holds a solid but no facet", r.results.error) << text;
+    }
+}
 
 TEST(StlReader, AsciiWithoutSolidAndWithoutFacetsIsEmptySuccess)
 {
@@ -346,3 +366,43 @@ TEST(StlReader, FixturesReadFromFiles)
         EXPECT_EQ(c.triangles, target->raw.size()) << c.file;
     }
 }
+
+// A word that is not a number where a corner coordinate belongs: admesh refuses such a file, and so do we.
+class StlAsciiWordsLikeAdmesh : public ::testing::TestWithParam<char const*>
+{
+};
+
+TEST_P(StlAsciiWordsLikeAdmesh, SameAnswerAsAdmesh)
+{
+    if (std::system("command -v admesh > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "admesh is not installed";
+    std::string const word = GetParam();
+    // admesh takes a file of one facet for empty, so the word sits in the third of four.
+    std::string text = "solid x\n";
+    for (int i = 1; i <= 4; ++i)
+    {
+        std::string const z = std::to_string(i);
+        text += "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 " + z + "\n      vertex 1 0 " + z +
+                "\n      vertex 0 " + (i == 3 ? word : std::string("1")) + " " + z +
+                "\n    endloop\n  endfacet\n";
+    }
+    text += "endsolid x\n";
+    TempFolder folder;
+    std::string const path = folder.File("word.stl");
+    WriteAll(path, text);
+    bool const admeshReads = RunAdmesh(path).ran;
+    ReadOutcome const ours = ReadText(text);
+    EXPECT_EQ(admeshReads, ours.ok) << word << ": " << ours.results.error;
+    if (!ours.ok)
+        EXPECT_NE(std::string::npos, ours.results.error.find("line 20: \"" + word + "\" is not a number"))
+            << ours.results.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, StlAsciiWordsLikeAdmesh,
+                         ::testing::Values("1", "1.0e0", "abc", "1.5mm", "2,5"),
+                         [](testing::TestParamInfo<char const*> const& info) {
+                             std::string name;
+                             for (char c : std::string(info.param))
+                                 name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+                             return name;
+                         });

@@ -33,6 +33,7 @@ TEST(StlFileTriangle, CheckLooksAtCornersOnly)
 struct LexicalCase
 {
     char const* word;
+    bool accepted;
     double expected; // NaN means "expect NaN"
 };
 
@@ -45,24 +46,28 @@ class StlTokenConversion : public ::testing::TestWithParam<LexicalCase>
 {
 };
 
-TEST_P(StlTokenConversion, ConvertsWord)
+TEST_P(StlTokenConversion, ConvertsOnlyWholeNumbers)
 {
-    std::string word = GetParam().word;
-    double const value = _TryLexicalCastFloat(word);
-    if (std::isnan(GetParam().expected))
+    std::string const word = GetParam().word;
+    double value = 42.0;
+    EXPECT_EQ(GetParam().accepted, _TryLexicalCastFloat(word, value)) << word;
+    if (!GetParam().accepted)
+        EXPECT_EQ(42.0, value) << "a refused word leaves the value alone: " << word;
+    else if (std::isnan(GetParam().expected))
         EXPECT_TRUE(std::isnan(value)) << word;
     else
         EXPECT_EQ(GetParam().expected, value) << word;
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, StlTokenConversion,
-                         ::testing::Values(LexicalCase{"1e3", 1000.0}, LexicalCase{"NaN", std::nan("")},
-                                           LexicalCase{"-Infinity", -std::numeric_limits<double>::infinity()},
-                                           LexicalCase{"2,5", 2.0},       // "%f" fallback stops at the comma
-                                           LexicalCase{"abc", 0.0},       // no numeric prefix
-                                           LexicalCase{"1.5mm", 1.5},     // numeric prefix
-                                           LexicalCase{"-0.125", -0.125}, // exact double
-                                           LexicalCase{"1e300", 1e300}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, StlTokenConversion,
+    ::testing::Values(LexicalCase{"1e3", true, 1000.0}, LexicalCase{"NaN", true, std::nan("")},
+                      LexicalCase{"-Infinity", true, -std::numeric_limits<double>::infinity()},
+                      LexicalCase{"+2.5", true, 2.5}, LexicalCase{"-0.125", true, -0.125},
+                      LexicalCase{"1e300", true, 1e300}, LexicalCase{"2,5", false, 0},
+                      LexicalCase{"abc", false, 0}, LexicalCase{"1.5mm", false, 0}, LexicalCase{"", false, 0},
+                      LexicalCase{"0x10", false, 0}, LexicalCase{"1e", false, 0},
+                      LexicalCase{"--1", false, 0}));
 
 TEST(StlFileTriangle, BinaryRecordRoundTripsThroughStreamsAndFiles)
 {

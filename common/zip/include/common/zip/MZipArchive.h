@@ -115,20 +115,36 @@ public:
     /// The minizip of this platform cannot decrypt: `password` is not used and
     /// an encrypted entry throws MFileNotFound. Throws MZipArchiveError::MFileNotFound
     /// when the entry is missing or cannot be opened, MZipArchiveError::MDeflate
-    /// when its data cannot be read, checked or written; an existing target is
-    /// only replaced once the new content is complete. `password` may be null.
+    /// when its data cannot be read, checked or written, MZipArchiveError::MRefused
+    /// when it breaks one of the size rules of ExtractFiles; an existing target is
+    /// only replaced once the new content is complete, and parent folders made
+    /// for a target that fails are removed again. `password` may be null.
     bool ExtractFile(char const* name, char const* targetPath, char const* password);
 
     /// Extracts every entry below `targetFolder`: the target is the folder, a
     /// '/' unless `plainJoin` is true, then the entry name (the Unicode Path
-    /// name when the entry carries a valid one). Every target is appended to
-    /// `extracted`. An entry whose name is empty, absolute, holds a backslash,
-    /// a drive letter or a ".." component, or would land outside the folder is
-    /// not written: MZipArchiveError::MGeneric with the message "Entry path
-    /// leaves the target folder" and the name as detail is thrown. Answers
-    /// false as soon as an entry's information cannot be read or its
-    /// extraction answers false; other failures throw as ExtractFile does.
+    /// name when the entry carries a valid one). The call lands whole or not at
+    /// all: every directory record is read and checked before anything is
+    /// written, and on any failure the files and folders it made are removed and
+    /// the files it replaced put back. Refused before writing:
+    /// - a name that is empty, absolute, holds a backslash, a drive letter or a
+    ///   ".." component, or would land outside the folder: MZipArchiveError::MGeneric
+    ///   with the message "Entry path leaves the target folder";
+    /// - two entries with the same target, stored data of two entries that
+    ///   overlap, an entry past 1 MiB that expands to more than 100 times its
+    ///   compressed size, entries that together pass GetExtractionLimit() or do
+    ///   not fit the free space of the target: MZipArchiveError::MRefused.
+    /// While writing, an entry whose data runs past or ends before its declared
+    /// size throws MZipArchiveError::MRefused. Every exception names the entry
+    /// as detail; other failures throw as ExtractFile does. On success every
+    /// target is appended to `extracted` (left alone on failure). Answers false
+    /// when an entry's information cannot be read or a folder cannot be made.
     bool ExtractFiles(std::vector<std::string>& extracted, char const* targetFolder, bool plainJoin);
+
+    /// The most bytes one ExtractFile or ExtractFiles call writes (4 GiB unless
+    /// set); a process-wide setting, safe to change from any thread.
+    static std::uint64_t GetExtractionLimit();
+    static void SetExtractionLimit(std::uint64_t bytes);
 
     // --- Writing entries -------------------------------------------------
 
@@ -158,7 +174,6 @@ public:
 private:
     bool _MakeFileCurrent(char const* name);
     bool _GetCurrentFileInfo(MZipFileInfo& info);
-    bool _ExtractCurrentFile(std::string const& entryName, std::string const& targetPath);
     bool _BuildDirectory();
 
     struct _Impl;

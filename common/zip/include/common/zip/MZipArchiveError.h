@@ -57,4 +57,15 @@ public:
     explicit MInflate(std::string const& detail);
 };
 
+/// An archive or one of its entries breaks a rule that extraction applies to
+/// archives from outside (a duplicate name, overlapping entry data, a size
+/// the data does not keep to, an entry that expands too much, the extraction
+/// limit or the free space of the target). The message names the rule, the
+/// detail the entry.
+class MRefused : public MGeneric
+{
+public:
+    MRefused(std::string const& rule, std::string const& detail);
+};
+
 } // namespace MZipArchiveError

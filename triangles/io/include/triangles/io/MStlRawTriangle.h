@@ -65,10 +65,10 @@ public:
 // True when the value is finite (not NaN, not an infinity).
 bool CheckFloat(double value);
 
-// Converts one ASCII STL number word: strictly as a C-locale double using every character (nan, inf
-// and infinity in any case, with optional sign, included); failing that, the numeric prefix read as a
-// single-precision "%f" value, 0 when there is none.
-double _TryLexicalCastFloat(std::string& word);
+// Converts one ASCII STL number word strictly as a C-locale double that uses every character (nan,
+// inf and infinity in any case, with optional sign, included). False, value untouched, for any other
+// word ("abc", "1.5mm", "2,5").
+bool _TryLexicalCastFloat(std::string const& word, double& value);
 
 // The shared knowledge of one run, filled by the source before the target starts.
 class MStlRawTrianglesContext
