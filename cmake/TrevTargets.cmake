@@ -77,10 +77,15 @@ function(trev_add_tests lib stem)
   target_link_libraries(${test_name} PRIVATE ${lib} ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS})
-  target_compile_definitions(${test_name} PRIVATE
-    TREV_TESTDATA_DIR="${TREV_TESTDATA_DIR}"
-    TREV_PYTHON3="${TREV_PYTHON3}"
-    TREV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  # The paths live in one generated source; test files see them through TrevTestPaths.h.
+  set(paths_source "${CMAKE_CURRENT_BINARY_DIR}/${test_name}.Paths.cpp")
+  file(CONFIGURE OUTPUT "${paths_source}" CONTENT
+"extern \"C\" char const* TrevTestDataDir() { return \"@TREV_TESTDATA_DIR@\"; }
+extern \"C\" char const* TrevTestPython3() { return \"@TREV_PYTHON3@\"; }
+extern \"C\" char const* TrevTestBinaryDir() { return \"@CMAKE_CURRENT_BINARY_DIR@\"; }
+" @ONLY)
+  target_sources(${test_name} PRIVATE "${paths_source}")
+  target_compile_options(${test_name} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/TrevTestPaths.h")
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.
   set(test_tmp "${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
