@@ -24,6 +24,9 @@ void DatabaseExternalPropertiesSax::_StartSet(std::string const& id)
 
 bool DatabaseExternalPropertiesSax::HandleTag(std::string const& tag, MSAXReader& reader)
 {
+    // The file's root element: its children come back here.
+    if (reader.GetNumParentTags() == 0 || reader.GetParentTag(1).empty())
+        return tag != "Properties";
     if (tag == "Properties")
     {
         std::string id;
@@ -63,11 +66,12 @@ bool DatabaseExternalPropertiesSax::Write(MSAXWriter& writer) const
     return true;
 }
 
-bool DatabaseExternalPropertiesSaxValidityCheck::HandleTag(std::string const& tag, MSAXReader&)
+bool DatabaseExternalPropertiesSaxValidityCheck::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     if (tag == "Properties")
         m_found = true;
-    return false;
+    // Only the root element is entered, so that its "Properties" children are seen.
+    return tag != "Properties" && reader.GetParentTag(1).empty();
 }
 
 bool DatabaseExternalProperties::Save(std::string const& path) const

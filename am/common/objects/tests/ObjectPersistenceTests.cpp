@@ -61,6 +61,8 @@ public:
     }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
+        if (reader.GetParentTag(1).empty())
+            return true; // the root element: its children come back here
         if (tag != "Object")
             return false;
         reader.PushTagHandlerHelper(new ObjectSaxRead(m_object));
@@ -77,11 +79,11 @@ TEST(ObjectBase, PropertySetOwnershipAndCopies)
 {
     Object a(true, true), b(true, true);
     a.SetName("a");
-    a.GetQRXProperties()->SetProperty<int>("n", 5);
+    a.GetQRXProperties()->SetProperty<long>("n", 5);
     b.CopyFrom(static_cast<Object const&>(a));
     EXPECT_EQ(b.GetName(), "a");
     EXPECT_NE(b.GetQRXProperties(), a.GetQRXProperties());
-    ASSERT_NE(b.GetQRXProperties()->GetProperty<int>("n"), nullptr);
+    ASSERT_NE(b.GetQRXProperties()->GetProperty<long>("n"), nullptr);
     EXPECT_EQ(b.GetIDCard()->GetGlobalID(), a.GetIDCard()->GetGlobalID());
 
     {
@@ -92,7 +94,7 @@ TEST(ObjectBase, PropertySetOwnershipAndCopies)
         EXPECT_TRUE(taker.OwnsQRXProperties());
         EXPECT_FALSE(other->OwnsQRXProperties());
         delete other; // the set lives on in `taker`
-        taker.GetQRXProperties()->SetProperty<int>("still", 1);
+        taker.GetQRXProperties()->SetProperty<long>("still", 1);
     }
     {
         Object other(true, false);
@@ -113,7 +115,7 @@ TEST(ObjectBase, ExternalPropertiesWithoutASetDoNothing)
 {
     CountingObject none(false, false);
     PersistentProperties external;
-    external.SetProperty<int>("x", 1);
+    external.SetProperty<long>("x", 1);
     none.SetExternalProperties(external, true);
     none.GetExternalProperties(external, true);
     EXPECT_EQ(none.sets, 0);
@@ -121,10 +123,10 @@ TEST(ObjectBase, ExternalPropertiesWithoutASetDoNothing)
     CountingObject with(true, false);
     with.SetExternalProperties(external, true);
     EXPECT_EQ(with.sets, 1);
-    ASSERT_NE(with.GetQRXProperties()->GetProperty<int>("x"), nullptr);
+    ASSERT_NE(with.GetQRXProperties()->GetProperty<long>("x"), nullptr);
     PersistentProperties out;
     with.GetExternalProperties(out, true);
-    EXPECT_NE(out.GetProperty<int>("x"), nullptr);
+    EXPECT_NE(out.GetProperty<long>("x"), nullptr);
 }
 
 TEST(ObjectUndo, RecordOfNameOnlyAndRoundTrip)
@@ -157,7 +159,7 @@ TEST(ObjectUndo, BlocksForAnObjectWithoutSetOrCardAreDroppedAndLaterRecordsStayA
     std::string const path = ScratchPath("scratch.bin");
     Object full(true, true), next(false, false);
     full.SetName("full");
-    full.GetQRXProperties()->SetProperty<int>("n", 3);
+    full.GetQRXProperties()->SetProperty<long>("n", 3);
     next.SetName("next");
     ASSERT_TRUE(WriteUndo(path, {&full, &next}));
     Object bare(false, false), after(false, false);
@@ -184,7 +186,7 @@ TEST(ObjectSax, NameCardAndPropertiesReadBack)
     std::string const path = ScratchPath("object.xml");
     CountingObject source(true, true);
     source.SetName("part");
-    source.GetQRXProperties()->SetProperty<int>("n", 7);
+    source.GetQRXProperties()->SetProperty<long>("n", 7);
     ObjectRoot writeRoot(&source);
     SaxUtilities::WriteOptions options;
     options.plainXML = true;
@@ -194,7 +196,7 @@ TEST(ObjectSax, NameCardAndPropertiesReadBack)
     ObjectRoot readRoot(&target);
     ASSERT_TRUE(SaxUtilities::ReadFile(path, readRoot));
     EXPECT_EQ(target.GetName(), "part");
-    ASSERT_NE(target.GetQRXProperties()->GetProperty<int>("n"), nullptr);
+    ASSERT_NE(target.GetQRXProperties()->GetProperty<long>("n"), nullptr);
     EXPECT_EQ(target.readEnds, 1);
     EXPECT_EQ(target.GetIDCard()->GetGlobalID(), source.GetIDCard()->GetGlobalID());
 

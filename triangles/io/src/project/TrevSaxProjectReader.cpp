@@ -89,8 +89,9 @@ bool TrevSaxProjectReader::Read(std::string const& path)
     {
         m_result = 3;
     }
-    catch (std::exception const&)
+    catch (...)
     {
+        // Any other failure of the file, of our errors or of the library's, reads as a failed read.
         m_result = 1;
     }
     return false;
@@ -98,6 +99,9 @@ bool TrevSaxProjectReader::Read(std::string const& path)
 
 bool TrevSaxProjectReader::HandleTag(std::string const& tag, MSAXReader& reader)
 {
+    // The project element itself: its children come back here.
+    if (reader.GetParentTag(1).empty())
+        return true;
     if (tag == "CompatibilityInfo")
     {
         reader.PushTagHandler(&m_fileCompatibility);

@@ -60,7 +60,9 @@ void TrevSaxProjectWriter::SetSaxWriter(std::unique_ptr<MSAXWriter> writer)
 
 bool TrevSaxProjectWriter::_InitializeSaxWriter()
 {
-    m_writer = std::make_unique<TrevSAX::SAXWriter>(nullptr);
+    auto writer = std::make_unique<TrevSAX::SAXWriter>(nullptr);
+    writer->SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+    m_writer = std::move(writer);
     return true;
 }
 
@@ -69,8 +71,8 @@ bool TrevSaxProjectWriter::Write(std::string const& path, bool xml)
     if (!_InitializeSaxWriter() || m_writer == nullptr)
         return false;
     bool const opened = xml ? m_writer->OpenXMLBase64(path.c_str())
-                            : m_writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::EEncryptionLevel(1),
-                                             m_compressionLevel, m_largeArchive);
+                            : m_writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                             m_compressionLevel, false);
     if (!opened)
         return false;
     bool const written = _Write();
