@@ -1,6 +1,7 @@
 // The SAX project file: writing meshes with coordinate systems, reading them back, and checks of
 // the archive and XML forms with unzip, xmllint, python3's xml.etree and admesh.
 #include "NativeFileSupport.h"
+#include "StlTestSupport.h"
 
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
@@ -8,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 using namespace NativeTest;
+using StlTest::AdmeshFigures;
+using StlTest::RunAdmesh;
 using TrevSDK::Triangles::IO::MStlBaseFileUtilities;
 
 namespace
@@ -29,17 +33,27 @@ MMTransformMatrix Shifted()
     return m;
 }
 
-std::string AdmeshFigures(std::string const& stl)
+// A mesh read from a project file and exported as binary STL gives admesh the figures of the same
+// mesh exported straight after reading its source, and those of the source itself up to the internal
+// grid (corners rounded to 1/10000 mm).
+void ExpectSameAdmeshFigures(std::string const& exported, std::string const& direct, std::string const& source)
 {
-    CommandResult const r = RunTool("admesh '" + stl + "'");
-    std::string out;
-    for (char const* key : {"Number of facets", "Volume", "Min X", "Max X", "Min Y", "Max Y", "Min Z", "Max Z"})
+    AdmeshFigures const got = RunAdmesh(exported);
+    AdmeshFigures const same = RunAdmesh(direct);
+    AdmeshFigures const original = RunAdmesh(source);
+    ASSERT_TRUE(got.ran && same.ran && original.ran);
+    EXPECT_EQ(got.facets, original.facets);
+    EXPECT_EQ(got.parts, original.parts);
+    EXPECT_EQ(got.openEdges, original.openEdges);
+    EXPECT_EQ(got.volume, same.volume);
+    EXPECT_NEAR(got.volume, original.volume, 1e-5 * std::abs(original.volume));
+    for (int a = 0; a < 3; ++a)
     {
-        auto const pos = r.output.find(key);
-        if (pos != std::string::npos)
-            out += r.output.substr(pos, r.output.find('\n', pos) - pos) + "\n";
+        EXPECT_EQ(got.min[a], same.min[a]);
+        EXPECT_EQ(got.max[a], same.max[a]);
+        EXPECT_NEAR(got.min[a], original.min[a], 1e-4);
+        EXPECT_NEAR(got.max[a], original.max[a], 1e-4);
     }
-    return out;
 }
 
 std::string const TreeCheck = R"(
@@ -77,7 +91,7 @@ print('ok')
 
 } // namespace
 
-TEST(SaxProjectFile, DISABLED_MeshesRoundTripWithTheirTransformsInBothForms)
+TEST(SaxProjectFile, MeshesRoundTripWithTheirTransformsInBothForms)
 {
     for (bool xml : {false, true})
     {
@@ -131,9 +145,12 @@ TEST(SaxProjectFile, DISABLED_MeshesRoundTripWithTheirTransformsInBothForms)
                 EXPECT_EQ(a[k], b[k]) << sources[i] << " element " << k;
             if (HaveTool("admesh"))
             {
+                SCOPED_TRACE(sources[i]);
                 std::string const exported = ScratchPath("export" + std::to_string(i) + ".stl");
+                std::string const direct = ScratchPath("direct" + std::to_string(i) + ".stl");
                 ASSERT_TRUE(MStlBaseFileUtilities::WriteStlMM(read[i].GetObject(), exported));
-                EXPECT_EQ(AdmeshFigures(exported), AdmeshFigures(Fixture(sources[i]))) << sources[i];
+                ASSERT_TRUE(MStlBaseFileUtilities::WriteStlMM(meshes[i].get(), direct));
+                ExpectSameAdmeshFigures(exported, direct, Fixture(sources[i]));
             }
         }
         for (MStlBaseHandle const& h : read)
@@ -141,7 +158,7 @@ TEST(SaxProjectFile, DISABLED_MeshesRoundTripWithTheirTransformsInBothForms)
     }
 }
 
-TEST(SaxProjectFile, DISABLED_PointsLinesAndPlanesArePlacedInInternalUnits)
+TEST(SaxProjectFile, PointsLinesAndPlanesArePlacedInInternalUnits)
 {
     std::string const path = ScratchPath("points.xml");
     {
@@ -218,4 +235,17 @@ print('ok')
     EXPECT_EQ(r.status, 0) << r.output;
     TrevSaxProjectWriter other;
     EXPECT_FALSE(other.Write("/nonexistent-folder/x.qrx", false));
+}
+
+TEST(SaxProjectFile, FileOfAnUnknownProductReadsAsIncompatible)
+{
+    std::string const path = ScratchPath("foreign.xml");
+    {
+        TrevSaxProjectWriter writer;
+        writer.SetProductName("Unheard");
+        ASSERT_TRUE(writer.Write(path, true));
+    }
+    TrevSaxProjectReader reader(true, false);
+    EXPECT_FALSE(reader.Read(path));
+    EXPECT_EQ(reader.GetResult(), 3);
 }
