@@ -7,7 +7,11 @@
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/project/TrevSaxProject.h"
 
+#include "fileio/sax/SAXReader.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
@@ -215,8 +219,29 @@ TEST(SaxProjectFile, DamagedFileGivesResultOneAndUnattachedHandlerDeclines)
     EXPECT_FALSE(reader.Read(path));
     EXPECT_EQ(reader.GetResult(), 1);
 
+    // A handler attached to no project reader declines its element.
     MSaxProjectObjectHandlerPoint loose;
     EXPECT_EQ(loose.GetReader(), nullptr);
+    struct Root : ISAXPersist
+    {
+        MSaxProjectObjectHandlerPoint const* handler = nullptr;
+        int declined = 0;
+        bool Write(MSAXWriter&) const override { return true; }
+        bool HandleTag(std::string const& tag, MSAXReader& reader) override
+        {
+            if (reader.GetParentTag(1).empty())
+                return true;
+            bool const taken = handler->HandleTag(tag, reader);
+            declined += taken ? 0 : 1;
+            return taken;
+        }
+    } root;
+    root.handler = &loose;
+    std::string const points = ScratchPath("loose.xml");
+    std::ofstream(points) << "<Project><Point3D><Point>1 2 3</Point></Point3D></Project>";
+    TrevSAX::SAXReader sax(nullptr);
+    sax.Parse(points.c_str(), &root);
+    EXPECT_EQ(root.declined, 1);
 }
 
 TEST(SaxProjectFile, EmptyWriterAndUnwritableTarget)
@@ -235,6 +260,15 @@ print('ok')
     EXPECT_EQ(r.status, 0) << r.output;
     TrevSaxProjectWriter other;
     EXPECT_FALSE(other.Write("/nonexistent-folder/x.qrx", false));
+    // The file cannot take the place of a folder when it is closed: Write is false, the folder stays.
+    std::string const folder = ScratchPath("folder.qrx");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (bool xml : {false, true})
+        EXPECT_FALSE(TrevSaxProjectWriter().Write(folder, xml)) << xml;
+    struct stat info{};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ::rmdir(folder.c_str());
 }
 
 TEST(SaxProjectFile, FileOfAnUnknownProductReadsAsIncompatible)
