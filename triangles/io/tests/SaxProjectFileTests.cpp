@@ -40,7 +40,8 @@ MMTransformMatrix Shifted()
 // A mesh read from a project file and exported as binary STL gives admesh the figures of the same
 // mesh exported straight after reading its source, and those of the source itself up to the internal
 // grid (corners rounded to 1/10000 mm).
-void ExpectSameAdmeshFigures(std::string const& exported, std::string const& direct, std::string const& source)
+void ExpectSameAdmeshFigures(std::string const& exported, std::string const& direct,
+                             std::string const& source)
 {
     AdmeshFigures const got = RunAdmesh(exported);
     AdmeshFigures const same = RunAdmesh(direct);
@@ -100,7 +101,8 @@ TEST(SaxProjectFile, MeshesRoundTripWithTheirTransformsInBothForms)
     for (bool xml : {false, true})
     {
         std::string const project = ScratchPath(xml ? "project.xml" : "project.qrx");
-        std::vector<std::string> const sources{"cube_ascii.stl", "sphere_binary.stl", "openscad_example004_binary.stl"};
+        std::vector<std::string> const sources{"cube_ascii.stl", "sphere_binary.stl",
+                                               "openscad_example004_binary.stl"};
         std::vector<std::unique_ptr<MStlBase>> meshes;
         {
             TrevSaxProjectWriter writer;
@@ -122,7 +124,8 @@ TEST(SaxProjectFile, MeshesRoundTripWithTheirTransformsInBothForms)
             CommandResult const r = RunTool("unzip -t '" + project + "'");
             EXPECT_EQ(r.status, 0) << r.output;
             std::string const extracted = ScratchPath("extract");
-            RunTool("mkdir -p '" + extracted + "' && cd '" + extracted + "' && unzip -o -q '" + project + "'");
+            RunTool("mkdir -p '" + extracted + "' && cd '" + extracted + "' && unzip -o -q '" + project +
+                    "'");
             CommandResult const lint = RunTool("xmllint --noout '" + extracted + "'/*.xml");
             EXPECT_EQ(lint.status, 0) << lint.output;
         }
@@ -171,16 +174,19 @@ TEST(SaxProjectFile, PointsLinesAndPlanesArePlacedInInternalUnits)
     }
     std::string text = ReadBytes(path);
     // The points, lines and planes of another writer, with a coordinate system of id 900.
-    std::string const system = "<CoordinateSystem><id>900</id><TransformMatrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"
-                               "</TransformMatrix></CoordinateSystem>";
-    std::string const objects = R"(<Object><Point3D><CoordinateSystem>900</CoordinateSystem><Label>p</Label><Point>1 2 3</Point></Point3D></Object>
+    std::string const system =
+        "<CoordinateSystem><id>900</id><TransformMatrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"
+        "</TransformMatrix></CoordinateSystem>";
+    std::string const objects =
+        R"(<Object><Point3D><CoordinateSystem>900</CoordinateSystem><Label>p</Label><Point>1 2 3</Point></Point3D></Object>
 <Object><Point3D><Point>1 2 3</Point></Point3D></Object>
 <Object><Point3D><CoordinateSystem>77</CoordinateSystem><Point>4 5 6</Point></Point3D></Object>
 <Line3D><CoordinateSystem>900</CoordinateSystem><Color>red</Color><Point1>0 0 1</Point1><Point2>1 0 0</Point2></Line3D>
 <Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Center>0 0 1</Center><Normal>0 0 5</Normal></Plane3D></Object>
 <Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Normal>0 0 0</Normal></Plane3D></Object>
 <Object><stl/></Object>)";
-    auto insert = [&text](std::string const& open, std::string const& selfClosed, std::string const& content) {
+    auto insert = [&text](std::string const& open, std::string const& selfClosed,
+                          std::string const& content) {
         if (auto pos = text.find(selfClosed); pos != std::string::npos)
             text.replace(pos, selfClosed.size(), open + content + "</" + open.substr(1));
         else
@@ -256,7 +262,8 @@ tr = root.find('Database/Transforms')
 assert len(tr.find('CoordinateSystems')) == 0 and len(tr.find('World')) == 1
 assert len(root.find('Database/Objects')) == 0
 print('ok')
-)", path);
+)",
+                                      path);
     EXPECT_EQ(r.status, 0) << r.output;
     TrevSaxProjectWriter other;
     EXPECT_FALSE(other.Write("/nonexistent-folder/x.qrx", false));
@@ -265,7 +272,9 @@ print('ok')
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     for (bool xml : {false, true})
         EXPECT_FALSE(TrevSaxProjectWriter().Write(folder, xml)) << xml;
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     ::rmdir(folder.c_str());

@@ -167,7 +167,8 @@ TEST(ExternalPropertiesFile, PropertiesWithoutAnIdArePassedOver)
     back.GetAllProperties(ids);
     EXPECT_EQ(ids, std::vector<std::string>{IdA});
     ASSERT_NE(back.GetProperties(IdA)->GetProperty<long>("n"), nullptr);
-    EXPECT_EQ(*back.GetProperties(IdA)->GetProperty<long>("n"), 1) << "the id-less set must not reach the set before";
+    EXPECT_EQ(*back.GetProperties(IdA)->GetProperty<long>("n"), 1)
+        << "the id-less set must not reach the set before";
     std::vector<long const*> all;
     back.GetProperties(IdA)->GetProperties<long>("n", all);
     EXPECT_EQ(all.size(), 1u);
@@ -179,7 +180,9 @@ TEST(ExternalPropertiesFile, FailuresAreReported)
     std::string const folder = ScratchPath("target-folder");
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     EXPECT_FALSE(ThreeSets().Save(folder));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     ::rmdir(folder.c_str());
