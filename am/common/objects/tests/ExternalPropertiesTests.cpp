@@ -1,0 +1,202 @@
+// External properties: the store by object id, nested sets, the exchange with objects found by
+// their ids, and the external-property file checked with xmllint and python3.
+#include "CommonTestSupport.h"
+
+#include "am/common/objects/ExternalProperties.h"
+#include "am/common/objects/IDCard.h"
+#include "am/common/objects/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace TrevAM;
+using CommonTest::ScratchPath;
+
+namespace
+{
+
+std::string const IdA = "{0A000000-0000-0000-0000-000000000001}";
+std::string const IdB = "{B0000000-0000-0000-0000-000000000002}";
+std::string const IdLower = "{a0000000-0000-0000-0000-000000000003}";
+
+// A store of three sets; the keys' byte-wise order ("{0", "{B", "{a") differs from a
+// case-blind one.
+DatabaseExternalProperties ThreeSets()
+{
+    DatabaseExternalProperties store;
+    store.GetProperties(IdLower, true)->SetProperty<long>("n", 3);
+    ExternalProperties* b = store.GetProperties(IdB, true);
+    b->SetProperty<std::string>("label", "b <&> \xC3\xA9");
+    b->GetSubProperties("inner", true)->SetProperty<double>("x", 0.5);
+    store.GetProperties(IdA, true)->SetProperty<long>("n", 1);
+    return store;
+}
+
+} // namespace
+
+TEST(ExternalPropertiesStore, SetsByIdCreationAndDeletion)
+{
+    DatabaseExternalProperties store;
+    EXPECT_TRUE(store.GetDatabase().IsEmpty());
+    EXPECT_EQ(store.GetProperties(IdA, false), nullptr);
+    EXPECT_FALSE(store.HasProperties(IdA));
+
+    ExternalProperties* a = store.GetProperties(IdA, true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetID(), IdA);
+    a->SetProperty<long>("n", 1);
+    EXPECT_EQ(store.GetProperties(IdA, true), a) << "a second create finds the same set";
+    EXPECT_TRUE(store.HasProperties(IdA));
+
+    store.GetDatabase().RemoveProperty(IdA, true);
+    EXPECT_FALSE(store.HasProperties(IdA));
+    EXPECT_FALSE(store.GetDatabase().IsEmpty()) << "a deletion mark is an entry";
+    ExternalProperties* revived = store.GetProperties(IdA, true);
+    ASSERT_NE(revived, nullptr);
+    EXPECT_EQ(revived->GetID(), IdA);
+
+    store.GetProperties(IdB, true);
+    std::vector<std::string> ids{"kept"};
+    store.GetAllProperties(ids);
+    EXPECT_EQ(ids, (std::vector<std::string>{"kept", IdA, IdB}));
+}
+
+TEST(ExternalPropertiesStore, SubPropertiesCreateReviveAndRemove)
+{
+    ExternalProperties set;
+    EXPECT_EQ(set.GetSubProperties("inner", false), nullptr);
+    SubProperties* inner = set.GetSubProperties("inner", true);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->GetID().empty());
+    inner->SetProperty<long>("depth", 2);
+    EXPECT_EQ(set.GetSubProperties("inner", true), inner);
+    ExternalProperties const& constant = set;
+    ASSERT_NE(constant.GetSubProperties("inner"), nullptr);
+
+    set.RemoveProperty("inner", true);
+    EXPECT_EQ(constant.GetSubProperties("inner"), nullptr);
+    EXPECT_EQ(set.GetSubProperties("inner", false), nullptr);
+    EXPECT_NE(set.GetSubProperties("inner", true), nullptr) << "a deleted entry is revived";
+
+    RemoveSubProperties(set, "inner");
+    EXPECT_FALSE(set.HasProperty("inner"));
+    // A property of that name of another type is no nested set.
+    set.SetProperty<long>("plain", 1);
+    EXPECT_EQ(GetSubProperties(static_cast<PersistentProperties const&>(set), "plain"), nullptr);
+}
+
+TEST(ExternalPropertiesStore, ExchangeWithObjectsFoundByTheirIds)
+{
+    Object object(true, true);
+    object.GetQRXProperties()->SetProperty<long>("own", 7);
+    std::string const global = GetStringIDGlobal(*object.GetIDCard());
+
+    DatabaseExternalProperties store;
+    store.GetProperties(global, true)->SetProperty<long>("pushed", 4);
+    store.GetProperties("not a guid", true)->SetProperty<long>("pushed", 5);
+    store.UpdateObjects(true);
+    ASSERT_NE(object.GetQRXProperties()->GetProperty<long>("pushed"), nullptr);
+    EXPECT_EQ(*object.GetQRXProperties()->GetProperty<long>("pushed"), 4);
+
+    store.UpdateWithObjectProperties(true);
+    ASSERT_NE(store.GetProperties(global)->GetProperty<long>("own"), nullptr);
+    EXPECT_EQ(*store.GetProperties(global)->GetProperty<long>("own"), 7);
+    EXPECT_EQ(store.GetProperties("not a guid")->GetProperty<long>("own"), nullptr);
+}
+
+TEST(ExternalPropertiesFile, SavedFileReadsBackAndPassesTheTools)
+{
+    std::string const path = ScratchPath("external.xml");
+    DatabaseExternalProperties const store = ThreeSets();
+    ASSERT_TRUE(store.Save(path));
+    EXPECT_TRUE(DatabaseExternalProperties::IsValidPropertyFile(path));
+
+    if (CommonTest::HaveTool("xmllint"))
+    {
+        CommonTest::CommandResult const lint = CommonTest::RunTool("xmllint --noout '" + path + "'");
+        EXPECT_EQ(lint.status, 0) << lint.output;
+    }
+    else
+        ADD_FAILURE() << "xmllint is missing: scripts/setup installs it";
+    CommonTest::CommandResult const order = CommonTest::RunTool(CommonTest::Python() + R"( -c "
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == 'ExternalPropertyFile', root.tag
+ids = [e.get('ID') for e in root.findall('Properties')]
+assert len(ids) == 3, ids
+assert ids == sorted(ids, key=lambda s: s.encode()), ids
+print('ok')
+" ')" + path + "'");
+    EXPECT_EQ(order.status, 0) << order.output;
+
+    DatabaseExternalProperties back;
+    ASSERT_TRUE(back.Load(path));
+    for (std::string const& id : {IdA, IdB, IdLower})
+    {
+        ASSERT_TRUE(back.HasProperties(id)) << id;
+        EXPECT_EQ(*back.GetProperties(id), *store.GetProperties(id)) << id;
+        EXPECT_EQ(back.GetProperties(id)->GetID(), id);
+    }
+    ASSERT_NE(back.GetProperties(IdB)->GetSubProperties("inner"), nullptr);
+    EXPECT_EQ(*back.GetProperties(IdB)->GetSubProperties("inner")->GetProperty<double>("x"), 0.5);
+}
+
+TEST(ExternalPropertiesFile, PropertiesWithoutAnIdArePassedOver)
+{
+    std::string const path = ScratchPath("noid.xml");
+    DatabaseExternalProperties one;
+    one.GetProperties(IdA, true)->SetProperty<long>("n", 1);
+    ASSERT_TRUE(one.Save(path));
+    // A second "Properties" element without an id, carrying a property of its own.
+    std::string text = CommonTest::ReadAll(path);
+    auto const open = text.find("<Properties");
+    auto const close = text.find("</Properties>") + std::string("</Properties>").size();
+    ASSERT_NE(open, std::string::npos);
+    std::string second = text.substr(open, close - open);
+    second.replace(second.find(IdA), IdA.size(), "");
+    auto const value = second.find(">1<");
+    ASSERT_NE(value, std::string::npos) << second;
+    second.replace(value, 3, ">99<");
+    text.insert(close, second);
+    CommonTest::WriteAll(path, text);
+
+    DatabaseExternalProperties back;
+    ASSERT_TRUE(back.Load(path));
+    std::vector<std::string> ids;
+    back.GetAllProperties(ids);
+    EXPECT_EQ(ids, std::vector<std::string>{IdA});
+    ASSERT_NE(back.GetProperties(IdA)->GetProperty<long>("n"), nullptr);
+    EXPECT_EQ(*back.GetProperties(IdA)->GetProperty<long>("n"), 1)
+        << "the id-less set must not reach the set before";
+    std::vector<long const*> all;
+    back.GetProperties(IdA)->GetProperties<long>("n", all);
+    EXPECT_EQ(all.size(), 1u);
+}
+
+TEST(ExternalPropertiesFile, FailuresAreReported)
+{
+    // Closing cannot put the file in place of a folder: Save reports it and the folder stays.
+    std::string const folder = ScratchPath("target-folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_FALSE(ThreeSets().Save(folder));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ::rmdir(folder.c_str());
+
+    EXPECT_FALSE(ThreeSets().Save("/nonexistent-folder/external.xml"));
+
+    std::string const broken = ScratchPath("broken.xml");
+    CommonTest::WriteAll(broken, "<ExternalPropertyFile><Properties ID=\"x\">");
+    DatabaseExternalProperties store;
+    EXPECT_FALSE(store.Load(broken));
+    EXPECT_FALSE(DatabaseExternalProperties::IsValidPropertyFile(broken));
+    EXPECT_FALSE(store.Load(ScratchPath("missing.xml")));
+
+    std::string const empty = ScratchPath("empty.xml");
+    ASSERT_TRUE(DatabaseExternalProperties().Save(empty));
+    EXPECT_FALSE(DatabaseExternalProperties::IsValidPropertyFile(empty)) << "no Properties element";
+}

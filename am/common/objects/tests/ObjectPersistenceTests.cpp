@@ -1,0 +1,211 @@
+// The common object base: ownership of property sets, copying, external properties, and its
+// undo record and structured-file elements read back.
+#include "CommonTestSupport.h"
+
+#include "am/common/objects/IDCard.h"
+#include "am/common/objects/Object.h"
+#include "am/common/objects/ObjectPersistence.h"
+#include "am/common/objects/SaxUtilities.h"
+#include "am/common/properties/PersistentProperties.h"
+#include "common/filesystem/MFile.h"
+#include "triangles/io/native/MStlFileIO.h"
+
+#include <gtest/gtest.h>
+
+using namespace TrevAM;
+using CommonTest::ScratchPath;
+
+namespace
+{
+
+class CountingObject : public Object
+{
+public:
+    using Object::Object;
+    void _OnSetExternalProperties(PersistentProperties const&) override { ++sets; }
+    void _OnSaxWritePropertiesBegin(QRXFileContextWrite const&) const override { ++begins; }
+    void _OnSaxReadPropertiesEnd() override { ++readEnds; }
+    int sets = 0;
+    mutable int begins = 0;
+    int readEnds = 0;
+};
+
+std::string ReadBytes(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteUndo(std::string const& path, std::vector<Object const*> const& objects)
+{
+    MFile file;
+    EXPECT_TRUE(file.OPEN_WRITE(path.c_str()));
+    MStlFileIO io;
+    io.SetFile(file);
+    bool ok = true;
+    for (Object const* object : objects)
+        ok = ObjectSaxWrite(object).WriteFileIO(io) && ok;
+    return file.CLOSE() && ok;
+}
+
+// A root that writes and reads one object's common part inside "Object".
+class ObjectRoot : public ISAXPersist
+{
+public:
+    explicit ObjectRoot(Object* object) : m_object(object) {}
+    bool Write(MSAXWriter& writer) const override
+    {
+        writer.WriteStartTag("Object");
+        bool const ok = ObjectSaxWrite(m_object).Write(writer);
+        return writer.WriteEndTag("Object") && ok;
+    }
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (reader.GetParentTag(1).empty())
+            return true; // the root element: its children come back here
+        if (tag != "Object")
+            return false;
+        reader.PushTagHandlerHelper(new ObjectSaxRead(m_object));
+        return true;
+    }
+
+private:
+    Object* m_object;
+};
+
+} // namespace
+
+TEST(ObjectBase, PropertySetOwnershipAndCopies)
+{
+    Object a(true, true), b(true, true);
+    a.SetName("a");
+    a.GetQRXProperties()->SetProperty<long>("n", 5);
+    b.CopyFrom(static_cast<Object const&>(a));
+    EXPECT_EQ(b.GetName(), "a");
+    EXPECT_NE(b.GetQRXProperties(), a.GetQRXProperties());
+    ASSERT_NE(b.GetQRXProperties()->GetProperty<long>("n"), nullptr);
+    EXPECT_EQ(b.GetIDCard()->GetGlobalID(), a.GetIDCard()->GetGlobalID());
+
+    {
+        auto* other = new Object(true, false);
+        Object taker(true, false);
+        taker.CopyFrom(*other, true, true);
+        EXPECT_EQ(taker.GetQRXProperties(), other->GetQRXProperties());
+        EXPECT_TRUE(taker.OwnsQRXProperties());
+        EXPECT_FALSE(other->OwnsQRXProperties());
+        delete other; // the set lives on in `taker`
+        taker.GetQRXProperties()->SetProperty<long>("still", 1);
+    }
+    {
+        Object other(true, false);
+        Object sharer(true, false);
+        sharer.CopyFrom(other, true, false);
+        EXPECT_EQ(sharer.GetQRXProperties(), other.GetQRXProperties());
+        EXPECT_FALSE(sharer.OwnsQRXProperties());
+        EXPECT_TRUE(other.OwnsQRXProperties());
+    }
+    Object bare(false, false);
+    bare.InitQRXProperties();
+    EXPECT_NE(bare.GetQRXProperties(), nullptr);
+    bare.SetQRXProperties(nullptr, true);
+    EXPECT_EQ(bare.GetQRXProperties(), nullptr);
+}
+
+TEST(ObjectBase, ExternalPropertiesWithoutASetDoNothing)
+{
+    CountingObject none(false, false);
+    PersistentProperties external;
+    external.SetProperty<long>("x", 1);
+    none.SetExternalProperties(external, true);
+    none.GetExternalProperties(external, true);
+    EXPECT_EQ(none.sets, 0);
+
+    CountingObject with(true, false);
+    with.SetExternalProperties(external, true);
+    EXPECT_EQ(with.sets, 1);
+    ASSERT_NE(with.GetQRXProperties()->GetProperty<long>("x"), nullptr);
+    PersistentProperties out;
+    with.GetExternalProperties(out, true);
+    EXPECT_NE(out.GetProperty<long>("x"), nullptr);
+}
+
+TEST(ObjectUndo, RecordOfNameOnlyAndRoundTrip)
+{
+    std::string const path = ScratchPath("abc.bin");
+    Object abc(false, false);
+    abc.SetName("abc");
+    ASSERT_TRUE(WriteUndo(path, {&abc}));
+    EXPECT_EQ(ReadBytes(path), std::string("\x03\x00" "abc\x00\x00", 7));
+
+    Object full(true, true);
+    full.SetName("full");
+    full.GetQRXProperties()->SetProperty<std::string>("s", "value");
+    ASSERT_TRUE(WriteUndo(path, {&full, &abc}));
+    Object back(true, true);
+    Object second(false, false);
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    EXPECT_TRUE(ObjectSaxRead(&back).ReadFileIO(file));
+    EXPECT_TRUE(ObjectSaxRead(&second).ReadFileIO(file));
+    EXPECT_EQ(back.GetName(), "full");
+    ASSERT_NE(back.GetQRXProperties()->GetProperty<std::string>("s"), nullptr);
+    EXPECT_EQ(*back.GetQRXProperties()->GetProperty<std::string>("s"), "value");
+    EXPECT_EQ(back.GetIDCard()->GetGlobalID(), full.GetIDCard()->GetGlobalID());
+    EXPECT_EQ(second.GetName(), "abc");
+}
+
+TEST(ObjectUndo, BlocksForAnObjectWithoutSetOrCardAreDroppedAndLaterRecordsStayAligned)
+{
+    std::string const path = ScratchPath("scratch.bin");
+    Object full(true, true), next(false, false);
+    full.SetName("full");
+    full.GetQRXProperties()->SetProperty<long>("n", 3);
+    next.SetName("next");
+    ASSERT_TRUE(WriteUndo(path, {&full, &next}));
+    Object bare(false, false), after(false, false);
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    EXPECT_TRUE(ObjectSaxRead(&bare).ReadFileIO(file));
+    EXPECT_TRUE(ObjectSaxRead(&after).ReadFileIO(file));
+    EXPECT_EQ(bare.GetName(), "full");
+    EXPECT_EQ(bare.GetQRXProperties(), nullptr);
+    EXPECT_EQ(after.GetName(), "next");
+}
+
+TEST(ObjectUndo, NameTooLongForItsLengthFieldFails)
+{
+    Object big(false, false);
+    big.SetName(std::string(65536, 'x'));
+    std::string const path = ScratchPath("long.bin");
+    EXPECT_FALSE(WriteUndo(path, {&big}));
+    EXPECT_TRUE(ReadBytes(path).empty());
+}
+
+TEST(ObjectSax, NameCardAndPropertiesReadBack)
+{
+    std::string const path = ScratchPath("object.xml");
+    CountingObject source(true, true);
+    source.SetName("part");
+    source.GetQRXProperties()->SetProperty<long>("n", 7);
+    ObjectRoot writeRoot(&source);
+    SaxUtilities::WriteOptions options;
+    options.plainXML = true;
+    ASSERT_TRUE(SaxUtilities::WriteFile(path, writeRoot, options));
+    EXPECT_EQ(source.begins, 1);
+    CountingObject target(true, true);
+    ObjectRoot readRoot(&target);
+    ASSERT_TRUE(SaxUtilities::ReadFile(path, readRoot));
+    EXPECT_EQ(target.GetName(), "part");
+    ASSERT_NE(target.GetQRXProperties()->GetProperty<long>("n"), nullptr);
+    EXPECT_EQ(target.readEnds, 1);
+    EXPECT_EQ(target.GetIDCard()->GetGlobalID(), source.GetIDCard()->GetGlobalID());
+
+    // Without a name or a set: no "Name", no "Properties", no hook.
+    CountingObject empty(false, false);
+    ObjectRoot emptyRoot(&empty);
+    ASSERT_TRUE(SaxUtilities::WriteFile(path, emptyRoot, options));
+    EXPECT_EQ(empty.begins, 0);
+    std::string const text = ReadBytes(path);
+    EXPECT_EQ(text.find("<Name>"), std::string::npos);
+    EXPECT_EQ(text.find("<Properties>"), std::string::npos);
+}

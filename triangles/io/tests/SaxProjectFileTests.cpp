@@ -1,0 +1,294 @@
+// The SAX project file: writing meshes with coordinate systems, reading them back, and checks of
+// the archive and XML forms with unzip, xmllint, python3's xml.etree and admesh.
+#include "NativeFileSupport.h"
+#include "StlTestSupport.h"
+
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
+#include "triangles/io/project/TrevSaxProject.h"
+
+#include "fileio/sax/SAXReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace NativeTest;
+using StlTest::AdmeshFigures;
+using StlTest::RunAdmesh;
+using TrevSDK::Triangles::IO::MStlBaseFileUtilities;
+
+namespace
+{
+
+std::string Fixture(std::string const& name)
+{
+    return std::string(TREV_TESTDATA_DIR) + "/stl/" + name;
+}
+
+MMTransformMatrix Shifted()
+{
+    MMTransformMatrix m;
+    m.MakeTransformation(MMPoint3d<double>(10.5, -2.0, 3.25), MMPoint3d<double>(0, 1, 0),
+                         MMPoint3d<double>(-1, 0, 0), MMPoint3d<double>(0, 0, 1));
+    return m;
+}
+
+// A mesh read from a project file and exported as binary STL gives admesh the figures of the same
+// mesh exported straight after reading its source, and those of the source itself up to the internal
+// grid (corners rounded to 1/10000 mm).
+void ExpectSameAdmeshFigures(std::string const& exported, std::string const& direct,
+                             std::string const& source)
+{
+    AdmeshFigures const got = RunAdmesh(exported);
+    AdmeshFigures const same = RunAdmesh(direct);
+    AdmeshFigures const original = RunAdmesh(source);
+    ASSERT_TRUE(got.ran && same.ran && original.ran);
+    EXPECT_EQ(got.facets, original.facets);
+    EXPECT_EQ(got.parts, original.parts);
+    EXPECT_EQ(got.openEdges, original.openEdges);
+    EXPECT_EQ(got.volume, same.volume);
+    EXPECT_NEAR(got.volume, original.volume, 1e-5 * std::abs(original.volume));
+    for (int a = 0; a < 3; ++a)
+    {
+        EXPECT_EQ(got.min[a], same.min[a]);
+        EXPECT_EQ(got.max[a], same.max[a]);
+        EXPECT_NEAR(got.min[a], original.min[a], 1e-4);
+        EXPECT_NEAR(got.max[a], original.max[a], 1e-4);
+    }
+}
+
+std::string const TreeCheck = R"(
+import sys, xml.etree.ElementTree as ET, zipfile
+path = sys.argv[1]
+if zipfile.is_zipfile(path):
+    z = zipfile.ZipFile(path)
+    xmlname = [n for n in z.namelist() if n.endswith('.xml')][0]
+    root = ET.fromstring(z.read(xmlname))
+else:
+    root = ET.parse(path).getroot()
+names = [c.tag for c in root]
+assert names[:2] == ['CompatibilityInfo', 'Database'], names
+db = root.find('Database')
+assert [c.tag for c in db] == ['Transforms', 'Objects']
+tr = db.find('Transforms')
+assert [c.tag for c in tr] == ['CoordinateSystems', 'World']
+assert len(tr.find('World').findall('CoordinateSystem')) == 1
+systems = tr.find('CoordinateSystems').findall('CoordinateSystem')
+objs = db.find('Objects').findall('Object')
+assert len(systems) == len(objs) == int(sys.argv[2]), (len(systems), len(objs))
+for o in objs:
+    assert o.find('Stl') is not None and o.find('Stl/Mesh') is not None
+ci = root.find('CompatibilityInfo')
+def apps(tag):
+    node = ci.find(tag)
+    return [(p.findtext('ProductLine'), p.findtext('Major')) for p in node] if node is not None else []
+text = ET.tostring(ci).decode()
+for name in ['TrevOrvaKernel', 'TrevStl', 'ORVK', 'Pelorin', 'Brenic']:
+    assert name in text, name
+order = [n for n in ['TrevOrvaKernel', 'ORVK', 'Pelorin', 'Brenic'] if n in text]
+assert text.index('TrevOrvaKernel') < text.index('ORVK') < text.index('Pelorin') < text.index('Brenic')
+print('ok')
+)";
+
+} // namespace
+
+TEST(SaxProjectFile, MeshesRoundTripWithTheirTransformsInBothForms)
+{
+    for (bool xml : {false, true})
+    {
+        std::string const project = ScratchPath(xml ? "project.xml" : "project.qrx");
+        std::vector<std::string> const sources{"cube_ascii.stl", "sphere_binary.stl",
+                                               "openscad_example004_binary.stl"};
+        std::vector<std::unique_ptr<MStlBase>> meshes;
+        {
+            TrevSaxProjectWriter writer;
+            for (std::size_t i = 0; i < sources.size(); ++i)
+            {
+                meshes.push_back(std::make_unique<MStlBase>());
+                ASSERT_TRUE(MStlBaseFileUtilities::ReadStlMM(meshes.back().get(), Fixture(sources[i])))
+                    << sources[i];
+                meshes.back()->SetName(sources[i].c_str());
+                if (i == 1)
+                    writer.AddStl(MStlBaseHandle(meshes.back().get()), Shifted());
+                else
+                    writer.AddStl(MStlBaseHandle(meshes.back().get()));
+            }
+            ASSERT_TRUE(writer.Write(project, xml));
+        }
+        if (!xml && HaveTool("unzip"))
+        {
+            CommandResult const r = RunTool("unzip -t '" + project + "'");
+            EXPECT_EQ(r.status, 0) << r.output;
+            std::string const extracted = ScratchPath("extract");
+            RunTool("mkdir -p '" + extracted + "' && cd '" + extracted + "' && unzip -o -q '" + project +
+                    "'");
+            CommandResult const lint = RunTool("xmllint --noout '" + extracted + "'/*.xml");
+            EXPECT_EQ(lint.status, 0) << lint.output;
+        }
+        if (xml && HaveTool("xmllint"))
+        {
+            CommandResult const lint = RunTool("xmllint --noout '" + project + "'");
+            EXPECT_EQ(lint.status, 0) << lint.output;
+        }
+        CommandResult const tree = RunPython(TreeCheck, "'" + project + "' 3");
+        EXPECT_EQ(tree.status, 0) << tree.output;
+
+        TrevSaxProjectReader reader(true, false);
+        ASSERT_TRUE(reader.Read(project)) << reader.GetResult();
+        std::vector<MStlBaseHandle> const read = reader.GetStls();
+        ASSERT_EQ(read.size(), sources.size());
+        for (std::size_t i = 0; i < read.size(); ++i)
+        {
+            EXPECT_STREQ(read[i]->GetName(), sources[i].c_str());
+            MMTransformMatrix const expected = i == 1 ? Shifted() : MMTransformMatrix();
+            double a[16], b[16];
+            reader.GetTransformation(read[i]).ConvertToDouble16(a);
+            expected.ConvertToDouble16(b);
+            for (int k = 0; k < 16; ++k)
+                EXPECT_EQ(a[k], b[k]) << sources[i] << " element " << k;
+            if (HaveTool("admesh"))
+            {
+                SCOPED_TRACE(sources[i]);
+                std::string const exported = ScratchPath("export" + std::to_string(i) + ".stl");
+                std::string const direct = ScratchPath("direct" + std::to_string(i) + ".stl");
+                ASSERT_TRUE(MStlBaseFileUtilities::WriteStlMM(read[i].GetObject(), exported));
+                ASSERT_TRUE(MStlBaseFileUtilities::WriteStlMM(meshes[i].get(), direct));
+                ExpectSameAdmeshFigures(exported, direct, Fixture(sources[i]));
+            }
+        }
+        for (MStlBaseHandle const& h : read)
+            delete h.GetObject();
+    }
+}
+
+TEST(SaxProjectFile, PointsLinesAndPlanesArePlacedInInternalUnits)
+{
+    std::string const path = ScratchPath("points.xml");
+    {
+        TrevSaxProjectWriter writer;
+        ASSERT_TRUE(writer.Write(path, true));
+    }
+    std::string text = ReadBytes(path);
+    // The points, lines and planes of another writer, with a coordinate system of id 900.
+    std::string const system =
+        "<CoordinateSystem><id>900</id><TransformMatrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"
+        "</TransformMatrix></CoordinateSystem>";
+    std::string const objects =
+        R"(<Object><Point3D><CoordinateSystem>900</CoordinateSystem><Label>p</Label><Point>1 2 3</Point></Point3D></Object>
+<Object><Point3D><Point>1 2 3</Point></Point3D></Object>
+<Object><Point3D><CoordinateSystem>77</CoordinateSystem><Point>4 5 6</Point></Point3D></Object>
+<Line3D><CoordinateSystem>900</CoordinateSystem><Color>red</Color><Point1>0 0 1</Point1><Point2>1 0 0</Point2></Line3D>
+<Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Center>0 0 1</Center><Normal>0 0 5</Normal></Plane3D></Object>
+<Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Normal>0 0 0</Normal></Plane3D></Object>
+<Object><stl/></Object>)";
+    auto insert = [&text](std::string const& open, std::string const& selfClosed,
+                          std::string const& content) {
+        if (auto pos = text.find(selfClosed); pos != std::string::npos)
+            text.replace(pos, selfClosed.size(), open + content + "</" + open.substr(1));
+        else
+            text.insert(text.find(open) + open.size(), content);
+    };
+    insert("<CoordinateSystems>", "<CoordinateSystems/>", system);
+    insert("<Objects>", "<Objects/>", objects);
+    WriteBytes(path, text);
+    TrevSaxProjectReader reader(true, false);
+    EXPECT_TRUE(reader.Read(path)) << reader.GetResult();
+    auto const& points = reader.GetPoints();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].Point, MMPoint3d<double>(10000, 20000, 30000));
+    EXPECT_EQ(points[0].label, "p");
+    EXPECT_EQ(points[1].Point, MMPoint3d<double>(1, 2, 3));
+    // A reference that names no coordinate system leaves the values as read.
+    EXPECT_EQ(points[2].Point, MMPoint3d<double>(4, 5, 6));
+    auto const& lines = reader.GetLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Point1, MMPoint3d<double>(0, 0, 10000));
+    auto const& planes = reader.GetPlanes();
+    ASSERT_EQ(planes.size(), 2u);
+    EXPECT_EQ(planes[0].Center, MMPoint3d<double>(0, 0, 10000));
+    EXPECT_EQ(planes[0].Normal, MMPoint3d<double>(0, 0, 1));
+    EXPECT_EQ(planes[1].Normal, MMPoint3d<double>(0, 0, 0));
+    EXPECT_TRUE(reader.GetStls().empty());
+    EXPECT_FALSE(reader.Read(path));
+    EXPECT_EQ(reader.GetResult(), 0);
+}
+
+TEST(SaxProjectFile, DamagedFileGivesResultOneAndUnattachedHandlerDeclines)
+{
+    std::string const path = ScratchPath("damaged.xml");
+    std::ofstream(path) << "<Project><Database><Objects>";
+    TrevSaxProjectReader reader(true, false);
+    EXPECT_FALSE(reader.Read(path));
+    EXPECT_EQ(reader.GetResult(), 1);
+
+    // A handler attached to no project reader declines its element.
+    MSaxProjectObjectHandlerPoint loose;
+    EXPECT_EQ(loose.GetReader(), nullptr);
+    struct Root : ISAXPersist
+    {
+        MSaxProjectObjectHandlerPoint const* handler = nullptr;
+        int declined = 0;
+        bool Write(MSAXWriter&) const override { return true; }
+        bool HandleTag(std::string const& tag, MSAXReader& reader) override
+        {
+            if (reader.GetParentTag(1).empty())
+                return true;
+            bool const taken = handler->HandleTag(tag, reader);
+            declined += taken ? 0 : 1;
+            return taken;
+        }
+    } root;
+    root.handler = &loose;
+    std::string const points = ScratchPath("loose.xml");
+    std::ofstream(points) << "<Project><Point3D><Point>1 2 3</Point></Point3D></Project>";
+    TrevSAX::SAXReader sax(nullptr);
+    sax.Parse(points.c_str(), &root);
+    EXPECT_EQ(root.declined, 1);
+}
+
+TEST(SaxProjectFile, EmptyWriterAndUnwritableTarget)
+{
+    std::string const path = ScratchPath("empty.xml");
+    TrevSaxProjectWriter writer;
+    ASSERT_TRUE(writer.Write(path, true));
+    CommandResult const r = RunPython(R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+tr = root.find('Database/Transforms')
+assert len(tr.find('CoordinateSystems')) == 0 and len(tr.find('World')) == 1
+assert len(root.find('Database/Objects')) == 0
+print('ok')
+)",
+                                      path);
+    EXPECT_EQ(r.status, 0) << r.output;
+    TrevSaxProjectWriter other;
+    EXPECT_FALSE(other.Write("/nonexistent-folder/x.qrx", false));
+    // The file cannot take the place of a folder when it is closed: Write is false, the folder stays.
+    std::string const folder = ScratchPath("folder.qrx");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (bool xml : {false, true})
+        EXPECT_FALSE(TrevSaxProjectWriter().Write(folder, xml)) << xml;
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ::rmdir(folder.c_str());
+}
+
+TEST(SaxProjectFile, FileOfAnUnknownProductReadsAsIncompatible)
+{
+    std::string const path = ScratchPath("foreign.xml");
+    {
+        TrevSaxProjectWriter writer;
+        writer.SetProductName("Unheard");
+        ASSERT_TRUE(writer.Write(path, true));
+    }
+    TrevSaxProjectReader reader(true, false);
+    EXPECT_FALSE(reader.Read(path));
+    EXPECT_EQ(reader.GetResult(), 3);
+}
