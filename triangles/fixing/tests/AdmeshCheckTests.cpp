@@ -1,4 +1,5 @@
 // Orientation repair checked against admesh (Debian's admesh, an independent STL repair tool).
+#include "FixingTestSupport.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/fixing/MStlBaseOperatorFixNormals.h"
@@ -56,36 +57,6 @@ long Figure(std::string const& report, std::string const& label)
     if (std::regex_search(report, m, std::regex(label + R"(\s*:\s*(-?\d+))")))
         return std::stol(m[1]);
     return -1;
-}
-
-// Inverts connected patches of about `patchSize` triangles around random seeds (fixed seed) until
-// `fraction` of the triangles are flipped. Returns the number flipped.
-unsigned long FlipPatches(MStlBase& mesh, double fraction, unsigned long patchSize, unsigned seed)
-{
-    std::vector<MStlTriangle*> all;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) { all.push_back(&n->element); });
-    std::set<MStlTriangle*> chosen;
-    std::mt19937 rng(seed);
-    auto const target = static_cast<std::size_t>(fraction * static_cast<double>(all.size()));
-    while (chosen.size() < target)
-    {
-        std::vector<MStlTriangle*> queue{all[rng() % all.size()]};
-        std::size_t grown = 0;
-        for (std::size_t q = 0; q < queue.size() && grown < patchSize && chosen.size() < target; ++q)
-        {
-            if (!chosen.insert(queue[q]).second)
-                continue;
-            ++grown;
-            for (unsigned char k = 0; k < 3; ++k)
-                if (MStlTriangle* n = queue[q]->FindAdjacentTriangleManifold(k))
-                    if (!chosen.count(n))
-                        queue.push_back(n);
-        }
-    }
-    for (MStlTriangle* t : chosen)
-        t->Invert(0);
-    mesh.RecalculateNormals(false);
-    return chosen.size();
 }
 
 // Each triangle by its corner set (rounded to 0.01 mm) with the parity of its corner order.
@@ -173,7 +144,7 @@ TEST_P(AdmeshOrientation, RepairAgreesWithAdmesh)
 
     MStlBase original;
     ASSERT_TRUE(IO::ReadStlMM(&original, source.string()));
-    unsigned long const made = FlipPatches(original, 0.05, 12, 17);
+    unsigned long const made = FixingTest::FlipPatches(original, 0.05, 12, 17);
     ASSERT_GT(made, 0u);
     ASSERT_TRUE(IO::WriteStlMM(&original, flipped.string()));
 

@@ -3,6 +3,8 @@
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <array>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace FixingTest
@@ -40,4 +42,34 @@ inline double SignedVolume(MStlBase& mesh)
     });
     return v;
 }
+// Inverts connected patches of about `patchSize` triangles around random seeds (fixed seed) until
+// `fraction` of the triangles are flipped. Returns the number flipped.
+inline unsigned long FlipPatches(MStlBase& mesh, double fraction, unsigned long patchSize, unsigned seed)
+{
+    std::vector<MStlTriangle*> all;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) { all.push_back(&n->element); });
+    std::set<MStlTriangle*> chosen;
+    std::mt19937 rng(seed);
+    auto const target = static_cast<std::size_t>(fraction * static_cast<double>(all.size()));
+    while (chosen.size() < target)
+    {
+        std::vector<MStlTriangle*> queue{all[rng() % all.size()]};
+        std::size_t grown = 0;
+        for (std::size_t q = 0; q < queue.size() && grown < patchSize && chosen.size() < target; ++q)
+        {
+            if (!chosen.insert(queue[q]).second)
+                continue;
+            ++grown;
+            for (unsigned char k = 0; k < 3; ++k)
+                if (MStlTriangle* n = queue[q]->FindAdjacentTriangleManifold(k))
+                    if (!chosen.count(n))
+                        queue.push_back(n);
+        }
+    }
+    for (MStlTriangle* t : chosen)
+        t->Invert(0);
+    mesh.RecalculateNormals(false);
+    return chosen.size();
+}
+
 } // namespace FixingTest

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace MeshQueries
 {
@@ -96,9 +97,24 @@ public:
     template <class It> void BuildTree(It first, It last)
     {
         auto tree = std::make_unique<Tree>(first, last, WrapperTreeUtilities::BBoxCalculator<Handle>(_handle), _params);
+        // The corners in tree order, so that line walks read them contiguously instead of through the mesh.
+        std::vector<double> corners(tree->GetNumberOfObjects() * 9);
+        for (unsigned long i = 0; i < tree->GetNumberOfObjects(); ++i)
+        {
+            MMPoint3d<double> c[3];
+            WrapperTreeUtilities::GetCorners(tree->GetObjects()[i], c);
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a)
+                    corners[9 * i + 3 * k + a] = c[k][a];
+        }
         _tree = std::move(tree);
+        _corners = std::move(corners);
     }
-    void ClearTree() { _tree.reset(); }
+    void ClearTree()
+    {
+        _tree.reset();
+        _corners.clear();
+    }
 
     // The object tree (null before the first build).
     Tree const* GetTree() const { return _tree.get(); }
@@ -108,12 +124,10 @@ public:
     Iterator Begin_IteratorByLineSegment(MMPoint3d<double> const& start, MMPoint3d<double> const& direction,
                                          double const& tMin, double const& tMax) const
     {
-        using Inner = IntersectionIterator<Triangle, LineChecker>;
-        using Wrapper = typename Iterator::template VirtualIteratorWrapper<Inner>;
         if (!_tree)
             return Iterator(nullptr);
-        auto checker = std::make_shared<LineChecker>(_handle, start, direction, tMin, tMax);
-        return Iterator(std::make_unique<Wrapper>(_tree->BeginIntersection(checker)));
+        LineChecker const checker(_handle, start, direction, tMin, tMax);
+        return Iterator(std::make_unique<LineSegmentIterator>(this, checker.GetStart(), checker.GetDirection(), tMin, tMax));
     }
 
     // Projects `point` along the line through it in `direction` (need not be unit) onto the mesh: the
@@ -158,10 +172,101 @@ public:
     }
 
 private:
+    // The line-segment walk: nodes whose boxes the segment crosses, depth first with the first child first,
+    // then each leaf triangle the segment meets.
+    class LineSegmentIterator : public Iterator::IteratorInterface
+    {
+    public:
+        LineSegmentIterator(M3DTriangleTree const* owner, MMPoint3d<double> const& start,
+                            MMPoint3d<double> const& direction, double tMin, double tMax)
+            : _owner(owner), _start(start), _direction(direction), _tMin(tMin), _tMax(tMax)
+        {
+            _stack.reserve(64);
+            _stack.push_back(owner->_tree->GetRoot());
+            _GoToNextObject();
+        }
+        bool IsAtEnd() const override { return _stack.empty(); }
+        Triangle const& dereference() const override
+        {
+            return _owner->_tree->GetObjects()[_stack.back()->first + static_cast<unsigned long>(_position)];
+        }
+        void increment() override { _GoToNextObject(); }
+        bool equal(typename Iterator::IteratorInterface const& other) const override
+        {
+            if (IsAtEnd() || other.IsAtEnd())
+                return IsAtEnd() == other.IsAtEnd();
+            auto const* o = dynamic_cast<LineSegmentIterator const*>(&other);
+            return o != nullptr && o->_position == _position && o->_stack == _stack;
+        }
+        std::unique_ptr<typename Iterator::IteratorInterface> Copy() const override
+        {
+            return std::make_unique<LineSegmentIterator>(*this);
+        }
+
+    private:
+        using Node = typename Tree::Node;
+        bool _Crosses(M3DBoundingBox<long> const& b) const
+        {
+            for (int a = 0; a < 3; ++a)
+                if (b[2 * a + 1] < b[2 * a])
+                    return false;
+            int count = 0;
+            Intersections::LineSegment_Box_Intersection(
+                _tMin, _tMax, _start, _direction,
+                MMPoint3d<double>(static_cast<double>(b[0]), static_cast<double>(b[2]), static_cast<double>(b[4])),
+                MMPoint3d<double>(static_cast<double>(b[1]), static_cast<double>(b[3]), static_cast<double>(b[5])),
+                true, count, nullptr);
+            return count > 0;
+        }
+        bool _Meets(unsigned long i) const
+        {
+            double const* c = &_owner->_corners[9 * i];
+            return Intersections::LineSegment_Triangle_Intersection(
+                _tMin, _tMax, _start, _direction, MMPoint3d<double>(c[0], c[1], c[2]),
+                MMPoint3d<double>(c[3], c[4], c[5]), MMPoint3d<double>(c[6], c[7], c[8]), nullptr);
+        }
+        void _GoToNextObject()
+        {
+            while (!_stack.empty())
+            {
+                Node const* node = _stack.back();
+                if (_position == -2)
+                {
+                    if (!_Crosses(node->box))
+                    {
+                        _stack.pop_back();
+                        continue;
+                    }
+                    if (!node->IsLeaf())
+                    {
+                        _stack.pop_back();
+                        for (int k = 2; k >= 0; --k)
+                            if (node->children[k] != nullptr)
+                                _stack.push_back(node->children[k]);
+                        continue;
+                    }
+                    _position = -1;
+                }
+                for (++_position; node->first + static_cast<unsigned long>(_position) < node->end; ++_position)
+                    if (_Meets(node->first + static_cast<unsigned long>(_position)))
+                        return;
+                _stack.pop_back();
+                _position = -2;
+            }
+        }
+
+        M3DTriangleTree const* _owner;
+        MMPoint3d<double> _start, _direction;
+        double _tMin, _tMax;
+        std::vector<Node const*> _stack;
+        int _position = -2;
+    };
+
     Handle _handle;
     int _mode;
     TreeParams _params;
     std::unique_ptr<Tree> _tree;
+    std::vector<double> _corners;
 };
 
 } // namespace MeshQueries
