@@ -1,4 +1,6 @@
 #include "QueryTestSupport.h"
+#include "triangles/data/storage/MStlCompact.h"
+#include "triangles/dataqueries/CollisionWithToleranceQuery.h"
 #include "triangles/dataqueries/MUserOperatorCollisionDetectorWithToleranceMultipart.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +79,36 @@ TEST(Multipart, NoPartsOnePartAndPlacement)
     detector.GetCollisions(pairs);
     // c (24 triangles) builds the first tree and meets b; b meets nothing else.
     EXPECT_EQ(pairs, (Pairs{{2, 1}}));
+}
+
+TEST(Multipart, CompactPartsCollideAsTheirStandardForms)
+{
+    MStlBase a, big, bigSource;
+    AddBox(a, 0, 0, 0, 10000, 10000, 10000);
+    // 24 triangles: the compact part has more triangles and builds its tree over indices.
+    AddBox(bigSource, 10000, 0, 0, 20000, 10000, 10000);
+    AddBox(bigSource, 10000, 20000, 0, 20000, 30000, 10000);
+    MStlCompact compact;
+    compact.ConvertFromStlBase(&bigSource, nullptr);
+    ASSERT_EQ(compact.GetNumTriangles(), 24u);
+    using CompactHandle =
+        TrevMesh::StlCompact::Handle::MeshConst<TrevMesh::StlCompact::Handle::FeaturesCheckerAssert>;
+    auto const n = TrevMesh::Utils::GetNormal<MMPoint3d<double>>(CompactHandle(&compact), 0);
+    EXPECT_NEAR(n.Dot(n), 1.0, 1e-12);
+    for (double tolerance : {0.0, 5000.0})
+        for (long gap : {0L, 3000L})
+        {
+            Detector detector;
+            detector.SetAllParams(Detector::MParams{tolerance});
+            MMTransformMatrix shift;
+            shift.MakeTranslation(MMPoint3d<double>(static_cast<double>(gap), 0, 0));
+            detector.AddPart(&a, MMTransformMatrix());
+            detector.AddPart(&compact, shift);
+            detector.Operate();
+            Pairs pairs;
+            detector.GetCollisions(pairs);
+            bool const expected = static_cast<double>(gap) <= tolerance;
+            Pairs const wanted = expected ? Pairs{{1, 0}} : Pairs{};
+            EXPECT_EQ(pairs, wanted) << tolerance << " " << gap;
+        }
 }
