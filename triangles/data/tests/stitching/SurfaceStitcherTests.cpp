@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 // A closed 1000-unit cube cut at z = 500; the upper half is lifted by `gap` (and shifted by `shift` along
@@ -163,4 +165,30 @@ TEST(TempList, SortedInsertGoesBeforeEqualKeysAndPoolGivesMemoryBack)
         EXPECT_EQ(pool.GetNumLive(), before + 5);
     }
     EXPECT_EQ(pool.GetNumLive(), before);
+}
+
+TEST(SurfaceStitcher, StitchersOnTwoThreadsShareTheLockedElementPool)
+{
+    auto run = [](long gap, bool& closed) {
+        for (int round = 0; round < 20; ++round)
+        {
+            MStlBase mesh;
+            AddCrackedCube(mesh, gap, 0);
+            MStlSurfaceStitcher s;
+            Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 100, 3);
+            s.Operate(nullptr);
+            mesh.RecalculateNormals(true);
+            closed = BadEdges(mesh) == 0;
+            if (!closed)
+                return;
+        }
+    };
+    bool first = false, second = false;
+    std::thread a(run, 20, std::ref(first));
+    std::thread b(run, 30, std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(MTempList<M3dTempElement>::GetDefaultAllocator().GetNumLive(), 0u);
 }
