@@ -36,9 +36,11 @@ struct Triangle
 // Constants of the handle family.
 template <class T = void> struct ConstantsInvalid
 {
-    static Vertex const INVALID_VERTEX; ///< the vertex of no point
+    static Vertex const INVALID_VERTEX;     ///< the vertex of no point
+    static Triangle const INVALID_TRIANGLE; ///< the triangle of no triangle (the null handle)
 };
 template <class T> Vertex const ConstantsInvalid<T>::INVALID_VERTEX{};
+template <class T> Triangle const ConstantsInvalid<T>::INVALID_TRIANGLE{};
 
 // The process-wide slot of dependency type T in every mesh's dependency table (the mesh library's
 // template: drawn once from the slot counter, the same for every mesh).

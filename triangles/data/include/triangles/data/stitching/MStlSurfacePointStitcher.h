@@ -1,0 +1,101 @@
+#pragma once
+
+// The pair step of the surface stitcher: whether two border edges run along each other within tolerance,
+// and then joining them, recording their overlap per gap width, or voting on their shells' orientation.
+#include "math/mathcore/MMPoint3d.h"
+#include "triangles/data/mesh/SList.h"
+#include "triangles/data/stitching/MTempList.h"
+
+class MStlBase;
+class MStlPoint;
+class MStlSurfaceBorderPoint;
+class MStlSurfaceStitcher;
+class MStlTriangle;
+
+class MStlSurfacePointStitcher
+{
+public:
+    using Element = MTempListElement<M3dTempElement>;
+
+    // Copies the stitcher's mesh, distance tolerance, snap length and angle cosine as they are now.
+    explicit MStlSurfacePointStitcher(MStlSurfaceStitcher* stitcher);
+
+    // False when the stitcher's mode is above 1; else analysis or stitching of the pair set by SetEdges.
+    bool Operate();
+    void SetEdges(Element* first, Element* second)
+    {
+        _first = first;
+        _second = second;
+    }
+
+    bool _DoAnalysis();
+    bool _DoStitch();
+
+protected:
+    struct EdgeData
+    {
+        MStlSurfaceBorderPoint* start = nullptr;
+        MStlSurfaceBorderPoint* next = nullptr;
+        MStlPoint* p0 = nullptr;
+        MStlPoint* p1 = nullptr;
+        MStlPoint* third = nullptr;
+        DLIST_ELEMENT<MStlTriangle>* triangle = nullptr;
+        long count = 0;
+        MMPoint3d<double> a, b, c; ///< start, end and third corner
+        MMPoint3d<double> dir;
+        double length = 0;
+    };
+
+    bool _EntryChecks();
+    bool _InitControlPoints();
+    bool _CalculateIntersectionLine();
+    bool _CalculateOverlap(double margin);
+    void _AnalyseGap();
+    void _ProjectOnAxis(bool onIntersectionLine);
+    bool _CountTriangles();
+    static bool _Collapsed(MStlSurfaceBorderPoint* b);
+
+    Element* _first = nullptr;
+    Element* _second = nullptr;
+    long _distance;
+    long _snap;
+    double _cosine;
+    MStlBase* _mesh;
+    MStlSurfaceStitcher* _stitcher;
+    EdgeData _e[2];
+    double _dot = 0;
+    MMPoint3d<double> _m1, _m2, _axis;
+    MMPoint3d<double> _linePoint, _lineDir;
+    bool _linePointFound = false;
+    double _proj[4] = {0, 0, 0, 0};   ///< a0, a1, b0, b1
+    double _dist[4] = {0, 0, 0, 0};   ///< distances of the four ends from the other edge's line
+    MMPoint3d<double> _projected[4];  ///< projected end points
+    double _overlap = 0, _weighted = 0, _gap1 = 0, _gap2 = 0;
+};
+
+// The mode-2 pair step: votes on whether the shells of the two edges' triangles agree in orientation.
+class MStlSurfacePointStitcherNormals : public MStlSurfacePointStitcher
+{
+public:
+    explicit MStlSurfacePointStitcherNormals(MStlSurfaceStitcher* stitcher) : MStlSurfacePointStitcher(stitcher) {}
+    // The edges (border point and successor each) and the two triangles of the pair.
+    void SetPair(MStlSurfaceBorderPoint* firstStart, MStlSurfaceBorderPoint* firstNext,
+                 MStlSurfaceBorderPoint* secondStart, MStlSurfaceBorderPoint* secondNext, MStlTriangle* t1,
+                 MStlTriangle* t2)
+    {
+        _e[0].start = firstStart;
+        _e[0].next = firstNext;
+        _e[1].start = secondStart;
+        _e[1].next = secondNext;
+        _t1 = t1;
+        _t2 = t2;
+        _trianglesSet = true;
+    }
+    bool Operate();
+    bool _DoNormals();
+
+private:
+    MStlTriangle* _t1 = nullptr;
+    MStlTriangle* _t2 = nullptr;
+    bool _trianglesSet = false;
+};

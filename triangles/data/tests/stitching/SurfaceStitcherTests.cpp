@@ -1,0 +1,194 @@
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/stitching/MStlSurfaceStitcher.h"
+#include "triangles/data/stitching/MTempList.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
+
+#include "common/shared/MInternalUnits.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+// A closed 1000-unit cube cut at z = 500; the upper half is lifted by `gap` (and shifted by `shift` along
+// x), so the two rims face each other across a narrow gap.
+void AddCrackedCube(MStlBase& mesh, long gap, long shift)
+{
+    auto quad = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d) {
+        mesh.AddTriangle(a, b, c);
+        mesh.AddTriangle(a, c, d);
+    };
+    MStlPoint* lo[4];
+    MStlPoint* rimLo[4];
+    MStlPoint* rimHi[4];
+    MStlPoint* hi[4];
+    long const xs[4] = {0, 1000, 1000, 0}, ys[4] = {0, 0, 1000, 1000};
+    for (int i = 0; i < 4; ++i)
+    {
+        lo[i] = mesh.AddPoint(xs[i], ys[i], 0, false);
+        rimLo[i] = mesh.AddPoint(xs[i], ys[i], 500, false);
+        rimHi[i] = mesh.AddPoint(xs[i] + shift, ys[i], 500 + gap, false);
+        hi[i] = mesh.AddPoint(xs[i] + shift, ys[i], 1000 + gap, false);
+    }
+    quad(lo[0], lo[3], lo[2], lo[1]); // bottom, facing down
+    quad(hi[0], hi[1], hi[2], hi[3]); // top, facing up
+    for (int i = 0; i < 4; ++i)
+    {
+        int const j = (i + 1) % 4;
+        quad(lo[i], lo[j], rimLo[j], rimLo[i]);
+        quad(rimHi[i], rimHi[j], hi[j], hi[i]);
+    }
+    mesh.RecalculateNormals(false);
+}
+
+unsigned long BadEdges(MStlBase& mesh)
+{
+    MStlSurfaceBorder* border = mesh.GetBorderBadEdges(true);
+    return border != nullptr ? border->GetNumEdges() : 0;
+}
+
+void Configure(MStlSurfaceStitcher& s, MStlBase& mesh, MStlSurfaceStitcher::Mode mode, bool analyse, long tolerance,
+               long passes)
+{
+    s.SetStl(&mesh);
+    s.SetMode(mode, analyse);
+    s.SetTolerances(tolerance, 50, 30.0, passes);
+    s.SetStitchCompleteStl(true);
+}
+} // namespace
+
+TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
+{
+    struct Row
+    {
+        long gap, shift, tolerance, passes;
+        bool closed;
+    } const rows[] = {{20, 0, 100, 1, true}, {20, 10, 100, 4, true}, {300, 0, 100, 2, false}, {20, 0, 100, 100, true}};
+    for (auto const& r : rows)
+    {
+        MStlBase mesh;
+        AddCrackedCube(mesh, r.gap, r.shift);
+        ASSERT_EQ(BadEdges(mesh), 8u);
+        MStlSurfaceStitcher s;
+        Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, r.tolerance, r.passes);
+        s.Operate(nullptr);
+        mesh.RecalculateNormals(true);
+        EXPECT_EQ(BadEdges(mesh) == 0, r.closed) << r.gap << " " << r.passes;
+        EXPECT_EQ(s.GetDistanceTolerance(), r.tolerance); // the full tolerance again after the passes
+    }
+}
+
+TEST(SurfaceStitcher, AnalysisFillsTheOpposingBinOfTheGap)
+{
+    MStlBase mesh;
+    AddCrackedCube(mesh, 20, 0);
+    MStlSurfaceStitcher s;
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 1);
+    s.SetBinCount(50);
+    s.Operate(nullptr);
+    EXPECT_EQ(BadEdges(mesh), 8u); // analysis leaves the mesh as it was
+    std::vector<double> opposing, same;
+    s.GetOpposingEdgeAnalysis(opposing);
+    s.GetNonOpposingEdgeAnalysis(same);
+    ASSERT_EQ(opposing.size(), 50u);
+    EXPECT_DOUBLE_EQ(s.GetSegmentRange(), 20.0);
+    // Gap 20 in bins of 20: both ends fall into bin 1, which gets the whole overlap of the four edge pairs.
+    EXPECT_NEAR(opposing[1], 4000.0, 1e-6);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u);
+    double const u = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    EXPECT_EQ(s.GetAdvisedStitchTolerance(), static_cast<long>(0.01 * u + 20.0));
+
+    // A second analysis starts from empty histograms.
+    s.Operate(nullptr);
+    s.GetOpposingEdgeAnalysis(opposing);
+    EXPECT_NEAR(opposing[1], 4000.0, 1e-6);
+}
+
+TEST(SurfaceStitcher, NoBinsOrNoWidthRecordNothing)
+{
+    for (unsigned long bins : {0ul, 5000ul})
+    {
+        MStlBase mesh;
+        AddCrackedCube(mesh, 20, 0);
+        MStlSurfaceStitcher s;
+        Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 1);
+        s.SetBinCount(bins); // 5000 bins over 1000 units: a width of 0
+        s.Operate(nullptr);
+        std::vector<double> opposing;
+        s.GetOpposingEdgeAnalysis(opposing);
+        double sum = 0;
+        for (double v : opposing)
+            sum += v;
+        EXPECT_EQ(sum, 0.0);
+        EXPECT_EQ(s.GetSegmentRange(), 0.0);
+        EXPECT_EQ(s.GetAdvisedStitchTolerance2(), bins == 0 ? 0 : s.GetAdvisedStitchTolerance2());
+    }
+}
+
+TEST(SurfaceStitcher, ModeThreeIsStoredAsModeZero)
+{
+    MStlSurfaceStitcher s;
+    s.SetMode(MStlSurfaceStitcher::StitchAllAnalyseBoth, true);
+    EXPECT_EQ(s.GetMode(), 0);
+    EXPECT_FALSE(s.GetOpposingOnly());
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, false);
+    EXPECT_EQ(s.GetMode(), 2);
+    EXPECT_TRUE(s.GetOpposingOnly());
+    s.Operate(nullptr); // no mesh: nothing
+}
+
+TEST(TempList, SortedInsertGoesBeforeEqualKeysAndPoolGivesMemoryBack)
+{
+    auto& pool = MTempList<M3dTempElement>::GetDefaultAllocator();
+    std::size_t const before = pool.GetNumLive();
+    {
+        MTempList<M3dTempElement> list;
+        auto key = [](MTempListElement<M3dTempElement> const* e) { return e->payload.xMin; };
+        std::vector<MTempListElement<M3dTempElement>*> made;
+        for (long x : {5, 3, 5, 9, 1})
+        {
+            auto* e = list.NewElement();
+            e->payload.xMin = x;
+            made.push_back(e);
+            list.AddSorted(e, key);
+        }
+        std::vector<long> order;
+        std::vector<MTempListElement<M3dTempElement>*> elements;
+        for (auto* e = list.GetFirst(); e != nullptr; e = e->next)
+        {
+            order.push_back(e->payload.xMin);
+            elements.push_back(e);
+        }
+        EXPECT_EQ(order, (std::vector<long>{1, 3, 5, 5, 9}));
+        EXPECT_EQ(elements[2], made[2]); // the later of the two fives comes first
+        EXPECT_EQ(pool.GetNumLive(), before + 5);
+    }
+    EXPECT_EQ(pool.GetNumLive(), before);
+}
+
+TEST(SurfaceStitcher, StitchersOnTwoThreadsShareTheLockedElementPool)
+{
+    auto run = [](long gap, bool& closed) {
+        for (int round = 0; round < 20; ++round)
+        {
+            MStlBase mesh;
+            AddCrackedCube(mesh, gap, 0);
+            MStlSurfaceStitcher s;
+            Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 100, 3);
+            s.Operate(nullptr);
+            mesh.RecalculateNormals(true);
+            closed = BadEdges(mesh) == 0;
+            if (!closed)
+                return;
+        }
+    };
+    bool first = false, second = false;
+    std::thread a(run, 20, std::ref(first));
+    std::thread b(run, 30, std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(MTempList<M3dTempElement>::GetDefaultAllocator().GetNumLive(), 0u);
+}

@@ -1,0 +1,272 @@
+#pragma once
+
+// A static tree over all triangles of a mesh handle, and the queries callers run on it.
+#include "triangles/dataqueries/M3DObjectTree.h"
+#include "triangles/dataqueries/WrapperTreeUtilities.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace MeshQueries
+{
+
+// A heap-held, type-erased intersection iterator over triangle handles.
+template <class Object> class IntersectionIteratorFacade
+{
+public:
+    class IteratorInterface
+    {
+    public:
+        virtual ~IteratorInterface() = default;
+        virtual bool IsAtEnd() const = 0;
+        virtual Object const& dereference() const = 0;
+        virtual void increment() = 0;
+        virtual bool equal(IteratorInterface const& other) const = 0;
+        virtual std::unique_ptr<IteratorInterface> Copy() const = 0;
+    };
+    template <class Iterator> class VirtualIteratorWrapper : public IteratorInterface
+    {
+    public:
+        explicit VirtualIteratorWrapper(Iterator it) : _it(std::move(it)) {}
+        bool IsAtEnd() const override { return _it.IsAtEnd(); }
+        Object const& dereference() const override { return _it.dereference(); }
+        void increment() override { _it.increment(); }
+        bool equal(IteratorInterface const& other) const override
+        {
+            if (IsAtEnd() || other.IsAtEnd())
+                return IsAtEnd() == other.IsAtEnd();
+            auto const* o = dynamic_cast<VirtualIteratorWrapper const*>(&other);
+            return o != nullptr && _it.equal(o->_it);
+        }
+        std::unique_ptr<IteratorInterface> Copy() const override
+        {
+            return std::make_unique<VirtualIteratorWrapper>(_it);
+        }
+
+    private:
+        Iterator _it;
+    };
+
+    explicit IntersectionIteratorFacade(std::unique_ptr<IteratorInterface> impl) : _impl(std::move(impl)) {}
+    IntersectionIteratorFacade(IntersectionIteratorFacade const& o) : _impl(o._impl ? o._impl->Copy() : nullptr) {}
+    IntersectionIteratorFacade& operator=(IntersectionIteratorFacade const& o)
+    {
+        _impl = o._impl ? o._impl->Copy() : nullptr;
+        return *this;
+    }
+    bool IsAtEnd() const { return _impl == nullptr || _impl->IsAtEnd(); }
+    Object const& dereference() const { return _impl->dereference(); }
+    void increment() { _impl->increment(); }
+    bool equal(IntersectionIteratorFacade const& o) const
+    {
+        if (IsAtEnd() || o.IsAtEnd())
+            return IsAtEnd() == o.IsAtEnd();
+        return _impl->equal(*o._impl);
+    }
+
+private:
+    std::unique_ptr<IteratorInterface> _impl;
+};
+
+// The tree over a mesh handle's triangles. Construction modes: 1 leaves of at most 30 triangles; 0 and 2
+// leaves of at most 10. The tree must be rebuilt after the mesh changes.
+template <class Handle> class M3DTriangleTree
+{
+public:
+    using Triangle = TrevMesh::StlBase::Handle::Triangle;
+    using Tree = M3DObjectTree<Triangle>;
+    using LineChecker = WrapperTreeUtilities::IntersectionCheckerLineSegment<Handle>;
+    using Iterator = IntersectionIteratorFacade<Triangle>;
+
+    explicit M3DTriangleTree(Handle const& handle = Handle(), int mode = 0) : _handle(handle), _mode(mode)
+    {
+        _params.precalculateBoxes = true;
+        _params.leafCapacity = mode == 1 ? 30 : 10;
+    }
+
+    void SetHandle(Handle const& handle) { _handle = handle; }
+    Handle const& GetHandle() const { return _handle; }
+    int GetMode() const { return _mode; }
+    unsigned long GetLeafCapacity() const { return _params.leafCapacity; }
+
+    // Builds over the handle's whole triangle range.
+    void BuildTree() { BuildTree(_handle.BeginTriangle(), _handle.EndTriangle()); }
+    // Builds over [first, last); the previous tree is dropped only once the new one is complete.
+    template <class It> void BuildTree(It first, It last)
+    {
+        auto tree = std::make_unique<Tree>(first, last, WrapperTreeUtilities::BBoxCalculator<Handle>(_handle), _params);
+        // The corners in tree order, so that line walks read them contiguously instead of through the mesh.
+        std::vector<double> corners(tree->GetNumberOfObjects() * 9);
+        for (unsigned long i = 0; i < tree->GetNumberOfObjects(); ++i)
+        {
+            MMPoint3d<double> c[3];
+            WrapperTreeUtilities::GetCorners(tree->GetObjects()[i], c);
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a)
+                    corners[9 * i + 3 * k + a] = c[k][a];
+        }
+        _tree = std::move(tree);
+        _corners = std::move(corners);
+    }
+    void ClearTree()
+    {
+        _tree.reset();
+        _corners.clear();
+    }
+
+    // The object tree (null before the first build).
+    Tree const* GetTree() const { return _tree.get(); }
+
+    // The triangles that the segment start + t * direction (direction normalised), t in [tMin, tMax],
+    // meets (edges and corners included), each once. At the end at once without a tree.
+    Iterator Begin_IteratorByLineSegment(MMPoint3d<double> const& start, MMPoint3d<double> const& direction,
+                                         double const& tMin, double const& tMax) const
+    {
+        if (!_tree)
+            return Iterator(nullptr);
+        LineChecker const checker(_handle, start, direction, tMin, tMax);
+        return Iterator(std::make_unique<LineSegmentIterator>(this, checker.GetStart(), checker.GetDirection(), tMin, tMax));
+    }
+
+    // Projects `point` along the line through it in `direction` (need not be unit) onto the mesh: the
+    // triangle met nearest to the point (either side) and the point met. Invalid triangle when none.
+    Triangle ProjectPoint(MMPoint3d<double> const& point, MMPoint3d<double> const& direction,
+                          MMPoint3d<double>& hit) const
+    {
+        Triangle best = TrevMesh::StlBase::Handle::ConstantsInvalid<void>::INVALID_TRIANGLE;
+        MMPoint3d<double> d = direction;
+        if (!_tree || !d.Normalise())
+            return best;
+        double const big = std::numeric_limits<double>::max();
+        double bestT = std::numeric_limits<double>::infinity();
+        for (Iterator it = Begin_IteratorByLineSegment(point, d, -big, big); !it.IsAtEnd(); it.increment())
+        {
+            MMPoint3d<double> c[3];
+            WrapperTreeUtilities::GetCorners(it.dereference(), c);
+            double t = 0;
+            if (!Intersections::LineSegment_Triangle_Intersection(-big, big, point, d, c[0], c[1], c[2], &t))
+                continue;
+            if (std::fabs(t) < std::fabs(bestT))
+            {
+                bestT = t;
+                best = it.dereference();
+            }
+        }
+        if (best.triangle != nullptr)
+            hit = point + d * bestT;
+        return best;
+    }
+
+    // The triangle nearest to `point` and its squared distance; invalid triangle for an empty tree.
+    Triangle NearestTriangle(MMPoint3d<double> const& point, double& distanceSqr) const
+    {
+        Triangle best = TrevMesh::StlBase::Handle::ConstantsInvalid<void>::INVALID_TRIANGLE;
+        distanceSqr = std::numeric_limits<double>::infinity();
+        if (!_tree)
+            return best;
+        WrapperTreeUtilities::NearestQueryToPoint query(point);
+        _tree->_NearestObject(_tree->GetRoot(), query, distanceSqr, best);
+        return best;
+    }
+
+private:
+    // The line-segment walk: nodes whose boxes the segment crosses, depth first with the first child first,
+    // then each leaf triangle the segment meets.
+    class LineSegmentIterator : public Iterator::IteratorInterface
+    {
+    public:
+        LineSegmentIterator(M3DTriangleTree const* owner, MMPoint3d<double> const& start,
+                            MMPoint3d<double> const& direction, double tMin, double tMax)
+            : _owner(owner), _start(start), _direction(direction), _tMin(tMin), _tMax(tMax)
+        {
+            _stack.reserve(64);
+            _stack.push_back(owner->_tree->GetRoot());
+            _GoToNextObject();
+        }
+        bool IsAtEnd() const override { return _stack.empty(); }
+        Triangle const& dereference() const override
+        {
+            return _owner->_tree->GetObjects()[_stack.back()->first + static_cast<unsigned long>(_position)];
+        }
+        void increment() override { _GoToNextObject(); }
+        bool equal(typename Iterator::IteratorInterface const& other) const override
+        {
+            if (IsAtEnd() || other.IsAtEnd())
+                return IsAtEnd() == other.IsAtEnd();
+            auto const* o = dynamic_cast<LineSegmentIterator const*>(&other);
+            return o != nullptr && o->_position == _position && o->_stack == _stack;
+        }
+        std::unique_ptr<typename Iterator::IteratorInterface> Copy() const override
+        {
+            return std::make_unique<LineSegmentIterator>(*this);
+        }
+
+    private:
+        using Node = typename Tree::Node;
+        bool _Crosses(M3DBoundingBox<long> const& b) const
+        {
+            for (int a = 0; a < 3; ++a)
+                if (b[2 * a + 1] < b[2 * a])
+                    return false;
+            int count = 0;
+            Intersections::LineSegment_Box_Intersection(
+                _tMin, _tMax, _start, _direction,
+                MMPoint3d<double>(static_cast<double>(b[0]), static_cast<double>(b[2]), static_cast<double>(b[4])),
+                MMPoint3d<double>(static_cast<double>(b[1]), static_cast<double>(b[3]), static_cast<double>(b[5])),
+                true, count, nullptr);
+            return count > 0;
+        }
+        bool _Meets(unsigned long i) const
+        {
+            double const* c = &_owner->_corners[9 * i];
+            return Intersections::LineSegment_Triangle_Intersection(
+                _tMin, _tMax, _start, _direction, MMPoint3d<double>(c[0], c[1], c[2]),
+                MMPoint3d<double>(c[3], c[4], c[5]), MMPoint3d<double>(c[6], c[7], c[8]), nullptr);
+        }
+        void _GoToNextObject()
+        {
+            while (!_stack.empty())
+            {
+                Node const* node = _stack.back();
+                if (_position == -2)
+                {
+                    if (!_Crosses(node->box))
+                    {
+                        _stack.pop_back();
+                        continue;
+                    }
+                    if (!node->IsLeaf())
+                    {
+                        _stack.pop_back();
+                        for (int k = 2; k >= 0; --k)
+                            if (node->children[k] != nullptr)
+                                _stack.push_back(node->children[k]);
+                        continue;
+                    }
+                    _position = -1;
+                }
+                for (++_position; node->first + static_cast<unsigned long>(_position) < node->end; ++_position)
+                    if (_Meets(node->first + static_cast<unsigned long>(_position)))
+                        return;
+                _stack.pop_back();
+                _position = -2;
+            }
+        }
+
+        M3DTriangleTree const* _owner;
+        MMPoint3d<double> _start, _direction;
+        double _tMin, _tMax;
+        std::vector<Node const*> _stack;
+        int _position = -2;
+    };
+
+    Handle _handle;
+    int _mode;
+    TreeParams _params;
+    std::unique_ptr<Tree> _tree;
+    std::vector<double> _corners;
+};
+
+} // namespace MeshQueries

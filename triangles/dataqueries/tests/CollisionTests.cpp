@@ -1,0 +1,114 @@
+#include "QueryTestSupport.h"
+#include "triangles/data/storage/MStlCompact.h"
+#include "triangles/dataqueries/CollisionWithToleranceQuery.h"
+#include "triangles/dataqueries/MUserOperatorCollisionDetectorWithToleranceMultipart.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+using namespace QueryTest;
+using Detector = MUserOperatorCollisionDetectorWithToleranceMultipart;
+using Pairs = std::vector<std::pair<unsigned long, unsigned long>>;
+
+namespace
+{
+struct CollisionRow
+{
+    char const* what;
+    double tolerance;
+    long gap; ///< gap between the two boxes along x, internal units (negative: overlap)
+    bool collide;
+};
+class Multipart : public ::testing::TestWithParam<CollisionRow>
+{
+};
+} // namespace
+
+TEST_P(Multipart, PairsWithinTheTolerance)
+{
+    auto const& r = GetParam();
+    MStlBase a, b;
+    AddBox(a, 0, 0, 0, 10000, 10000, 10000);
+    AddBox(b, 10000 + r.gap, 0, 0, 20000 + r.gap, 10000, 10000);
+    Detector detector;
+    detector.SetAllParams(Detector::MParams{r.tolerance});
+    EXPECT_EQ(detector.AddPart(&a, MMTransformMatrix()), 0u);
+    EXPECT_EQ(detector.AddPart(&b, MMTransformMatrix()), 1u);
+    EXPECT_EQ(detector.Operate(), 0);
+    Pairs pairs;
+    detector.GetCollisions(pairs);
+    // Equal triangle counts: the higher index builds the tree and comes first.
+    Pairs const expected = r.collide ? Pairs{{1, 0}} : Pairs{};
+    EXPECT_EQ(pairs, expected) << r.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Multipart,
+                         ::testing::Values(CollisionRow{"touching at 0", 0.0, 0, true},
+                                           CollisionRow{"apart at 0", 0.0, 1, false},
+                                           CollisionRow{"crossing at 0", 0.0, -3000, true},
+                                           CollisionRow{"1 mm apart, 0.5 mm", 5000.0, 10000, false},
+                                           CollisionRow{"0.4 mm apart, 0.5 mm", 5000.0, 4000, true},
+                                           CollisionRow{"far, infinite", std::numeric_limits<double>::infinity(),
+                                                        1000000, true}));
+
+TEST(Multipart, NoPartsOnePartAndPlacement)
+{
+    Detector detector;
+    EXPECT_EQ(detector.Operate(), 1);
+    MStlBase a, b, c, empty;
+    AddBox(a, 0, 0, 0, 10000, 10000, 10000);
+    detector.AddPart(&a, MMTransformMatrix());
+    EXPECT_EQ(detector.Operate(), 0);
+    Pairs pairs;
+    detector.GetCollisions(pairs);
+    EXPECT_TRUE(pairs.empty());
+
+    // The same box placed far away by its matrix; a small box beside it; an empty part.
+    AddBox(b, 0, 0, 0, 10000, 10000, 10000);
+    AddBox(c, 100000, 0, 0, 101000, 1000, 1000);
+    AddBox(c, 100000, 5000, 0, 101000, 6000, 1000);
+    MMTransformMatrix far;
+    far.MakeTranslation(MMPoint3d<double>(90000, 0, 0));
+    detector.AddPart(&b, far);
+    detector.AddPart(&c, MMTransformMatrix());
+    detector.AddPart(&empty, MMTransformMatrix());
+    detector.SetAllParams(Detector::MParams{0.0});
+    EXPECT_EQ(detector.Operate(), 0);
+    detector.GetCollisions(pairs);
+    // c (24 triangles) builds the first tree and meets b; b meets nothing else.
+    EXPECT_EQ(pairs, (Pairs{{2, 1}}));
+}
+
+TEST(Multipart, CompactPartsCollideAsTheirStandardForms)
+{
+    MStlBase a, big, bigSource;
+    AddBox(a, 0, 0, 0, 10000, 10000, 10000);
+    // 24 triangles: the compact part has more triangles and builds its tree over indices.
+    AddBox(bigSource, 10000, 0, 0, 20000, 10000, 10000);
+    AddBox(bigSource, 10000, 20000, 0, 20000, 30000, 10000);
+    MStlCompact compact;
+    compact.ConvertFromStlBase(&bigSource, nullptr);
+    ASSERT_EQ(compact.GetNumTriangles(), 24u);
+    using CompactHandle =
+        TrevMesh::StlCompact::Handle::MeshConst<TrevMesh::StlCompact::Handle::FeaturesCheckerAssert>;
+    auto const n = TrevMesh::Utils::GetNormal<MMPoint3d<double>>(CompactHandle(&compact), 0);
+    EXPECT_NEAR(n.Dot(n), 1.0, 1e-12);
+    for (double tolerance : {0.0, 5000.0})
+        for (long gap : {0L, 3000L})
+        {
+            Detector detector;
+            detector.SetAllParams(Detector::MParams{tolerance});
+            MMTransformMatrix shift;
+            shift.MakeTranslation(MMPoint3d<double>(static_cast<double>(gap), 0, 0));
+            detector.AddPart(&a, MMTransformMatrix());
+            detector.AddPart(&compact, shift);
+            detector.Operate();
+            Pairs pairs;
+            detector.GetCollisions(pairs);
+            bool const expected = static_cast<double>(gap) <= tolerance;
+            Pairs const wanted = expected ? Pairs{{1, 0}} : Pairs{};
+            EXPECT_EQ(pairs, wanted) << tolerance << " " << gap;
+        }
+}

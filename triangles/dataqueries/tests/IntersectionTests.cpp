@@ -1,0 +1,116 @@
+#include "triangles/dataqueries/Intersections.h"
+#include "triangles/dataqueries/TriangleDistance.h"
+
+#include <gtest/gtest.h>
+
+using P = MMPoint3d<double>;
+
+namespace
+{
+struct SegmentBoxRow
+{
+    char const* what;
+    P origin, direction;
+    double tMin, tMax;
+    bool solid;
+    bool hit;
+    int count;
+};
+
+class SegmentBox : public ::testing::TestWithParam<SegmentBoxRow>
+{
+};
+} // namespace
+
+TEST_P(SegmentBox, ClipsTheSlabs)
+{
+    auto const& r = GetParam();
+    int count = -1;
+    double t[2] = {0, 0};
+    EXPECT_EQ(Intersections::LineSegment_Box_Intersection(r.tMin, r.tMax, r.origin, r.direction, P(0, 0, 0),
+                                                          P(10, 10, 10), r.solid, count, t),
+              r.hit)
+        << r.what;
+    EXPECT_EQ(count, r.count) << r.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SegmentBox,
+    ::testing::Values(SegmentBoxRow{"through", P(-5, 5, 5), P(1, 0, 0), 0, 100, false, true, 2},
+                      SegmentBoxRow{"misses", P(-5, 15, 5), P(1, 0, 0), 0, 100, false, false, 0},
+                      SegmentBoxRow{"inside hollow", P(2, 2, 2), P(1, 0, 0), 0, 1, false, false, 0},
+                      SegmentBoxRow{"inside solid", P(2, 2, 2), P(1, 0, 0), 0, 1, true, true, 2},
+                      SegmentBoxRow{"ends before", P(-5, 5, 5), P(1, 0, 0), 0, 2, false, false, 0},
+                      SegmentBoxRow{"touches a corner", P(-5, 0, 0), P(1, 0, 0), 0, 5, false, true, 1},
+                      SegmentBoxRow{"empty range", P(-5, 5, 5), P(1, 0, 0), 3, 3, true, false, 0}));
+
+TEST(SegmentTriangle, EdgesCountInPlaneDoesNot)
+{
+    P const a(0, 0, 0), b(10, 0, 0), c(0, 10, 0);
+    double t = 0;
+    EXPECT_TRUE(Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_DOUBLE_EQ(t, 5.0);
+    EXPECT_TRUE(Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(5, 0, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_TRUE(Intersections::LineSegment_Triangle_Intersection(0.0, 5.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_FALSE(Intersections::LineSegment_Triangle_Intersection(0.0, 4.9, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_FALSE(Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(-1, 1, 0), P(1, 0, 0), a, b, c, &t));
+    EXPECT_FALSE(Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(8, 8, 5), P(0, 0, -1), a, b, c, &t));
+}
+
+TEST(BoxTriangle, TouchingCountsInvalidBoxNever)
+{
+    M3DBoundingBox<double> const box(0, 10, 0, 10, 0, 10);
+    P const touching[3] = {P(10, 0, 0), P(20, 0, 0), P(10, 10, 10)};
+    P const apart[3] = {P(11, 0, 0), P(20, 0, 0), P(11, 10, 10)};
+    P const crossing[3] = {P(-5, 5, 5), P(15, 5, 5), P(5, 15, 5)};
+    P const diagonalMiss[3] = {P(12, 0, 0), P(0, 12, 0), P(12, 12, -1)};
+    P const corner[3] = {P(25, 0, 0), P(0, 25, 0), P(0, 0, 25)};
+    EXPECT_TRUE(Intersections::DoesIntersectTriangle(box, touching));
+    EXPECT_FALSE(Intersections::DoesIntersectTriangle(box, apart));
+    EXPECT_TRUE(Intersections::DoesIntersectTriangle(box, crossing));
+    EXPECT_TRUE(Intersections::DoesIntersectTriangle(box, diagonalMiss));
+    EXPECT_TRUE(Intersections::DoesIntersectTriangle(box, corner));
+    P const far[3] = {P(40, 0, 0), P(0, 40, 0), P(0, 0, 40)};
+    EXPECT_FALSE(Intersections::DoesIntersectTriangle(box, far));
+    EXPECT_FALSE(Intersections::DoesIntersectTriangle(M3DBoundingBox<double>(5, 4, 0, 10, 0, 10), crossing));
+}
+
+namespace
+{
+struct DistanceRow
+{
+    char const* what;
+    P b[3];
+    double expected;
+};
+class TriangleDistance : public ::testing::TestWithParam<DistanceRow>
+{
+};
+P NormalOf(P const* t)
+{
+    P n = (t[1] - t[0]).Cross(t[2] - t[0]);
+    n.Normalise();
+    return n;
+}
+} // namespace
+
+TEST_P(TriangleDistance, SquaredDistanceAndClosestPair)
+{
+    P const a[3] = {P(0, 0, 0), P(10, 0, 0), P(0, 10, 0)};
+    auto const& r = GetParam();
+    P onA, onB;
+    double const d = MTriangle3dDistanceUtilities::DistanceT2T2<double>(a, NormalOf(a), r.b, NormalOf(r.b), &onA, &onB);
+    EXPECT_NEAR(d, r.expected, 1e-9) << r.what;
+    P const g = onA - onB;
+    EXPECT_NEAR(g.Dot(g), r.expected, 1e-9) << r.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TriangleDistance,
+    ::testing::Values(DistanceRow{"crossing", {P(2, 2, -5), P(2, 2, 5), P(3, 8, 0)}, 0.0},
+                      DistanceRow{"vertex above", {P(2, 2, 3), P(1, 1, 9), P(3, 1, 9)}, 9.0},
+                      DistanceRow{"coplanar overlap", {P(1, 1, 0), P(20, 1, 0), P(1, 20, 0)}, 0.0},
+                      DistanceRow{"parallel edges", {P(0, -2, 0), P(10, -2, 0), P(5, -8, 0)}, 4.0},
+                      DistanceRow{"crossing edges", {P(5, -1, 2), P(5, 9, -2), P(20, 20, 30)}, 0.0},
+                      DistanceRow{"edge above the face", {P(-1, 5, 6), P(11, -7, 6), P(20, 20, 40)}, 36.0},
+                      DistanceRow{"skew edge beside", {P(5, -4, 3), P(5, -4, -3), P(5, -20, 0)}, 16.0}));

@@ -1,0 +1,155 @@
+#include "FixingTestSupport.h"
+#include "triangles/data/masks/MDataMask.h"
+#include "triangles/data/topology/MStlShellManager.h"
+#include "triangles/fixing/MStlBaseOperatorFixNormals.h"
+
+#include <gtest/gtest.h>
+
+using FixingTest::AddBox;
+using FixingTest::SignedVolume;
+using Fix = MStlBaseOperatorFixNormals;
+
+namespace
+{
+struct FixRow
+{
+    char const* what;
+    int modes;
+    bool countOnly;
+};
+class InvertedBox : public ::testing::TestWithParam<FixRow>
+{
+};
+
+void Configure(Fix& fix, MStlBase& mesh, int modes, bool countOnly)
+{
+    fix.SetStl(&mesh);
+    fix.AddMode(modes, countOnly);
+    fix.SetEdgeTolerances(10, 10, 30.0, 1);
+}
+} // namespace
+
+TEST_P(InvertedBox, AllTwelveFlaggedAndOutwardUnlessCounting)
+{
+    auto const& r = GetParam();
+    MStlBase mesh;
+    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000, true);
+    ASSERT_LT(SignedVolume(mesh), 0);
+    Fix fix;
+    Configure(fix, mesh, r.modes, r.countOnly);
+    fix.Operate(nullptr);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 12u) << r.what;
+    EXPECT_EQ(SignedVolume(mesh) > 0, !r.countOnly) << r.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InvertedBox,
+                         ::testing::Values(FixRow{"mode 1", Fix::EdgeBased, false},
+                                           FixRow{"modes 1 and 8", Fix::EdgeBased | Fix::ShellPositiveVolume, false},
+                                           FixRow{"modes 1 and 8, count only",
+                                                  Fix::EdgeBased | Fix::ShellPositiveVolume, true},
+                                           FixRow{"mode 2", Fix::ShellRaycast, false},
+                                           FixRow{"mode 32 without a map", Fix::IntersectingShellGroupsRaycast, false}));
+
+TEST(FixNormals, NestedCavityStaysAndAWrongCavityIsTurned)
+{
+    for (bool cavityWrong : {false, true})
+    {
+        MStlBase mesh;
+        AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+        // The cavity is oriented inward when it is right.
+        AddBox(mesh, 3000, 3100, 3200, 7000, 7100, 7200, !cavityWrong);
+        double const before = SignedVolume(mesh);
+        Fix fix;
+        Configure(fix, mesh, Fix::ShellRaycast, false);
+        fix.Operate(nullptr);
+        EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), cavityWrong ? 12u : 0u);
+        double const expected = 10000.0 * 10000 * 10000 - 4000.0 * 4000 * 4000;
+        EXPECT_NEAR(SignedVolume(mesh), expected, 1.0);
+        (void)before;
+    }
+}
+
+TEST(FixNormals, FlippedPatchIsJoinedToItsShellAndCountOnlyMatchesRepair)
+{
+    for (bool countOnly : {true, false})
+    {
+        MStlBase mesh;
+        AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+        // Flip the two triangles of one face.
+        int n = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            if (n++ < 2)
+                node->element.Invert(0);
+        });
+        mesh.RecalculateNormals(false);
+        Fix fix;
+        Configure(fix, mesh, Fix::EdgeBased | Fix::ShellPositiveVolume, countOnly);
+        fix.Operate(nullptr);
+        EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 2u);
+        if (!countOnly)
+        {
+            EXPECT_NEAR(SignedVolume(mesh), 1e9, 1.0);
+            EXPECT_EQ(MStlShellManager::GetDependency(&mesh, true)->GetNumberShells(), 1u);
+        }
+    }
+}
+
+TEST(FixNormals, AValidExternalMaskIsOnlyApplied)
+{
+    MStlBase mesh;
+    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    MDataMaskBits<MStlTriangle> mask(mesh.GetMasks(), 1, 0);
+    int n = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (n++ < 3)
+            mask.Set(node->element, 1);
+    });
+    Fix fix;
+    Configure(fix, mesh, Fix::EdgeBased, true);
+    fix.SetInvertMask(&mask, true);
+    fix.Operate(nullptr);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 3u);
+    fix.Invalidate();
+    fix.Operate(nullptr);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 0u);
+}
+
+TEST(FixNormals, NoTrianglesToTestCastsNoRays)
+{
+    MStlBase mesh;
+    AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    AddBox(mesh, 3000, 3000, 3000, 7000, 7000, 7000); // a wrong cavity, but no sample may see it
+    Fix fix;
+    Configure(fix, mesh, Fix::ShellRaycast, true);
+    fix.SetNumberfTrianglesToTest(0);
+    fix.Operate(nullptr);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 0u);
+}
+
+TEST(ShellGroups, IntersectingShellsAndMissingMapEntries)
+{
+    MStlBase mesh;
+    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    AddBox(mesh, 500, 500, 500, 1500, 1500, 1500);
+    AddBox(mesh, 5000, 0, 0, 6000, 1000, 1000);
+    Fix::ShellGroupManager groups;
+    groups.SetStl(&mesh);
+    // Only shell 0 is mapped (to super-shell 5): the others form groups of their own after it.
+    groups.AnalyseShellGroups(&mesh, {{0, 5}});
+    EXPECT_EQ(groups.GetShellNum(), 8u);
+    auto* manager = MStlShellManager::GetDependency(&mesh, true);
+    ASSERT_EQ(manager->GetNumberShells(), 3u);
+    unsigned long g[3];
+    for (int s = 0; s < 3; ++s)
+        g[s] = groups.GetShellIndex(*manager->GetShell(s)->FindTriangle(0));
+    EXPECT_EQ(g[0], 5u);
+    EXPECT_EQ(g[1], 6u);
+    EXPECT_EQ(g[2], 7u);
+    int crossing = 0;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            crossing += groups.GetRelation(g[a], g[b]) == 2;
+    EXPECT_EQ(crossing, 1);
+    groups.Clear();
+    EXPECT_EQ(groups.GetShellIndex(*manager->GetShell(2)->FindTriangle(0)), 2u);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <array>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace FixingTest
+{
+// A box from (x0, y0, z0) to (x1, y1, z1) with outward triangles (12 triangles); inward with `inverted`.
+inline void AddBox(MStlBase& mesh, long x0, long y0, long z0, long x1, long y1, long z1, bool inverted = false)
+{
+    MStlPoint* p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = mesh.AddPoint(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0, false);
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto const& f : faces)
+    {
+        if (inverted)
+        {
+            mesh.AddTriangle(p[f[0]], p[f[2]], p[f[1]]);
+            mesh.AddTriangle(p[f[0]], p[f[3]], p[f[2]]);
+        }
+        else
+        {
+            mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
+            mesh.AddTriangle(p[f[0]], p[f[2]], p[f[3]]);
+        }
+    }
+    mesh.RecalculateNormals(false);
+}
+
+// Signed volume of the mesh from its corners (cubic internal units).
+inline double SignedVolume(MStlBase& mesh)
+{
+    double v = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        auto a = node->element.GetVertex(0), b = node->element.GetVertex(1), c = node->element.GetVertex(2);
+        v += a.Dot(b.Cross(c)) / 6.0;
+    });
+    return v;
+}
+// Inverts connected patches of about `patchSize` triangles around random seeds (fixed seed) until
+// `fraction` of the triangles are flipped. Returns the number flipped.
+inline unsigned long FlipPatches(MStlBase& mesh, double fraction, unsigned long patchSize, unsigned seed)
+{
+    std::vector<MStlTriangle*> all;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) { all.push_back(&n->element); });
+    std::set<MStlTriangle*> chosen;
+    std::mt19937 rng(seed);
+    auto const target = static_cast<std::size_t>(fraction * static_cast<double>(all.size()));
+    while (chosen.size() < target)
+    {
+        std::vector<MStlTriangle*> queue{all[rng() % all.size()]};
+        std::size_t grown = 0;
+        for (std::size_t q = 0; q < queue.size() && grown < patchSize && chosen.size() < target; ++q)
+        {
+            if (!chosen.insert(queue[q]).second)
+                continue;
+            ++grown;
+            for (unsigned char k = 0; k < 3; ++k)
+                if (MStlTriangle* n = queue[q]->FindAdjacentTriangleManifold(k))
+                    if (!chosen.count(n))
+                        queue.push_back(n);
+        }
+    }
+    for (MStlTriangle* t : chosen)
+        t->Invert(0);
+    mesh.RecalculateNormals(false);
+    return chosen.size();
+}
+
+} // namespace FixingTest
