@@ -707,11 +707,15 @@ void M2dGraph::_SplitLinesToMaximalLength(long maxLength)
 {
     for (M2dGraphLineElement* l = _SplitWalkStart(); l; l = l->next)
     {
+        if (_splitLeavesComb && l->IsShellConnecting())
+            continue;
         for (;;)
         {
             const int64_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
             const double dx = double(x1 - x0), dy = double(y1 - y0);
             if (!(dx * dx + dy * dy > double(maxLength) * double(maxLength)))
+                break;
+            if (dx * dx + dy * dy > _splitLeavesLongerSquared)
                 break;
             const double len = std::sqrt(dx * dx + dy * dy);
             double px = double(x0 + (x1 - x0) / 2), py = double(y0 + (y1 - y0) / 2);

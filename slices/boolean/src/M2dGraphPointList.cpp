@@ -6,6 +6,14 @@
 #include "slices/boolean/M2dExactIntersection.h"
 #include "slices/boolean/M2dGraph.h"
 
+namespace
+{
+/// The least table size: small graphs are the common case.
+constexpr size_t kMinSlots = 256;
+/// Point counts up to which a comparison sort orders the points.
+constexpr size_t kComparisonSortUpTo = 256;
+} // namespace
+
 M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
 {
     size_t slot;
@@ -34,7 +42,7 @@ M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key, size_t hash
 
 void M2dGraph::MPointList::_Reserve(size_t n)
 {
-    size_t want = 1024;
+    size_t want = kMinSlots;
     while (want < 2 * n)
         want *= 2;
     if (want > _slots.size())
@@ -57,7 +65,7 @@ void M2dGraph::MPointList::_Grow(size_t capacity)
 {
     decltype(_slots) old;
     old.swap(_slots);
-    _slots.assign(std::max<size_t>(capacity, std::max<size_t>(1024, old.size() * 2)), Slot{});
+    _slots.assign(std::max<size_t>(capacity, std::max<size_t>(kMinSlots, old.size() * 2)), Slot{});
     for (const Slot& s : old)
         if (s.point)
             _slots[_FreeSlot(s.hash)] = s;
@@ -297,7 +305,13 @@ void M2dGraph::MPointList::_Sort() const
             return a->y < b->y;
         return MSORT_2D_BOOL_POINTS(a, b) < 0;
     };
-    if (sorted * 2 < _ordered.size())
+    if (_ordered.size() <= kComparisonSortUpTo)
+    {
+        // Few points: the counting passes of the radix sort cost more than comparing.
+        std::sort(_ordered.begin(), _ordered.end(), less);
+        SetListIndices(_ordered);
+    }
+    else if (sorted * 2 < _ordered.size())
     {
         // Mostly new points: a radix sort on the integer parts, then the
         // fractions decide within each run of one integer position.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -589,6 +590,11 @@ protected:
     {
         return maxLength < 0 || _maxLineSpan > uint64_t(maxLength);
     }
+    /// Lines whose squared length exceeds this are left whole by the split
+    /// walk (their cuts are chosen elsewhere); set around one split walk.
+    double _splitLeavesLongerSquared = HUGE_VAL;
+    /// Whether the split walk leaves the lines of the connecting comb whole.
+    bool _splitLeavesComb = false;
     /// The last line of a leading part of the line list known to hold no line
     /// longer than the split length at hand (null: none known); set around
     /// one split walk.
