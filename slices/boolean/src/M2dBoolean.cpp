@@ -177,7 +177,9 @@ bool M2dBoolean::_SplitWouldBeCostly(const std::vector<int64_t>& heights, const 
         return false;
     for (const M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        pieces += PiecesOfCut(double(l->end->x) - double(l->start->x), double(l->end->y) - double(l->start->y));
+        const double dx = double(l->end->x) - double(l->start->x), dy = double(l->end->y) - double(l->start->y);
+        // Most lines are short: no roots or logarithms for them.
+        pieces += std::fabs(dx) + std::fabs(dy) <= double(kMaxLineLength) ? 1.0 : PiecesOfCut(dx, dy);
         if (pieces > budget)
             return true;
     }
