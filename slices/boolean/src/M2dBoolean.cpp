@@ -453,7 +453,10 @@ bool M2dBoolean::_EliminateLineIntersections()
         }
         // Comb lines that stay in the result are laid in full; otherwise only
         // their crossings matter, and the sparse comb has the same ones.
-        if (costly || !keepConnectingLines)
+        // The sparse comb pays off where the teeth would outnumber the lines.
+        const bool teethDominate =
+            double(heights.size()) * double(extent.steps) > double(_lines.GetCount());
+        if (costly || (!keepConnectingLines && teethDominate))
         {
             _AddSparseComb(heights, extent);
             _splitLeavesComb = true;
