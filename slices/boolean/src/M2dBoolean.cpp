@@ -18,6 +18,7 @@ namespace
 {
 constexpr long kMaxLineLength = 50000;
 constexpr int kBands = 10;
+constexpr uint64_t kOneBandBelow = 64;
 constexpr int kMaxIntegerPasses = 8;
 // Cutting every line to the maximal length and laying the comb in full is
 // what the results are defined by; it is done whenever it makes at most
@@ -34,14 +35,15 @@ M2dBoolean::M2dBoolean() : _parentLines(this, false) {}
 
 M2dBoolean::~M2dBoolean()
 {
-    // Lines of both lists go back to the pools before the graph frees them.
-    _parentLines.RemoveAll();
+    // The parent lines go with the graph's pools; only owned info pairs need freeing.
+    _ForgetLines(_parentLines);
 }
 
 void M2dBoolean::Clear()
 {
     _parentLines.RemoveAll();
     _shells.clear();
+    _raySeeds.clear();
     M2dGraph::Clear();
 }
 
@@ -330,8 +332,11 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
         return;
     // Horizontal bands keep the candidate lists short. Their number only
     // changes the work, never the pairs found: it grows with the line count.
+    // A few lines span most bands each: one band serves them best.
     const int bandCount =
-        int(std::clamp<double>(std::sqrt(double(_lines.GetCount())) / 2, double(kBands), 512.0));
+        _lines.GetCount() < kOneBandBelow
+            ? 1
+            : int(std::clamp<double>(std::sqrt(double(_lines.GetCount())) / 2, double(kBands), 512.0));
     const int64_t h = (_box.yMax + 10 - _box.yMin) / bandCount + 2;
     const int64_t mid = _box.yMin + (_box.yMax - _box.yMin) / 2;
     const int64_t bandStart = mid - (h * bandCount) / 2;

@@ -450,15 +450,20 @@ void M2dGraph::_DeleteAllLines()
     _lines._count = 0;
 }
 
+void M2dGraph::_ForgetLines(MLineList& list)
+{
+    for (M2dGraphLineElement* l = list._head; l; l = l->next)
+        l->_FreeInfo();
+    list._head = list._tail = nullptr;
+    list._count = 0;
+}
+
 M2dGraph::~M2dGraph()
 {
     // Everything goes with the pools: lines only give back owned info pairs
     // (they are trivially destructible otherwise), points with long line
     // arrays free them; mask indices and free lists need no upkeep any more.
-    for (M2dGraphLineElement* l = _lines._head; l; l = l->next)
-        l->_FreeInfo();
-    _lines._head = _lines._tail = nullptr; // the list's destructor has nothing left to do
-    _lines._count = 0;
+    _ForgetLines(_lines); // the list's destructor has nothing left to do
     // Only points with heap line arrays own anything.
     for (M2dGraphPoint* p : _heapLinePoints)
         p->~M2dGraphPoint();
@@ -516,8 +521,15 @@ void M2dGraph::Clear()
     _heapLinePoints.clear();
     _points._Clear();
     _nextLineID = 1;
-    _box.valid = 0;
+    _box = MBoundingBox{};
     _shadowBox = _EmptyBox();
+    _maxLineSpan = 0;
+    // Nothing holds an index any more: hand them out from 0 again, as a new graph does.
+    for (MDataMaskOwner::Container* c : {&_masks.points, &_masks.lines})
+    {
+        c->count = 0;
+        c->freeList.clear();
+    }
 }
 
 M2dGraphPoint* M2dGraph::AddPoint(long x, long y)

@@ -551,6 +551,9 @@ protected:
     /// Frees every line without updating the points' line arrays: the caller
     /// frees every point right after.
     void _DeleteAllLines();
+    /// Empties a list whose lines go with the graph's pools: frees their
+    /// owned info pairs only (no mask, pool or point array upkeep).
+    void _ForgetLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
     M2dGraphLineElement* _NewLineElement();
     void _DeleteLineElement(M2dGraphLineElement* e);
