@@ -436,20 +436,6 @@ M2dGraph::M2dGraph()
 {
 }
 
-void M2dGraph::_DeleteAllLines()
-{
-    // Every point is freed next, so the points' line arrays are left as they
-    // are rather than searched once per line.
-    for (M2dGraphLineElement* l = _lines._head; l;)
-    {
-        M2dGraphLineElement* n = l->next;
-        _DeleteLineElement(l);
-        l = n;
-    }
-    _lines._head = _lines._tail = nullptr;
-    _lines._count = 0;
-}
-
 void M2dGraph::_ForgetLines(MLineList& list)
 {
     for (M2dGraphLineElement* l = list._head; l; l = l->next)
@@ -510,16 +496,24 @@ void M2dGraph::_DeletePoint(M2dGraphPoint* p)
 
 void M2dGraph::Clear()
 {
-    _DeleteAllLines();
-    for (M2dGraphPoint* p : _points._ordered)
+    // Every index is handed out from 0 again below: lines and points go
+    // straight back to their pools.
+    for (M2dGraphLineElement* l = _lines._head; l;)
     {
-        if (!p)
-            continue;
-        _masks.points.Release(p->maskIndex);
-        _pointPool->Release(p);
+        M2dGraphLineElement* n = l->next;
+        _RemoveLineInfo(l);
+        l->_FreeInfo();
+        _linePool->Release(l);
+        l = n;
     }
-    _heapLinePoints.clear();
+    _lines._head = _lines._tail = nullptr;
+    _lines._count = 0;
     _points._Clear();
+    for (M2dGraphPoint* p : _points._ordered)
+        if (p)
+            _pointPool->Release(p);
+    _points._ordered.clear();
+    _heapLinePoints.clear();
     _nextLineID = 1;
     _box = MBoundingBox{};
     _shadowBox = _EmptyBox();

@@ -9,7 +9,7 @@
 namespace
 {
 /// The least table size: small graphs are the common case.
-constexpr size_t kMinSlots = 256;
+constexpr size_t kMinSlots = 64;
 /// Point counts up to which a comparison sort orders the points.
 constexpr size_t kComparisonSortUpTo = 256;
 } // namespace
@@ -116,9 +116,24 @@ void M2dGraph::MPointList::_Erase(M2dGraphPoint* p)
 
 void M2dGraph::MPointList::_Clear()
 {
-    std::fill(_slots.begin(), _slots.end(), Slot{});
+    if (_size * 8 < _slots.size())
+    {
+        // A table kept from a larger graph: empty the slots in use only.
+        // Every point is still in the table, so each search ends at its slot.
+        const size_t mask = _slots.size() - 1;
+        for (const M2dGraphPoint* p : _ordered)
+        {
+            if (!p)
+                continue;
+            size_t i = _Hash(*p) & mask;
+            while (_slots[i].point != p)
+                i = (i + 1) & mask;
+            _slots[i] = Slot{};
+        }
+    }
+    else
+        std::fill(_slots.begin(), _slots.end(), Slot{});
     _size = 0;
-    _ordered.clear();
     _sortedCount = 0;
     _dirty = false;
 }
