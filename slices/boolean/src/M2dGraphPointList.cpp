@@ -5,6 +5,7 @@
 
 #include "slices/boolean/M2dExactIntersection.h"
 #include "slices/boolean/M2dGraph.h"
+#include "MThreadScratch.h"
 
 namespace
 {
@@ -223,6 +224,32 @@ template <typename Key> void RadixSortByKeys(Scratch<RadixEntry<Key>>& v, uint64
         pass(true, d);
 }
 
+// Sorts a few points in point order through copies of their integer
+// positions, so that most comparisons read no point.
+void SortFew(PointVec::iterator first, PointVec::iterator last)
+{
+    struct Key
+    {
+        int64_t x, y;
+        M2dGraphPoint* point;
+    };
+    struct KeyTag;
+    Bool2d::MThreadScratch<Key, KeyTag> scratch;
+    std::vector<Key>& keys = *scratch;
+    keys.clear();
+    for (auto it = first; it != last; ++it)
+        keys.push_back(Key{(*it)->x, (*it)->y, *it});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.y != b.y)
+            return a.y < b.y;
+        return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
+    });
+    for (const Key& k : keys)
+        *first++ = k.point;
+}
+
 struct RawPosition
 {
     int64_t x, y;
@@ -323,7 +350,7 @@ void M2dGraph::MPointList::_Sort() const
     if (_ordered.size() <= kComparisonSortUpTo)
     {
         // Few points: the counting passes of the radix sort cost more than comparing.
-        std::sort(_ordered.begin(), _ordered.end(), less);
+        SortFew(_ordered.begin(), _ordered.end());
         SetListIndices(_ordered);
     }
     else if (sorted * 2 < _ordered.size())
@@ -337,7 +364,10 @@ void M2dGraph::MPointList::_Sort() const
         // A few points appended: sort them and merge them in. Each finds its
         // place by a binary search (points are unique: no ties), so the
         // sorted points between are moved as a block, not compared.
-        std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
+        if (_ordered.size() - sorted <= kComparisonSortUpTo)
+            SortFew(_ordered.begin() + long(sorted), _ordered.end());
+        else
+            std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
         const Vec added(_ordered.begin() + long(sorted), _ordered.end());
         Scratch<size_t> at(added.size());
         size_t lo = 0;
