@@ -1,6 +1,7 @@
 #include "slices/boolean/M2dGraph.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -535,12 +536,37 @@ M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
     return M2dGraph::AddPoint(_keyPoint);
 }
 
+namespace
+{
+/// The greatest common divisor by halving and subtracting, the larger from
+/// the smaller chosen without branches (their outcomes follow no pattern).
+uint64_t GcdOf(uint64_t a, uint64_t b)
+{
+    if (a == 0)
+        return b;
+    if (b == 0)
+        return a;
+    const int shift = std::countr_zero(a | b);
+    a >>= std::countr_zero(a);
+    do
+    {
+        b >>= std::countr_zero(b);
+        // a, b = min(a, b), |b - a| by masks.
+        const uint64_t diff = b - a;
+        const uint64_t mask = uint64_t(0) - uint64_t(b < a);
+        a += diff & mask;
+        b = (diff ^ mask) - mask;
+    } while (b != 0);
+    return a << shift;
+}
+} // namespace
+
 M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
 {
     // Points are kept with reduced fractions, so equal positions have equal fields.
     if (key.denominator > 1)
     {
-        uint64_t g = std::gcd(std::gcd(key.xNumerator, key.yNumerator), key.denominator);
+        const uint64_t g = GcdOf(GcdOf(key.xNumerator, key.yNumerator), key.denominator);
         if (g > 1)
         {
             key.xNumerator /= g;
