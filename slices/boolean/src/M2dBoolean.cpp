@@ -19,6 +19,7 @@ namespace
 constexpr long kMaxLineLength = 50000;
 constexpr int kBands = 10;
 constexpr uint64_t kOneBandBelow = 64;
+constexpr size_t kFetchAheadFrom = 4096;
 constexpr int kMaxIntegerPasses = 8;
 // Cutting every line to the maximal length and laying the comb in full is
 // what the results are defined by; it is done whenever it makes at most
@@ -925,6 +926,8 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
     MThreadScratch<M2dGraphPoint*, QueueTag> queueScratch;
     std::vector<M2dGraphPoint*>& queue = *queueScratch;
     queue.reserve(_points.size());
+    // A small graph lies in the cache anyway: fetching ahead only costs there.
+    const bool fetchAhead = _points.size() > kFetchAheadFrom;
     auto grow = [&](M2dGraphPoint* s) {
         if (s->visited)
             return;
@@ -935,16 +938,19 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
         {
             // The queue knows what comes: fetch points, then their lines,
             // then the points at the lines' far ends, ahead.
-            if (head + 8 < queue.size())
-                __builtin_prefetch(queue[head + 8]);
-            if (head + 4 < queue.size())
-                for (M2dGraphLineElement* l : queue[head + 4]->lines)
-                    __builtin_prefetch(l);
-            if (head + 2 < queue.size())
+            if (fetchAhead)
             {
-                M2dGraphPoint* ahead = queue[head + 2];
-                for (M2dGraphLineElement* l : ahead->lines)
-                    __builtin_prefetch(l->start == ahead ? l->end : l->start);
+                if (head + 8 < queue.size())
+                    __builtin_prefetch(queue[head + 8]);
+                if (head + 4 < queue.size())
+                    for (M2dGraphLineElement* l : queue[head + 4]->lines)
+                        __builtin_prefetch(l);
+                if (head + 2 < queue.size())
+                {
+                    M2dGraphPoint* ahead = queue[head + 2];
+                    for (M2dGraphLineElement* l : ahead->lines)
+                        __builtin_prefetch(l->start == ahead ? l->end : l->start);
+                }
             }
             M2dGraphPoint* q = queue[head];
             q->DETERMINE_POS_AT_LEFT_OF_SEGMENTS();
