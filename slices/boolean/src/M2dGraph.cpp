@@ -45,9 +45,11 @@ bool M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS()
     int c = l0->classification;
     if (l0->end == this && !l0->IsMirror())
         c += 1;
-    for (size_t k = 1; k < n; ++k)
+    // Walks on from `first`, wrapping round, without a division per step.
+    for (size_t k = 1, at = first; k < n; ++k)
     {
-        M2dGraphLineElement* l = lines[(first + k) % n];
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* l = lines[at];
         const int step = l->IsMirror() ? 0 : 1;
         if (l->start == this)
         {
@@ -153,9 +155,10 @@ M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
         ++i;
     if (i == n)
         return nullptr;
-    for (size_t k = 1; k < n; ++k)
+    for (size_t k = 1, at = i; k < n; ++k)
     {
-        M2dGraphLineElement* c = p->lines[(i + k) % n];
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* c = p->lines[at];
         if (c->start != p || c->classification != classification)
             continue;
         if (sameInfo && info >= 2 && c->info != info)
@@ -176,9 +179,10 @@ M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
         ++i;
     if (i == n)
         return nullptr;
-    for (size_t k = 1; k < n; ++k)
+    for (size_t k = 1, at = i; k < n; ++k)
     {
-        M2dGraphLineElement* c = p->lines[(i + n - k) % n];
+        at = at == 0 ? n - 1 : at - 1;
+        M2dGraphLineElement* c = p->lines[at];
         if (c->end != p || c->classification != classification)
             continue;
         if (sameInfo && info >= 2 && c->info != info)
