@@ -457,12 +457,13 @@ bool M2dBoolean::_EliminateLineIntersections()
             _CheckCoordinateRange();
             _splitLeavesLongerSquared = kCutInFullUpTo * kCutInFullUpTo;
         }
-        // Comb lines that stay in the result are laid in full; otherwise only
-        // their crossings matter, and the sparse comb has the same ones.
-        // The sparse comb pays off where the teeth would outnumber the lines.
+        // Comb lines that stay in the result are laid in full, even where the
+        // long lines make the split costly; otherwise only their crossings
+        // matter, and the sparse comb has the same ones. The sparse comb pays
+        // off where the teeth would outnumber the lines.
         const bool teethDominate =
             double(heights.size()) * double(extent.steps) > double(_lines.GetCount());
-        if (costly || (!keepConnectingLines && teethDominate))
+        if (!keepConnectingLines && (costly || teethDominate))
         {
             _AddSparseComb(heights, extent);
             _splitLeavesComb = true;
