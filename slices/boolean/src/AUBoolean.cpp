@@ -1,5 +1,6 @@
 #include "slices/boolean/AUBoolean.h"
 
+#include <exception>
 #include <memory>
 
 #include "slices/boolean/M2dBoolContourOrientator.h"
@@ -8,6 +9,70 @@
 
 namespace
 {
+/// Lends this thread's engine, cleared, for one operation, so that small
+/// operations find their tables and pools at hand instead of building them.
+/// An operation nested in another gets an engine of its own; an engine that
+/// failed or grew large is dropped afterwards, so that its memory goes back
+/// to the pools.
+class MEngineLease
+{
+public:
+    MEngineLease()
+    {
+        Slot& s = _Slot();
+        if (!s.inUse)
+        {
+            s.inUse = true;
+            _slot = &s;
+            if (!s.engine)
+                s.engine = std::make_unique<M2dBoolean>();
+            _engine = s.engine.get();
+        }
+        else
+        {
+            _own = std::make_unique<M2dBoolean>();
+            _engine = _own.get();
+        }
+    }
+    ~MEngineLease()
+    {
+        if (!_slot)
+            return;
+        if (std::uncaught_exceptions() > _exceptions || _engine->GetPoints().size() > kKeepUpToPoints ||
+            _engine->GetMaskOwner().lines.count > kKeepUpToLines)
+            _slot->engine.reset();
+        else
+        {
+            _engine->Clear();
+            _engine->keepConnectingLines = false;
+            _engine->mergeSameParent = true;
+            _engine->mergeSameID = true;
+        }
+        _slot->inUse = false;
+    }
+    MEngineLease(const MEngineLease&) = delete;
+    MEngineLease& operator=(const MEngineLease&) = delete;
+    M2dBoolean* operator->() const { return _engine; }
+
+private:
+    static constexpr size_t kKeepUpToPoints = 4096;
+    static constexpr uint64_t kKeepUpToLines = 8192;
+    struct Slot
+    {
+        std::unique_ptr<M2dBoolean> engine;
+        bool inUse = false;
+    };
+    static Slot& _Slot()
+    {
+        thread_local Slot slot;
+        return slot;
+    }
+    Slot* _slot = nullptr;
+    M2dBoolean* _engine = nullptr;
+    std::unique_ptr<M2dBoolean> _own;
+    int _exceptions = std::uncaught_exceptions();
+};
+
 void DropSmallClosed(MLongBorder& border, long maxLength)
 {
     for (MLongBorderContour* c = border.GetFirst(); c;)
@@ -31,8 +96,7 @@ void Tidy(MLongBorder& border, const AU::M2DBooleanOptions* options)
 void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
                       AU::M2DBooleanOptions* options, bool reverseB, short normalClass)
 {
-    // The engine is large; keep it off the (possibly small) thread stack.
-    auto engine = std::make_unique<M2dBoolean>();
+    MEngineLease engine;
     if (options)
         engine->keepConnectingLines = options->convertMirrorLines;
     engine->AddBorderLines(a, false, false, true);
@@ -45,7 +109,7 @@ void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& r
 
 bool AU::BooleanUnify(MLongBorder& border, long level, M2DBooleanOptions* options)
 {
-    auto engine = std::make_unique<M2dBoolean>();
+    MEngineLease engine;
     engine->AddBorderLines(border, false, false, true);
     engine->SplitClassifyAndFilter(short(level), M2dBoolean::NoClass);
     engine->MAKE_BORDER(border, false, true);
@@ -55,7 +119,7 @@ bool AU::BooleanUnify(MLongBorder& border, long level, M2DBooleanOptions* option
 
 bool AU::BooleanRemoveSelfIntersections(MLongBorder& border)
 {
-    auto engine = std::make_unique<M2dBoolean>();
+    MEngineLease engine;
     engine->AddBorderLines(border, false, false, true);
     engine->RemoveIntegerSelfIntersections();
     engine->MAKE_BORDER(border, false, true);
@@ -105,7 +169,7 @@ bool AU::BooleanTrim(MLongBorder& lines, const MLongBorder& clip, bool inside, b
     }
     if (!joinContours)
         AddContourInfoToBorder(lines);
-    auto engine = std::make_unique<M2dBoolean>();
+    MEngineLease engine;
     engine->AddBorderLines(lines, false, true, false);
     engine->AddBorderLines(clip, false, false, true);
     engine->SplitClassifyAndFilter(M2dBoolean::NoClass, inside ? 1 : 0);
@@ -127,7 +191,7 @@ bool AU::DeterminePointPositions(const MLongBorder& border, const std::vector<MM
         inside.clear();
         return true;
     }
-    auto engine = std::make_unique<M2dBoolean>();
+    MEngineLease engine;
     engine->AddBorderLines(border, false, false, true);
     engine->CalculateBoundingBox();
     const auto& box = engine->GetBoundingBox();

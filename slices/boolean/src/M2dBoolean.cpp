@@ -3,29 +3,48 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
+#include <numeric>
+#include <cstdio>
 #include <set>
+#include <stdexcept>
 
 #include "slices/boolean/M2dGraphBorderConvert.h"
+#include "MThreadScratch.h"
+
+using Bool2d::MThreadScratch;
 
 namespace
 {
 constexpr long kMaxLineLength = 50000;
 constexpr int kBands = 10;
+constexpr uint64_t kOneBandBelow = 64;
+constexpr size_t kFetchAheadFrom = 4096;
 constexpr int kMaxIntegerPasses = 8;
+// Cutting every line to the maximal length and laying the comb in full is
+// what the results are defined by; it is done whenever it makes at most
+// this many pieces (a fixed allowance plus an allowance per line).
+constexpr int64_t kFullSplitBaseBudget = 1 << 17;
+constexpr int64_t kFullSplitPiecesPerLine = 64;
+// Otherwise lines up to this many maximal lengths are still cut in full.
+constexpr double kCutInFullUpTo = 64.0 * double(kMaxLineLength);
+// Coordinates the engine takes when cuts are chosen where needed.
+constexpr int64_t kMaxCoordinate = (int64_t(1) << 62) - (int64_t(1) << 20);
 } // namespace
 
 M2dBoolean::M2dBoolean() : _parentLines(this, false) {}
 
 M2dBoolean::~M2dBoolean()
 {
-    // Lines of both lists go back to the pools before the graph frees them.
-    _parentLines.RemoveAll();
+    // The parent lines go with the graph's pools; only owned info pairs need freeing.
+    _ForgetLines(_parentLines);
 }
 
 void M2dBoolean::Clear()
 {
     _parentLines.RemoveAll();
     _shells.clear();
+    _raySeeds.clear();
     M2dGraph::Clear();
 }
 
@@ -40,8 +59,12 @@ void M2dBoolean::AddBorderLines(const MLongBorder& border, bool reverse, bool mi
     for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
         total += c->count;
     ReservePoints(size_t(total));
-    std::vector<MIntegerKey> keys;
-    std::vector<M2dGraphPoint*> points;
+    struct KeyTag;
+    struct PointTag;
+    MThreadScratch<MIntegerKey, KeyTag> keyScratch;
+    MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
+    std::vector<MIntegerKey>& keys = *keyScratch;
+    std::vector<M2dGraphPoint*>& points = *pointScratch;
     for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
     {
         if (!c->first || c->count == 0)
@@ -90,48 +113,203 @@ M2dGraphLineElement* M2dBoolean::_AddParentLine(M2dGraphPoint* from, M2dGraphPoi
     return _parentLines.AddLine(from, to, false);
 }
 
+std::vector<int64_t> M2dBoolean::_ChooseCombHeights()
+{
+    // A shell gets a tooth of its own unless a tooth chosen before it crosses
+    // its y range; the chosen heights are kept sorted to answer that.
+    std::vector<int64_t> order;
+    std::set<int64_t> sorted;
+    auto crossedBySome = [&](const MShell& s) {
+        auto it = sorted.lower_bound(s.yMin);
+        return it != sorted.end() && *it <= s.yMax;
+    };
+    for (const MShell& s : _shells)
+    {
+        if (s.done || crossedBySome(s))
+            continue;
+        const int64_t y = (s.yMin + s.yMax) / 2;
+        if (sorted.insert(y).second)
+            order.push_back(y);
+    }
+    for (MShell& s : _shells)
+        if (!s.done && crossedBySome(s))
+            s.done = 1;
+    return order;
+}
+
+M2dBoolean::MCombExtent M2dBoolean::_CombExtent() const
+{
+    // The comb spans the box as it is now; the points added for it extend the box.
+    MCombExtent e;
+    e.x0 = _box.xMin - 10;
+    // The least k >= 1 with x0 + k * step - 10 >= x maximum.
+    const MInt128 reach = MInt128(_box.xMax) + 10 - e.x0;
+    const MInt128 k = reach <= kMaxLineLength ? 1 : (reach + kMaxLineLength - 1) / kMaxLineLength;
+    e.steps = int64_t(k);
+    e.xLast = int64_t(MInt128(e.x0) + k * kMaxLineLength);
+    return e;
+}
+
+namespace
+{
+/// Pieces into which halving cuts a line of the given extent down to the
+/// maximal length (an upper bound).
+double PiecesOfCut(double dx, double dy)
+{
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > double(kMaxLineLength)))
+        return 1;
+    return std::exp2(std::ceil(std::log2(len / double(kMaxLineLength))));
+}
+} // namespace
+
+bool M2dBoolean::_SplitWouldBeCostly(const std::vector<int64_t>& heights, const MCombExtent& extent) const
+{
+    const double budget = double(kFullSplitBaseBudget) + double(kFullSplitPiecesPerLine) * double(_lines.GetCount());
+    double pieces = 0;
+    if (!heights.empty() && _shells.size() >= 2)
+    {
+        pieces += double(heights.size()) * double(extent.steps);
+        const int64_t lo = *std::min_element(heights.begin(), heights.end());
+        const int64_t hi = *std::max_element(heights.begin(), heights.end());
+        pieces += PiecesOfCut(0, double(hi) - double(lo)) + double(heights.size());
+    }
+    if (pieces > budget)
+        return true;
+    if (!_MayHaveLinesLongerThan(kMaxLineLength))
+        return false;
+    for (const M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    {
+        const double dx = double(l->end->x) - double(l->start->x), dy = double(l->end->y) - double(l->start->y);
+        // Most lines are short: no roots or logarithms for them.
+        pieces += std::fabs(dx) + std::fabs(dy) <= double(kMaxLineLength) ? 1.0 : PiecesOfCut(dx, dy);
+        if (pieces > budget)
+            return true;
+    }
+    return false;
+}
+
 void M2dBoolean::_AddShellConnectingLines()
 {
     if (_shells.size() < 2)
         return;
     if (!_box.valid)
         CalculateBoundingBox();
-    // The comb spans the box as it is now; the points added for it extend the box.
-    const int64_t x0 = _box.xMin - 10, xEnd = _box.xMax;
-    std::set<int64_t> heights;
-    for (MShell& s : _shells)
+    const MCombExtent extent = _CombExtent();
+    _LayFullComb(_ChooseCombHeights(), extent);
+}
+
+void M2dBoolean::_LayFullComb(const std::vector<int64_t>& heights, const MCombExtent& extent)
+{
+    for (const int64_t y : heights)
     {
-        if (s.done)
-            continue;
-        const int64_t y = (s.yMin + s.yMax) / 2;
-        heights.insert(y);
-        M2dGraphPoint* prev = AddPoint(long(x0), long(y));
-        for (int64_t k = 1;; ++k)
+        M2dGraphPoint* prev = AddPoint(long(extent.x0), long(y));
+        for (int64_t k = 1; k <= extent.steps; ++k)
         {
-            const int64_t x = x0 + k * kMaxLineLength;
+            M2dGraphPoint* next = AddPoint(long(extent.x0 + k * kMaxLineLength), long(y));
+            if (M2dGraphLineElement* l = _lines.AddLine(prev, next, true))
+                l->flagsA |= M2dGraphLine::FlagShellConnecting;
+            prev = next;
+        }
+    }
+    _AddCombSpine(heights, extent.x0);
+}
+
+void M2dBoolean::_CheckCoordinateRange() const
+{
+    if (_box.xMin < -kMaxCoordinate || _box.xMax > kMaxCoordinate || _box.yMin < -kMaxCoordinate ||
+        _box.yMax > kMaxCoordinate)
+    {
+        const double span = std::max(double(_box.xMax) - double(_box.xMin), double(_box.yMax) - double(_box.yMin));
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "2D boolean: coordinates span %.6g units, reaching beyond the range of +-%lld units",
+                      span, static_cast<long long>(kMaxCoordinate));
+        throw std::length_error(text);
+    }
+}
+
+void M2dBoolean::_AddCombSpine(const std::vector<int64_t>& heights, int64_t x0)
+{
+    std::vector<int64_t> sorted(heights);
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+    {
+        M2dGraphLineElement* l =
+            _lines.AddLine(AddPoint(long(x0), long(sorted[i - 1])), AddPoint(long(x0), long(sorted[i])), true);
+        if (l)
+            l->flagsA |= M2dGraphLine::FlagShellConnecting;
+    }
+}
+
+void M2dBoolean::_AddSparseComb(const std::vector<int64_t>& heights, const MCombExtent& extent)
+{
+    // Each tooth keeps the points of the full tooth wherever a line that the
+    // split walk cuts comes within a margin of it (so crossings there are
+    // found on the same pieces as with the full tooth) and runs in long
+    // stretches elsewhere. Lines left long are cut later where needed.
+    constexpr int64_t margin = 64;
+    std::vector<std::pair<int64_t, size_t>> byHeight; // height, tooth
+    for (size_t i = 0; i < heights.size(); ++i)
+        byHeight.push_back({heights[i], i});
+    std::sort(byHeight.begin(), byHeight.end());
+    std::vector<std::vector<std::pair<int64_t, int64_t>>> kept(heights.size()); // piece ranges per tooth
+    const double step = double(kMaxLineLength);
+    for (const M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    {
+        const double dx = double(l->end->x) - double(l->start->x), dy = double(l->end->y) - double(l->start->y);
+        if (dx * dx + dy * dy > _splitLeavesLongerSquared)
+            continue;
+        const int64_t ya = std::min(l->start->y, l->end->y), yb = std::max(l->start->y, l->end->y);
+        auto it = std::lower_bound(byHeight.begin(), byHeight.end(), std::make_pair(ya - margin, size_t(0)));
+        for (; it != byHeight.end() && it->first <= yb + margin; ++it)
+        {
+            // The x stretch of the line within the margin of the tooth's height.
+            const double y = double(it->first);
+            double xa = std::min(double(l->start->x), double(l->end->x));
+            double xb = std::max(double(l->start->x), double(l->end->x));
+            if (dy != 0)
+            {
+                const double t0 = (y - double(margin) - double(l->start->y)) / dy;
+                const double t1 = (y + double(margin) - double(l->start->y)) / dy;
+                const double lo = std::clamp(std::min(t0, t1), 0.0, 1.0), hi = std::clamp(std::max(t0, t1), 0.0, 1.0);
+                const double xs = double(l->start->x);
+                xa = std::min(xs + dx * lo, xs + dx * hi);
+                xb = std::max(xs + dx * lo, xs + dx * hi);
+            }
+            const double slack = double(margin) + 1e-12 * (std::fabs(xa) + std::fabs(xb));
+            const double ka = std::floor((xa - slack - double(extent.x0)) / step) - 1;
+            const double kb = std::floor((xb + slack - double(extent.x0)) / step) + 1;
+            const int64_t k0 = int64_t(std::clamp(ka, 0.0, double(extent.steps - 1)));
+            const int64_t k1 = int64_t(std::clamp(kb, 0.0, double(extent.steps - 1)));
+            kept[it->second].push_back({k0, k1});
+        }
+    }
+    for (size_t i = 0; i < heights.size(); ++i)
+    {
+        std::vector<std::pair<int64_t, int64_t>>& r = kept[i];
+        std::sort(r.begin(), r.end());
+        // The tooth's points: both ends, and both ends of every kept piece.
+        std::vector<int64_t> ks{0};
+        for (const auto& [a, b] : r)
+            for (int64_t k = std::max(a, ks.back()); k <= b + 1; ++k)
+                if (k > ks.back())
+                    ks.push_back(k);
+        if (ks.back() != extent.steps)
+            ks.push_back(extent.steps);
+        const int64_t y = heights[i];
+        M2dGraphPoint* prev = AddPoint(long(extent.x0), long(y));
+        for (size_t j = 1; j < ks.size(); ++j)
+        {
+            const int64_t x =
+                ks[j] == extent.steps ? extent.xLast : int64_t(MInt128(extent.x0) + MInt128(ks[j]) * kMaxLineLength);
             M2dGraphPoint* next = AddPoint(long(x), long(y));
             if (M2dGraphLineElement* l = _lines.AddLine(prev, next, true))
                 l->flagsA |= M2dGraphLine::FlagShellConnecting;
             prev = next;
-            if (!(x - 10 < xEnd))
-                break;
         }
-        for (MShell& o : _shells)
-            if (o.yMin <= y && y <= o.yMax)
-                o.done = 1;
     }
-    const int64_t* last = nullptr;
-    for (const int64_t& y : heights)
-    {
-        if (last)
-        {
-            M2dGraphLineElement* l =
-                _lines.AddLine(AddPoint(long(x0), long(*last)), AddPoint(long(x0), long(y)), true);
-            if (l)
-                l->flagsA |= M2dGraphLine::FlagShellConnecting;
-        }
-        last = &y;
-    }
+    _AddCombSpine(heights, extent.x0);
 }
 
 template <typename F> void M2dBoolean::_ForEachPointWithLines(F&& f)
@@ -155,8 +333,11 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
         return;
     // Horizontal bands keep the candidate lists short. Their number only
     // changes the work, never the pairs found: it grows with the line count.
+    // A few lines span most bands each: one band serves them best.
     const int bandCount =
-        int(std::clamp<double>(std::sqrt(double(_lines.GetCount())) / 2, double(kBands), 512.0));
+        _lines.GetCount() < kOneBandBelow
+            ? 1
+            : int(std::clamp<double>(std::sqrt(double(_lines.GetCount())) / 2, double(kBands), 512.0));
     const int64_t h = (_box.yMax + 10 - _box.yMin) / bandCount + 2;
     const int64_t mid = _box.yMin + (_box.yMax - _box.yMin) / 2;
     const int64_t bandStart = mid - (h * bandCount) / 2;
@@ -187,7 +368,13 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
         int firstBand;
     };
     const size_t pointCount = _points.size();
-    std::vector<uint32_t> bucketStart(pointCount + 1, 0);
+    struct BucketTag;
+    struct FillTag;
+    struct EntryTag;
+    struct BandTag;
+    MThreadScratch<uint32_t, BucketTag> bucketScratch;
+    std::vector<uint32_t>& bucketStart = *bucketScratch;
+    bucketStart.assign(pointCount + 1, 0);
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
         l->InitExtremes();
@@ -196,9 +383,13 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     }
     for (size_t i = 0; i < pointCount; ++i)
         bucketStart[i + 1] += bucketStart[i];
-    std::vector<Entry> entries(bucketStart[pointCount]);
+    MThreadScratch<Entry, EntryTag> entryScratch;
+    std::vector<Entry>& entries = *entryScratch;
+    entries.resize(bucketStart[pointCount]);
     {
-        std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        MThreadScratch<uint32_t, FillTag> fillScratch;
+        std::vector<uint32_t>& fill = *fillScratch;
+        fill.assign(bucketStart.begin(), bucketStart.end() - 1);
         for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
         {
             const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
@@ -208,7 +399,12 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
                                band(l->GetYMin())};
         }
     }
-    std::vector<std::vector<Entry>> bands(static_cast<size_t>(bandCount));
+    MThreadScratch<std::vector<Entry>, BandTag> bandScratch;
+    std::vector<std::vector<Entry>>& bands = *bandScratch;
+    if (bands.size() < size_t(bandCount))
+        bands.resize(size_t(bandCount));
+    for (int b = 0; b < bandCount; ++b)
+        bands[size_t(b)].clear();
     uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     for (size_t k = 0; k < entries.size(); ++k)
     {
@@ -245,10 +441,51 @@ bool M2dBoolean::_EliminateLineIntersections()
     // the comb lines added next (and at their pieces, which follow them).
     M2dGraphLineElement* const lastBeforeComb = _lines.GetTail();
     const bool shortSoFar = lastBeforeComb && !_MayHaveLinesLongerThan(kMaxLineLength);
-    _AddShellConnectingLines();
+    bool costly = false;
+    bool anyOpen = false;
+    for (const MShell& s : _shells)
+        anyOpen = anyOpen || !s.done;
+    if (_shells.size() >= 2 && anyOpen)
+    {
+        if (!_box.valid)
+            CalculateBoundingBox();
+        const MCombExtent extent = _CombExtent();
+        const std::vector<int64_t> heights = _ChooseCombHeights();
+        costly = _SplitWouldBeCostly(heights, extent);
+        if (costly)
+        {
+            _CheckCoordinateRange();
+            _splitLeavesLongerSquared = kCutInFullUpTo * kCutInFullUpTo;
+        }
+        // Comb lines that stay in the result are laid in full, even where the
+        // long lines make the split costly; otherwise only their crossings
+        // matter, and the sparse comb has the same ones. The sparse comb pays
+        // off where the teeth would outnumber the lines.
+        const bool teethDominate =
+            double(heights.size()) * double(extent.steps) > double(_lines.GetCount());
+        if (!keepConnectingLines && (costly || teethDominate))
+        {
+            _AddSparseComb(heights, extent);
+            _splitLeavesComb = true;
+        }
+        else
+            _LayFullComb(heights, extent);
+    }
+    else if (_MayHaveLinesLongerThan(long(kCutInFullUpTo)) && _SplitWouldBeCostly({}, MCombExtent{}))
+    {
+        costly = true;
+        if (!_box.valid)
+            CalculateBoundingBox();
+        _CheckCoordinateRange();
+        _splitLeavesLongerSquared = kCutInFullUpTo * kCutInFullUpTo;
+    }
     _shortLinesEnd = shortSoFar ? lastBeforeComb : nullptr;
     _SplitLinesToMaximalLength(kMaxLineLength);
     _shortLinesEnd = nullptr;
+    _splitLeavesLongerSquared = HUGE_VAL;
+    _splitLeavesComb = false;
+    if (costly)
+        _SplitLongLinesWhereNeeded();
     M2dGraphLineIntersectionCalculator calc(_comparor);
     auto push = [&](M2dGraphLineElement* line, const M64Fraction& f) {
         if (f.numerator <= 0 || f.numerator >= f.denominator)
@@ -271,13 +508,132 @@ bool M2dBoolean::_EliminateLineIntersections()
     return _SplitSegmentsAtIntersections();
 }
 
+namespace
+{
+int64_t Extent(const M2dGraphLine& l)
+{
+    const int64_t dx = l.end->x - l.start->x, dy = l.end->y - l.start->y;
+    return std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+}
+
+/// Whether the two lines cross at a point whose exact position needs a
+/// denominator beyond 64 bits (the calculator would have to round it).
+bool CrossingNeedsWiderFractions(const M2dGraphLine& a, const M2dGraphLine& b)
+{
+    const int64_t x1 = a.start->x, y1 = a.start->y, x2 = b.start->x, y2 = b.start->y;
+    const int64_t ax = a.end->x - x1, ay = a.end->y - y1, bx = b.end->x - x2, by = b.end->y - y2;
+    MInt128 d = MInt128(bx) * ay - MInt128(by) * ax;
+    if (d == 0)
+        return false; // parallel: collinear overlaps are cut at fractions of the lines' own extents
+    if (a.start == b.start || a.start == b.end || a.end == b.start || a.end == b.end)
+        return false;
+    const int64_t wx = x2 - x1, wy = y2 - y1;
+    MInt128 n0 = MInt128(bx) * wy - MInt128(by) * wx, n1 = MInt128(ax) * wy - MInt128(ay) * wx;
+    if (d < 0)
+    {
+        n0 = -n0;
+        n1 = -n1;
+        d = -d;
+    }
+    if (n0 < 0 || n0 > d || n1 < 0 || n1 > d)
+        return false;
+    return d > MInt128(std::numeric_limits<int64_t>::max());
+}
+} // namespace
+
+M2dGraphPoint* M2dBoolean::_MiddlePointForCut(const M2dGraphLine& l)
+{
+    // A lattice point of the line itself when it has one inside; otherwise the
+    // middle, moved to the nearest integer position not left of the line.
+    const int64_t x0 = l.start->x, y0 = l.start->y;
+    const int64_t dx = l.end->x - x0, dy = l.end->y - y0;
+    const uint64_t g = std::gcd(uint64_t(dx < 0 ? -dx : dx), uint64_t(dy < 0 ? -dy : dy));
+    if (g >= 2)
+    {
+        const int64_t t = int64_t(g / 2);
+        return AddPoint(long(x0 + dx / int64_t(g) * t), long(y0 + dy / int64_t(g) * t));
+    }
+    int64_t mx = x0 + dx / 2, my = y0 + dy / 2;
+    const MInt128 cr = MInt128(mx - x0) * dy - MInt128(my - y0) * dx;
+    if (cr > 0)
+    {
+        // One step in y (x) changes the cross product by |dx| (|dy|).
+        if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy))
+        {
+            const MInt128 ad = dx < 0 ? -MInt128(dx) : MInt128(dx);
+            const int64_t steps = int64_t((cr + ad - 1) / ad);
+            my += dx > 0 ? steps : -steps;
+        }
+        else
+        {
+            const MInt128 ad = dy < 0 ? -MInt128(dy) : MInt128(dy);
+            const int64_t steps = int64_t((cr + ad - 1) / ad);
+            mx += dy > 0 ? -steps : steps;
+        }
+    }
+    return AddPoint(long(mx), long(my));
+}
+
+void M2dBoolean::_SplitLongLinesWhereNeeded()
+{
+    // Rounds of the candidate sweep: a long line is cut in two where it
+    // crosses a line at a point that 64-bit fractions cannot hold, and where
+    // it meets many candidates (its box covers much of the graph). Every cut
+    // halves a line, so few rounds suffice.
+    constexpr int kMaxRounds = 256;
+    constexpr uint32_t kCrowded = 24;
+    std::vector<uint32_t> partners;
+    std::vector<uint8_t> marked;
+    std::vector<M2dGraphLineElement*> cut;
+    for (int round = 0; round < kMaxRounds; ++round)
+    {
+        partners.assign(size_t(_masks.lines.count), 0);
+        marked.assign(size_t(_masks.lines.count), 0);
+        cut.clear();
+        auto mark = [&](M2dGraphLineElement* l) {
+            if (!marked[l->maskIndex])
+            {
+                marked[l->maskIndex] = 1;
+                cut.push_back(l);
+            }
+        };
+        _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
+            const int64_t ea = Extent(*a), eb = Extent(*b);
+            if (ea <= kMaxLineLength && eb <= kMaxLineLength)
+                return;
+            ++partners[a->maskIndex];
+            ++partners[b->maskIndex];
+            if (!keepConnectingLines && a->IsMirror() && b->IsMirror())
+                return;
+            if (CrossingNeedsWiderFractions(*a, *b))
+                mark(ea >= eb ? a : b);
+        });
+        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+            if (partners[l->maskIndex] > kCrowded && double(Extent(*l)) > kCutInFullUpTo)
+                mark(l);
+        if (cut.empty())
+            break;
+        for (M2dGraphLineElement* l : cut)
+        {
+            M2dGraphPoint* m = _MiddlePointForCut(*l);
+            if (m != l->start && m != l->end)
+                _InsertPointOnSegment(m, l);
+        }
+    }
+}
+
 bool M2dBoolean::_SplitSegmentsAtIntersections()
 {
-    std::vector<M2dGraphLineElement*> cut;
+    struct CutTag;
+    struct RecordTag;
+    MThreadScratch<M2dGraphLineElement*, CutTag> cutScratch;
+    MThreadScratch<M2dGraphIntersection*, RecordTag> recordScratch;
+    std::vector<M2dGraphLineElement*>& cut = *cutScratch;
+    std::vector<M2dGraphIntersection*>& recs = *recordScratch;
+    cut.clear();
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
         if (l->intersections)
             cut.push_back(l);
-    std::vector<M2dGraphIntersection*> recs;
     for (M2dGraphLineElement* l : cut)
     {
         recs.clear();
@@ -537,7 +893,11 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
     // One walk orders the lines around every point with lines, clears the
     // points' visited marks (only these points take part in the growing
     // below) and the lines' extraction marks, and counts the points.
-    std::vector<uint8_t> done(size_t(_masks.points.count), 0);
+    struct DoneTag;
+    struct QueueTag;
+    MThreadScratch<uint8_t, DoneTag> doneScratch;
+    std::vector<uint8_t>& done = *doneScratch;
+    done.assign(size_t(_masks.points.count), 0);
     size_t withLines = 0;
     auto prepare = [&](M2dGraphPoint* p) {
         if (done[size_t(p->maskIndex)])
@@ -564,8 +924,11 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
         }
     size_t reached = 0;
     // A first-in first-out queue: points are taken from `head` on.
-    std::vector<M2dGraphPoint*> queue;
+    MThreadScratch<M2dGraphPoint*, QueueTag> queueScratch;
+    std::vector<M2dGraphPoint*>& queue = *queueScratch;
     queue.reserve(_points.size());
+    // A small graph lies in the cache anyway: fetching ahead only costs there.
+    const bool fetchAhead = _points.size() > kFetchAheadFrom;
     auto grow = [&](M2dGraphPoint* s) {
         if (s->visited)
             return;
@@ -576,16 +939,19 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
         {
             // The queue knows what comes: fetch points, then their lines,
             // then the points at the lines' far ends, ahead.
-            if (head + 8 < queue.size())
-                __builtin_prefetch(queue[head + 8]);
-            if (head + 4 < queue.size())
-                for (M2dGraphLineElement* l : queue[head + 4]->lines)
-                    __builtin_prefetch(l);
-            if (head + 2 < queue.size())
+            if (fetchAhead)
             {
-                M2dGraphPoint* ahead = queue[head + 2];
-                for (M2dGraphLineElement* l : ahead->lines)
-                    __builtin_prefetch(l->start == ahead ? l->end : l->start);
+                if (head + 8 < queue.size())
+                    __builtin_prefetch(queue[head + 8]);
+                if (head + 4 < queue.size())
+                    for (M2dGraphLineElement* l : queue[head + 4]->lines)
+                        __builtin_prefetch(l);
+                if (head + 2 < queue.size())
+                {
+                    M2dGraphPoint* ahead = queue[head + 2];
+                    for (M2dGraphLineElement* l : ahead->lines)
+                        __builtin_prefetch(l->start == ahead ? l->end : l->start);
+                }
             }
             M2dGraphPoint* q = queue[head];
             q->DETERMINE_POS_AT_LEFT_OF_SEGMENTS();

@@ -18,6 +18,15 @@ int64_t MGcd64(int64_t a, int64_t b)
 
 MInt128 MFloorDiv128(MInt128 a, int64_t d)
 {
+    // Most dividends fit 64 bits, where the division is far cheaper.
+    if (a == MInt128(int64_t(a)) && d != -1)
+    {
+        const int64_t a64 = int64_t(a);
+        int64_t q = a64 / d;
+        if ((a64 % d) != 0 && ((a64 < 0) != (d < 0)))
+            --q;
+        return q;
+    }
     MInt128 q = a / d;
     if ((a % d) != 0 && ((a < 0) != (d < 0)))
         --q;

@@ -1,6 +1,7 @@
 #include "slices/boolean/M2dGraph.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -44,9 +45,11 @@ bool M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS()
     int c = l0->classification;
     if (l0->end == this && !l0->IsMirror())
         c += 1;
-    for (size_t k = 1; k < n; ++k)
+    // Walks on from `first`, wrapping round, without a division per step.
+    for (size_t k = 1, at = first; k < n; ++k)
     {
-        M2dGraphLineElement* l = lines[(first + k) % n];
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* l = lines[at];
         const int step = l->IsMirror() ? 0 : 1;
         if (l->start == this)
         {
@@ -152,9 +155,10 @@ M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
         ++i;
     if (i == n)
         return nullptr;
-    for (size_t k = 1; k < n; ++k)
+    for (size_t k = 1, at = i; k < n; ++k)
     {
-        M2dGraphLineElement* c = p->lines[(i + k) % n];
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* c = p->lines[at];
         if (c->start != p || c->classification != classification)
             continue;
         if (sameInfo && info >= 2 && c->info != info)
@@ -175,9 +179,10 @@ M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
         ++i;
     if (i == n)
         return nullptr;
-    for (size_t k = 1; k < n; ++k)
+    for (size_t k = 1, at = i; k < n; ++k)
     {
-        M2dGraphLineElement* c = p->lines[(i + n - k) % n];
+        at = at == 0 ? n - 1 : at - 1;
+        M2dGraphLineElement* c = p->lines[at];
         if (c->end != p || c->classification != classification)
             continue;
         if (sameInfo && info >= 2 && c->info != info)
@@ -436,18 +441,12 @@ M2dGraph::M2dGraph()
 {
 }
 
-void M2dGraph::_DeleteAllLines()
+void M2dGraph::_ForgetLines(MLineList& list)
 {
-    // Every point is freed next, so the points' line arrays are left as they
-    // are rather than searched once per line.
-    for (M2dGraphLineElement* l = _lines._head; l;)
-    {
-        M2dGraphLineElement* n = l->next;
-        _DeleteLineElement(l);
-        l = n;
-    }
-    _lines._head = _lines._tail = nullptr;
-    _lines._count = 0;
+    for (M2dGraphLineElement* l = list._head; l; l = l->next)
+        l->_FreeInfo();
+    list._head = list._tail = nullptr;
+    list._count = 0;
 }
 
 M2dGraph::~M2dGraph()
@@ -455,10 +454,7 @@ M2dGraph::~M2dGraph()
     // Everything goes with the pools: lines only give back owned info pairs
     // (they are trivially destructible otherwise), points with long line
     // arrays free them; mask indices and free lists need no upkeep any more.
-    for (M2dGraphLineElement* l = _lines._head; l; l = l->next)
-        l->_FreeInfo();
-    _lines._head = _lines._tail = nullptr; // the list's destructor has nothing left to do
-    _lines._count = 0;
+    _ForgetLines(_lines); // the list's destructor has nothing left to do
     // Only points with heap line arrays own anything.
     for (M2dGraphPoint* p : _heapLinePoints)
         p->~M2dGraphPoint();
@@ -505,19 +501,34 @@ void M2dGraph::_DeletePoint(M2dGraphPoint* p)
 
 void M2dGraph::Clear()
 {
-    _DeleteAllLines();
-    for (M2dGraphPoint* p : _points._ordered)
+    // Every index is handed out from 0 again below: lines and points go
+    // straight back to their pools.
+    for (M2dGraphLineElement* l = _lines._head; l;)
     {
-        if (!p)
-            continue;
-        _masks.points.Release(p->maskIndex);
-        _pointPool->Release(p);
+        M2dGraphLineElement* n = l->next;
+        _RemoveLineInfo(l);
+        l->_FreeInfo();
+        _linePool->Release(l);
+        l = n;
     }
-    _heapLinePoints.clear();
+    _lines._head = _lines._tail = nullptr;
+    _lines._count = 0;
     _points._Clear();
+    for (M2dGraphPoint* p : _points._ordered)
+        if (p)
+            _pointPool->Release(p);
+    _points._ordered.clear();
+    _heapLinePoints.clear();
     _nextLineID = 1;
-    _box.valid = 0;
+    _box = MBoundingBox{};
     _shadowBox = _EmptyBox();
+    _maxLineSpan = 0;
+    // Nothing holds an index any more: hand them out from 0 again, as a new graph does.
+    for (MDataMaskOwner::Container* c : {&_masks.points, &_masks.lines})
+    {
+        c->count = 0;
+        c->freeList.clear();
+    }
 }
 
 M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
@@ -529,12 +540,37 @@ M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
     return M2dGraph::AddPoint(_keyPoint);
 }
 
+namespace
+{
+/// The greatest common divisor by halving and subtracting, the larger from
+/// the smaller chosen without branches (their outcomes follow no pattern).
+uint64_t GcdOf(uint64_t a, uint64_t b)
+{
+    if (a == 0)
+        return b;
+    if (b == 0)
+        return a;
+    const int shift = std::countr_zero(a | b);
+    a >>= std::countr_zero(a);
+    do
+    {
+        b >>= std::countr_zero(b);
+        // a, b = min(a, b), |b - a| by masks.
+        const uint64_t diff = b - a;
+        const uint64_t mask = uint64_t(0) - uint64_t(b < a);
+        a += diff & mask;
+        b = (diff ^ mask) - mask;
+    } while (b != 0);
+    return a << shift;
+}
+} // namespace
+
 M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
 {
     // Points are kept with reduced fractions, so equal positions have equal fields.
     if (key.denominator > 1)
     {
-        uint64_t g = std::gcd(std::gcd(key.xNumerator, key.yNumerator), key.denominator);
+        const uint64_t g = GcdOf(GcdOf(key.xNumerator, key.yNumerator), key.denominator);
         if (g > 1)
         {
             key.xNumerator /= g;
@@ -707,11 +743,15 @@ void M2dGraph::_SplitLinesToMaximalLength(long maxLength)
 {
     for (M2dGraphLineElement* l = _SplitWalkStart(); l; l = l->next)
     {
+        if (_splitLeavesComb && l->IsShellConnecting())
+            continue;
         for (;;)
         {
             const int64_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
             const double dx = double(x1 - x0), dy = double(y1 - y0);
             if (!(dx * dx + dy * dy > double(maxLength) * double(maxLength)))
+                break;
+            if (dx * dx + dy * dy > _splitLeavesLongerSquared)
                 break;
             const double len = std::sqrt(dx * dx + dy * dy);
             double px = double(x0 + (x1 - x0) / 2), py = double(y0 + (y1 - y0) / 2);

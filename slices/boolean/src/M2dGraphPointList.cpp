@@ -5,6 +5,15 @@
 
 #include "slices/boolean/M2dExactIntersection.h"
 #include "slices/boolean/M2dGraph.h"
+#include "MThreadScratch.h"
+
+namespace
+{
+/// The least table size: small graphs are the common case.
+constexpr size_t kMinSlots = 64;
+/// Point counts up to which a comparison sort orders the points.
+constexpr size_t kComparisonSortUpTo = 256;
+} // namespace
 
 M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
 {
@@ -34,7 +43,7 @@ M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key, size_t hash
 
 void M2dGraph::MPointList::_Reserve(size_t n)
 {
-    size_t want = 1024;
+    size_t want = kMinSlots;
     while (want < 2 * n)
         want *= 2;
     if (want > _slots.size())
@@ -57,7 +66,7 @@ void M2dGraph::MPointList::_Grow(size_t capacity)
 {
     decltype(_slots) old;
     old.swap(_slots);
-    _slots.assign(std::max<size_t>(capacity, std::max<size_t>(1024, old.size() * 2)), Slot{});
+    _slots.assign(std::max<size_t>(capacity, std::max<size_t>(kMinSlots, old.size() * 2)), Slot{});
     for (const Slot& s : old)
         if (s.point)
             _slots[_FreeSlot(s.hash)] = s;
@@ -108,9 +117,24 @@ void M2dGraph::MPointList::_Erase(M2dGraphPoint* p)
 
 void M2dGraph::MPointList::_Clear()
 {
-    std::fill(_slots.begin(), _slots.end(), Slot{});
+    if (_size * 8 < _slots.size())
+    {
+        // A table kept from a larger graph: empty the slots in use only.
+        // Every point is still in the table, so each search ends at its slot.
+        const size_t mask = _slots.size() - 1;
+        for (const M2dGraphPoint* p : _ordered)
+        {
+            if (!p)
+                continue;
+            size_t i = _Hash(*p) & mask;
+            while (_slots[i].point != p)
+                i = (i + 1) & mask;
+            _slots[i] = Slot{};
+        }
+    }
+    else
+        std::fill(_slots.begin(), _slots.end(), Slot{});
     _size = 0;
-    _ordered.clear();
     _sortedCount = 0;
     _dirty = false;
 }
@@ -198,6 +222,32 @@ template <typename Key> void RadixSortByKeys(Scratch<RadixEntry<Key>>& v, uint64
         pass(false, d);
     for (unsigned d = 0; d < digitsX; ++d)
         pass(true, d);
+}
+
+// Sorts a few points in point order through copies of their integer
+// positions, so that most comparisons read no point.
+void SortFew(PointVec::iterator first, PointVec::iterator last)
+{
+    struct Key
+    {
+        int64_t x, y;
+        M2dGraphPoint* point;
+    };
+    struct KeyTag;
+    Bool2d::MThreadScratch<Key, KeyTag> scratch;
+    std::vector<Key>& keys = *scratch;
+    keys.clear();
+    for (auto it = first; it != last; ++it)
+        keys.push_back(Key{(*it)->x, (*it)->y, *it});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.y != b.y)
+            return a.y < b.y;
+        return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
+    });
+    for (const Key& k : keys)
+        *first++ = k.point;
 }
 
 struct RawPosition
@@ -297,7 +347,13 @@ void M2dGraph::MPointList::_Sort() const
             return a->y < b->y;
         return MSORT_2D_BOOL_POINTS(a, b) < 0;
     };
-    if (sorted * 2 < _ordered.size())
+    if (_ordered.size() <= kComparisonSortUpTo)
+    {
+        // Few points: the counting passes of the radix sort cost more than comparing.
+        SortFew(_ordered.begin(), _ordered.end());
+        SetListIndices(_ordered);
+    }
+    else if (sorted * 2 < _ordered.size())
     {
         // Mostly new points: a radix sort on the integer parts, then the
         // fractions decide within each run of one integer position.
@@ -308,7 +364,10 @@ void M2dGraph::MPointList::_Sort() const
         // A few points appended: sort them and merge them in. Each finds its
         // place by a binary search (points are unique: no ties), so the
         // sorted points between are moved as a block, not compared.
-        std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
+        if (_ordered.size() - sorted <= kComparisonSortUpTo)
+            SortFew(_ordered.begin() + long(sorted), _ordered.end());
+        else
+            std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
         const Vec added(_ordered.begin() + long(sorted), _ordered.end());
         Scratch<size_t> at(added.size());
         size_t lo = 0;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "BooleanTestHelpers.h"
 #include "slices/boolean/AUBoolean.h"
@@ -360,3 +363,70 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RandomBooleanReference,
                              return s;
                          });
 } // namespace
+
+namespace
+{
+std::string Dump(const MLongBorder& b)
+{
+    std::string s;
+    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
+    {
+        s += c->closed ? "c" : "o";
+        const MLongBorderPoint* p = c->first;
+        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+            s += " " + std::to_string(p->x) + "," + std::to_string(p->y);
+        s += "\n";
+    }
+    return s;
+}
+
+/// Unions, intersections and subtractions of seeded small pairs, dumped.
+std::vector<std::string> SmallResults()
+{
+    std::mt19937 rng(515);
+    std::vector<std::string> out;
+    for (int i = 0; i < 30; ++i)
+    {
+        const MLongBorder a = MakeBorder({RandomStar(rng, 50000, 50000, 10000, 40000, 12)});
+        const MLongBorder b = MakeBorder({RandomStar(rng, 60000, 45000, 10000, 40000, 12)});
+        MLongBorder u, n, d;
+        AU::BooleanUnite(a, b, u);
+        AU::BooleanIntersect(a, b, n);
+        AU::BooleanSubtract(a, b, d);
+        out.push_back(Dump(u) + "|" + Dump(n) + "|" + Dump(d));
+    }
+    return out;
+}
+} // namespace
+
+// Small operations reuse their thread's engine: what ran before on the thread
+// (a large operation, a refused one, other options) must not change results.
+TEST(BooleanFacade, ResultsDoNotDependOnEarlierOperationsOfTheThread)
+{
+    std::vector<std::string> fresh;
+    std::thread([&fresh] { fresh = SmallResults(); }).join();
+
+    std::mt19937 rng(7);
+    std::vector<Poly> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(RandomStar(rng, long(rng() % 1000000), long(rng() % 1000000), 5000, 60000, 150));
+    MLongBorder large = MakeBorder(many);
+    AU::BooleanUnify(large, 0, nullptr);
+    EXPECT_EQ(SmallResults(), fresh) << "after a large operation";
+
+    const long d = long(0x1p62);
+    const MLongBorder nearOne = MakeBorder({{{-d, -d}, {-d, -d + 10}, {-d + 10, -d}}});
+    const MLongBorder farOne = MakeBorder({{{d - 20, d - 20}, {d - 20, d - 10}, {d - 10, d - 20}}});
+    MLongBorder refused;
+    EXPECT_THROW(AU::BooleanUnite(nearOne, farOne, refused), std::length_error);
+    EXPECT_EQ(SmallResults(), fresh) << "after a refused operation";
+
+    std::vector<bool> inside;
+    AU::DeterminePointPositions(MakeBorder({RectCW(0, 0, 100, 100)}), {{10, 10}, {200, 10}}, inside);
+    EXPECT_EQ(inside, (std::vector<bool>{true, false}));
+    AU::M2DBooleanOptions keepComb;
+    keepComb.convertMirrorLines = true;
+    MLongBorder withComb;
+    AU::BooleanUnite(MakeBorder({RectCW(0, 0, 10, 10)}), MakeBorder({RectCW(50, 50, 60, 60)}), withComb, &keepComb);
+    EXPECT_EQ(SmallResults(), fresh) << "after other options";
+}

@@ -37,6 +37,15 @@ bool BooleanRemoveSelfIntersections(MLongBorder& border);
 /// result = a ∪ b. Always true.
 bool BooleanUnite(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
                   M2DBooleanOptions* options = nullptr);
+/// Intersection and subtraction classify the coverage of a and b together:
+/// intersection keeps what is covered at least twice and subtraction what is
+/// covered more by a than by b, so each input is expected to be unified
+/// already (a region covered twice by a alone counts as inside both).
+///
+/// Every two-border operation throws std::length_error naming the span when
+/// coordinates beyond +-(2^62 - 2^20) would have to be cut where needed (far
+/// apart shells or very long lines); smaller inputs are taken as they are.
+///
 /// result = a ∩ b; empty when either is empty. Always true.
 bool BooleanIntersect(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
                       M2DBooleanOptions* options = nullptr);

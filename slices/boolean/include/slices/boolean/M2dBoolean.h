@@ -91,6 +91,30 @@ protected:
     void _MoveToParentLines(M2dGraphLineElement* line);
     M2dGraphLineElement* _AddParentLine(M2dGraphPoint* from, M2dGraphPoint* to);
     void _AddShellConnectingLines();
+    /// The comb heights in the order their teeth are laid; marks the shells done.
+    std::vector<int64_t> _ChooseCombHeights();
+    /// Where the comb's spine runs and the step count of every tooth.
+    struct MCombExtent
+    {
+        int64_t x0 = 0;      ///< x of the spine
+        int64_t steps = 0;   ///< pieces of a tooth laid in full
+        int64_t xLast = 0;   ///< x of a tooth's last point
+    };
+    MCombExtent _CombExtent() const;
+    /// Lays the teeth only where lines come near them (long stretches in between).
+    void _LayFullComb(const std::vector<int64_t>& heights, const MCombExtent& extent);
+    /// Throws std::length_error naming the span when the box leaves the range
+    /// in which cuts can be chosen where needed.
+    void _CheckCoordinateRange() const;
+    void _AddCombSpine(const std::vector<int64_t>& heights, int64_t x0);
+    void _AddSparseComb(const std::vector<int64_t>& heights, const MCombExtent& extent);
+    /// Whether laying the comb in full and cutting every line to the maximal
+    /// length would make more pieces than the input justifies.
+    bool _SplitWouldBeCostly(const std::vector<int64_t>& heights, const MCombExtent& extent) const;
+    /// Cuts long lines only where the exact arithmetic or the sweep needs it.
+    void _SplitLongLinesWhereNeeded();
+    /// The point at which a long line is cut in two there.
+    M2dGraphPoint* _MiddlePointForCut(const M2dGraphLine& line);
     void _RemoveShellConnectingLines();
     /// ClassifyLines, removing the comb lines at its end only when asked.
     void _ClassifyLines(bool removeShellConnecting);

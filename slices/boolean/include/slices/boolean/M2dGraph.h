@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -382,6 +383,8 @@ public:
         /// Inserts a point that _Find(key, hash, slot) did not find, at that slot.
         void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot);
         void _Erase(M2dGraphPoint* p);
+        /// Empties the table; the ordered array keeps its points for the
+        /// caller, who frees them and then clears it.
         void _Clear();
         void _Sort() const;
         /// Sorts the points into MSORT_2D_BOOL_POINTS order and sets their listIndex.
@@ -547,9 +550,9 @@ protected:
     template <typename Candidate> std::vector<M2dGraphPoint*> _PointsWithTwoLines(Candidate candidate);
     /// Removes a point without lines from the point list and frees it.
     void _DeletePoint(M2dGraphPoint* p);
-    /// Frees every line without updating the points' line arrays: the caller
-    /// frees every point right after.
-    void _DeleteAllLines();
+    /// Empties a list whose lines go with the graph's pools: frees their
+    /// owned info pairs only (no mask, pool or point array upkeep).
+    void _ForgetLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
     M2dGraphLineElement* _NewLineElement();
     void _DeleteLineElement(M2dGraphLineElement* e);
@@ -589,6 +592,11 @@ protected:
     {
         return maxLength < 0 || _maxLineSpan > uint64_t(maxLength);
     }
+    /// Lines whose squared length exceeds this are left whole by the split
+    /// walk (their cuts are chosen elsewhere); set around one split walk.
+    double _splitLeavesLongerSquared = HUGE_VAL;
+    /// Whether the split walk leaves the lines of the connecting comb whole.
+    bool _splitLeavesComb = false;
     /// The last line of a leading part of the line list known to hold no line
     /// longer than the split length at hand (null: none known); set around
     /// one split walk.
