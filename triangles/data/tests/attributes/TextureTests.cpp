@@ -460,3 +460,231 @@ TEST(TextureCoordinatesAtAPoint, CornersCentroidAndAPlaneOfConstantX)
     EXPECT_FALSE(MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(u, v, centroid, flat, c));
 }
 } // namespace
+
+#include "MeshBuildSupport.h"
+#include "triangles/data/attributes/MStlBaseCopyTriangleAttributes.h"
+#include "triangles/data/attributes/MStlTextureBorder.h"
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+std::string Shell(std::string const& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string Temp(std::string const& name)
+{
+    return ::testing::TempDir() + "texture_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// One flat source triangle with coordinates per corner and derived points inside or on it.
+struct SplitCase
+{
+    long x, y;       // the derived corner, in the plane z = 0
+    char const* why; // what the row probes
+};
+
+class TextureSplit : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(TextureSplit, DerivedCornersMatchExactBarycentricWeights)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(9000, 1000, 0, false);
+    MStlPoint* c = mesh.AddPoint(2000, 7000, 0, false);
+    MStlTriangle* source = mesh.AddTriangle(a, b, c);
+    mesh.UpdateNormals(true);
+    MStlTexture* texture = mesh.AddTexture();
+    texture->AddTriangle(source, Coords(0.1f, 0.9f, 0.3f, 0.2f, 0.4f, 0.8f), true);
+    MStlPoint* q = mesh.AddPoint(GetParam().x, GetParam().y, 0, false);
+    MStlTriangle* derived = mesh.AddTriangle(a, q, c);
+    derived->CopyStateFrom(*source, true, true, true, true);
+    MStlTextureCoordinatesEx const* e = texture->_GetCoordinatesEx(derived);
+    ASSERT_NE(e, nullptr) << GetParam().why;
+    EXPECT_EQ(e->u[0], 0.1f);
+    EXPECT_EQ(e->v[2], 0.8f);
+
+    // The same in exact rationals: barycentric weights of q from signed areas.
+    if (std::system("python3 -c 'import fractions' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not available";
+    std::ostringstream script;
+    script << "from fractions import Fraction as F\n"
+           << "a,b,c,q=(0,0),(9000,1000),(2000,7000),(" << GetParam().x << "," << GetParam().y << ")\n"
+           << "def area(p,r,s): return F((r[0]-p[0])*(s[1]-p[1])-(s[0]-p[0])*(r[1]-p[1]))\n"
+           << "t=area(a,b,c); w=[area(q,b,c)/t, area(a,q,c)/t, area(a,b,q)/t]\n"
+           << "u=[F(0.1),F(0.9),F(0.3)]; v=[F(0.2),F(0.4),F(0.8)]\n"
+           << "print('%.9f %.9f' % (float(sum(x*y for x,y in zip(w,u))), float(sum(x*y for x,y in zip(w,v)))))\n";
+    std::string const path = Temp("split.py");
+    std::ofstream(path) << script.str();
+    std::istringstream out(Shell("python3 " + path));
+    double u = 0, v = 0;
+    ASSERT_TRUE(out >> u >> v);
+    EXPECT_NEAR(e->u[1], u, 2e-6) << GetParam().why;
+    EXPECT_NEAR(e->v[1], v, 2e-6) << GetParam().why;
+    std::remove(path.c_str());
+
+    // The point-in-triangle interpolation agrees with the same weights.
+    float pu = 0, pv = 0;
+    ASSERT_TRUE(MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(
+        pu, pv, MMPoint3d<float>(static_cast<float>(GetParam().x), static_cast<float>(GetParam().y), 0.0f),
+        *source, *texture->_GetCoordinatesEx(source)));
+    EXPECT_NEAR(pu, u, 2e-5) << GetParam().why;
+    EXPECT_NEAR(pv, v, 2e-5) << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TextureSplit,
+                         ::testing::Values(SplitCase{4500, 500, "midpoint of edge 0: the mean of its corners"},
+                                           SplitCase{3667, 2667, "near the centroid"},
+                                           SplitCase{5000, 2500, "an arbitrary inner point"}));
+
+TEST(TextureSplitDegenerate, ZeroWeightSumTakesTheNearestCorner)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(1000, 0, 0, false);
+    MStlPoint* c = mesh.AddPoint(2000, 0, 0, false); // collinear: no normal
+    MStlTriangle* s = mesh.AddTriangle(a, b, c);
+    MStlTextureCoordinates from = Coords(0.1f, 0.5f, 0.9f, 0, 0, 0);
+    MStlPoint* q = mesh.AddPoint(1900, 100, 0, false);
+    MStlTriangle* d = mesh.AddTriangle(a, b, q);
+    MStlTextureCoordinates to;
+    MStlTextureFactory::_InterpolateTextureCoordinates(*s, *d, from, to);
+    EXPECT_EQ(to.u[2], 0.9f);
+    EXPECT_FALSE(std::isnan(to.u[2]));
+}
+
+TEST(TriangleAttributeCopy, TargetTriangleJoinsBothTexturesWithInterpolatedCoordinates)
+{
+    MStlBase source, target;
+    MStlPoint* a = source.AddPoint(0, 0, 0, false);
+    MStlPoint* b = source.AddPoint(10000, 0, 0, false);
+    MStlPoint* c = source.AddPoint(0, 10000, 0, false);
+    MStlTriangle* s = source.AddTriangle(a, b, c);
+    source.UpdateNormals(true);
+    MStlTexture* first = source.AddTexture();
+    MStlTexture* second = source.AddTexture();
+    first->AddTriangle(s, Coords(0, 1, 0, 0, 0, 1), true);
+    second->AddTriangle(s, Coords(1, 0, 1, 1, 1, 0), true);
+    MStlPoint* p[3] = {target.AddPoint(0, 0, 0, false), target.AddPoint(5000, 0, 0, false),
+                       target.AddPoint(0, 10000, 0, false)};
+    MStlTriangle* t = target.AddTriangle(p[0], p[1], p[2]);
+    {
+        MStlBaseCopyTriangleAttributes scope(&source, &target, true);
+        ASSERT_EQ(target.GetTextures().size(), 2u);
+        t->CopyStateFrom(*s, true, true, true, true);
+        scope.Stop();
+    }
+    MStlTexture* tf = target.GetTextures()[0];
+    MStlTexture* ts = target.GetTextures()[1];
+    ASSERT_TRUE(tf->HasTriangle(t));
+    ASSERT_TRUE(ts->HasTriangle(t));
+    EXPECT_NEAR(tf->_GetCoordinatesEx(t)->u[1], 0.5f, 1e-6);
+    EXPECT_NEAR(ts->_GetCoordinatesEx(t)->u[1], 0.5f, 1e-6);
+    EXPECT_EQ(tf->_GetCoordinatesEx(t)->v[2], 1.0f);
+    // After the scope, state copies add nothing.
+    MStlTriangle* later = target.AddTriangle(p[1], p[2], target.AddPoint(9000, 9000, 0, false));
+    later->CopyStateFrom(*s, true, true, true, true);
+    EXPECT_FALSE(tf->HasTriangle(later));
+    // A source without textures gives the target no factory.
+    MStlBase plain, other;
+    MeshBuild::AddBox(plain, 0, 0, 0, 10, 10, 10);
+    MStlBaseCopyTriangleAttributes none(&plain, &other, true);
+    EXPECT_EQ(other.GetTextureFactory(), nullptr);
+}
+
+TEST(TextureUpkeep, IndexCompactionKeepsTheTextures)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    std::vector<MStlTriangle*> t = TrianglesOf(mesh);
+    MStlTexture* texture = mesh.AddTexture();
+    for (std::size_t i = 6; i < t.size(); ++i)
+        texture->AddTriangle(t[i], Coords(float(i), 0, 0, 0, 0, 0), true);
+    for (std::size_t i = 0; i < 6; ++i)
+        mesh.RemoveTriangle(t[i]);
+    mesh.OptimiseMemory();
+    std::vector<MStlTriangle*> left = TrianglesOf(mesh);
+    ASSERT_EQ(left.size(), 6u);
+    EXPECT_EQ(texture->GetNumTriangles(), 6u);
+    std::vector<float> us;
+    for (MStlTriangle* x : left)
+    {
+        MStlTextureCoordinatesEx const* e = texture->_GetCoordinatesEx(x);
+        ASSERT_NE(e, nullptr);
+        us.push_back(e->u[0]);
+    }
+    std::sort(us.begin(), us.end());
+    EXPECT_EQ(us, (std::vector<float>{6, 7, 8, 9, 10, 11}));
+}
+
+TEST(TextureBorderAgainstAdmesh, CoveredTrianglesOpenEdgesEqualTheBorderEdges)
+{
+    if (std::system("command -v admesh > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "admesh is not installed";
+    std::string const path = std::string(TREV_TESTDATA_DIR) + "/stl/openscad_example002_ascii.stl";
+    MStlBase mesh;
+    MeshBuild::AddFacets(mesh, MeshBuild::ReadStl(path));
+    MStlTexture* texture = mesh.AddTexture();
+    long const zMid = (mesh.GetZMin() + mesh.GetZMax()) / 2;
+    std::vector<MStlTriangle*> covered;
+    for (MStlTriangle* x : TrianglesOf(mesh))
+        if (x->GetPoint(0)->GetZ() + x->GetPoint(1)->GetZ() + x->GetPoint(2)->GetZ() < 3 * zMid)
+        {
+            texture->AddTriangle(x, {}, true);
+            covered.push_back(x);
+        }
+    ASSERT_FALSE(covered.empty());
+    unsigned long ours = 0;
+    MStlSurfaceBorder* border = texture->GetBorderOfTexture();
+    for (auto* c = border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        EXPECT_TRUE(c->IsClosed());
+        ours += c->GetNumEdges();
+    }
+    EXPECT_GT(ours, 0u);
+    double const f = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    std::string const out = Temp("covered.stl");
+    {
+        std::ofstream stl(out);
+        stl.precision(17);
+        stl << "solid covered\n";
+        for (MStlTriangle* x : covered)
+        {
+            stl << " facet normal 0 0 0\n  outer loop\n";
+            for (int k = 0; k < 3; ++k)
+                stl << "   vertex " << x->GetPoint(k)->GetX() / f << ' ' << x->GetPoint(k)->GetY() / f << ' '
+                    << x->GetPoint(k)->GetZ() / f << '\n';
+            stl << "  endloop\n endfacet\n";
+        }
+        stl << "endsolid covered\n";
+    }
+    std::string const report = Shell("admesh --exact '" + out + "' 2>&1");
+    long tool = 0;
+    char const* names[3] = {"1 disconnected edge", "2 disconnected edges", "3 disconnected edges"};
+    for (int k = 0; k < 3; ++k)
+    {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(report, m, std::regex(std::string("Facets with ") + names[k] + " *: *([0-9]+)")))
+            << report;
+        tool += (k + 1) * std::stol(m[1]);
+    }
+    EXPECT_EQ(tool, static_cast<long>(ours));
+    std::remove(out.c_str());
+}
+} // namespace
