@@ -373,9 +373,37 @@ void MStlTexture::AutoUpdateForAreaPerservation(bool resetSizes)
 double MStlTexture::GetArea3D() const
 {
     double area = 0.0;
-    if (_mesh != nullptr && _mesh->GetHybrid().GetState() == MStlHybrid::Standard)
+    if (_mesh == nullptr)
+        return area;
+    if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
+    {
         for (MStlTriangle const* t : GetTriangles())
             area += t->SurfaceArea();
+        return area;
+    }
+    // Compact and on-disk storage: the corners through the storage holder.
+    MStlHybrid& hybrid = _mesh->GetHybrid();
+    for (unsigned long i : GetTriangleIndices())
+    {
+        unsigned long corner[3];
+        if (!hybrid.GetTriangle(i, corner[0], corner[1], corner[2]))
+            continue;
+        double p[3][3];
+        bool ok = true;
+        for (int k = 0; k < 3 && ok; ++k)
+        {
+            long x = 0, y = 0, z = 0;
+            ok = hybrid.GetVertex(corner[k], x, y, z);
+            p[k][0] = static_cast<double>(x), p[k][1] = static_cast<double>(y), p[k][2] = static_cast<double>(z);
+        }
+        if (!ok)
+            continue;
+        double const e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        double const e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        double const c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                             e1[0] * e2[1] - e1[1] * e2[0]};
+        area += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    }
     return area;
 }
 

@@ -259,6 +259,13 @@ namespace
 TEST(TextureSax, FileWithoutBitmapSizesGetsSizesFromTheCoveredArea)
 {
     TexturedMesh source;
+    // Image triangles of some area (the fixture's corners lie on one line in the image).
+    for (MStlTriangle const* x : source.texture->GetTriangles())
+    {
+        MStlTextureCoordinatesEx* e = source.texture->_GetCoordinatesEx(x);
+        e->u[1] += 0.3f;
+        e->v[2] += 0.2f;
+    }
     std::string const path = SaxMesh::TempPath("texture_nosizes.xml");
     ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MeshWriter(source.mesh)));
     std::string text = SaxMesh::Slurp(path);
