@@ -249,6 +249,9 @@ TEST_P(TextureReadErrors, AreReadErrorsOfTheMeshReader)
 INSTANTIATE_TEST_SUITE_P(
     Corruptions, TextureReadErrors,
     ::testing::Values(CorruptCase{"<Count>6</Count>", "<Count>600000</Count>", "more numbers than the blob holds"},
+                      CorruptCase{"<DataType>float</DataType><Count>6</Count>",
+                                  "<DataType>float</DataType><Count>7</Count>",
+                                  "more coordinate groups than numbers"},
                       CorruptCase{"<Width>3</Width>", "<Width>4294967296</Width>", "pixels beyond the blob"},
                       CorruptCase{"<Height>2</Height>", "<Height>18446744073709551615</Height>",
                                   "width x height overflows"}));
