@@ -1,19 +1,17 @@
 #include "triangles/data/attributes/MStlBaseCopyTriangleAttributes.h"
 
+#include "triangles/data/attributes/MStlTexture.h"
 #include "triangles/data/attributes/MStlTextureFactory.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <vector>
+
 MStlBaseCopyTriangleAttributes::MStlBaseCopyTriangleAttributes(MStlBase const* source, MStlBase* target,
-                                                               bool copyTextures)
+                                                               bool start)
     : MStlCallback(target), _source(source), _target(target)
 {
-    if (target == nullptr)
-        return;
-    if (copyTextures && source != nullptr && source != target)
-        for (MStlTexture const* texture : source->GetTextures())
-            _textures.emplace_back(texture, target->AddTexture());
-    _EnableEvent(STL_EVENT_TRIANGLE_STATE_COPIED);
-    _listening = true;
+    if (start)
+        Start();
 }
 
 MStlBaseCopyTriangleAttributes::~MStlBaseCopyTriangleAttributes()
@@ -21,21 +19,37 @@ MStlBaseCopyTriangleAttributes::~MStlBaseCopyTriangleAttributes()
     Stop();
 }
 
+void MStlBaseCopyTriangleAttributes::Start()
+{
+    if (_started || _target == nullptr || _GetStl() == nullptr)
+        return;
+    _sourceFactory = _source != nullptr ? _source->GetTextureFactory() : nullptr;
+    _MakeDestinationTextures();
+    _EnableEvent(STL_EVENT_TRIANGLE_STATE_COPIED);
+    _started = true;
+}
+
 void MStlBaseCopyTriangleAttributes::Stop()
 {
-    if (!_listening)
+    if (!_started)
         return;
-    _listening = false;
+    _started = false;
     if (_GetStl() != nullptr)
         _DisableEvent(STL_EVENT_TRIANGLE_STATE_COPIED);
 }
 
+void MStlBaseCopyTriangleAttributes::_MakeDestinationTextures()
+{
+    if (_sourceFactory == nullptr || _source == _target)
+        return;
+    _target->GetTextureFactory(true);
+    MStlTextureUtility::CopyTextures(_textures, _target, _source, false);
+}
+
 MStlTexture* MStlBaseCopyTriangleAttributes::GetTargetTexture(MStlTexture const* source) const
 {
-    for (auto const& [from, to] : _textures)
-        if (from == source)
-            return to;
-    return nullptr;
+    auto found = _textures.find(const_cast<MStlTexture*>(source));
+    return found != _textures.end() ? found->second : nullptr;
 }
 
 void MStlBaseCopyTriangleAttributes::_OnStlBaseEvent(MStlCallBackEventID id,
@@ -43,13 +57,27 @@ void MStlBaseCopyTriangleAttributes::_OnStlBaseEvent(MStlCallBackEventID id,
 {
     if (id == STL_EVENT_DESTROYED)
     {
-        _listening = false;
+        _started = false;
         return;
     }
-    if (id != STL_EVENT_TRIANGLE_STATE_COPIED || parameters.m_triangle == nullptr ||
-        parameters.m_triangle2 == nullptr || parameters.m_triangle2->GetStl() != _source)
+    MStlTriangle* received = parameters.m_triangle;
+    MStlTriangle const* from = parameters.m_triangle2;
+    if (id != STL_EVENT_TRIANGLE_STATE_COPIED || _sourceFactory == nullptr || received == nullptr ||
+        from == nullptr || from->GetStl() != _source || received->GetStl() != _target || _source == _target)
         return;
-    // Textures carry no per-triangle data in this library yet, so a copied state brings nothing more
-    // along; the count tells callers which copies went through the scope.
-    ++_copied;
+    std::vector<MStlTextureCoordinatesEx const*> entries;
+    for (MStlTextureCoordinatesEx* e = _sourceFactory->_GetChain(from->GetMaskIndex()); e != nullptr; e = e->next)
+        entries.push_back(e);
+    MStlTextureCoordinates const zero;
+    for (MStlTextureCoordinatesEx const* e : entries)
+    {
+        auto found = _textures.find(e->texture);
+        if (found == _textures.end() || found->second == nullptr)
+            continue;
+        MStlTexture* target = found->second;
+        if (!target->AddTriangle(received, zero, true))
+            continue;
+        if (MStlTextureCoordinatesEx* to = target->_GetCoordinatesEx(received))
+            MStlTextureFactory::_InterpolateTextureCoordinates(*from, *received, *e, *to);
+    }
 }

@@ -1,5 +1,8 @@
 #include "triangles/data/persistence/MStlBaseTreeCopy.h"
 
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/attributes/MStlTextureFactory.h"
+
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlFeatureItemCurve.h"
@@ -205,4 +208,24 @@ unsigned long GetSurfaceIndex(MStlSurface const* surface)
     auto const& items = owner->GetSurfaceList()._GetItems();
     auto found = std::find(items.begin(), items.end(), surface);
     return found == items.end() ? 0 : static_cast<unsigned long>(found - items.begin());
+}
+
+MStlTexture* MStlBaseTreeCopy::SetDestination(MStlTexture const* source, MStlTexture* target)
+{
+    m_textures[source] = target;
+    return target;
+}
+
+MStlTexture* MStlBaseTreeCopy::GetDestination(MStlTexture const* source, bool create)
+{
+    if (source == nullptr)
+        return nullptr;
+    auto found = m_textures.find(source);
+    if (found != m_textures.end())
+        return found->second;
+    if (!create)
+        return nullptr;
+    MStlTexture* destination = m_target->GetTextureFactory(true)->AddTexture();
+    destination->CopyImageProperties(*source);
+    return SetDestination(source, destination);
 }

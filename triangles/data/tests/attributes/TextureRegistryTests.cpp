@@ -18,7 +18,7 @@ TEST(TextureRegistry, KeepsRecordsWhenTheLastHandleGoes)
     EXPECT_TRUE(GetObjectMap(static_cast<MStlBase const*>(nullptr)).GetReleaseFlag());
 
     MStlBase mesh;
-    auto texture = std::make_unique<MStlTexture>(&mesh);
+    auto texture = std::make_unique<MStlTexture>(&mesh, mesh.GetTextureFactory(true), true);
     std::uint64_t id = 0;
     {
         TextureHandle h(texture.get());
@@ -51,12 +51,12 @@ TEST(TextureRegistry, UnregisteredTextureLeavesNothingBehind)
     std::size_t const records = registry.GetNumRecords();
     MStlBase mesh;
     {
-        MStlTexture texture(&mesh);
+        MStlTexture texture(&mesh, mesh.GetTextureFactory(true), true);
         EXPECT_EQ(GetMapObject(&texture), nullptr);
     }
     EXPECT_EQ(registry.GetNumRecords(), records);
     {
-        MStlTexture texture(&mesh);
+        MStlTexture texture(&mesh, mesh.GetTextureFactory(true), true);
         registry.RegisterObject(&texture);
         EXPECT_EQ(registry.GetNumRecords(), records + 1);
     }

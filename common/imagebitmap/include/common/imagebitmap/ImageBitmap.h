@@ -59,6 +59,8 @@ public:
     std::uint64_t GetHeight() const { return _height; }
     /// Width / height as set by the last size change; 1.0 for a new bitmap.
     float GetAspect() const { return _aspect; }
+    /// Sets the aspect that a stored image carries (its pixels may be non-square).
+    void SetAspect(float aspect) { _aspect = aspect; }
 
 private:
     std::unique_ptr<std::uint64_t[]> _pixels;
