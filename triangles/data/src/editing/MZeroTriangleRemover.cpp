@@ -18,10 +18,6 @@ MZeroTriangleRemover::MZeroTriangleRemover() = default;
 
 MZeroTriangleRemover::~MZeroTriangleRemover() = default;
 
-void MZeroTriangleRemover::SetGrowStl(MStlBase* mesh)
-{
-    SetStl(mesh);
-}
 
 bool MZeroTriangleRemover::_IsCollapsed(MStlTriangle const& triangle)
 {
@@ -50,6 +46,7 @@ unsigned long MZeroTriangleRemover::REMOVE_ZERO_TRIANGLES()
     // Splits along a sliver whose neighbours are themselves collinear make new collapsed triangles, which
     // later slivers take in turn; the bounds keep degenerate input from going on for ever.
     unsigned long const maxSlivers = 2 * triangles + 16;
+    _mesh->InitStatusOfTriangles(0);
     constexpr int MaxPasses = 8;
     unsigned long removed = 0, slivers = 0;
     std::vector<MStlSurface*> surfaces;
@@ -103,18 +100,22 @@ unsigned long MZeroTriangleRemover::REMOVE_ZERO_TRIANGLES()
 
 unsigned long MZeroTriangleRemover::GROW_ZERO_SURFACE_FROM_TRIANGLE(MStlTriangle& triangle)
 {
+    // The statuses were cleared once for the whole run: the sliver's triangles leave the mesh as they
+    // join, and the border counts drop back to 0 when the outline is consumed, so no sliver needs a reset
+    // of the whole mesh.
     unsigned long removed = 0;
     StartWithTriangle(&triangle);
+    triangle.SetStatus(1);
     while (GetCurrentPoint() != nullptr)
     {
-        if (FindExpansionTriangleAndPoint() && GetExpansionTriangle() != &triangle &&
-            _IsCollapsed(*GetExpansionTriangle()))
+        if (CurrentPointIsExpandable() && _IsCollapsed(*GetExpansionTriangle()))
         {
             MStlTriangle* expansion = GetExpansionTriangle();
-            DetermineExpansionType();
             if (Expand())
             {
+                expansion->SetStatus(1);
                 _Remove(DListNodeOf(expansion));
+                _stopPoint = _currentPoint;
                 ++removed;
                 continue;
             }
@@ -124,12 +125,12 @@ unsigned long MZeroTriangleRemover::GROW_ZERO_SURFACE_FROM_TRIANGLE(MStlTriangle
     return removed;
 }
 
-DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::ONLY_NEIGHBOUR_OF_EDGE(MStlGrowBorderPoint& point,
+DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::ONLY_NEIGHBOUR_OF_EDGE(MStlBorderPoint& point,
                                                                           MStlPoint*& third)
 {
     third = nullptr;
-    MStlPoint* p = point.point;
-    MStlPoint* n = point.next != nullptr ? point.next->point : nullptr;
+    MStlPoint* p = point.data.meshPoint;
+    MStlPoint* n = point.next != nullptr ? point.next->data.meshPoint : nullptr;
     if (p == nullptr || n == nullptr || !p->HasNeighbourArray())
         return nullptr;
     DLIST_ELEMENT<MStlTriangle>* found = nullptr;
@@ -150,7 +151,7 @@ DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::ONLY_NEIGHBOUR_OF_EDGE(MStlGr
     return found;
 }
 
-void MZeroTriangleRemover::_DropContour(MStlGrowBorderContour* contour)
+void MZeroTriangleRemover::_DropContour(MStlBorderContour* contour)
 {
     while (contour->GetFirstPoint() != nullptr)
         _RemoveBorderPoint(contour, contour->GetFirstPoint());
@@ -159,11 +160,11 @@ void MZeroTriangleRemover::_DropContour(MStlGrowBorderContour* contour)
 
 void MZeroTriangleRemover::DIVIDE_NEIGHBOURS()
 {
-    MStlGrowBorderContour* contour = GetFirstContour();
+    MStlBorderContour* contour = GetFirstContour();
     if (contour == nullptr)
         return;
-    MStlGrowBorderPoint* p = contour->GetFirstPoint();
-    MStlGrowBorderPoint* stop = p;
+    MStlBorderPoint* p = contour->GetFirstPoint();
+    MStlBorderPoint* stop = p;
     while (true)
     {
         if (contour->GetNumPoints() <= 2)
@@ -175,10 +176,10 @@ void MZeroTriangleRemover::DIVIDE_NEIGHBOURS()
             p = stop = contour->GetFirstPoint();
             continue;
         }
-        MStlGrowBorderPoint* before = p->prev;
-        MStlGrowBorderPoint* after = p->next;
-        double const g = Along(before->point, p->point, _direction);
-        double const h = Along(p->point, after->point, _direction);
+        MStlBorderPoint* before = p->prev;
+        MStlBorderPoint* after = p->next;
+        double const g = Along(before->data.meshPoint, p->data.meshPoint, _direction);
+        double const h = Along(p->data.meshPoint, after->data.meshPoint, _direction);
         if (g * h <= 0.0)
         {
             // The outline turns back along the line at P: the shorter of its two edges at P has its far
@@ -188,14 +189,14 @@ void MZeroTriangleRemover::DIVIDE_NEIGHBOURS()
             DLIST_ELEMENT<MStlTriangle>* t2 = ONLY_NEIGHBOUR_OF_EDGE(*p, m);
             if (std::fabs(h) > std::fabs(g) && t2 != nullptr)
             {
-                MStlPoint* first[3] = {before->point, p->point, m};
-                MStlPoint* second[3] = {after->point, before->point, m};
+                MStlPoint* first[3] = {before->data.meshPoint, p->data.meshPoint, m};
+                MStlPoint* second[3] = {after->data.meshPoint, before->data.meshPoint, m};
                 _DivideTriangle(t2, first, second);
             }
             else if (std::fabs(h) < std::fabs(g) && t1 != nullptr)
             {
-                MStlPoint* first[3] = {after->point, before->point, l};
-                MStlPoint* second[3] = {p->point, after->point, l};
+                MStlPoint* first[3] = {after->data.meshPoint, before->data.meshPoint, l};
+                MStlPoint* second[3] = {p->data.meshPoint, after->data.meshPoint, l};
                 _DivideTriangle(t1, first, second);
             }
             _RemoveBorderPoint(contour, p);

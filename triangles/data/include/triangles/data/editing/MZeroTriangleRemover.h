@@ -16,15 +16,14 @@ class MStlTriangle;
 // triangle is grown with the border grower and removed, and the triangles along its two long sides are
 // split so that the points of each side become corners on the other side; the mesh stays closed.
 // The mesh must keep neighbour information and have its normals up to date (RecalculateNormals(true)
-// does both and runs this remover). Point and triangle status bytes are not used. One thread at a time.
+// does both and runs this remover). Triangle status bytes are cleared once per run and then
+// used by the grower. One thread at a time.
 class MZeroTriangleRemover : public MStlGrowBorder
 {
 public:
     MZeroTriangleRemover();
     ~MZeroTriangleRemover() override;
 
-    // Binds the remover to the mesh (not owned; null unbinds).
-    void SetGrowStl(MStlBase* mesh);
     // Removes every collapsed triangle of the bound mesh; returns how many triangles were removed as
     // collapsed (splits of their neighbours replace one triangle by two and are not counted). Nothing
     // without a bound mesh.
@@ -42,7 +41,7 @@ public:
     // The single triangle around the border point's mesh point P that runs from the next border point's
     // point N to P; its corner after P goes to `third`. Null (and `third` null) when there is not exactly
     // one.
-    DLIST_ELEMENT<MStlTriangle>* ONLY_NEIGHBOUR_OF_EDGE(MStlGrowBorderPoint& point, MStlPoint*& third);
+    DLIST_ELEMENT<MStlTriangle>* ONLY_NEIGHBOUR_OF_EDGE(MStlBorderPoint& point, MStlPoint*& third);
 
     // Whether the triangle is collapsed by its stored normal.
     static bool _IsCollapsed(MStlTriangle const& triangle);
@@ -53,7 +52,7 @@ private:
     // Adds a triangle to the surface with its normal computed; null when it cannot be made.
     DLIST_ELEMENT<MStlTriangle>* _Add(MStlPoint** corners, MStlSurface* surface, MStlTriangle const& state);
     // Removes the contour with its points.
-    void _DropContour(MStlGrowBorderContour* contour);
+    void _DropContour(MStlBorderContour* contour);
 
     // The line of the current sliver (a vector along it, internal units).
     double _direction[3] = {0.0, 0.0, 0.0};

@@ -167,6 +167,8 @@ public:
     }
 
     P* GetFirstPoint() const { return m_first; }
+    // Makes a point of this contour its head (the ring itself does not change).
+    void _SetFirstPoint(P* p) { m_first = p; }
     // The point before the first one (the end of an open contour); null when empty.
     P* GetLastPoint() const { return m_first != nullptr ? m_first->prev : nullptr; }
     std::uint64_t GetNumPoints() const { return m_count; }
@@ -176,6 +178,30 @@ public:
     void SetOuter(bool outer) { m_outer = outer; }
     bool GetMark() const { return m_mark; }
     void SetMark(bool mark) { m_mark = mark; }
+    // The group byte (0 on creation): hole merging bridges a hole only to an outer contour of its group.
+    unsigned char GetGroup() const { return m_group; }
+    void SetGroup(unsigned char group) { m_group = group; }
+    // The turning-direction byte: 0 undetermined (on creation), 1 counter-clockwise, 2 clockwise.
+    unsigned char GetTurningDirection() const { return m_turningDirection; }
+    void SetTurningDirection(unsigned char direction) { m_turningDirection = direction; }
+
+    // Makes this contour a copy of `other`: its points (every field but the links) in their order and
+    // its closed, outer, mark, group and turning-direction bytes and value. Throws std::bad_alloc.
+    void CopyFrom(C const& other)
+    {
+        if (static_cast<void const*>(&other) == static_cast<void const*>(this))
+            return;
+        MakeEmpty();
+        P const* q = other.GetFirstPoint();
+        for (std::uint64_t i = 0; i < other.GetNumPoints(); ++i, q = q->next)
+            AppendCopy(*q);
+        m_closed = other.IsClosed();
+        m_outer = other.IsOuter();
+        m_mark = other.GetMark();
+        m_group = other.GetGroup();
+        m_turningDirection = other.GetTurningDirection();
+        m_value = other.GetValue();
+    }
     std::int64_t GetValue() const { return m_value; }
     void SetValue(std::int64_t value) { m_value = value; }
     C* GetNextContour() const { return m_nextContour; }
@@ -230,6 +256,8 @@ private:
     bool m_closed = true;
     bool m_outer = true;
     bool m_mark = false;
+    unsigned char m_group = 0;
+    unsigned char m_turningDirection = 0;
     std::int64_t m_value = 0;
     C* m_nextContour = nullptr;
     C* m_previousContour = nullptr;
@@ -254,8 +282,33 @@ public:
     M3dBorder() = default;
     // Deletes every contour.
     virtual ~M3dBorder() { Clear(); }
-    M3dBorder(M3dBorder const&) = delete;
-    M3dBorder& operator=(M3dBorder const&) = delete;
+    // Copies every contour with its points and status bytes (contours made with a pool of their own;
+    // derived borders that make their contours differently copy through CopyContoursFrom).
+    M3dBorder(M3dBorder const& other) { CopyContoursFrom(other); }
+    // Deletes this border's contours, then copies every contour of `other`. Throws std::bad_alloc.
+    M3dBorder& operator=(M3dBorder const& other)
+    {
+        if (this != &other)
+        {
+            Clear();
+            CopyContoursFrom(other);
+        }
+        return *this;
+    }
+    // Appends copies of the other border's contours (made by _CreateNewContour), in their order.
+    void CopyContoursFrom(M3dBorder const& other)
+    {
+        for (C const* c = other.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            AddNewContour()->CopyFrom(*c);
+    }
+
+    // Connects every hole to an outer contour of the same group by two coincident bridge edges, so that
+    // the border is left with outer contours only where a bridge can be found (see M3dBorderMerge.h).
+    // Measures use the points' x and y. Holes that no outer contour can take stay as they are.
+    void MergeToOnlyOuterContours();
+    // Bridges `hole` into `outer` when a bridge crossing no edge of the border exists: the hole is then
+    // unlinked and destroyed and the answer is true; otherwise nothing changes.
+    bool _TryToConnectContours(C* outer, C* hole);
 
     // Appends a contour made by _CreateNewContour and returns it (owned by the border).
     C* AddNewContour()
@@ -335,3 +388,5 @@ private:
     C* m_last = nullptr;
     std::uint64_t m_count = 0;
 };
+
+#include "triangles/data/topology/M3dBorderMerge.h"
