@@ -15,8 +15,22 @@ void MStlGrowBorder::SetStl(MStlBase* mesh)
     DeleteAllContours();
     _borderCounts.reset();
     _mesh = mesh;
-    if (_mesh != nullptr)
+}
+
+std::uint32_t& MStlGrowBorder::_Count(MStlPoint& point)
+{
+    // Made on first use, so that binding a grower to a large mesh costs nothing until it grows.
+    if (_borderCounts == nullptr)
         _borderCounts = std::make_unique<MDataMask<MStlPoint, std::uint32_t>>(_mesh->GetMasks(), 0u);
+    return _borderCounts->GetInfo(point);
+}
+
+MStlBorderContour* MStlGrowBorder::_CreateNewContour()
+{
+    // The grower's contours share one point pool, which lives as long as the grower.
+    if (_pool == nullptr)
+        _pool.reset(new MStlBorderContour::Pool());
+    return new MStlBorderContour(_pool);
 }
 
 void MStlGrowBorder::SetMode(bool collectPoints, bool collectTriangles, bool onlyMarked, bool markTriangles)
@@ -109,9 +123,9 @@ void MStlGrowBorder::OnRemoveExpandTest(MStlBorderPoint*, MStlBorderContour*) {}
 
 void MStlGrowBorder::AddPoint(MStlPoint* point)
 {
-    if (_borderCounts == nullptr || point == nullptr)
+    if (_mesh == nullptr || point == nullptr)
         return;
-    std::uint32_t& count = _borderCounts->GetInfo(*point);
+    std::uint32_t& count = _Count(*point);
     if (_modeFlags.collectPoints && count == 0)
         _points.push_back(point);
     ++count;

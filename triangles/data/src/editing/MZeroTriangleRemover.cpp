@@ -19,90 +19,97 @@ MZeroTriangleRemover::MZeroTriangleRemover() = default;
 MZeroTriangleRemover::~MZeroTriangleRemover() = default;
 
 
-bool MZeroTriangleRemover::_IsCollapsed(MStlTriangle const& triangle)
-{
-    float const* n = triangle.GetNormal();
-    return n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f;
-}
 
 void MZeroTriangleRemover::_Remove(DLIST_ELEMENT<MStlTriangle>* element)
 {
-    if (element == _next)
-        _next = element->next;
     _mesh->RemoveTriangle(element);
 }
 
 unsigned long MZeroTriangleRemover::REMOVE_ZERO_TRIANGLES()
 {
+    return REMOVE_ZERO_TRIANGLES({});
+}
+
+unsigned long MZeroTriangleRemover::REMOVE_ZERO_TRIANGLES(std::vector<DLIST_ELEMENT<MStlTriangle>*> known)
+{
     if (_mesh == nullptr)
         return 0;
-    unsigned long collapsed = 0, triangles = 0;
-    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        ++triangles;
-        collapsed += _IsCollapsed(node->element) ? 1 : 0;
-    });
-    if (collapsed == 0)
-        return 0;
+    unsigned long const triangles = _mesh->GetNumTriangles();
     // Splits along a sliver whose neighbours are themselves collinear make new collapsed triangles, which
-    // later slivers take in turn; the bounds keep degenerate input from going on for ever.
+    // a further pass takes in turn; the bounds keep degenerate input from going on for ever.
     unsigned long const maxSlivers = 2 * triangles + 16;
-    _mesh->InitStatusOfTriangles(0);
     constexpr int MaxPasses = 8;
     unsigned long removed = 0, slivers = 0;
-    std::vector<MStlSurface*> surfaces;
-    _mesh->GetMainFeature()->_CollectSurfaces(surfaces);
+    // Each listed element with the list that held it: an element taken by an earlier sliver has gone
+    // back to the mesh's pool (whose blocks live as long as the mesh), so it is no longer in that list
+    // unless a split made a new triangle in it.
+    std::vector<std::pair<DLIST_ELEMENT<MStlTriangle>*, MStlTriangleList*>> collapsed;
+    collapsed.reserve(known.size());
+    for (DLIST_ELEMENT<MStlTriangle>* node : known)
+        collapsed.emplace_back(node, node->element.GetOwnerList());
+    bool listed = !collapsed.empty();
     for (int pass = 0; pass < MaxPasses; ++pass)
     {
+        // One walk over the mesh lists the collapsed triangles in mesh order and clears their status
+        // bytes: the grower takes only collapsed triangles, so only theirs matter, and no sliver needs a
+        // reset or a new walk of the whole mesh.
+        if (!listed)
+            _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+                if (_IsCollapsed(node->element))
+                    collapsed.emplace_back(node, node->element.GetOwnerList());
+            });
+        listed = false;
+        for (auto const& entry : collapsed)
+            entry.first->element.SetStatus(0);
+        if (collapsed.empty())
+            break;
         _madeCollapsed = false;
-        for (MStlSurface* surface : surfaces)
-            for (DLIST_ELEMENT<MStlTriangle>* node = surface->GetBeginTriangle(); node != nullptr;
-                 node = _next)
+        for (auto const& [node, list] : collapsed)
+        {
+            // Taken by an earlier sliver (and not made again in its list), or no longer collapsed.
+            if (node->element.GetOwnerList() != list || !_IsCollapsed(node->element))
+                continue;
+            MStlTriangle& t = node->element;
+            if (++slivers > maxSlivers)
             {
-                _next = node->next;
-                MStlTriangle& t = node->element;
-                if (!_IsCollapsed(t))
-                    continue;
-                if (++slivers > maxSlivers)
-                {
-                    _next = nullptr;
-                    DeleteAllContours();
-                    return removed;
-                }
-                // The sliver's line: its longest edge (corner 1 minus corner 0 vanishes when those two
-                // corners coincide, and would leave every turn of the outline unsplit).
-                double best = -1.0;
-                for (int k = 0; k < 3; ++k)
-                {
-                    MStlPoint const* a = t.GetPoint(k);
-                    MStlPoint const* b = t.GetPoint((k + 1) % 3);
-                    double const d[3] = {static_cast<double>(b->GetX() - a->GetX()),
-                                         static_cast<double>(b->GetY() - a->GetY()),
-                                         static_cast<double>(b->GetZ() - a->GetZ())};
-                    double const length = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-                    if (length > best)
-                    {
-                        best = length;
-                        for (int a2 = 0; a2 < 3; ++a2)
-                            _direction[a2] = d[a2];
-                    }
-                }
-                removed += GROW_ZERO_SURFACE_FROM_TRIANGLE(t);
-                _Remove(node);
-                ++removed;
-                DIVIDE_NEIGHBOURS();
+                DeleteAllContours();
+                return removed;
             }
+            // The sliver's line: its longest edge (corner 1 minus corner 0 vanishes when those two
+            // corners coincide, and would leave every turn of the outline unsplit).
+            double best = -1.0;
+            for (int k = 0; k < 3; ++k)
+            {
+                MStlPoint const* a = t.GetPoint(k);
+                MStlPoint const* b = t.GetPoint((k + 1) % 3);
+                double const d[3] = {static_cast<double>(b->GetX() - a->GetX()),
+                                     static_cast<double>(b->GetY() - a->GetY()),
+                                     static_cast<double>(b->GetZ() - a->GetZ())};
+                double const length = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                if (length > best)
+                {
+                    best = length;
+                    for (int a2 = 0; a2 < 3; ++a2)
+                        _direction[a2] = d[a2];
+                }
+            }
+            removed += GROW_ZERO_SURFACE_FROM_TRIANGLE(t);
+            _Remove(node);
+            ++removed;
+            DIVIDE_NEIGHBOURS();
+        }
+        collapsed.clear();
         if (!_madeCollapsed)
             break;
     }
-    _next = nullptr;
     return removed;
 }
 
 unsigned long MZeroTriangleRemover::GROW_ZERO_SURFACE_FROM_TRIANGLE(MStlTriangle& triangle)
 {
-    // The statuses were cleared once for the whole run: the sliver's triangles leave the mesh as they
-    // join, and the border counts drop back to 0 when the outline is consumed, so no sliver needs a reset
-    // of the whole mesh.
+    // The collapsed triangles' statuses were cleared once for the whole run: the sliver's triangles
+    // leave the mesh as they join, and the border counts drop back to 0 when the outline is consumed, so
+    // no sliver needs a reset of the whole mesh.
     unsigned long removed = 0;
     StartWithTriangle(&triangle);
     triangle.SetStatus(1);
@@ -223,7 +230,10 @@ DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::_Add(MStlPoint** corners, MSt
         return nullptr;
     added->element.CopyStateFrom(state, true, true, true, false);
     if (!added->element.CalculateNormal())
+    {
         _madeCollapsed = true;
+        added->element.SetStatus(0);
+    }
     return added;
 }
 

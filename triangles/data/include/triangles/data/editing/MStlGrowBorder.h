@@ -147,6 +147,8 @@ public:
     }
 
 protected:
+    // A new empty contour on the grower's shared point pool.
+    MStlBorderContour* _CreateNewContour() override;
     // A new border point on a mesh point after `after` (at the end when null); x = y = 0.
     MStlBorderPoint* _InsertNewPoint(MStlBorderContour* contour, MStlBorderPoint* after, MStlPoint* point);
     // Unlinks a border point and gives it back to its pool; no count change.
@@ -169,8 +171,10 @@ protected:
 
 private:
     void _ForgetPoint(MStlBorderPoint const* point);
+    std::uint32_t& _Count(MStlPoint& point);
 
     std::vector<MStlPoint*> _points;
     std::vector<DLIST_ELEMENT<MStlTriangle>*> _triangles;
     std::unique_ptr<MDataMask<MStlPoint, std::uint32_t>> _borderCounts;
+    MStlBorderContour::PoolPtr _pool;
 };

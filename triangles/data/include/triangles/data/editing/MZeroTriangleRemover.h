@@ -1,6 +1,7 @@
 #pragma once
 
 #include "triangles/data/editing/MStlGrowBorder.h"
+#include "triangles/data/mesh/MStlTriangle.h"
 #include "triangles/data/mesh/SList.h"
 
 #include <cstdint>
@@ -16,8 +17,8 @@ class MStlTriangle;
 // triangle is grown with the border grower and removed, and the triangles along its two long sides are
 // split so that the points of each side become corners on the other side; the mesh stays closed.
 // The mesh must keep neighbour information and have its normals up to date (RecalculateNormals(true)
-// does both and runs this remover). Triangle status bytes are cleared once per run and then
-// used by the grower. One thread at a time.
+// does both and runs this remover). The status bytes of collapsed triangles are cleared once
+// per run and then used by the grower. One thread at a time.
 class MZeroTriangleRemover : public MStlGrowBorder
 {
 public:
@@ -28,6 +29,9 @@ public:
     // collapsed (splits of their neighbours replace one triangle by two and are not counted). Nothing
     // without a bound mesh.
     unsigned long REMOVE_ZERO_TRIANGLES();
+    // The same, starting from the collapsed triangles the caller already listed in mesh order (the
+    // elements of the bound mesh, normals up to date); an empty list walks the mesh for them.
+    unsigned long REMOVE_ZERO_TRIANGLES(std::vector<DLIST_ELEMENT<MStlTriangle>*> known);
     // Grows the sliver of collapsed triangles around `triangle` (itself collapsed) and removes all of it
     // but `triangle`; the grower's border is left as the sliver's outline. Returns the number removed.
     unsigned long GROW_ZERO_SURFACE_FROM_TRIANGLE(MStlTriangle& triangle);
@@ -44,10 +48,14 @@ public:
     DLIST_ELEMENT<MStlTriangle>* ONLY_NEIGHBOUR_OF_EDGE(MStlBorderPoint& point, MStlPoint*& third);
 
     // Whether the triangle is collapsed by its stored normal.
-    static bool _IsCollapsed(MStlTriangle const& triangle);
+    static bool _IsCollapsed(MStlTriangle const& triangle)
+    {
+        float const* n = triangle.GetNormal();
+        return n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f;
+    }
 
 private:
-    // Removes a triangle from the mesh, moving the walk on first when it named that triangle.
+    // Removes a triangle from the mesh.
     void _Remove(DLIST_ELEMENT<MStlTriangle>* element);
     // Adds a triangle to the surface with its normal computed; null when it cannot be made.
     DLIST_ELEMENT<MStlTriangle>* _Add(MStlPoint** corners, MStlSurface* surface, MStlTriangle const& state);
@@ -56,8 +64,6 @@ private:
 
     // The line of the current sliver (a vector along it, internal units).
     double _direction[3] = {0.0, 0.0, 0.0};
-    // The walk over the mesh's triangles: the element it visits next.
-    DLIST_ELEMENT<MStlTriangle>* _next = nullptr;
     // Set when a split made a collapsed triangle that an earlier part of the walk may have passed.
     bool _madeCollapsed = false;
 };
