@@ -1,5 +1,7 @@
 #include "triangles/data/editing/MZeroTriangleRemover.h"
 
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/attributes/MStlTextureFactory.h"
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <cmath>
@@ -240,6 +242,9 @@ DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::_Add(MStlPoint** corners, MSt
 bool MZeroTriangleRemover::_DivideTriangle(DLIST_ELEMENT<MStlTriangle>* triangle, MStlPoint** first,
                                            MStlPoint** second)
 {
+    if (MStlTextureFactory* factory = _mesh->GetTextureFactory())
+        if (factory->GetTextureFromTriangle(&triangle->element, 0) != nullptr)
+            return _DivideTrianglePreservingTextureCoords(triangle, first, second);
     MStlSurface* surface = triangle->element.GetSurface();
     DLIST_ELEMENT<MStlTriangle>* a = _Add(first, surface, triangle->element);
     if (a == nullptr)
@@ -249,6 +254,52 @@ bool MZeroTriangleRemover::_DivideTriangle(DLIST_ELEMENT<MStlTriangle>* triangle
         _Remove(a);
         return false;
     }
+    _Remove(triangle);
+    return true;
+}
+
+bool MZeroTriangleRemover::_DivideTrianglePreservingTextureCoords(DLIST_ELEMENT<MStlTriangle>* triangle,
+                                                                  MStlPoint** first, MStlPoint** second)
+{
+    MStlTriangle const& t = triangle->element;
+    MStlTexture* texture = _mesh->GetTextureFactory()->GetTextureFromTriangle(&t, 0);
+    MStlTextureCoordinates coordinates;
+    if (texture == nullptr || !texture->GetCoordinates(&t, coordinates, true))
+        return false;
+    // A corner of the triangle keeps its pair; another point gets the pair interpolated at it.
+    auto pairsOf = [&](MStlPoint** corners) {
+        MStlTextureCoordinates out;
+        for (int k = 0; k < 3; ++k)
+        {
+            int const own = t.GetPointIndex(corners[k]);
+            if (own >= 0)
+            {
+                out.u[k] = coordinates.u[own];
+                out.v[k] = coordinates.v[own];
+            }
+            else
+                MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(
+                    out.u[k], out.v[k],
+                    MMPoint3d<float>(static_cast<float>(corners[k]->GetX()), static_cast<float>(corners[k]->GetY()),
+                                     static_cast<float>(corners[k]->GetZ())),
+                    t, coordinates);
+        }
+        return out;
+    };
+    MStlSurface* surface = t.GetSurface();
+    DLIST_ELEMENT<MStlTriangle>* a = _Add(first, surface, t);
+    if (a == nullptr)
+        return false;
+    texture->AddTriangle(&a->element, pairsOf(first), true);
+    DLIST_ELEMENT<MStlTriangle>* b = _Add(second, surface, t);
+    if (b == nullptr)
+    {
+        texture->RemoveTriangle(&a->element);
+        _Remove(a);
+        return false;
+    }
+    texture->AddTriangle(&b->element, pairsOf(second), true);
+    texture->RemoveTriangle(&t);
     _Remove(triangle);
     return true;
 }

@@ -6,6 +6,7 @@
 
 class MStlBase;
 class MStlTexture;
+class MStlTriangle;
 
 // The textures of one mesh, in the order they were added. The mesh makes its factory on demand and owns
 // it; the factory owns its textures. It follows the mesh's events like every listener; which events it
@@ -21,6 +22,13 @@ public:
 
     // Appends a new texture of the mesh and returns it (owned by the factory).
     MStlTexture* AddTexture();
+    // The texture of the triangle with the given texture index; null when it has none (always, until
+    // textures keep their triangles' coordinates).
+    MStlTexture* GetTextureFromTriangle(MStlTriangle const* triangle, unsigned int index) const
+    {
+        (void)triangle, (void)index;
+        return nullptr;
+    }
     // The textures in order.
     std::vector<MStlTexture*> const& GetTextures() const { return _textures; }
 

@@ -42,6 +42,10 @@ public:
     // surface, both taking its state (colour, marks, status; visible). False, with the mesh unchanged,
     // when either cannot be made.
     bool _DivideTriangle(DLIST_ELEMENT<MStlTriangle>* triangle, MStlPoint** first, MStlPoint** second);
+    // The same for a triangle with a texture (index 0): the new triangles are registered with the texture,
+    // a corner of the old triangle keeping its coordinates and a new corner getting them interpolated.
+    bool _DivideTrianglePreservingTextureCoords(DLIST_ELEMENT<MStlTriangle>* triangle, MStlPoint** first,
+                                                MStlPoint** second);
     // The single triangle around the border point's mesh point P that runs from the next border point's
     // point N to P; its corner after P goes to `third`. Null (and `third` null) when there is not exactly
     // one.
