@@ -2,6 +2,8 @@
 
 #include "triangles/data/attributes/MStlBaseCopyTriangleAttributes.h"
 #include "triangles/data/editing/MZeroTriangleRemover.h"
+
+#include <vector>
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlTriangleElementOperations.h"
 #include "triangles/data/storage/MStlDataWireFrame.h"
@@ -69,12 +71,24 @@ void MStlBase::ResetTriangleInfo()
 
 bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
 {
-    UpdateNormals(true);
-    if (removeZeroTriangles)
+    if (!removeZeroTriangles)
+    {
+        UpdateNormals(true);
+        return true;
+    }
+    // The normals and the list of collapsed triangles come from one walk over the mesh, so the repair of a
+    // mesh without slivers costs no more than the normals.
+    std::vector<DLIST_ELEMENT<MStlTriangle>*> collapsed;
+    ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        node->element.CalculateNormal();
+        if (MZeroTriangleRemover::_IsCollapsed(node->element))
+            collapsed.push_back(node);
+    });
+    if (!collapsed.empty())
     {
         MZeroTriangleRemover remover;
         remover.SetGrowStl(this);
-        remover.REMOVE_ZERO_TRIANGLES();
+        remover.REMOVE_ZERO_TRIANGLES(std::move(collapsed));
     }
     return true;
 }

@@ -2,22 +2,12 @@
 
 #include "triangles/data/mesh/MStlBase.h"
 
-namespace
-{
-constexpr std::size_t kPointsPerBlock = 4096;
-} // namespace
-
 MStlGrowBorder::MStlGrowBorder() = default;
 
 MStlGrowBorder::~MStlGrowBorder()
 {
     // The contours go without count upkeep; the count mask then leaves the mesh (which must still exist).
-    while (_firstContour != nullptr)
-    {
-        MStlGrowBorderContour* next = _firstContour->_next;
-        delete _firstContour;
-        _firstContour = next;
-    }
+    Clear();
 }
 
 void MStlGrowBorder::SetStl(MStlBase* mesh)
@@ -25,78 +15,79 @@ void MStlGrowBorder::SetStl(MStlBase* mesh)
     DeleteAllContours();
     _borderCounts.reset();
     _mesh = mesh;
-    if (_mesh != nullptr)
+}
+
+std::uint32_t& MStlGrowBorder::_Count(MStlPoint& point)
+{
+    // Made on first use, so that binding a grower to a large mesh costs nothing until it grows.
+    if (_borderCounts == nullptr)
         _borderCounts = std::make_unique<MDataMask<MStlPoint, std::uint32_t>>(_mesh->GetMasks(), 0u);
+    return _borderCounts->GetInfo(point);
 }
 
-MStlGrowBorderPoint* MStlGrowBorder::_AllocatePoint()
+MStlBorderContour* MStlGrowBorder::_CreateNewContour()
 {
-    if (_freePoints != nullptr)
-    {
-        MStlGrowBorderPoint* p = _freePoints;
-        _freePoints = p->next;
-        *p = MStlGrowBorderPoint{};
-        return p;
-    }
-    if (_blocks.empty() || _usedInLastBlock == kPointsPerBlock)
-    {
-        _blocks.push_back(std::make_unique<MStlGrowBorderPoint[]>(kPointsPerBlock));
-        _usedInLastBlock = 0;
-    }
-    return &_blocks.back()[_usedInLastBlock++];
+    // The grower's contours share one point pool, which lives as long as the grower.
+    if (_pool == nullptr)
+        _pool.reset(new MStlBorderContour::Pool());
+    return new MStlBorderContour(_pool);
 }
 
-void MStlGrowBorder::_FreePoint(MStlGrowBorderPoint* point)
+void MStlGrowBorder::SetMode(bool collectPoints, bool collectTriangles, bool onlyMarked, bool markTriangles)
 {
-    point->point = nullptr;
-    point->prev = nullptr;
-    point->next = _freePoints;
-    _freePoints = point;
+    _modeFlags.collectPoints = collectPoints;
+    _modeFlags.collectTriangles = collectTriangles;
+    _modeFlags.onlyMarked = onlyMarked;
+    _modeFlags.markTriangles = markTriangles;
 }
 
-MStlGrowBorderContour* MStlGrowBorder::_CreateNewContour()
+void MStlGrowBorder::_ForgetPoint(MStlBorderPoint const* point)
 {
-    return new MStlGrowBorderContour();
+    if (_currentPoint == point)
+        _currentPoint = nullptr;
+    if (_stopPoint == point)
+        _stopPoint = nullptr;
+    if (_foundPoint == point)
+        _foundPoint = nullptr;
 }
 
-MStlGrowBorderContour* MStlGrowBorder::_AddNewContour()
+void MStlGrowBorder::_FreeBorderPoint(MStlBorderContour* contour, MStlBorderPoint* point)
 {
-    MStlGrowBorderContour* c = _CreateNewContour();
-    c->_prev = _lastContour;
-    if (_lastContour != nullptr)
-        _lastContour->_next = c;
-    else
-        _firstContour = c;
-    _lastContour = c;
-    ++_numContours;
-    return c;
+    _ForgetPoint(point);
+    contour->RemovePoint(point);
 }
 
-void MStlGrowBorder::_DeleteContour(MStlGrowBorderContour* contour)
+void MStlGrowBorder::_RemoveBorderPoint(MStlBorderContour* contour, MStlBorderPoint* point)
 {
-    if (contour->_prev != nullptr)
-        contour->_prev->_next = contour->_next;
-    else
-        _firstContour = contour->_next;
-    if (contour->_next != nullptr)
-        contour->_next->_prev = contour->_prev;
-    else
-        _lastContour = contour->_prev;
-    --_numContours;
+    RemovePoint(point->data.meshPoint);
+    _FreeBorderPoint(contour, point);
+}
+
+void MStlGrowBorder::_DeleteContour(MStlBorderContour* contour)
+{
     if (_currentContour == contour)
         _currentContour = nullptr;
     if (_foundContour == contour)
         _foundContour = nullptr;
+    MStlBorderPoint* p = contour->GetFirstPoint();
+    for (std::uint64_t i = 0; i < contour->GetNumPoints(); ++i, p = p->next)
+        _ForgetPoint(p);
+    UnlinkContour(contour);
     delete contour;
+}
+
+MStlBorderPoint* MStlGrowBorder::_InsertNewPoint(MStlBorderContour* contour, MStlBorderPoint* after,
+                                                 MStlPoint* point)
+{
+    return contour->InsertAfter(after, 0.0, 0.0, MStlBorderPointData(point));
 }
 
 void MStlGrowBorder::DeleteAllContours()
 {
-    while (_firstContour != nullptr)
+    while (MStlBorderContour* c = GetFirstContour())
     {
-        MStlGrowBorderContour* c = _firstContour;
-        while (c->_first != nullptr)
-            _RemoveBorderPoint(c, c->_first);
+        while (c->GetFirstPoint() != nullptr)
+            _RemoveBorderPoint(c, c->GetFirstPoint());
         _DeleteContour(c);
     }
     _currentContour = nullptr;
@@ -106,68 +97,38 @@ void MStlGrowBorder::DeleteAllContours()
     _foundContour = nullptr;
 }
 
-void MStlGrowBorder::_Link(MStlGrowBorderContour* contour, MStlGrowBorderPoint* after,
-                           MStlGrowBorderPoint* point)
+void MStlGrowBorder::ClearGrowBorder()
 {
-    if (contour->_first == nullptr)
-    {
-        point->next = point->prev = point;
-        contour->_first = point;
-    }
-    else
-    {
-        if (after == nullptr)
-            after = contour->_first->prev;
-        point->prev = after;
-        point->next = after->next;
-        after->next->prev = point;
-        after->next = point;
-    }
-    ++contour->_count;
+    DeleteAllContours();
+    _points.clear();
+    _triangles.clear();
 }
 
-void MStlGrowBorder::_Unlink(MStlGrowBorderContour* contour, MStlGrowBorderPoint* point)
+void MStlGrowBorder::InitStatusOfPointsAndTrianglesAsNotUsed(bool triangles, bool points)
 {
-    if (point->next == point)
-        contour->_first = nullptr;
-    else
-    {
-        if (contour->_first == point)
-            contour->_first = point->next;
-        point->prev->next = point->next;
-        point->next->prev = point->prev;
-    }
-    point->next = point->prev = nullptr;
-    --contour->_count;
+    if (_mesh == nullptr)
+        return;
+    if (triangles)
+        _mesh->InitStatusOfTriangles(0);
+    if (points && _borderCounts != nullptr)
+        for (unsigned long i = 0; i < _borderCounts->GetSize(); ++i)
+            _borderCounts->GetInfo(i) = 0;
 }
 
-MStlGrowBorderPoint* MStlGrowBorder::_InsertNewPoint(MStlGrowBorderContour* contour,
-                                                     MStlGrowBorderPoint* after, MStlPoint* point)
-{
-    MStlGrowBorderPoint* p = _AllocatePoint();
-    p->point = point;
-    _Link(contour, after, p);
-    AddPoint(point);
-    return p;
-}
+void MStlGrowBorder::ProcessNewBorderPoint(MStlBorderPoint*) {}
 
-void MStlGrowBorder::_RemoveBorderPoint(MStlGrowBorderContour* contour, MStlGrowBorderPoint* point)
-{
-    _Unlink(contour, point);
-    RemovePoint(point->point);
-    if (_currentPoint == point)
-        _currentPoint = nullptr;
-    if (_stopPoint == point)
-        _stopPoint = nullptr;
-    if (_foundPoint == point)
-        _foundPoint = nullptr;
-    _FreePoint(point);
-}
+void MStlGrowBorder::OnNewExpandTest(MStlBorderPoint*, MStlBorderContour*) {}
+
+void MStlGrowBorder::OnRemoveExpandTest(MStlBorderPoint*, MStlBorderContour*) {}
 
 void MStlGrowBorder::AddPoint(MStlPoint* point)
 {
-    if (_borderCounts != nullptr && point != nullptr)
-        ++_borderCounts->GetInfo(*point);
+    if (_mesh == nullptr || point == nullptr)
+        return;
+    std::uint32_t& count = _Count(*point);
+    if (_modeFlags.collectPoints && count == 0)
+        _points.push_back(point);
+    ++count;
 }
 
 void MStlGrowBorder::RemovePoint(MStlPoint* point)
@@ -186,21 +147,56 @@ std::uint32_t MStlGrowBorder::GetBorderCount(MStlPoint const* point) const
     return _borderCounts->GetInfo(*point);
 }
 
-void MStlGrowBorder::AddTriangleElement(MStlTriangle* triangle)
+void MStlGrowBorder::AddTriangleElement(DLIST_ELEMENT<MStlTriangle>* element)
 {
-    if (triangle != nullptr)
-        triangle->SetStatus(1);
+    if (element == nullptr)
+        return;
+    MStlTriangle& t = element->element;
+    if (_modeFlags.collectTriangles && t.GetStatus() == 0)
+        _triangles.push_back(element);
+    t.SetStatus(1);
+    if (_modeFlags.markTriangles)
+        t.Mark();
+}
+
+bool MStlGrowBorder::TriangleIsSuited(MStlTriangle& triangle)
+{
+    if (_modeFlags.onlyMarked && !triangle.IsMarked())
+        return false;
+    return _modeFlags.includeHidden || triangle.IsVisible();
 }
 
 void MStlGrowBorder::StartWithTriangle(MStlTriangle* triangle)
 {
     DeleteAllContours();
-    MStlGrowBorderContour* c = _AddNewContour();
+    MStlBorderContour* c = AddNewContour();
     for (int k = 0; k < 3; ++k)
-        _InsertNewPoint(c, nullptr, triangle->GetPoint(k));
-    AddTriangleElement(triangle);
-    _currentContour = _firstContour;
-    _currentPoint = _currentContour->_first;
+    {
+        MStlBorderPoint* p = _InsertNewPoint(c, nullptr, triangle->GetPoint(k));
+        ProcessNewBorderPoint(p);
+        AddPoint(triangle->GetPoint(k));
+    }
+    MStlBorderPoint* p = c->GetFirstPoint();
+    for (int k = 0; k < 3; ++k, p = p->next)
+        OnNewExpandTest(p, c);
+    AddTriangleElement(DListNodeOf(triangle));
+    _currentContour = c;
+    _currentPoint = c->GetFirstPoint();
+    _stopPoint = _currentPoint;
+}
+
+void MStlGrowBorder::GrowFromTriangle(MStlTriangle* triangle)
+{
+    if (triangle == nullptr)
+        return;
+    StartWithTriangle(triangle);
+    Grow();
+}
+
+void MStlGrowBorder::InitCurrentEdge()
+{
+    _currentContour = GetFirstContour();
+    _currentPoint = _currentContour != nullptr ? _currentContour->GetFirstPoint() : nullptr;
     _stopPoint = _currentPoint;
 }
 
@@ -210,21 +206,23 @@ bool MStlGrowBorder::FindExpansionTriangleAndPoint()
     _expansionPoint = nullptr;
     if (_currentPoint == nullptr)
         return false;
-    MStlPoint* h = _currentPoint->point;
-    MStlPoint* n = _currentPoint->next->point;
+    MStlPoint* h = _currentPoint->data.meshPoint;
+    MStlPoint* n = _currentPoint->next->data.meshPoint;
     MStlTriangle* found = nullptr;
     MStlPoint* x = nullptr;
+    int const toN = _modeFlags.grow ? 2 : 1;
+    int const toX = _modeFlags.grow ? 1 : 2;
     std::uint32_t const fan = h->HasNeighbourArray() ? h->GetNumTriangles() : 0;
     for (std::uint32_t i = 0; i < fan; ++i)
     {
         MStlTriangle* t = TriangleOf(h->GetNeighbour(i));
         int const k = t->GetPointIndex(h);
-        if (k < 0 || t->GetPoint((k + 2) % 3) != n)
+        if (k < 0 || t->GetPoint((k + toN) % 3) != n)
             continue;
         if (found != nullptr)
             return false;
         found = t;
-        x = t->GetPoint((k + 1) % 3);
+        x = t->GetPoint((k + toX) % 3);
     }
     if (found == nullptr)
         return false;
@@ -233,41 +231,37 @@ bool MStlGrowBorder::FindExpansionTriangleAndPoint()
     return true;
 }
 
-void MStlGrowBorder::_FindPointOnContour()
+bool MStlGrowBorder::_FindPointOnContour()
 {
     _foundPoint = nullptr;
     if (_currentPoint == nullptr)
-        return;
-    MStlGrowBorderPoint* const h = _currentPoint;
-    for (MStlGrowBorderPoint* p = h->next->next; p != h; p = p->next)
-        if (p->point == _expansionPoint)
+        return false;
+    MStlBorderPoint* const h = _currentPoint;
+    for (MStlBorderPoint* p = h->next->next; p != h; p = p->next)
+        if (p->data.meshPoint == _expansionPoint)
         {
             _foundPoint = p;
-            return;
+            return true;
         }
+    return false;
 }
 
-void MStlGrowBorder::_FindPointOnBorder()
+bool MStlGrowBorder::_FindPointOnBorder()
 {
     _foundPoint = nullptr;
     _foundContour = nullptr;
-    for (MStlGrowBorderContour* c = _firstContour; c != nullptr; c = c->_next)
+    for (MStlBorderContour* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
-        MStlGrowBorderPoint* const first = c->_first;
-        if (first == nullptr)
-            continue;
-        MStlGrowBorderPoint* p = first;
-        do
-        {
-            if (p->point == _expansionPoint)
+        MStlBorderPoint* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            if (p->data.meshPoint == _expansionPoint)
             {
                 _foundPoint = p;
                 _foundContour = c;
-                return;
+                return true;
             }
-            p = p->next;
-        } while (p != first);
     }
+    return false;
 }
 
 void MStlGrowBorder::DetermineExpansionType()
@@ -279,86 +273,113 @@ void MStlGrowBorder::DetermineExpansionType()
         _expansionType = eExpandNone;
         return;
     }
-    MStlGrowBorderPoint* const h = _currentPoint;
-    MStlGrowBorderPoint* const n = h->next;
+    MStlBorderPoint* const h = _currentPoint;
+    MStlBorderPoint* const n = h->next;
     if (GetBorderCount(_expansionPoint) == 0)
         _expansionType = eExpandNewPoint;
-    else if (_currentContour->_count == 3 && h->prev->point == _expansionPoint)
+    else if (_currentContour->GetNumPoints() == 3 && h->prev->data.meshPoint == _expansionPoint)
         _expansionType = eExpandClose;
-    else if (n->next->point == _expansionPoint)
+    else if (n->next->data.meshPoint == _expansionPoint)
         _expansionType = eExpandNextPoint;
-    else if (h->prev->point == _expansionPoint)
+    else if (h->prev->data.meshPoint == _expansionPoint)
         _expansionType = eExpandPreviousPoint;
-    else
+    else if (_FindPointOnContour())
     {
-        _FindPointOnContour();
-        if (_foundPoint != nullptr)
-        {
-            _foundContour = _currentContour;
-            _expansionType = eExpandSplit;
-            return;
-        }
-        _FindPointOnBorder();
-        _expansionType = _foundPoint != nullptr ? eExpandMerge : eExpandNone;
+        _foundContour = _currentContour;
+        _expansionType = eExpandSplit;
     }
+    else
+        _expansionType = _FindPointOnBorder() ? eExpandMerge : eExpandNone;
+}
+
+bool MStlGrowBorder::CurrentPointIsExpandable()
+{
+    if (_currentPoint == nullptr || _currentPoint->data.growStatus != 0)
+        return false;
+    if (!FindExpansionTriangleAndPoint())
+    {
+        _currentPoint->data.growStatus = 2;
+        return false;
+    }
+    if (_expansionTriangle->GetStatus() != 0 || !TriangleIsSuited(*_expansionTriangle))
+        return false;
+    DetermineExpansionType();
+    return _expansionType >= eExpandNewPoint && _expansionType <= eExpandClose;
 }
 
 bool MStlGrowBorder::Expand()
 {
     if (_expansionType < eExpandNewPoint || _expansionType > eExpandClose || _currentPoint == nullptr)
         return false;
-    MStlGrowBorderContour* const contour = _currentContour;
-    MStlGrowBorderPoint* const h = _currentPoint;
-    MStlGrowBorderPoint* const n = h->next;
+    MStlBorderContour* const contour = _currentContour;
+    MStlBorderPoint* const h = _currentPoint;
+    MStlBorderPoint* const n = h->next;
     MStlPoint* const x = _expansionPoint;
+    bool const advance = _modeFlags.advanceAfterExpansion;
     switch (_expansionType)
     {
     case eExpandNewPoint: {
-        MStlGrowBorderPoint* added = _InsertNewPoint(contour, h, x);
-        if (_advance)
+        OnRemoveExpandTest(h, contour);
+        MStlBorderPoint* added = _InsertNewPoint(contour, h, x);
+        OnNewExpandTest(h, contour);
+        OnNewExpandTest(added, contour);
+        ProcessNewBorderPoint(added);
+        if (advance)
             _currentPoint = added;
+        AddPoint(x);
         break;
     }
     case eExpandNextPoint: {
-        MStlGrowBorderPoint* after = n->next;
+        MStlBorderPoint* after = n->next;
+        OnRemoveExpandTest(h, contour);
+        OnRemoveExpandTest(n, contour);
         _RemoveBorderPoint(contour, n);
-        _currentPoint = _advance ? after : h;
+        OnNewExpandTest(h, contour);
+        _currentPoint = advance ? after : h;
         break;
     }
     case eExpandPreviousPoint: {
-        MStlGrowBorderPoint* before = h->prev;
+        MStlBorderPoint* before = h->prev;
+        OnRemoveExpandTest(before, contour);
+        OnRemoveExpandTest(h, contour);
         _RemoveBorderPoint(contour, h);
-        _currentPoint = _advance ? n : before;
+        OnNewExpandTest(before, contour);
+        _currentPoint = advance ? n : before;
         break;
     }
     case eExpandSplit: {
-        MStlGrowBorderPoint* const found = _foundPoint;
-        MStlGrowBorderContour* split = _AddNewContour();
-        _InsertNewPoint(split, nullptr, x);
-        for (MStlGrowBorderPoint* p = n; p != found;)
+        MStlBorderPoint* const found = _foundPoint;
+        MStlBorderContour* split = AddNewContour();
+        MStlBorderPoint* first = _InsertNewPoint(split, nullptr, x);
+        OnNewExpandTest(first, split);
+        ProcessNewBorderPoint(first);
+        AddPoint(x);
+        for (MStlBorderPoint* p = n; p != found;)
         {
-            MStlGrowBorderPoint* next = p->next;
-            _Unlink(contour, p);
-            _Link(split, nullptr, p);
+            MStlBorderPoint* next = p->next;
+            OnRemoveExpandTest(p, contour);
+            MStlBorderPoint* copy = split->AppendCopy(*p);
+            _FreeBorderPoint(contour, p);
+            OnNewExpandTest(copy, split);
             p = next;
         }
         _currentContour = split;
-        _currentPoint = split->_first;
+        _currentPoint = first;
         break;
     }
     case eExpandMerge: {
-        MStlGrowBorderContour* const other = _foundContour;
-        MStlGrowBorderPoint* const found = _foundPoint;
-        _InsertNewPoint(contour, h, x);
-        MStlGrowBorderPoint* at = h;
-        MStlGrowBorderPoint* p = found;
-        for (std::uint64_t left = other->_count; left > 0; --left)
+        MStlBorderContour* const other = _foundContour;
+        AddPoint(x);
+        ProcessNewBorderPoint(_InsertNewPoint(contour, h, x));
+        other->_SetFirstPoint(_foundPoint);
+        MStlBorderPoint* at = h;
+        while (MStlBorderPoint* f = other->GetFirstPoint())
         {
-            MStlGrowBorderPoint* next = p->next;
-            _Unlink(other, p);
-            _Link(contour, at, p);
-            at = p;
-            p = next;
+            OnRemoveExpandTest(f, other);
+            MStlBorderPoint* copy = contour->InsertAfter(at, f->x, f->y, f->data, f->value);
+            _FreeBorderPoint(other, f);
+            OnNewExpandTest(copy, contour);
+            at = copy;
         }
         _DeleteContour(other);
         _currentPoint = at;
@@ -366,46 +387,94 @@ bool MStlGrowBorder::Expand()
     }
     case eExpandClose:
     default: {
-        while (contour->_first != nullptr)
-            _RemoveBorderPoint(contour, contour->_first);
-        MStlGrowBorderContour* next = contour->_next != nullptr ? contour->_next : _firstContour;
+        RemovePoint(x);
+        RemovePoint(h->data.meshPoint);
+        RemovePoint(n->data.meshPoint);
+        MStlBorderContour* next = contour->GetNextContour() != nullptr ? contour->GetNextContour()
+                                                                       : GetFirstContour();
         if (next == contour)
             next = nullptr;
+        MStlBorderPoint* p = contour->GetFirstPoint();
+        for (int k = 0; k < 3; ++k, p = p->next)
+            OnRemoveExpandTest(p, contour);
         _DeleteContour(contour);
         _currentContour = next;
-        _currentPoint = next != nullptr ? next->_first : nullptr;
+        _currentPoint = next != nullptr ? next->GetFirstPoint() : nullptr;
         break;
     }
     }
     _foundPoint = nullptr;
     _foundContour = nullptr;
-    AddTriangleElement(_expansionTriangle);
+    AddTriangleElement(_expansionTriangle != nullptr ? DListNodeOf(_expansionTriangle) : nullptr);
     _stopPoint = _currentPoint;
     return true;
 }
 
-void MStlGrowBorder::ShiftCurrentEdge()
+MStlBorderPoint* MStlGrowBorder::ShiftCurrentEdge()
 {
     if (_currentPoint == nullptr)
-        return;
+        return nullptr;
     _currentPoint = _currentPoint->next;
-    if (_currentPoint == _currentContour->_first)
+    if (_currentPoint == _currentContour->GetFirstPoint())
     {
-        _currentContour = _currentContour->_next != nullptr ? _currentContour->_next : _firstContour;
-        _currentPoint = _currentContour->_first;
+        _currentContour =
+            _currentContour->GetNextContour() != nullptr ? _currentContour->GetNextContour() : GetFirstContour();
+        _currentPoint = _currentContour->GetFirstPoint();
     }
     if (_currentPoint == _stopPoint)
         _currentPoint = nullptr;
+    return _currentPoint;
 }
 
-MStlGrowBorderPoint* MStlGrowBorder::_GetPointWithIndex(unsigned long index,
-                                                        MStlGrowBorderContour*& contour) const
+void MStlGrowBorder::Grow()
 {
-    for (MStlGrowBorderContour* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    if (GetFirstContour() == nullptr)
+        return;
+    while (_currentPoint != nullptr)
+    {
+        if (CurrentPointIsExpandable() && Expand())
+            continue;
+        ShiftCurrentEdge();
+    }
+}
+
+void MStlGrowBorder::GrowComplete()
+{
+    if (_mesh == nullptr)
+        return;
+    MStlBorder collected;
+    InitStatusOfPointsAndTrianglesAsNotUsed(true, true);
+    DeleteAllContours();
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlTriangle& t = node->element;
+        if (t.GetStatus() != 0 || !TriangleIsSuited(t))
+            return;
+        GrowFromTriangle(&t);
+        // Only the points on the region's border still count; the next region starts with all at 0.
+        for (MStlBorderContour* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            MStlBorderPoint* p = c->GetFirstPoint();
+            for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                if (p->data.meshPoint != nullptr)
+                    _borderCounts->GetInfo(*p->data.meshPoint) = 0;
+        }
+        _currentContour = nullptr;
+        _currentPoint = _stopPoint = _foundPoint = nullptr;
+        _foundContour = nullptr;
+        collected.Add(this);
+    });
+    Add(&collected);
+    RemoveDoubleEdges();
+    InitStatusOfPointsAndTrianglesAsNotUsed(true, true);
+}
+
+MStlBorderPoint* MStlGrowBorder::_GetPointWithIndex(unsigned long index, MStlBorderContour*& contour) const
+{
+    for (MStlBorderContour* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
         if (index < c->GetNumPoints())
         {
-            MStlGrowBorderPoint* p = c->GetFirstPoint();
+            MStlBorderPoint* p = c->GetFirstPoint();
             while (index-- > 0)
                 p = p->next;
             contour = c;

@@ -3,20 +3,36 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
-#include <algorithm>
+#include "triangles/data/storage/MStlHybrid.h"
+
 #include <vector>
 
 // The border of a mesh's marked triangles, kept with the information on the marks.
 
 namespace
 {
-// A directed edge of a marked triangle on the border, and whether a contour took it yet.
-struct BorderEdge
+// The triangles along edge a -> b, by the direction in which they hold it, in the order of a's
+// neighbour array.
+void TrianglesAlongEdge(MStlPoint const* a, MStlPoint const* b, std::vector<MStlTriangle*>& same,
+                        std::vector<MStlTriangle*>& opposite)
 {
-    MStlPoint* from;
-    MStlPoint* to;
-    bool used;
-};
+    same.clear();
+    opposite.clear();
+    if (!a->HasNeighbourArray())
+        return;
+    for (std::uint32_t i = 0; i < a->GetNumTriangles(); ++i)
+    {
+        MStlTriangle* t = TriangleOf(a->GetNeighbour(i));
+        int const ia = t->GetPointIndex(a);
+        int const ib = t->GetPointIndex(b);
+        if (ia < 0 || ib < 0)
+            continue;
+        if ((ia + 1) % 3 == ib)
+            same.push_back(t);
+        else
+            opposite.push_back(t);
+    }
+}
 } // namespace
 
 void MStlMarkedTrianglesInfo::_DeleteBorder(MStlSurfaceBorder* border)
@@ -24,73 +40,120 @@ void MStlMarkedTrianglesInfo::_DeleteBorder(MStlSurfaceBorder* border)
     delete border;
 }
 
+void MStlMarkedTrianglesInfo::SetBorderOfMarkedTriangles(bool keep)
+{
+    _keepBorder = keep;
+    if (!keep)
+        _border.reset();
+}
+
+bool MStlMarkedTrianglesInfo::_IsEdgeOfBorderMarked(MStlTriangle& t, unsigned char edge,
+                                                    MStlTriangle*& neighbour) const
+{
+    neighbour = nullptr;
+    if (!_strategy->IsTriangleMarked(t))
+        return false;
+    std::vector<MStlTriangle*> same, opposite;
+    TrianglesAlongEdge(t.GetPoint(edge), t.GetPoint((edge + 1) % 3), same, opposite);
+    unsigned int const bits = _strategy->GetTriangleBits(t);
+    bool const visible = t.IsVisible();
+    if (same.size() == 1 && opposite.size() == 1)
+    {
+        neighbour = opposite[0];
+        if (_strategy->GetTriangleBits(*neighbour) == bits && neighbour->IsVisible() == visible)
+            return false;
+    }
+    if (same.size() <= 1 && opposite.size() < 2)
+        return true;
+    // Non-manifold edge: the n-th like-marked triangle of t's direction pairs with the n-th like-marked
+    // triangle of the other direction.
+    auto alike = [&](MStlTriangle const* u) {
+        return _strategy->GetTriangleBits(*u) == bits && u->IsVisible() == visible;
+    };
+    std::size_t position = 0;
+    for (MStlTriangle* u : same)
+    {
+        if (!alike(u))
+            continue;
+        ++position;
+        if (u == &t)
+            break;
+    }
+    for (MStlTriangle* u : opposite)
+        if (alike(u) && --position == 0)
+        {
+            neighbour = u;
+            return false;
+        }
+    return true;
+}
+
 void MStlMarkedTrianglesInfo::_CalculateBorder()
 {
     if (!_borderBitRegistered)
     {
-        _borderBit.Register(&_strategy->GetValidityField(), "Border Of Marked Triangles");
+        _borderBit.Register(&_strategy->GetValidityField(), "Border of Marked Triangles");
         _borderBit.Register(_mesh->GetValidity()._IndexToPtr(MStlValidity::Topology),
-                            "Border Of Marked Triangles");
+                            "Border of Marked Triangles");
         _borderBitRegistered = true;
     }
+    if (!_keepBorder)
+        return;
     if (_border == nullptr)
         _border.reset(new MStlSurfaceBorder(_mesh));
     _border->ClearBorder();
     if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
     {
-        std::vector<BorderEdge> edges;
+        _mesh->InitStatusOfTriangles(0);
+        auto traced = [](MStlTriangle const& t, unsigned char e) { return (t.GetStatus() & (1u << e)) != 0; };
+        auto setTraced = [](MStlTriangle& t, unsigned char e) {
+            t.SetStatus(static_cast<unsigned char>(t.GetStatus() | (1u << e)));
+        };
         _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-            MStlTriangle& t = node->element;
-            if (!_strategy->IsTriangleMarked(t))
-                return;
-            for (unsigned char k = 0; k < 3; ++k)
+            MStlTriangle& start = node->element;
+            for (unsigned char e = 0; e < 3; ++e)
             {
-                MStlTriangle const* across = t.FindAdjacentTriangle(k, false);
-                if (across == nullptr || !_strategy->IsTriangleMarked(*across))
-                    edges.push_back({t.GetPoint(k), t.GetPoint((k + 1) % 3), false});
+                MStlTriangle* neighbour = nullptr;
+                if (traced(start, e) || !_IsEdgeOfBorderMarked(start, e, neighbour))
+                    continue;
+                MStlSurfaceBorderContour* contour = _border->AddContour(nullptr);
+                contour->SetIsClosed(false);
+                setTraced(start, e);
+                MStlPoint* const first = start.GetPoint((e + 1) % 3);
+                contour->InsertPointAtEnd(first);
+                MStlTriangle* current = &start;
+                unsigned char edge = static_cast<unsigned char>((e + 1) % 3);
+                // Turns around one point without reaching a border edge: more than the point's triangles
+                // means the walk goes round in circles (a region that is not consistently oriented).
+                std::uint32_t turns = 0;
+                while (true)
+                {
+                    MStlPoint* const p = current->GetPoint(edge);
+                    MStlPoint* const c = current->GetPoint((edge + 1) % 3);
+                    if (_IsEdgeOfBorderMarked(*current, edge, neighbour))
+                    {
+                        turns = 0;
+                        if (c == first)
+                        {
+                            setTraced(*current, edge);
+                            contour->SetIsClosed(true);
+                            break;
+                        }
+                        if (traced(*current, edge))
+                            break;
+                        setTraced(*current, edge);
+                        contour->InsertPointAtEnd(c);
+                        edge = static_cast<unsigned char>((edge + 1) % 3);
+                        continue;
+                    }
+                    int const k = neighbour != nullptr ? neighbour->GetPointIndex(p) : -1;
+                    if (k < 0 || ++turns > p->GetNumTriangles() + 1u)
+                        break;
+                    current = neighbour;
+                    edge = static_cast<unsigned char>(k);
+                }
             }
         });
-        // Edges by start point, for chaining; contours start in mesh order.
-        std::vector<std::size_t> byStart(edges.size());
-        for (std::size_t i = 0; i < byStart.size(); ++i)
-            byStart[i] = i;
-        auto less = [&](std::size_t a, std::size_t b) {
-            return std::less<MStlPoint*>()(edges[a].from, edges[b].from) ||
-                   (edges[a].from == edges[b].from && a < b);
-        };
-        std::sort(byStart.begin(), byStart.end(), less);
-        auto nextFrom = [&](MStlPoint* p) -> BorderEdge* {
-            auto it = std::lower_bound(byStart.begin(), byStart.end(), p, [&](std::size_t i, MStlPoint* q) {
-                return std::less<MStlPoint*>()(edges[i].from, q);
-            });
-            for (; it != byStart.end() && edges[*it].from == p; ++it)
-                if (!edges[*it].used)
-                    return &edges[*it];
-            return nullptr;
-        };
-        for (BorderEdge& first : edges)
-        {
-            if (first.used)
-                continue;
-            MStlSurfaceBorderContour* contour = _border->AddContour(nullptr);
-            BorderEdge* edge = &first;
-            // Each step takes one unused edge, so a contour ends after at most all edges.
-            while (true)
-            {
-                edge->used = true;
-                contour->InsertPointAtEnd(edge->from);
-                if (edge->to == first.from)
-                    break;
-                BorderEdge* next = nextFrom(edge->to);
-                if (next == nullptr)
-                {
-                    contour->InsertPointAtEnd(edge->to);
-                    contour->SetIsClosed(false);
-                    break;
-                }
-                edge = next;
-            }
-        }
     }
     _borderBit.SetValidated();
 }

@@ -280,19 +280,19 @@ bool MStlCompressedStreamerIn<MSAXStreamBinaryIn>::_LoadExpansion()
             long d[3] = {};
             for (long& c : d)
                 _LoadSignedLong(c, w);
-            x = _NewPoint(h->point->GetX() + d[0], h->point->GetY() + d[1], h->point->GetZ() + d[2]);
+            x = _NewPoint(h->data.meshPoint->GetX() + d[0], h->data.meshPoint->GetY() + d[1], h->data.meshPoint->GetZ() + d[2]);
         }
         break;
     case eExpandNextPoint:
     case eExpandClose:
         if ((type == eExpandClose) != (contourSize == 3))
             _Corrupt("a step does not fit the size of its contour");
-        x = n->next->point;
+        x = n->next->data.meshPoint;
         break;
     case eExpandPreviousPoint:
         if (contourSize < 4)
             _Corrupt("a step does not fit the size of its contour");
-        x = h->prev->point;
+        x = h->prev->data.meshPoint;
         break;
     case eExpandSplit:
     case eExpandMerge:
@@ -323,8 +323,8 @@ bool MStlCompressedStreamerIn<MSAXStreamBinaryIn>::_LoadExpansion()
         _Corrupt("a corner position is out of range");
     MStlPoint* corners[3];
     corners[pos] = x;
-    corners[(pos + 1) % 3] = n->point;
-    corners[(pos + 2) % 3] = h->point;
+    corners[(pos + 1) % 3] = n->data.meshPoint;
+    corners[(pos + 2) % 3] = h->data.meshPoint;
     MStlGrowBorderPoint* const found = _foundPoint;
     MStlGrowBorderContour* const foundContour = _foundContour;
     MStlTriangle* t = _MakeTriangle(corners[0], corners[1], corners[2], number, surface);

@@ -224,7 +224,7 @@ void MStlCompressedStreamerOut<MSAXStreamBinaryOut>::_SaveExpansion()
             _SaveUnsignedLong(_PointNumber(x), static_cast<int>(_parameters.m_pointIndexBytes));
             return;
         }
-        MStlPoint const* h = _currentPoint->point;
+        MStlPoint const* h = _currentPoint->data.meshPoint;
         long const d[3] = {x->GetX() - h->GetX(), x->GetY() - h->GetY(), x->GetZ() - h->GetZ()};
         unsigned long w = 1;
         for (long v : d)

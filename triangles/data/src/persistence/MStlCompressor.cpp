@@ -104,7 +104,7 @@ bool MStlCompressor::SaveExpansion()
         return !_failed;
     }
     case eExpandNewPoint: {
-        MStlPoint const* h = _currentPoint->point;
+        MStlPoint const* h = _currentPoint->data.meshPoint;
         MStlPoint const* x = _expansionPoint;
         long const d[3] = {x->GetX() - h->GetX(), x->GetY() - h->GetY(), x->GetZ() - h->GetZ()};
         unsigned long largest = 0;
@@ -262,7 +262,7 @@ bool MStlCompressor::LoadExpansion()
                 long magnitude = 0;
                 for (unsigned long i = 0; i < w; ++i)
                     magnitude |= static_cast<long>(bytes[a * w + i]) << (8 * i);
-                c[a] = h->point->Get(a) + ((type & signs[a]) != 0 ? -magnitude : magnitude);
+                c[a] = h->data.meshPoint->Get(a) + ((type & signs[a]) != 0 ? -magnitude : magnitude);
             }
         }
         x = mesh->AddPoint(c[0], c[1], c[2], false);
@@ -271,13 +271,13 @@ bool MStlCompressor::LoadExpansion()
     {
         if ((kind == eExpandClose) != (size == 3))
             return false;
-        x = n->next->point;
+        x = n->next->data.meshPoint;
     }
     else if (kind == eExpandPreviousPoint)
     {
         if (size < 4)
             return false;
-        x = h->prev->point;
+        x = h->prev->data.meshPoint;
     }
     else
     {
@@ -293,13 +293,13 @@ bool MStlCompressor::LoadExpansion()
                        found == h->prev)) ||
             (!split && contour == _currentContour))
             return false;
-        x = found->point;
+        x = found->data.meshPoint;
         _foundPoint = found;
         _foundContour = contour;
     }
-    if (x == nullptr || x == h->point || x == n->point)
+    if (x == nullptr || x == h->data.meshPoint || x == n->data.meshPoint)
         return false;
-    auto* node = mesh->AddTriangle(n->point, h->point, x, static_cast<MStlSurface*>(nullptr));
+    auto* node = mesh->AddTriangle(n->data.meshPoint, h->data.meshPoint, x, static_cast<MStlSurface*>(nullptr));
     MStlGrowBorderPoint* const found = _foundPoint;
     MStlGrowBorderContour* const foundContour = _foundContour;
     _SetExpansion(node != nullptr ? &node->element : nullptr, x, static_cast<MExpansionType>(kind));

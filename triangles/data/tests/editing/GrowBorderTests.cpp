@@ -16,7 +16,7 @@ TEST(GrowBorder, SeedMakesOneContourAndCounts)
     border.StartWithTriangle(t);
     ASSERT_EQ(border.GetNumContours(), 1u);
     EXPECT_EQ(border.GetFirstContour()->GetNumPoints(), 3u);
-    EXPECT_EQ(border.GetCurrentPoint()->point, t->GetPoint(0));
+    EXPECT_EQ(border.GetCurrentPoint()->data.meshPoint, t->GetPoint(0));
     EXPECT_EQ(border.GetStopPoint(), border.GetCurrentPoint());
     EXPECT_EQ(t->GetStatus(), 1);
     for (int k = 0; k < 3; ++k)

@@ -36,6 +36,40 @@ public:
     // Replaces all marks by the low 8 bits of `bits`.
     virtual void SetTriangleBits(MStlTriangle& triangle, unsigned int bits) = 0;
 
+    // Region walks from a seed, breadth first over edges that exactly one other triangle shares and holds
+    // the other way round (open, non-manifold and inconsistently oriented edges are never crossed). The
+    // Mark walks mark the seed and every neighbour that passes, the Unmark walks unmark them.
+    // Marks the connected unmarked triangles (only visible ones with onlyVisible; otherwise a hidden one
+    // is shown first and then marked, and the walk goes on through it).
+    void MarkAllNeighboursOf(MStlTriangle& seed, bool onlyVisible);
+    // Unmarks the connected marked triangles (only visible ones with onlyVisible).
+    void UnmarkAllNeighboursOf(MStlTriangle& seed, bool onlyVisible);
+    void UnmarkAllMarkedNeighboursOf(MStlTriangle& seed) { UnmarkAllNeighboursOf(seed, true); }
+    // As above, crossing only edges whose two unit normals have a dot product of at least minCosine, and
+    // staying in the seed's surface unless acrossSurfaces.
+    void MarkAllSurfaceNeighboursOf(MStlTriangle& seed, char onlyVisible, float minCosine, bool acrossSurfaces);
+    void UnmarkAllSurfaceNeighboursOf(MStlTriangle& seed, char onlyVisible, float minCosine, bool acrossSurfaces);
+    // As above, taking neighbours whose EstimateLocalCurvature (1/mm) is above `bound` (above) or below it.
+    void MarkAllCurvatureNeighboursOf(MStlTriangle& seed, char onlyVisible, double bound, bool above,
+                                      bool acrossSurfaces);
+    void UnmarkAllCurvatureNeighboursOf(MStlTriangle& seed, char onlyVisible, double bound, bool above,
+                                        bool acrossSurfaces);
+    // Toggles the seed, then gives every connected triangle of the seed's colour that had the seed's old
+    // state the seed's new one.
+    void MarkAllNeighboursWithSameColorOf(MStlTriangle& seed, char onlyVisible);
+
+    // MarkTriangle, UnmarkTriangle or a toggle on every triangle of the mesh in mesh order.
+    void MarkAll();
+    void UnmarkAll();
+    void ToggleAll();
+    // Gives every triangle of `other` the bits this strategy gives the same triangle (same mesh) or the
+    // triangle at the same position in mesh order (another mesh, normally a copy; the walk stops at the
+    // end of the shorter mesh). Then the target's marked border is recomputed when out of date.
+    void CopyTo(IStlMarkTriangles& other) const;
+    void CopyFrom(IStlMarkTriangles const& other) { other.CopyTo(*this); }
+    // Exchanges the bits of the triangles at the same positions of both meshes (up to the shorter mesh).
+    void SwapWith(IStlMarkTriangles& other);
+
     // The strategy's own validity field ("MarkedTriangles").
     MValidityField& GetValidityField() { return _field; }
     // Marks the field out of date: for callers that changed marks behind the strategy's back.

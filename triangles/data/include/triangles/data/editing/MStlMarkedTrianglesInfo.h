@@ -49,8 +49,16 @@ public:
     // they close up). Null until first calculated; out of date when marks or topology change.
     MStlSurfaceBorder* GetBorder() const { return _border.get(); }
     bool IsBorderValid() const { return _borderBit.IsValid(); }
-    // Rebuilds the border from the marked triangles (standard storage; empty otherwise) and validates it.
+    // Rebuilds the border from the marked triangles (standard storage; empty otherwise) and validates it:
+    // contours run along the border edges with the region on the same side, each border edge traced
+    // once; a trace that cannot go on (a region that is not consistently oriented) leaves its contour
+    // open. Overwrites the status byte of every triangle. Nothing while the border is switched off.
     void _CalculateBorder();
+    // true keeps a border (made on the next calculation), false destroys it and stops calculating it.
+    void SetBorderOfMarkedTriangles(bool keep);
+    // Whether edge `edge` of t (corner edge to corner edge + 1) lies on the border of the marked region;
+    // `neighbour` receives the triangle through which a border walk goes on (null when none).
+    bool _IsEdgeOfBorderMarked(MStlTriangle& t, unsigned char edge, MStlTriangle*& neighbour) const;
 
 private:
     MStlBase* _mesh;
@@ -64,4 +72,5 @@ private:
     std::unique_ptr<MStlSurfaceBorder, void (*)(MStlSurfaceBorder*)> _border{nullptr, &_DeleteBorder};
     MValidityMultiBit _borderBit;
     bool _borderBitRegistered = false;
+    bool _keepBorder = true;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "triangles/data/editing/MStlGrowBorder.h"
+#include "triangles/data/mesh/MStlTriangle.h"
 #include "triangles/data/mesh/SList.h"
 
 #include <cstdint>
@@ -16,19 +17,21 @@ class MStlTriangle;
 // triangle is grown with the border grower and removed, and the triangles along its two long sides are
 // split so that the points of each side become corners on the other side; the mesh stays closed.
 // The mesh must keep neighbour information and have its normals up to date (RecalculateNormals(true)
-// does both and runs this remover). Point and triangle status bytes are not used. One thread at a time.
+// does both and runs this remover). The status bytes of collapsed triangles are cleared once
+// per run and then used by the grower. One thread at a time.
 class MZeroTriangleRemover : public MStlGrowBorder
 {
 public:
     MZeroTriangleRemover();
     ~MZeroTriangleRemover() override;
 
-    // Binds the remover to the mesh (not owned; null unbinds).
-    void SetGrowStl(MStlBase* mesh);
     // Removes every collapsed triangle of the bound mesh; returns how many triangles were removed as
     // collapsed (splits of their neighbours replace one triangle by two and are not counted). Nothing
     // without a bound mesh.
     unsigned long REMOVE_ZERO_TRIANGLES();
+    // The same, starting from the collapsed triangles the caller already listed in mesh order (the
+    // elements of the bound mesh, normals up to date); an empty list walks the mesh for them.
+    unsigned long REMOVE_ZERO_TRIANGLES(std::vector<DLIST_ELEMENT<MStlTriangle>*> known);
     // Grows the sliver of collapsed triangles around `triangle` (itself collapsed) and removes all of it
     // but `triangle`; the grower's border is left as the sliver's outline. Returns the number removed.
     unsigned long GROW_ZERO_SURFACE_FROM_TRIANGLE(MStlTriangle& triangle);
@@ -39,26 +42,32 @@ public:
     // surface, both taking its state (colour, marks, status; visible). False, with the mesh unchanged,
     // when either cannot be made.
     bool _DivideTriangle(DLIST_ELEMENT<MStlTriangle>* triangle, MStlPoint** first, MStlPoint** second);
+    // The same for a triangle with a texture (index 0): the new triangles are registered with the texture,
+    // a corner of the old triangle keeping its coordinates and a new corner getting them interpolated.
+    bool _DivideTrianglePreservingTextureCoords(DLIST_ELEMENT<MStlTriangle>* triangle, MStlPoint** first,
+                                                MStlPoint** second);
     // The single triangle around the border point's mesh point P that runs from the next border point's
     // point N to P; its corner after P goes to `third`. Null (and `third` null) when there is not exactly
     // one.
-    DLIST_ELEMENT<MStlTriangle>* ONLY_NEIGHBOUR_OF_EDGE(MStlGrowBorderPoint& point, MStlPoint*& third);
+    DLIST_ELEMENT<MStlTriangle>* ONLY_NEIGHBOUR_OF_EDGE(MStlBorderPoint& point, MStlPoint*& third);
 
     // Whether the triangle is collapsed by its stored normal.
-    static bool _IsCollapsed(MStlTriangle const& triangle);
+    static bool _IsCollapsed(MStlTriangle const& triangle)
+    {
+        float const* n = triangle.GetNormal();
+        return n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f;
+    }
 
 private:
-    // Removes a triangle from the mesh, moving the walk on first when it named that triangle.
+    // Removes a triangle from the mesh.
     void _Remove(DLIST_ELEMENT<MStlTriangle>* element);
     // Adds a triangle to the surface with its normal computed; null when it cannot be made.
     DLIST_ELEMENT<MStlTriangle>* _Add(MStlPoint** corners, MStlSurface* surface, MStlTriangle const& state);
     // Removes the contour with its points.
-    void _DropContour(MStlGrowBorderContour* contour);
+    void _DropContour(MStlBorderContour* contour);
 
     // The line of the current sliver (a vector along it, internal units).
     double _direction[3] = {0.0, 0.0, 0.0};
-    // The walk over the mesh's triangles: the element it visits next.
-    DLIST_ELEMENT<MStlTriangle>* _next = nullptr;
     // Set when a split made a collapsed triangle that an earlier part of the walk may have passed.
     bool _madeCollapsed = false;
 };

@@ -99,6 +99,29 @@ public:
     // is changed directly.
     void Mark();
     void Unmark();
+    // Triangle-level entry points of the mesh's marking strategy (the strategy's operations of the same
+    // meaning, this triangle as seed). IsMarkedAnyMode, IsVisibleAndMarked and GetMarkMode read the
+    // triangle's own mark byte whatever the strategy; GetMarkMode is the lowest set mode, 0 when none.
+    void MarkInMode(unsigned char mode);
+    bool IsMarkedAnyMode() const { return m_marks != 0; }
+    bool IsVisibleAndMarked() const { return IsVisible() && m_marks != 0; }
+    unsigned char GetMarkMode() const;
+    void ToggleMark();
+    // Showing or hiding clears the marks and puts the mesh's visibility field out of date.
+    void MakeVisible();
+    void MakeInvisible();
+    void ToggleVisibility();
+    void MarkAllNeighbours(bool onlyVisible);
+    void UnmarkAllNeighbours(bool onlyVisible);
+    void UnmarkAllMarkedNeighbours();
+    void MarkAllSurfaceNeighbours(char onlyVisible, float minCosine, bool acrossSurfaces);
+    void UnmarkAllSurfaceNeighbours(char onlyVisible, float minCosine, bool acrossSurfaces);
+    void MarkAllCurvatureNeighbours(char onlyVisible, double bound, bool above, bool acrossSurfaces);
+    void UnmarkAllCurvatureNeighbours(char onlyVisible, double bound, bool above, bool acrossSurfaces);
+    void MarkAllNeighboursWithSameColor(char onlyVisible);
+    // Curvature estimate in 1/mm from the vertex normals at the corners (the mesh must keep neighbour
+    // arrays); 0 when the shortest side is longer than 1.5 mm.
+    double EstimateLocalCurvature() const;
 
     // The mesh / surface of the owning list, or null.
     MStlBase* GetStl() const;

@@ -178,6 +178,32 @@ public:
     // A second free status byte for the users (0 for a new contour).
     std::uint8_t GetStatusByte() const { return m_statusByte; }
     void SetStatusByte(std::uint8_t value) { m_statusByte = value; }
+    // The group byte (0 on creation): hole merging bridges a hole only to an outer contour of its group.
+    unsigned char GetGroup() const { return m_group; }
+    void SetGroup(unsigned char group) { m_group = group; }
+    // The turning-direction byte: 0 undetermined (on creation), 1 counter-clockwise, 2 clockwise.
+    unsigned char GetTurningDirection() const { return m_turningDirection; }
+    void SetTurningDirection(unsigned char direction) { m_turningDirection = direction; }
+
+    // Makes this contour a copy of `other`: its points (every field but the links) in their order and
+    // its closed, outer, mark, status, group and turning-direction bytes and value (not the data word).
+    // Throws std::bad_alloc.
+    void CopyFrom(C const& other)
+    {
+        if (static_cast<void const*>(&other) == static_cast<void const*>(this))
+            return;
+        MakeEmpty();
+        P const* q = other.GetFirstPoint();
+        for (std::uint64_t i = 0; i < other.GetNumPoints(); ++i, q = q->next)
+            AppendCopy(*q);
+        m_closed = other.IsClosed();
+        m_outer = other.IsOuter();
+        m_mark = other.GetMark();
+        m_statusByte = other.GetStatusByte();
+        m_group = other.GetGroup();
+        m_turningDirection = other.GetTurningDirection();
+        m_value = other.GetValue();
+    }
     std::int64_t GetValue() const { return m_value; }
     void SetValue(std::int64_t value) { m_value = value; }
     // The contour's pointer-sized data word for the users (null for a new contour).
@@ -256,6 +282,8 @@ private:
     bool m_outer = true;
     bool m_mark = false;
     std::uint8_t m_statusByte = 0;
+    unsigned char m_group = 0;
+    unsigned char m_turningDirection = 0;
     std::int64_t m_value = 0;
     void* m_data = nullptr;
     C* m_nextContour = nullptr;
@@ -299,6 +327,33 @@ public:
         }
     }
     M3dBorder& operator=(M3dBorder const&) = delete;
+    // Copies every contour with its points and status bytes (contours made with a pool of their own;
+    // derived borders that make their contours differently copy through CopyContoursFrom).
+    M3dBorder(M3dBorder const& other) { CopyContoursFrom(other); }
+    // Deletes this border's contours, then copies every contour of `other`. Throws std::bad_alloc.
+    M3dBorder& operator=(M3dBorder const& other)
+    {
+        if (this != &other)
+        {
+            Clear();
+            CopyContoursFrom(other);
+        }
+        return *this;
+    }
+    // Appends copies of the other border's contours (made by _CreateNewContour), in their order.
+    void CopyContoursFrom(M3dBorder const& other)
+    {
+        for (C const* c = other.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            AddNewContour()->CopyFrom(*c);
+    }
+
+    // Connects every hole to an outer contour of the same group by two coincident bridge edges, so that
+    // the border is left with outer contours only where a bridge can be found (see M3dBorderMerge.h).
+    // Measures use the points' x and y. Holes that no outer contour can take stay as they are.
+    void MergeToOnlyOuterContours();
+    // Bridges `hole` into `outer` when a bridge crossing no edge of the border exists: the hole is then
+    // unlinked and destroyed and the answer is true; otherwise nothing changes.
+    bool _TryToConnectContours(C* outer, C* hole);
 
     // Appends a contour made by _CreateNewContour and returns it (owned by the border).
     C* AddNewContour()
@@ -378,3 +433,5 @@ private:
     C* m_last = nullptr;
     std::uint64_t m_count = 0;
 };
+
+#include "triangles/data/topology/M3dBorderMerge.h"

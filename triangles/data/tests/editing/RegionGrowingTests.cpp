@@ -1,0 +1,218 @@
+#include "MeshBuilding.h"
+#include "TopologyTestSupport.h"
+
+#include "triangles/data/editing/MStlFlatRegion.h"
+#include "triangles/data/editing/MStlGrowBorder.h"
+#include "triangles/data/editing/MStlGrowBorderWithIntersectionTest.h"
+#include "triangles/data/mesh/MProjector.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+MStlTriangle* First(MStlBase& mesh)
+{
+    return &mesh.GetSurface(0)->GetTriangleList().GetHead()->element;
+}
+
+unsigned long CountStatus(MStlBase& mesh, unsigned char status)
+{
+    unsigned long n = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { n += node->element.GetStatus() == status; });
+    return n;
+}
+
+// A flat grid of n x n squares (two triangles each) in z = 0, normals up; an open sheet.
+void AddGrid(MStlBase& mesh, int n, long step)
+{
+    std::vector<MStlPoint*> p;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            p.push_back(mesh.GetPointList().AddPoint(i * step, j * step, 0, true));
+    auto at = [&](int i, int j) { return p[static_cast<std::size_t>(j * (n + 1) + i)]; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            mesh.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    mesh.UpdateNormals(true);
+}
+
+TEST(RegionGrowing, ClosedTetrahedronEndsWithAnEmptyBorder)
+{
+    MStlBase mesh;
+    TopologyTest::AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}},
+                          {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorder grower;
+    grower.SetGrowStl(&mesh);
+    grower.SetMode(true, true, false, false);
+    grower.GrowFromTriangle(First(mesh));
+    EXPECT_EQ(grower.GetNumContours(), 0u);
+    EXPECT_EQ(CountStatus(mesh, 1), 4u);
+    EXPECT_EQ(grower.GetTriangleList().size(), 4u);
+    EXPECT_EQ(grower.GetPointList().size(), 4u);
+}
+
+TEST(RegionGrowing, OpenSheetBlocksItsRimPoints)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 3, 10);
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorder grower;
+    grower.SetGrowStl(&mesh);
+    grower.GrowFromTriangle(First(mesh));
+    EXPECT_EQ(CountStatus(mesh, 1), 18u);
+    ASSERT_EQ(grower.GetNumContours(), 1u);
+    MStlBorderContour const* c = grower.GetFirstContour();
+    EXPECT_EQ(c->GetNumPoints(), 12u);
+    MStlBorderPoint const* p = c->GetFirstPoint();
+    for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+        EXPECT_EQ(p->data.growStatus, 2);
+}
+
+TEST(RegionGrowing, OnlyMarkedAndVisibleTrianglesJoinWhenAsked)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 2, 10);
+    std::vector<MStlTriangle*> t;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { t.push_back(&node->element); });
+    t[0]->Mark();
+    t[1]->Mark();
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorder grower;
+    grower.SetGrowStl(&mesh);
+    grower.SetMode(false, true, true, false);
+    grower.GrowFromTriangle(t[0]);
+    EXPECT_EQ(grower.GetTriangleList().size(), 2u);
+}
+
+TEST(RegionGrowing, GrowCompleteKeepsEveryRegionsBorderAndResetsStatus)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 2, 10);
+    MeshBuild::AddBox(mesh, 100, 100, 100, 110, 110, 110);
+    mesh.UpdateNormals(true);
+    MStlGrowBorder grower;
+    grower.SetGrowStl(&mesh);
+    grower.GrowComplete();
+    ASSERT_EQ(grower.GetNumContours(), 1u); // the sheet's rim; the closed box has none
+    EXPECT_EQ(grower.GetFirstContour()->GetNumPoints(), 8u);
+    EXPECT_EQ(CountStatus(mesh, 0), mesh.GetNumTriangles());
+}
+
+TEST(RegionGrowing, ShrinkingTakesNothingBeyondTheSeed)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 2, 10);
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorder grower;
+    grower.SetGrowStl(&mesh);
+    grower.SetGrowOrShrink(false);
+    grower.SetMode(false, true, false, false);
+    grower.GrowFromTriangle(First(mesh));
+    EXPECT_EQ(grower.GetTriangleList().size(), 1u);
+}
+
+TEST(RegionGrowing, TestLevelZeroGrowsLikeTheBaseWithProjectedPoints)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 3, 10);
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorderWithIntersectionTest grower;
+    grower.SetGrowStl(&mesh);
+    grower.GetProjector().SELECT_SUITED_PROJECTION(First(mesh));
+    grower.GrowFromTriangle(First(mesh));
+    EXPECT_EQ(CountStatus(mesh, 1), 18u);
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorderWithIntersectionTest tested;
+    tested.SetGrowStl(&mesh);
+    tested.testLevel = 2;
+    tested.GetProjector().SELECT_SUITED_PROJECTION(First(mesh));
+    tested.GrowFromTriangle(First(mesh));
+    // The corner tests keep the border simple: the region stays within the sheet and is not empty.
+    EXPECT_GE(CountStatus(mesh, 1), 1u);
+    EXPECT_LE(CountStatus(mesh, 1), 18u);
+}
+
+TEST(RegionGrowing, OpenEdgeSetsHoldTheRegionsOpenEdges)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 1, 10);
+    MStlGrowBorderWithIntersectionTest grower;
+    grower.SetGrowStl(&mesh);
+    grower.useTestQueue = true;
+    grower.testLevel = 2;
+    std::vector<DLIST_ELEMENT<MStlTriangle>*> t;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { t.push_back(node); });
+    grower.AddTriangleElement(t[0]);
+    EXPECT_EQ(grower.GetNumActiveEdges() + grower.GetNumParkedEdges(), 3u);
+    grower.AddTriangleElement(t[1]);
+    EXPECT_EQ(grower.GetNumActiveEdges() + grower.GetNumParkedEdges(), 4u); // the diagonal is inside
+    // A segment across the square crosses the open edges; one far away does not. Huge coordinates do
+    // not overflow the exact test.
+    MStlPoint* a = mesh.GetPointList().AddPoint(5, -5, 0, true);
+    MStlPoint* b = mesh.GetPointList().AddPoint(5, 15, 0, true);
+    MStlPoint* c = mesh.GetPointList().AddPoint(4000000000000L, 3000000000000L, 0, true);
+    MStlPoint* d = mesh.GetPointList().AddPoint(4000000000001L, -3000000000000L, 0, true);
+    EXPECT_TRUE(grower.IntersectsNewGrowing(a, b));
+    EXPECT_FALSE(grower.IntersectsNewGrowing(c, d));
+}
+
+TEST(FlatRegion, BoxFaceIsMarkedWithItsOutwardPlane)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 100000, 100000, 100000);
+    mesh.UpdateNormals(true);
+    MStlTriangle* seed = First(mesh); // a bottom triangle, normal -z
+    MMPlaneEq<double> const plane = ZOEK_VLAK(&mesh, seed, 100000, 0.9848077f, 1, true, false);
+    EXPECT_NEAR(plane.A(), 0.0, 1e-9);
+    EXPECT_NEAR(plane.B(), 0.0, 1e-9);
+    EXPECT_NEAR(plane.C(), -1.0, 1e-9);
+    EXPECT_NEAR(plane.D(), 0.0, 1e-6);
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 2u);
+    EXPECT_NEAR(CosAngle(const_cast<MMPlaneEq<double>&>(plane), seed), 1.0, 1e-6);
+    DEMARKEER_VLAK(&mesh, seed, 100000, 0.9848077f, 1);
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
+}
+
+TEST(FlatRegion, NullSeedGivesTheZeroPlaneAndMarksNothing)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MMPlaneEq<double> const plane = ZOEK_VLAK(&mesh, nullptr, 100000, 0.98f, 1, true, false);
+    EXPECT_EQ(plane.A(), 0.0);
+    EXPECT_EQ(plane.D(), 0.0);
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
+}
+
+TEST(FlatRegion, CylinderGivesABandWithinTheAngle)
+{
+    MStlBase mesh;
+    int const n = 72; // 5 degrees a facet
+    long const r = 100000, h = 50000;
+    std::vector<MStlPoint*> bottom, top;
+    for (int i = 0; i < n; ++i)
+    {
+        double const a = 2.0 * M_PI * i / n;
+        long const x = std::lround(r * std::cos(a)), y = std::lround(r * std::sin(a));
+        bottom.push_back(mesh.GetPointList().AddPoint(x, y, 0, true));
+        top.push_back(mesh.GetPointList().AddPoint(x, y, h, true));
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        int const j = (i + 1) % n;
+        mesh.AddTriangle(bottom[i], bottom[j], top[j]);
+        mesh.AddTriangle(bottom[i], top[j], top[i]);
+    }
+    mesh.UpdateNormals(true);
+    ZOEK_VLAK(&mesh, First(mesh), 10 * 10000, 0.9848077f, 1, true, false);
+    unsigned long const marked = mesh.GetNumberOfMarkedTriangles();
+    EXPECT_GT(marked, 2u);
+    EXPECT_LT(marked, 2u * n / 4);
+}
+} // namespace
