@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -310,15 +311,13 @@ public:
     // Deletes every contour.
     virtual ~M3dBorder() { Clear(); }
     // A border with a copy of each contour of `other`, in order: each made by this class's own
-    // _CreateNewContour (a derived class's override does not run during construction) and assigned
-    // from the source contour, so C needs an assignment from C. Throws std::bad_alloc (the copies made
-    // so far are deleted).
+    // _CreateNewContour (a derived class's override does not run during construction) and copied as
+    // CopyContoursFrom does. Throws std::bad_alloc (the copies made so far are deleted).
     M3dBorder(M3dBorder const& other)
     {
         try
         {
-            for (C const* c = other.m_first; c != nullptr; c = c->GetNextContour())
-                *AddNewContour() = *c;
+            CopyContoursFrom(other);
         }
         catch (...)
         {
@@ -326,10 +325,6 @@ public:
             throw;
         }
     }
-    M3dBorder& operator=(M3dBorder const&) = delete;
-    // Copies every contour with its points and status bytes (contours made with a pool of their own;
-    // derived borders that make their contours differently copy through CopyContoursFrom).
-    M3dBorder(M3dBorder const& other) { CopyContoursFrom(other); }
     // Deletes this border's contours, then copies every contour of `other`. Throws std::bad_alloc.
     M3dBorder& operator=(M3dBorder const& other)
     {
@@ -340,11 +335,19 @@ public:
         }
         return *this;
     }
-    // Appends copies of the other border's contours (made by _CreateNewContour), in their order.
+    // Appends copies of the other border's contours (made by _CreateNewContour), in their order: a
+    // contour type with an assignment copies through it (it may carry more than the points and status
+    // bytes), any other through CopyFrom.
     void CopyContoursFrom(M3dBorder const& other)
     {
         for (C const* c = other.GetFirstContour(); c != nullptr; c = c->GetNextContour())
-            AddNewContour()->CopyFrom(*c);
+        {
+            C* copy = AddNewContour();
+            if constexpr (std::is_copy_assignable_v<C>)
+                *copy = *c;
+            else
+                copy->CopyFrom(*c);
+        }
     }
 
     // Connects every hole to an outer contour of the same group by two coincident bridge edges, so that
