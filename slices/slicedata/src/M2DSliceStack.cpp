@@ -386,7 +386,8 @@ bool StoreDataItemsInM2DSlice(M2DSliceConstDataItems const& items, M2DSlice& sli
         {
             auto update = slice.GetVectorsUpdate();
             M2DSliceVectorBlock* b = update->AddNewBlock();
-            *b = *v;
+            static_cast<std::vector<M2DSliceVector>&>(*b) = *v;
+            b->SetTypeInfo(v->GetTypeInfo());
         }
         else if (auto const* p = item.GetPointBlock())
         {

@@ -163,6 +163,30 @@ bool M2DSliceStackSlice::_PrepareAreasForCaching()
     return m_strategy && m_strategy->_PrepareAreasForCaching(this);
 }
 
+// ---- preparing components for pushed data ----
+
+bool M2DSliceComponentContours::PrepareForPushingData()
+{
+    auto* slice = dynamic_cast<M2DSliceStackSlice*>(m_owner);
+    if (slice == nullptr)
+        return false;
+    return GetRole() == 0 ? slice->_PrepareBorderForCaching() : slice->_PrepareAreasForCaching();
+}
+
+bool M2DSliceComponentVectors::PrepareForPushingData()
+{
+    if (auto* slice = dynamic_cast<M2DSliceStackSlice*>(m_owner))
+        slice->_PrepareVectorsForCaching();
+    return true;
+}
+
+bool M2DSliceComponentPoints::PrepareForPushingData()
+{
+    if (auto* slice = dynamic_cast<M2DSliceStackSlice*>(m_owner))
+        slice->_PreparePointsForCaching();
+    return true;
+}
+
 // ---- caching lock ----
 
 M2DSliceStackCachingLock::~M2DSliceStackCachingLock() { Unlock(); }
