@@ -172,6 +172,7 @@ M2DSlice* M2DSliceStack::GetSliceAtPosition(M2DSliceZArea const& area, bool crea
 void M2DSliceStack::_Erase(SliceMap::iterator it)
 {
     m_strategy->_OnRemoveSlice(it->second.get());
+    it->second->_SetParent(nullptr); // holders of other shares see a slice of no stack
     m_slices.erase(it);
     m_index.clear();
     m_xyAreaValid = false;
@@ -222,6 +223,7 @@ void M2DSliceStack::Clear()
     {
         slice->Clear();
         m_strategy->_OnRemoveSlice(slice.get());
+        slice->_SetParent(nullptr);
     }
     m_index.clear();
     m_slices.clear();

@@ -461,3 +461,24 @@ TEST_P(SliceStackCachingLarge, RandomReadsEqualAnUncachedCopy)
 INSTANTIATE_TEST_SUITE_P(AllStrategies, SliceStackCachingLarge,
                          ::testing::Values(e2DSliceStackCachingNoTempFiles, e2DSliceStackCachingMultipleTempFiles,
                                            e2DSliceStackCachingSingleTempFile, e2DSliceStackCachingZRange));
+
+TEST(SliceStackCaching, SlicesOutlivingTheirStackStayUsable)
+{
+    for (auto type : {e2DSliceStackCachingMultipleTempFiles, e2DSliceStackCachingSingleTempFile,
+                      e2DSliceStackCachingZRange})
+    {
+        boost::shared_ptr<M2DSlice const> kept;
+        {
+            M2DSliceStack stack(type);
+            FillSlice(*stack.AddSlicePosition(0), 5);
+            kept = static_cast<ISource2DSlices const&>(stack).GetSlice(0ul);
+        }
+        EXPECT_EQ(kept->GetParent(), nullptr);
+        auto* slice = const_cast<M2DSlice*>(kept.get());
+        EXPECT_TRUE(slice->IsEmpty()); // the stack cleared it when it went
+        FillSlice(*slice, 6);          // changes reach no stack
+        EXPECT_EQ(slice->GetBorder().GetNumContours(), 1u);
+        kept.reset(); // leaves every recency list
+        EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 0u);
+    }
+}

@@ -95,6 +95,12 @@ public:
     bool IsTakenFromSource() const { return m_takenFromSource; }
 
 protected:
+    // Lets the strategy forget the slice (for the destructors of the strategies' slice classes).
+    void _LeaveCaching()
+    {
+        if (m_strategy)
+            m_strategy->_OnRemoveSlice(this);
+    }
     void _OnClear() override { _Detach(); }
     void _OnCleared() override {}
 

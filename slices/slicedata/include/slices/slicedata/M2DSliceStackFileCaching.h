@@ -26,6 +26,8 @@ public:
     {
     public:
         using M2DSliceStackSlice::M2DSliceStackSlice;
+        // A slice that outlives its stack leaves the recency lists when it goes.
+        ~MSlice() override { _LeaveCaching(); }
         std::array<List::iterator, 4> position{};
         std::array<bool, 4> listed{{false, false, false, false}};
     };
@@ -73,6 +75,8 @@ public:
     {
     public:
         using M2DSliceStackSlice::M2DSliceStackSlice;
+        // A slice that outlives its stack leaves the process-wide list when it goes.
+        ~MSlice() override { _LeaveCaching(); }
         List::iterator position{};
         bool listed = false;
     };
@@ -111,6 +115,7 @@ public:
     {
     public:
         using M2DSliceStackSlice::M2DSliceStackSlice;
+        ~MSlice() override { _LeaveCaching(); }
     };
     struct SliceCompare
     {
