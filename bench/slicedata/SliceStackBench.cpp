@@ -31,9 +31,8 @@ M2DSliceStack& Stack()
 {
     static std::unique_ptr<M2DSliceStack> stack = [] {
         auto s = std::make_unique<M2DSliceStack>(e2DSliceStackCachingMultipleTempFiles);
-        M2DSliceStackCachingLock lock;
-        lock.Add(s.get());
-        lock.Lock(); // build in memory
+        // Caching locked for good: the layers stay in memory and the benchmark moves them out and back itself.
+        s->GetCachingStrategy()->LockCaching();
         for (int l = 0; l < kLayers; ++l)
         {
             auto border = s->AddSlicePosition(l * 1000)->GetBorderUpdate();
@@ -44,7 +43,6 @@ M2DSliceStack& Stack()
                     contour->AppendPoint(c * 100000 + p * 13, l + p * 7);
             }
         }
-        lock.Unlock();
         return s;
     }();
     return *stack;
@@ -73,8 +71,8 @@ void DiskCacheStack(benchmark::State& state)
         for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
         {
             auto& border = stack.GetStackSlice(i)->GetBorderComponent();
-            border.InvalidateDiskState();
-            if (border.IsDataValid() && !border.ValidateDiskState(file))
+            border.InvalidateDiskState(); // the layer is in memory: write a fresh record
+            if (!border.ValidateDiskState(file))
                 state.SkipWithError("write failed");
         }
         for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
