@@ -214,12 +214,11 @@ void M2DSliceStackCachingLock::Unlock()
 {
     for (std::size_t i = 0; i < m_stacks.size(); ++i)
     {
-        auto* s = m_stacks[i] != nullptr ? m_stacks[i]->GetCachingStrategy() : nullptr;
-        if (s != nullptr && m_locked[i])
-        {
-            m_locked[i] = false;
+        if (!m_locked[i])
+            continue; // never touches a stack it did not lock
+        m_locked[i] = false;
+        if (auto* s = m_stacks[i]->GetCachingStrategy())
             s->UnlockCaching();
-        }
     }
 }
 

@@ -21,8 +21,15 @@ class StackDocument : public ISAXPersist
 public:
     std::vector<M2DSliceStack*> stacks;
     MSax2DSliceOptions options;
-    std::vector<MSaxM2DSliceStack*> readers;
+    std::vector<MSaxM2DSliceStack*> readers; // owned by the reader, alive while it parses
+    unsigned formatErrors = 0;
     std::size_t next = 0;
+
+    void HandleEndTag(std::string const& tag) override
+    {
+        if (tag == "SliceStack" && !readers.empty())
+            formatErrors += readers.back()->GetNumFormatErrors();
+    }
 
     bool Write(MSAXWriter& writer) const override
     {
@@ -302,8 +309,7 @@ TEST(SliceStackSax, RefusesWhatTheFormCannotHold)
     doc.stacks = {&skipped};
     EXPECT_TRUE(TrevAM::SaxUtilities::ReadFile(bad, doc));
     EXPECT_EQ(skipped.GetNumSlices(), 0u);
-    ASSERT_EQ(doc.readers.size(), 1u);
-    EXPECT_EQ(doc.readers[0]->GetNumFormatErrors(), 1u);
+    EXPECT_EQ(doc.formatErrors, 1u);
 }
 
 TEST(SliceStackSax, ReducedFormsAndCounts)

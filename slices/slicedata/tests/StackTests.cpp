@@ -294,8 +294,8 @@ TEST(SliceStackCaching, LockUnlocksOnlyWhatItLocked)
     }
     EXPECT_TRUE(stack.GetCachingStrategy()->IsCachingLocked());
     {
-        M2DSliceStackCachingLock lock;
         M2DSliceStack other(e2DSliceStackCachingMultipleTempFiles);
+        M2DSliceStackCachingLock lock;
         lock.Add(&other);
         lock.Lock();
         EXPECT_TRUE(other.GetCachingStrategy()->IsCachingLocked());
