@@ -64,6 +64,9 @@ public:
 
     // Starts filling this component straight into the disk cache of `file`.
     void InitForOnDiskCaching(boost::shared_ptr<M2DSliceTempFile> file);
+    // Before data are pushed in: a slice of a stack lets its caching strategy set the component up for
+    // filling straight into a temporary file. True when it did; false for a plain slice.
+    bool PrepareForPushingData();
     std::uint64_t PushContour();
     void PushContourPoint(std::int64_t x, std::int64_t y);
 
@@ -165,6 +168,8 @@ public:
     // record cannot be read.
     void GetVector(std::uint64_t i, std::uint64_t j, std::int64_t& x1, std::int64_t& y1, std::int64_t& x2,
                    std::int64_t& y2) const;
+    // Before data are pushed in: lets a stack slice's caching strategy prepare the component; true.
+    bool PrepareForPushingData();
     std::uint64_t PushVectorBlock() { return _PushBlock(); }
     void PushVector(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
 };
@@ -181,6 +186,8 @@ public:
     std::uint64_t GetNumPoints(std::uint64_t i) const { return _GetNumItems(i); }
     // Point j of block i. Throws std::out_of_range, or std::runtime_error when the record cannot be read.
     void GetPoint(std::uint64_t i, std::uint64_t j, std::int64_t& x, std::int64_t& y) const;
+    // Before data are pushed in: lets a stack slice's caching strategy prepare the component; true.
+    bool PrepareForPushingData();
     std::uint64_t PushPointBlock() { return _PushBlock(); }
     void PushPoint(std::int64_t x, std::int64_t y);
 };

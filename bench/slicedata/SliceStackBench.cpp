@@ -1,0 +1,172 @@
+// A stack of 500 layers of 10,000 contour points in 20 contours each: every layer out to the disk cache
+// and back (multiple-file strategy) against writing and reading the same coordinate bytes with MFile, and
+// a save and load in the zip container against zipping and unzipping those bytes with minizip.
+#include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicedata/M2DSliceStackSax.h"
+
+#include "common/filesystem/MFile.h"
+#include "common/filesystem/TemporaryDirectory.h"
+#include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/SAXReader.h"
+#include "fileio/sax/SAXWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kLayers = 500, kContours = 20, kPoints = 500;
+
+std::string TempPath(char const* suffix)
+{
+    return TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath() + suffix;
+}
+
+M2DSliceStack& Stack()
+{
+    static std::unique_ptr<M2DSliceStack> stack = [] {
+        auto s = std::make_unique<M2DSliceStack>(e2DSliceStackCachingMultipleTempFiles);
+        // Caching locked for good: the layers stay in memory and the benchmark moves them out and back itself.
+        s->GetCachingStrategy()->LockCaching();
+        for (int l = 0; l < kLayers; ++l)
+        {
+            auto border = s->AddSlicePosition(l * 1000)->GetBorderUpdate();
+            for (int c = 0; c < kContours; ++c)
+            {
+                M2DSliceContour* contour = border->AddNewContour();
+                for (int p = 0; p < kPoints; ++p)
+                    contour->AppendPoint(c * 100000 + p * 13, l + p * 7);
+            }
+        }
+        return s;
+    }();
+    return *stack;
+}
+
+std::vector<std::int32_t> const& Bytes()
+{
+    static std::vector<std::int32_t> const values = [] {
+        std::vector<std::int32_t> v;
+        v.reserve(std::size_t(kLayers) * kContours * kPoints * 2);
+        for (int l = 0; l < kLayers; ++l)
+            for (int c = 0; c < kContours; ++c)
+                for (int p = 0; p < kPoints; ++p)
+                    v.insert(v.end(), {c * 100000 + p * 13, l + p * 7});
+        return v;
+    }();
+    return values;
+}
+
+void DiskCacheStack(benchmark::State& state)
+{
+    M2DSliceStack& stack = Stack();
+    for (auto _ : state)
+    {
+        auto file = boost::shared_ptr<M2DSliceTempFile>(new M2DSliceTempFile());
+        for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+        {
+            auto& border = stack.GetStackSlice(i)->GetBorderComponent();
+            border.InvalidateDiskState(); // the layer is in memory: write a fresh record
+            if (!border.ValidateDiskState(file))
+                state.SkipWithError("write failed");
+        }
+        for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+            stack.GetStackSlice(i)->GetBorderComponent().ValidateData();
+    }
+}
+
+void DiskCacheMFile(benchmark::State& state)
+{
+    auto const& v = Bytes();
+    std::vector<std::int32_t> back(v.size());
+    std::string const path = TempPath(".bin");
+    for (auto _ : state)
+    {
+        MFile file(262144);
+        file.OPEN_UPDATE(path.c_str());
+        std::size_t const chunk = std::size_t(kContours) * kPoints * 2;
+        for (std::size_t at = 0; at < v.size(); at += chunk)
+            file.WriteInt32(const_cast<int*>(v.data() + at), static_cast<unsigned long>(chunk));
+        file.FLUSH();
+        file.SEEK(0, 0);
+        for (std::size_t at = 0; at < back.size(); at += chunk)
+            file.ReadInt32(back.data() + at, static_cast<unsigned long>(chunk));
+        file.CLOSE();
+    }
+    std::remove(path.c_str());
+}
+
+struct StackDoc : ISAXPersist
+{
+    M2DSliceStack* stack;
+    bool Write(MSAXWriter& writer) const override
+    {
+        MSAXTagWriter tag(writer, "SliceStack");
+        return MSaxM2DSliceStack(stack).Write(writer);
+    }
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "SliceStack")
+            reader.PushTagHandlerHelper(new MSaxM2DSliceStack(stack));
+        return true;
+    }
+};
+
+void ZipStack(benchmark::State& state)
+{
+    M2DSliceStack& stack = Stack();
+    std::string const path = TempPath(".zip");
+    for (auto _ : state)
+    {
+        {
+            TrevSAX::SAXWriter writer(nullptr);
+            writer.Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone, eSAXCompressionDefault, false);
+            StackDoc doc;
+            doc.stack = &stack;
+            if (!doc.Write(writer) || !writer.Close())
+                state.SkipWithError("save failed");
+        }
+        M2DSliceStack back(e2DSliceStackCachingNoTempFiles);
+        StackDoc doc;
+        doc.stack = &back;
+        TrevSAX::SAXReader reader(nullptr);
+        reader.Parse(path.c_str(), &doc);
+        if (back.GetNumSlices() != stack.GetNumSlices())
+            state.SkipWithError("load failed");
+    }
+    std::remove(path.c_str());
+}
+
+void ZipMinizip(benchmark::State& state)
+{
+    auto const& v = Bytes();
+    std::vector<std::int32_t> back(v.size());
+    std::string const path = TempPath(".zip");
+    for (auto _ : state)
+    {
+        zipFile z = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+        zipOpenNewFileInZip(z, "data", nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(z, v.data(), static_cast<unsigned>(v.size() * 4));
+        zipCloseFileInZip(z);
+        zipClose(z, nullptr);
+        unzFile u = unzOpen(path.c_str());
+        unzLocateFile(u, "data", 0);
+        unzOpenCurrentFile(u);
+        unzReadCurrentFile(u, back.data(), static_cast<unsigned>(back.size() * 4));
+        unzCloseCurrentFile(u);
+        unzClose(u);
+    }
+    std::remove(path.c_str());
+}
+} // namespace
+
+BENCHMARK(DiskCacheStack)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(DiskCacheMFile)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ZipStack)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(ZipMinizip)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_MAIN();

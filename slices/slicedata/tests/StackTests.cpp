@@ -1,0 +1,484 @@
+#include "SliceTestSupport.h"
+
+#include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicedata/M2DSliceStackFileCaching.h"
+
+#include "am/common/properties/PersistentProperties.h"
+
+#include <boost/make_shared.hpp>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+namespace
+{
+std::vector<std::int64_t> Zs(M2DSliceStack const& stack)
+{
+    std::vector<std::int64_t> out;
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+        out.push_back(stack.GetSlice(i)->GetZArea().z);
+    return out;
+}
+
+void FillSlice(M2DSlice& slice, std::int64_t seed)
+{
+    auto border = slice.GetBorderUpdate();
+    AddContour(*border, {{seed, 0}, {seed + 100, 0}, {seed + 100, 50}, {seed, 70}});
+    auto vectors = slice.GetVectorsUpdate();
+    vectors->AddNewBlock()->push_back(M2DSliceVector(seed, 1, seed + 5, 2));
+    auto areas = slice.GetAreasUpdate();
+    AddContour(*areas, {{-seed, 3}, {-seed, 9}, {-seed - 7, 9}});
+}
+
+// Border, vectors and areas of a slice as plain numbers.
+std::vector<std::int64_t> Content(M2DSlice const& slice)
+{
+    std::vector<std::int64_t> out;
+    for (auto const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        for (auto const& [x, y] : PointsOf(*c))
+            out.insert(out.end(), {x, y});
+    out.push_back(-1);
+    for (auto const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+        for (auto const& v : *b)
+            out.insert(out.end(), {v.x1, v.y1, v.x2, v.y2});
+    out.push_back(-2);
+    for (auto const* c = slice.GetAreas().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        for (auto const& [x, y] : PointsOf(*c))
+            out.insert(out.end(), {x, y});
+    return out;
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t n = 0;
+    if (DIR* d = opendir("/proc/self/fd"))
+    {
+        while (readdir(d) != nullptr)
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+} // namespace
+
+TEST(SliceStack, PositionsAndIndex)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    EXPECT_EQ(stack.GetZMin(), 0);
+    EXPECT_EQ(stack.GetZMax(), 0);
+    EXPECT_TRUE(stack.GetIsClosed());
+    long b[6];
+    M2DSliceStackUtilities::GetBoundingBox3D(stack, b[0], b[1], b[2], b[3], b[4], b[5]);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(b[i], std::numeric_limits<long>::max());
+        EXPECT_EQ(b[i + 3], std::numeric_limits<long>::min());
+    }
+
+    M2DSliceZArea full(200);
+    full.SetCustomRange(100, 200);
+    M2DSlice* a = stack.AddSlicePosition(full);
+    EXPECT_EQ(stack.AddSlicePosition(M2DSliceZArea(200)), a);
+    EXPECT_EQ(a->GetZArea().zBottom, 100); // the second call's area is ignored
+    stack.AddSlicePosition(300);
+    stack.AddSlicePosition(400);
+    stack.AddSlicePosition(50); // below the top: the index is rebuilt
+    EXPECT_EQ(Zs(stack), (std::vector<std::int64_t>{50, 200, 300, 400}));
+    EXPECT_EQ(stack.GetSliceZPosition(1), 200);
+    EXPECT_EQ(stack.GetSliceAtPosition(300), stack.GetSlice(2));
+    EXPECT_EQ(stack.GetSliceAtPosition(301), nullptr);
+    EXPECT_NE(stack.GetSliceAtPosition(301, true), nullptr);
+    EXPECT_EQ(stack.GetZMin(), 50);
+    EXPECT_EQ(stack.GetZMax(), 400);
+    EXPECT_THROW(stack.GetSlice(5), std::out_of_range);
+    EXPECT_TRUE(stack.RemoveSlicePosition(301));
+    EXPECT_FALSE(stack.RemoveSlicePosition(301));
+    EXPECT_EQ(stack.GetNumSlices(), 4u);
+    EXPECT_EQ(stack.GetSlice(0u)->GetZArea().z, 50);
+    EXPECT_THROW(M2DSliceStack(static_cast<e2DSliceStackCachingType>(4)), std::invalid_argument);
+    EXPECT_THROW(M2DSliceStack::SetDefaultCachingStrategy(static_cast<e2DSliceStackCachingType>(-1)),
+                 std::invalid_argument);
+}
+
+TEST(SliceStack, SourceSideSharesSlicesAndGivesThinAreas)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    M2DSliceZArea full(200);
+    full.SetCustomRange(100, 200);
+    FillSlice(*stack.AddSlicePosition(full), 10);
+    ISource2DSlices const& source = stack;
+    EXPECT_TRUE(source.GetAllowsRandomAccess());
+    EXPECT_EQ(source.GetSlice(0ul).get(), stack.GetSlice(0ul));
+    M2DSlice copy;
+    source.GetSlice(copy, 0);
+    EXPECT_EQ(Content(copy), Content(*stack.GetSlice(0ul)));
+    EXPECT_EQ(stack.GetSliceZPosition(0), 200);
+}
+
+TEST(SliceStack, RemovesEmptyLayersOnlyAtTheEnds)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    for (long z : {0, 10, 20, 30, 40})
+        stack.AddSlicePosition(z);
+    FillSlice(*stack.GetSliceAtPosition(10), 1);
+    FillSlice(*stack.GetSliceAtPosition(30), 2);
+    stack.RemoveEmptyLayersAtFrontAndEnd();
+    EXPECT_EQ(Zs(stack), (std::vector<std::int64_t>{10, 20, 30}));
+
+    M2DSliceStack empty(e2DSliceStackCachingNoTempFiles);
+    empty.AddSlicePosition(5);
+    empty.AddSlicePosition(6);
+    empty.RemoveEmptyLayersAtFrontAndEnd();
+    EXPECT_EQ(empty.GetNumSlices(), 0u);
+}
+
+TEST(SliceStack, AdjustSizeForFillsMultiplesOfTheThickness)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    stack.AdjustSizeFor(-15, 25); // no thickness: nothing
+    EXPECT_EQ(stack.GetNumSlices(), 0u);
+    stack.SetSliceThickness(10);
+    EXPECT_EQ(stack.GetSliceThickness(), 10);
+    stack.AdjustSizeFor(-15, 25);
+    EXPECT_EQ(Zs(stack), (std::vector<std::int64_t>{-10, 0, 10, 20}));
+    stack.SetSliceThickness(-3);
+    stack.AdjustSizeFor(100, 110);
+    EXPECT_EQ(stack.GetNumSlices(), 4u);
+}
+
+TEST(SliceStack, InitializesUndefinedZRanges)
+{
+    struct Row
+    {
+        std::vector<long> zs;
+        std::vector<std::pair<long, long>> ranges;
+    };
+    for (Row const& row : {Row{{5000}, {{-5000, 5000}}}, Row{{100, 200, 300}, {{0, 100}, {100, 200}, {200, 300}}}})
+    {
+        M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+        for (long z : row.zs)
+            stack.AddSlicePosition(z);
+        M2DSliceStackUtilities::InitializeUndefinedZRanges(stack);
+        for (std::size_t i = 0; i < row.zs.size(); ++i)
+        {
+            EXPECT_EQ(stack.GetSlice(i)->GetZArea().zBottom, row.ranges[i].first);
+            EXPECT_EQ(stack.GetSlice(i)->GetZArea().zTop, row.ranges[i].second);
+        }
+    }
+}
+
+TEST(SliceStack, XYAreaFollowsChangesAndRemovals)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    FillSlice(*stack.AddSlicePosition(0), 0);
+    FillSlice(*stack.AddSlicePosition(10), 1000);
+    EXPECT_EQ(stack.GetXYArea().maxX, 1100);
+    EXPECT_TRUE(stack.RemoveSlicePosition(10));
+    EXPECT_EQ(stack.GetXYArea().maxX, 100);
+    stack.Clear();
+    EXPECT_TRUE(stack.GetXYArea().IsEmpty());
+}
+
+TEST(SliceStack, CopySwapAndMerge)
+{
+    M2DSliceStack::SetDefaultCachingStrategy(e2DSliceStackCachingNoTempFiles);
+    M2DSliceStack a(e2DSliceStackCachingZRange);
+    a.SetSliceThickness(50);
+    FillSlice(*a.AddSlicePosition(0), 1);
+    FillSlice(*a.AddSlicePosition(50), 2);
+    M2DSliceStack copy(a);
+    EXPECT_NE(dynamic_cast<M2DSliceStackCachingStrategyNoTempFiles*>(copy.GetCachingStrategy()), nullptr);
+    EXPECT_EQ(copy.GetSliceThickness(), 50);
+    EXPECT_EQ(Content(*copy.GetSlice(1ul)), Content(*a.GetSlice(1ul)));
+
+    M2DSliceStack b(e2DSliceStackCachingNoTempFiles);
+    b.AddSlicePosition(7);
+    a.SwapWith(b);
+    EXPECT_EQ(Zs(a), std::vector<std::int64_t>{7});
+    EXPECT_EQ(Zs(b), (std::vector<std::int64_t>{0, 50}));
+    EXPECT_EQ(b.GetSlice(0ul)->GetParent(), &b);
+    EXPECT_EQ(b.GetCachingStrategy()->GetStack(), &b);
+    EXPECT_EQ(b.GetSliceThickness(), 50);
+
+    copy.AddSliceStack(b, false);
+    EXPECT_EQ(copy.GetSlice(0ul)->GetBorder().GetNumContours(), 2u); // equal z merged
+    M2DSliceStack::SetDefaultCachingStrategy(e2DSliceStackCachingMultipleTempFiles);
+}
+
+TEST(SliceStack, ReferencesOutliveTheStack)
+{
+    M2DSliceStackReference ref;
+    {
+        M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+        ref = stack.GetSharedReference();
+        M2DSliceStackReferenceConst cref = ref;
+        EXPECT_EQ(cref.GetSliceStack(), &stack);
+        {
+            M2DSliceStackLockGuard guard(ref);
+            EXPECT_FALSE(ref.TryLockSliceStack());
+        }
+    }
+    EXPECT_EQ(ref.GetSliceStack(), nullptr);
+    ref.LockSliceStack();
+    ref.UnlockSliceStack();
+}
+
+TEST(SliceStack, LazyCopyOfASource)
+{
+    auto source = boost::make_shared<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
+    for (int i = 0; i < 3; ++i)
+        FillSlice(*source->AddSlicePosition(i * 100), i + 1);
+    M2DSliceStack lazy(e2DSliceStackCachingNoTempFiles);
+    lazy.InitFromSourceSlices(source);
+    ASSERT_EQ(lazy.GetNumSlices(), 3u);
+    auto* s = static_cast<M2DSliceStackSlice*>(lazy.GetSlice(1ul));
+    EXPECT_FALSE(s->IsTakenFromSource());
+    EXPECT_EQ(Content(*s), Content(*source->GetSlice(1ul)));
+    EXPECT_TRUE(s->IsTakenFromSource());
+    EXPECT_TRUE(s->HasInitialSource());
+    s->GetBorderUpdate();
+    EXPECT_FALSE(s->HasInitialSource());
+    EXPECT_FALSE(s->_SetInInitialSourceState());
+
+    M2DSliceStack converted(e2DSliceStackCachingNoTempFiles);
+    EXPECT_TRUE(M2DSliceStackUtilities::ConvertSourceToSliceStack(*source, converted));
+    EXPECT_EQ(Content(*converted.GetSlice(2ul)), Content(*source->GetSlice(2ul)));
+}
+
+TEST(SliceStack, StoresDataItemsAsCopies)
+{
+    M2DSlice from;
+    FillSlice(from, 3);
+    M2DSliceConstDataItems items;
+    items.m_items.resize(2);
+    items.m_items[0].SetContour(from.GetBorder().GetFirstContour());
+    items.m_items[1].SetVectorBlock(from.GetVectors().GetFirstBlock());
+    M2DSlice to;
+    EXPECT_TRUE(M2DSliceStackUtilities::StoreDataItemsInM2DSlice(items, to));
+    EXPECT_EQ(PointsOf(*to.GetBorder().GetFirstContour()), PointsOf(*from.GetBorder().GetFirstContour()));
+    EXPECT_EQ(*to.GetVectors().GetFirstBlock(), *from.GetVectors().GetFirstBlock());
+}
+
+// ---- caching ----
+
+TEST(SliceStackCaching, AdvisedBufferOfALock)
+{
+    M2DSliceStack multi(e2DSliceStackCachingMultipleTempFiles), none(e2DSliceStackCachingNoTempFiles),
+        single(e2DSliceStackCachingSingleTempFile);
+    struct Row
+    {
+        M2DSliceStack const* stack;
+        unsigned long limit, step;
+        std::uint64_t expected;
+    };
+    for (Row const& row : {Row{&multi, 30, 10, 30}, Row{&none, 3, 1, 3}, Row{&single, 1000, 7, 399},
+                           Row{nullptr, 25, 10, 30}, Row{nullptr, 25, 0, 25}})
+    {
+        M2DSliceStackCachingLock lock;
+        if (row.stack != nullptr)
+            lock.Add(row.stack);
+        EXPECT_EQ(lock.GetMaxAdvicedDataBuffer(row.limit, row.step), row.expected) << row.limit << "/" << row.step;
+    }
+}
+
+TEST(SliceStackCaching, LockUnlocksOnlyWhatItLocked)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    stack.GetCachingStrategy()->LockCaching();
+    {
+        M2DSliceStackCachingLock lock;
+        lock.Add(&stack);
+    }
+    EXPECT_TRUE(stack.GetCachingStrategy()->IsCachingLocked());
+    {
+        M2DSliceStack other(e2DSliceStackCachingMultipleTempFiles);
+        M2DSliceStackCachingLock lock;
+        lock.Add(&other);
+        lock.Lock();
+        EXPECT_TRUE(other.GetCachingStrategy()->IsCachingLocked());
+        lock.Unlock();
+        EXPECT_FALSE(other.GetCachingStrategy()->IsCachingLocked());
+    }
+}
+
+TEST(SliceStackCaching, MultipleFilesEvictsToHalfTheLimit)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    auto* strategy = static_cast<M2DSliceStackCachingStrategyMultipleTempFiles*>(stack.GetCachingStrategy());
+    for (int i = 0; i < 11; ++i) // filling accesses each border in turn
+        FillSlice(*stack.AddSlicePosition(i * 10), i);
+    EXPECT_EQ(strategy->GetNumListed(0), 5u);
+    for (int i = 0; i < 11; ++i)
+    {
+        auto const& c = stack.GetStackSlice(i)->GetBorderComponent();
+        EXPECT_EQ(c.IsDataValid(), i >= 6) << i;
+        EXPECT_EQ(c.IsDiskStateValid(), i < 6) << i;
+    }
+    // Slices that still match their source are dropped instead.
+    auto source = boost::make_shared<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
+    for (int i = 0; i < 11; ++i)
+        FillSlice(*source->AddSlicePosition(i), i);
+    M2DSliceStack lazy(e2DSliceStackCachingMultipleTempFiles);
+    lazy.InitFromSourceSlices(source);
+    for (int i = 0; i < 11; ++i)
+        lazy.GetStackSlice(i)->GetBorder();
+    for (int i = 0; i < 11; ++i)
+    {
+        EXPECT_EQ(lazy.GetStackSlice(i)->IsTakenFromSource(), i >= 6) << i;
+        EXPECT_FALSE(lazy.GetStackSlice(i)->GetBorderComponent().IsDiskStateValid());
+    }
+    // Read back from the file.
+    M2DSlice expected;
+    FillSlice(expected, 2);
+    EXPECT_EQ(PointsOf(*stack.GetStackSlice(2)->GetBorder().GetFirstContour()),
+              PointsOf(*expected.GetBorder().GetFirstContour()));
+}
+
+TEST(SliceStackCaching, LockedCachingWritesNothingUntilUnlocked)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    auto* strategy = static_cast<M2DSliceStackCachingStrategyMultipleTempFiles*>(stack.GetCachingStrategy());
+    M2DSliceStackCachingLock lock;
+    lock.Add(&stack);
+    lock.Lock();
+    for (int i = 0; i < 50; ++i)
+        FillSlice(*stack.AddSlicePosition(i), i);
+    for (int i = 0; i < 50; ++i)
+    {
+        stack.GetStackSlice(i)->GetBorder();
+        stack.GetStackSlice(i)->GetVectors();
+    }
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(stack.GetStackSlice(i)->GetBorderComponent().IsDiskStateValid());
+    lock.Unlock();
+    EXPECT_EQ(strategy->GetNumListed(0), 5u);
+    EXPECT_EQ(strategy->GetNumListed(1), 5u);
+    EXPECT_TRUE(stack.GetStackSlice(0)->GetVectorsComponent().IsDiskStateValid());
+}
+
+TEST(SliceStackCaching, SourceBoundSlicesAreDroppedChangedOnesWritten)
+{
+    auto source = boost::make_shared<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
+    for (int i = 0; i < 12; ++i)
+        FillSlice(*source->AddSlicePosition(i), i);
+    M2DSliceStack lazy(e2DSliceStackCachingMultipleTempFiles);
+    lazy.InitFromSourceSlices(source);
+    lazy.GetStackSlice(0)->GetBorderUpdate(); // changed: independent of the source
+    lazy.GetStackSlice(1)->GetBorder();
+    for (int i = 2; i < 12; ++i)
+        lazy.GetStackSlice(i)->GetBorder();
+    EXPECT_TRUE(lazy.GetStackSlice(0)->GetBorderComponent().IsDiskStateValid());
+    EXPECT_FALSE(lazy.GetStackSlice(1)->GetBorderComponent().IsDiskStateValid());
+    EXPECT_FALSE(lazy.GetStackSlice(1)->IsTakenFromSource());
+    EXPECT_EQ(Content(*lazy.GetStackSlice(1)), Content(*source->GetSlice(1ul)));
+}
+
+TEST(SliceStackCaching, SingleFileKeepsExactlyTheLimit)
+{
+    M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(4);
+    {
+        M2DSliceStack stack(e2DSliceStackCachingSingleTempFile);
+        for (int i = 0; i < 10; ++i)
+            FillSlice(*stack.AddSlicePosition(i), i);
+        for (int i = 0; i < 10; ++i)
+            stack.GetStackSlice(i)->GetBorder();
+        EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 4u);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(stack.GetStackSlice(i)->GetVectorsComponent().IsDataValid(), i >= 6) << i;
+    }
+    EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 0u);
+    M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(100);
+}
+
+TEST(SliceStackCaching, ZRangeMovesItsWindow)
+{
+    M2DSliceStack stack(e2DSliceStackCachingZRange);
+    auto* strategy = static_cast<M2DSliceStackCachingStrategyZRange*>(stack.GetCachingStrategy());
+    for (long z : {0, 10000, 70000})
+        FillSlice(*stack.AddSlicePosition(z), z);
+    auto border = [&](long z) { return &static_cast<M2DSlice const*>(stack.GetSliceAtPosition(z))->GetBorderComponent(); };
+    stack.GetSliceAtPosition(0)->GetBorder();
+    stack.GetSliceAtPosition(10000)->GetBorder();
+    EXPECT_EQ(strategy->GetRange(0).low, -60000);
+    EXPECT_TRUE(border(0)->IsDataValid());
+    stack.GetSliceAtPosition(70000)->GetBorder();
+    EXPECT_EQ(strategy->GetRange(0).low, 10000);
+    EXPECT_EQ(strategy->GetRange(0).high, 130000);
+    EXPECT_TRUE(border(0)->IsDiskStateValid());
+    EXPECT_FALSE(border(0)->IsDataValid());
+    EXPECT_TRUE(border(10000)->IsDataValid());
+    stack.GetSliceAtPosition(10000)->GetBorder(); // within the window: no eviction
+    EXPECT_EQ(strategy->GetRange(0).low, 10000);
+}
+
+class SliceStackCachingLarge : public ::testing::TestWithParam<e2DSliceStackCachingType>
+{
+};
+
+TEST_P(SliceStackCachingLarge, RandomReadsEqualAnUncachedCopy)
+{
+    constexpr int kLayers = 3000;
+    std::size_t const before = OpenDescriptors();
+    std::size_t most = 0;
+    M2DSliceStack reference(e2DSliceStackCachingNoTempFiles);
+    M2DSliceStack cached(GetParam());
+    // Small files, so that the stack spreads over many more files than may be open at once.
+    if (auto* m = dynamic_cast<M2DSliceStackCachingStrategyMultipleTempFiles*>(cached.GetCachingStrategy()))
+        m->SetMaxFileSize(20000);
+    if (auto* r = dynamic_cast<M2DSliceStackCachingStrategyZRange*>(cached.GetCachingStrategy()))
+        r->SetMaxFileSize(20000);
+    M2DSliceStackCachingStrategySingleTempFile::SetMaxFileSize(20000);
+    for (int i = 0; i < kLayers; ++i)
+    {
+        FillSlice(*reference.AddSlicePosition(i * 1000), i * 3);
+        FillSlice(*cached.AddSlicePosition(i * 1000), i * 3);
+        most = std::max(most, OpenDescriptors() - before);
+    }
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> pick(0, kLayers - 1);
+    for (int n = 0; n < 4 * kLayers; ++n)
+    {
+        int const i = pick(random);
+        ASSERT_EQ(Content(*cached.GetSlice(static_cast<unsigned long>(i))), Content(*reference.GetSlice(static_cast<unsigned long>(i))))
+            << "layer " << i;
+        most = std::max(most, OpenDescriptors() - before);
+    }
+    std::size_t onDisk = 0;
+    for (int i = 0; i < kLayers; ++i)
+        onDisk += cached.GetStackSlice(i)->GetBorderComponent().IsDataValid() ? 0 : 1;
+    if (GetParam() != e2DSliceStackCachingNoTempFiles)
+        EXPECT_GT(onDisk, std::size_t(kLayers / 2)); // the reads really went through the files
+    std::printf("strategy %d: %zu layers on disk, at most %zu more descriptors open\n", static_cast<int>(GetParam()),
+                onDisk, most);
+    EXPECT_LE(most, 20u);
+    EXPECT_LE(M2DSliceTempFile::GetNumOpenFiles(), 20u);
+    M2DSliceStackCachingStrategySingleTempFile::SetMaxFileSize(200000000);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStrategies, SliceStackCachingLarge,
+                         ::testing::Values(e2DSliceStackCachingNoTempFiles, e2DSliceStackCachingMultipleTempFiles,
+                                           e2DSliceStackCachingSingleTempFile, e2DSliceStackCachingZRange));
+
+TEST(SliceStackCaching, SlicesOutlivingTheirStackStayUsable)
+{
+    for (auto type : {e2DSliceStackCachingMultipleTempFiles, e2DSliceStackCachingSingleTempFile,
+                      e2DSliceStackCachingZRange})
+    {
+        boost::shared_ptr<M2DSlice const> kept;
+        {
+            M2DSliceStack stack(type);
+            FillSlice(*stack.AddSlicePosition(0), 5);
+            kept = static_cast<ISource2DSlices const&>(stack).GetSlice(0ul);
+        }
+        EXPECT_EQ(kept->GetParent(), nullptr);
+        auto* slice = const_cast<M2DSlice*>(kept.get());
+        EXPECT_TRUE(slice->IsEmpty()); // the stack cleared it when it went
+        FillSlice(*slice, 6);          // changes reach no stack
+        EXPECT_EQ(slice->GetBorder().GetNumContours(), 1u);
+        kept.reset(); // leaves every recency list
+        EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 0u);
+    }
+}

@@ -1,0 +1,254 @@
+#include "SliceTestSupport.h"
+
+#include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicedata/M2DSliceStackFileCaching.h"
+#include "slices/slicedata/M2DSliceTypeEditing.h"
+#include "slices/slicedata/M2DSliceVectorTypes.h"
+#include "slices/slicedata/M2DSliceWholeTransform.h"
+
+#include <boost/shared_ptr.hpp>
+
+using namespace M2DSliceVectorTypes;
+
+// ---- codes and names ----
+
+TEST(VectorTypeCodes, CodesFollowTheTables)
+{
+    struct Row
+    {
+        e2DSliceVectorType type;
+        unsigned short code;
+        e2DSliceVectorType back; // the type that code reads as
+    };
+    Row const rows[] = {
+        {e2DSliceVectorTypeGeneral, 1, e2DSliceVectorTypeBorder},
+        {e2DSliceVectorTypeBorder, 1, e2DSliceVectorTypeBorder},
+        {e2DSliceVectorTypeBorderDown, 5, e2DSliceVectorTypeBorderDown},
+        {e2DSliceVectorTypeBorderUp, 3, e2DSliceVectorTypeBorderUp},
+        {e2DSliceVectorTypeBorderAdditional, 9, e2DSliceVectorTypeBorderAdditional},
+        {e2DSliceVectorTypeBorderAdditionalOutside, 9, e2DSliceVectorTypeBorderAdditional},
+        {e2DSliceVectorTypeHatching, 2, e2DSliceVectorTypeHatching},
+        {e2DSliceVectorTypeHatchingDown, 6, e2DSliceVectorTypeHatchingDown},
+        {e2DSliceVectorTypeHatchingUp, 4, e2DSliceVectorTypeHatchingUp},
+        {e2DSliceVectorTypeHatchingBorder, 9, e2DSliceVectorTypeBorderAdditional},
+        {e2DSliceVectorTypeHatchingDownBorder, 5, e2DSliceVectorTypeBorderDown},
+        {e2DSliceVectorTypeHatchingUpBorder, 3, e2DSliceVectorTypeBorderUp},
+    };
+    for (Row const& r : rows)
+    {
+        M2DSliceVectorTypeInfo info(r.type);
+        EXPECT_EQ(ConvertToSliType(info), r.code) << r.type;
+        EXPECT_EQ(ConvertToFSType(info), r.code) << r.type;
+        EXPECT_EQ(ConvertFromSliType(r.code).GetTypeID(), r.back) << r.code;
+    }
+    M2DSliceVectorTypeInfo custom;
+    custom.SetType("MyOwnKindOfPath");
+    EXPECT_EQ(ConvertToSliType(custom), 0);
+    struct CodeRow
+    {
+        unsigned short code;
+        e2DSliceVectorType type;
+    };
+    for (CodeRow const& r : {CodeRow{0, e2DSliceVectorTypeGeneral}, CodeRow{7, e2DSliceVectorTypeBorderUp},
+                             CodeRow{8, e2DSliceVectorTypeHatchingUp}, CodeRow{10, e2DSliceVectorTypeHatchingDown},
+                             CodeRow{11, e2DSliceVectorTypeHatchingDown}, CodeRow{12, e2DSliceVectorTypeGeneral},
+                             CodeRow{200, e2DSliceVectorTypeGeneral}, CodeRow{255, e2DSliceVectorTypeGeneral},
+                             CodeRow{256, e2DSliceVectorTypeGeneral}, CodeRow{65535, e2DSliceVectorTypeGeneral}})
+    {
+        EXPECT_EQ(ConvertFromSliType(r.code).GetTypeID(), r.type) << r.code;
+        EXPECT_EQ(ConvertFromFSType(r.code).GetTypeID(), r.type) << r.code;
+    }
+}
+
+TEST(VectorTypeCodes, TextForms)
+{
+    char const* const display[] = {"Other",          "Slice Border",   "Down-Skin Slice Border", "Up-Skin Slice Border",
+                                   "Additional Border", "Additional Border Outside", "Volume Hatch",
+                                   "Down-Skin Hatch", "Up-Skin Hatch", "Fill Contour", "Down-Skin Hatch Border",
+                                   "Up-Skin Hatch Border"};
+    char const* const shortNames[] = {"Other",    "SliceBorder", "SliceBorderDown", "SliceBorderUp",
+                                      "AdditionalBorder", "AdditionalBorderOutside", "Hatching", "DownSkin",
+                                      "UpSkin",   "FillContour", "DownSkinBorder", "UpSkinBorder"};
+    for (int id = 0; id < 12; ++id)
+    {
+        M2DSliceVectorTypeInfo info(static_cast<e2DSliceVectorType>(id));
+        EXPECT_EQ(ConvertToString(info), display[id]);
+        EXPECT_EQ(ConvertToTypeInfo(display[id]).GetTypeID(), id);
+        EXPECT_EQ(ConvertToTypeInfo(shortNames[id]).GetTypeID(), id);
+    }
+    M2DSliceVectorTypeInfo custom;
+    custom.SetType("MyOwnKindOfPath");
+    EXPECT_EQ(ConvertToString(custom), "Other");
+
+    M2DSliceVectorTypeInfo up(e2DSliceVectorTypeBorderUp);
+    up.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    up.SetFlag(e2DSliceVectorTypeFlagIsOnSubstrate, true);
+    EXPECT_EQ(ConvertToString(up), "Up-Skin Slice Border|Support|FirstLayer");
+    M2DSliceVectorTypeInfo all(e2DSliceVectorTypeHatching);
+    for (auto f : {e2DSliceVectorTypeFlagIsSupport, e2DSliceVectorTypeFlagIsUpFacing, e2DSliceVectorTypeFlagIsDownFacing,
+                   e2DSliceVectorTypeFlagIsOnSubstrate, e2DSliceVectorTypeFlagIsBlockedPath,
+                   e2DSliceVectorTypeFlagIsRecoating, e2DSliceVectorTypeFlagIsAdditionalVolume})
+        all.SetFlag(f, true);
+    all.SetIndex(e2DSliceVectorTypeIndexCore3D, 3);
+    all.SetIndex(e2DSliceVectorTypeIndexScanPass, 0);
+    std::string const text = ConvertToString(all);
+    EXPECT_EQ(text, "Volume Hatch|Support|Up|Down|Core|Multipass|FirstLayer|Blocked Path|Recoating|AdditionalVolume");
+    M2DSliceVectorTypeInfo const back = ConvertToTypeInfo(text);
+    EXPECT_TRUE(back.GetFlag(e2DSliceVectorTypeFlagIsRecoating));
+    EXPECT_EQ(back.GetIndex(e2DSliceVectorTypeIndexCore3D), 0);
+
+    M2DSliceVectorTypeInfo const hatch = ConvertToTypeInfo("Volume Hatch|Core|Up");
+    EXPECT_EQ(hatch.GetTypeID(), e2DSliceVectorTypeHatching);
+    EXPECT_EQ(hatch.GetIndex(e2DSliceVectorTypeIndexCore3D), 0);
+    EXPECT_TRUE(hatch.GetFlag(e2DSliceVectorTypeFlagIsUpFacing));
+    M2DSliceVectorTypeInfo const support = ConvertToTypeInfo("Support");
+    EXPECT_EQ(support.GetTypeID(), e2DSliceVectorTypeGeneral);
+    EXPECT_FALSE(support.GetFlag(e2DSliceVectorTypeFlagIsSupport));
+    EXPECT_TRUE(ConvertToTypeInfo("") == M2DSliceVectorTypeInfo(e2DSliceVectorTypeGeneral));
+    EXPECT_TRUE(ConvertToTypeInfo("slice border||Up") == [] {
+        M2DSliceVectorTypeInfo i(e2DSliceVectorTypeGeneral);
+        i.SetFlag(e2DSliceVectorTypeFlagIsUpFacing, true);
+        return i;
+    }()); // names are case-sensitive; an empty part is ignored
+}
+
+// ---- type editing ----
+
+TEST(SliceTypeEditing, GetTypeSetTypeAndMerge)
+{
+    M2DSlice slice;
+    M2DSliceVectorTypeInfo out(e2DSliceVectorTypeHatching);
+    EXPECT_FALSE(M2DSliceUtilities::GetType(slice.GetBorder(), out));
+    EXPECT_TRUE(out == M2DSliceVectorTypeInfo());
+    {
+        auto border = slice.GetBorderUpdate();
+        AddContour(*border, {{0, 0}, {1, 0}, {1, 1}});
+        AddContour(*border, {{5, 0}, {6, 0}, {6, 1}});
+    }
+    slice.GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, 0, 1, 1));
+    AddContour(*slice.GetAreasUpdate(), {{0, 0}, {2, 0}, {2, 2}});
+    M2DSliceVectorTypeInfo hatch(e2DSliceVectorTypeHatching);
+    M2DSliceUtilities::SetType(slice, hatch);
+    EXPECT_TRUE(M2DSliceUtilities::GetType(slice.GetBorder(), out));
+    EXPECT_TRUE(out == hatch);
+    EXPECT_TRUE(M2DSliceUtilities::GetType(slice.GetVectors(), out));
+    slice.GetBorderUpdate()->GetFirstContour()->GetTypeInfo().SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    EXPECT_FALSE(M2DSliceUtilities::GetType(slice.GetBorder(), out));
+    EXPECT_TRUE(out == M2DSliceVectorTypeInfo());
+
+    M2DSliceVectorTypeInfo general(e2DSliceVectorTypeGeneral);
+    general.SetIndex(e2DSliceVectorTypeIndexModel, 5);
+    general.SetFlag(e2DSliceVectorTypeFlagIsRecoating, true);
+    M2DSliceUtilities::MergeTypeInfo(slice, general, false, false);
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), -1);
+    M2DSliceUtilities::MergeTypeInfo(slice, general, true, false);
+    for (auto const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 5);
+        EXPECT_FALSE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsRecoating));
+    }
+    EXPECT_FALSE(M2DSliceUtilities::HasQRX3DynamicTypeInfo(slice));
+}
+
+TEST(SliceTypeEditing, DynamicTypesOnlyCountOutsideTheAreas)
+{
+    M2DSlice slice;
+    M2DSliceVectorTypeInfo custom;
+    custom.SetType("MyOwnKindOfPath");
+    AddContour(*slice.GetAreasUpdate(), {{0, 0}, {2, 0}, {2, 2}})->SetTypeInfo(custom);
+    AddContour(*slice.GetBorderUpdate(), {{0, 0}, {2, 0}, {2, 2}});
+    bool const areaOnly = M2DSliceUtilities::HasQRX3DynamicTypeInfo(slice);
+    EXPECT_FALSE(areaOnly);
+    slice.GetBorderUpdate()->GetFirstContour()->SetTypeInfo(custom);
+    EXPECT_EQ(M2DSliceUtilities::HasQRX3DynamicTypeInfo(slice), custom.HasQRX3DynamicInfo());
+}
+
+TEST(SliceTypeEditing, RetypesABorderOnDiskWithoutLoadingIt)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    auto* strategy = static_cast<M2DSliceStackCachingStrategyMultipleTempFiles*>(stack.GetCachingStrategy());
+    (void)strategy;
+    for (int i = 0; i < 12; ++i)
+        AddContour(*stack.AddSlicePosition(i)->GetBorderUpdate(), {{i, 0}, {i + 1, 0}, {i + 1, 1}});
+    M2DSliceStackSlice* first = stack.GetStackSlice(0);
+    ASSERT_FALSE(first->GetBorderComponent().IsDataValid());
+    M2DSliceUtilities::SetType(*static_cast<M2DSlice*>(first), M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingUp));
+    EXPECT_FALSE(first->GetBorderComponent().IsDataValid());
+    EXPECT_EQ(first->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatchingUp);
+    EXPECT_EQ(PointsOf(*first->GetBorder().GetFirstContour()), (Points{{0, 0}, {1, 0}, {1, 1}}));
+}
+
+TEST(SliceTypeEditing, DefaultTypeBackupRestoresAllFourDefaults)
+{
+    M2DSlice slice;
+    M2DSliceVectorTypeInfo areasDefault(e2DSliceVectorTypeBorderDown);
+    slice.GetAreasUpdate()->SetDefaultTypeInfo(areasDefault);
+    M2DSliceContour* during = nullptr;
+    {
+        M2DSliceTempDefaultTypeBackup backup(slice, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), false);
+        during = AddContour(*slice.GetBorderUpdate(), {{0, 0}, {1, 0}, {1, 1}});
+        EXPECT_EQ(during->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+        EXPECT_EQ(slice.GetAreas().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+    }
+    EXPECT_EQ(slice.GetBorder().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeGeneral);
+    EXPECT_EQ(slice.GetAreas().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderDown);
+    EXPECT_EQ(during->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+
+    // Merging defaults from a source leaves the areas default alone.
+    M2DSlice source;
+    M2DSliceUtilities::SetDefaultTypeInfo(source, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingDown));
+    M2DSliceUtilities::MergeDefaultTypeInfo(slice, source, true, true);
+    EXPECT_EQ(slice.GetVectors().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeHatchingDown);
+    EXPECT_EQ(slice.GetAreas().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderDown);
+    M2DSliceUtilities::CopyDefaultTypeInfo(slice, source);
+    EXPECT_EQ(slice.GetAreas().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeHatchingDown);
+}
+
+// ---- whole-slice transforms ----
+
+TEST(SliceWholeTransform, TranslateAndExtremes)
+{
+    M2DSlice slice;
+    std::int64_t e[4];
+    AddContour(*slice.GetAreasUpdate(), {{100, 100}, {200, 100}, {200, 200}});
+    M2DSliceUtilities::GetExtremes(slice, e[0], e[1], e[2], e[3]);
+    EXPECT_EQ(e[0], 2147483647);
+    EXPECT_EQ(e[1], 2147483647);
+    EXPECT_EQ(e[2], -2147483648LL);
+    EXPECT_EQ(e[3], -2147483648LL);
+
+    AddContour(*slice.GetBorderUpdate(), {{0, 0}, {10, 0}, {10, 10}});
+    slice.GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(-5, 2, 3, 4));
+    {
+        auto points = slice.GetPointsUpdate();
+        M2DSlicePointBlock* b = points->AddNewBlock();
+        b->resize(1, M2DSlicePoint());
+        (*b)[0].x = 3000000000LL; // beyond 32 bits: still counted
+        (*b)[0].y = 1;
+    }
+    M2DSliceUtilities::Translate(slice, 3, 4);
+    EXPECT_EQ(PointsOf(*slice.GetBorder().GetFirstContour()), (Points{{3, 4}, {13, 4}, {13, 14}}));
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->front(), M2DSliceVector(-2, 6, 6, 8));
+    EXPECT_EQ(PointsOf(*slice.GetAreas().GetFirstContour()), (Points{{100, 100}, {200, 100}, {200, 200}}));
+    M2DSliceXYArea area;
+    M2DSliceUtilities::GetExtremes(slice, area);
+    EXPECT_EQ(area.minX, -2);
+    EXPECT_EQ(area.minY, 4);
+    EXPECT_EQ(area.maxX, 3000000003LL);
+    EXPECT_EQ(area.maxY, 14);
+}
+
+TEST(SliceWholeTransform, TransformsAStackWhoseLayersAreOnDisk)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    for (int i = 0; i < 12; ++i)
+        AddContour(*stack.AddSlicePosition(i)->GetBorderUpdate(), {{10, 20}, {31, 20}, {31, 41}});
+    ASSERT_FALSE(stack.GetStackSlice(0)->GetBorderComponent().IsDataValid());
+    M2DSliceUtilities::TransformationMatrix scale;
+    scale.MakeTranslation(0.5, -0.5);
+    M2DSliceUtilities::Transform(stack, scale, M2DSliceUtilities::TransformOptions());
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+        EXPECT_EQ(PointsOf(*stack.GetSlice(i)->GetBorder().GetFirstContour()), (Points{{10, 19}, {31, 19}, {31, 40}}))
+            << i;
+}
