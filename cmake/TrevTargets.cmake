@@ -74,7 +74,7 @@ function(trev_add_tests lib stem)
   endif()
   set(test_name ${stem}.Tests)
   add_executable(${test_name} ${test_sources})
-  target_link_libraries(${test_name} PRIVATE ${lib} ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${test_name} PRIVATE ${lib} ${ARGN} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS})
   # The paths live in one generated source; test files see them through TrevTestPaths.h.

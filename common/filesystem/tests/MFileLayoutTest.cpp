@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include "testsupport/Command.h"
 
 using namespace FileTestSupport;
 
@@ -17,15 +18,7 @@ namespace
 /// Runs a command and returns what it printed on stdout.
 std::string RunCommand(std::string const& command)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return {};
-    std::string output;
-    std::array<char, 256> chunk{};
-    std::size_t got;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0)
-        output.append(chunk.data(), got);
-    return output;
+    return TrevTest::CommandOutput(command);
 }
 
 // python3's struct module decodes what MFile wrote, in both byte orders.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+#include "testsupport/Command.h"
 
 using TrevCryptography::SHA1Calculator;
 
@@ -45,13 +47,8 @@ std::string Sha1Hex(std::string const& data, std::size_t piece = 0)
 std::string RunSha1sum(std::filesystem::path const& file)
 {
     std::string const command = "sha1sum '" + file.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {};
-    char line[256] = {};
-    std::string out = fgets(line, sizeof line, pipe) != nullptr ? std::string(line) : std::string();
-    pclose(pipe);
-    return out.substr(0, 40);
+    std::string const out = TrevTest::CommandOutput(command);
+    return out.substr(0, std::min(out.find('\n'), std::size_t{40}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "testsupport/Command.h"
 
 namespace ZipTestSupport
 {
@@ -88,21 +89,13 @@ struct CommandResult
 inline CommandResult RunCommand(std::string const& command)
 {
     CommandResult result;
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    std::array<char, 4096> chunk;
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        result.output.append(chunk.data(), got);
-    int const status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.status = TrevTest::RunCommand(command + " 2>&1", &result.output);
     return result;
 }
 
 inline bool HaveTool(std::string const& tool)
 {
-    return RunCommand("command -v " + tool).status == 0;
+    return TrevTest::HaveTool(tool);
 }
 
 // Runs `script` with Debian's python3; the arguments are passed quoted.

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "testsupport/Command.h"
 
 namespace SAXTest
 {
@@ -410,23 +411,12 @@ private:
 /// Runs a shell command; returns its exit status and fills `output`.
 inline int Run(std::string const& command, std::string* output = nullptr)
 {
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    std::string text;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    int const status = ::pclose(pipe);
-    if (output != nullptr)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return TrevTest::RunCommand(command + " 2>&1", output);
 }
 
 inline bool HaveTool(std::string const& tool)
 {
-    return Run("command -v " + tool + " >/dev/null") == 0;
+    return TrevTest::HaveTool(tool);
 }
 
 /// A fresh file path in the test binary's folder.

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "testsupport/Command.h"
 
 namespace BlobStoreTest
 {
@@ -100,17 +101,7 @@ inline std::string ReadFile(std::string const& path)
 inline std::string RunCommand(std::string const& command, int& status)
 {
     std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-    {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, got);
-    status = pclose(pipe);
+    status = TrevTest::RunCommand(command, &output);
     return output;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include "testsupport/Command.h"
 
 namespace test_oracle
 {
@@ -25,17 +26,7 @@ inline std::string RunPython(std::string const& script)
         file << script;
     }
     std::string const cmd = std::string(TREV_PYTHON3) + " " + path;
-    std::string out;
-    {
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-        if (pipe)
-        {
-            char buffer[4096];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-                out.append(buffer, n);
-        }
-    }
+    std::string const out = TrevTest::CommandOutput(cmd);
     std::remove(path);
     return out;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "testsupport/Command.h"
 
 using namespace trev::rtk::smal;
 
@@ -17,15 +18,7 @@ namespace
 std::string RunPython(std::string const& script)
 {
     std::string cmd = std::string(TREV_PYTHON3) + " -c '" + script + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        out.append(buffer, n);
-    return out;
+    return TrevTest::CommandOutput(cmd);
 }
 
 std::string ReprExact(double v)

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -13,14 +14,10 @@
 #include <vector>
 
 #include "slices/boolean/AUBoolean.h"
+#include "testsupport/Command.h"
 
 namespace
 {
-struct PipeCloser
-{
-    void operator()(FILE* f) const { pclose(f); }
-};
-
 // The demangled names of the symbols the loaded library defines; empty when nm cannot be run.
 std::vector<std::string> ExportedSymbols()
 {
@@ -28,13 +25,14 @@ std::vector<std::string> ExportedSymbols()
     if (!dladdr(reinterpret_cast<void*>(&AU::BooleanUnify), &info) || !info.dli_fname)
         return {};
     const std::string command = std::string("nm -D --defined-only -C '") + info.dli_fname + "' 2>/dev/null";
-    std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
+    std::string const output = TrevTest::CommandOutput(command);
     std::vector<std::string> names;
-    if (!pipe)
-        return names;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe.get()))
-        names.emplace_back(line);
+    for (std::size_t start = 0; start < output.size();)
+    {
+        std::size_t const end = std::min(output.find('\n', start), output.size() - 1);
+        names.emplace_back(output.substr(start, end + 1 - start));
+        start = end + 1;
+    }
     return names;
 }
 

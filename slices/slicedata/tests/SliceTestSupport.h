@@ -12,23 +12,17 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "testsupport/Command.h"
 
 // Runs a shell command; returns its exit status and standard output.
 inline std::pair<int, std::string> RunCommand(std::string const& command)
 {
     std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, output};
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    int const status = TrevTest::RunCommand(command, &output);
+    return {status, output};
 }
 
-inline bool HaveTool(std::string const& tool) { return RunCommand("command -v " + tool + " >/dev/null 2>&1").first == 0; }
+inline bool HaveTool(std::string const& tool) { return TrevTest::HaveTool(tool); }
 
 // A fresh file path in the process's temporary folder.
 inline std::string TempPath(std::string const& suffix)

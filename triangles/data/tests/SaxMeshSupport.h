@@ -31,6 +31,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "testsupport/Command.h"
 
 namespace SaxMesh
 {
@@ -116,15 +117,7 @@ inline int Run(std::string const& command)
 // The standard output of a command.
 inline std::string Output(std::string const& command)
 {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
+    return TrevTest::CommandOutput(command);
 }
 
 // The check of an independent tool for the container: xmllint, unzip -t or sqlite3's integrity check.

@@ -20,6 +20,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "testsupport/Admesh.h"
+#include "testsupport/Command.h"
 
 using IO = TrevSDK::Triangles::IO::MStlBaseFileUtilities;
 using Fix = MStlBaseOperatorFixNormals;
@@ -40,23 +42,12 @@ bool HaveAdmesh() { return std::system("command -v admesh > /dev/null 2>&1") == 
 
 std::string RunCommand(std::string const& command)
 {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return TrevTest::CommandOutput(command);
 }
 
 long Figure(std::string const& report, std::string const& label)
 {
-    std::smatch m;
-    if (std::regex_search(report, m, std::regex(label + R"(\s*:\s*(-?\d+))")))
-        return std::stol(m[1]);
-    return -1;
+    return TrevTest::AdmeshFigure(report, label);
 }
 
 // Each triangle by its corner set (rounded to 0.01 mm) with the parity of its corner order.

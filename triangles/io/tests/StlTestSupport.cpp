@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <regex>
+#include "testsupport/Admesh.h"
 
 namespace StlTest
 {
@@ -13,38 +14,24 @@ namespace StlTest
 AdmeshFigures RunAdmesh(std::string const& path)
 {
     AdmeshFigures figures;
-    std::string const command = "admesh '" + path + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return figures;
     std::string output;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    if (::pclose(pipe) != 0)
+    if (TrevTest::RunAdmesh(path, &output) != 0)
         return figures;
-    std::smatch m;
-    auto number = [&](std::string const& pattern, auto& value) {
-        if (std::regex_search(output, m, std::regex(pattern)))
-            value = static_cast<std::decay_t<decltype(value)>>(std::stod(m[1].str()));
-    };
-    number(R"(Number of facets\s*:\s*(-?\d+))", figures.facets);
-    number(R"(Total disconnected facets\s*:\s*(-?\d+))", figures.disconnectedFacets);
-    number(R"(Number of parts\s*:\s*(-?\d+))", figures.parts);
-    long disconnected[3] = {-1, -1, -1};
-    number(R"(Facets with 1 disconnected edge\s*:\s*(-?\d+))", disconnected[0]);
-    number(R"(Facets with 2 disconnected edges\s*:\s*(-?\d+))", disconnected[1]);
-    number(R"(Facets with 3 disconnected edges\s*:\s*(-?\d+))", disconnected[2]);
+    TrevTest::AdmeshReport const report = TrevTest::ParseAdmeshReport(output);
+    figures.facets = report.facets;
+    figures.disconnectedFacets = report.disconnectedFacets;
+    figures.parts = report.parts;
+    long const* disconnected = report.disconnectedEdges;
     if (disconnected[0] >= 0 && disconnected[1] >= 0 && disconnected[2] >= 0)
         figures.openEdges = disconnected[0] + 2 * disconnected[1] + 3 * disconnected[2];
-    number(R"(Volume\s*:\s*(-?[\d.]+))", figures.volume);
-    char const axes[] = {'X', 'Y', 'Z'};
-    for (int a = 0; a < 3; ++a)
-    {
-        number(std::string("Min ") + axes[a] + R"( =\s*(-?[\d.]+))", figures.min[a]);
-        number(std::string("Max ") + axes[a] + R"( =\s*(-?[\d.]+))", figures.max[a]);
-    }
+    if (report.hasVolume)
+        figures.volume = report.volume;
+    if (report.hasExtents)
+        for (int a = 0; a < 3; ++a)
+        {
+            figures.min[a] = report.min[a];
+            figures.max[a] = report.max[a];
+        }
     figures.ran = figures.facets >= 0;
     return figures;
 }

@@ -8,61 +8,50 @@
 #include <map>
 #include <regex>
 #include <utility>
+#include "testsupport/Admesh.h"
+#include "testsupport/Command.h"
 
 namespace PrimitiveTest
 {
 
 bool HaveTool(char const* name)
 {
-    return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
+    return TrevTest::HaveTool(name);
 }
 
 std::string Run(std::string const& command)
 {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    return TrevTest::CommandOutput(command);
 }
 
 namespace
 {
-unsigned long Number(std::string const& text, char const* label)
+unsigned long Number(long figure)
 {
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex(std::string(label) + " *: *([0-9]+)")))
-        return std::stoul(m[1]);
-    return ~0UL;
+    return figure < 0 ? ~0UL : static_cast<unsigned long>(figure);
 }
 } // namespace
 
 AdmeshReport RunAdmesh(std::string const& path)
 {
     AdmeshReport r;
-    std::string const out = Run("admesh '" + path + "' 2>&1");
-    std::smatch m;
-    char const axes[3] = {'X', 'Y', 'Z'};
+    std::string out;
+    TrevTest::RunAdmesh(path, &out);
+    TrevTest::AdmeshReport const report = TrevTest::ParseAdmeshReport(out);
+    if (!report.hasExtents)
+        return r;
     for (int a = 0; a < 3; ++a)
     {
-        std::regex const re(std::string("Min ") + axes[a] + " = *([-0-9.]+), Max " + axes[a] +
-                            " = *([-0-9.]+)");
-        if (!std::regex_search(out, m, re))
-            return r;
-        r.min[a] = std::stod(m[1]);
-        r.max[a] = std::stod(m[2]);
+        r.min[a] = report.min[a];
+        r.max[a] = report.max[a];
     }
-    r.facets = Number(out, "Number of facets");
-    r.disconnectedFacets = Number(out, "Total disconnected facets");
-    r.parts = Number(out, "Number of parts");
-    r.backwardsEdges = Number(out, "Backwards edges");
-    r.normalsFixed = Number(out, "Normals fixed");
-    if (std::regex_search(out, m, std::regex("Volume *: *([-0-9.]+)")))
-        r.volume = std::stod(m[1]);
+    r.facets = Number(report.facets);
+    r.disconnectedFacets = Number(report.disconnectedFacets);
+    r.parts = Number(report.parts);
+    r.backwardsEdges = Number(report.backwardsEdges);
+    r.normalsFixed = Number(report.normalsFixed);
+    if (report.hasVolume)
+        r.volume = report.volume;
     r.ran = true;
     return r;
 }

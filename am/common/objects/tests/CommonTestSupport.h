@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include "testsupport/Command.h"
 
 namespace CommonTest
 {
@@ -48,21 +49,14 @@ struct CommandResult
 inline CommandResult RunTool(std::string const& command)
 {
     CommandResult result;
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, n);
-    result.status = ::pclose(pipe);
+    result.status = TrevTest::RunCommand(command + " 2>&1", &result.output);
     return result;
 }
 
 /// True when the tool can be run; tests skip with a message otherwise.
 inline bool HaveTool(std::string const& tool)
 {
-    return std::system(("command -v '" + tool + "' > /dev/null 2>&1").c_str()) == 0;
+    return TrevTest::HaveTool(tool);
 }
 
 inline std::string Python()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include "testsupport/Admesh.h"
 
 namespace
 {
@@ -20,45 +21,29 @@ struct AdmeshReport
     double volume = 0.0;
 };
 
-std::string Run(std::string const& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 AdmeshReport RunAdmesh(std::string const& path)
 {
     AdmeshReport r;
-    std::string const exact = Run("admesh --exact '" + path + "' 2>&1");
-    std::string const full = Run("admesh '" + path + "' 2>&1");
-    std::smatch m;
-    char const axes[3] = {'X', 'Y', 'Z'};
+    std::string exactText, fullText;
+    TrevTest::RunAdmesh(path, &exactText, "--exact");
+    TrevTest::RunAdmesh(path, &fullText);
+    TrevTest::AdmeshReport const exact = TrevTest::ParseAdmeshReport(exactText);
+    TrevTest::AdmeshReport const full = TrevTest::ParseAdmeshReport(fullText);
+    if (!exact.hasExtents)
+        return r;
     for (int a = 0; a < 3; ++a)
     {
-        std::regex const re(std::string("Min ") + axes[a] + " = *([-0-9.]+), Max " + axes[a] +
-                            " = *([-0-9.]+)");
-        if (!std::regex_search(exact, m, re))
-            return r;
-        r.min[a] = std::stod(m[1]);
-        r.max[a] = std::stod(m[2]);
+        r.min[a] = exact.min[a];
+        r.max[a] = exact.max[a];
     }
-    if (std::regex_search(exact, m, std::regex("Number of facets *: *([0-9]+)")))
-        r.facets = std::stoul(m[1]);
-    char const* names[3] = {"1 disconnected edge", "2 disconnected edges", "3 disconnected edges"};
+    // Figures the report lacks stay 0.
+    auto figure = [](long value) { return value < 0 ? 0UL : static_cast<unsigned long>(value); };
+    r.facets = figure(exact.facets);
     for (int k = 0; k < 3; ++k)
-        if (std::regex_search(exact, m, std::regex(std::string("Facets with ") + names[k] + " *: *([0-9]+)")))
-            r.disconnected[k] = std::stoul(m[1]);
-    if (std::regex_search(full, m, std::regex("Number of parts *: *([0-9]+)")))
-        r.parts = std::stoul(m[1]);
-    if (std::regex_search(full, m, std::regex("Volume *: *([-0-9.]+)")))
-        r.volume = std::stod(m[1]);
+        r.disconnected[k] = figure(exact.disconnectedEdges[k]);
+    r.parts = figure(full.parts);
+    if (full.hasVolume)
+        r.volume = full.volume;
     r.ran = true;
     return r;
 }
@@ -76,7 +61,7 @@ class MeshAgainstAdmesh : public ::testing::TestWithParam<AdmeshCase>
 
 TEST_P(MeshAgainstAdmesh, ExtremesVolumeShellsAndOpenEdgesAgree)
 {
-    if (std::system("command -v admesh > /dev/null 2>&1") != 0)
+    if (!TrevTest::HaveTool("admesh"))
         GTEST_SKIP() << "admesh is not installed";
     std::string const path = std::string(TREV_TESTDATA_DIR) + "/stl/" + GetParam().file;
     AdmeshReport const tool = RunAdmesh(path);

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "testsupport/Command.h"
 
 using namespace MStlRevisionSystem;
 
@@ -212,12 +213,8 @@ TEST(GuidUnique, PythonAgreesOnVersionAndVariant)
         }
     }
     std::string const command = std::string(TREV_PYTHON3) + " " + scriptPath + " < " + inputPath + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    ASSERT_TRUE(pipe);
     std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe.get()))
-        output += buffer;
+    ASSERT_NE(TrevTest::RunCommand(command, &output), -1) << command;
     EXPECT_EQ(output, "ok\n");
 }
 

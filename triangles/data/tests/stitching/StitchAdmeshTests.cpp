@@ -11,6 +11,8 @@
 #include <map>
 #include <regex>
 #include <string>
+#include "testsupport/Admesh.h"
+#include "testsupport/Command.h"
 
 using IO = TrevSDK::Triangles::IO::MStlBaseFileUtilities;
 namespace fs = std::filesystem;
@@ -19,24 +21,13 @@ namespace
 {
 std::string RunCommand(std::string const& command)
 {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return TrevTest::CommandOutput(command);
 }
 
 // The "Final" column of an admesh figure.
 long FinalFigure(std::string const& report, std::string const& label)
 {
-    std::smatch m;
-    if (std::regex_search(report, m, std::regex(label + R"(\s*:\s*(\d+)\s+(\d+))")))
-        return std::stol(m[2]);
-    return -1;
+    return TrevTest::AdmeshFigure(report, label, 1);
 }
 
 // Copies the model, lifting every triangle above the ring of points nearest to its middle height by `gap`: the mesh

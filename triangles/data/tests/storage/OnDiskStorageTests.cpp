@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "testsupport/Command.h"
 
 namespace
 {
@@ -87,15 +88,7 @@ bool operator==(Triangle const& l, Triangle const& r)
 std::string Python(std::string const& script)
 {
     std::string const command = std::string(TREV_PYTHON3) + " -c '" + script + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {};
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    pclose(pipe);
-    return out;
+    return TrevTest::CommandOutput(command);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include "testsupport/Admesh.h"
 
 using namespace TopologyTest;
 
@@ -71,22 +72,13 @@ namespace
 {
 std::string RunCommand(std::string const& command)
 {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
-        out += buffer;
-    return out;
+    return TrevTest::CommandOutput(command);
 }
 
 // admesh's "Original" count in the line with that label, or -1.
 long AdmeshOriginal(std::string const& report, std::string const& label)
 {
-    std::smatch m;
-    std::regex const re(label + R"(\s*:\s*(\d+))");
-    return std::regex_search(report, m, re) ? std::stol(m[1]) : -1;
+    return TrevTest::AdmeshFigure(report, label);
 }
 } // namespace
 

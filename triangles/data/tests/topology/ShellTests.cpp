@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "testsupport/Admesh.h"
 
 namespace
 {
@@ -42,15 +43,10 @@ bool LoadAsciiStl(MStlBase& mesh, std::string const& path)
 // admesh's part count for the file; -1 when admesh cannot be run.
 int AdmeshParts(std::string const& path)
 {
-    std::string const command = "admesh '" + path + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
+    std::string report;
+    if (TrevTest::RunCommand("admesh '" + path + "' 2>/dev/null", &report) == -1)
         return -1;
-    char line[512];
-    int parts = -1;
-    while (std::fgets(line, sizeof(line), pipe.get()) != nullptr)
-        std::sscanf(line, "Number of parts : %d", &parts);
-    return parts;
+    return static_cast<int>(TrevTest::AdmeshFigure(report, "Number of parts"));
 }
 
 std::string Fixture(char const* name)
