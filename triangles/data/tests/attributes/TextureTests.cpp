@@ -1,3 +1,4 @@
+#include "testsupport/Command.h"
 #include "MeshBuilding.h"
 
 #include "triangles/data/attributes/MStlTexture.h"
@@ -475,15 +476,7 @@ namespace
 {
 std::string Shell(std::string const& command)
 {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    return TrevTest::CommandOutput(command);
 }
 
 std::string Temp(std::string const& name)

@@ -1,3 +1,4 @@
+#include "testsupport/Command.h"
 #include "editing/SliverSlab.h"
 
 #include "triangles/data/editing/MZeroTriangleRemover.h"
@@ -18,16 +19,7 @@ namespace
 {
 std::string Output(std::string const& command)
 {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    return TrevTest::CommandOutput(command);
 }
 
 // Writes the mesh as an ASCII STL in millimetres.
