@@ -116,4 +116,19 @@ public:
     }
 };
 
+// Names a parameterised case after its row's `what`, blanks turned into underscores.
+struct CaseName
+{
+    template <class Info> std::string operator()(Info const& info) const
+    {
+        std::string name = info.param.what;
+        for (char& c : name)
+        {
+            if (c == ' ')
+                c = '_';
+        }
+        return name;
+    }
+};
+
 } // namespace CommonTest

@@ -369,15 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, PositionMatrixBadText,
                                            BadText{"word", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 one"},
                                            BadText{"trailing garbage", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1x"},
                                            BadText{"comma", "1,0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"}),
-                         [](auto const& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name)
-                             {
-                                 if (c == ' ')
-                                     c = '_';
-                             }
-                             return name;
-                         });
+                         CommonTest::CaseName());
 
 TEST(PositionMatrixText, FileWithEmptyOrShortTextKeepsTheCreatedMatrix)
 {

@@ -143,15 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"misplaced",
                  "<Base>true</Base><Export><Graphs>true</Graphs></Export><Unknown><Base>1</Base></Unknown>",
                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10000, 0}}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-        {
-            if (c == ' ')
-                c = '_';
-        }
-        return name;
-    });
+    CommonTest::CaseName());
 
 TEST(DebugSettings, BrokenFileKeepsWhatWasReadBefore)
 {
