@@ -1,8 +1,7 @@
 #include "slices/processing/M2DSliceOffset.h"
 
-#include "SliceBorderConversion.h"
-
 #include "slices/boolean/M2dOffsetter.h"
+#include "slices/slicedata/M2DSliceConversions.h"
 
 #include <cstdlib>
 #include <memory>
@@ -21,7 +20,7 @@ bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer const& in, M2DSliceContour
                                  M2dOffsetParameters const* parameters)
 {
     auto offsetter = std::make_unique<M2dOffsetter>();
-    SliceProcessingDetail::LayerToBorder(in, offsetter->input);
+    M2DSliceConversions::Convert(in, offsetter->input);
     if (parameters != nullptr)
     {
         if (parameters->thickness.value != 0)
@@ -47,7 +46,7 @@ bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer const& in, M2DSliceContour
         }
     }
     offsetter->CreateOffset(distance);
-    SliceProcessingDetail::BorderToLayer(*offsetter->result, out);
+    M2DSliceConversions::Convert(*offsetter->result, out);
     return true;
 }
 
