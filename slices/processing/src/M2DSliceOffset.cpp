@@ -20,7 +20,13 @@ bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer const& in, M2DSliceContour
                                  M2dOffsetParameters const* parameters)
 {
     auto offsetter = std::make_unique<M2dOffsetter>();
-    M2DSliceConversions::Convert(in, offsetter->input);
+    {
+        // The offsetter's own copy lays every ring out in one run of memory, which its passes walk
+        // markedly faster than rings grown point by point.
+        MLongBorder converted;
+        M2DSliceConversions::Convert(in, converted);
+        offsetter->SetInputBorder(&converted);
+    }
     if (parameters != nullptr)
     {
         if (parameters->thickness.value != 0)
