@@ -30,12 +30,31 @@ M2DSliceContourLayer Layer(std::vector<Poly> const& polys)
     return layer;
 }
 
-// A clean (non-overlapping) set, so that both libraries read it the same way.
+// A clean (non-overlapping) set, so that both libraries read it the same way. Clipper may leave paths
+// of no area (two points along a slit); slice layers never hold such contours, so they go.
 std::vector<Poly> Clean(std::vector<Poly> const& raw)
 {
     Paths out;
     ClipperLib::SimplifyPolygons(ToClipper(raw), out, ClipperLib::pftPositive);
-    return FromClipper(out);
+    Paths kept;
+    for (Path const& q : out)
+        if (q.size() >= 3 && ClipperLib::Area(q) != 0)
+            kept.push_back(q);
+    return FromClipper(kept);
+}
+
+// The outline length of Clipper's paths (closed).
+double ClipperPerimeter(Paths const& paths)
+{
+    double s = 0;
+    for (Path const& q : paths)
+        for (std::size_t i = 0; i < q.size(); ++i)
+        {
+            ClipperLib::IntPoint const& a = q[i];
+            ClipperLib::IntPoint const& b = q[(i + 1) % q.size()];
+            s += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+        }
+    return s;
 }
 
 // Raw sets of three kinds: self-crossing polygons; lattice rectangles with shared edges, collinear
@@ -106,9 +125,12 @@ TEST(ClipperCheck, BooleanAreasAndOuterFlagsAgree)
             clip.AddPaths(ToClipper(pb), ClipperLib::ptClip, true);
             Paths sol;
             clip.Execute(op.type, sol, ClipperLib::pftPositive, ClipperLib::pftPositive);
+            // A sliver thinner than the tolerance may be reduced away whole: the outline that bounds the
+            // slack is the longer of the two results'.
+            double const outline = std::max(Length(r), ClipperPerimeter(sol)) + 1;
             double const diff = std::fabs(MaterialArea(r) - ClipperArea(sol));
-            worst = std::max(worst, diff / (Length(r) + 1));
-            ASSERT_LE(diff, kAreaSlackPerLength * (Length(r) + 1)) << op.name << " iter " << iter;
+            worst = std::max(worst, diff / outline);
+            ASSERT_LE(diff, kAreaSlackPerLength * outline) << op.name << " iter " << iter;
             ExpectOuterFlagsAsClipperOrientation(r, op.name, iter);
             ++cases;
         }
@@ -127,13 +149,13 @@ TEST(ClipperCheck, UnifyOfSelfOverlappingLayersAgrees)
         BooleanUnify(layer, 0);
         Paths sol;
         ClipperLib::SimplifyPolygons(ToClipper(raw), sol, ClipperLib::pftPositive);
-        ASSERT_LE(std::fabs(MaterialArea(layer) - ClipperArea(sol)), kAreaSlackPerLength * (Length(layer) + 1))
-            << "iter " << iter;
+        double const outline = std::max(Length(layer), ClipperPerimeter(sol)) + 1;
+        ASSERT_LE(std::fabs(MaterialArea(layer) - ClipperArea(sol)), kAreaSlackPerLength * outline) << "iter " << iter;
         ExpectOuterFlagsAsClipperOrientation(layer, "unify", iter);
         // Self-intersection removal keeps the same area, every vertex on integer coordinates.
         M2DSliceContourLayer cleaned = Layer(raw);
         BooleanRemoveSelfIntersections(cleaned);
-        ASSERT_LE(std::fabs(MaterialArea(cleaned) - ClipperArea(sol)), 2.0 * (Length(cleaned) + 1)) << "iter " << iter;
+        ASSERT_LE(std::fabs(MaterialArea(cleaned) - ClipperArea(sol)), 2.0 * outline) << "iter " << iter;
     }
 }
 
@@ -209,6 +231,8 @@ TEST(ClipperCheck, PointPositionsAgreeWithEvenOddPointInPolygon)
     for (int iter = 0; iter < 120; ++iter)
     {
         std::vector<Poly> const pb = Clean(RawSet(rng, iter % 3));
+        if (pb.empty())
+            continue; // nothing to locate against (an empty layer is a case of its own)
         M2DSliceContourLayer const b = Layer(pb);
         Paths const paths = ToClipper(pb);
         std::vector<MMPoint2d<long>> points;
