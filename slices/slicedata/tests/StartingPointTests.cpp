@@ -240,6 +240,13 @@ TEST(StartingPoints, SpecificRuleStartsAtTheExtremePoint)
     M2DSliceContour* c = AddContour(layer, {{0, 5}, {500, 9}, {1000, 14}, {800, 2000}, {-300, 3}});
     ContourStartingPointCalculatorSpecific rule(0, 0.0, 0, nullptr);
     EXPECT_EQ(IndexOf(*c, rule.FindOptimalStartingPoint(*c)), 1);
+    // Projections that chain within the tolerance (0, 6, 12, 18 ...): the group is anchored at the
+    // smallest one, so (50, 0) and (40, 6) form the first group and (900, 12) is not in it.
+    Points chain;
+    for (int i = 0; i < 40; ++i)
+        chain.emplace_back(i == 2 ? 900 : 50 - i * 10, i * 6);
+    M2DSliceContour* chained = AddContour(layer, chain);
+    EXPECT_EQ(IndexOf(*chained, rule.FindOptimalStartingPoint(*chained)), 0);
     // With data: the first valid point of the order is chosen and recorded.
     auto data = DataWithDistance(100);
     data->AddPointToList({500, 9, 40});
