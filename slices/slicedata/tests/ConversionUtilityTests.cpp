@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace M2DSliceUtilities;
 
 namespace
@@ -198,5 +200,30 @@ TEST(ConversionUtilities, BlocksSplitAtGapsWiderThanTheLimit)
         EXPECT_EQ(layer.GetNumBlocks(), expected.size());
         EXPECT_EQ(layer.GetLastBlock()->previous->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport),
                   true);
+    }
+}
+
+TEST(ConversionUtilities, RemoveEqualPointsLeavesNoRepeatOnRandomRings)
+{
+    std::mt19937 random(115);
+    for (int round = 0; round < 200; ++round)
+    {
+        // Rings of a few distinct values, so that repeats (also across the start) are frequent.
+        Points ring;
+        int const n = 1 + int(random() % 12);
+        for (int i = 0; i < n; ++i)
+            ring.emplace_back(std::int64_t(random() % 3), 0);
+        M2DSliceContourLayer layer;
+        M2DSliceContour* c = AddContour(layer, ring);
+        RemoveEqualPoints(*c);
+        Points const left = PointsOf(*c);
+        for (std::size_t i = 0; i < left.size(); ++i)
+            EXPECT_NE(left[i], left[(i + left.size() - 1) % left.size()]) << round;
+        // What stays is the ring with its runs of equal points each reduced to one point.
+        Points runs;
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            if (ring[i] != ring[(i + ring.size() - 1) % ring.size()])
+                runs.push_back(ring[i]);
+        EXPECT_EQ(left.size(), runs.size()) << round;
     }
 }
