@@ -24,7 +24,8 @@ void ConvertContourToVectors(M2DSliceContour const& contour, M2DSliceVectorBlock
         walker = context.nextPoint.get();
     walker->OnNewContour(&contour);
 
-    M2DSliceContourPoint const* p = context.startPoint != nullptr ? context.startPoint : contour.GetFirstPoint();
+    M2DSliceContourPoint const* p =
+        context.startPoint != nullptr ? context.startPoint : contour.GetFirstPoint();
     if (!contour.IsClosed())
         p = walker->CorrectStartPointOpenContour(p, contour.IsOuter());
     for (std::uint64_t i = 0; i < count; ++i)
@@ -50,8 +51,9 @@ void AddContoursToVectorLayer(M2DSliceContourLayer const& layer, M2DSliceVectorL
             current = vectors.AddNewBlock();
             current->SetTypeInfo(c->GetTypeInfo());
         }
-        context.startPoint = (c->IsClosed() && context.startPoints) ? context.startPoints->FindOptimalStartingPoint(*c)
-                                                                    : c->GetFirstPoint();
+        context.startPoint = (c->IsClosed() && context.startPoints)
+                                 ? context.startPoints->FindOptimalStartingPoint(*c)
+                                 : c->GetFirstPoint();
         ConvertContourToVectors(*c, *current, context);
         if (current->empty())
         {

@@ -43,7 +43,10 @@ void Convert(MLongBorder const& border, M2DSliceContourLayer& layer)
     }
 }
 
-void QuerySlice(M2DSlice const& slice, MLongBorder& border) { Convert(slice.GetBorder(), border); }
+void QuerySlice(M2DSlice const& slice, MLongBorder& border)
+{
+    Convert(slice.GetBorder(), border);
+}
 
 void SetSlice(M2DSlice& slice, MLongBorder const& border)
 {

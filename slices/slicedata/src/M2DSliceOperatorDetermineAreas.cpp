@@ -20,7 +20,8 @@ bool M2DSliceOperatorDetermineAreas::ContourBorderPair::operator<(ContourBorderP
 }
 
 M2DSliceOperatorDetermineAreas::M2DSliceOperatorDetermineAreas()
-    : m_graph(new M2dBoolean()), m_contourMask(new Bool2d::MDataMask<M2dGraphLine, M2DSliceContour const*>(nullptr)),
+    : m_graph(new M2dBoolean()),
+      m_contourMask(new Bool2d::MDataMask<M2dGraphLine, M2DSliceContour const*>(nullptr)),
       m_layerMask(new Bool2d::MDataMask<M2dGraphLine, M2DSliceContourLayer const*>(nullptr))
 {
     m_graph->GetMaskOwner().RegisterMask(m_contourMask.get());
@@ -58,7 +59,8 @@ void M2DSliceOperatorDetermineAreas::_AddBorderToBoolean(M2DSliceContourLayer co
             M2dGraphPoint* to = m_graph->AddPoint(long(q->x), long(q->y));
             if (to != from)
             {
-                M2dGraphLineElement* line = reverse ? lines.AddLine(to, from, operand) : lines.AddLine(from, to, operand);
+                M2dGraphLineElement* line =
+                    reverse ? lines.AddLine(to, from, operand) : lines.AddLine(from, to, operand);
                 line->info = std::int64_t(reinterpret_cast<std::intptr_t>(p->data));
                 (*m_contourMask)[line->maskIndex] = c;
                 (*m_layerMask)[line->maskIndex] = layer;
@@ -116,7 +118,8 @@ void M2DSliceOperatorDetermineAreas::_DetermineAreas(bool subtraction)
             {
                 // The subtracted layer's contours enter reversed: its outer contours bound holes of the
                 // difference and its holes bound islands.
-                bool const bounding = contour->IsOuter() != (subtraction && (*m_layerMask)[line->maskIndex] == subtractedLayer);
+                bool const bounding =
+                    contour->IsOuter() != (subtraction && (*m_layerMask)[line->maskIndex] == subtractedLayer);
                 if (outer != nullptr && bounding && contour != outer)
                 {
                     // Another island's outer contour: it starts or joins a later area.

@@ -12,7 +12,8 @@ namespace M2DSliceUtilities
 {
 namespace
 {
-template <class Item, class Out> void QueryBlocks(Item* first, Out& out, IVectorTypeFilterObject const& filter)
+template <class Item, class Out>
+void QueryBlocks(Item* first, Out& out, IVectorTypeFilterObject const& filter)
 {
     out.clear();
     for (Item* b = first; b != nullptr; b = b->next)
@@ -20,7 +21,8 @@ template <class Item, class Out> void QueryBlocks(Item* first, Out& out, IVector
             out.push_back(b);
 }
 
-template <class Item, class Out> void QueryContourList(Item* first, Out& out, IVectorTypeFilterObject const& filter)
+template <class Item, class Out>
+void QueryContourList(Item* first, Out& out, IVectorTypeFilterObject const& filter)
 {
     out.clear();
     for (Item* c = first; c != nullptr; c = c->GetNextContour())
@@ -55,7 +57,8 @@ void QueryContours(M2DSliceContourLayer const& layer, std::vector<M2DSliceContou
 {
     QueryContourList(static_cast<M2DSliceContour const*>(layer.GetFirstContour()), out, filter);
 }
-void QueryContours(M2DSliceContourLayer& layer, std::vector<M2DSliceContour*>& out, IVectorTypeFilterObject const& filter)
+void QueryContours(M2DSliceContourLayer& layer, std::vector<M2DSliceContour*>& out,
+                   IVectorTypeFilterObject const& filter)
 {
     QueryContourList(layer.GetFirstContour(), out, filter);
 }
@@ -80,7 +83,8 @@ void QueryPointBlocks(M2DSlicePointLayer& layer, std::vector<M2DSlicePointBlock*
     QueryBlocks(layer.GetFirstBlock(), out, filter);
 }
 
-void RemoveContours(M2DSliceContourLayer& layer, std::vector<M2DSliceContour*>& items, M2DSliceContourLayer* target)
+void RemoveContours(M2DSliceContourLayer& layer, std::vector<M2DSliceContour*>& items,
+                    M2DSliceContourLayer* target)
 {
     std::unordered_set<M2DSliceContour const*> members;
     for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
@@ -106,7 +110,8 @@ void RemoveVectorBlocks(M2DSliceVectorLayer& layer, std::vector<M2DSliceVectorBl
     RemoveBlocks(layer, items, target);
 }
 
-void RemovePointBlocks(M2DSlicePointLayer& layer, std::vector<M2DSlicePointBlock*>& items, M2DSlicePointLayer* target)
+void RemovePointBlocks(M2DSlicePointLayer& layer, std::vector<M2DSlicePointBlock*>& items,
+                       M2DSlicePointLayer* target)
 {
     RemoveBlocks(layer, items, target);
 }

@@ -34,7 +34,10 @@ template <class Walk> int FirstDecidingPosition(M2DSliceRegion const& region, Wa
 }
 } // namespace
 
-M2DSliceRegion::M2DSliceRegion(M2DSliceContour const* contour) { AddContour(contour); }
+M2DSliceRegion::M2DSliceRegion(M2DSliceContour const* contour)
+{
+    AddContour(contour);
+}
 
 M2DSliceRegion::M2DSliceRegion(M2DSliceContourLayer const* layer)
 {
@@ -80,7 +83,8 @@ void M2DSliceRegion::_ValidateExtremes() const
 int M2DSliceRegion::GetPosition(double x, double y) const
 {
     _ValidateExtremes();
-    if (m_contours.empty() || x < double(m_minX) || x > double(m_maxX) || y < double(m_minY) || y > double(m_maxY))
+    if (m_contours.empty() || x < double(m_minX) || x > double(m_maxX) || y < double(m_minY) ||
+        y > double(m_maxY))
         return Outside;
     std::uint64_t crossings = 0;
     for (M2DSliceContour const* c : m_contours)
@@ -145,7 +149,8 @@ long M2DSliceRegions::_Innermost(std::vector<long> const& candidates) const
     for (std::size_t i = 1; i < candidates.size(); ++i)
     {
         // The candidate is inner when its first point off the current answer's boundary lies inside it.
-        if (m_regions[std::size_t(answer)].GetPosition(m_regions[std::size_t(candidates[i])]) == M2DSliceRegion::Inside)
+        if (m_regions[std::size_t(answer)].GetPosition(m_regions[std::size_t(candidates[i])]) ==
+            M2DSliceRegion::Inside)
             answer = candidates[i];
     }
     return answer;
@@ -164,7 +169,8 @@ long M2DSliceRegions::GetSuitedRegion(M2DSliceVectorBlock const* block) const
 {
     std::vector<long> candidates;
     for (std::size_t i = 0; i < m_regions.size(); ++i)
-        if (!m_regions[i].GetContoursConst().empty() && m_regions[i].GetPosition(block) != M2DSliceRegion::Outside)
+        if (!m_regions[i].GetContoursConst().empty() &&
+            m_regions[i].GetPosition(block) != M2DSliceRegion::Outside)
             candidates.push_back(long(i));
     return _Innermost(candidates);
 }
@@ -173,7 +179,8 @@ long M2DSliceRegions::GetSuitedRegion(M2DSliceContour const* contour) const
 {
     std::vector<long> candidates;
     for (std::size_t i = 0; i < m_regions.size(); ++i)
-        if (!m_regions[i].GetContoursConst().empty() && m_regions[i].GetPosition(contour) != M2DSliceRegion::Outside)
+        if (!m_regions[i].GetContoursConst().empty() &&
+            m_regions[i].GetPosition(contour) != M2DSliceRegion::Outside)
             candidates.push_back(long(i));
     return _Innermost(candidates);
 }

@@ -39,7 +39,10 @@ void CopyBlockContent(M2DSliceVectorBlock& to, M2DSliceVectorBlock const& from)
 {
     static_cast<std::vector<M2DSliceVector>&>(to) = from;
 }
-void CopyBlockContent(M2DSlicePointBlock& to, M2DSlicePointBlock const& from) { to.Assign(from); }
+void CopyBlockContent(M2DSlicePointBlock& to, M2DSlicePointBlock const& from)
+{
+    to.Assign(from);
+}
 
 // The output of an item: the range's answer, or 0 when that lies outside [0, n).
 std::size_t OutputOf(IVectorTypeFilterRange const& range, M2DSliceVectorTypeInfo const& info, std::size_t n)
@@ -72,8 +75,8 @@ private:
 };
 
 template <class Guard>
-void SplitContours(M2DSlice& source, std::vector<M2DSlice>& outputs, IVectorTypeFilterRange const& range, bool move,
-                   Guard (M2DSlice::*open)())
+void SplitContours(M2DSlice& source, std::vector<M2DSlice>& outputs, IVectorTypeFilterRange const& range,
+                   bool move, Guard (M2DSlice::*open)())
 {
     Guard from = (source.*open)();
     OutputGuards<Guard> to(outputs, open);
@@ -93,8 +96,8 @@ void SplitContours(M2DSlice& source, std::vector<M2DSlice>& outputs, IVectorType
 }
 
 template <class Guard>
-void SplitBlocks(M2DSlice& source, std::vector<M2DSlice>& outputs, IVectorTypeFilterRange const& range, bool move,
-                 Guard (M2DSlice::*open)())
+void SplitBlocks(M2DSlice& source, std::vector<M2DSlice>& outputs, IVectorTypeFilterRange const& range,
+                 bool move, Guard (M2DSlice::*open)())
 {
     Guard from = (source.*open)();
     OutputGuards<Guard> to(outputs, open);

@@ -20,7 +20,10 @@ double PlanarDistance(long x1, long y1, long x2, long y2)
     return dy * std::sqrt(1.0 + r * r);
 }
 
-long StartPointDataPerSlice::_RegionOf(long z) { return m_regions.try_emplace(z, 0).first->second; }
+long StartPointDataPerSlice::_RegionOf(long z)
+{
+    return m_regions.try_emplace(z, 0).first->second;
+}
 
 bool StartPointDataPerSlice::IsPointValid(MMPoint3dIntegerTypes<long> const& p)
 {
@@ -69,8 +72,14 @@ std::vector<MMPoint3dIntegerTypes<long>> StartPointDataPerSlice::GetPointsForZ(l
 
 namespace
 {
-M2DSliceContourPoint const* Successor(M2DSliceContourPoint const* p) { return p->next; }
-M2DSliceContourPoint const* Predecessor(M2DSliceContourPoint const* p) { return p->prev; }
+M2DSliceContourPoint const* Successor(M2DSliceContourPoint const* p)
+{
+    return p->next;
+}
+M2DSliceContourPoint const* Predecessor(M2DSliceContourPoint const* p)
+{
+    return p->prev;
+}
 } // namespace
 
 NextPointFunctorClock::NextPointFunctorClock(bool clockwise) : m_clockwise(clockwise), m_next(&Successor)
@@ -84,7 +93,10 @@ void NextPointFunctorClock::OnNewContour(M2DSliceContour const* contour)
         _UpdateCallback(contour->IsOuter());
 }
 
-void NextPointFunctorClock::_UpdateCallback(bool outer) { m_next = m_clockwise == outer ? &Successor : &Predecessor; }
+void NextPointFunctorClock::_UpdateCallback(bool outer)
+{
+    m_next = m_clockwise == outer ? &Successor : &Predecessor;
+}
 
 M2DSliceContourPoint const* NextPointFunctorClock::CorrectStartPointOpenContour(M2DSliceContourPoint const* p,
                                                                                 bool outer) const

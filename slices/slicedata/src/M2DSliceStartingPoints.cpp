@@ -27,9 +27,15 @@ M2DSliceContourPoint const* AtRingIndex(M2DSliceContourPoint const* p, std::int6
     return Forward(p, std::uint64_t(r < 0 ? r + std::int64_t(n) : r));
 }
 
-bool SamePosition(M2DSliceContourPoint const* a, M2DSliceContourPoint const* b) { return a->x == b->x && a->y == b->y; }
+bool SamePosition(M2DSliceContourPoint const* a, M2DSliceContourPoint const* b)
+{
+    return a->x == b->x && a->y == b->y;
+}
 
-double EuclideanLength(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+double EuclideanLength(double dx, double dy)
+{
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 long TruncatedPlanarDistance(M2DSliceContourPoint const* a, M2DSliceContourPoint const* b)
 {
@@ -68,7 +74,10 @@ private:
     M2DSliceContourPoint const* m_current;
 };
 
-MMPoint3dIntegerTypes<long> At(M2DSliceContourPoint const* p, long z) { return {long(p->x), long(p->y), z}; }
+MMPoint3dIntegerTypes<long> At(M2DSliceContourPoint const* p, long z)
+{
+    return {long(p->x), long(p->y), z};
+}
 
 constexpr int RandomDraws = 10;
 } // namespace
@@ -129,7 +138,8 @@ M2DSliceContourPoint const* ContourStartingPointCalculatorMetal::FindOptimalStar
     if (n == 0)
         return nullptr;
     std::int64_t const layer = std::int64_t(m_layer);
-    std::int32_t const index = std::int32_t(std::uint32_t(std::uint64_t(m_period) + std::uint64_t(layer / m_period)));
+    std::int32_t const index =
+        std::int32_t(std::uint32_t(std::uint64_t(m_period) + std::uint64_t(layer / m_period)));
     M2DSliceContourPoint const* base = AtRingIndex(contour.GetFirstPoint(), index, n);
 
     std::int64_t border = contour.GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexBorder);
@@ -300,7 +310,8 @@ M2DSliceContourPoint const* ContourStartingPointCalculatorSpecific::FindOptimalS
     candidates.reserve(n);
     M2DSliceContourPoint const* p = contour.GetFirstPoint();
     for (std::uint64_t i = 0; i < n; ++i, p = p->next)
-        candidates.push_back({p, double(p->x) * d1x + double(p->y) * d1y, double(p->x) * d2x + double(p->y) * d2y});
+        candidates.push_back(
+            {p, double(p->x) * d1x + double(p->y) * d1y, double(p->x) * d2x + double(p->y) * d2y});
 
     // Comparing "within the tolerance" is not transitive, so the order is built in two strict steps: by
     // the first projection, then each group of points within the tolerance of its group's first point

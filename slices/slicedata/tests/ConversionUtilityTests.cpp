@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace M2DSliceUtilities;
 
 namespace
@@ -68,10 +70,14 @@ TEST_P(VectorsToContoursTest, ChainsBecomeContours)
 INSTANTIATE_TEST_SUITE_P(
     ConversionUtilities, VectorsToContoursTest,
     ::testing::Values(
-        ChainRow{"a chain back to its start", {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}},
-                 {{{0, 0}, {10, 0}, {10, 10}}}, {true}},
+        ChainRow{"a chain back to its start",
+                 {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}},
+                 {{{0, 0}, {10, 0}, {10, 10}}},
+                 {true}},
         ChainRow{"an open chain", {{0, 0, 10, 0}, {10, 0, 10, 10}}, {{{0, 0}, {10, 0}, {10, 10}}}, {false}},
-        ChainRow{"two separate vectors", {{0, 0, 10, 0}, {20, 0, 30, 0}}, {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}},
+        ChainRow{"two separate vectors",
+                 {{0, 0, 10, 0}, {20, 0, 30, 0}},
+                 {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}},
                  {false, false}},
         ChainRow{"a vector of zero length", {{5, 5, 5, 5}}, {{{5, 5}}}, {true}},
         ChainRow{"an empty block", {}, {}, {}}));
@@ -142,9 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
         EqualPointsRow{"a single point", {{3, 3}}, {}},
         EqualPointsRow{"all points equal", {{3, 3}, {3, 3}, {3, 3}, {3, 3}}, {}},
         // A fixed count of steps would leave the last repeats of these rings unchecked.
-        EqualPointsRow{"several runs", {{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 0}, {3, 1}, {3, 1}},
+        EqualPointsRow{"several runs",
+                       {{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 0}, {3, 1}, {3, 1}},
                        {{0, 0}, {1, 0}, {2, 0}, {3, 1}}},
-        EqualPointsRow{"a run across the start", {{0, 0}, {0, 0}, {5, 0}, {5, 5}, {0, 0}, {0, 0}},
+        EqualPointsRow{"a run across the start",
+                       {{0, 0}, {0, 0}, {5, 0}, {5, 5}, {0, 0}, {0, 0}},
                        {{0, 0}, {5, 0}, {5, 5}}},
         EqualPointsRow{"nothing to remove", {{0, 0}, {5, 0}, {5, 5}}, {{0, 0}, {5, 0}, {5, 5}}}));
 
@@ -190,6 +198,32 @@ TEST(ConversionUtilities, BlocksSplitAtGapsWiderThanTheLimit)
         expected.push_back({{50, 50, 60, 60}});
         EXPECT_EQ(BlocksOf(layer), expected) << row.maxGap;
         EXPECT_EQ(layer.GetNumBlocks(), expected.size());
-        EXPECT_EQ(layer.GetLastBlock()->previous->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport), true);
+        EXPECT_EQ(layer.GetLastBlock()->previous->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport),
+                  true);
+    }
+}
+
+TEST(ConversionUtilities, RemoveEqualPointsLeavesNoRepeatOnRandomRings)
+{
+    std::mt19937 random(115);
+    for (int round = 0; round < 200; ++round)
+    {
+        // Rings of a few distinct values, so that repeats (also across the start) are frequent.
+        Points ring;
+        int const n = 1 + int(random() % 12);
+        for (int i = 0; i < n; ++i)
+            ring.emplace_back(std::int64_t(random() % 3), 0);
+        M2DSliceContourLayer layer;
+        M2DSliceContour* c = AddContour(layer, ring);
+        RemoveEqualPoints(*c);
+        Points const left = PointsOf(*c);
+        for (std::size_t i = 0; i < left.size(); ++i)
+            EXPECT_NE(left[i], left[(i + left.size() - 1) % left.size()]) << round;
+        // What stays is the ring with its runs of equal points each reduced to one point.
+        Points runs;
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            if (ring[i] != ring[(i + ring.size() - 1) % ring.size()])
+                runs.push_back(ring[i]);
+        EXPECT_EQ(left.size(), runs.size()) << round;
     }
 }

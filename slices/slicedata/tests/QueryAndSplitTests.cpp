@@ -20,7 +20,8 @@ M2DSliceVectorTypeInfo Info(e2DSliceVectorType type)
 }
 
 // A contour of the given type info in the layer.
-M2DSliceContour* AddTyped(M2DSliceContourLayer& layer, M2DSliceVectorTypeInfo const& info, Points const& points = {{0, 0}, {0, 10}, {10, 0}})
+M2DSliceContour* AddTyped(M2DSliceContourLayer& layer, M2DSliceVectorTypeInfo const& info,
+                          Points const& points = {{0, 0}, {0, 10}, {10, 0}})
 {
     M2DSliceContour* c = AddContour(layer, points);
     c->SetTypeInfo(info);
@@ -139,11 +140,11 @@ TEST(QueryAndRemove, RemovedItemsAreDestroyedOrMovedAndStrangersLeftAlone)
 TEST(QueryAndRemove, LengthFilterDeletesContoursShorterThanTheirLimit)
 {
     M2DSliceContourLayer layer;
-    AddContour(layer, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});           // closed outer, length 400
-    AddContour(layer, {{0, 0}, {0, 99}, {99, 99}, {99, 0}});               // 396
+    AddContour(layer, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});              // closed outer, length 400
+    AddContour(layer, {{0, 0}, {0, 99}, {99, 99}, {99, 0}});                  // 396
     AddContour(layer, {{0, 0}, {0, 50}, {50, 50}, {50, 0}})->SetOuter(false); // hole, 200
-    AddContour(layer, {{0, 0}, {30, 40}}, false);                          // open, 50
-    AddContour(layer, {{0, 0}, {30, 40}, {60, 80}}, false);                 // open, 100
+    AddContour(layer, {{0, 0}, {30, 40}}, false);                             // open, 50
+    AddContour(layer, {{0, 0}, {30, 40}, {60, 80}}, false);                   // open, 100
     EXPECT_DOUBLE_EQ(_GetLength(*layer.GetFirstContour()), 400.0);
     EXPECT_DOUBLE_EQ(_GetLength(M2DSliceContour()), 0.0);
     ContourFilterObjectLengthBased filter(0, 0, 0);
@@ -182,8 +183,8 @@ std::vector<std::vector<std::uint64_t>> Counts(std::vector<M2DSlice> const& slic
 {
     std::vector<std::vector<std::uint64_t>> out;
     for (M2DSlice const& s : slices)
-        out.push_back({s.GetBorder().GetNumContours(), s.GetAreas().GetNumContours(), s.GetVectors().GetNumBlocks(),
-                       s.GetPoints().GetNumBlocks()});
+        out.push_back({s.GetBorder().GetNumContours(), s.GetAreas().GetNumContours(),
+                       s.GetVectors().GetNumBlocks(), s.GetPoints().GetNumBlocks()});
     return out;
 }
 
@@ -205,27 +206,30 @@ TEST(Split, BySupportFlagCopiesOrMoves)
     ASSERT_TRUE(Split(source, outputs, VectorTypeFilterBySupportFlag(), false));
     EXPECT_EQ(Counts(outputs), (std::vector<std::vector<std::uint64_t>>{{1, 1, 1, 1}, {2, 2, 2, 2}}));
     EXPECT_EQ(source.GetBorder().GetNumContours(), 3u); // copied: the source is unchanged
-    EXPECT_EQ(PointsOf(*outputs[0].GetBorder().GetFirstContour()), PointsOf(*source.GetBorder().GetFirstContour()));
+    EXPECT_EQ(PointsOf(*outputs[0].GetBorder().GetFirstContour()),
+              PointsOf(*source.GetBorder().GetFirstContour()));
     EXPECT_EQ(outputs[1].GetVectors().GetFirstBlock()->front(), M2DSliceVector(0, 0, 1, 1));
     EXPECT_EQ((*outputs[1].GetPoints().GetFirstBlock())[0].x, 3);
 
     ASSERT_TRUE(Split(source, outputs, VectorTypeFilterBySupportFlag(), true));
     EXPECT_EQ(Counts(outputs), (std::vector<std::vector<std::uint64_t>>{{2, 2, 2, 2}, {4, 4, 4, 4}}));
     EXPECT_TRUE(source.IsEmpty());
-    EXPECT_TRUE(outputs[0].GetBorder().GetLastContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+    EXPECT_TRUE(
+        outputs[0].GetBorder().GetLastContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
 }
 
 TEST(Split, ByComponentAndModelIndex)
 {
     M2DSlice source;
-    Fill(source, {WithIndex(e2DSliceVectorTypeIndexAssemblyItem, 0), WithIndex(e2DSliceVectorTypeIndexAssemblyItem, 3),
-                  Info(e2DSliceVectorTypeBorder), WithIndex(e2DSliceVectorTypeIndexAssemblyItem, -7)});
+    Fill(source, {WithIndex(e2DSliceVectorTypeIndexAssemblyItem, 0),
+                  WithIndex(e2DSliceVectorTypeIndexAssemblyItem, 3), Info(e2DSliceVectorTypeBorder),
+                  WithIndex(e2DSliceVectorTypeIndexAssemblyItem, -7)});
     VectorTypeFilterRangeByComponentIndex components(source);
     EXPECT_EQ(components.GetNumTypes(), 4u); // negative values do not count
     std::vector<M2DSlice> outputs;
     ASSERT_TRUE(Split(source, outputs, components, false));
-    EXPECT_EQ(Counts(outputs),
-              (std::vector<std::vector<std::uint64_t>>{{3, 3, 3, 3}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}}));
+    EXPECT_EQ(Counts(outputs), (std::vector<std::vector<std::uint64_t>>{
+                                   {3, 3, 3, 3}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}}));
 
     // Items without a model index (-1) go to output 0.
     M2DSlice models;
@@ -272,7 +276,8 @@ TEST(OrientBorder, OuterFlagsAgreeWithClipperOrientationAndNesting)
                 {
                     double const a = (clockwise ? -1.0 : 1.0) * 2.0 * 3.141592653589793 * i / n;
                     double const r = radius * (0.8 + 0.2 * double(random() % 100) / 100.0);
-                    points.emplace_back(std::int64_t(cx + r * std::cos(a)), std::int64_t(cy + r * std::sin(a)));
+                    points.emplace_back(std::int64_t(cx + r * std::cos(a)),
+                                        std::int64_t(cy + r * std::sin(a)));
                 }
                 M2DSliceContour* c = AddContour(layer, points);
                 c->SetOuter(random() % 2 == 0); // wrong half of the time

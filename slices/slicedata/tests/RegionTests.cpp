@@ -12,7 +12,8 @@
 namespace
 {
 // An axis-aligned square from (x, y) with side s, clockwise (outer) or counter-clockwise (hole).
-M2DSliceContour* AddSquare(M2DSliceContourLayer& layer, std::int64_t x, std::int64_t y, std::int64_t s, bool outer = true)
+M2DSliceContour* AddSquare(M2DSliceContourLayer& layer, std::int64_t x, std::int64_t y, std::int64_t s,
+                           bool outer = true)
 {
     Points points{{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}};
     if (!outer)
@@ -34,15 +35,15 @@ TEST(Regions, PointsOnVerticesAndEdgesAreOnTheBoundaryHolesOutside)
         double x, y;
         int expected;
     };
-    for (Row const& row : std::vector<Row>{{0, 0, 0},       // a vertex
-                                           {50, 100, 0},    // on a horizontal edge
-                                           {100, 50, 0},    // on a vertical edge
-                                           {10, 50, 1},     // inside
-                                           {50, 50, 2},     // inside the hole
-                                           {25, 50, 0},     // on the hole's edge
-                                           {150, 50, 2},    // beyond the box
-                                           {10, 25, 1},     // on the extension of the hole's lower edge
-                                           {-1, 0, 2}})     // on the extension of the lower edge, outside
+    for (Row const& row : std::vector<Row>{{0, 0, 0},    // a vertex
+                                           {50, 100, 0}, // on a horizontal edge
+                                           {100, 50, 0}, // on a vertical edge
+                                           {10, 50, 1},  // inside
+                                           {50, 50, 2},  // inside the hole
+                                           {25, 50, 0},  // on the hole's edge
+                                           {150, 50, 2}, // beyond the box
+                                           {10, 25, 1},  // on the extension of the hole's lower edge
+                                           {-1, 0, 2}})  // on the extension of the lower edge, outside
         EXPECT_EQ(region.GetPosition(row.x, row.y), row.expected) << row.x << "," << row.y;
     EXPECT_EQ(M2DSliceRegion().GetPosition(0.0, 0.0), 2);
     EXPECT_EQ(region.GetMinX(), 0);
@@ -106,7 +107,8 @@ TEST(Regions, SuitedRegionIsTheInnermostContainingOne)
     std::vector<M2DSliceContour const*> outerWithHole{big, hole};
     regions.GetRegions().emplace_back(outerWithHole);
     regions.GetRegions().emplace_back(island);
-    EXPECT_EQ(regions.GetSuitedRegion(400, 400), 1); // inside the island in the hole, though region 0 comes first
+    EXPECT_EQ(regions.GetSuitedRegion(400, 400),
+              1); // inside the island in the hole, though region 0 comes first
     EXPECT_EQ(regions.GetSuitedRegion(50, 50), 0);
     EXPECT_EQ(regions.GetSuitedRegion(200, 200), -1); // in the hole only, no dummy
     regions.AddDummyRegion();
@@ -162,7 +164,8 @@ std::vector<std::vector<M2DSliceContour const*>> AreasOf(M2DSliceOperatorDetermi
         std::vector<M2DSliceContour const*> contours;
         for (auto const& pair : area.contours)
             contours.push_back(pair.contour);
-        bool const anyOuter = std::any_of(contours.begin(), contours.end(), [](auto c) { return c->IsOuter(); });
+        bool const anyOuter =
+            std::any_of(contours.begin(), contours.end(), [](auto c) { return c->IsOuter(); });
         EXPECT_EQ(contours.front()->IsOuter(), anyOuter);
         std::sort(contours.begin(), contours.end());
         out.push_back(contours);

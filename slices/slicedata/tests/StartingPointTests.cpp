@@ -44,8 +44,8 @@ struct RecordingData : IStartPointData
 
 boost::shared_ptr<StartPointDataPerSlice> DataWithDistance(long distance)
 {
-    return boost::shared_ptr<StartPointDataPerSlice>(
-        new StartPointDataPerSlice(boost::shared_ptr<IMinimalDistanceProvider>(new FixedDistanceProvider(distance))));
+    return boost::shared_ptr<StartPointDataPerSlice>(new StartPointDataPerSlice(
+        boost::shared_ptr<IMinimalDistanceProvider>(new FixedDistanceProvider(distance))));
 }
 } // namespace
 
@@ -107,10 +107,11 @@ TEST_P(RepeatAfterTest, AdvancesByAShareOfThePointsPerLayer)
 }
 
 INSTANTIATE_TEST_SUITE_P(StartingPoints, RepeatAfterTest,
-                         ::testing::Values(RepeatRow{0, 4, 10, 0}, RepeatRow{1, 4, 10, 2}, RepeatRow{2, 4, 10, 4},
-                                           RepeatRow{3, 4, 10, 6}, RepeatRow{4, 4, 10, 0}, RepeatRow{5, 4, 10, 2},
-                                           RepeatRow{5, 0, 10, 0},   // period 0 is taken as 1
-                                           RepeatRow{3, 4, 3, 0}));  // fewer points than the period
+                         ::testing::Values(RepeatRow{0, 4, 10, 0}, RepeatRow{1, 4, 10, 2},
+                                           RepeatRow{2, 4, 10, 4}, RepeatRow{3, 4, 10, 6},
+                                           RepeatRow{4, 4, 10, 0}, RepeatRow{5, 4, 10, 2},
+                                           RepeatRow{5, 0, 10, 0},  // period 0 is taken as 1
+                                           RepeatRow{3, 4, 3, 0})); // fewer points than the period
 
 TEST(StartingPoints, MetalWalksItsDistanceForwardOnEvenAndBackwardOnOddLayers)
 {
@@ -136,8 +137,10 @@ TEST(StartingPoints, MetalWalksItsDistanceForwardOnEvenAndBackwardOnOddLayers)
     // Layer 3: base 3, T = 3 * 1500 = 4500 -> five edges backward.
     EXPECT_EQ(IndexOf(*c, ContourStartingPointCalculatorMetal(3, 2, 1500).FindOptimalStartingPoint(*c)), 14);
     // A distance of many perimeters lands where the remainder leads: 16000 per pass, T = 100 passes + 4000.
-    EXPECT_EQ(IndexOf(*c, ContourStartingPointCalculatorMetal(2, 2, 16000 * 50 + 2000).FindOptimalStartingPoint(*c)),
-              7);
+    EXPECT_EQ(
+        IndexOf(*c,
+                ContourStartingPointCalculatorMetal(2, 2, 16000 * 50 + 2000).FindOptimalStartingPoint(*c)),
+        7);
     // Period 0 is taken as 1 and kept.
     EXPECT_NE(ContourStartingPointCalculatorMetal(1, 0, 10).FindOptimalStartingPoint(*c), nullptr);
 }
@@ -156,19 +159,23 @@ TEST(StartingPoints, RandomRuleIsRepeatableAndRecordsItsChoice)
 {
     M2DSliceContourLayer layer;
     M2DSliceContour* c = AddRow(layer, 50);
-    M2DSliceContourPoint const* a = ContourStartingPointCalculatorRandom(7, 300, nullptr).FindOptimalStartingPoint(*c);
-    M2DSliceContourPoint const* b = ContourStartingPointCalculatorRandom(7, 300, nullptr).FindOptimalStartingPoint(*c);
+    M2DSliceContourPoint const* a =
+        ContourStartingPointCalculatorRandom(7, 300, nullptr).FindOptimalStartingPoint(*c);
+    M2DSliceContourPoint const* b =
+        ContourStartingPointCalculatorRandom(7, 300, nullptr).FindOptimalStartingPoint(*c);
     EXPECT_EQ(a, b);
     // Without a height the data is never asked, but the choice is recorded.
     boost::shared_ptr<RecordingData> data(new RecordingData());
-    M2DSliceContourPoint const* p = ContourStartingPointCalculatorRandom(7, NoHeight, data).FindOptimalStartingPoint(*c);
+    M2DSliceContourPoint const* p =
+        ContourStartingPointCalculatorRandom(7, NoHeight, data).FindOptimalStartingPoint(*c);
     EXPECT_EQ(data->tests, 0);
     ASSERT_EQ(data->recorded.size(), 1u);
     EXPECT_EQ(data->recorded[0].x, p->x);
     EXPECT_EQ(data->recorded[0].z, NoHeight);
     // An open contour keeps its first point.
     c->SetClosed(false);
-    EXPECT_EQ(ContourStartingPointCalculatorRandom(7, 300, nullptr).FindOptimalStartingPoint(*c), c->GetFirstPoint());
+    EXPECT_EQ(ContourStartingPointCalculatorRandom(7, 300, nullptr).FindOptimalStartingPoint(*c),
+              c->GetFirstPoint());
 }
 
 TEST(StartingPoints, RandomRuleLooksForAPointFarFromEarlierStarts)
@@ -212,9 +219,13 @@ TEST(StartingPoints, ClosestNeighbourKeepsTheEarlierOfTies)
     M2DSliceContourPoint reference;
     reference.x = 1000;
     reference.y = 500; // equally near (1000, 0) and (1000, 1000)
-    EXPECT_EQ(IndexOf(*c, ContourStartingPointCalculatorClosestNeighbor(&reference).FindOptimalStartingPoint(*c)), 1);
+    EXPECT_EQ(
+        IndexOf(*c, ContourStartingPointCalculatorClosestNeighbor(&reference).FindOptimalStartingPoint(*c)),
+        1);
     reference.y = 900;
-    EXPECT_EQ(IndexOf(*c, ContourStartingPointCalculatorClosestNeighbor(&reference).FindOptimalStartingPoint(*c)), 2);
+    EXPECT_EQ(
+        IndexOf(*c, ContourStartingPointCalculatorClosestNeighbor(&reference).FindOptimalStartingPoint(*c)),
+        2);
 }
 
 TEST(StartingPoints, ClockwiseCountsMovesToOtherPositionsInTheContoursDirection)
@@ -229,8 +240,9 @@ TEST(StartingPoints, ClockwiseCountsMovesToOtherPositionsInTheContoursDirection)
     // A hole walks the other way round; and many passes land on the remainder.
     c->SetOuter(false);
     EXPECT_EQ(IndexOf(*c, ContourStartingPointCalculatorClockwise(1, true).FindOptimalStartingPoint(*c)), 4);
-    EXPECT_EQ(IndexOf(*c, ContourStartingPointCalculatorClockwise(4 * 1000 + 1, true).FindOptimalStartingPoint(*c)),
-              4);
+    EXPECT_EQ(
+        IndexOf(*c, ContourStartingPointCalculatorClockwise(4 * 1000 + 1, true).FindOptimalStartingPoint(*c)),
+        4);
 }
 
 TEST(StartingPoints, SpecificRuleStartsAtTheExtremePoint)
@@ -240,6 +252,13 @@ TEST(StartingPoints, SpecificRuleStartsAtTheExtremePoint)
     M2DSliceContour* c = AddContour(layer, {{0, 5}, {500, 9}, {1000, 14}, {800, 2000}, {-300, 3}});
     ContourStartingPointCalculatorSpecific rule(0, 0.0, 0, nullptr);
     EXPECT_EQ(IndexOf(*c, rule.FindOptimalStartingPoint(*c)), 1);
+    // Projections that chain within the tolerance (0, 6, 12, 18 ...): the group is anchored at the
+    // smallest one, so (50, 0) and (40, 6) form the first group and (900, 12) is not in it.
+    Points chain;
+    for (int i = 0; i < 40; ++i)
+        chain.emplace_back(i == 2 ? 900 : 50 - i * 10, i * 6);
+    M2DSliceContour* chained = AddContour(layer, chain);
+    EXPECT_EQ(IndexOf(*chained, rule.FindOptimalStartingPoint(*chained)), 0);
     // With data: the first valid point of the order is chosen and recorded.
     auto data = DataWithDistance(100);
     data->AddPointToList({500, 9, 40});

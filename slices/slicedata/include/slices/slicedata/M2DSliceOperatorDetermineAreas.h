@@ -44,7 +44,8 @@ public:
 
     // Adds the contours of the layer as lines (reversed when asked; `operand` marks the second kind),
     // each recording its contour and layer, and one shell per contour.
-    void _AddBorderToBoolean(M2DSliceContourLayer const* layer, bool reverse, bool operand, bool unused = false);
+    void _AddBorderToBoolean(M2DSliceContourLayer const* layer, bool reverse, bool operand,
+                             bool unused = false);
     // Keeps the contour lines with coverage 0 and the connecting lines with coverage above 0.
     void _FilterLines();
     // Connected lines into areas; in the plain mode a contour joins one area only.

@@ -103,7 +103,8 @@ void QueryPointBlocks(M2DSlicePointLayer& layer, std::vector<M2DSlicePointBlock*
 // Takes the listed items out of the layer, in list order: with a target they are appended to the target
 // and the list stays; without one they are destroyed and their entries set to null. Entries that are null
 // or not (or no longer) in the layer are left alone, neither destroyed nor moved.
-void RemoveContours(M2DSliceContourLayer& layer, std::vector<M2DSliceContour*>& items, M2DSliceContourLayer* target);
+void RemoveContours(M2DSliceContourLayer& layer, std::vector<M2DSliceContour*>& items,
+                    M2DSliceContourLayer* target);
 void RemoveVectorBlocks(M2DSliceVectorLayer& layer, std::vector<M2DSliceVectorBlock*>& items,
                         M2DSliceVectorLayer* target);
 void RemovePointBlocks(M2DSlicePointLayer& layer, std::vector<M2DSlicePointBlock*>& items,

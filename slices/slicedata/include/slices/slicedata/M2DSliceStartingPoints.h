@@ -116,7 +116,8 @@ class NextPointFunctor : public INextPointFunctor
 {
 public:
     void OnNewContour(M2DSliceContour const*) override {}
-    M2DSliceContourPoint const* CorrectStartPointOpenContour(M2DSliceContourPoint const* p, bool) const override
+    M2DSliceContourPoint const* CorrectStartPointOpenContour(M2DSliceContourPoint const* p,
+                                                             bool) const override
     {
         return p;
     }
@@ -134,7 +135,10 @@ public:
     // The predecessor of p when `outer` differs from the clockwise flag, else p.
     M2DSliceContourPoint const* CorrectStartPointOpenContour(M2DSliceContourPoint const* p,
                                                              bool outer) const override;
-    M2DSliceContourPoint const* GetNextPoint(M2DSliceContourPoint const* p) const override { return m_next(p); }
+    M2DSliceContourPoint const* GetNextPoint(M2DSliceContourPoint const* p) const override
+    {
+        return m_next(p);
+    }
     // Re-selects the neighbour for a contour with this outer flag.
     void _UpdateCallback(bool outer);
 
@@ -156,7 +160,10 @@ public:
 class ContourStartingPointCalculatorRepeatAfter : public IContourStartingPointCalculator
 {
 public:
-    ContourStartingPointCalculatorRepeatAfter(unsigned long layer, long period) : m_layer(layer), m_period(period) {}
+    ContourStartingPointCalculatorRepeatAfter(unsigned long layer, long period)
+        : m_layer(layer), m_period(period)
+    {
+    }
     M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override;
 
 private:
