@@ -17,8 +17,8 @@
 
 namespace
 {
-constexpr long kShift = 10000;    // 1 mm
-constexpr long kDistance = 4000;  // 0.4 mm, grown
+constexpr long kShift = 10000;   // 1 mm
+constexpr long kDistance = 4000; // 0.4 mm, grown
 
 // The circles, clockwise, shifted by `shift` in x and y.
 template <typename AddContour> void MakeCircles(long shift, AddContour add)
@@ -47,7 +47,8 @@ struct Inputs
 
     Inputs()
     {
-        auto fill = [](M2DSliceContourLayer& layer, MLongBorder& border, ClipperLib::Paths& paths, long shift) {
+        auto fill = [](M2DSliceContourLayer& layer, MLongBorder& border, ClipperLib::Paths& paths,
+                       long shift) {
             MakeCircles(shift, [&](std::vector<std::pair<long, long>> const& points) {
                 M2DSliceContour* c = layer.AddNewContour();
                 MLongBorderContour* b = border.AddContour();
@@ -57,7 +58,8 @@ struct Inputs
                     c->AppendPoint(x, y);
                     b->AppendPoint(x, y, nullptr);
                 }
-                for (auto it = points.rbegin(); it != points.rend(); ++it) // Clipper's outer paths turn the other way
+                for (auto it = points.rbegin(); it != points.rend();
+                     ++it) // Clipper's outer paths turn the other way
                     q.push_back(ClipperLib::IntPoint(it->first, it->second));
                 paths.push_back(q);
             });
@@ -129,9 +131,9 @@ BENCHMARK(BM_ClipperBoolean)->Arg(Unite)->Arg(Subtract)->Unit(benchmark::kMillis
 void BM_SliceOffset(benchmark::State& state)
 {
     Inputs const& in = In();
-    M2DSliceUtilities::M2dOffsetParameters const p = state.range(0) != 0
-                                                         ? M2DSliceUtilities::GetDefaultOffsetParametersRounded()
-                                                         : M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    M2DSliceUtilities::M2dOffsetParameters const p =
+        state.range(0) != 0 ? M2DSliceUtilities::GetDefaultOffsetParametersRounded()
+                            : M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
     for (auto _ : state)
     {
         M2DSliceContourLayer out;
@@ -164,7 +166,8 @@ void BM_ClipperOffset(benchmark::State& state)
     for (auto _ : state)
     {
         ClipperLib::ClipperOffset o(2.0, 100.0);
-        o.AddPaths(in.clipperA, rounded ? ClipperLib::jtRound : ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        o.AddPaths(in.clipperA, rounded ? ClipperLib::jtRound : ClipperLib::jtMiter,
+                   ClipperLib::etClosedPolygon);
         ClipperLib::Paths out;
         o.Execute(out, double(kDistance));
         benchmark::DoNotOptimize(out.size());

@@ -20,8 +20,9 @@ void ReduceIfAsked(M2DSliceContourLayer& result, M2DSliceUtilities::M2DBooleanOp
 }
 
 // The pipeline of the two-layer booleans: a, then b (reversed for a difference), filtered at one level.
-void TwoLayerBoolean(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b, M2DSliceContourLayer& result,
-                     M2DSliceUtilities::M2DBooleanOptions const* options, bool reverseB, short level)
+void TwoLayerBoolean(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
+                     M2DSliceContourLayer& result, M2DSliceUtilities::M2DBooleanOptions const* options,
+                     bool reverseB, short level)
 {
     M2dBoolean graph;
     conv::AddContourLayerLines(graph, a, false, false, true);
@@ -184,7 +185,8 @@ bool M2DSliceUtilities::BooleanTrim(M2DSlicePointLayer const& points, M2DSliceCo
 }
 
 bool M2DSliceUtilities::DeterminePointPositions(M2DSliceContourLayer const& layer,
-                                                std::vector<MMPoint2d<long>> const& points, std::vector<bool>& inside)
+                                                std::vector<MMPoint2d<long>> const& points,
+                                                std::vector<bool>& inside)
 {
     if (HasNoPoints(layer))
         return false;

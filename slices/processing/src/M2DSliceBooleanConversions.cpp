@@ -179,13 +179,13 @@ void M2DSliceBooleanConversions::AddContourLayerLines(M2dBoolean& graph, M2DSlic
     AddContourLayerLines(graph, layer, options);
 }
 
-void M2DSliceBooleanConversions::MakeContourLayer(M2dBoolean& graph, M2DSliceContourLayer& target, bool keepOpen,
-                                                  bool sameValue, bool clearTarget)
+void M2DSliceBooleanConversions::MakeContourLayer(M2dBoolean& graph, M2DSliceContourLayer& target,
+                                                  bool keepOpen, bool sameValue, bool clearTarget)
 {
     M2dGraphBorderExtractSource2dGraph source(graph);
     M2dGraphExtractM2DSliceContourLayer sink(target);
-    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, M2dGraphExtractM2DSliceContourLayer> convert(source,
-                                                                                                           sink);
+    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, M2dGraphExtractM2DSliceContourLayer> convert(
+        source, sink);
     convert.ExtractBorderFromGraph(M2dBoolean::NoClass, keepOpen, sameValue, clearTarget);
 }
 

@@ -200,8 +200,8 @@ void M2DSliceLocalBuffer::CalculateRoughSkinAreas(long index)
     if (p.downSkinLayers > 0 && !_HasNoDownSkin(slice))
     {
         LayerPtr k8 = NewLayer();
-        M2DSliceUtilities::BooleanSubtract(slice.GetBorder(), m_slots[s - 1].GetContourLayer(M2DSliceAreaInfo::GrownForDownSkin),
-                                           *k8);
+        M2DSliceUtilities::BooleanSubtract(
+            slice.GetBorder(), m_slots[s - 1].GetContourLayer(M2DSliceAreaInfo::GrownForDownSkin), *k8);
         M2DSliceUtilities::Offset2D(*k8, long(-(p.downSkinTolerance + p.sliceOffset + p.downSkinPenetration)),
                                     &parameters);
         _RemoveSupports(slice, *k8);
@@ -246,7 +246,8 @@ void M2DSliceLocalBuffer::_Skin(std::size_t s, bool down)
             long const other = down ? long(s) - long(k) : long(s + k);
             if (other < 0 || std::size_t(other) >= m_slotCount)
                 break;
-            M2DSliceUtilities::BooleanUnite(*united, m_slots[std::size_t(other)].GetContourLayer(rough), *united);
+            M2DSliceUtilities::BooleanUnite(*united, m_slots[std::size_t(other)].GetContourLayer(rough),
+                                            *united);
         }
         skinLayer = united;
     }
@@ -275,7 +276,8 @@ void M2DSliceLocalBuffer::_Skin(std::size_t s, bool down)
     M2DSliceUtilities::BooleanIntersect(*_AccessContourLayer(s, clip), *skinLayer, *hatchLayer);
     _AccessContourLayer(s, hatch) = hatchLayer;
     LayerPtr inSliceLayer = NewLayer();
-    M2DSliceUtilities::BooleanIntersect(*_AccessContourLayer(s, M2DSliceAreaInfo::SliceArea), *skinLayer, *inSliceLayer);
+    M2DSliceUtilities::BooleanIntersect(*_AccessContourLayer(s, M2DSliceAreaInfo::SliceArea), *skinLayer,
+                                        *inSliceLayer);
     _AccessContourLayer(s, inSlice) = inSliceLayer;
 }
 

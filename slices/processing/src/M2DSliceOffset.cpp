@@ -56,7 +56,8 @@ bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer const& in, M2DSliceContour
     return true;
 }
 
-bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer& layer, long distance, M2dOffsetParameters const* parameters)
+bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer& layer, long distance,
+                                 M2dOffsetParameters const* parameters)
 {
     return Offset2D(layer, layer, distance, parameters);
 }

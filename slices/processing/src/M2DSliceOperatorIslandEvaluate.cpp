@@ -69,7 +69,8 @@ void M2DSliceOperatorIslandEvaluate::_DoReverseOffset()
         if (candidate < m_reverseDistance)
             m_reverseDistance = static_cast<std::int64_t>(candidate);
     }
-    M2DSliceUtilities::M2dOffsetParameters parameters = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+    M2DSliceUtilities::M2dOffsetParameters parameters =
+        M2DSliceUtilities::GetDefaultOffsetParametersRounded();
     parameters.rounded = true;
     // The chord length of the arcs; a tiny distance still gets chords of one unit.
     parameters.roundingLength = std::max<std::int64_t>(1, static_cast<std::int64_t>(double(d) * 0.03));

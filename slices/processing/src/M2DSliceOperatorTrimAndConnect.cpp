@@ -187,9 +187,11 @@ bool M2DSliceOperatorTrimAndConnect::_FindOtherContour(Connector& candidate) con
     {
         bool hit;
         if (candidate.sameDirection)
-            hit = candidate.atEnd ? Same(p->GetLastPoint(), d->GetFirstPoint()) : Same(d->GetLastPoint(), p->GetFirstPoint());
+            hit = candidate.atEnd ? Same(p->GetLastPoint(), d->GetFirstPoint())
+                                  : Same(d->GetLastPoint(), p->GetFirstPoint());
         else
-            hit = candidate.atEnd ? Same(p->GetFirstPoint(), d->GetFirstPoint()) : Same(d->GetLastPoint(), p->GetLastPoint());
+            hit = candidate.atEnd ? Same(p->GetFirstPoint(), d->GetFirstPoint())
+                                  : Same(d->GetLastPoint(), p->GetLastPoint());
         if (hit)
         {
             candidate.otherContour = d;

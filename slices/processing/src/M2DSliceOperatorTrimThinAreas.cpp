@@ -13,7 +13,8 @@ bool M2DSliceOperatorTrimThinAreas::Operate()
     // The border is required; the Part's callers always give one, so a missing one only refuses.
     if (m_border == nullptr)
         return false;
-    M2DSliceUtilities::M2dOffsetParameters parameters = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+    M2DSliceUtilities::M2dOffsetParameters parameters =
+        M2DSliceUtilities::GetDefaultOffsetParametersRounded();
     parameters.thickness.value = static_cast<std::int64_t>(
         std::round(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * 0.001));
     parameters.roundingLength = 100;

@@ -36,8 +36,8 @@ std::int64_t ScaleCoordinate(std::int64_t v, double factor, double centre)
 } // namespace
 
 M2DSliceUtilities::ReduceParameters::ReduceParameters()
-    : tolerance(static_cast<std::int64_t>(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() *
-                                          0.0005))
+    : tolerance(static_cast<std::int64_t>(
+          TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * 0.0005))
 {
 }
 

@@ -63,7 +63,8 @@ void M2dGraphPointLocator::DeterminePointLocations()
                 {
                     _active.erase(_activePlace[l->maskIndex]);
                     if (l->start->x == l->end->x)
-                        vertical.emplace_back(std::min(l->start->y, l->end->y), std::max(l->start->y, l->end->y));
+                        vertical.emplace_back(std::min(l->start->y, l->end->y),
+                                              std::max(l->start->y, l->end->y));
                 }
             }
         for (M2dGraphPoint* p : group)

@@ -150,7 +150,8 @@ TEST(ClipperCheck, UnifyOfSelfOverlappingLayersAgrees)
         Paths sol;
         ClipperLib::SimplifyPolygons(ToClipper(raw), sol, ClipperLib::pftPositive);
         double const outline = std::max(Length(layer), ClipperPerimeter(sol)) + 1;
-        ASSERT_LE(std::fabs(MaterialArea(layer) - ClipperArea(sol)), kAreaSlackPerLength * outline) << "iter " << iter;
+        ASSERT_LE(std::fabs(MaterialArea(layer) - ClipperArea(sol)), kAreaSlackPerLength * outline)
+            << "iter " << iter;
         ExpectOuterFlagsAsClipperOrientation(layer, "unify", iter);
         // Self-intersection removal keeps the same area, every vertex on integer coordinates.
         M2DSliceContourLayer cleaned = Layer(raw);
@@ -218,7 +219,8 @@ TEST(ClipperCheck, TrimmedLengthsAgreeWithOpenPathClipping)
             for (M2DSliceVector const& s : *cut.GetFirstBlock())
                 ours += std::hypot(double(s.x2 - s.x1), double(s.y2 - s.y1));
             auto const [expectedV, piecesV] = clipperLength(segments);
-            ASSERT_NEAR(ours, expectedV, 3.0 * double(piecesV + cut.GetFirstBlock()->size()) + 1e-9 * expectedV)
+            ASSERT_NEAR(ours, expectedV,
+                        3.0 * double(piecesV + cut.GetFirstBlock()->size()) + 1e-9 * expectedV)
                 << "vectors iter " << iter << " inside " << inside;
         }
     }
@@ -241,7 +243,8 @@ TEST(ClipperCheck, PointPositionsAgreeWithEvenOddPointInPolygon)
         std::vector<int> expected;
         for (int k = 0; k < 400; ++k)
         {
-            std::int64_t const x = k % 4 == 0 ? 10000 * (k / 4 % 7) : coordinate(rng); // lattice x on vertices
+            std::int64_t const x =
+                k % 4 == 0 ? 10000 * (k / 4 % 7) : coordinate(rng); // lattice x on vertices
             std::int64_t const y = coordinate(rng);
             int crossings = 0;
             bool onBoundary = false;
@@ -263,7 +266,8 @@ TEST(ClipperCheck, PointPositionsAgreeWithEvenOddPointInPolygon)
         int expectedInside = 0;
         for (std::size_t k = 0; k < expected.size(); ++k)
         {
-            ASSERT_EQ(inside[k], expected[k] == 1) << "iter " << iter << " point " << points[k].x << "," << points[k].y;
+            ASSERT_EQ(inside[k], expected[k] == 1)
+                << "iter " << iter << " point " << points[k].x << "," << points[k].y;
             expectedInside += expected[k];
         }
         M2DSlicePointLayer kept;
@@ -304,8 +308,8 @@ TEST_P(ClipperOffsetCheck, AreasAgreeWithinTheSimplification)
         M2DSliceContourLayer in = Layer(p);
         for (M2DSliceContour* c = in.GetFirstContour(); c != nullptr; c = c->GetNextContour())
             c->SetOuter(MaterialArea(*c) > 0); // as every boolean writes its results
-        M2dOffsetParameters parameters = row.rounded ? GetDefaultOffsetParametersRounded()
-                                                     : GetDefaultOffsetParametersUnRounded();
+        M2dOffsetParameters parameters =
+            row.rounded ? GetDefaultOffsetParametersRounded() : GetDefaultOffsetParametersUnRounded();
         M2DSliceContourLayer out;
         Offset2D(in, out, d, &parameters);
         ClipperLib::ClipperOffset co(2.0, double(parameters.roundingLength));
@@ -315,15 +319,20 @@ TEST_P(ClipperOffsetCheck, AreasAgreeWithinTheSimplification)
         co.Execute(sol, double(-d)); // Clipper grows with a positive delta
         double const outline = Length(out) + 1;
         // The offsetter simplifies within 5 % of the distance; arcs are chords within the rounding length.
-        double const slack = outline * (0.05 * double(std::labs(d)) + (row.rounded ? 0.5 * double(parameters.roundingLength) : 0.0) + 2.0);
+        double const slack = outline * (0.05 * double(std::labs(d)) +
+                                        (row.rounded ? 0.5 * double(parameters.roundingLength) : 0.0) + 2.0);
         double const diff = std::fabs(MaterialArea(out) - ClipperArea(sol));
         worst = std::max(worst, diff / outline);
         ASSERT_LE(diff, slack) << row.name << " iter " << iter << " d " << d;
     }
-    std::printf("[ figures  ] offset %s: worst area difference %.3f units per unit of outline\n", row.name, worst);
+    std::printf("[ figures  ] offset %s: worst area difference %.3f units per unit of outline\n", row.name,
+                worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offset, ClipperOffsetCheck,
-                         ::testing::Values(OffsetCheckRow{"Sharp", false, 2718}, OffsetCheckRow{"Round", true, 1618}),
-                         [](::testing::TestParamInfo<OffsetCheckRow> const& info) { return std::string(info.param.name); });
+                         ::testing::Values(OffsetCheckRow{"Sharp", false, 2718},
+                                           OffsetCheckRow{"Round", true, 1618}),
+                         [](::testing::TestParamInfo<OffsetCheckRow> const& info) {
+                             return std::string(info.param.name);
+                         });
 } // namespace

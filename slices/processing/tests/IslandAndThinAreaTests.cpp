@@ -70,11 +70,12 @@ TEST_P(SquareCorners, EveryCornerIsOneIslandOfTheExpectedStatus)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Island, SquareCorners,
-                         ::testing::Values(CornerRow{"NinetyDegreesIsBeyondTheLimit", 90.0, Island::CornerBeyondLimit},
-                                           CornerRow{"EightyDegreesIsWithin", 80.0, Island::CornerWithinLimit},
-                                           CornerRow{"NoAngleBoundsNothing", 0.0, Island::CornerWithinLimit}),
-                         [](::testing::TestParamInfo<CornerRow> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Island, SquareCorners,
+    ::testing::Values(CornerRow{"NinetyDegreesIsBeyondTheLimit", 90.0, Island::CornerBeyondLimit},
+                      CornerRow{"EightyDegreesIsWithin", 80.0, Island::CornerWithinLimit},
+                      CornerRow{"NoAngleBoundsNothing", 0.0, Island::CornerWithinLimit}),
+    [](::testing::TestParamInfo<CornerRow> const& info) { return std::string(info.param.name); });
 
 TEST(IslandEvaluate, CornerLimitOfTheAngle)
 {
@@ -109,9 +110,14 @@ TEST(IslandEvaluate, NotchWithTwoTipsIsOther)
 {
     // A comb tooth 1.2 mm wide: its inward offset by 1 mm loses it whole, leaving an island with the two
     // tips of its end.
-    M2DSliceContourLayer const base =
-        Layer({{{0, 0}, {0, 40000}, {20000, 40000}, {20000, 52000}, {32000, 52000}, {32000, 40000}, {50000, 40000},
-                {50000, 0}}});
+    M2DSliceContourLayer const base = Layer({{{0, 0},
+                                              {0, 40000},
+                                              {20000, 40000},
+                                              {20000, 52000},
+                                              {32000, 52000},
+                                              {32000, 40000},
+                                              {50000, 40000},
+                                              {50000, 0}}});
     M2DSliceContourLayer offset;
     M2dOffsetParameters const sharp = GetDefaultOffsetParametersUnRounded();
     Offset2D(base, offset, kD, &sharp);
@@ -153,8 +159,14 @@ TEST(RemoveThinAreas, BorderWithoutThinPartsIsUnchanged)
 TEST(RemoveThinAreas, ThinFinIsCutFromAThickBody)
 {
     // A 10 mm square with a 0.2 mm fin 5 mm long on its right side.
-    M2DSliceContourLayer layer = Layer({{{0, 0}, {0, kSide}, {kSide, kSide}, {kSide, 51000}, {kSide + 50000, 51000},
-                                         {kSide + 50000, 49000}, {kSide, 49000}, {kSide, 0}}});
+    M2DSliceContourLayer layer = Layer({{{0, 0},
+                                         {0, kSide},
+                                         {kSide, kSide},
+                                         {kSide, 51000},
+                                         {kSide + 50000, 51000},
+                                         {kSide + 50000, 49000},
+                                         {kSide, 49000},
+                                         {kSide, 0}}});
     RemoveThinAreas(layer, 1500);
     ASSERT_EQ(layer.GetNumContours(), 1u);
     // What the offset keeps near the fin's root (within d of the body) stays.

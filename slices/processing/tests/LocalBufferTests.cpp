@@ -34,7 +34,8 @@ struct LayerAreas
 };
 
 // Drives a buffer over `layers` slices as the stack post-processing does, one processed layer per step.
-std::vector<LayerAreas> Drive(M2DSliceLocalBuffer::Parameters const& p, std::vector<boost::shared_ptr<M2DSlice const>> const& layers)
+std::vector<LayerAreas> Drive(M2DSliceLocalBuffer::Parameters const& p,
+                              std::vector<boost::shared_ptr<M2DSlice const>> const& layers)
 {
     M2DSliceLocalBuffer buffer(p, 1);
     long const up = long(p.upSkinLayers);
@@ -111,15 +112,15 @@ TEST(LocalBuffer, OppositeSkinsOfASingleLayerPlate)
     p.subtractOppositeSkins = true;
     std::vector<LayerAreas> const areas = Drive(p, Cube(1));
     ASSERT_EQ(areas.size(), 1u);
-    EXPECT_EQ(areas[0].downSkin, 0.0);            // its down-skin minus its rough up-skin
-    EXPECT_NEAR(areas[0].upSkin, kFull, 1.0);     // the up-skin minus that
+    EXPECT_EQ(areas[0].downSkin, 0.0);        // its down-skin minus its rough up-skin
+    EXPECT_NEAR(areas[0].upSkin, kFull, 1.0); // the up-skin minus that
 }
 
 struct HatchRow
 {
-    char const* name;     // what the row probes
-    std::int64_t offset;  // down-skin hatch offset
-    bool skinGrows;       // kind 10 grows (else the cut-out does)
+    char const* name;    // what the row probes
+    std::int64_t offset; // down-skin hatch offset
+    bool skinGrows;      // kind 10 grows (else the cut-out does)
 };
 
 class DownSkinHatchOffset : public ::testing::TestWithParam<HatchRow>
@@ -139,8 +140,11 @@ TEST_P(DownSkinHatchOffset, GrowsSkinOrCutOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalBuffer, DownSkinHatchOffset,
-                         ::testing::Values(HatchRow{"Negative", -500, true}, HatchRow{"Positive", 500, false}),
-                         [](::testing::TestParamInfo<HatchRow> const& info) { return std::string(info.param.name); });
+                         ::testing::Values(HatchRow{"Negative", -500, true},
+                                           HatchRow{"Positive", 500, false}),
+                         [](::testing::TestParamInfo<HatchRow> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LocalBuffer, WithoutSkinLayersOnlyTheAreaKindsAreFilledAndShared)
 {
@@ -170,10 +174,11 @@ TEST(LocalBuffer, OffsetsMakeTheirOwnLayers)
     buffer.SetInputSlice(SquareSlice(1000), 0);
     buffer.OnLayerReady(0);
     Info const* info = buffer.GetAreaInfo(0);
-    EXPECT_NEAR(MaterialArea(info->GetContourLayer(Info::CoreArea)), double(kSide - 2000) * double(kSide - 2000), 1.0);
+    EXPECT_NEAR(MaterialArea(info->GetContourLayer(Info::CoreArea)),
+                double(kSide - 2000) * double(kSide - 2000), 1.0);
     EXPECT_EQ(&info->GetContourLayer(Info::DownSkinClipArea), &info->GetContourLayer(Info::CoreArea));
-    EXPECT_NEAR(MaterialArea(info->GetContourLayer(Info::UpSkinClipArea)), double(kSide - 4000) * double(kSide - 4000),
-                1.0);
+    EXPECT_NEAR(MaterialArea(info->GetContourLayer(Info::UpSkinClipArea)),
+                double(kSide - 4000) * double(kSide - 4000), 1.0);
 }
 
 TEST(LocalBuffer, IndicesOutsideTheWindowAreIgnored)

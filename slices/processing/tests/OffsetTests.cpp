@@ -13,8 +13,8 @@ using namespace M2DSliceUtilities;
 
 namespace
 {
-constexpr std::int64_t kSide = 100000;     // 10 mm
-constexpr std::int64_t kDistance = 10000;  // 1 mm
+constexpr std::int64_t kSide = 100000;    // 10 mm
+constexpr std::int64_t kDistance = 10000; // 1 mm
 
 M2DSliceContourLayer Square()
 {
@@ -25,11 +25,11 @@ M2DSliceContourLayer Square()
 
 struct ClosedFormRow
 {
-    char const* name;  // what the row probes
-    long distance;     // signed offset
-    bool rounded;      // rounded default parameters, else the unrounded ones
-    double expected;   // area in square units
-    double tolerance;  // absolute, square units
+    char const* name; // what the row probes
+    long distance;    // signed offset
+    bool rounded;     // rounded default parameters, else the unrounded ones
+    double expected;  // area in square units
+    double tolerance; // absolute, square units
 };
 
 class OffsetClosedForm : public ::testing::TestWithParam<ClosedFormRow>
@@ -41,7 +41,8 @@ TEST_P(OffsetClosedForm, SquareAreaMatches)
     ClosedFormRow const& row = GetParam();
     M2DSliceContourLayer const in = Square();
     M2DSliceContourLayer out;
-    M2dOffsetParameters const p = row.rounded ? GetDefaultOffsetParametersRounded() : GetDefaultOffsetParametersUnRounded();
+    M2dOffsetParameters const p =
+        row.rounded ? GetDefaultOffsetParametersRounded() : GetDefaultOffsetParametersUnRounded();
     Offset2D(in, out, row.distance, &p);
     ASSERT_EQ(out.GetNumContours(), 1u);
     EXPECT_TRUE(out.GetFirstContour()->IsOuter());
@@ -54,11 +55,11 @@ double const d = double(kDistance);
 // the arc length times a hundred units.
 INSTANTIATE_TEST_SUITE_P(
     Offset, OffsetClosedForm,
-    ::testing::Values(ClosedFormRow{"SharpShrink", long(kDistance), false, (a - 2 * d) * (a - 2 * d), 1.0},
-                      ClosedFormRow{"SharpGrow", -long(kDistance), false, (a + 2 * d) * (a + 2 * d), 1.0},
-                      ClosedFormRow{"RoundShrinkStaysSquare", long(kDistance), true, (a - 2 * d) * (a - 2 * d), 1.0},
-                      ClosedFormRow{"RoundGrow", -long(kDistance), true, a * a + 4 * a * d + M_PI * d * d,
-                                    2 * M_PI * d * 100}),
+    ::testing::Values(
+        ClosedFormRow{"SharpShrink", long(kDistance), false, (a - 2 * d) * (a - 2 * d), 1.0},
+        ClosedFormRow{"SharpGrow", -long(kDistance), false, (a + 2 * d) * (a + 2 * d), 1.0},
+        ClosedFormRow{"RoundShrinkStaysSquare", long(kDistance), true, (a - 2 * d) * (a - 2 * d), 1.0},
+        ClosedFormRow{"RoundGrow", -long(kDistance), true, a* a + 4 * a* d + M_PI* d* d, 2 * M_PI* d * 100}),
     [](::testing::TestParamInfo<ClosedFormRow> const& info) { return std::string(info.param.name); });
 
 TEST(Offset2D, TenthOfAMillimetreMovesEverySide)
@@ -109,7 +110,12 @@ TEST(Offset2D, ThicknessSetsTheSimplificationTolerance)
 {
     // A 40-unit dent survives a simplification of 10 units but not the default 5 % of 2 mm (1000).
     M2DSliceContourLayer in;
-    AddContour(in, {{0, 0}, {0, 100000}, {50000, 100000}, {50040, 99960}, {50080, 100000}, {100000, 100000},
+    AddContour(in, {{0, 0},
+                    {0, 100000},
+                    {50000, 100000},
+                    {50040, 99960},
+                    {50080, 100000},
+                    {100000, 100000},
                     {100000, 0}});
     M2dOffsetParameters fine = GetDefaultOffsetParametersUnRounded();
     fine.thickness.value = 10;

@@ -35,26 +35,40 @@ TEST_P(ReduceContourTable, KeepsExactlyTheShapePoints)
 }
 
 std::vector<ReduceRow> const kReduceRows = {
-    {"MidpointOfSquareSide", {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {500, 0}}, true,
+    {"MidpointOfSquareSide",
+     {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {500, 0}},
+     true,
      {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}},
-    {"RepeatedPoint", {{0, 0}, {0, 1000}, {0, 1000}, {1000, 1000}, {1000, 0}}, true,
+    {"RepeatedPoint",
+     {{0, 0}, {0, 1000}, {0, 1000}, {1000, 1000}, {1000, 0}},
+     true,
      {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}},
     {"OpenCollinearKeepsEnds", {{0, 0}, {1000, 0}, {2000, 0}}, false, {{0, 0}, {2000, 0}}},
-    {"DistanceEqualToToleranceStays", {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {500, -5}}, true,
+    {"DistanceEqualToToleranceStays",
+     {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {500, -5}},
+     true,
      {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {500, -5}}},
-    {"DistanceBelowToleranceGoes", {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {500, -4}}, true,
+    {"DistanceBelowToleranceGoes",
+     {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {500, -4}},
+     true,
      {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}},
     // (1000,3) goes and loads its kept neighbour with 3; (2000,0), 4 from the new line, would add 4 more
     // and so stays although it alone lies within the tolerance.
-    {"AccumulatedDeviationStopsRemovals", {{0, 0}, {1000, 3}, {2000, 0}, {3000, 6}, {4000, 0}}, false,
+    {"AccumulatedDeviationStopsRemovals",
+     {{0, 0}, {1000, 3}, {2000, 0}, {3000, 6}, {4000, 0}},
+     false,
      {{0, 0}, {2000, 0}, {3000, 6}, {4000, 0}}},
-    {"SpikeBeyondNeighbourStays", {{0, 0}, {2000, 1}, {1000, 0}, {3000, 0}}, false,
+    {"SpikeBeyondNeighbourStays",
+     {{0, 0}, {2000, 1}, {1000, 0}, {3000, 0}},
+     false,
      {{0, 0}, {2000, 1}, {1000, 0}, {3000, 0}}},
     {"EmptyContour", {}, true, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reduce, ReduceContourTable, ::testing::ValuesIn(kReduceRows),
-                         [](::testing::TestParamInfo<ReduceRow> const& info) { return std::string(info.param.name); });
+                         [](::testing::TestParamInfo<ReduceRow> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ReduceContourLayer, DropsDegenerateClosedContoursOnlyWhenAsked)
 {
@@ -106,14 +120,46 @@ class RecordingSlice : public M2DSlice
 {
 public:
     mutable std::string log;
-    void _OnAccessBorder() const override { log += "aB "; M2DSlice::_OnAccessBorder(); }
-    void _OnChangedBorder() override { log += "cB "; M2DSlice::_OnChangedBorder(); }
-    void _OnAccessVectors() const override { log += "aV "; M2DSlice::_OnAccessVectors(); }
-    void _OnChangedVectors() override { log += "cV "; M2DSlice::_OnChangedVectors(); }
-    void _OnAccessPoints() const override { log += "aP "; M2DSlice::_OnAccessPoints(); }
-    void _OnChangedPoints() override { log += "cP "; M2DSlice::_OnChangedPoints(); }
-    void _OnAccessAreas() const override { log += "aA "; M2DSlice::_OnAccessAreas(); }
-    void _OnChangedAreas() override { log += "cA "; M2DSlice::_OnChangedAreas(); }
+    void _OnAccessBorder() const override
+    {
+        log += "aB ";
+        M2DSlice::_OnAccessBorder();
+    }
+    void _OnChangedBorder() override
+    {
+        log += "cB ";
+        M2DSlice::_OnChangedBorder();
+    }
+    void _OnAccessVectors() const override
+    {
+        log += "aV ";
+        M2DSlice::_OnAccessVectors();
+    }
+    void _OnChangedVectors() override
+    {
+        log += "cV ";
+        M2DSlice::_OnChangedVectors();
+    }
+    void _OnAccessPoints() const override
+    {
+        log += "aP ";
+        M2DSlice::_OnAccessPoints();
+    }
+    void _OnChangedPoints() override
+    {
+        log += "cP ";
+        M2DSlice::_OnChangedPoints();
+    }
+    void _OnAccessAreas() const override
+    {
+        log += "aA ";
+        M2DSlice::_OnAccessAreas();
+    }
+    void _OnChangedAreas() override
+    {
+        log += "cA ";
+        M2DSlice::_OnChangedAreas();
+    }
 };
 
 TEST(Rescale, SliceRescalesEveryLayerThroughItsHooks)

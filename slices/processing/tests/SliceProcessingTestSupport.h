@@ -135,8 +135,8 @@ inline double ClipperOpenLength(ClipperLib::Paths const& paths)
 }
 
 // A random star-shaped (simple) clockwise polygon around (cx, cy).
-inline Poly RandomStar(std::mt19937& rng, std::int64_t cx, std::int64_t cy, std::int64_t rMin, std::int64_t rMax,
-                       int n)
+inline Poly RandomStar(std::mt19937& rng, std::int64_t cx, std::int64_t cy, std::int64_t rMin,
+                       std::int64_t rMax, int n)
 {
     std::uniform_real_distribution<double> jitter(0.2, 0.8);
     std::uniform_int_distribution<std::int64_t> radius(rMin, rMax);

@@ -64,7 +64,10 @@ public:
     M2DSliceContourLayer const& GetContourLayer(EContourLayer kind) const;
 
     // Stores the slice (the empty slice for a null pointer).
-    void _SetInputSlice(boost::shared_ptr<M2DSlice const> const& slice) { m_input = slice ? slice : GetEmptySlice(); }
+    void _SetInputSlice(boost::shared_ptr<M2DSlice const> const& slice)
+    {
+        m_input = slice ? slice : GetEmptySlice();
+    }
     // The map entry of a kind, created empty (null) when missing.
     LayerPtr& _AccessContourLayer(EContourLayer kind) { return m_areas[kind]; }
     void _Clear();
@@ -99,7 +102,7 @@ protected:
         return m_slots[slot]._AccessContourLayer(kind);
     }
 
-    std::uint64_t m_processed;               // layers processed per step
-    std::vector<M2DSliceAreaInfo> m_slots;   // the window
-    std::size_t m_slotCount = 0;             // slots in the window
+    std::uint64_t m_processed;             // layers processed per step
+    std::vector<M2DSliceAreaInfo> m_slots; // the window
+    std::size_t m_slotCount = 0;           // slots in the window
 };

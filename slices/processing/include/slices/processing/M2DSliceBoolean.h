@@ -27,11 +27,11 @@ bool BooleanRemoveSelfIntersections(M2DSliceContourLayer& layer);
 bool BooleanUnite(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b, M2DSliceContourLayer& result,
                   M2DBooleanOptions* options = nullptr);
 // result = a ∩ b; emptied when a or b has no points. Inputs are expected unified. True.
-bool BooleanIntersect(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b, M2DSliceContourLayer& result,
-                      M2DBooleanOptions* options = nullptr);
+bool BooleanIntersect(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
+                      M2DSliceContourLayer& result, M2DBooleanOptions* options = nullptr);
 // result = a \ b; emptied when a has no points. True.
-bool BooleanSubtract(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b, M2DSliceContourLayer& result,
-                     M2DBooleanOptions* options = nullptr);
+bool BooleanSubtract(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
+                     M2DSliceContourLayer& result, M2DBooleanOptions* options = nullptr);
 // result = the pieces of a's contours inside (or outside) the area of b, open or closed. Unchanged when a
 // has no points. True.
 bool BooleanTrim(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b, M2DSliceContourLayer& result,
@@ -39,8 +39,8 @@ bool BooleanTrim(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b, M
 // result = the pieces of the vectors inside (or outside) b, block by block (blocks keep their order and
 // type; a block may end empty). result may be the input. All blocks of result go when there are no
 // vectors. True.
-bool BooleanTrim(M2DSliceVectorLayer const& vectors, M2DSliceContourLayer const& b, M2DSliceVectorLayer& result,
-                 bool inside);
+bool BooleanTrim(M2DSliceVectorLayer const& vectors, M2DSliceContourLayer const& b,
+                 M2DSliceVectorLayer& result, bool inside);
 // result = the points strictly inside b, block by block; `removed` += the points dropped (on a line of b
 // or outside; it starts at 0). Nothing happens without points; without points in b, result loses all its
 // blocks and `removed` is not touched. True.

@@ -23,7 +23,8 @@ constexpr std::int64_t ConnectingLineValue = 4294967295LL;
 
 // Adds one contour's lines: one per pair of consecutive distinct points (with the closing line of a
 // closed contour). A contour without points adds nothing.
-void AddContourLines(M2dBoolean& graph, M2DSliceContour const& contour, AddContourLayerOptions const& options);
+void AddContourLines(M2dBoolean& graph, M2DSliceContour const& contour,
+                     AddContourLayerOptions const& options);
 // Adds every contour of the layer in list order.
 void AddContourLayerLines(M2dBoolean& graph, M2DSliceContourLayer const& layer,
                           AddContourLayerOptions const& options);
@@ -40,8 +41,8 @@ void MakeContourLayer(M2dBoolean& graph, M2DSliceContourLayer& target, bool keep
 // Orders the lines around every point with three or more, then walks turning as far left as possible and
 // never straight back while another way exists. The target is always emptied first; the last two
 // switches have no effect.
-void MakeContourLayerPreferLeft(M2dBoolean& graph, M2DSliceContourLayer& target, bool keepOpen, bool sameValue,
-                                bool clearTarget);
+void MakeContourLayerPreferLeft(M2dBoolean& graph, M2DSliceContourLayer& target, bool keepOpen,
+                                bool sameValue, bool clearTarget);
 
 // Adds every vector of every block as a second-kind line with its block's index as value, and joins each
 // vector's start to the previous vector's end by a second-kind line of ConnectingLineValue.

@@ -17,24 +17,24 @@ public:
     // Lengths in internal units; a positive offset shrinks, a negative one grows.
     struct Parameters
     {
-        std::int64_t sliceOffset = 0;          // slice contours to kind 0
-        std::int64_t coreOffset = 0;           // kind 0 to kind 3
-        std::uint64_t downSkinLayers = 0;      // D: how long a down-skin lasts, slots kept below
-        std::uint64_t upSkinLayers = 0;        // U: the same for up-skins, slots kept above
-        bool subtractOppositeSkins = false;    // down-skin loses the rough up-skin, up-skin the final down-skin
-        bool downSkinOverlap = false;          // the core is not cut by the down-skin; no hatch offset
-        bool upSkinOverlap = false;            // the same for the up-skin
-        std::int64_t downSkinHatchOffset = 0;  // < 0 grows the down-skin, > 0 its cut-out
-        std::int64_t downSkinAreaOffset = 0;   // kind 0 to kind 4
-        std::int64_t downSkinPenetration = 0;  // extra growth of the rough down-skin
-        std::int64_t downSkinTolerance = 0;    // growth of the layer below before the comparison
+        std::int64_t sliceOffset = 0;       // slice contours to kind 0
+        std::int64_t coreOffset = 0;        // kind 0 to kind 3
+        std::uint64_t downSkinLayers = 0;   // D: how long a down-skin lasts, slots kept below
+        std::uint64_t upSkinLayers = 0;     // U: the same for up-skins, slots kept above
+        bool subtractOppositeSkins = false; // down-skin loses the rough up-skin, up-skin the final down-skin
+        bool downSkinOverlap = false;       // the core is not cut by the down-skin; no hatch offset
+        bool upSkinOverlap = false;         // the same for the up-skin
+        std::int64_t downSkinHatchOffset = 0; // < 0 grows the down-skin, > 0 its cut-out
+        std::int64_t downSkinAreaOffset = 0;  // kind 0 to kind 4
+        std::int64_t downSkinPenetration = 0; // extra growth of the rough down-skin
+        std::int64_t downSkinTolerance = 0;   // growth of the layer below before the comparison
         std::int64_t upSkinHatchOffset = 0;
-        std::int64_t upSkinAreaOffset = 0;     // kind 0 to kind 5
+        std::int64_t upSkinAreaOffset = 0; // kind 0 to kind 5
         std::int64_t upSkinPenetration = 0;
         std::int64_t upSkinTolerance = 0;
-        std::int64_t thinAreaOffset = 0;       // when non-zero, kinds 0, 3, 4, 5 lose their thin areas
-        std::int64_t supportZOffset = 0;       // z distance down to the support slices cut from the down-skin
-        std::set<std::int64_t> zWithoutDownSkin; // layers at these z get no rough down-skin
+        std::int64_t thinAreaOffset = 0; // when non-zero, kinds 0, 3, 4, 5 lose their thin areas
+        std::int64_t supportZOffset = 0; // z distance down to the support slices cut from the down-skin
+        std::set<std::int64_t> zWithoutDownSkin;      // layers at these z get no rough down-skin
         std::vector<ISource2DSlices*> supportSources; // slice sources of supports (not owned)
     };
 

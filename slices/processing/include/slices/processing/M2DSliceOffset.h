@@ -23,13 +23,13 @@ struct M2dOffsetParameters
     M2dOffsetParameters() = default;
     M2dOffsetParameters(bool rounded, long length) : rounded(rounded), roundingLength(length) {}
 
-    bool rounded = false;             // rounded corners
-    bool secondFlag = false;          // not read by the offset
+    bool rounded = false;               // rounded corners
+    bool secondFlag = false;            // not read by the offset
     std::int64_t roundingLength = 1000; // chord length of rounded corners
-    double miterFactor = 2.0;         // how far a sharp corner may move, times the distance (sharp only)
-    Thickness thickness;              // simplification tolerance instead of 5 % of the distance (0: default)
-    bool doubleSided = false;         // offset both sides of every contour line
-    bool makeDoubleSided = false;     // with doubleSided: widen the lines into bands of 2 |distance|
+    double miterFactor = 2.0;           // how far a sharp corner may move, times the distance (sharp only)
+    Thickness thickness;          // simplification tolerance instead of 5 % of the distance (0: default)
+    bool doubleSided = false;     // offset both sides of every contour line
+    bool makeDoubleSided = false; // with doubleSided: widen the lines into bands of 2 |distance|
 };
 
 // Rounded corners, rounding length 100, miter factor 2.0, thickness 0, flags off.

@@ -43,13 +43,13 @@ public:
         IsLand(IsLand const& other) { *this = other; }
         IsLand& operator=(IsLand const& other);
 
-        double cornerAngle = 0.0;                                   // degrees; 0 until analysed
-        std::set<ClosestPoint, ClosestPointOrder> closestPoints;    // nearest offset points of the near points
-        M2DSliceContour contour;                                    // the island's outline
-        M2DSliceContourPoint farPoint;                              // the tip (coordinates and data); zero until found
-        std::int64_t word1 = 0;                                     // free for the users
-        std::int64_t word2 = 0;                                     // free for the users
-        std::int32_t status = NotAnalysed;                          // EStatus
+        double cornerAngle = 0.0;                                // degrees; 0 until analysed
+        std::set<ClosestPoint, ClosestPointOrder> closestPoints; // nearest offset points of the near points
+        M2DSliceContour contour;                                 // the island's outline
+        M2DSliceContourPoint farPoint;     // the tip (coordinates and data); zero until found
+        std::int64_t word1 = 0;            // free for the users
+        std::int64_t word2 = 0;            // free for the users
+        std::int32_t status = NotAnalysed; // EStatus
     };
     using IsLands = std::list<IsLand>;
 

@@ -16,7 +16,7 @@ struct ReduceParameters
     // 0.0005 mm in internal units (truncated: 5 at 10000 units per mm), the switch on.
     ReduceParameters();
 
-    std::int64_t tolerance;             // largest distance of a removed point from its neighbours' line
+    std::int64_t tolerance;               // largest distance of a removed point from its neighbours' line
     bool removeDegenerateContours = true; // drop closed contours left with 2 points or fewer (layers only)
 };
 
