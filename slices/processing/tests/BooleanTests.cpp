@@ -251,3 +251,38 @@ TEST(MakeContourLayerPreferLeft, DeadEndIsAnOpenChainKeptOnlyWhenAsked)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(BooleanTypeInfo, ContoursTakeTheResultLayersTypeBlocksTheirInputBlocks)
+{
+    M2DSliceContourLayer const a = Layer({RectCW(0, 0, 2000, 2000)});
+    M2DSliceContourLayer const b = Layer({RectCW(1000, 1000, 3000, 3000)});
+    M2DSliceContourLayer result;
+    result.SetDefaultTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorderUp));
+    BooleanUnite(a, b, result);
+    ASSERT_EQ(result.GetNumContours(), 1u);
+    EXPECT_TRUE(result.GetFirstContour()->GetTypeInfo() ==
+                M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorderUp));
+
+    M2DSliceVectorLayer v;
+    M2DSliceVectorBlock* block = v.AddNewBlock();
+    block->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingDown));
+    block->push_back(M2DSliceVector(-500, 500, 2500, 500));
+    M2DSliceVectorLayer trimmed;
+    BooleanTrim(v, a, trimmed, true);
+    ASSERT_EQ(trimmed.GetNumBlocks(), 1u);
+    EXPECT_TRUE(trimmed.GetFirstBlock()->GetTypeInfo() ==
+                M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingDown));
+
+    M2DSlicePointLayer p;
+    M2DSlicePointBlock* points = p.AddNewBlock();
+    points->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingUp));
+    points->Append(M2DSlicePoint{500, 500});
+    M2DSlicePointLayer kept;
+    int removed = 0;
+    BooleanTrim(p, a, kept, removed);
+    ASSERT_EQ(kept.GetNumBlocks(), 1u);
+    EXPECT_TRUE(kept.GetFirstBlock()->GetTypeInfo() == M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingUp));
+}
+} // namespace
