@@ -2,7 +2,8 @@
 // Clipper, on one layer of 100,000 edges (200 overlapping circles of 500 edges) and a copy shifted by
 // 1 mm. The slice forms include their conversions and the reduction of their results.
 //
-// Run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true and compare the medians.
+// Run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true and compare the medians; the
+// BM_Ratio* rows give the slice/library ratios measured pairwise.
 
 #include <benchmark/benchmark.h>
 
@@ -12,8 +13,11 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -174,6 +178,141 @@ void BM_ClipperOffset(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClipperOffset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Ratios measured pairwise: every iteration times the slice form and the polygon library's call back to
+// back (in alternating order), so that the load of a shared machine falls on both alike; the counter is
+// the median of the per-iteration ratios.
+template <typename F, typename G>
+void PairedRatio(benchmark::State& state, F slice, G library, char const* counter = "slice/library")
+{
+    std::vector<double> ratios;
+    bool sliceFirst = true;
+    for (auto _ : state)
+    {
+        auto time = [](auto&& f) {
+            auto const t0 = std::chrono::steady_clock::now();
+            f();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        };
+        double a = 0, b = 0;
+        if (sliceFirst)
+        {
+            a = time(slice);
+            b = time(library);
+        }
+        else
+        {
+            b = time(library);
+            a = time(slice);
+        }
+        sliceFirst = !sliceFirst;
+        ratios.push_back(a / b);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters[counter] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+void BM_RatioBoolean(benchmark::State& state)
+{
+    Inputs const& in = In();
+    bool const unite = state.range(0) == Unite;
+    PairedRatio(
+        state,
+        [&] {
+            M2DSliceContourLayer result;
+            if (unite)
+                M2DSliceUtilities::BooleanUnite(in.sliceA, in.sliceB, result);
+            else
+                M2DSliceUtilities::BooleanSubtract(in.sliceA, in.sliceB, result);
+            benchmark::DoNotOptimize(result.GetNumContours());
+        },
+        [&] {
+            MLongBorder result;
+            if (unite)
+                AU::BooleanUnite(in.borderA, in.borderB, result);
+            else
+                AU::BooleanSubtract(in.borderA, in.borderB, result);
+            benchmark::DoNotOptimize(result.GetNumContours());
+        });
+}
+BENCHMARK(BM_RatioBoolean)->Arg(Unite)->Arg(Subtract)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+void BM_RatioOffset(benchmark::State& state)
+{
+    Inputs const& in = In();
+    bool const rounded = state.range(0) != 0;
+    M2DSliceUtilities::M2dOffsetParameters const p =
+        rounded ? M2DSliceUtilities::GetDefaultOffsetParametersRounded()
+                : M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    AU::M2dOffsetParameters q;
+    q.rounded = rounded;
+    q.roundingTolerance = rounded ? 100 : 1000;
+    q.limbWidth = 3.0;
+    PairedRatio(
+        state,
+        [&] {
+            M2DSliceContourLayer out;
+            M2DSliceUtilities::Offset2D(in.sliceA, out, -kDistance, &p);
+            benchmark::DoNotOptimize(out.GetNumContours());
+        },
+        [&] {
+            MLongBorder out;
+            AU::OffsetBorder2D(in.borderA, out, -kDistance, &q);
+            benchmark::DoNotOptimize(out.GetNumContours());
+        });
+}
+BENCHMARK(BM_RatioOffset)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
+void BM_RatioClipperBoolean(benchmark::State& state)
+{
+    Inputs const& in = In();
+    bool const unite = state.range(0) == Unite;
+    PairedRatio(
+        state,
+        [&] {
+            M2DSliceContourLayer result;
+            if (unite)
+                M2DSliceUtilities::BooleanUnite(in.sliceA, in.sliceB, result);
+            else
+                M2DSliceUtilities::BooleanSubtract(in.sliceA, in.sliceB, result);
+            benchmark::DoNotOptimize(result.GetNumContours());
+        },
+        [&] {
+            ClipperLib::Clipper c;
+            c.AddPaths(in.clipperA, ClipperLib::ptSubject, true);
+            c.AddPaths(in.clipperB, ClipperLib::ptClip, true);
+            ClipperLib::Paths out;
+            c.Execute(unite ? ClipperLib::ctUnion : ClipperLib::ctDifference, out, ClipperLib::pftPositive,
+                      ClipperLib::pftPositive);
+            benchmark::DoNotOptimize(out.size());
+        },
+        "slice/clipper");
+}
+BENCHMARK(BM_RatioClipperBoolean)->Arg(Unite)->Arg(Subtract)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+void BM_RatioClipperOffset(benchmark::State& state)
+{
+    Inputs const& in = In();
+    bool const rounded = state.range(0) != 0;
+    M2DSliceUtilities::M2dOffsetParameters const p =
+        rounded ? M2DSliceUtilities::GetDefaultOffsetParametersRounded()
+                : M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    PairedRatio(
+        state,
+        [&] {
+            M2DSliceContourLayer out;
+            M2DSliceUtilities::Offset2D(in.sliceA, out, -kDistance, &p);
+            benchmark::DoNotOptimize(out.GetNumContours());
+        },
+        [&] {
+            ClipperLib::ClipperOffset o(2.0, 100.0);
+            o.AddPaths(in.clipperA, rounded ? ClipperLib::jtRound : ClipperLib::jtMiter,
+                       ClipperLib::etClosedPolygon);
+            ClipperLib::Paths out;
+            o.Execute(out, double(kDistance));
+            benchmark::DoNotOptimize(out.size());
+        },
+        "slice/clipper");
+}
+BENCHMARK(BM_RatioClipperOffset)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
