@@ -5,11 +5,14 @@
 
 #include "slices/processing/M2DSliceBoolean.h"
 #include "slices/processing/M2DSliceBooleanConversions.h"
+#include "slices/processing/M2DSliceOffset.h"
 #include "slices/processing/M2dGraphPointLocator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <thread>
 
 using namespace slicetest;
 using namespace M2DSliceUtilities;
@@ -284,5 +287,49 @@ TEST(BooleanTypeInfo, ContoursTakeTheResultLayersTypeBlocksTheirInputBlocks)
     BooleanTrim(p, a, kept, removed);
     ASSERT_EQ(kept.GetNumBlocks(), 1u);
     EXPECT_TRUE(kept.GetFirstBlock()->GetTypeInfo() == M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingUp));
+}
+} // namespace
+
+namespace
+{
+// The scratch memory of the conversions and the reduction is per thread: calls on several threads give
+// what one thread gives.
+TEST(BooleanThreads, ParallelCallsGiveTheSameResults)
+{
+    std::mt19937 rng(5);
+    std::vector<Poly> circles;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::int64_t const cx = std::int64_t(rng() % 200000), cy = std::int64_t(rng() % 200000);
+        Poly p;
+        for (int k = 0; k < 60; ++k)
+        {
+            double const t = -2 * M_PI * k / 60;
+            p.push_back({cx + std::int64_t(20000 * std::cos(t)), cy + std::int64_t(20000 * std::sin(t))});
+        }
+        circles.push_back(p);
+    }
+    M2DSliceContourLayer const a = Layer(circles);
+    auto run = [&a] {
+        M2DSliceContourLayer u = M2DSliceContourLayer(a);
+        BooleanUnify(u, 0);
+        M2DSliceContourLayer grown;
+        M2dOffsetParameters const p = GetDefaultOffsetParametersRounded();
+        Offset2D(u, grown, -3000, &p);
+        std::vector<Poly> out;
+        for (M2DSliceContour const* c = grown.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            out.push_back(Points(*c));
+        return out;
+    };
+    std::vector<Poly> const single = run();
+    ASSERT_FALSE(single.empty());
+    std::vector<std::vector<Poly>> results(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] { results[t] = run(); });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::vector<Poly> const& r : results)
+        EXPECT_EQ(r, single);
 }
 } // namespace
