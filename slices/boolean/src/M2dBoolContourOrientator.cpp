@@ -11,15 +11,15 @@ constexpr unsigned long kNoContour = 4294967295UL;
 
 M2dBoolContourOrientator::M2dBoolContourOrientator()
     : _boolean(std::make_unique<M2dBoolean>()),
-      _lineContour(std::make_unique<Bool2d::MDataMask<M2dGraphLine, unsigned long>>(kNoContour))
+      _lineContour(
+          std::make_unique<MDataMask<M2dGraphLine, unsigned long>>(&_boolean->GetMaskOwner(), kNoContour))
 {
-    _boolean->GetMaskOwner().RegisterMask(_lineContour.get());
 }
 
 M2dBoolContourOrientator::~M2dBoolContourOrientator()
 {
-    _boolean->GetMaskOwner().UnregisterMask(_lineContour.get());
-    _lineContour.reset();
+    _lineContour.reset(); // leaves the graph's mask owner
+
     _boolean.reset();
 }
 
@@ -27,7 +27,7 @@ bool M2dBoolContourOrientator::Operate()
 {
     clockwise.clear();
     outer.clear();
-    if (!border || !border->GetFirst())
+    if (!border || !border->GetFirstContour())
         return true;
     _AddBorderContourIndexed();
     _boolean->SplitAndClassify();
@@ -40,20 +40,20 @@ void M2dBoolContourOrientator::_AddBorderContourIndexed()
     clockwise.assign(border->GetNumContours(), 0);
     outer.assign(border->GetNumContours(), 0);
     unsigned long i = 0;
-    for (const MLongBorderContour* c = border->GetFirst(); c; c = MLongBorder::Next(c), ++i)
+    for (const MLongBorderContour* c = border->GetFirstContour(); c; c = c->GetNextContour(), ++i)
     {
-        if (!c->first)
+        if (!c->GetFirstPoint())
             continue;
         // Exact trapezoid sum: positive for a clockwise contour.
         MInt128 sum = 0;
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t k = 0; k < c->count; ++k, p = p->next)
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
             sum += MInt128(p->next->x - p->x) * (MInt128(p->y) + p->next->y);
         const bool cw = sum > 0;
         clockwise[i] = cw ? 1 : 0;
         int64_t yMin = 2147483647, yMax = -2147483648LL;
-        p = c->first;
-        for (uint64_t k = 0; k < c->count; ++k, p = p->next)
+        p = c->GetFirstPoint();
+        for (uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
         {
             yMin = std::min<int64_t>(yMin, p->y);
             yMax = std::max<int64_t>(yMax, p->y);
@@ -62,7 +62,7 @@ void M2dBoolContourOrientator::_AddBorderContourIndexed()
             M2dGraphLineElement* l =
                 cw ? _boolean->GetLines().AddLine(a, b, false) : _boolean->GetLines().AddLine(b, a, false);
             if (l)
-                (*_lineContour)[l->maskIndex] = i;
+                _lineContour->GetInfo(l->maskIndex) = i;
         }
         _boolean->AddShell(long(yMin), long(yMax));
     }
@@ -74,7 +74,7 @@ void M2dBoolContourOrientator::_DetermineOrientations()
     std::vector<double> even(n, 0.0), odd(n, 0.0);
     for (M2dGraphLineElement* l = _boolean->GetLines().GetHead(); l; l = l->next)
     {
-        const unsigned long idx = (*_lineContour)[l->maskIndex];
+        const unsigned long idx = _lineContour->GetInfo(l->maskIndex);
         if (idx == kNoContour || idx >= n)
             continue;
         const double dx = l->end->GetX() - l->start->GetX(), dy = l->end->GetY() - l->start->GetY();

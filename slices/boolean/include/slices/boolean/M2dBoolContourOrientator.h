@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "slices/boolean/M3dBorder.h"
-#include "slices/boolean/MDataMask.h"
+#include "triangles/data/masks/MDataMask.h"
 
 class M2dBoolean;
+struct M2dGraphLine;
 
 class M2dBoolContourOrientator
 {
@@ -34,5 +35,5 @@ private:
     void _AddBorderContourIndexed();
     void _DetermineOrientations();
     std::unique_ptr<M2dBoolean> _boolean;
-    std::unique_ptr<Bool2d::MDataMask<M2dGraphLine, unsigned long>> _lineContour;
+    std::unique_ptr<MDataMask<M2dGraphLine, unsigned long>> _lineContour; ///< after _boolean: leaves it first
 };
