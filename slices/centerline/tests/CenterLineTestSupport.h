@@ -130,3 +130,74 @@ inline std::vector<MMPoint2d<double>> PointsOf(CenterLineBorderContour const& c)
     return out;
 }
 } // namespace CenterLineTest
+
+namespace CenterLineTest
+{
+// A graph built by hand on an operator's data (the operator holds the centre-line lock), with site
+// contours in the operator's border.
+class HandGraph
+{
+public:
+    HandGraph() : info(*op.GetCenterLineInfo()), g(info.graph) {}
+
+    // A contour whose points serve as sites (the data pointer of each point is the contour itself).
+    CenterLineBorderContour* AddSiteContour(std::vector<Pt> const& points, bool outer = true)
+    {
+        CenterLineBorderContour* c = AddContour(info.border, points, outer);
+        auto* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            p->data = c;
+        return c;
+    }
+    // Point i of a site contour.
+    static CenterLineBorderPoint* PointOf(CenterLineBorderContour* c, int i)
+    {
+        auto* p = c->GetFirstPoint();
+        while (i-- > 0)
+            p = p->next;
+        return p;
+    }
+    Vertex AddVertex(double x, double y, double r)
+    {
+        NodeInfo n;
+        n.point = MMPoint2d<double>(x, y);
+        n.radius = r;
+        return boost::add_vertex(n, g);
+    }
+    // u->v with the forward site, v->u with the back site.
+    Edge AddPair(Vertex u, Vertex v, CenterLineBorderPoint* forward, CenterLineBorderPoint* back,
+                 std::int32_t forwardKind = SiteSegment, std::int32_t backKind = SiteSegment)
+    {
+        Edge e = boost::add_edge(u, v, EdgeInfo{forward, forwardKind, 0}, g).first;
+        boost::add_edge(v, u, EdgeInfo{back, backKind, 0}, g);
+        return e;
+    }
+    bool HasPair(Vertex u, Vertex v) const
+    {
+        Edge e;
+        return FindEdge(u, v, e) && FindEdge(v, u, e);
+    }
+    bool FindEdge(Vertex u, Vertex v, Edge& out) const
+    {
+        for (auto [e, end] = boost::out_edges(u, g); e != end; ++e)
+            if (boost::target(*e, g) == v)
+            {
+                out = *e;
+                return true;
+            }
+        return false;
+    }
+    bool HasVertex(Vertex v) const
+    {
+        for (auto [it, end] = boost::vertices(g); it != end; ++it)
+            if (*it == v)
+                return true;
+        return false;
+    }
+    void Renumber() { MOperatorCenterLine2DVroniImpl::ReAssignIDs(g); }
+
+    MOperatorCenterLine2DVroni op;
+    CenterLineInfo& info;
+    Graph& g;
+};
+} // namespace CenterLineTest
