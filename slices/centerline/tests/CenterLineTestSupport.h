@@ -172,10 +172,11 @@ public:
         boost::add_edge(v, u, EdgeInfo{back, backKind, 0}, g);
         return e;
     }
+    // Both vertices are in the graph and joined in both directions.
     bool HasPair(Vertex u, Vertex v) const
     {
         Edge e;
-        return FindEdge(u, v, e) && FindEdge(v, u, e);
+        return HasVertex(u) && HasVertex(v) && FindEdge(u, v, e) && FindEdge(v, u, e);
     }
     bool FindEdge(Vertex u, Vertex v, Edge& out) const
     {
