@@ -242,7 +242,8 @@ void MOperatorCenterLine2DVroni::GetSupportedArea(CenterLineBorder& out, unsigne
                 }
                 current = next;
             }
-            ProcessSegments(*contour, previousFeet, previousSite, startFeet, startSite, current, g, maxBorderWalk,
+            // The trace closes at the start edge's source.
+            ProcessSegments(*contour, previousFeet, previousSite, startFeet, startSite, *e0, g, maxBorderWalk,
                             maxBorderDistance);
         }
     }
