@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 using namespace CenterLineTest;
@@ -93,6 +94,8 @@ TEST(CenterLineAgainstCgal, ConvexPolygonNodesAreStraightSkeletonVertices)
         }
         EXPECT_EQ(inner, reference.size()) << "round " << round;
     }
-    RecordProperty("worst_deviation_relative_to_extent", std::to_string(worst / (2.0 * r)));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3e", worst / (2.0 * r));
+    RecordProperty("worst_deviation_relative_to_extent", text);
 #endif
 }
