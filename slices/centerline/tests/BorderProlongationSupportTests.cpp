@@ -1,0 +1,219 @@
+#include "CenterLineTestSupport.h"
+
+#include "slices/centerline/BorderConnectionFilter.h"
+#include "slices/centerline/ProlongationFilter.h"
+#include "slices/centerline/SupportFilter.h"
+
+using namespace CenterLineTest;
+
+namespace
+{
+struct Sites : HandGraph
+{
+    CenterLineBorderContour* outer = AddSiteContour({{-5000, -5000}, {5000, -5000}, {5000, 5000}, {-5000, 5000}});
+    CenterLineBorderPoint* s0 = PointOf(outer, 0);
+    CenterLineBorderPoint* s2 = PointOf(outer, 2);
+    // A pair of edges between u and v with segment sites.
+    Edge Join(Vertex u, Vertex v) { return AddPair(u, v, s0, s2); }
+};
+} // namespace
+
+TEST(BorderConnectionFilter, NoExactBorderContactChangesNothing)
+{
+    Sites s;
+    Vertex a = s.AddVertex(0, 0, 1e-12), b = s.AddVertex(100, 0, 5);
+    s.Join(a, b);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(EdgeCount(s.g), 2u);
+}
+
+// A border branch of length 1000 into a junction J of three edges is not removed while growing, but in
+// the pass over short free branches (J stays).
+TEST(BorderConnectionFilter, ShortLoneBranchGoesInTheFreeBranchPass)
+{
+    Sites s;
+    Vertex v = s.AddVertex(0, 0, 0), m = s.AddVertex(500, 0, 100), J = s.AddVertex(1000, 0, 200);
+    Vertex x = s.AddVertex(1000, 3000, 300), y = s.AddVertex(1000, -3000, 300);
+    s.Join(v, m);
+    s.Join(m, J);
+    s.Join(J, x);
+    s.Join(J, y);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(s.HasVertex(v));
+    EXPECT_FALSE(s.HasVertex(m));
+    EXPECT_TRUE(s.HasVertex(J));
+    EXPECT_TRUE(s.HasPair(J, x));
+    EXPECT_TRUE(s.HasPair(J, y));
+}
+
+// Branches of 500 and 800 meet at J with one further edge: the 500 branch goes, J continues with 800.
+TEST(BorderConnectionFilter, ShorterOfTwoMeetingBranchesGoesFirst)
+{
+    for (bool longFirst : {false, true})
+    {
+        Sites s;
+        Vertex a = 0, b = 0;
+        if (longFirst)
+        {
+            b = s.AddVertex(1000, 800, 0);
+            a = s.AddVertex(500, 0, 0);
+        }
+        else
+        {
+            a = s.AddVertex(500, 0, 0);
+            b = s.AddVertex(1000, 800, 0);
+        }
+        Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400), end = s.AddVertex(1000, -9000, 400);
+        s.Join(a, J);
+        s.Join(b, J);
+        s.Join(J, far);
+        s.Join(far, end);
+        s.Renumber();
+        BorderConnectionFilter filter(&s.info);
+        filter.SetParams(1200, false);
+        EXPECT_TRUE(filter.Filter());
+        EXPECT_FALSE(s.HasVertex(a)) << longFirst;
+        EXPECT_TRUE(s.HasVertex(b)) << longFirst;
+        EXPECT_TRUE(s.HasPair(b, J)) << longFirst;
+        EXPECT_TRUE(s.HasPair(J, far)) << longFirst;
+    }
+}
+
+TEST(BorderConnectionFilter, VanishedRegionKeepsItsWidestVertex)
+{
+    for (bool keep : {false, true})
+    {
+        Sites s;
+        Vertex a = s.AddVertex(0, 0, 0), c = s.AddVertex(300, 0, 300), d = s.AddVertex(600, 0, 300),
+               b = s.AddVertex(900, 0, 0);
+        s.Join(a, c);
+        s.Join(c, d);
+        s.Join(d, b);
+        s.Renumber();
+        BorderConnectionFilter filter(&s.info);
+        filter.SetParams(1200, keep);
+        EXPECT_TRUE(filter.Filter());
+        EXPECT_EQ(EdgeCount(s.g), 0u);
+        if (keep)
+        {
+            ASSERT_EQ(boost::num_vertices(s.g), 1u);
+            EXPECT_TRUE(s.HasVertex(c)); // the first of the two widest
+        }
+        else
+            EXPECT_EQ(boost::num_vertices(s.g), 0u);
+    }
+}
+
+// A border contact of two edges on a loop of vertices of two edges: the walks stop at their start.
+TEST(BorderConnectionFilter, WalkOnAClosedLoopEnds)
+{
+    Sites s;
+    Vertex a = s.AddVertex(0, 0, 0), b = s.AddVertex(100, 0, 10), c = s.AddVertex(50, 80, 10);
+    s.Join(a, b);
+    s.Join(b, c);
+    s.Join(c, a);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(EdgeCount(s.g), 6u);
+}
+
+namespace
+{
+// A branch a-b along the x axis whose end a points at the contour edge x = -5 (the box's left side).
+struct Prolong : HandGraph
+{
+    CenterLineBorderContour* box = AddSiteContour({{-5, -50}, {100, -50}, {100, 50}, {-5, 50}});
+    Vertex a = AddVertex(0, 0, 5), b = AddVertex(40, 0, 20);
+    Prolong()
+    {
+        AddPair(a, b, PointOf(box, 0), PointOf(box, 2));
+        Vertex c = AddVertex(60, 10, 30), d = AddVertex(60, -10, 30);
+        AddPair(b, c, PointOf(box, 0), PointOf(box, 2));
+        AddPair(b, d, PointOf(box, 0), PointOf(box, 2));
+        Renumber();
+    }
+};
+} // namespace
+
+TEST(ProlongationFilter, BranchReachesTheContourWithinTheLimit)
+{
+    for (unsigned long limit : {0ul, 4ul, 10ul})
+    {
+        Prolong p;
+        ProlongationFilter filter(&p.info);
+        filter.SetParams(limit);
+        bool const changed = filter.Filter();
+        if (limit < 5)
+        {
+            EXPECT_FALSE(changed) << limit;
+            EXPECT_EQ(boost::num_vertices(p.g), 4u);
+            continue;
+        }
+        EXPECT_TRUE(changed);
+        ASSERT_EQ(boost::num_vertices(p.g), 5u);
+        Vertex added = *std::next(boost::vertices(p.g).first, 4);
+        EXPECT_EQ(p.g[added].point.x, -5.0);
+        EXPECT_EQ(p.g[added].point.y, 0.0);
+        EXPECT_EQ(p.g[added].radius, 0.0);
+        Edge out, back;
+        ASSERT_TRUE(p.FindEdge(p.a, added, out));
+        ASSERT_TRUE(p.FindEdge(added, p.a, back));
+        EXPECT_EQ(p.g[out].siteType, SiteProlongationOut);
+        EXPECT_EQ(p.g[out].site, HandGraph::PointOf(p.box, 3));
+        EXPECT_EQ(p.g[back].siteType, SiteProlongationBack);
+        EXPECT_EQ(p.g[back].site, HandGraph::PointOf(p.box, 0));
+    }
+}
+
+namespace
+{
+// An edge of length 10 midway between two parallel border segments running along its whole length.
+struct Supported : HandGraph
+{
+    CenterLineBorderContour* box = AddSiteContour({{-100, -5}, {100, -5}, {100, 5}, {-100, 5}});
+    Vertex a = AddVertex(0, 0, 5), b = AddVertex(10, 0, 5);
+    Vertex j = AddVertex(20, 0, 5), k = AddVertex(30, 5, 0), l = AddVertex(30, -5, 0);
+    Supported(bool pointSites)
+    {
+        if (pointSites)
+            AddPair(a, b, PointOf(box, 0), PointOf(box, 1), SitePoint, SitePoint);
+        else
+            AddPair(a, b, PointOf(box, 0), PointOf(box, 2));
+        AddPair(b, j, PointOf(box, 0), PointOf(box, 2));
+        // j's other branches end on their own site points' segments: keep them supported.
+        AddPair(j, k, PointOf(box, 0), PointOf(box, 2));
+        AddPair(j, l, PointOf(box, 0), PointOf(box, 2));
+        Renumber();
+    }
+};
+} // namespace
+
+TEST(SupportFilter, EdgeStaysWhenItsRatioIsWithinTheLimit)
+{
+    for (double ratio : {0.5, 0.4})
+    {
+        Supported s(false);
+        SupportFilter filter(&s.info);
+        filter.SetParams(ratio);
+        filter.Filter();
+        EXPECT_EQ(s.HasVertex(s.a) && s.HasPair(s.a, s.b), ratio == 0.5) << ratio;
+    }
+}
+
+TEST(SupportFilter, EdgeBetweenPointSitesAlwaysGoes)
+{
+    Supported s(true);
+    SupportFilter filter(&s.info);
+    filter.SetParams(1e9);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(s.HasVertex(s.a));
+    EXPECT_TRUE(s.HasPair(s.b, s.j));
+}

@@ -1,0 +1,202 @@
+#include "CenterLineTestSupport.h"
+
+#include "slices/centerline/ChainFilterBase.h"
+#include "slices/centerline/ParallelismFilter.h"
+
+#include <cstring>
+
+using namespace CenterLineTest;
+
+namespace
+{
+// A chain filter that records the free end of every chain and changes nothing.
+class RecordingChainFilter : public ChainFilterBase
+{
+public:
+    explicit RecordingChainFilter(CenterLineInfo* info) : ChainFilterBase(info) {}
+    bool AcceptsChainStart(Edge) override { return true; }
+    bool FilterChain(ChainEdgeList const& chain) override
+    {
+        starts.push_back(boost::source(chain.front(), centerLineInfo->graph));
+        lengths.push_back(chain.size());
+        return false;
+    }
+    std::vector<Vertex> starts;
+    std::vector<std::size_t> lengths;
+};
+
+struct Corridor : HandGraph
+{
+    CenterLineBorderContour* sites = AddSiteContour({{-100, 0}, {100, 0}, {100, 200}, {-100, 200}});
+    CenterLineBorderPoint* bottom = PointOf(sites, 0);
+    CenterLineBorderPoint* right = PointOf(sites, 1);
+    CenterLineBorderPoint* top = PointOf(sites, 2);
+};
+} // namespace
+
+TEST(ChainFilterBase, SinglePathIsWalkedFromTheLaterEndFirstThenFromTheOther)
+{
+    Corridor c;
+    Vertex v0 = c.AddVertex(0, 0, 1), v1 = c.AddVertex(10, 0, 1), v2 = c.AddVertex(20, 0, 1);
+    c.AddPair(v0, v1, c.bottom, c.top);
+    c.AddPair(v1, v2, c.bottom, c.top);
+    c.Renumber();
+    RecordingChainFilter filter(&c.info);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(filter.starts, (std::vector<Vertex>{v2, v0}));
+    EXPECT_EQ(filter.lengths, (std::vector<std::size_t>{2, 2}));
+}
+
+TEST(ChainFilterBase, GraphWithoutFreeEndsHasNoChain)
+{
+    Corridor c;
+    Vertex a = c.AddVertex(0, 0, 1), b = c.AddVertex(10, 0, 1), d = c.AddVertex(5, 5, 1);
+    c.AddPair(a, b, c.bottom, c.top);
+    c.AddPair(b, d, c.bottom, c.top);
+    c.AddPair(d, a, c.bottom, c.top);
+    c.Renumber();
+    RecordingChainFilter filter(&c.info);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_TRUE(filter.starts.empty());
+    EXPECT_EQ(boost::num_vertices(c.g), 3u);
+}
+
+TEST(CutEdge, MiddleCutAddsOneVertexAndQueuesItsEdges)
+{
+    Corridor c;
+    Vertex s = c.AddVertex(0, 0, 1), t = c.AddVertex(10, 0, 7);
+    Edge e = c.AddPair(s, t, c.bottom, c.top);
+    c.Renumber();
+    PooledList<NewEdgeInfo> queued;
+    CutEdge(c.g, queued, e, Interval{0.0, 0.5});
+    EXPECT_EQ(EdgeCount(c.g), 0u);
+    ASSERT_EQ(boost::num_vertices(c.g), 3u);
+    Vertex b = *std::next(boost::vertices(c.g).first, 2);
+    EXPECT_EQ(c.g[b].point.x, 5.0);
+    EXPECT_EQ(c.g[b].radius, 7.0);
+    EXPECT_EQ(c.g[b].id, c.g[t].id);
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued.front().source, b);
+    EXPECT_EQ(queued.front().target, t);
+    EXPECT_EQ(queued.front().info.site, c.bottom);
+    EXPECT_EQ(queued.back().source, t);
+    EXPECT_EQ(queued.back().info.site, c.top);
+}
+
+TEST(CutEdge, BoundsBeyondTheToleranceOnlyRemoveThePair)
+{
+    Corridor c;
+    Vertex s = c.AddVertex(0, 0, 1), t = c.AddVertex(10, 0, 1);
+    Edge e = c.AddPair(s, t, c.bottom, c.top);
+    PooledList<NewEdgeInfo> queued;
+    CutEdge(c.g, queued, e, Interval{1.6e-07, 0.9999999});
+    EXPECT_EQ(EdgeCount(c.g), 0u);
+    EXPECT_EQ(boost::num_vertices(c.g), 2u);
+    EXPECT_TRUE(queued.empty());
+}
+
+TEST(CutEdge, MissingReverseEdgeLeavesTheEdgeAlone)
+{
+    Corridor c;
+    Vertex s = c.AddVertex(0, 0, 1), t = c.AddVertex(10, 0, 1);
+    Edge e = boost::add_edge(s, t, EdgeInfo{c.bottom, SiteSegment, 0}, c.g).first;
+    PooledList<NewEdgeInfo> queued;
+    CutEdge(c.g, queued, e, Interval{0.0, 0.5});
+    EXPECT_EQ(EdgeCount(c.g), 1u);
+    EXPECT_TRUE(queued.empty());
+}
+
+TEST(RemoveSubTree, PathFromItsFirstVertexMarksTheRest)
+{
+    Corridor c;
+    Vertex a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 1), d = c.AddVertex(20, 0, 1);
+    c.AddPair(a, b, c.bottom, c.top);
+    c.AddPair(b, d, c.bottom, c.top);
+    c.Renumber();
+    std::vector<BorderConnectionVertexInfo> records(3);
+    BorderConnectionInfoMap info(records, c.g);
+    RemoveSubTree(a, b, c.g, info);
+    EXPECT_EQ(EdgeCount(c.g), 0u);
+    EXPECT_EQ(info[b].state, 2);
+    EXPECT_EQ(info[d].state, 2);
+    EXPECT_EQ(info[a].state, 2); // a has no edge left either
+}
+
+TEST(SetGraphIndex, LabelsTheComponentOnceWithItsOuterContour)
+{
+    Corridor c;
+    CenterLineBorderContour* hole = c.AddSiteContour({{-10, 50}, {-10, 60}, {10, 60}}, false);
+    Vertex a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 1), d = c.AddVertex(99, 99, 1);
+    c.AddPair(a, b, HandGraph::PointOf(hole, 0), c.bottom);
+    c.Renumber();
+    std::vector<BorderConnectionVertexInfo> records(3);
+    BorderConnectionInfoMap info(records, c.g);
+    std::set<CenterLineBorderContour*> contours;
+    EXPECT_TRUE(SetGraphIndex(a, c.g, info, contours, nullptr));
+    EXPECT_EQ(info[a].contour, c.sites); // the hole is passed over for the outer contour behind the edge
+    EXPECT_EQ(info[b].contour, c.sites);
+    EXPECT_EQ(info[d].contour, nullptr);
+    EXPECT_EQ(contours, (std::set<CenterLineBorderContour*>{c.sites}));
+    std::set<CenterLineBorderContour*> again;
+    EXPECT_FALSE(SetGraphIndex(b, c.g, info, again, nullptr));
+    EXPECT_TRUE(again.empty());
+    EXPECT_FALSE(SetGraphIndex(d, c.g, info, again, nullptr)); // no edge
+}
+
+// Parallelism filter on one path, rows in walking order from the later free end: 'P' parallel border,
+// 'N' perpendicular border, 'O' point sites.
+struct ParallelRow
+{
+    char const* what;
+    char const* kinds;
+    unsigned long minLength;
+    std::size_t remainingPieces;
+    bool changed;
+};
+
+class ParallelismFilterTable : public ::testing::TestWithParam<ParallelRow>
+{
+};
+
+TEST_P(ParallelismFilterTable, TrimsAsExpected)
+{
+    ParallelRow const& row = GetParam();
+    Corridor c;
+    std::size_t const n = std::strlen(row.kinds);
+    std::vector<Vertex> v;
+    for (std::size_t i = 0; i <= n; ++i)
+        v.push_back(c.AddVertex(double(i) * 10.0, 100.0, 50.0));
+    // Piece k of the row joins v[n-k] and v[n-k-1], walked from v[n].
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        Vertex from = v[n - k], to = v[n - k - 1];
+        switch (row.kinds[k])
+        {
+        case 'P':
+            c.AddPair(from, to, c.bottom, c.top);
+            break;
+        case 'N':
+            c.AddPair(from, to, c.bottom, c.right);
+            break;
+        default:
+            c.AddPair(from, to, c.bottom, c.top, SitePoint, SitePoint);
+            break;
+        }
+    }
+    // Edges must come in graph order with v[n]'s edge last: add the pairs from the low end.
+    c.Renumber();
+    ParallelismFilter filter(&c.info);
+    filter.SetParams(row.minLength, 30.0);
+    EXPECT_EQ(filter.Filter(), row.changed) << row.what;
+    EXPECT_EQ(EdgeCount(c.g) / 2, row.remainingPieces) << row.what;
+    ExpectTwoDirections(c.g);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParallelismFilterTable,
+    ::testing::Values(ParallelRow{"too short for one window goes whole", "PP", 1000, 0, true},
+                      ParallelRow{"mostly parallel window stays", "PPP", 100, 3, false},
+                      ParallelRow{"equal weights lose the first edge", "NPP", 400, 2, true},
+                      ParallelRow{"zero length trims to the first parallel edge", "NNP", 0, 1, true},
+                      ParallelRow{"point-site edges count nothing but go", "ONP", 200, 1, true},
+                      ParallelRow{"perpendicular spur is cut edge by edge", "NNNPPP", 200, 3, true}));

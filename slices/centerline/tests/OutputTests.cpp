@@ -1,0 +1,124 @@
+#include "CenterLineTestSupport.h"
+
+using namespace CenterLineTest;
+
+namespace
+{
+struct Shapes : HandGraph
+{
+    CenterLineBorderContour* box = AddSiteContour({{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}});
+    Edge Join(Vertex u, Vertex v) { return AddPair(u, v, PointOf(box, 0), PointOf(box, 2)); }
+    std::vector<std::vector<MMPoint2d<double>>> Output(std::vector<bool>* closed = nullptr)
+    {
+        Renumber();
+        CenterLineBorder out;
+        op.GetOutputCenterLine(out);
+        std::vector<std::vector<MMPoint2d<double>>> result;
+        for (auto const* c = out.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            result.push_back(PointsOf(*c));
+            if (closed != nullptr)
+                closed->push_back(c->IsClosed());
+        }
+        return result;
+    }
+};
+using Line = std::vector<MMPoint2d<double>>;
+} // namespace
+
+TEST(CenterLineOutput, PathGivesOneOpenContourInPathOrder)
+{
+    Shapes s;
+    Vertex a = s.AddVertex(1.7, 0, 0), b = s.AddVertex(10, 0, 0), c = s.AddVertex(20, -5.9, 0);
+    s.Join(b, c);
+    s.Join(b, a);
+    std::vector<bool> closed;
+    auto out = s.Output(&closed);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(closed, (std::vector<bool>{false}));
+    // Coordinates are truncated toward zero.
+    EXPECT_EQ(out[0], (Line{{1, 0}, {10, 0}, {20, -5}}));
+}
+
+TEST(CenterLineOutput, CycleGivesOneClosedContourWithEachVertexOnce)
+{
+    Shapes s;
+    Vertex a = s.AddVertex(0, 0, 0), b = s.AddVertex(10, 0, 0), c = s.AddVertex(5, 8, 0);
+    s.Join(a, b);
+    s.Join(b, c);
+    s.Join(c, a);
+    std::vector<bool> closed;
+    auto out = s.Output(&closed);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(closed, (std::vector<bool>{true}));
+    EXPECT_EQ(out[0].size(), 3u);
+}
+
+TEST(CenterLineOutput, StarGivesTwoContoursJoiningTheFirstTwoBranches)
+{
+    Shapes s;
+    Vertex centre = s.AddVertex(0, 0, 0);
+    Vertex b1 = s.AddVertex(10, 0, 0), b2 = s.AddVertex(0, 10, 0), b3 = s.AddVertex(-10, 0, 0);
+    s.Join(centre, b1);
+    s.Join(centre, b2);
+    s.Join(centre, b3);
+    std::vector<bool> closed;
+    auto out = s.Output(&closed);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], (Line{{0, 10}, {0, 0}, {10, 0}}));
+    EXPECT_EQ(out[1], (Line{{0, 0}, {-10, 0}}));
+    EXPECT_EQ(closed, (std::vector<bool>{false, false}));
+}
+
+TEST(CenterLineOutput, VertexWithoutEdgesGivesAClosedSinglePoint)
+{
+    Shapes s;
+    s.AddVertex(3, 4, 1);
+    std::vector<bool> closed;
+    auto out = s.Output(&closed);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], (Line{{3, 4}}));
+    EXPECT_EQ(closed, (std::vector<bool>{true}));
+}
+
+TEST(SupportedArea, SingleSegmentPairTurnsBackAtTheDeadEnd)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -5}, {100, -5}, {100, 5}, {0, 5}});
+    Vertex a = h.AddVertex(10, 0, 5), b = h.AddVertex(90, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 1000, 0);
+    ASSERT_EQ(out.GetNumContours(), 1u);
+    auto points = PointsOf(*out.GetFirstContour());
+    EXPECT_TRUE(out.GetFirstContour()->IsClosed());
+    // Over the walked border steps: the right side on turning back, the left side on closing.
+    EXPECT_EQ(points, (Line{{100, -5}, {100, 5}, {0, 5}, {0, -5}}));
+    CenterLineBorder shortWalk;
+    h.op.GetSupportedArea(shortWalk, 15, 0);
+    ASSERT_EQ(shortWalk.GetNumContours(), 1u);
+    // Walks longer than the limit are replaced by the feet and the centre-line vertex.
+    EXPECT_EQ(PointsOf(*shortWalk.GetFirstContour()), (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
+}
+
+TEST(SupportedArea, ZeroLengthEdgeNeverStartsAContour)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -5}, {100, -5}, {100, 5}, {0, 5}});
+    Vertex a = h.AddVertex(10, 0, 5), b = h.AddVertex(10, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 1000, 0);
+    EXPECT_EQ(out.GetNumContours(), 0u);
+}
+
+TEST(CenterLineOutput, EmptyGraphGivesNothing)
+{
+    HandGraph h;
+    CenterLineBorder out;
+    h.op.GetOutputCenterLine(out);
+    h.op.GetSupportedArea(out, 100, 0);
+    EXPECT_EQ(out.GetNumContours(), 0u);
+}

@@ -1,0 +1,172 @@
+#include "CenterLineTestSupport.h"
+
+#include "slices/centerline/PeaksFilter.h"
+#include "slices/centerline/RadiusFilter.h"
+
+using namespace CenterLineTest;
+
+struct IntersectionRow
+{
+    MMPoint2d<double> a1, a2, b1, b2;
+    bool meets;
+    MMPoint2d<double> expected;
+};
+
+class SegmentIntersectionTable : public ::testing::TestWithParam<IntersectionRow>
+{
+};
+
+TEST_P(SegmentIntersectionTable, MeetsWhereExpected)
+{
+    IntersectionRow const& row = GetParam();
+    MMPoint2d<double> result(-99, -99);
+    EXPECT_EQ(GetSegmentIntersection(result, row.a1, row.a2, row.b1, row.b2), row.meets);
+    if (row.meets)
+    {
+        EXPECT_NEAR(result.x, row.expected.x, 1e-12);
+        EXPECT_NEAR(result.y, row.expected.y, 1e-12);
+    }
+}
+
+using D = MMPoint2d<double>;
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SegmentIntersectionTable,
+    ::testing::Values(IntersectionRow{D(0, 0), D(2, 2), D(0, 2), D(2, 0), true, D(1, 1)},       // crossing
+                      IntersectionRow{D(0, 0), D(2, 0), D(1, 0), D(1, 1), true, D(1, 0)},       // end on segment
+                      IntersectionRow{D(0, 0), D(2, 0), D(1, 0), D(3, 0), true, D(2, 0)},       // overlap
+                      IntersectionRow{D(0, 0), D(1, 0), D(1, 0), D(2, 0), true, D(1, 0)},       // shared end
+                      IntersectionRow{D(0, 0), D(2, 2), D(1.5, 0), D(2, 0.4), false, D()},     // boxes overlap
+                      IntersectionRow{D(0, 0), D(2, 0), D(0, 1), D(2, 1), false, D()},         // box test
+                      IntersectionRow{D(0, 0), D(2, 2), D(1, 0), D(3, 2), false, D()}));       // orientation
+
+TEST(IntersectingSegments, CollinearTouchingEndToEndDoNotMeet)
+{
+    EXPECT_FALSE(IntersectingSegments(D(0, 0), D(1, 0), D(1, 0), D(2, 0), 3.140185e-16));
+    EXPECT_TRUE(IntersectingSegments(D(0, 0), D(2, 0), D(1, 0), D(3, 0), 3.140185e-16));
+}
+
+namespace
+{
+// A spur into a corner of 160 degrees (interior below), cut short of the corner, ending in a junction J whose
+// two other branches end on their own site points (so they start no chain).
+struct Peak : HandGraph
+{
+    CenterLineBorderContour* sites = AddSiteContour({{-1000, -176}, {0, 0}, {1000, -176}, {0, -2000}});
+    Vertex v1 = AddVertex(0, -50, 8), v2 = AddVertex(0, -100, 17), J = AddVertex(0, -200, 35);
+    Vertex k1 = AddVertex(-1000, -176, 0), k2 = AddVertex(1000, -176, 0);
+    Peak()
+    {
+        AddPair(v1, v2, PointOf(sites, 0), PointOf(sites, 1));
+        AddPair(v2, J, PointOf(sites, 0), PointOf(sites, 1));
+        AddPair(k1, J, PointOf(sites, 0), PointOf(sites, 3), SitePoint, SiteSegment);
+        AddPair(k2, J, PointOf(sites, 2), PointOf(sites, 1), SitePoint, SiteSegment);
+        Renumber();
+    }
+};
+} // namespace
+
+TEST(PeaksFilter, BranchIntoAShallowCornerGoesUpToItsJunction)
+{
+    Peak p;
+    PeaksFilter filter(&p.info);
+    filter.SetParams(30.0); // the feet open by 20 degrees along the whole spur
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(p.HasVertex(p.v1));
+    EXPECT_FALSE(p.HasVertex(p.v2));
+    EXPECT_TRUE(p.HasVertex(p.J));
+    EXPECT_EQ(boost::out_degree(p.J, p.g), 2u);
+    ExpectTwoDirections(p.g);
+}
+
+TEST(PeaksFilter, BranchWhoseFirstVertexFailsTheAngleStays)
+{
+    Peak p;
+    PeaksFilter filter(&p.info);
+    filter.SetParams(10.0);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(p.g), 5u);
+    EXPECT_EQ(EdgeCount(p.g), 8u);
+}
+
+TEST(PeaksFilter, FreeEndOnItsOwnSitePointStartsNoChain)
+{
+    HandGraph h;
+    CenterLineBorderContour* sites = h.AddSiteContour({{0, 0}, {100, 0}, {100, 100}});
+    Vertex a = h.AddVertex(0, 0, 0), b = h.AddVertex(50, 1, 1);
+    h.AddPair(a, b, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 0), SitePoint, SitePoint);
+    Vertex c = h.AddVertex(100, 0, 0);
+    h.AddPair(c, b, HandGraph::PointOf(sites, 1), HandGraph::PointOf(sites, 1), SitePoint, SitePoint);
+    h.Renumber();
+    PeaksFilter filter(&h.info);
+    filter.SetParams(30.0);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(EdgeCount(h.g), 4u);
+}
+
+// Radius filter rows on a path of vertices at x = 0, 10, 20, ... with the given radii.
+struct RadiusRow
+{
+    char const* what;
+    std::vector<double> radii;
+    unsigned long maxRadius, restore;
+    CenterLine2D::RadiusFilter::ERadiusFilterMode mode;
+    bool changed;
+    std::size_t vertices, pieces;
+    std::vector<double> newRadii; // radii of the vertices added by cuts, in vertex order
+};
+
+class RadiusFilterTable : public ::testing::TestWithParam<RadiusRow>
+{
+};
+
+TEST_P(RadiusFilterTable, PrunesAsExpected)
+{
+    RadiusRow const& row = GetParam();
+    HandGraph h;
+    CenterLineBorderContour* sites = h.AddSiteContour({{-100, -100}, {1000, -100}, {1000, 100}, {-100, 100}});
+    std::vector<Vertex> v;
+    for (std::size_t i = 0; i < row.radii.size(); ++i)
+        v.push_back(h.AddVertex(10.0 * double(i), 0.0, row.radii[i]));
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        h.AddPair(v[i], v[i + 1], HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 2));
+    h.Renumber();
+    RadiusFilter filter(&h.info);
+    filter.SetParams(row.maxRadius, row.restore, row.mode);
+    EXPECT_EQ(filter.Filter(), row.changed) << row.what;
+    EXPECT_EQ(boost::num_vertices(h.g), row.vertices) << row.what;
+    EXPECT_EQ(EdgeCount(h.g) / 2, row.pieces) << row.what;
+    ExpectTwoDirections(h.g);
+    std::vector<double> added;
+    std::size_t index = 0;
+    for (auto [it, end] = boost::vertices(h.g); it != end; ++it, ++index)
+        if (std::find(v.begin(), v.end(), *it) == v.end())
+            added.push_back(h.g[*it].radius);
+    EXPECT_EQ(added, row.newRadii) << row.what;
+}
+
+using RM = CenterLine2D::RadiusFilter;
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RadiusFilterTable,
+    ::testing::Values(
+        RadiusRow{"nothing beyond", {10, 15, 12}, 20, 0, RM::RemoveGreater, false, 3, 2, {}},
+        RadiusRow{"cut at the crossing", {10, 30}, 20, 0, RM::RemoveGreater, true, 2, 1, {10}},
+        RadiusRow{"part beyond at most epsilon is kept", {10, 20.000001}, 20, 0, RM::RemoveGreater, false, 2, 1, {}},
+        RadiusRow{"from the threshold up goes whole", {20, 30}, 20, 0, RM::RemoveGreater, true, 1, 0, {}},
+        RadiusRow{"short bulge restored", {10, 30, 10}, 20, 5, RM::RemoveGreater, false, 3, 2, {}},
+        RadiusRow{"longer bulge cut", {10, 30, 10}, 20, 4, RM::RemoveGreater, true, 4, 2, {10, 10}},
+        RadiusRow{"thin part removed in the other mode", {30, 10}, 20, 0, RM::RemoveLess, true, 2, 1, {30}}));
+
+TEST(RadiusFilter, ClosedLoopRemovedWholeIsNeverRestored)
+{
+    HandGraph h;
+    CenterLineBorderContour* sites = h.AddSiteContour({{-100, -100}, {100, -100}, {100, 100}});
+    Vertex a = h.AddVertex(0, 0, 30), b = h.AddVertex(10, 0, 30), c = h.AddVertex(5, 8, 30);
+    h.AddPair(a, b, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 1));
+    h.AddPair(b, c, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 1));
+    h.AddPair(c, a, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 1));
+    h.Renumber();
+    RadiusFilter filter(&h.info);
+    filter.SetParams(20, 1000000, RM::RemoveGreater);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(h.g), 0u);
+}
