@@ -35,6 +35,28 @@ template <class F> void ForEachIncident(MStlBase* mesh, MStlPoint const* p, MStl
         f(&info.GetEdge(i)->element);
 }
 
+constexpr std::size_t kPrefetchDistance = 4;
+
+// Asks the processor for the incident triangles of a point (and the next point) ahead of their use.
+void Prefetch(MStlBase*, MStlPoint const* p, MStlTriangle const*)
+{
+    if (!p->HasNeighbourArray())
+        return;
+    DLIST_ELEMENT<MStlTriangle>* const* nodes = p->GetNeighbours();
+    for (std::uint32_t i = 0; i < p->GetNumTriangles(); ++i)
+        __builtin_prefetch(&nodes[i]->element);
+}
+
+void Prefetch(MStlBase*, MStlPoint const*, MStlGraphEdge const*) {}
+
+void PrefetchIncidence(MStlPoint const* p, MStlTriangle const*)
+{
+    if (p->HasNeighbourArray())
+        __builtin_prefetch(p->GetNeighbours());
+}
+
+void PrefetchIncidence(MStlPoint const*, MStlGraphEdge const*) {}
+
 template <class F> void ForEachElement(MStlBase* mesh, MStlTriangle const*, F&& f)
 {
     auto const end = MStlIteratorStlTriangle::End(mesh->GetMainFeature());
@@ -50,9 +72,14 @@ template <class F> void ForEachElement(MStlBase* mesh, MStlGraphEdge const*, F&&
 }
 } // namespace
 
-SLIST_ELEMENT<MStlPoint> const* PointListSequence::Begin() const
+void PointListSequence::Collect()
 {
-    return mesh != nullptr ? mesh->GetPointList().GetFirstPoint() : nullptr;
+    entries.clear();
+    if (mesh == nullptr)
+        return;
+    entries.reserve(mesh->GetPointList().GetNumberOfPoints());
+    for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
+        entries.push_back(Entry{it->GetZ(), &*it});
 }
 
 template <class E, int N, class Seq>
@@ -79,7 +106,28 @@ template <class E, int N, class Seq> void SweepState<E, N, Seq>::DetachMesh()
     m_mesh = nullptr;
     m_lists[0].clear();
     m_lists[1].clear();
+    m_indices[0].clear();
+    m_indices[1].clear();
     m_active = 0;
+}
+
+template <class E, int N, class Seq>
+void SweepState<E, N, Seq>::_Sweep(Position& position, std::int64_t bound, bool inclusive)
+{
+    // Bound by memory: ahead of the vertex being counted, first its point, then its incidence array,
+    // then its elements are fetched.
+    Seq const& seq = *m_sequence;
+    while (!seq.AtEnd(position) && (inclusive ? seq.Z(position) <= bound : seq.Z(position) < bound))
+    {
+        if (!seq.AtEnd(position + 3 * kPrefetchDistance))
+            __builtin_prefetch(seq.Point(position + 3 * kPrefetchDistance));
+        if (!seq.AtEnd(position + 2 * kPrefetchDistance))
+            PrefetchIncidence(seq.Point(position + 2 * kPrefetchDistance), static_cast<E const*>(nullptr));
+        if (!seq.AtEnd(position + kPrefetchDistance))
+            Prefetch(m_mesh, seq.Point(position + kPrefetchDistance), static_cast<E const*>(nullptr));
+        _Reach(seq.Point(position));
+        seq.Next(position);
+    }
 }
 
 template <class E, int N, class Seq> void SweepState<E, N, Seq>::_ResetCounters()
@@ -92,11 +140,16 @@ template <class E, int N, class Seq> void SweepState<E, N, Seq>::_Reach(MStlPoin
 {
     MDataMaskBits<E>& counters = *m_counters;
     std::vector<E const*>& active = m_lists[m_active];
+    std::vector<unsigned long>& indices = m_indices[m_active];
     ForEachIncident(m_mesh, point, static_cast<E const*>(nullptr), [&](E const* e) {
-        unsigned char const c = counters.Get(*e);
+        unsigned long const index = e->GetMaskIndex();
+        unsigned char const c = counters.Get(index);
         if (c == 0)
+        {
             active.push_back(e);
-        counters.Set(*e, static_cast<unsigned char>(c + 1));
+            indices.push_back(index);
+        }
+        counters.Set(index, static_cast<unsigned char>(c + 1));
     });
 }
 
@@ -108,6 +161,8 @@ template <class E, int N, class Seq> void SweepState<E, N, Seq>::UpdateRange(std
     {
         m_lists[0].clear();
         m_lists[1].clear();
+        m_indices[0].clear();
+        m_indices[1].clear();
         m_active = 0;
         return;
     }
@@ -115,30 +170,30 @@ template <class E, int N, class Seq> void SweepState<E, N, Seq>::UpdateRange(std
     {
         m_lists[0].clear();
         m_lists[1].clear();
+        m_indices[0].clear();
+        m_indices[1].clear();
         m_active = 0;
         _ResetCounters();
         m_lower = m_upper = m_sequence->Begin();
         m_lastLower = m_lastUpper = 2147483647;
     }
-    Seq const& seq = *m_sequence;
-    while (!seq.AtEnd(m_upper) && seq.Z(m_upper) <= zmax)
-    {
-        _Reach(seq.Point(m_upper));
-        seq.Next(m_upper);
-    }
-    while (!seq.AtEnd(m_lower) && seq.Z(m_lower) < zmin)
-    {
-        _Reach(seq.Point(m_lower));
-        seq.Next(m_lower);
-    }
+    _Sweep(m_upper, zmax, true);
+    _Sweep(m_lower, zmin, false);
     std::vector<E const*> const& from = m_lists[m_active];
+    std::vector<unsigned long> const& fromIndices = m_indices[m_active];
     std::vector<E const*>& to = m_lists[1 - m_active];
+    std::vector<unsigned long>& toIndices = m_indices[1 - m_active];
     to.clear();
+    toIndices.clear();
     MDataMaskBits<E> const& counters = *m_counters;
-    for (E const* e : from)
-        if (counters.Get(*e) < 2 * N)
-            to.push_back(e);
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (counters.Get(fromIndices[i]) < 2 * N)
+        {
+            to.push_back(from[i]);
+            toIndices.push_back(fromIndices[i]);
+        }
     m_lists[m_active].clear();
+    m_indices[m_active].clear();
     m_active = 1 - m_active;
     m_lastLower = zmin;
     m_lastUpper = zmax;
@@ -159,6 +214,7 @@ TrevSDK::AM::Slicer::Detail::PointListSequence const* Bind(TrevSDK::AM::Slicer::
                                                            MStlBase const* mesh)
 {
     s.mesh = mesh;
+    s.Collect();
     return &s;
 }
 } // namespace
@@ -175,6 +231,7 @@ MSliceSourceStlStandardZOptimized::~MSliceSourceStlStandardZOptimized() = defaul
 
 void MSliceSourceStlStandardZOptimized::Init()
 {
+    m_sequence.Collect();
     m_triangles.Init();
     m_edges.Init();
     if (m_mesh != nullptr && _GetStl() != nullptr)
@@ -188,6 +245,7 @@ void MSliceSourceStlStandardZOptimized::_OnStlBaseEvent(MStlCallBackEventID id, 
     m_triangles.DetachMesh();
     m_edges.DetachMesh();
     m_sequence.mesh = nullptr;
+    m_sequence.entries.clear();
     m_mesh = nullptr;
 }
 

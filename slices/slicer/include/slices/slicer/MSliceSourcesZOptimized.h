@@ -22,16 +22,25 @@ struct VertexXYZ
     std::int64_t x, y, z;
 };
 
-// The vertices of a standard mesh in point-list order (the list is kept sorted by z).
+// The vertices of a standard mesh in point-list order (the list is kept sorted by z), taken into a flat
+// array with their z when the sweep starts, so that the sweep does not chase the list's links.
 struct PointListSequence
 {
-    using Position = SLIST_ELEMENT<MStlPoint> const*;
+    using Position = std::size_t;
+    struct Entry
+    {
+        std::int64_t z;
+        MStlPoint const* point;
+    };
     MStlBase const* mesh = nullptr;
-    Position Begin() const;
-    static bool AtEnd(Position p) { return p == nullptr; }
-    static MStlPoint const* Point(Position p) { return &p->element; }
-    static std::int64_t Z(Position p) { return p->element.GetZ(); }
-    static void Next(Position& p) { p = p->next; }
+    std::vector<Entry> entries;
+    // Takes the mesh's points (none without a mesh).
+    void Collect();
+    Position Begin() const { return 0; }
+    bool AtEnd(Position p) const { return p >= entries.size(); }
+    MStlPoint const* Point(Position p) const { return entries[p].point; }
+    std::int64_t Z(Position p) const { return entries[p].z; }
+    static void Next(Position& p) { ++p; }
 };
 
 // The active set of one element kind E (triangles: 3 vertices, graph edges: 2) over a z range that moves
@@ -62,11 +71,13 @@ public:
 
 private:
     void _Reach(MStlPoint const* point);
+    void _Sweep(Position& position, std::int64_t bound, bool inclusive);
     void _ResetCounters();
 
     MStlBase* m_mesh;
     Seq const* m_sequence;
     std::vector<E const*> m_lists[2];
+    std::vector<unsigned long> m_indices[2]; // the mask index of every listed element
     std::size_t m_active = 0;
     Position m_lower{};
     Position m_upper{};

@@ -51,8 +51,17 @@ public:
     {
         m_crossing.clear();
         std::int64_t const z = m_z;
-        for (MStlTriangle const* tc : m_source->GetActiveTriangles())
+        auto const& active = m_source->GetActiveTriangles();
+        std::size_t const n = active.size();
+        for (std::size_t i = 0; i < n; ++i)
         {
+            // Bound by memory: fetch the triangles, then their corners, a few steps ahead.
+            if (i + 16 < n)
+                __builtin_prefetch(active[i + 16]);
+            if (i + 8 < n)
+                for (int k = 0; k < 3; ++k)
+                    __builtin_prefetch(active[i + 8]->GetPoint(k));
+            MStlTriangle const* tc = active[i];
             MStlTriangle* t = const_cast<MStlTriangle*>(tc);
             unsigned char sides = 0;
             for (int k = 0; k < 3; ++k)
