@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -123,17 +124,25 @@ void BM_ImportAndSlice(benchmark::State& state)
         return;
     }
     std::size_t points = 0;
+    double import = 0, slicing = 0;
     for (auto _ : state)
     {
+        auto const t0 = std::chrono::steady_clock::now();
         MStlBase mesh;
         if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, path))
         {
             state.SkipWithError("the STL file cannot be read");
             return;
         }
+        auto const t1 = std::chrono::steady_clock::now();
         points = SliceIntoStack(mesh);
+        auto const t2 = std::chrono::steady_clock::now();
+        import += std::chrono::duration<double>(t1 - t0).count();
+        slicing += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["contour points"] = static_cast<double>(points);
+    state.counters["import s"] = import / static_cast<double>(state.iterations());
+    state.counters["slicing s"] = slicing / static_cast<double>(state.iterations());
 }
 } // namespace
 
