@@ -86,6 +86,22 @@ public:
         m_last = b;
         ++m_count;
     }
+    // Links a block that belongs to no layer right after `after` (a block of this layer; null: at the
+    // front); the layer owns it from then on.
+    void InsertBlockAfter(B* after, B* b)
+    {
+        b->previous = after;
+        b->next = after != nullptr ? after->next : m_first;
+        if (b->next != nullptr)
+            b->next->previous = b;
+        else
+            m_last = b;
+        if (after != nullptr)
+            after->next = b;
+        else
+            m_first = b;
+        ++m_count;
+    }
     // Creates and appends a new block.
     B* AddNewBlock()
     {

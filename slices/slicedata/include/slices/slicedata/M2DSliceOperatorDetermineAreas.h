@@ -1,0 +1,61 @@
+#pragma once
+
+#include "slices/slicedata/M2DSliceLayers.h"
+
+#include "slices/boolean/MDataMask.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+class M2dBoolean;
+
+// The islands of a contour layer (or of one layer minus another): builds the boolean graph of the layer,
+// keeps the lines that bound the filled area, and walks connected lines to collect, per island, the input
+// contours that bound it. One object serves one determination.
+class M2DSliceOperatorDetermineAreas
+{
+public:
+    // One input contour and the layer it comes from. Pairs of outer contours order first, the others by
+    // address, so the first pair of an area is its outer contour (when it has one).
+    struct ContourBorderPair
+    {
+        M2DSliceContour const* contour = nullptr;
+        M2DSliceContourLayer const* layer = nullptr;
+        bool operator<(ContourBorderPair const& other) const;
+    };
+    // One island: its contours and the layers they come from.
+    struct Area
+    {
+        std::set<ContourBorderPair> contours;
+        std::set<M2DSliceContourLayer const*> layers;
+    };
+
+    M2DSliceOperatorDetermineAreas();
+    ~M2DSliceOperatorDetermineAreas();
+    M2DSliceOperatorDetermineAreas(M2DSliceOperatorDetermineAreas const&) = delete;
+    M2DSliceOperatorDetermineAreas& operator=(M2DSliceOperatorDetermineAreas const&) = delete;
+
+    // The islands of the layer, into `areas`. Always true. Throws std::bad_alloc, and std::length_error
+    // for coordinates the boolean graph cannot take.
+    bool DetermineAreas(M2DSliceContourLayer const* layer);
+    // The islands of the layer minus `subtracted` (its contours enter reversed). Always true.
+    bool DetermineAreasSubtraction(M2DSliceContourLayer const* layer, M2DSliceContourLayer const* subtracted);
+
+    // Adds the contours of the layer as lines (reversed when asked; `operand` marks the second kind),
+    // each recording its contour and layer, and one shell per contour.
+    void _AddBorderToBoolean(M2DSliceContourLayer const* layer, bool reverse, bool operand, bool unused = false);
+    // Keeps the contour lines with coverage 0 and the connecting lines with coverage above 0.
+    void _FilterLines();
+    // Connected lines into areas; in the plain mode a contour joins one area only.
+    void _DetermineAreas(bool subtraction);
+
+    std::vector<Area> areas;                               // the result
+    M2DSliceContourLayer const* firstLayer = nullptr;      // the layer last given
+    M2DSliceContourLayer const* subtractedLayer = nullptr; // null unless DetermineAreasSubtraction ran
+
+private:
+    std::unique_ptr<M2dBoolean> m_graph;
+    std::unique_ptr<Bool2d::MDataMask<M2dGraphLine, M2DSliceContour const*>> m_contourMask;
+    std::unique_ptr<Bool2d::MDataMask<M2dGraphLine, M2DSliceContourLayer const*>> m_layerMask;
+};

@@ -1,0 +1,229 @@
+#include "SliceTestSupport.h"
+
+#include "slices/slicedata/M2DSliceOperatorDetermineAreas.h"
+#include "slices/slicedata/M2DSliceRegions.h"
+
+#include <gtest/gtest.h>
+
+#include <polyclipping/clipper.hpp>
+
+#include <random>
+
+namespace
+{
+// An axis-aligned square from (x, y) with side s, clockwise (outer) or counter-clockwise (hole).
+M2DSliceContour* AddSquare(M2DSliceContourLayer& layer, std::int64_t x, std::int64_t y, std::int64_t s, bool outer = true)
+{
+    Points points{{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}};
+    if (!outer)
+        std::reverse(points.begin(), points.end());
+    M2DSliceContour* c = AddContour(layer, points);
+    c->SetOuter(outer);
+    return c;
+}
+} // namespace
+
+TEST(Regions, PointsOnVerticesAndEdgesAreOnTheBoundaryHolesOutside)
+{
+    M2DSliceContourLayer layer;
+    AddSquare(layer, 0, 0, 100);
+    AddSquare(layer, 25, 25, 50, false);
+    M2DSliceRegion region(&layer);
+    struct Row
+    {
+        double x, y;
+        int expected;
+    };
+    for (Row const& row : std::vector<Row>{{0, 0, 0},       // a vertex
+                                           {50, 100, 0},    // on a horizontal edge
+                                           {100, 50, 0},    // on a vertical edge
+                                           {10, 50, 1},     // inside
+                                           {50, 50, 2},     // inside the hole
+                                           {25, 50, 0},     // on the hole's edge
+                                           {150, 50, 2},    // beyond the box
+                                           {10, 25, 1},     // on the extension of the hole's lower edge
+                                           {-1, 0, 2}})     // on the extension of the lower edge, outside
+        EXPECT_EQ(region.GetPosition(row.x, row.y), row.expected) << row.x << "," << row.y;
+    EXPECT_EQ(M2DSliceRegion().GetPosition(0.0, 0.0), 2);
+    EXPECT_EQ(region.GetMinX(), 0);
+    EXPECT_EQ(region.GetMaxY(), 100);
+    EXPECT_EQ(region.GetOuterContoursConst().size(), 1u);
+}
+
+TEST(Regions, PositionsAgreeWithClipperOverRandomLayers)
+{
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> coordinate(0, 400);
+    int compared = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        M2DSliceContourLayer layer;
+        ClipperLib::Paths paths;
+        for (int k = 0; k < 3; ++k)
+        {
+            // Random polygons, self-overlapping ones included; coordinates on a grid of 10 so that many
+            // probe points fall on vertices and edges.
+            Points points;
+            ClipperLib::Path path;
+            int const n = 3 + int(random() % 6);
+            for (int i = 0; i < n; ++i)
+            {
+                std::int64_t const x = coordinate(random) / 10 * 10, y = coordinate(random) / 10 * 10;
+                points.emplace_back(x, y);
+                path.emplace_back(x, y);
+            }
+            AddContour(layer, points);
+            paths.push_back(path);
+        }
+        M2DSliceRegion region(&layer);
+        for (int probe = 0; probe < 200; ++probe)
+        {
+            std::int64_t const x = coordinate(random) / 5 * 5, y = coordinate(random) / 5 * 5;
+            int inside = 0;
+            bool onBoundary = false;
+            for (ClipperLib::Path const& path : paths)
+            {
+                int const r = ClipperLib::PointInPolygon(ClipperLib::IntPoint(x, y), path);
+                onBoundary = onBoundary || r == -1;
+                inside += r == 1 ? 1 : 0;
+            }
+            int const expected = onBoundary ? 0 : (inside % 2 == 1 ? 1 : 2);
+            ASSERT_EQ(region.GetPosition(double(x), double(y)), expected) << round << ": " << x << "," << y;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 8000);
+}
+
+TEST(Regions, SuitedRegionIsTheInnermostContainingOne)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* big = AddSquare(layer, 0, 0, 1000);
+    M2DSliceContour* hole = AddSquare(layer, 100, 100, 800, false);
+    M2DSliceContour* island = AddSquare(layer, 300, 300, 200);
+    M2DSliceRegions regions;
+    EXPECT_EQ(regions.GetSuitedRegion(0, 0), -1);
+    std::vector<M2DSliceContour const*> outerWithHole{big, hole};
+    regions.GetRegions().emplace_back(outerWithHole);
+    regions.GetRegions().emplace_back(island);
+    EXPECT_EQ(regions.GetSuitedRegion(400, 400), 1); // inside the island in the hole, though region 0 comes first
+    EXPECT_EQ(regions.GetSuitedRegion(50, 50), 0);
+    EXPECT_EQ(regions.GetSuitedRegion(200, 200), -1); // in the hole only, no dummy
+    regions.AddDummyRegion();
+    EXPECT_EQ(regions.GetSuitedRegion(200, 200), 2);
+    EXPECT_EQ(regions.GetSuitedRegion(5000, 5000), 2);
+
+    M2DSliceVectorBlock block;
+    block.emplace_back(300, 300, 310, 310); // on the island's corner: decided by the next start
+    block.emplace_back(350, 350, 360, 360);
+    EXPECT_EQ(regions.GetSuitedRegion(&block), 1);
+    M2DSliceContourLayer other;
+    M2DSliceContour* inBorder = AddSquare(other, 20, 20, 30);
+    EXPECT_EQ(regions.GetSuitedRegion(inBorder), 0);
+    // Two equal regions: the lower index wins.
+    M2DSliceRegions twins;
+    twins.GetRegions().emplace_back(island);
+    twins.GetRegions().emplace_back(island);
+    EXPECT_EQ(twins.GetSuitedRegion(400, 400), 0);
+}
+
+TEST(Regions, SortByCoarseGridKeepsTheDummyTracked)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* a = AddSquare(layer, 1000, 5000, 10);
+    M2DSliceContour* b = AddSquare(layer, 1999, 10, 10);
+    M2DSliceContour* c = AddSquare(layer, 0, 9000, 10);
+    M2DSliceRegions regions;
+    regions.GetRegions().emplace_back(a);
+    regions.AddDummyRegion();
+    regions.GetRegions().emplace_back(b);
+    regions.GetRegions().emplace_back(c);
+    regions.Sort(1000);
+    std::vector<M2DSliceContour const*> order;
+    for (M2DSliceRegion const& r : regions.GetRegions())
+        order.push_back(r.GetContoursConst().empty() ? nullptr : r.GetContoursConst().front());
+    // b (x key 1, y key 0) before a (x key 1, y key 5); the empty dummy region last.
+    EXPECT_EQ(order, (std::vector<M2DSliceContour const*>{c, b, a, nullptr}));
+    EXPECT_EQ(regions.GetDummyRegionIndex(), 3);
+    // A step of 0 or less is taken as 1 instead of dividing by zero.
+    regions.Sort(0);
+    regions.Sort(-5);
+    EXPECT_EQ(regions.GetRegions().front().GetContoursConst().front(), c);
+}
+
+namespace
+{
+// The areas as sorted lists of contours, the outer contour (if any) checked to come first.
+std::vector<std::vector<M2DSliceContour const*>> AreasOf(M2DSliceOperatorDetermineAreas const& op)
+{
+    std::vector<std::vector<M2DSliceContour const*>> out;
+    for (M2DSliceOperatorDetermineAreas::Area const& area : op.areas)
+    {
+        std::vector<M2DSliceContour const*> contours;
+        for (auto const& pair : area.contours)
+            contours.push_back(pair.contour);
+        bool const anyOuter = std::any_of(contours.begin(), contours.end(), [](auto c) { return c->IsOuter(); });
+        EXPECT_EQ(contours.front()->IsOuter(), anyOuter);
+        std::sort(contours.begin(), contours.end());
+        out.push_back(contours);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<M2DSliceContour const*> Sorted(std::vector<M2DSliceContour const*> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+} // namespace
+
+TEST(DetermineAreas, OneAreaPerIsland)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* a = AddSquare(layer, 0, 0, 1000);
+    M2DSliceContour* hole = AddSquare(layer, 200, 200, 600, false);
+    M2DSliceContour* inHole = AddSquare(layer, 400, 400, 200);
+    M2DSliceContour* apart = AddSquare(layer, 5000, 0, 1000);
+    M2DSliceOperatorDetermineAreas op;
+    EXPECT_TRUE(op.DetermineAreas(&layer));
+    auto const expected = [&] {
+        std::vector<std::vector<M2DSliceContour const*>> v{Sorted({a, hole}), {inHole}, {apart}};
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    EXPECT_EQ(AreasOf(op), expected);
+    for (auto const& area : op.areas)
+        EXPECT_EQ(area.layers, (std::set<M2DSliceContourLayer const*>{&layer}));
+    EXPECT_EQ(op.firstLayer, &layer);
+}
+
+TEST(DetermineAreas, OverlappingSquaresGiveTwoAreasAndDegenerateContoursNone)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* a = AddSquare(layer, 0, 0, 1000);
+    M2DSliceContour* b = AddSquare(layer, 500, 500, 1000);
+    AddContour(layer, {{3000, 3000}, {3000, 3000}});
+    M2DSliceOperatorDetermineAreas op;
+    op.DetermineAreas(&layer);
+    auto const areas = AreasOf(op);
+    std::vector<std::vector<M2DSliceContour const*>> expected{{a}, {b}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(areas, expected);
+}
+
+TEST(DetermineAreas, SubtractionRecordsTheSubtractedLayer)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* a = AddSquare(layer, 0, 0, 1000);
+    M2DSliceContourLayer cut;
+    M2DSliceContour* inner = AddSquare(cut, 300, 300, 400);
+    M2DSliceOperatorDetermineAreas op;
+    op.DetermineAreasSubtraction(&layer, &cut);
+    ASSERT_EQ(op.areas.size(), 1u);
+    EXPECT_EQ(op.subtractedLayer, &cut);
+    EXPECT_EQ(op.areas[0].layers, (std::set<M2DSliceContourLayer const*>{&layer, &cut}));
+    // The subtracted square is a hole of the difference, not an island of its own.
+    std::set<M2DSliceOperatorDetermineAreas::ContourBorderPair> const expected{{a, &layer}, {inner, &cut}};
+    EXPECT_FALSE(op.areas[0].contours < expected || expected < op.areas[0].contours);
+}
