@@ -1,0 +1,253 @@
+// Layer booleans: the documented cases of union, intersection, difference, unify, trimming and point
+// location, the carrying of per-point data and the orientation of results.
+
+#include "SliceProcessingTestSupport.h"
+
+#include "slices/processing/M2DSliceBoolean.h"
+#include "slices/processing/M2DSliceBooleanConversions.h"
+#include "slices/processing/M2dGraphPointLocator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace slicetest;
+using namespace M2DSliceUtilities;
+
+namespace
+{
+M2DSliceContourLayer Layer(std::vector<Poly> const& polys)
+{
+    M2DSliceContourLayer layer;
+    AddPolys(layer, polys);
+    return layer;
+}
+
+void ExpectOrientationFlagsMatchArea(M2DSliceContourLayer const& layer)
+{
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        EXPECT_EQ(c->IsOuter(), MaterialArea(*c) > 0);
+}
+
+TEST(BooleanUnite, SquaresSharingAnEdgeMergeUnlessMirrorLinesAreKept)
+{
+    M2DSliceContourLayer const a = Layer({RectCW(0, 0, 1000, 1000)});
+    M2DSliceContourLayer const b = Layer({RectCW(1000, 0, 2000, 1000)});
+    M2DSliceContourLayer merged;
+    BooleanUnite(a, b, merged);
+    ASSERT_EQ(merged.GetNumContours(), 1u);
+    EXPECT_EQ(merged.GetFirstContour()->GetNumPoints(), 4u);
+    EXPECT_DOUBLE_EQ(MaterialArea(merged), 2e6);
+    EXPECT_TRUE(merged.GetFirstContour()->IsOuter());
+
+    M2DBooleanOptions keep;
+    keep.keepMirrorLines = true;
+    M2DSliceContourLayer apart;
+    BooleanUnite(a, b, apart, &keep);
+    ASSERT_EQ(apart.GetNumContours(), 2u);
+    EXPECT_DOUBLE_EQ(MaterialArea(*apart.GetFirstContour()), 1e6);
+    EXPECT_DOUBLE_EQ(MaterialArea(*apart.GetLastContour()), 1e6);
+}
+
+TEST(BooleanIntersectAndSubtract, EmptyOperands)
+{
+    M2DSliceContourLayer const a = Layer({{{0, 0}, {0, 1000}, {500, 1000}, {1000, 1000}, {1000, 0}}});
+    M2DSliceContourLayer const empty;
+    M2DSliceContourLayer result = Layer({RectCW(5, 5, 9, 9)});
+    BooleanIntersect(a, empty, result);
+    EXPECT_EQ(result.GetNumContours(), 0u);
+    BooleanSubtract(a, empty, result);
+    ASSERT_EQ(result.GetNumContours(), 1u);
+    EXPECT_EQ(result.GetFirstContour()->GetNumPoints(), 4u); // reduced
+    EXPECT_DOUBLE_EQ(MaterialArea(result), 1e6);
+    BooleanSubtract(empty, a, result);
+    EXPECT_EQ(result.GetNumContours(), 0u);
+}
+
+TEST(BooleanUnify, LevelOneKeepsTheOverlapLevelZeroTheUnion)
+{
+    std::vector<Poly> const squares = {RectCW(0, 0, 2000, 2000), RectCW(1000, 1000, 3000, 3000)};
+    M2DSliceContourLayer overlap = Layer(squares);
+    BooleanUnify(overlap, 1);
+    EXPECT_DOUBLE_EQ(MaterialArea(overlap), 1e6);
+    M2DSliceContourLayer all = Layer(squares);
+    BooleanUnify(all, 0);
+    EXPECT_DOUBLE_EQ(MaterialArea(all), 7e6);
+    ASSERT_EQ(all.GetNumContours(), 1u);
+    ExpectOrientationFlagsMatchArea(all);
+}
+
+TEST(BooleanSubtract, HoleComesOutAsHoleAndPointDataSurvive)
+{
+    int tags[8] = {};
+    M2DSliceContourLayer a;
+    M2DSliceContour* outer = AddContour(a, RectCW(0, 0, 3000, 3000));
+    M2DSliceContourPoint* p = outer->GetFirstPoint();
+    for (int i = 0; i < 4; ++i, p = p->next)
+        p->data = &tags[i];
+    M2DSliceContourLayer const b = Layer({RectCW(1000, 1000, 2000, 2000)});
+    M2DSliceContourLayer result;
+    BooleanSubtract(a, b, result);
+    ASSERT_EQ(result.GetNumContours(), 2u);
+    EXPECT_DOUBLE_EQ(MaterialArea(result), 8e6);
+    ExpectOrientationFlagsMatchArea(result);
+    int outers = 0;
+    for (M2DSliceContour const* c = result.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        outers += c->IsOuter() ? 1 : 0;
+        if (!c->IsOuter())
+            continue;
+        // Every corner of the outer contour still carries the tag of its input point.
+        M2DSliceContourPoint const* q = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, q = q->next)
+        {
+            auto const* tag = static_cast<int const*>(q->data);
+            ASSERT_TRUE(tag >= tags && tag < tags + 4);
+            Poly const corners = RectCW(0, 0, 3000, 3000);
+            EXPECT_EQ((Pt{q->x, q->y}), corners[std::size_t(tag - tags)]);
+        }
+    }
+    EXPECT_EQ(outers, 1);
+}
+
+TEST(BooleanTrim, ContourCrossingTheClipTwiceGivesOpenPieces)
+{
+    M2DSliceContourLayer const a = Layer({RectCW(0, 0, 3000, 1000)});
+    M2DSliceContourLayer const b = Layer({RectCW(1000, -1000, 2000, 2000)});
+    M2DSliceContourLayer inside;
+    BooleanTrim(a, b, inside, true);
+    ASSERT_EQ(inside.GetNumContours(), 2u);
+    EXPECT_DOUBLE_EQ(Length(inside), 2000);
+    for (M2DSliceContour const* c = inside.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        EXPECT_FALSE(c->IsClosed());
+        EXPECT_EQ(c->GetLastPoint()->data, nullptr);
+        EXPECT_TRUE(c->GetLastPoint()->x == 1000 || c->GetLastPoint()->x == 2000);
+    }
+    M2DSliceContourLayer outside;
+    BooleanTrim(a, b, outside, false);
+    EXPECT_EQ(outside.GetNumContours(), 2u);
+    EXPECT_DOUBLE_EQ(Length(outside), 6000);
+
+    M2DSliceContourLayer const empty;
+    M2DSliceContourLayer untouched = Layer({RectCW(0, 0, 1, 1)});
+    BooleanTrim(empty, b, untouched, true);
+    EXPECT_EQ(untouched.GetNumContours(), 1u);
+}
+
+TEST(BooleanTrim, VectorsTrimmedInPlaceKeepTheirBlocks)
+{
+    M2DSliceContourLayer const b = Layer({RectCW(0, 0, 1000, 1000)});
+    M2DSliceVectorLayer v;
+    M2DSliceVectorBlock* crossing = v.AddNewBlock();
+    crossing->push_back(M2DSliceVector(-500, 500, 1500, 500));
+    crossing->push_back(M2DSliceVector(200, -100, 200, 300));
+    M2DSliceVectorBlock* away = v.AddNewBlock();
+    away->push_back(M2DSliceVector(2000, 0, 3000, 0));
+    BooleanTrim(v, b, v, true);
+    ASSERT_EQ(v.GetNumBlocks(), 2u);
+    EXPECT_EQ(v.GetFirstBlock(), crossing);
+    std::vector<M2DSliceVector> got(crossing->begin(), crossing->end());
+    std::sort(got.begin(), got.end(), [](auto const& l, auto const& r) { return l.x1 < r.x1; });
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], M2DSliceVector(0, 500, 1000, 500));
+    EXPECT_EQ(got[1], M2DSliceVector(200, 0, 200, 300));
+    EXPECT_TRUE(away->empty());
+
+    M2DSliceVectorLayer outside;
+    outside.AddNewBlock(); // replaced
+    M2DSliceVectorLayer in;
+    in.AddNewBlock()->push_back(M2DSliceVector(-500, 500, 1500, 500));
+    BooleanTrim(in, b, outside, false);
+    ASSERT_EQ(outside.GetNumBlocks(), 1u);
+    EXPECT_EQ(outside.GetFirstBlock()->size(), 2u);
+
+    M2DSliceVectorLayer none;
+    BooleanTrim(none, b, outside, false);
+    EXPECT_EQ(outside.GetNumBlocks(), 0u);
+}
+
+TEST(BooleanTrim, PointsOnALineOrInAHoleAreRemoved)
+{
+    M2DSliceContourLayer const b = Layer({RectCW(0, 0, 3000, 3000), RectCCW(1000, 1000, 2000, 2000)});
+    M2DSlicePointLayer p;
+    M2DSlicePointBlock* first = p.AddNewBlock();
+    for (M2DSlicePoint q : {M2DSlicePoint{500, 500}, M2DSlicePoint{0, 1500}, M2DSlicePoint{1500, 1500},
+                            M2DSlicePoint{3000, 3000}, M2DSlicePoint{1000, 1500}})
+        first->Append(q);
+    p.AddNewBlock()->Append(M2DSlicePoint{2500, 2999});
+    M2DSlicePointLayer result;
+    int removed = -7;
+    BooleanTrim(p, b, result, removed);
+    EXPECT_EQ(removed, 4);
+    ASSERT_EQ(result.GetNumBlocks(), 2u);
+    ASSERT_EQ(result.GetFirstBlock()->size(), 1u);
+    EXPECT_EQ((*result.GetFirstBlock())[0].x, 500);
+    EXPECT_EQ(result.GetLastBlock()->size(), 1u);
+
+    M2DSliceContourLayer const empty;
+    removed = 9;
+    BooleanTrim(p, empty, result, removed);
+    EXPECT_EQ(result.GetNumBlocks(), 0u);
+    EXPECT_EQ(removed, 9);
+}
+
+// Coordinates whose products leave the 64-bit range: the sweep still compares them exactly.
+TEST(M2dGraphPointLocator, ComparesHugeCoordinatesExactly)
+{
+    std::int64_t const big = 1000000000000000000LL;
+    M2dGraphPointLocator locator;
+    M2DSliceContourLayer const b = Layer({{{-big, -big}, {-big, big}, {big, big}}});
+    M2DSliceBooleanConversions::AddContourLayerLines(locator, b, false, false, true);
+    M2dGraphPoint* onDiagonal = locator.AddPoint(3, 3);
+    M2dGraphPoint* above = locator.AddPoint(3, 4);
+    M2dGraphPoint* below = locator.AddPoint(4, 3);
+    M2dGraphPoint* onVerticalEdge = locator.AddPoint(-big, 5);
+    locator.DeterminePointLocations();
+    EXPECT_EQ(locator.GetPosition(*onDiagonal), M2dGraphPointLocator::OnLine);
+    EXPECT_EQ(locator.GetPosition(*above), M2dGraphPointLocator::Inside);
+    EXPECT_EQ(locator.GetPosition(*below), M2dGraphPointLocator::Outside);
+    EXPECT_EQ(locator.GetPosition(*onVerticalEdge), M2dGraphPointLocator::OnLine);
+}
+
+TEST(DeterminePointPositions, EmptyInputs)
+{
+    M2DSliceContourLayer const empty;
+    std::vector<bool> inside = {true, false, true};
+    EXPECT_FALSE(DeterminePointPositions(empty, {{1, 1}}, inside));
+    EXPECT_EQ(inside.size(), 3u);
+    M2DSliceContourLayer const b = Layer({RectCW(0, 0, 10, 10)});
+    EXPECT_TRUE(DeterminePointPositions(b, {}, inside));
+    EXPECT_TRUE(inside.empty());
+    EXPECT_FALSE(DeterminePointPositions(b, {{5, 5}, {50, 5}}, inside));
+    EXPECT_EQ(inside, (std::vector<bool>{true, false}));
+}
+
+TEST(MakeContourLayerPreferLeft, FigureEightTakesTheLeftmostWay)
+{
+    M2dBoolean graph;
+    M2DSliceContourLayer const eight = Layer({RectCW(0, 0, 1000, 1000), RectCW(1000, 1000, 2000, 2000)});
+    M2DSliceBooleanConversions::AddContourLayerLines(graph, eight, false, false, false);
+    M2DSliceContourLayer target = Layer({RectCW(0, 0, 1, 1)});
+    M2DSliceBooleanConversions::MakeContourLayerPreferLeft(graph, target, true, false, false);
+    ASSERT_EQ(target.GetNumContours(), 1u);
+    EXPECT_TRUE(target.GetFirstContour()->IsClosed());
+    EXPECT_EQ(target.GetFirstContour()->GetNumPoints(), 8u);
+}
+
+TEST(MakeContourLayerPreferLeft, DeadEndIsAnOpenChainKeptOnlyWhenAsked)
+{
+    M2DSliceContourLayer path;
+    AddContour(path, {{0, 0}, {1000, 0}, {1000, 1000}}, false);
+    for (bool keepOpen : {true, false})
+    {
+        M2dBoolean graph;
+        M2DSliceBooleanConversions::AddContourLayerLines(graph, path, false, false, false);
+        M2DSliceContourLayer target;
+        M2DSliceBooleanConversions::MakeContourLayerPreferLeft(graph, target, keepOpen, false, true);
+        ASSERT_EQ(target.GetNumContours(), keepOpen ? 1u : 0u);
+        if (keepOpen)
+            EXPECT_EQ(Points(*target.GetFirstContour()), (Poly{{0, 0}, {1000, 0}, {1000, 1000}}));
+    }
+}
+} // namespace

@@ -1,0 +1,168 @@
+// Island evaluation of a border against its inward offset, and thin-area removal.
+
+#include "SliceProcessingTestSupport.h"
+
+#include "slices/processing/M2DSliceOffset.h"
+#include "slices/processing/M2DSliceOperatorIslandEvaluate.h"
+#include "slices/processing/M2DSliceOperatorTrimThinAreas.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace slicetest;
+using namespace M2DSliceUtilities;
+using Island = M2DSliceOperatorIslandEvaluate;
+
+namespace
+{
+constexpr std::int64_t kSide = 100000; // 10 mm
+constexpr long kD = 10000;             // 1 mm
+
+M2DSliceContourLayer Layer(std::vector<Poly> const& polys)
+{
+    M2DSliceContourLayer layer;
+    AddPolys(layer, polys);
+    return layer;
+}
+
+Island::IsLands Evaluate(M2DSliceContourLayer const& base, M2DSliceContourLayer& offset, long d, double angle)
+{
+    Island op;
+    op.SetBorderOriginal(base);
+    op.SetBorderOffset(offset);
+    op.SetParameters(d, angle);
+    EXPECT_TRUE(op.Operate());
+    Island::IsLands islands;
+    op.GetIslands(islands);
+    return islands;
+}
+
+struct CornerRow
+{
+    char const* name; // what the row probes
+    double angle;     // corner angle parameter, degrees
+    int status;       // of every corner island of a square
+};
+
+class SquareCorners : public ::testing::TestWithParam<CornerRow>
+{
+};
+
+// The tip of a square's corner lies at d * sqrt(2) from the offset vertex; the limit is
+// d * 0.99 / sin(angle / 2).
+TEST_P(SquareCorners, EveryCornerIsOneIslandOfTheExpectedStatus)
+{
+    M2DSliceContourLayer const base = Layer({RectCW(0, 0, kSide, kSide)});
+    M2DSliceContourLayer offset;
+    M2dOffsetParameters const sharp = GetDefaultOffsetParametersUnRounded();
+    Offset2D(base, offset, kD, &sharp);
+    Island::IsLands const islands = Evaluate(base, offset, kD, GetParam().angle);
+    ASSERT_EQ(islands.size(), 4u);
+    for (Island::IsLand const& island : islands)
+    {
+        EXPECT_EQ(island.status, GetParam().status);
+        EXPECT_EQ(island.closestPoints.size(), 1u);
+        EXPECT_NEAR(island.cornerAngle, 2 * std::asin(1 / std::sqrt(2.0)) * 180 / M_PI, 0.5);
+        bool const atCorner = (island.farPoint.x == 0 || island.farPoint.x == kSide) &&
+                              (island.farPoint.y == 0 || island.farPoint.y == kSide);
+        EXPECT_TRUE(atCorner) << island.farPoint.x << "," << island.farPoint.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Island, SquareCorners,
+                         ::testing::Values(CornerRow{"NinetyDegreesIsBeyondTheLimit", 90.0, Island::CornerBeyondLimit},
+                                           CornerRow{"EightyDegreesIsWithin", 80.0, Island::CornerWithinLimit},
+                                           CornerRow{"NoAngleBoundsNothing", 0.0, Island::CornerWithinLimit}),
+                         [](::testing::TestParamInfo<CornerRow> const& info) { return std::string(info.param.name); });
+
+TEST(IslandEvaluate, CornerLimitOfTheAngle)
+{
+    M2DSliceContourLayer offset;
+    Island op;
+    op.SetBorderOffset(offset);
+    op.SetParameters(kD, 90.0);
+    op.Operate();
+    EXPECT_EQ(op.GetCornerLimit(), std::int64_t(kD * 0.99 / std::sin(M_PI / 4)));
+    EXPECT_EQ(op.GetReverseDistance(), kD + 50);
+    op.SetParameters(kD, 0.0);
+    op.Operate();
+    EXPECT_EQ(op.GetCornerLimit(), std::numeric_limits<std::int64_t>::max());
+}
+
+// A half-angle whose sine is not positive bounds nothing instead of dividing by zero.
+TEST(IslandEvaluate, FullTurnAngleGivesTheLargestLimit)
+{
+    for (double angle : {360.0, 720.0, -90.0})
+    {
+        M2DSliceContourLayer offset;
+        Island op;
+        op.SetBorderOffset(offset);
+        op.SetParameters(kD, angle);
+        op.Operate();
+        EXPECT_EQ(op.GetCornerLimit(), std::numeric_limits<std::int64_t>::max()) << angle;
+        EXPECT_EQ(op.GetReverseDistance(), kD + 50) << angle;
+    }
+}
+
+TEST(IslandEvaluate, NotchWithTwoTipsIsOther)
+{
+    // A comb tooth 1.2 mm wide: its inward offset by 1 mm loses it whole, leaving an island with the two
+    // tips of its end.
+    M2DSliceContourLayer const base =
+        Layer({{{0, 0}, {0, 40000}, {20000, 40000}, {20000, 52000}, {32000, 52000}, {32000, 40000}, {50000, 40000},
+                {50000, 0}}});
+    M2DSliceContourLayer offset;
+    M2dOffsetParameters const sharp = GetDefaultOffsetParametersUnRounded();
+    Offset2D(base, offset, kD, &sharp);
+    Island::IsLands const islands = Evaluate(base, offset, kD, 0.0);
+    int other = 0;
+    for (Island::IsLand const& island : islands)
+        other += island.status == Island::Other ? 1 : 0;
+    EXPECT_EQ(other, 1);
+}
+
+TEST(IslandEvaluate, WithoutOffsetBorderNothingRunsAndEmptyOffsetGivesOther)
+{
+    Island none;
+    EXPECT_FALSE(none.Operate());
+    M2DSliceContourLayer const base = Layer({RectCW(0, 0, 1000, 1000)});
+    M2DSliceContourLayer empty;
+    Island::IsLands const islands = Evaluate(base, empty, kD, 90.0);
+    ASSERT_EQ(islands.size(), 1u);
+    EXPECT_EQ(islands.front().status, Island::Other);
+    EXPECT_TRUE(islands.front().closestPoints.empty());
+}
+
+TEST(RemoveThinAreas, ThinRectangleGoesWhole)
+{
+    // 10 mm by 0.2 mm with d = 0.15 mm.
+    M2DSliceContourLayer layer = Layer({RectCW(0, 0, 100000, 2000)});
+    EXPECT_TRUE(RemoveThinAreas(layer, 1500));
+    EXPECT_EQ(layer.GetNumContours(), 0u);
+}
+
+TEST(RemoveThinAreas, BorderWithoutThinPartsIsUnchanged)
+{
+    M2DSliceContourLayer layer = Layer({RectCW(0, 0, kSide, kSide)});
+    RemoveThinAreas(layer, 1500);
+    ASSERT_EQ(layer.GetNumContours(), 1u);
+    EXPECT_EQ(Points(*layer.GetFirstContour()), RectCW(0, 0, kSide, kSide));
+}
+
+TEST(RemoveThinAreas, ThinFinIsCutFromAThickBody)
+{
+    // A 10 mm square with a 0.2 mm fin 5 mm long on its right side.
+    M2DSliceContourLayer layer = Layer({{{0, 0}, {0, kSide}, {kSide, kSide}, {kSide, 51000}, {kSide + 50000, 51000},
+                                         {kSide + 50000, 49000}, {kSide, 49000}, {kSide, 0}}});
+    RemoveThinAreas(layer, 1500);
+    ASSERT_EQ(layer.GetNumContours(), 1u);
+    // What the offset keeps near the fin's root (within d of the body) stays.
+    EXPECT_NEAR(MaterialArea(layer), double(kSide) * double(kSide), 2000.0 * 1500);
+    for (Pt p : Points(*layer.GetFirstContour()))
+        EXPECT_LE(p.x, kSide + 1500);
+
+    M2DSliceOperatorTrimThinAreas noBorder;
+    EXPECT_FALSE(noBorder.Operate());
+}
+} // namespace

@@ -1,0 +1,218 @@
+// Area infos and the sliding layer buffer: skins of a cube, shared kinds, z positions without
+// down-skin, opposite skins, hatch offsets and the window's bounds.
+
+#include "SliceProcessingTestSupport.h"
+
+#include "slices/processing/M2DSliceLocalBuffer.h"
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace slicetest;
+using Info = M2DSliceAreaInfo;
+
+namespace
+{
+constexpr std::int64_t kSide = 100000; // 10 mm
+double const kFull = double(kSide) * double(kSide);
+
+boost::shared_ptr<M2DSlice const> SquareSlice(std::int64_t z)
+{
+    auto slice = boost::make_shared<M2DSlice>(z);
+    AddContour(*slice->GetBorderUpdate(), RectCW(0, 0, kSide, kSide));
+    return slice;
+}
+
+// What one layer's area info held when it was read.
+struct LayerAreas
+{
+    double downSkin = 0, upSkin = 0, downCut = 0, core = 0, coreArea = 0;
+    bool coreIsCoreArea = false;
+};
+
+// Drives a buffer over `layers` slices as the stack post-processing does, one processed layer per step.
+std::vector<LayerAreas> Drive(M2DSliceLocalBuffer::Parameters const& p, std::vector<boost::shared_ptr<M2DSlice const>> const& layers)
+{
+    M2DSliceLocalBuffer buffer(p, 1);
+    long const up = long(p.upSkinLayers);
+    std::size_t next = 0;
+    auto load = [&](long index) {
+        buffer.SetInputSlice(next < layers.size() ? layers[next] : nullptr, index);
+        ++next;
+        buffer.OnLayerReady(index);
+        buffer.CalculateRoughSkinAreas(index);
+    };
+    for (long i = 0; i <= up; ++i)
+        load(i);
+    std::vector<LayerAreas> out;
+    while (buffer.IsInputSliceValid(0))
+    {
+        buffer.CalculateSubAreas(0);
+        Info const* info = buffer.GetAreaInfo(0);
+        LayerAreas a;
+        a.downSkin = MaterialArea(info->GetContourLayer(Info::DownSkin));
+        a.upSkin = MaterialArea(info->GetContourLayer(Info::UpSkin));
+        a.downCut = MaterialArea(info->GetContourLayer(Info::DownSkinCut));
+        a.core = MaterialArea(info->GetContourLayer(Info::Core));
+        a.coreArea = MaterialArea(info->GetContourLayer(Info::CoreArea));
+        a.coreIsCoreArea = &info->GetContourLayer(Info::Core) == &info->GetContourLayer(Info::CoreArea);
+        out.push_back(a);
+        buffer.Shift();
+        load(up);
+    }
+    return out;
+}
+
+std::vector<boost::shared_ptr<M2DSlice const>> Cube(int layers)
+{
+    std::vector<boost::shared_ptr<M2DSlice const>> out;
+    for (int i = 0; i < layers; ++i)
+        out.push_back(SquareSlice(2000 * (i + 1)));
+    return out;
+}
+
+TEST(LocalBuffer, CubeOfTenLayersHasFullSkinsOnTwoLayersAtEitherEnd)
+{
+    M2DSliceLocalBuffer::Parameters p;
+    p.downSkinLayers = 2;
+    p.upSkinLayers = 2;
+    std::vector<LayerAreas> const areas = Drive(p, Cube(10));
+    ASSERT_EQ(areas.size(), 10u);
+    for (std::size_t i = 0; i < areas.size(); ++i)
+    {
+        bool const down = i < 2, up = i >= 8;
+        EXPECT_NEAR(areas[i].downSkin, down ? kFull : 0.0, 1.0) << i;
+        EXPECT_NEAR(areas[i].upSkin, up ? kFull : 0.0, 1.0) << i;
+        EXPECT_NEAR(areas[i].core, down || up ? 0.0 : kFull, 1.0) << i;
+        if (!down && !up)
+            EXPECT_TRUE(areas[i].coreIsCoreArea) << i;
+    }
+}
+
+TEST(LocalBuffer, LayerWithoutDownSkinContributesNone)
+{
+    M2DSliceLocalBuffer::Parameters p;
+    p.downSkinLayers = 2;
+    p.zWithoutDownSkin = {2000}; // the lowest layer
+    std::vector<LayerAreas> const areas = Drive(p, Cube(5));
+    ASSERT_EQ(areas.size(), 5u);
+    for (LayerAreas const& a : areas)
+        EXPECT_EQ(a.downSkin, 0.0);
+}
+
+TEST(LocalBuffer, OppositeSkinsOfASingleLayerPlate)
+{
+    M2DSliceLocalBuffer::Parameters p;
+    p.downSkinLayers = 1;
+    p.upSkinLayers = 1;
+    p.subtractOppositeSkins = true;
+    std::vector<LayerAreas> const areas = Drive(p, Cube(1));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].downSkin, 0.0);            // its down-skin minus its rough up-skin
+    EXPECT_NEAR(areas[0].upSkin, kFull, 1.0);     // the up-skin minus that
+}
+
+struct HatchRow
+{
+    char const* name;     // what the row probes
+    std::int64_t offset;  // down-skin hatch offset
+    bool skinGrows;       // kind 10 grows (else the cut-out does)
+};
+
+class DownSkinHatchOffset : public ::testing::TestWithParam<HatchRow>
+{
+};
+
+TEST_P(DownSkinHatchOffset, GrowsSkinOrCutOut)
+{
+    M2DSliceLocalBuffer::Parameters p;
+    p.downSkinLayers = 1;
+    p.downSkinHatchOffset = GetParam().offset;
+    std::vector<LayerAreas> const areas = Drive(p, Cube(1));
+    ASSERT_EQ(areas.size(), 1u);
+    double const grown = kFull + 4.0 * double(kSide) * 500 + M_PI * 500 * 500;
+    EXPECT_NEAR(areas[0].downSkin, GetParam().skinGrows ? grown : kFull, 2e5);
+    EXPECT_NEAR(areas[0].downCut, GetParam().skinGrows ? kFull : grown, 2e5);
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalBuffer, DownSkinHatchOffset,
+                         ::testing::Values(HatchRow{"Negative", -500, true}, HatchRow{"Positive", 500, false}),
+                         [](::testing::TestParamInfo<HatchRow> const& info) { return std::string(info.param.name); });
+
+TEST(LocalBuffer, WithoutSkinLayersOnlyTheAreaKindsAreFilledAndShared)
+{
+    M2DSliceLocalBuffer::Parameters p;
+    M2DSliceLocalBuffer buffer(p, 1);
+    buffer.SetInputSlice(SquareSlice(1000), 0);
+    buffer.OnLayerReady(0);
+    buffer.CalculateRoughSkinAreas(0);
+    buffer.CalculateSubAreas(0);
+    Info const* info = buffer.GetAreaInfo(0);
+    ASSERT_NE(info, nullptr);
+    M2DSliceContourLayer const* k0 = &info->GetContourLayer(Info::SliceArea);
+    EXPECT_NEAR(MaterialArea(*k0), kFull, 1.0);
+    for (Info::EContourLayer k : {Info::CoreArea, Info::DownSkinClipArea, Info::UpSkinClipArea, Info::Core})
+        EXPECT_EQ(&info->GetContourLayer(k), k0) << int(k);
+    EXPECT_EQ(info->GetContourLayer(Info::GrownForDownSkin).GetNumContours(), 0u);
+    EXPECT_EQ(info->GetContourLayer(Info::RoughDownSkin).GetNumContours(), 0u);
+}
+
+TEST(LocalBuffer, OffsetsMakeTheirOwnLayers)
+{
+    M2DSliceLocalBuffer::Parameters p;
+    p.coreOffset = 1000;
+    p.downSkinAreaOffset = 1000; // equal to the core offset: shares kind 3
+    p.upSkinAreaOffset = 2000;
+    M2DSliceLocalBuffer buffer(p, 1);
+    buffer.SetInputSlice(SquareSlice(1000), 0);
+    buffer.OnLayerReady(0);
+    Info const* info = buffer.GetAreaInfo(0);
+    EXPECT_NEAR(MaterialArea(info->GetContourLayer(Info::CoreArea)), double(kSide - 2000) * double(kSide - 2000), 1.0);
+    EXPECT_EQ(&info->GetContourLayer(Info::DownSkinClipArea), &info->GetContourLayer(Info::CoreArea));
+    EXPECT_NEAR(MaterialArea(info->GetContourLayer(Info::UpSkinClipArea)), double(kSide - 4000) * double(kSide - 4000),
+                1.0);
+}
+
+TEST(LocalBuffer, IndicesOutsideTheWindowAreIgnored)
+{
+    M2DSliceLocalBuffer::Parameters p;
+    p.downSkinLayers = 1;
+    p.upSkinLayers = 2;
+    M2DSliceLocalBuffer buffer(p, 3);
+    EXPECT_NE(buffer.GetAreaInfo(-1), nullptr);
+    EXPECT_NE(buffer.GetAreaInfo(4), nullptr);
+    EXPECT_EQ(buffer.GetAreaInfo(-2), nullptr);
+    EXPECT_EQ(buffer.GetAreaInfo(5), nullptr);
+    buffer.SetInputSlice(SquareSlice(1), 5);
+    buffer.OnLayerReady(5);
+    buffer.CalculateRoughSkinAreas(-2);
+    buffer.CalculateSubAreas(5);
+    EXPECT_FALSE(buffer.IsInputSliceValid(5));
+    EXPECT_FALSE(buffer.IsInputSliceValid(0));
+}
+
+TEST(AreaInfo, EmptySliceAndMissingKinds)
+{
+    EXPECT_EQ(GetEmptySlice(), GetEmptySlice());
+    Info info;
+    EXPECT_FALSE(info.IsInputSliceValid());
+    try
+    {
+        info.GetContourLayer(Info::Core);
+        FAIL() << "no exception";
+    }
+    catch (std::out_of_range const& e)
+    {
+        EXPECT_STREQ(e.what(), "map::at:  key not found");
+    }
+    info.Init();
+    EXPECT_EQ(info.GetContourLayer(Info::Core).GetNumContours(), 0u);
+    info._SetInputSlice(SquareSlice(5));
+    EXPECT_TRUE(info.IsInputSliceValid());
+    info._SetInputSlice(nullptr);
+    EXPECT_FALSE(info.IsInputSliceValid());
+}
+} // namespace
