@@ -1,6 +1,7 @@
 #include "slices/slicer/MSliceTargetM2DSlice.h"
 
 #include "common/shared/MInternalUnits.h"
+#include "slices/processing/M2DSliceReduce.h"
 #include "slices/slicedata/M2DSlice.h"
 
 #include <cmath>
@@ -62,9 +63,11 @@ void MSliceTargetM2DSlice::OnEndContour(bool)
 
 void MSliceTargetM2DSlice::_ContourToVectors()
 {
-    // TODO(issue 31): thin the working contour with M2DSliceUtilities::ReduceContour at 0.01 mm once
-    // the slice-processing library provides it.
     M2DSliceContour& c = m_workingContour;
+    M2DSliceUtilities::ReduceParameters reduce;
+    reduce.tolerance = static_cast<std::int64_t>(
+        std::round(0.01 * TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm()));
+    M2DSliceUtilities::ReduceContour(c, reduce);
     std::uint64_t const points = c.GetNumPoints();
     std::uint64_t const n = c.IsClosed() ? points : (points > 0 ? points - 1 : 0);
     if (m_currentVectorBlock == nullptr || m_currentVectorBlock->capacity() - m_currentVectorBlock->size() < n)

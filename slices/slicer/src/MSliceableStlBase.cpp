@@ -2,7 +2,10 @@
 
 #include "math/mathcore/MMTransform.h"
 #include "math/mathcore/MMTransformMatrix.h"
+#include "slices/processing/M2DSliceOffset.h"
 #include "slices/slicedata/M2DSlice.h"
+#include "slices/slicedata/M2DSliceConversionUtilities.h"
+#include "slices/sliceprimitives/M2DSlicePrimitiveUtilities.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/SliceDataCaching.h"
 #include "slices/slicer/MOperatorCreateSliceStack.h"
@@ -175,7 +178,65 @@ bool MSliceableStlBase::_OnSliceContext(ContextSlice& context) const
     return true;
 }
 
-void MSliceableStlBase::_CreateThickness(M2DSlice&) const {}
+void MSliceableStlBase::_CreateThickness(M2DSlice& slice) const
+{
+    if (!createThickness || thickness == 0)
+        return;
+    std::int64_t const half = thickness / 2;
+    {
+        auto border = slice.GetBorderUpdate();
+        {
+            auto vectors = slice.GetVectorsUpdate();
+            M2DSliceUtilities::ConvertVectorsToContours(*vectors, *border);
+            vectors->Clear();
+        }
+        // Every line becomes a closed ring of zero area: a closed contour gets a reversed twin, an open
+        // one runs back over its inner points.
+        M2DSliceContour* const last = border->GetLastContour();
+        for (M2DSliceContour* c = border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            if (c->IsClosed())
+            {
+                M2DSliceContour* twin = border->AddNewContour();
+                *twin = *c;
+                twin->Reverse();
+                twin->SetOuter(!c->IsOuter());
+            }
+            else
+            {
+                std::uint64_t const n = c->GetNumPoints();
+                if (n > 2)
+                {
+                    std::vector<M2DSliceContourPoint const*> inner;
+                    M2DSliceContourPoint const* p = c->GetFirstPoint()->next;
+                    for (std::uint64_t i = 1; i + 1 < n; ++i, p = p->next)
+                        inner.push_back(p);
+                    std::vector<std::pair<std::int64_t, std::int64_t>> back;
+                    for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+                        back.emplace_back((*it)->x, (*it)->y);
+                    for (auto const& xy : back)
+                        c->AppendPoint(xy.first, xy.second);
+                }
+                c->SetClosed(true);
+                c->SetOuter(true);
+            }
+            if (c == last)
+                break;
+        }
+        M2DSliceUtilities::M2dOffsetParameters const rounded = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+        M2DSliceUtilities::Offset2D(*border, static_cast<long>(-half), &rounded);
+        auto points = slice.GetPointsUpdate();
+        for (M2DSlicePointBlock const* b = points->GetFirstBlock(); b != nullptr; b = b->next)
+            for (unsigned long i = 0; i < b->size(); ++i)
+            {
+                M2DSliceContour* square = border->AddNewContour();
+                square->SetTypeInfo(b->GetTypeInfo());
+                M2DSlicePoint const& q = (*b)[i];
+                M2DSliceUtilities::CreateRectangle(*square, q.x - half, q.y - half, q.x + half, q.y + half);
+            }
+        points->Clear();
+    }
+}
 
 bool MStlBaseOperatorCreateSliceStack::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate)
 {

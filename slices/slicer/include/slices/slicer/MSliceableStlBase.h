@@ -50,8 +50,8 @@ protected:
 
     // Prepares the slicer and the extremes once.
     void _Initialize() const;
-    // Gives the slice's lines and points their thickness (TODO(issue 33): needs the slice processing's
-    // offsets and vector conversion; does nothing yet).
+    // Gives the slice's lines and points their thickness: vectors become contours, every line a band of
+    // `thickness` (rounded offset), every point a square of side `thickness`; vectors and points go.
     void _CreateThickness(M2DSlice& slice) const;
 
 private:
