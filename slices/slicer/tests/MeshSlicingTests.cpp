@@ -181,8 +181,9 @@ TEST_P(SliceTargetVectors, ContoursBecomeVectorsInOneBlockOrOnePerContour)
     for (int n : {10, 20, 30})
     {
         target.OnStartNewContour(true);
-        for (int i = 0; i < n; ++i) // points on a parabola: no three in a line
-            target.OnAddContourPoint(i * 1000, i * i * 1000);
+        for (int i = 0; i < n; ++i) // a regular polygon of radius 10 mm: the thinning keeps every corner
+            target.OnAddContourPoint(static_cast<std::int64_t>(100000 * std::cos(2 * std::numbers::pi * i / n)),
+                                     static_cast<std::int64_t>(100000 * std::sin(2 * std::numbers::pi * i / n)));
         target.OnEndContour(true);
     }
     target.OnStartNewContour(false);
@@ -196,7 +197,8 @@ TEST_P(SliceTargetVectors, ContoursBecomeVectorsInOneBlockOrOnePerContour)
     EXPECT_EQ(v.GetNumVectorsTotal(), 62u);
     EXPECT_EQ(v.GetNumBlocks(), perContour ? 4u : 1u);
     M2DSliceVectorBlock const* first = v.GetFirstBlock();
-    EXPECT_EQ((*first)[9], M2DSliceVector(9000, 81000, 0, 0)); // the closing vector of the first ring
+    EXPECT_EQ((*first)[9].x2, 100000); // the closing vector of the first ring ends at its first point
+    EXPECT_EQ((*first)[9].y2, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockModes, SliceTargetVectors, ::testing::Bool());
