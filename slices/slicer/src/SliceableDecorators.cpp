@@ -164,6 +164,15 @@ void SliceableWithFiltering::_OnProcessSlice(M2DSlice& slice) const
     }
 }
 
+void SliceableWithFixing::_OnProcessSlice(M2DSlice& slice) const
+{
+    M2DSliceOperatorFix fix;
+    fix.SetInputSlice(&slice);
+    fix.SetOutputSlice(&slice);
+    fix.parameters = m_parameters;
+    fix.Operate();
+}
+
 // ---- support separation ----
 
 SliceableWithSupportSeparated::SliceableWithSupportSeparated(std::shared_ptr<ISliceable const> inner)

@@ -321,3 +321,29 @@ TEST(SliceTargetThinning, ContourMadeVectorsDropPointsWithinOneHundredthOfAMilli
     target.OnSliceEnd();
     EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 4u); // (0, 5000) lies on the line within 100 units
 }
+
+TEST(SliceableWithFixing, JoinsOpenHalvesOfEveryTarget)
+{
+    auto inner = std::make_shared<FixedSliceable>();
+    FixedSliceable::Ring a, b;
+    a.points = {{0, 0}, {0, 100000}, {99000, 100000}};
+    a.closed = false;
+    b.points = {{100000, 99000}, {100000, 0}, {1000, 0}};
+    b.closed = false;
+    inner->rings = {a, b};
+    SliceableWithFixing fixed(inner);
+    M2DSlice first, second;
+    ISliceable::ContextSlice c;
+    c.targets = {&first, &second};
+    EXPECT_TRUE(fixed.SliceContext(c));
+    for (M2DSlice const* s : {&first, &second})
+    {
+        ASSERT_EQ(s->GetBorder().GetNumContours(), 1u);
+        EXPECT_TRUE(s->GetBorder().GetFirstContour()->IsClosed());
+    }
+    M2DSliceOperatorFix::Parameters off;
+    off.gapFill.enabled = false;
+    fixed.SetFixingParameters(off);
+    M2DSlice untouched = SliceAt(fixed, 0, 100);
+    EXPECT_EQ(untouched.GetBorder().GetNumContours(), 2u);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/mathcore/MMPoint2d.h"
+#include "slices/processing/M2DSliceOperatorFix.h"
 #include "slices/slicedata/M2DSliceTransformation.h"
 #include "slices/slicer/ISliceable.h"
 #include "slices/slicer/ZScales.h"
@@ -134,6 +135,20 @@ private:
     long m_tolerance = 0;
     bool m_filter = false;
     long m_thresholds[3] = {0, 0, 0};
+};
+
+// Repairs every slice with the slice fixing operator (the slice is its input and its output).
+class SliceableWithFixing : public SliceableDecorator
+{
+public:
+    explicit SliceableWithFixing(std::shared_ptr<ISliceable const> inner) : SliceableDecorator(std::move(inner)) {}
+    void SetFixingParameters(M2DSliceOperatorFix::Parameters const& parameters) { m_parameters = parameters; }
+
+protected:
+    void _OnProcessSlice(M2DSlice& slice) const override;
+
+private:
+    M2DSliceOperatorFix::Parameters m_parameters;
 };
 
 // Slices an inner that holds a part and its support into three targets per inner target: the part's
