@@ -1,0 +1,115 @@
+// The slice fixing operator: joining, closing, copying and unifying contours.
+#include "slices/processing/M2DSliceOperatorFix.h"
+
+#include "slices/slicedata/M2DSlice.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Points = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+void AddContour(M2DSlice& slice, Points const& points, bool closed)
+{
+    auto border = slice.GetBorderUpdate();
+    M2DSliceContour* c = border->AddNewContour();
+    for (auto const& p : points)
+        c->AppendPoint(p.first, p.second);
+    c->SetClosed(closed);
+}
+
+Points PointsOf(M2DSliceContour const& c)
+{
+    Points out;
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+        out.emplace_back(p->x, p->y);
+    return out;
+}
+} // namespace
+
+TEST(FixOperator, DefaultsFollowTheInternalUnits)
+{
+    M2DSliceOperatorFix::Parameters p;
+    EXPECT_TRUE(p.gapFill.enabled);
+    EXPECT_EQ(p.gapFill.distance, 2000);
+    EXPECT_FALSE(p.unify.enabled);
+    EXPECT_EQ(p.unify.distance, 0);
+}
+
+TEST(FixOperator, ClosedContoursAreCopiedOrLeftAlone)
+{
+    M2DSlice in, out;
+    AddContour(in, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, true);
+    AddContour(out, {{5, 5}, {6, 6}}, false);
+    M2DSliceOperatorFix fix;
+    fix.SetInputSlice(&in);
+    fix.SetOutputSlice(&out);
+    fix.Operate();
+    ASSERT_EQ(out.GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(PointsOf(*out.GetBorder().GetFirstContour()), PointsOf(*in.GetBorder().GetFirstContour()));
+
+    fix.SetOutputSlice(&in);
+    fix.Operate();
+    EXPECT_EQ(in.GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(in.GetBorder().GetFirstContour()->GetNumPoints(), 4u);
+}
+
+TEST(FixOperator, TwoHalvesWithSmallGapsBecomeOneClosedContour)
+{
+    M2DSlice slice;
+    // Two halves of a 10 mm square whose ends lie 0.1 mm apart.
+    AddContour(slice, {{0, 0}, {0, 100000}, {99000, 100000}}, false);
+    AddContour(slice, {{100000, 99000}, {100000, 0}, {1000, 0}}, false);
+    M2DSliceOperatorFix fix;
+    fix.SetInputSlice(&slice);
+    fix.SetOutputSlice(&slice);
+    fix.Operate();
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    M2DSliceContour const& c = *slice.GetBorder().GetFirstContour();
+    EXPECT_TRUE(c.IsClosed());
+    EXPECT_TRUE(c.IsOuter());
+}
+
+TEST(FixOperator, ContourWithoutPartnerStaysOpen)
+{
+    M2DSlice slice;
+    AddContour(slice, {{0, 0}, {50000, 0}}, false);
+    AddContour(slice, {{0, 20000}, {0, 30000}, {10000, 30000}}, false);
+    M2DSliceOperatorFix fix;
+    fix.SetInputSlice(&slice);
+    fix.SetOutputSlice(&slice);
+    fix.Operate();
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 2u);
+    EXPECT_FALSE(slice.GetBorder().GetIsClosed());
+}
+
+TEST(FixOperator, OwnEndsCloseAndThePrependPutsThePartnerFirst)
+{
+    M2DSlice slice;
+    AddContour(slice, {{10000, 0}, {20000, 0}}, false);  // C: its start follows K's end
+    AddContour(slice, {{0, 50000}, {9000, 0}}, false);   // K
+    M2DSliceOperatorFix fix;
+    fix.SetInputSlice(&slice);
+    fix.SetOutputSlice(&slice);
+    fix.Operate();
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(PointsOf(*slice.GetBorder().GetFirstContour()), (Points{{0, 50000}, {9000, 0}, {10000, 0}, {20000, 0}}));
+}
+
+TEST(FixOperator, UnifyOffsetsCloseNarrowSlits)
+{
+    M2DSlice slice;
+    // Two squares 0.02 mm apart: the pair of offsets of 0.05 mm joins them.
+    AddContour(slice, {{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}}, true);
+    AddContour(slice, {{10200, 0}, {10200, 10000}, {20200, 10000}, {20200, 0}}, true);
+    M2DSliceOperatorFix fix;
+    fix.parameters.unify.distance = 501; // halves to 250
+    fix.SetInputSlice(&slice);
+    fix.SetOutputSlice(&slice);
+    fix.Operate();
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
+}

@@ -1,0 +1,314 @@
+#include "slices/slicer/MSliceSourcesZOptimized.h"
+
+#include "math/mathcore/MMTransform.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlGraphIterators.h"
+#include "triangles/data/topology/MStlTopologyIterators.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace TrevSDK::AM::Slicer::Detail
+{
+namespace
+{
+// Calls f for every triangle that uses the point, in the order of its neighbour array.
+template <class F> void ForEachIncident(MStlBase*, MStlPoint const* p, MStlTriangle const*, F&& f)
+{
+    if (!p->HasNeighbourArray())
+        return;
+    std::uint32_t const n = p->GetNumTriangles();
+    DLIST_ELEMENT<MStlTriangle>* const* nodes = p->GetNeighbours();
+    for (std::uint32_t i = 0; i < n; ++i)
+        f(&nodes[i]->element);
+}
+
+// Calls f for every graph edge that ends in the point, in the order of its edge fan.
+template <class F> void ForEachIncident(MStlBase* mesh, MStlPoint const* p, MStlGraphEdge const*, F&& f)
+{
+    MStlGraphFeature const* graphs = mesh->GetGraphsFeature();
+    if (graphs == nullptr || !graphs->HasVertexInfo())
+        return;
+    MStlGraphVertexInfo const& info = graphs->GetInfo(*p);
+    for (unsigned long i = 0; i < info.GetNumEdges(); ++i)
+        f(&info.GetEdge(i)->element);
+}
+
+constexpr std::size_t kPrefetchDistance = 4;
+
+// Asks the processor for the incident triangles of a point (and the next point) ahead of their use.
+void Prefetch(MStlBase*, MStlPoint const* p, MStlTriangle const*)
+{
+    if (!p->HasNeighbourArray())
+        return;
+    DLIST_ELEMENT<MStlTriangle>* const* nodes = p->GetNeighbours();
+    for (std::uint32_t i = 0; i < p->GetNumTriangles(); ++i)
+        __builtin_prefetch(&nodes[i]->element);
+}
+
+void Prefetch(MStlBase*, MStlPoint const*, MStlGraphEdge const*) {}
+
+void PrefetchIncidence(MStlPoint const* p, MStlTriangle const*)
+{
+    if (p->HasNeighbourArray())
+        __builtin_prefetch(p->GetNeighbours());
+}
+
+void PrefetchIncidence(MStlPoint const*, MStlGraphEdge const*) {}
+
+template <class F> void ForEachElement(MStlBase* mesh, MStlTriangle const*, F&& f)
+{
+    auto const end = MStlIteratorStlTriangle::End(mesh->GetMainFeature());
+    for (auto it = MStlIteratorStlTriangle::Begin(mesh->GetMainFeature()); it != end; ++it)
+        f((*it)->element);
+}
+
+template <class F> void ForEachElement(MStlBase* mesh, MStlGraphEdge const*, F&& f)
+{
+    auto const end = MStlIteratorStlEdge::End(mesh);
+    for (auto it = MStlIteratorStlEdge::Begin(mesh); it != end; ++it)
+        f(*it);
+}
+} // namespace
+
+void PointListSequence::Collect()
+{
+    entries.clear();
+    if (mesh == nullptr)
+        return;
+    entries.reserve(mesh->GetPointList().GetNumberOfPoints());
+    for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
+        entries.push_back(Entry{it->GetZ(), &*it});
+}
+
+template <class E, int N, class Seq>
+SweepState<E, N, Seq>::SweepState(MStlBase* mesh, Seq const* sequence) : m_mesh(mesh), m_sequence(sequence)
+{
+    if (m_mesh != nullptr)
+        m_counters = std::make_unique<MDataMaskBits<E>>(m_mesh->GetMasks(), 4, 0);
+    Init();
+}
+
+template <class E, int N, class Seq> void SweepState<E, N, Seq>::Init()
+{
+    if (m_mesh != nullptr)
+        m_lower = m_upper = m_sequence->Begin();
+    else
+        m_lower = m_upper = Position{};
+    m_lastLower = m_lastUpper = 2147483647;
+    m_active = 0;
+}
+
+template <class E, int N, class Seq> void SweepState<E, N, Seq>::DetachMesh()
+{
+    m_counters.reset();
+    m_mesh = nullptr;
+    m_lists[0].clear();
+    m_lists[1].clear();
+    m_indices[0].clear();
+    m_indices[1].clear();
+    m_active = 0;
+}
+
+template <class E, int N, class Seq>
+void SweepState<E, N, Seq>::_Sweep(Position& position, std::int64_t bound, bool inclusive)
+{
+    // Bound by memory: ahead of the vertex being counted, first its point, then its incidence array,
+    // then its elements are fetched.
+    Seq const& seq = *m_sequence;
+    while (!seq.AtEnd(position) && (inclusive ? seq.Z(position) <= bound : seq.Z(position) < bound))
+    {
+        if (!seq.AtEnd(position + 3 * kPrefetchDistance))
+            __builtin_prefetch(seq.Point(position + 3 * kPrefetchDistance));
+        if (!seq.AtEnd(position + 2 * kPrefetchDistance))
+            PrefetchIncidence(seq.Point(position + 2 * kPrefetchDistance), static_cast<E const*>(nullptr));
+        if (!seq.AtEnd(position + kPrefetchDistance))
+            Prefetch(m_mesh, seq.Point(position + kPrefetchDistance), static_cast<E const*>(nullptr));
+        _Reach(seq.Point(position));
+        seq.Next(position);
+    }
+}
+
+template <class E, int N, class Seq> void SweepState<E, N, Seq>::_ResetCounters()
+{
+    MDataMaskBits<E>& counters = *m_counters;
+    ForEachElement(m_mesh, static_cast<E const*>(nullptr), [&counters](E const& e) { counters.Set(e, 0); });
+}
+
+template <class E, int N, class Seq> void SweepState<E, N, Seq>::_Reach(MStlPoint const* point)
+{
+    MDataMaskBits<E>& counters = *m_counters;
+    std::vector<E const*>& active = m_lists[m_active];
+    std::vector<unsigned long>& indices = m_indices[m_active];
+    ForEachIncident(m_mesh, point, static_cast<E const*>(nullptr), [&](E const* e) {
+        unsigned long const index = e->GetMaskIndex();
+        unsigned char const c = counters.Get(index);
+        if (c == 0)
+        {
+            active.push_back(e);
+            indices.push_back(index);
+        }
+        counters.Set(index, static_cast<unsigned char>(c + 1));
+    });
+}
+
+template <class E, int N, class Seq> void SweepState<E, N, Seq>::UpdateRange(std::int64_t zmin, std::int64_t zmax)
+{
+    if (zmin == m_lastLower && zmax == m_lastUpper)
+        return;
+    if (m_mesh == nullptr)
+    {
+        m_lists[0].clear();
+        m_lists[1].clear();
+        m_indices[0].clear();
+        m_indices[1].clear();
+        m_active = 0;
+        return;
+    }
+    if (m_lastUpper > zmax)
+    {
+        m_lists[0].clear();
+        m_lists[1].clear();
+        m_indices[0].clear();
+        m_indices[1].clear();
+        m_active = 0;
+        _ResetCounters();
+        m_lower = m_upper = m_sequence->Begin();
+        m_lastLower = m_lastUpper = 2147483647;
+    }
+    _Sweep(m_upper, zmax, true);
+    _Sweep(m_lower, zmin, false);
+    std::vector<E const*> const& from = m_lists[m_active];
+    std::vector<unsigned long> const& fromIndices = m_indices[m_active];
+    std::vector<E const*>& to = m_lists[1 - m_active];
+    std::vector<unsigned long>& toIndices = m_indices[1 - m_active];
+    to.clear();
+    toIndices.clear();
+    MDataMaskBits<E> const& counters = *m_counters;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (counters.Get(fromIndices[i]) < 2 * N)
+        {
+            to.push_back(from[i]);
+            toIndices.push_back(fromIndices[i]);
+        }
+    m_lists[m_active].clear();
+    m_indices[m_active].clear();
+    m_active = 1 - m_active;
+    m_lastLower = zmin;
+    m_lastUpper = zmax;
+}
+
+template class SweepState<MStlTriangle, 3, PointListSequence>;
+template class SweepState<MStlGraphEdge, 2, PointListSequence>;
+template class SweepState<MStlTriangle, 3, SortedSequence<MSliceSourceStlStandardTransformedZOptimized::SortedVertex>>;
+template class SweepState<MStlGraphEdge, 2, SortedSequence<MSliceSourceStlStandardTransformedZOptimized::SortedVertex>>;
+} // namespace TrevSDK::AM::Slicer::Detail
+
+namespace
+{
+MStlBase* Writable(MStlBase const* mesh) { return const_cast<MStlBase*>(mesh); }
+
+// The sequence of a standard source bound to its mesh before the states use it.
+TrevSDK::AM::Slicer::Detail::PointListSequence const* Bind(TrevSDK::AM::Slicer::Detail::PointListSequence& s,
+                                                           MStlBase const* mesh)
+{
+    s.mesh = mesh;
+    s.Collect();
+    return &s;
+}
+} // namespace
+
+MSliceSourceStlStandardZOptimized::MSliceSourceStlStandardZOptimized(MStlBase const* mesh)
+    : MSliceSourceStlStandard(mesh), MStlCallback(Writable(mesh)),
+      m_triangles(Writable(mesh), Bind(m_sequence, mesh)), m_edges(Writable(mesh), &m_sequence)
+{
+    if (mesh != nullptr)
+        _EnableEvent(STL_EVENT_DESTROYED);
+}
+
+MSliceSourceStlStandardZOptimized::~MSliceSourceStlStandardZOptimized() = default;
+
+void MSliceSourceStlStandardZOptimized::Init()
+{
+    m_sequence.Collect();
+    m_triangles.Init();
+    m_edges.Init();
+    if (m_mesh != nullptr && _GetStl() != nullptr)
+        _EnableEvent(STL_EVENT_DESTROYED);
+}
+
+void MSliceSourceStlStandardZOptimized::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventParameters const&)
+{
+    if (id != STL_EVENT_DESTROYED)
+        return;
+    m_triangles.DetachMesh();
+    m_edges.DetachMesh();
+    m_sequence.mesh = nullptr;
+    m_sequence.entries.clear();
+    m_mesh = nullptr;
+}
+
+bool MSliceSourceStlStandardTransformedZOptimized::SortedVertex::operator<(SortedVertex const& o) const
+{
+    return std::make_tuple(z, sequence, reinterpret_cast<std::uintptr_t>(point)) <
+           std::make_tuple(o.z, o.sequence, reinterpret_cast<std::uintptr_t>(o.point));
+}
+
+namespace
+{
+template <class S> S const* BindSorted(S& s, std::vector<MSliceSourceStlStandardTransformedZOptimized::SortedVertex> const* v)
+{
+    s.sorted = v;
+    return &s;
+}
+} // namespace
+
+MSliceSourceStlStandardTransformedZOptimized::MSliceSourceStlStandardTransformedZOptimized(MStlBase const* mesh,
+                                                                                           MMTransform const* transform)
+    : MSliceSourceStlStandard(mesh), MStlCallback(Writable(mesh)), m_transform(transform),
+      m_triangles(Writable(mesh), BindSorted(m_sequence, &m_sorted)), m_edges(Writable(mesh), &m_sequence)
+{
+    if (mesh != nullptr)
+        _EnableEvent(STL_EVENT_DESTROYED);
+    Init();
+}
+
+MSliceSourceStlStandardTransformedZOptimized::~MSliceSourceStlStandardTransformedZOptimized() = default;
+
+void MSliceSourceStlStandardTransformedZOptimized::Init()
+{
+    m_sorted.clear();
+    if (m_mesh != nullptr)
+    {
+        if (!m_vertices)
+            m_vertices = std::make_unique<MDataMask<MStlPoint, Vertex>>(Writable(m_mesh)->GetMasks(), Vertex{});
+        m_sorted.reserve(m_mesh->GetPointList().GetNumberOfPoints());
+        std::uint64_t k = 0;
+        for (auto it = m_mesh->BeginPoint(); it != m_mesh->EndPoint(); ++it, ++k)
+        {
+            MMPoint3d<double> p = static_cast<MMPoint3d<double>>(*it);
+            if (m_transform != nullptr)
+                m_transform->Transform(p, false);
+            Vertex const v{static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y),
+                           static_cast<std::int64_t>(p.z)};
+            m_sorted.push_back(SortedVertex{v.z, k, &*it});
+            m_vertices->SetInfo(*it, v);
+        }
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
+    m_triangles.Init();
+    m_edges.Init();
+}
+
+void MSliceSourceStlStandardTransformedZOptimized::_OnStlBaseEvent(MStlCallBackEventID id,
+                                                                  MStlCallBackEventParameters const&)
+{
+    if (id != STL_EVENT_DESTROYED)
+        return;
+    m_triangles.DetachMesh();
+    m_edges.DetachMesh();
+    m_vertices.reset();
+    m_sorted.clear();
+    m_mesh = nullptr;
+}

@@ -1,0 +1,186 @@
+// The mesh sliceable's checks and reports, and the outside checks of its layers (admesh, shapely).
+#include "SlicerTestSupport.h"
+
+#include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicer/MSliceableStlBase.h"
+#include "testsupport/Admesh.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
+#include "triangles/primitives/Tori.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+namespace
+{
+std::string Scratch(std::string const& name)
+{
+    char const* dir = std::getenv("TEST_TMPDIR");
+    return (std::filesystem::path(dir != nullptr ? dir : std::filesystem::temp_directory_path().string()) / name)
+        .string();
+}
+
+// A box with one wall triangle missing (the last one added): a hole with three open edges.
+void MakeOpenBox(MStlBase& mesh)
+{
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    mesh.RemoveTriangle(mesh.GetLastTriangle());
+}
+} // namespace
+
+TEST(MeshSliceable, OpenEdgeFailsTheCheckAsAdmeshReportsIt)
+{
+    MStlBase mesh;
+    MakeOpenBox(mesh);
+    ASSERT_EQ(mesh.GetNumTriangles(), 11u);
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    ISliceable::ContextPreSliceCheck check;
+    EXPECT_FALSE(sliceable.PreSliceCheck(check));
+    EXPECT_EQ(check.errors, std::vector<std::string>{"Bad edges detected."});
+
+    sliceable.GetOptions().notSolid = true;
+    ISliceable::ContextPreSliceCheck relaxed;
+    EXPECT_TRUE(sliceable.PreSliceCheck(relaxed));
+    EXPECT_TRUE(relaxed.errors.empty());
+
+    if (!TrevTest::HaveTool("admesh"))
+        GTEST_SKIP() << "admesh is not installed";
+    std::string const path = Scratch("open-box.stl");
+    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::WriteStlMM(&mesh, path));
+    std::string report;
+    TrevTest::RunAdmesh(path, &report, "-n");
+    TrevTest::AdmeshReport const figures = TrevTest::ParseAdmeshReport(report);
+    EXPECT_EQ(figures.facets, 11);
+    EXPECT_GT(figures.disconnectedEdges[0] + figures.disconnectedEdges[1] + figures.disconnectedEdges[2], 0)
+        << report;
+}
+
+TEST(MeshSliceable, OpenContoursAreReportedPerZAreaUnlessNotSolid)
+{
+    MStlBase mesh;
+    MakeOpenBox(mesh);
+    for (bool notSolid : {false, true})
+    {
+        MSliceableStlBase sliceable(&mesh, nullptr);
+        sliceable.GetOptions().notSolid = notSolid;
+        M2DSlice slice;
+        ISliceable::ContextSlice context;
+        context.target = &slice;
+        M2DSliceZAreaTypeInfo info;
+        info.Thickness = 1000;
+        context.zArea.SetTypeInfo(info);
+        context.zArea.SetZ(2000); // both cuts run through the hole in the wall
+        EXPECT_TRUE(sliceable.SliceContext(context));
+        context.zArea.SetZ(7000);
+        EXPECT_TRUE(sliceable.SliceContext(context));
+        if (notSolid)
+            EXPECT_TRUE(context.errors.empty());
+        else
+            EXPECT_EQ(context.errors, std::vector<std::string>(2, "Unexpected open contour detected."));
+    }
+}
+
+TEST(MeshSliceable, ZAreasOutsideTheExtremesLeaveTheTargetAlone)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 1000, 10000, 10000, 11000);
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    std::int64_t e[6];
+    sliceable.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
+    EXPECT_EQ(e[4], 1000);
+    EXPECT_EQ(e[5], 11000);
+    M2DSliceZAreaTypeInfo info;
+    info.Thickness = 100;
+    struct Row
+    {
+        std::int64_t z; // the z area from z to z + 100
+        bool sliced;    // the target was cleared and cut
+    } const rows[] = {{900, true}, {899, false}, {11000, true}, {11001, false}};
+    for (Row const& row : rows)
+    {
+        M2DSlice slice;
+        {
+            auto b = slice.GetBorderUpdate();
+            b->AddNewContour()->AppendPoint(1, 1);     // a marker that a cut would clear
+        }
+        ISliceable::ContextSlice context;
+        context.target = &slice;
+        context.zArea.SetTypeInfo(info);
+        context.zArea.SetZ(row.z);
+        EXPECT_TRUE(sliceable.SliceContext(context));
+        bool const markerKept = slice.GetBorder().GetNumContours() == 1 &&
+                                slice.GetBorder().GetFirstContour()->GetNumPoints() == 1;
+        EXPECT_EQ(markerKept, !row.sliced) << row.z;
+    }
+}
+
+TEST(MeshSliceable, SupportMeshesCarryTheSupportFlag)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    mesh.GetProperties().SetIsSupport(true);
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    EXPECT_TRUE(sliceable.GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+    M2DSlice slice;
+    ISliceable::ContextSlice context;
+    context.target = &slice;
+    context.zArea.SetZ(5000);
+    sliceable.SliceContext(context);
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    EXPECT_TRUE(slice.GetBorder().GetFirstContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+}
+
+// Shapely, which nobody here wrote, reads our torus layers as polygons: valid, one hole, and the same net
+// area as ours.
+TEST(MeshSliceable, ShapelyAgreesWithTheTorusLayers)
+{
+    if (std::system((std::string(TREV_PYTHON3) + " -c 'import shapely' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "python3-shapely is not installed";
+    MStlBase mesh;
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(0, 0, 0), 20, 5, 0.01));
+    M2DSliceStack stack;
+    MStlBaseOperatorCreateSliceStack op;
+    op.mesh = &mesh;
+    op.zAreaTypeInfo.Thickness = 2000;
+    op.SetTarget(&stack);
+    ASSERT_TRUE(op.Operate(nullptr));
+    for (std::int64_t z : {-40000, -20000, 0, 20000, 38000})
+    {
+        M2DSlice const* s = stack.GetSliceAtPosition(z);
+        ASSERT_NE(s, nullptr) << z;
+        std::string const path = Scratch("torus-" + std::to_string(z) + ".json");
+        std::ofstream(path) << SlicerTest::RingsAsJson(s->GetBorder());
+        std::string const script =
+            "import json,sys\n"
+            "from shapely.geometry import Polygon\n"
+            "from shapely.ops import unary_union\n"
+            "rings=[Polygon(r) for r in json.load(open(sys.argv[1]))]\n"
+            "rings.sort(key=lambda p: -p.area)\n"
+            "outer=rings[0]\n"
+            "holes=[r for r in rings[1:] if outer.contains(r)]\n"
+            "poly=Polygon(outer.exterior.coords,[h.exterior.coords for h in holes])\n"
+            "print(len(rings), len(poly.interiors), int(poly.is_valid), '%.1f' % poly.area)\n";
+        std::string const scriptPath = Scratch("area.py");
+        std::ofstream(scriptPath) << script;
+        std::string const out = TrevTest::CommandOutput(std::string(TREV_PYTHON3) + " " + scriptPath + " " + path);
+        int rings = 0, interiors = 0, valid = 0;
+        double area = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d %lf", &rings, &interiors, &valid, &area), 4) << out;
+        EXPECT_EQ(rings, 2);
+        EXPECT_EQ(interiors, 1);
+        EXPECT_EQ(valid, 1);
+        double const ours = SlicerTest::NetArea(s->GetBorder());
+        double perimeter = 0;
+        for (M2DSliceContour const* c = s->GetBorder().GetFirstContour(); c; c = c->GetNextContour())
+        {
+            M2DSliceContourPoint const* p = c->GetFirstPoint();
+            for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                perimeter += std::hypot(double(p->next->x - p->x), double(p->next->y - p->y));
+        }
+        // Perimeter x 0.001 mm, in square internal units.
+        EXPECT_NEAR(area, ours, perimeter * 10.0) << z;
+    }
+}

@@ -1,0 +1,344 @@
+// The z-sorted sources, the slice target, the triangle slicer and the mesh sliceable on real meshes.
+#include "SlicerTestSupport.h"
+
+#include "math/mathcore/MMTransformMatrix.h"
+#include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicer/MSliceSourcesZOptimized.h"
+#include "slices/slicer/MSliceableStlBase.h"
+#include "slices/slicer/MStlOperatorSlicerTemplate.h"
+#include "triangles/data/topology/MStlTopologyIterators.h"
+#include "triangles/primitives/Spheres.h"
+#include "triangles/primitives/Tori.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <set>
+
+using SlicerTest::CountContours;
+using SlicerTest::NetArea;
+
+namespace
+{
+// The triangles whose lowest vertex is at or below zmax and whose highest is at or above zmin, by a
+// full scan; z of each vertex through `z`.
+template <class Z> std::set<MStlTriangle const*> Brute(MStlBase& mesh, std::int64_t zmin, std::int64_t zmax, Z z)
+{
+    std::set<MStlTriangle const*> out;
+    auto const end = MStlIteratorStlTriangle::End(mesh.GetMainFeature());
+    for (auto it = MStlIteratorStlTriangle::Begin(mesh.GetMainFeature()); it != end; ++it)
+    {
+        MStlTriangle const& t = (*it)->element;
+        std::int64_t lo = z(t.GetPoint(0)), hi = lo;
+        for (int k = 1; k < 3; ++k)
+        {
+            lo = std::min(lo, z(t.GetPoint(k)));
+            hi = std::max(hi, z(t.GetPoint(k)));
+        }
+        if (lo <= zmax && hi >= zmin)
+            out.insert(&t);
+    }
+    return out;
+}
+
+void MakeTorus(MStlBase& mesh, double R, double r, double tolerance)
+{
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(0, 0, 0), R, r, tolerance));
+}
+
+// Slices the mesh into a stack with thickness `step` (internal units), optionally transformed.
+M2DSliceStack SliceMesh(MStlBase& mesh, std::int64_t step, MMTransform const* transform = nullptr)
+{
+    M2DSliceStack stack;
+    MStlBaseOperatorCreateSliceStack op;
+    op.mesh = &mesh;
+    op.transform = transform;
+    op.zAreaTypeInfo.Thickness = step;
+    op.SetTarget(&stack);
+    EXPECT_TRUE(op.Operate(nullptr));
+    return stack;
+}
+} // namespace
+
+TEST(ZSortedSource, ActiveTrianglesMatchAFullScanAtRisingAndFallingHeights)
+{
+    MStlBase mesh;
+    MakeTorus(mesh, 20, 5, 0.2);
+    MSliceSourceStlStandardZOptimized source(&mesh);
+    auto ownZ = [](MStlPoint const* p) { return static_cast<std::int64_t>(p->GetZ()); };
+    std::vector<std::int64_t> heights;
+    for (std::int64_t z = -60000; z <= 60000; z += 3333)
+        heights.push_back(z);
+    std::vector<std::int64_t> falling(heights.rbegin(), heights.rend());
+    heights.insert(heights.end(), falling.begin(), falling.end());
+    for (std::int64_t h : heights)
+    {
+        source.UpdateTriangles(h, h);
+        auto const& active = source.GetActiveTriangles();
+        std::set<MStlTriangle const*> got(active.begin(), active.end());
+        EXPECT_EQ(got.size(), active.size()) << "duplicates at " << h;
+        EXPECT_EQ(got, Brute(mesh, h, h, ownZ)) << "at " << h;
+    }
+    // A slab.
+    source.UpdateTriangles(-10000, 10000);
+    auto const& slab = source.GetActiveTriangles();
+    EXPECT_EQ(std::set<MStlTriangle const*>(slab.begin(), slab.end()), Brute(mesh, -10000, 10000, ownZ));
+}
+
+TEST(ZSortedSource, TouchingAndFlatTrianglesAtTheBound)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    MSliceSourceStlStandardZOptimized source(&mesh);
+    source.UpdateTriangles(0, 0);
+    EXPECT_EQ(source.GetActiveTriangles().size(), 10u); // the bottom pair and the eight wall triangles
+    source.UpdateTriangles(1000, 1000);
+    EXPECT_EQ(source.GetActiveTriangles().size(), 10u);
+    source.UpdateTriangles(1001, 1001);
+    EXPECT_TRUE(source.GetActiveTriangles().empty());
+}
+
+TEST(ZSortedSource, TransformedSourceSortsByTransformedZ)
+{
+    MStlBase mesh;
+    MakeTorus(mesh, 20, 5, 0.3);
+    MMTransformMatrix rotation;
+    rotation.MakeRotationXYZ(90.0, 0.0, 0.0); // the torus stands upright
+    MSliceSourceStlStandardTransformedZOptimized source(&mesh, &rotation);
+    auto transformedZ = [&source](MStlPoint const* p) { return source.GetVertex(p).z; };
+    auto const& sorted = source.GetSortedVertices();
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+    for (std::int64_t h = -260000; h <= 260000; h += 26000)
+    {
+        source.UpdateTriangles(h, h);
+        auto const& active = source.GetActiveTriangles();
+        EXPECT_EQ(std::set<MStlTriangle const*>(active.begin(), active.end()), Brute(mesh, h, h, transformedZ));
+    }
+}
+
+TEST(ZSortedSource, ActsWithoutAMeshAfterTheMeshIsDestroyed)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    SlicerTest::AddBox(*mesh, 0, 0, 0, 1000, 1000, 1000);
+    MSliceSourceStlStandardZOptimized source(mesh.get());
+    source.UpdateTriangles(500, 500);
+    EXPECT_EQ(source.GetActiveTriangles().size(), 8u);
+    mesh.reset();
+    source.UpdateTriangles(600, 600);
+    EXPECT_TRUE(source.GetActiveTriangles().empty());
+    EXPECT_EQ(source.GetMesh(), nullptr);
+}
+
+TEST(SliceTarget, OuterFlagFollowsTheOrientation)
+{
+    M2DSlice slice;
+    MSliceTargetM2DSlice target(&slice);
+    auto square = [&target](bool clockwise) {
+        target.OnStartNewContour(true);
+        std::int64_t const xs[4] = {0, 0, 10, 10}, ys[4] = {0, 10, 10, 0};
+        for (int i = 0; i < 4; ++i)
+        {
+            int const k = clockwise ? i : 3 - i;
+            target.OnAddContourPoint(xs[k], ys[k]);
+        }
+        target.OnEndContour(true);
+    };
+    square(true);
+    square(false);
+    target.OnStartNewContour(true); // zero area
+    target.OnAddContourPoint(0, 0);
+    target.OnAddContourPoint(5, 5);
+    target.OnEndContour(true);
+    target.OnStartNewContour(false); // open contours keep their flag
+    target.OnAddContourPoint(0, 0);
+    target.OnAddContourPoint(0, 9);
+    target.OnAddContourPoint(9, 9);
+    target.OnEndContour(false);
+    target.OnSliceEnd();
+    M2DSliceContour const* c = slice.GetBorder().GetFirstContour();
+    EXPECT_TRUE(c->IsOuter());
+    EXPECT_FALSE((c = c->GetNextContour())->IsOuter());
+    EXPECT_FALSE((c = c->GetNextContour())->IsOuter());
+    EXPECT_TRUE((c = c->GetNextContour())->IsOuter());
+    EXPECT_FALSE(c->IsClosed());
+    EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u);
+}
+
+class SliceTargetVectors : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(SliceTargetVectors, ContoursBecomeVectorsInOneBlockOrOnePerContour)
+{
+    bool const perContour = GetParam();
+    M2DSlice slice;
+    MSliceTargetM2DSlice target(&slice);
+    target.m_contours_to_vectors = true;
+    target.m_vector_block_per_contour = perContour;
+    for (int n : {10, 20, 30})
+    {
+        target.OnStartNewContour(true);
+        for (int i = 0; i < n; ++i) // a regular polygon of radius 10 mm: the thinning keeps every corner
+            target.OnAddContourPoint(static_cast<std::int64_t>(100000 * std::cos(2 * std::numbers::pi * i / n)),
+                                     static_cast<std::int64_t>(100000 * std::sin(2 * std::numbers::pi * i / n)));
+        target.OnEndContour(true);
+    }
+    target.OnStartNewContour(false);
+    target.OnAddContourPoint(0, 0);
+    target.OnAddContourPoint(5000, 0);
+    target.OnAddContourPoint(5000, 7000);
+    target.OnEndContour(false);
+    target.OnSliceEnd();
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
+    M2DSliceVectorLayer const& v = slice.GetVectors();
+    EXPECT_EQ(v.GetNumVectorsTotal(), 62u);
+    EXPECT_EQ(v.GetNumBlocks(), perContour ? 4u : 1u);
+    M2DSliceVectorBlock const* first = v.GetFirstBlock();
+    EXPECT_EQ((*first)[9].x2, 100000); // the closing vector of the first ring ends at its first point
+    EXPECT_EQ((*first)[9].y2, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockModes, SliceTargetVectors, ::testing::Bool());
+
+TEST(SliceTarget, VectorsAsPointsAndTruncation)
+{
+    M2DSlice slice;
+    MSliceTargetM2DSlice target(&slice);
+    target.m_vectors_as_points = true;
+    target.OnStartNewVectorBlock(1025);
+    for (int i = 0; i < 1025; ++i)
+        target.AddVector(MMVector<float, 3>{-0.7f, 12.9f, 0.f}, MMVector<float, 3>{5.f, 5.f, 0.f});
+    ASSERT_EQ(slice.GetPoints().GetNumBlocks(), 1u);
+    M2DSlicePointBlock const& points = *slice.GetPoints().GetFirstBlock();
+    EXPECT_EQ(points.size(), 1025u);
+    EXPECT_EQ(points[0].x, 0);
+    EXPECT_EQ(points[1024].y, 12);
+
+    target.m_vectors_as_points = false;
+    target.OnStartNewVectorBlock(1);
+    target.AddVector(MMVector<float, 3>{-0.7f, 12.9f, 0.f}, MMVector<float, 3>{-3.5f, 2.2f, 0.f});
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->front(), M2DSliceVector(0, 12, -3, 2));
+}
+
+TEST(SliceTarget, ClearedTargetIsReusable)
+{
+    M2DSlice slice;
+    MSliceTargetM2DSlice target(&slice);
+    target.m_contours_to_vectors = true;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        target.ClearTarget();
+        target.OnStartNewContour(false);
+        target.OnAddContourPoint(0, 0);
+        target.OnAddContourPoint(10, 0);
+        target.OnEndContour(false);
+        target.OnSliceEnd();
+    }
+    EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 1u);
+}
+
+// Closed form: the torus (R, r) about z cut at height h has two circles of radii R -+ w, w = sqrt(r^2 -
+// h^2): area 4 pi R w, one outer contour and one hole.
+TEST(MeshSlicer, TorusLayersAreAnnuliOfTheClosedFormArea)
+{
+    MStlBase mesh;
+    double const R = 20, r = 5, tolerance = 0.005;
+    MakeTorus(mesh, R, r, tolerance);
+    M2DSliceStack stack = SliceMesh(mesh, 2000); // 0.2 mm
+    ASSERT_GT(stack.GetNumSlices(), 40u);
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+    {
+        M2DSlice const* s = stack.GetSlice(i);
+        double const h = s->GetZArea().zEffective / 10000.0;
+        if (std::fabs(h) > r - 0.3)
+            continue;
+        int outer, holes, open;
+        CountContours(s->GetBorder(), outer, holes, open);
+        EXPECT_EQ(outer, 1) << h;
+        EXPECT_EQ(holes, 1) << h;
+        EXPECT_EQ(open, 0) << h;
+        double const w = std::sqrt(r * r - h * h);
+        double const expected = 4 * std::numbers::pi * R * w;
+        double const area = NetArea(s->GetBorder()) / 1e8;
+        // The inscribed tessellation loses at most its chordal tolerance along both circles and the
+        // profile: a few per mille here.
+        EXPECT_NEAR(area, expected, expected * 0.01) << "at z " << h;
+        EXPECT_LE(area, expected * 1.0001) << "at z " << h;
+    }
+}
+
+TEST(MeshSlicer, ClosedContoursEndWithTheirFirstPointAndRunClockwise)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 20000, 10000);
+    M2DSliceStack stack = SliceMesh(mesh, 1000);
+    M2DSlice const* s = stack.GetSliceAtPosition(5000);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetBorder().GetNumContours(), 1u);
+    M2DSliceContour const& c = *s->GetBorder().GetFirstContour();
+    EXPECT_TRUE(c.IsClosed());
+    EXPECT_TRUE(c.IsOuter());
+    EXPECT_EQ(c.GetFirstPoint()->x, c.GetLastPoint()->x);
+    EXPECT_EQ(c.GetFirstPoint()->y, c.GetLastPoint()->y);
+    EXPECT_DOUBLE_EQ(NetArea(s->GetBorder()), 10000.0 * 20000.0);
+}
+
+TEST(MeshSlicer, SphereLayersWithinTheTessellationBound)
+{
+    MStlBase mesh;
+    double const R = 10, tolerance = 0.01;
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateSphere(mesh, MMPoint3d<double>(0, 0, 0), R, tolerance));
+    M2DSliceStack stack = SliceMesh(mesh, 5000);
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+    {
+        M2DSlice const* s = stack.GetSlice(i);
+        double const h = s->GetZArea().zEffective / 10000.0;
+        if (std::fabs(h) > R - 1)
+            continue;
+        double const expected = std::numbers::pi * (R * R - h * h);
+        double const inner = std::numbers::pi * ((R - tolerance) * (R - tolerance) - h * h);
+        double const area = NetArea(s->GetBorder()) / 1e8;
+        EXPECT_LE(area, expected * 1.0001) << h;
+        EXPECT_GE(area, inner * 0.995) << h;
+    }
+}
+
+// Scaling (2, 2, 2): the same layer at twice the height with four times the area.
+TEST(MeshSlicer, ScaledByTwoGivesFourTimesTheAreaAtTwiceTheHeight)
+{
+    MStlBase mesh;
+    MakeTorus(mesh, 20, 5, 0.01);
+    MMTransformMatrix scale;
+    scale.MakeScale3D(2.0, 2.0, 2.0);
+    M2DSliceStack plain = SliceMesh(mesh, 1000);
+    M2DSliceStack scaled = SliceMesh(mesh, 2000, &scale);
+    for (unsigned long i = 0; i < plain.GetNumSlices(); i += 7)
+    {
+        M2DSlice const* a = plain.GetSlice(i);
+        M2DSlice const* b = scaled.GetSliceAtPosition(2 * a->GetZArea().z);
+        ASSERT_NE(b, nullptr) << a->GetZArea().z;
+        double const areaA = NetArea(a->GetBorder());
+        EXPECT_NEAR(NetArea(b->GetBorder()), 4 * areaA, 4 * areaA * 1e-4 + 1e5) << a->GetZArea().z;
+    }
+}
+
+TEST(MeshSlicer, TransformedSlicesFollowTheTransformedCoordinates)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 20000, 30000);
+    MMTransformMatrix move;
+    move.MakeTranslation(MMPoint3d<double>(5000, -7000, 100000));
+    M2DSliceStack stack = SliceMesh(mesh, 1000, &move);
+    ASSERT_GT(stack.GetNumSlices(), 0u);
+    EXPECT_GE(stack.GetSlice(0ul)->GetZArea().zTop, 100000);
+    M2DSlice const* s = stack.GetSliceAtPosition(115000);
+    ASSERT_NE(s, nullptr);
+    M2DSliceXYArea const& xy = s->GetXYArea();
+    EXPECT_EQ(xy.minX, 5000);
+    EXPECT_EQ(xy.maxX, 15000);
+    EXPECT_EQ(xy.minY, -7000);
+    EXPECT_EQ(xy.maxY, 13000);
+}
