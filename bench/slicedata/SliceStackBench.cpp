@@ -1,5 +1,5 @@
 // A stack of 500 layers of 10,000 contour points in 20 contours each: every layer out to the disk cache
-// and back (multiple-file strategy) against writing and reading the same coordinate bytes with MFile, and
+// and back (multiple-file strategy; layers that were loaded and touched, and layers written afresh) against writing and reading the same coordinate bytes with MFile, and
 // a save and load in the zip container against zipping and unzipping those bytes with minizip.
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/M2DSliceStackSax.h"
@@ -77,6 +77,59 @@ void DiskCacheStack(benchmark::State& state)
         }
         for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
             stack.GetStackSlice(i)->GetBorderComponent().ValidateData();
+    }
+}
+
+// The same round trip with records written afresh: every layer first forgets its last record (not timed).
+void DiskCacheStackFresh(benchmark::State& state)
+{
+    M2DSliceStack& stack = Stack();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+        {
+            auto& border = stack.GetStackSlice(i)->GetBorderComponent();
+            M2DSliceContourLayer kept;
+            kept.Add(border.GetData(), true);
+            border.Clear();
+            border.ValidateData(kept, true);
+        }
+        state.ResumeTiming();
+        auto file = boost::shared_ptr<M2DSliceTempFile>(new M2DSliceTempFile());
+        for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+            if (!stack.GetStackSlice(i)->GetBorderComponent().ValidateDiskState(file))
+                state.SkipWithError("write failed");
+        for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+            stack.GetStackSlice(i)->GetBorderComponent().ValidateData();
+    }
+}
+
+// What the round trip costs in memory alone, without any file: every point of the stack walked once
+// (as a layer going out is) and as many points built again in a layer of the same shape (as a layer
+// coming back is).
+void DiskCacheMemoryOnly(benchmark::State& state)
+{
+    M2DSliceStack& stack = Stack();
+    for (auto _ : state)
+    {
+        std::int64_t sum = 0;
+        for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+        {
+            M2DSliceContourLayer const& layer = stack.GetStackSlice(i)->GetBorderComponent().GetData();
+            M2DSliceContourLayer built;
+            for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            {
+                M2DSliceContourPoint const* p = c->GetFirstPoint();
+                for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
+                    sum += p->x ^ p->y;
+                built.AddNewContour()->AppendPoints(c->GetNumPoints(), [](std::uint64_t k, M2DSliceContourPoint& q) {
+                    q.x = static_cast<std::int64_t>(k);
+                    q.y = static_cast<std::int64_t>(k);
+                });
+            }
+        }
+        benchmark::DoNotOptimize(sum);
     }
 }
 
@@ -166,6 +219,8 @@ void ZipMinizip(benchmark::State& state)
 } // namespace
 
 BENCHMARK(DiskCacheStack)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(DiskCacheStackFresh)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(DiskCacheMemoryOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(DiskCacheMFile)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ZipStack)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ZipMinizip)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);

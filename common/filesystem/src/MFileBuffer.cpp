@@ -64,9 +64,12 @@ bool MFile::_WriteBack()
         return true;
     }
     _dirty = false;
-    if (!_PositionStream(_bufferStart))
+    // Bytes before the first one written since the last write-back are in the file already; those
+    // after it that were not written are a clean copy of the file, so the run up to _fill is exact.
+    unsigned long const from = std::min(_dirtyFrom, _fill);
+    if (!_PositionStream(_bufferStart + static_cast<long long>(from)))
         return false;
-    return _WriteStream(_buffer.get(), _fill) == _fill;
+    return _WriteStream(_buffer.get() + from, _fill - from) == _fill - from;
 }
 
 bool MFile::_FlushBuffer()
@@ -169,6 +172,8 @@ unsigned long MFile::_WRITE(unsigned char const* data, unsigned long count, unsi
             continue;
         }
         unsigned long const step = std::min(_bufferSize - _position, remaining);
+        if (!_dirty || _position < _dirtyFrom)
+            _dirtyFrom = _position;
         std::memcpy(_buffer.get() + _position, data + done, step);
         _position += step;
         _fill = std::max(_fill, _position);

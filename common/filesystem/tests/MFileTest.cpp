@@ -426,8 +426,9 @@ TEST_F(MFileTest, FeofProbesWithoutMovingThePosition)
     EXPECT_TRUE(file.FEOF());
 }
 
-// Reads and writes at random places of a file in update mode agree with a
-// model held in memory, for buffer sizes from one byte up.
+// Reads, writes and flushes at random places of a file in update mode agree
+// with a model held in memory, for buffer sizes from one byte up; after each
+// flush the file itself holds the model (a flush writes back only what changed).
 TEST_F(MFileTest, UpdateModeAgreesWithAModel)
 {
     std::string const path = folder.File("update.bin");
@@ -441,7 +442,13 @@ TEST_F(MFileTest, UpdateModeAgreesWithAModel)
         long long position = 0;
         for (int step = 0; step < 2000; ++step)
         {
-            int const action = static_cast<int>(random() % 3);
+            int const action = static_cast<int>(random() % 4);
+            if (action == 3)
+            {
+                ASSERT_TRUE(file.FLUSH());
+                ASSERT_EQ(ReadAll(path), model) << "buffer " << bufferSize << " step " << step;
+                continue;
+            }
             if (action == 0)
             {
                 long long const target = static_cast<long long>(random() % (model.size() + 1));

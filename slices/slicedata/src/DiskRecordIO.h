@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,14 +20,16 @@ inline bool FitsInt32(std::int64_t v)
     return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
 }
 
-inline void WriteInts(MFile& file, std::vector<int> const& values)
+inline void WriteInts(MFile& file, int const* values, std::size_t n)
 {
-    if (values.empty())
+    if (n == 0)
         return;
-    unsigned long const bytes = static_cast<unsigned long>(values.size() * sizeof(int));
-    if (file.WriteInt32(values.data(), static_cast<unsigned long>(values.size())) != bytes)
+    unsigned long const bytes = static_cast<unsigned long>(n * sizeof(int));
+    if (file.WriteInt32(values, static_cast<unsigned long>(n)) != bytes)
         throw std::runtime_error("Could not write to the temporary slice file");
 }
+
+inline void WriteInts(MFile& file, std::vector<int> const& values) { WriteInts(file, values.data(), values.size()); }
 
 inline void ReadInts(MFile& file, std::vector<int>& values, std::size_t n)
 {
@@ -38,12 +41,61 @@ inline void ReadInts(MFile& file, std::vector<int>& values, std::size_t n)
         throw std::runtime_error("Could not read the temporary slice file: the record is short");
 }
 
+// Reads n values into data.
+inline void ReadRun(MFile& file, int* data, std::size_t n)
+{
+    if (n == 0)
+        return;
+    unsigned long const bytes = static_cast<unsigned long>(n * sizeof(int));
+    if (file.ReadInt32(data, static_cast<unsigned long>(n)) != bytes)
+        throw std::runtime_error("Could not read the temporary slice file: the record is short");
+}
+
+// Reads the stored values of every element into one array, in element order. `ints(record)` is the
+// number of 32-bit values of an element, which start at record.position; elements that follow each
+// other in the file (as written by one record) are read in one transfer.
+template <class Records, class Ints> std::unique_ptr<int[]> ReadElements(MFile& file, Records const& records, Ints ints)
+{
+    std::size_t total = 0;
+    for (auto const& r : records)
+        total += ints(r);
+    std::unique_ptr<int[]> values(new int[total]); // every value is read below
+    std::size_t at = 0;
+    std::size_t i = 0;
+    while (i < records.size())
+    {
+        std::size_t const n = ints(records[i]);
+        if (n == 0)
+        {
+            ++i;
+            continue;
+        }
+        long long const start = records[i].position;
+        long long end = start + static_cast<long long>(n * sizeof(int));
+        std::size_t run = n;
+        for (++i; i < records.size(); ++i)
+        {
+            std::size_t const m = ints(records[i]);
+            if (m != 0 && records[i].position != end)
+                break;
+            run += m;
+            end += static_cast<long long>(m * sizeof(int));
+        }
+        if (!file.SEEK(start, 0))
+            throw std::runtime_error("Could not seek in the temporary slice file");
+        ReadRun(file, values.get() + at, run);
+        at += run;
+    }
+    return values;
+}
+
 // The header: the tag's bytes (no terminator) and the low 32 bits of z.
 inline void WriteHeader(MFile& file, std::string const& tag, std::int64_t z)
 {
     if (file.WRITE(tag.data(), static_cast<unsigned long>(tag.size())) != tag.size())
         throw std::runtime_error("Could not write to the temporary slice file");
-    WriteInts(file, {static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(z) & 0xffffffffu))});
+    int const low = static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(z) & 0xffffffffu));
+    WriteInts(file, &low, 1);
 }
 
 inline void SkipHeader(MFile& file, std::string const& tag)
@@ -51,8 +103,8 @@ inline void SkipHeader(MFile& file, std::string const& tag)
     std::string bytes(tag.size(), '\0');
     if (file.READ(bytes.data(), static_cast<unsigned long>(bytes.size())) != bytes.size())
         throw std::runtime_error("Could not read the temporary slice file: the record is short");
-    std::vector<int> z;
-    ReadInts(file, z, 1);
+    int z = 0;
+    ReadRun(file, &z, 1);
 }
 
 // A stored pair back to coordinates: through the pending transformations, truncated toward zero.

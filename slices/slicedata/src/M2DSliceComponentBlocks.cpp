@@ -2,7 +2,9 @@
 
 #include "DiskRecordIO.h"
 
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -67,6 +69,9 @@ std::uint64_t& CountOf(M2DSliceBaseInfoVectorBlock& b) { return b.numVectors; }
 std::uint64_t CountOf(M2DSliceBaseInfoVectorBlock const& b) { return b.numVectors; }
 std::uint64_t& CountOf(M2DSliceBaseInfoPointBlock& b) { return b.numPoints; }
 std::uint64_t CountOf(M2DSliceBaseInfoPointBlock const& b) { return b.numPoints; }
+
+// Number of stored 32-bit values of a block record.
+template <class R, class B> std::size_t StoredValues(R const& r) { return CountOf(r.info) * BlockTraits<B>::values; }
 
 // Restores a run of stored values (pairs) into coordinates.
 void RestoreAll(M2DSliceUtilities::TransformationVector const& pending, std::vector<int> const& in,
@@ -240,14 +245,14 @@ TREV_BLOCKS_TEMPLATE void TREV_BLOCKS::_PushItem(std::int64_t const* values)
     {
         if (m_disk.records.empty())
             throw std::logic_error("an item pushed before its block");
-        std::vector<int> stored(n);
+        int stored[4];
         for (std::size_t k = 0; k < n; ++k)
         {
             if (!DiskRecordIO::FitsInt32(values[k]))
                 throw std::range_error("a coordinate does not fit the 32-bit disk record");
             stored[k] = static_cast<int>(values[k]);
         }
-        DiskRecordIO::WriteInts(this->m_file->GetFile(), stored);
+        DiskRecordIO::WriteInts(this->m_file->GetFile(), stored, n);
         auto& info = m_disk.records.back().info;
         for (std::size_t k = 0; k < n; k += 2)
             info.extent.Add(values[k], values[k + 1]);
@@ -270,47 +275,51 @@ TREV_BLOCKS_TEMPLATE void TREV_BLOCKS::_ClearData()
     m_cache = CachedData();
 }
 
-TREV_BLOCKS_TEMPLATE bool TREV_BLOCKS::_FitsDiskRecord() const
+TREV_BLOCKS_TEMPLATE bool TREV_BLOCKS::_WriteDataToDisk()
 {
-    std::int64_t v[4];
+    // The whole record is gathered first: a coordinate outside 32 bits leaves the file untouched, and the
+    // coordinates go out in one transfer.
+    std::size_t const n = BlockTraits<B>::values;
+    std::size_t total = 0;
     for (B const* b = this->m_data.GetFirstBlock(); b != nullptr; b = b->next)
-        for (std::uint64_t j = 0; j < BlockTraits<B>::Size(*b); ++j)
-        {
-            BlockTraits<B>::Get(*b, j, v);
-            for (std::size_t k = 0; k < BlockTraits<B>::values; ++k)
-                if (!DiskRecordIO::FitsInt32(v[k]))
-                    return false;
-        }
-    return true;
-}
-
-TREV_BLOCKS_TEMPLATE void TREV_BLOCKS::_WriteDataToDisk()
-{
-    MFile& file = this->m_file->GetFile();
-    DiskRecordIO::WriteHeader(file, BlockTraits<B>::header, this->m_owner->GetZArea().z);
-    m_disk.Reset();
-    std::vector<int> stored;
+        total += BlockTraits<B>::Size(*b) * n;
+    std::vector<int> stored(total);
+    std::vector<BlockOnDisk> records;
+    long long const first =
+        this->m_position + static_cast<long long>(std::char_traits<char>::length(BlockTraits<B>::header) + 4);
+    std::size_t at = 0;
+    bool fits = true;
     std::int64_t v[4];
     for (B const* b = this->m_data.GetFirstBlock(); b != nullptr; b = b->next)
     {
         BlockOnDisk record;
         CountOf(record.info) = BlockTraits<B>::Size(*b);
         record.info.typeInfo = b->GetTypeInfo();
-        record.position = file.TELL();
-        stored.clear();
+        record.position = first + static_cast<long long>(at * sizeof(int));
         for (std::uint64_t j = 0; j < BlockTraits<B>::Size(*b); ++j)
         {
             BlockTraits<B>::Get(*b, j, v);
-            for (std::size_t k = 0; k < BlockTraits<B>::values; ++k)
-                stored.push_back(static_cast<int>(v[k]));
-            for (std::size_t k = 0; k < BlockTraits<B>::values; k += 2)
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                fits = fits && DiskRecordIO::FitsInt32(v[k]);
+                stored[at++] = static_cast<int>(v[k]);
+            }
+            for (std::size_t k = 0; k < n; k += 2)
                 record.info.extent.Add(v[k], v[k + 1]);
         }
-        DiskRecordIO::WriteInts(file, stored);
-        m_disk.records.push_back(record);
+        records.push_back(record);
     }
+    if (!fits)
+        return false;
+    MFile& file = this->m_file->GetFile();
+    DiskRecordIO::WriteHeader(file, BlockTraits<B>::header, this->m_owner->GetZArea().z);
+    DiskRecordIO::WriteInts(file, stored);
+    // Written through to the file while the layer is still in memory, so a failed write keeps it.
     if (!file.FLUSH())
         throw std::runtime_error("Could not write to the temporary slice file");
+    m_disk.Reset();
+    m_disk.records.swap(records);
+    return true;
 }
 
 TREV_BLOCKS_TEMPLATE void TREV_BLOCKS::_ReadDataFromDisk()
@@ -319,19 +328,27 @@ TREV_BLOCKS_TEMPLATE void TREV_BLOCKS::_ReadDataFromDisk()
     DiskRecordIO::SkipHeader(file, BlockTraits<B>::header);
     _ClearData();
     std::size_t const n = BlockTraits<B>::values;
-    std::vector<int> stored;
-    std::vector<std::int64_t> restored;
+    std::unique_ptr<int[]> const stored = DiskRecordIO::ReadElements(file, m_disk.records, StoredValues<BlockOnDisk, B>);
+    bool const plain = m_disk.pending.GetVector().empty();
+    int const* at = stored.get();
+    std::int64_t v[4];
     for (auto const& record : m_disk.records)
     {
         B* b = this->m_data.CreateNewBlock();
         this->m_data.AppendBlock(b);
         b->SetTypeInfo(record.info.typeInfo);
-        DiskRecordIO::Seek(file, record.position);
-        DiskRecordIO::ReadInts(file, stored, CountOf(record.info) * n);
-        RestoreAll(m_disk.pending, stored, restored);
         BlockTraits<B>::Resize(*b, CountOf(record.info));
-        for (std::uint64_t j = 0; j < CountOf(record.info); ++j)
-            BlockTraits<B>::Set(*b, j, &restored[j * n]);
+        for (std::uint64_t j = 0; j < CountOf(record.info); ++j, at += n)
+        {
+            for (std::size_t k = 0; k < n; k += 2)
+            {
+                v[k] = at[k];
+                v[k + 1] = at[k + 1];
+                if (!plain)
+                    DiskRecordIO::Restore(m_disk.pending, at[k], at[k + 1], v[k], v[k + 1]);
+            }
+            BlockTraits<B>::Set(*b, j, v);
+        }
     }
 }
 
@@ -347,24 +364,33 @@ TREV_BLOCKS_TEMPLATE bool TREV_BLOCKS::_DoubleCheckDiskValidity() const
         if (m_disk.records.size() != this->m_data.GetNumBlocks())
             return false;
         std::size_t const n = BlockTraits<B>::values;
+        bool const plain = m_disk.pending.GetVector().empty();
         std::vector<int> stored;
-        std::vector<std::int64_t> restored;
-        std::int64_t v[4];
+        std::int64_t v[4], w[4];
         std::size_t i = 0;
+        // Block by block, so that a changed layer is usually told apart after a short read.
         for (B const* b = this->m_data.GetFirstBlock(); b != nullptr; b = b->next, ++i)
         {
             auto const& r = m_disk.records[i];
             if (!(r.info.typeInfo == b->GetTypeInfo()) || CountOf(r.info) != BlockTraits<B>::Size(*b))
                 return false;
+            if (CountOf(r.info) == 0)
+                continue;
             DiskRecordIO::Seek(file, r.position);
             DiskRecordIO::ReadInts(file, stored, CountOf(r.info) * n);
-            RestoreAll(m_disk.pending, stored, restored);
-            for (std::uint64_t j = 0; j < CountOf(r.info); ++j)
+            int const* at = stored.data();
+            for (std::uint64_t j = 0; j < CountOf(r.info); ++j, at += n)
             {
                 BlockTraits<B>::Get(*b, j, v);
-                for (std::size_t k = 0; k < n; ++k)
-                    if (v[k] != restored[j * n + k])
+                for (std::size_t k = 0; k < n; k += 2)
+                {
+                    w[k] = at[k];
+                    w[k + 1] = at[k + 1];
+                    if (!plain)
+                        DiskRecordIO::Restore(m_disk.pending, at[k], at[k + 1], w[k], w[k + 1]);
+                    if (v[k] != w[k] || v[k + 1] != w[k + 1])
                         return false;
+                }
             }
         }
         return true;
@@ -391,18 +417,19 @@ TREV_BLOCKS_TEMPLATE void TREV_BLOCKS::_OnTransform(M2DSliceUtilities::iTransfor
         m_disk.pending.AddTransformation(t);
         try
         {
-            MFile& file = this->m_file->GetFile();
             this->m_file->InitForReading(this->m_position);
-            std::vector<int> stored;
-            std::vector<std::int64_t> restored;
+            std::unique_ptr<int[]> const stored =
+                DiskRecordIO::ReadElements(this->m_file->GetFile(), m_disk.records, StoredValues<BlockOnDisk, B>);
+            int const* at = stored.get();
             for (auto& r : m_disk.records)
             {
-                DiskRecordIO::Seek(file, r.position);
-                DiskRecordIO::ReadInts(file, stored, CountOf(r.info) * BlockTraits<B>::values);
-                RestoreAll(m_disk.pending, stored, restored);
                 r.info.extent.Reset();
-                for (std::size_t k = 0; k + 1 < restored.size(); k += 2)
-                    r.info.extent.Add(restored[k], restored[k + 1]);
+                for (std::uint64_t k = 0; k < CountOf(r.info) * BlockTraits<B>::values; k += 2, at += 2)
+                {
+                    std::int64_t x, y;
+                    DiskRecordIO::Restore(m_disk.pending, at[0], at[1], x, y);
+                    r.info.extent.Add(x, y);
+                }
             }
         }
         catch (std::exception const& e)

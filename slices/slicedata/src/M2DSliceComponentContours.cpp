@@ -4,6 +4,7 @@
 
 #include "common/logging/Logging.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -228,7 +229,8 @@ void M2DSliceComponentContours::PushContourPoint(std::int64_t x, std::int64_t y)
         throw std::logic_error("PushContourPoint before PushContour");
     if (!DiskRecordIO::FitsInt32(x) || !DiskRecordIO::FitsInt32(y))
         throw std::range_error("a contour point does not fit the 32-bit disk record");
-    DiskRecordIO::WriteInts(m_file->GetFile(), {static_cast<int>(x), static_cast<int>(y)});
+    int const stored[2] = {static_cast<int>(x), static_cast<int>(y)};
+    DiskRecordIO::WriteInts(m_file->GetFile(), stored, 2);
     auto& info = m_disk.records.back().info;
     info.extent.Add(x, y);
     ++info.numPoints;
@@ -242,24 +244,16 @@ void M2DSliceComponentContours::_ClearData()
     m_cache = CachedData();
 }
 
-bool M2DSliceComponentContours::_FitsDiskRecord() const
+bool M2DSliceComponentContours::_WriteDataToDisk()
 {
-    for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
-    {
-        M2DSliceContourPoint const* p = c->GetFirstPoint();
-        for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
-            if (!DiskRecordIO::FitsInt32(p->x) || !DiskRecordIO::FitsInt32(p->y))
-                return false;
-    }
-    return true;
-}
-
-void M2DSliceComponentContours::_WriteDataToDisk()
-{
-    MFile& file = m_file->GetFile();
-    DiskRecordIO::WriteHeader(file, kHeader, m_owner->GetZArea().z);
-    m_disk.Reset();
-    std::vector<int> values;
+    // The whole record is gathered first: a coordinate outside 32 bits leaves the file untouched, and the
+    // coordinates go out in one transfer.
+    std::vector<int> values(2 * m_data.GetNumPointsTotal());
+    std::vector<ContourOnDisk> records;
+    records.reserve(m_data.GetNumContours());
+    long long const first = m_position + static_cast<long long>(sizeof(kHeader) - 1 + 4);
+    std::size_t at = 0;
+    bool fits = true;
     for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
         ContourOnDisk record;
@@ -267,28 +261,43 @@ void M2DSliceComponentContours::_WriteDataToDisk()
         record.info.closed = c->IsClosed();
         record.info.numPoints = c->GetNumPoints();
         record.info.typeInfo = c->GetTypeInfo();
-        record.position = file.TELL();
-        values.clear();
+        record.position = first + static_cast<long long>(at * sizeof(int));
         M2DSliceContourPoint const* p = c->GetFirstPoint();
         for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
         {
-            values.push_back(static_cast<int>(p->x));
-            values.push_back(static_cast<int>(p->y));
+            fits = fits && DiskRecordIO::FitsInt32(p->x) && DiskRecordIO::FitsInt32(p->y);
+            values[at++] = static_cast<int>(p->x);
+            values[at++] = static_cast<int>(p->y);
             record.info.extent.Add(p->x, p->y);
         }
-        DiskRecordIO::WriteInts(file, values);
-        m_disk.records.push_back(record);
+        records.push_back(record);
     }
+    if (!fits)
+        return false;
+    MFile& file = m_file->GetFile();
+    DiskRecordIO::WriteHeader(file, kHeader, m_owner->GetZArea().z);
+    DiskRecordIO::WriteInts(file, values);
+    // Written through to the file while the layer is still in memory, so a failed write keeps it.
     if (!file.FLUSH())
         throw std::runtime_error("Could not write to the temporary slice file");
+    m_disk.Reset();
+    m_disk.records.swap(records);
+    return true;
 }
+
+namespace
+{
+std::size_t StoredValues(M2DSliceComponentContours::ContourOnDisk const& r) { return 2 * r.info.numPoints; }
+} // namespace
 
 void M2DSliceComponentContours::_ReadDataFromDisk()
 {
     MFile& file = m_file->GetFile();
     DiskRecordIO::SkipHeader(file, kHeader);
     _ClearData();
-    std::vector<int> values;
+    std::unique_ptr<int[]> const values = DiskRecordIO::ReadElements(file, m_disk.records, StoredValues);
+    bool const plain = m_disk.pending.GetVector().empty();
+    int const* v = values.get();
     for (auto const& record : m_disk.records)
     {
         M2DSliceContour* c = m_data.CreateNewContour();
@@ -296,14 +305,16 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
         c->SetOuter(record.info.outer);
         c->SetClosed(record.info.closed);
         c->SetTypeInfo(record.info.typeInfo);
-        DiskRecordIO::Seek(file, record.position);
-        DiskRecordIO::ReadInts(file, values, record.info.numPoints * 2);
-        for (std::uint64_t k = 0; k < record.info.numPoints; ++k)
-        {
-            std::int64_t x, y;
-            DiskRecordIO::Restore(m_disk.pending, values[2 * k], values[2 * k + 1], x, y);
-            c->AppendPoint(x, y, nullptr);
-        }
+        if (plain)
+            c->AppendPoints(record.info.numPoints, [v](std::uint64_t k, M2DSliceContourPoint& p) {
+                p.x = v[2 * k];
+                p.y = v[2 * k + 1];
+            });
+        else
+            c->AppendPoints(record.info.numPoints, [this, v](std::uint64_t k, M2DSliceContourPoint& p) {
+                DiskRecordIO::Restore(m_disk.pending, v[2 * k], v[2 * k + 1], p.x, p.y);
+            });
+        v += 2 * record.info.numPoints;
     }
 }
 
@@ -318,21 +329,27 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
         DiskRecordIO::SkipHeader(file, kHeader);
         if (m_disk.records.size() != m_data.GetNumContours())
             return false;
+        bool const plain = m_disk.pending.GetVector().empty();
         std::vector<int> values;
         std::size_t i = 0;
+        // Contour by contour, so that a changed layer is usually told apart after a short read.
         for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour(), ++i)
         {
             auto const& r = m_disk.records[i];
             if (r.info.outer != c->IsOuter() || r.info.closed != c->IsClosed() || !(r.info.typeInfo == c->GetTypeInfo()) ||
                 r.info.numPoints != c->GetNumPoints())
                 return false;
+            if (r.info.numPoints == 0)
+                continue;
             DiskRecordIO::Seek(file, r.position);
             DiskRecordIO::ReadInts(file, values, r.info.numPoints * 2);
+            int const* v = values.data();
             M2DSliceContourPoint const* p = c->GetFirstPoint();
-            for (std::uint64_t k = 0; k < r.info.numPoints; ++k, p = p->next)
+            for (std::uint64_t k = 0; k < r.info.numPoints; ++k, p = p->next, v += 2)
             {
-                std::int64_t x, y;
-                DiskRecordIO::Restore(m_disk.pending, values[2 * k], values[2 * k + 1], x, y);
+                std::int64_t x = v[0], y = v[1];
+                if (!plain)
+                    DiskRecordIO::Restore(m_disk.pending, v[0], v[1], x, y);
                 if (x != p->x || y != p->y)
                     return false;
             }
@@ -365,18 +382,16 @@ void M2DSliceComponentContours::_OnTransform(M2DSliceUtilities::iTransformation 
         // The kept extents follow the pending transformations: read the record through them.
         try
         {
-            MFile& file = m_file->GetFile();
             m_file->InitForReading(m_position);
-            std::vector<int> values;
+            std::unique_ptr<int[]> const values = DiskRecordIO::ReadElements(m_file->GetFile(), m_disk.records, StoredValues);
+            int const* v = values.get();
             for (auto& r : m_disk.records)
             {
-                DiskRecordIO::Seek(file, r.position);
-                DiskRecordIO::ReadInts(file, values, r.info.numPoints * 2);
                 r.info.extent.Reset();
-                for (std::uint64_t k = 0; k < r.info.numPoints; ++k)
+                for (std::uint64_t k = 0; k < r.info.numPoints; ++k, v += 2)
                 {
                     std::int64_t x, y;
-                    DiskRecordIO::Restore(m_disk.pending, values[2 * k], values[2 * k + 1], x, y);
+                    DiskRecordIO::Restore(m_disk.pending, v[0], v[1], x, y);
                     r.info.extent.Add(x, y);
                 }
             }

@@ -9,6 +9,25 @@ M2DSliceContour* M2DSliceContourLayer::_CreateNewContour()
     return contour;
 }
 
+void M2DSliceContourLayer::Clear()
+{
+    if (m_pool && m_pool->GetLiveCount() > 0)
+    {
+        std::uint64_t onPool = 0;
+        for (M2DSliceContour const* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            if (c->GetPool() == m_pool)
+                onPool += c->GetNumPoints();
+        if (onPool == m_pool->GetLiveCount())
+        {
+            for (M2DSliceContour* c = GetFirstContour(); c != nullptr; c = c->GetNextContour())
+                if (c->GetPool() == m_pool)
+                    c->_ForgetPoints();
+            m_pool->ReleaseMemory(false);
+        }
+    }
+    Base::Clear();
+}
+
 void M2DSliceContourLayer::Add(M2DSliceContourLayer const& other)
 {
     if (&other == this)

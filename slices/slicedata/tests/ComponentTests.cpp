@@ -6,6 +6,10 @@
 
 #include <boost/filesystem.hpp>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <fstream>
 #include <random>
 
@@ -227,10 +231,54 @@ TEST(SliceComponents, WideCoordinatesStayInMemory)
 {
     M2DSlice slice(0);
     AddContour(*slice.GetBorderUpdate(), {{5000000000LL, 1}});
+    slice.GetVectorsUpdate()->AddNewBlock()->emplace_back(1, 2, 3, -5000000000LL);
     FilePtr file(new M2DSliceTempFile());
+    long long const size = file->InitForWriting();
     EXPECT_FALSE(slice.GetBorderComponent().ValidateDiskState(file));
+    EXPECT_FALSE(slice.GetVectorsComponent().ValidateDiskState(file));
+    EXPECT_EQ(file->InitForWriting(), size); // nothing of either record was written
     EXPECT_TRUE(slice.GetBorderComponent().IsDataValid());
+    EXPECT_TRUE(slice.GetVectorsComponent().IsDataValid());
     EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetFirstPoint()->x, 5000000000LL);
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->at(0).y2, -5000000000LL);
+}
+
+// A write the file refuses (here: past the process's file-size limit) keeps each kind of layer in
+// memory, unchanged, and reports false.
+TEST(SliceComponents, FailedWriteKeepsTheLayerInMemory)
+{
+    M2DSlice slice(0);
+    Points points;
+    for (int k = 0; k < 2000; ++k)
+        points.emplace_back(k, -k);
+    AddContour(*slice.GetBorderUpdate(), points);
+    auto* block = slice.GetVectorsUpdate()->AddNewBlock();
+    auto* pointBlock = slice.GetPointsUpdate()->AddNewBlock();
+    for (int k = 0; k < 1000; ++k)
+    {
+        block->emplace_back(k, k, -k, -k);
+        pointBlock->push_back({k, 2 * k});
+    }
+    FilePtr file(new M2DSliceTempFile());
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    auto const handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool const border = slice.GetBorderComponent().ValidateDiskState(file);
+    bool const vectors = slice.GetVectorsComponent().ValidateDiskState(file);
+    bool const pointsOut = slice.GetPointsComponent().ValidateDiskState(file);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(border);
+    EXPECT_FALSE(vectors);
+    EXPECT_FALSE(pointsOut);
+    EXPECT_TRUE(slice.GetBorderComponent().IsDataValid());
+    EXPECT_FALSE(slice.GetBorderComponent().IsDiskStateValid());
+    EXPECT_EQ(ContoursOf(slice.GetBorder()), std::vector<Points>{points});
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->size(), 1000u);
+    EXPECT_EQ((*slice.GetPoints().GetFirstBlock())[999].y, 1998);
 }
 
 TEST(SliceComponents, ShortRecordThrowsInsteadOfGivingAPartialLayer)
@@ -272,6 +320,30 @@ TEST(SliceComponents, PushIntoTheDiskCache)
     EXPECT_EQ(vectors.GetNumVectors(0), 1u);
     EXPECT_EQ(ContoursOf(slice.GetBorder()), (std::vector<Points>{{{1, 5}, {-3, 2}, {4, 4}}}));
     EXPECT_FALSE(slice.GetBorder().GetFirstContour()->IsClosed());
+}
+
+// Contours pushed into one file by two components in turn lie apart in the file; each component reads
+// back its own.
+TEST(SliceComponents, InterleavedPushedRecordsReadBack)
+{
+    M2DSlice slice(4);
+    FilePtr file(new M2DSliceTempFile());
+    auto& border = slice.GetBorderComponent();
+    auto& areas = slice.GetAreasComponent();
+    border.InitForOnDiskCaching(file);
+    areas.InitForOnDiskCaching(file);
+    border.PushContour();
+    border.PushContourPoint(1, 1);
+    border.PushContourPoint(2, 2);
+    areas.PushContour();
+    areas.PushContourPoint(7, 7);
+    border.PushContour(); // empty
+    border.PushContour();
+    border.PushContourPoint(3, 3);
+    areas.PushContour();
+    areas.PushContourPoint(8, 8);
+    EXPECT_EQ(ContoursOf(slice.GetBorder()), (std::vector<Points>{{{1, 1}, {2, 2}}, {}, {{3, 3}}}));
+    EXPECT_EQ(ContoursOf(slice.GetAreas()), (std::vector<Points>{{{7, 7}}, {{8, 8}}}));
 }
 
 TEST(SliceTempFiles, OpenFileLimitAndReopening)

@@ -99,6 +99,32 @@ TEST(SliceGeometry, FreeingTheLastPointReturnsThePoolMemory)
     EXPECT_EQ(c.GetPool()->GetNumBlocks(), 1u);
 }
 
+// Clearing a layer whose contours hold every point of its pool gives the pool's blocks back at once;
+// a point of the pool held elsewhere keeps the pool (and that point) alive.
+TEST(SliceGeometry, ClearingALayerReturnsItsPoolAtOnce)
+{
+    M2DSliceContourLayer layer;
+    for (int c = 0; c < 3; ++c)
+    {
+        M2DSliceContour* contour = layer.AddNewContour();
+        for (int i = 0; i < 100; ++i)
+            contour->AppendPoint(i, c);
+    }
+    M2DSliceContourPointPoolPtr pool = layer.GetPointPool();
+    EXPECT_EQ(pool->GetLiveCount(), 300u);
+    layer.Clear();
+    EXPECT_EQ(layer.GetNumContours(), 0u);
+    EXPECT_EQ(pool->GetLiveCount(), 0u);
+    EXPECT_EQ(pool->GetNumBlocks(), 0u);
+
+    layer.AddNewContour()->AppendPoint(1, 1);
+    M2DSliceContour outside(pool);
+    outside.AppendPoint(5, 6);
+    layer.Clear();
+    EXPECT_EQ(pool->GetLiveCount(), 1u);
+    EXPECT_EQ(PointsOf(outside), (Points{{5, 6}}));
+}
+
 TEST(SliceGeometry, BlockLayersCopyAndMove)
 {
     M2DSliceVectorLayer vectors;

@@ -114,6 +114,52 @@ TEST(CyclicMemoryPool, ReleaseOnlyWhenEmptyKeepsLiveBlocks)
     EXPECT_EQ(pool.GetLiveCount(), 0u);
 }
 
+// Runs come from the current block only; a free-list element comes alone.
+TEST(CyclicMemoryPool, RunsStayInsideABlock)
+{
+    BorderPool pool;
+    BorderPoint* first = nullptr;
+    EXPECT_EQ(pool.AllocateRun(0, first), 0u);
+    EXPECT_EQ(pool.AllocateRun(100, first), 1u); // enters the first block
+    BorderPoint* run = nullptr;
+    EXPECT_EQ(pool.AllocateRun(100, run), 63u);
+    EXPECT_EQ(run, first + 1);
+    EXPECT_EQ(pool.AllocateRun(10, run), 1u); // a new block
+    EXPECT_EQ(pool.GetNumBlocks(), 2u);
+    EXPECT_EQ(pool.GetLiveCount(), 65u);
+    for (int i = 0; i < 63; ++i)
+        EXPECT_FALSE(first[i + 1].free);
+}
+
+// Appending many points at once: they follow in order across pool blocks, after a point reused from
+// the free list, and make one cycle.
+TEST(BorderContour, AppendPointsAcrossBlocks)
+{
+    SliceContour c;
+    for (long i = 0; i < 146; ++i)
+        c.AppendPoint(-i, 0);
+    for (int i = 0; i < 146; i += 2) // enough scattered frees for the pool to collect them
+        c.RemovePoint(c.GetFirstPoint());
+    std::vector<long> expected = Xs(c);
+    c.AppendPoints(200, [](std::uint64_t k, SlicePoint& p) {
+        EXPECT_EQ(p.next, nullptr); // a cleared point
+        p.x = static_cast<long>(k);
+        p.y = 7;
+    });
+    for (long k = 0; k < 200; ++k)
+        expected.push_back(k);
+    EXPECT_EQ(Xs(c), expected);
+    EXPECT_EQ(c.GetNumPoints(), 273u);
+    EXPECT_EQ(c.GetPool()->GetLiveCount(), 273u);
+    EXPECT_TRUE(IsCycle(c));
+    SliceContour empty;
+    empty.AppendPoints(3, [](std::uint64_t k, SlicePoint& p) { p.x = static_cast<long>(k); });
+    EXPECT_EQ(Xs(empty), (std::vector<long>{0, 1, 2}));
+    EXPECT_TRUE(IsCycle(empty));
+    c.MakeEmpty();
+    EXPECT_EQ(c.GetPool()->GetNumBlocks(), 0u);
+}
+
 TEST(BorderContour, NewContourFlags)
 {
     BorderContour c;

@@ -299,4 +299,5 @@ private:
     long long _result = RESULT_OK;
     MSwap _swap;
     bool _dirty = false; // buffer holds bytes not yet in the file
+    unsigned long _dirtyFrom = 0; // while dirty: the first buffer byte that may not be in the file yet
 };

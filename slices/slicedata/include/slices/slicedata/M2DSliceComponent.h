@@ -95,10 +95,9 @@ protected:
     virtual void _ClearData() = 0;
     virtual bool _DoubleCheckDiskValidity() const = 0;
     virtual void _ReadDataFromDisk() = 0;
-    // Writes the record at the file's end; throws on any failure.
-    virtual void _WriteDataToDisk() = 0;
-    // Whether every coordinate fits the 32-bit record.
-    virtual bool _FitsDiskRecord() const { return true; }
+    // Writes the record at the file's end (m_file, m_position). False, with nothing written, when a
+    // coordinate does not fit the 32-bit record; throws on any failure of the file.
+    virtual bool _WriteDataToDisk() = 0;
     virtual void _OnSetData(L& layer, bool move) = 0;
     virtual void _OnTransform(M2DSliceUtilities::iTransformation const& t) = 0;
     // Reports a failed write (logged by the library).
@@ -126,13 +125,20 @@ template <class L> bool M2DSliceComponent<L>::ValidateDiskState(boost::shared_pt
     {
         if (!_DoubleCheckDiskValidity())
         {
-            if (!file || !_FitsDiskRecord())
+            if (!file)
                 return false;
             try
             {
-                m_file = file;
+                boost::shared_ptr<M2DSliceTempFile> previous = file;
+                long long const previousPosition = m_position;
+                previous.swap(m_file);
                 m_position = file->InitForWriting();
-                _WriteDataToDisk();
+                if (!_WriteDataToDisk())
+                {
+                    m_file.swap(previous); // a coordinate does not fit: nothing was written
+                    m_position = previousPosition;
+                    return false;
+                }
             }
             catch (std::exception const& e)
             {

@@ -79,8 +79,7 @@ protected:
     void _ClearData() override;
     bool _DoubleCheckDiskValidity() const override;
     void _ReadDataFromDisk() override;
-    void _WriteDataToDisk() override;
-    bool _FitsDiskRecord() const override;
+    bool _WriteDataToDisk() override;
     void _OnSetData(M2DSliceContourLayer& layer, bool move) override;
     void _OnTransform(M2DSliceUtilities::iTransformation const& t) override;
 
@@ -141,8 +140,7 @@ protected:
     void _ClearData() override;
     bool _DoubleCheckDiskValidity() const override;
     void _ReadDataFromDisk() override;
-    void _WriteDataToDisk() override;
-    bool _FitsDiskRecord() const override;
+    bool _WriteDataToDisk() override;
     void _OnSetData(L& layer, bool move) override;
     void _OnTransform(M2DSliceUtilities::iTransformation const& t) override;
 
@@ -203,7 +201,7 @@ protected:
     void _ClearData() override {}
     bool _DoubleCheckDiskValidity() const override { return false; }
     void _ReadDataFromDisk() override {}
-    void _WriteDataToDisk() override {}
+    bool _WriteDataToDisk() override { return false; }
     void _OnSetData(M2DSliceBitmap&, bool) override {}
     void _OnTransform(M2DSliceUtilities::iTransformation const& t) override;
 };

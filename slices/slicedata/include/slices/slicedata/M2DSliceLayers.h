@@ -20,7 +20,11 @@ public:
     // each on a private pool.
     M2DSliceContourLayer(M2DSliceContourLayer const& other) : Base(other) {}
     M2DSliceContourLayer& operator=(M2DSliceContourLayer const&) = delete;
-    ~M2DSliceContourLayer() override = default;
+    ~M2DSliceContourLayer() override { Clear(); }
+
+    // Deletes every contour. When the layer's contours hold every live point of the layer's pool, the
+    // pool gives all its blocks back at once instead of point by point.
+    void Clear();
 
     // Appends, for each of other's contours in order, a new contour of this layer assigned from it.
     // Throws std::bad_alloc.

@@ -2,6 +2,7 @@
 
 #include "common/memory/MSharedMemoryBlockPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -64,6 +65,28 @@ public:
         element = ::new (static_cast<void*>(element)) P();
         element->free = false;
         return element;
+    }
+
+    // Hands out up to `most` elements (at least one when `most` > 0) that lie one after another in a
+    // block, each with its free flag clear, and returns how many; `first` points to the first. Runs come
+    // from the current block; a free-list element or a fresh block comes one at a time through
+    // Allocate. Throws std::bad_alloc as Allocate does.
+    std::uint64_t AllocateRun(std::uint64_t most, P*& first)
+    {
+        if (most == 0)
+            return 0;
+        if (m_freeList != nullptr || m_cursor == m_blockEnd)
+        {
+            first = Allocate();
+            return 1;
+        }
+        std::uint64_t const n = std::min<std::uint64_t>(most, static_cast<std::uint64_t>(m_blockEnd - m_cursor));
+        first = m_cursor;
+        m_cursor += n;
+        m_live += n;
+        for (std::uint64_t i = 0; i < n; ++i)
+            ::new (static_cast<void*>(first + i)) P();
+        return n;
     }
 
     // Marks an element free (the contours call this). An element already free is left alone. When the
@@ -169,13 +192,15 @@ private:
         return head != nullptr;
     }
 
+    // The blocks go back last first, so that the shared pool hands them out again in this pool's order
+    // (neighbouring blocks stay neighbours, which keeps walks over the elements sequential).
     void _GiveBlocksBack()
     {
         if (m_blocks.empty())
             return;
-        for (std::size_t i = 0; i + 1 < m_blocks.size(); ++i)
-            std::memcpy(m_blocks[i], &m_blocks[i + 1], sizeof(void*));
-        MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(m_blocks.front(), m_blocks.back());
+        for (std::size_t i = m_blocks.size() - 1; i > 0; --i)
+            std::memcpy(m_blocks[i], &m_blocks[i - 1], sizeof(void*));
+        MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(m_blocks.back(), m_blocks.front());
     }
 
     std::uint64_t m_perBlock = MCyclicPoolElementsPerBlock<P>::value;

@@ -83,6 +83,40 @@ public:
         return p;
     }
 
+    // Appends n points at the end of the cycle, taken from the pool in runs; set(i, point) fills the i-th
+    // new point's fields (it gets a cleared point; the links are made here). Throws std::bad_alloc
+    // (the points appended so far stay).
+    template <class F> void AppendPoints(std::uint64_t n, F&& set)
+    {
+        std::uint64_t done = 0;
+        while (done < n)
+        {
+            P* run = nullptr;
+            std::uint64_t const got = m_pool->AllocateRun(n - done, run);
+            for (std::uint64_t k = 0; k < got; ++k)
+            {
+                P* p = run + k;
+                set(done + k, *p);
+                p->free = false;
+                if (m_first == nullptr)
+                {
+                    p->next = p->prev = p;
+                    m_first = p;
+                }
+                else
+                {
+                    P* last = m_first->prev;
+                    p->prev = last;
+                    p->next = m_first;
+                    last->next = p;
+                    m_first->prev = p;
+                }
+            }
+            m_count += got;
+            done += got;
+        }
+    }
+
     // Appends a copy of `source` (every field but the links) at the end of the cycle and returns it. The
     // math core's point types, which carry other fields than the ones above, add points this way.
     // Throws std::bad_alloc.
@@ -203,6 +237,14 @@ public:
         return inside ? 1 : 2;
     }
 
+    // Forgets the points without giving them back, for an owner that releases all of the pool's
+    // memory at once (every live element of the pool must belong to contours it treats alike).
+    void _ForgetPoints()
+    {
+        m_first = nullptr;
+        m_count = 0;
+    }
+
     // Makes a point of this contour the first one (the cycle itself is not changed).
     void _SetFirstPoint(P* p) { m_first = p; }
 
@@ -319,6 +361,8 @@ private:
         ++m_count;
     }
 
+    // Every point goes, so the ring is not relinked on the way: each point's successor is read before
+    // the point is freed.
     void _FreeAllPoints() noexcept
     {
         if (m_count != 0 && m_pool->GetLiveCount() == m_count)
@@ -330,21 +374,16 @@ private:
             m_count = 0;
             return;
         }
-        while (m_first != nullptr)
-        {
-            P* p = m_first;
-            if (p->next == p)
-                m_first = nullptr;
-            else
-            {
-                m_first = p->next;
-                p->prev->next = p->next;
-                p->next->prev = p->prev;
-            }
-            --m_count;
-            m_pool->Free(p);
-        }
+        P* p = m_first;
+        std::uint64_t const n = m_count;
+        m_first = nullptr;
         m_count = 0;
+        for (std::uint64_t i = 0; i < n; ++i)
+        {
+            P* next = p->next;
+            m_pool->Free(p);
+            p = next;
+        }
     }
 
     P* m_first = nullptr;
