@@ -21,7 +21,7 @@ MLongBorder MakeLayer(int circles, int edges)
     for (int i = 0; i < circles; ++i)
     {
         const long cx = centre(rng), cy = centre(rng), r = radius(rng);
-        MLongBorderContour* c = b.AddContour();
+        MLongBorderContour* c = b.AddNewContour();
         for (int k = 0; k < edges; ++k)
         {
             const double a = -2 * M_PI * k / edges; // clockwise
@@ -59,11 +59,11 @@ BENCHMARK(BM_Offset100k)->Arg(4000)->Unit(benchmark::kMillisecond);
 ClipperLib::Paths ToClipper(const MLongBorder& b)
 {
     ClipperLib::Paths out;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
     {
         ClipperLib::Path q;
-        const MLongBorderPoint* p = c->GetLast();
-        for (uint64_t i = 0; i < c->count; ++i, p = p->prev)
+        const MLongBorderPoint* p = c->GetLastPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->prev)
             q.push_back(ClipperLib::IntPoint(p->x, p->y));
         out.push_back(q);
     }
@@ -109,7 +109,7 @@ struct SmallPairs
         std::mt19937 rng(7);
         auto make = [&rng]() {
             MLongBorder m;
-            MLongBorderContour* c = m.AddContour();
+            MLongBorderContour* c = m.AddNewContour();
             const long cx = long(rng() % 100000), cy = long(rng() % 100000);
             for (int k = 0; k < 12; ++k)
             {
@@ -166,8 +166,8 @@ void BM_ClipperSmall10k(benchmark::State& state)
                 ClipperLib::Clipper c;
                 c.AddPaths(p.ca[i], ClipperLib::ptSubject, true);
                 c.AddPaths(p.cb[i], ClipperLib::ptClip, true);
-                c.Execute(op == 0 ? ClipperLib::ctUnion : ClipperLib::ctIntersection, r, ClipperLib::pftPositive,
-                          ClipperLib::pftPositive);
+                c.Execute(op == 0 ? ClipperLib::ctUnion : ClipperLib::ctIntersection, r,
+                          ClipperLib::pftPositive, ClipperLib::pftPositive);
             }
             else
             {
@@ -185,11 +185,11 @@ void BM_FarTriangles(benchmark::State& state)
 {
     const long d = long(std::ldexp(1.0, int(state.range(0))));
     MLongBorder b;
-    MLongBorderContour* c = b.AddContour();
+    MLongBorderContour* c = b.AddNewContour();
     c->AppendPoint(0, 0, nullptr);
     c->AppendPoint(0, 10, nullptr);
     c->AppendPoint(10, 0, nullptr);
-    c = b.AddContour();
+    c = b.AddNewContour();
     c->AppendPoint(d, d, nullptr);
     c->AppendPoint(d, d + 10, nullptr);
     c->AppendPoint(d + 10, d, nullptr);

@@ -75,11 +75,11 @@ private:
 
 void DropSmallClosed(MLongBorder& border, long maxLength)
 {
-    for (MLongBorderContour* c = border.GetFirst(); c;)
+    for (MLongBorderContour* c = border.GetFirstContour(); c;)
     {
-        MLongBorderContour* n = MLongBorder::Next(c);
+        MLongBorderContour* n = c->GetNextContour();
         AU::ReduceContour(*c, maxLength);
-        if (c->closed && c->count <= 2)
+        if (c->IsClosed() && c->GetNumPoints() <= 2)
             border.DeleteContour(c);
         c = n;
     }
@@ -136,7 +136,7 @@ bool AU::BooleanUnite(const MLongBorder& a, const MLongBorder& b, MLongBorder& r
 bool AU::BooleanIntersect(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
                           M2DBooleanOptions* options)
 {
-    if (!a.GetFirst() || !b.GetFirst())
+    if (!a.GetFirstContour() || !b.GetFirstContour())
     {
         result.Clear();
         return true;
@@ -148,7 +148,7 @@ bool AU::BooleanIntersect(const MLongBorder& a, const MLongBorder& b, MLongBorde
 bool AU::BooleanSubtract(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
                          M2DBooleanOptions* options)
 {
-    if (!a.GetFirst())
+    if (!a.GetFirstContour())
     {
         result.Clear();
         return true;
@@ -159,9 +159,9 @@ bool AU::BooleanSubtract(const MLongBorder& a, const MLongBorder& b, MLongBorder
 
 bool AU::BooleanTrim(MLongBorder& lines, const MLongBorder& clip, bool inside, bool joinContours)
 {
-    if (!lines.GetFirst())
+    if (!lines.GetFirstContour())
         return true;
-    if (!clip.GetFirst())
+    if (!clip.GetFirstContour())
     {
         if (inside)
             lines.Clear();
@@ -181,7 +181,7 @@ bool AU::BooleanTrim(MLongBorder& lines, const MLongBorder& clip, bool inside, b
 bool AU::DeterminePointPositions(const MLongBorder& border, const std::vector<MMPoint2d<long>>& points,
                                  std::vector<bool>& inside)
 {
-    if (!border.GetFirst())
+    if (!border.GetFirstContour())
     {
         inside.assign(points.size(), false);
         return false;
@@ -224,7 +224,7 @@ bool AU::OrientBorder2D(MLongBorder& border, bool* reversed)
     o.SetBorder(&border);
     o.Operate();
     size_t i = 0;
-    for (MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c), ++i)
+    for (MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour(), ++i)
     {
         const bool flip = i < o.clockwise.size() && o.clockwise[i] != o.outer[i];
         if (flip)
@@ -234,6 +234,19 @@ bool AU::OrientBorder2D(MLongBorder& border, bool* reversed)
             reversed[i] = flip;
     }
     return true;
+}
+
+void AU::DetermineRingOrientations(const std::vector<MMPoint2d<long>>& points, const std::vector<size_t>& starts,
+                                   std::vector<uint8_t>& clockwise, std::vector<uint8_t>& outer)
+{
+    M2dBoolContourOrientator o;
+    o.SetRings(&points, &starts);
+    o.Operate();
+    const size_t rings = starts.empty() ? 0 : starts.size() - 1;
+    clockwise = o.clockwise;
+    outer = o.outer;
+    clockwise.resize(rings, 0);
+    outer.resize(rings, 0);
 }
 
 bool AU::OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long distance,
@@ -265,10 +278,10 @@ bool AU::OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long dist
 
 void AddContourInfoToBorder(MLongBorder& border)
 {
-    for (MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
+    for (MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
     {
-        MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
             p->data = c;
     }
 }

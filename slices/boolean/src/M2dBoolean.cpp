@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <numeric>
-#include <cstdio>
 #include <set>
 #include <stdexcept>
 
-#include "slices/boolean/M2dGraphBorderConvert.h"
 #include "MThreadScratch.h"
+#include "slices/boolean/M2dGraphBorderConvert.h"
 
 using Bool2d::MThreadScratch;
 
@@ -56,8 +56,8 @@ void M2dBoolean::AddShell(long yMin, long yMax)
 void M2dBoolean::AddBorderLines(const MLongBorder& border, bool reverse, bool mirror, bool addShells)
 {
     uint64_t total = 0;
-    for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
-        total += c->count;
+    for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
+        total += c->GetNumPoints();
     ReservePoints(size_t(total));
     struct KeyTag;
     struct PointTag;
@@ -65,19 +65,19 @@ void M2dBoolean::AddBorderLines(const MLongBorder& border, bool reverse, bool mi
     MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
     std::vector<MIntegerKey>& keys = *keyScratch;
     std::vector<M2dGraphPoint*>& points = *pointScratch;
-    for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
     {
-        if (!c->first || c->count == 0)
+        if (!c->GetFirstPoint() || c->GetNumPoints() == 0)
             continue;
         // The contour's points in walking order; a closed contour ends at its first point.
-        const uint64_t steps = c->closed ? c->count : c->count - 1;
+        const uint64_t steps = c->IsClosed() ? c->GetNumPoints() : c->GetNumPoints() - 1;
         keys.clear();
-        const MLongBorderPoint* bp = c->first;
+        const MLongBorderPoint* bp = c->GetFirstPoint();
         for (uint64_t i = 0; i <= steps; ++i, bp = bp->next)
             keys.push_back(MIntegerKey{bp->x, bp->y});
         points.resize(keys.size());
         AddIntegerPoints(keys, points);
-        bp = c->first;
+        bp = c->GetFirstPoint();
         M2dGraphPoint* prev = points[0];
         int64_t yMin = bp->y, yMax = bp->y;
         for (uint64_t i = 0; i < steps; ++i)
@@ -165,7 +165,8 @@ double PiecesOfCut(double dx, double dy)
 
 bool M2dBoolean::_SplitWouldBeCostly(const std::vector<int64_t>& heights, const MCombExtent& extent) const
 {
-    const double budget = double(kFullSplitBaseBudget) + double(kFullSplitPiecesPerLine) * double(_lines.GetCount());
+    const double budget =
+        double(kFullSplitBaseBudget) + double(kFullSplitPiecesPerLine) * double(_lines.GetCount());
     double pieces = 0;
     if (!heights.empty() && _shells.size() >= 2)
     {
@@ -180,7 +181,8 @@ bool M2dBoolean::_SplitWouldBeCostly(const std::vector<int64_t>& heights, const 
         return false;
     for (const M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        const double dx = double(l->end->x) - double(l->start->x), dy = double(l->end->y) - double(l->start->y);
+        const double dx = double(l->end->x) - double(l->start->x),
+                     dy = double(l->end->y) - double(l->start->y);
         // Most lines are short: no roots or logarithms for them.
         pieces += std::fabs(dx) + std::fabs(dy) <= double(kMaxLineLength) ? 1.0 : PiecesOfCut(dx, dy);
         if (pieces > budget)
@@ -220,7 +222,8 @@ void M2dBoolean::_CheckCoordinateRange() const
     if (_box.xMin < -kMaxCoordinate || _box.xMax > kMaxCoordinate || _box.yMin < -kMaxCoordinate ||
         _box.yMax > kMaxCoordinate)
     {
-        const double span = std::max(double(_box.xMax) - double(_box.xMin), double(_box.yMax) - double(_box.yMin));
+        const double span =
+            std::max(double(_box.xMax) - double(_box.xMin), double(_box.yMax) - double(_box.yMin));
         char text[200];
         std::snprintf(text, sizeof text,
                       "2D boolean: coordinates span %.6g units, reaching beyond the range of +-%lld units",
@@ -235,8 +238,8 @@ void M2dBoolean::_AddCombSpine(const std::vector<int64_t>& heights, int64_t x0)
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 1; i < sorted.size(); ++i)
     {
-        M2dGraphLineElement* l =
-            _lines.AddLine(AddPoint(long(x0), long(sorted[i - 1])), AddPoint(long(x0), long(sorted[i])), true);
+        M2dGraphLineElement* l = _lines.AddLine(AddPoint(long(x0), long(sorted[i - 1])),
+                                                AddPoint(long(x0), long(sorted[i])), true);
         if (l)
             l->flagsA |= M2dGraphLine::FlagShellConnecting;
     }
@@ -257,7 +260,8 @@ void M2dBoolean::_AddSparseComb(const std::vector<int64_t>& heights, const MComb
     const double step = double(kMaxLineLength);
     for (const M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        const double dx = double(l->end->x) - double(l->start->x), dy = double(l->end->y) - double(l->start->y);
+        const double dx = double(l->end->x) - double(l->start->x),
+                     dy = double(l->end->y) - double(l->start->y);
         if (dx * dx + dy * dy > _splitLeavesLongerSquared)
             continue;
         const int64_t ya = std::min(l->start->y, l->end->y), yb = std::max(l->start->y, l->end->y);
@@ -272,7 +276,8 @@ void M2dBoolean::_AddSparseComb(const std::vector<int64_t>& heights, const MComb
             {
                 const double t0 = (y - double(margin) - double(l->start->y)) / dy;
                 const double t1 = (y + double(margin) - double(l->start->y)) / dy;
-                const double lo = std::clamp(std::min(t0, t1), 0.0, 1.0), hi = std::clamp(std::max(t0, t1), 0.0, 1.0);
+                const double lo = std::clamp(std::min(t0, t1), 0.0, 1.0),
+                             hi = std::clamp(std::max(t0, t1), 0.0, 1.0);
                 const double xs = double(l->start->x);
                 xa = std::min(xs + dx * lo, xs + dx * hi);
                 xb = std::max(xs + dx * lo, xs + dx * hi);
@@ -301,8 +306,9 @@ void M2dBoolean::_AddSparseComb(const std::vector<int64_t>& heights, const MComb
         M2dGraphPoint* prev = AddPoint(long(extent.x0), long(y));
         for (size_t j = 1; j < ks.size(); ++j)
         {
-            const int64_t x =
-                ks[j] == extent.steps ? extent.xLast : int64_t(MInt128(extent.x0) + MInt128(ks[j]) * kMaxLineLength);
+            const int64_t x = ks[j] == extent.steps
+                                  ? extent.xLast
+                                  : int64_t(MInt128(extent.x0) + MInt128(ks[j]) * kMaxLineLength);
             M2dGraphPoint* next = AddPoint(long(x), long(y));
             if (M2dGraphLineElement* l = _lines.AddLine(prev, next, true))
                 l->flagsA |= M2dGraphLine::FlagShellConnecting;
@@ -461,8 +467,7 @@ bool M2dBoolean::_EliminateLineIntersections()
         // long lines make the split costly; otherwise only their crossings
         // matter, and the sparse comb has the same ones. The sparse comb pays
         // off where the teeth would outnumber the lines.
-        const bool teethDominate =
-            double(heights.size()) * double(extent.steps) > double(_lines.GetCount());
+        const bool teethDominate = double(heights.size()) * double(extent.steps) > double(_lines.GetCount());
         if (!keepConnectingLines && (costly || teethDominate))
         {
             _AddSparseComb(heights, extent);

@@ -15,15 +15,13 @@ long M2dBooleanWithZInfo::MZInfo::GetAverageHeight() const
 }
 
 M2dBooleanWithZInfo::M2dBooleanWithZInfo()
-    : _heightMask(std::make_unique<Bool2d::MDataMask<M2dGraphPoint, MZInfo>>())
+    : _heightMask(std::make_unique<MDataMask<M2dGraphPoint, MZInfo>>(&_masks, MZInfo()))
 {
-    _masks.RegisterMask(_heightMask.get());
 }
 
 M2dBooleanWithZInfo::~M2dBooleanWithZInfo()
 {
-    _masks.UnregisterMask(_heightMask.get());
-    _heightMask.reset();
+    _heightMask.reset(); // leaves the graph's mask owner
 }
 
 M2dGraphPoint* M2dBooleanWithZInfo::_CreateIntersectionPoint(M2dGraphIntersection& r)
@@ -31,15 +29,15 @@ M2dGraphPoint* M2dBooleanWithZInfo::_CreateIntersectionPoint(M2dGraphIntersectio
     M2dGraphPoint* p = M2dBoolean::_CreateIntersectionPoint(r);
     const M2dGraphPoint* s = r.line->start;
     const M2dGraphPoint* e = r.line->end;
-    const MZInfo& hs = (*_heightMask)[s->maskIndex];
-    const MZInfo& he = (*_heightMask)[e->maskIndex];
+    const MZInfo& hs = _heightMask->GetInfo(s->maskIndex);
+    const MZInfo& he = _heightMask->GetInfo(e->maskIndex);
     const unsigned short k = std::min(hs.GetNumHeights(), he.GetNumHeights());
     const double f = double(r.numerator) / double(r.denominator);
     for (unsigned short i = 0; i < k; ++i)
     {
         const long a = hs.GetHeight(i), b = he.GetHeight(i);
         // Read both before adding: p may share storage growth with the mask.
-        (*_heightMask)[p->maskIndex].AddHeight(a + long(double(b - a) * f));
+        _heightMask->GetInfo(p->maskIndex).AddHeight(a + long(double(b - a) * f));
     }
     return p;
 }

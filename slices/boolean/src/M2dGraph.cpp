@@ -266,7 +266,7 @@ double M2dGraphLine::OutwardsDistance(const M2dGraphLine& other) const
 
 // ---------------------------------------------------------------- masks
 
-uint64_t M2dGraph::MDataMaskOwner::Container::_Get()
+template <typename E> uint64_t M2dGraph::MDataMaskOwner::Container<E>::_Get()
 {
     uint64_t i;
     if (!freeList.empty())
@@ -283,42 +283,55 @@ uint64_t M2dGraph::MDataMaskOwner::Container::_Get()
         if (count > capacity)
         {
             capacity = std::min<uint64_t>(std::max<uint64_t>(1024, capacity * 2), UINT32_MAX);
-            for (Bool2d::IDataMask* m : masks)
+            for (MDataMaskBase<E>* m : masks)
                 m->_SetSize(capacity);
         }
     }
-    for (Bool2d::IDataMask* m : masks)
+    for (MDataMaskBase<E>* m : masks)
         m->_SetDefault(i);
     return i;
 }
+template struct M2dGraph::MDataMaskOwner::Container<M2dGraphPoint>;
+template struct M2dGraph::MDataMaskOwner::Container<M2dGraphLine>;
 
-bool M2dGraph::MDataMaskOwner::RegisterMask(Bool2d::IDataMask* mask, const char*)
+namespace
 {
-    if (!mask)
+template <typename E> bool AddMaskTo(M2dGraph::MDataMaskOwner::Container<E>& c, IDataMask* mask)
+{
+    auto* typed = dynamic_cast<MDataMaskBase<E>*>(mask);
+    if (!typed)
         return false;
-    Container& c = mask->_IsPointMask() ? points : lines;
-    mask->_SetSize(std::max<uint64_t>(c.capacity, c.count));
-    c.masks.push_back(mask);
+    typed->_SetSize(std::max<uint64_t>(c.capacity, c.count));
+    c.masks.push_back(typed);
     return true;
 }
 
-void M2dGraph::MDataMaskOwner::UnregisterMask(const Bool2d::IDataMask* mask)
+template <typename E> bool RemoveMaskFrom(M2dGraph::MDataMaskOwner::Container<E>& c, const IDataMask* mask)
 {
-    for (Container* c : {&lines, &points})
-    {
-        auto it = std::find(c->masks.begin(), c->masks.end(), mask);
-        if (it != c->masks.end())
-        {
-            c->masks.erase(it);
-            return;
-        }
-    }
+    auto it = std::find_if(c.masks.begin(), c.masks.end(),
+                           [mask](MDataMaskBase<E>* m) { return static_cast<const IDataMask*>(m) == mask; });
+    if (it == c.masks.end())
+        return false;
+    c.masks.erase(it);
+    return true;
+}
+} // namespace
+
+bool M2dGraph::MDataMaskOwner::RegisterMask(IDataMask* mask)
+{
+    return mask && (AddMaskTo(points, mask) || AddMaskTo(lines, mask));
+}
+
+void M2dGraph::MDataMaskOwner::UnregisterMask(const IDataMask* mask)
+{
+    if (!RemoveMaskFrom(lines, mask))
+        RemoveMaskFrom(points, mask);
 }
 
 void M2dGraph::MDataMaskOwner::CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to)
 {
-    for (Bool2d::IDataMask* m : lines.masks)
-        m->CopyInfo(from.maskIndex, to.maskIndex);
+    for (MDataMaskBase<M2dGraphLine>* m : lines.masks)
+        m->CopyInfo(from, to);
 }
 
 // ---------------------------------------------------------------- line list
@@ -524,11 +537,10 @@ void M2dGraph::Clear()
     _shadowBox = _EmptyBox();
     _maxLineSpan = 0;
     // Nothing holds an index any more: hand them out from 0 again, as a new graph does.
-    for (MDataMaskOwner::Container* c : {&_masks.points, &_masks.lines})
-    {
-        c->count = 0;
-        c->freeList.clear();
-    }
+    _masks.points.count = 0;
+    _masks.points.freeList.clear();
+    _masks.lines.count = 0;
+    _masks.lines.freeList.clear();
 }
 
 M2dGraphPoint* M2dGraph::AddPoint(long x, long y)

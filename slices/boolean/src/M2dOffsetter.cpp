@@ -17,15 +17,15 @@ constexpr double kPi = 3.14159265358979323846;
 MInt128 TrapezoidSum(const MLongBorderContour& c)
 {
     MInt128 s = 0;
-    const MLongBorderPoint* p = c.first;
-    for (uint64_t i = 0; i < c.count; ++i, p = p->next)
+    const MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
         s += MInt128(p->next->x - p->x) * (MInt128(p->y) + p->next->y);
     return s;
 }
 
 void CopyContour(const MLongBorderContour& from, MLongBorderContour& to)
 {
-    to = from;
+    to.CopyFrom(from);
 }
 
 struct FileCloser
@@ -43,9 +43,9 @@ void M2dOffsetter::SetInputBorder(const MLongBorder* border)
     input.Clear();
     if (!border)
         return;
-    for (const MLongBorderContour* c = border->GetFirst(); c; c = MLongBorder::Next(c))
-        if (c->first)
-            CopyContour(*c, *input.AddContour());
+    for (const MLongBorderContour* c = border->GetFirstContour(); c; c = c->GetNextContour())
+        if (c->GetFirstPoint())
+            CopyContour(*c, *input.AddNewContour());
 }
 
 void M2dOffsetter::Clear()
@@ -60,8 +60,8 @@ void M2dOffsetter::_UpdateIntermediateNeeded()
 {
     intermediateNeeded = pairWithInput;
     openContours = false;
-    for (const MLongBorderContour* c = input.GetFirst(); c; c = MLongBorder::Next(c))
-        if (!c->closed)
+    for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
+        if (!c->IsClosed())
         {
             intermediateNeeded = true;
             openContours = true;
@@ -79,11 +79,11 @@ void M2dOffsetter::CreateOffset(long d)
     if (distance != 0 || perPointDistances || intermediateNeeded)
         _OffsetBorderForUnify();
     _DoUnify();
-    for (MLongBorderContour* c = result->GetFirst(); c;)
+    for (MLongBorderContour* c = result->GetFirstContour(); c;)
     {
-        MLongBorderContour* n = MLongBorder::Next(c);
+        MLongBorderContour* n = c->GetNextContour();
         AU::ReduceContour(*c, -1);
-        if (c->closed && c->count <= 2)
+        if (c->IsClosed() && c->GetNumPoints() <= 2)
             result->DeleteContour(c);
         c = n;
     }
@@ -97,69 +97,70 @@ void M2dOffsetter::_FilterInput()
     const double a0 = distance > 0 ? kPi * d * d : -1.0;
     const double lim = 2.0 * std::fabs(d);
     MLongBorder flagged, unflagged;
-    for (MLongBorderContour* c = input.GetFirst(); c;)
+    for (MLongBorderContour* c = input.GetFirstContour(); c;)
     {
-        MLongBorderContour* next = MLongBorder::Next(c);
-        const bool candidate = c->closed && c->first && (c->outer != 0) == (distance >= 0);
+        MLongBorderContour* next = c->GetNextContour();
+        const bool candidate = c->IsClosed() && c->GetFirstPoint() && c->IsOuter() == (distance >= 0);
         if (!candidate)
         {
             c = next;
             continue;
         }
-        int64_t xMin = c->first->x, xMax = xMin, yMin = c->first->y, yMax = yMin;
+        int64_t xMin = c->GetFirstPoint()->x, xMax = xMin, yMin = c->GetFirstPoint()->y, yMax = yMin;
         bool unmarked = false;
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
         {
             xMin = std::min<int64_t>(xMin, p->x);
             xMax = std::max<int64_t>(xMax, p->x);
             yMin = std::min<int64_t>(yMin, p->y);
             yMax = std::max<int64_t>(yMax, p->y);
-            unmarked = unmarked || p->aux == 0;
+            unmarked = unmarked || p->value == 0;
         }
         const MInt128 s = TrapezoidSum(*c);
         double area;
         if (s == 0)
         {
-            c->outer = 1;
+            c->SetOuter(true);
             area = 0;
         }
         else
         {
             const bool cw = s > 0;
-            area = cw == (c->outer != 0) ? std::fabs(double(s)) / 2 : -0.5;
+            area = cw == c->IsOuter() ? std::fabs(double(s)) / 2 : -0.5;
         }
         const bool keep =
             (markedOnly && unmarked) || (double(xMax - xMin) > lim && double(yMax - yMin) > lim && area > a0);
         if (!keep)
         {
-            input.Unlink(c);
-            (c->outer ? flagged : unflagged).Append(c);
+            input.UnlinkContour(c);
+            (c->IsOuter() ? flagged : unflagged).AppendContour(c);
         }
         c = next;
     }
     MLongBorder& tested = distance < 0 ? flagged : unflagged;
     MLongBorder& against = distance < 0 ? unflagged : flagged;
-    while (MLongBorderContour* c = tested.GetFirst())
+    while (MLongBorderContour* c = tested.GetFirstContour())
     {
-        tested.Unlink(c);
+        tested.UnlinkContour(c);
         bool covered = false;
-        for (const MLongBorderContour* o = against.GetFirst(); o && !covered; o = MLongBorder::Next(o))
-            covered = o->CalculatePositionXY(double(c->first->x), double(c->first->y)) != 2;
+        for (const MLongBorderContour* o = against.GetFirstContour(); o && !covered; o = o->GetNextContour())
+            covered =
+                o->CalculatePositionXY(double(c->GetFirstPoint()->x), double(c->GetFirstPoint()->y)) != 2;
         if (covered)
             delete c;
         else
-            input.Append(c);
+            input.AppendContour(c);
     }
 }
 
 void M2dOffsetter::_OffsetBorderForUnify()
 {
-    for (MLongBorderContour* c = input.GetFirst(); c; c = MLongBorder::Next(c))
+    for (MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
     {
         if (intermediateNeeded)
         {
-            MLongBorderContour* copy = intermediate.AddContour();
+            MLongBorderContour* copy = intermediate.AddNewContour();
             CopyContour(*c, *copy);
             _OffsetContourForUnify(*copy);
         }
@@ -183,9 +184,9 @@ void M2dOffsetter::_OffsetContourForUnify(MLongBorderContour& c)
         if (!noSimplification)
             h.SimplifyMode3(long(double(distance) * simplifyFactor));
     }
-    if (c.closed && c.count < 2)
+    if (c.IsClosed() && c.GetNumPoints() < 2)
         return;
-    if (!c.first)
+    if (!c.GetFirstPoint())
         return;
     h.AllocateSinglePointOffsets();
     h.SetLimbWidth(limbWidth);
@@ -202,19 +203,19 @@ void M2dOffsetter::_OffsetContourForUnify(MLongBorderContour& c)
 void _AddContourToBoolean(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b, bool invert,
                           bool addShell)
 {
-    if (!c.first || c.count == 0)
+    if (!c.GetFirstPoint() || c.GetNumPoints() == 0)
         return;
-    const uint64_t edges = c.closed ? c.count : c.count - 1;
+    const uint64_t edges = c.IsClosed() ? c.GetNumPoints() : c.GetNumPoints() - 1;
     int64_t yMin = 2147483647, yMax = -2147483648LL;
     // The contour's points in walking order; a closed contour ends at its first point.
     std::vector<M2dGraph::MIntegerKey> keys;
     keys.reserve(size_t(edges + 1));
-    const MLongBorderPoint* p = c.first;
+    const MLongBorderPoint* p = c.GetFirstPoint();
     for (uint64_t i = 0; i <= edges; ++i, p = p->next)
         keys.push_back(M2dGraph::MIntegerKey{p->x, p->y});
     std::vector<M2dGraphPoint*> points(keys.size());
     b->AddIntegerPoints(keys, points);
-    p = c.first;
+    p = c.GetFirstPoint();
     M2dGraphPoint* s = points[0];
     for (uint64_t i = 0; i < edges; ++i, p = p->next)
     {
@@ -231,13 +232,13 @@ void _AddContourToBoolean(const MLongBorderContour& c, unsigned char kind, M2dBo
         s = e;
     }
     if (edges == 0)
-        yMin = yMax = c.first->y;
+        yMin = yMax = c.GetFirstPoint()->y;
     if (addShell)
         b->AddShell(long(yMin), long(yMax));
     if (auto* z = dynamic_cast<M2dBooleanWithZInfo*>(b))
     {
-        p = c.first;
-        for (uint64_t i = 0; i < c.count; ++i, p = p->next)
+        p = c.GetFirstPoint();
+        for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
             z->AddHeightToPoint(z->AddPoint(p->x, p->y), long(reinterpret_cast<intptr_t>(p->data)));
     }
 }
@@ -247,7 +248,7 @@ void _AddContourPairToBoolean(const MLongBorderContour& c, const MLongBorderCont
 {
     _AddContourToBoolean(c, kind1, b, invert, false);
     _AddContourToBoolean(c2, kind2, b, !invert, false);
-    if (c.closed || !c.first || !c2.first)
+    if (c.IsClosed() || !c.GetFirstPoint() || !c2.GetFirstPoint())
         return;
     auto line = [&](const MLongBorderPoint* from, const MLongBorderPoint* to) {
         M2dGraphLineElement* l =
@@ -260,20 +261,20 @@ void _AddContourPairToBoolean(const MLongBorderContour& c, const MLongBorderCont
     };
     if (invert)
     {
-        line(c.first, c2.first);
-        line(c2.GetLast(), c.GetLast());
+        line(c.GetFirstPoint(), c2.GetFirstPoint());
+        line(c2.GetLastPoint(), c.GetLastPoint());
     }
     else
     {
-        line(c2.first, c.first);
-        line(c.GetLast(), c2.GetLast());
+        line(c2.GetFirstPoint(), c.GetFirstPoint());
+        line(c.GetLastPoint(), c2.GetLastPoint());
     }
 }
 
 void _AddBorderToBoolean(const MLongBorder& border, unsigned char kind, M2dBoolean* b, bool invert,
                          bool addShell)
 {
-    for (const MLongBorderContour* c = border.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
         _AddContourToBoolean(*c, kind, b, invert, addShell);
 }
 
@@ -298,18 +299,19 @@ void M2dOffsetter::_DoUnify()
         if (!pairWithInput)
         {
             uint64_t total = 0;
-            for (const MLongBorderContour* c = input.GetFirst(); c; c = MLongBorder::Next(c))
-                total += c->count;
+            for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
+                total += c->GetNumPoints();
             b->ReservePoints(size_t(total));
-            for (const MLongBorderContour* c = input.GetFirst(); c; c = MLongBorder::Next(c))
+            for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
                 _AddContourToBoolean(*c, 0, b, false, true);
         }
         else
         {
-            for (const MLongBorderContour* c = input.GetFirst(); c; c = MLongBorder::Next(c))
+            for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
                 _AddContourToBoolean(*c, 0, b, distance < 0, false);
             uint64_t i = 0;
-            for (const MLongBorderContour* c = intermediate.GetFirst(); c; c = MLongBorder::Next(c), ++i)
+            for (const MLongBorderContour* c = intermediate.GetFirstContour(); c;
+                 c = c->GetNextContour(), ++i)
                 if (i >= _intermediateBase)
                     _AddContourToBoolean(*c, 0, b, distance >= 0, false);
         }
@@ -320,18 +322,19 @@ void M2dOffsetter::_DoUnify()
         return;
     }
     result->Clear();
-    const MLongBorderContour* c2 = intermediate.GetFirst();
+    const MLongBorderContour* c2 = intermediate.GetFirstContour();
     for (uint64_t i = 0; c2 && i < _intermediateBase; ++i)
-        c2 = MLongBorder::Next(c2);
+        c2 = c2->GetNextContour();
     MLongBorder temp;
-    for (const MLongBorderContour* c = input.GetFirst(); c && c2;
-         c = MLongBorder::Next(c), c2 = MLongBorder::Next(c2))
+    for (const MLongBorderContour* c = input.GetFirstContour(); c && c2;
+         c = c->GetNextContour(), c2 = c2->GetNextContour())
     {
         b->Clear();
         bool reverseAfter;
-        if (!c->closed || pairWithInput)
+        if (!c->IsClosed() || pairWithInput)
         {
-            const long dc = perPointDistances ? long(reinterpret_cast<intptr_t>(c->first->data)) : distance;
+            const long dc =
+                perPointDistances ? long(reinterpret_cast<intptr_t>(c->GetFirstPoint()->data)) : distance;
             _AddContourPairToBoolean(*c, *c2, 0, 1, b, dc < 0);
             b->SplitClassifyAndFilter(0, M2dBoolean::NoClass);
             if (!pairWithInput)
@@ -349,7 +352,7 @@ void M2dOffsetter::_DoUnify()
         }
         extract(temp);
         if (reverseAfter)
-            for (MLongBorderContour* t = temp.GetFirst(); t; t = MLongBorder::Next(t))
+            for (MLongBorderContour* t = temp.GetFirstContour(); t; t = t->GetNextContour())
                 t->Reverse();
         result->TakeContoursOf(temp);
     }
@@ -378,13 +381,13 @@ void M2dOffsetter::_WriteInput(const char* path) const
     if (!f)
         return;
     std::fprintf(f.get(), "%lu\n", (unsigned long)input.GetNumContours());
-    for (const MLongBorderContour* c = input.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
     {
-        std::fprintf(f.get(), "%lu\n", (unsigned long)c->count);
-        std::fprintf(f.get(), "%i\n", int(c->outer));
-        std::fprintf(f.get(), "%i\n", int(c->closed));
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        std::fprintf(f.get(), "%lu\n", (unsigned long)c->GetNumPoints());
+        std::fprintf(f.get(), "%i\n", int(c->IsOuter()));
+        std::fprintf(f.get(), "%i\n", int(c->IsClosed()));
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
             std::fprintf(f.get(), "%li %li \n", p->x, p->y);
     }
 }
@@ -405,7 +408,7 @@ bool M2dOffsetter::_ReadInput(const char* path)
         int outerFlag = 0, closedFlag = 0;
         if (std::fscanf(f.get(), "%lu %i %i", &count, &outerFlag, &closedFlag) != 3)
             return false;
-        MLongBorderContour* c = read.AddContour();
+        MLongBorderContour* c = read.AddNewContour();
         c->SetOuter(outerFlag == 1);
         c->SetClosed(closedFlag == 1);
         // Points are read one by one; a count larger than the file simply fails here.

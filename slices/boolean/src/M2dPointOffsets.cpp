@@ -522,10 +522,10 @@ void CalculateCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongB
 {
     const long d = r.distance;
     const long dp = h.RecordOf(p->prev)->distance;
-    if (!c.closed && (p == c.first || p == c.GetLast()))
+    if (!c.IsClosed() && (p == c.GetFirstPoint() || p == c.GetLastPoint()))
     {
         long x = p->x, y = p->y;
-        if (p == c.first)
+        if (p == c.GetFirstPoint())
             o.OFFSET_POINT_AS_BEGIN(p, x, y, d);
         else
             o.OFFSET_POINT_AS_END(p, x, y, dp);
@@ -709,7 +709,7 @@ void CalculateCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongB
 inline void CalculatePoint(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongBorderPoint* p,
                            const MLongBorderContour& c, M2dOffsetPointOffsetter& o, const CornerThresholds& t)
 {
-    if ((c.closed || (p != c.first && p != c.GetLast())) && TryCommonCorner(r, h, p, o, t))
+    if ((c.IsClosed() || (p != c.GetFirstPoint() && p != c.GetLastPoint())) && TryCommonCorner(r, h, p, o, t))
         return;
     CalculateCorner(r, h, p, c, o, t);
 }
@@ -768,14 +768,14 @@ bool M2dSinglePointOffset::CalculateInvertedFlag(M2dOffsetContourHandler& h, MLo
 void M2dOffsetContourHandler::SimplifyMode1(long dist, bool removeSpikes)
 {
     MLongBorderContour& c = *contour;
-    if (!c.first)
+    if (!c.GetFirstPoint())
         return;
-    MLongBorderPoint* cur = c.first;
+    MLongBorderPoint* cur = c.GetFirstPoint();
     uint64_t counter = 0;
-    while (c.count > 1 && counter < c.count)
+    while (c.GetNumPoints() > 1 && counter < c.GetNumPoints())
     {
         MLongBorderPoint* n = cur->next;
-        if (!c.closed && n == c.GetLast())
+        if (!c.IsClosed() && n == c.GetLastPoint())
             break;
         if (n->x == cur->x && n->y == cur->y)
         {
@@ -809,12 +809,12 @@ void M2dOffsetContourHandler::SimplifyMode1(long dist, bool removeSpikes)
 void M2dOffsetContourHandler::SimplifyMode3(long tolerance)
 {
     MLongBorderContour& c = *contour;
-    if (!c.closed || tolerance <= 0 || c.count < 3)
+    if (!c.IsClosed() || tolerance <= 0 || c.GetNumPoints() < 3)
         return;
-    const uint64_t start = c.count;
+    const uint64_t start = c.GetNumPoints();
     uint64_t counter = 0;
-    MLongBorderPoint* a0 = c.first;
-    while (counter < start && c.count >= 3)
+    MLongBorderPoint* a0 = c.GetFirstPoint();
+    while (counter < start && c.GetNumPoints() >= 3)
     {
         MLongBorderPoint* b0 = a0->next;
         const Vec dir{double(b0->x - a0->x), double(b0->y - a0->y)};
@@ -830,7 +830,7 @@ void M2dOffsetContourHandler::SimplifyMode3(long tolerance)
         for (;;)
         {
             ++counter;
-            if (cpt == a0 || counter > start || c.count < 3)
+            if (cpt == a0 || counter > start || c.GetNumPoints() < 3)
             {
                 a0 = cpt;
                 break;
@@ -858,12 +858,12 @@ void M2dOffsetContourHandler::SimplifyMode3(long tolerance)
 void M2dOffsetContourHandler::RemoveDoublePoints()
 {
     MLongBorderContour& c = *contour;
-    if (!c.first)
+    if (!c.GetFirstPoint())
         return;
-    MLongBorderPoint* p = c.first;
-    for (uint64_t guard = c.count; guard > 0 && c.count > 1; --guard)
+    MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t guard = c.GetNumPoints(); guard > 0 && c.GetNumPoints() > 1; --guard)
     {
-        if (!c.closed && p == c.GetLast())
+        if (!c.IsClosed() && p == c.GetLastPoint())
             break;
         MLongBorderPoint* n = p->next;
         if (n->x == p->x && n->y == p->y)
@@ -879,12 +879,12 @@ void M2dOffsetContourHandler::AllocateSinglePointOffsets()
     xs.clear();
     ys.clear();
     MLongBorderContour& c = *contour;
-    records.resize(c.count);
+    records.resize(c.GetNumPoints());
     // Most points hold one position; corners with more grow the store further.
-    xs.reserve(c.count);
-    ys.reserve(c.count);
-    MLongBorderPoint* p = c.first;
-    for (uint64_t i = 0; i < c.count; ++i, p = p->next)
+    xs.reserve(c.GetNumPoints());
+    ys.reserve(c.GetNumPoints());
+    MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
     {
         M2dSinglePointOffset& r = records[i];
         r.originalInfo = p->data;
@@ -898,10 +898,10 @@ void M2dOffsetContourHandler::CalculateInitialOffsets()
     const MLongBorderContour& c = *contour;
     const CornerThresholds t(pointOffsetter);
     // Only the end points of an open contour need the general path's end handling.
-    const MLongBorderPoint* end1 = c.closed ? nullptr : c.first;
-    const MLongBorderPoint* end2 = c.closed ? nullptr : c.GetLast();
-    MLongBorderPoint* p = c.first;
-    for (uint64_t i = 0, n = c.count; i < n; ++i, p = p->next)
+    const MLongBorderPoint* end1 = c.IsClosed() ? nullptr : c.GetFirstPoint();
+    const MLongBorderPoint* end2 = c.IsClosed() ? nullptr : c.GetLastPoint();
+    MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t i = 0, n = c.GetNumPoints(); i < n; ++i, p = p->next)
     {
         M2dSinglePointOffset& r = *RecordOf(p);
         if (p == end1 || p == end2 || !TryCommonCorner(r, *this, p, pointOffsetter, t))
@@ -911,16 +911,16 @@ void M2dOffsetContourHandler::CalculateInitialOffsets()
 
 void M2dOffsetContourHandler::CalculateInvertedFlags()
 {
-    const uint64_t n = contour->closed ? contour->count : contour->count - 1;
-    MLongBorderPoint* p = contour->first;
+    const uint64_t n = contour->IsClosed() ? contour->GetNumPoints() : contour->GetNumPoints() - 1;
+    MLongBorderPoint* p = contour->GetFirstPoint();
     for (uint64_t i = 0; i < n; ++i, p = p->next)
         RecordOf(p)->CalculateInvertedFlag(*this, p);
 }
 
 void M2dOffsetContourHandler::ReplaceInvertedEdgesByComplexInsideOffsets()
 {
-    const uint64_t n = contour->closed ? contour->count : contour->count - 1;
-    MLongBorderPoint* p = contour->first;
+    const uint64_t n = contour->IsClosed() ? contour->GetNumPoints() : contour->GetNumPoints() - 1;
+    MLongBorderPoint* p = contour->GetFirstPoint();
     for (uint64_t i = 0; i < n; ++i, p = p->next)
         RecordOf(p)->ReplaceByComplexInsideOffsetIfInverted(*this, p, pointOffsetter);
 }
@@ -928,16 +928,16 @@ void M2dOffsetContourHandler::ReplaceInvertedEdgesByComplexInsideOffsets()
 void M2dOffsetContourHandler::ConvertToOffsettedContour()
 {
     MLongBorderContour& c = *contour;
-    const uint64_t n = c.count;
-    MLongBorderPoint* p = c.first;
+    const uint64_t n = c.GetNumPoints();
+    MLongBorderPoint* p = c.GetFirstPoint();
     for (uint64_t i = 0; i < n; ++i)
     {
         MLongBorderPoint* following = p->next;
         const M2dSinglePointOffset& r = *RecordOf(p);
         void* orig = r.originalInfo;
         void* inserted = keepInfo ? orig : nullptr;
-        const int64_t m = p->aux;
-        const int64_t mp = p->prev->aux;
+        const int64_t m = p->value;
+        const int64_t mp = p->prev->value;
         const uint32_t k = r.numOffsets;
         if (!markedOnly || (m != 0 && mp != 0))
         {
@@ -951,7 +951,7 @@ void M2dOffsetContourHandler::ConvertToOffsettedContour()
             for (uint32_t j = 1; j < k; ++j)
             {
                 MLongBorderPoint* q = c.InsertAfter(lastPt, xs[r.first + j], ys[r.first + j], inserted);
-                q->aux = markedOnly ? lastPt->aux : 0;
+                q->value = markedOnly ? lastPt->value : 0;
                 lastPt = q;
             }
             lastPt->data = orig;
@@ -962,7 +962,7 @@ void M2dOffsetContourHandler::ConvertToOffsettedContour()
             for (uint32_t j = 0; j < k; ++j)
             {
                 MLongBorderPoint* q = c.InsertAfter(lastPt, xs[r.first + j], ys[r.first + j], inserted);
-                q->aux = m;
+                q->value = m;
                 lastPt = q;
             }
             p->data = orig;
@@ -973,9 +973,9 @@ void M2dOffsetContourHandler::ConvertToOffsettedContour()
             for (uint32_t j = 0; j < k; ++j)
             {
                 MLongBorderPoint* q = c.InsertBefore(p, xs[r.first + j], ys[r.first + j], inserted);
-                q->aux = 0;
-                if (p == c.first)
-                    c.first = p; // insertion before the first point must not move the start
+                q->value = 0;
+                if (p == c.GetFirstPoint())
+                    c._SetFirstPoint(p); // insertion before the first point must not move the start
             }
             p->data = orig;
         }

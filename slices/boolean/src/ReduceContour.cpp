@@ -16,9 +16,9 @@ bool AU::ReduceContour(MLongBorderContour& c, long maxLength)
 {
     const double tol = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * 0.0005;
     const double L = maxLength == -1 ? DBL_MAX : double(maxLength);
-    const uint64_t positions = c.count;
+    const uint64_t positions = c.GetNumPoints();
     MLongBorderPoint* pending = nullptr;
-    MLongBorderPoint* C = c.first;
+    MLongBorderPoint* C = c.GetFirstPoint();
     auto removePoint = [&](MLongBorderPoint* p) {
         if (p == pending)
             pending = nullptr;
@@ -26,11 +26,11 @@ bool AU::ReduceContour(MLongBorderContour& c, long maxLength)
     };
     for (uint64_t i = 0; i < positions && C;)
     {
-        if (c.count < 3)
+        if (c.GetNumPoints() < 3)
             break;
         MLongBorderPoint* A = C->prev;
         MLongBorderPoint* B = C->next;
-        if (!c.closed && (C == c.first || C == c.GetLast()))
+        if (!c.IsClosed() && (C == c.GetFirstPoint() || C == c.GetLastPoint()))
         {
             C = B;
             ++i;
@@ -38,7 +38,7 @@ bool AU::ReduceContour(MLongBorderContour& c, long maxLength)
         }
         if (SamePos(C, A))
         {
-            if (!c.closed && A == c.first)
+            if (!c.IsClosed() && A == c.GetFirstPoint())
             {
                 // The end point of an open contour stays; its duplicate goes.
                 removePoint(C);
@@ -95,7 +95,7 @@ bool AU::ReduceContour(MLongBorderContour& c, long maxLength)
         C = B;
         ++i;
     }
-    if (c.count > 3 && pending)
+    if (c.GetNumPoints() > 3 && pending)
         c.RemovePoint(pending);
     return true;
 }

@@ -71,7 +71,7 @@ TEST(BooleanEngine, HoleWithConnectingLinesGetsSlits)
     e.MAKE_BORDER(r, false, true);
     EXPECT_DOUBLE_EQ(MaterialArea(r), 12.0 * K * K);
     // The hole is joined to the outer boundary: no counter-clockwise contour remains on its own.
-    for (const MLongBorderContour* c = r.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = r.GetFirstContour(); c; c = c->GetNextContour())
         EXPECT_GE(MaterialArea(*c), 0.0);
 
     M2dBoolean plain;
@@ -79,7 +79,7 @@ TEST(BooleanEngine, HoleWithConnectingLinesGetsSlits)
     plain.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
     plain.MAKE_BORDER(r, false, true);
     ASSERT_EQ(r.GetNumContours(), 2u);
-    EXPECT_TRUE(r.GetFirst()->IsOuter() != MLongBorder::Next(r.GetFirst())->IsOuter());
+    EXPECT_TRUE(r.GetFirstContour()->IsOuter() != r.GetFirstContour()->GetNextContour()->IsOuter());
 }
 
 TEST(BooleanEngine, CountsIntersectionsWithoutChangingLines)
@@ -130,10 +130,10 @@ TEST(BooleanEngine, DoubleExtractionGivesExactPoints)
     MDoubleBorder d;
     b.MakeBorder(d, 1);
     bool rational = false;
-    for (const MDoubleBorderContour* c = d.GetFirst(); c; c = MDoubleBorder::Next(c))
+    for (const MDoubleBorderContour* c = d.GetFirstContour(); c; c = c->GetNextContour())
     {
-        const MDoubleBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        const MDoubleBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
             rational = rational || p->x != std::floor(p->x);
     }
     EXPECT_TRUE(rational);

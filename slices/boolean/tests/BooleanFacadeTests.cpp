@@ -175,10 +175,10 @@ TEST(BooleanFacade, RemoveSelfIntersectionsRoundsCrossingToFloor)
     MLongBorder b = MakeBorder({{{0, 0}, {0, 11}, {11, 0}, {11, 11}}});
     AU::BooleanRemoveSelfIntersections(b);
     bool found = false;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
     {
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
             found = found || (p->x == 5 && p->y == 5);
     }
     EXPECT_TRUE(found);
@@ -201,11 +201,12 @@ TEST(BooleanFacade, TrimOpenLineByRectangle)
         AU::BooleanTrim(lines, clip, row.inside, false);
         ASSERT_EQ(lines.GetNumContours(), row.pieces) << row.inside;
         double len = 0;
-        for (const MLongBorderContour* c = lines.GetFirst(); c; c = MLongBorder::Next(c))
+        for (const MLongBorderContour* c = lines.GetFirstContour(); c; c = c->GetNextContour())
         {
             EXPECT_FALSE(c->IsClosed());
-            EXPECT_EQ(c->count, 2u);
-            len += std::hypot(double(c->GetLast()->x - c->first->x), double(c->GetLast()->y - c->first->y));
+            EXPECT_EQ(c->GetNumPoints(), 2u);
+            len += std::hypot(double(c->GetLastPoint()->x - c->GetFirstPoint()->x),
+                              double(c->GetLastPoint()->y - c->GetFirstPoint()->y));
         }
         EXPECT_DOUBLE_EQ(len, row.length);
     }
@@ -369,11 +370,11 @@ namespace
 std::string Dump(const MLongBorder& b)
 {
     std::string s;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
     {
-        s += c->closed ? "c" : "o";
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        s += c->IsClosed() ? "c" : "o";
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
             s += " " + std::to_string(p->x) + "," + std::to_string(p->y);
         s += "\n";
     }
@@ -427,6 +428,7 @@ TEST(BooleanFacade, ResultsDoNotDependOnEarlierOperationsOfTheThread)
     AU::M2DBooleanOptions keepComb;
     keepComb.convertMirrorLines = true;
     MLongBorder withComb;
-    AU::BooleanUnite(MakeBorder({RectCW(0, 0, 10, 10)}), MakeBorder({RectCW(50, 50, 60, 60)}), withComb, &keepComb);
+    AU::BooleanUnite(MakeBorder({RectCW(0, 0, 10, 10)}), MakeBorder({RectCW(50, 50, 60, 60)}), withComb,
+                     &keepComb);
     EXPECT_EQ(SmallResults(), fresh) << "after other options";
 }

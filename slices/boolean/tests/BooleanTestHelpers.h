@@ -19,7 +19,7 @@ using Poly = std::vector<Pt>;
 
 inline MLongBorderContour* AddContour(MLongBorder& b, const Poly& pts, bool closed = true)
 {
-    MLongBorderContour* c = b.AddContour();
+    MLongBorderContour* c = b.AddNewContour();
     c->SetClosed(closed);
     for (const Pt& p : pts)
         c->AppendPoint(p.x, p.y, nullptr);
@@ -49,8 +49,8 @@ inline Poly RectCCW(long x0, long y0, long x1, long y1)
 inline double MaterialArea(const MLongBorderContour& c)
 {
     double s = 0;
-    const MLongBorderPoint* p = c.first;
-    for (uint64_t i = 0; i < c.count; ++i, p = p->next)
+    const MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
         s += double(p->next->x - p->x) * double(p->y + p->next->y);
     return s / 2;
 }
@@ -58,8 +58,8 @@ inline double MaterialArea(const MLongBorderContour& c)
 inline double MaterialArea(const MLongBorder& b)
 {
     double s = 0;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
-        if (c->closed)
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
+        if (c->IsClosed())
             s += MaterialArea(*c);
     return s;
 }
@@ -68,12 +68,12 @@ inline double MaterialArea(const MLongBorder& b)
 inline int Coverage(const MLongBorder& b, double x, double y)
 {
     int w = 0;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
     {
-        if (!c->closed)
+        if (!c->IsClosed())
             continue;
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
         {
             const double ax = double(p->x), ay = double(p->y), bx = double(p->next->x),
                          by = double(p->next->y);
@@ -99,10 +99,10 @@ inline double SegmentDistance(double px, double py, double ax, double ay, double
 inline double DistanceToEdges(const MLongBorder& b, double x, double y)
 {
     double best = 1e300;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
     {
-        const MLongBorderPoint* p = c->first;
-        const uint64_t n = c->closed ? c->count : c->count - 1;
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        const uint64_t n = c->IsClosed() ? c->GetNumPoints() : c->GetNumPoints() - 1;
         for (uint64_t i = 0; i < n; ++i, p = p->next)
             best = std::fmin(best, SegmentDistance(x, y, double(p->x), double(p->y), double(p->next->x),
                                                    double(p->next->y)));

@@ -59,10 +59,10 @@ double ClipperArea(const Paths& paths)
 double Perimeter(const MLongBorder& b)
 {
     double s = 0;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
     {
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
             s += std::hypot(double(p->next->x - p->x), double(p->next->y - p->y));
     }
     return s;
@@ -215,10 +215,10 @@ Paths ClipperOp(ClipperLib::ClipType type, const std::vector<Poly>& pa, const st
 double ExactArea(const MLongBorder& b)
 {
     __int128 s = 0;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
     {
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; c->closed && i < c->count; ++i, p = p->next)
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; c->IsClosed() && i < c->GetNumPoints(); ++i, p = p->next)
             s += __int128(p->next->x - p->x) * (__int128(p->y) + p->next->y);
     }
     return double(s) / 2;
@@ -290,7 +290,9 @@ void ExpectAgreement(const std::vector<Poly>& pa, const std::vector<Poly>& pb, c
         EXPECT_NEAR(ExactArea(r), area, tol) << what << " " << op.name;
         // Contours touching at a point stay apart here; Clipper may join them.
         if (sameCount)
+        {
             EXPECT_EQ(r.GetNumContours(), sol.size()) << what << " " << op.name;
+        }
     }
 }
 

@@ -48,7 +48,7 @@ TEST(CornerAngle, KindsNearThresholdsFollowTheAngle)
                 M2dOffsetContourHandler h;
                 h.contour = c;
                 h.distance = d;
-                MLongBorderPoint* corner = c->first->next;
+                MLongBorderPoint* corner = c->GetFirstPoint()->next;
                 double al = M2dSinglePointOffset::_GetAngle(corner);
                 if (d < 0)
                 {
@@ -79,7 +79,7 @@ TEST(BorderStorage, RemovedPointsAreReusedAndCopiesMatch)
     for (long i = 0; i < 5000; ++i)
         c.AppendPoint(i, -i, nullptr);
     // Remove every third point, then insert as many again: the ring stays consistent.
-    MLongBorderPoint* p = c.first;
+    MLongBorderPoint* p = c.GetFirstPoint();
     for (long i = 0; i < 5000; ++i)
     {
         MLongBorderPoint* n = p->next;
@@ -90,38 +90,39 @@ TEST(BorderStorage, RemovedPointsAreReusedAndCopiesMatch)
     EXPECT_EQ(c.GetNumPoints(), 3333u);
     for (long i = 0; i < 1667; ++i)
     {
-        MLongBorderPoint* q = c.InsertBefore(c.first, 100000 + i, 7, nullptr);
-        EXPECT_EQ(q->aux, 0); // reused points come back with default fields
+        MLongBorderPoint* q = c.InsertBefore(c.GetFirstPoint(), 100000 + i, 7, nullptr);
+        EXPECT_EQ(q->value, 0); // reused points come back with default fields
         EXPECT_EQ(q->x, 100000 + i);
     }
     ASSERT_EQ(c.GetNumPoints(), 5000u);
     uint64_t n = 0;
-    const MLongBorderPoint* a = c.first;
+    const MLongBorderPoint* a = c.GetFirstPoint();
     do
     {
         EXPECT_EQ(a->next->prev, a);
         a = a->next;
         ++n;
-    } while (a != c.first && n <= 5000);
+    } while (a != c.GetFirstPoint() && n <= 5000);
     EXPECT_EQ(n, 5000u);
 
-    c.first->aux = 42;
-    MLongBorderContour copy = c;
+    c.GetFirstPoint()->value = 42;
+    MLongBorderContour copy;
+    copy.CopyFrom(c);
     ASSERT_EQ(copy.GetNumPoints(), c.GetNumPoints());
-    const MLongBorderPoint* x = c.first;
-    const MLongBorderPoint* y = copy.first;
-    for (uint64_t i = 0; i < c.count; ++i, x = x->next, y = y->next)
+    const MLongBorderPoint* x = c.GetFirstPoint();
+    const MLongBorderPoint* y = copy.GetFirstPoint();
+    for (uint64_t i = 0; i < c.GetNumPoints(); ++i, x = x->next, y = y->next)
     {
         EXPECT_EQ(x->x, y->x);
         EXPECT_EQ(x->y, y->y);
-        EXPECT_EQ(x->aux, y->aux);
+        EXPECT_EQ(x->value, y->value);
         EXPECT_NE(x, y);
     }
-    c.Clear();
+    c.MakeEmpty();
     EXPECT_EQ(c.GetNumPoints(), 0u);
-    EXPECT_EQ(c.GetFirst(), nullptr);
+    EXPECT_EQ(c.GetFirstPoint(), nullptr);
     c.AppendPoint(1, 2, nullptr);
-    EXPECT_EQ(c.first->next, c.first);
+    EXPECT_EQ(c.GetFirstPoint()->next, c.GetFirstPoint());
     EXPECT_EQ(copy.GetNumPoints(), 5000u);
 }
 } // namespace

@@ -166,10 +166,10 @@ TEST(GraphBookkeeping, CutPiecesOfDifferentClassesStayApart)
     // square and one outside, so no two pieces of one line may be rejoined.
     M2dBoolean b;
     MLongBorder border;
-    MLongBorderContour* c = border.AddContour();
+    MLongBorderContour* c = border.AddNewContour();
     for (auto [x, y] : {std::pair{0L, 0L}, {0L, 100L}, {100L, 100L}, {100L, 0L}})
         c->AppendPoint(x, y);
-    c = border.AddContour();
+    c = border.AddNewContour();
     for (auto [x, y] : {std::pair{50L, 50L}, {50L, 150L}, {150L, 150L}, {150L, 50L}})
         c->AppendPoint(x, y);
     b.AddBorderLines(border, false, false, false);

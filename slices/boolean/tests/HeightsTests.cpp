@@ -34,10 +34,10 @@ TEST(Heights, SharedVertexAveragesItsHeights)
 {
     M2dBooleanWithZInfo b;
     MLongBorder a;
-    MLongBorderContour* c1 = a.AddContour();
+    MLongBorderContour* c1 = a.AddNewContour();
     for (Pt p : RectCW(0, 0, 10, 10))
         c1->AppendPoint(p.x, p.y, H(10));
-    MLongBorderContour* c2 = a.AddContour();
+    MLongBorderContour* c2 = a.AddNewContour();
     for (Pt p : RectCW(10, 10, 20, 20))
         c2->AppendPoint(p.x, p.y, H(20));
     _AddBorderToBoolean(a, 0, &b, false, true);
@@ -46,10 +46,10 @@ TEST(Heights, SharedVertexAveragesItsHeights)
     MLongBorder r;
     b.MakeBorderWithHeights(r, M2dBoolean::NoClass, true, false, true);
     bool seen = false;
-    for (const MLongBorderContour* c = r.GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = r.GetFirstContour(); c; c = c->GetNextContour())
     {
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
             if (p->x == 10 && p->y == 10)
             {
                 EXPECT_EQ(reinterpret_cast<intptr_t>(p->data), 15);
@@ -95,15 +95,15 @@ TEST(Heights, OffsetterCarriesHeights)
 {
     M2dOffsetter o;
     MLongBorder in;
-    MLongBorderContour* c = in.AddContour();
+    MLongBorderContour* c = in.AddNewContour();
     for (Pt p : RectCW(0, 0, 100000, 100000))
         c->AppendPoint(p.x, p.y, H(7));
     o.SetInputBorder(&in);
     o.withHeights = true;
     o.CreateOffset(1000);
     ASSERT_EQ(o.result->GetNumContours(), 1u);
-    const MLongBorderPoint* p = o.result->GetFirst()->first;
-    for (uint64_t i = 0; i < o.result->GetFirst()->count; ++i, p = p->next)
+    const MLongBorderPoint* p = o.result->GetFirstContour()->GetFirstPoint();
+    for (uint64_t i = 0; i < o.result->GetFirstContour()->GetNumPoints(); ++i, p = p->next)
         EXPECT_EQ(reinterpret_cast<intptr_t>(p->data), 7) << "offset corners keep the height of their point";
 }
 } // namespace

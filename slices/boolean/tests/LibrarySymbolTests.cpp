@@ -1,6 +1,7 @@
-// The library's own contour, mask and list templates share their names with
-// the mesh core's. A program links both libraries, so none of these may be
-// exported under its bare global name: every one lives in namespace Bool2d.
+// The library's contour sets and graph masks are the mesh core's header-only
+// templates: it carries no copies of its own and links no mesh library. Its
+// line-list element shares its name with a mesh core template, so that one
+// lives in namespace Bool2d and is never exported under its bare name.
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,22 @@
 
 namespace
 {
-// The demangled names of the symbols the loaded library defines; empty when nm cannot be run.
-std::vector<std::string> ExportedSymbols()
+// The path of the loaded library; empty when it cannot be told.
+std::string LibraryPath()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&AU::BooleanUnify), &info) || !info.dli_fname)
         return {};
-    const std::string command = std::string("nm -D --defined-only -C '") + info.dli_fname + "' 2>/dev/null";
-    std::string const output = TrevTest::CommandOutput(command);
+    return info.dli_fname;
+}
+
+// The lines a tool prints about the loaded library; empty when it cannot be run.
+std::vector<std::string> ToolLines(const std::string& tool)
+{
+    const std::string path = LibraryPath();
+    if (path.empty())
+        return {};
+    std::string const output = TrevTest::CommandOutput(tool + " '" + path + "' 2>/dev/null");
     std::vector<std::string> names;
     for (std::size_t start = 0; start < output.size();)
     {
@@ -62,31 +71,41 @@ bool HasBareName(const std::string& symbol, const std::string& name)
 }
 } // namespace
 
-TEST(LibrarySymbols, MeshCoreNamesOnlyInTheLibraryNamespace)
+TEST(LibrarySymbols, OneSetOfTemplatesAndNoMeshLibrary)
 {
     // Instantiate the border templates so that their symbols are in play.
     MLongBorder border;
-    MLongBorderContour* c = border.AddContour();
+    MLongBorderContour* c = border.AddNewContour();
     c->AppendPoint(0, 0);
     c->AppendPoint(0, 10);
     c->AppendPoint(10, 0);
     AU::BooleanUnify(border, 0);
 
     if (!LibraryIsSharedObject())
-        GTEST_SKIP() << "the library is linked into the test program: it exports nothing to clash with";
-    const std::vector<std::string> symbols = ExportedSymbols();
-    if (symbols.empty())
-        GTEST_SKIP() << "nm is not available to list the library's symbols";
-    const char* names[] = {"M3dBorderPoint<", "M3dBorderContour<", "M3dBorder<",
-                           "IDataMask",       "MDataMask<",        "DLIST_ELEMENT<"};
-    size_t qualified = 0;
+        GTEST_SKIP() << "the library is linked into the test program: it has no symbols or needs of its own";
+    const std::vector<std::string> symbols = ToolLines("nm -D --defined-only -C");
+    const std::vector<std::string> dynamic = ToolLines("readelf -d");
+    if (symbols.empty() || dynamic.empty())
+        GTEST_SKIP() << "nm or readelf is not available to examine the library";
+    size_t shared = 0;
     for (const std::string& s : symbols)
     {
-        for (const char* n : names)
-            EXPECT_FALSE(HasBareName(s, n)) << "exported under a bare global name: " << s;
-        qualified += s.find("Bool2d::") != std::string::npos ? 1 : 0;
+        for (const char* own : {"Bool2d::M3dBorder", "Bool2d::IDataMask", "Bool2d::MDataMask"})
+            EXPECT_EQ(s.find(own), std::string::npos) << "a copy of a mesh core template: " << s;
+        EXPECT_FALSE(HasBareName(s, "DLIST_ELEMENT<")) << "exported under a bare global name: " << s;
+        shared += s.find("M3dBorderContour<long, void*, M3dBorderPoint<long, void*> >") != std::string::npos
+                      ? 1
+                      : 0;
     }
-    EXPECT_GT(qualified, 0u) << "the listing holds none of the library's template symbols";
+    EXPECT_GT(shared, 0u) << "the listing holds none of the mesh core's border instances";
+    size_t needed = 0;
+    for (const std::string& line : dynamic)
+        if (line.find("(NEEDED)") != std::string::npos)
+        {
+            ++needed;
+            EXPECT_EQ(line.find("Triangles"), std::string::npos) << "links a mesh library: " << line;
+        }
+    EXPECT_GT(needed, 0u) << "the dynamic section lists no needed library";
 }
 
 TEST(LibrarySymbols, BareNameDetection)
@@ -98,11 +117,9 @@ TEST(LibrarySymbols, BareNameDetection)
         bool bare;
     };
     const Case cases[] = {
-        {"typeinfo for IDataMask", "IDataMask", true},
-        {"typeinfo for Bool2d::IDataMask", "IDataMask", false},
-        {"M3dBorder<long, void*, Bool2d::M3dBorderContour<long>>::Clear()", "M3dBorder<", true},
-        {"Bool2d::M3dBorder<long, void*, Bool2d::M3dBorderContour<long>>::Clear()", "M3dBorder<", false},
-        {"MyM3dBorder<int>::f()", "M3dBorder<", false}, // a longer name that merely ends like it
+        {"MElementPool<DLIST_ELEMENT<M2dGraphLine>, 46ul>::_AddRun()", "DLIST_ELEMENT<", true},
+        {"MElementPool<Bool2d::DLIST_ELEMENT<M2dGraphLine>, 46ul>::_AddRun()", "DLIST_ELEMENT<", false},
+        {"MyDLIST_ELEMENT<int>::f()", "DLIST_ELEMENT<", false}, // a longer name that merely ends like it
     };
     for (const Case& k : cases)
         EXPECT_EQ(HasBareName(k.symbol, k.name), k.bare) << k.symbol;

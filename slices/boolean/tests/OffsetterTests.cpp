@@ -39,7 +39,7 @@ TEST_P(SquareOffsets, AreaAndContours)
     MLongBorder in = MakeBorder(t.in), out;
     // Callers pass oriented borders: the outer flag follows the orientation.
     if (!t.keepFlags)
-        for (MLongBorderContour* c = in.GetFirst(); c; c = MLongBorder::Next(c))
+        for (MLongBorderContour* c = in.GetFirstContour(); c; c = c->GetNextContour())
             c->SetOuter(MaterialArea(*c) > 0);
     AU::M2dOffsetParameters p;
     p.rounded = t.rounded;
@@ -103,9 +103,9 @@ TEST(Offsetter, ThinHoleAndDegenerateContourRemovedBeforeGrowth)
     MLongBorder in = MakeBorder({RectCW(0, 0, S, S),
                                  RectCCW(S / 4, S / 4, S / 4 + D, 3 * S / 4),
                                  {{S / 4 + D / 2, S / 2}, {S / 4 + D / 2, S / 2 + 100}}});
-    MLongBorderContour* hole = MLongBorder::Next(in.GetFirst());
+    MLongBorderContour* hole = in.GetFirstContour()->GetNextContour();
     hole->SetOuter(false);
-    MLongBorder::Next(hole)->SetOuter(false);
+    hole->GetNextContour()->SetOuter(false);
     o.SetInputBorder(&in);
     o.CreateOffset(-D);
     EXPECT_EQ(o.result->GetNumContours(), 1u);
@@ -122,10 +122,10 @@ TEST(Offsetter, OpenPolylineOffsetsAlone)
     EXPECT_TRUE(o.openContours);
     ASSERT_GE(o.result->GetNumContours(), 1u);
     // Every result point lies on the offset: at distance D, or at the mitre of the corner.
-    for (const MLongBorderContour* c = o.result->GetFirst(); c; c = MLongBorder::Next(c))
+    for (const MLongBorderContour* c = o.result->GetFirstContour(); c; c = c->GetNextContour())
     {
-        const MLongBorderPoint* p = c->first;
-        for (uint64_t i = 0; i < c->count; ++i, p = p->next)
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
         {
             const double dist = DistanceToEdges(in, double(p->x), double(p->y));
             EXPECT_TRUE(std::fabs(dist - D) < 2 || std::fabs(dist - std::sqrt(2.0) * D) < 2) << dist;
@@ -155,7 +155,7 @@ TEST(Offsetter, RoundedCornersByRounder)
     const double expected = double(S) * S - (4 - M_PI) * r * r;
     EXPECT_NEAR(MaterialArea(*o.result), expected, 4 * 1000.0 * 2 * r);
     EXPECT_LT(MaterialArea(*o.result), double(S) * S);
-    EXPECT_GT(o.result->GetFirst()->count, 8u);
+    EXPECT_GT(o.result->GetFirstContour()->GetNumPoints(), 8u);
 }
 
 TEST(Offsetter, DebugDumpRoundTrips)
@@ -164,22 +164,22 @@ TEST(Offsetter, DebugDumpRoundTrips)
         ::testing::TempDir() + "booleans-offset-dump-" + std::to_string(::getpid()) + ".txt";
     M2dOffsetter o;
     MLongBorder in = MakeBorder({RectCW(0, 0, S, S), RectCCW(10, 10, 20, 20)});
-    MLongBorder::Next(in.GetFirst())->SetOuter(false);
+    in.GetFirstContour()->GetNextContour()->SetOuter(false);
     AddContour(in, {{1, 2}, {3, -4}}, false);
     o.SetInputBorder(&in);
     o._WriteInput(path.c_str());
     M2dOffsetter back;
     ASSERT_TRUE(back._ReadInput(path.c_str()));
     ASSERT_EQ(back.input.GetNumContours(), 3u);
-    const MLongBorderContour* a = in.GetFirst();
-    const MLongBorderContour* b = back.input.GetFirst();
-    for (; a; a = MLongBorder::Next(a), b = MLongBorder::Next(b))
+    const MLongBorderContour* a = in.GetFirstContour();
+    const MLongBorderContour* b = back.input.GetFirstContour();
+    for (; a; a = a->GetNextContour(), b = b->GetNextContour())
     {
-        EXPECT_EQ(a->count, b->count);
-        EXPECT_EQ(a->outer, b->outer);
-        EXPECT_EQ(a->closed, b->closed);
-        const MLongBorderPoint *p = a->first, *q = b->first;
-        for (uint64_t i = 0; i < a->count; ++i, p = p->next, q = q->next)
+        EXPECT_EQ(a->GetNumPoints(), b->GetNumPoints());
+        EXPECT_EQ(a->IsOuter(), b->IsOuter());
+        EXPECT_EQ(a->IsClosed(), b->IsClosed());
+        const MLongBorderPoint *p = a->GetFirstPoint(), *q = b->GetFirstPoint();
+        for (uint64_t i = 0; i < a->GetNumPoints(); ++i, p = p->next, q = q->next)
         {
             EXPECT_EQ(p->x, q->x);
             EXPECT_EQ(p->y, q->y);

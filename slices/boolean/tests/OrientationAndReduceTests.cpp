@@ -33,7 +33,7 @@ TEST_P(Orientation, DecidesOuterAndReverses)
     std::unique_ptr<bool[]> reversed(new bool[t.contours.size()]);
     AU::OrientBorder2D(b, reversed.get());
     size_t i = 0;
-    for (const MLongBorderContour* c = b.GetFirst(); c; c = MLongBorder::Next(c), ++i)
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour(), ++i)
     {
         EXPECT_EQ(reversed[i], t.clockwise[i] != t.outer[i]) << t.what << " contour " << i;
         EXPECT_EQ(c->IsOuter(), t.outer[i] != 0) << t.what;
@@ -83,13 +83,13 @@ TEST_P(Reduce, RemovesNeedlessPoints)
     const ReduceCase& t = GetParam();
     MLongBorder b;
     MLongBorderContour* c = AddContour(b, t.in, t.closed);
-    const long firstX = c->first->x, lastX = c->GetLast()->x;
+    const long firstX = c->GetFirstPoint()->x, lastX = c->GetLastPoint()->x;
     EXPECT_TRUE(AU::ReduceContour(*c, -1));
-    EXPECT_EQ(c->count, t.expectedCount) << t.what;
+    EXPECT_EQ(c->GetNumPoints(), t.expectedCount) << t.what;
     if (!t.closed)
     {
-        EXPECT_EQ(c->first->x, firstX);
-        EXPECT_EQ(c->GetLast()->x, lastX);
+        EXPECT_EQ(c->GetFirstPoint()->x, firstX);
+        EXPECT_EQ(c->GetLastPoint()->x, lastX);
     }
 }
 

@@ -22,7 +22,7 @@ struct CornerRun
         c = AddContour(border, pts, closed);
         if (!perPoint.empty())
         {
-            MLongBorderPoint* p = c->first;
+            MLongBorderPoint* p = c->GetFirstPoint();
             for (long v : perPoint)
             {
                 p->data = reinterpret_cast<void*>(intptr_t(v));
@@ -42,7 +42,7 @@ struct CornerRun
     }
     MLongBorderPoint* Point(int index)
     {
-        MLongBorderPoint* p = c->first;
+        MLongBorderPoint* p = c->GetFirstPoint();
         for (int i = 0; i < index; ++i)
             p = p->next;
         return p;
@@ -188,7 +188,7 @@ TEST(PointOffsets, NeedleTipRemovedOnlyForPositiveDistance)
         h.contour = c;
         h.SimplifyMode1(d, true);
         // The tip goes, and with it the repeated point it leaves behind.
-        EXPECT_EQ(c->count, d > 0 ? 4u : 6u) << d;
+        EXPECT_EQ(c->GetNumPoints(), d > 0 ? 4u : 6u) << d;
     }
 }
 
@@ -207,14 +207,14 @@ TEST(PointOffsets, SimplifyMode3)
         M2dOffsetContourHandler h;
         h.contour = c;
         h.SimplifyMode3(row.tol);
-        EXPECT_EQ(c->count, row.count) << row.tol;
+        EXPECT_EQ(c->GetNumPoints(), row.count) << row.tol;
     }
 }
 
 TEST(PointOffsets, ConvertWithoutKeptInfo)
 {
     CornerRun r(RectCW(0, 0, S, S), true, -D);
-    MLongBorderPoint* p = r.c->first;
+    MLongBorderPoint* p = r.c->GetFirstPoint();
     for (int i = 0; i < 4; ++i, p = p->next)
         p->data = reinterpret_cast<void*>(intptr_t(100 + i));
     r.h.pointOffsetter.SetRounded(true, 50);
@@ -222,8 +222,8 @@ TEST(PointOffsets, ConvertWithoutKeptInfo)
     r.Compute();
     const uint32_t n = r.Rec(1).numOffsets;
     r.h.ConvertToOffsettedContour();
-    EXPECT_EQ(r.c->count, 4 * n);
-    MLongBorderPoint* q = r.c->first->next; // the moved point of corner 1 ... after corner 0's run
+    EXPECT_EQ(r.c->GetNumPoints(), 4 * n);
+    MLongBorderPoint* q = r.c->GetFirstPoint()->next; // the moved point of corner 1 ... after corner 0's run
     for (uint32_t i = 1; i < n; ++i)
         q = q->next;
     // q is the moved point of corner 1.

@@ -203,4 +203,58 @@ TEST(Border, ContoursGetTheirOwnPoolsAndAreLinked)
     border.Clear();
     EXPECT_EQ(border.GetFirstContour(), nullptr);
 }
+TEST(BorderContour, InsertBeforeKeepsTheCycle)
+{
+    SliceContour c;
+    SlicePoint* b = c.AppendPoint(2, 0);
+    c.AppendPoint(4, 0);
+    c.InsertBefore(b, 1, 0); // before the first point: the new one becomes the first
+    c.InsertBefore(c.GetLastPoint(), 3, 0);
+    EXPECT_EQ(Xs(c), (std::vector<long>{1, 2, 3, 4}));
+    EXPECT_TRUE(IsCycle(c));
+}
+
+TEST(BorderContour, PositionOfAPointByTheRayCrossings)
+{
+    SliceContour empty;
+    EXPECT_EQ(empty.CalculatePositionXY(0, 0), 2);
+    SliceContour square; // clockwise, 0..10 in x and y
+    square.AppendPoint(0, 0);
+    square.AppendPoint(0, 10);
+    square.AppendPoint(10, 10);
+    square.AppendPoint(10, 0);
+    struct Row
+    {
+        double x, y;
+        int expected; // 0 on an edge, 1 inside, 2 outside
+    };
+    for (Row const& r : {Row{5, 5, 1}, Row{0, 5, 0}, Row{10, 10, 0}, Row{5, 0, 0}, Row{15, 5, 2},
+                         Row{5, -1, 2}, Row{-3, 10, 2}, Row{9.5, 0.5, 1}})
+        EXPECT_EQ(square.CalculatePositionXY(r.x, r.y), r.expected) << r.x << ", " << r.y;
+}
+
+TEST(Border, TakeContoursOfMovesThemInOrderAndDeleteContourUnlinks)
+{
+    CountingBorder from, to;
+    SliceContour* kept = to.AddNewContour();
+    SliceContour* a = from.AddNewContour();
+    SliceContour* b = from.AddNewContour();
+    SliceContour* c = from.AddNewContour();
+    a->AppendPoint(1, 1);
+    to.TakeContoursOf(from);
+    EXPECT_EQ(from.GetNumContours(), 0u);
+    EXPECT_EQ(from.GetFirstContour(), nullptr);
+    ASSERT_EQ(to.GetNumContours(), 4u);
+    EXPECT_EQ(kept->GetNextContour(), a);
+    EXPECT_EQ(c->GetPreviousContour(), b);
+    EXPECT_EQ(to.GetLastContour(), c);
+    EXPECT_EQ(a->GetNumPoints(), 1u);
+    to.DeleteContour(b);
+    EXPECT_EQ(to.GetNumContours(), 3u);
+    EXPECT_EQ(a->GetNextContour(), c);
+    EXPECT_EQ(c->GetPreviousContour(), a);
+    to.DeleteContour(kept);
+    EXPECT_EQ(to.GetFirstContour(), a);
+    EXPECT_EQ(a->GetPreviousContour(), nullptr);
+}
 } // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "slices/boolean/M2dBoolean.h"
-#include "slices/boolean/MDataMask.h"
+#include "triangles/data/masks/MDataMask.h"
 
 class M2dBooleanWithZInfo : public M2dBoolean
 {
@@ -39,19 +39,19 @@ public:
 
     unsigned short GetNumHeightsOfPoint(const M2dGraphPoint* p) const
     {
-        return (*_heightMask)[p->maskIndex].GetNumHeights();
+        return _heightMask->GetInfo(p->maskIndex).GetNumHeights();
     }
     unsigned short AddHeightToPoint(const M2dGraphPoint* p, long h)
     {
-        return (*_heightMask)[p->maskIndex].AddHeight(h);
+        return _heightMask->GetInfo(p->maskIndex).AddHeight(h);
     }
     long GetHeightOfPoint(const M2dGraphPoint* p, unsigned short i) const
     {
-        return (*_heightMask)[p->maskIndex].GetHeight(i);
+        return _heightMask->GetInfo(p->maskIndex).GetHeight(i);
     }
     long GetAverageHeightOfPoint(const M2dGraphPoint* p) const
     {
-        return (*_heightMask)[p->maskIndex].GetAverageHeight();
+        return _heightMask->GetInfo(p->maskIndex).GetAverageHeight();
     }
 
     /// Extraction whose points carry the average height of their graph point as info.
@@ -63,7 +63,7 @@ protected:
     M2dGraphPoint* _CreateIntersectionPoint(M2dGraphIntersection& record) override;
 
 private:
-    std::unique_ptr<Bool2d::MDataMask<M2dGraphPoint, MZInfo>> _heightMask;
+    std::unique_ptr<MDataMask<M2dGraphPoint, MZInfo>> _heightMask;
 };
 
 /// Extraction source over the boolean with heights.

@@ -17,7 +17,7 @@
 #include "common/memory/MSharedMemoryBlockPool.h"
 #include "common/memory/MSharedRunAllocator.h"
 #include "slices/boolean/M3dBorder.h"
-#include "slices/boolean/MDataMask.h"
+#include "triangles/data/masks/MDataMask.h"
 
 namespace Bool2d
 {
@@ -216,6 +216,10 @@ struct M2dGraphPoint
     uint64_t yNumerator = 0;  ///< fractional part of y over the denominator
     uint64_t denominator = 1; ///< >= 1; 1 for an integer point
 
+    /// The slot in the graph's per-point masks (the masks read it through these).
+    unsigned long GetMaskIndex() const { return maskIndex; }
+    void SetMaskIndex(unsigned long i) { maskIndex = uint32_t(i); }
+
     /// Number of attached lines.
     uint16_t GetLineCount() const { return static_cast<uint16_t>(lines.size()); }
     /// True when both numerators are 0.
@@ -267,6 +271,9 @@ struct M2dGraphLine
     M2dGraphIntersection* intersections = nullptr; ///< intersections found on this line
 
     uint64_t GetID() const { return id; }
+    /// The slot in the graph's per-line masks (the masks read it through these).
+    unsigned long GetMaskIndex() const { return maskIndex; }
+    void SetMaskIndex(unsigned long i) { maskIndex = uint32_t(i); }
     bool IsMirror() const { return (flagsA & FlagMirror) != 0; }
     void SetMirror(bool m) { flagsA = m ? (flagsA | FlagMirror) : (flagsA & ~FlagMirror); }
     bool IsShellConnecting() const { return (flagsA & FlagShellConnecting) != 0; }
@@ -441,19 +448,23 @@ public:
         uint64_t _count = 0;
     };
 
-    /// Hands out point and line mask indices and keeps registered masks sized.
-    class MDataMaskOwner
+    /// Hands out point and line mask indices and keeps the masks registered
+    /// with it sized: the mesh core's data masks over graph points
+    /// (MDataMaskBase<M2dGraphPoint>) and graph lines (MDataMaskBase<M2dGraphLine>).
+    /// A mask registers itself when it is made with this owner and leaves
+    /// when it is destroyed.
+    class MDataMaskOwner : public IDataMaskOwner
     {
     public:
         /// Registers a mask with the point or line container by its element
-        /// type; false for a null mask. The name is not used.
-        bool RegisterMask(Bool2d::IDataMask* mask, const char* name = nullptr);
+        /// kind; false for a null mask or one of another kind.
+        bool RegisterMask(IDataMask* mask) override;
         /// Removes a mask from whichever container holds it.
-        void UnregisterMask(const Bool2d::IDataMask* mask);
+        void UnregisterMask(const IDataMask* mask) override;
         /// Makes every line mask copy its value from one line to the other.
         void CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to);
 
-        struct Container
+        template <typename E> struct Container
         {
             /// A free index: a released one first, else the next new one
             /// (growing every registered mask); registered masks get their
@@ -469,10 +480,10 @@ public:
             uint64_t count = 0;
             uint64_t capacity = 0;
             std::vector<uint64_t> freeList;
-            std::vector<Bool2d::IDataMask*> masks;
+            std::vector<MDataMaskBase<E>*> masks;
         };
-        Container points;
-        Container lines;
+        Container<M2dGraphPoint> points;
+        Container<M2dGraphLine> lines;
     };
 
     struct MBoundingBox

@@ -24,7 +24,7 @@ class M2dGraphExtractTargetBorderLongVoid
 public:
     explicit M2dGraphExtractTargetBorderLongVoid(MLongBorder& b) : border(b) {}
     void Clear() { border.Clear(); }
-    MLongBorderContour* NewContour() { return border.AddContour(); }
+    MLongBorderContour* NewContour() { return border.AddNewContour(); }
     void AddPoint(MLongBorderContour* c, const M2dGraphPoint& p, int64_t data)
     {
         c->AppendPoint(p.x, p.y, reinterpret_cast<void*>(data));
@@ -38,7 +38,7 @@ class M2dGraphExtractTargetBorderDoubleVoid
 public:
     explicit M2dGraphExtractTargetBorderDoubleVoid(MDoubleBorder& b) : border(b) {}
     void Clear() { border.Clear(); }
-    MDoubleBorderContour* NewContour() { return border.AddContour(); }
+    MDoubleBorderContour* NewContour() { return border.AddNewContour(); }
     void AddPoint(MDoubleBorderContour* c, const M2dGraphPoint& p, int64_t data)
     {
         c->AppendPoint(p.GetX(), p.GetY(), reinterpret_cast<void*>(data));

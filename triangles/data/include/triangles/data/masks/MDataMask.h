@@ -164,7 +164,8 @@ public:
 
 // The masks of the packed bit masks, by width: widths 1, 2 and 4 are supported, every other width stores
 // and reads nothing but zeros.
-extern unsigned char const m_data_mask_bit_masks[9];
+inline constexpr unsigned char m_data_mask_bit_masks[9] = {0x00, 0x01, 0x03, 0x00, 0x0F,
+                                                           0x00, 0x00, 0x00, 0x00};
 
 // Small unsigned values of 1, 2 or 4 bits per element packed into bytes.
 template <class E> class MDataMaskBits : public MDataMaskBase<E>

@@ -51,44 +51,16 @@ public:
     P* Allocate()
     {
         ++m_live;
-        P* element = nullptr;
+        P* element;
         if (m_freeList != nullptr)
         {
             element = m_freeList;
             m_freeList = _GetLink(element);
         }
+        else if (m_cursor != m_blockEnd)
+            element = m_cursor++;
         else
-        {
-            if (m_cursor == m_blockEnd)
-            {
-                if (m_used < m_owned)
-                    _EnterBlock(m_blocks[m_used++]);
-                // A whole block's worth of freed elements (not counting this one) is worth collecting.
-                else if (m_owned * m_perBlock >= (m_live - 1) + m_perBlock && _RebuildFreeList())
-                {
-                    element = m_freeList;
-                    m_freeList = _GetLink(element);
-                }
-                else
-                {
-                    void* block = MMemoryPool::GetGlobalSharedMemoryBlockPool().Allocate();
-                    try
-                    {
-                        m_blocks.push_back(block);
-                    }
-                    catch (...)
-                    {
-                        MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(block, block);
-                        throw;
-                    }
-                    ++m_owned;
-                    ++m_used;
-                    _EnterBlock(block);
-                }
-            }
-            if (element == nullptr)
-                element = m_cursor++;
-        }
+            element = _TakeFromAnotherBlock();
         element = ::new (static_cast<void*>(element)) P();
         element->free = false;
         return element;
@@ -132,6 +104,39 @@ private:
     static void _SetLink(P* element, P* next)
     {
         std::memcpy(static_cast<void*>(element), &next, sizeof(next));
+    }
+
+    // The element for Allocate when the current block is used up (the live count has grown already): the
+    // next owned block, else a collected free element when a whole block's worth of freed elements (not
+    // counting this one) is scattered over the blocks, else a fresh block from the shared pool. Kept out of
+    // line so that the common path of Allocate stays small.
+    [[gnu::noinline]] P* _TakeFromAnotherBlock()
+    {
+        if (m_used < m_owned)
+        {
+            _EnterBlock(m_blocks[m_used++]);
+            return m_cursor++;
+        }
+        if (m_owned * m_perBlock >= (m_live - 1) + m_perBlock && _RebuildFreeList())
+        {
+            P* element = m_freeList;
+            m_freeList = _GetLink(element);
+            return element;
+        }
+        void* block = MMemoryPool::GetGlobalSharedMemoryBlockPool().Allocate();
+        try
+        {
+            m_blocks.push_back(block);
+        }
+        catch (...)
+        {
+            MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(block, block);
+            throw;
+        }
+        ++m_owned;
+        ++m_used;
+        _EnterBlock(block);
+        return m_cursor++;
     }
 
     void _EnterBlock(void* block)

@@ -2,8 +2,10 @@
 
 #include "triangles/data/mesh/MCyclicMemoryPool.h"
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -32,12 +34,14 @@ public:
 
     // An empty, closed, outer, unmarked contour sharing the given pool; an empty pointer makes a pool
     // of its own. Throws std::bad_alloc.
-    explicit M3dBorderContourBase(PoolPtr pool = PoolPtr()) : m_pool(pool ? pool : PoolPtr(new Pool())) {}
+    explicit M3dBorderContourBase(PoolPtr pool = PoolPtr()) : m_pool(pool ? pool : boost::make_shared<Pool>())
+    {
+    }
     // A copy of `other` on the given pool (an empty pointer makes a pool of its own): its points in order
     // (coordinates, data and value of each) and its four status bytes and data word.
     // Throws std::bad_alloc.
     M3dBorderContourBase(M3dBorderContourBase const& other, PoolPtr pool)
-        : m_pool(pool ? pool : PoolPtr(new Pool()))
+        : m_pool(pool ? pool : boost::make_shared<Pool>())
     {
         _CopyPointsFrom(other);
         CopyStatusFrom(other);
@@ -66,6 +70,16 @@ public:
         p->data = data;
         p->value = value;
         _Link(p, after);
+        return p;
+    }
+
+    // Inserts a point before `before` (a point of this contour) and returns it; before the first point the
+    // new one becomes the first. Throws std::bad_alloc.
+    P* InsertBefore(P* before, T x, T y, D data = D{}, std::int64_t value = 0)
+    {
+        P* p = InsertAfter(before->prev, x, y, data, value);
+        if (before == m_first)
+            m_first = p;
         return p;
     }
 
@@ -163,6 +177,32 @@ public:
             at = InsertAfter(at, source->x, source->y, source->data, source->value);
     }
 
+    // Where a point lies against the closed ring of the points' x and y, by counting the crossings of a
+    // horizontal ray: 0 on an edge, 1 inside (odd count), 2 outside; 2 for an empty contour.
+    int CalculatePositionXY(double px, double py) const
+    {
+        if (m_first == nullptr)
+            return 2;
+        bool inside = false;
+        P const* a = m_first;
+        for (std::uint64_t i = 0; i < m_count; ++i, a = a->next)
+        {
+            P const* b = a->next;
+            double const ax = double(a->x), ay = double(a->y), bx = double(b->x), by = double(b->y);
+            double const cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+            if (cross == 0 && std::min(ax, bx) <= px && px <= std::max(ax, bx) && std::min(ay, by) <= py &&
+                py <= std::max(ay, by))
+                return 0;
+            if ((ay > py) != (by > py))
+            {
+                double const xc = ax + (py - ay) * (bx - ax) / (by - ay);
+                if (xc > px)
+                    inside = !inside;
+            }
+        }
+        return inside ? 1 : 2;
+    }
+
     // Makes a point of this contour the first one (the cycle itself is not changed).
     void _SetFirstPoint(P* p) { m_first = p; }
 
@@ -194,9 +234,7 @@ public:
         if (static_cast<void const*>(&other) == static_cast<void const*>(this))
             return;
         MakeEmpty();
-        P const* q = other.GetFirstPoint();
-        for (std::uint64_t i = 0; i < other.GetNumPoints(); ++i, q = q->next)
-            AppendCopy(*q);
+        _AppendCopies(other.GetFirstPoint(), other.GetNumPoints());
         m_closed = other.IsClosed();
         m_outer = other.IsOuter();
         m_mark = other.GetMark();
@@ -230,14 +268,37 @@ public:
 protected:
     // Appends copies of the points of `other` (every field but the links) in their order, allocated from
     // this contour's pool. `other` must not be this contour. Throws std::bad_alloc.
-    void _CopyPointsFrom(M3dBorderContourBase const& other)
-    {
-        P const* q = other.m_first;
-        for (std::uint64_t i = 0; i < other.m_count; ++i, q = q->next)
-            AppendCopy(*q);
-    }
+    void _CopyPointsFrom(M3dBorderContourBase const& other) { _AppendCopies(other.m_first, other.m_count); }
 
 private:
+    // Appends copies of n points (every field but the links) from q on, following the links, at the end of
+    // the cycle: the same as AppendCopy for each in turn. Throws std::bad_alloc (the copies made so far
+    // stay).
+    void _AppendCopies(P const* q, std::uint64_t n)
+    {
+        P* last = GetLastPoint();
+        for (; n > 0; --n, q = q->next)
+        {
+            P* p = m_pool->Allocate();
+            *p = *q;
+            p->free = false;
+            if (last == nullptr)
+            {
+                p->next = p->prev = p;
+                m_first = p;
+            }
+            else
+            {
+                p->prev = last;
+                p->next = m_first;
+                last->next = p;
+                m_first->prev = p;
+            }
+            last = p;
+            ++m_count;
+        }
+    }
+
     // Links a fresh point after `after` (null: at the end of the cycle) and counts it.
     void _Link(P* p, P* after)
     {
@@ -260,6 +321,15 @@ private:
 
     void _FreeAllPoints() noexcept
     {
+        if (m_count != 0 && m_pool->GetLiveCount() == m_count)
+        {
+            // Every live element of the pool is a point of this contour (a pool of its own, or one whose
+            // other contours are empty): they all go back at once, as freeing the last one would do.
+            m_pool->ReleaseMemory(false);
+            m_first = nullptr;
+            m_count = 0;
+            return;
+        }
         while (m_first != nullptr)
         {
             P* p = m_first;
@@ -408,6 +478,18 @@ public:
             m_last->_SetNextContour(c);
         m_last = c;
         ++m_count;
+    }
+    // Unlinks a contour of this border and deletes it.
+    void DeleteContour(C* c)
+    {
+        UnlinkContour(c);
+        delete c;
+    }
+    // Moves every contour of `other`, in order, to the end of this border.
+    void TakeContoursOf(M3dBorder& other)
+    {
+        while (C* c = other.TakeFirstContour())
+            AppendContour(c);
     }
     // Unlinks a contour of this border and hands it to the caller.
     void UnlinkContour(C* c)
