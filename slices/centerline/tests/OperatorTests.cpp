@@ -1,5 +1,7 @@
 #include "CenterLineTestSupport.h"
 
+#include "slices/centerline/ParallelismFilter.h"
+
 #include <algorithm>
 #include <random>
 #include <thread>
@@ -372,4 +374,23 @@ TEST(CenterLineOperator, OperatorsOnTwoThreadsMatchASerialRun)
         EXPECT_EQ(parallel0, serial0);
         EXPECT_EQ(parallel1, serial1);
     }
+}
+
+TEST(CenterLineOperator, IdsAreDenseAgainAfterAFilterChangedTheGraph)
+{
+    CenterLineBorder border;
+    AddContour(border, {{0, 0}, {30000, 0}, {30000, 8000}, {9000, 8000}, {9000, 25000}, {0, 25000}});
+    MOperatorCenterLine2DVroni op;
+    auto* filter = new ParallelismFilter(op.GetCenterLineInfo());
+    filter->SetParams(2000, 30.0);
+    op.AppendFilter(filter);
+    op.SetInput(border);
+    ASSERT_EQ(op.Operate(), 0u);
+    Graph const& g = op.GetCenterLineInfo()->graph;
+    ASSERT_GT(boost::num_vertices(g), 0u);
+    ExpectDenseIds(g);
+    ExpectTwoDirections(g);
+    // The corner spurs went: no vertex of clearance 0 is left.
+    for (auto [v, end] = boost::vertices(g); v != end; ++v)
+        EXPECT_GT(g[*v].radius, 0.0);
 }
