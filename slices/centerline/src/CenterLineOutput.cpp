@@ -38,11 +38,12 @@ void MOperatorCenterLine2DVroni::GetOutputCenterLine(CenterLineBorder& out) cons
         if (FindReverseEdge(g, e, reverse) && g[reverse].id < used.size())
             used[g[reverse].id] = true;
     };
-    // Follows unused edges from u; returns true when the polyline closed on `other`.
-    auto grow = [&](CenterLineBorderContour& contour, Vertex u, Vertex& otherEnd, bool front) {
+    // Grows one end of the polyline from `end` over unused edges; `end` follows the growing end. True when
+    // the polyline closed on the vertex at its other end (no point is added then).
+    auto grow = [&](CenterLineBorderContour& contour, Vertex& end, Vertex const& otherEnd, bool atFront) {
         for (;;)
         {
-            auto range = boost::out_edges(u, g);
+            auto range = boost::out_edges(end, g);
             auto it = range.first;
             while (it != range.second && isUsed(*it))
                 ++it;
@@ -55,11 +56,11 @@ void MOperatorCenterLine2DVroni::GetOutputCenterLine(CenterLineBorder& out) cons
                 contour.SetClosed(true);
                 return true;
             }
-            if (front)
+            if (atFront)
                 PrependGraphPoint(contour, g[w].point);
             else
                 AppendGraphPoint(contour, g[w].point);
-            u = w;
+            end = w;
         }
     };
     auto vertices = boost::vertices(g);
@@ -77,36 +78,8 @@ void MOperatorCenterLine2DVroni::GetOutputCenterLine(CenterLineBorder& out) cons
             AppendGraphPoint(*contour, g[front].point);
             AppendGraphPoint(*contour, g[back].point);
             markUsed(*e);
-            // The backward end grows from the source, the forward end from the target; each compares with
-            // the current vertex at the other end.
-            Vertex frontEnd = front;
-            {
-                Vertex u = front;
-                bool closed = false;
-                for (;;)
-                {
-                    auto outs = boost::out_edges(u, g);
-                    auto it = outs.first;
-                    while (it != outs.second && isUsed(*it))
-                        ++it;
-                    if (it == outs.second)
-                        break;
-                    markUsed(*it);
-                    Vertex const w = boost::target(*it, g);
-                    if (w == back)
-                    {
-                        contour->SetClosed(true);
-                        closed = true;
-                        break;
-                    }
-                    PrependGraphPoint(*contour, g[w].point);
-                    u = w;
-                    frontEnd = w;
-                }
-                if (closed)
-                    continue;
-            }
-            grow(*contour, back, frontEnd, false);
+            if (!grow(*contour, front, back, true))
+                grow(*contour, back, front, false);
         }
     }
     for (auto v = vertices.first; v != vertices.second; ++v)

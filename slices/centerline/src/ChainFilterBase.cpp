@@ -37,13 +37,11 @@ bool ChainFilterBase::Filter()
         Vertex c = boost::target(chain.back(), g);
         while (initial(c) == 2 && boost::out_degree(c, g) == 2 && c != u)
         {
-            Vertex const p = boost::source(chain.back(), g);
             auto out = boost::out_edges(c, g);
             Edge next = *out.first;
             Edge reverse;
             if (FindReverseEdge(g, chain.back(), reverse) && &g[next] == &g[reverse])
                 next = *std::next(out.first);
-            (void)p;
             chain.push_back(next);
             c = boost::target(next, g);
         }

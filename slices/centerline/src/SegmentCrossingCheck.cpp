@@ -61,30 +61,39 @@ bool Conflict(KitSegment const& a, KitSegment const& b)
 }
 } // namespace
 
-bool HasCrossingSegments(std::vector<KitSegment> const& segments)
+namespace
 {
-    std::size_t const n = segments.size();
-    if (n < 2)
-        return false;
-    std::int64_t minX = segments[0].x0, maxX = minX, minY = segments[0].y0, maxY = minY;
-    for (KitSegment const& s : segments)
-    {
-        minX = std::min({minX, s.x0, s.x1});
-        maxX = std::max({maxX, s.x0, s.x1});
-        minY = std::min({minY, s.y0, s.y1});
-        maxY = std::max({maxY, s.y0, s.y1});
-    }
-    std::int64_t const grid = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::sqrt(double(n))), 1, 2048);
-    double const cellW = std::max(1.0, double(maxX - minX + 1) / double(grid));
-    double const cellH = std::max(1.0, double(maxY - minY + 1) / double(grid));
+struct Box
+{
+    std::int64_t minX, minY, maxX, maxY;
+};
+
+bool Pairwise(std::vector<KitSegment> const& segments, std::vector<std::uint32_t> const& ids)
+{
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        for (std::size_t j = i + 1; j < ids.size(); ++j)
+            if (Conflict(segments[ids[i]], segments[ids[j]]))
+                return true;
+    return false;
+}
+
+// Buckets the segments by the cells of a uniform grid over the box that their boxes overlap, and checks
+// every cell, splitting crowded cells again.
+bool CheckCells(std::vector<KitSegment> const& segments, std::vector<std::uint32_t> const& ids, Box const& box,
+                int depth)
+{
+    std::size_t const n = ids.size();
+    if (n <= 16 || depth >= 8)
+        return Pairwise(segments, ids);
+    std::int64_t const grid = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::sqrt(double(n))), 2, 1024);
+    double const cellW = std::max(1.0, (double(box.maxX) - double(box.minX) + 1.0) / double(grid));
+    double const cellH = std::max(1.0, (double(box.maxY) - double(box.minY) + 1.0) / double(grid));
     auto cellX = [&](std::int64_t x) {
-        return std::min<std::int64_t>(grid - 1, static_cast<std::int64_t>(double(x - minX) / cellW));
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>((double(x) - double(box.minX)) / cellW), 0, grid - 1);
     };
     auto cellY = [&](std::int64_t y) {
-        return std::min<std::int64_t>(grid - 1, static_cast<std::int64_t>(double(y - minY) / cellH));
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>((double(y) - double(box.minY)) / cellH), 0, grid - 1);
     };
-    // Bucket the segments by the cells their boxes cover (counting sort into one array).
-    std::vector<std::uint32_t> counts(static_cast<std::size_t>(grid * grid) + 1, 0);
     auto forCells = [&](KitSegment const& s, auto&& visit) {
         std::int64_t const cx0 = cellX(std::min(s.x0, s.x1)), cx1 = cellX(std::max(s.x0, s.x1));
         std::int64_t const cy0 = cellY(std::min(s.y0, s.y1)), cy1 = cellY(std::max(s.y0, s.y1));
@@ -92,19 +101,52 @@ bool HasCrossingSegments(std::vector<KitSegment> const& segments)
             for (std::int64_t cx = cx0; cx <= cx1; ++cx)
                 visit(static_cast<std::size_t>(cy * grid + cx));
     };
-    for (KitSegment const& s : segments)
-        forCells(s, [&](std::size_t c) { ++counts[c + 1]; });
+    // Counting sort of the segments into the cells.
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(grid * grid) + 1, 0);
+    for (std::uint32_t id : ids)
+        forCells(segments[id], [&](std::size_t c) { ++counts[c + 1]; });
     for (std::size_t c = 1; c < counts.size(); ++c)
         counts[c] += counts[c - 1];
     std::vector<std::uint32_t> members(counts.back());
     std::vector<std::uint32_t> fill(counts.begin(), counts.end() - 1);
-    for (std::size_t i = 0; i < n; ++i)
-        forCells(segments[i], [&](std::size_t c) { members[fill[c]++] = static_cast<std::uint32_t>(i); });
-    for (std::size_t c = 0; c + 1 < counts.size(); ++c)
-        for (std::uint32_t i = counts[c]; i < counts[c + 1]; ++i)
-            for (std::uint32_t j = i + 1; j < counts[c + 1]; ++j)
-                if (Conflict(segments[members[i]], segments[members[j]]))
-                    return true;
+    for (std::uint32_t id : ids)
+        forCells(segments[id], [&](std::size_t c) { members[fill[c]++] = id; });
+    std::vector<std::uint32_t> cell;
+    for (std::int64_t cy = 0; cy < grid; ++cy)
+        for (std::int64_t cx = 0; cx < grid; ++cx)
+        {
+            std::size_t const c = static_cast<std::size_t>(cy * grid + cx);
+            cell.assign(members.begin() + counts[c], members.begin() + counts[c + 1]);
+            if (cell.size() < 2)
+                continue;
+            Box const sub{box.minX + static_cast<std::int64_t>(double(cx) * cellW),
+                          box.minY + static_cast<std::int64_t>(double(cy) * cellH),
+                          box.minX + static_cast<std::int64_t>(double(cx + 1) * cellW),
+                          box.minY + static_cast<std::int64_t>(double(cy + 1) * cellH)};
+            // A cell that holds every segment (they all overlap it) gains nothing from splitting.
+            bool const crowded = cell.size() > 16 && cell.size() < n;
+            if (crowded ? CheckCells(segments, cell, sub, depth + 1) : Pairwise(segments, cell))
+                return true;
+        }
     return false;
+}
+} // namespace
+
+bool HasCrossingSegments(std::vector<KitSegment> const& segments)
+{
+    if (segments.size() < 2)
+        return false;
+    Box box{segments[0].x0, segments[0].y0, segments[0].x0, segments[0].y0};
+    for (KitSegment const& s : segments)
+    {
+        box.minX = std::min({box.minX, s.x0, s.x1});
+        box.maxX = std::max({box.maxX, s.x0, s.x1});
+        box.minY = std::min({box.minY, s.y0, s.y1});
+        box.maxY = std::max({box.maxY, s.y0, s.y1});
+    }
+    std::vector<std::uint32_t> ids(segments.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<std::uint32_t>(i);
+    return CheckCells(segments, ids, box, 0);
 }
 } // namespace CenterLine2D

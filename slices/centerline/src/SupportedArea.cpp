@@ -22,7 +22,7 @@ constexpr int MaxLookThrough = 64;
 
 void FillCandidates(PooledList<Edge>& candidates, Edge const& e, Graph const& g, int depth)
 {
-    Vertex const s = boost::source(e, g), t = boost::target(e, g);
+    Vertex const t = boost::target(e, g);
     Edge reverse;
     bool const hasReverse = FindReverseEdge(g, e, reverse);
     auto range = boost::out_edges(t, g);
@@ -38,7 +38,6 @@ void FillCandidates(PooledList<Edge>& candidates, Edge const& e, Graph const& g,
         else
             candidates.push_back(*o);
     }
-    (void)s;
 }
 
 Feet FeetOf(Graph const& g, Edge const& e)

@@ -1,5 +1,7 @@
 #include "CenterLineTestSupport.h"
 
+#include "slices/centerline/ParallelismFilter.h"
+
 #include <algorithm>
 #include <random>
 #include <thread>
@@ -188,7 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputRow{"vertex touching an edge inside", {Rectangle(0, 0, 10, 10), {{10, 5}, {20, 0}, {20, 10}}}, 3},
         BadInputRow{"duplicate points are dropped", {{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}}}, 0},
         BadInputRow{"squares sharing a corner", {Rectangle(0, 0, 10, 10), Rectangle(10, 10, 20, 20)}, 0},
-        BadInputRow{"coordinates past 32 bits", {Rectangle(-4000000000000L, 0, 4000000000000L, 3000000000000L)}, 0}));
+        BadInputRow{"coordinates past 32 bits", {Rectangle(-4000000000000L, 0, 4000000000000L, 3000000000000L)}, 0},
+        BadInputRow{"fine hole in a wide plate",
+                    {Rectangle(-2000000, -2000000, 2000000, 2000000), RegularPolygon(6000, 20000, 0, 0, true)}, 0},
+        BadInputRow{"fine hole crossed by a small triangle",
+                    {Rectangle(-2000000, -2000000, 2000000, 2000000), RegularPolygon(6000, 20000, 0, 0, true),
+                     {{19000, 0}, {25000, -3000}, {25000, 3000}}},
+                    3}));
 
 TEST(CenterLineOperator, HugeCoordinatesAreScaledBack)
 {
@@ -372,4 +380,23 @@ TEST(CenterLineOperator, OperatorsOnTwoThreadsMatchASerialRun)
         EXPECT_EQ(parallel0, serial0);
         EXPECT_EQ(parallel1, serial1);
     }
+}
+
+TEST(CenterLineOperator, IdsAreDenseAgainAfterAFilterChangedTheGraph)
+{
+    CenterLineBorder border;
+    AddContour(border, {{0, 0}, {30000, 0}, {30000, 8000}, {9000, 8000}, {9000, 25000}, {0, 25000}});
+    MOperatorCenterLine2DVroni op;
+    auto* filter = new ParallelismFilter(op.GetCenterLineInfo());
+    filter->SetParams(2000, 30.0);
+    op.AppendFilter(filter);
+    op.SetInput(border);
+    ASSERT_EQ(op.Operate(), 0u);
+    Graph const& g = op.GetCenterLineInfo()->graph;
+    ASSERT_GT(boost::num_vertices(g), 0u);
+    ExpectDenseIds(g);
+    ExpectTwoDirections(g);
+    // The corner spurs went: no vertex of clearance 0 is left.
+    for (auto [v, end] = boost::vertices(g); v != end; ++v)
+        EXPECT_GT(g[*v].radius, 0.0);
 }

@@ -338,3 +338,41 @@ TEST(CenterLineCalculator, TwoCalculatorsOnTwoThreadsMatchASerialRun)
     for (auto const& o : outB)
         EXPECT_EQ(o, serialB);
 }
+
+// A 3 x 3 grid of square holes at 5 mm pitch in 0.8 mm walls: the centre lines are the walls' middle lines,
+// eight lines of 15 mm, meeting straight through the crossings; at the outer corners and where an inner wall
+// meets the outer one they bend round the holes' corners (parabolas), which shortens them by under 2 %.
+TEST(CenterLineCalculator, GridOfWallsGivesTheWallsMiddleLines)
+{
+    long const wall = 8000, pitch = 50000, cells = 3, side = cells * pitch + wall;
+    M2DSliceContourLayer input, output;
+    Add(input, Rect(0, 0, side, side));
+    for (long i = 0; i < cells; ++i)
+        for (long j = 0; j < cells; ++j)
+            Add(input, Rect(wall + i * pitch, wall + j * pitch, (i + 1) * pitch, (j + 1) * pitch), false);
+    auto calculator = MedialAxisCalculatorFactoryFDM().CreateMedialAxisCalculator();
+    ASSERT_TRUE(calculator->CalculateMedialAxis(input, output));
+    double total = 0.0;
+    for (M2DSliceContour const* c = output.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        total += Length(*c);
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+        {
+            // Away from the junctions, on a middle line: x or y at 4000 + k * 50000.
+            auto nearJunction = [&](long v) {
+                long const k = (v + pitch / 2) / pitch;
+                return v >= k * pitch - wall && v <= k * pitch + 2 * wall;
+            };
+            if (nearJunction(p->x) && nearJunction(p->y))
+                continue;
+            auto offLine = [&](long v) {
+                long const k = (v - wall / 2 + pitch / 2) / pitch;
+                return std::labs(v - (wall / 2 + k * pitch));
+            };
+            EXPECT_LE(std::min(offLine(p->x), offLine(p->y)), 1) << p->x << "," << p->y;
+        }
+    }
+    EXPECT_LE(total, 8.0 * cells * pitch + 8.0);
+    EXPECT_GE(total, 8.0 * cells * pitch * 0.98);
+}
