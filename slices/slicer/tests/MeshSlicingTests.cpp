@@ -6,6 +6,7 @@
 #include "slices/slicer/MSliceSourcesZOptimized.h"
 #include "slices/slicer/MSliceableStlBase.h"
 #include "slices/slicer/MStlOperatorSlicerTemplate.h"
+#include "triangles/data/topology/MStlGraph.h"
 #include "triangles/data/topology/MStlTopologyIterators.h"
 #include "triangles/primitives/Spheres.h"
 #include "triangles/primitives/Tori.h"
@@ -433,4 +434,33 @@ TEST(TriangleSlicer, OpenWallGivesOneOpenContourInWalkOrder)
     EXPECT_FALSE(c.IsClosed());
     EXPECT_EQ(c.GetFirstPoint()->x, 20000); // solid (behind the wall, +y) to the right of travel
     EXPECT_EQ(c.GetLastPoint()->x, 0);
+}
+
+TEST(ZSortedSource, ActiveGraphEdgesMatchAFullScan)
+{
+    MStlBase mesh;
+    MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<long> coordinate(-50000, 50000);
+    for (int i = 0; i < 200; ++i)
+    {
+        MStlPoint* a = mesh.AddPoint(coordinate(random), coordinate(random), coordinate(random), false);
+        MStlPoint* b = mesh.AddPoint(coordinate(random), coordinate(random), coordinate(random), false);
+        graph->GetEdgeList().AddEdge(a, b);
+    }
+    MSliceSourceStlStandardZOptimized source(&mesh);
+    for (std::int64_t h = -60000; h <= 60000; h += 7000)
+    {
+        source.UpdateEdges(h - 2000, h + 2000);
+        std::set<MStlGraphEdge const*> expected;
+        for (auto* e = graph->GetFirstEdge(); e != nullptr; e = e->next)
+        {
+            std::int64_t const z0 = e->element.GetPoint(0)->GetZ(), z1 = e->element.GetPoint(1)->GetZ();
+            if (std::min(z0, z1) <= h + 2000 && std::max(z0, z1) >= h - 2000)
+                expected.insert(&e->element);
+        }
+        auto const& active = source.GetActiveEdges();
+        EXPECT_EQ(active.size(), expected.size()) << h;
+        EXPECT_EQ(std::set<MStlGraphEdge const*>(active.begin(), active.end()), expected) << h;
+    }
 }
