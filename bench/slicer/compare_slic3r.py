@@ -19,7 +19,7 @@ from shapely.geometry import Polygon
 from shapely.ops import unary_union
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+BUILD = sys.argv[1] if len(sys.argv) > 1 and not sys.argv[1].startswith("--") else "build"
 EXPORT = os.path.join(BUILD, "bin", "TrevSDK.AM.Slicer.SliceToJson")
 BENCH = os.path.join(BUILD, "bin", "TrevSDK.AM.Slicer.Bench")
 LAYER = 0.2
@@ -46,23 +46,32 @@ def openscad(source, out):
     run(["openscad", "-o", out, path])
 
 
+def on_bed(raw, out):
+    """The model of the ASCII STL `raw` moved so that its lowest point lies at z = 0, as slic3r places it."""
+    zmin = min(float(l.split()[3]) for l in open(raw) if l.strip().startswith("vertex"))
+    openscad('translate([0, 0, %r]) import("%s");' % (-zmin, raw), out)
+    return out
+
+
 def models():
-    files = {}
-    files["sphere"] = os.path.join(WORK, "sphere.stl")
     # slic3r drops every model onto its bed (lowest point at z = 0): the models are made to stand there.
-    openscad("translate([0, 0, 10]) sphere(r = 10, $fn = 96);", files["sphere"])
+    files = {}
+    made = {
+        "sphere": "sphere(r = 10, $fn = 96);",
+        "box with holes": "difference() { cube([30, 20, 10]); for (x = [8, 22]) translate([x, 10, -1]) "
+                          "cylinder(r = 4, h = 12, $fn = 64); }",
+    }
+    for name, source in made.items():
+        raw = os.path.join(WORK, name.replace(" ", "-") + "-raw.stl")
+        openscad(source, raw)
+        files[name] = on_bed(raw, os.path.join(WORK, name.replace(" ", "-") + ".stl"))
     files["torus"] = os.path.join(WORK, "torus.stl")
     run([sys.executable, os.path.join(HERE, "write_torus_stl.py"), files["torus"], "300", "120"])
-    files["box with holes"] = os.path.join(WORK, "box.stl")
-    openscad("difference() { cube([30, 20, 10]); for (x = [8, 22]) translate([x, 10, -1]) "
-             "cylinder(r = 4, h = 12, $fn = 64); }", files["box with holes"])
     example = "/usr/share/openscad/examples/Basics/CSG.scad"
     if os.path.exists(example):
         raw = os.path.join(WORK, "csg-raw.stl")
         run(["openscad", "-o", raw, example])
-        zmin = min(float(l.split()[3]) for l in open(raw) if l.strip().startswith("vertex"))
-        files["openscad example CSG"] = os.path.join(WORK, "csg.stl")
-        openscad('translate([0, 0, %r]) import("%s");' % (-zmin, raw), files["openscad example CSG"])
+        files["openscad example CSG"] = on_bed(raw, os.path.join(WORK, "csg.stl"))
     return files
 
 
@@ -173,5 +182,6 @@ def compare_time():
 
 if __name__ == "__main__":
     good = compare_layers()
-    compare_time()
+    if "--layers-only" not in sys.argv:
+        compare_time()
     sys.exit(0 if good else 1)

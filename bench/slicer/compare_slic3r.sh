@@ -2,7 +2,7 @@
 # Holds our slicer against Debian's slic3r (and openscad's projection cuts) on the same STL files:
 # layer areas and contour counts, then the wall time and peak memory of STL import plus slicing.
 # Installs what it needs (slic3r, openscad, python3-shapely, GNU time); run from the repository root
-# after a build:  bench/slicer/compare_slic3r.sh [build-dir]
+# after a build:  bench/slicer/compare_slic3r.sh [build-dir] [--layers-only]
 set -eu
 build="${1:-build}"
 need=""
@@ -16,4 +16,5 @@ if [ -n "$need" ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $need
 fi
-exec /usr/bin/python3 "$(dirname "$0")/compare_slic3r.py" "$build"
+shift $(( $# > 0 ? 1 : 0 ))
+exec /usr/bin/python3 "$(dirname "$0")/compare_slic3r.py" "$build" "$@"

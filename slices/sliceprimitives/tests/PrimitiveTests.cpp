@@ -164,8 +164,12 @@ TEST_F(PrimitiveSource, SphereLayersWithAndWithoutAHole)
             M2DSliceContour const* hole = s->GetBorder().GetFirstContour()->GetNextContour();
             EXPECT_FALSE(hole->IsOuter());
             EXPECT_TRUE(s->GetBorder().GetFirstContour()->IsOuter());
-            // Reversed: counter-clockwise, its second point above the first.
-            EXPECT_GT(hole->GetFirstPoint()->next->y, hole->GetFirstPoint()->y);
+            // Reversed: counter-clockwise, its second point above the first (no points where d equals
+            // the inner radius).
+            if (d < 500)
+                EXPECT_GT(hole->GetFirstPoint()->next->y, hole->GetFirstPoint()->y) << d;
+            else
+                EXPECT_EQ(hole->GetNumPoints(), 0u);
         }
     }
 }

@@ -108,7 +108,13 @@ void MSliceableStlBase::_OnCreateSliceStackBegin(ContextSliceStack& context) con
     sliceCache = SliceDataCaching::FindSuitedCachedStack(CachedSliceStackSelectorDefault(key));
     if (sliceCache == nullptr)
         if (DatabaseCachedSliceStacks* database = SliceDataCaching::FindSuitedTargetDatabase(key))
+        {
             sliceCache = database->AddCachedSliceStack(key);
+            // A new entry starts with an empty stack, so that requests miss instead of failing.
+            if (sliceCache != nullptr)
+                sliceCache->SetSliceStack({boost::shared_ptr<M2DSliceStack>(new M2DSliceStack())},
+                                          context.zAreaTypeInfo, AsMatrix(transform));
+        }
 
     if (mesh->GetHybrid().GetState() == MStlHybrid::OnDisk && context.zAreas != nullptr)
     {
@@ -139,8 +145,9 @@ bool MSliceableStlBase::_OnPreSliceCheck(ContextPreSliceCheck& context) const
 
 bool MSliceableStlBase::_OnSliceContext(ContextSlice& context) const
 {
+    // A context without a target slice has nothing to fill.
     if (context.target == nullptr)
-        throw std::invalid_argument("Mesh sliceable got a slice context without a target slice");
+        return false;
     M2DSlice& target = *context.target;
     if (sliceCache != nullptr && sliceCache->GetSlice(target, context.zArea, AsMatrix(transform)))
         return true;

@@ -139,6 +139,24 @@ void SliceableWithScaling::_OnProcessSlice(M2DSlice& slice) const
     M2DSliceUtilities::Rescale(slice, parameters);
 }
 
+// ---- advanced rescale ----
+
+std::shared_ptr<M2DSliceUtilities::TransformationRescale> SliceableWithAdvancedRescale::_CreateTransformation(long z) const
+{
+    M2DSliceUtilities::RescaleLookupTable<double, double> table;
+    for (auto const& point : m_parameters.calibrationPoints)
+        table.Add(static_cast<double>(point.edgeDistance), point.factorOverZ.Lookup(z));
+    auto t = std::make_shared<M2DSliceUtilities::TransformationRescale>();
+    t->SetLookupTable(table);
+    t->SetPlatformCoordinates(m_platform);
+    return t;
+}
+
+void SliceableWithAdvancedRescale::_OnProcessSlice(M2DSlice& slice) const
+{
+    M2DSliceUtilities::Transform(slice, *m_current, m_options);
+}
+
 // ---- beam compensation and filtering ----
 
 void SliceableWithBeamCompensation::_OnProcessSlice(M2DSlice& slice) const

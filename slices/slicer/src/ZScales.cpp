@@ -40,3 +40,14 @@ std::int64_t LinearZScale::TransformZInverse(std::int64_t z) const
     double const factor = TrevSDK::AM::Slicer::CheckedDivisor(GetScalingFactor(z), "Inverse z scale");
     return TrevSDK::AM::Slicer::CheckedTruncate(static_cast<double>(z) / factor, "Inverse z scale");
 }
+
+std::int64_t LookupTableZScale::TransformZ(std::int64_t z) const
+{
+    return TrevSDK::AM::Slicer::CheckedTruncate(static_cast<double>(z) * GetScalingFactor(z), "Z scale");
+}
+
+std::int64_t LookupTableZScale::TransformZInverse(std::int64_t z) const
+{
+    double const factor = TrevSDK::AM::Slicer::CheckedDivisor(GetScalingFactor(z), "Inverse z scale");
+    return TrevSDK::AM::Slicer::CheckedTruncate(static_cast<double>(z) / factor, "Inverse z scale");
+}

@@ -347,3 +347,47 @@ TEST(SliceableWithFixing, JoinsOpenHalvesOfEveryTarget)
     M2DSlice untouched = SliceAt(fixed, 0, 100);
     EXPECT_EQ(untouched.GetBorder().GetNumContours(), 2u);
 }
+
+TEST(SliceableWithAdvancedRescale, FactorByEdgeDistanceAndHeight)
+{
+    auto inner = std::make_shared<FixedSliceable>();
+    inner->rings = {Square(10, 40, 20)}; // x 10..30 in a platform 0..100
+    SliceableWithAdvancedRescale rescaled(inner);
+    rescaled.SetPlatformCoordinates({0, 100, 100, 0});
+    M2DSlice same = SliceAt(rescaled, 0, 100);
+    EXPECT_EQ(BorderBox(same)[0], 10); // no calibration points: factor 1
+
+    SliceableWithAdvancedRescale::Parameters parameters;
+    SliceableWithAdvancedRescale::Parameters::CalibrationPoint near, far, later;
+    near.edgeDistance = 0;
+    near.factorOverZ.Add(0, 1.0);
+    far.edgeDistance = 50;
+    far.factorOverZ.Add(0, 1.0);
+    far.factorOverZ.Add(1000, 1.1);
+    later.edgeDistance = 50; // the same distance: this one wins
+    later.factorOverZ.Add(0, 1.2);
+    parameters.calibrationPoints = {near, far};
+    rescaled.SetParameters(parameters);
+    EXPECT_DOUBLE_EQ(rescaled._CreateTransformation(1000)->_Lookup(50), 1.1);
+    EXPECT_DOUBLE_EQ(rescaled._CreateTransformation(500)->_Lookup(25), 1.025);
+    parameters.calibrationPoints.push_back(later);
+    rescaled.SetParameters(parameters);
+    EXPECT_DOUBLE_EQ(rescaled._CreateTransformation(1000)->_Lookup(50), 1.2);
+    M2DSlice moved = SliceAt(rescaled, 1000, 100);
+    // (10, 50): distance 10, factor 1.04 about the centre 50: 50 - 40 * 1.04 = 8.4, truncated.
+    EXPECT_EQ(BorderBox(moved)[0], 8);
+}
+
+TEST(LookupTableZScale, CopiesItsTable)
+{
+    M2DSliceUtilities::M2DSliceZScale table;
+    table.SetLookupTable({{0, 2.0}});
+    LookupTableZScale scale(table);
+    table.SetLookupTable({{0, 4.0}});
+    EXPECT_EQ(scale.TransformZ(1000), 2000);
+    EXPECT_EQ(scale.TransformZInverse(1000), 500);
+    EXPECT_DOUBLE_EQ(scale.GetScalingFactor(7), 2.0);
+    M2DSliceUtilities::M2DSliceZScale zero;
+    zero.SetLookupTable({{0, 0.0}});
+    EXPECT_THROW(LookupTableZScale(zero).TransformZInverse(5), std::domain_error);
+}

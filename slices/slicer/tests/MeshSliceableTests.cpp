@@ -2,6 +2,7 @@
 #include "SlicerTestSupport.h"
 
 #include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicedata/SliceDataCaching.h"
 #include "slices/slicer/MSliceableStlBase.h"
 #include "testsupport/Admesh.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
@@ -117,6 +118,17 @@ TEST(MeshSliceable, ZAreasOutsideTheExtremesLeaveTheTargetAlone)
     }
 }
 
+TEST(MeshSliceable, ContextWithoutTargetSlicesNothing)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    ISliceable::ContextSlice context;
+    context.zArea.SetZ(5000);
+    EXPECT_FALSE(sliceable.SliceContext(context));
+    EXPECT_TRUE(context.errors.empty());
+}
+
 TEST(MeshSliceable, SupportMeshesCarryTheSupportFlag)
 {
     MStlBase mesh;
@@ -183,4 +195,28 @@ TEST(MeshSliceable, ShapelyAgreesWithTheTorusLayers)
         // Perimeter x 0.001 mm, in square internal units.
         EXPECT_NEAR(area, ours, perimeter * 10.0) << z;
     }
+}
+
+// With a registered cache database, a second slicing of the same mesh, transform and z-area type is
+// answered from the cache: the mesh is not cut (its triangles keep the status bytes set before).
+TEST(MeshSliceable, RegisteredCacheAnswersTheSecondRun)
+{
+    DatabaseCachedSliceStacks database(true);
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    auto run = [&mesh] {
+        M2DSliceStack stack;
+        MStlBaseOperatorCreateSliceStack op;
+        op.mesh = &mesh;
+        op.zAreaTypeInfo.Thickness = 1000;
+        op.SetTarget(&stack);
+        EXPECT_TRUE(op.Operate(nullptr));
+        return SlicerTest::NetArea(stack.GetSlice(3ul)->GetBorder());
+    };
+    double const first = run();
+    EXPECT_EQ(database.GetSize(), 1u);
+    mesh.InitStatusOfTriangles(77);
+    EXPECT_DOUBLE_EQ(run(), first);
+    EXPECT_EQ(database.GetSize(), 1u);
+    EXPECT_EQ(mesh.GetSurface(0)->GetBeginTriangle()->element.GetStatus(), 77);
 }

@@ -6,6 +6,7 @@
 #include "slices/slicer/MSliceSourcesZOptimized.h"
 #include "slices/slicer/MSliceableStlBase.h"
 #include "slices/slicer/MStlOperatorSlicerTemplate.h"
+#include "triangles/data/topology/MStlGraph.h"
 #include "triangles/data/topology/MStlTopologyIterators.h"
 #include "triangles/primitives/Spheres.h"
 #include "triangles/primitives/Tori.h"
@@ -126,10 +127,16 @@ TEST(ZSortedSource, ActsWithoutAMeshAfterTheMeshIsDestroyed)
     MSliceSourceStlStandardZOptimized source(mesh.get());
     source.UpdateTriangles(500, 500);
     EXPECT_EQ(source.GetActiveTriangles().size(), 8u);
+    MMTransformMatrix identity;
+    MSliceSourceStlStandardTransformedZOptimized transformed(mesh.get(), &identity);
+    transformed.UpdateTriangles(500, 500);
+    EXPECT_EQ(transformed.GetActiveTriangles().size(), 8u);
     mesh.reset();
     source.UpdateTriangles(600, 600);
     EXPECT_TRUE(source.GetActiveTriangles().empty());
     EXPECT_EQ(source.GetMesh(), nullptr);
+    transformed.UpdateTriangles(600, 600);
+    EXPECT_TRUE(transformed.GetActiveTriangles().empty());
 }
 
 TEST(SliceTarget, OuterFlagFollowsTheOrientation)
@@ -341,4 +348,119 @@ TEST(MeshSlicer, TransformedSlicesFollowTheTransformedCoordinates)
     EXPECT_EQ(xy.maxX, 15000);
     EXPECT_EQ(xy.minY, -7000);
     EXPECT_EQ(xy.maxY, 13000);
+}
+
+namespace
+{
+// Cuts the mesh once at z through the one-z-area path and returns the slice.
+M2DSlice CutAt(MStlBase& mesh, std::int64_t z)
+{
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    M2DSlice slice;
+    ISliceable::ContextSlice context;
+    context.target = &slice;
+    context.zArea.SetZ(z); // thickness 0: the effective z is z
+    sliceable.SliceContext(context);
+    return slice;
+}
+
+// A square pyramid with its apex at (5000, 5000, apexZ) over the base at baseZ, outward and
+// counter-clockwise seen from outside (the base faces away from the apex).
+void AddPyramid(MStlBase& mesh, long baseZ, long apexZ)
+{
+    long const b[4][2] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};
+    bool const up = apexZ > baseZ;
+    for (int i = 0; i < 4; ++i)
+    {
+        int const j = (i + 1) % 4;
+        if (up)
+            mesh.AddTriangle(b[i][0], b[i][1], baseZ, b[j][0], b[j][1], baseZ, 5000, 5000, apexZ, static_cast<MStlSurface*>(nullptr));
+        else
+            mesh.AddTriangle(b[j][0], b[j][1], baseZ, b[i][0], b[i][1], baseZ, 5000, 5000, apexZ, static_cast<MStlSurface*>(nullptr));
+    }
+    if (up)
+    {
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[1][0], b[1][1], baseZ, static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[3][0], b[3][1], baseZ, b[2][0], b[2][1], baseZ, static_cast<MStlSurface*>(nullptr));
+    }
+    else
+    {
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[1][0], b[1][1], baseZ, b[2][0], b[2][1], baseZ, static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[3][0], b[3][1], baseZ, static_cast<MStlSurface*>(nullptr));
+    }
+}
+} // namespace
+
+TEST(TriangleSlicer, TipsAndVerticesAtTheCutHeight)
+{
+    MStlBase down;
+    AddPyramid(down, 10000, 0); // apex pointing down at z = 0
+    M2DSlice atTip = CutAt(down, 0);
+    ASSERT_EQ(atTip.GetBorder().GetNumContours(), 1u);
+    M2DSliceContour const& c = *atTip.GetBorder().GetFirstContour();
+    EXPECT_TRUE(c.IsClosed());
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+    {
+        EXPECT_EQ(p->x, 5000);
+        EXPECT_EQ(p->y, 5000);
+    }
+    M2DSlice middle = CutAt(down, 5000);
+    ASSERT_EQ(middle.GetBorder().GetNumContours(), 1u);
+    EXPECT_TRUE(middle.GetBorder().GetFirstContour()->IsOuter());
+    EXPECT_NEAR(NetArea(middle.GetBorder()), 5000.0 * 5000.0, 1e4);
+
+    MStlBase up;
+    AddPyramid(up, 0, 10000); // apex pointing up at z = 10000
+    EXPECT_EQ(CutAt(up, 10000).GetBorder().GetNumContours(), 0u);
+    // The base lies in the plane: its vertices count as below, so the walls cross and give the square.
+    M2DSlice base = CutAt(up, 0);
+    ASSERT_EQ(base.GetBorder().GetNumContours(), 1u);
+    EXPECT_DOUBLE_EQ(NetArea(base.GetBorder()), 1e8);
+}
+
+TEST(TriangleSlicer, OpenWallGivesOneOpenContourInWalkOrder)
+{
+    MStlBase wall;
+    // Two strips of a vertical wall along x, facing -y.
+    for (long x = 0; x < 20000; x += 10000)
+    {
+        wall.AddTriangle(x, 0, 0, x + 10000, 0, 0, x + 10000, 0, 10000, static_cast<MStlSurface*>(nullptr));
+        wall.AddTriangle(x, 0, 0, x + 10000, 0, 10000, x, 0, 10000, static_cast<MStlSurface*>(nullptr));
+    }
+    M2DSlice s = CutAt(wall, 5000);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 1u);
+    M2DSliceContour const& c = *s.GetBorder().GetFirstContour();
+    EXPECT_FALSE(c.IsClosed());
+    EXPECT_EQ(c.GetFirstPoint()->x, 20000); // solid (behind the wall, +y) to the right of travel
+    EXPECT_EQ(c.GetLastPoint()->x, 0);
+}
+
+TEST(ZSortedSource, ActiveGraphEdgesMatchAFullScan)
+{
+    MStlBase mesh;
+    MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<long> coordinate(-50000, 50000);
+    for (int i = 0; i < 200; ++i)
+    {
+        MStlPoint* a = mesh.AddPoint(coordinate(random), coordinate(random), coordinate(random), false);
+        MStlPoint* b = mesh.AddPoint(coordinate(random), coordinate(random), coordinate(random), false);
+        graph->GetEdgeList().AddEdge(a, b);
+    }
+    MSliceSourceStlStandardZOptimized source(&mesh);
+    for (std::int64_t h = -60000; h <= 60000; h += 7000)
+    {
+        source.UpdateEdges(h - 2000, h + 2000);
+        std::set<MStlGraphEdge const*> expected;
+        for (auto* e = graph->GetFirstEdge(); e != nullptr; e = e->next)
+        {
+            std::int64_t const z0 = e->element.GetPoint(0)->GetZ(), z1 = e->element.GetPoint(1)->GetZ();
+            if (std::min(z0, z1) <= h + 2000 && std::max(z0, z1) >= h - 2000)
+                expected.insert(&e->element);
+        }
+        auto const& active = source.GetActiveEdges();
+        EXPECT_EQ(active.size(), expected.size()) << h;
+        EXPECT_EQ(std::set<MStlGraphEdge const*>(active.begin(), active.end()), expected) << h;
+    }
 }

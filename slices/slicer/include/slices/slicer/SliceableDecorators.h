@@ -2,12 +2,14 @@
 
 #include "math/mathcore/MMPoint2d.h"
 #include "slices/processing/M2DSliceOperatorFix.h"
+#include "slices/slicedata/M2DSliceRescale.h"
 #include "slices/slicedata/M2DSliceTransformation.h"
 #include "slices/slicer/ISliceable.h"
 #include "slices/slicer/ZScales.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class M2DSlice;
 
@@ -88,6 +90,45 @@ private:
     double m_factor[2] = {1.0, 1.0};
     double m_centre[2] = {0.0, 0.0};
     std::shared_ptr<IZScale const> m_zScale;
+};
+
+// Rescales every slice about the platform centre by a factor that depends on each point's distance to
+// the nearest platform edge and, per calibration point, on the slice height.
+class SliceableWithAdvancedRescale : public SliceableDecorator
+{
+public:
+    struct Parameters
+    {
+        struct CalibrationPoint
+        {
+            std::int64_t edgeDistance = 0;                               // from the nearest edge, internal units
+            M2DSliceUtilities::RescaleLookupTable<long, double> factorOverZ; // factor by z
+        };
+        std::vector<CalibrationPoint> calibrationPoints;
+    };
+
+    explicit SliceableWithAdvancedRescale(std::shared_ptr<ISliceable const> inner)
+        : SliceableDecorator(std::move(inner))
+    {
+    }
+    void SetParameters(Parameters const& parameters) { m_parameters = parameters; }
+    void SetPlatformCoordinates(M2DSliceUtilities::TransformationRescale::PlatformCoordinates coordinates)
+    {
+        m_platform = coordinates;
+    }
+    void SetOptions(M2DSliceUtilities::TransformOptions options) { m_options = options; }
+    // The rescale transformation for height z.
+    std::shared_ptr<M2DSliceUtilities::TransformationRescale> _CreateTransformation(long z) const;
+
+protected:
+    void _OnPrepare(ContextSlice const& context) const override { m_current = _CreateTransformation(context.zArea.z); }
+    void _OnProcessSlice(M2DSlice& slice) const override;
+
+private:
+    M2DSliceUtilities::TransformationRescale::PlatformCoordinates m_platform;
+    M2DSliceUtilities::TransformOptions m_options;
+    Parameters m_parameters;
+    mutable std::shared_ptr<M2DSliceUtilities::TransformationRescale> m_current;
 };
 
 // Offsets the slice contours by the beam compensation (positive inward, rounded corners); 0 leaves the

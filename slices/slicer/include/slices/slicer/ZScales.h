@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slices/slicedata/M2DSliceRescale.h"
+
 #include <cstdint>
 
 // Maps heights of an unscaled part to heights of the scaled part and back, with a factor that may depend
@@ -38,6 +40,22 @@ public:
 private:
     double m_factor = 1.0;
     double m_gradient = 0.0;
+};
+
+// The factor looked up by z in a table (a copy of the given one).
+class LookupTableZScale : public IZScale
+{
+public:
+    LookupTableZScale() = default;
+    explicit LookupTableZScale(M2DSliceUtilities::M2DSliceZScale const& table) : m_table(table) {}
+    void SetScalingZ(M2DSliceUtilities::M2DSliceZScale const& table) { m_table = table; }
+
+    std::int64_t TransformZ(std::int64_t z) const override;
+    std::int64_t TransformZInverse(std::int64_t z) const override;
+    double GetScalingFactor(std::int64_t z) const override { return m_table.GetScalingFactor(z); }
+
+private:
+    M2DSliceUtilities::M2DSliceZScale m_table;
 };
 
 namespace TrevSDK::AM::Slicer
