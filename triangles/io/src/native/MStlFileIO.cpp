@@ -2,6 +2,7 @@
 
 #include "common/filesystem/MFile.h"
 #include "common/progress/ProgressReporters.h"
+#include "native/NativeBody.h"
 #include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/mesh/MStlBase.h"
 
@@ -45,6 +46,7 @@ MStlFileIO::MStlFileIO()
 }
 
 MStlFileIO::~MStlFileIO() = default;
+
 
 int MStlFileIO::_CheckFile(bool forWriting) const
 {
@@ -130,6 +132,7 @@ int MStlFileIO::_SaveStl(std::shared_ptr<TrevSDK::Common::IProgressDelegate> con
         result = _SaveStlFaceGroups(*m_stl);
     if (result == eOK)
         result = _SavePlugins(*m_stl);
+    m_body.reset();
     m_progress.reset();
     return result != eOK ? result : _WriteResult();
 }
@@ -211,6 +214,9 @@ int MStlFileIO::_LoadStl(std::shared_ptr<TrevSDK::Common::IProgressDelegate> con
         result = _LoadStlFaceGroups(*m_stl);
     if (result == eOK)
         result = _LoadPlugins(*m_stl);
+    if (m_body)
+        m_body->FinishLoad();
+    m_body.reset();
     m_progress.reset();
     return result;
 }
