@@ -130,6 +130,12 @@ int MStlFileIO::_SaveStl(std::shared_ptr<TrevSDK::Common::IProgressDelegate> con
         result = _SaveStlDataMasks(*m_stl);
     if (result == eOK)
         result = _SaveStlFaceGroups(*m_stl);
+    if (m_body)
+    {
+        int const closed = m_body->CloseStorage();
+        if (result == eOK)
+            result = closed;
+    }
     if (result == eOK)
         result = _SavePlugins(*m_stl);
     m_body.reset();
@@ -212,6 +218,12 @@ int MStlFileIO::_LoadStl(std::shared_ptr<TrevSDK::Common::IProgressDelegate> con
         result = _LoadStlDataMasks(*m_stl);
     if (result == eOK)
         result = _LoadStlFaceGroups(*m_stl);
+    if (m_body)
+    {
+        int const closed = m_body->CloseStorage();
+        if (result == eOK)
+            result = closed;
+    }
     if (result == eOK)
         result = _LoadPlugins(*m_stl);
     if (m_body)

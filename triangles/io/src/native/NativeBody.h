@@ -53,6 +53,7 @@ public:
     NativeBody(MStlFileIO& io, MStlBase& mesh, MFile& file, MStlFileIO::MInfo const& info,
                MStlFileIO::MStlProperties const& properties, TrevSDK::Common::IncrementalProgressReporter* progress,
                long long limit);
+    /// Closes the storage when still open.
     ~NativeBody();
 
     // Saving; each returns 0 or a code.
@@ -69,6 +70,8 @@ public:
     /// The standard form of the main feature's surface list (the default of the virtual slots).
     int SaveSurfaceList() { return _SaveSurfaceList(); }
     void LoadSurfaceList() { _LoadSurfaceList(); }
+    /// Closes the storage that the base information opened (for reading or writing); 0 or a code.
+    int CloseStorage();
     /// Gives a standard mesh's point list its sorted order back once every positional section is read.
     void FinishLoad();
 
@@ -131,6 +134,7 @@ private:
     // Loading: the points of a standard mesh by index.
     std::vector<MStlPoint*> _points;
     bool _pointsRead = false;
+    bool _storageOpen = false;
     std::uint64_t _vertexCount = 0;
     // Loading: the point list's sort mode while points are appended in file order.
     bool _resortPoints = false;

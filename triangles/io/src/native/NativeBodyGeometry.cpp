@@ -110,7 +110,10 @@ NativeBody::NativeBody(MStlFileIO& io, MStlBase& mesh, MFile& file, MStlFileIO::
     _standard = _state == MStlHybrid::Standard;
 }
 
-NativeBody::~NativeBody() = default;
+NativeBody::~NativeBody()
+{
+    CloseStorage();
+}
 
 void NativeBody::_Advance()
 {
@@ -150,6 +153,7 @@ int NativeBody::SaveBaseInfo()
     _out.File().WRITE_STRING_DATA(StateName(_state));
     if (!hybrid.OpenRead())
         return CodeIncorrectFormat;
+    _storageOpen = true;
     if (_info.savePoints)
     {
         _out.Bool(hybrid.GetVerticesShared());
@@ -165,7 +169,7 @@ int NativeBody::SaveBaseInfo()
         _out.Tag(TagBaseTrianglesEnd);
         if (int const result = _io._SaveStlSurfaceList(_mesh); result != 0)
         {
-            hybrid.Close();
+            _storageOpen = true;
             return result;
         }
     }
@@ -192,7 +196,22 @@ int NativeBody::SaveBaseInfo()
     }
     _out.Tag(TagBaseInfoEnd);
     _numbering.reset();
-    return hybrid.Close() ? 0 : CodeIncorrectFormat;
+    // The storage stays open for the sections behind the block (the triangle colours of an on-disk
+    // mesh travel with the masks); CloseStorage ends it.
+    _storageOpen = true;
+    return 0;
+}
+
+int NativeBody::CloseStorage()
+{
+    if (!_storageOpen)
+        return 0;
+    _storageOpen = false;
+    MStlHybrid& hybrid = _mesh.GetHybrid();
+    bool const closed = hybrid.Close();
+    if (!_standard && _pointsRead)
+        hybrid.UpdateBoundingBox();
+    return closed ? 0 : CodeIncorrectFormat;
 }
 
 void NativeBody::_SavePointList()
@@ -287,6 +306,7 @@ void NativeBody::LoadBaseInfo(std::shared_ptr<TrevSDK::Common::IProgressDelegate
     bool const shared = _info.savePoints ? _in.Bool() : true;
     if (!hybrid.OpenWrite(shared))
         Reader::Fail();
+    _storageOpen = true;
     if (_info.savePoints)
     {
         _LoadPointList();
@@ -324,10 +344,6 @@ void NativeBody::LoadBaseInfo(std::shared_ptr<TrevSDK::Common::IProgressDelegate
         _in.Tag(TagHistoryEnd);
     }
     _in.Tag(TagBaseInfoEnd);
-    if (!hybrid.Close())
-        Reader::Fail();
-    if (!_standard)
-        hybrid.UpdateBoundingBox();
 }
 
 void NativeBody::_LoadPointList()
@@ -394,7 +410,8 @@ void NativeBody::_LoadBaseTriangleList()
     std::uint64_t const count = _in.Count(3ull * width);
     PackedIn packed(_in, width, 3 * count);
     MStlHybrid& hybrid = _mesh.GetHybrid();
-    MStlSurface* main = _mesh.GetMainSurface();
+    // The main surface is made only for triangles that need it.
+    MStlSurface* main = count > 0 ? _mesh.GetMainSurface() : nullptr;
     if (!_standard && count > 0)
         hybrid.StartAddingSurfaceTriangles(main);
     for (std::uint64_t i = 0; i < count; ++i)
