@@ -84,6 +84,7 @@ private:
     MStlPoint* _Point(std::uint64_t index) const;
     void _CheckVertex(std::uint64_t index) const;
     void _Advance();
+    void _FlushProgress();
 
     // The feature tree (NativeBodyTopology.cpp).
     int _SaveSurfaceList();
@@ -116,6 +117,7 @@ private:
     void _LoadTriangleVisibility();
 
     // The mask groups (NativeBodyMasks.cpp).
+    std::vector<unsigned long> _Slots(int kind) const;
     std::vector<unsigned long> _TriangleSlots() const;
     std::vector<unsigned long> _PointSlots() const;
     std::vector<unsigned long> _EdgeSlots() const;
@@ -127,6 +129,8 @@ private:
     MStlFileIO::MInfo _info;
     MStlFileIO::MStlProperties _properties;
     TrevSDK::Common::IncrementalProgressReporter* _progress;
+    static constexpr unsigned long long ProgressStep = 4096;
+    unsigned long long _pendingSteps = 0;
     MStlHybrid::MState _state = MStlHybrid::Standard;
     bool _standard = true;
     // Saving: the point numbering of a standard mesh, from the point list to the end of the block.

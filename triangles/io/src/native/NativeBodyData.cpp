@@ -128,6 +128,25 @@ template <class M> Group<M> ColourGroup(unsigned char groupTag, unsigned char re
 
 // --- Element slots ---
 
+std::vector<unsigned long> NativeBody::_Slots(int kind) const
+{
+    switch (static_cast<Slots>(kind))
+    {
+    case Slots::Points:
+        return _PointSlots();
+    case Slots::Triangles:
+        return _TriangleSlots();
+    case Slots::Edges:
+        return _EdgeSlots();
+    default:
+        break;
+    }
+    std::vector<unsigned long> slots;
+    for (MStlSurface* surface : SurfaceOrder(_mesh))
+        slots.push_back(surface->GetMaskIndex());
+    return slots;
+}
+
 std::vector<unsigned long> NativeBody::_PointSlots() const
 {
     std::vector<unsigned long> slots;
@@ -197,22 +216,22 @@ std::vector<unsigned long> NativeBody::_EdgeSlots() const
 
 namespace
 {
+// The element slots of each kind, made when a group first needs them (a walk of a million points is
+// not free, and most meshes have no masks).
 struct SlotTables
 {
-    std::vector<unsigned long> points, triangles, surfaces, edges;
+    std::function<std::vector<unsigned long>(Slots)> make;
+    mutable std::vector<unsigned long> tables[4];
+    mutable bool made[4] = {false, false, false, false};
     std::vector<unsigned long> const& Of(Slots s) const
     {
-        switch (s)
+        int const k = static_cast<int>(s);
+        if (!made[k])
         {
-        case Slots::Points:
-            return points;
-        case Slots::Triangles:
-            return triangles;
-        case Slots::Surfaces:
-            return surfaces;
-        default:
-            return edges;
+            tables[k] = make(s);
+            made[k] = true;
         }
+        return tables[k];
     }
 };
 
@@ -239,11 +258,10 @@ template <class M>
 void LoadGroup(Reader& in, MStlBase& mesh, Group<M> const& g, SlotTables const& slots, bool standard)
 {
     in.Tag(g.groupTag);
-    std::vector<unsigned long> const& order = slots.Of(g.slots);
-    std::uint64_t const recordBytes = 1 + 8 + 8 + (g.withDimension ? 8 : 0) + order.size() * g.valueBytes + 1;
-    std::uint64_t const count = in.Count(recordBytes);
+    std::uint64_t const count = in.Count(1 + 8 + 8 + (g.withDimension ? 8 : 0) + 1);
     for (std::uint64_t k = 0; k < count; ++k)
     {
+        std::vector<unsigned long> const& order = slots.Of(g.slots);
         in.Tag(g.recordTag);
         std::string const id = in.LongString();
         std::string const label = in.LongString();
@@ -343,9 +361,7 @@ struct Groups
 
 void NativeBody::SaveMasks()
 {
-    SlotTables slots{_PointSlots(), _TriangleSlots(), {}, _EdgeSlots()};
-    for (MStlSurface* surface : SurfaceOrder(_mesh))
-        slots.surfaces.push_back(surface->GetMaskIndex());
+    SlotTables const slots{[this](Slots s) { return _Slots(static_cast<int>(s)); }};
     Groups const g;
     _out.Tag(TagMasks);
     SaveGroup(_out, _mesh, g.vectorPoints, slots);
@@ -366,7 +382,7 @@ void NativeBody::SaveMasks()
             _out.Tag(0xB0);
             _out.LongString(mask->GetMaskID());
             _out.LongString(mask->GetLabel());
-            for (unsigned long slot : slots.triangles)
+            for (unsigned long slot : slots.Of(Slots::Triangles))
                 g.colourTriangles.write(_out, *mask, slot);
             _out.Tag(0xB1);
         }
@@ -384,9 +400,7 @@ void NativeBody::SaveMasks()
 
 void NativeBody::LoadMasks()
 {
-    SlotTables slots{_PointSlots(), _TriangleSlots(), {}, _EdgeSlots()};
-    for (MStlSurface* surface : SurfaceOrder(_mesh))
-        slots.surfaces.push_back(surface->GetMaskIndex());
+    SlotTables const slots{[this](Slots s) { return _Slots(static_cast<int>(s)); }};
     Groups const g;
     _in.Tag(TagMasks);
     LoadGroup(_in, _mesh, g.vectorPoints, slots, _standard);
@@ -397,7 +411,7 @@ void NativeBody::LoadMasks()
     {
         // The main triangle colours go back into the files (as slot order), the other masks as usual.
         _in.Tag(g.colourTriangles.groupTag);
-        std::uint64_t const n = slots.triangles.size();
+        std::uint64_t const n = slots.Of(Slots::Triangles).size();
         std::uint64_t const count = _in.Count(1 + 8 + 8 + n * 8 + 1);
         for (std::uint64_t k = 0; k < count; ++k)
         {
@@ -421,7 +435,7 @@ void NativeBody::LoadMasks()
                 if (mask == nullptr || _mesh.GetMaskFactory().GetMask(id) != mask)
                     Reader::Fail(CodeMaskNotCreated);
                 _mesh.GetMasks()._ForceTriangleSize(static_cast<unsigned long>(n), true);
-                for (unsigned long slot : slots.triangles)
+                for (unsigned long slot : slots.Of(Slots::Triangles))
                     g.colourTriangles.read(_in, *mask, slot, slot < mask->GetSize());
             }
             _in.Tag(0xB1);
@@ -447,7 +461,7 @@ void NativeBody::SaveRegisteredPoints()
         for (auto const& [point, record] : GetObjectMap(static_cast<MStlPoint const*>(nullptr)).GetRegisteredObjects())
             if (point != nullptr && record != nullptr && point->GetStl() == &_mesh)
                 pairs.emplace_back(point, record->m_id.m_value);
-    MStlBaseSetPointIndices numbering(&_mesh, true);
+    MStlBaseSetPointIndices numbering(&_mesh, !pairs.empty());
     _out.Tag(TagRegisteredPoints);
     _out.U64(pairs.size());
     for (auto const& [point, id] : pairs)

@@ -113,12 +113,21 @@ NativeBody::NativeBody(MStlFileIO& io, MStlBase& mesh, MFile& file, MStlFileIO::
 NativeBody::~NativeBody()
 {
     CloseStorage();
+    _FlushProgress();
 }
 
 void NativeBody::_Advance()
 {
-    if (_progress != nullptr)
-        ++*_progress;
+    // Reported in steps: a report per element would cost more than reading the element.
+    if (++_pendingSteps == ProgressStep)
+        _FlushProgress();
+}
+
+void NativeBody::_FlushProgress()
+{
+    if (_progress != nullptr && _pendingSteps > 0)
+        *_progress += _pendingSteps;
+    _pendingSteps = 0;
 }
 
 std::uint64_t NativeBody::_PointIndex(MStlPoint const* point) const
