@@ -19,6 +19,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlFeatureItemCurve.h"
 #include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlSubContour.h"
 #include "triangles/data/topology/MStlSurfaceList.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/native/MStlFileIO.h"
@@ -372,7 +373,9 @@ TEST(NativeBody, TruncatedAndDamagedFilesEndWithAnErrorCode)
         int const code = LoadMesh(cut, target);
         EXPECT_GE(code, 0);
         if (target.GetHybrid().GetState() == MStlHybrid::Standard)
+        {
             EXPECT_TRUE(target.TestConsistency());
+        }
     }
 }
 
@@ -503,3 +506,83 @@ print(' '.join(frames), cw, iw)
     ASSERT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "EmbeddedParts ElementInfo StlTextures RevisionInfo 2 1\n");
 }
+
+namespace
+{
+std::string U64Bytes(unsigned long long v)
+{
+    return std::string(reinterpret_cast<char const*>(&v), 8);
+}
+
+// A saved file changed at one record, and what loading it must report.
+struct PatchRow
+{
+    char const* what;
+    std::string find;    // the bytes to change (must occur in the file)
+    std::string replace; // what they become
+    int code;            // the code Load reports
+};
+
+void PrintTo(PatchRow const& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class NativeBodyPatched : public ::testing::TestWithParam<PatchRow>
+{
+};
+
+// A cube with a curve of three points that carries a whole-contour sub-contour, marks and a registered
+// point with identifier 9191.
+void BuildPatchMesh(MStlBase& mesh)
+{
+    AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
+    MStlFeatureItemCurve* curve = mesh.GetCurvesFeature()->AddNewCurve();
+    int n = 0;
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint() && n < 3; ++it, ++n)
+        curve->InsertPointAtEnd(&*it);
+    curve->AddSubContour(curve->GetFirstPoint(), curve->GetFirstPoint()->GetNext(), true)->SetName("Whole");
+    GetObjectMap(static_cast<MStlPoint const*>(nullptr))
+        .RegisterObjectWithID(&*mesh.BeginPoint(), MRegisteredID<MStlPoint>(9191));
+}
+} // namespace
+
+TEST_P(NativeBodyPatched, LoadReportsTheRecordsCode)
+{
+    PatchRow const& row = GetParam();
+    std::string path = ScratchPath("patch.bin");
+    {
+        MStlBase mesh;
+        BuildPatchMesh(mesh);
+        ASSERT_EQ(SaveMesh(path, mesh, AllSwitchesOn), 0);
+    }
+    std::string bytes = ReadBytes(path);
+    std::size_t const at = bytes.find(row.find);
+    ASSERT_NE(at, std::string::npos) << row.what;
+    bytes.replace(at, row.find.size(), row.replace);
+    WriteBytes(path, bytes);
+    MStlBase loaded;
+    EXPECT_EQ(LoadMesh(path, loaded), row.code) << row.what;
+    if (row.code == 0)
+    {
+        // The pair without a point of this mesh registered nothing.
+        auto* record =
+            GetObjectMap(static_cast<MStlPoint const*>(nullptr)).FindRecord(MRegisteredID<MStlPoint>(9191));
+        EXPECT_TRUE(record == nullptr || record->m_object == nullptr || record->m_object->GetStl() != &loaded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, NativeBodyPatched,
+    ::testing::Values(
+        // The curve's contour loses its three points: its whole-contour sub-contour has nothing to cover.
+        PatchRow{"whole sub-contour on an empty contour",
+                 "\x6E" + U64Bytes(3) + U64Bytes(0) + "\x01" + U64Bytes(0) + U64Bytes(1) + U64Bytes(2),
+                 "\x6E" + U64Bytes(0) + U64Bytes(0) + "\x01", 11},
+        PatchRow{"marks stored for another triangle count", "\x14" + U64Bytes(12), "\x14" + U64Bytes(11), 9},
+        PatchRow{"visibility stored for another triangle count", std::string("\xC8", 1) + U64Bytes(12),
+                 std::string("\xC8", 1) + U64Bytes(13), 10},
+        PatchRow{"registered point index out of range is passed over", U64Bytes(0) + U64Bytes(9191),
+                 U64Bytes(999999) + U64Bytes(9191), 0},
+        PatchRow{"point index beyond the points read", "\x0A" + U64Bytes(0) + "\x0B",
+                 "\x0A" + U64Bytes(1) + std::string("\x07\x00\x09\x0B", 4), 7}));
