@@ -142,6 +142,9 @@ private:
     std::uint64_t _vertexCount = 0;
     // Loading: the point list's sort mode while points are appended in file order.
     bool _resortPoints = false;
+    MStlPointSortMode _sortMode = 0;
+    // Loading: the feature records being read inside one another.
+    int _featureDepth = 0;
 };
 
 } // namespace TrevSDK::Triangles::IO::Native

@@ -370,7 +370,8 @@ void NativeBody::_LoadPointList()
         _mesh.SetPointBufferSize(static_cast<unsigned long>(count));
         // Appended in file order, point i is the i-th point; the sorted order is restored at the end.
         MStlPointList& list = _mesh.GetPointList();
-        _resortPoints = list.GetSortMode() != 0;
+        _sortMode = list.GetSortMode();
+        _resortPoints = _sortMode != 0;
         list.SetSortMode(0, false, true);
         _points.clear();
         _points.reserve(static_cast<std::size_t>(count));
@@ -406,10 +407,8 @@ void NativeBody::FinishLoad()
     if (!_resortPoints || !_standard)
         return;
     _resortPoints = false;
-    if (InSortedOrder(list))
-        list.SetSortMode(1, false, true);
-    else
-        list.SetSortMode(1, false, false);
+    // A list in the order of the sorted mode is taken as it stands; another order is sorted.
+    list.SetSortMode(_sortMode, false, _sortMode == 1 && InSortedOrder(list));
 }
 
 void NativeBody::_LoadBaseTriangleList()

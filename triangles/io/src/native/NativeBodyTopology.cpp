@@ -62,11 +62,10 @@ void SetOwnName(MStlFeatureItem& item, std::string const& name)
         item.SetName(name.c_str());
 }
 
-thread_local int featureDepth = 0;
-
+// Counts the feature records being read inside one another.
 struct DepthGuard
 {
-    DepthGuard()
+    explicit DepthGuard(int& depth) : featureDepth(depth)
     {
         if (++featureDepth > MaxFeatureDepth)
         {
@@ -75,6 +74,7 @@ struct DepthGuard
         }
     }
     ~DepthGuard() { --featureDepth; }
+    int& featureDepth;
     DepthGuard(DepthGuard const&) = delete;
     DepthGuard& operator=(DepthGuard const&) = delete;
 };
@@ -181,7 +181,7 @@ void NativeBody::_LoadCurveItems(MStlFeature& feature)
 
 void NativeBody::_LoadFeature(MStlFeature& feature)
 {
-    DepthGuard depth;
+    DepthGuard depth(_featureDepth);
     SetOwnName(feature, _in.LongString());
     RestoreID(&feature, _in.U64());
     feature.SetAcceptsFeatures(_in.Bool());
