@@ -137,6 +137,8 @@ void BuildRichMesh(MStlBase& mesh)
         triangles[i]->SetColor(colour);
     }
     GetObjectMap(static_cast<MStlPoint const*>(nullptr)).RegisterObjectWithID(a, MRegisteredID<MStlPoint>(4242));
+    GetObjectMap(static_cast<MStlSurface const*>(nullptr)).RegisterObjectWithID(second, MRegisteredID<MStlSurface>(5151));
+    GetObjectMap(static_cast<MStlFeature const*>(nullptr)).RegisterObjectWithID(sub, MRegisteredID<MStlFeature>(6161));
 
     MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
     info.SetDefaultEdgeThickness({300, 400});
@@ -282,7 +284,12 @@ TEST(NativeBody, StandardRoundTripKeepsEverySection)
     ASSERT_NE(texture->GetParametersLabel(), nullptr);
     EXPECT_EQ(texture->GetParametersLabel()->m_font, "Sans");
 
-    // The registered point keeps its identifier: the loaded point took it over.
+    // Registered elements keep their identifiers: the loaded ones took them over from the originals.
+    ASSERT_NE(GetMapObject(static_cast<MStlSurface const*>(second)), nullptr);
+    EXPECT_EQ(GetMapObject(static_cast<MStlSurface const*>(second))->m_id.m_value, 5151u);
+    MStlFeature const* loadedSub = loaded.GetMainFeature()->GetFeature(0);
+    ASSERT_NE(GetMapObject(loadedSub), nullptr);
+    EXPECT_EQ(GetMapObject(loadedSub)->m_id.m_value, 6161u);
     auto* record = GetObjectMap(static_cast<MStlPoint const*>(nullptr)).FindRecord(MRegisteredID<MStlPoint>(4242));
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->m_object, nullptr);

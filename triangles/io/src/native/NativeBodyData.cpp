@@ -220,6 +220,7 @@ namespace
 // not free, and most meshes have no masks).
 struct SlotTables
 {
+    explicit SlotTables(std::function<std::vector<unsigned long>(Slots)> maker) : make(std::move(maker)) {}
     std::function<std::vector<unsigned long>(Slots)> make;
     mutable std::vector<unsigned long> tables[4];
     mutable bool made[4] = {false, false, false, false};
@@ -361,7 +362,7 @@ struct Groups
 
 void NativeBody::SaveMasks()
 {
-    SlotTables const slots{[this](Slots s) { return _Slots(static_cast<int>(s)); }};
+    SlotTables const slots([this](Slots s) { return _Slots(static_cast<int>(s)); });
     Groups const g;
     _out.Tag(TagMasks);
     SaveGroup(_out, _mesh, g.vectorPoints, slots);
@@ -400,7 +401,7 @@ void NativeBody::SaveMasks()
 
 void NativeBody::LoadMasks()
 {
-    SlotTables const slots{[this](Slots s) { return _Slots(static_cast<int>(s)); }};
+    SlotTables const slots([this](Slots s) { return _Slots(static_cast<int>(s)); });
     Groups const g;
     _in.Tag(TagMasks);
     LoadGroup(_in, _mesh, g.vectorPoints, slots, _standard);
