@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzz targets: make-seeds.py <folder> makes <folder>/stl, /xml and /zip.
+"""Writes the seed inputs of the fuzz targets: make-seeds.py <folder> makes <folder>/stl, /native, /xml and
+/zip.
 
 Seeds are small on purpose: the fuzzer reaches the deep paths by changing them, not by reading big files.
 """
@@ -37,6 +38,77 @@ records = b''
 for i in range(2):
     records += struct.pack('<12fH', 0, 0, 1, i, 0, 0, i + 1, 0, 0, i, 1, 0, 0x7C1F)
 put('stl', 'colour_binary.stl', header + struct.pack('<I', 2) + records)
+
+
+
+# Native mesh files: a tetrahedron in standard and compact storage, with a curve, a graph, a mask and a
+# texture frame, written by the tag tables of the format.
+def native(state, with_extras):
+    u8 = lambda v: struct.pack('<B', v)
+    u16 = lambda v: struct.pack('<H', v)
+    u32 = lambda v: struct.pack('<I', v)
+    u64 = lambda v: struct.pack('<Q', v)
+    i64 = lambda v: struct.pack('<q', v)
+    long_str = lambda t: u64(len(t)) + t
+    short_str = lambda t: u16(len(t)) + t
+    points = [(0, 0, 0), (10, 0, 0), (0, 10, 0), (0, 0, 10)]
+    faces = [(0, 2, 1), (0, 1, 3), (1, 2, 3), (0, 3, 2)]
+    out = u8(0) + short_str(b'TrevalisStlFormat_Version_06_00') + u8(1)
+    out += bytes([1, 1, 1, 1, 1, 1, 1, 1, 1, 1])
+    out += u8(0) + u8(1) + i64(0) + i64(10) + i64(0) + i64(10) + i64(0) + i64(10)
+    out += u8(1) + u64(4) + u8(1) + u64(4) + u8(1)
+    out += u8(2) + short_str(state) + u8(1)
+    out += u8(8) + u64(4) + b''.join(bytes(p) for p in points) + u8(9)
+    out += u8(0x0A) + u64(0) + u8(0x0B)
+    contour = u8(0x6E) + u64(3) + u64(0) + u8(1) + u64(0) + u64(1) + u64(2) + u64(1)
+    contour += u8(0x8C) + long_str(b'fin') + u64(0) + u8(0) + u64(0) + u64(2) + u8(0x8D) + u8(0x6F)
+    surface = u8(0x0E) + u16(0) + u64(0) + long_str(b'Skin') + u64(5) + u64(4)
+    surface += b''.join(bytes(f) for f in faces)
+    surface += u8(0x10) + u64(0) + u64(1 if with_extras else 0) + (contour if with_extras else b'') + u8(0x11)
+    surface += u8(0xC6) + u8(1) + u8(0xC7) + u8(0x0F)
+    out += u8(0x0C) + u64(1) + surface + u64(0) + u64(0) + u8(0x3C) + u64(0) + u8(0x3D) + u8(0x0D)
+    empty_feature = lambda graphs: (long_str(b'') + u64(0) + bytes([1, 1, 1]) + u64(0) + u64(0) +
+                                    (u64(1) + u8(0x78) + long_str(b'c') + contour + u8(0x79) if with_extras
+                                     else u64(0)) + u64(0) + u8(1) + graphs)
+    graph = u8(0x4A) + long_str(b'g') + u64(2) + bytes([0, 1, 1, 2]) + u8(0x4B)
+    out += u8(0x82) + empty_feature(u64(0)) + u8(0x83)
+    out += u8(0x48) + empty_feature(u64(1) + graph if with_extras else u64(0)) + u8(0x49)
+    out += u8(0x12) + u32(0xC0C0C0) + u32(0) + struct.pack('<f', 20.0) + u32(0x808080) + u8(0x13)
+    # Marks and visibility belong to standard triangles; a compact mesh stores none.
+    standard = state == b'Standard'
+    out += u8(0x14) + (u64(4) + bytes([0, 1, 0, 0]) if standard else u64(0)) + u8(0x15)
+    out += u8(0xC8) + (u64(4) + bytes([1, 1, 0, 1]) if standard else u64(0)) + u8(0xC9)
+    out += u8(0x32) + u64(0) + u8(0x33) + u8(3)
+    out += u8(0x96) + u64(1) + u64(0) + u64(99) + u8(0x97)
+    out += u8(0xA0)
+    for group in (0xBA, 0xA2, 0xA6, 0xAA, 0xAE, 0xB2, 0xB6, 0xCC, 0xD0, 0xD4):
+        if group == 0xA2 and with_extras:
+            out += u8(group) + u64(1) + u8(0xA4) + long_str(b'm') + long_str(b'm') + i64(1)
+            out += struct.pack('<4f', 1, 2, 3, 4) + u8(0xA5) + u8(group + 1)
+        else:
+            out += u8(group) + u64(0) + u8(group + 1)
+    out += u8(0xA1)
+    out += u8(0xCA) + (u8(1) + u64(1) * 4 if standard else u8(0)) + u8(0xCB)
+    frames = []
+    if with_extras:
+        texture = (u8(1) + u64(1) + long_str(b't') + u64(1) + u64(2) + struct.pack('<6f', 0, 1, 0, 0, 0, 1) +
+                   u64(1) + u64(1) + u64(0x11223344) + struct.pack('<5f', 0, 0, 1, 1, 0) +
+                   struct.pack('<2d', 1, 1) + bytes([1, 1, 0, 1]) + u8(0) + u8(0) + u64(0) + u32(0))
+        frames.append((b'StlTextures', texture))
+        frames.append((b'EmbeddedParts', u8(1) + u64(1) + long_str(b'p') + u8(1) + bytes([0, 1, 2, 3])))
+        frames.append((b'ElementInfo', u8(1) + i64(1) + i64(2) + u8(0) + i64(3) + u8(1) + i64(4) + i64(5)))
+    out += u8(0xC2) + u64(len(frames))
+    for name, payload in frames:
+        head = long_str(name)
+        end = len(out) + len(head) + 8 + len(payload)
+        out += head + u64(end) + payload
+    out += u8(0xC3)
+    return out
+
+
+put('native', 'standard.native', native(b'Standard', True))
+put('native', 'compact.native', native(b'Compact', False))
+put('native', 'plain.native', native(b'Standard', False))
 
 # XML: plain element trees with numbers, flags, text, attributes and entities.
 put('xml', 'plain.xml', b'<?xml version="1.0" encoding="UTF-8"?>\n<Project version="3">\n'

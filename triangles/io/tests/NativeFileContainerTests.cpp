@@ -176,7 +176,7 @@ class NativeFileWidths : public NativeFileContainer, public ::testing::WithParam
 
 } // namespace
 
-TEST_P(NativeFileWidths, PropertiesRecordHoldsBoxWidthsAndCountsThenStops)
+TEST_P(NativeFileWidths, PropertiesRecordHoldsBoxWidthsAndCounts)
 {
     WidthRow const& row = GetParam();
     MStlBase mesh;
@@ -188,8 +188,7 @@ TEST_P(NativeFileWidths, PropertiesRecordHoldsBoxWidthsAndCountsThenStops)
     std::string const path = ScratchPath("props.bin");
     std::string bytes;
     MStlFileIO io;
-    // The body sections are not there yet: the save stops after the properties record.
-    EXPECT_EQ(SaveTo(path, &mesh, &bytes, &io), MStlFileIO::eSectionNotAvailable) << row.what;
+    EXPECT_EQ(SaveTo(path, &mesh, &bytes, &io), MStlFileIO::eOK) << row.what;
     EXPECT_EQ(io.GetStlProperties().coordinateWidth, row.expectedWidth) << row.what;
 
     CommandResult const check = RunPython(R"(
@@ -200,7 +199,7 @@ pos = 4 + n
 assert data[pos + 2] == 1, 'mesh present'
 pos += 10
 fields = struct.unpack_from('<??6qBQBQB', data, pos)
-assert len(data) == pos + struct.calcsize('<??6qBQBQB'), (len(data), pos)
+assert data[pos + struct.calcsize('<??6qBQBQB')] == 2, 'the base information follows'
 print(' '.join(str(int(f)) for f in fields))
 )", path);
     ASSERT_EQ(check.status, 0) << check.output;
@@ -221,7 +220,7 @@ TEST_F(NativeFileContainer, EmptyMeshAndTooWideExtents)
     {
         MStlBase empty;
         MStlFileIO io;
-        EXPECT_EQ(SaveTo(ScratchPath("empty.bin"), &empty, nullptr, &io), MStlFileIO::eSectionNotAvailable);
+        EXPECT_EQ(SaveTo(ScratchPath("empty.bin"), &empty, nullptr, &io), MStlFileIO::eOK);
         // The initial box of an empty mesh: its extent taken as unsigned needs four bytes.
         EXPECT_EQ(io.GetStlProperties().coordinateWidth, 4);
         EXPECT_EQ(io.GetStlProperties().vertexCount, 0u);
@@ -279,7 +278,8 @@ TEST_F(NativeFileContainer, PluginListIsOrderedAndFramesEndWhereTheirPayloadEnds
     order.clear();
     for (MStlFileIOPlugin* p : MStlFileIOPlugin::GetPlugins())
         order.push_back(p->GetTypeString());
-    EXPECT_EQ(order, (std::vector<std::string>{"TestEarly", "RevisionInfo", "TestLate"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"TestEarly", "EmbeddedParts", "ElementInfo", "StlTextures", "RevisionInfo",
+                                        "TestLate"}));
 
     LatePlugin().enabled = EarlyPlugin().enabled = true;
     EarlyPlugin().payload = "abc";
@@ -310,7 +310,7 @@ assert data[pos] == 0xC3 and pos + 1 == len(data), (pos, len(data))
 print(','.join(names))
 )", path);
     ASSERT_EQ(check.status, 0) << check.output;
-    EXPECT_EQ(check.output, "TestEarly,RevisionInfo,TestLate\n");
+    EXPECT_EQ(check.output, "TestEarly,EmbeddedParts,ElementInfo,StlTextures,RevisionInfo,TestLate\n");
 
     // Reading back: the early plugin reads less than its frame, the late one more; both frames still
     // end where they were written, so the closing tag is found.

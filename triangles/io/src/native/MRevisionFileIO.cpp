@@ -1,4 +1,5 @@
 #include "triangles/io/native/MStlRevisionFileIO.h"
+#include "triangles/io/native/MStlFileIOPersist.h"
 
 #include "triangles/data/persistence/MStlIDCard.h"
 
@@ -30,7 +31,12 @@ void MRevisionFileIO::LoadPlugin(MStlBase& mesh, MStlFileIO& io)
 void EnsurePlugins()
 {
     // Function-local statics: registered once, in this order, when the first file object is made.
-    // The embedded-parts, element-information and texture plugins join this list with their issue.
+    static MStlBaseEmbeddedPartsInfoFileIOPlugin embeddedPartsPlugin;
+    static MStlBaseElementInfoMStlFileIOPlugin elementInfoPlugin;
+    static MStlTextureFileIOPlugin texturePlugin;
     static MStlRevisionSystem::MRevisionFileIO revisionPlugin;
+    (void)embeddedPartsPlugin;
+    (void)elementInfoPlugin;
+    (void)texturePlugin;
     (void)revisionPlugin;
 }

@@ -2,6 +2,7 @@
 
 #include "common/filesystem/MFile.h"
 #include "common/progress/ProgressReporters.h"
+#include "native/NativeBody.h"
 #include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/mesh/MStlBase.h"
 
@@ -45,6 +46,7 @@ MStlFileIO::MStlFileIO()
 }
 
 MStlFileIO::~MStlFileIO() = default;
+
 
 int MStlFileIO::_CheckFile(bool forWriting) const
 {
@@ -128,8 +130,15 @@ int MStlFileIO::_SaveStl(std::shared_ptr<TrevSDK::Common::IProgressDelegate> con
         result = _SaveStlDataMasks(*m_stl);
     if (result == eOK)
         result = _SaveStlFaceGroups(*m_stl);
+    if (m_body)
+    {
+        int const closed = m_body->CloseStorage();
+        if (result == eOK)
+            result = closed;
+    }
     if (result == eOK)
         result = _SavePlugins(*m_stl);
+    m_body.reset();
     m_progress.reset();
     return result != eOK ? result : _WriteResult();
 }
@@ -209,8 +218,17 @@ int MStlFileIO::_LoadStl(std::shared_ptr<TrevSDK::Common::IProgressDelegate> con
         result = _LoadStlDataMasks(*m_stl);
     if (result == eOK)
         result = _LoadStlFaceGroups(*m_stl);
+    if (m_body)
+    {
+        int const closed = m_body->CloseStorage();
+        if (result == eOK)
+            result = closed;
+    }
     if (result == eOK)
         result = _LoadPlugins(*m_stl);
+    if (m_body)
+        m_body->FinishLoad();
+    m_body.reset();
     m_progress.reset();
     return result;
 }

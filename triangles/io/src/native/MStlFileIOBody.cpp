@@ -1,57 +1,103 @@
 #include "triangles/io/native/MStlFileIO.h"
 
-// The body sections of the native mesh file: base information (point list, triangle list, main
-// feature, curves, graphs, history), registered points, data masks and face groups. Their layouts
-// are the subject of issue "Native mesh file: geometry, topology, per-element data and plugin
-// payloads" (TODO); until then each reports that it is not available, so that a Save or Load with
-// a mesh stops after the properties record instead of writing or reading a body nobody can read.
+#include "native/NativeBody.h"
 
-int MStlFileIO::_SaveStlBaseInfo(MStlBase&)
+#include "common/filesystem/MFile.h"
+#include "common/progress/ProgressReporters.h"
+
+#include <exception>
+
+// The body sections of the native mesh file, in file order: base information (point list, triangle
+// lists, the main feature's tree, curves, graphs, colours, marks, visibility, history), registered
+// points, data masks and face groups. The records are written and read by NativeBody; a record that
+// cannot be read ends the load with its code.
+
+using TrevSDK::Triangles::IO::Native::NativeBody;
+using TrevSDK::Triangles::IO::Native::NativeFormatError;
+
+namespace
 {
-    return eSectionNotAvailable;
+template <class F> int Guarded(F&& f)
+{
+    try
+    {
+        f();
+        return 0;
+    }
+    catch (NativeFormatError const& error)
+    {
+        return error.code;
+    }
+    catch (std::exception const&)
+    {
+        // A value the mesh cannot take (an allocation a damaged count asked for, a refused switch).
+        return MStlFileIO::eIncorrectFormat;
+    }
+}
+} // namespace
+
+int MStlFileIO::_SaveStlBaseInfo(MStlBase& mesh)
+{
+    m_body = std::make_unique<NativeBody>(*this, mesh, *m_file, m_info, m_properties, m_progress.get(),
+                                          m_file->SIZE());
+    int result = 0;
+    int const guarded = Guarded([&] { result = m_body->SaveBaseInfo(); });
+    return guarded != 0 ? guarded : result;
 }
 
-int MStlFileIO::_LoadStlBaseInfo(MStlBase&, std::shared_ptr<TrevSDK::Common::IProgressDelegate> const&)
+int MStlFileIO::_LoadStlBaseInfo(MStlBase& mesh, std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress)
 {
-    return eSectionNotAvailable;
+    m_readLimit = m_file->SIZE();
+    m_body = std::make_unique<NativeBody>(*this, mesh, *m_file, m_info, m_properties, m_progress.get(), m_readLimit);
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> nested;
+    if (m_progress && m_progress->GetMaxValue() > 0)
+        nested = m_progress->CreateNestedDelegate(1.0 / static_cast<double>(m_progress->GetMaxValue()));
+    (void)progress;
+    return Guarded([&] { m_body->LoadBaseInfo(nested); });
 }
 
 int MStlFileIO::_SaveStlRegisteredPoints(MStlBase&)
 {
-    return eSectionNotAvailable;
+    return Guarded([&] { m_body->SaveRegisteredPoints(); });
 }
 
 int MStlFileIO::_LoadStlRegisteredPoints(MStlBase&)
 {
-    return eSectionNotAvailable;
+    return Guarded([&] { m_body->LoadRegisteredPoints(); });
 }
 
 int MStlFileIO::_SaveStlDataMasks(MStlBase&)
 {
-    return eSectionNotAvailable;
+    return Guarded([&] { m_body->SaveMasks(); });
 }
 
 int MStlFileIO::_LoadStlDataMasks(MStlBase&)
 {
-    return eSectionNotAvailable;
+    return Guarded([&] { m_body->LoadMasks(); });
 }
 
 int MStlFileIO::_SaveStlFaceGroups(MStlBase&)
 {
-    return eSectionNotAvailable;
+    return Guarded([&] { m_body->SaveFaceGroups(); });
 }
 
 int MStlFileIO::_LoadStlFaceGroups(MStlBase&)
 {
-    return eSectionNotAvailable;
+    return Guarded([&] { m_body->LoadFaceGroups(); });
 }
 
 int MStlFileIO::_SaveStlSurfaceList(MStlBase&)
 {
-    return eSectionNotAvailable;
+    if (!m_body)
+        return eNoStl;
+    int result = 0;
+    int const guarded = Guarded([&] { result = m_body->SaveSurfaceList(); });
+    return guarded != 0 ? guarded : result;
 }
 
 int MStlFileIO::_LoadStlSurfaceList(MStlBase&)
 {
-    return eSectionNotAvailable;
+    if (!m_body)
+        return eNoStl;
+    return Guarded([&] { m_body->LoadSurfaceList(); });
 }

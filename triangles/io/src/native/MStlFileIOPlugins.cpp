@@ -101,7 +101,10 @@ int MStlFileIO::_LoadPlugin(MStlBase& mesh)
     {
         if (plugin->GetTypeString() == type)
         {
+            long long const previous = m_readLimit;
+            m_readLimit = static_cast<long long>(end);
             plugin->LoadPlugin(mesh, *this);
+            m_readLimit = previous;
             break;
         }
     }

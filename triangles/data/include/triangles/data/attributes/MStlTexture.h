@@ -218,6 +218,7 @@ public:
 private:
     friend class MStlTextureFactory;
     friend class MSaxStlTexture;
+    friend class MStlTextureFileIO;
 
     void _Announce() const { _InvalidateTextures(_mesh); }
     unsigned long _IndexOf(MStlTriangle const* triangle) const;

@@ -12,6 +12,10 @@ namespace TrevSDK::Common
 class IProgressDelegate;
 class IncrementalProgressReporter;
 } // namespace TrevSDK::Common
+namespace TrevSDK::Triangles::IO::Native
+{
+class NativeBody;
+}
 
 /// The native binary mesh file of one mesh over an already opened `MFile` (not owned): a header, ten
 /// switch bytes, a properties record, the body sections and a framed list of plugin sections. All
@@ -31,10 +35,14 @@ public:
         eFileNotOpenForReading = 4, ///< `Load` on a file not open for reading
         eFileNotOpenForWriting = 5, ///< `Save` on a file not open for writing
         eVersionNotSupported = 6,   ///< no longer supported version
-        eIncorrectFormat = 7,       ///< an expected tag byte, a frame bound or a count read is wrong
-        eSectionNotAvailable = 8,   ///< the geometry, topology and per-element sections are not built yet
+        eIncorrectFormat = 7,       ///< an expected tag byte, a frame bound, an index or a count read is wrong
+        eMarkCountDiffers = 9,      ///< the triangle marks are stored for another number of triangles
+        eVisibilityCountDiffers = 10, ///< the triangle visibility is stored for another number of triangles
+        eSubContourPointMissing = 11, ///< a sub-contour's end point is not on its contour (or it is empty)
+        eMaskNotCreated = 12,       ///< a named mask could not be created (its identifier is taken)
         eWriteFailed = 13,          ///< the file reported a failed write, seek or flush
         eValueTooWide = 14,         ///< a coordinate extent or a count needs more than 4 bytes
+        eTrianglesWithoutPoints = 15, ///< Save with the triangles switch on and the points switch off
     };
 
     /// The ten switch bytes, in file order.
@@ -108,12 +116,16 @@ public:
     /// The properties of the last Save or Load.
     MStlProperties const& GetStlProperties() const { return m_properties; }
 
-    /// Writes the whole file at the current position. Returns the code (0 on success): 2 to 5 for a
-    /// missing or wrongly opened file, 1 without a mesh (header and switches written), 14 when the
-    /// mesh does not fit the record, 13 when the file reported a failed write.
+    /// Writes the whole file at the current position: header, switches and, with a mesh, its
+    /// properties, body sections and plugin sections, in any storage state (the state is stored and
+    /// restored by Load). Returns the code (0 on success): 2 to 5 for a missing or wrongly opened
+    /// file, 1 without a mesh (header and switches written), 14 when the mesh does not fit the record,
+    /// 15 for triangles without points, 13 when the file reported a failed write.
     virtual int Save(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
-    /// Reads a file written by Save into the mesh. Returns the code (0 on success); 7 on a wrong tag,
-    /// frame or count. What was added to the mesh before a failure stays.
+    /// Reads a file written by Save into the mesh (cleared first when the file holds points and
+    /// triangles), in the storage state the file names. Returns the code (0 on success); 7 on a wrong
+    /// tag, frame, index or count (a truncated or damaged file), 9 to 12 from the sections. What was
+    /// added to the mesh before a failure stays; nothing is followed out of range.
     virtual int Load(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
 
     /// The plugin section: 0xC2, the plugin count, one frame per registered plugin, 0xC3. Returns a
@@ -122,13 +134,18 @@ public:
     /// Reads a plugin section; a frame whose type no plugin claims is skipped. Returns 7 on a wrong
     /// tag, a count the file cannot hold or a frame end outside the frame's room in the file.
     int _LoadPlugins(MStlBase& mesh);
+    /// While a plugin's LoadPlugin runs: the absolute position where its frame ends (a plugin reads
+    /// no further). Otherwise the file's size.
+    long long GetReadLimit() const { return m_readLimit; }
 
 protected:
-    /// The main feature's surfaces (geometry and topology sections, built by a later step).
+    /// The main feature's surfaces, curve sets, curves and sub-features inside the base information
+    /// (tags 0x0C to 0x0D); a derived writer may store the main feature its own way. Return 0 or a code.
     virtual int _SaveStlSurfaceList(MStlBase& mesh);
     virtual int _LoadStlSurfaceList(MStlBase& mesh);
 
 private:
+    friend class TrevSDK::Triangles::IO::Native::NativeBody;
     int _CheckFile(bool forWriting) const;
     int _SaveHeader();
     int _SaveInfo();
@@ -143,7 +160,7 @@ private:
     void SaveTag(unsigned char tag);
     int LoadTag(unsigned char expected);
 
-    // The body sections, in file order; their layouts are not built yet, each reports 8.
+    // The body sections, in file order (NativeBody does the work).
     int _SaveStlBaseInfo(MStlBase& mesh);
     int _LoadStlBaseInfo(MStlBase& mesh, std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress);
     int _SaveStlRegisteredPoints(MStlBase& mesh);
@@ -160,6 +177,8 @@ private:
     MStlProperties m_properties;
     int m_storageState = 0;
     std::unique_ptr<TrevSDK::Common::IncrementalProgressReporter> m_progress;
+    std::unique_ptr<TrevSDK::Triangles::IO::Native::NativeBody> m_body;
+    long long m_readLimit = 0;
 };
 
 /// The base of a plugin section of the native mesh file. A library that stores data of its own

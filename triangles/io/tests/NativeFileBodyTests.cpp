@@ -1,0 +1,595 @@
+// The native mesh file's body and its plugin sections: whole meshes saved and loaded in every storage,
+// checked element by element, with admesh on exported STL files, with python3's struct walking the
+// tags, and against truncated and damaged files.
+#include "NativeFileSupport.h"
+#include "StlMeshSupport.h"
+#include "StlTestSupport.h"
+
+#include "common/filesystem/MFile.h"
+#include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/attributes/MStlBaseEmbeddedPartsInfo.h"
+#include "triangles/data/attributes/MStlBaseFaceGroupInfo.h"
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/attributes/MStlTextureFactory.h"
+#include "triangles/data/attributes/MStlTextureParameters.h"
+#include "triangles/data/masks/MStlColorMasks.h"
+#include "triangles/data/masks/MStlMaskFactory.h"
+#include "triangles/data/masks/MStlNamedMask.h"
+#include "triangles/data/mesh/MRegisteredObjects.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
+#include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlSubContour.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
+#include "triangles/io/native/MStlFileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace NativeTest;
+using namespace StlTest;
+using TrevSDK::Triangles::IO::MStlBaseFileUtilities;
+
+namespace
+{
+
+int SaveMesh(std::string const& path, MStlBase& mesh, void (*configure)(MStlFileIO&) = nullptr)
+{
+    MStlFileIO io;
+    if (configure != nullptr)
+        configure(io);
+    MFile file;
+    EXPECT_TRUE(file.OPEN_WRITE(path.c_str()));
+    io.SetFile(file);
+    io.SetStl(&mesh);
+    int const code = io.Save(nullptr);
+    file.CLOSE();
+    return code;
+}
+
+int LoadMesh(std::string const& path, MStlBase& mesh)
+{
+    MStlFileIO io;
+    MFile file;
+    EXPECT_TRUE(file.OPEN_READ(path.c_str()));
+    io.SetFile(file);
+    io.SetStl(&mesh);
+    int const code = io.Load(nullptr);
+    file.CLOSE();
+    return code;
+}
+
+void AllSwitchesOn(MStlFileIO& io)
+{
+    io.SetSaveStlHistory(true);
+    io.SetSaveTriangleMarks(true);
+    io.SetSaveTriangleVisibilities(true);
+}
+
+// A mesh with something in every section: two cubes in the main surface and a sub-feature's surface,
+// a curve and a curve set, a graph, material, history, marks, visibility, masks, face groups, a
+// registered point, element information, embedded parts and a texture.
+void BuildRichMesh(MStlBase& mesh)
+{
+    MStlSurface* main = mesh.GetMainSurface();
+    main->SetName("Top");
+    AddCube(mesh, main, 0, 10000);
+    MStlFeature* sub = mesh.GetMainFeature()->AddNewFeature();
+    sub->SetName("Sub");
+    MStlSurface* second = sub->AddNewSurface(nullptr);
+    second->SetName("Second");
+    second->SetSurfaceID(77);
+    second->SetVisibility(false);
+    AddCube(mesh, second, 30000, 5000);
+
+    MStlFeature* curves = mesh.GetCurvesFeature();
+    MStlFeatureItemCurve* curve = curves->AddNewCurve();
+    curve->SetName("Edge");
+    curve->SetIsClosed(false);
+    int n = 0;
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint() && n < 3; ++it, ++n)
+        curve->InsertPointAtEnd(&*it);
+    MStlFeatureItemCurveSet* set = curves->AddNewCurveSet();
+    set->SetName("Set");
+    MStlFeatureItemCurve* inSet = set->AddCurve(nullptr);
+    inSet->InsertPointAtEnd(&*mesh.BeginPoint());
+
+    MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
+    graph->SetName("Struts");
+    auto p = mesh.BeginPoint();
+    MStlPoint* a = &*p;
+    ++p;
+    MStlPoint* b = &*p;
+    ++p;
+    MStlPoint* c = &*p;
+    graph->GetEdgeList().AddEdge(a, b);
+    graph->GetEdgeList().AddEdge(b, c);
+
+    MStlMaterial material;
+    material.m_diffuse = 0x00112233;
+    material.m_emissive = 0x00445566;
+    material.m_specular = 0x00778899;
+    material.m_shininess = 3.5f;
+    mesh.SetMaterial(material);
+    mesh.GetHistory().ClearHistory();
+
+    std::vector<MStlTriangle*> triangles;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
+    triangles[1]->SetMarkByte(0x05);
+    triangles[2]->MakeInvisible();
+    MStlScalarMaskTriangles* scalar = MStlScalarMaskTriangles::_Construct(&mesh, "Thickness", "Wall thickness");
+    scalar->GetUnitDimensions().SetDimensionsMm(1);
+    MStlIndexMaskPoints* index = MStlIndexMaskPoints::_Construct(&mesh, "Ids", "Point ids");
+    unsigned long k = 0;
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        index->SetInfo(*it, 100 + k++);
+    MStlBaseFaceGroupInfo* groups = mesh._CreateFaceGroupInfo();
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+    {
+        scalar->SetInfo(*triangles[i], 0.5f * static_cast<float>(i));
+        groups->SetFaceID(*triangles[i], 1 + i % 3);
+        MStlColor colour;
+        colour.SetRGB(static_cast<unsigned int>(0x010203 * (i + 1)));
+        triangles[i]->SetColor(colour);
+    }
+    GetObjectMap(static_cast<MStlPoint const*>(nullptr)).RegisterObjectWithID(a, MRegisteredID<MStlPoint>(4242));
+    GetObjectMap(static_cast<MStlSurface const*>(nullptr)).RegisterObjectWithID(second, MRegisteredID<MStlSurface>(5151));
+    GetObjectMap(static_cast<MStlFeature const*>(nullptr)).RegisterObjectWithID(sub, MRegisteredID<MStlFeature>(6161));
+
+    MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
+    info.SetDefaultEdgeThickness({300, 400});
+    info.SetDefaultEdgeTolerance(12);
+    info.SetEdgeThickness(graph->GetFirstEdge()->element, {5, 6});
+    MStlBaseEmbeddedPartsInfo* parts = MStlBaseEmbeddedPartsInfo::GetDependency(&mesh, true);
+    MStlBaseEmbeddedPartsInfo::MPart* part = parts->AddEmbeddedPart();
+    part->SetLabel("Insert");
+    part->_CreateTriangleMask();
+    part->SetInfo(*triangles[3], MStlBaseEmbeddedPartsInfo::eInPart);
+    parts->AddEmbeddedPart()->SetLabel("NoMask");
+
+    MStlTexture* texture = mesh.AddTexture();
+    texture->SetName("Logo");
+    MStlTextureCoordinates uv;
+    uv.u[0] = 0.25f;
+    uv.v[2] = 0.75f;
+    texture->AddTriangle(triangles[4], uv, true);
+    texture->GetImage().Create(2, 1);
+    texture->GetImage().SetPixel(0, 0, 0x00112233);
+    texture->GetImage().SetPixel(1, 0, 0x7F445566);
+    texture->GetParametersLabel(true)->m_font = "Sans";
+}
+
+// What a save and load must keep, compared in standard storage.
+struct Summary
+{
+    unsigned long triangles = 0, points = 0, surfaces = 0, features = 0, curves = 0, curveSets = 0;
+    unsigned long graphEdges = 0;
+    double volume = 0, area = 0;
+    std::vector<std::string> names;
+    unsigned int diffuse = 0;
+    bool operator==(Summary const&) const = default;
+};
+
+Summary Summarise(MStlBase& mesh)
+{
+    Summary s;
+    s.triangles = mesh.GetMainFeature()->GetNumTriangles();
+    s.points = mesh.GetPointList().GetNumberOfPoints();
+    s.surfaces = mesh.GetMainFeature()->GetNumSurfaces(true);
+    s.features = mesh.GetMainFeature()->GetNumFeatures(true);
+    s.curves = mesh.GetCurvesFeature()->GetNumCurves(false);
+    s.curveSets = mesh.GetCurvesFeature()->GetNumCurveSets(false);
+    s.graphEdges = mesh.GetGraphsFeature()->GetNumEdges();
+    s.volume = mesh.Volume();
+    s.area = mesh.SurfaceArea();
+    std::vector<MStlSurface*> surfaces;
+    mesh.GetMainFeature()->_CollectSurfaces(surfaces);
+    for (MStlSurface* surface : surfaces)
+        s.names.push_back(surface->GetName());
+    s.diffuse = mesh.GetMaterial().m_diffuse;
+    return s;
+}
+
+class NativeBodyStorage : public ::testing::TestWithParam<MStlHybrid::MState>
+{
+};
+
+} // namespace
+
+TEST(NativeBody, StandardRoundTripKeepsEverySection)
+{
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    std::string const path = ScratchPath("rich.bin");
+    ASSERT_EQ(SaveMesh(path, mesh, AllSwitchesOn), 0);
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+
+    EXPECT_EQ(Summarise(loaded), Summarise(mesh));
+    EXPECT_EQ(Facets(loaded), Facets(mesh));
+    EXPECT_TRUE(loaded.TestConsistency());
+    MStlSurface* second = loaded.GetMainFeature()->GetFeature(0)->GetSurface(0);
+    EXPECT_STREQ(second->GetName(), "Second");
+    EXPECT_EQ(second->GetSurfaceID(), 77u);
+    EXPECT_FALSE(second->GetVisibility());
+    EXPECT_STREQ(loaded.GetMainFeature()->GetFeature(0)->GetName(), "Sub");
+    MStlFeatureItemCurve* curve = loaded.GetCurvesFeature()->GetCurve(0);
+    EXPECT_STREQ(curve->GetName(), "Edge");
+    EXPECT_FALSE(curve->IsClosed());
+    EXPECT_EQ(curve->GetNumPoints(), 3u);
+    EXPECT_STREQ(loaded.GetCurvesFeature()->GetCurveSet(0)->GetName(), "Set");
+    EXPECT_STREQ(loaded.GetGraphsFeature()->GetGraph(0)->GetName(), "Struts");
+    EXPECT_EQ(loaded.GetMaterial().m_emissive, 0x00445566u);
+    EXPECT_EQ(loaded.GetMaterial().m_specular, 0x00778899u);
+    EXPECT_FLOAT_EQ(loaded.GetMaterial().m_shininess, 3.5f);
+    EXPECT_EQ(loaded.GetMaterial().m_ambient, MStlMaterial().m_ambient) << "ambient colour is not stored";
+
+    std::vector<MStlTriangle*> triangles;
+    loaded.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
+    EXPECT_EQ(triangles[1]->GetMarkByte(), 0x05);
+    EXPECT_FALSE(triangles[2]->IsVisible());
+    EXPECT_TRUE(triangles[3]->IsVisible());
+    auto* scalar = dynamic_cast<MStlScalarMaskTriangles*>(loaded.GetMaskFactory().GetMask("Thickness"));
+    ASSERT_NE(scalar, nullptr);
+    EXPECT_EQ(scalar->GetLabel(), "Wall thickness");
+    EXPECT_EQ(scalar->GetUnitDimensions().GetDimensionMm(), 1);
+    auto* index = dynamic_cast<MStlIndexMaskPoints*>(loaded.GetMaskFactory().GetMask("Ids"));
+    ASSERT_NE(index, nullptr);
+    MStlBaseFaceGroupInfo* groups = loaded.GetFaceGroupInfo();
+    ASSERT_NE(groups, nullptr);
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(scalar->GetInfo(*triangles[i]), 0.5f * static_cast<float>(i));
+        EXPECT_EQ(groups->GetFaceID(*triangles[i]), 1 + i % 3);
+    }
+    std::vector<unsigned long> ids;
+    for (auto it = loaded.BeginPoint(); it != loaded.EndPoint(); ++it)
+        ids.push_back(index->GetInfo(*it));
+    std::vector<unsigned long> original;
+    auto* sourceIndex = dynamic_cast<MStlIndexMaskPoints*>(mesh.GetMaskFactory().GetMask("Ids"));
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        original.push_back(sourceIndex->GetInfo(*it));
+    EXPECT_EQ(ids, original);
+
+    MStlBaseElementInfoStlDependency* dependency = MStlBaseElementInfoStlDependency::GetDependency(&loaded, false);
+    ASSERT_NE(dependency, nullptr);
+    MStlBaseElementInfo& info = dependency->GetElementInfo();
+    EXPECT_EQ(info.GetDefaultEdgeThickness(), (MStlGraphEdgeThickness{300, 400}));
+    EXPECT_EQ(info.GetDefaultEdgeTolerance(), 12);
+    ASSERT_TRUE(info.IsEdgeThicknessMaskDefined());
+    EXPECT_FALSE(info.IsEdgeToleranceMaskDefined());
+    EXPECT_EQ(info.GetEdgeThickness(loaded.GetGraphsFeature()->GetGraph(0)->GetFirstEdge()->element),
+              (MStlGraphEdgeThickness{5, 6}));
+    MStlBaseEmbeddedPartsInfo* parts = MStlBaseEmbeddedPartsInfo::GetDependency(&loaded, false);
+    ASSERT_NE(parts, nullptr);
+    ASSERT_EQ(parts->GetNumParts(), 2u);
+    EXPECT_EQ(parts->GetEmbeddedPart(0)->GetLabel(), "Insert");
+    EXPECT_EQ(parts->GetEmbeddedPart(0)->GetInfo(*triangles[3]), MStlBaseEmbeddedPartsInfo::eInPart);
+    EXPECT_FALSE(parts->GetEmbeddedPart(1)->HasTriangleValues());
+
+    ASSERT_EQ(loaded.GetTextures().size(), 1u);
+    MStlTexture* texture = loaded.GetTextures()[0];
+    EXPECT_EQ(texture->GetName(), "Logo");
+    EXPECT_TRUE(texture->HasTriangle(triangles[4]));
+    MStlTextureCoordinates uv;
+    ASSERT_TRUE(texture->GetCoordinates(triangles[4], uv, true));
+    EXPECT_FLOAT_EQ(uv.u[0], 0.25f);
+    EXPECT_FLOAT_EQ(uv.v[2], 0.75f);
+    EXPECT_EQ(texture->GetImage().GetPixel(0, 0), 0xFF112233u) << "alpha becomes 255";
+    EXPECT_EQ(texture->GetImage().GetPixel(1, 0), 0xFF445566u);
+    ASSERT_NE(texture->GetParametersLabel(), nullptr);
+    EXPECT_EQ(texture->GetParametersLabel()->m_font, "Sans");
+
+    // Registered elements keep their identifiers: the loaded ones took them over from the originals.
+    ASSERT_NE(GetMapObject(static_cast<MStlSurface const*>(second)), nullptr);
+    EXPECT_EQ(GetMapObject(static_cast<MStlSurface const*>(second))->m_id.m_value, 5151u);
+    MStlFeature const* loadedSub = loaded.GetMainFeature()->GetFeature(0);
+    ASSERT_NE(GetMapObject(loadedSub), nullptr);
+    EXPECT_EQ(GetMapObject(loadedSub)->m_id.m_value, 6161u);
+    auto* record = GetObjectMap(static_cast<MStlPoint const*>(nullptr)).FindRecord(MRegisteredID<MStlPoint>(4242));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->m_object, nullptr);
+    EXPECT_EQ(record->m_object->GetStl(), &loaded);
+}
+
+TEST_P(NativeBodyStorage, SaveAndLoadKeepWhatTheStorageHolds)
+{
+    MStlHybrid::MState const state = GetParam();
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+    std::string const path = ScratchPath("storage.bin");
+    ASSERT_EQ(SaveMesh(path, mesh), 0);
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+    EXPECT_EQ(loaded.GetHybrid().GetState(), state);
+    EXPECT_EQ(loaded.GetHybrid().GetNumTriangles(), mesh.GetHybrid().GetNumTriangles());
+    EXPECT_EQ(loaded.GetHybrid().GetNumVertices(), mesh.GetHybrid().GetNumVertices());
+    EXPECT_EQ(StorageCorners(loaded), StorageCorners(mesh));
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Standard));
+    ASSERT_TRUE(loaded.GetHybrid().SwitchTo(MStlHybrid::Standard));
+    EXPECT_EQ(Summarise(loaded), Summarise(mesh));
+    EXPECT_EQ(Facets(loaded), Facets(mesh)) << "corners and triangle colours";
+    EXPECT_TRUE(loaded.TestConsistency());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, NativeBodyStorage, ::testing::ValuesIn(ReadableStorages()));
+
+TEST(NativeBody, CompactColoursOfSeveralSubFeaturesComeBackOnTheirTriangles)
+{
+    MStlBase mesh;
+    AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
+    for (int f = 0; f < 3; ++f)
+    {
+        MStlSurface* surface = mesh.GetMainFeature()->AddNewFeature()->AddNewSurface(nullptr);
+        AddCube(mesh, surface, 5000 * (f + 1), 1000);
+    }
+    unsigned int rgb = 1;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlColor c;
+        c.SetRGB(rgb++ * 0x000101);
+        node->element.SetColor(c);
+    });
+    std::vector<Facet> const before = Facets(mesh);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Compact));
+    std::string const path = ScratchPath("colours.bin");
+    ASSERT_EQ(SaveMesh(path, mesh), 0);
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+    ASSERT_TRUE(loaded.GetHybrid().SwitchTo(MStlHybrid::Standard));
+    EXPECT_EQ(Facets(loaded), before);
+}
+
+TEST(NativeBody, TrianglesWithoutPointsAreRefused)
+{
+    MStlBase mesh;
+    AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
+    EXPECT_EQ(SaveMesh(ScratchPath("nopoints.bin"), mesh, [](MStlFileIO& io) { io.SetSavePoints(false); }),
+              MStlFileIO::eTrianglesWithoutPoints);
+}
+
+// Every prefix of a saved file, and files with damaged bytes, load with an error code (a prefix never
+// loads as success), without reading out of range or allocating what the damaged counts ask for.
+TEST(NativeBody, TruncatedAndDamagedFilesEndWithAnErrorCode)
+{
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    std::string const path = ScratchPath("whole.bin");
+    ASSERT_EQ(SaveMesh(path, mesh, AllSwitchesOn), 0);
+    std::string const bytes = ReadBytes(path);
+    std::string const cut = ScratchPath("cut.bin");
+    for (std::size_t length = 0; length < bytes.size(); length += 1 + length / 16)
+    {
+        WriteBytes(cut, bytes.substr(0, length));
+        MStlBase target;
+        int const code = LoadMesh(cut, target);
+        EXPECT_NE(code, 0) << "prefix of " << length << " bytes";
+    }
+    std::mt19937 random(43);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string damaged = bytes;
+        for (int k = 0; k < 4; ++k)
+            damaged[random() % damaged.size()] = static_cast<char>(random() & 0xFF);
+        WriteBytes(cut, damaged);
+        MStlBase target;
+        int const code = LoadMesh(cut, target);
+        EXPECT_GE(code, 0);
+        if (target.GetHybrid().GetState() == MStlHybrid::Standard)
+        {
+            EXPECT_TRUE(target.TestConsistency());
+        }
+    }
+}
+
+// Each STL fixture, imported, saved, loaded in each storage and exported again gives admesh's figures of
+// its source, also after the loaded mesh has been switched to another storage.
+class NativeBodyAdmesh : public ::testing::TestWithParam<std::tuple<char const*, MStlHybrid::MState>>
+{
+};
+
+TEST_P(NativeBodyAdmesh, ExportOfLoadedMeshMatchesSource)
+{
+    if (!HaveTool("admesh"))
+        GTEST_SKIP() << "admesh is not installed";
+    auto const& [name, state] = GetParam();
+    std::string const source = Fixture(name);
+    AdmeshFigures const figures = RunAdmesh(source);
+    ASSERT_TRUE(figures.ran);
+    MStlBase mesh;
+    MStlReadResults results;
+    ASSERT_TRUE(MStlBaseFileUtilities::ReadStlMM(&mesh, source, &results)) << results.error;
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+    std::string const path = ScratchPath("fixture.bin");
+    ASSERT_EQ(SaveMesh(path, mesh), 0);
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+    for (MStlHybrid::MState after : {state, static_cast<MStlHybrid::MState>((state + 1) % 3)})
+    {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(loaded.GetHybrid().SwitchTo(after));
+        std::string const out = ScratchPath("export.stl");
+        ASSERT_TRUE(MStlBaseFileUtilities::WriteStl(&loaded, out, MStlWriteOptions(1e-4, true, true, false), nullptr));
+        AdmeshFigures const again = RunAdmesh(out);
+        ASSERT_TRUE(again.ran);
+        EXPECT_EQ(figures.facets, again.facets);
+        EXPECT_EQ(figures.parts, again.parts);
+        EXPECT_EQ(figures.openEdges, again.openEdges);
+        EXPECT_NEAR(figures.volume, again.volume, 1e-3 * std::max(1.0, std::abs(figures.volume)));
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(figures.min[i], again.min[i], 1e-4);
+            EXPECT_NEAR(figures.max[i], again.max[i], 1e-4);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, NativeBodyAdmesh,
+                         ::testing::Combine(::testing::Values("cube_ascii.stl", "two_shells.stl", "open_box.stl",
+                                                              "colored_binary.stl", "sphere_binary.stl",
+                                                              "openscad_example004_binary.stl"),
+                                            ::testing::ValuesIn(ReadableStorages())));
+
+// python3's struct walks a saved file by its tags and finds the widths and counts of the properties
+// record, and the texture pixels as written.
+TEST(NativeBody, PythonWalksTheTags)
+{
+    MStlBase mesh;
+    AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
+    MStlTexture* texture = mesh.AddTexture();
+    texture->GetImage().Create(2, 1);
+    texture->GetImage().SetPixel(0, 0, 0x01020304);
+    texture->GetImage().SetPixel(1, 0, 0x05060708);
+    std::string const path = ScratchPath("walk.bin");
+    ASSERT_EQ(SaveMesh(path, mesh), 0);
+    CommandResult const check = RunPython(R"(
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+p = 0
+def take(fmt):
+    global p
+    v = struct.unpack_from('<' + fmt, d, p)
+    p += struct.calcsize('<' + fmt)
+    return v if len(v) > 1 else v[0]
+def tag(t):
+    got = take('B')
+    assert got == t, (hex(got), hex(t), p)
+def short():
+    n = take('H'); global p; s = d[p:p + n]; p += n; return s
+def long_():
+    n = take('Q'); global p; s = d[p:p + n]; p += n; return s
+tag(0); short(); tag(1)
+sw = take('10B')
+props = take('??6qBQBQB')
+cw, nv, iw, nt = props[8], props[9], props[10], props[11]
+tag(2); assert short() == b'Standard'; take('?')
+tag(8); assert take('Q') == nv; p += 3 * cw * nv; tag(9)
+tag(0x0A); assert take('Q') == 0; tag(0x0B)
+tag(0x0C)
+ns = take('Q'); total = 0
+for s in range(ns):
+    tag(0x0E); assert take('H') == 0; take('Q'); long_(); take('Q')
+    n = take('Q'); total += n; p += 3 * iw * n
+    tag(0x10); take('Q'); assert take('Q') == 0; tag(0x11)
+    tag(0xC6); take('?'); tag(0xC7); tag(0x0F)
+assert total == nt, (total, nt)
+assert take('Q') == 0 and take('Q') == 0
+tag(0x3C); assert take('Q') == 0; tag(0x3D); tag(0x0D)
+def feature():
+    long_(); take('Q'); take('???')
+    assert take('Q') == 0 and take('Q') == 0 and take('Q') == 0 and take('Q') == 0
+    take('?'); assert take('Q') == 0
+tag(0x82); feature(); tag(0x83)
+tag(0x48); feature(); tag(0x49)
+tag(0x12); take('IIfI'); tag(0x13)
+tag(3)
+tag(0x96); assert take('Q') == 0; tag(0x97)
+tag(0xA0)
+for g in (0xBA, 0xA2, 0xA6, 0xAA, 0xAE, 0xB2, 0xB6, 0xCC, 0xD0, 0xD4):
+    tag(g); assert take('Q') == 0; tag(g + 1)
+tag(0xA1)
+tag(0xCA); assert take('?') == False; tag(0xCB)
+tag(0xC2)
+frames = []
+for f in range(take('Q')):
+    name = long_(); end = take('Q')
+    if not name.startswith(b'Test'):
+        frames.append(name.decode())
+    if name == b'StlTextures':
+        assert take('?') and take('Q') == 1
+        long_(); assert take('Q') == 0
+        w, h = take('QQ'); assert (w, h) == (2, 1)
+        assert take('QQ') == (0x01020304, 0x05060708)
+    p = end
+tag(0xC3)
+assert p == len(d)
+print(' '.join(frames), cw, iw)
+)",
+                                          path);
+    ASSERT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "EmbeddedParts ElementInfo StlTextures RevisionInfo 2 1\n");
+}
+
+namespace
+{
+std::string U64Bytes(unsigned long long v)
+{
+    return std::string(reinterpret_cast<char const*>(&v), 8);
+}
+
+// A saved file changed at one record, and what loading it must report.
+struct PatchRow
+{
+    char const* what;
+    std::string find;    // the bytes to change (must occur in the file)
+    std::string replace; // what they become
+    int code;            // the code Load reports
+};
+
+void PrintTo(PatchRow const& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class NativeBodyPatched : public ::testing::TestWithParam<PatchRow>
+{
+};
+
+// A cube with a curve of three points that carries a whole-contour sub-contour, marks and a registered
+// point with identifier 9191.
+void BuildPatchMesh(MStlBase& mesh)
+{
+    AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
+    MStlFeatureItemCurve* curve = mesh.GetCurvesFeature()->AddNewCurve();
+    int n = 0;
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint() && n < 3; ++it, ++n)
+        curve->InsertPointAtEnd(&*it);
+    curve->AddSubContour(curve->GetFirstPoint(), curve->GetFirstPoint()->GetNext(), true)->SetName("Whole");
+    GetObjectMap(static_cast<MStlPoint const*>(nullptr))
+        .RegisterObjectWithID(&*mesh.BeginPoint(), MRegisteredID<MStlPoint>(9191));
+}
+} // namespace
+
+TEST_P(NativeBodyPatched, LoadReportsTheRecordsCode)
+{
+    PatchRow const& row = GetParam();
+    std::string path = ScratchPath("patch.bin");
+    {
+        MStlBase mesh;
+        BuildPatchMesh(mesh);
+        ASSERT_EQ(SaveMesh(path, mesh, AllSwitchesOn), 0);
+    }
+    std::string bytes = ReadBytes(path);
+    std::size_t const at = bytes.find(row.find);
+    ASSERT_NE(at, std::string::npos) << row.what;
+    bytes.replace(at, row.find.size(), row.replace);
+    WriteBytes(path, bytes);
+    MStlBase loaded;
+    EXPECT_EQ(LoadMesh(path, loaded), row.code) << row.what;
+    if (row.code == 0)
+    {
+        // The pair without a point of this mesh registered nothing.
+        auto* record =
+            GetObjectMap(static_cast<MStlPoint const*>(nullptr)).FindRecord(MRegisteredID<MStlPoint>(9191));
+        EXPECT_TRUE(record == nullptr || record->m_object == nullptr || record->m_object->GetStl() != &loaded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, NativeBodyPatched,
+    ::testing::Values(
+        // The curve's contour loses its three points: its whole-contour sub-contour has nothing to cover.
+        PatchRow{"whole sub-contour on an empty contour",
+                 "\x6E" + U64Bytes(3) + U64Bytes(0) + "\x01" + U64Bytes(0) + U64Bytes(1) + U64Bytes(2),
+                 "\x6E" + U64Bytes(0) + U64Bytes(0) + "\x01", 11},
+        PatchRow{"marks stored for another triangle count", "\x14" + U64Bytes(12), "\x14" + U64Bytes(11), 9},
+        PatchRow{"visibility stored for another triangle count", std::string("\xC8", 1) + U64Bytes(12),
+                 std::string("\xC8", 1) + U64Bytes(13), 10},
+        PatchRow{"registered point index out of range is passed over", U64Bytes(0) + U64Bytes(9191),
+                 U64Bytes(999999) + U64Bytes(9191), 0},
+        PatchRow{"point index beyond the points read", "\x0A" + U64Bytes(0) + "\x0B",
+                 "\x0A" + U64Bytes(1) + std::string("\x07\x00\x09\x0B", 4), 7}));
