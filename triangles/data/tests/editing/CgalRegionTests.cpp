@@ -328,31 +328,6 @@ TEST(CgalReference, SurfaceNeighbourWalkMarksTheSeedsConstrainedComponent)
     }
 }
 
-// Puts a sliver into the triangle (a, b, c) whose edge a-c has an exact integer midpoint m: (a, b, m),
-// (m, b, c) and the collapsed (a, m, c) replace it, so the mesh stays closed. Returns false when no
-// corner pair of the triangle has such a midpoint that is not a point of the mesh yet.
-bool AddSliver(MStlBase& stl, DLIST_ELEMENT<MStlTriangle>* node)
-{
-    MStlTriangle& t = node->element;
-    for (int k = 0; k < 3; ++k)
-    {
-        MStlPoint* a = t.GetPoint(k);
-        MStlPoint* b = t.GetPoint((k + 1) % 3);
-        MStlPoint* c = t.GetPoint((k + 2) % 3);
-        long const dx = c->GetX() - a->GetX(), dy = c->GetY() - a->GetY(), dz = c->GetZ() - a->GetZ();
-        long const x = a->GetX() + dx / 2, y = a->GetY() + dy / 2, z = a->GetZ() + dz / 2;
-        if (dx % 2 != 0 || dy % 2 != 0 || dz % 2 != 0 || stl.GetPoint(x, y, z) != nullptr)
-            continue;
-        MStlPoint* m = stl.GetPointList().AddPoint(x, y, z, false);
-        stl.RemoveTriangle(node);
-        stl.AddTriangle(a, b, m);
-        stl.AddTriangle(m, b, c);
-        stl.AddTriangle(a, m, c);
-        return true;
-    }
-    return false;
-}
-
 std::size_t CountDegenerate(Mesh const& mesh)
 {
     std::size_t n = 0;
@@ -382,7 +357,7 @@ TEST(CgalReference, RepairedMeshesHaveNoDegenerateFace)
             stl.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { nodes.push_back(node); });
             std::size_t made = 0;
             for (std::size_t i = 0; i < nodes.size() && made < k.slivers; i += nodes.size() / (2 * k.slivers))
-                made += AddSliver(stl, nodes[i]) ? 1 : 0;
+                made += SliverSlab::AddSliver(stl, nodes[i]) ? 1 : 0;
             ASSERT_EQ(made, k.slivers) << k.name;
             stl.UpdateNormals(true);
         }
