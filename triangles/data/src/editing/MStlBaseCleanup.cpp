@@ -80,8 +80,8 @@ bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
     // mesh without slivers costs no more than the normals.
     std::vector<DLIST_ELEMENT<MStlTriangle>*> collapsed;
     ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        node->element.CalculateNormal();
-        if (MZeroTriangleRemover::_IsCollapsed(node->element))
+        // False exactly when the normal comes out zero (integer corners on one line).
+        if (!node->element.CalculateNormal())
             collapsed.push_back(node);
     });
     if (!collapsed.empty())

@@ -95,6 +95,12 @@ unsigned long MZeroTriangleRemover::REMOVE_ZERO_TRIANGLES(std::vector<DLIST_ELEM
                         _direction[a2] = d[a2];
                 }
             }
+            if (_shortcut && _IsLone(t))
+            {
+                _RemoveLoneSliver(node);
+                ++removed;
+                continue;
+            }
             removed += GROW_ZERO_SURFACE_FROM_TRIANGLE(t);
             _Remove(node);
             ++removed;
@@ -134,12 +140,71 @@ unsigned long MZeroTriangleRemover::GROW_ZERO_SURFACE_FROM_TRIANGLE(MStlTriangle
     return removed;
 }
 
+bool MZeroTriangleRemover::_IsLone(MStlTriangle const& triangle)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        MStlPoint const* p = triangle.GetPoint(k);
+        if (!p->HasNeighbourArray())
+            return false;
+        for (std::uint32_t i = 0; i < p->GetNumTriangles(); ++i)
+        {
+            MStlTriangle const& other = p->GetNeighbour(i)->element;
+            if (&other != &triangle && _IsCollapsed(other))
+                return false;
+        }
+    }
+    return true;
+}
+
+void MZeroTriangleRemover::_RemoveLoneSliver(DLIST_ELEMENT<MStlTriangle>* node)
+{
+    // The grower would start a border on the three corners in their order, take the sliver in (status 1),
+    // find no collapsed triangle to grow into, and leave that border; the sliver is removed, and the
+    // split walk goes round the border from its first point until it meets a point where the outline
+    // turns back along the line, splits there (or not) and ends, the border being down to two points.
+    AddTriangleElement(node);
+    MStlPoint* corner[3] = {node->element.GetPoint(0), node->element.GetPoint(1), node->element.GetPoint(2)};
+    _Remove(node);
+    for (int k = 0; k < 3; ++k)
+    {
+        MStlPoint* before = corner[(k + 2) % 3];
+        MStlPoint* p = corner[k];
+        MStlPoint* after = corner[(k + 1) % 3];
+        double const g = Along(before, p, _direction);
+        double const h = Along(p, after, _direction);
+        if (g * h > 0.0)
+            continue;
+        MStlPoint *l = nullptr, *m = nullptr;
+        DLIST_ELEMENT<MStlTriangle>* t1 = _OnlyNeighbourOfEdge(before, p, l);
+        DLIST_ELEMENT<MStlTriangle>* t2 = _OnlyNeighbourOfEdge(p, after, m);
+        if (std::fabs(h) > std::fabs(g) && t2 != nullptr)
+        {
+            MStlPoint* first[3] = {before, p, m};
+            MStlPoint* second[3] = {after, before, m};
+            _DivideTriangle(t2, first, second);
+        }
+        else if (std::fabs(h) < std::fabs(g) && t1 != nullptr)
+        {
+            MStlPoint* first[3] = {after, before, l};
+            MStlPoint* second[3] = {p, after, l};
+            _DivideTriangle(t1, first, second);
+        }
+        return;
+    }
+}
+
 DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::ONLY_NEIGHBOUR_OF_EDGE(MStlBorderPoint& point,
                                                                           MStlPoint*& third)
 {
+    return _OnlyNeighbourOfEdge(point.data.meshPoint, point.next != nullptr ? point.next->data.meshPoint : nullptr,
+                                third);
+}
+
+DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::_OnlyNeighbourOfEdge(MStlPoint* p, MStlPoint* n,
+                                                                        MStlPoint*& third)
+{
     third = nullptr;
-    MStlPoint* p = point.data.meshPoint;
-    MStlPoint* n = point.next != nullptr ? point.next->data.meshPoint : nullptr;
     if (p == nullptr || n == nullptr || !p->HasNeighbourArray())
         return nullptr;
     DLIST_ELEMENT<MStlTriangle>* found = nullptr;
@@ -231,7 +296,8 @@ DLIST_ELEMENT<MStlTriangle>* MZeroTriangleRemover::_Add(MStlPoint** corners, MSt
     if (added == nullptr)
         return nullptr;
     added->element.CopyStateFrom(state, true, true, true, false);
-    if (!added->element.CalculateNormal())
+    // The mesh computed the normal as it made the triangle.
+    if (_IsCollapsed(added->element))
     {
         _madeCollapsed = true;
         added->element.SetStatus(0);

@@ -64,4 +64,31 @@ inline void Build(MStlBase& mesh, int n, long step, int slivers)
     }
     mesh.UpdateNormals(true);
 }
+
+// Puts a sliver into the triangle (a, b, c) whose edge a-c has an exact integer midpoint m: (a, b, m),
+// (m, b, c) and the collapsed (a, m, c) replace it, so the mesh stays closed. Returns false when no
+// corner pair of the triangle has such a midpoint that is not a point of the mesh yet. `rotation` turns
+// the corner order of the collapsed triangle (1: (m, c, a), 2: (c, a, m)).
+inline bool AddSliver(MStlBase& stl, DLIST_ELEMENT<MStlTriangle>* node, int rotation = 0)
+{
+    MStlTriangle& t = node->element;
+    for (int k = 0; k < 3; ++k)
+    {
+        MStlPoint* a = t.GetPoint(k);
+        MStlPoint* b = t.GetPoint((k + 1) % 3);
+        MStlPoint* c = t.GetPoint((k + 2) % 3);
+        long const dx = c->GetX() - a->GetX(), dy = c->GetY() - a->GetY(), dz = c->GetZ() - a->GetZ();
+        long const x = a->GetX() + dx / 2, y = a->GetY() + dy / 2, z = a->GetZ() + dz / 2;
+        if (dx % 2 != 0 || dy % 2 != 0 || dz % 2 != 0 || stl.GetPoint(x, y, z) != nullptr)
+            continue;
+        MStlPoint* m = stl.GetPointList().AddPoint(x, y, z, false);
+        stl.RemoveTriangle(node);
+        stl.AddTriangle(a, b, m);
+        stl.AddTriangle(m, b, c);
+        MStlPoint* sliver[3] = {a, m, c};
+        stl.AddTriangle(sliver[rotation % 3], sliver[(rotation + 1) % 3], sliver[(rotation + 2) % 3]);
+        return true;
+    }
+    return false;
+}
 } // namespace SliverSlab

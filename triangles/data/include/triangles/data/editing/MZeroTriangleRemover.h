@@ -51,6 +51,12 @@ public:
     // one.
     DLIST_ELEMENT<MStlTriangle>* ONLY_NEIGHBOUR_OF_EDGE(MStlBorderPoint& point, MStlPoint*& third);
 
+    // A collapsed triangle with no other collapsed triangle around its corners is a sliver on its own:
+    // growing it finds nothing, so it is removed and its outline split directly, with the same mesh
+    // calls in the same order as the grower's walk would make (the same mesh afterwards). On by default;
+    // off, every sliver goes through the grower.
+    void SetShortcutForLoneSlivers(bool on) { _shortcut = on; }
+
     // Whether the triangle is collapsed by its stored normal.
     static bool _IsCollapsed(MStlTriangle const& triangle)
     {
@@ -65,9 +71,17 @@ private:
     DLIST_ELEMENT<MStlTriangle>* _Add(MStlPoint** corners, MStlSurface* surface, MStlTriangle const& state);
     // Removes the contour with its points.
     void _DropContour(MStlBorderContour* contour);
+    // Whether no triangle around the corners of `triangle` but itself is collapsed.
+    static bool _IsLone(MStlTriangle const& triangle);
+    // Removes the lone sliver and splits the triangle across the outline's turn, as GROW and DIVIDE do
+    // for it.
+    void _RemoveLoneSliver(DLIST_ELEMENT<MStlTriangle>* node);
+    // The triangle running from n to p around p (its third corner in `third`), if there is exactly one.
+    static DLIST_ELEMENT<MStlTriangle>* _OnlyNeighbourOfEdge(MStlPoint* p, MStlPoint* n, MStlPoint*& third);
 
     // The line of the current sliver (a vector along it, internal units).
     double _direction[3] = {0.0, 0.0, 0.0};
     // Set when a split made a collapsed triangle that an earlier part of the walk may have passed.
     bool _madeCollapsed = false;
+    bool _shortcut = true;
 };
