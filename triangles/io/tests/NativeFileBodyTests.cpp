@@ -23,6 +23,7 @@
 #include "triangles/data/topology/MStlSurfaceList.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/native/MStlFileIO.h"
+#include "triangles/io/native/MStlFileIOPersist.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,77 @@ TEST(NativeBody, StandardRoundTripKeepsEverySection)
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->m_object, nullptr);
     EXPECT_EQ(record->m_object->GetStl(), &loaded);
+}
+
+TEST(NativeBody, SingleTextureAndLabelRecordsReadBackAndShortOnesAreRefused)
+{
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    MStlTexture* source = mesh.GetTextures().at(0);
+    source->GetParametersLabel(true)->m_template = "{date}";
+    std::string const path = ScratchPath("texture_record.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+        MStlFileIO io;
+        io.SetFile(file);
+        MStlTextureFileIO(&mesh).Write(source, io);
+        MStlTextureFileIO::WriteLabelParameters(source->GetParametersLabel(), io);
+        file.CLOSE();
+    }
+    std::vector<MStlTriangle*> triangles;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+        MStlFileIO io;
+        io.SetFile(file);
+        MStlTexture* copy = mesh.AddTexture();
+        ASSERT_TRUE(MStlTextureFileIO(&mesh).Read(copy, io));
+        EXPECT_EQ(copy->GetName(), "Logo");
+        EXPECT_TRUE(copy->HasTriangle(triangles[4]));
+        MStlTextureCoordinates uv;
+        ASSERT_TRUE(copy->GetCoordinates(triangles[4], uv, true));
+        EXPECT_FLOAT_EQ(uv.u[0], 0.25f);
+        EXPECT_EQ(copy->GetImage().GetPixel(1, 0), 0xFF445566u);
+        ASSERT_NE(copy->GetParametersLabel(), nullptr);
+        EXPECT_EQ(copy->GetParametersLabel()->m_font, "Sans");
+        MStlTextureParametersLabel label;
+        ASSERT_TRUE(MStlTextureFileIO::ReadLabelParameters(&label, io));
+        EXPECT_EQ(label.m_template, "{date}");
+        EXPECT_EQ(label.m_font, "Sans");
+        MStlTextureParametersLabel untouched;
+        untouched.m_font = "Kept";
+        EXPECT_FALSE(MStlTextureFileIO::ReadLabelParameters(&untouched, io)) << "nothing left to read";
+        EXPECT_EQ(untouched.m_font, "Kept");
+        file.CLOSE();
+    }
+    // Shorter prefixes of the texture record alone are refused and leave the texture as it was.
+    std::string const recordPath = ScratchPath("texture_record_only.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(recordPath.c_str()));
+        MStlFileIO io;
+        io.SetFile(file);
+        MStlTextureFileIO(&mesh).Write(source, io);
+        file.CLOSE();
+    }
+    std::string const bytes = ReadBytes(recordPath);
+    ASSERT_GT(bytes.size(), 40u);
+    for (std::size_t cut : {std::size_t(0), std::size_t(5), bytes.size() / 2, bytes.size() - 1})
+    {
+        std::string const shortPath = ScratchPath("texture_record_short.bin");
+        WriteBytes(shortPath, bytes.substr(0, cut));
+        MFile file;
+        ASSERT_TRUE(file.OPEN_READ(shortPath.c_str()));
+        MStlFileIO io;
+        io.SetFile(file);
+        MStlTexture* target = mesh.AddTexture();
+        target->SetName("Before");
+        EXPECT_FALSE(MStlTextureFileIO(&mesh).Read(target, io)) << cut;
+        EXPECT_EQ(target->GetName(), "Before") << cut;
+        file.CLOSE();
+    }
 }
 
 TEST_P(NativeBodyStorage, SaveAndLoadKeepWhatTheStorageHolds)

@@ -12,7 +12,7 @@
 
 using namespace TrevSDK::Triangles::IO::Native;
 
-namespace
+namespace TextureRecords
 {
 struct TexturedTriangle
 {
@@ -54,6 +54,32 @@ void ReadDisplacement(Reader& in, MStlTextureParametersDisplacement& d)
     d.m_minEdgeLength = in.I64();
 }
 
+void WriteLabel(Writer& out, MStlTextureParametersLabel const& l)
+{
+    out.Bool(l.m_enabled);
+    out.LongString(l.m_template);
+    out.LongString(l.m_font);
+    out.Bool(l.m_bold);
+    out.Bool(l.m_italic);
+    out.Bool(l.m_underline);
+    out.Bool(l.m_strikeout);
+    out.I64(l.m_maxEdge);
+    out.I64(l.m_height);
+}
+
+void ReadLabel(Reader& in, MStlTextureParametersLabel& l)
+{
+    l.m_enabled = in.Bool();
+    l.m_template = in.LongString();
+    l.m_font = in.LongString();
+    l.m_bold = in.Bool();
+    l.m_italic = in.Bool();
+    l.m_underline = in.Bool();
+    l.m_strikeout = in.Bool();
+    l.m_maxEdge = in.I64();
+    l.m_height = in.I64();
+}
+
 TextureRecord ReadRecord(Reader& in)
 {
     TextureRecord r;
@@ -88,23 +114,23 @@ TextureRecord ReadRecord(Reader& in)
     r.selected = in.Bool();
     r.visible = in.Bool();
     if (in.Bool())
-    {
-        MStlTextureParametersLabel& l = r.label.emplace();
-        l.m_enabled = in.Bool();
-        l.m_template = in.LongString();
-        l.m_font = in.LongString();
-        l.m_bold = in.Bool();
-        l.m_italic = in.Bool();
-        l.m_underline = in.Bool();
-        l.m_strikeout = in.Bool();
-        l.m_maxEdge = in.I64();
-        l.m_height = in.I64();
-    }
+        ReadLabel(in, r.label.emplace());
     if (in.Bool())
         ReadDisplacement(in, r.displacement.emplace());
     r.id = in.U64();
     r.projection = in.U32();
     return r;
+}
+} // namespace TextureRecords
+
+using namespace TextureRecords;
+
+namespace
+{
+// Where a single record read may stop: a plugin frame's end while a plugin loads, else the file's end.
+long long RecordLimit(MStlFileIO const& io)
+{
+    return io.GetReadLimit() > 0 ? io.GetReadLimit() : static_cast<long long>(io.GetFile()->SIZE());
 }
 } // namespace
 
@@ -130,13 +156,30 @@ bool MStlTextureFileIO::ReadDisplacementParameters(MStlTextureParametersDisplace
     return true;
 }
 
-bool MStlTextureFileIO::Save(MStlFileIO& io)
+void MStlTextureFileIO::WriteLabelParameters(MStlTextureParametersLabel const* parameters, MStlFileIO& io)
 {
     Writer out(*io.GetFile());
-    MStlTextureFactory const* factory = m_mesh->GetTextureFactory();
-    out.Bool(factory != nullptr);
-    if (factory == nullptr)
-        return true;
+    WriteLabel(out, *parameters);
+}
+
+bool MStlTextureFileIO::ReadLabelParameters(MStlTextureParametersLabel* parameters, MStlFileIO& io)
+{
+    Reader in(*io.GetFile(), RecordLimit(io));
+    MStlTextureParametersLabel read;
+    try
+    {
+        ReadLabel(in, read);
+    }
+    catch (NativeFormatError const&)
+    {
+        return false;
+    }
+    *parameters = read;
+    return true;
+}
+
+std::vector<std::uint64_t> MStlTextureFileIO::_TriangleNumbers() const
+{
     // Triangle numbers in triangle order, looked up by the triangles' mask slots.
     std::vector<std::uint64_t> index;
     if (m_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
@@ -150,6 +193,45 @@ bool MStlTextureFileIO::Save(MStlFileIO& io)
             index[slot] = i;
         }
     }
+    return index;
+}
+
+void MStlTextureFileIO::Write(MStlTexture const* texture, MStlFileIO& io)
+{
+    std::vector<std::uint64_t> const index = _TriangleNumbers();
+    _Write(texture, io, &index);
+}
+
+bool MStlTextureFileIO::Read(MStlTexture* texture, MStlFileIO& io)
+{
+    Reader in(*io.GetFile(), RecordLimit(io));
+    TextureRecord record;
+    try
+    {
+        record = ReadRecord(in);
+    }
+    catch (NativeFormatError const&)
+    {
+        return false;
+    }
+    _Apply(texture, record, _TriangleTable());
+    return true;
+}
+
+std::vector<MStlTriangle*> MStlTextureFileIO::_TriangleTable() const
+{
+    return m_mesh->GetHybrid().GetState() == MStlHybrid::Standard ? TriangleOrder(*m_mesh)
+                                                                   : std::vector<MStlTriangle*>();
+}
+
+bool MStlTextureFileIO::Save(MStlFileIO& io)
+{
+    Writer out(*io.GetFile());
+    MStlTextureFactory const* factory = m_mesh->GetTextureFactory();
+    out.Bool(factory != nullptr);
+    if (factory == nullptr)
+        return true;
+    std::vector<std::uint64_t> const index = _TriangleNumbers();
     out.U64(factory->GetTextures().size());
     for (MStlTexture const* texture : factory->GetTextures())
         _Write(texture, io, &index);
@@ -209,17 +291,7 @@ void MStlTextureFileIO::_Write(MStlTexture const* texture, MStlFileIO& io, std::
     MStlTextureParametersLabel const* label = texture->GetParametersLabel();
     out.Bool(label != nullptr);
     if (label != nullptr)
-    {
-        out.Bool(label->m_enabled);
-        out.LongString(label->m_template);
-        out.LongString(label->m_font);
-        out.Bool(label->m_bold);
-        out.Bool(label->m_italic);
-        out.Bool(label->m_underline);
-        out.Bool(label->m_strikeout);
-        out.I64(label->m_maxEdge);
-        out.I64(label->m_height);
-    }
+        WriteLabel(out, *label);
     MStlTextureParametersDisplacement const* displacement = texture->GetParametersDisplacement();
     out.Bool(displacement != nullptr);
     if (displacement != nullptr)
@@ -246,64 +318,67 @@ bool MStlTextureFileIO::Load(MStlFileIO& io)
         return false;
     }
     MStlTextureFactory* factory = m_mesh->GetTextureFactory(true);
+    std::vector<MStlTriangle*> const triangles = _TriangleTable();
+    for (TextureRecord& r : records)
+        _Apply(factory->AddTexture(), r, triangles);
+    return true;
+}
+
+void MStlTextureFileIO::_Apply(MStlTexture* texture, TextureRecord const& r,
+                               std::vector<MStlTriangle*> const& triangles)
+{
     MStlHybrid& hybrid = m_mesh->GetHybrid();
     bool const standard = hybrid.GetState() == MStlHybrid::Standard;
-    std::vector<MStlTriangle*> const triangles = standard ? TriangleOrder(*m_mesh) : std::vector<MStlTriangle*>();
     std::uint64_t const numTriangles = standard ? triangles.size() : hybrid.GetNumTriangles();
     MStlTextureCoordinates const zero;
-    for (TextureRecord& r : records)
+    texture->SetName(r.name);
+    for (TexturedTriangle const& t : r.triangles)
     {
-        MStlTexture* texture = factory->AddTexture();
-        texture->SetName(r.name);
-        for (TexturedTriangle const& t : r.triangles)
+        // An index that names no triangle of this mesh is passed over.
+        if (t.index >= numTriangles)
+            continue;
+        MStlTextureCoordinatesEx* c = nullptr;
+        if (standard)
         {
-            // An index that names no triangle of this mesh is passed over.
-            if (t.index >= numTriangles)
-                continue;
-            MStlTextureCoordinatesEx* c = nullptr;
-            if (standard)
-            {
-                MStlTriangle const* triangle = triangles[static_cast<std::size_t>(t.index)];
-                texture->AddTriangle(triangle, zero, true);
-                c = texture->_GetCoordinatesEx(triangle);
-            }
-            else
-            {
-                texture->AddTriangle(static_cast<unsigned long>(t.index), zero, true);
-                c = texture->_GetCoordinatesEx(static_cast<unsigned long>(t.index));
-            }
-            if (c != nullptr)
-            {
-                std::memcpy(c->u, t.coordinates.u, sizeof c->u);
-                std::memcpy(c->v, t.coordinates.v, sizeof c->v);
-            }
+            MStlTriangle const* triangle = triangles[static_cast<std::size_t>(t.index)];
+            texture->AddTriangle(triangle, zero, true);
+            c = texture->_GetCoordinatesEx(triangle);
         }
-        TrevSDK::Common::ImageBitmap& image = texture->GetImage();
-        image.Create(static_cast<unsigned long>(r.width), static_cast<unsigned long>(r.height));
-        if (!r.pixels.empty())
-            std::memcpy(image.GetPixels(), r.pixels.data(), r.pixels.size() * sizeof(std::uint64_t));
-        image.SetAlphaForAllPixels(255);
-        texture->_offset[0] = r.offset[0];
-        texture->_offset[1] = r.offset[1];
-        texture->_scale[0] = r.scale[0];
-        texture->_scale[1] = r.scale[1];
-        texture->_rotation = r.rotation;
-        texture->_bitmapSize[0] = r.bitmapSize[0];
-        texture->_bitmapSize[1] = r.bitmapSize[1];
-        texture->_tile = r.tile;
-        texture->_keepRatio = r.keepRatio;
-        texture->_selected = r.selected;
-        texture->_visible = r.visible;
-        if (r.label)
-            *texture->GetParametersLabel(true) = *r.label;
-        if (r.displacement)
-            *texture->GetParametersDisplacement(true) = *r.displacement;
-        if (r.id != 0)
-            GetObjectMap(static_cast<MStlTexture const*>(texture))
-                .RegisterObjectWithID(texture, MRegisteredID<MStlTexture>(r.id));
-        texture->_projection = r.projection;
+        else
+        {
+            texture->AddTriangle(static_cast<unsigned long>(t.index), zero, true);
+            c = texture->_GetCoordinatesEx(static_cast<unsigned long>(t.index));
+        }
+        if (c != nullptr)
+        {
+            std::memcpy(c->u, t.coordinates.u, sizeof c->u);
+            std::memcpy(c->v, t.coordinates.v, sizeof c->v);
+        }
     }
-    return true;
+    TrevSDK::Common::ImageBitmap& image = texture->GetImage();
+    image.Create(static_cast<unsigned long>(r.width), static_cast<unsigned long>(r.height));
+    if (!r.pixels.empty())
+        std::memcpy(image.GetPixels(), r.pixels.data(), r.pixels.size() * sizeof(std::uint64_t));
+    image.SetAlphaForAllPixels(255);
+    texture->_offset[0] = r.offset[0];
+    texture->_offset[1] = r.offset[1];
+    texture->_scale[0] = r.scale[0];
+    texture->_scale[1] = r.scale[1];
+    texture->_rotation = r.rotation;
+    texture->_bitmapSize[0] = r.bitmapSize[0];
+    texture->_bitmapSize[1] = r.bitmapSize[1];
+    texture->_tile = r.tile;
+    texture->_keepRatio = r.keepRatio;
+    texture->_selected = r.selected;
+    texture->_visible = r.visible;
+    if (r.label)
+        *texture->GetParametersLabel(true) = *r.label;
+    if (r.displacement)
+        *texture->GetParametersDisplacement(true) = *r.displacement;
+    if (r.id != 0)
+        GetObjectMap(static_cast<MStlTexture const*>(texture))
+            .RegisterObjectWithID(texture, MRegisteredID<MStlTexture>(r.id));
+    texture->_projection = r.projection;
 }
 
 MStlTextureFileIOPlugin::MStlTextureFileIOPlugin() : MStlFileIOPlugin(0) {}

@@ -4,6 +4,7 @@
 
 class MStlBaseElementInfo;
 class MStlTexture;
+class MStlTriangle;
 class MStlTextureParametersDisplacement;
 class MStlTextureParametersLabel;
 
@@ -66,6 +67,11 @@ public:
 /// The textures of a mesh (the "StlTextures" section): a presence flag, the count and one record per
 /// texture (name, textured triangles by index with their coordinates, image, placement, flags,
 /// label and displacement parameters, registered id, projection type).
+namespace TextureRecords
+{
+struct TextureRecord;
+} // namespace TextureRecords
+
 class MStlTextureFileIO : public IStlFileIOPersist
 {
 public:
@@ -79,9 +85,23 @@ public:
     static void WriteDisplacementParameters(MStlTextureParametersDisplacement const* parameters, MFile* file);
     /// False on a short read (the parameters are then left unchanged).
     static bool ReadDisplacementParameters(MStlTextureParametersDisplacement* parameters, MFile* file);
+    /// One texture record of a texture of this mesh (its triangles by number in the mesh).
+    void Write(MStlTexture const* texture, MStlFileIO& io);
+    /// Reads one texture record into `texture` (triangles by number in this mesh; numbers naming no
+    /// triangle are passed over). False, the texture untouched, when the record does not fit the
+    /// rest of the file.
+    bool Read(MStlTexture* texture, MStlFileIO& io);
+    /// One label record.
+    static void WriteLabelParameters(MStlTextureParametersLabel const* parameters, MStlFileIO& io);
+    /// False on a short read (the parameters are then left unchanged).
+    static bool ReadLabelParameters(MStlTextureParametersLabel* parameters, MStlFileIO& io);
 
 private:
     void _Write(MStlTexture const* texture, MStlFileIO& io, std::vector<std::uint64_t> const* index);
+    void _Apply(MStlTexture* texture, TextureRecords::TextureRecord const& record,
+                std::vector<MStlTriangle*> const& triangles);
+    std::vector<std::uint64_t> _TriangleNumbers() const;
+    std::vector<MStlTriangle*> _TriangleTable() const;
     MStlBase* m_mesh;
 };
 
