@@ -55,7 +55,7 @@ struct Inputs
                        long shift) {
             MakeCircles(shift, [&](std::vector<std::pair<long, long>> const& points) {
                 M2DSliceContour* c = layer.AddNewContour();
-                MLongBorderContour* b = border.AddContour();
+                MLongBorderContour* b = border.AddNewContour();
                 ClipperLib::Path q;
                 for (auto [x, y] : points)
                 {

@@ -236,6 +236,19 @@ bool AU::OrientBorder2D(MLongBorder& border, bool* reversed)
     return true;
 }
 
+void AU::DetermineRingOrientations(const std::vector<MMPoint2d<long>>& points, const std::vector<size_t>& starts,
+                                   std::vector<uint8_t>& clockwise, std::vector<uint8_t>& outer)
+{
+    M2dBoolContourOrientator o;
+    o.SetRings(&points, &starts);
+    o.Operate();
+    const size_t rings = starts.empty() ? 0 : starts.size() - 1;
+    clockwise = o.clockwise;
+    outer = o.outer;
+    clockwise.resize(rings, 0);
+    outer.resize(rings, 0);
+}
+
 bool AU::OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long distance,
                         M2dOffsetParameters* params)
 {

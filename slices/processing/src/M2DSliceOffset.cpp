@@ -20,13 +20,7 @@ bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer const& in, M2DSliceContour
                                  M2dOffsetParameters const* parameters)
 {
     auto offsetter = std::make_unique<M2dOffsetter>();
-    {
-        // The offsetter's own copy lays every ring out in one run of memory, which its passes walk
-        // markedly faster than rings grown point by point.
-        MLongBorder converted;
-        M2DSliceConversions::Convert(in, converted);
-        offsetter->SetInputBorder(&converted);
-    }
+    M2DSliceConversions::Convert(in, offsetter->input);
     if (parameters != nullptr)
     {
         if (parameters->thickness.value != 0)
@@ -65,31 +59,30 @@ bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer& layer, long distance,
 void M2DSliceUtilities::MakeBorderDoubleSided(MLongBorder& border)
 {
     MLongBorder walked;
-    while (MLongBorderContour* c = border.GetFirst())
+    while (MLongBorderContour* c = border.TakeFirstContour())
     {
-        border.Unlink(c);
-        walked.Append(c);
+        walked.AppendContour(c);
         if (c->IsClosed())
         {
-            MLongBorderContour* twin = walked.AddContour();
-            *twin = *c;
+            MLongBorderContour* twin = walked.AddNewContour();
+            twin->CopyFrom(*c);
             twin->Reverse();
             twin->SetOuter(!c->IsOuter());
             continue;
         }
-        if (c->count > 2)
+        if (c->GetNumPoints() > 2)
         {
             // Back over the inner points: copies of points n-1 down to 2, the last copy first.
-            MLongBorderPoint* last = c->GetLast();
-            MLongBorderPoint* p = last->prev;
+            MLongBorderPoint* first = c->GetFirstPoint();
             MLongBorderPoint* newFirst = nullptr;
-            for (; p != c->first; p = p->prev)
+            for (MLongBorderPoint* p = c->GetLastPoint()->prev; p != first; p = p->prev)
                 newFirst = c->AppendPoint(p->x, p->y, nullptr);
             if (newFirst != nullptr)
-                c->first = newFirst;
+                c->_SetFirstPoint(newFirst);
         }
         c->SetClosed(true);
         c->SetOuter(true);
     }
-    border.TakeContoursOf(walked);
+    while (MLongBorderContour* c = walked.TakeFirstContour())
+        border.AppendContour(c);
 }

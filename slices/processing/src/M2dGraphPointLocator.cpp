@@ -18,17 +18,9 @@ int CompareLineBelow(M2dGraphLine const& line, M2dGraphPoint const& point)
 }
 } // namespace
 
-M2dGraphPointLocator::M2dGraphPointLocator()
-{
-    GetMaskOwner().RegisterMask(&_position);
-    GetMaskOwner().RegisterMask(&_activePlace);
-}
+M2dGraphPointLocator::M2dGraphPointLocator() = default;
 
-M2dGraphPointLocator::~M2dGraphPointLocator()
-{
-    GetMaskOwner().UnregisterMask(&_position);
-    GetMaskOwner().UnregisterMask(&_activePlace);
-}
+M2dGraphPointLocator::~M2dGraphPointLocator() = default;
 
 void M2dGraphPointLocator::DeterminePointLocations()
 {
@@ -57,11 +49,11 @@ void M2dGraphPointLocator::DeterminePointLocations()
                 if (visits == 1)
                 {
                     _active.push_front(l);
-                    _activePlace[l->maskIndex] = _active.begin();
+                    _activePlace.SetInfo(*l, _active.begin());
                 }
                 else if (visits == 2)
                 {
-                    _active.erase(_activePlace[l->maskIndex]);
+                    _active.erase(_activePlace.GetInfo(*l));
                     if (l->start->x == l->end->x)
                         vertical.emplace_back(std::min(l->start->y, l->end->y),
                                               std::max(l->start->y, l->end->y));
@@ -89,7 +81,7 @@ void M2dGraphPointLocator::DeterminePointLocations()
                 if (!onLine)
                     position = (below % 2 == 1) ? std::uint8_t(Inside) : std::uint8_t(Outside);
             }
-            _position[p->maskIndex] = onLine ? std::uint8_t(OnLine) : position;
+            _position.SetInfo(*p, onLine ? std::uint8_t(OnLine) : position);
         }
     }
     _active.clear();

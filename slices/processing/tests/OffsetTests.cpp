@@ -149,26 +149,26 @@ INSTANTIATE_TEST_SUITE_P(Offset, DoubleSidedBand, ::testing::Values(5000L, -5000
 TEST(MakeBorderDoubleSided, ClosedGetsReversedTwinOpenRunsBack)
 {
     MLongBorder border;
-    MLongBorderContour* closed = border.AddContour();
+    MLongBorderContour* closed = border.AddNewContour();
     for (auto [x, y] : {std::pair{0L, 0L}, {0L, 10L}, {10L, 10L}})
         closed->AppendPoint(x, y, nullptr);
-    MLongBorderContour* open = border.AddContour();
+    MLongBorderContour* open = border.AddNewContour();
     open->SetClosed(false);
     open->SetOuter(false);
     for (auto [x, y] : {std::pair{0L, 0L}, {5L, 0L}, {9L, 0L}, {20L, 0L}})
         open->AppendPoint(x, y, nullptr);
     MakeBorderDoubleSided(border);
     ASSERT_EQ(border.GetNumContours(), 3u);
-    MLongBorderContour const* twin = MLongBorder::Next(border.GetFirst());
+    MLongBorderContour const* twin = border.GetFirstContour()->GetNextContour();
     EXPECT_FALSE(twin->IsOuter());
-    EXPECT_EQ(twin->count, 3u);
-    EXPECT_EQ(twin->first->next->x, 10); // reversed ring: 0,0 -> 10,10 -> 0,10
-    MLongBorderContour const* band = MLongBorder::Next(twin);
+    EXPECT_EQ(twin->GetNumPoints(), 3u);
+    EXPECT_EQ(twin->GetFirstPoint()->next->x, 10); // reversed ring: 0,0 -> 10,10 -> 0,10
+    MLongBorderContour const* band = twin->GetNextContour();
     EXPECT_TRUE(band->IsClosed());
     EXPECT_TRUE(band->IsOuter());
     std::vector<long> xs;
-    MLongBorderPoint const* q = band->first;
-    for (std::uint64_t i = 0; i < band->count; ++i, q = q->next)
+    MLongBorderPoint const* q = band->GetFirstPoint();
+    for (std::uint64_t i = 0; i < band->GetNumPoints(); ++i, q = q->next)
         xs.push_back(q->x);
     EXPECT_EQ(xs, (std::vector<long>{5, 0, 5, 9, 20, 9}));
 }

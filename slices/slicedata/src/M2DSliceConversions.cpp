@@ -4,42 +4,41 @@
 
 namespace M2DSliceConversions
 {
-// The border contour has one 64-bit value where a slice contour has its pointer-sized data word; the data
-// word travels in it. The flag bytes after closed and outer are the mark and the status byte of a slice
-// contour and the group and turning bytes of a border contour.
+namespace
+{
+// Both contour kinds are the mesh core's contour template over other point types: the points (x, y, data
+// and value of each), the flag bytes, the value and the data word are copied one by one.
+template <class To, class From> void CopyContour(To& to, From const& from)
+{
+    auto const* p = from.GetFirstPoint();
+    for (std::uint64_t i = 0; i < from.GetNumPoints(); ++i, p = p->next)
+        to.AppendPoint(p->x, p->y, p->data, p->value);
+    to.SetClosed(from.IsClosed());
+    to.SetOuter(from.IsOuter());
+    to.SetMark(from.GetMark());
+    to.SetStatusByte(from.GetStatusByte());
+    to.SetGroup(from.GetGroup());
+    to.SetTurningDirection(from.GetTurningDirection());
+    to.SetValue(from.GetValue());
+    to.SetData(from.GetData());
+}
+} // namespace
 
 void Convert(M2DSliceContourLayer const& layer, MLongBorder& border)
 {
     border.Clear();
     for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
-    {
-        MLongBorderContour* target = border.AddContour();
-        M2DSliceContourPoint const* p = c->GetFirstPoint();
-        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
-            target->AppendPoint(long(p->x), long(p->y), p->data)->aux = p->value;
-        target->SetClosed(c->IsClosed());
-        target->SetOuter(c->IsOuter());
-        target->group = c->GetMark() ? 1 : 0;
-        target->turn = c->GetStatusByte();
-        target->value = std::int64_t(reinterpret_cast<std::intptr_t>(c->GetData()));
-    }
+        CopyContour(*border.AddNewContour(), *c);
 }
 
 void Convert(MLongBorder const& border, M2DSliceContourLayer& layer)
 {
     layer.Clear();
-    for (MLongBorderContour const* c = border.GetFirst(); c != nullptr; c = MLongBorder::Next(c))
+    for (MLongBorderContour const* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
         M2DSliceContour* target = layer.CreateNewContour();
         layer.AppendContour(target);
-        MLongBorderPoint const* p = c->GetFirst();
-        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
-            target->AppendPoint(p->x, p->y, p->data, p->aux);
-        target->SetClosed(c->IsClosed());
-        target->SetOuter(c->IsOuter());
-        target->SetMark(c->group != 0);
-        target->SetStatusByte(c->turn);
-        target->SetData(reinterpret_cast<void*>(std::intptr_t(c->value)));
+        CopyContour(*target, *c);
     }
 }
 

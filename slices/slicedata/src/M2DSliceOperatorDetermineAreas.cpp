@@ -21,18 +21,14 @@ bool M2DSliceOperatorDetermineAreas::ContourBorderPair::operator<(ContourBorderP
 
 M2DSliceOperatorDetermineAreas::M2DSliceOperatorDetermineAreas()
     : m_graph(new M2dBoolean()),
-      m_contourMask(new Bool2d::MDataMask<M2dGraphLine, M2DSliceContour const*>(nullptr)),
-      m_layerMask(new Bool2d::MDataMask<M2dGraphLine, M2DSliceContourLayer const*>(nullptr))
+      m_contourMask(new MDataMask<M2dGraphLine, M2DSliceContour const*>(&m_graph->GetMaskOwner(), nullptr)),
+      m_layerMask(new MDataMask<M2dGraphLine, M2DSliceContourLayer const*>(&m_graph->GetMaskOwner(), nullptr))
 {
-    m_graph->GetMaskOwner().RegisterMask(m_contourMask.get());
-    m_graph->GetMaskOwner().RegisterMask(m_layerMask.get());
 }
 
 M2DSliceOperatorDetermineAreas::~M2DSliceOperatorDetermineAreas()
 {
-    // The masks go first, then the graph.
-    m_graph->GetMaskOwner().UnregisterMask(m_contourMask.get());
-    m_graph->GetMaskOwner().UnregisterMask(m_layerMask.get());
+    // The masks leave the graph's mask owner first, then the graph goes.
     m_contourMask.reset();
     m_layerMask.reset();
     m_graph.reset();
@@ -62,8 +58,8 @@ void M2DSliceOperatorDetermineAreas::_AddBorderToBoolean(M2DSliceContourLayer co
                 M2dGraphLineElement* line =
                     reverse ? lines.AddLine(to, from, operand) : lines.AddLine(from, to, operand);
                 line->info = std::int64_t(reinterpret_cast<std::intptr_t>(p->data));
-                (*m_contourMask)[line->maskIndex] = c;
-                (*m_layerMask)[line->maskIndex] = layer;
+                m_contourMask->GetInfo(line->maskIndex) = c;
+                m_layerMask->GetInfo(line->maskIndex) = layer;
             }
             from = to;
         }
@@ -113,13 +109,14 @@ void M2DSliceOperatorDetermineAreas::_DetermineAreas(bool subtraction)
         {
             M2dGraphLineElement* line = queue.front();
             queue.pop_front();
-            M2DSliceContour const* contour = (*m_contourMask)[line->maskIndex];
+            M2DSliceContour const* contour = m_contourMask->GetInfo(line->maskIndex);
             if (contour != nullptr)
             {
                 // The subtracted layer's contours enter reversed: its outer contours bound holes of the
                 // difference and its holes bound islands.
                 bool const bounding =
-                    contour->IsOuter() != (subtraction && (*m_layerMask)[line->maskIndex] == subtractedLayer);
+                    contour->IsOuter() !=
+                    (subtraction && m_layerMask->GetInfo(line->maskIndex) == subtractedLayer);
                 if (outer != nullptr && bounding && contour != outer)
                 {
                     // Another island's outer contour: it starts or joins a later area.
@@ -130,7 +127,7 @@ void M2DSliceOperatorDetermineAreas::_DetermineAreas(bool subtraction)
                     outer = contour;
                 if (subtraction || used.insert(contour).second)
                 {
-                    M2DSliceContourLayer const* layer = (*m_layerMask)[line->maskIndex];
+                    M2DSliceContourLayer const* layer = m_layerMask->GetInfo(line->maskIndex);
                     area.contours.insert({contour, layer});
                     area.layers.insert(layer);
                 }

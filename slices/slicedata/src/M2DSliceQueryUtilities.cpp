@@ -1,11 +1,8 @@
 #include "slices/slicedata/M2DSliceQueryUtilities.h"
 
-#include "slices/slicedata/M2DSliceConversions.h"
-
 #include "slices/boolean/AUBoolean.h"
 
 #include <cmath>
-#include <memory>
 #include <unordered_set>
 
 namespace M2DSliceUtilities
@@ -155,21 +152,6 @@ bool ContourFilterObjectLengthBased::Matches(M2DSliceContour const& contour)
 
 void OrientBorder(M2DSliceContourLayer& layer)
 {
-    // The polygon library decides on its own border form; the answers are applied to the layer's
-    // contours in place, so that their points, pools and type infos stay.
-    MLongBorder border;
-    M2DSliceConversions::Convert(layer, border);
-    std::size_t const n = std::size_t(border.GetNumContours());
-    std::unique_ptr<bool[]> reversed(new bool[n == 0 ? 1 : n]());
-    AU::OrientBorder2D(border, reversed.get());
-    MLongBorderContour const* oriented = border.GetFirst();
-    std::size_t i = 0;
-    for (M2DSliceContour* c = layer.GetFirstContour(); c != nullptr && oriented != nullptr;
-         c = c->GetNextContour(), oriented = MLongBorder::Next(oriented), ++i)
-    {
-        if (reversed[i])
-            c->Reverse();
-        c->SetOuter(oriented->IsOuter());
-    }
+    AU::OrientBorder2D(layer);
 }
 } // namespace M2DSliceUtilities

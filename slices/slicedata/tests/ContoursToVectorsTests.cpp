@@ -133,7 +133,7 @@ TEST(BorderConversions, LayerToBorderAndBackKeepsGeometryFlagsAndData)
     b->SetOuter(false);
 
     MLongBorder border;
-    border.AddContour()->AppendPoint(1, 1); // replaced
+    border.AddNewContour()->AppendPoint(1, 1); // replaced
     M2DSliceConversions::Convert(layer, border);
     ASSERT_EQ(border.GetNumContours(), 2u);
 
@@ -181,7 +181,7 @@ TEST(BorderConversions, SlicesAreReadAndWrittenThroughTheirHooks)
 {
     CountingSlice slice;
     MLongBorder border;
-    MLongBorderContour* c = border.AddContour();
+    MLongBorderContour* c = border.AddNewContour();
     c->AppendPoint(0, 0);
     c->AppendPoint(0, 100);
     c->AppendPoint(100, 0);
@@ -195,7 +195,7 @@ TEST(BorderConversions, SlicesAreReadAndWrittenThroughTheirHooks)
     M2DSliceConversions::QuerySlice(slice, read);
     EXPECT_GT(slice.accesses, before);
     ASSERT_EQ(read.GetNumContours(), 1u);
-    EXPECT_EQ(read.GetFirst()->GetNumPoints(), 3u);
+    EXPECT_EQ(read.GetFirstContour()->GetNumPoints(), 3u);
 
     M2DSliceConversions::SetSlice(slice, border, true);
     EXPECT_EQ(border.GetNumContours(), 0u);

@@ -1,7 +1,10 @@
 #include "SliceTestSupport.h"
 
+#include "slices/slicedata/M2DSliceConversions.h"
 #include "slices/slicedata/M2DSliceQueryUtilities.h"
 #include "slices/slicedata/M2DSliceSplit.h"
+
+#include "slices/boolean/AUBoolean.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +287,16 @@ TEST(OrientBorder, OuterFlagsAgreeWithClipperOrientationAndNesting)
                 c->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, g * 10 + level);
             }
         }
+        MLongBorder border; // the same layer through the polygon library's own border form
+        M2DSliceConversions::Convert(layer, border);
+        AU::OrientBorder2D(border);
         OrientBorder(layer);
+        M2DSliceContourLayer viaBorder;
+        M2DSliceConversions::Convert(border, viaBorder);
+        EXPECT_EQ(ContoursOf(viaBorder), ContoursOf(layer)) << round;
+        for (M2DSliceContour const *a = layer.GetFirstContour(), *b = viaBorder.GetFirstContour(); a && b;
+             a = a->GetNextContour(), b = b->GetNextContour())
+            EXPECT_EQ(a->IsOuter(), b->IsOuter()) << round;
         ClipperLib::Paths paths;
         for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
         {

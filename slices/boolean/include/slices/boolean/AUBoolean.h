@@ -4,6 +4,8 @@
 // contour reduction. Input contours carry their material on the right
 // (outer contours clockwise, holes counter-clockwise in a y-up frame).
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "math/mathcore/MMPoint2d.h"
@@ -64,6 +66,40 @@ bool DeterminePointPositions(const MLongBorder& border, const std::vector<MMPoin
 /// counter-clockwise, and sets their outer flags. `reversed`, when given,
 /// points to one bool per contour that receives whether it was reversed.
 bool OrientBorder2D(MLongBorder& border, bool* reversed = nullptr);
+/// The orientation decision for contours given as rings of points: ring k holds
+/// points[starts[k]] up to, not including, points[starts[k + 1]]. Per ring,
+/// clockwise[k] tells whether it runs clockwise now and outer[k] whether it
+/// is an outer contour (both resized to the number of rings).
+void DetermineRingOrientations(const std::vector<MMPoint2d<long>>& points, const std::vector<size_t>& starts,
+                               std::vector<uint8_t>& clockwise, std::vector<uint8_t>& outer);
+/// OrientBorder2D for any border of the mesh core's templates over integer
+/// points (such as a slice's contour layer), in place: the contours keep
+/// their points, pools and whatever else they carry.
+template <typename Contour> bool OrientBorder2D(M3dBorder<long, void*, Contour>& border, bool* reversed = nullptr)
+{
+    std::vector<MMPoint2d<long>> points;
+    std::vector<size_t> starts{0};
+    for (const Contour* c = border.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        const auto* p = c->GetFirstPoint();
+        for (uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
+            points.push_back(MMPoint2d<long>{long(p->x), long(p->y)});
+        starts.push_back(points.size());
+    }
+    std::vector<uint8_t> clockwise, outer;
+    DetermineRingOrientations(points, starts, clockwise, outer);
+    size_t i = 0;
+    for (Contour* c = border.GetFirstContour(); c; c = c->GetNextContour(), ++i)
+    {
+        const bool flip = clockwise[i] != outer[i];
+        if (flip)
+            c->Reverse();
+        c->SetOuter(outer[i] != 0);
+        if (reversed)
+            reversed[i] = flip;
+    }
+    return true;
+}
 /// Offsets `input` by `distance` (positive: into the material) into `output`.
 bool OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long distance,
                     M2dOffsetParameters* parameters = nullptr);

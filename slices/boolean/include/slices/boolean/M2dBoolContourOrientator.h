@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "math/mathcore/MMPoint2d.h"
 #include "slices/boolean/M3dBorder.h"
 #include "triangles/data/masks/MDataMask.h"
 
@@ -22,6 +23,14 @@ public:
 
     /// The border to examine (not owned).
     void SetBorder(const MLongBorder* b) { border = b; }
+    /// Contours given as rings of points instead of a border (not owned; used while no border is
+    /// set): ring k holds points[starts[k]] up to, not including, points[starts[k + 1]], so `starts`
+    /// has one entry more than there are rings.
+    void SetRings(const std::vector<MMPoint2d<long>>* points, const std::vector<size_t>* starts)
+    {
+        _ringPoints = points;
+        _ringStarts = starts;
+    }
     /// Adds the contours, splits and classifies, decides. Always true; run once.
     bool Operate();
 
@@ -33,6 +42,11 @@ public:
 
 private:
     void _AddBorderContourIndexed();
+    void _AddRingsIndexed();
+    /// Adds ring i of n points, point(k) giving the k-th point (k < n) in ring order.
+    template <typename PointAt> void _AddRingIndexed(unsigned long i, uint64_t n, PointAt point);
+    const std::vector<MMPoint2d<long>>* _ringPoints = nullptr;
+    const std::vector<size_t>* _ringStarts = nullptr;
     void _DetermineOrientations();
     std::unique_ptr<M2dBoolean> _boolean;
     std::unique_ptr<MDataMask<M2dGraphLine, unsigned long>> _lineContour; ///< after _boolean: leaves it first

@@ -2,7 +2,7 @@
 // Locates many points against the lines of a boolean graph in one sweep along x.
 
 #include "slices/boolean/M2dBoolean.h"
-#include "slices/boolean/MDataMask.h"
+#include "triangles/data/masks/MDataMask.h"
 
 #include <cstdint>
 #include <list>
@@ -28,13 +28,14 @@ public:
     // The position of a graph point after DeterminePointLocations.
     EPosition GetPosition(M2dGraphPoint const& point) const
     {
-        return static_cast<EPosition>(_position[point.maskIndex]);
+        return static_cast<EPosition>(_position.GetInfo(point));
     }
 
 private:
     using ActiveList = std::list<M2dGraphLine*>;
-    Bool2d::MDataMask<M2dGraphPoint, std::uint8_t> _position{std::uint8_t(Outside)};
-    Bool2d::MDataMask<M2dGraphLine, ActiveList::iterator> _activePlace;
+    // Both masks follow the graph's points and lines through its mask owner.
+    MDataMask<M2dGraphPoint, std::uint8_t> _position{&GetMaskOwner(), std::uint8_t(Outside)};
+    MDataMask<M2dGraphLine, ActiveList::iterator> _activePlace{&GetMaskOwner(), ActiveList::iterator()};
     std::int64_t _sweepX = -2147483648LL;
     ActiveList _active;
 };

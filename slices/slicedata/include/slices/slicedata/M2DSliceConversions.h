@@ -5,9 +5,8 @@
 #include "slices/boolean/M3dBorder.h"
 
 // Contour layers and slices exchanged with the polygon library's generic integer border. Points keep
-// their coordinates, order and point data; contours their closed and outer flags, their two further flag
-// bytes and their data word. Vector type infos are not carried: contours read from a border get the
-// layer's default type info.
+// their coordinates, order, data and value; contours their flag bytes, value and data word. Vector type infos
+// are not carried: contours read from a border get the layer's default type info.
 namespace M2DSliceConversions
 {
 // Replaces the border's contours by copies of the layer's. Throws std::bad_alloc.

@@ -2,13 +2,14 @@
 
 #include "slices/slicedata/M2DSliceLayers.h"
 
-#include "slices/boolean/MDataMask.h"
+#include "triangles/data/masks/MDataMask.h"
 
 #include <memory>
 #include <set>
 #include <vector>
 
 class M2dBoolean;
+struct M2dGraphLine;
 
 // The islands of a contour layer (or of one layer minus another): builds the boolean graph of the layer,
 // keeps the lines that bound the filled area, and walks connected lines to collect, per island, the input
@@ -57,6 +58,7 @@ public:
 
 private:
     std::unique_ptr<M2dBoolean> m_graph;
-    std::unique_ptr<Bool2d::MDataMask<M2dGraphLine, M2DSliceContour const*>> m_contourMask;
-    std::unique_ptr<Bool2d::MDataMask<M2dGraphLine, M2DSliceContourLayer const*>> m_layerMask;
+    std::unique_ptr<MDataMask<M2dGraphLine, M2DSliceContour const*>>
+        m_contourMask; // released before the graph
+    std::unique_ptr<MDataMask<M2dGraphLine, M2DSliceContourLayer const*>> m_layerMask;
 };
