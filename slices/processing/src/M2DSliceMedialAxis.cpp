@@ -2,15 +2,7 @@
 
 namespace M2DSliceMedialAxis
 {
-MedialAxisInfo::MedialAxisInfo()
-{
-    graph.GetMaskOwner().RegisterMask(&pointValues);
-    graph.GetMaskOwner().RegisterMask(&lineLinks);
-}
+MedialAxisInfo::MedialAxisInfo() = default;
 
-MedialAxisInfo::~MedialAxisInfo()
-{
-    graph.GetMaskOwner().UnregisterMask(&lineLinks);
-    graph.GetMaskOwner().UnregisterMask(&pointValues);
-}
+MedialAxisInfo::~MedialAxisInfo() = default;
 } // namespace M2DSliceMedialAxis

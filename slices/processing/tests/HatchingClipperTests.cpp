@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 
 namespace
@@ -35,25 +36,31 @@ TEST_P(HatchingAgainstClipper, SameVectorsAsClippedScanLines)
     else
         out.SetDirection(a.degrees);
 
-    // Overlapping random stars; every point nudged so that its u in the hatch frame is odd, while the
+    // Random stars with a star-shaped hole each, apart from one another (so that Clipper inserts no
+    // rounded crossing points); every point nudged so that its u in the hatch frame is odd, while the
     // scan lines (spacing 2000, offset 0) lie on even u: no vertex lies on a scan line.
     std::mt19937 rng(4711);
     M2DSliceContourLayer layer;
     ClipperLib::Paths clip;
     for (int i = 0; i < 12; ++i)
     {
-        slicetest::Poly p = slicetest::RandomStar(rng, 100000 + 40000 * (i % 4), 100000 + 50000 * (i / 4), 15000,
-                                                  60000, 40 + 5 * i);
-        ClipperLib::Path q;
-        for (slicetest::Pt& pt : p)
+        std::int64_t const cx = 100000 + 130000 * (i % 4), cy = 100000 + 130000 * (i / 4);
+        slicetest::Poly outer = slicetest::RandomStar(rng, cx, cy, 25000, 60000, 40 + 5 * i);
+        slicetest::Poly hole = slicetest::RandomStar(rng, cx, cy, 6000, 20000, 12 + i);
+        std::reverse(hole.begin(), hole.end());
+        for (slicetest::Poly* p : {&outer, &hole})
         {
-            std::int64_t u = 0, v = 0;
-            for (out.ToHatchFrame(pt.x, pt.y, u, v); (u & 1) == 0; out.ToHatchFrame(pt.x, pt.y, u, v))
-                ++pt.x, ++pt.y;
-            q.push_back(ClipperLib::IntPoint(u, v));
+            ClipperLib::Path q;
+            for (slicetest::Pt& pt : *p)
+            {
+                std::int64_t u = 0, v = 0;
+                for (out.ToHatchFrame(pt.x, pt.y, u, v); (u & 1) == 0; out.ToHatchFrame(pt.x, pt.y, u, v))
+                    ++pt.x, ++pt.y;
+                q.push_back(ClipperLib::IntPoint(u, v));
+            }
+            slicetest::AddContour(layer, *p);
+            clip.push_back(q);
         }
-        slicetest::AddContour(layer, p);
-        clip.push_back(q);
     }
     M2DSliceOperatorHatching op;
     op.contourLayer = &layer;
@@ -89,17 +96,44 @@ TEST_P(HatchingAgainstClipper, SameVectorsAsClippedScanLines)
     std::sort(sweep.begin(), sweep.end());
     std::sort(reference.begin(), reference.end());
     ASSERT_GT(reference.size(), 300u);
-    ASSERT_EQ(sweep.size(), reference.size()) << a.name;
+    // Matched in order along each line with ends within `tolerance`; a vector without a partner must be a
+    // sliver of a few units, whose ends the rounding of one side may have made equal (Clipper drops it).
+    std::int64_t const tolerance = 1; // the sweep truncates, Clipper rounds
+    std::size_t i = 0, j = 0;
+    int slivers = 0;
     std::int64_t worst = 0;
-    for (std::size_t i = 0; i < sweep.size(); ++i)
+    auto sliver = [&](Seg const& x) {
+        ++slivers;
+        EXPECT_LE(std::get<2>(x) - std::get<1>(x), 2 * tolerance) << a.name << " line " << std::get<0>(x);
+    };
+    while (i < sweep.size() || j < reference.size())
     {
-        ASSERT_EQ(std::get<0>(sweep[i]), std::get<0>(reference[i]));
-        worst = std::max({worst, std::abs(std::get<1>(sweep[i]) - std::get<1>(reference[i])),
-                          std::abs(std::get<2>(sweep[i]) - std::get<2>(reference[i]))});
+        if (i == sweep.size())
+            sliver(reference[j++]);
+        else if (j == reference.size())
+            sliver(sweep[i++]);
+        else
+        {
+            auto [u1, s1, e1] = sweep[i];
+            auto [u2, s2, e2] = reference[j];
+            if (u1 == u2 && std::abs(s1 - s2) <= tolerance && std::abs(e1 - e2) <= tolerance)
+            {
+                worst = std::max({worst, std::abs(s1 - s2), std::abs(e1 - e2)});
+                ++i, ++j;
+            }
+            else if (std::make_pair(u1, s1) < std::make_pair(u2, s2))
+                sliver(sweep[i++]);
+            else
+                sliver(reference[j++]);
+        }
     }
-    EXPECT_LE(worst, 1) << a.name; // the sweep truncates, Clipper rounds
+    EXPECT_EQ(slivers, 0) << a.name;
+    EXPECT_LE(worst, tolerance) << a.name;
     RecordProperty("vectors", static_cast<int>(sweep.size()));
     RecordProperty("worstDeviation", static_cast<int>(worst));
+    RecordProperty("slivers", slivers);
+    std::printf("%s deg: %zu vectors, %zu Clipper segments, worst end deviation %ld, %d slivers\n", a.name,
+                sweep.size(), reference.size(), long(worst), slivers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, HatchingAgainstClipper,

@@ -36,6 +36,7 @@ void Fill(MHatchLayer& layer, V const& vectors)
 void Hatch(MHatchLayer& out, std::vector<Poly> const& polys, std::int64_t spacing, bool correct = false,
            std::int64_t minimum = 0)
 {
+    out.Clear();
     M2DSliceContourLayer layer;
     for (Poly const& p : polys)
         AddContour(layer, p);

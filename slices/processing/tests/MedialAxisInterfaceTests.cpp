@@ -59,8 +59,8 @@ TEST(MedialAxisInfo, MasksGrowWithTheGraph)
     M2DSliceMedialAxis::MedialAxisInfo info;
     M2dGraphPoint* p = info.GetGraph().AddPoint(5, 7);
     ASSERT_NE(p, nullptr);
-    info.GetPointValues()[p->maskIndex] = 2.5;
-    EXPECT_EQ(info.GetPointValues()[p->maskIndex], 2.5);
+    info.GetPointValues().SetInfo(*p, 2.5);
+    EXPECT_EQ(info.GetPointValues().GetInfo(*p), 2.5);
     EXPECT_EQ(info.GetNumContours(), 0u);
     EXPECT_EQ(info.GetPointValues().GetDefault(), 0.0);
     EXPECT_EQ(info.GetLineLinks().GetDefault(), nullptr);

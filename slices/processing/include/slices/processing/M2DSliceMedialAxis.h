@@ -3,7 +3,7 @@
 // The centre-line library implements it; the offset corrector calls it.
 
 #include "slices/boolean/M2dGraph.h"
-#include "slices/boolean/MDataMask.h"
+#include "triangles/data/masks/MDataMask.h"
 #include "slices/slicedata/M2DSliceLayers.h"
 
 #include <boost/shared_ptr.hpp>
@@ -17,21 +17,21 @@ class MedialAxisInfo : public M2DSliceContourLayer
 {
 public:
     MedialAxisInfo();
-    // Releases the masks, then the graph, then the layer.
+    // The masks unregister themselves before the graph goes.
     ~MedialAxisInfo() override;
     MedialAxisInfo(MedialAxisInfo const&) = delete;
     MedialAxisInfo& operator=(MedialAxisInfo const&) = delete;
 
     M2dGraph& GetGraph() { return graph; }
     // A value per graph point (default 0.0).
-    Bool2d::MDataMask<M2dGraphPoint, double>& GetPointValues() { return pointValues; }
+    MDataMask<M2dGraphPoint, double>& GetPointValues() { return pointValues; }
     // A contour point per graph line (default null).
-    Bool2d::MDataMask<M2dGraphLine, M2DSliceContourPoint*>& GetLineLinks() { return lineLinks; }
+    MDataMask<M2dGraphLine, M2DSliceContourPoint*>& GetLineLinks() { return lineLinks; }
 
 private:
     M2dGraph graph;
-    Bool2d::MDataMask<M2dGraphPoint, double> pointValues{0.0};
-    Bool2d::MDataMask<M2dGraphLine, M2DSliceContourPoint*> lineLinks{nullptr};
+    MDataMask<M2dGraphPoint, double> pointValues{&graph.GetMaskOwner(), 0.0};
+    MDataMask<M2dGraphLine, M2DSliceContourPoint*> lineLinks{&graph.GetMaskOwner(), nullptr};
 };
 
 // A calculator of the centre lines of the areas of a contour layer (outer contours with their holes).
