@@ -122,8 +122,10 @@ std::size_t ClipScanLines()
     return open.size();
 }
 
-// The circles cut into `pieces` open pieces (one edge left out between two pieces), shuffled.
-void MakePieces(M2DSlice& slice, int pieces)
+// The circles cut into `pieces` open pieces (one edge left out between two pieces), shuffled. With
+// `leaveOneOpen` the last piece of the first circle is left out, so that one contour stays open and the
+// operator ends without the union: what remains is the joining alone.
+void MakePieces(M2DSlice& slice, int pieces, bool leaveOneOpen = false)
 {
     int const perCircle = pieces / 200;
     std::vector<Ring> cut;
@@ -132,6 +134,8 @@ void MakePieces(M2DSlice& slice, int pieces)
         int const n = int(r.size());
         for (int k = 0; k < perCircle; ++k)
             cut.emplace_back(r.begin() + k * n / perCircle, r.begin() + (k + 1) * n / perCircle);
+        if (leaveOneOpen && cut.size() == std::size_t(perCircle))
+            cut.pop_back();
     }
     std::mt19937 rng(99);
     std::shuffle(cut.begin(), cut.end(), rng);
@@ -146,10 +150,10 @@ void MakePieces(M2DSlice& slice, int pieces)
     }
 }
 
-double TimeFix(int pieces)
+double TimeFix(int pieces, bool joinOnly = false)
 {
     M2DSlice slice;
-    MakePieces(slice, pieces);
+    MakePieces(slice, pieces, joinOnly);
     M2DSliceOperatorFix fix;
     fix.SetInputSlice(&slice);
     fix.SetOutputSlice(&slice);
@@ -236,6 +240,25 @@ void BM_RatioFixPerPiece(benchmark::State& state)
     state.counters["perPiece10k/perPiece1k"] = Median(ratios);
 }
 BENCHMARK(BM_RatioFixPerPiece)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The joining alone (one contour left open, so no union follows).
+void BM_RatioFixJoinPerPiece(benchmark::State& state)
+{
+    std::vector<double> ratios;
+    bool smallFirst = true;
+    for (auto _ : state)
+    {
+        double a = 0, b = 0;
+        if (smallFirst)
+            a = TimeFix(1000, true), b = TimeFix(10000, true);
+        else
+            b = TimeFix(10000, true), a = TimeFix(1000, true);
+        smallFirst = !smallFirst;
+        ratios.push_back((b / 10000) / (a / 1000));
+    }
+    state.counters["perPiece10k/perPiece1k"] = Median(ratios);
+}
+BENCHMARK(BM_RatioFixJoinPerPiece)->Iterations(15)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
