@@ -380,3 +380,15 @@ TEST(HatchLayer, DefaultPoolIsSharedAcrossThreads)
     for (std::size_t c : counts)
         EXPECT_EQ(c, 3000u);
 }
+
+TEST(TransformedLayer, CopiesShareDataAndTransformation)
+{
+    M2DSliceTransformedTemplate<M2DSliceContourLayer> a;
+    ASSERT_TRUE(a.GetData());
+    EXPECT_FALSE(a.GetTransformation());
+    a.SetTransformation(boost::shared_ptr<M2DSliceUtilities::iTransformation>(new M2DSliceUtilities::TransformationMatrix));
+    M2DSliceTransformedTemplate<M2DSliceContourLayer> b(a);
+    AddContour(*b.GetData(), RectCW(0, 0, 10, 10));
+    EXPECT_EQ(a.GetData()->GetNumContours(), 1u);
+    EXPECT_EQ(a.GetTransformation().get(), b.GetTransformation().get());
+}
