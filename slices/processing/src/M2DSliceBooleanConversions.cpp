@@ -93,11 +93,11 @@ private:
             if (c->GetExtractionMark() != 0 || c->start != s)
                 continue;
             if (c->end != incoming->start)
-                return first != nullptr ? first : c;
+                return c; // the leftmost turn that does not lead straight back
             if (first == nullptr)
                 first = c;
         }
-        return first;
+        return first; // only ways straight back
     }
 
     void _Write(bool closed)

@@ -113,3 +113,18 @@ TEST(FixOperator, UnifyOffsetsCloseNarrowSlits)
     fix.Operate();
     EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
 }
+
+TEST(FixOperator, EquallyNearPartnersGoToTheFirstInTheLayer)
+{
+    M2DSlice slice;
+    AddContour(slice, {{0, 50000}, {0, 0}}, false);          // its end lies 0.01 mm from both starts
+    AddContour(slice, {{-100, 0}, {-100, -30000}}, false);   // first of the two
+    AddContour(slice, {{100, 0}, {100, -30000}}, false);
+    M2DSliceOperatorFix fix;
+    fix.SetInputSlice(&slice);
+    fix.SetOutputSlice(&slice);
+    fix.Operate();
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u);
+    EXPECT_EQ(PointsOf(*slice.GetBorder().GetFirstContour()),
+              (Points{{0, 50000}, {0, 0}, {-100, 0}, {-100, -30000}}));
+}

@@ -164,10 +164,13 @@ TEST_F(PrimitiveSource, SphereLayersWithAndWithoutAHole)
             M2DSliceContour const* hole = s->GetBorder().GetFirstContour()->GetNextContour();
             EXPECT_FALSE(hole->IsOuter());
             EXPECT_TRUE(s->GetBorder().GetFirstContour()->IsOuter());
-            // Reversed: counter-clockwise, its second point above the first (no points where d equals
-            // the inner radius).
+            // Reversed: counter-clockwise, its second point above the first (at d = 500 the hole's radius
+            // truncates to 0 and it has no points).
             if (d < 500)
-                EXPECT_GT(hole->GetFirstPoint()->next->y, hole->GetFirstPoint()->y) << d;
+            {
+                ASSERT_GT(hole->GetNumPoints(), 1u) << d;
+                EXPECT_GT(hole->GetFirstPoint()->next->y, hole->GetFirstPoint()->y);
+            }
             else
                 EXPECT_EQ(hole->GetNumPoints(), 0u);
         }

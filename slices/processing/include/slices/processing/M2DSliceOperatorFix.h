@@ -43,8 +43,10 @@ public:
 
 protected:
     // The nearest open contour of the layer (the contour itself included) from the contour's end to a
-    // candidate's start (atEnd) or from a candidate's end to the contour's start; null when none lies
-    // closer than the gap distance. `distance` receives the smallest distance (0 for a closed contour).
+    // candidate's start (atEnd) or from a candidate's end to the contour's start, the first in layer order
+    // of equally near ones; null when none lies closer than the gap distance. `distance` receives the
+    // smallest distance (0 for a closed contour; while contours are being connected, only distances
+    // within reach are measured, else it is infinite).
     M2DSliceContour* _FindContourToConnect(M2DSliceContour& contour, M2DSliceContourLayer& layer, bool atEnd,
                                            double& distance) const;
     // Closes an open contour whose end lies closer than the gap distance to its start.
@@ -55,6 +57,10 @@ protected:
     void _DoUnify();
 
 private:
+    class EndIndex;
+
     M2DSlice const* m_input = nullptr;
+    // The grid of open contour ends while _ConnectContours runs (nearest ends in constant time).
+    mutable EndIndex* m_endIndex = nullptr;
     M2DSlice* m_output = nullptr;
 };

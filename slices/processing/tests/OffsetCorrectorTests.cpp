@@ -1,0 +1,291 @@
+// The offset corrector with a medial-axis calculator of the tests' own on Boost.Polygon's segment Voronoi
+// diagram.
+#include "slices/processing/M2DSliceOperatorOffsetCorrector.h"
+
+#include "SliceProcessingTestSupport.h"
+#include "slices/processing/M2DSliceOffset.h"
+
+#include <boost/polygon/voronoi.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using slicetest::RectCW;
+
+namespace
+{
+struct Segment
+{
+    boost::polygon::point_data<int> p0, p1;
+};
+} // namespace
+
+template <> struct boost::polygon::geometry_concept<Segment>
+{
+    using type = segment_concept;
+};
+template <> struct boost::polygon::segment_traits<Segment>
+{
+    using coordinate_type = int;
+    using point_type = point_data<int>;
+    static point_type get(Segment const& s, direction_1d d) { return d.to_int() ? s.p1 : s.p0; }
+};
+
+namespace
+{
+// The linear Voronoi edges between the area's edges whose two vertices lie strictly inside the area and
+// off its outline (so the branches into convex corners are left out), each as an open two-point contour.
+class VoronoiCalculator : public M2DSliceMedialAxis::ICalculator
+{
+public:
+    bool CalculateMedialAxis(M2DSliceContourLayer const& area, M2DSliceContourLayer& axis) override
+    {
+        std::vector<Segment> segments;
+        for (M2DSliceContour const* c = area.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            M2DSliceContourPoint const* p = c->GetFirstPoint();
+            for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                segments.push_back({{int(p->x), int(p->y)}, {int(p->next->x), int(p->next->y)}});
+        }
+        boost::polygon::voronoi_diagram<double> vd;
+        boost::polygon::construct_voronoi(segments.begin(), segments.end(), &vd);
+        for (auto const& edge : vd.edges())
+        {
+            if (edge.color() != 0 || !edge.is_primary() || !edge.is_finite() || !edge.is_linear())
+                continue;
+            edge.color(1);
+            edge.twin()->color(1);
+            auto const* a = edge.vertex0();
+            auto const* b = edge.vertex1();
+            if (!Inside(segments, a->x(), a->y()) || !Inside(segments, b->x(), b->y()) ||
+                Clearance(segments, a->x(), a->y()) < 2 || Clearance(segments, b->x(), b->y()) < 2)
+                continue;
+            M2DSliceContour* c = axis.AddNewContour();
+            c->SetClosed(false);
+            c->AppendPoint(std::llround(a->x()), std::llround(a->y()));
+            c->AppendPoint(std::llround(b->x()), std::llround(b->y()));
+        }
+        return true;
+    }
+    bool CalculateMedialAxis(M2DSliceContourLayer const& area, M2DSliceMedialAxis::MedialAxisInfo& info) override
+    {
+        return CalculateMedialAxis(area, static_cast<M2DSliceContourLayer&>(info));
+    }
+    int calls = 0;
+
+private:
+    static bool Inside(std::vector<Segment> const& s, double x, double y)
+    {
+        bool in = false;
+        for (Segment const& e : s)
+        {
+            double const x0 = e.p0.x(), y0 = e.p0.y(), x1 = e.p1.x(), y1 = e.p1.y();
+            if ((y0 > y) != (y1 > y) && x < x0 + (y - y0) * (x1 - x0) / (y1 - y0))
+                in = !in;
+        }
+        return in;
+    }
+    static double Clearance(std::vector<Segment> const& s, double x, double y)
+    {
+        double best = 1e300;
+        for (Segment const& e : s)
+        {
+            double const dx = e.p1.x() - e.p0.x(), dy = e.p1.y() - e.p0.y();
+            double const l2 = dx * dx + dy * dy;
+            double t = l2 > 0 ? ((x - e.p0.x()) * dx + (y - e.p0.y()) * dy) / l2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            best = std::min(best, std::hypot(x - e.p0.x() - t * dx, y - e.p0.y() - t * dy));
+        }
+        return best;
+    }
+};
+
+class Factory : public M2DSliceMedialAxis::IMedialAxisCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceMedialAxis::ICalculator> CreateMedialAxisCalculator() override
+    {
+        ++made;
+        return boost::shared_ptr<M2DSliceMedialAxis::ICalculator>(new VoronoiCalculator);
+    }
+    int made = 0;
+};
+
+struct Corrected
+{
+    M2DSliceContourLayer original, offset;
+    M2DSliceOperatorOffsetCorrector corrector;
+
+    Corrected(std::vector<slicetest::Poly> const& polys, std::int64_t d, bool offsetGiven = true)
+    {
+        slicetest::AddPolys(original, polys);
+        M2DSliceOperatorOffsetCorrector::Parameters p;
+        p.offsetDistance = d;
+        corrector.SetParameters(p);
+        corrector.SetBorderOriginal(original);
+        if (offsetGiven)
+        {
+            M2DSliceUtilities::M2dOffsetParameters op = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+            op.thickness.value = 100;
+            M2DSliceUtilities::Offset2D(original, offset, long(d), &op);
+            corrector.SetBorderOffset(offset);
+        }
+        corrector.SetMedialAxisCalculator(boost::shared_ptr<M2DSliceMedialAxis::ICalculator>(new VoronoiCalculator));
+        corrector.GetDebugging().enabled = false;
+    }
+};
+
+std::size_t NumPoints(M2DSliceContourLayer const& layer) { return layer.GetNumPointsTotal(); }
+} // namespace
+
+TEST(OffsetCorrector, WideRectangleNeedsNoCorrection)
+{
+    Corrected c({RectCW(0, 0, 50000, 30000)}, 2000);
+    double const before = slicetest::MaterialArea(c.offset);
+    EXPECT_TRUE(c.corrector.Operate());
+    EXPECT_EQ(c.corrector.GetBlockedPaths()->GetNumContours(), 0u);
+    for (auto const& island : c.corrector.GetIslands())
+        EXPECT_LT(island.status, 2);
+    EXPECT_NEAR(slicetest::MaterialArea(c.offset), before, 1.0);
+    EXPECT_EQ(c.corrector.GetBorderOffset(), &c.offset);
+}
+
+TEST(OffsetCorrector, WithoutCalculatorNothingChanges)
+{
+    Corrected c({RectCW(0, 0, 50000, 3000)}, 2000);
+    c.corrector.SetMedialAxisCalculator({});
+    std::size_t const before = NumPoints(c.offset);
+    EXPECT_FALSE(c.corrector.Operate());
+    EXPECT_EQ(NumPoints(c.offset), before);
+
+    auto factory = boost::shared_ptr<Factory>(new Factory);
+    M2DSliceOperatorOffsetCorrector::SetDefaultMedialAxisCalculatorFactory(factory);
+    EXPECT_TRUE(c.corrector.Operate());
+    EXPECT_TRUE(c.corrector.Operate()); // the calculator made stays set
+    EXPECT_EQ(factory->made, 1);
+    M2DSliceOperatorOffsetCorrector::SetDefaultMedialAxisCalculatorFactory({});
+}
+
+TEST(OffsetCorrector, ThinWallGetsAPathOnItsCentreLine)
+{
+    // A 0.3 mm wall: the 0.2 mm inward offset loses it entirely.
+    Corrected c({RectCW(0, 0, 100000, 3000)}, 2000);
+    ASSERT_EQ(c.offset.GetNumContours(), 0u);
+    ASSERT_TRUE(c.corrector.Operate());
+    M2DSliceContourLayer const& out = *c.corrector.GetBorderOffset();
+    ASSERT_GT(out.GetNumContours(), 0u);
+    std::int64_t xMin = INT64_MAX, xMax = INT64_MIN;
+    for (M2DSliceContour const* k = out.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        for (slicetest::Pt const& p : slicetest::Points(*k))
+        {
+            EXPECT_NEAR(double(p.y), 1500.0, 1.0);
+            xMin = std::min(xMin, p.x), xMax = std::max(xMax, p.x);
+        }
+    EXPECT_NEAR(double(xMin), 1500.0, 2.0); // the centre line ends half a width from the ends
+    EXPECT_NEAR(double(xMax), 98500.0, 2.0);
+}
+
+TEST(OffsetCorrector, WallOnABlockJoinsTheOffsetBorder)
+{
+    // A 20 mm block whose top side runs on as a 0.15 mm wall of 8 mm; the wall's root lies within twice
+    // the extension reach of the offset border's corner, so its path joins the offset border there.
+    slicetest::Poly const shape{{0, 0},           {0, 200000},      {280000, 200000},
+                                {280000, 198500}, {200000, 198500}, {200000, 0}};
+    Corrected c({shape}, 2000);
+    ASSERT_TRUE(c.corrector.Operate());
+    // The longest blocked path runs on the wall's centre line over most of its length.
+    double longest = 0;
+    for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+         k = k->GetNextContour())
+    {
+        slicetest::Poly const pts = slicetest::Points(*k);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            if (pts[i].y == pts[i - 1].y && std::abs(pts[i].y - 199250) <= 1)
+                longest = std::max(longest, double(std::abs(pts[i].x - pts[i - 1].x)));
+    }
+    EXPECT_GT(longest, 75000.0);
+    // The contour that reaches out to the wall's end is the offset border's own contour.
+    M2DSliceContourLayer const& out = *c.corrector.GetBorderOffset();
+    M2DSliceContour const* reaching = nullptr;
+    for (M2DSliceContour const* k = out.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        for (slicetest::Pt const& p : slicetest::Points(*k))
+            if (std::abs(p.x - 279250) <= 2 && std::abs(p.y - 199250) <= 2)
+                reaching = k;
+    ASSERT_NE(reaching, nullptr);
+    slicetest::Poly const pts = slicetest::Points(*reaching);
+    EXPECT_NE(std::find(pts.begin(), pts.end(), slicetest::Pt{2000, 2000}), pts.end());
+    EXPECT_NE(std::find(pts.begin(), pts.end(), slicetest::Pt{198000, 198000}), pts.end());
+}
+
+TEST(OffsetCorrector, SharpCornerGetsAPathTowardsItsTip)
+{
+    // A 30 degree spike on a block.
+    double const half = std::tan(15.0 * M_PI / 180.0) * 60000;
+    slicetest::Poly const spike{{0, 0}, {0, 40000}, {40000, 40000}, {40000, 20000 + std::int64_t(half)},
+                                {100000, 20000}, {40000, 20000 - std::int64_t(half)}, {40000, 0}};
+    for (double factor : {1.0, 100.0})
+    {
+        Corrected c({spike}, 2000);
+        M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+        p.correctionFactor = factor;
+        p.insertIntoOffset = false;
+        c.corrector.SetParameters(p);
+        ASSERT_TRUE(c.corrector.Operate());
+        int corners = 0;
+        for (auto const& island : c.corrector.GetIslands())
+            corners += island.status == M2DSliceOperatorIslandEvaluate::CornerBeyondLimit ? 1 : 0;
+        ASSERT_GE(corners, 1);
+        M2DSliceContour const* path = c.corrector.GetBlockedPaths()->GetFirstContour();
+        ASSERT_NE(path, nullptr);
+        slicetest::Poly const pts = slicetest::Points(*path);
+        ASSERT_EQ(pts.size(), 2u);
+        if (factor == 1.0)
+            EXPECT_NEAR(std::hypot(double(pts[1].x - 100000), double(pts[1].y - 20000)), 2000.0, 1.5);
+        else
+            EXPECT_EQ(pts[0], pts[1]);
+        // Not inserted: the paths are further open contours of the offset border.
+        bool open = false;
+        for (M2DSliceContour const* k = c.offset.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+            open = open || !k->IsClosed();
+        EXPECT_TRUE(open);
+    }
+}
+
+TEST(OffsetCorrector, CreatedAndEnlargedOffsetBorders)
+{
+    Corrected created({RectCW(0, 0, 50000, 30000)}, 2000, false);
+    ASSERT_TRUE(created.corrector.Operate());
+    ASSERT_NE(created.corrector.GetBorderOffset(), nullptr);
+    EXPECT_NEAR(slicetest::MaterialArea(*created.corrector.GetBorderOffset()), 46000.0 * 26000.0, 46000.0 * 4);
+
+    Corrected enlarged({RectCW(0, 0, 50000, 30000)}, 2000);
+    M2DSliceOperatorOffsetCorrector::Parameters p = enlarged.corrector.GetParameters();
+    p.additionalOffset = 1000;
+    p.computeResultingBorder = true;
+    enlarged.corrector.SetParameters(p);
+    ASSERT_TRUE(enlarged.corrector.Operate());
+    EXPECT_NE(enlarged.corrector.GetBorderOffset(), &enlarged.offset);
+    EXPECT_NEAR(slicetest::MaterialArea(*enlarged.corrector.GetBorderOffset()), 44000.0 * 24000.0, 44000.0 * 4);
+    ASSERT_NE(enlarged.corrector.GetBorderResulting(), nullptr);
+    // The simulated toolpath: a band of 2 d around the given offset border.
+    EXPECT_NEAR(slicetest::MaterialArea(*enlarged.corrector.GetBorderResulting()),
+                50000.0 * 30000.0 - 42000.0 * 22000.0, 50000.0 * 30000.0 * 0.01);
+}
+
+TEST(OffsetCorrector, SplitPredicateFlagsBlockedPieces)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* c = slicetest::AddContour(layer, {{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    M2DSliceContourPoint* p = c->GetFirstPoint()->next; // the second and third points are blocked
+    p->data = reinterpret_cast<void*>(std::uintptr_t(1));
+    p->next->data = reinterpret_cast<void*>(std::uintptr_t(1));
+    M2DSliceUtilities::SplitContours(layer, boost::shared_ptr<SplitContourPredicateOffsetCorrector>(
+                                                new SplitContourPredicateOffsetCorrector));
+    // Split where the tags change: the piece from the last point over the first to the second, and the
+    // blocked piece from the second over the third to the last.
+    ASSERT_EQ(layer.GetNumContours(), 2u);
+    EXPECT_EQ(slicetest::Points(*layer.GetFirstContour()), (slicetest::Poly{{10, 0}, {0, 0}, {0, 10}}));
+    EXPECT_FALSE(layer.GetFirstContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsBlockedPath));
+    EXPECT_EQ(slicetest::Points(*layer.GetLastContour()), (slicetest::Poly{{0, 10}, {10, 10}, {10, 0}}));
+    EXPECT_TRUE(layer.GetLastContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsBlockedPath));
+}
