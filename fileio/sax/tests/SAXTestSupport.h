@@ -13,6 +13,8 @@
 #include "fileio/sax/MXMLWriter.h"
 #include "fileio/sax/SAXReferences.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -420,9 +422,17 @@ inline bool HaveTool(std::string const& tool)
 }
 
 /// A fresh file path in the test binary's folder.
+/// A scratch file of the running test: tests run as parallel processes, so the test's own name is
+/// part of the path (the same name gives the same path within one test).
 inline std::string TempPath(std::string const& name)
 {
-    return std::string(TREV_TEST_BINARY_DIR) + "/sax_test_" + name;
+    std::string test;
+    if (::testing::TestInfo const* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        test = std::string(info->test_suite_name()) + "." + info->name() + "_";
+    for (char& c : test)
+        if (c == '/')
+            c = '-';
+    return std::string(TREV_TEST_BINARY_DIR) + "/sax_test_" + test + name;
 }
 
 inline void WriteFile(std::string const& path, std::string const& bytes)
