@@ -501,8 +501,11 @@ TEST_P(NativeBodyAdmesh, ExportOfLoadedMeshMatchesSource)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NativeBodyAdmesh,
-                         ::testing::Combine(::testing::Values("cube_ascii.stl", "two_shells.stl", "open_box.stl",
-                                                              "colored_binary.stl", "sphere_binary.stl",
+                         ::testing::Combine(::testing::Values("cube_ascii.stl", "cube_admesh_binary.stl", "two_shells.stl",
+                                                              "open_box.stl", "colored_binary.stl", "sphere_binary.stl",
+                                                              "openscad_csg_ascii.stl",
+                                                              "openscad_example002_ascii.stl",
+                                                              "openscad_example004_ascii.stl",
                                                               "openscad_example004_binary.stl"),
                                             ::testing::ValuesIn(ReadableStorages())));
 
