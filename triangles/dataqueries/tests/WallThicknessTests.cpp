@@ -65,7 +65,7 @@ std::vector<MStlTriangle*> AddSphere(MStlBase& mesh, double radius, bool outward
     return out;
 }
 
-struct Fixture : ::testing::Test
+struct WallThicknessFixture : ::testing::Test
 {
     MStlBase mesh;
     std::unique_ptr<MDataMask<MStlTriangle, float>> thickness;
@@ -86,7 +86,7 @@ struct PlateRow
     float expected;
 };
 
-class WallThicknessPlates : public Fixture, public ::testing::WithParamInterface<PlateRow>
+class WallThicknessPlates : public WallThicknessFixture, public ::testing::WithParamInterface<PlateRow>
 {
 };
 
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, WallThicknessPlates,
                                            PlateRow{30000, 15000.f}),
                          [](auto const& info) { return "Gap" + std::to_string(info.param.gap); });
 
-TEST_F(Fixture, HollowSphereWallIsTheRadiusDifferenceWithinTheChordError)
+TEST_F(WallThicknessFixture, HollowSphereWallIsTheRadiusDifferenceWithinTheChordError)
 {
     double const R = 100000, r = 90000;
     int const levels = 3;
@@ -129,7 +129,7 @@ TEST_F(Fixture, HollowSphereWallIsTheRadiusDifferenceWithinTheChordError)
     }
 }
 
-TEST_F(Fixture, OpenPlateAndShearedPlatesFindNoOppositeWall)
+TEST_F(WallThicknessFixture, OpenPlateAndShearedPlatesFindNoOppositeWall)
 {
     auto const open = AddPlate(mesh, 0, 40000, 0, 40000, 0, true);
     // Nearest points 10000 apart sideways and 3000 up: 73 degrees off the normals.
@@ -149,16 +149,16 @@ TEST_F(Fixture, OpenPlateAndShearedPlatesFindNoOppositeWall)
     EXPECT_NEAR(Of(low[0]), std::sqrt(10000.0 * 10000 + 3000 * 3000), 1);
 }
 
-TEST_F(Fixture, CrossingCountsAsZeroButCoplanarTouchingDoesNot)
+TEST_F(WallThicknessFixture, CrossingCountsAsZeroButCoplanarTouchingDoesNot)
 {
     long const a0[3] = {-10000, -10000, 0}, a1[3] = {10000, -10000, 0}, a2[3] = {0, 10000, 0};
     QueryTest::AddTriangle(mesh, a0, a1, a2); // faces up
     // Touches the plane at one corner, the other corners behind it, facing down.
     long const b0[3] = {0, 0, 0}, b1[3] = {0, 2000, -500}, b2[3] = {2000, 0, -500};
     MStlTriangle* behind = QueryTest::AddTriangle(mesh, b0, b1, b2);
-    // Coplanar with the first, facing down, sharing its edge a0-a1.
+    // Coplanar with the first, facing down, touching it along the edge a0-a1.
     long const c2[3] = {0, -20000, 0};
-    MStlTriangle* coplanar = QueryTest::AddTriangle(mesh, a0, c2, a1);
+    MStlTriangle* coplanar = QueryTest::AddTriangle(mesh, a0, a1, c2);
     ASSERT_LT(behind->GetNormal()[2], -0.5f);
     ASSERT_LT(coplanar->GetNormal()[2], -0.99f);
     Prepare();
@@ -167,7 +167,7 @@ TEST_F(Fixture, CrossingCountsAsZeroButCoplanarTouchingDoesNot)
     EXPECT_FLOAT_EQ(Of(coplanar), 15000.f);
 }
 
-TEST_F(Fixture, MasksChooseMeasuredTrianglesAndWalls)
+TEST_F(WallThicknessFixture, MasksChooseMeasuredTrianglesAndWalls)
 {
     auto const bottom = AddPlate(mesh, 0, 40000, 0, 40000, 0, false);
     auto const top = AddPlate(mesh, 0, 40000, 0, 40000, 10000, true);
@@ -205,7 +205,7 @@ public:
     void OnProgressNotify(std::string const&, boost::any const&) override {}
 };
 
-TEST_F(Fixture, MissingInputsAndCancellationAnswerTheirCodes)
+TEST_F(WallThicknessFixture, MissingInputsAndCancellationAnswerTheirCodes)
 {
     auto const bottom = AddPlate(mesh, 0, 40000, 0, 40000, 0, false);
     MUserOperatorWallThickness empty;
