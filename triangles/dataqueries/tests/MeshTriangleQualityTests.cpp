@@ -1,0 +1,148 @@
+#include "triangles/dataqueries/MTriangleQualityCalculator.h"
+
+#include "QueryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using TrevSDK::Triangles::MTriangleQualityCalculator;
+using Q = MTriangleQualityCalculator;
+constexpr double kPi = 3.141592653589793;
+
+MStlTriangle* Add(MStlBase& mesh, long ax, long ay, long bx, long by, long cx, long cy)
+{
+    long const a[3] = {ax, ay, 0}, b[3] = {bx, by, 0}, c[3] = {cx, cy, 0};
+    return QueryTest::AddTriangle(mesh, a, b, c);
+}
+
+TEST(MeshTriangleQuality, LoneTriangleHasNoNeighbourhood)
+{
+    MStlBase mesh;
+    MStlTriangle* t = Add(mesh, 0, 0, 10000, 0, 0, 10000);
+    EXPECT_EQ(Q::GetTriangleShapeQuality(t, eEdgesWithNeighbour), 0);
+    EXPECT_EQ(Q::GetTriangleShapeQuality(t, eSharedEdges), 0);
+    EXPECT_EQ(Q::GetTriangleShapeQuality(t, eManifoldEdges), 1);
+    EXPECT_EQ(Q::GetTriangleShapeQuality(t, eSurfaceSmoothness), 1);
+    EXPECT_EQ(Q::GetTriangleShapeQuality(t, eUnmarked), 1);
+    for (int type = eGrowthArea1; type <= eGrowthEdge3; ++type)
+        EXPECT_EQ(Q::GetTriangleShapeQuality(t, ETriangleQualityType(type)), 1) << type;
+    EXPECT_EQ(Q::_MinNeighbourTriangleArea(t), 1.7976931348623157e308);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(t, eMinAngleDegrees), 45, 1e-9);
+}
+
+TEST(MeshTriangleQuality, GrowthIsTheSmallestNeighbourOverTheOwnSize)
+{
+    MStlBase mesh;
+    MStlTriangle* big = Add(mesh, 0, 0, 20000, 0, 0, 20000);
+    MStlTriangle* small = Add(mesh, 20000, 0, 20000, 10000, 0, 20000); // half the area, shares an edge
+    ASSERT_NEAR(big->SurfaceArea(), 2 * small->SurfaceArea(), 1);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthArea1), 0.5, 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactor(big), 0.5, 1e-9);
+    EXPECT_EQ(Q::GetTriangleShapeQuality(small, eGrowthArea1), 1);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthArea2), 0.5, 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthArea3), 0.5, 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eEdgesWithNeighbour), 1.0 / 3, 1e-12);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eSharedEdges), 1.0 / 3, 1e-12);
+    EXPECT_EQ(Q::GetTriangleShapeQuality(big, eSurfaceSmoothness), 1);
+    // Combined with a shape type: the smaller value; a growth type outside the growth range gives 0.
+    EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactorCombinedRatio(big, nullptr, eEdgeRatio, eGrowthArea1), 0.5, 1e-9);
+    EXPECT_EQ(Q::GetTriangleShapeQualityGrowthFactorCombinedRatio(big, nullptr, eEdgeRatio, eMinEdge), 0);
+    // Positions used for the call only.
+    MMPoint3d<double> const moved[3] = {{0, 0, 0}, {100, 0, 0}, {0, 20000, 0}};
+    EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactorCombinedRatio(big, moved, eEdgeRatio, eGrowthArea1),
+                100 / std::hypot(100.0, 20000.0), 1e-9);
+    EXPECT_EQ(big->GetPoint(1)->GetX(), 20000);
+}
+
+TEST(MeshTriangleQuality, BoxFoldsGiveTheirCurvatureRatios)
+{
+    MStlBase mesh;
+    QueryTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    QueryTest::Handle const handle(&mesh);
+    int n = 0;
+    for (auto it = handle.BeginTriangle(); it != handle.EndTriangle(); ++it, ++n)
+    {
+        MStlTriangle const* t = (*it).triangle;
+        EXPECT_NEAR(Q::GetTriangleShapeQuality(t, eCurvatureConvex), 0.5, 1e-6);
+        EXPECT_EQ(Q::GetTriangleShapeQuality(t, eCurvatureConcave), 1);
+        EXPECT_NEAR(Q::GetTriangleShapeQuality(t, eCurvatureBoth), 1 - 1 / kPi, 1e-9);
+        EXPECT_NEAR(Q::GetTriangleShapeQuality(t, eSurfaceSmoothness), 0.5, 1e-6);
+        EXPECT_EQ(Q::GetTriangleShapeQuality(t, eEdgesWithNeighbour), 1);
+        EXPECT_EQ(Q::GetTriangleShapeQuality(t, eManifoldEdges), 1);
+        for (int k = 0; k < 3; ++k)
+        {
+            MStlTriangle const* nb = t->FindAdjacentTriangle(k, true);
+            ASSERT_NE(nb, nullptr);
+            double const c = MMPoint3d<double>(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2])
+                                 .Dot(MMPoint3d<double>(nb->GetNormal()[0], nb->GetNormal()[1], nb->GetNormal()[2]));
+            int const sign = TrevSDK::Triangles::GetSignForDihedralAngle(t, nb);
+            EXPECT_EQ(sign, c < 0.5 ? 1 : sign) << "box edges are ridges";
+        }
+    }
+    EXPECT_EQ(n, 12);
+}
+
+TEST(MeshTriangleQuality, FoldSignsOfRidgeValleyAndStrangers)
+{
+    MStlBase mesh;
+    long const a[3] = {0, 0, 0}, b[3] = {10000, 0, 0}, up[3] = {5000, 5000, 3000}, down[3] = {5000, -5000, 3000};
+    long const far[3] = {50000, 0, 0}, far2[3] = {60000, 0, 0}, far3[3] = {50000, 9000, 0};
+    MStlTriangle* t = QueryTest::AddTriangle(mesh, a, b, up);
+    MStlTriangle* valley = QueryTest::AddTriangle(mesh, b, a, down);
+    MStlTriangle* stranger = QueryTest::AddTriangle(mesh, far, far2, far3);
+    EXPECT_EQ(TrevSDK::Triangles::GetSignForDihedralAngle(t, valley), -1);
+    EXPECT_EQ(TrevSDK::Triangles::GetSignForDihedralAngle(t, stranger), 0);
+    // An upside-down V with normals pointing out of it.
+    long const up2[3] = {5000, 5000, -3000}, down2[3] = {5000, -5000, -3000};
+    MStlBase other;
+    MStlTriangle* t2 = QueryTest::AddTriangle(other, a, b, up2);
+    MStlTriangle* ridge = QueryTest::AddTriangle(other, b, a, down2);
+    EXPECT_EQ(TrevSDK::Triangles::GetSignForDihedralAngle(t2, ridge), 1);
+}
+
+TEST(MeshTriangleQuality, BadTriangleCountsIncludeNonFiniteValues)
+{
+    MStlBase mesh;
+    QueryTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    EXPECT_EQ(Q::GetNumberOfBadTriangles(&mesh, 0, eEdgeRatio), 0u);
+    EXPECT_EQ(Q::GetNumberOfBadTriangles(&mesh, 2, eEdgeRatio), 12u);
+    EXPECT_EQ(Q::GetNumberOfBadTriangles(&mesh, 0.6, eEdgeRatio), 0u); // 1 / sqrt(2) on every triangle
+    // A triangle with a repeated corner: type 33 is 0 / 0.
+    MStlPoint* p = mesh.AddPoint(50000, 0, 0, true);
+    MStlPoint* q = mesh.AddPoint(50000, 0, 0, true);
+    MStlPoint* r = mesh.AddPoint(60000, 0, 0, true);
+    mesh.AddTriangle(p, q, r);
+    EXPECT_EQ(Q::GetNumberOfBadTriangles(&mesh, 0, eAreaOverCircumscribedEquilateral2), 1u);
+    EXPECT_EQ(Q::GetNumberOfBadTriangles(nullptr, 1, eEdgeRatio), 0u);
+}
+
+TEST(MeshTriangleQuality, TypeProperties)
+{
+    double lo = -7, hi = -7;
+    EXPECT_TRUE(Q::GetMetricRange(lo, hi, eMaxAngleDegrees));
+    EXPECT_EQ(lo, 60);
+    EXPECT_EQ(hi, 180);
+    EXPECT_FALSE(Q::GetMetricRange(lo, hi, eMinEdge));
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 1);
+    lo = hi = -7;
+    EXPECT_FALSE(Q::GetMetricRange(lo, hi, eNone));
+    EXPECT_FALSE(Q::GetMetricRange(lo, hi, ETriangleQualityType(40)));
+    EXPECT_EQ(lo, -7);
+    EXPECT_TRUE(Q::GetMetricRange(lo, hi, eScaledAreaToLongestEdge));
+    EXPECT_EQ(hi, 0.8660254037844386);
+    int remeshable = 0, units = 0;
+    for (int type = 0; type <= 37; ++type)
+    {
+        remeshable += Q::GetIsAutoRemeshPossible(ETriangleQualityType(type));
+        units += Q::GetIsInInternalUnits(ETriangleQualityType(type));
+    }
+    EXPECT_EQ(remeshable, 15);
+    EXPECT_EQ(units, 3);
+    EXPECT_TRUE(Q::GetIsInInternalUnits(eMaxEdge));
+    EXPECT_FALSE(Q::GetIsAutoRemeshPossible(eMaxAngleDegrees));
+}
+} // namespace
