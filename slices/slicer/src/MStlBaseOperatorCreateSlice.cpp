@@ -9,6 +9,9 @@
 #include "slices/slicer/MStlCompactOperatorSlicerTemplate.h"
 #include "slices/slicer/MStlOperatorGraphSlicerTemplate.h"
 #include "slices/slicer/MStlOperatorSlicerTemplateEachTriangleToContour.h"
+#include "slices/slicer/SlicerStlGraphEdge.h"
+#include "slices/processing/M2DSliceBoolean.h"
+#include "slices/processing/M2DSliceReduce.h"
 #include "slices/slicer/MStlOperatorSlicerTemplate.h"
 #include "triangles/data/attributes/MStlBaseElementInfo.h"
 #include "triangles/data/mesh/MStlBase.h"
@@ -65,6 +68,7 @@ void MStlBaseOperatorCreateSlice::_ResetSlicers()
     graphSlicer.reset();
     triangleToContourSlicer.reset();
     meshSource.reset();
+    edgeSlicers.clear();
     elementInfo = nullptr;
     thickEdgeCount = thinEdgeCount = 0;
     slicersBuilt = false;
@@ -200,9 +204,80 @@ void MStlBaseOperatorCreateSlice::_SliceGraphs()
         _SliceGraphsStandard();
 }
 
+void MStlBaseOperatorCreateSlice::_CorrectEdgeThickness(MStlGraphEdgeThickness& t) const
+{
+    long const m = static_cast<long>(options.graphToContours.thicknessMinimum);
+    t.m_diameter1 = std::max(t.m_diameter1, m);
+    t.m_diameter2 = std::max(t.m_diameter2, m);
+}
+
 void MStlBaseOperatorCreateSlice::_SliceGraphsToContours()
 {
-    // Thick graph edges: nothing is counted as thick until their slicer exists.
+    if (!TrevAM::ModuleEnabled(TrevAM::eModule::Graphs) || elementInfo == nullptr || thickEdgeCount == 0)
+        return;
+    MStlHybrid::MState const state = mesh->GetHybrid().GetState();
+    if (state != MStlHybrid::Standard && state != MStlHybrid::Compact)
+        return;
+    std::int64_t const z = sliceArea.zEffective;
+    M2DSliceContourLayer result;
+    auto cut = [&](void const* key, MMPoint3d<double> const& a, MMPoint3d<double> const& b,
+                   MStlGraphEdgeThickness thickness, long ownTolerance) {
+        auto found = edgeSlicers.find(key);
+        if (found == edgeSlicers.end())
+        {
+            _CorrectEdgeThickness(thickness);
+            std::int64_t tolerance = options.graphToContours.tolerance > 0 ? options.graphToContours.tolerance
+                                                                           : ownTolerance;
+            tolerance = std::max(tolerance, options.graphToContours.toleranceMinimal);
+            SlicerStlGraphEdge working;
+            working.Set(a, b, &thickness, transform, static_cast<long>(tolerance));
+            if (z < working.GetZMin() || z > working.GetZMax())
+                return;
+            auto slicer = std::make_unique<SlicerStlGraphEdge>(working);
+            slicer->CalculatePlaneOrientation();
+            found = edgeSlicers.emplace(key, std::move(slicer)).first;
+        }
+        SlicerStlGraphEdge const& slicer = *found->second;
+        if (z < slicer.GetZMin() || z > slicer.GetZMax())
+        {
+            edgeSlicers.erase(found);
+            return;
+        }
+        M2DSlice temporary;
+        temporary.GetZArea() = target->GetZArea();
+        ISliceable::ContextSlice context;
+        context.target = &temporary;
+        context.targets.push_back(&temporary);
+        context.zArea = sliceArea;
+        slicer.SliceContext(context);
+        result.Add(*temporary.GetBorderUpdate(), true);
+    };
+    if (state == MStlHybrid::Compact)
+    {
+        MStlCompact const& compact = mesh->GetHybrid().GetCompact();
+        for (unsigned long i = 0; i < compact.GetNumEdges(); ++i)
+        {
+            MStlCompact::MEdge const& e = compact.GetEdge(i);
+            cut(&e, MMPoint3d<double>(double(e.ends[0]->x), double(e.ends[0]->y), double(e.ends[0]->z)),
+                MMPoint3d<double>(double(e.ends[1]->x), double(e.ends[1]->y), double(e.ends[1]->z)),
+                elementInfo->GetEdgeThickness(i), elementInfo->GetEdgeTolerance(i));
+        }
+    }
+    else if (MStlFeature const* graphs = mesh->GetGraphsFeature())
+        for (unsigned long g = 0; g < graphs->GetNumGraphs(false); ++g)
+            for (auto const* e = graphs->GetGraph(g)->GetFirstEdge(); e != nullptr; e = e->next)
+            {
+                MStlPoint const* p0 = e->element.GetPoint(0);
+                MStlPoint const* p1 = e->element.GetPoint(1);
+                cut(&e->element, MMPoint3d<double>(double(p0->GetX()), double(p0->GetY()), double(p0->GetZ())),
+                    MMPoint3d<double>(double(p1->GetX()), double(p1->GetY()), double(p1->GetZ())),
+                    elementInfo->GetEdgeThickness(e->element), elementInfo->GetEdgeTolerance(e->element));
+            }
+    if (result.GetFirstContour() == nullptr)
+        return;
+    M2DSliceUtilities::ReduceContourLayer(result);
+    M2DSliceUtilities::BooleanUnify(result, 0, nullptr);
+    target->GetBorderUpdate()->Add(result, true);
 }
 
 template <class Run>

@@ -7,20 +7,23 @@
 #include "triangles/data/storage/MStlHybrid.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class M2DSlice;
 class MMTransform;
 class MStlBase;
 class MStlBaseElementInfo;
+class SlicerStlGraphEdge;
+struct MStlGraphEdgeThickness;
 
 // Cuts one mesh, optionally transformed, into one slice at one z area. It chooses once per mesh the
 // slicers that fit the mesh's storage and transform and reuses them for every cut. A mesh whose storage
 // state changes after the first cut must be set again, so that the slicers are rebuilt.
 //
-// Built so far: the plane cuts of meshes in standard and compact storage, and for standard storage the
-// per-triangle outlines of non-solid geometry and the vectors (or points) of thin graph edges, plain and
-// transformed. The contours of thick graph edges are a step of its own that cuts nothing yet.
+// Cuts: the plane cut of the triangles (standard and compact storage), the per-triangle outlines of
+// non-solid geometry and the vectors (or points) of thin graph edges (standard storage), and the united
+// section contours of thick graph edges (standard and compact storage), each plain or transformed.
 class MStlBaseOperatorCreateSlice : public ISliceOperator
 {
 public:
@@ -74,6 +77,8 @@ private:
     template <class Source> void _SliceOutlines();
     // The thick and thin graph-edge counts (and elementInfo) for the storage state.
     void _CountGraphEdges(MStlHybrid::MState state);
+    // Raises both thickness values to at least thicknessMinimum.
+    void _CorrectEdgeThickness(MStlGraphEdgeThickness& thickness) const;
     // The shared frame of every cut: a temporary slice with target's default types and typeInfo, a slice
     // target with the given switches handed to run, and the result moved into target.
     template <class Run>
@@ -86,6 +91,9 @@ private:
     std::unique_ptr<ISliceOperator> triangleSlicer;
     std::unique_ptr<ISliceOperator> graphSlicer;
     std::unique_ptr<ISliceOperator> triangleToContourSlicer;
+    // One slicer per thick graph edge that the cuts currently meet, by edge record; made at the first cut
+    // that meets the edge and freed at the first cut beyond it.
+    std::map<void const*, std::unique_ptr<SlicerStlGraphEdge>> edgeSlicers;
     std::unique_ptr<ITemplateSliceArgument> meshSource;
     unsigned long thickEdgeCount = 0;
     unsigned long thinEdgeCount = 0;
