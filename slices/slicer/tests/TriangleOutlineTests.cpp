@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -290,6 +291,7 @@ TEST_P(OutlineAgainstShapely, SlabOutlineAreaMatchesTheUnionOfTriangleSlabParts)
     M2DSliceZAreaTypeInfo info;
     info.Thickness = 2000;
     int checked = 0;
+    double worst = 0;
     for (std::int64_t z = mesh.GetZMin() + 1500; z < mesh.GetZMax(); z += 9000)
     {
         M2DSliceZArea area;
@@ -314,10 +316,13 @@ TEST_P(OutlineAgainstShapely, SlabOutlineAreaMatchesTheUnionOfTriangleSlabParts)
             for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
                 perimeter += std::hypot(double(p->next->x - p->x), double(p->next->y - p->y));
         }
+        worst = std::max(worst, std::fabs(ours - theirs) / (perimeter * 2.0 + 1.0));
         EXPECT_NEAR(ours, theirs, perimeter * 2.0 + 1.0) << GetParam().name << " slab " << area.zBottom << ".." << area.zTop;
         ++checked;
     }
     EXPECT_GE(checked, 5);
+    RecordProperty("slabs", checked);
+    RecordProperty("worstDeviationOverAllowance", std::to_string(worst));
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, OutlineAgainstShapely,
