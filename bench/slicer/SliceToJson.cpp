@@ -1,10 +1,12 @@
-// Slices an STL file into layers of the given height and writes them as JSON lines, one per layer:
+// Slices an STL file into layers of the given height and writes them as JSON lines, one per layer
+// (with a fourth argument "compact", from the mesh held in compact storage):
 // {"z": cut height in mm, "contours": [{"outer": bool, "closed": bool, "points": [[x, y], ...]}, ...]},
 // coordinates in millimetres. Used by compare_slic3r.py to hold our layers against a peer slicer's.
 #include "common/shared/MInternalUnits.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicer/MSliceableStlBase.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include <cmath>
@@ -12,12 +14,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    bool const compact = argc == 5 && std::string(argv[4]) == "compact";
+    if (argc != 4 && !compact)
     {
-        std::cerr << "usage: " << argv[0] << " input.stl layer-height-mm output.jsonl\n";
+        std::cerr << "usage: " << argv[0] << " input.stl layer-height-mm output.jsonl [compact]\n";
         return 2;
     }
     double const layer = std::atof(argv[2]);
@@ -31,6 +35,11 @@ int main(int argc, char** argv)
     if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, argv[1]))
     {
         std::cerr << "cannot read " << argv[1] << "\n";
+        return 1;
+    }
+    if (compact && !mesh.GetHybrid().SwitchToCompact(nullptr))
+    {
+        std::cerr << "cannot hold " << argv[1] << " in compact storage\n";
         return 1;
     }
     M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);

@@ -1,6 +1,6 @@
 """Our slicer against slic3r --export-svg and openscad's projection(cut = true).
 
-1. Layers: a tessellated sphere, a torus, a box with two through holes and a model openscad exports from
+1. Layers (from the mesh in standard and in compact storage): a tessellated sphere, a torus, a box with two through holes and a model openscad exports from
    its shipped examples are sliced at 0.2 mm by both; at every common height the net areas (shapely)
    must agree within perimeter x 0.001 mm, with equal numbers of contours and holes. At a few heights
    openscad's projection(cut = true) gives a second, independent area.
@@ -90,9 +90,9 @@ def slic3r_layers(stl):
     return layers
 
 
-def our_layers(stl):
-    out = stl + ".jsonl"
-    run([EXPORT, stl, str(LAYER), out])
+def our_layers(stl, compact=False):
+    out = stl + (".compact" if compact else "") + ".jsonl"
+    run([EXPORT, stl, str(LAYER), out] + (["compact"] if compact else []))
     layers = {}
     for line in open(out):
         layer = json.loads(line)
@@ -141,8 +141,12 @@ def compare_layers():
     print("== Layers against slic3r --export-svg (0.2 mm) ==")
     print("%-22s %7s %9s %9s %12s %s" % ("model", "layers", "failures", "max |dA|", "max allowed", "openscad cuts (ours / openscad)"))
     ok = True
-    for name, stl in models().items():
-        theirs, ours = slic3r_layers(stl), our_layers(stl)
+    peer = {}
+    for (name, stl), compact in [(m, c) for m in models().items() for c in (False, True)]:
+        if stl not in peer:
+            peer[stl] = slic3r_layers(stl)
+        theirs, ours = peer[stl], our_layers(stl, compact)
+        name = name + (" (compact)" if compact else "")
         common = sorted(set(theirs) & set(ours))
         failures, worst, allowed = 0, 0.0, 0.0
         for z in common:

@@ -4,21 +4,26 @@
 #include "slices/slicedata/M2DSliceZArea.h"
 #include "slices/slicer/ISliceable.h"
 #include "slices/slicer/SliceTemplates.h"
+#include "triangles/data/storage/MStlHybrid.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class M2DSlice;
 class MMTransform;
 class MStlBase;
+class MStlBaseElementInfo;
+class SlicerStlGraphEdge;
+struct MStlGraphEdgeThickness;
 
 // Cuts one mesh, optionally transformed, into one slice at one z area. It chooses once per mesh the
 // slicers that fit the mesh's storage and transform and reuses them for every cut. A mesh whose storage
 // state changes after the first cut must be set again, so that the slicers are rebuilt.
 //
-// Built so far: the plane cut of meshes in standard storage (plain and transformed). The cuts of meshes
-// in compact storage, the per-triangle contours of non-solid geometry and the cuts of thin and thick
-// graph edges are steps of their own that cut nothing yet (TODO(issue 33): their slicers).
+// Cuts: the plane cut of the triangles (standard and compact storage), the per-triangle outlines of
+// non-solid geometry and the vectors (or points) of thin graph edges (standard storage), and the united
+// section contours of thick graph edges (standard and compact storage), each plain or transformed.
 class MStlBaseOperatorCreateSlice : public ISliceOperator
 {
 public:
@@ -53,23 +58,44 @@ protected:
     void _SliceGraphsToContours();
     void _SliceTrianglesStandard();
     void _SliceTrianglesStandardWithTranformation();
-    void _SliceTrianglesCompact() {}
-    void _SliceTrianglesCompactWithTranformation() {}
-    void _SliceTrianglesToContoursStandard() {}
-    void _SliceTrianglesToContoursStandardWithTransformation() {}
-    void _SliceGraphsStandard() {}
-    void _SliceGraphsStandardWithTranformation() {}
+    void _SliceTrianglesCompact();
+    void _SliceTrianglesCompactWithTranformation();
+    void _SliceTrianglesToContoursStandard();
+    void _SliceTrianglesToContoursStandardWithTransformation();
+    void _SliceGraphsStandard();
+    void _SliceGraphsStandardWithTranformation();
 
 private:
     bool _IsTransformed() const;
     // Runs a plane-cut slicer of the given kinds into `target` through a temporary slice.
     template <class Source> void _SlicePlane();
+    // Runs a compact-storage slicer over the given local source.
+    template <class Source> void _SliceCompact(Source& source);
+    // Runs the thin graph-edge slicer over the mesh source of the given kind.
+    template <class Source> void _SliceGraphEdges();
+    // Runs the triangle-to-contour slicer over the mesh source of the given kind.
+    template <class Source> void _SliceOutlines();
+    // The thick and thin graph-edge counts (and elementInfo) for the storage state.
+    void _CountGraphEdges(MStlHybrid::MState state);
+    // Raises both thickness values to at least thicknessMinimum.
+    void _CorrectEdgeThickness(MStlGraphEdgeThickness& thickness) const;
+    // The shared frame of every cut: a temporary slice with target's default types and typeInfo, a slice
+    // target with the given switches handed to run, and the result moved into target.
+    template <class Run>
+    void _CutInto(bool contoursToVectors, bool vectorBlockPerContour, bool vectorsAsPoints, Run const& run);
 
     MStlBase const* mesh = nullptr;
     MMTransform const* transform = nullptr;
+    MStlBaseElementInfo const* elementInfo = nullptr;
     M2DSliceZArea sliceArea;
     std::unique_ptr<ISliceOperator> triangleSlicer;
+    std::unique_ptr<ISliceOperator> graphSlicer;
+    std::unique_ptr<ISliceOperator> triangleToContourSlicer;
+    // One slicer per thick graph edge that the cuts currently meet, by edge record; made at the first cut
+    // that meets the edge and freed at the first cut beyond it.
+    std::map<void const*, std::unique_ptr<SlicerStlGraphEdge>> edgeSlicers;
     std::unique_ptr<ITemplateSliceArgument> meshSource;
     unsigned long thickEdgeCount = 0;
     unsigned long thinEdgeCount = 0;
+    bool slicersBuilt = false;
 };

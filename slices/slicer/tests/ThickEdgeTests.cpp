@@ -1,0 +1,305 @@
+// Thick graph edges: the plane and surface-of-revolution intersection, the strut sliceable against
+// closed forms, and the mesh slice operator's thick-edge step.
+#include "SlicerTestSupport.h"
+
+#include "math/mathcore/MMTransformMatrix.h"
+#include "slices/slicer/MStlBaseOperatorCreateSlice.h"
+#include "slices/slicer/PlaneSurfaceOfRevolutionIntersection.h"
+#include "slices/slicer/SlicerStlGraphEdge.h"
+#include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/topology/MStlFeature.h"
+#include "triangles/data/topology/MStlGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+struct Cylinder
+{
+    double r = 5000, x0 = 0, x1 = 10000;
+    double GetArgXMin() const { return x0; }
+    double GetArgXMax() const { return x1; }
+    double GetRadiusMax() const { return r; }
+    double operator()(double x) const { return x < x0 || x > x1 ? 0 : r; }
+};
+
+struct Recorder
+{
+    struct P
+    {
+        double x, y, z;
+    };
+    std::vector<std::vector<P>> contours;
+    void Clear() { contours.clear(); }
+    void AddContour() { contours.emplace_back(); }
+    void AddPointAtFront(double x, double y, double z) { contours.back().insert(contours.back().begin(), P{x, y, z}); }
+    void AddPointAtEnd(double x, double y, double z) { contours.back().push_back(P{x, y, z}); }
+};
+
+using Cut = Intersections::PlaneSurfaceOfRevolutionIntersection<Cylinder, Recorder>;
+
+Recorder Section(Cylinder const& c, MMPoint3d<double> const& point, MMPoint3d<double> const& normal, double tolerance)
+{
+    MMPlane const plane(point, normal);
+    Cut cut(c, plane, tolerance);
+    Recorder r;
+    cut.Calculate(r);
+    return r;
+}
+
+struct CircleCase
+{
+    double r;
+    std::size_t points;
+};
+
+class PerpendicularPlane : public ::testing::TestWithParam<CircleCase>
+{
+};
+
+TEST_P(PerpendicularPlane, GivesOneCircleOfTheExpectedPointCount)
+{
+    Cylinder c;
+    c.r = GetParam().r;
+    Recorder const out = Section(c, MMPoint3d<double>(5000, 0, 0), MMPoint3d<double>(1, 0, 0), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    EXPECT_EQ(out.contours[0].size(), GetParam().points);
+    for (auto const& p : out.contours[0])
+        EXPECT_NEAR(std::hypot(p.y, p.z), c.r, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, PerpendicularPlane, ::testing::Values(CircleCase{5000, 67}, CircleCase{50000, 195}));
+
+TEST(PlaneRevolution, MissesGiveNothing)
+{
+    Cylinder c;
+    // Perpendicular beyond the end, and parallel farther away than the radius bound.
+    EXPECT_TRUE(Section(c, MMPoint3d<double>(20000, 0, 0), MMPoint3d<double>(1, 0, 0), 100).contours.empty());
+    EXPECT_TRUE(Section(c, MMPoint3d<double>(0, 9000, 9000), MMPoint3d<double>(0, 1, 1), 100).contours.empty());
+    // A radius of 0 at the crossing: no circle.
+    Cylinder zero;
+    zero.r = 0;
+    EXPECT_TRUE(Section(zero, MMPoint3d<double>(5000, 0, 0), MMPoint3d<double>(1, 0, 0), 100).contours.empty());
+}
+
+TEST(PlaneRevolution, ParallelPlaneOnAShortSurfaceSamplesInsteadOfDividingByZero)
+{
+    Cylinder c;
+    c.x1 = 150; // shorter than twice the tolerance
+    Recorder const out = Section(c, MMPoint3d<double>(0, 0, 1000), MMPoint3d<double>(0, 0, 1), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    for (auto const& p : out.contours[0])
+    {
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        EXPECT_NEAR(p.z, 1000, 1e-6);
+        EXPECT_NEAR(std::fabs(p.y), std::sqrt(5000.0 * 5000 - 1000.0 * 1000), 1e-6);
+    }
+}
+
+TEST(PlaneRevolution, ToleranceOfZeroOrLessIsOneUnit)
+{
+    Cylinder c;
+    MMPlane const plane(MMPoint3d<double>(5000, 0, 0), MMPoint3d<double>(1, 0.3, 0.2));
+    for (double t : {0.0, -5.0})
+    {
+        Cut cut(c, plane, t);
+        EXPECT_EQ(cut.GetTolerance(), 1.0);
+        Recorder r;
+        cut.Calculate(r);
+        ASSERT_EQ(r.contours.size(), 1u);
+    }
+}
+
+TEST(PlaneRevolution, ObliquePlaneThroughACylinderIsOneClosedRunWithinTheTolerance)
+{
+    Cylinder c;
+    c.r = 10000;
+    c.x0 = -10000;
+    c.x1 = 30000;
+    // Plane through (10000, 0, 0) tilted 60 degrees from the axis.
+    double const a = std::numbers::pi / 3;
+    MMPoint3d<double> const n(std::cos(a), 0, std::sin(a));
+    Recorder const out = Section(c, MMPoint3d<double>(10000, 0, 0), n, 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    auto const& pts = out.contours[0];
+    ASSERT_GT(pts.size(), 16u);
+    for (std::size_t i = 0; i < pts.size(); ++i)
+    {
+        auto const& p = pts[i];
+        EXPECT_NEAR(std::hypot(p.y, p.z), 10000, 1e-6);
+        EXPECT_NEAR(n.x * (p.x - 10000) + n.z * p.z, 0, 1e-6);
+        // Chord midpoints stay within the tolerance of the cylinder.
+        if (i + 1 < pts.size())
+        {
+            auto const& q = pts[i + 1];
+            EXPECT_GE(std::hypot((p.y + q.y) / 2, (p.z + q.z) / 2), 10000 - 100 - 1e-6);
+        }
+    }
+    // The run's ends meet: the first and last points are within the tolerance.
+    EXPECT_LE(std::hypot(pts.front().y - pts.back().y, pts.front().z - pts.back().z), 100 + 1e-6);
+}
+
+// Struts.
+class Strut : public ::testing::Test
+{
+protected:
+    SlicerStlGraphEdge Make(MMPoint3d<double> a, MMPoint3d<double> b, long t0, long t1, MMTransform const* tr = nullptr)
+    {
+        SlicerStlGraphEdge e;
+        MStlGraphEdgeThickness const t(t0, t1);
+        e.Set(a, b, &t, tr, 100);
+        e.CalculatePlaneOrientation();
+        return e;
+    }
+    static M2DSlice CutAt(SlicerStlGraphEdge const& e, std::int64_t z)
+    {
+        M2DSlice slice;
+        ISliceable::ContextSlice context;
+        context.target = &slice;
+        context.zArea.SetZ(z);
+        EXPECT_TRUE(e.SliceContext(context));
+        return slice;
+    }
+};
+
+TEST_F(Strut, VerticalStrutGivesCirclesAndEndCaps)
+{
+    SlicerStlGraphEdge const e = Make({0, 0, 0}, {0, 0, 10000}, 2000, 2000);
+    EXPECT_EQ(e.GetZMin(), -1000);
+    EXPECT_EQ(e.GetZMax(), 11000);
+    M2DSlice const middle = CutAt(e, 5000);
+    ASSERT_EQ(middle.GetBorder().GetNumContours(), 1u);
+    M2DSliceContour const& c = *middle.GetBorder().GetFirstContour();
+    EXPECT_EQ(c.GetNumPoints(), 67u);
+    EXPECT_GT(TrevSDK::AM::Slicer::OrientationSum(c), 0.0); // clockwise
+    EXPECT_NEAR(std::fabs(TrevSDK::AM::Slicer::OrientationSum(c)) / 2, std::numbers::pi * 1e6, 0.01 * std::numbers::pi * 1e6);
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+        EXPECT_NEAR(std::hypot(double(p->x), double(p->y)), 1000, 2.0);
+    // Into the cap by d = 500: radius sqrt(r^2 - d^2).
+    M2DSlice const cap = CutAt(e, 10500);
+    ASSERT_EQ(cap.GetBorder().GetNumContours(), 1u);
+    p = cap.GetBorder().GetFirstContour()->GetFirstPoint();
+    for (std::uint64_t i = 0; i < cap.GetBorder().GetFirstContour()->GetNumPoints(); ++i, p = p->next)
+        EXPECT_NEAR(std::hypot(double(p->x), double(p->y)), std::sqrt(1000.0 * 1000 - 500.0 * 500), 2.0);
+    EXPECT_EQ(CutAt(e, 11500).GetBorder().GetNumContours(), 0u);
+}
+
+class TiltedStrut : public Strut, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P(TiltedStrut, GivesAnEllipseOfAreaPiRSquaredOverCosTheta)
+{
+    double const theta = GetParam();
+    double const r = 1000;
+    MMPoint3d<double> const b(20000 * std::sin(theta), 0, 20000 * std::cos(theta));
+    SlicerStlGraphEdge const e = Make({0, 0, 0}, b, 2000, 2000);
+    std::int64_t const z = std::llround(b.z / 2);
+    M2DSlice const s = CutAt(e, z);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 1u);
+    M2DSliceContour const& c = *s.GetBorder().GetFirstContour();
+    double const expected = std::numbers::pi * r * r / std::cos(theta);
+    EXPECT_GT(TrevSDK::AM::Slicer::OrientationSum(c), 0.0);
+    // An inscribed polygon whose chords stray at most the tolerance (100) from the curve: short of the
+    // ellipse's area by at most its perimeter times the tolerance.
+    double const a = r / std::cos(theta);
+    double const perimeter = 2 * std::numbers::pi * std::sqrt((a * a + r * r) / 2);
+    double const area = std::fabs(TrevSDK::AM::Slicer::OrientationSum(c)) / 2;
+    EXPECT_LE(area, expected * 1.001);
+    EXPECT_GE(area, expected - perimeter * 100);
+    // Every point lies within the tolerance (plus truncation) of the strut's surface.
+    double const ux = std::sin(theta), uz = std::cos(theta);
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+    {
+        double const px = double(p->x), py = double(p->y), pz = double(z);
+        double const along = px * ux + pz * uz;
+        double const dist = std::sqrt(std::max(px * px + py * py + pz * pz - along * along, 0.0));
+        EXPECT_NEAR(dist, r, 100 + 2) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TiltedStrut, ::testing::Values(0.3, 0.6, 1.0));
+
+TEST_F(Strut, HorizontalStrutIsAStadium)
+{
+    SlicerStlGraphEdge const e = Make({0, 0, 0}, {10000, 0, 0}, 2000, 2000);
+    std::int64_t x0, x1, y0, y1, z0, z1;
+    e.GetExtremes(x0, x1, y0, y1, z0, z1);
+    EXPECT_EQ(x0, -1000);
+    EXPECT_EQ(x1, 11000);
+    M2DSlice const s = CutAt(e, 0);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 1u);
+    std::int64_t lo = 0, hi = 0, ylo = 0, yhi = 0;
+    M2DSliceContour const& c = *s.GetBorder().GetFirstContour();
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+        lo = std::min(lo, p->x), hi = std::max(hi, p->x), ylo = std::min(ylo, p->y), yhi = std::max(yhi, p->y);
+    EXPECT_NEAR(lo, -1000, 101);
+    EXPECT_NEAR(hi, 11000, 101);
+    EXPECT_NEAR(ylo, -1000, 2);
+    EXPECT_NEAR(yhi, 1000, 2);
+    EXPECT_GT(TrevSDK::AM::Slicer::OrientationSum(c), 0.0);
+    double const stadium = 10000.0 * 2000 + std::numbers::pi * 1e6;
+    EXPECT_NEAR(std::fabs(TrevSDK::AM::Slicer::OrientationSum(c)) / 2, stadium, 0.02 * stadium);
+}
+
+TEST_F(Strut, TaperedRadiusAndLiftedTransform)
+{
+    SlicerStlGraphEdge const e = Make({0, 0, 0}, {0, 0, 10000}, 2000, 1000);
+    EXPECT_DOUBLE_EQ(e(0), 1000);
+    EXPECT_DOUBLE_EQ(e(5000), 750);
+    EXPECT_NEAR(e(9999.999), 500, 1e-3);
+    double const m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 5000};
+    MMTransformMatrix lift;
+    ASSERT_TRUE(lift.MakeFromDouble12(m));
+    SlicerStlGraphEdge const lifted = Make({0, 0, 0}, {0, 0, 10000}, 2000, 2000, &lift);
+    EXPECT_EQ(lifted.GetZMin(), 4000);
+    EXPECT_EQ(lifted.GetZMax(), 16000);
+    M2DSlice const s = CutAt(lifted, 10000);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 1u);
+    M2DSliceContourPoint const* p = s.GetBorder().GetFirstContour()->GetFirstPoint();
+    EXPECT_NEAR(std::hypot(double(p->x), double(p->y)), 1000, 2.0);
+}
+
+TEST(ThickEdgeOperator, ThickEdgesBecomeUnitedContoursAndThinOnesVectors)
+{
+    MStlBase mesh;
+    MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
+    // Two crossing struts: their sections overlap and are united.
+    graph->GetEdgeList().AddEdge(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(0, 0, 10000, false));
+    graph->GetEdgeList().AddEdge(mesh.AddPoint(500, 0, 0, false), mesh.AddPoint(500, 0, 10000, false));
+    auto* info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh);
+    info->GetElementInfo().SetDefaultEdgeThickness(MStlGraphEdgeThickness(2000, 2000));
+    MStlBaseOperatorCreateSlice op;
+    op.SetMesh(&mesh);
+    op.SetGraphToContourTolerance(100);
+    std::vector<std::size_t> counts;
+    for (std::int64_t z : {5000, 12000, 6000})
+    {
+        M2DSliceZArea area;
+        area.SetZ(z);
+        op.SetSliceArea(area);
+        M2DSlice slice;
+        op.target = &slice;
+        op.Slice(true);
+        counts.push_back(slice.GetBorder().GetNumContours());
+        if (z == 5000)
+        {
+            ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+            // Two unit circles 500 apart: the union's area, within the polygons' tolerance.
+            double const d = 500, r = 1000;
+            double const lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
+            double const expected = 2 * std::numbers::pi * r * r - lens;
+            EXPECT_NEAR(SlicerTest::NetArea(slice.GetBorder()), expected, 0.02 * expected);
+            EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u);
+        }
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0, 1}));
+}
+} // namespace
