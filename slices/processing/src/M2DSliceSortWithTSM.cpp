@@ -15,7 +15,7 @@ std::vector<std::size_t> GridTour(std::vector<std::pair<double, double>> const& 
         maxY = std::max(maxY, p.second);
     }
     double const w = std::max(maxX - minX, 1.0), h = std::max(maxY - minY, 1.0);
-    double cell = std::sqrt(w * h / double(m));
+    double cell = std::sqrt(2.0 * w * h / double(m)); // about two items per cell
     cell = std::max({cell, w / 4096.0, h / 4096.0, 1e-9});
     std::int64_t const nx = std::int64_t(w / cell) + 1, ny = std::int64_t(h / cell) + 1;
     auto cellOf = [&](std::size_t i) {
