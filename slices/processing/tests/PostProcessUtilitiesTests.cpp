@@ -1,0 +1,221 @@
+// Border utilities: type infos parked in points, the flag-change split, borders split into down- and
+// up-skin pieces with passes, split borders rebuilt into loops, and contours into vector blocks.
+
+#include "SliceProcessingTestSupport.h"
+
+#include "slices/processing/M2DSliceStackPostProcessUtilities.h"
+
+#include <gtest/gtest.h>
+
+using namespace slicetest;
+using namespace M2DSliceStackPostProcessUtilities;
+using M2DSliceStackPostProcess::MSkinfills;
+
+namespace
+{
+std::vector<M2DSliceContour const*> Contours(M2DSliceContourLayer const& l)
+{
+    std::vector<M2DSliceContour const*> out;
+    for (M2DSliceContour const* c = l.GetFirstContour(); c; c = c->GetNextContour())
+        out.push_back(c);
+    return out;
+}
+
+double OpenLength(M2DSliceContour const& c)
+{
+    double len = 0;
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    std::uint64_t const n = c.GetNumPoints();
+    std::uint64_t const edges = c.IsClosed() ? n : (n ? n - 1 : 0);
+    for (std::uint64_t i = 0; i < edges; ++i, p = p->next)
+        len += std::hypot(double(p->next->x - p->x), double(p->next->y - p->y));
+    return len;
+}
+
+struct AreaFixture : ::testing::Test
+{
+    AreaFixture() { info.Init(); }
+    void SetSkin(M2DSliceAreaInfo::EContourLayer kind, Poly const& p)
+    {
+        auto& l = info._AccessContourLayer(kind);
+        l->Clear();
+        AddContour(*l, p);
+    }
+    boost::shared_ptr<M2DSliceContourLayer> Border(Poly const& p, e2DSliceVectorType type = e2DSliceVectorTypeBorder)
+    {
+        auto b = boost::shared_ptr<M2DSliceContourLayer>(new M2DSliceContourLayer());
+        AddContour(*b, p)->SetTypeInfo(M2DSliceVectorTypeInfo(type));
+        return b;
+    }
+    M2DSliceAreaInfo info;
+    MSkinfills skins;
+};
+
+TEST(PointElements, StoreAndRetrieveFlags)
+{
+    M2DSliceContourLayer a;
+    M2DSliceContour* c = AddContour(a, RectCW(0, 0, 10, 10));
+    c->GetTypeInfo().SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
+    StoreVectorTypeInfoInPointElements(a);
+    EXPECT_EQ(c->GetFirstPoint()->data, &c->GetTypeInfo());
+    M2DSliceContourLayer b;
+    b.Add(a); // copies keep the data slots
+    RetrieveVectorTypeInfoFromPointElements(b);
+    M2DSliceContour const* d = b.GetFirstContour();
+    EXPECT_TRUE(d->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsBlockedPath));
+    EXPECT_FALSE(d->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+    EXPECT_EQ(d->GetFirstPoint()->data, nullptr);
+    EXPECT_EQ(d->GetFirstPoint()->next->data, nullptr);
+}
+
+TEST(SplitPredicate, FirstPointAlwaysSplits)
+{
+    M2DSliceContourLayer a;
+    M2DSliceContour* c = AddContour(a, RectCW(0, 0, 10, 10));
+    SplitContourPredicateReorderSplitBorder pred(true, true, true);
+    pred.SetContour(c);
+    EXPECT_TRUE(pred.IsSplitPoint(*c->GetFirstPoint()));
+    EXPECT_FALSE(pred.IsSplitPoint(*c->GetFirstPoint()->next)); // no references
+    M2DSliceVectorTypeInfo plain, blocked;
+    blocked.SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
+    c->GetFirstPoint()->data = &plain;
+    c->GetFirstPoint()->next->data = &blocked;
+    EXPECT_TRUE(pred.IsSplitPoint(*c->GetFirstPoint()->next));
+    SplitContourPredicateReorderSplitBorder ignoring(false, true, true);
+    ignoring.SetContour(c);
+    EXPECT_FALSE(ignoring.IsSplitPoint(*c->GetFirstPoint()->next));
+}
+
+TEST_F(AreaFixture, BorderInsideDownSkinBecomesOneDownPiece)
+{
+    skins.Down.SplitBorder = true;
+    skins.Up.SplitBorder = true;
+    SetSkin(M2DSliceAreaInfo::DownSkin, RectCW(-100, -100, 1100, 1100));
+    auto border = Border(RectCW(0, 0, 1000, 1000));
+    SplitUpBorderInDownAndUp(border, 0, &info, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), skins, 0, 100, {});
+    auto const cs = Contours(*border);
+    ASSERT_FALSE(cs.empty());
+    double len = 0;
+    for (auto const* c : cs)
+    {
+        EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderDown);
+        EXPECT_TRUE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+        EXPECT_FALSE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsUpFacing));
+        len += OpenLength(*c);
+    }
+    EXPECT_NEAR(len, 4000.0, 1.0);
+}
+
+TEST_F(AreaFixture, BorderOnTheSkinBoundaryCountsInsideWithoutCompensation)
+{
+    skins.Down.SplitBorder = true;
+    SetSkin(M2DSliceAreaInfo::DownSkin, RectCW(0, 0, 1000, 1000));
+    auto border = Border(RectCW(0, 0, 1000, 1000), e2DSliceVectorTypeBorderAdditional);
+    SplitUpBorderInDownAndUp(border, 0, &info, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorderAdditional), skins, 0,
+                             100, {});
+    double len = 0;
+    for (auto const* c : Contours(*border))
+    {
+        // Another type than the plain border keeps its type; the flag marks the piece.
+        EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderAdditional);
+        EXPECT_TRUE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+        len += OpenLength(*c);
+    }
+    EXPECT_NEAR(len, 4000.0, 1.0);
+}
+
+TEST_F(AreaFixture, HalfInUpSkinSplitsByLength)
+{
+    skins.Up.SplitBorder = true;
+    SetSkin(M2DSliceAreaInfo::UpSkin, RectCW(500, -100, 1100, 1100));
+    auto border = Border(RectCW(0, 0, 1000, 1000));
+    SplitUpBorderInDownAndUp(border, 0, &info, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), skins, 7, 100, {});
+    double up = 0, rest = 0;
+    for (auto const* c : Contours(*border))
+    {
+        if (c->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorderUp)
+        {
+            EXPECT_TRUE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsUpFacing));
+            up += OpenLength(*c);
+        }
+        else
+        {
+            EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
+            rest += OpenLength(*c);
+        }
+    }
+    EXPECT_NEAR(up, 2000.0, 1.0);
+    EXPECT_NEAR(rest, 2000.0, 1.0);
+}
+
+class DownPasses : public AreaFixture, public ::testing::WithParamInterface<std::int64_t>
+{
+};
+
+TEST_P(DownPasses, OnePiecePerPass)
+{
+    skins.Down.SplitBorder = true;
+    skins.Down.MultiplePasses = true;
+    skins.Down.NumberOfPasses = GetParam();
+    SetSkin(M2DSliceAreaInfo::DownSkin, RectCW(-100, -100, 1100, 1100));
+    auto border = Border(RectCW(0, 0, 1000, 1000));
+    SplitUpBorderInDownAndUp(border, 0, &info, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), skins, 0, 100, {});
+    std::vector<std::int64_t> passes;
+    for (auto const* c : Contours(*border))
+    {
+        std::int64_t const p = c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexScanPass);
+        if (passes.empty() || passes.back() != p)
+            passes.push_back(p);
+    }
+    std::vector<std::int64_t> expected;
+    for (std::int64_t i = 0; i < GetParam(); ++i)
+        expected.push_back(i);
+    EXPECT_EQ(passes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DownPasses, ::testing::Values(0, 1, 3));
+
+TEST(ReconstructSplitBorder, LoopCutWhereBlockedPathsChange)
+{
+    // A square as two open pieces, the right side a blocked path.
+    auto border = boost::shared_ptr<M2DSliceContourLayer>(new M2DSliceContourLayer());
+    AddContour(*border, {{1000, 1000}, {1000, 0}}, false)
+        ->GetTypeInfo()
+        .SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
+    AddContour(*border, {{1000, 0}, {0, 0}, {0, 1000}, {1000, 1000}}, false);
+    auto keep = border; // the references point into these contours until the call is done
+    ReconstructSplitBorder(border, 0, 100, {});
+    std::size_t blocked = 0, plain = 0;
+    double len = 0;
+    for (auto const* c : Contours(*border))
+    {
+        (c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsBlockedPath) ? blocked : plain)++;
+        len += OpenLength(*c);
+        EXPECT_EQ(c->GetFirstPoint()->data, nullptr);
+    }
+    EXPECT_EQ(blocked, 1u);
+    EXPECT_GE(plain, 1u);
+    EXPECT_NEAR(len, 4000.0, 1.0);
+}
+
+TEST(ReduceAndAddContours, EmptyLayerKeepsLastPoint)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceVectorLayer vectors;
+    M2DSliceContourPoint last;
+    last.x = 42;
+    M2DSliceStackPostProcess::Accuracy acc;
+    ReduceAndAddContours(layer, vectors, {}, {}, last, 0, acc, false);
+    EXPECT_EQ(last.x, 42);
+    EXPECT_EQ(vectors.GetFirstBlock(), nullptr);
+
+    // A square with a collinear extra point, reduced: four vectors, the last point its start.
+    AddContour(layer, {{0, 0}, {0, 500}, {0, 1000}, {1000, 1000}, {1000, 0}});
+    acc.ReduceContours = true;
+    ReduceAndAddContours(layer, vectors, {}, {}, last, 0, acc, true);
+    ASSERT_NE(vectors.GetFirstBlock(), nullptr);
+    EXPECT_EQ(vectors.GetNumVectorsTotal(), 4u);
+    EXPECT_EQ(last.x, 0);
+    EXPECT_EQ(last.y, 0);
+}
+} // namespace
