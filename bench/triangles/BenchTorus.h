@@ -16,16 +16,15 @@
 
 namespace TrevBench
 {
-// Writes a binary STL torus of 2 x n x m facets (R = 50 mm, r = 20 mm, float millimetres); false when
-// the file cannot be written.
-inline bool WriteTorusStl(std::string const& path, int n, int m)
+// Writes a binary STL torus of 2 x n x m facets (radii R and r, its centre at height z, float
+// millimetres); false when the file cannot be written.
+inline bool WriteTorusStl(std::string const& path, int n, int m, double R = 50.0, double r = 20.0, double z = 0.0)
 {
-    auto vertex = [n, m](int i, int j, float* out) {
+    auto vertex = [n, m, R, r, z](int i, int j, float* out) {
         double const u = 2.0 * M_PI * (i % n) / n, v = 2.0 * M_PI * (j % m) / m;
-        double const R = 50.0, r = 20.0;
         out[0] = static_cast<float>((R + r * std::cos(v)) * std::cos(u));
         out[1] = static_cast<float>((R + r * std::cos(v)) * std::sin(u));
-        out[2] = static_cast<float>(r * std::sin(v));
+        out[2] = static_cast<float>(z + r * std::sin(v));
     };
     std::uint32_t const count = 2u * static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(m);
     std::vector<char> bytes(84 + 50 * static_cast<std::size_t>(count), 0);
