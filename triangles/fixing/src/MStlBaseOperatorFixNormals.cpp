@@ -112,7 +112,7 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
 
 void MStlBaseOperatorFixNormals::_AdjustNormalsEdgeBased()
 {
-    _mesh->RecalculateNormals(!_countOnly);
+    // The stitcher recalculates the normals (and drops collapsed triangles when repairing) first.
     MStlSurfaceStitcher stitcher;
     stitcher.SetStl(_mesh);
     stitcher.SetMode(MStlSurfaceStitcher::ShellConsensus, _countOnly);

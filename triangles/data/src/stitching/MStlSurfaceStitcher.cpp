@@ -302,6 +302,8 @@ void MStlSurfaceStitcher::Operate(std::shared_ptr<TrevSDK::Common::IProgressDele
     _shellManager = MStlShellManager::GetDependency(_mesh, true);
     if (_mode == ShellConsensus)
     {
+        // Normals first: removing collapsed triangles must happen before the shells are taken.
+        _mesh->RecalculateNormals(!_analyse);
         _invertedOverlap.clear();
         _overlap.clear();
         _shells.clear();
@@ -327,7 +329,6 @@ void MStlSurfaceStitcher::Operate(std::shared_ptr<TrevSDK::Common::IProgressDele
     BranchingProgressReporter branching(progress, "TrevSDK.Triangles.Data.MStlSurfaceStitcher.Operate", true);
     if (_mode == ShellConsensus)
     {
-        _mesh->RecalculateNormals(!_analyse);
         _mesh->ValidateSurfaceBorders(false);
         _mesh->UpdateSurfaceBorders(false);
         _CreateStitchContours();
