@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,10 +49,27 @@ inline char const* Name(Container c)
     return c == Container::Xml ? "xml" : (c == Container::Zip ? "zip" : "db");
 }
 
-// A path in the temporary folder of this process only, as several test runs may share the folder.
+// The scratch files handed out by TempPath, removed when the test process ends.
+struct TempPathFiles
+{
+    std::mutex lock;
+    std::set<std::string> paths;
+    ~TempPathFiles()
+    {
+        for (std::string const& path : paths)
+            std::remove(path.c_str());
+    }
+};
+
+// A path in the temporary folder of this process only, as several test runs may share the folder; the
+// file is removed when the process ends.
 inline std::string TempPath(std::string const& name)
 {
-    return ::testing::TempDir() + "persist_mesh_" + std::to_string(::getpid()) + "_" + name;
+    static TempPathFiles files;
+    std::string path = ::testing::TempDir() + "persist_mesh_" + std::to_string(::getpid()) + "_" + name;
+    std::lock_guard<std::mutex> guard(files.lock);
+    files.paths.insert(path);
+    return path;
 }
 
 // A file root: the writer puts `write` inside one element named `tag`; the reader calls `read` for that
