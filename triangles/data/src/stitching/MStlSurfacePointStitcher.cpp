@@ -72,6 +72,8 @@ bool MStlSurfacePointStitcher::_EntryChecks()
             return false;
         _e[k].start = b;
         _e[k].next = b->GetNext();
+        if (_e[k].next == nullptr || b->GetStlPoint() == nullptr || _e[k].next->GetStlPoint() == nullptr)
+            return false;
     }
     return true;
 }

@@ -64,7 +64,7 @@ TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
     {
         long gap, shift, tolerance, passes;
         bool closed;
-    } const rows[] = {{20, 0, 100, 1, true}, {20, 10, 100, 4, true}, {300, 0, 100, 2, false}, {20, 0, 100, 100, true}};
+    } const rows[] = {{20, 0, 100, 1, true}, {20, 10, 100, 4, true}, {300, 0, 100, 2, false}, {20, 0, 100, 100, true}, {20, 60, 100, 1, true}, {20, 60, 100, 4, true}};
     for (auto const& r : rows)
     {
         MStlBase mesh;
@@ -75,6 +75,7 @@ TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
         s.Operate(nullptr);
         mesh.RecalculateNormals(true);
         EXPECT_EQ(BadEdges(mesh) == 0, r.closed) << r.gap << " " << r.passes;
+        EXPECT_TRUE(mesh.TestConsistency()) << r.gap << " " << r.shift << " " << r.passes;
         EXPECT_EQ(s.GetDistanceTolerance(), r.tolerance); // the full tolerance again after the passes
     }
 }
