@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/Scratch.h"
+
 #include "triangles/io/MStlRawTrianglePipeline.h"
 
 #include <gtest/gtest.h>
@@ -178,19 +180,8 @@ inline std::string Fixture(std::string const& name)
     return std::string(TREV_TESTDATA_DIR) + "/stl/" + name;
 }
 
-inline std::string ReadAll(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void WriteAll(std::string const& path, std::string const& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+inline std::string ReadAll(std::string const& path) { return TrevTest::ReadBytes(path); }
+inline void WriteAll(std::string const& path, std::string const& bytes) { TrevTest::WriteBytes(path, bytes); }
 
 // What admesh reports of a file (the "Original" column).
 struct AdmeshFigures

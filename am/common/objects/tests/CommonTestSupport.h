@@ -15,66 +15,23 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include "testsupport/Command.h"
+#include "testsupport/Scratch.h"
 
 namespace CommonTest
 {
 
-/// A fresh path in the test binary's scratch folder.
-inline std::string ScratchPath(std::string const& name)
-{
-    char const* folder = std::getenv("TEST_TMPDIR");
-    std::string base = folder != nullptr && *folder != '\0' ? folder : TREV_TEST_BINARY_DIR;
-    if (base.back() != '/')
-        base += '/';
-    auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string stem = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "test";
-    for (char& c : stem)
-    {
-        if (c == '/')
-            c = '_';
-    }
-    std::string const path = base + stem + "." + name;
-    std::remove(path.c_str());
-    return path;
-}
-
-/// The output (stdout and stderr) of a shell command and its exit status.
-struct CommandResult
-{
-    int status = -1;
-    std::string output;
-};
-
-inline CommandResult RunTool(std::string const& command)
-{
-    CommandResult result;
-    result.status = TrevTest::RunCommand(command + " 2>&1", &result.output);
-    return result;
-}
-
-/// True when the tool can be run; tests skip with a message otherwise.
-inline bool HaveTool(std::string const& tool)
-{
-    return TrevTest::HaveTool(tool);
-}
+using TrevTest::CommandResult;
+using TrevTest::HaveTool;
+using TrevTest::RunTool;
+using TrevTest::ScratchPath;
 
 inline std::string Python()
 {
     return TREV_PYTHON3;
 }
 
-inline std::string ReadAll(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(std::string const& path, std::string const& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+inline std::string ReadAll(std::string const& path) { return TrevTest::ReadBytes(path); }
+inline void WriteAll(std::string const& path, std::string const& bytes) { TrevTest::WriteBytes(path, bytes); }
 
 /// Extracts "header.xml" of an archive container with unzip. Containers written with the variant
 /// signature ("QX" in place of "PK" in the three record signatures) get standard signatures in a
