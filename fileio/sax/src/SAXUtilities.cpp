@@ -2,6 +2,8 @@
 
 #include "FileHelpers.h"
 #include "fileio/sax/MSAXBinaryStream.h"
+#include "fileio/sax/MSAXReader.h"
+#include "fileio/sax/MSAXWriter.h"
 #include "fileio/sax/MXMLWriter.h"
 
 #include <cstring>
@@ -35,6 +37,36 @@ bool IsSAXFileADatabase(std::string const& path)
                                      'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     unsigned char bytes[16];
     return ReadPrefix(path, bytes, sizeof bytes) && std::memcmp(bytes, kHeader, sizeof kHeader) == 0;
+}
+
+std::string TrimmedElementText(MSAXReader& reader)
+{
+    std::string text = reader._GetCurrentData();
+    auto const blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t first = 0;
+    while (first < text.size() && blank(text[first]))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool ReadFlagElement(MSAXReader& reader, bool& value)
+{
+    std::string const text = TrimmedElementText(reader);
+    if (text == "true" || text == "1")
+        value = true;
+    else if (text == "false" || text == "0")
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+bool WriteFlagElement(MSAXWriter& writer, char const* tag, bool value)
+{
+    return writer.WriteValue(tag, std::string(value ? "true" : "false"));
 }
 
 std::string TrimCharacterData(std::string const& text, bool trim)

@@ -4,6 +4,8 @@
 #include "fileio/sax/SAXUtilities.h"
 
 #include "ContainerTestSupport.h"
+#include "SAXTestSupport.h"
+#include "fileio/sax/ISAXPersist.h"
 #include "fileio/sax/MFileStreamBinary.h"
 #include "fileio/sax/MXMLWriter.h"
 #include "fileio/sax/SAXEncryptors.h"
@@ -299,3 +301,35 @@ TEST(SAXUtilities, ReplaceHeaderFailureLeavesTheArchive)
 }
 
 } // namespace
+
+namespace
+{
+
+/// Reads every "f" element as a flag and keeps the answers.
+struct FlagReader : ISAXPersist
+{
+    std::vector<std::string> texts;
+    std::vector<int> flags; // -1 refused, else the value read
+
+    void SetDefaults() override {}
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag != "f")
+            return true;
+        texts.push_back(TrevSAXUtilities::TrimmedElementText(reader));
+        bool value = true;
+        flags.push_back(TrevSAXUtilities::ReadFlagElement(reader, value) ? int(value) : -1);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(SAXElementValues, FlagsAndTrimmedText)
+{
+    FlagReader root;
+    SAXTest::TestSAXReader reader;
+    reader.ParseText("<r><f>true</f><f> 0\n</f><f>\t1 </f><f>false</f><f>yes</f><f></f><f>tr ue</f></r>", &root);
+    EXPECT_EQ(root.texts, (std::vector<std::string>{"true", "0", "1", "false", "yes", "", "tr ue"}));
+    EXPECT_EQ(root.flags, (std::vector<int>{1, 0, 1, 0, -1, -1, -1}));
+}

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 #include "testsupport/Command.h"
 
 namespace test_oracle
@@ -29,6 +31,30 @@ inline std::string RunPython(std::string const& script)
     std::string const out = TrevTest::CommandOutput(cmd);
     std::remove(path);
     return out;
+}
+
+/// Runs `body` after the import lines `imports` (numpy and scipy modules); its output read as
+/// whitespace-separated numbers. Empty, with the reason in `why`, when python3 or the modules
+/// cannot be had.
+inline std::vector<double> RunNumpyNumbers(std::string const& imports, std::string const& body, std::string& why)
+{
+    std::string script = "import sys\ntry:\n";
+    std::istringstream lines(imports);
+    for (std::string line; std::getline(lines, line);)
+        script += "    " + line + "\n";
+    script += "except ImportError:\n    print('MISSING'); sys.exit(0)\n" + body;
+    std::string const out = RunPython(script);
+    std::vector<double> values;
+    if (out.empty() || out.rfind("MISSING", 0) == 0)
+    {
+        why = "python3 with numpy and scipy is not available";
+        return values;
+    }
+    std::istringstream in(out);
+    double v;
+    while (in >> v)
+        values.push_back(v);
+    return values;
 }
 
 /// The exact value of a double as a python Fraction expression.

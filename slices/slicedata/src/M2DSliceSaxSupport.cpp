@@ -5,6 +5,7 @@
 #include "fileio/sax/MSAXBlob.h"
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/SAXUtilities.h"
 
 #include <limits>
 
@@ -18,30 +19,9 @@ void LogWriteFailure(std::string const& what)
         .Warning(TrevSDK::Common::Logging::LogMessage("slice data not stored: ") << what);
 }
 
-std::string Text(MSAXReader& reader)
-{
-    std::string text = reader._GetCurrentData();
-    auto const blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    std::size_t first = 0;
-    while (first < text.size() && blank(text[first]))
-        ++first;
-    std::size_t last = text.size();
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
+std::string Text(MSAXReader& reader) { return TrevSAXUtilities::TrimmedElementText(reader); }
 
-bool ReadBool(MSAXReader& reader, bool& value)
-{
-    std::string const t = Text(reader);
-    if (t == "true" || t == "1")
-        value = true;
-    else if (t == "false" || t == "0")
-        value = false;
-    else
-        return false;
-    return true;
-}
+bool ReadBool(MSAXReader& reader, bool& value) { return TrevSAXUtilities::ReadFlagElement(reader, value); }
 
 bool WriteNumber(MSAXWriter& writer, char const* tag, long long value)
 {
@@ -49,7 +29,7 @@ bool WriteNumber(MSAXWriter& writer, char const* tag, long long value)
 }
 bool WriteBool(MSAXWriter& writer, char const* tag, bool value)
 {
-    return writer.WriteValue(tag, std::string(value ? "true" : "false"));
+    return TrevSAXUtilities::WriteFlagElement(writer, tag, value);
 }
 
 char const* NameOrNull(std::string const& name) { return name.empty() ? nullptr : name.c_str(); }

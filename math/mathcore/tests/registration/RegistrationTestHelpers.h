@@ -42,25 +42,9 @@ inline std::string PythonPoints(std::vector<Vec> const& points)
 // when the modules cannot be had.
 inline std::vector<double> RunNumbers(std::string const& body, std::string& why)
 {
-    const std::string script = "import sys\n"
-                               "try:\n"
-                               "    import numpy as np\n"
-                               "    import scipy.spatial, scipy.sparse, scipy.sparse.csgraph\n"
-                               "    from scipy.spatial.transform import Rotation\n"
-                               "except ImportError:\n"
-                               "    print('MISSING'); sys.exit(0)\n" +
-                               body;
-    const std::string out = test_oracle::RunPython(script);
-    std::vector<double> values;
-    if (out.empty() || out.rfind("MISSING", 0) == 0)
-    {
-        why = "python3 with numpy and scipy is not available";
-        return values;
-    }
-    std::istringstream in(out);
-    double v;
-    while (in >> v)
-        values.push_back(v);
-    return values;
+    return test_oracle::RunNumpyNumbers("import numpy as np\n"
+                                        "import scipy.spatial, scipy.sparse, scipy.sparse.csgraph\n"
+                                        "from scipy.spatial.transform import Rotation",
+                                        body, why);
 }
 } // namespace registration_test

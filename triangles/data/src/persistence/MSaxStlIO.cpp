@@ -5,6 +5,8 @@
 #include "triangles/data/storage/MStlCompactHybrid.h"
 #include "triangles/data/storage/MStlHybrid.h"
 
+#include "fileio/sax/SAXUtilities.h"
+
 #include "common/progress/ProgressReporters.h"
 
 #include <charconv>
@@ -34,7 +36,7 @@ ISAXBlobWrite* RequestBlob(MSAXWriter& writer, std::string const& name)
 
 bool WriteBool(MSAXWriter& writer, char const* tag, bool value)
 {
-    return writer.WriteValue(tag, std::string(value ? "true" : "false"));
+    return TrevSAXUtilities::WriteFlagElement(writer, tag, value);
 }
 
 bool WriteUnsigned(MSAXWriter& writer, char const* tag, std::uint64_t value)
@@ -47,30 +49,9 @@ bool WriteSigned(MSAXWriter& writer, char const* tag, std::int64_t value)
     return writer.WriteValue(tag, std::to_string(value));
 }
 
-std::string Text(MSAXReader& reader)
-{
-    std::string text = reader._GetCurrentData();
-    auto const blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    std::size_t first = 0;
-    while (first < text.size() && blank(text[first]))
-        ++first;
-    std::size_t last = text.size();
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
+std::string Text(MSAXReader& reader) { return TrevSAXUtilities::TrimmedElementText(reader); }
 
-bool ReadBool(MSAXReader& reader, bool& value)
-{
-    std::string const text = Text(reader);
-    if (text == "true" || text == "1")
-        value = true;
-    else if (text == "false" || text == "0")
-        value = false;
-    else
-        return false;
-    return true;
-}
+bool ReadBool(MSAXReader& reader, bool& value) { return TrevSAXUtilities::ReadFlagElement(reader, value); }
 
 namespace
 {

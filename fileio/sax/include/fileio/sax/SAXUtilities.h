@@ -11,6 +11,8 @@
 
 class MSAXStreamBinaryOut;
 class MSAXStreamBinaryIn;
+class MSAXReader;
+class MSAXWriter;
 
 namespace TrevSAX
 {
@@ -43,6 +45,14 @@ bool IsSAXFileADatabase(std::string const& path);
 std::string TrimCharacterData(std::string const& text, bool trim);
 /// Writes TrimCharacterData(text, trim) as character data; the writer's result.
 bool WriteCharacterData(TrevSAX::MXMLWriterBase& writer, std::string const& text, bool trim);
+/// The current element's text without leading and trailing blanks
+/// (space, tab, line feed, carriage return).
+std::string TrimmedElementText(MSAXReader& reader);
+/// Reads the current element as a flag: "true" or "1", "false" or "0"
+/// (blanks around it ignored); false, `value` unchanged, for anything else.
+bool ReadFlagElement(MSAXReader& reader, bool& value);
+/// Writes the whole element `tag` holding "true" or "false".
+bool WriteFlagElement(MSAXWriter& writer, char const* tag, bool value);
 /// True for a non-empty tag starting with a letter, "_" or ":" and holding
 /// none of "<", ">" and blank.
 bool IsValidTag(std::string const& tag);
