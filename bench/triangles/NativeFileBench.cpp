@@ -10,6 +10,7 @@
 #include "triangles/io/MStlWriteOptions.h"
 #include "triangles/io/native/MStlFileIO.h"
 
+#include "BenchMeshes.h"
 #include "BenchTorus.h"
 
 #include <benchmark/benchmark.h>
@@ -27,27 +28,10 @@ namespace
 using TrevBench::Input;
 using TrevSDK::Triangles::IO::MStlBaseFileUtilities;
 
-// The scratch folder of this run.
-struct Folder
+// The scratch folder of this run, removed at exit.
+BenchMeshes::Scratch const& Scratch()
 {
-    Folder()
-    {
-        path = std::filesystem::temp_directory_path() / ("trev-native-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string File(std::string const& name) const { return (path / name).string(); }
-    std::filesystem::path path;
-};
-
-Folder const& Scratch()
-{
-    static Folder const folder;
-    return folder;
+    return BenchMeshes::ScratchFolder();
 }
 
 // The input meshes, read once per storage and released before the process ends.
