@@ -1,0 +1,540 @@
+// The support-volume operator: closed-form areas under a T-shaped part, the overhang invariant checked by
+// shapely on a random stepped part, the edge cases of its passes, and the refusals.
+
+#include "SupportStackTestSupport.h"
+
+#include "slices/processing/M2DSliceBoolean.h"
+#include "slices/processing/M2DSliceOffset.h"
+#include "slices/processing/M2DSliceStackOperatorSupportVolume.h"
+#include "slices/slicedata/M2DSliceDebugUtilities.h"
+#include "testsupport/Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+
+using namespace slicetest;
+
+namespace
+{
+constexpr std::int64_t T = 2000; // 0.2 mm layers
+constexpr double Pi = std::numbers::pi;
+
+using Op = M2DSliceStackOperatorSupportVolume;
+
+// A 20 mm square slab (z = 50 t to 54 t) on a 5 mm square post (z = 0 to 49 t), both centred on 0.
+void TShape(M2DSliceStack& part)
+{
+    FillStack(part, 0, T, 55, [](int i) { return std::vector<Poly>{Square(0, 0, i < 50 ? 50000 : 200000)}; });
+}
+
+// Area of a square of side s grown by g with round corners.
+double RoundedSquare(double s, double g)
+{
+    return (s + 2 * g) * (s + 2 * g) - (4 - Pi) * g * g;
+}
+
+std::uint64_t Contours(M2DSliceStack const& stack, std::int64_t z)
+{
+    M2DSlice const* s = stack.GetSliceAtPosition(long(z));
+    return s != nullptr ? s->GetBorder().GetNumContours() : 0;
+}
+
+TEST(SupportVolume, TShapedPartFollowsTheClosedFormBelowTheSlab)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.hullDistance = 0;
+    op.parameters.distanceToPart = 5000;
+    op.Operate();
+    EXPECT_EQ(op.auxParameters.draftStep, 174); // 5 degrees at 0.2 mm
+    EXPECT_EQ(op.auxParameters.sliceThickness, T);
+    std::int64_t const slabBottom = 50 * T;
+    double const D = 5000;
+    // Each rounded growth lands up to a unit inside the exact offset (arc points are truncated toward
+    // zero), so the tolerance holds for the first ten layers.
+    for (int k : {0, 1, 5, 10})
+    {
+        double const g = double(k) * double(op.auxParameters.draftStep);
+        double const expected = RoundedSquare(200000, g) - RoundedSquare(50000, D);
+        double const perimeter = 4 * (200000 + 2 * g) + 4 * (50000 + 2 * D);
+        std::int64_t const z = slabBottom - (k + 1) * T;
+        EXPECT_NEAR(AreaAt(support, z), expected, perimeter * 20) << k << " layers below the slab";
+        M2DSlice const* s = support.GetSliceAtPosition(long(z));
+        ASSERT_NE(s, nullptr);
+        for (M2DSliceContour const* c = s->GetBorder().GetFirstContour(); c; c = c->GetNextContour())
+        {
+            EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
+            EXPECT_TRUE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+        }
+    }
+    // Beside the slab and above it there is no support; the lowest computed layer lies one thickness
+    // below the lowest input slice (here on the platform).
+    EXPECT_EQ(Contours(support, 52 * T), 0u);
+    EXPECT_EQ(Contours(support, 54 * T), 0u);
+    EXPECT_NE(support.GetSliceAtPosition(long(54 * T)), nullptr);
+    // The layer computed below the lowest input slice lies below the platform and is removed.
+    EXPECT_EQ(support.GetSlice(0ul)->GetZArea().z, 0);
+    EXPECT_EQ(support.GetNumSlices(), 55u);
+    EXPECT_EQ(op.GetWarning(), 0u);
+}
+
+TEST(SupportVolume, StackThatOnlyNarrowsUpwardGetsEmptyLayers)
+{
+    M2DSliceStack part, support;
+    FillStack(part, 0, T, 10, [](int i) { return std::vector<Poly>{Square(0, 0, 100000 - 200 * i)}; });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.Operate();
+    EXPECT_EQ(support.GetNumSlices(), 10u); // z = 0 to 9 t
+    for (unsigned long i = 0; i < support.GetNumSlices(); ++i)
+        EXPECT_EQ(support.GetSlice(i)->GetBorder().GetNumContours(), 0u) << i;
+}
+
+// A 4 mm square pad floating at layers 20 and 21 (over nothing).
+void FloatingPad(M2DSliceStack& part, std::int64_t side = 40000)
+{
+    FillStack(part, 20 * T, T, 2, [side](int) { return std::vector<Poly>{Square(0, 0, side)}; });
+}
+
+TEST(SupportVolume, OverhangSmallerThanTheAreaThresholdGetsNoSupport)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.smallAreaThreshold = 40000.0 * 40000.0 + 1;
+    op.Operate();
+    for (unsigned long i = 0; i < support.GetNumSlices(); ++i)
+        EXPECT_EQ(support.GetSlice(i)->GetBorder().GetNumContours(), 0u) << i;
+
+    M2DSliceStack support2;
+    Op kept;
+    kept.input = &part;
+    kept.output = &support2;
+    kept.parameters.smallAreaThreshold = 40000.0 * 40000.0 - 1e6;
+    kept.Operate();
+    EXPECT_GT(AreaAt(support2, 19 * T), 40000.0 * 40000.0);
+}
+
+TEST(SupportVolume, DraftZeroCopiesTheLowestLayerDownToThePlatform)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.platformZ = 0;
+    op.Operate();
+    EXPECT_EQ(op.auxParameters.draftStep, 0);
+    EXPECT_EQ(op.auxParameters.smallRadius, 0);
+    ASSERT_EQ(support.GetSlice(0ul)->GetZArea().z, 0);
+    double const under = AreaAt(support, 19 * T);
+    EXPECT_GT(under, 40000.0 * 40000.0 * 0.99);
+    for (int k = 0; k <= 19; ++k)
+        EXPECT_DOUBLE_EQ(AreaAt(support, k * T), under) << k;
+}
+
+TEST(SupportVolume, DraftGrowsThePlatformLayers)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    // Layers below the lowest computed one (z = 19 t) are grown by draftStep each, down to z = 0.
+    ASSERT_EQ(support.GetSlice(0ul)->GetZArea().z, 0);
+    double const g19 = std::sqrt(AreaAt(support, 19 * T)) / 2 - 20000; // about 10
+    for (int k : {18, 14, 10})
+    {
+        double const g = g19 + (19 - k) * 174.0;
+        EXPECT_NEAR(AreaAt(support, k * T), RoundedSquare(40000, g), 4 * (40000 + 2 * g) * 20) << k;
+    }
+}
+
+struct PlatformRow
+{
+    char const* name;
+    std::int64_t platformZ;
+    std::int64_t lowestExpected; // z of the output's first slice
+};
+
+class PlatformPass : public ::testing::TestWithParam<PlatformRow>
+{
+};
+
+TEST_P(PlatformPass, AddsLayersDownToThePlatformAndDropsOnesBelowIt)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.platformZ = GetParam().platformZ;
+    op.Operate();
+    ASSERT_GT(support.GetNumSlices(), 0u);
+    EXPECT_EQ(support.GetSlice(0ul)->GetZArea().z, GetParam().lowestExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SupportVolume, PlatformPass,
+                         ::testing::Values(PlatformRow{"PlatformAtTheLowestLayerAddsNothing", 19 * T, 19 * T},
+                                           PlatformRow{"LowestLayerBelowThePlatformIsRemoved", 19 * T + 1, 20 * T},
+                                           PlatformRow{"PlatformFarBelowIsReached", 3 * T, 3 * T},
+                                           PlatformRow{"PlatformBetweenLayers", 3 * T - 700, 3 * T}),
+                         [](::testing::TestParamInfo<PlatformRow> const& info) { return std::string(info.param.name); });
+
+TEST(SupportVolume, AllowedAreaWithoutBoundingBoxIsSwitchedOff)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.maxAreaDistance = 1000;
+    op.Operate();
+    EXPECT_EQ(op.parameters.maxAreaDistance, 0);
+    EXPECT_EQ(op.GetWarning(), 0u);
+}
+
+TEST(SupportVolume, AllowedAreaClipsTheSupportAndWarns)
+{
+    M2DSliceStack part, support;
+    // Two pads 8 mm apart at z = 20 t and 21 t, and a post from the platform that keeps the part's
+    // layers going down; the allowed box holds the post and the left pad only.
+    FillStack(part, 0, T, 22, [](int i) {
+        std::vector<Poly> polys{Square(-80000, 80000, 10000)};
+        if (i >= 20)
+            polys.insert(polys.end(), {Square(-50000, 0, 20000), Square(50000, 0, 20000)});
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    std::int64_t const box[6] = {-100000, 0, -100000, 100000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = 1000;
+    op.Operate();
+    EXPECT_EQ(op.parameters.maxAreaDistance, 1000);
+    EXPECT_EQ(op.GetWarning(), 1u);
+    M2DSlice const* s = support.GetSliceAtPosition(long(10 * T));
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(s->GetBorder().GetNumContours(), 0u);
+    for (M2DSliceContour const* c = s->GetBorder().GetFirstContour(); c; c = c->GetNextContour())
+        for (Pt const& p : Points(*c))
+            EXPECT_LE(p.x, 0);
+}
+
+TEST(SupportVolume, AnglesAreClampedBeforeUse)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.overhangAngle = 1;
+    op.parameters.topAngle = 89;
+    op.parameters.taperingAngle = 10;
+    op.parameters.wideningAngle = 120;
+    op.parameters.draftAngle = 89.9;
+    op.parameters.wallAngle = -90;
+    op.Operate();
+    EXPECT_EQ(op.parameters.overhangAngle, 5);
+    EXPECT_EQ(op.parameters.topAngle, 85);
+    EXPECT_EQ(op.parameters.taperingAngle, 85); // raised to the top angle
+    EXPECT_EQ(op.parameters.wideningAngle, 85);
+    EXPECT_EQ(op.parameters.draftAngle, 85);
+    EXPECT_EQ(op.parameters.wallAngle, -85);
+    EXPECT_EQ(op.auxParameters.draftStep, std::int64_t(std::tan(85 * Pi / 180) * T));
+    EXPECT_EQ(op.auxParameters.overhangStep, std::int64_t(T / std::tan(5 * Pi / 180)));
+
+    Op raised;
+    raised.parameters.topAngle = 70;
+    raised.parameters.taperingAngle = 65;
+    raised.input = &part;
+    M2DSliceStack out2;
+    raised.output = &out2;
+    raised.Operate();
+    EXPECT_EQ(raised.parameters.taperingAngle, 70);
+}
+
+TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
+{
+    M2DSliceStack part;
+    // Two 10 mm pads 1 mm apart.
+    FillStack(part, 20 * T, T, 2, [](int) { return std::vector<Poly>{RectCW(-105000, -50000, -5000, 50000), RectCW(5000, -50000, 105000, 50000)}; });
+    std::uint64_t counts[2];
+    for (int merge = 0; merge < 2; ++merge)
+    {
+        M2DSliceStack support;
+        Op op;
+        op.input = &part;
+        op.output = &support;
+        op.parameters.draftAngle = 0;
+        op.parameters.mergeDistance = merge ? 20000 : 0;
+        op.Operate();
+        counts[merge] = Contours(support, 19 * T);
+    }
+    EXPECT_EQ(counts[0], 2u);
+    EXPECT_EQ(counts[1], 1u);
+}
+
+TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
+{
+    M2DSliceStack part;
+    // A 1 mm wide strip and a 5 mm square.
+    FillStack(part, 20 * T, T, 2, [](int) { return std::vector<Poly>{RectCW(-40000, -20000, -30000, 20000), Square(30000, 0, 50000)}; });
+    M2DSliceStack support;
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.minimumWidth = 20000;
+    op.Operate();
+    EXPECT_EQ(Contours(support, 19 * T), 1u);
+    for (Pt const& p : Points(*support.GetSliceAtPosition(long(19 * T))->GetBorder().GetFirstContour()))
+        EXPECT_GT(p.x, 0);
+}
+
+TEST(SupportVolume, WallDistanceKeepsClearOfVerticalWalls)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.wallDistance = 10000;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    for (int k : {3, 10, 30})
+    {
+        std::int64_t const z = 50 * T - (k + 1) * T;
+        M2DSlice const* s = support.GetSliceAtPosition(long(z));
+        ASSERT_NE(s, nullptr);
+        M2DSliceContourLayer keepOut, post, inside;
+        AddContour(post, Square(0, 0, 50000));
+        M2DSliceUtilities::M2dOffsetParameters const sharp = M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+        M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
+        M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
+        EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6) << k;
+        EXPECT_GT(MaterialArea(s->GetBorder()), 200000.0 * 200000.0 - 80000.0 * 80000.0) << k;
+    }
+}
+
+TEST(SupportVolume, InitialSupportReplacesDetectionAndInputIsFoundByZ)
+{
+    M2DSliceStack part, given, support;
+    // A 4 mm post from t to 10 t; the given support is a 10 mm square at z = 8 t to 14 t, reaching above
+    // the part, so the combined positions run past the input's.
+    FillStack(part, T, T, 10, [](int) { return std::vector<Poly>{Square(0, 0, 40000)}; });
+    FillStack(given, 8 * T, T, 7, [](int) { return std::vector<Poly>{Square(0, 0, 100000)}; });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.initialSupport.source = &given;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    EXPECT_EQ(op.auxParameters.highestZ, 14 * T);
+    EXPECT_EQ(op._GetInitialSupportLowerBound(), 8 * T);
+    EXPECT_EQ(op._GetInitialSupportUpperBound(), 14 * T);
+    // The top layer holds the given contours only.
+    EXPECT_NEAR(AreaAt(support, 14 * T), 100000.0 * 100000.0, 4 * 100000.0 * 20);
+    // Every layer keeps clear of the part layer at its own z.
+    for (unsigned long i = 0; i < support.GetNumSlices(); ++i)
+    {
+        M2DSlice const* s = support.GetSlice(i);
+        M2DSlice const* p = part.GetSliceAtPosition(long(s->GetZArea().z));
+        if (p == nullptr)
+            continue;
+        M2DSliceContourLayer overlap;
+        M2DSliceUtilities::BooleanIntersect(s->GetBorder(), p->GetBorder(), overlap);
+        EXPECT_LT(std::fabs(MaterialArea(overlap)), 1.0) << "z " << s->GetZArea().z;
+    }
+    // Below the given support the total widens by the draft from the last given layer.
+    EXPECT_GT(AreaAt(support, 4 * T), AreaAt(support, 8 * T));
+    M2DSliceStackOperatorSupportVolume none;
+    EXPECT_EQ(none._GetInitialSupportLowerBound(), INT64_MAX);
+    EXPECT_EQ(none._GetInitialSupportUpperBound(), INT64_MIN);
+}
+
+struct RefusalRow
+{
+    char const* name;
+    bool withInput, withOutput;
+    int slices;
+    std::int64_t thickness;
+};
+
+class SupportRefusal : public ::testing::TestWithParam<RefusalRow>
+{
+};
+
+TEST_P(SupportRefusal, IsAClearErrorAndLeavesTheOutput)
+{
+    RefusalRow const& row = GetParam();
+    M2DSliceStack part, support;
+    FillStack(part, T, T, row.slices, [](int) { return std::vector<Poly>{Square(0, 0, 40000)}; });
+    Op op;
+    op.input = row.withInput ? &part : nullptr;
+    op.output = row.withOutput ? &support : nullptr;
+    op.parameters.sliceThickness = row.thickness;
+    EXPECT_THROW(op.Operate(), std::invalid_argument);
+    EXPECT_EQ(support.GetNumSlices(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SupportVolume, SupportRefusal,
+                         ::testing::Values(RefusalRow{"NoInput", false, true, 3, -1},
+                                           RefusalRow{"NoOutput", true, false, 3, -1},
+                                           RefusalRow{"OneSliceWithoutThickness", true, true, 1, -1},
+                                           RefusalRow{"OneSliceWithZeroThickness", true, true, 1, 0}),
+                         [](::testing::TestParamInfo<RefusalRow> const& info) { return std::string(info.param.name); });
+
+TEST(SupportVolume, EmptyInputLeavesTheOutputAndOneSliceRunsWithAThickness)
+{
+    M2DSliceStack part, support;
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.Operate();
+    EXPECT_EQ(support.GetNumSlices(), 0u);
+
+    FillStack(part, 10 * T, T, 1, [](int) { return std::vector<Poly>{Square(0, 0, 40000)}; });
+    op.parameters.sliceThickness = T;
+    op.Operate();
+    EXPECT_GT(AreaAt(support, 9 * T), 40000.0 * 40000.0);
+    EXPECT_EQ(support.GetSlice(0ul)->GetZArea().z, 0);
+}
+
+// Records what the operator hands to the debug facility.
+class RecordingExport : public M2DSliceDebugUtilities::IDebugExport
+{
+public:
+    void SetCurrentProject(std::string const& name, std::int64_t) override { projects[name] += 1; }
+    void SetCurrentScene(std::string const&, std::int64_t) override {}
+    void Add(M2DSliceContourLayer const&, std::string const& label) override { labels[label] += 1; }
+    void Add(M2DSliceContour const&, std::string const&) override {}
+    void Add(M2DSliceVectorLayer const&, std::string const&) override {}
+    void Add(M2DSliceVectorBlock const&, std::string const&) override {}
+    void Flush(bool) override {}
+    std::map<std::string, int> projects, labels;
+};
+
+TEST(SupportVolume, DebuggingShowsLabelledLayersAndChangesNothing)
+{
+    M2DSliceStack part, plain, debugged;
+    TShape(part);
+    Op a;
+    a.input = &part;
+    a.output = &plain;
+    a.parameters.smallAreaPerHeight = 0;
+    a.Operate();
+    RecordingExport recorder;
+    Op b;
+    b.input = &part;
+    b.output = &debugged;
+    b.debugging.enabled = true;
+    b.Operate();
+    ASSERT_EQ(plain.GetNumSlices(), debugged.GetNumSlices());
+    for (unsigned long i = 0; i < plain.GetNumSlices(); ++i)
+        EXPECT_EQ(MaterialArea(plain.GetSlice(i)->GetBorder()), MaterialArea(debugged.GetSlice(i)->GetBorder()));
+    EXPECT_GT(recorder.projects["AutoSupports"], 0);
+    // One of each per layer of the top-down pass: 0 to 54 t and the one below the platform.
+    int const layers = int((b.auxParameters.highestZ - b.auxParameters.lowestZ) / T + 2);
+    EXPECT_EQ(layers, 56);
+    for (char const* label : {"Upper", "Current", "Lower", "OffsetOut", "Diff", "Rough", "AddRoughToTotalBegin",
+                              "AddRoughToTotalAfterUnite", "AddRoughToTotalEnd", "RoughOnAdd", "TotalBeforeAdd",
+                              "TotalAfterAdd", "TotalSupport", "AfterConvexHull", "SupportOut"})
+        EXPECT_EQ(recorder.labels[label], layers) << label;
+}
+
+// A random stepped part: each layer is the union of the boxes that reach it.
+struct Box
+{
+    std::int64_t x0, y0, x1, y1;
+    int from, to; // layers
+};
+
+TEST(SupportVolume, EveryOverhangLiesInTheSupportBelowOrInThePartByShapely)
+{
+    if (!HaveShapely())
+        GTEST_SKIP() << "python3-shapely is not installed";
+    std::mt19937 rng(1736);
+    std::uniform_int_distribution<std::int64_t> pos(-150000, 150000), size(20000, 90000);
+    std::uniform_int_distribution<int> layer(0, 39), span(2, 15);
+    std::vector<Box> boxes;
+    for (int k = 0; k < 14; ++k)
+    {
+        std::int64_t const x = pos(rng), y = pos(rng);
+        int const from = layer(rng);
+        boxes.push_back({x, y, x + size(rng), y + size(rng), from, std::min(39, from + span(rng))});
+    }
+    M2DSliceStack part, support;
+    FillStack(part, T, T, 40, [&](int i) {
+        std::vector<Poly> polys;
+        for (Box const& b : boxes)
+            if (b.from <= i && i <= b.to)
+                polys.push_back(RectCW(b.x0, b.y0, b.x1, b.y1));
+        return polys;
+    });
+    // Unify every layer first: the boxes overlap.
+    for (unsigned long i = 0; i < part.GetNumSlices(); ++i)
+        M2DSliceUtilities::BooleanUnify(*part.GetSlice(i)->GetBorderUpdate(), 0);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.Operate();
+
+    std::string const data = TrevTest::ScratchPath("layers.txt");
+    {
+        std::ofstream out(data);
+        out << op.auxParameters.overhangStep << "\n";
+        for (int i = 0; i + 1 < 40; ++i)
+        {
+            std::int64_t const z = (i + 1) * T;
+            out << Rings(part.GetSliceAtPosition(long(z + T))->GetBorder())
+                << Rings(part.GetSliceAtPosition(long(z))->GetBorder())
+                << Rings(support.GetSliceAtPosition(long(z))->GetBorder());
+        }
+    }
+    // Rings are assembled by even-odd (symmetric difference), which holds for the clean layers here.
+    std::string const script = TrevTest::ScratchPath("invariant.py");
+    std::ofstream(script)
+        << "import sys\n"
+           "from shapely.geometry import Polygon\n"
+           "lines=open(sys.argv[1]).read().split('\\n')\n"
+           "step=float(lines[0]); pos=1\n"
+           "def layer():\n"
+           "  global pos\n"
+           "  g=Polygon()\n"
+           "  while lines[pos]!='':\n"
+           "    g=g.symmetric_difference(Polygon([tuple(map(float,q.split())) for q in lines[pos].split(',')]).buffer(0))\n"
+           "    pos+=1\n"
+           "  pos+=1\n"
+           "  return g\n"
+           "checked=0; bad=0; overhang=0.0\n"
+           "while pos < len(lines) and lines[pos-1]!='' or pos < len(lines)-1:\n"
+           "  if pos >= len(lines)-1: break\n"
+           "  up=layer(); cur=layer(); sup=layer()\n"
+           "  rough=up.difference(cur.buffer(step, 64))\n"
+           "  overhang+=rough.area\n"
+           "  rest=rough.difference(sup.union(cur))\n"
+           "  checked+=1\n"
+           "  if not rest.buffer(-30).is_empty: bad+=1; print('layer', checked, 'uncovered', rest.area)\n"
+           "print('checked', checked, 'bad', bad, 'overhang', round(overhang))\n";
+    TrevTest::CommandResult const run = TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + script + " " + data);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("checked 39 bad 0 "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("overhang 0\n"), std::string::npos) << "the part must overhang somewhere";
+}
+} // namespace
