@@ -44,8 +44,8 @@ inline Poly Square(std::int64_t cx, std::int64_t cy, std::int64_t side)
     return RectCW(cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
 }
 
-// A layer as a well-known-text MULTIPOLYGON made by shapely's even-odd assembly in the script: here only
-// the rings, one per line ("x y,x y,..."), closed, with an empty line ending the layer.
+// A layer as well-known text, one closed ring a line ("POLYGON ((x y, ...))"), with an empty line ending
+// the layer; the reader assembles outer rings and holes.
 inline std::string Rings(M2DSliceContourLayer const& layer)
 {
     std::ostringstream out;
@@ -53,10 +53,11 @@ inline std::string Rings(M2DSliceContourLayer const& layer)
     {
         if (!c->IsClosed() || c->GetNumPoints() < 3)
             continue;
+        out << "POLYGON ((";
         M2DSliceContourPoint const* p = c->GetFirstPoint();
         for (std::uint64_t i = 0; i <= c->GetNumPoints(); ++i, p = p->next)
-            out << (i ? "," : "") << p->x << " " << p->y;
-        out << "\n";
+            out << (i ? ", " : "") << p->x << " " << p->y;
+        out << "))\n";
     }
     out << "\n";
     return out.str();

@@ -511,6 +511,7 @@ TEST(SupportVolume, EveryOverhangLiesInTheSupportBelowOrInThePartByShapely)
     std::string const script = TrevTest::ScratchPath("invariant.py");
     std::ofstream(script)
         << "import sys\n"
+           "from shapely import wkt\n"
            "from shapely.geometry import Polygon\n"
            "lines=open(sys.argv[1]).read().split('\\n')\n"
            "step=float(lines[0]); pos=1\n"
@@ -518,13 +519,12 @@ TEST(SupportVolume, EveryOverhangLiesInTheSupportBelowOrInThePartByShapely)
            "  global pos\n"
            "  g=Polygon()\n"
            "  while lines[pos]!='':\n"
-           "    g=g.symmetric_difference(Polygon([tuple(map(float,q.split())) for q in lines[pos].split(',')]).buffer(0))\n"
+           "    g=g.symmetric_difference(wkt.loads(lines[pos]).buffer(0))\n"
            "    pos+=1\n"
            "  pos+=1\n"
            "  return g\n"
            "checked=0; bad=0; overhang=0.0\n"
-           "while pos < len(lines) and lines[pos-1]!='' or pos < len(lines)-1:\n"
-           "  if pos >= len(lines)-1: break\n"
+           "while pos < len(lines) - 1:\n"
            "  up=layer(); cur=layer(); sup=layer()\n"
            "  rough=up.difference(cur.buffer(step, 64))\n"
            "  overhang+=rough.area\n"
