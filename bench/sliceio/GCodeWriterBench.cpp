@@ -32,14 +32,15 @@ constexpr int kVectorsPerBlock = 100;
 std::string ScratchFile(std::string const& name)
 {
     static std::filesystem::path const folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("trev-sliceio-bench-" + std::to_string(::getpid()));
+        auto f =
+            std::filesystem::temp_directory_path() / ("trev-sliceio-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
         std::atexit([] {
             std::error_code ignored;
             if (std::getenv("TREV_BENCH_KEEP") == nullptr)
                 std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("trev-sliceio-bench-" + std::to_string(::getpid())),
-                                        ignored);
+                                                ("trev-sliceio-bench-" + std::to_string(::getpid())),
+                                            ignored);
         });
         return f;
     }();
@@ -69,7 +70,8 @@ std::unique_ptr<M2DSliceStack> MakeStack()
                 else if (b % 20 == 19)
                     block->emplace_back(x0 + 100000, y0 + i * 10000, x0, y0 + i * 10000 + 17);
                 else
-                    block->emplace_back(x0 + i * 1000, y0 + (i % 2) * 3333, x0 + (i + 1) * 1000, y0 + ((i + 1) % 2) * 3333);
+                    block->emplace_back(x0 + i * 1000, y0 + (i % 2) * 3333, x0 + (i + 1) * 1000,
+                                        y0 + ((i + 1) % 2) * 3333);
             }
         }
     }
@@ -110,10 +112,10 @@ struct Line
         Numbers, // letters with numbers
     };
     Form form = Text;
-    std::string text;                 // Text lines
-    std::string command;              // "G0", "G1"
+    std::string text;                           // Text lines
+    std::string command;                        // "G0", "G1"
     std::vector<std::pair<char, double>> words; // letter and value
-    std::vector<bool> fixed;          // the value in fixed notation (E of moves, both of retractions)
+    std::vector<bool> fixed; // the value in fixed notation (E of moves, both of retractions)
 };
 
 std::size_t FormatBaseline(std::vector<Line> const& lines, std::vector<char>& out);

@@ -61,7 +61,8 @@ bool M2DSliceIO_gcode::_WriteLine(GCodeRichLine const& line, bool substitute)
     for (;;)
     {
         std::size_t const mark = text.find("%%", start);
-        std::string const piece = text.substr(start, mark == std::string::npos ? std::string::npos : mark - start);
+        std::string const piece =
+            text.substr(start, mark == std::string::npos ? std::string::npos : mark - start);
         if (!tag)
             assembled += piece;
         else

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -139,6 +140,9 @@ float M2DSliceIO_gcode::_GetZIncrement(long z) const
 
 float M2DSliceIO_gcode::_GetExtrusionFromCylindricVolume(float length, int kind, long n, float factor) const
 {
+    // No amount for a nozzle the printer does not have: the caller refuses the undefined result.
+    if (n < 0 || n > 2)
+        return std::numeric_limits<float>::quiet_NaN();
     if (_IsFirstLayer() && !_KeepsOwnRates(unsigned(kind)))
     {
         float const p = GCodeAccess::Extrusion(profile.extrusions, kFirstLayerExtrusionIndex);
@@ -157,8 +161,8 @@ bool M2DSliceIO_gcode::_WriteJumpTo(float x, float y, unsigned int kind, long n)
     if (!_CheckNozzle(n, "travel"))
         return false;
     float const d = _GetJumpLength(x, y);
-    bool const retract =
-        (profile.retractionEnabled[n] && d > profile.retractionThreshold[n]) || kind == Raft || kind == FollowingRaft;
+    bool const retract = (profile.retractionEnabled[n] && d > profile.retractionThreshold[n]) ||
+                         kind == Raft || kind == FollowingRaft;
     if (retract)
         _WriteRetraction(n);
     if (profile.hopEnabled[n] && d > profile.hopThreshold[n])
@@ -221,7 +225,8 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
             _WriteJumpLine(x2, y2);
         else
         {
-            float const amount = _GetExtrusionFromCylindricVolume(_Distance(x1, y1, x2, y2), int(kind), nozzle, factor);
+            float const amount =
+                _GetExtrusionFromCylindricVolume(_Distance(x1, y1, x2, y2), int(kind), nozzle, factor);
             float const e = state.e + amount;
             if (!std::isfinite(e))
             {
@@ -247,7 +252,8 @@ bool M2DSliceIO_gcode::_WriteAllVectorBlocks(M2DSliceConstDataItems const& items
     return ok;
 }
 
-double M2DSliceIO_gcode::_GetEstimatedLayerPrintingTime(M2DSliceConstDataItems const& items, double& slowest) const
+double M2DSliceIO_gcode::_GetEstimatedLayerPrintingTime(M2DSliceConstDataItems const& items,
+                                                        double& slowest) const
 {
     double t = 0;
     slowest = DBL_MAX;
@@ -259,7 +265,8 @@ double M2DSliceIO_gcode::_GetEstimatedLayerPrintingTime(M2DSliceConstDataItems c
         if (block == nullptr || block->empty())
             continue;
         unsigned int const kind = _GetToolpathKind(block);
-        double const v = _GetSpeedForType(kind, long(block->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel)));
+        double const v =
+            _GetSpeedForType(kind, long(block->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel)));
         if (v <= 0)
             continue;
         double length = 0;

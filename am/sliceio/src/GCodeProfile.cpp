@@ -3,7 +3,8 @@
 GCodeProfile::GCodeProfile() = default;
 
 GCodeProfile::GCodeProfile(GCodeProfile const& other)
-    : GCodeParameters(other), raftSlices(other.raftSlices), brimSlice(other.brimSlice), skirtSlice(other.skirtSlice)
+    : GCodeParameters(other), raftSlices(other.raftSlices), brimSlice(other.brimSlice),
+      skirtSlice(other.skirtSlice)
 {
 }
 

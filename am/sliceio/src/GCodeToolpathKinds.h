@@ -11,19 +11,19 @@ struct GCodeToolpathKindRow
 };
 
 inline constexpr GCodeToolpathKindRow kGCodeToolpathKinds[13] = {
-    {"CONTOUR", 1, 1, 0},            // Contour
-    {"INFILL", 2, 2, 1},             // Infill
-    {"SUPPORT INFILL", 4, 4, 3},     // SupportInfill
-    {"RAFT", 14, 13, 11},            // Raft
-    {"DOWN", 6, 6, 5},               // DownSkinInfill
-    {"UP", 7, 7, 6},                 // UpSkinInfill
-    {"FOLLOWING RAFT", 15, 14, 12},  // FollowingRaft
-    {"BRIM", 12, 11, 9},             // Brim
-    {"SKIRT", 13, 12, 10},           // Skirt
-    {"DOWN", 8, 8, 7},               // DownSkinContour
-    {"UP", 9, 9, 8},                 // UpSkinContour
-    {"SUPPORT PERIMETER", 3, 3, 2},  // SupportPerimeter
-    {"SUPPORT ROOF", 5, 5, 4},       // SupportRoof
+    {"CONTOUR", 1, 1, 0},           // Contour
+    {"INFILL", 2, 2, 1},            // Infill
+    {"SUPPORT INFILL", 4, 4, 3},    // SupportInfill
+    {"RAFT", 14, 13, 11},           // Raft
+    {"DOWN", 6, 6, 5},              // DownSkinInfill
+    {"UP", 7, 7, 6},                // UpSkinInfill
+    {"FOLLOWING RAFT", 15, 14, 12}, // FollowingRaft
+    {"BRIM", 12, 11, 9},            // Brim
+    {"SKIRT", 13, 12, 10},          // Skirt
+    {"DOWN", 8, 8, 7},              // DownSkinContour
+    {"UP", 9, 9, 8},                // UpSkinContour
+    {"SUPPORT PERIMETER", 3, 3, 2}, // SupportPerimeter
+    {"SUPPORT ROOF", 5, 5, 4},      // SupportRoof
 };
 
 // Feed rate of travels (default record) and of the first layers; extrusion percentage of the first layers.

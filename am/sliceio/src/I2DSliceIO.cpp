@@ -137,7 +137,8 @@ bool I2DSliceIO::_WriteHeaderPerSliceContainer(unsigned long)
     return true;
 }
 
-bool I2DSliceIO::WriteLayer(std::vector<ISource2DSlices const*> const& sources, M2DSliceConstDataItems const& items)
+bool I2DSliceIO::WriteLayer(std::vector<ISource2DSlices const*> const& sources,
+                            M2DSliceConstDataItems const& items)
 {
     std::vector<M2DSlice const*> slices;
     _GetSlicesFromItems(items, slices);
@@ -205,7 +206,8 @@ bool I2DSliceIO::ReadFooter(ITarget2DSlices* target)
     return _ReadFooter(target);
 }
 
-void I2DSliceIO::_GetSlicesFromItems(M2DSliceConstDataItems const& items, std::vector<M2DSlice const*>& slices) const
+void I2DSliceIO::_GetSlicesFromItems(M2DSliceConstDataItems const& items,
+                                     std::vector<M2DSlice const*>& slices) const
 {
     slices.resize(items.m_slices.size());
     for (std::size_t i = 0; i < items.m_slices.size(); ++i)

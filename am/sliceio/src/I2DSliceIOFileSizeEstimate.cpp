@@ -29,7 +29,8 @@ bool I2DSliceIOFileSizeEstimate::EsimateTotalFileSize(ISource2DSlices const& sou
     return true;
 }
 
-bool I2DSliceIOFileSizeEstimate::EstimateFileRanges(ISource2DSlices const& source, std::vector<EstimatedRange>& ranges)
+bool I2DSliceIOFileSizeEstimate::EstimateFileRanges(ISource2DSlices const& source,
+                                                    std::vector<EstimatedRange>& ranges)
 {
     ranges.clear();
     if (!m_options.split)

@@ -24,7 +24,8 @@ void _Merge(M2DSliceContainerIO::SliceContainerProps& p, M2DSliceXYArea const& a
 }
 } // namespace
 
-M2DSliceContainerIO::M2DSliceContainerIO(unsigned short code) : format(M2DSliceIOFactory::GetSliceIO(short(code)))
+M2DSliceContainerIO::M2DSliceContainerIO(unsigned short code)
+    : format(M2DSliceIOFactory::GetSliceIO(short(code)))
 {
     if (format)
         format->SetFileType(code);
@@ -47,7 +48,8 @@ void M2DSliceContainerIO::SetReadOptions(I2DSliceIO::ReadOptions const& options)
 }
 
 bool M2DSliceContainerIO::WriteContainer(ISource2DSlices const& source, std::string const& name, long units,
-                                         long resolution, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+                                         long resolution,
+                                         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     return WriteContainers(std::vector<ISource2DSlices const*>{&source}, name, units, resolution, progress);
 }
@@ -69,8 +71,8 @@ I2DSliceIO::M2DSliceContainerIOProperties M2DSliceContainerIO::_Properties(std::
     return properties;
 }
 
-bool M2DSliceContainerIO::WriteContainers(std::vector<ISource2DSlices const*> const& sources, std::string const& name,
-                                          long units, long resolution,
+bool M2DSliceContainerIO::WriteContainers(std::vector<ISource2DSlices const*> const& sources,
+                                          std::string const& name, long units, long resolution,
                                           std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     if (!format)
@@ -124,7 +126,8 @@ bool M2DSliceContainerIO::WriteContainers(std::vector<ISource2DSlices const*> co
     return true;
 }
 
-std::string M2DSliceContainerIO::_GetAdjustedFileName(std::string const& name, std::size_t i, std::size_t n) const
+std::string M2DSliceContainerIO::_GetAdjustedFileName(std::string const& name, std::size_t i,
+                                                      std::size_t n) const
 {
     if (n <= 1)
         return name;
@@ -139,8 +142,8 @@ std::string M2DSliceContainerIO::_GetAdjustedFileName(std::string const& name, s
     return folder + stem + "(" + std::to_string(i + 1) + "," + std::to_string(n) + ")" + extension;
 }
 
-void M2DSliceContainerIO::_CollectSliceProps(ISource2DSlices const& merged, SliceContainerProps& p, std::int64_t zFrom,
-                                             std::int64_t zTo) const
+void M2DSliceContainerIO::_CollectSliceProps(ISource2DSlices const& merged, SliceContainerProps& p,
+                                             std::int64_t zFrom, std::int64_t zTo) const
 {
     p.zFirst = zFrom;
     p.zLast = zTo;
@@ -165,8 +168,8 @@ void M2DSliceContainerIO::_CollectSliceProps(ISource2DSlices const& merged, Slic
     }
 }
 
-void M2DSliceContainerIO::_CollectSliceProps(std::vector<ISource2DSlices const*> const& sources, unsigned long& maxSlices,
-                                             SliceContainerProps& p) const
+void M2DSliceContainerIO::_CollectSliceProps(std::vector<ISource2DSlices const*> const& sources,
+                                             unsigned long& maxSlices, SliceContainerProps& p) const
 {
     for (ISource2DSlices const* source : sources)
     {
@@ -183,7 +186,8 @@ void M2DSliceContainerIO::_CollectSliceProps(std::vector<ISource2DSlices const*>
 
 bool M2DSliceContainerIO::_WriteSliceContainer(ISource2DSlices const& merged,
                                                std::vector<ISource2DSlices const*> const& sources,
-                                               SliceContainerProps const& p, IncrementalProgressReporter* progress)
+                                               SliceContainerProps const& p,
+                                               IncrementalProgressReporter* progress)
 {
     M2DSliceConstDataItems items;
     unsigned long const n = merged.GetNumSlices();
@@ -216,8 +220,8 @@ bool M2DSliceContainerIO::_WriteHeaderPerSliceContainer(unsigned long index)
 }
 
 bool M2DSliceContainerIO::WriteContainersWithPriority(
-    std::map<unsigned long, std::vector<ISource2DSlices const*>> const& containers, std::string const& name, long units,
-    long resolution)
+    std::map<unsigned long, std::vector<ISource2DSlices const*>> const& containers, std::string const& name,
+    long units, long resolution)
 {
     if (!format)
         return false;
@@ -266,8 +270,8 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         format->AbandonFile();
         return false;
     }
-    TrevSDK::Common::IndeterminateProgressReporter reporter(std::shared_ptr<TrevSDK::Common::IProgressDelegate>(),
-                                                            "Loading slices", true);
+    TrevSDK::Common::IndeterminateProgressReporter reporter(
+        std::shared_ptr<TrevSDK::Common::IProgressDelegate>(), "Loading slices", true);
     target.StartAddingSlices();
     M2DSlice slice;
     bool cancelled = false;

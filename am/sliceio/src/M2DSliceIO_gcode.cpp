@@ -1,7 +1,7 @@
 #include "am/sliceio/M2DSliceIO_gcode.h"
 
-#include "GCodeToolpathKinds.h"
 #include "GCodeParameterAccess.h"
+#include "GCodeToolpathKinds.h"
 
 #include "am/buildparams/gcode/GCodeHeaderFooter.h"
 
@@ -57,7 +57,8 @@ bool M2DSliceIO_gcode::_WriteHeader(std::vector<ISource2DSlices const*> const&)
     state.x = state.y = state.z = state.e = 0;
     AddProfileProperties(profile, tagProperties);
     bool ok = true;
-    for (GCodeRichLine const& line : profile.useCustomStartCode ? profile.customStartLines : profile.headerLines)
+    for (GCodeRichLine const& line :
+         profile.useCustomStartCode ? profile.customStartLines : profile.headerLines)
         ok = _WriteLine(line, true) && ok;
     sliceThickness = profile.layerHeight;
     if (profile.skirtEnabled && !skirtWritten)
@@ -168,7 +169,8 @@ bool M2DSliceIO_gcode::_WriteRaft()
     return running;
 }
 
-bool M2DSliceIO_gcode::_WriteLayer(std::vector<ISource2DSlices const*> const&, long z, M2DSliceConstDataItems const& items)
+bool M2DSliceIO_gcode::_WriteLayer(std::vector<ISource2DSlices const*> const&, long z,
+                                   M2DSliceConstDataItems const& items)
 {
     if (items.m_items.empty())
         return true;

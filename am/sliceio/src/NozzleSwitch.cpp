@@ -9,7 +9,8 @@ void INozzleSwitchHook::_OnNozzleSwitch(std::vector<GCodeRichLine>&, unsigned lo
 
 NozzleSwitchHook::NozzleSwitchHook(NozzleLines const& lines) : m_lines(lines) {}
 
-void NozzleSwitchHook::_OnNozzleSwitch(std::vector<GCodeRichLine>& lines, unsigned long nozzle, unsigned long layer)
+void NozzleSwitchHook::_OnNozzleSwitch(std::vector<GCodeRichLine>& lines, unsigned long nozzle,
+                                       unsigned long layer)
 {
     lines.clear();
     auto const found = m_lines.find(nozzle);

@@ -44,7 +44,10 @@ protected:
         vectors.push_back(slice.GetVectors().GetNumVectorsTotal());
         return true;
     }
-    bool _OnAddSlice(M2DSlice& slice, bool) override { return _OnAddSlice(static_cast<M2DSlice const&>(slice)); }
+    bool _OnAddSlice(M2DSlice& slice, bool) override
+    {
+        return _OnAddSlice(static_cast<M2DSlice const&>(slice));
+    }
 };
 } // namespace
 
@@ -86,7 +89,8 @@ TEST(ContainerIO, MergesSourcesByZWithOneSlicePerSource)
     ASSERT_TRUE(c.io.WriteContainers({a.get(), b.get()}, path, 10000, 1, nullptr));
     EXPECT_EQ(c.format().layerZs, (std::vector<long>{100, 200, 300}));
     EXPECT_EQ(c.format().layerSlices, (std::vector<std::size_t>{2, 2, 2}));
-    EXPECT_EQ(TrevTest::ReadBytes(path), "H 3\nL 100 0 0 10 0\nL 200 0 0 20 0 5 5 30 5\nL 300 0 0 40 40\nF\n");
+    EXPECT_EQ(TrevTest::ReadBytes(path),
+              "H 3\nL 100 0 0 10 0\nL 200 0 0 20 0 5 5 30 5\nL 300 0 0 40 40\nF\n");
     auto const& props = c.format().GetIoProperties();
     EXPECT_EQ(props.xMax, 40);
     EXPECT_EQ(props.yMax, 40);

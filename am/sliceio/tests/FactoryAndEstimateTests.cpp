@@ -18,8 +18,9 @@ TEST_P(FactoryCode, GivesNoObject)
 }
 
 INSTANTIATE_TEST_SUITE_P(Unknown, FactoryCode,
-                         ::testing::Values(short(1), short(2), short(5), short(6), short(7), short(10), short(34),
-                                           short(37), short(43), short(52), short(55), short(-1), short(32767)));
+                         ::testing::Values(short(1), short(2), short(5), short(6), short(7), short(10),
+                                           short(34), short(37), short(43), short(52), short(55), short(-1),
+                                           short(32767)));
 
 TEST(Factory, Code50IsTheGCodeWriterThatCannotRead)
 {

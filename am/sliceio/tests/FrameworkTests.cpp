@@ -52,9 +52,9 @@ TEST_P(WriteHeaderUnits, AcceptsMillimetreAndInchOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, WriteHeaderUnits,
-                         ::testing::Values(UnitRow{10000, 1, true}, UnitRow{254000, 1, true}, UnitRow{25400, 1, false},
-                                           UnitRow{1, 1, false}, UnitRow{10000, 0, false},
-                                           UnitRow{10000, -3, false}));
+                         ::testing::Values(UnitRow{10000, 1, true}, UnitRow{254000, 1, true},
+                                           UnitRow{25400, 1, false}, UnitRow{1, 1, false},
+                                           UnitRow{10000, 0, false}, UnitRow{10000, -3, false}));
 
 TEST(WriteHeader, RefusesClosedFileAndEmptySources)
 {
@@ -92,8 +92,10 @@ TEST_P(LayerThickness, IsGcdOfSteps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, LayerThickness,
-                         ::testing::Values(ThicknessRow{{100, 300, 400}, 100}, ThicknessRow{{100, 250, 400, 500}, 50},
-                                           ThicknessRow{{100, 700}, 600}, ThicknessRow{{0, 60, 100, 190}, 10}));
+                         ::testing::Values(ThicknessRow{{100, 300, 400}, 100},
+                                           ThicknessRow{{100, 250, 400, 500}, 50},
+                                           ThicknessRow{{100, 700}, 600},
+                                           ThicknessRow{{0, 60, 100, 190}, 10}));
 
 TEST(WriteLayer, SameZTwiceGivesThicknessZero)
 {
@@ -169,12 +171,13 @@ TEST_P(ConvertDoubleToTextValue, FillsTheFieldExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ConvertDoubleToTextValue,
-    ::testing::Values(TextValueRow{25.4, 17, "25.40000000000000"}, TextValueRow{0.001, 17, "0.001000000000000"},
+    ::testing::Values(TextValueRow{25.4, 17, "25.40000000000000"},
+                      TextValueRow{0.001, 17, "0.001000000000000"},
                       TextValueRow{-2.5, 17, "-2.50000000000000"}, TextValueRow{2.5, 17, "2.500000000000000"},
                       TextValueRow{0, 17, "0.000000000000000"}, TextValueRow{1234, 3, "999"},
                       TextValueRow{123.4, 3, "123"}, TextValueRow{0.3, 2, "0."}, TextValueRow{12.7, 3, " 13"},
-                      TextValueRow{-12.7, 4, " -13"}, TextValueRow{12.5, 3, " 12"}, TextValueRow{1.25, 4, "1.25"},
-                      TextValueRow{1.236, 4, "1.24"},
+                      TextValueRow{-12.7, 4, " -13"}, TextValueRow{12.5, 3, " 12"},
+                      TextValueRow{1.25, 4, "1.25"}, TextValueRow{1.236, 4, "1.24"},
                       // The rounding carries past the field: the field still holds exactly its width.
                       TextValueRow{9.996, 4, "9.99"}, TextValueRow{99.7, 2, "99"}));
 
@@ -205,9 +208,10 @@ TEST_P(ReadTextValue, ReadsUnsignedDecimal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ReadTextValue,
-                         ::testing::Values(ReadValueRow{"$$LAYER/0,005\n", true, 0.005f}, ReadValueRow{"-3", true, 3},
-                                           ReadValueRow{"  12.25 x", true, 12.25f}, ReadValueRow{"", false, 0},
-                                           ReadValueRow{"abc", false, 0}));
+                         ::testing::Values(ReadValueRow{"$$LAYER/0,005\n", true, 0.005f},
+                                           ReadValueRow{"-3", true, 3},
+                                           ReadValueRow{"  12.25 x", true, 12.25f},
+                                           ReadValueRow{"", false, 0}, ReadValueRow{"abc", false, 0}));
 
 TEST(ReadLayer, RefusesAFileOpenForWritingAndKeepsTheSlice)
 {

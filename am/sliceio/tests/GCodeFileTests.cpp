@@ -34,7 +34,8 @@ Lines Picked(Lines const& lines, std::vector<std::string> const& prefixes)
     return out;
 }
 
-Lines Written(ISource2DSlices const& stack, GCodeProfile const& p, std::unique_ptr<INozzleSwitchHook> hook = nullptr)
+Lines Written(ISource2DSlices const& stack, GCodeProfile const& p,
+              std::unique_ptr<INozzleSwitchHook> hook = nullptr)
 {
     std::string const path = TrevTest::ScratchPath("file.gcode");
     EXPECT_TRUE(WriteGCode(stack, p, path, std::move(hook)));
@@ -60,13 +61,16 @@ TEST(GCodeFile, AuxiliaryStructuresThenPartLayers)
     for (long z : {6000L, 8000L, 10000L})
         AddBlock(*stack->AddSlicePosition(z), Square(30000, 30000, 50000));
     Lines const lines = Written(*stack, p, std::make_unique<NozzleSwitchHook>(hook));
-    EXPECT_EQ(Picked(lines, {"; LAYER_NO", "M104", "M117", "; SKIRT", "; BRIM", "; RAFT", "; FOLLOWING", "; CONTOUR"}),
-              (Lines{"; LAYER_NO 1", "M117 pre", "; SKIRT", "; BRIM", "; RAFT", "; LAYER_NO 2", "M104 S220",
-                     "M117 hook", "M117 pre", "; FOLLOWING RAFT", "; LAYER_NO 3", "M117 hook", "M117 pre", "; CONTOUR",
-                     "; LAYER_NO 4", "M117 hook", "M117 pre", "; CONTOUR", "M104 S235", "; LAYER_NO 5", "M117 hook",
-                     "M117 pre", "; CONTOUR"}));
+    EXPECT_EQ(Picked(lines, {"; LAYER_NO", "M104", "M117", "; SKIRT", "; BRIM", "; RAFT", "; FOLLOWING",
+                             "; CONTOUR"}),
+              (Lines{"; LAYER_NO 1", "M117 pre",  "; SKIRT",   "; BRIM",    "; RAFT",
+                     "; LAYER_NO 2", "M104 S220", "M117 hook", "M117 pre",  "; FOLLOWING RAFT",
+                     "; LAYER_NO 3", "M117 hook", "M117 pre",  "; CONTOUR", "; LAYER_NO 4",
+                     "M117 hook",    "M117 pre",  "; CONTOUR", "M104 S235", "; LAYER_NO 5",
+                     "M117 hook",    "M117 pre",  "; CONTOUR"}));
     // The first raft layer is the first Z at 0.2 mm; the part layers follow at their own heights.
-    EXPECT_EQ(Picked(lines, {"G0 Z"}), (Lines{"G0 Z0.2 F800", "G0 Z0.4 F800", "G0 Z0.6 F800", "G0 Z0.8 F800", "G0 Z1 F800"}));
+    EXPECT_EQ(Picked(lines, {"G0 Z"}),
+              (Lines{"G0 Z0.2 F800", "G0 Z0.4 F800", "G0 Z0.6 F800", "G0 Z0.8 F800", "G0 Z1 F800"}));
 }
 
 TEST(GCodeFile, SkirtOnlySharesTheFirstPartLayer)
@@ -79,8 +83,9 @@ TEST(GCodeFile, SkirtOnlySharesTheFirstPartLayer)
     AddBlock(*stack->AddSlicePosition(2000), Square(30000, 30000, 50000));
     AddBlock(*stack->AddSlicePosition(4000), Square(30000, 30000, 50000));
     Lines const lines = Written(*stack, p);
-    EXPECT_EQ(Picked(lines, {"; LAYER_NO", "M117", "; SKIRT", "; CONTOUR"}),
-              (Lines{"; LAYER_NO 1", "M117 pre", "; SKIRT", "; CONTOUR", "; LAYER_NO 2", "M117 pre", "; CONTOUR"}));
+    EXPECT_EQ(
+        Picked(lines, {"; LAYER_NO", "M117", "; SKIRT", "; CONTOUR"}),
+        (Lines{"; LAYER_NO 1", "M117 pre", "; SKIRT", "; CONTOUR", "; LAYER_NO 2", "M117 pre", "; CONTOUR"}));
 }
 
 TEST(GCodeFile, EmptyLayersWriteNothingAndSameZWritesNoSecondZ)

@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, HeaderTags,
                                            TagRow{"G1 Z%%ZStart%%", "G1 Z125.8"},
                                            TagRow{"; %%Unknown%% here", "; %%Unknown%% here"},
                                            TagRow{"; %%Number%%", "; %%Number%%"},
-                                           TagRow{"; 50% fan %", "; 50% fan %"}, TagRow{"; ends%%", "; ends%%%%"},
+                                           TagRow{"; 50% fan %", "; 50% fan %"},
+                                           TagRow{"; ends%%", "; ends%%%%"},
                                            TagRow{"%%TemperatureBed%%%%TemperatureBed%%", "6565"}));
 
 TEST(WriteLine, ResetFlagsApplyOnlyWithoutSubstitution)

@@ -14,7 +14,7 @@ struct BlockRow
     std::vector<Seg> segs;
     BlockType type;
     std::function<void(GCodeProfile&)> tweak; // changes to the plain profile
-    int forcedKind;                            // -1: derived from the block
+    int forcedKind;                           // -1: derived from the block
     Lines expected;
 };
 
@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Typed(e2DSliceVectorTypeHatching),
                  nullptr,
                  -1,
-                 {"; INFILL", "G0 X1 Y0 F2300", "G1 F2000", "G1 X11 Y0 E0.332601", "G0 X11 Y5 F2300", "G1 F2000",
-                  "G1 X21 Y5 E0.665203"}},
+                 {"; INFILL", "G0 X1 Y0 F2300", "G1 F2000", "G1 X11 Y0 E0.332601", "G0 X11 Y5 F2300",
+                  "G1 F2000", "G1 X21 Y5 E0.665203"}},
         BlockRow{"ghost path: travels only",
                  {{10000, 0, 110000, 0}},
                  Typed(e2DSliceVectorTypeBorder, false, true),
@@ -94,14 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                  Typed(e2DSliceVectorTypeBorder),
                  [](GCodeProfile& p) { p.hopEnabled.fill(true); },
                  -1,
-                 {"; CONTOUR", "G0 Z0.5 F1000", "G0 X20 Y0 F2300", "G0 Z0 F1000", "G1 F1500", "G1 X30 Y0 E0.332601"}},
+                 {"; CONTOUR", "G0 Z0.5 F1000", "G0 X20 Y0 F2300", "G0 Z0 F1000", "G1 F1500",
+                  "G1 X30 Y0 E0.332601"}},
         BlockRow{"raft retracts with retraction off",
                  {{10000, 0, 110000, 0}},
                  Typed(e2DSliceVectorTypeBorder),
                  nullptr,
                  M2DSliceIO_gcode::Raft,
-                 {"; RAFT", "G1 E-2.000000 F1000.000000", "G0 X1 Y0 F2300", "G1 E0.000000 F1000.000000", "G1 F1800",
-                  "G1 X11 Y0 E0.332601"}},
+                 {"; RAFT", "G1 E-2.000000 F1000.000000", "G0 X1 Y0 F2300", "G1 E0.000000 F1000.000000",
+                  "G1 F1800", "G1 X11 Y0 E0.332601"}},
         BlockRow{"Z offset raises before and lowers after",
                  {{0, 0, 100000, 0}},
                  Typed(e2DSliceVectorTypeBorder),
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  M2DSliceIO_gcode::Skirt,
                  {"; SKIRT", "G1 F1800", "G1 X10 Y0 E0.332601"}},
-        BlockRow{"a block without vectors writes nothing", {}, Typed(e2DSliceVectorTypeBorder), nullptr, -1, {}}),
+        BlockRow{
+            "a block without vectors writes nothing", {}, Typed(e2DSliceVectorTypeBorder), nullptr, -1, {}}),
     [](auto const& info) {
         std::string name = info.param.what;
         std::string out;
@@ -200,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValueRow{"widthZero", 0, 0.0f, "filament width of nozzle 0"},
                       BadValueRow{"widthNegative", 1, -1.75f, "filament width of nozzle 1"},
                       BadValueRow{"widthNaN", 0, std::numeric_limits<float>::quiet_NaN(), "filament width"},
-                      BadValueRow{"widthInfinite", 0, std::numeric_limits<float>::infinity(), "filament width"}),
+                      BadValueRow{"widthInfinite", 0, std::numeric_limits<float>::infinity(),
+                                  "filament width"}),
     [](auto const& info) { return std::string(info.param.what); });
 
 TEST(VectorBlock, GhostBlockNeedsNoFilamentWidth)

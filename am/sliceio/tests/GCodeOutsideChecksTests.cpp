@@ -108,8 +108,8 @@ struct Fixture
         for (int layer = 0; layer < 4; ++layer)
         {
             M2DSlice& slice = *stack->AddSlicePosition(6000 + 2000 * layer);
-            AddBlock(slice, Square(200000, 200000, 400000));         // outer wall of the tube
-            AddBlock(slice, Square(300000, 300000, 200000));         // inner wall
+            AddBlock(slice, Square(200000, 200000, 400000)); // outer wall of the tube
+            AddBlock(slice, Square(300000, 300000, 200000)); // inner wall
             BlockType infill;
             infill.type = e2DSliceVectorTypeHatching;
             std::vector<Seg> lines;

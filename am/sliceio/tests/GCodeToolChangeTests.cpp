@@ -23,8 +23,9 @@ TEST(NozzleSwitch, WorkedChangeFromNozzleZeroToOne)
     probe.state.e = 5;
     probe.state.z = 0.4f;
     EXPECT_TRUE(probe._WriteNozzleSwitch(1, 12.5f, 7));
-    EXPECT_EQ(probe.End(), (Lines{"G1 E3.000000 F1000.000000", "G0 Z0.9 F1000", "G92 E0", "T1", "G92 E0",
-                                  "G0 X12.5 Y7 F2300", "G0 Z0.4 F1000", "G1 E2.000000 F1000.000000", "G92 E0"}));
+    EXPECT_EQ(probe.End(),
+              (Lines{"G1 E3.000000 F1000.000000", "G0 Z0.9 F1000", "G92 E0", "T1", "G92 E0",
+                     "G0 X12.5 Y7 F2300", "G0 Z0.4 F1000", "G1 E2.000000 F1000.000000", "G92 E0"}));
 }
 
 TEST(NozzleSwitch, FirstSelectionPrimesWithoutRetractionOrLift)
@@ -49,9 +50,10 @@ TEST(NozzleSwitch, CustomLeavingCodeIsNotLoweredButPrimed)
     probe.state.z = 0.4f;
     EXPECT_TRUE(probe._WriteNozzleSwitch(1, 0, 0));
     EXPECT_TRUE(probe._WriteNozzleSwitch(2, 0, 0));
-    EXPECT_EQ(probe.End(), (Lines{"M400", "G91", "G92 E0", "T1", "G92 E0", "G0 X0 Y0 F2300", "G1 E2.000000 F1000.000000",
-                                  "G92 E0", "G1 E-2.000000 F1000.000000", "G0 Z0.9 F1000", "G92 E0", "T2", "G92 E0",
-                                  "G0 X0 Y0 F2300", "M117 two", "G92 E0"}));
+    EXPECT_EQ(probe.End(),
+              (Lines{"M400", "G91", "G92 E0", "T1", "G92 E0", "G0 X0 Y0 F2300", "G1 E2.000000 F1000.000000",
+                     "G92 E0", "G1 E-2.000000 F1000.000000", "G0 Z0.9 F1000", "G92 E0", "T2", "G92 E0",
+                     "G0 X0 Y0 F2300", "M117 two", "G92 E0"}));
 }
 
 TEST(NozzleSwitch, HookLinesFollowTheChange)

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanRow{"outer square ccw", {{SquarePts(100000, false), true, true}}, 400000, 1.0e10},
                       ScanRow{"square with inner square",
                               {{SquarePts(100000, true), true, true}, {SquarePts(50000, true), true, false}},
-                              600000, 7.5e9},
+                              600000,
+                              7.5e9},
                       ScanRow{"open polyline", {{Pts{{0, 0}, {10, 0}}, false, true}}, 20, 0}),
     [](auto const& info) {
         std::string name = info.param.what;
@@ -161,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}},
         ReduceRow{"triangle kept", {{0, 0}, {1000, 0}, {0, 1000}}, true, {{0, 0}, {1000, 0}, {0, 1000}}},
         ReduceRow{"two points not walked", {{0, 0}, {0, 0}}, true, {{0, 0}, {0, 0}}},
-        ReduceRow{"duplicate point", {{0, 0}, {1000, 0}, {1000, 0}, {0, 1000}}, true, {{0, 0}, {1000, 0}, {0, 1000}}},
+        ReduceRow{"duplicate point",
+                  {{0, 0}, {1000, 0}, {1000, 0}, {0, 1000}},
+                  true,
+                  {{0, 0}, {1000, 0}, {0, 1000}}},
         ReduceRow{"open collinear", {{0, 0}, {500, 0}, {1000, 0}}, false, {{0, 0}, {1000, 0}}},
         ReduceRow{"pending point removed at the end",
                   {{0, 0}, {50000, 3}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}},

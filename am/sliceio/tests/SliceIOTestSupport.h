@@ -27,7 +27,8 @@ struct BlockType
     long model = -1;  // IndexModel; -1 unset
 };
 
-inline M2DSliceVectorBlock* AddBlock(M2DSlice& slice, std::vector<Seg> const& segs, BlockType const& t = BlockType())
+inline M2DSliceVectorBlock* AddBlock(M2DSlice& slice, std::vector<Seg> const& segs,
+                                     BlockType const& t = BlockType())
 {
     auto vectors = slice.GetVectorsUpdate();
     M2DSliceVectorBlock* b = vectors->AddNewBlock();
@@ -49,7 +50,10 @@ inline M2DSliceVectorBlock* AddBlock(M2DSlice& slice, std::vector<Seg> const& se
 // The closed square polyline of side `side` at (x, y) as touching vectors.
 inline std::vector<Seg> Square(long x, long y, long side)
 {
-    return {{x, y, x + side, y}, {x + side, y, x + side, y + side}, {x + side, y + side, x, y + side}, {x, y + side, x, y}};
+    return {{x, y, x + side, y},
+            {x + side, y, x + side, y + side},
+            {x + side, y + side, x, y + side},
+            {x, y + side, x, y}};
 }
 
 inline std::unique_ptr<M2DSliceStack> NewStack()

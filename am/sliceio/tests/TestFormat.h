@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-// A tiny text layer format for the framework tests: "H <layers>\n" header, one "L <z> <slices> <x1 y1 x2 y2>..."
-// line per layer (the vectors of every slice), "F\n" footer. It records what the framework hands it and can
-// be told to report a write error or to refuse layers.
+// A tiny text layer format for the framework tests: "H <layers>\n" header, one "L <z> <slices> <x1 y1 x2
+// y2>..." line per layer (the vectors of every slice), "F\n" footer. It records what the framework hands it
+// and can be told to report a write error or to refuse layers.
 class TestFormat : public I2DSliceIO, public I2DSliceIOFileSizeEstimate
 {
 public:
-    std::vector<long> layerZs;          // z of every _WriteLayer call
+    std::vector<long> layerZs;            // z of every _WriteLayer call
     std::vector<std::size_t> layerSlices; // slices per written layer
     std::vector<unsigned long> perContainer;
     int headers = 0;
-    bool failLayerWithError = false;    // the next layer reports a write error
-    bool refuseHeader = false;          // _ReadHeader answers false
-    long long layerBytes = 100;         // estimate per layer
-    long long headerBytes = 240;        // estimate per file
+    bool failLayerWithError = false; // the next layer reports a write error
+    bool refuseHeader = false;       // _ReadHeader answers false
+    long long layerBytes = 100;      // estimate per layer
+    long long headerBytes = 240;     // estimate per file
 
     using I2DSliceIO::_ConvertDoubleToTextValue;
     using I2DSliceIO::_ReadTextValue;
@@ -46,7 +46,8 @@ protected:
         perContainer.push_back(index);
         return true;
     }
-    bool _WriteLayer(std::vector<ISource2DSlices const*> const&, long z, M2DSliceConstDataItems const& items) override
+    bool _WriteLayer(std::vector<ISource2DSlices const*> const&, long z,
+                     M2DSliceConstDataItems const& items) override
     {
         if (failLayerWithError)
         {
@@ -59,8 +60,8 @@ protected:
         for (auto const& item : items.m_items)
             if (auto const* b = item.GetVectorBlock())
                 for (auto const& v : *b)
-                    line += " " + std::to_string(v.x1) + " " + std::to_string(v.y1) + " " + std::to_string(v.x2) + " " +
-                            std::to_string(v.y2);
+                    line += " " + std::to_string(v.x1) + " " + std::to_string(v.y1) + " " +
+                            std::to_string(v.x2) + " " + std::to_string(v.y2);
         line += "\n";
         m_file.WRITE_STRING(line);
         return true;
@@ -96,7 +97,8 @@ protected:
             {
                 for (float& v : c)
                     _ReadTextValue(v);
-                M2DSliceVector vec{std::int64_t(c[0]), std::int64_t(c[1]), std::int64_t(c[2]), std::int64_t(c[3])};
+                M2DSliceVector vec{std::int64_t(c[0]), std::int64_t(c[1]), std::int64_t(c[2]),
+                                   std::int64_t(c[3])};
                 reader.AddVector(vec);
                 m_file.SEEK(-1, 1);
                 if (m_file.READ(&next, 1) != 1 || next == '\n')

@@ -25,9 +25,10 @@ public:
     // Rebuilds the header and footer lines from the current settings; the custom lines stay.
     void update() override;
 
-    std::vector<boost::shared_ptr<M2DSlice const>> raftSlices; // raft layers from the bottom up; may hold empties
-    boost::shared_ptr<M2DSlice const> brimSlice;               // the brim, or empty
-    boost::shared_ptr<M2DSlice const> skirtSlice;              // the skirt, or empty
+    std::vector<boost::shared_ptr<M2DSlice const>>
+        raftSlices;                               // raft layers from the bottom up; may hold empties
+    boost::shared_ptr<M2DSlice const> brimSlice;  // the brim, or empty
+    boost::shared_ptr<M2DSlice const> skirtSlice; // the skirt, or empty
 };
 
 // The base of the text-program writers: a layer-file writer that carries its own copy of a G-code profile.

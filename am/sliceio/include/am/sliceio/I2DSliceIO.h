@@ -64,10 +64,10 @@ public:
         std::int64_t yMin = std::numeric_limits<std::int64_t>::max();
         std::int64_t yMax = std::numeric_limits<std::int64_t>::min();
         std::int64_t z = std::numeric_limits<std::int64_t>::min(); // set by the format
-        double length = 0;            // total length of the layer's contours, internal units
-        double area = 0;              // net area: outer contours add, inner ones subtract
-        std::int64_t position = -1;   // file position of the layer; -1 when the format gives none
-        bool positionGiven = false;   // the format reported the position itself
+        double length = 0;          // total length of the layer's contours, internal units
+        double area = 0;            // net area: outer contours add, inner ones subtract
+        std::int64_t position = -1; // file position of the layer; -1 when the format gives none
+        bool positionGiven = false; // the format reported the position itself
     };
 
     class MLayerInput;
@@ -148,7 +148,8 @@ protected:
 
     // Pointers to the slices that `items` refers to, one per source at this z, in order.
     void _GetSlicesFromItems(M2DSliceConstDataItems const& items, std::vector<M2DSlice const*>& slices) const;
-    // Writes value as exactly `width` characters, then suffix and a NUL. out holds width + strlen(suffix) + 1.
+    // Writes value as exactly `width` characters, then suffix and a NUL. out holds width + strlen(suffix)
+    // + 1.
     void _ConvertDoubleToTextValue(char* out, double value, unsigned long width, char const* suffix) const;
     // Reads an unsigned decimal number (a ',' or '.' fraction allowed); false when the file ends first.
     bool _ReadTextValue(float& value);

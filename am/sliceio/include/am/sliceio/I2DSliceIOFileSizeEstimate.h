@@ -25,7 +25,7 @@ public:
 
     struct Options
     {
-        bool split = false;                 // split the output by size
+        bool split = false;                  // split the output by size
         std::uint64_t maxFileSize = 5000000; // bytes per file
     };
 

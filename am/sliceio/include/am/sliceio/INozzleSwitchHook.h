@@ -13,7 +13,8 @@ public:
     virtual ~INozzleSwitchHook() = default;
     // Fills `lines` (handed over empty) for the nozzle (0 to 2) and the layer number (counted from 1).
     // The base adds nothing.
-    virtual void _OnNozzleSwitch(std::vector<GCodeRichLine>& lines, unsigned long nozzle, unsigned long layer);
+    virtual void _OnNozzleSwitch(std::vector<GCodeRichLine>& lines, unsigned long nozzle,
+                                 unsigned long layer);
 };
 
 // The hook of the FDM build project: the user's tool commands per nozzle and layer. Lines stored under a
@@ -26,7 +27,8 @@ public:
 
     // Copies the map (nozzle -> layer -> lines).
     explicit NozzleSwitchHook(NozzleLines const& lines);
-    void _OnNozzleSwitch(std::vector<GCodeRichLine>& lines, unsigned long nozzle, unsigned long layer) override;
+    void _OnNozzleSwitch(std::vector<GCodeRichLine>& lines, unsigned long nozzle,
+                         unsigned long layer) override;
 
 private:
     NozzleLines m_lines;

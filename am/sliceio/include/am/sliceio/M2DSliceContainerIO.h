@@ -58,11 +58,13 @@ public:
     // A delegate, when given, receives one step per layer and may cancel (false, no file for the one under
     // way). False when there are no slices, a file cannot be opened, a header, footer or close fails, or any
     // write to a file failed; a layer the format refuses by its own rules is skipped.
-    bool WriteContainers(std::vector<ISource2DSlices const*> const& sources, std::string const& name, long units,
-                         long resolution, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    bool WriteContainers(std::vector<ISource2DSlices const*> const& sources, std::string const& name,
+                         long units, long resolution,
+                         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     // Writes several containers into one file in ascending key order, each under a header of its own.
-    bool WriteContainersWithPriority(std::map<unsigned long, std::vector<ISource2DSlices const*>> const& containers,
-                                     std::string const& name, long units, long resolution);
+    bool WriteContainersWithPriority(
+        std::map<unsigned long, std::vector<ISource2DSlices const*>> const& containers,
+        std::string const& name, long units, long resolution);
     // Reads the whole file into the target; `flag` goes to every ReadLayer. False when the file or its
     // header cannot be read, the footer or close fails, or the read was cancelled.
     bool ReadContainer(ITarget2DSlices& target, std::string const& name, bool flag);
@@ -77,8 +79,10 @@ private:
                             SliceContainerProps& p) const;
     // Writes the layers of `merged` between p's first and last z; false once a write failed or the
     // progress was cancelled.
-    bool _WriteSliceContainer(ISource2DSlices const& merged, std::vector<ISource2DSlices const*> const& sources,
+    bool _WriteSliceContainer(ISource2DSlices const& merged,
+                              std::vector<ISource2DSlices const*> const& sources,
                               SliceContainerProps const& p,
                               TrevSDK::Common::IncrementalProgressReporter* progress);
-    I2DSliceIO::M2DSliceContainerIOProperties _Properties(std::int64_t layerCount, SliceContainerProps const& p) const;
+    I2DSliceIO::M2DSliceContainerIOProperties _Properties(std::int64_t layerCount,
+                                                          SliceContainerProps const& p) const;
 };

@@ -141,5 +141,4 @@ private:
     bool _WriteHookLines(unsigned long nozzle);
     bool _WriteLines(std::vector<GCodeRichLine> const& lines);
     bool _WriteSlice(M2DSlice const& slice, unsigned int kind);
-
 };
