@@ -170,3 +170,43 @@ TEST(ContainerIO, RejectedHeaderReadsNothing)
     EXPECT_EQ(target.starts, 0);
     EXPECT_FALSE(c.io.ReadContainer(target, path + ".missing", false));
 }
+
+namespace
+{
+// Counts the progress it is shown and cancels once asked to.
+class CountingDelegate : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    bool cancel = false;
+    int starts = 0, finishes = 0;
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override { ++starts; }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override { ++finishes; }
+    bool IsProgressCancelled() const override { return cancel; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+};
+} // namespace
+
+TEST(ContainerIO, ReportsProgressAndACancelledWriteKeepsNoFile)
+{
+    auto stack = NewStack();
+    for (int i = 1; i <= 3; ++i)
+        AddBlock(*stack->AddSlicePosition(100 * i), {{0, 0, 10, 0}});
+    std::string const path = TrevTest::ScratchPath("progress.txt");
+    auto delegate = std::make_shared<CountingDelegate>();
+    {
+        Container c;
+        EXPECT_TRUE(c.io.WriteContainer(*stack, path, 10000, 1, delegate));
+    }
+    EXPECT_EQ(delegate->starts, 1);
+    EXPECT_EQ(delegate->finishes, 1);
+    TrevTest::WriteBytes(path, "earlier");
+    delegate->cancel = true;
+    Container c;
+    EXPECT_FALSE(c.io.WriteContainer(*stack, path, 10000, 1, delegate));
+    EXPECT_EQ(TrevTest::ReadBytes(path), "earlier");
+}
