@@ -2,8 +2,9 @@
 // hatch lines that do not, retraction and hop on; about 3 million lines) written through WriteContainer,
 // beside a baseline that formats the same lines with std::to_chars (general and fixed, 6 digits) into one
 // buffer and writes it once. No Debian package writes G-code apart from slicing, so the baseline is the
-// cost of the text itself. Run: TrevSDK.AM.SliceIO.Bench --benchmark_repetitions=5
-// --benchmark_report_aggregates_only=true (pin with taskset -c N on a busy machine).
+// cost of the text itself; the goal is at most 1.5 times its time. Run side by side:
+// taskset -c N TrevSDK.AM.SliceIO.Bench --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+// --benchmark_report_aggregates_only=true (and compare the medians).
 
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceIO_gcode.h"
