@@ -1,0 +1,171 @@
+#pragma once
+
+#include "common/filesystem/MFile.h"
+#include "slices/slicedata/ISource2DSlices.h"
+#include "slices/slicedata/M2DSlice.h"
+#include "slices/slicedata/M2DSliceDataItems.h"
+#include "slices/slicedata/M2DSliceVectorTypeInfo.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+// The reader and writer of one layer-file format. The public operations are template methods: each checks
+// the file state, does the bookkeeping every format shares (units, extent, layer count, layer thickness) and
+// then calls one protected hook of the format. Failures are false results; nothing is thrown by this class
+// itself (exceptions of the file layer and the slice model pass through).
+//
+// Files opened for writing are saved atomically: the bytes go to a temporary file beside the target, which
+// CloseFile renames over the target only when every write, the flush, the close and the format's closing
+// hook succeeded. A failed or abandoned file leaves no partial file and keeps an earlier one.
+class I2DSliceIO
+{
+public:
+    enum MOpenMode : std::int32_t
+    {
+        Read = 0,
+        Write = 1
+    };
+
+    struct ReadOptions
+    {
+        bool contoursAsVectors = false;     // hand every polyline read to the layer input as single vectors
+        bool openContoursToVectors = false; // move a layer holding an open contour into the vector layer
+    };
+
+    struct WriteOptions
+    {
+        bool writeEmptyLayers = false; // empty slices also take part in the extent and z checks
+    };
+
+    // The length units, layer bookkeeping and extent of a file; copied as one block by SetIoProperties.
+    struct M2DSliceContainerIOProperties
+    {
+        std::int64_t units = 0;          // internal units per file length unit (millimetre or inch)
+        std::int64_t resolution = 1;     // file coordinate steps per file length unit
+        std::int64_t layerThickness = 0; // greatest common divisor of the z steps written so far
+        std::int64_t layerCount = 0;     // layers written or announced
+        std::int64_t xMin = std::numeric_limits<std::int64_t>::max(); // XY extent, internal units
+        std::int64_t xMax = std::numeric_limits<std::int64_t>::min();
+        std::int64_t yMin = std::numeric_limits<std::int64_t>::max();
+        std::int64_t yMax = std::numeric_limits<std::int64_t>::min();
+        std::int64_t zFirst = std::numeric_limits<std::int64_t>::max(); // z of the first layer
+        std::int64_t zLast = std::numeric_limits<std::int64_t>::min();  // z of the last layer
+        std::int64_t hatchDistanceX = 0; // hatch distances some headers carry, internal units
+        std::int64_t hatchDistanceY = 0;
+    };
+
+    // The measures of one layer, gathered without building it.
+    struct M2DSliceContainerScanInfo
+    {
+        std::int64_t xMin = std::numeric_limits<std::int64_t>::max(); // extent, internal units
+        std::int64_t xMax = std::numeric_limits<std::int64_t>::min();
+        std::int64_t yMin = std::numeric_limits<std::int64_t>::max();
+        std::int64_t yMax = std::numeric_limits<std::int64_t>::min();
+        std::int64_t z = std::numeric_limits<std::int64_t>::min(); // set by the format
+        double length = 0;          // total length of the layer's contours, internal units
+        double area = 0;            // net area: outer contours add, inner ones subtract
+        std::int64_t position = -1; // file position of the layer; -1 when the format gives none
+        bool positionGiven = false; // the format reported the position itself
+    };
+
+    class MLayerInput;
+    class MLayerScanner;
+    class MLayerReader;
+
+    I2DSliceIO();
+    virtual ~I2DSliceIO();
+    I2DSliceIO(I2DSliceIO const&) = delete;
+    I2DSliceIO& operator=(I2DSliceIO const&) = delete;
+
+    // --- Configuration (no checks, no hook) ---
+    void SetReadOptions(ReadOptions const& options) { m_readOptions = options; }
+    void SetWriteOptions(WriteOptions const& options) { m_writeOptions = options; }
+    ReadOptions const& GetReadOptions() const { return m_readOptions; }
+    WriteOptions const& GetWriteOptions() const { return m_writeOptions; }
+    void SetIoProperties(M2DSliceContainerIOProperties const& properties) { m_properties = properties; }
+    M2DSliceContainerIOProperties const& GetIoProperties() const { return m_properties; }
+    void SetFileType(unsigned short type) { m_fileType = type; }
+    unsigned short GetFileType() const { return m_fileType; }
+    // The file object (the container changes its buffer size through it).
+    MFile& GetFile() { return m_file; }
+
+    // --- Template methods ---
+
+    // Stores name and mode and opens the file (Write: a temporary file beside `name`; Read: `name`), then
+    // _OpenFile. False for another mode or a failed open.
+    bool OpenFile(std::string const& name, MOpenMode mode);
+    // Closes the file, then _CloseFile. A file written is renamed over its target only when nothing failed;
+    // otherwise it is removed. False when the close, the hook, a write or the rename failed.
+    bool CloseFile();
+    // Closes and removes a file being written without touching the target (also done by the destructor).
+    void AbandonFile();
+    // Gate: open for writing, sources not empty, units the millimetre or inch count of internal units,
+    // resolution above 0. Stores units and resolution, then _WriteHeader.
+    bool WriteHeader(std::vector<ISource2DSlices const*> const& sources, long units, long resolution);
+    bool WriteHeaderPerSliceContainer(unsigned long index) { return _WriteHeaderPerSliceContainer(index); }
+    // One layer of the merged sources: checks, extent, layer count and thickness, then _WriteLayer.
+    bool WriteLayer(std::vector<ISource2DSlices const*> const& sources, M2DSliceConstDataItems const& items);
+    bool WriteFooter(std::vector<ISource2DSlices const*> const& sources);
+    bool ReadHeader(ITarget2DSlices* target);
+    // Clears the slice, reads the next layer and cleans it up; false at the end of the layer data.
+    bool ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag);
+    // The measures of the next layer without building it; the file is left behind that layer.
+    bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag);
+    bool ReadFooter(ITarget2DSlices* target);
+
+    // True once a write failed for a reason the format reported (a bad value of the job); such a file is
+    // not kept. GetLastError() names the reason (empty when none).
+    bool HasWriteError() const { return !m_writeError.empty(); }
+    std::string const& GetLastError() const { return m_writeError; }
+    // HasWriteError, or the file layer recorded a failed transfer since the file was opened.
+    bool HasWriteFailure() { return HasWriteError() || (m_file.IS_OPEN() && m_file.GET_RESULT() != 0); }
+
+    virtual long long _TellFilePos() { return m_file.TELL(); }
+    virtual bool _SeekFilePos(long long position) { return m_file.SEEK(position, 0); }
+
+protected:
+    virtual bool _OpenFile(std::string const& name, MOpenMode mode) = 0;
+    virtual bool _CloseFile() = 0;
+    virtual bool _WriteHeader(std::vector<ISource2DSlices const*> const& sources) = 0;
+    virtual bool _WriteHeaderPerSliceContainer(unsigned long index);
+    virtual bool _WriteLayer(std::vector<ISource2DSlices const*> const& sources, long z,
+                             M2DSliceConstDataItems const& items) = 0;
+    virtual bool _WriteFooter(std::vector<ISource2DSlices const*> const& sources) = 0;
+    virtual bool _ReadHeader(ITarget2DSlices* target) = 0;
+    virtual bool _ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag) = 0;
+    virtual bool _ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag) = 0;
+    virtual bool _ReadFooter(ITarget2DSlices* target) = 0;
+
+    // Records the first reason why the file being written cannot be kept.
+    void _SetWriteError(std::string const& message);
+    // The path the bytes really go to (the temporary file while writing), for formats that reopen the file
+    // to patch their header inside _CloseFile.
+    std::string const& _GetFilePath() const { return m_filePath; }
+    std::string const& _GetFileName() const { return m_fileName; }
+    MOpenMode _GetMode() const { return m_mode; }
+
+    // Pointers to the slices that `items` refers to, one per source at this z, in order.
+    void _GetSlicesFromItems(M2DSliceConstDataItems const& items, std::vector<M2DSlice const*>& slices) const;
+    // Writes value as exactly `width` characters, then suffix and a NUL. out holds width + strlen(suffix)
+    // + 1.
+    void _ConvertDoubleToTextValue(char* out, double value, unsigned long width, char const* suffix) const;
+    // Reads an unsigned decimal number (a ',' or '.' fraction allowed); false when the file ends first.
+    bool _ReadTextValue(float& value);
+
+    MFile m_file{MFile::DefaultBufferSize};
+    M2DSliceContainerIOProperties m_properties;
+    ReadOptions m_readOptions;
+    WriteOptions m_writeOptions;
+
+private:
+    void _RemoveTemporary();
+
+    MOpenMode m_mode = Read;
+    std::string m_fileName;   // the path given to the last OpenFile
+    std::string m_filePath;   // the path opened (temporary while writing)
+    bool m_temporary = false; // m_filePath is a temporary file that is not yet renamed
+    std::string m_writeError;
+    unsigned short m_fileType = 0;
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "am/sliceio/I2DSliceIO.h"
+
+#include "slices/slicedata/M2DSliceBlocks.h"
+#include "slices/slicedata/M2DSliceContour.h"
+
+#include <cstdint>
+
+// The receiver of one layer's geometry. A format's layer parser is written once against it: reading runs
+// it with an MLayerReader that builds the layer into a slice, scanning with an MLayerScanner that only
+// measures it. Both keep the measures of the contour under way (extent, length, doubled signed area) and
+// close them into the scan info when the next contour starts, when the layer ends and on destruction.
+class I2DSliceIO::MLayerInput
+{
+public:
+    // Ends the layer: closes the measures of the last contour.
+    virtual void Finalize() = 0;
+    // Ends the current contour and starts a new one of that type.
+    virtual void AddNewContour(e2DSliceVectorType type) = 0;
+    // Appends a point (internal units) to the current contour.
+    virtual void AddContourPoint(long x, long y) = 0;
+    virtual void SetIsClosedContour(bool closed) = 0;
+    virtual void SetIsOuterContour(bool outer) = 0;
+    // Closes the measures of the current contour; the reader also reverses it when its orientation
+    // disagrees with its outer mark.
+    virtual void FixOrientation() = 0;
+    virtual M2DSliceVectorTypeInfo& GetLastContourTypeInfo() = 0;
+    virtual void AddNewVectorBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
+    virtual void AddVector(M2DSliceVector& vector) = 0;
+    virtual void RemoveLastVectorBlockIfEmpty(bool destroy) = 0;
+    virtual M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() = 0;
+    virtual void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
+    virtual void AddPoint(long x, long y) = 0;
+    virtual void RemoveLastPointBlockIfEmpty() = 0;
+    virtual M2DSliceVectorTypeInfo& GetLastPointBlockTypeInfo() = 0;
+
+    // The measures gathered so far.
+    M2DSliceContainerScanInfo& GetScanInfo() { return *m_info; }
+
+protected:
+    explicit MLayerInput(M2DSliceContainerScanInfo& info);
+    // Not virtual through a base pointer: the concrete inputs are made on the stack of a format.
+    ~MLayerInput();
+    MLayerInput(MLayerInput const&) = delete;
+    MLayerInput& operator=(MLayerInput const&) = delete;
+
+    void _Widen(std::int64_t x, std::int64_t y);
+    // Extent, length and area bookkeeping of one contour point.
+    void _MeasurePoint(std::int64_t x, std::int64_t y);
+    // Closes the current contour into the scan info (the closing segment counts for every contour, open
+    // ones too; a closed contour adds its area signed by its outer mark) and resets it. Sets m_reversed
+    // when the closed contour's direction disagreed with its outer mark.
+    void _CloseContourMeasures();
+
+    M2DSliceContainerScanInfo* m_info;
+    std::int64_t m_lastX = 0, m_lastY = 0;
+    std::int64_t m_firstX = 0, m_firstY = 0;
+    std::uint64_t m_numPoints = 0;
+    bool m_closed = true;
+    bool m_outer = true;
+    bool m_reversed = false;
+    double m_length = 0;
+    double m_doubledArea = 0;
+};
+
+// Measures a layer without building it. Type information set on it is discarded.
+class I2DSliceIO::MLayerScanner : public I2DSliceIO::MLayerInput
+{
+public:
+    // Resets the extent, length and area of `info` (z and position are the format's); the slice is unused.
+    MLayerScanner(M2DSliceContainerScanInfo& info, M2DSlice* slice = nullptr);
+    ~MLayerScanner();
+
+    void Finalize() override { _CloseContourMeasures(); }
+    void AddNewContour(e2DSliceVectorType) override { _CloseContourMeasures(); }
+    void AddContourPoint(long x, long y) override { _MeasurePoint(x, y); }
+    void SetIsClosedContour(bool closed) override { m_closed = closed; }
+    void SetIsOuterContour(bool outer) override { m_outer = outer; }
+    void FixOrientation() override {}
+    M2DSliceVectorTypeInfo& GetLastContourTypeInfo() override { return m_typeInfo; }
+    void AddNewVectorBlock(M2DSliceVectorTypeInfo const&) override {}
+    void AddVector(M2DSliceVector& v) override
+    {
+        _Widen(v.x1, v.y1);
+        _Widen(v.x2, v.y2);
+    }
+    void RemoveLastVectorBlockIfEmpty(bool) override {}
+    M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override { return m_typeInfo; }
+    void AddNewPointBlock(M2DSliceVectorTypeInfo const&) override {}
+    void AddPoint(long x, long y) override { _Widen(x, y); }
+    void RemoveLastPointBlockIfEmpty() override {}
+    M2DSliceVectorTypeInfo& GetLastPointBlockTypeInfo() override { return m_typeInfo; }
+
+private:
+    M2DSliceVectorTypeInfo m_typeInfo;
+};
+
+// Builds a layer into a slice and measures it into the scan info as the scanner does.
+class I2DSliceIO::MLayerReader : public I2DSliceIO::MLayerInput
+{
+public:
+    // The slice receives the layer (its layers are added to, not cleared); info receives the measures.
+    MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice);
+    ~MLayerReader();
+
+    void Finalize() override {}
+    void AddNewContour(e2DSliceVectorType type) override;
+    void AddContourPoint(long x, long y) override;
+    void SetIsClosedContour(bool closed) override;
+    void SetIsOuterContour(bool outer) override;
+    void FixOrientation() override;
+    M2DSliceVectorTypeInfo& GetLastContourTypeInfo() override;
+    void AddNewVectorBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
+    void AddVector(M2DSliceVector& vector) override;
+    void RemoveLastVectorBlockIfEmpty(bool destroy) override;
+    M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override;
+    void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
+    void AddPoint(long x, long y) override;
+    void RemoveLastPointBlockIfEmpty() override;
+    M2DSliceVectorTypeInfo& GetLastPointBlockTypeInfo() override;
+
+private:
+    M2DSlice& m_slice;
+    M2DSliceContour* m_contour = nullptr; // the contour under way (owned by the slice)
+    M2DSliceVectorTypeInfo m_spare;       // answers the type-info queries while nothing exists yet
+};

@@ -1,0 +1,292 @@
+#include "am/sliceio/M2DSliceContainerIO.h"
+
+#include "am/sliceio/I2DSliceIOFileSizeEstimate.h"
+#include "am/sliceio/M2DSliceIOFactory.h"
+
+#include "common/progress/ProgressReporters.h"
+#include "common/shared/MUnit.h"
+#include "slices/slicedata/M2DSliceBaseInfo.h"
+#include "slices/slicedata/M2DSliceSourceVector.h"
+
+#include <algorithm>
+#include <optional>
+
+using TrevSDK::Common::IncrementalProgressReporter;
+
+namespace
+{
+void _Merge(M2DSliceContainerIO::SliceContainerProps& p, M2DSliceXYArea const& a)
+{
+    p.xMin = std::min(p.xMin, a.minX);
+    p.xMax = std::max(p.xMax, a.maxX);
+    p.yMin = std::min(p.yMin, a.minY);
+    p.yMax = std::max(p.yMax, a.maxY);
+}
+} // namespace
+
+M2DSliceContainerIO::M2DSliceContainerIO(unsigned short code)
+    : format(M2DSliceIOFactory::GetSliceIO(short(code)))
+{
+    if (format)
+        format->SetFileType(code);
+}
+
+M2DSliceContainerIO::M2DSliceContainerIO(boost::shared_ptr<I2DSliceIO>& shared) : format(shared) {}
+
+M2DSliceContainerIO::~M2DSliceContainerIO() = default;
+
+void M2DSliceContainerIO::SetFileBufferSize(unsigned long size)
+{
+    if (format && size != 0)
+        format->GetFile().SET_BUFFER_SIZE(size);
+}
+
+void M2DSliceContainerIO::SetReadOptions(I2DSliceIO::ReadOptions const& options)
+{
+    if (format)
+        format->SetReadOptions(options);
+}
+
+bool M2DSliceContainerIO::WriteContainer(ISource2DSlices const& source, std::string const& name, long units,
+                                         long resolution,
+                                         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+{
+    return WriteContainers(std::vector<ISource2DSlices const*>{&source}, name, units, resolution, progress);
+}
+
+I2DSliceIO::M2DSliceContainerIOProperties M2DSliceContainerIO::_Properties(std::int64_t layerCount,
+                                                                           SliceContainerProps const& p) const
+{
+    I2DSliceIO::M2DSliceContainerIOProperties properties;
+    properties.units = MUnit::GetIE();
+    properties.resolution = 1;
+    properties.layerThickness = 0;
+    properties.layerCount = layerCount;
+    properties.xMin = p.xMin;
+    properties.xMax = p.xMax;
+    properties.yMin = p.yMin;
+    properties.yMax = p.yMax;
+    properties.zFirst = p.zFirst;
+    properties.zLast = p.zLast;
+    return properties;
+}
+
+bool M2DSliceContainerIO::WriteContainers(std::vector<ISource2DSlices const*> const& sources,
+                                          std::string const& name, long units, long resolution,
+                                          std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+{
+    if (!format)
+        return false;
+    M2DSliceSourceVector merged;
+    merged.GetOptions().oneEntryPerSource = true;
+    merged.SetVector(sources);
+    merged.StartGettingSlices();
+    unsigned long const numSlices = merged.GetNumSlices();
+    if (numSlices == 0)
+        return false;
+
+    std::vector<I2DSliceIOFileSizeEstimate::EstimatedRange> ranges;
+    auto* estimate = dynamic_cast<I2DSliceIOFileSizeEstimate*>(format.get());
+    if (estimate != nullptr && estimate->GetOptions().split)
+        estimate->EstimateFileRanges(merged, ranges);
+    else
+    {
+        I2DSliceIOFileSizeEstimate::EstimatedRange all;
+        all.count = std::int64_t(numSlices);
+        all.size = 0;
+        all.zFirst = merged.GetSliceZPosition(0);
+        all.zLast = merged.GetSliceZPosition(numSlices - 1);
+        ranges.push_back(all);
+    }
+
+    std::optional<IncrementalProgressReporter> reporter;
+    if (progress)
+        reporter.emplace(progress, "TrevSDK.AM.SliceIO.M2DSliceContainerIO.WriteContainers", numSlices, true);
+
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+    {
+        I2DSliceIOFileSizeEstimate::EstimatedRange const& range = ranges[i];
+        if (!format->OpenFile(_GetAdjustedFileName(name, i, ranges.size()), I2DSliceIO::Write))
+            return false;
+        SliceContainerProps p;
+        _CollectSliceProps(merged, p, range.zFirst, range.zLast);
+        format->SetIoProperties(_Properties(range.count, p));
+        bool ok = format->WriteHeader(sources, units, resolution);
+        if (ok && range.count > 0)
+            ok = _WriteSliceContainer(merged, sources, p, reporter ? &*reporter : nullptr);
+        ok = ok && format->WriteFooter(sources) && !format->HasWriteFailure();
+        if (!ok)
+        {
+            format->AbandonFile();
+            return false;
+        }
+        if (!format->CloseFile())
+            return false;
+    }
+    return true;
+}
+
+std::string M2DSliceContainerIO::_GetAdjustedFileName(std::string const& name, std::size_t i,
+                                                      std::size_t n) const
+{
+    if (n <= 1)
+        return name;
+    std::size_t const slash = name.find_last_of('/');
+    std::string const folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    std::string const file = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::size_t const dot = file.find_last_of('.');
+    // As a path's stem and extension: a name that is only a leading dot has no extension.
+    bool const hasExtension = dot != std::string::npos && dot != 0 && file != "..";
+    std::string const stem = hasExtension ? file.substr(0, dot) : file;
+    std::string const extension = hasExtension ? file.substr(dot) : std::string();
+    return folder + stem + "(" + std::to_string(i + 1) + "," + std::to_string(n) + ")" + extension;
+}
+
+void M2DSliceContainerIO::_CollectSliceProps(ISource2DSlices const& merged, SliceContainerProps& p,
+                                             std::int64_t zFrom, std::int64_t zTo) const
+{
+    p.zFirst = zFrom;
+    p.zLast = zTo;
+    std::vector<boost::shared_ptr<M2DSlice const>> slices;
+    unsigned long const n = merged.GetNumSlices();
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        std::int64_t const z = merged.GetSliceZPosition(i);
+        if (z < zFrom)
+            continue;
+        if (z > zTo)
+            break;
+        merged.GetSlices(slices, i);
+        for (auto const& slice : slices)
+        {
+            if (!slice)
+                continue;
+            M2DSliceBaseInfo info;
+            slice->GetBaseInfo(info);
+            _Merge(p, info.extent);
+        }
+    }
+}
+
+void M2DSliceContainerIO::_CollectSliceProps(std::vector<ISource2DSlices const*> const& sources,
+                                             unsigned long& maxSlices, SliceContainerProps& p) const
+{
+    for (ISource2DSlices const* source : sources)
+    {
+        unsigned long const n = source->GetNumSlices();
+        maxSlices = std::max(maxSlices, n);
+        _Merge(p, source->GetXYArea());
+        if (n > 0)
+        {
+            p.zFirst = std::min<std::int64_t>(p.zFirst, source->GetSliceZPosition(0));
+            p.zLast = std::max<std::int64_t>(p.zLast, source->GetSliceZPosition(n - 1));
+        }
+    }
+}
+
+bool M2DSliceContainerIO::_WriteSliceContainer(ISource2DSlices const& merged,
+                                               std::vector<ISource2DSlices const*> const& sources,
+                                               SliceContainerProps const& p,
+                                               IncrementalProgressReporter* progress)
+{
+    M2DSliceConstDataItems items;
+    unsigned long const n = merged.GetNumSlices();
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        std::int64_t const z = merged.GetSliceZPosition(i);
+        if (z < p.zFirst)
+            continue;
+        if (z > p.zLast)
+            break;
+        items.Clear();
+        merged.GetSliceItems(items, i);
+        // A layer the format refuses by its own rules is skipped; a failed write ends the file.
+        format->WriteLayer(sources, items);
+        if (format->HasWriteFailure())
+            return false;
+        if (progress != nullptr)
+        {
+            if (progress->IsCancelled())
+                return false;
+            ++*progress;
+        }
+    }
+    return true;
+}
+
+bool M2DSliceContainerIO::_WriteHeaderPerSliceContainer(unsigned long index)
+{
+    return format && format->WriteHeaderPerSliceContainer(index);
+}
+
+bool M2DSliceContainerIO::WriteContainersWithPriority(
+    std::map<unsigned long, std::vector<ISource2DSlices const*>> const& containers, std::string const& name,
+    long units, long resolution)
+{
+    if (!format)
+        return false;
+    if (!format->OpenFile(name, I2DSliceIO::Write))
+        return false;
+    unsigned long maxSlices = 0;
+    SliceContainerProps p;
+    std::vector<ISource2DSlices const*> all;
+    for (auto const& entry : containers)
+    {
+        _CollectSliceProps(entry.second, maxSlices, p);
+        all.insert(all.end(), entry.second.begin(), entry.second.end());
+    }
+    format->SetIoProperties(_Properties(std::int64_t(maxSlices), p));
+    bool ok = format->WriteHeader(all, units, resolution);
+    if (ok && maxSlices != 0)
+    {
+        for (auto const& entry : containers)
+        {
+            format->WriteHeaderPerSliceContainer(entry.first);
+            M2DSliceSourceVector merged;
+            merged.SetVector(entry.second);
+            merged.StartGettingSlices();
+            if (!_WriteSliceContainer(merged, entry.second, p, nullptr))
+            {
+                ok = false;
+                break;
+            }
+        }
+    }
+    ok = ok && format->WriteFooter(all) && !format->HasWriteFailure();
+    if (!ok)
+    {
+        format->AbandonFile();
+        return false;
+    }
+    return format->CloseFile();
+}
+
+bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string const& name, bool flag)
+{
+    if (!format)
+        return false;
+    if (!format->OpenFile(name, I2DSliceIO::Read) || !format->ReadHeader(&target))
+    {
+        format->AbandonFile();
+        return false;
+    }
+    TrevSDK::Common::IndeterminateProgressReporter reporter(
+        std::shared_ptr<TrevSDK::Common::IProgressDelegate>(), "Loading slices", true);
+    target.StartAddingSlices();
+    M2DSlice slice;
+    bool cancelled = false;
+    while (format->ReadLayer(slice, &target, flag))
+    {
+        target.AddSlice(slice, true);
+        if (reporter.IsCancelled())
+        {
+            cancelled = true;
+            break;
+        }
+        reporter.Pulse();
+    }
+    bool const footer = format->ReadFooter(&target);
+    bool const closed = format->CloseFile();
+    target.StopAddingSlices();
+    return footer && closed && !cancelled;
+}

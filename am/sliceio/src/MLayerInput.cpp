@@ -1,0 +1,72 @@
+#include "am/sliceio/I2DSliceIOLayerInput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+I2DSliceIO::MLayerInput::MLayerInput(M2DSliceContainerScanInfo& info) : m_info(&info) {}
+
+I2DSliceIO::MLayerInput::~MLayerInput()
+{
+    _CloseContourMeasures();
+}
+
+void I2DSliceIO::MLayerInput::_Widen(std::int64_t x, std::int64_t y)
+{
+    m_info->xMin = std::min(m_info->xMin, x);
+    m_info->xMax = std::max(m_info->xMax, x);
+    m_info->yMin = std::min(m_info->yMin, y);
+    m_info->yMax = std::max(m_info->yMax, y);
+}
+
+void I2DSliceIO::MLayerInput::_MeasurePoint(std::int64_t x, std::int64_t y)
+{
+    _Widen(x, y);
+    if (m_numPoints > 0)
+    {
+        double const dx = double(x - m_lastX), dy = double(y - m_lastY);
+        m_length += std::sqrt(dx * dx + dy * dy);
+        m_doubledArea += double(y + m_lastY) * double(x - m_lastX);
+    }
+    else
+    {
+        m_firstX = x;
+        m_firstY = y;
+    }
+    m_lastX = x;
+    m_lastY = y;
+    ++m_numPoints;
+}
+
+void I2DSliceIO::MLayerInput::_CloseContourMeasures()
+{
+    m_reversed = false;
+    if (m_numPoints > 0)
+    {
+        double const dx = double(m_firstX - m_lastX), dy = double(m_firstY - m_lastY);
+        m_length += std::sqrt(dx * dx + dy * dy);
+        m_doubledArea += double(m_firstY + m_lastY) * double(m_firstX - m_lastX);
+        m_info->length += m_length;
+        if (m_closed)
+        {
+            m_reversed = (m_outer && m_doubledArea < 0) || (!m_outer && m_doubledArea > 0);
+            double const s = m_reversed ? -m_doubledArea : m_doubledArea;
+            m_info->area += s / 2;
+        }
+    }
+    m_numPoints = 0;
+    m_length = 0;
+    m_doubledArea = 0;
+    m_closed = true;
+    m_outer = true;
+}
+
+I2DSliceIO::MLayerScanner::MLayerScanner(M2DSliceContainerScanInfo& info, M2DSlice*) : MLayerInput(info)
+{
+    info.xMin = info.yMin = std::numeric_limits<std::int64_t>::max();
+    info.xMax = info.yMax = std::numeric_limits<std::int64_t>::min();
+    info.length = 0;
+    info.area = 0;
+}
+
+I2DSliceIO::MLayerScanner::~MLayerScanner() = default;

@@ -1,0 +1,125 @@
+#include "am/sliceio/I2DSliceIOLayerInput.h"
+
+I2DSliceIO::MLayerReader::MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice)
+    : MLayerInput(info), m_slice(slice)
+{
+}
+
+I2DSliceIO::MLayerReader::~MLayerReader() = default;
+
+void I2DSliceIO::MLayerReader::AddNewContour(e2DSliceVectorType type)
+{
+    _CloseContourMeasures();
+    auto border = m_slice.GetBorderUpdate();
+    m_contour = border->AddNewContour();
+    m_contour->SetTypeInfo(M2DSliceVectorTypeInfo(type));
+}
+
+void I2DSliceIO::MLayerReader::AddContourPoint(long x, long y)
+{
+    if (m_contour == nullptr)
+        AddNewContour(e2DSliceVectorTypeGeneral);
+    m_contour->AppendPoint(x, y);
+    _MeasurePoint(x, y);
+}
+
+void I2DSliceIO::MLayerReader::SetIsClosedContour(bool closed)
+{
+    m_closed = closed;
+    if (m_contour != nullptr)
+        m_contour->SetClosed(closed);
+}
+
+void I2DSliceIO::MLayerReader::SetIsOuterContour(bool outer)
+{
+    m_outer = outer;
+    if (m_contour != nullptr)
+        m_contour->SetOuter(outer);
+}
+
+void I2DSliceIO::MLayerReader::FixOrientation()
+{
+    _CloseContourMeasures();
+    if (m_reversed && m_contour != nullptr)
+        m_contour->Reverse();
+    m_reversed = false;
+}
+
+M2DSliceVectorTypeInfo& I2DSliceIO::MLayerReader::GetLastContourTypeInfo()
+{
+    return m_contour != nullptr ? m_contour->GetTypeInfo() : m_spare;
+}
+
+void I2DSliceIO::MLayerReader::AddNewVectorBlock(M2DSliceVectorTypeInfo const& typeInfo)
+{
+    auto vectors = m_slice.GetVectorsUpdate();
+    M2DSliceVectorBlock* last = vectors->GetLastBlock();
+    if (last != nullptr && last->GetTypeInfo() == typeInfo)
+        return;
+    vectors->AddNewBlock()->SetTypeInfo(typeInfo);
+}
+
+void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)
+{
+    auto vectors = m_slice.GetVectorsUpdate();
+    M2DSliceVectorBlock* last = vectors->GetLastBlock();
+    if (last == nullptr)
+        last = vectors->AddNewBlock();
+    last->push_back(vector);
+    _Widen(vector.x1, vector.y1);
+    _Widen(vector.x2, vector.y2);
+}
+
+void I2DSliceIO::MLayerReader::RemoveLastVectorBlockIfEmpty(bool)
+{
+    // An unlinked block belongs to nobody, so it is deleted whatever the flag says.
+    auto vectors = m_slice.GetVectorsUpdate();
+    M2DSliceVectorBlock* last = vectors->GetLastBlock();
+    if (last != nullptr && last->empty())
+    {
+        vectors->UnlinkBlock(last);
+        delete last;
+    }
+}
+
+M2DSliceVectorTypeInfo& I2DSliceIO::MLayerReader::GetLastVectorBlockTypeInfo()
+{
+    M2DSliceVectorBlock* last = m_slice.GetVectorsComponent().GetData().GetLastBlock();
+    return last != nullptr ? last->GetTypeInfo() : m_spare;
+}
+
+void I2DSliceIO::MLayerReader::AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo)
+{
+    auto points = m_slice.GetPointsUpdate();
+    M2DSlicePointBlock* last = points->GetLastBlock();
+    if (last != nullptr && last->GetTypeInfo() == typeInfo)
+        return;
+    points->AddNewBlock()->SetTypeInfo(typeInfo);
+}
+
+void I2DSliceIO::MLayerReader::AddPoint(long x, long y)
+{
+    auto points = m_slice.GetPointsUpdate();
+    M2DSlicePointBlock* last = points->GetLastBlock();
+    if (last == nullptr)
+        last = points->AddNewBlock();
+    last->Append(M2DSlicePoint{x, y});
+    _Widen(x, y);
+}
+
+void I2DSliceIO::MLayerReader::RemoveLastPointBlockIfEmpty()
+{
+    auto points = m_slice.GetPointsUpdate();
+    M2DSlicePointBlock* last = points->GetLastBlock();
+    if (last != nullptr && last->size() == 0)
+    {
+        points->UnlinkBlock(last);
+        delete last;
+    }
+}
+
+M2DSliceVectorTypeInfo& I2DSliceIO::MLayerReader::GetLastPointBlockTypeInfo()
+{
+    M2DSlicePointBlock* last = m_slice.GetPointsComponent().GetData().GetLastBlock();
+    return last != nullptr ? last->GetTypeInfo() : m_spare;
+}

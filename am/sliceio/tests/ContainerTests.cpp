@@ -1,0 +1,212 @@
+#include "SliceIOTestSupport.h"
+#include "TestFormat.h"
+
+#include "am/sliceio/M2DSliceContainerIO.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace
+{
+struct Container
+{
+    boost::shared_ptr<I2DSliceIO> shared{new TestFormat()};
+    M2DSliceContainerIO io{shared};
+    TestFormat& format() { return static_cast<TestFormat&>(*shared); }
+};
+
+// A target that keeps the z and the vectors of every slice it is given.
+class CollectTarget : public ITarget2DSlices
+{
+public:
+    std::vector<long> zs;
+    std::vector<std::size_t> vectors;
+    int starts = 0, stops = 0;
+
+protected:
+    PersistentProperties* _OnGetProperties() override { return nullptr; }
+    MSliceFileParameters* _OnGetSliceParameters() override { return nullptr; }
+    M2DSliceIOParameters* _OnGetSliceIOParameters() override { return nullptr; }
+    bool _OnStartAddingSlices() const override
+    {
+        ++const_cast<CollectTarget*>(this)->starts;
+        return true;
+    }
+    bool _OnStopAddingSlices() const override
+    {
+        ++const_cast<CollectTarget*>(this)->stops;
+        return true;
+    }
+    bool _OnAddSlice(M2DSlice const& slice) override
+    {
+        zs.push_back(long(slice.GetZArea().z));
+        vectors.push_back(slice.GetVectors().GetNumVectorsTotal());
+        return true;
+    }
+    bool _OnAddSlice(M2DSlice& slice, bool) override
+    {
+        return _OnAddSlice(static_cast<M2DSlice const&>(slice));
+    }
+};
+} // namespace
+
+TEST(ContainerIO, NoSlicesGivesFalseAndNoFile)
+{
+    Container c;
+    auto empty = NewStack();
+    std::string const path = TrevTest::ScratchPath("none.txt");
+    EXPECT_FALSE(c.io.WriteContainer(*empty, path, 10000, 1, nullptr));
+    EXPECT_TRUE(TrevTest::ReadBytes(path).empty());
+    EXPECT_EQ(c.format().headers, 0);
+}
+
+TEST(ContainerIO, UnknownCodeRefusesEveryOperation)
+{
+    M2DSliceContainerIO io(2);
+    EXPECT_FALSE(io.format);
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(100), {{0, 0, 1, 1}});
+    std::string const path = TrevTest::ScratchPath("unknown.txt");
+    EXPECT_FALSE(io.WriteContainer(*stack, path, 10000, 1, nullptr));
+    EXPECT_FALSE(io.WriteContainersWithPriority({{1, {stack.get()}}}, path, 10000, 1));
+    CollectTarget target;
+    EXPECT_FALSE(io.ReadContainer(target, path, false));
+    io.SetFileBufferSize(100);
+    EXPECT_TRUE(TrevTest::ReadBytes(path).empty());
+}
+
+// Two sources at partly different z: every layer carries one slice per source, an empty one standing in.
+TEST(ContainerIO, MergesSourcesByZWithOneSlicePerSource)
+{
+    Container c;
+    auto a = NewStack(), b = NewStack();
+    AddBlock(*a->AddSlicePosition(100), {{0, 0, 10, 0}});
+    AddBlock(*a->AddSlicePosition(200), {{0, 0, 20, 0}});
+    AddBlock(*b->AddSlicePosition(200), {{5, 5, 30, 5}});
+    AddBlock(*b->AddSlicePosition(300), {{0, 0, 40, 40}});
+    std::string const path = TrevTest::ScratchPath("merged.txt");
+    ASSERT_TRUE(c.io.WriteContainers({a.get(), b.get()}, path, 10000, 1, nullptr));
+    EXPECT_EQ(c.format().layerZs, (std::vector<long>{100, 200, 300}));
+    EXPECT_EQ(c.format().layerSlices, (std::vector<std::size_t>{2, 2, 2}));
+    EXPECT_EQ(TrevTest::ReadBytes(path),
+              "H 3\nL 100 0 0 10 0\nL 200 0 0 20 0 5 5 30 5\nL 300 0 0 40 40\nF\n");
+    auto const& props = c.format().GetIoProperties();
+    EXPECT_EQ(props.xMax, 40);
+    EXPECT_EQ(props.yMax, 40);
+    EXPECT_EQ(props.layerThickness, 100);
+}
+
+TEST(ContainerIO, SplitsBySizeIntoNumberedFilesWithOwnHeaders)
+{
+    Container c;
+    c.format().layerBytes = 300;
+    c.format().SetOptions({true, 1000});
+    auto stack = NewStack();
+    for (int i = 1; i <= 5; ++i)
+        AddBlock(*stack->AddSlicePosition(100 * i), {{0, 0, 10L * i, 0}});
+    std::string const path = TrevTest::ScratchPath("part.cli");
+    std::string const stem = path.substr(0, path.size() - 4);
+    ASSERT_TRUE(c.io.WriteContainer(*stack, path, 10000, 1, nullptr));
+    EXPECT_TRUE(TrevTest::ReadBytes(path).empty());
+    EXPECT_EQ(TrevTest::ReadBytes(stem + "(1,3).cli"), "H 2\nL 100 0 0 10 0\nL 200 0 0 20 0\nF\n");
+    EXPECT_EQ(TrevTest::ReadBytes(stem + "(2,3).cli"), "H 2\nL 300 0 0 30 0\nL 400 0 0 40 0\nF\n");
+    EXPECT_EQ(TrevTest::ReadBytes(stem + "(3,3).cli"), "H 1\nL 500 0 0 50 0\nF\n");
+    // The last file's extent is its own.
+    EXPECT_EQ(c.format().GetIoProperties().xMax, 50);
+    EXPECT_EQ(c.format().GetIoProperties().zFirst, 500);
+    for (int i = 1; i <= 3; ++i)
+        std::remove((stem + "(" + std::to_string(i) + ",3).cli").c_str());
+}
+
+// A write failure the format reports fails the whole write, leaves no file and keeps an earlier one.
+TEST(ContainerIO, FailedLayerKeepsTheEarlierFile)
+{
+    Container c;
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(100), {{0, 0, 10, 0}});
+    std::string const path = TrevTest::ScratchPath("kept.txt");
+    TrevTest::WriteBytes(path, "earlier");
+    c.format().failLayerWithError = true;
+    EXPECT_FALSE(c.io.WriteContainer(*stack, path, 10000, 1, nullptr));
+    EXPECT_EQ(TrevTest::ReadBytes(path), "earlier");
+    EXPECT_TRUE(FilesIn(FolderOf(path), "." + BaseOf(path)).empty());
+}
+
+TEST(ContainerIO, WritesContainersByPriorityInKeyOrder)
+{
+    Container c;
+    auto a = NewStack(), b = NewStack();
+    AddBlock(*a->AddSlicePosition(100), {{0, 0, 10, 0}});
+    AddBlock(*b->AddSlicePosition(100), {{0, 0, 20, 0}});
+    AddBlock(*b->AddSlicePosition(200), {{0, 0, 30, 0}});
+    std::string const path = TrevTest::ScratchPath("priority.txt");
+    ASSERT_TRUE(c.io.WriteContainersWithPriority({{7, {b.get()}}, {3, {a.get()}}}, path, 10000, 1));
+    EXPECT_EQ(c.format().perContainer, (std::vector<unsigned long>{3, 7}));
+    EXPECT_EQ(TrevTest::ReadBytes(path), "H 2\nL 100 0 0 10 0\nL 100 0 0 20 0\nL 200 0 0 30 0\nF\n");
+}
+
+TEST(ContainerIO, ReadsTheFileBackIntoTheTarget)
+{
+    Container c;
+    std::string const path = TrevTest::ScratchPath("read.txt");
+    TrevTest::WriteBytes(path, "H 2\nL 100 1 2 30 4\nL 200 5 6 7 8 9 10 11 12\nF\n");
+    CollectTarget target;
+    ASSERT_TRUE(c.io.ReadContainer(target, path, false));
+    EXPECT_EQ(target.zs, (std::vector<long>{100, 200}));
+    EXPECT_EQ(target.vectors, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(target.starts, 1);
+    EXPECT_EQ(target.stops, 1);
+}
+
+TEST(ContainerIO, RejectedHeaderReadsNothing)
+{
+    Container c;
+    c.format().refuseHeader = true;
+    std::string const path = TrevTest::ScratchPath("bad.txt");
+    TrevTest::WriteBytes(path, "H 1\nL 100 1 2 3 4\nF\n");
+    CollectTarget target;
+    EXPECT_FALSE(c.io.ReadContainer(target, path, false));
+    EXPECT_EQ(target.starts, 0);
+    EXPECT_FALSE(c.io.ReadContainer(target, path + ".missing", false));
+}
+
+namespace
+{
+// Counts the progress it is shown and cancels once asked to.
+class CountingDelegate : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    bool cancel = false;
+    int starts = 0, finishes = 0;
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override { ++starts; }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override { ++finishes; }
+    bool IsProgressCancelled() const override { return cancel; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+};
+} // namespace
+
+TEST(ContainerIO, ReportsProgressAndACancelledWriteKeepsNoFile)
+{
+    auto stack = NewStack();
+    for (int i = 1; i <= 3; ++i)
+        AddBlock(*stack->AddSlicePosition(100 * i), {{0, 0, 10, 0}});
+    std::string const path = TrevTest::ScratchPath("progress.txt");
+    auto delegate = std::make_shared<CountingDelegate>();
+    {
+        Container c;
+        EXPECT_TRUE(c.io.WriteContainer(*stack, path, 10000, 1, delegate));
+    }
+    EXPECT_EQ(delegate->starts, 1);
+    EXPECT_EQ(delegate->finishes, 1);
+    TrevTest::WriteBytes(path, "earlier");
+    delegate->cancel = true;
+    Container c;
+    EXPECT_FALSE(c.io.WriteContainer(*stack, path, 10000, 1, delegate));
+    EXPECT_EQ(TrevTest::ReadBytes(path), "earlier");
+}

@@ -1,0 +1,65 @@
+#include "GCodeTestSupport.h"
+
+#include "am/buildparams/gcode/GCodeHeaderFooter.h"
+
+#include <gtest/gtest.h>
+
+using Lines = std::vector<std::string>;
+
+struct TagRow
+{
+    char const* text;
+    char const* expected;
+};
+
+class HeaderTags : public ::testing::TestWithParam<TagRow>
+{
+};
+
+// Header lines resolve "%%" tags from the profile's properties; unknown tags and single '%' stay.
+TEST_P(HeaderTags, AreResolved)
+{
+    GCodeProbe probe;
+    probe.Begin(PlainProfile());
+    AddProfileProperties(PlainProfile(), probe.tagProperties);
+    probe.tagProperties.SetProperty<long>("Number", 5); // not a string property: not a tag value
+    EXPECT_TRUE(probe._WriteLine(GCodeRichLine(std::string(GetParam().text)), true));
+    EXPECT_EQ(probe.End(), (Lines{GetParam().expected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HeaderTags,
+                         ::testing::Values(TagRow{"M190 S%%TemperatureBed%%", "M190 S65"},
+                                           TagRow{"M104 S%%TemperatureNozzle2%% T1", "M104 S235 T1"},
+                                           TagRow{"G1 Z%%ZStart%%", "G1 Z125.8"},
+                                           TagRow{"; %%Unknown%% here", "; %%Unknown%% here"},
+                                           TagRow{"; %%Number%%", "; %%Number%%"},
+                                           TagRow{"; 50% fan %", "; 50% fan %"},
+                                           TagRow{"; ends%%", "; ends%%%%"},
+                                           TagRow{"%%TemperatureBed%%%%TemperatureBed%%", "6565"}));
+
+TEST(WriteLine, ResetFlagsApplyOnlyWithoutSubstitution)
+{
+    GCodeProbe probe;
+    probe.Begin(PlainProfile());
+    probe.state.e = 4;
+    probe.state.x = 3;
+    GCodeRichLine reset(eGCodeCommand::ResetExtruder, std::string());
+    EXPECT_TRUE(probe._WriteLine(reset, true));
+    EXPECT_EQ(probe.state.e, 4);
+    EXPECT_TRUE(probe._WriteLine(reset, false));
+    EXPECT_EQ(probe.state.e, 0);
+    EXPECT_EQ(probe.state.x, 3);
+    EXPECT_TRUE(probe._WriteLine(GCodeRichLine(std::string()), false));
+    EXPECT_TRUE(probe._WriteLine(GCodeRichLine(std::string("M84\n")), false));
+    EXPECT_EQ(probe.End(), (Lines{"G92 E0", "G92 E0", "M84"}));
+}
+
+TEST(WriteZValue, WritesOnlyAChange)
+{
+    GCodeProbe probe;
+    probe.Begin(PlainProfile());
+    EXPECT_TRUE(probe._WriteZValue(0.3f, 800));
+    EXPECT_TRUE(probe._WriteZValue(0.3f, 900));
+    EXPECT_EQ(probe.state.feedRate, 800);
+    EXPECT_EQ(probe.End(), (Lines{"G0 Z0.3 F800"}));
+}

@@ -1,0 +1,180 @@
+#include "SliceIOTestSupport.h"
+
+#include "am/sliceio/AUReduceContour.h"
+#include "am/sliceio/I2DSliceIOLayerInput.h"
+
+#include <gtest/gtest.h>
+
+using Info = I2DSliceIO::M2DSliceContainerScanInfo;
+using Pts = std::vector<std::pair<long, long>>;
+
+namespace
+{
+// Feeds one contour to a layer input.
+void Feed(I2DSliceIO::MLayerInput& input, Pts const& points, bool closed, bool outer)
+{
+    input.AddNewContour(e2DSliceVectorTypeBorder);
+    input.SetIsClosedContour(closed);
+    input.SetIsOuterContour(outer);
+    for (auto const& [x, y] : points)
+        input.AddContourPoint(x, y);
+}
+
+Pts SquarePts(long side, bool clockwise)
+{
+    Pts p{{0, 0}, {0, side}, {side, side}, {side, 0}};
+    if (!clockwise)
+        std::reverse(p.begin(), p.end());
+    return p;
+}
+} // namespace
+
+struct ScanRow
+{
+    char const* what;
+    std::vector<std::tuple<Pts, bool, bool>> contours; // points, closed, outer
+    double length;
+    double area;
+};
+
+class LayerScanner : public ::testing::TestWithParam<ScanRow>
+{
+};
+
+TEST_P(LayerScanner, MeasuresLengthAndNetArea)
+{
+    Info info;
+    info.z = 77;
+    info.position = 5;
+    {
+        I2DSliceIO::MLayerScanner scanner(info);
+        for (auto const& [pts, closed, outer] : GetParam().contours)
+            Feed(scanner, pts, closed, outer);
+    } // destruction closes the last contour
+    EXPECT_DOUBLE_EQ(info.length, GetParam().length);
+    EXPECT_DOUBLE_EQ(info.area, GetParam().area);
+    EXPECT_EQ(info.z, 77);
+    EXPECT_EQ(info.position, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, LayerScanner,
+    ::testing::Values(ScanRow{"outer square cw", {{SquarePts(100000, true), true, true}}, 400000, 1.0e10},
+                      ScanRow{"outer square ccw", {{SquarePts(100000, false), true, true}}, 400000, 1.0e10},
+                      ScanRow{"square with inner square",
+                              {{SquarePts(100000, true), true, true}, {SquarePts(50000, true), true, false}},
+                              600000,
+                              7.5e9},
+                      ScanRow{"open polyline", {{Pts{{0, 0}, {10, 0}}, false, true}}, 20, 0}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
+
+TEST(LayerScanner, WidensTheExtentByVectorsAndPoints)
+{
+    Info info;
+    I2DSliceIO::MLayerScanner scanner(info);
+    M2DSliceVector v(-5, 3, 7, 9);
+    scanner.AddVector(v);
+    scanner.AddPoint(2, -4);
+    EXPECT_EQ(info.xMin, -5);
+    EXPECT_EQ(info.xMax, 7);
+    EXPECT_EQ(info.yMin, -4);
+    EXPECT_EQ(info.yMax, 9);
+}
+
+TEST(LayerReader, BuildsTheLayerAndOrientsByTheOuterMark)
+{
+    M2DSlice slice(100);
+    Info info;
+    {
+        I2DSliceIO::MLayerReader reader(info, slice);
+        Feed(reader, SquarePts(100000, false), true, true); // counter-clockwise outer: reversed
+        reader.FixOrientation();
+        Feed(reader, SquarePts(50000, false), true, false); // counter-clockwise hole: kept
+        reader.FixOrientation();
+        reader.GetLastContourTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, 4);
+        reader.AddNewVectorBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+        M2DSliceVector v(1, 2, 3, 4);
+        reader.AddVector(v);
+        reader.AddNewVectorBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching)); // equal type: reused
+        reader.AddVector(v);
+        reader.AddNewVectorBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        reader.RemoveLastVectorBlockIfEmpty(true);
+        reader.AddNewPointBlock(M2DSliceVectorTypeInfo());
+        reader.AddPoint(-1, -1);
+        reader.Finalize();
+    }
+    EXPECT_DOUBLE_EQ(info.area, 7.5e9);
+    EXPECT_DOUBLE_EQ(info.length, 600000);
+    EXPECT_EQ(info.xMin, -1);
+    auto const& border = slice.GetBorder();
+    ASSERT_EQ(border.GetNumContours(), 2u);
+    M2DSliceContour const* outer = border.GetFirstContour();
+    // Given as (side,0), (side,side), (0,side), (0,0); reversed in place: (side,0), (0,0), (0,side), ...
+    EXPECT_EQ(outer->GetFirstPoint()->x, 100000);
+    EXPECT_EQ(outer->GetFirstPoint()->next->x, 0);
+    EXPECT_EQ(outer->GetFirstPoint()->next->y, 0);
+    M2DSliceContour const* hole = outer->GetNextContour();
+    EXPECT_FALSE(hole->IsOuter());
+    EXPECT_EQ(hole->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 4);
+    ASSERT_EQ(slice.GetVectors().GetNumBlocks(), 1u);
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->size(), 2u);
+    EXPECT_EQ(slice.GetPoints().GetNumBlocks(), 1u);
+}
+
+struct ReduceRow
+{
+    char const* what;
+    Pts points;
+    bool closed;
+    Pts expected;
+};
+
+class ReduceSliceContour : public ::testing::TestWithParam<ReduceRow>
+{
+};
+
+TEST_P(ReduceSliceContour, KeepsTheShapePoints)
+{
+    M2DSliceContour contour;
+    contour.SetClosed(GetParam().closed);
+    for (auto const& [x, y] : GetParam().points)
+        contour.AppendPoint(x, y);
+    EXPECT_TRUE(AU::ReduceContour(contour, -1));
+    Pts got;
+    M2DSliceContourPoint const* p = contour.GetFirstPoint();
+    for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, p = p->next)
+        got.emplace_back(p->x, p->y);
+    EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contours, ReduceSliceContour,
+    ::testing::Values(
+        ReduceRow{"square with point on edge",
+                  {{0, 0}, {50000, 0}, {100000, 0}, {100000, 100000}, {0, 100000}},
+                  true,
+                  {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}},
+        ReduceRow{"triangle kept", {{0, 0}, {1000, 0}, {0, 1000}}, true, {{0, 0}, {1000, 0}, {0, 1000}}},
+        ReduceRow{"two points not walked", {{0, 0}, {0, 0}}, true, {{0, 0}, {0, 0}}},
+        ReduceRow{"duplicate point",
+                  {{0, 0}, {1000, 0}, {1000, 0}, {0, 1000}},
+                  true,
+                  {{0, 0}, {1000, 0}, {0, 1000}}},
+        ReduceRow{"open collinear", {{0, 0}, {500, 0}, {1000, 0}}, false, {{0, 0}, {1000, 0}}},
+        ReduceRow{"pending point removed at the end",
+                  {{0, 0}, {50000, 3}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}},
+                  true,
+                  {{0, 0}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}}}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
