@@ -42,8 +42,7 @@ bool ReadFlag(MSAXReader& reader, bool& flag)
 
 LabelParameters::LabelParameters() : m_z1(Millimetres(-0.5)), m_z2(Millimetres(0.5)) {}
 
-LabelParameters::LabelParameters(LabelParameters const& other)
-    : ISAXReference(), MStlTextureParametersLabel(other), IUndoPersist(), IUndoPersistRead(), IUndoPersistWrite()
+LabelParameters::LabelParameters(LabelParameters const& other) : LabelParameters()
 {
     *this = other;
 }

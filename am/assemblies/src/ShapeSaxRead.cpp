@@ -90,7 +90,7 @@ bool ShapeSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
             m_shape->InitStl();
         auto* persister = new MSaxStlBase(m_shape->GetStl());
         persister->GetOptions().structureOnly = meshOptionFlag;
-        if (meshCompression >= MSaxStlBase::eReadAsStored && meshCompression <= MSaxStlBase::eReadKeepState)
+        if (meshCompression >= 0 && meshCompression <= static_cast<std::int32_t>(MSaxStlBase::eReadKeepState))
             persister->GetOptions().readMode = static_cast<MSaxStlBase::MReadMode>(meshCompression);
         reader.PushTagHandlerHelper(persister);
         return true;

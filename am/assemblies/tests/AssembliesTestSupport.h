@@ -76,14 +76,21 @@ inline bool Load(std::string const& path, RootObject& root)
 /// The text that `xmllint --xpath` prints for the expression (status and output).
 inline TrevTest::CommandResult XPath(std::string const& path, std::string const& expression)
 {
-    return RunTool("xmllint --xpath \"" + expression + "\" '" + path + "'");
+    auto result = RunTool("xmllint --xpath \"" + expression + "\" '" + path + "'");
+    while (!result.output.empty() && result.output.back() == '\n')
+        result.output.pop_back();
+    return result;
 }
 
 /// python3's zipfile tests the archive; true when it reports no bad member.
 inline bool ZipIsClean(std::string const& path)
 {
-    auto const result = RunPython("import sys, zipfile\n"
-                                  "z = zipfile.ZipFile(sys.argv[1])\n"
+    // The container writes the variant signatures ("QX" for "PK"); python reads a copy with standard ones.
+    auto const result = RunPython("import io, sys, zipfile\n"
+                                  "data = open(sys.argv[1], 'rb').read()\n"
+                                  "for kind in (b'\\x03\\x04', b'\\x01\\x02', b'\\x05\\x06'):\n"
+                                  "    data = data.replace(b'QX' + kind, b'PK' + kind)\n"
+                                  "z = zipfile.ZipFile(io.BytesIO(data))\n"
                                   "bad = z.testzip()\n"
                                   "print('clean' if bad is None else 'bad ' + bad)\n",
                                   "'" + path + "'");

@@ -113,6 +113,7 @@ TEST_P(ShapeContexts, FilesPassTheOutsideToolsAndReadBack)
 
     MStlBase target;
     AddTetrahedron(target, 20000);
+    target.SetName("Bracket");
     ShapeFile file;
     file.shapes = {&withMesh, &empty};
     file.instances = &instances;
@@ -335,6 +336,7 @@ TEST(ShapePersistence, MeshFromAProjectBesideTheFile)
                                "</MeshORVK></Shape></Root>\n");
     Shape shape(false, false);
     ShapeFile file;
+    file.read.folder = folder; // the project reader names the folder of the file it reads
     RootObject reader = file.Reader({&shape}, nullptr, nullptr);
     ASSERT_TRUE(Load(path, reader));
     ASSERT_NE(shape.GetStl(), nullptr);
