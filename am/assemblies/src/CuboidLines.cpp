@@ -26,7 +26,8 @@ double UnitsPerMm()
 
 bool Carried(long value)
 {
-    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+    return value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
 }
 
 bool Carried(MStlPoint const* p)
@@ -122,8 +123,8 @@ bool ReadCuboidLinesFromFile(VolumeStructure& structure, std::string const& path
     {
         char separator = 0;
         double v[6] = {};
-        in >> separator >> v[0] >> separator >> v[1] >> separator >> v[2] >> separator >> separator >> separator >>
-            v[3] >> separator >> v[4] >> separator >> v[5] >> separator;
+        in >> separator >> v[0] >> separator >> v[1] >> separator >> v[2] >> separator >> separator >>
+            separator >> v[3] >> separator >> v[4] >> separator >> v[5] >> separator;
         if (!in)
             return true;
         long c[6] = {};
@@ -132,7 +133,8 @@ bool ReadCuboidLinesFromFile(VolumeStructure& structure, std::string const& path
             double const units = std::round(v[k] * unitsPerMm);
             // The text carries the signed 32-bit range of internal units; a value beyond it is refused
             // rather than wrapped.
-            if (!(units >= std::numeric_limits<std::int32_t>::min() && units <= std::numeric_limits<std::int32_t>::max()))
+            if (!(units >= std::numeric_limits<std::int32_t>::min() &&
+                  units <= std::numeric_limits<std::int32_t>::max()))
                 return false;
             c[k] = static_cast<long>(static_cast<std::int32_t>(units));
         }

@@ -130,8 +130,8 @@ bool ReplaceTags(std::string const& text, PersistentProperties const& properties
     return resolved;
 }
 
-bool CreateStl(Label const& label, PersistentProperties const* properties, MStlBase& mesh, bool keepUnknownTags,
-               std::string* resolvedText)
+bool CreateStl(Label const& label, PersistentProperties const* properties, MStlBase& mesh,
+               bool keepUnknownTags, std::string* resolvedText)
 {
     PersistentProperties const none;
     std::string text;

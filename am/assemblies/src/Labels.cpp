@@ -210,7 +210,8 @@ bool LabelSaxRead::_ReadFileIO()
 bool LabelSaxWrite::Write(MSAXWriter& writer) const
 {
     bool ok = writer.WriteStartTag("QRXProperties");
-    ok = PersistentPropertiesSax(const_cast<PersistentProperties*>(&m_label->GetProperties()), false).Write(writer) &&
+    ok = PersistentPropertiesSax(const_cast<PersistentProperties*>(&m_label->GetProperties()), false)
+             .Write(writer) &&
          ok;
     ok = writer.WriteEndTag("QRXProperties") && ok;
     ok = SaxValues::WriteElement(writer, "Guid", m_label->GetGuid()) && ok;

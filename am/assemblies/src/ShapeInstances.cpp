@@ -11,7 +11,9 @@ namespace TrevAM
 
 ShapeInstance::ShapeInstance(Shape* shape) : m_shape(shape) {}
 
-ShapeInstance::ShapeInstance(std::shared_ptr<Shape> shape) : m_owner(std::move(shape)), m_shape(m_owner.get()) {}
+ShapeInstance::ShapeInstance(std::shared_ptr<Shape> shape) : m_owner(std::move(shape)), m_shape(m_owner.get())
+{
+}
 
 void ShapeInstance::Translate(std::int64_t dx, std::int64_t dy, std::int64_t dz)
 {
@@ -76,8 +78,9 @@ ShapeInstance* ShapeInstances::AddShapeInstance(std::shared_ptr<Shape> shape)
 
 void ShapeInstances::RemoveShapeInstance(ShapeInstance& instance)
 {
-    auto found = std::find_if(m_instances.begin(), m_instances.end(),
-                              [&](boost::shared_ptr<ShapeInstance> const& entry) { return entry.get() == &instance; });
+    auto found =
+        std::find_if(m_instances.begin(), m_instances.end(),
+                     [&](boost::shared_ptr<ShapeInstance> const& entry) { return entry.get() == &instance; });
     if (found != m_instances.end())
         m_instances.erase(found);
 }

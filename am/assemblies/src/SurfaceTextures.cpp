@@ -123,8 +123,9 @@ SurfaceTexture* SurfaceTextures::AddSurfaceTexture(MStlTexture* texture)
 
 void SurfaceTextures::RemoveSurfaceTexture(SurfaceTexture& texture)
 {
-    auto found = std::find_if(m_textures.begin(), m_textures.end(),
-                              [&](boost::shared_ptr<SurfaceTexture> const& entry) { return entry.get() == &texture; });
+    auto found =
+        std::find_if(m_textures.begin(), m_textures.end(),
+                     [&](boost::shared_ptr<SurfaceTexture> const& entry) { return entry.get() == &texture; });
     if (found != m_textures.end())
         m_textures.erase(found);
 }

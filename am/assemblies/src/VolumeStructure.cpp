@@ -147,8 +147,9 @@ VolumeStructure* VolumeStructures::AddVolumeStructure()
 
 void VolumeStructures::RemoveVolumeStructure(VolumeStructure& structure)
 {
-    auto found = std::find_if(m_structures.begin(), m_structures.end(),
-                              [&](boost::shared_ptr<VolumeStructure> const& e) { return e.get() == &structure; });
+    auto found =
+        std::find_if(m_structures.begin(), m_structures.end(),
+                     [&](boost::shared_ptr<VolumeStructure> const& e) { return e.get() == &structure; });
     if (found != m_structures.end())
         m_structures.erase(found);
 }

@@ -110,7 +110,8 @@ bool StringToVector(std::vector<double>& values, std::string const& text)
     while (true)
     {
         std::size_t end = text.find(' ', start);
-        std::string const piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string const piece =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         try
         {
             values.push_back(boost::lexical_cast<double>(piece));
@@ -290,9 +291,12 @@ bool VolumeStructureSaxRead::_ReadFileIO()
     if (m_file->READ(&s.m_enabled, 1) != 1 ||
         !ShapeSaxRead(&s.m_unitShape, QRXFileContextRead()).ReadFileIO(*m_fileIO) || !_ReadString(mode) ||
         m_file->READ(&s.m_useUnitSize, 1) != 1 || m_file->READ(s.m_size.Data(), 3) != 3 ||
-        m_file->READ(s.m_randomization.Min.Data(), 3) != 3 || m_file->READ(s.m_randomization.Max.Data(), 3) != 3 ||
-        m_file->READ(s.m_positioning.Angles.Data(), 3) != 3 || m_file->READ(s.m_positioning.Offset.Data(), 3) != 3 ||
-        m_file->READ(s.m_positioning.CellDistance.Data(), 3) != 3 || m_file->READ(s.m_overlap.Value.Data(), 3) != 3)
+        m_file->READ(s.m_randomization.Min.Data(), 3) != 3 ||
+        m_file->READ(s.m_randomization.Max.Data(), 3) != 3 ||
+        m_file->READ(s.m_positioning.Angles.Data(), 3) != 3 ||
+        m_file->READ(s.m_positioning.Offset.Data(), 3) != 3 ||
+        m_file->READ(s.m_positioning.CellDistance.Data(), 3) != 3 ||
+        m_file->READ(s.m_overlap.Value.Data(), 3) != 3)
         return false;
     s.m_modePostProcess = StringToPostProcessMode(mode);
     VolumeStructure::Border& b = s.m_border;

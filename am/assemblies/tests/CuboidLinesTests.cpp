@@ -28,7 +28,8 @@ std::vector<Segment> Segments(MStlBase const& mesh)
 
 void AddSegment(MStlBase& mesh, MStlGraph* graph, Segment const& s)
 {
-    graph->GetEdgeList().AddEdge(mesh.AddPoint(s[0], s[1], s[2], false), mesh.AddPoint(s[3], s[4], s[5], false));
+    graph->GetEdgeList().AddEdge(mesh.AddPoint(s[0], s[1], s[2], false),
+                                 mesh.AddPoint(s[3], s[4], s[5], false));
 }
 
 } // namespace
@@ -62,8 +63,8 @@ TEST(CuboidLines, ThirdsEqualPythonsGeneralFormatAndBothReadersAgree)
     MStlGraph* third = mesh.GetGraphsFeature()->AddNewGraph();
     for (int i = 0; i < 40; ++i)
         AddSegment(mesh, third,
-                   {coordinate(random), coordinate(random), coordinate(random), coordinate(random), coordinate(random),
-                    coordinate(random)});
+                   {coordinate(random), coordinate(random), coordinate(random), coordinate(random),
+                    coordinate(random), coordinate(random)});
     std::string const path = ScratchPath("lines.txt");
     ASSERT_TRUE(WriteCuboidLinesToFile(mesh, path));
     std::string const text = TrevTest::ReadBytes(path);
@@ -101,7 +102,8 @@ TEST(CuboidLines, ThirdsEqualPythonsGeneralFormatAndBothReadersAgree)
         "    mine.append('       [ %s ; %s ; %s ] : [ %s ; %s ; %s ]' % tuple(g))\n"
         "print('format', mine == lines)\n"
         "num = r'\\s*([-+0-9.eE]+)\\s*'\n"
-        "rec = re.compile(r'\\S' + num + r'\\S' + num + r'\\S' + num + r'\\S\\s*\\S\\s*\\S' + num + r'\\S' + num + "
+        "rec = re.compile(r'\\S' + num + r'\\S' + num + r'\\S' + num + r'\\S\\s*\\S\\s*\\S' + num + r'\\S' + "
+        "num + "
         "r'\\S' + num + r'\\S')\n"
         "for name in sys.argv[3:]:\n"
         "    text = open(name).read()\n"

@@ -64,9 +64,10 @@ TEST(Labels, Z2OfExactlyHalfAMillimetreFollowsZ1)
     for (Row const& row : rows)
     {
         std::string const path = ScratchPath("z.xml");
-        TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Labels><Label><Properties><Z1>" +
-                                       std::to_string(row.z1) + "</Z1><Z2>" + std::to_string(row.z2) +
-                                       "</Z2></Properties></Label></Labels></Root>\n");
+        TrevTest::WriteBytes(
+            path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Labels><Label><Properties><Z1>" +
+                      std::to_string(row.z1) + "</Z1><Z2>" + std::to_string(row.z2) +
+                      "</Z2></Properties></Label></Labels></Root>\n");
         Labels labels(nullptr);
         RootObject reader;
         reader.handle = [&](std::string const&, MSAXReader& r) {
@@ -140,10 +141,13 @@ TEST(Labels, ElementFormPassesTheToolsAndReadsBackEqual)
             EXPECT_EQ(order, "QRXProperties Guid Texture Properties HardCopy ");
             std::string params;
             for (int i = 10; i <= 14; ++i)
-                params += XPath(path, "name(/*/Labels/Label[1]/Properties/*[" + std::to_string(i) + "])").output + " ";
+                params +=
+                    XPath(path, "name(/*/Labels/Label[1]/Properties/*[" + std::to_string(i) + "])").output +
+                    " ";
             EXPECT_EQ(params, "ModeResize ModeAlign Mode3D Z1 Z2 ");
             EXPECT_EQ(XPath(path, "string(/*/Labels/Label[1]/Properties/Mode3D)").output, "Raised");
-            EXPECT_EQ(XPath(path, "name(/*/Labels/Label[1]/Properties/ModeResize/*[1])").output, "AutoExpand");
+            EXPECT_EQ(XPath(path, "name(/*/Labels/Label[1]/Properties/ModeResize/*[1])").output,
+                      "AutoExpand");
             EXPECT_EQ(XPath(path, "count(/*/Labels/Label[2]/Properties/Mode3D)").output, "0");
             EXPECT_EQ(XPath(path, "string(/*/Labels/Label[1]/Guid)").output, first->GetGuid());
         }

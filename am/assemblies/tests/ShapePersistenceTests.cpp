@@ -32,7 +32,8 @@ struct ShapeFile
             {
                 MSaxStlBase persister(target);
                 persister.GetOptions().writeReferenceID = true;
-                ok = writer.WriteStartTag("Target") && persister.Write(writer) && writer.WriteEndTag("Target");
+                ok =
+                    writer.WriteStartTag("Target") && persister.Write(writer) && writer.WriteEndTag("Target");
             }
             for (Shape* shape : shapes)
             {
@@ -56,7 +57,8 @@ struct ShapeFile
     {
         RootObject root;
         auto next = std::make_shared<std::size_t>(0);
-        root.handle = [this, into, intoInstances, intoTarget, next](std::string const& tag, MSAXReader& reader) {
+        root.handle = [this, into, intoInstances, intoTarget, next](std::string const& tag,
+                                                                    MSAXReader& reader) {
             if (tag == "Target" && intoTarget != nullptr)
             {
                 reader.PushTagHandlerHelper(new MSaxStlBase(intoTarget));
@@ -194,10 +196,11 @@ TEST_P(ShapeContexts, FilesPassTheOutsideToolsAndReadBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, ShapeContexts,
-    ::testing::Combine(::testing::Values(ContextCase{"inline", false, false, "Label Mesh SliceStack Properties"},
-                                         ContextCase{"MeshID", true, false, "Label MeshID SliceStack Properties"},
-                                         ContextCase{"Path", false, true, "Path SliceStack Properties"}),
-                       ::testing::Bool()),
+    ::testing::Combine(
+        ::testing::Values(ContextCase{"inline", false, false, "Label Mesh SliceStack Properties"},
+                          ContextCase{"MeshID", true, false, "Label MeshID SliceStack Properties"},
+                          ContextCase{"Path", false, true, "Path SliceStack Properties"}),
+        ::testing::Bool()),
     [](auto const& info) {
         return std::string(std::get<0>(info.param).what) + (std::get<1>(info.param) ? "_xml" : "_zip");
     });
@@ -232,10 +235,11 @@ TEST(ShapePersistence, SideFileNameIsASafeBaseName)
 TEST(ShapePersistence, ReadingRulesOfLabelsPropertiesAndSolidity)
 {
     std::string const path = ScratchPath("rules.xml");
-    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n"
-                               "<Shape><Label>dropped</Label><Unify>true</Unify><IsSolid>true</IsSolid>"
-                               "<Properties><GraphToPoints>1</GraphToPoints><Thickness>7</Thickness></Properties>"
-                               "</Shape>\n</Root>\n");
+    TrevTest::WriteBytes(path,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n"
+                         "<Shape><Label>dropped</Label><Unify>true</Unify><IsSolid>true</IsSolid>"
+                         "<Properties><GraphToPoints>1</GraphToPoints><Thickness>7</Thickness></Properties>"
+                         "</Shape>\n</Root>\n");
     Shape shape(false, false);
     ShapeFile file;
     RootObject reader = file.Reader({&shape}, nullptr, nullptr);
@@ -288,8 +292,17 @@ TEST(ShapePersistence, TwoPassSliceStacksGoThroughTheQueueInOrder)
     }
     ShapeFile file;
     file.shapes = {&a, &b, &c};
+    std::string const xml = ScratchPath("passes.xml");
+    ASSERT_TRUE(Save(xml, file.Root(), true));
     std::string const path = ScratchPath("passes.zip");
     ASSERT_TRUE(Save(path, file.Root(), false));
+    if (HaveTool("xmllint") && HaveTool("python3"))
+    {
+        EXPECT_EQ(RunTool("xmllint --noout '" + xml + "'").status, 0);
+        EXPECT_EQ(XPath(xml, "count(/*/Shape/SliceStack/Slice)").output, "6");
+        EXPECT_EQ(XPath(xml, "name(/*/Shape[3]/*[1])").output, "SliceStack");
+        EXPECT_TRUE(ZipIsClean(path));
+    }
 
     file.read.sliceStacks.deferred = true;
     file.read.sliceStacks.queue = std::make_shared<M2DSliceStackReferenceQueue>();
@@ -332,8 +345,9 @@ TEST(ShapePersistence, MeshFromAProjectBesideTheFile)
     ASSERT_TRUE(writer.Write(folder + "/sub/part.xml", true));
 
     std::string const path = folder + "/main.xml";
-    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Shape><MeshORVK>sub/part.xml"
-                               "</MeshORVK></Shape></Root>\n");
+    TrevTest::WriteBytes(path,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Shape><MeshORVK>sub/part.xml"
+                         "</MeshORVK></Shape></Root>\n");
     Shape shape(false, false);
     ShapeFile file;
     file.read.folder = folder; // the project reader names the folder of the file it reads
@@ -345,7 +359,8 @@ TEST(ShapePersistence, MeshFromAProjectBesideTheFile)
 
 TEST(ShapePersistence, MeshPathsThatLeaveTheFolderAreRefused)
 {
-    for (char const* bad : {"/etc/part.xml", "../part.xml", "sub/../../part.xml", "C:part.xml", "sub\\part.xml"})
+    for (char const* bad :
+         {"/etc/part.xml", "../part.xml", "sub/../../part.xml", "C:part.xml", "sub\\part.xml"})
     {
         std::string const path = ScratchPath("refused.xml");
         TrevTest::WriteBytes(path, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Shape>"
@@ -365,7 +380,8 @@ TEST(ShapeUndo, RecordsOfBorrowedOwnedAndMissingMeshes)
 {
     MStlBase borrowed;
     Shape borrowing(&borrowed, false);
-    auto file = WriteMemory([&](MFile& f) { EXPECT_TRUE(ShapeSaxWrite(&borrowing, QRXFileContextWrite()).WriteFileIO(f)); });
+    auto file = WriteMemory(
+        [&](MFile& f) { EXPECT_TRUE(ShapeSaxWrite(&borrowing, QRXFileContextWrite()).WriteFileIO(f)); });
     EXPECT_EQ(Bytes(*file), (std::vector<unsigned char>{1, 0}));
     Shape reading(false, false);
     EXPECT_TRUE(ShapeSaxRead(&reading, QRXFileContextRead()).ReadFileIO(*file));
@@ -380,7 +396,8 @@ TEST(ShapeUndo, RecordsOfBorrowedOwnedAndMissingMeshes)
     EXPECT_THROW(WriteMemory([&](MFile& f) { ShapeSaxWrite(&owning, QRXFileContextWrite()).WriteFileIO(f); }),
                  std::logic_error);
     InstalledStlFileIO installed;
-    auto full = WriteMemory([&](MFile& f) { EXPECT_TRUE(ShapeSaxWrite(&owning, QRXFileContextWrite()).WriteFileIO(f)); });
+    auto full = WriteMemory(
+        [&](MFile& f) { EXPECT_TRUE(ShapeSaxWrite(&owning, QRXFileContextWrite()).WriteFileIO(f)); });
     Shape back(false, false);
     EXPECT_TRUE(ShapeSaxRead(&back, QRXFileContextRead()).ReadFileIO(*full));
     ASSERT_NE(back.GetStl(), nullptr);
@@ -391,8 +408,9 @@ TEST(ShapeInstancesPersistence, ThreeInstancesAfterClearAndAnEmptyPositionIsRefu
 {
     std::string const path = ScratchPath("instances.xml");
     std::string const identity = "<Position>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</Position>";
-    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Instances><Instance>" + identity +
-                                   "</Instance><Instance>" + identity + "</Instance><Instance><Position/>"
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Instances><Instance>" +
+                                   identity + "</Instance><Instance>" + identity +
+                                   "</Instance><Instance><Position/>"
                                    "</Instance></Instances></Root>\n");
     Shape shape(false, false);
     ShapeInstances list(&shape);

@@ -170,7 +170,8 @@ TEST(Shape, ExtremesOfTheMeshAndNoneWithoutAMesh)
     AddTetrahedron(*shape.GetStl(), 5000);
     std::int64_t e[6] = {};
     ASSERT_TRUE(shape.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]));
-    EXPECT_EQ(std::vector<std::int64_t>(e, e + 6), (std::vector<std::int64_t>{5000, 15000, 0, 10000, 0, 10000}));
+    EXPECT_EQ(std::vector<std::int64_t>(e, e + 6),
+              (std::vector<std::int64_t>{5000, 15000, 0, 10000, 0, 10000}));
 
     Shape empty(false, false);
     std::int64_t f[6] = {1, 2, 3, 4, 5, 6};

@@ -21,7 +21,8 @@ MStlTexture* TexturedTetrahedron(MStlBase& mesh, char const* name)
     texture->SetName(name);
     MStlTextureCoordinates coordinates;
     int added = 0;
-    for (auto* element = mesh.GetMainSurface()->GetBeginTriangle(); element != nullptr && added < 2; element = element->next)
+    for (auto* element = mesh.GetMainSurface()->GetBeginTriangle(); element != nullptr && added < 2;
+         element = element->next)
     {
         texture->AddTriangle(&element->element, coordinates, true);
         ++added;
@@ -144,8 +145,8 @@ TEST(SurfaceTextures, ElementFormPassesXmllintAndResolvesTheTexture)
     root.write = [&](MSAXWriter& writer) {
         MSaxStlBase persister(&mesh);
         bool ok = writer.WriteStartTag("Mesh") && persister.Write(writer) && writer.WriteEndTag("Mesh");
-        return writer.WriteStartTag("SurfaceTextures") && list.Write(writer) && writer.WriteEndTag("SurfaceTextures") &&
-               ok;
+        return writer.WriteStartTag("SurfaceTextures") && list.Write(writer) &&
+               writer.WriteEndTag("SurfaceTextures") && ok;
     };
     for (bool plain : {true, false})
     {
@@ -156,13 +157,15 @@ TEST(SurfaceTextures, ElementFormPassesXmllintAndResolvesTheTexture)
             EXPECT_EQ(RunTool("xmllint --noout '" + path + "'").status, 0);
             std::string order;
             for (int i = 1; i <= 8; ++i)
-                order += XPath(path, "name(/*/SurfaceTextures/SurfaceTexture[1]/Properties/*[" + std::to_string(i) +
-                                         "])")
+                order += XPath(path, "name(/*/SurfaceTextures/SurfaceTexture[1]/Properties/*[" +
+                                         std::to_string(i) + "])")
                              .output +
                          " ";
-            EXPECT_EQ(order, "Enabled DispWhite DispBlack MaxError MinEdgeLength ForSlicingOnly SliceZoneWidth  ");
-            EXPECT_EQ(XPath(path, "string(/*/SurfaceTextures/SurfaceTexture[1]/Properties/SliceZoneWidth)").output,
-                      "12345");
+            EXPECT_EQ(order,
+                      "Enabled DispWhite DispBlack MaxError MinEdgeLength ForSlicingOnly SliceZoneWidth  ");
+            EXPECT_EQ(
+                XPath(path, "string(/*/SurfaceTextures/SurfaceTexture[1]/Properties/SliceZoneWidth)").output,
+                "12345");
             EXPECT_EQ(XPath(path, "name(/*/SurfaceTextures/SurfaceTexture[2]/*[1])").output, "Texture");
         }
         if (!plain && HaveTool("python3"))

@@ -111,7 +111,8 @@ TEST(VolumeStructures, CopiesOwnTheirUnitMeshes)
     copy.CopyFrom(list);
     ASSERT_EQ(copy.GetVolumeStructures().size(), 2u);
     ExpectEqualStructures(*copy.GetVolumeStructures()[0], *list.GetVolumeStructures()[0]);
-    EXPECT_NE(copy.GetVolumeStructures()[0]->m_unitShape.GetStl(), list.GetVolumeStructures()[0]->m_unitShape.GetStl());
+    EXPECT_NE(copy.GetVolumeStructures()[0]->m_unitShape.GetStl(),
+              list.GetVolumeStructures()[0]->m_unitShape.GetStl());
     VolumeStructures other;
     list.RemoveVolumeStructure(*other.AddVolumeStructure());
     EXPECT_EQ(list.GetVolumeStructures().size(), 2u);
@@ -140,7 +141,8 @@ TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
     list.AddVolumeStructure()->m_modePostProcess = static_cast<VolumeStructure::ePostProcess>(9);
     RootObject root;
     root.write = [&](MSAXWriter& writer) {
-        return writer.WriteStartTag("VolumeStructures") && list.Write(writer) && writer.WriteEndTag("VolumeStructures");
+        return writer.WriteStartTag("VolumeStructures") && list.Write(writer) &&
+               writer.WriteEndTag("VolumeStructures");
     };
     for (bool plain : {true, false})
     {
@@ -151,18 +153,22 @@ TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
             EXPECT_EQ(RunTool("xmllint --noout '" + path + "'").status, 0);
             std::string order;
             for (int i = 1; i <= 9; ++i)
-                order += XPath(path, "name(/*/VolumeStructures/VolumeStructure[1]/*[" + std::to_string(i) + "])")
-                             .output +
-                         " ";
-            EXPECT_EQ(order, "Enabled UnitShape ModePostProcess UseUnitSize Size Randomization Positioning Overlap "
-                             "Border ");
-            EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Border/ProbabilityDensity)").output,
+                order +=
+                    XPath(path, "name(/*/VolumeStructures/VolumeStructure[1]/*[" + std::to_string(i) + "])")
+                        .output +
+                    " ";
+            EXPECT_EQ(order,
+                      "Enabled UnitShape ModePostProcess UseUnitSize Size Randomization Positioning Overlap "
+                      "Border ");
+            EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Border/ProbabilityDensity)")
+                          .output,
                       "0.5 0.25 1e-07");
             EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/ModePostProcess)").output,
                       "Subtract");
             EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Positioning/Offset)").output,
                       "10000 -20000 3");
-            EXPECT_EQ(XPath(path, "name(/*/VolumeStructures/VolumeStructure[1]/UnitShape/*[1])").output, "Label");
+            EXPECT_EQ(XPath(path, "name(/*/VolumeStructures/VolumeStructure[1]/UnitShape/*[1])").output,
+                      "Label");
         }
         if (!plain && HaveTool("python3"))
         {
@@ -184,10 +190,11 @@ TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
 TEST(VolumeStructures, ReadingRulesAndABadProbabilityDensity)
 {
     std::string const path = ScratchPath("rules.xml");
-    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><VolumeStructures><VolumeStructure>"
-                               "<Min>1 2 3</Min><Deep><Overlap>1 1 1</Overlap></Deep>"
-                               "<ModePostProcess>INTERSECT</ModePostProcess>"
-                               "</VolumeStructure></VolumeStructures></Root>\n");
+    TrevTest::WriteBytes(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><VolumeStructures><VolumeStructure>"
+              "<Min>1 2 3</Min><Deep><Overlap>1 1 1</Overlap></Deep>"
+              "<ModePostProcess>INTERSECT</ModePostProcess>"
+              "</VolumeStructure></VolumeStructures></Root>\n");
     VolumeStructures list;
     RootObject reader;
     reader.handle = [&](std::string const&, MSAXReader& r) {
@@ -196,13 +203,15 @@ TEST(VolumeStructures, ReadingRulesAndABadProbabilityDensity)
     };
     ASSERT_TRUE(Load(path, reader));
     ASSERT_EQ(list.GetVolumeStructures().size(), 1u);
-    EXPECT_EQ(list.GetVolumeStructures()[0]->m_randomization.Min.x, 0.0) << "Min outside Randomization is refused";
+    EXPECT_EQ(list.GetVolumeStructures()[0]->m_randomization.Min.x, 0.0)
+        << "Min outside Randomization is refused";
     EXPECT_EQ(list.GetVolumeStructures()[0]->m_modePostProcess, VolumeStructure::Trim);
 
     std::string const bad = ScratchPath("bad.xml");
-    TrevTest::WriteBytes(bad, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><VolumeStructures><VolumeStructure>"
-                              "<Border><ProbabilityDensity>0.5 zero</ProbabilityDensity></Border>"
-                              "</VolumeStructure></VolumeStructures></Root>\n");
+    TrevTest::WriteBytes(
+        bad, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><VolumeStructures><VolumeStructure>"
+             "<Border><ProbabilityDensity>0.5 zero</ProbabilityDensity></Border>"
+             "</VolumeStructure></VolumeStructures></Root>\n");
     VolumeStructures failing;
     RootObject badReader;
     badReader.handle = [&](std::string const&, MSAXReader& r) {

@@ -36,7 +36,8 @@ public:
     std::shared_ptr<IMachineParameters> machine;
     bool Write(MSAXWriter& writer) const override
     {
-        std::unique_ptr<ISAXPersistHelper> handler(const_cast<IMachineParameters const&>(*machine).CreateSaxHandler());
+        std::unique_ptr<ISAXPersistHelper> handler(
+            const_cast<IMachineParameters const&>(*machine).CreateSaxHandler());
         return writer.WriteStartTag("Machine") && handler->Write(writer) && writer.WriteEndTag("Machine");
     }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
@@ -127,8 +128,9 @@ TEST(Machines, EmptyMachineElementIsWrittenAndChildrenAreSkippedOnReading)
     }
 
     std::string const withChildren = TrevTest::ScratchPath("children.xml");
-    TrevTest::WriteBytes(withChildren, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Machine><Laser><Power>200"
-                                       "</Power></Laser><Name>x</Name></Machine><After/></Root>\n");
+    TrevTest::WriteBytes(withChildren,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Machine><Laser><Power>200"
+                         "</Power></Laser><Name>x</Name></Machine><After/></Root>\n");
     MachineRoot back;
     ASSERT_TRUE(SaxUtilities::ReadFile(withChildren, back));
     EXPECT_NE(dynamic_cast<BaseMachineParameters*>(back.machine.get()), nullptr);

@@ -47,8 +47,8 @@ bool ReplaceTags(std::string const& text, PersistentProperties const& properties
 /// Builds the label into `mesh` through the installed operator, with the template resolved against
 /// `properties` (may be null). False, nothing changed, when no operator is installed; otherwise the
 /// resolved text goes to `resolvedText` (may be null) and true is returned.
-bool CreateStl(Label const& label, PersistentProperties const* properties, MStlBase& mesh, bool keepUnknownTags,
-               std::string* resolvedText = nullptr);
+bool CreateStl(Label const& label, PersistentProperties const* properties, MStlBase& mesh,
+               bool keepUnknownTags, std::string* resolvedText = nullptr);
 
 } // namespace LabelUtilities
 

@@ -155,7 +155,9 @@ private:
 class LabelSaxRead : public ISAXPersistHelper, public IUndoPersistRead, public QRXFileObjectRead
 {
 public:
-    LabelSaxRead(Label* label, QRXFileContextRead const& context) : QRXFileObjectRead(context), m_label(label) {}
+    LabelSaxRead(Label* label, QRXFileContextRead const& context) : QRXFileObjectRead(context), m_label(label)
+    {
+    }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     void ResolveReferences(MSAXReader& reader) override;
 

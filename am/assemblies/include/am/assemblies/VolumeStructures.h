@@ -66,7 +66,7 @@ public:
     };
     struct Positioning
     {
-        MMPoint3d<double> Angles;                     ///< rotation of the grid about x, y, z (degrees)
+        MMPoint3d<double> Angles;                 ///< rotation of the grid about x, y, z (degrees)
         MMPoint3dIntegerTypes<long> Offset;       ///< shift of the grid
         MMPoint3dIntegerTypes<long> CellDistance; ///< distance between cells
         bool operator==(Positioning const& o) const;
@@ -124,7 +124,10 @@ public:
     void _Clear();
     /// Replaces the list by copies of the other's structures.
     void CopyFrom(VolumeStructures const& other);
-    std::vector<boost::shared_ptr<VolumeStructure>> const& GetVolumeStructures() const { return m_structures; }
+    std::vector<boost::shared_ptr<VolumeStructure>> const& GetVolumeStructures() const
+    {
+        return m_structures;
+    }
 
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
