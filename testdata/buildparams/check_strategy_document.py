@@ -2,7 +2,8 @@
 """Independent check of a saved FDM strategy document or generic FDM database.
 
 Usage: check_strategy_document.py FILE ROOT KIND UNITS [PATH=TEXT ...]
-  KIND  strategy (ROOT holds one strategy) or database (named-profile groups)
+  KIND  strategy (ROOT holds one strategy), record (ROOT holds one element that
+        holds the strategy) or database (named-profile groups)
   UNITS internal, mm or inch (the form of distances)
   PATH=TEXT  the text of the first element at PATH (tags joined by '/', below
              the root) must equal TEXT.
@@ -97,7 +98,6 @@ class Checker:
         self.forms = {"flag": r"true|false", "count": r"\d+", "integer": r"-?\d+", "number": r"-?\d+\.\d{4}",
                       "distance": DISTANCE_FORMS[units]}
         self.elements = 0
-        self.values = {}
 
     def fail(self, where, message):
         print("FAIL %s: %s" % (where, message))
@@ -139,7 +139,6 @@ class Checker:
             text = self.text_of(element, where)
             if not re.fullmatch(self.forms[kind], text):
                 self.fail(where, "%s text %r has the wrong form" % (kind, text))
-        self.values.setdefault(where.split("/", 1)[1] if "/" in where else where, element.text or "")
 
     def check_profiles(self, element, where, table):
         children = list(element)
@@ -182,6 +181,11 @@ def main():
     profiles = 0
     if kind == "strategy":
         checker.check_children(root, root_name, STRATEGY)
+    elif kind == "record":
+        if len(root) != 1:
+            checker.fail(root_name, "%d children, expected one record" % len(root))
+        checker.check_children(root[0], root_name + "/" + root[0].tag, STRATEGY)
+        root = root[0]
     else:
         names = [child.tag for child in root]
         if names != [name for name, _ in STRATEGY]:
