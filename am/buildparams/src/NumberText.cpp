@@ -71,3 +71,21 @@ bool RoundToInt64(double x, std::int64_t& value)
 }
 
 } // namespace GenericBuildParameters::NumberText
+
+namespace GenericBuildParameters::NumberText
+{
+bool ParseUInt64(std::string const& text, std::uint64_t& value)
+{
+    std::string word = FirstWord(text);
+    if (!word.empty() && word[0] == '+')
+        word.erase(0, 1);
+    if (word.empty() || word[0] == '+' || word[0] == '-')
+        return false;
+    std::uint64_t parsed = 0;
+    auto const [end, error] = std::from_chars(word.data(), word.data() + word.size(), parsed);
+    if (error != std::errc() || end != word.data() + word.size())
+        return false;
+    value = parsed;
+    return true;
+}
+} // namespace GenericBuildParameters::NumberText

@@ -21,3 +21,9 @@ bool ParseFinite(std::string const& text, double& value);
 bool RoundToInt64(double x, std::int64_t& value);
 
 } // namespace GenericBuildParameters::NumberText
+
+namespace GenericBuildParameters::NumberText
+{
+/// A decimal unsigned integer (optional '+') that fits 64 bits; false otherwise.
+bool ParseUInt64(std::string const& text, std::uint64_t& value);
+} // namespace GenericBuildParameters::NumberText

@@ -39,6 +39,7 @@ public:
     M2DSliceIncrementalOffsetParameters() = default;
     M2DSliceIncrementalOffsetParameters(M2DSliceIncrementalOffsetParameters const&) = default;
     M2DSliceIncrementalOffsetParameters& operator=(M2DSliceIncrementalOffsetParameters const&) = default;
+    bool operator==(M2DSliceIncrementalOffsetParameters const&) const = default;
 
     void SetNumhatchSteps(std::size_t n);
     std::size_t GetNumHatchSteps() const { return m_offsets.size(); }

@@ -6,6 +6,8 @@
 class M2DSliceGridSplitParameters
 {
 public:
+    bool operator==(M2DSliceGridSplitParameters const&) const = default;
+
     enum MShape : std::int32_t
     {
         Rectangular = 0,

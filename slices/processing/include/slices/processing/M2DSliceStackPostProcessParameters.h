@@ -20,6 +20,7 @@ std::int64_t MmToUnits(double mm);
 
 struct Accuracy
 {
+    bool operator==(Accuracy const&) const = default;
     Accuracy();
     bool ReduceContours = false;
     std::int64_t ReduceTolerance = 0; // 0.01 mm
@@ -28,8 +29,10 @@ struct Accuracy
 
 struct OffsetCorrection
 {
+    bool operator==(OffsetCorrection const&) const = default;
     struct AdditionalBorders
     {
+        bool operator==(AdditionalBorders const&) const = default;
         bool IntermediateOffsetCorrection = false;
     };
 
@@ -51,6 +54,7 @@ struct OffsetCorrection
 
 struct MBorders
 {
+    bool operator==(MBorders const&) const = default;
     MBorders();
 
     std::uint64_t NumberOfBorders = 1;
@@ -81,6 +85,7 @@ struct MBorders
 
 struct MStar
 {
+    bool operator==(MStar const&) const = default;
     bool Staggered = false;
     bool Alternated = true;
     bool Retracted = false;
@@ -89,6 +94,7 @@ struct MStar
 
 struct Meanders
 {
+    bool operator==(Meanders const&) const = default;
     bool Enabled = false;
     float Factor = 1.0f;
     float MaxFactor = 5.0f;
@@ -98,6 +104,7 @@ struct Meanders
 
 struct FillContours
 {
+    bool operator==(FillContours const&) const = default;
     bool Enabled = false;
     bool OffsetFromOutline = true;
     std::int64_t BorderOffset = 2000;
@@ -108,6 +115,7 @@ struct FillContours
 
 struct SpiralHatching
 {
+    bool operator==(SpiralHatching const&) const = default;
     bool Enabled = false;
     bool ConnectRings = false;
     bool InsideOut = true;
@@ -119,6 +127,7 @@ struct SpiralHatching
 
 struct MHatching
 {
+    bool operator==(MHatching const&) const = default;
     MHatching();
     virtual ~MHatching() = default;
     MHatching(MHatching const&) = default;
@@ -154,11 +163,13 @@ struct MHatching
 
 struct MInsideOut : M2DSliceUtilities::M2DSliceIncrementalOffsetParameters
 {
+    bool operator==(MInsideOut const&) const = default;
     bool Enabled = false;
 };
 
 struct MPattern : M2DSliceGridSplitParameters
 {
+    bool operator==(MPattern const&) const = default;
     bool Enabled = false;
     std::int64_t Offset = 0;
     bool MergeVectors = false;
@@ -170,8 +181,10 @@ struct MPattern : M2DSliceGridSplitParameters
 
 struct MSkinfills
 {
+    bool operator==(MSkinfills const&) const = default;
     struct MSkinHatching : MHatching
     {
+        bool operator==(MSkinHatching const&) const = default;
         MSkinHatching();
         bool Overlap = true;
         std::int64_t OffsetHatchings = 0;
@@ -185,6 +198,7 @@ struct MSkinfills
 
     struct MSingle
     {
+        bool operator==(MSingle const&) const = default;
         MSingle();
         std::uint64_t NumLayers = 1;
         std::int64_t NumberOfPasses = 1;
@@ -220,6 +234,7 @@ struct MSkinfills
 
 struct MAdditionalVolume
 {
+    bool operator==(MAdditionalVolume const&) const = default;
     bool Enabled = false;
     bool SubtractNeighbours = true;
     std::int64_t Offset = 0;
@@ -234,6 +249,7 @@ struct MAdditionalVolume
 
 struct MCore3d
 {
+    bool operator==(MCore3d const&) const = default;
     std::uint64_t NumberOfLayers = 1;
     MBorders Borders;
     MHatching Hatching;
@@ -245,6 +261,7 @@ using MSortingOrder = std::vector<M2DSliceVectorTypeInfo>;
 
 struct MVectorSorting
 {
+    bool operator==(MVectorSorting const&) const = default;
     enum EModeBorderStartingPoint : std::int32_t
     {
         None = 0,
@@ -266,6 +283,7 @@ struct MVectorSorting
 
     struct GroupingVectorBlocks
     {
+        bool operator==(GroupingVectorBlocks const&) const = default;
         bool NewVectorBlockPerContour = false;
         bool SplitInPolylineBlocks = false;
         std::int64_t PolylineGapDistance = 0;
@@ -273,6 +291,7 @@ struct MVectorSorting
 
     struct ByRegionSorting
     {
+        bool operator==(ByRegionSorting const&) const = default;
         enum ESortRegionsType : std::int32_t
         {
             SortNone = 0,
@@ -301,11 +320,13 @@ struct MVectorSorting
 
 struct VectorBlockMerging
 {
+    bool operator==(VectorBlockMerging const&) const = default;
     bool Enabled = false;
 };
 
 struct Parameters
 {
+    bool operator==(Parameters const&) const = default;
     ::M2DSliceStackPostProcess::Accuracy Accuracy;
     MBorders Borders;
     MHatching Hatching;
