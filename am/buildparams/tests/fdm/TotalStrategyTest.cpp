@@ -1,6 +1,8 @@
-#include "am/buildparams/fdm/TotalStrategy.h"
+// The strategy records: defaults, copies, comparisons.
 
-#include "common/shared/MInternalUnits.h"
+#include "BuildParamsTestSupport.h"
+
+#include "am/buildparams/fdm/TotalStrategy.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +10,6 @@
 #include <stdexcept>
 
 using namespace GenericBuildParametersFDM;
-
-namespace
-{
-
-// Sets the process-wide internal unit for one test and restores the default.
-class ScopedInternalUnits
-{
-public:
-    explicit ScopedInternalUnits(double unitsPerMm)
-    {
-        EXPECT_TRUE(TrevSDK::Common::MInternalUnits::GetInstance()->Set(unitsPerMm));
-    }
-    ~ScopedInternalUnits() { TrevSDK::Common::MInternalUnits::GetInstance()->Set(10000.0); }
-};
-
-} // namespace
 
 TEST(TotalStrategy, DefaultsAtTheDefaultScale)
 {
@@ -88,7 +74,8 @@ TEST(TotalStrategy, DefaultsAtTheDefaultScale)
 
 TEST(TotalStrategy, DistanceDefaultsFollowTheInternalUnitWhenMade)
 {
-    ScopedInternalUnits const scale(1000.0);
+    BuildParamsTest::ScopedInternalUnits const scale(1000.0);
+    ASSERT_TRUE(scale.IsSet());
     TotalStrategy const s;
     EXPECT_EQ(s.Resolution.ResolutionZ, 200);
     EXPECT_EQ(s.ProcessAndMaterial.Material.Nozzle.at(2).DiameterNozzle, 200.0);
