@@ -37,6 +37,13 @@ bool IsLayoutOnly(std::string const& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// A byte below the blank that XML 1.0 cannot hold: everything but tab, line feed and carriage return.
+bool IsUnwritableControl(char c)
+{
+    unsigned char const byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
 } // namespace
 
 ParametersGeneralSax::ParametersGeneralSax(ParametersGeneral* target, Units units) : m_target(target)
@@ -165,7 +172,18 @@ bool CustomGCodeHandler::_ReadValue(MSAXReader& reader)
 
 bool CustomGCodeHandler::_WriteValue(MSAXWriter& writer)
 {
-    return SingleItemHandlerFromSaxPersist::_WriteValue(writer);
+    // One "Line" per line, unchanged, except for control bytes that XML cannot carry (the writer would
+    // refuse the whole document over one of them): those are left out, as the G-code stage drops them.
+    bool ok = true;
+    for (std::string const& line : *m_target)
+    {
+        std::string text = line;
+        text.erase(std::remove_if(text.begin(), text.end(), IsUnwritableControl), text.end());
+        ok = writer.WriteStartTag("Line") && ok;
+        ok = writer.WriteValue(std::move(text)) && ok;
+        ok = writer.WriteEndTag("Line") && ok;
+    }
+    return ok;
 }
 
 } // namespace GenericBuildParametersFDM

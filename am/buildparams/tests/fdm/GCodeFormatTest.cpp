@@ -176,3 +176,16 @@ TEST(GCodeFormat, ProfilePropertyKeys)
     EXPECT_STREQ(ProfileFDMToolpathPart, "GenericFDM.ProfileToolpathPart");
     EXPECT_STREQ(ProfileFDMSupport, "GenericFDM.ProfileSupport");
 }
+
+TEST(GCodeFormat, ControlBytesXmlCannotCarryAreLeftOutOfTheFile)
+{
+    // XML cannot hold them, so the writer would refuse the whole document; the G-code stage drops them
+    // anyway. Tabs and line breaks are kept.
+    TotalStrategy s;
+    s.General.GCode.CustomHeader = {"G1\x01 X\x1b" "5", "A\tB", "C\nD"};
+    std::string const xml = WriteStrategy(s, Units::Millimeter);
+    ASSERT_FALSE(xml.empty());
+    TotalStrategy read;
+    ASSERT_TRUE(ReadStrategy(xml, read, Units::Millimeter));
+    EXPECT_EQ(read.General.GCode.CustomHeader, (std::vector<std::string>{"G1 X5", "A\tB", "C\nD"}));
+}

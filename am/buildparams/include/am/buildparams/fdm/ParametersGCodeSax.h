@@ -96,7 +96,8 @@ private:
     std::size_t m_count = 0;
 };
 
-/// A list of G-code lines, written as one "Line" child per line (text unchanged). Read either from one
+/// A list of G-code lines, written as one "Line" child per line (text unchanged, but for control bytes
+/// other than tab and line breaks, which XML cannot carry and are left out). Read either from one
 /// text, split at ';' and at line breaks into its non-empty pieces, with control bytes other than tab
 /// dropped, or, when the element holds no text but white space, from its "Line" children (each an
 /// entry, an empty one too). Either way the element replaces the list.
