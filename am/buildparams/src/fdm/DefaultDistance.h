@@ -11,7 +11,8 @@ namespace GenericBuildParametersFDM
 /// scale of this moment; halves round away from zero.
 inline std::int64_t DefaultDistance(double millimetres)
 {
-    double const units = millimetres * TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    double const units =
+        millimetres * TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
     return static_cast<std::int64_t>(units >= 0.0 ? units + 0.5 : units - 0.5);
 }
 

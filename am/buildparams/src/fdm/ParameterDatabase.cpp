@@ -45,7 +45,8 @@ bool ParameterDatabase::ComposeTotalBuildProfile(TotalStrategyNamed const& names
 
 bool ParameterDatabase::Save(std::string const& path, bool archive)
 {
-    return GenericBuildParameters::SaveDocument(path, archive, FileRootName, [this] { return _CreateSaxHandler(false); });
+    return GenericBuildParameters::SaveDocument(path, archive, FileRootName,
+                                                [this] { return _CreateSaxHandler(false); });
 }
 
 bool ParameterDatabase::Load(std::string const& path)

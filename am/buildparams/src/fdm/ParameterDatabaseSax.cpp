@@ -22,8 +22,8 @@ namespace
 // skipped, since its handler would empty the collection while the profile handlers of the first
 // one still wait for the end of parsing.
 template <class TSax, class T>
-void Profiles(GenericSaxHandler& handler, char const* name, GenericBuildParameters::NamedProfiles<T>& profiles,
-              Units units)
+void Profiles(GenericSaxHandler& handler, char const* name,
+              GenericBuildParameters::NamedProfiles<T>& profiles, Units units)
 {
     handler.PushHandler(new GenericBuildParameters::SingleItemHandlerFromSaxPersist(
         name, new GenericBuildParameters::NamedProfilesSax<T, TSax>(&profiles, units), nullptr));
@@ -31,11 +31,13 @@ void Profiles(GenericSaxHandler& handler, char const* name, GenericBuildParamete
 
 } // namespace
 
-ParameterDatabaseSax::ParameterDatabaseSax(ParameterDatabase* database, Units units, ParameterDatabase const* reference)
+ParameterDatabaseSax::ParameterDatabaseSax(ParameterDatabase* database, Units units,
+                                           ParameterDatabase const* reference)
     : m_target(database), m_reference(reference)
 {
     Group<ParametersGeneralSax>(*this, "GeneralFDM", &database->GetGeneral(), units);
-    Profiles<ParametersProcessAndMaterialSax>(*this, "ProcessAndMaterial", database->GetProcessAndMaterial(), units);
+    Profiles<ParametersProcessAndMaterialSax>(*this, "ProcessAndMaterial", database->GetProcessAndMaterial(),
+                                              units);
     Profiles<ParametersResolutionSax>(*this, "Resolution", database->GetResolution(), units);
     Profiles<ParametersToolpathPartSax>(*this, "ToolpathPart", database->GetToolpathPart(), units);
     Profiles<ParametersSupportAndRaftSax>(*this, "SupportRaft", database->GetSupportAndRaft(), units);

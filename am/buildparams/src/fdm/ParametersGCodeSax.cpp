@@ -20,7 +20,8 @@ namespace
 template <class TListSax, class TEntry>
 void List(GenericSaxHandler& handler, char const* name, std::vector<TEntry>* list, Units units)
 {
-    auto* item = new GenericBuildParameters::SingleItemHandlerFromSaxPersist(name, new TListSax(list, units), nullptr);
+    auto* item =
+        new GenericBuildParameters::SingleItemHandlerFromSaxPersist(name, new TListSax(list, units), nullptr);
     item->SetFreshReadHandlerFactory([list, units] { return new TListSax(list, units); });
     handler.PushHandler(item);
 }
@@ -34,7 +35,8 @@ void Lines(GenericSaxHandler& handler, char const* name, std::vector<std::string
 // indented file) is read from its "Line" children.
 bool IsLayoutOnly(std::string const& text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 // A byte below the blank that XML 1.0 cannot hold: everything but tab, line feed and carriage return.
@@ -75,7 +77,8 @@ ParametersGCodeSax::ParametersGCodeSax(ParametersGCode* target, Units units) : m
     }
 }
 
-PreLayerCommandsSax::PreLayerCommandsSax(ParametersGCode::PreLayerCommands* target, Units units) : m_target(target)
+PreLayerCommandsSax::PreLayerCommandsSax(ParametersGCode::PreLayerCommands* target, Units units)
+    : m_target(target)
 {
     (void)units;
     Count(*this, "LayerNumber", target->LayerNumber);
@@ -122,7 +125,8 @@ bool PreLayerCommandsGroupSax::Write(MSAXWriter& writer) const
     return true;
 }
 
-ToolSwitchCommandsSax::ToolSwitchCommandsSax(std::vector<ParametersGCode::NumberedToolCommands>* target, Units units)
+ToolSwitchCommandsSax::ToolSwitchCommandsSax(std::vector<ParametersGCode::NumberedToolCommands>* target,
+                                             Units units)
     : SaxUnitHelper(units), m_target(target)
 {
 }
@@ -152,8 +156,9 @@ bool ToolSwitchCommandsSax::Write(MSAXWriter& writer) const
 }
 
 CustomGCodeHandler::CustomGCodeHandler(std::string const& name, std::vector<std::string>& target)
-    : SingleItemHandlerFromSaxPersist(name, new GenericBuildParameters::SAXPersistVectorOfSimpleTypes<std::string>("Line", &target),
-                                      nullptr),
+    : SingleItemHandlerFromSaxPersist(
+          name, new GenericBuildParameters::SAXPersistVectorOfSimpleTypes<std::string>("Line", &target),
+          nullptr),
       m_target(&target)
 {
 }

@@ -7,7 +7,8 @@ namespace GenericBuildParametersFDM
 
 using namespace StrategyItems;
 
-ParametersProcessAndMaterialSax::ParametersProcessAndMaterialSax(ParametersProcessAndMaterial* target, Units units)
+ParametersProcessAndMaterialSax::ParametersProcessAndMaterialSax(ParametersProcessAndMaterial* target,
+                                                                 Units units)
     : m_target(target)
 {
     Group<ParametersMaterialSax>(*this, "Material", &target->Material, units);
@@ -22,7 +23,8 @@ ParametersMaterialSax::ParametersMaterialSax(ParametersMaterial* target, Units u
     Group<ParametersMaterialNozzleSax>(*this, "Nozzle3", &target->Nozzle.at(2), units);
 }
 
-ParametersMaterialNozzleSax::ParametersMaterialNozzleSax(struct ParametersMaterial::Nozzle* target, Units units)
+ParametersMaterialNozzleSax::ParametersMaterialNozzleSax(struct ParametersMaterial::Nozzle* target,
+                                                         Units units)
     : m_target(target)
 {
     Number(*this, "DiameterFilament", target->DiameterFilament);
@@ -76,8 +78,8 @@ ParametersProcessSax::ParametersProcessSax(ParametersProcess* target, Units unit
     Group<ParametersMoveInsideContourSax>(*this, "MoveInsideContour", &target->MoveInsideContour, units);
 }
 
-ParametersAuxiliaryStructureSax::ParametersAuxiliaryStructureSax(struct ParametersProcess::AuxiliaryStructure* target,
-                                                                 Units units)
+ParametersAuxiliaryStructureSax::ParametersAuxiliaryStructureSax(
+    struct ParametersProcess::AuxiliaryStructure* target, Units units)
     : m_target(target)
 {
     Flag(*this, "Enabled", target->Enabled);
@@ -94,8 +96,8 @@ ParametersFirstLayersSax::ParametersFirstLayersSax(struct ParametersProcess::Fir
     Group<ParametersExtrusionSax>(*this, "Extrusion", &target->Extrusion, units);
 }
 
-ParametersLayerPrintingTimeSax::ParametersLayerPrintingTimeSax(struct ParametersProcess::LayerPrintingTime* target,
-                                                               Units units)
+ParametersLayerPrintingTimeSax::ParametersLayerPrintingTimeSax(
+    struct ParametersProcess::LayerPrintingTime* target, Units units)
     : m_target(target)
 {
     (void)units;
@@ -104,8 +106,8 @@ ParametersLayerPrintingTimeSax::ParametersLayerPrintingTimeSax(struct Parameters
     Flag(*this, "MinimalLayerPrintingTimeWait", target->MinimalLayerPrintingTimeWait);
 }
 
-ParametersMoveInsideContourSax::ParametersMoveInsideContourSax(struct ParametersProcess::MoveInsideContour* target,
-                                                               Units units)
+ParametersMoveInsideContourSax::ParametersMoveInsideContourSax(
+    struct ParametersProcess::MoveInsideContour* target, Units units)
     : m_target(target)
 {
     (void)units;

@@ -88,7 +88,8 @@ ParametersSupportRoofSax::ParametersSupportRoofSax(struct ParametersSupportAndRa
     Group<ParametersExtrusionSax>(*this, "Extrusion", &target->Extrusion, units);
 }
 
-ParametersRaftSax::ParametersRaftSax(struct ParametersSupportAndRaft::Raft* target, Units units) : m_target(target)
+ParametersRaftSax::ParametersRaftSax(struct ParametersSupportAndRaft::Raft* target, Units units)
+    : m_target(target)
 {
     Group<ParametersRaftInstanceSax>(*this, "Base", &target->Base, units);
     Count(*this, "NumFollowing", target->NumFollowing);
@@ -97,7 +98,8 @@ ParametersRaftSax::ParametersRaftSax(struct ParametersSupportAndRaft::Raft* targ
     Distance(*this, "ExtraToPart", target->ExtraToPart, units);
 }
 
-ParametersRaftInstanceSax::ParametersRaftInstanceSax(ParametersSupportAndRaft::Raft::Instance* target, Units units)
+ParametersRaftInstanceSax::ParametersRaftInstanceSax(ParametersSupportAndRaft::Raft::Instance* target,
+                                                     Units units)
     : m_target(target)
 {
     Distance(*this, "Extension", target->Extension, units);
@@ -107,7 +109,8 @@ ParametersRaftInstanceSax::ParametersRaftInstanceSax(ParametersSupportAndRaft::R
     Group<ParametersExtrusionSax>(*this, "Extrusion", &target->Extrusion, units);
 }
 
-ParametersBrimSax::ParametersBrimSax(struct ParametersSupportAndRaft::Brim* target, Units units) : m_target(target)
+ParametersBrimSax::ParametersBrimSax(struct ParametersSupportAndRaft::Brim* target, Units units)
+    : m_target(target)
 {
     Count(*this, "Contours", target->Contours);
     Group<ParametersExtrusionSax>(*this, "Extrusion", &target->Extrusion, units);

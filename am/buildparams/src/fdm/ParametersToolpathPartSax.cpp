@@ -9,7 +9,8 @@ namespace GenericBuildParametersFDM
 
 using namespace StrategyItems;
 
-ParametersToolpathPartSax::ParametersToolpathPartSax(ParametersToolpathPart* target, Units units) : m_target(target)
+ParametersToolpathPartSax::ParametersToolpathPartSax(ParametersToolpathPart* target, Units units)
+    : m_target(target)
 {
     Group<ParametersToolpathPerimeterSax>(*this, "Perimeter", &target->Perimeter, units);
     Group<ParametersToolpathHorizontalSurfaceSax>(*this, "Down", &target->Down, units);
@@ -22,8 +23,8 @@ ParametersToolpathPartSax::ParametersToolpathPartSax(ParametersToolpathPart* tar
                                                             &target->ContourStartPointRelocation, units);
 }
 
-ParametersToolpathPerimeterSax::ParametersToolpathPerimeterSax(struct ParametersToolpathPart::Perimeter* target,
-                                                               Units units)
+ParametersToolpathPerimeterSax::ParametersToolpathPerimeterSax(
+    struct ParametersToolpathPart::Perimeter* target, Units units)
     : m_target(target)
 {
     Number(*this, "Compensation", target->Compensation);
@@ -33,7 +34,8 @@ ParametersToolpathPerimeterSax::ParametersToolpathPerimeterSax(struct Parameters
     Group<ParametersExtrusionSax>(*this, "Extrusion", &target->Extrusion, units);
 }
 
-ParametersThinWallSax::ParametersThinWallSax(struct ParametersToolpathPart::Perimeter::ThinWall* target, Units units)
+ParametersThinWallSax::ParametersThinWallSax(struct ParametersToolpathPart::Perimeter::ThinWall* target,
+                                             Units units)
     : m_target(target)
 {
     (void)units;
@@ -54,7 +56,8 @@ ParametersToolpathHorizontalSurfaceSax::ParametersToolpathHorizontalSurfaceSax(
     Group<ParametersExtrusionSax>(*this, "Extrusion", &target->Extrusion, units);
 }
 
-ParametersToolpathVolumeSax::ParametersToolpathVolumeSax(struct ParametersToolpathPart::Volume* target, Units units)
+ParametersToolpathVolumeSax::ParametersToolpathVolumeSax(struct ParametersToolpathPart::Volume* target,
+                                                         Units units)
     : m_target(target)
 {
     PushHandler(new SingleItemHandlerVolumeType("Type", target->Type));
@@ -65,7 +68,8 @@ ParametersToolpathVolumeSax::ParametersToolpathVolumeSax(struct ParametersToolpa
     Group<ParametersExtrusionSax>(*this, "Extrusion", &target->Extrusion, units);
 }
 
-ParametersToolpathOrderSax::ParametersToolpathOrderSax(struct ParametersToolpathPart::Order* target, Units units)
+ParametersToolpathOrderSax::ParametersToolpathOrderSax(struct ParametersToolpathPart::Order* target,
+                                                       Units units)
     : m_target(target)
 {
     (void)units;

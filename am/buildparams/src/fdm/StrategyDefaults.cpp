@@ -35,10 +35,14 @@ ParametersResolution::ParametersResolution()
 {
 }
 
-ParametersSupportAndRaft::Support::Roof::Roof() : Gap(DefaultDistance(0.2)), LineDistance(DefaultDistance(0.5)) {}
+ParametersSupportAndRaft::Support::Roof::Roof()
+    : Gap(DefaultDistance(0.2)), LineDistance(DefaultDistance(0.5))
+{
+}
 
 ParametersSupportAndRaft::Support::Support()
-    : DistanceToPart(DefaultDistance(1.0)), XYExtension(DefaultDistance(1.0)), LineDistance(DefaultDistance(4.0))
+    : DistanceToPart(DefaultDistance(1.0)), XYExtension(DefaultDistance(1.0)),
+      LineDistance(DefaultDistance(4.0))
 {
 }
 

@@ -45,7 +45,8 @@ inline void Distance(GenericSaxHandler& handler, char const* name, std::int64_t&
 template <class TSax, class TRecord>
 void Group(GenericSaxHandler& handler, char const* name, TRecord* record, Units units)
 {
-    auto* item = new GenericBuildParameters::SingleItemHandlerFromSaxPersist(name, new TSax(record, units), nullptr);
+    auto* item =
+        new GenericBuildParameters::SingleItemHandlerFromSaxPersist(name, new TSax(record, units), nullptr);
     item->SetFreshReadHandlerFactory([record, units] { return new TSax(record, units); });
     handler.PushHandler(item);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 
 namespace StrategyFormatTest
@@ -35,10 +36,12 @@ inline void ExpectXmllintAccepts(std::string const& path)
 /// expectations. Returns its output.
 inline std::string ExpectTreeCheckAccepts(std::string const& path, std::string const& arguments)
 {
-    auto const check = TrevTest::RunTool(BuildParamsTest::Python() + " " + TestDataScript("check_strategy_document.py") +
-                                         " '" + path + "' " + arguments);
+    auto const check =
+        TrevTest::RunTool(BuildParamsTest::Python() + " " + TestDataScript("check_strategy_document.py") +
+                          " '" + path + "' " + arguments);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output.rfind("OK root=", 0), 0u) << check.output;
+    std::cout << "  tree check: " << check.output; // the figures of the check, one line
     return check.output;
 }
 
@@ -50,8 +53,8 @@ inline std::string CheckSavedDocument(std::string const& path, bool archive, std
     std::string xml = path;
     if (archive)
     {
-        auto const listing = TrevTest::RunTool(BuildParamsTest::Python() + " " + TestDataScript("list_archive.py") +
-                                               " '" + path + "'");
+        auto const listing = TrevTest::RunTool(BuildParamsTest::Python() + " " +
+                                               TestDataScript("list_archive.py") + " '" + path + "'");
         EXPECT_EQ(listing.status, 0) << listing.output;
         EXPECT_FALSE(listing.output.empty());
         xml = path + ".stream.xml";

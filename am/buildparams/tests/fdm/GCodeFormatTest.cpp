@@ -52,15 +52,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderRow{"separators", "<CustomHeader>G28;G1 Z5;;M107;</CustomHeader>", {"G28", "G1 Z5", "M107"}},
         HeaderRow{"blanks stay", "<CustomHeader>G28 ; home</CustomHeader>", {"G28 ", " home"}},
-        HeaderRow{"line breaks split", "<CustomHeader>G28\nG1 Z5\r\n\nM107</CustomHeader>", {"G28", "G1 Z5", "M107"}},
-        HeaderRow{"tab kept, carriage return splits", "<CustomHeader>G28&#9;X;M1&#13;07</CustomHeader>", {"G28\tX", "M1", "07"}},
+        HeaderRow{"line breaks split",
+                  "<CustomHeader>G28\nG1 Z5\r\n\nM107</CustomHeader>",
+                  {"G28", "G1 Z5", "M107"}},
+        HeaderRow{"tab kept, carriage return splits",
+                  "<CustomHeader>G28&#9;X;M1&#13;07</CustomHeader>",
+                  {"G28\tX", "M1", "07"}},
         HeaderRow{"line children", "<CustomHeader><Line>G28</Line><Line></Line></CustomHeader>", {"G28", ""}},
-        HeaderRow{"line children keep semicolons", "<CustomHeader><Line>G28;G1</Line></CustomHeader>", {"G28;G1"}},
-        HeaderRow{"indented line children", "<CustomHeader>\n    <Line>G28</Line>\n    <Line>M107</Line>\n</CustomHeader>",
+        HeaderRow{
+            "line children keep semicolons", "<CustomHeader><Line>G28;G1</Line></CustomHeader>", {"G28;G1"}},
+        HeaderRow{"indented line children",
+                  "<CustomHeader>\n    <Line>G28</Line>\n    <Line>M107</Line>\n</CustomHeader>",
                   {"G28", "M107"}},
-        HeaderRow{"other children skipped", "<CustomHeader><Text>X</Text><Line>M1</Line></CustomHeader>", {"M1"}},
+        HeaderRow{
+            "other children skipped", "<CustomHeader><Text>X</Text><Line>M1</Line></CustomHeader>", {"M1"}},
         HeaderRow{"empty element empties", "<CustomHeader/>", {}},
-        HeaderRow{"repeated element, last wins", "<CustomHeader>A</CustomHeader><CustomHeader><Line>B</Line></CustomHeader>",
+        HeaderRow{"repeated element, last wins",
+                  "<CustomHeader>A</CustomHeader><CustomHeader><Line>B</Line></CustomHeader>",
                   {"B"}}),
     [](auto const& info) {
         std::string name = info.param.probe;
@@ -79,8 +87,9 @@ TEST(GCodeFormat, AnAbsentTextKeepsItsLinesAndLinesAreWrittenUnchanged)
     TotalStrategy s;
     s.General.GCode.CustomHeader = {"G28 ", "", "M117 a<b&c"};
     std::string const xml = WriteStrategy(s, Units::Millimeter);
-    EXPECT_NE(xml.find("<CustomHeader><Line>G28 </Line><Line></Line><Line>M117 a&lt;b&amp;c</Line></CustomHeader>"),
-              std::string::npos)
+    EXPECT_NE(
+        xml.find("<CustomHeader><Line>G28 </Line><Line></Line><Line>M117 a&lt;b&amp;c</Line></CustomHeader>"),
+        std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<CustomFooter></CustomFooter>"), std::string::npos);
     TotalStrategy read;
@@ -118,10 +127,10 @@ TEST(GCodeFormat, PreLayerCommandsKeepFileOrderAndNumbers)
 
 TEST(GCodeFormat, ListItemsNestedInForeignElementsAreIgnored)
 {
-    ParametersGCode const read = ReadGCode(
-        "<PreLayerCommandsGroup><Other><Layer><LayerNumber>9</LayerNumber></Layer></Other>"
-        "<Layer><LayerNumber>1</LayerNumber></Layer></PreLayerCommandsGroup>"
-        "<ToolSwitchCommands><Other><Tool/></Other></ToolSwitchCommands>");
+    ParametersGCode const read =
+        ReadGCode("<PreLayerCommandsGroup><Other><Layer><LayerNumber>9</LayerNumber></Layer></Other>"
+                  "<Layer><LayerNumber>1</LayerNumber></Layer></PreLayerCommandsGroup>"
+                  "<ToolSwitchCommands><Other><Tool/></Other></ToolSwitchCommands>");
     ASSERT_EQ(read.PreLayerCommandsGroup.size(), 1u);
     EXPECT_EQ(read.PreLayerCommandsGroup[0].LayerNumber, 1u);
     EXPECT_TRUE(read.ToolSwitchCommands.empty());
@@ -133,21 +142,24 @@ TEST(GCodeFormat, EmptyListElements)
     before.PreLayerCommandsGroup = {{1, {"M1"}}};
     before.ToolSwitchCommands = {{1, {{2, {"T1"}}}}};
     // An empty pre-layer list empties the list; a tool-switch list without "Tool" keeps it.
-    ParametersGCode const read = ReadGCode("<PreLayerCommandsGroup/><ToolSwitchCommands></ToolSwitchCommands>", before);
+    ParametersGCode const read =
+        ReadGCode("<PreLayerCommandsGroup/><ToolSwitchCommands></ToolSwitchCommands>", before);
     EXPECT_TRUE(read.PreLayerCommandsGroup.empty());
     EXPECT_EQ(read.ToolSwitchCommands, before.ToolSwitchCommands);
 }
 
 TEST(GCodeFormat, RepeatedListElementsLastWins)
 {
-    ParametersGCode const read = ReadGCode(
-        "<PreLayerCommandsGroup><Layer><LayerNumber>1</LayerNumber></Layer></PreLayerCommandsGroup>"
-        "<PreLayerCommandsGroup><Layer><LayerNumber>2</LayerNumber></Layer><Layer><LayerNumber>3</LayerNumber></Layer>"
-        "</PreLayerCommandsGroup>"
-        "<ToolSwitchCommands><Tool><ToolNumber>1</ToolNumber></Tool></ToolSwitchCommands>"
-        "<ToolSwitchCommands><Tool><ToolNumber>4</ToolNumber><PreLayerCommandsGroup><Layer>"
-        "<LayerNumber>6</LayerNumber><Commands><Line>T1</Line></Commands></Layer></PreLayerCommandsGroup></Tool>"
-        "</ToolSwitchCommands>");
+    ParametersGCode const read =
+        ReadGCode("<PreLayerCommandsGroup><Layer><LayerNumber>1</LayerNumber></Layer></PreLayerCommandsGroup>"
+                  "<PreLayerCommandsGroup><Layer><LayerNumber>2</LayerNumber></Layer><Layer><LayerNumber>3</"
+                  "LayerNumber></Layer>"
+                  "</PreLayerCommandsGroup>"
+                  "<ToolSwitchCommands><Tool><ToolNumber>1</ToolNumber></Tool></ToolSwitchCommands>"
+                  "<ToolSwitchCommands><Tool><ToolNumber>4</ToolNumber><PreLayerCommandsGroup><Layer>"
+                  "<LayerNumber>6</LayerNumber><Commands><Line>T1</Line></Commands></Layer></"
+                  "PreLayerCommandsGroup></Tool>"
+                  "</ToolSwitchCommands>");
     ASSERT_EQ(read.PreLayerCommandsGroup.size(), 2u);
     EXPECT_EQ(read.PreLayerCommandsGroup[1].LayerNumber, 3u);
     ASSERT_EQ(read.ToolSwitchCommands.size(), 1u);
@@ -159,8 +171,10 @@ TEST(GCodeFormat, RepeatedListElementsLastWins)
 TEST(GCodeFormat, ToolSwitchTextsAndFlagsReachTheirTools)
 {
     ParametersGCode const read =
-        ReadGCode("<UseCustomToolSwitchFrom2>true</UseCustomToolSwitchFrom2><CustomToolSwitchFrom2>G1 X0</CustomToolSwitchFrom2>"
-                  "<UseCustomToolSwitchTo3>true</UseCustomToolSwitchTo3><CustomToolSwitchTo3><Line>T2</Line></CustomToolSwitchTo3>");
+        ReadGCode("<UseCustomToolSwitchFrom2>true</UseCustomToolSwitchFrom2><CustomToolSwitchFrom2>G1 "
+                  "X0</CustomToolSwitchFrom2>"
+                  "<UseCustomToolSwitchTo3>true</UseCustomToolSwitchTo3><CustomToolSwitchTo3><Line>T2</"
+                  "Line></CustomToolSwitchTo3>");
     EXPECT_EQ(read.UseCustomToolSwitchFrom, (std::array<bool, 3>{false, true, false}));
     EXPECT_EQ(read.UseCustomToolSwitchTo, (std::array<bool, 3>{false, false, true}));
     EXPECT_EQ(read.CustomToolSwitchFrom.at(1), std::vector<std::string>{"G1 X0"});
@@ -182,7 +196,9 @@ TEST(GCodeFormat, ControlBytesXmlCannotCarryAreLeftOutOfTheFile)
     // XML cannot hold them, so the writer would refuse the whole document; the G-code stage drops them
     // anyway. Tabs and line breaks are kept.
     TotalStrategy s;
-    s.General.GCode.CustomHeader = {"G1\x01 X\x1b" "5", "A\tB", "C\nD"};
+    s.General.GCode.CustomHeader = {"G1\x01 X\x1b"
+                                    "5",
+                                    "A\tB", "C\nD"};
     std::string const xml = WriteStrategy(s, Units::Millimeter);
     ASSERT_FALSE(xml.empty());
     TotalStrategy read;

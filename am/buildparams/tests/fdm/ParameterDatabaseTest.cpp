@@ -26,17 +26,17 @@ ParameterDatabase FilledDatabase()
     db.GetGeneral() = changed.General;
     db.GetProcessAndMaterial().GetDefaultProfile() = changed.ProcessAndMaterial;
     db.GetResolution().GetDefaultProfile().ResolutionZ = 1500;
-    static_cast<GenericBuildParametersFDM::ParametersProcessAndMaterial&>(*db.GetProcessAndMaterial().GetProfile("PLA", true)) =
-        changed.ProcessAndMaterial;
+    static_cast<GenericBuildParametersFDM::ParametersProcessAndMaterial&>(
+        *db.GetProcessAndMaterial().GetProfile("PLA", true)) = changed.ProcessAndMaterial;
     db.GetResolution().GetProfile("A", true)->ResolutionZ = 1000;
     auto* b = db.GetResolution().GetProfile("B", true);
     static_cast<GenericBuildParametersFDM::ParametersResolution&>(*b) = changed.Resolution;
     b->readOnly = true;
     b->canBeDeleted = false;
-    static_cast<GenericBuildParametersFDM::ParametersToolpathPart&>(*db.GetToolpathPart().GetProfile("Fine", true)) =
-        changed.ToolpathPart;
-    static_cast<GenericBuildParametersFDM::ParametersSupportAndRaft&>(*db.GetSupportAndRaft().GetProfile("Raft", true)) =
-        changed.SupportAndRaft;
+    static_cast<GenericBuildParametersFDM::ParametersToolpathPart&>(
+        *db.GetToolpathPart().GetProfile("Fine", true)) = changed.ToolpathPart;
+    static_cast<GenericBuildParametersFDM::ParametersSupportAndRaft&>(
+        *db.GetSupportAndRaft().GetProfile("Raft", true)) = changed.SupportAndRaft;
     return db;
 }
 
@@ -60,7 +60,8 @@ void ExpectSameDatabase(ParameterDatabase const& a, ParameterDatabase const& b)
 
 std::string DatabaseDocument(std::string const& resolutionGroup)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:GenericFDMParameterFile xmlns:Trev=\"urn:Trevalis\">" +
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:GenericFDMParameterFile "
+           "xmlns:Trev=\"urn:Trevalis\">" +
            resolutionGroup + "</Trev:GenericFDMParameterFile>\n";
 }
 
@@ -119,12 +120,12 @@ TEST(ParameterDatabase, SavedDocumentsLoadBackAndPassTheOutsideChecks)
         ExpectSameDatabase(read, db);
         if (HaveOutsideTools())
         {
-            std::string const output =
-                CheckSavedDocument(path, archive,
-                                   "GenericFDMParameterFile database mm Resolution/Default/ResolutionZ=0.1500 "
-                                   "Resolution/Profile/ResolutionZ=0.1000 "
-                                   "ProcessAndMaterial/Default/Material/Nozzle1/Retraction/Enabled=true "
-                                   "ProcessAndMaterial/Default/Material/Nozzle1/Hopping/Treshold=2.5400");
+            std::string const output = CheckSavedDocument(
+                path, archive,
+                "GenericFDMParameterFile database mm Resolution/Default/ResolutionZ=0.1500 "
+                "Resolution/Profile/ResolutionZ=0.1000 "
+                "ProcessAndMaterial/Default/Material/Nozzle1/Retraction/Enabled=true "
+                "ProcessAndMaterial/Default/Material/Nozzle1/Hopping/Treshold=2.5400");
             EXPECT_NE(output.find("profiles=5"), std::string::npos) << output;
         }
         std::remove(path.c_str());
@@ -136,9 +137,10 @@ TEST(ParameterDatabase, SavedDocumentsLoadBackAndPassTheOutsideChecks)
 TEST(ParameterDatabase, LoadReplacesTheNamedProfilesByThoseOfTheFile)
 {
     std::string const path = TrevTest::ScratchPath("db.xml");
-    TrevTest::WriteBytes(path, DatabaseDocument("<Resolution><Default><ResolutionZ>0.3000</ResolutionZ></Default>"
-                                                "<Profile Name=\"A\" ReadOnly=\"true\"><ResolutionZ>0.1000</ResolutionZ>"
-                                                "</Profile><Profile Name=\"B\" ReadOnly=\"true \"/></Resolution>"));
+    TrevTest::WriteBytes(
+        path, DatabaseDocument("<Resolution><Default><ResolutionZ>0.3000</ResolutionZ></Default>"
+                               "<Profile Name=\"A\" ReadOnly=\"true\"><ResolutionZ>0.1000</ResolutionZ>"
+                               "</Profile><Profile Name=\"B\" ReadOnly=\"true \"/></Resolution>"));
     ParameterDatabase db = FilledDatabase();
     ASSERT_TRUE(db.Load(path));
     auto const& profiles = db.GetResolution().GetProfiles();
@@ -162,8 +164,9 @@ TEST(ParameterDatabase, AFailedLoadKeepsWhatTheDatabaseHeld)
     ParameterDatabase const before = FilledDatabase();
     std::string const broken = TrevTest::ScratchPath("broken.xml");
     // Well-formed up to the cut: the reader has already filled the resolution group when it fails.
-    TrevTest::WriteBytes(broken, "<Trev:GenericFDMParameterFile xmlns:Trev=\"urn:Trevalis\"><Resolution><Profile "
-                                 "Name=\"X\"><ResolutionZ>0.5000</ResolutionZ></Profile></Resolution><Tool");
+    TrevTest::WriteBytes(broken,
+                         "<Trev:GenericFDMParameterFile xmlns:Trev=\"urn:Trevalis\"><Resolution><Profile "
+                         "Name=\"X\"><ResolutionZ>0.5000</ResolutionZ></Profile></Resolution><Tool");
     for (std::string const& path : {TrevTest::ScratchPath("missing.xml"), broken})
     {
         SCOPED_TRACE(path);
@@ -177,9 +180,11 @@ TEST(ParameterDatabase, AFailedLoadKeepsWhatTheDatabaseHeld)
 TEST(ParameterDatabase, ARepeatedProfileGroupIsSkipped)
 {
     std::string const path = TrevTest::ScratchPath("db.xml");
-    std::string const group = "<ProcessAndMaterial><Profile Name=\"P\"><Material><Nozzle1><Retraction>"
-                              "<Value>1.0000</Value></Retraction></Nozzle1></Material></Profile></ProcessAndMaterial>";
-    TrevTest::WriteBytes(path, DatabaseDocument(group + "<ProcessAndMaterial><Profile Name=\"Q\"/></ProcessAndMaterial>"));
+    std::string const group =
+        "<ProcessAndMaterial><Profile Name=\"P\"><Material><Nozzle1><Retraction>"
+        "<Value>1.0000</Value></Retraction></Nozzle1></Material></Profile></ProcessAndMaterial>";
+    TrevTest::WriteBytes(
+        path, DatabaseDocument(group + "<ProcessAndMaterial><Profile Name=\"Q\"/></ProcessAndMaterial>"));
     ParameterDatabase db;
     ASSERT_TRUE(db.Load(path));
     auto const& profiles = db.GetProcessAndMaterial().GetProfiles();

@@ -31,12 +31,14 @@ inline std::string WriteStrategy(TotalStrategy strategy, Units units)
 /// Reads the record of the document `xml` into `strategy`; false on a structured-file error.
 inline bool ReadStrategy(std::string const& xml, TotalStrategy& strategy, Units units)
 {
-    return BuildParamsTest::ReadRecordXml(
-        xml, [&strategy, units] { return new GenericBuildParametersFDM::TotalStrategySax(&strategy, units); });
+    return BuildParamsTest::ReadRecordXml(xml, [&strategy, units] {
+        return new GenericBuildParametersFDM::TotalStrategySax(&strategy, units);
+    });
 }
 
 /// Reads the record children `children` (XML text) into `strategy`.
-inline bool ReadChildren(std::string const& children, TotalStrategy& strategy, Units units = Units::Millimeter)
+inline bool ReadChildren(std::string const& children, TotalStrategy& strategy,
+                         Units units = Units::Millimeter)
 {
     return ReadStrategy(BuildParamsTest::RecordXml(children), strategy, units);
 }
@@ -57,7 +59,8 @@ namespace StrategyFormatTest
 {
 
 inline void SetRaftInstance(GenericBuildParametersFDM::ParametersSupportAndRaft::Raft::Instance& instance,
-                            std::int64_t first, double angle, GenericBuildParametersFDM::ParametersExtrusion extrusion)
+                            std::int64_t first, double angle,
+                            GenericBuildParametersFDM::ParametersExtrusion extrusion)
 {
     instance.Extension = first;
     instance.Thickness = first + 2540;

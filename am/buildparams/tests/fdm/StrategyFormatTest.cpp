@@ -61,8 +61,9 @@ TEST_P(StrategyFormatUnits, OutsideToolsAcceptOrderAndNumberForms)
         ASSERT_TRUE(BuildParamsTest::WriteRecord(path, handler));
         auto const lint = TrevTest::RunTool("xmllint --noout '" + path + "'");
         EXPECT_EQ(lint.status, 0) << lint.output;
-        auto const check = TrevTest::RunTool(BuildParamsTest::Python() + " " + CheckerScript() + " '" + path +
-                                             "' " + BuildParamsTest::kRoot + " record " + UnitName(GetParam()));
+        auto const check =
+            TrevTest::RunTool(BuildParamsTest::Python() + " " + CheckerScript() + " '" + path + "' " +
+                              BuildParamsTest::kRoot + " record " + UnitName(GetParam()));
         EXPECT_EQ(check.status, 0) << check.output;
         EXPECT_NE(check.output.find("OK root=Trev:"), std::string::npos) << check.output;
         std::remove(path.c_str());
@@ -105,17 +106,18 @@ TEST_P(StrategyDistanceForms, WrittenAndReadBack)
     EXPECT_EQ(read.ProcessAndMaterial.Process.FirstLayers.Extrusion.ZOffset, row.readBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ClosedForms, StrategyDistanceForms,
-    ::testing::Values(DistanceRow{Units::Internal, 2000, "2000", 2000},
-                      DistanceRow{Units::Millimeter, 2000, "0.2000", 2000},
-                      DistanceRow{Units::Inch, 2000, "0.00787", 1999}, // 0.00787 in is 1998.98 units
-                      DistanceRow{Units::Internal, -500, "-500", -500},
-                      DistanceRow{Units::Millimeter, -500, "-0.0500", -500},
-                      DistanceRow{Units::Inch, -500, "-0.00197", -500},
-                      DistanceRow{Units::Internal, (std::int64_t{1} << 31) + 5, "2147483653", (std::int64_t{1} << 31) + 5},
-                      DistanceRow{Units::Millimeter, (std::int64_t{1} << 31) + 5, "214748.3653",
-                                  (std::int64_t{1} << 31) + 5}));
+INSTANTIATE_TEST_SUITE_P(ClosedForms, StrategyDistanceForms,
+                         ::testing::Values(DistanceRow{Units::Internal, 2000, "2000", 2000},
+                                           DistanceRow{Units::Millimeter, 2000, "0.2000", 2000},
+                                           DistanceRow{Units::Inch, 2000, "0.00787",
+                                                       1999}, // 0.00787 in is 1998.98 units
+                                           DistanceRow{Units::Internal, -500, "-500", -500},
+                                           DistanceRow{Units::Millimeter, -500, "-0.0500", -500},
+                                           DistanceRow{Units::Inch, -500, "-0.00197", -500},
+                                           DistanceRow{Units::Internal, (std::int64_t{1} << 31) + 5,
+                                                       "2147483653", (std::int64_t{1} << 31) + 5},
+                                           DistanceRow{Units::Millimeter, (std::int64_t{1} << 31) + 5,
+                                                       "214748.3653", (std::int64_t{1} << 31) + 5}));
 
 TEST(StrategyFormat, ProjectFormHoldsWholeInternalUnitsAndDocumentFormMillimetres)
 {
@@ -150,13 +152,14 @@ TEST(StrategyFormat, RepeatedGroupElementsAreReadAgainAndTheLastWins)
     // A second group element of the same name is read into a fresh handler over the same record; a
     // value missing from it keeps what the first one gave.
     TotalStrategy read;
-    ASSERT_TRUE(ReadChildren("<Resolution><ResolutionZ>0.3000</ResolutionZ><WireWidthDefault>0.6000</WireWidthDefault>"
-                             "</Resolution><Resolution><ResolutionZ>0.1000</ResolutionZ>"
-                             "<BorderAccuracy><OffsetAccuracy>0.0100</OffsetAccuracy></BorderAccuracy>"
-                             "<BorderAccuracy><OffsetAccuracy>0.0200</OffsetAccuracy></BorderAccuracy></Resolution>"
-                             "<ProcessAndMaterial><Material><Nozzle1><Retraction><Value>1.0000</Value></Retraction>"
-                             "<Retraction><Value>3.0000</Value></Retraction></Nozzle1></Material></ProcessAndMaterial>",
-                             read));
+    ASSERT_TRUE(ReadChildren(
+        "<Resolution><ResolutionZ>0.3000</ResolutionZ><WireWidthDefault>0.6000</WireWidthDefault>"
+        "</Resolution><Resolution><ResolutionZ>0.1000</ResolutionZ>"
+        "<BorderAccuracy><OffsetAccuracy>0.0100</OffsetAccuracy></BorderAccuracy>"
+        "<BorderAccuracy><OffsetAccuracy>0.0200</OffsetAccuracy></BorderAccuracy></Resolution>"
+        "<ProcessAndMaterial><Material><Nozzle1><Retraction><Value>1.0000</Value></Retraction>"
+        "<Retraction><Value>3.0000</Value></Retraction></Nozzle1></Material></ProcessAndMaterial>",
+        read));
     EXPECT_EQ(read.Resolution.ResolutionZ, 1000);
     EXPECT_EQ(read.Resolution.WireWidthDefault, 6000);
     EXPECT_EQ(read.Resolution.BorderAccuracy.OffsetAccuracy, 200);
@@ -170,6 +173,7 @@ TEST(StrategyFormat, RepeatedValueAndEnumerationElementsLastWins)
     ASSERT_TRUE(ReadChildren("<ToolpathPart><Volume><Type>Stripe</Type><Type>StripeBricks</Type>"
                              "<Offset>1.0000</Offset><Offset>2.0000</Offset></Volume></ToolpathPart>",
                              read));
-    EXPECT_EQ(read.ToolpathPart.Volume.Type, GenericBuildParametersFDM::ParametersToolpathPart::Volume::StripeBricks);
+    EXPECT_EQ(read.ToolpathPart.Volume.Type,
+              GenericBuildParametersFDM::ParametersToolpathPart::Volume::StripeBricks);
     EXPECT_EQ(read.ToolpathPart.Volume.Offset, 2.0);
 }

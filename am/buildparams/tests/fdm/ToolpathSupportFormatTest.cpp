@@ -64,7 +64,8 @@ TEST(ToolpathSupportFormat, AnUnnamedAdhesionStrategyWritesAnEmptyElementThatRea
 TEST(ToolpathSupportFormat, VolumeTypeByName)
 {
     TotalStrategy read;
-    ASSERT_TRUE(ReadChildren("<ToolpathPart><Volume><Type>StripeSquares</Type></Volume></ToolpathPart>", read));
+    ASSERT_TRUE(
+        ReadChildren("<ToolpathPart><Volume><Type>StripeSquares</Type></Volume></ToolpathPart>", read));
     EXPECT_EQ(read.ToolpathPart.Volume.Type, ParametersToolpathPart::Volume::StripeSquares);
     read.ToolpathPart.Volume.Type = ParametersToolpathPart::Volume::Stripe;
     ASSERT_TRUE(ReadChildren("<ToolpathPart><Volume><Type></Type></Volume></ToolpathPart>", read));
@@ -77,9 +78,10 @@ TEST(ToolpathSupportFormat, StartPointModeAbsentKeepsEmptyGivesNone)
     TotalStrategy read;
     ASSERT_TRUE(ReadChildren("<ToolpathPart><ContourStartPointRelocation/></ToolpathPart>", read));
     EXPECT_EQ(read.ToolpathPart.ContourStartPointRelocation.Mode, Mode::RepeatAfter);
-    ASSERT_TRUE(ReadChildren("<ToolpathPart><ContourStartPointRelocation><Mode/></ContourStartPointRelocation>"
-                             "</ToolpathPart>",
-                             read));
+    ASSERT_TRUE(
+        ReadChildren("<ToolpathPart><ContourStartPointRelocation><Mode/></ContourStartPointRelocation>"
+                     "</ToolpathPart>",
+                     read));
     EXPECT_EQ(read.ToolpathPart.ContourStartPointRelocation.Mode, Mode::None);
     ASSERT_TRUE(ReadChildren("<ToolpathPart><ContourStartPointRelocation><Mode>Random</Mode>"
                              "</ContourStartPointRelocation></ToolpathPart>",
@@ -99,16 +101,19 @@ TEST(ToolpathSupportFormat, SupportLineDistanceIsADistanceVolumeLineDistanceANum
         auto const texts = Texts(xml, "LineDistance");
         ASSERT_EQ(texts.size(), 7u);
         EXPECT_EQ(texts[1], "100.0000");
-        EXPECT_EQ(texts[3], units == Units::Internal ? "40000" : units == Units::Millimeter ? "4.0000" : "0.15748");
+        EXPECT_EQ(texts[3], units == Units::Internal     ? "40000"
+                            : units == Units::Millimeter ? "4.0000"
+                                                         : "0.15748");
     }
 }
 
 TEST(ToolpathSupportFormat, UpBeforeDownFillsEachSurface)
 {
     TotalStrategy read;
-    ASSERT_TRUE(ReadChildren("<ToolpathPart><Up><NumLayers>5</NumLayers></Up><Down><NumLayers>3</NumLayers></Down>"
-                             "</ToolpathPart>",
-                             read));
+    ASSERT_TRUE(
+        ReadChildren("<ToolpathPart><Up><NumLayers>5</NumLayers></Up><Down><NumLayers>3</NumLayers></Down>"
+                     "</ToolpathPart>",
+                     read));
     EXPECT_EQ(read.ToolpathPart.Up.NumLayers, 5u);
     EXPECT_EQ(read.ToolpathPart.Down.NumLayers, 3u);
 }

@@ -55,13 +55,19 @@ public:
         return ProcessAndMaterial;
     }
     GenericBuildParameters::NamedProfiles<ParametersResolution>& GetResolution() { return Resolution; }
-    GenericBuildParameters::NamedProfiles<ParametersResolution> const& GetResolution() const { return Resolution; }
+    GenericBuildParameters::NamedProfiles<ParametersResolution> const& GetResolution() const
+    {
+        return Resolution;
+    }
     GenericBuildParameters::NamedProfiles<ParametersToolpathPart>& GetToolpathPart() { return ToolpathPart; }
     GenericBuildParameters::NamedProfiles<ParametersToolpathPart> const& GetToolpathPart() const
     {
         return ToolpathPart;
     }
-    GenericBuildParameters::NamedProfiles<ParametersSupportAndRaft>& GetSupportAndRaft() { return SupportAndRaft; }
+    GenericBuildParameters::NamedProfiles<ParametersSupportAndRaft>& GetSupportAndRaft()
+    {
+        return SupportAndRaft;
+    }
     GenericBuildParameters::NamedProfiles<ParametersSupportAndRaft> const& GetSupportAndRaft() const
     {
         return SupportAndRaft;

@@ -53,7 +53,8 @@ private:
 class NumberedToolCommandsSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    NumberedToolCommandsSax(ParametersGCode::NumberedToolCommands* target, GenericBuildParameters::Units units);
+    NumberedToolCommandsSax(ParametersGCode::NumberedToolCommands* target,
+                            GenericBuildParameters::Units units);
 
 private:
     ParametersGCode::NumberedToolCommands* m_target;

@@ -18,7 +18,8 @@ class ParametersProcessAndMaterialSax : public GenericBuildParameters::GenericSa
 {
 public:
     /// The record is not owned and must outlive the handler.
-    ParametersProcessAndMaterialSax(ParametersProcessAndMaterial* target, GenericBuildParameters::Units units);
+    ParametersProcessAndMaterialSax(ParametersProcessAndMaterial* target,
+                                    GenericBuildParameters::Units units);
 
 private:
     ParametersProcessAndMaterial* m_target;
@@ -38,7 +39,8 @@ private:
 class ParametersMaterialNozzleSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    ParametersMaterialNozzleSax(struct ParametersMaterial::Nozzle* target, GenericBuildParameters::Units units);
+    ParametersMaterialNozzleSax(struct ParametersMaterial::Nozzle* target,
+                                GenericBuildParameters::Units units);
 
 private:
     struct ParametersMaterial::Nozzle* m_target;
@@ -60,7 +62,8 @@ private:
 class ParametersRetractionSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    ParametersRetractionSax(struct ParametersMaterial::Retraction* target, GenericBuildParameters::Units units);
+    ParametersRetractionSax(struct ParametersMaterial::Retraction* target,
+                            GenericBuildParameters::Units units);
 
     void InitAfterLoading() override;
 
@@ -105,7 +108,8 @@ private:
 class ParametersFirstLayersSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    ParametersFirstLayersSax(struct ParametersProcess::FirstLayers* target, GenericBuildParameters::Units units);
+    ParametersFirstLayersSax(struct ParametersProcess::FirstLayers* target,
+                             GenericBuildParameters::Units units);
 
 private:
     struct ParametersProcess::FirstLayers* m_target;

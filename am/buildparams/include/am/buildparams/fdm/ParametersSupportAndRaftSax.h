@@ -26,7 +26,8 @@ private:
 class ParametersSupportSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    ParametersSupportSax(struct ParametersSupportAndRaft::Support* target, GenericBuildParameters::Units units);
+    ParametersSupportSax(struct ParametersSupportAndRaft::Support* target,
+                         GenericBuildParameters::Units units);
 
 private:
     struct ParametersSupportAndRaft::Support* m_target;
@@ -58,7 +59,8 @@ private:
 class ParametersRaftInstanceSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    ParametersRaftInstanceSax(ParametersSupportAndRaft::Raft::Instance* target, GenericBuildParameters::Units units);
+    ParametersRaftInstanceSax(ParametersSupportAndRaft::Raft::Instance* target,
+                              GenericBuildParameters::Units units);
 
 private:
     ParametersSupportAndRaft::Raft::Instance* m_target;

@@ -62,7 +62,8 @@ private:
 class ParametersToolpathVolumeSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    ParametersToolpathVolumeSax(struct ParametersToolpathPart::Volume* target, GenericBuildParameters::Units units);
+    ParametersToolpathVolumeSax(struct ParametersToolpathPart::Volume* target,
+                                GenericBuildParameters::Units units);
 
 private:
     struct ParametersToolpathPart::Volume* m_target;
@@ -72,7 +73,8 @@ private:
 class ParametersToolpathOrderSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    ParametersToolpathOrderSax(struct ParametersToolpathPart::Order* target, GenericBuildParameters::Units units);
+    ParametersToolpathOrderSax(struct ParametersToolpathPart::Order* target,
+                               GenericBuildParameters::Units units);
 
 private:
     struct ParametersToolpathPart::Order* m_target;
@@ -104,8 +106,9 @@ private:
 class ParametersToolpathContourStartPointRelocationSax : public GenericBuildParameters::GenericSaxHandler
 {
 public:
-    ParametersToolpathContourStartPointRelocationSax(struct ParametersToolpathPart::ContourStartPointRelocation* target,
-                                                     GenericBuildParameters::Units units);
+    ParametersToolpathContourStartPointRelocationSax(
+        struct ParametersToolpathPart::ContourStartPointRelocation* target,
+        GenericBuildParameters::Units units);
 
 private:
     struct ParametersToolpathPart::ContourStartPointRelocation* m_target;
@@ -130,7 +133,8 @@ private:
 
 /// The start-point relocation mode by name: "None", "SharpestAngle", "RepeatAfter", "Metal",
 /// "Random". An element is always taken: a text that names no mode sets "None".
-class ParametersToolpathContourStartPointRelocationModeSax : public GenericBuildParameters::SingleItemHandlerEnum
+class ParametersToolpathContourStartPointRelocationModeSax
+    : public GenericBuildParameters::SingleItemHandlerEnum
 {
 public:
     ParametersToolpathContourStartPointRelocationModeSax(
