@@ -108,7 +108,7 @@ std::string Written(Parameters& p, double factor)
 
 bool HavePython()
 {
-    return TrevTest::HaveTool("python3");
+    return TrevTest::HaveTool(TREV_PYTHON3);
 }
 
 // A record far from the defaults in every written field.
@@ -231,7 +231,7 @@ if order != ['Borders', 'Hatching', 'SkinFills', 'IncrementalHatching', 'Pattern
 if [c.tag for c in h.find('SkinFills')] != ['Enabled', 'Up', 'Down']: bad.append('skin order')
 print('\n'.join(bad) if bad else 'ok')
 )PY");
-    auto const check = TrevTest::RunTool("python3 '" + script + "' '" + path + "' " + d);
+    auto const check = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + script + "' '" + path + "' " + d);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "ok\n");
 }
@@ -297,7 +297,7 @@ core = ET.SubElement(h, 'Core3d')
 ET.SubElement(ET.SubElement(core, 'Hatching'), 'DistanceX').text = '0.5'
 tree.write(sys.argv[1], encoding='UTF-8', xml_declaration=True)
 )PY");
-    auto const run = TrevTest::RunTool("python3 '" + script + "' '" + path + "'");
+    auto const run = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + script + "' '" + path + "'");
     ASSERT_EQ(run.status, 0) << run.output;
 
     Parameters back;
@@ -545,7 +545,7 @@ TEST(PostProcessSax, ScanAreasRoundTripAndPythonReadsThem)
     if (!HavePython())
         GTEST_SKIP() << "python3 is not installed";
     auto const check = TrevTest::RunTool(
-        "python3 -c \"import sys, xml.etree.ElementTree as ET; a = ET.parse(sys.argv[1]).getroot()"
+        std::string(TREV_PYTHON3) + " -c \"import sys, xml.etree.ElementTree as ET; a = ET.parse(sys.argv[1]).getroot()"
         ".find('MachineConfiguration/ScanAreas'); print([c.tag + ':' + c.find('Coordinate').text + '/' + "
         "c.find('Overlap').text for c in a])\" '" +
         path + "'");
