@@ -56,9 +56,12 @@ void M2DSliceStackOperatorCreateSummary::Operate()
         long const z = slice->GetZArea().z;
         VectorLengths& entry = (*m_output)[z];
         entry.z = z;
-        for (M2DSliceContour const* c = slice->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
-            entry.AddLength(static_cast<e2DSliceVectorType>(c->GetTypeInfo().GetTypeID()), _GetContourLength(*c));
+        for (M2DSliceContour const* c = slice->GetBorder().GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
+            entry.AddLength(static_cast<e2DSliceVectorType>(c->GetTypeInfo().GetTypeID()),
+                            _GetContourLength(*c));
         for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
-            entry.AddLength(static_cast<e2DSliceVectorType>(b->GetTypeInfo().GetTypeID()), _GetVectorBlockLength(b));
+            entry.AddLength(static_cast<e2DSliceVectorType>(b->GetTypeInfo().GetTypeID()),
+                            _GetVectorBlockLength(b));
     }
 }

@@ -12,8 +12,8 @@ namespace
 {
 // Moves the items of one component that the filter matches from `source` to `target`.
 template <class Item, class Layer, class Query, class Remove>
-void MoveMatching(Layer& source, Layer& target, M2DSliceUtilities::IVectorTypeFilterObject const& filter, Query query,
-                  Remove remove)
+void MoveMatching(Layer& source, Layer& target, M2DSliceUtilities::IVectorTypeFilterObject const& filter,
+                  Query query, Remove remove)
 {
     std::vector<Item*> items;
     query(source, items, filter);
@@ -39,7 +39,8 @@ void M2DSliceStackOperatorSplit::SetInputSliceStack(boost::shared_ptr<M2DSliceSt
     m_input = std::move(copy);
 }
 
-void M2DSliceStackOperatorSplit::SetVectorTypeIndexFilter(e2DSliceVectorTypeIndex index, short first, short last)
+void M2DSliceStackOperatorSplit::SetVectorTypeIndexFilter(e2DSliceVectorTypeIndex index, short first,
+                                                          short last)
 {
     m_index = index;
     m_first = first;
@@ -80,28 +81,30 @@ void M2DSliceStackOperatorSplit::_SplitSlice(M2DSlice& slice)
         {
             auto from = slice.GetBorderUpdate();
             auto to = target->GetBorderUpdate();
-            MoveMatching<M2DSliceContour>(*from, *to, filter, [](auto& l, auto& i, auto const& f) { QueryContours(l, i, f); },
-                                          [](auto& l, auto& i, auto* t) { RemoveContours(l, i, t); });
+            MoveMatching<M2DSliceContour>(
+                *from, *to, filter, [](auto& l, auto& i, auto const& f) { QueryContours(l, i, f); },
+                [](auto& l, auto& i, auto* t) { RemoveContours(l, i, t); });
         }
         {
             auto from = slice.GetAreasUpdate();
             auto to = target->GetAreasUpdate();
-            MoveMatching<M2DSliceContour>(*from, *to, filter, [](auto& l, auto& i, auto const& f) { QueryContours(l, i, f); },
-                                          [](auto& l, auto& i, auto* t) { RemoveContours(l, i, t); });
+            MoveMatching<M2DSliceContour>(
+                *from, *to, filter, [](auto& l, auto& i, auto const& f) { QueryContours(l, i, f); },
+                [](auto& l, auto& i, auto* t) { RemoveContours(l, i, t); });
         }
         {
             auto from = slice.GetVectorsUpdate();
             auto to = target->GetVectorsUpdate();
-            MoveMatching<M2DSliceVectorBlock>(*from, *to, filter,
-                                              [](auto& l, auto& i, auto const& f) { QueryVectorBlocks(l, i, f); },
-                                              [](auto& l, auto& i, auto* t) { RemoveVectorBlocks(l, i, t); });
+            MoveMatching<M2DSliceVectorBlock>(
+                *from, *to, filter, [](auto& l, auto& i, auto const& f) { QueryVectorBlocks(l, i, f); },
+                [](auto& l, auto& i, auto* t) { RemoveVectorBlocks(l, i, t); });
         }
         {
             auto from = slice.GetPointsUpdate();
             auto to = target->GetPointsUpdate();
-            MoveMatching<M2DSlicePointBlock>(*from, *to, filter,
-                                             [](auto& l, auto& i, auto const& f) { QueryPointBlocks(l, i, f); },
-                                             [](auto& l, auto& i, auto* t) { RemovePointBlocks(l, i, t); });
+            MoveMatching<M2DSlicePointBlock>(
+                *from, *to, filter, [](auto& l, auto& i, auto const& f) { QueryPointBlocks(l, i, f); },
+                [](auto& l, auto& i, auto* t) { RemovePointBlocks(l, i, t); });
         }
     }
 }

@@ -17,11 +17,14 @@ M2DSliceStackOperatorSplitSkinfillAreas::Parameters::Parameters()
 {
 }
 
-bool M2DSliceStackOperatorSplitSkinfillAreas::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+bool M2DSliceStackOperatorSplitSkinfillAreas::Operate(
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     using namespace M2DSliceStackSkinWalk;
-    if (m_input == nullptr || m_outputVolume == nullptr || m_outputDownskin == nullptr || m_outputUpskin == nullptr)
-        throw std::invalid_argument(std::string(kName) + ": the input and the three output stacks must be set");
+    if (m_input == nullptr || m_outputVolume == nullptr || m_outputDownskin == nullptr ||
+        m_outputUpskin == nullptr)
+        throw std::invalid_argument(std::string(kName) +
+                                    ": the input and the three output stacks must be set");
     Parameters const& a = m_parameters;
     CheckLayerCount(kName, "downskinLayers", a.downskinLayers);
     CheckLayerCount(kName, "upskinLayers", a.upskinLayers);
@@ -66,6 +69,7 @@ bool M2DSliceStackOperatorSplitSkinfillAreas::Operate(std::shared_ptr<TrevSDK::C
         result(info, M2DSliceAreaInfo::Core, a.volumeOffset, e2DSliceVectorTypeBorder, *m_outputVolume);
         result(info, M2DSliceAreaInfo::DownSkinHatchArea, a.downskinOffset, e2DSliceVectorTypeBorderDown,
                *m_outputDownskin);
-        result(info, M2DSliceAreaInfo::UpSkinHatchArea, a.upskinOffset, e2DSliceVectorTypeBorderUp, *m_outputUpskin);
+        result(info, M2DSliceAreaInfo::UpSkinHatchArea, a.upskinOffset, e2DSliceVectorTypeBorderUp,
+               *m_outputUpskin);
     });
 }

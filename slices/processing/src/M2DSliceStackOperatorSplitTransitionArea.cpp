@@ -29,7 +29,8 @@ std::int64_t SaturatedProduct(std::int64_t a, std::uint64_t b)
 }
 } // namespace
 
-bool M2DSliceStackOperatorSplitTransitionArea::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+bool M2DSliceStackOperatorSplitTransitionArea::Operate(
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     using namespace M2DSliceStackSkinWalk;
     if (m_input == nullptr || m_outputRemaining == nullptr || m_outputTransition == nullptr)

@@ -23,7 +23,10 @@ void CheckCount(char const* what, std::int64_t count)
 }
 } // namespace
 
-M2DSliceStackOperatorZCompensate::Parameters::Parameters() : tolerance(M2DSliceStackPostProcess::MmToUnits(0.02)) {}
+M2DSliceStackOperatorZCompensate::Parameters::Parameters()
+    : tolerance(M2DSliceStackPostProcess::MmToUnits(0.02))
+{
+}
 
 bool M2DSliceStackOperatorZCompensate::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
@@ -38,7 +41,8 @@ bool M2DSliceStackOperatorZCompensate::Operate(std::shared_ptr<TrevSDK::Common::
     return complete;
 }
 
-bool M2DSliceStackOperatorZCompensate::_InitialCompensate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+bool M2DSliceStackOperatorZCompensate::_InitialCompensate(
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     using namespace M2DSliceStackSkinWalk;
     Parameters const& a = m_parameters;
@@ -79,7 +83,9 @@ bool M2DSliceStackOperatorZCompensate::_InitialCompensate(std::shared_ptr<TrevSD
             M2DSliceDebugUtilities::Add(out.GetBorder(), "Out1");
         }
         if (removed != nullptr)
-            EmptySliceAt(*removed, area).GetBorderUpdate()->Add(info.GetContourLayer(M2DSliceAreaInfo::DownSkinHatchArea));
+            EmptySliceAt(*removed, area)
+                .GetBorderUpdate()
+                ->Add(info.GetContourLayer(M2DSliceAreaInfo::DownSkinHatchArea));
         auto border = out.GetBorderUpdate();
         M2DSliceVectorTypeInfo const type(e2DSliceVectorTypeBorder);
         border->SetDefaultTypeInfo(type);

@@ -70,7 +70,8 @@ bool Run(Walk const& walk, std::function<void(M2DSliceAreaInfo const&)> const& l
         {
             if (walk.reporter->IsCancelled())
                 return false;
-            if (M2DSliceAreaInfo const* info = buffer.GetAreaInfo(k); info != nullptr && info->IsInputSliceValid())
+            if (M2DSliceAreaInfo const* info = buffer.GetAreaInfo(k);
+                info != nullptr && info->IsInputSliceValid())
                 layer(*info);
         }
         for (long k = 0; k < n; ++k)

@@ -34,7 +34,8 @@ bool Run(Walk const& walk, std::function<void(M2DSliceAreaInfo const&)> const& l
 // The slice of `stack` at the z of `area`, made with that z area when missing and emptied when present.
 M2DSlice& EmptySliceAt(M2DSliceStack& stack, M2DSliceZArea const& area);
 
-// Moves the contours of `contours` into the border of `slice`, each typed `type` alone (no indices, no flags).
+// Moves the contours of `contours` into the border of `slice`, each typed `type` alone (no indices, no
+// flags).
 void MoveTyped(M2DSliceContourLayer& contours, M2DSlice& slice, e2DSliceVectorType type);
 
 // The rounded offset record with a rounding length of 0.001 mm in the internal units in force.

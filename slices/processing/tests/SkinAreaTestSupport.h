@@ -35,7 +35,8 @@ inline M2DSliceStack Stacked(std::vector<Box> const& boxes)
     std::int64_t z = 1000;
     for (Box const& b : boxes)
         for (int k = 0; k < b.layers; ++k, z += 1000)
-            slicetest::AddContour(*stack.AddSlicePosition(z)->GetBorderUpdate(), slicetest::RectCW(b.from, b.from, b.to, b.to))
+            slicetest::AddContour(*stack.AddSlicePosition(z)->GetBorderUpdate(),
+                                  slicetest::RectCW(b.from, b.from, b.to, b.to))
                 ->SetOuter(true);
     return stack;
 }
@@ -71,7 +72,8 @@ inline std::vector<std::vector<slicetest::Poly>> Outlines(M2DSliceStack const& s
     for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
     {
         out.emplace_back();
-        for (auto const* c = stack.GetSlice(i)->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        for (auto const* c = stack.GetSlice(i)->GetBorder().GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
             out.back().push_back(slicetest::Points(*c));
     }
     return out;
@@ -180,7 +182,8 @@ elif mode == 'zcomp':
 )PY";
 
 // Runs the reference for the stack; per z the printed figures.
-inline std::map<std::int64_t, std::vector<double>> Shapely(M2DSliceStack const& input, std::string const& mode)
+inline std::map<std::int64_t, std::vector<double>> Shapely(M2DSliceStack const& input,
+                                                           std::string const& mode)
 {
     std::string const wkt = TrevTest::ScratchPath("layers.wkt");
     std::string const script = TrevTest::ScratchPath("skins.py");

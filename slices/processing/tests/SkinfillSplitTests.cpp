@@ -18,7 +18,7 @@ struct Outputs
 };
 
 bool SplitAll(M2DSliceStack& input, Outputs& out, Split::Parameters const& p,
-         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr)
+              std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr)
 {
     Split op;
     op.SetInput(&input);
@@ -52,8 +52,8 @@ TEST_P(SkinfillSplitShapely, AreasOfAPyramidAgreePerLayer)
     p.downskinTolerance = p.upskinTolerance = row.tolerance;
     Outputs out;
     ASSERT_TRUE(SplitAll(input, out, p));
-    auto const reference = Shapely(input, "skins " + std::to_string(row.down) + " " + std::to_string(row.up) + " " +
-                                              std::to_string(row.tolerance));
+    auto const reference = Shapely(input, "skins " + std::to_string(row.down) + " " + std::to_string(row.up) +
+                                              " " + std::to_string(row.tolerance));
     auto const down = Areas(out.down), up = Areas(out.up), volume = Areas(out.volume);
     ASSERT_EQ(reference.size(), 9u);
     double const slack = AreaTolerance(double(row.tolerance));
@@ -97,8 +97,10 @@ TEST(SkinfillSplit, ASlabGoesToDownSkinVolumeAndUpSkinByLayer)
         ASSERT_EQ(s->GetNumSlices(), 4u);
     EXPECT_EQ(out.down.GetSlice(0)->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(),
               e2DSliceVectorTypeBorderDown);
-    EXPECT_EQ(out.up.GetSlice(3)->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderUp);
-    EXPECT_EQ(out.volume.GetSlice(1)->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
+    EXPECT_EQ(out.up.GetSlice(3)->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(),
+              e2DSliceVectorTypeBorderUp);
+    EXPECT_EQ(out.volume.GetSlice(1)->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(),
+              e2DSliceVectorTypeBorder);
 }
 
 TEST(SkinfillSplit, AnOffsetChangesOnlyItsOwnOutput)
@@ -127,7 +129,8 @@ TEST(SkinfillSplit, AnOldSliceAtAnInputHeightIsReplaced)
 {
     M2DSliceStack input = Stacked({{0, 20000, 2}});
     Outputs out;
-    slicetest::AddContour(*out.volume.AddSlicePosition(1000)->GetBorderUpdate(), slicetest::RectCW(0, 0, 5, 5));
+    slicetest::AddContour(*out.volume.AddSlicePosition(1000)->GetBorderUpdate(),
+                          slicetest::RectCW(0, 0, 5, 5));
     ASSERT_TRUE(SplitAll(input, out, Split::Parameters()));
     EXPECT_EQ(out.volume.GetSliceAtPosition(1000)->GetBorder().GetFirstContour(), nullptr);
 }

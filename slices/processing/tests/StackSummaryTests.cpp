@@ -15,8 +15,8 @@
 #include <sstream>
 
 using slicetest::AddContour;
-using slicetest::RectCW;
 using slicetest::RectCCW;
+using slicetest::RectCW;
 
 namespace
 {
@@ -74,7 +74,7 @@ TEST(StackSummary, CustomTypesAndEmptyContoursCountNowhere)
         auto border = slice->GetBorderUpdate();
         AddContour(*border, RectCW(0, 0, 10, 10))->GetTypeInfo().SetType("SomethingOfOurOwn");
         border->AddNewContour()->SetClosed(true); // no points
-        AddContour(*border, {{5, 5}}, false);      // one point, no edge
+        AddContour(*border, {{5, 5}}, false);     // one point, no edge
     }
     run.Operate();
     for (double total : run.summary->at(0).lengths)
@@ -84,7 +84,8 @@ TEST(StackSummary, CustomTypesAndEmptyContoursCountNowhere)
 TEST(StackSummary, RunsAddToTheMapAndMissingMembersDoNothing)
 {
     SummaryRun run;
-    Typed(AddContour(*run.stack->AddSlicePosition(7)->GetBorderUpdate(), RectCW(0, 0, 10, 10)), e2DSliceVectorTypeBorder);
+    Typed(AddContour(*run.stack->AddSlicePosition(7)->GetBorderUpdate(), RectCW(0, 0, 10, 10)),
+          e2DSliceVectorTypeBorder);
     (*run.summary)[99].lengths[0] = 1.5; // an entry of an earlier run stays
     run.Operate();
     run.Operate();
@@ -112,14 +113,16 @@ TEST(StackSummary, FarApartPointsDoNotOverflow)
     std::int64_t const big = 4000000000000000000LL;
     M2DSliceContourLayer layer;
     AddContour(layer, {{-big, 0}, {big, 0}}, false);
-    EXPECT_DOUBLE_EQ(M2DSliceStackOperatorCreateSummary::_GetContourLength(*layer.GetFirstContour()), 2.0 * big);
+    EXPECT_DOUBLE_EQ(M2DSliceStackOperatorCreateSummary::_GetContourLength(*layer.GetFirstContour()),
+                     2.0 * big);
 }
 
 // Writes every contour and vector block of the slice as one "type<TAB>WKT" line.
 std::string ExportWkt(M2DSlice const& slice)
 {
     std::ostringstream out;
-    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
     {
         out << c->GetTypeInfo().GetTypeID() << "\tLINESTRING (";
         M2DSliceContourPoint const* p = c->GetFirstPoint();
@@ -149,17 +152,20 @@ TEST(StackSummary, AProcessedLayerMatchesShapelyLengthsPerType)
     {
         auto border = slice->GetBorderUpdate();
         // An L-shaped outline with a square hole.
-        Typed(AddContour(*border, {{0, 0}, {0, 30000}, {12000, 30000}, {12000, 11000}, {40000, 11000}, {40000, 0}}),
+        Typed(AddContour(*border,
+                         {{0, 0}, {0, 30000}, {12000, 30000}, {12000, 11000}, {40000, 11000}, {40000, 0}}),
               e2DSliceVectorTypeBorder)
             ->SetOuter(true);
-        Typed(AddContour(*border, RectCCW(3000, 3000, 7000, 7000)), e2DSliceVectorTypeBorder)->SetOuter(false);
+        Typed(AddContour(*border, RectCCW(3000, 3000, 7000, 7000)), e2DSliceVectorTypeBorder)
+            ->SetOuter(false);
     }
     M2DSliceUtilities::AdditionalBordersParameters borders;
     borders.count = 3;
     borders.spacing = 800;
     ASSERT_TRUE(M2DSliceUtilities::AddAdditionalBorders(*slice, borders));
     {
-        // Hatch the core at 30 degrees and add the lines as a hatch block, and the seam as an open skin contour.
+        // Hatch the core at 30 degrees and add the lines as a hatch block, and the seam as an open skin
+        // contour.
         M2DSliceContourLayer core(slice->GetBorder());
         MHatchLayer hatch;
         hatch.SetDirection(30.0);
@@ -177,7 +183,8 @@ TEST(StackSummary, AProcessedLayerMatchesShapelyLengthsPerType)
             double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             hatch.ToSliceFrame(double(h.u), double(h.start), x1, y1);
             hatch.ToSliceFrame(double(h.u), double(h.end), x2, y2);
-            b->push_back(M2DSliceVector(std::int64_t(x1), std::int64_t(y1), std::int64_t(x2), std::int64_t(y2)));
+            b->push_back(
+                M2DSliceVector(std::int64_t(x1), std::int64_t(y1), std::int64_t(x2), std::int64_t(y2)));
         }
         Typed(AddContour(*slice->GetBorderUpdate(), {{100, 100}, {11900, 29900}, {20000, 5000}}, false),
               e2DSliceVectorTypeHatchingUpBorder);
@@ -191,7 +198,8 @@ TEST(StackSummary, AProcessedLayerMatchesShapelyLengthsPerType)
     std::string const wkt = TrevTest::ScratchPath("layer.wkt");
     TrevTest::WriteBytes(wkt, ExportWkt(*slice));
     auto const result = TrevTest::RunTool(
-        std::string(TREV_PYTHON3) + " -c \"import sys; from shapely import wkt; t = {}\n"
+        std::string(TREV_PYTHON3) +
+        " -c \"import sys; from shapely import wkt; t = {}\n"
         "for line in open(sys.argv[1]):\n"
         "    k, g = line.rstrip().split('\\t'); t[int(k)] = t.get(int(k), 0.0) + wkt.loads(g).length\n"
         "for k in sorted(t): print(k, repr(t[k]))\" '" +

@@ -66,7 +66,8 @@ TEST_P(TransitionSplitShapely, AreasAgreePerLayer)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransitionSplitShapely,
-    ::testing::Values(ShapelyRow{"PyramidOneLayer", Pyramid, 1, 1000}, ShapelyRow{"PyramidTwoLayers", Pyramid, 2, 1000},
+    ::testing::Values(ShapelyRow{"PyramidOneLayer", Pyramid, 1, 1000},
+                      ShapelyRow{"PyramidTwoLayers", Pyramid, 2, 1000},
                       ShapelyRow{"OverhangsTwoLayers", Overhangs, 2, 1000},
                       // The bottom region reaches z = 4000: the overhang at 4000 stays, the one at 7000 not.
                       ShapelyRow{"OverhangsHighBottom", Overhangs, 2, 2000}),

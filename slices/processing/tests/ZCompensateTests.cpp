@@ -22,7 +22,8 @@ ZComp::Parameters Counts(std::int64_t compensation, std::int64_t preserve)
     return p;
 }
 
-bool Compensate(ISource2DSlices& input, M2DSliceStack& output, ZComp::Parameters const& p, bool debugging = false,
+bool Compensate(ISource2DSlices& input, M2DSliceStack& output, ZComp::Parameters const& p,
+                bool debugging = false,
                 std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr)
 {
     ZComp op;
@@ -46,7 +47,8 @@ TEST(ZCompensate, ASlabLosesItsLowestLayerAndPreservingRestoresNothingVisible)
         EXPECT_EQ(out.GetSlice(0)->GetBorder().GetFirstContour(), nullptr);
         for (unsigned long i = 1; i < 4; ++i)
             EXPECT_NEAR(slicetest::MaterialArea(out.GetSlice(i)->GetBorder()), a, 1.0) << i;
-        EXPECT_EQ(out.GetSlice(2)->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
+        EXPECT_EQ(out.GetSlice(2)->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(),
+                  e2DSliceVectorTypeBorder);
         EXPECT_EQ(out.GetSlice(2)->GetBorder().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
     }
 }
@@ -72,8 +74,9 @@ TEST_P(ZCompensateShapely, OverhangAreasAgreePerLayer)
     p.tolerance = row.tolerance;
     M2DSliceStack out;
     ASSERT_TRUE(Compensate(input, out, p));
-    auto const reference = Shapely(input, "zcomp " + std::to_string(row.compensation) + " " +
-                                              std::to_string(row.preserve) + " " + std::to_string(row.tolerance));
+    auto const reference =
+        Shapely(input, "zcomp " + std::to_string(row.compensation) + " " + std::to_string(row.preserve) +
+                           " " + std::to_string(row.tolerance));
     auto const ours = Areas(out);
     ASSERT_EQ(reference.size(), input.GetNumSlices());
     for (auto const& [z, r] : reference)

@@ -34,7 +34,10 @@ public:
     virtual ~M2DSliceStackOperatorCreateSummary() = default;
 
     void SetInputSliceStack(boost::shared_ptr<M2DSliceStack> stack) { m_input = std::move(stack); }
-    void SetOutputSliceStackSummary(std::shared_ptr<SliceStackSummary> summary) { m_output = std::move(summary); }
+    void SetOutputSliceStackSummary(std::shared_ptr<SliceStackSummary> summary)
+    {
+        m_output = std::move(summary);
+    }
 
     // Fills the summary; does nothing when the stack or the summary is missing.
     void Operate();

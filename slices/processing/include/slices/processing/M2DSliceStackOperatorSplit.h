@@ -15,7 +15,9 @@ namespace M2DSliceUtilities
 class VectorTypeFilterIndex : public IVectorTypeFilterObject
 {
 public:
-    VectorTypeFilterIndex(e2DSliceVectorTypeIndex const& index, short value) : m_index(index), m_value(value) {}
+    VectorTypeFilterIndex(e2DSliceVectorTypeIndex const& index, short value) : m_index(index), m_value(value)
+    {
+    }
     bool Matches(M2DSliceVectorTypeInfo const& info) const override;
 
 private:

@@ -18,11 +18,11 @@ public:
     struct Parameters
     {
         Parameters();
-        std::uint64_t downskinLayers = 1; // layers below that a down-skin area lacks (at most 1000)
-        std::uint64_t upskinLayers = 1;   // layers above that an up-skin area lacks (at most 1000)
-        std::int64_t volumeOffset = 0;    // offset of the volume result (positive shrinks)
-        std::int64_t downskinOffset = 0;  // offset of the down-skin result
-        std::int64_t upskinOffset = 0;    // offset of the up-skin result
+        std::uint64_t downskinLayers = 1;   // layers below that a down-skin area lacks (at most 1000)
+        std::uint64_t upskinLayers = 1;     // layers above that an up-skin area lacks (at most 1000)
+        std::int64_t volumeOffset = 0;      // offset of the volume result (positive shrinks)
+        std::int64_t downskinOffset = 0;    // offset of the down-skin result
+        std::int64_t upskinOffset = 0;      // offset of the up-skin result
         std::int64_t downskinTolerance = 0; // 0.25 mm
         std::int64_t upskinTolerance = 0;   // 0.25 mm
         std::int64_t downskinPenetration = 0;
