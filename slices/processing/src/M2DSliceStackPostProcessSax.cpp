@@ -47,10 +47,12 @@ bool ParametersSax::Write(MSAXWriter& writer) const
     bool ok = WritePart<ParametersBordersSax>(writer, "Borders", p.Borders, m_factor);
     ok = WritePart<ParametersHatchingSax>(writer, "Hatching", p.Hatching, m_factor) && ok;
     ok = WritePart<ParametersSkinfillsSax>(writer, "SkinFills", p.SkinFills, m_factor) && ok;
-    ok = WritePart<ParametersInsideOutSax>(writer, "IncrementalHatching", p.IncrementalHatching, m_factor) && ok;
+    ok = WritePart<ParametersInsideOutSax>(writer, "IncrementalHatching", p.IncrementalHatching, m_factor) &&
+         ok;
     ok = WritePart<ParametersPatternSax>(writer, "Pattern", p.Pattern, m_factor) && ok;
     ok = WritePart<ParametersVectorSortingSax>(writer, "VectorSorting", p.VectorSorting, m_factor) && ok;
-    ok = WritePart<ParametersVectorBlockMergingSax>(writer, "VectorBlockMerging", p.VectorBlockMerging, m_factor) &&
+    ok = WritePart<ParametersVectorBlockMergingSax>(writer, "VectorBlockMerging", p.VectorBlockMerging,
+                                                    m_factor) &&
          ok;
     for (MCore3d const& core : p.Core3d)
         ok = WritePart<ParametersCore3dSax>(writer, "Core3d", core, m_factor) && ok;
@@ -111,7 +113,9 @@ bool ParametersBordersSax::Write(MSAXWriter& writer) const
         ok = _WriteDistanceValue(writer, "Offset", offset) && ok;
     ok = WriteBool(writer, "InsideOut", b.InsideOut) && ok;
     ok = WriteBool(writer, "TotalFill", b.TotalFill) && ok;
-    return WritePart<ParametersOffsetCorrectionSax>(writer, "OffsetCorrection", b.OffsetCorrection, m_factor) && ok;
+    return WritePart<ParametersOffsetCorrectionSax>(writer, "OffsetCorrection", b.OffsetCorrection,
+                                                    m_factor) &&
+           ok;
 }
 
 bool ParametersOffsetCorrectionSax::HandleTag(std::string const& tag, MSAXReader& reader)

@@ -53,13 +53,13 @@ protected:
     Record* m_record;
 };
 
-#define TREV_POSTPROCESS_PART_SAX(Name, Record)                                                                  \
-    class Name : public PartSax<Record>                                                                        \
-    {                                                                                                          \
-    public:                                                                                                    \
-        using PartSax<Record>::PartSax;                                                                        \
-        bool HandleTag(std::string const& tag, MSAXReader& reader) override;                                   \
-        bool Write(MSAXWriter& writer) const override;                                                         \
+#define TREV_POSTPROCESS_PART_SAX(Name, Record)                                                              \
+    class Name : public PartSax<Record>                                                                      \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using PartSax<Record>::PartSax;                                                                      \
+        bool HandleTag(std::string const& tag, MSAXReader& reader) override;                                 \
+        bool Write(MSAXWriter& writer) const override;                                                       \
     }
 
 TREV_POSTPROCESS_PART_SAX(ParametersBordersSax, MBorders);

@@ -15,8 +15,9 @@ namespace
 // The file names of an enumeration, indexed by value; null marks a value without a name.
 template <std::size_t N> using NameTable = std::array<char const*, N>;
 
-constexpr NameTable<8> kStartingPointNames = {"None",         "SharpestAngle",        "RepeatAfter", "MetalMode",
-                                              "ClockwiseMode", "CounterClockwiseMode", nullptr,       "RandomMinimalDistance"};
+constexpr NameTable<8> kStartingPointNames = {"None",      "SharpestAngle",        "RepeatAfter",
+                                              "MetalMode", "ClockwiseMode",        "CounterClockwiseMode",
+                                              nullptr,     "RandomMinimalDistance"};
 constexpr NameTable<4> kSortingTypeNames = {"InsideOut", "LeftToRight", "LaserMelting", "InputBased"};
 constexpr NameTable<3> kSortRegionsNames = {"SortNone", "SortXY", "SortTSP"};
 
@@ -26,7 +27,8 @@ template <std::size_t N> char const* NameOf(NameTable<N> const& names, std::int3
 }
 
 // Writes the name of `value`, or nothing when it has none.
-template <std::size_t N> bool WriteName(MSAXWriter& writer, char const* tag, NameTable<N> const& names, std::int32_t value)
+template <std::size_t N>
+bool WriteName(MSAXWriter& writer, char const* tag, NameTable<N> const& names, std::int32_t value)
 {
     char const* const name = NameOf(names, value);
     return name == nullptr || WriteText(writer, tag, name);
@@ -173,15 +175,16 @@ bool ParametersVectorSortingSax::HandleTag(std::string const& tag, MSAXReader& r
 bool ParametersVectorSortingSax::Write(MSAXWriter& writer) const
 {
     MVectorSorting const& s = *m_record;
-    bool ok = WritePart<ParametersGroupingVectorBlocksSax>(writer, "VectorBlockGrouping", s.VectorBlockGrouping,
-                                                            m_factor);
+    bool ok = WritePart<ParametersGroupingVectorBlocksSax>(writer, "VectorBlockGrouping",
+                                                           s.VectorBlockGrouping, m_factor);
     ok = WriteName(writer, "ModeBorderStartingPoint", kStartingPointNames, s.ModeBorderStartingPoint) && ok;
     ok = WriteSigned(writer, "LayerCount", s.LayerCount) && ok;
     ok = _WriteDistanceValue(writer, "MinimalStartingPointDistance", s.MinimalStartingPointDistance) && ok;
     ok = WriteBool(writer, "FindClosestNeighbor", s.FindClosestNeighbor) && ok;
     ok = WriteName(writer, "Type", kSortingTypeNames, s.Type) && ok;
     ok = WritePart<ParametersVectorSortingOrderSax>(writer, "Order", s.Order, m_factor) && ok;
-    return WritePart<ParametersByRegionSortingSax>(writer, "ByRegionSorting", s.ByRegionSorting, m_factor) && ok;
+    return WritePart<ParametersByRegionSortingSax>(writer, "ByRegionSorting", s.ByRegionSorting, m_factor) &&
+           ok;
 }
 
 bool ParametersGroupingVectorBlocksSax::HandleTag(std::string const& tag, MSAXReader& reader)
@@ -234,7 +237,8 @@ bool ParametersByRegionSortingSax::HandleTag(std::string const& tag, MSAXReader&
         bool sort = false;
         if (!ReadBool(reader, sort))
             return false;
-        r.SortRegionsType = sort ? MVectorSorting::ByRegionSorting::SortXY : MVectorSorting::ByRegionSorting::SortNone;
+        r.SortRegionsType =
+            sort ? MVectorSorting::ByRegionSorting::SortXY : MVectorSorting::ByRegionSorting::SortNone;
         return true;
     }
     return false;

@@ -149,16 +149,17 @@ bool ISaxDistanceUnitHelper::_WriteDistanceValue(MSAXWriter& writer, char const*
 bool ISaxDistanceUnitHelper::_ReadDistanceValue(MSAXReader& reader, std::int64_t& length) const
 {
     if (!(m_factor > 0.0) || !std::isfinite(m_factor))
-        throw TrevSDK::FileIO::MSAXError::MGenericRead(
-            "Post-processing parameters: the length factor " + std::to_string(m_factor) + " is not a positive number",
-            0);
+        throw TrevSDK::FileIO::MSAXError::MGenericRead("Post-processing parameters: the length factor " +
+                                                           std::to_string(m_factor) +
+                                                           " is not a positive number",
+                                                       0);
     return SaxValues::ReadLength(reader, m_factor, length);
 }
 
 namespace
 {
-constexpr std::array<char const*, 7> kShapeNames = {"Rectangular",   "Diamond",       "Hexagonal",  "Stripe",
-                                                    "StripeHexagons", "StripeSquares", "StripeBricks"};
+constexpr std::array<char const*, 7> kShapeNames = {
+    "Rectangular", "Diamond", "Hexagonal", "Stripe", "StripeHexagons", "StripeSquares", "StripeBricks"};
 }
 
 std::string GetStringFromPatternShape(M2DSliceGridSplitParameters::MShape shape)

@@ -20,7 +20,8 @@ bool MachineConfigurationSax::HandleTag(std::string const& tag, MSAXReader& read
 
 bool MachineConfigurationSax::Write(MSAXWriter& writer) const
 {
-    return WritePart<MachineConfigurationScanAreasSax>(writer, "ScanAreas", m_parameters->ScanAreas, m_factor);
+    return WritePart<MachineConfigurationScanAreasSax>(writer, "ScanAreas", m_parameters->ScanAreas,
+                                                       m_factor);
 }
 
 bool MachineConfigurationScanAreasSax::HandleTag(std::string const& tag, MSAXReader& reader)

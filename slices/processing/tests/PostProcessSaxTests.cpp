@@ -108,7 +108,7 @@ std::string Written(Parameters& p, double factor)
 
 bool HavePython()
 {
-    return TrevTest::HaveTool("python3");
+    return TrevTest::HaveTool(TREV_PYTHON3);
 }
 
 // A record far from the defaults in every written field.
@@ -231,7 +231,7 @@ if order != ['Borders', 'Hatching', 'SkinFills', 'IncrementalHatching', 'Pattern
 if [c.tag for c in h.find('SkinFills')] != ['Enabled', 'Up', 'Down']: bad.append('skin order')
 print('\n'.join(bad) if bad else 'ok')
 )PY");
-    auto const check = TrevTest::RunTool("python3 '" + script + "' '" + path + "' " + d);
+    auto const check = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + script + "' '" + path + "' " + d);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "ok\n");
 }
@@ -297,7 +297,7 @@ core = ET.SubElement(h, 'Core3d')
 ET.SubElement(ET.SubElement(core, 'Hatching'), 'DistanceX').text = '0.5'
 tree.write(sys.argv[1], encoding='UTF-8', xml_declaration=True)
 )PY");
-    auto const run = TrevTest::RunTool("python3 '" + script + "' '" + path + "'");
+    auto const run = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + script + "' '" + path + "'");
     ASSERT_EQ(run.status, 0) << run.output;
 
     Parameters back;
@@ -341,9 +341,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadRow{"LengthsTruncate", "<Hatching><DistanceX>0.5700</DistanceX></Hatching>",
                 [](Parameters const& p) { EXPECT_EQ(p.Hatching.DistanceX, 5699); }},
-        ReadRow{"UnknownShapeIsRectangular", "<Pattern><Type>Star</Type></Pattern>",
-                [](Parameters const& p) { EXPECT_EQ(p.Pattern.Type, M2DSliceGridSplitParameters::Rectangular); }},
-        ReadRow{"FilterVectorsFalseClearsBothSkins", "<SkinFills><FilterVectors>false</FilterVectors></SkinFills>",
+        ReadRow{
+            "UnknownShapeIsRectangular", "<Pattern><Type>Star</Type></Pattern>",
+            [](Parameters const& p) { EXPECT_EQ(p.Pattern.Type, M2DSliceGridSplitParameters::Rectangular); }},
+        ReadRow{"FilterVectorsFalseClearsBothSkins",
+                "<SkinFills><FilterVectors>false</FilterVectors></SkinFills>",
                 [](Parameters const& p) {
                     EXPECT_EQ(p.SkinFills.Down.Hatching.FilterDistance, 0);
                     EXPECT_EQ(p.SkinFills.Up.Hatching.FilterDistance, 0);
@@ -353,36 +355,41 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(p.SkinFills.Down.Hatching.FilterDistance, 11);
                     EXPECT_EQ(p.SkinFills.Up.Hatching.FilterDistance, 22);
                 }},
-        ReadRow{"OlderSkinElementsSetBothSkins",
-                "<SkinFills><Tolerance>0.1</Tolerance><Angle>30</Angle><ConsiderGasflow>true</ConsiderGasflow>"
-                "<Offset>0.2</Offset></SkinFills>",
-                [](Parameters const& p) {
-                    for (auto const* s : {&p.SkinFills.Down, &p.SkinFills.Up})
-                    {
-                        EXPECT_EQ(s->Tolerance, 1000);
-                        EXPECT_EQ(s->Hatching.Angle, 30.0);
-                        EXPECT_TRUE(s->Hatching.ConsiderGas);
-                        EXPECT_EQ(s->Hatching.Offset, 2000);
-                    }
-                }},
+        ReadRow{
+            "OlderSkinElementsSetBothSkins",
+            "<SkinFills><Tolerance>0.1</Tolerance><Angle>30</Angle><ConsiderGasflow>true</ConsiderGasflow>"
+            "<Offset>0.2</Offset></SkinFills>",
+            [](Parameters const& p) {
+                for (auto const* s : {&p.SkinFills.Down, &p.SkinFills.Up})
+                {
+                    EXPECT_EQ(s->Tolerance, 1000);
+                    EXPECT_EQ(s->Hatching.Angle, 30.0);
+                    EXPECT_TRUE(s->Hatching.ConsiderGas);
+                    EXPECT_EQ(s->Hatching.Offset, 2000);
+                }
+            }},
         ReadRow{"UnnamedStartingPointModeKeepsTheField",
                 "<VectorSorting><ModeBorderStartingPoint>Random</ModeBorderStartingPoint></VectorSorting>",
                 [](Parameters const& p) {
                     EXPECT_EQ(p.VectorSorting.ModeBorderStartingPoint, MVectorSorting::MetalMode);
                 }},
         ReadRow{"OlderSortRegionsTrueSortsAlongXY",
-                "<VectorSorting><ByRegionSorting><SortRegions>true</SortRegions></ByRegionSorting></VectorSorting>",
+                "<VectorSorting><ByRegionSorting><SortRegions>true</SortRegions></ByRegionSorting></"
+                "VectorSorting>",
                 [](Parameters const& p) {
-                    EXPECT_EQ(p.VectorSorting.ByRegionSorting.SortRegionsType, MVectorSorting::ByRegionSorting::SortXY);
+                    EXPECT_EQ(p.VectorSorting.ByRegionSorting.SortRegionsType,
+                              MVectorSorting::ByRegionSorting::SortXY);
                 }},
         ReadRow{"OlderSortRegionsFalseLeavesRegionsUnsorted",
                 "<VectorSorting><ByRegionSorting><SortRegionsType>SortTSP</SortRegionsType>"
                 "<SortRegions>false</SortRegions></ByRegionSorting></VectorSorting>",
                 [](Parameters const& p) {
-                    EXPECT_EQ(p.VectorSorting.ByRegionSorting.SortRegionsType, MVectorSorting::ByRegionSorting::SortNone);
+                    EXPECT_EQ(p.VectorSorting.ByRegionSorting.SortRegionsType,
+                              MVectorSorting::ByRegionSorting::SortNone);
                 }},
         ReadRow{"OverlapBeforeAnyOffsetIsIgnored",
-                "<IncrementalHatching><Overlap>0.5</Overlap><Steps><Offset>0.2</Offset><Overlap>0.01</Overlap></Steps>"
+                "<IncrementalHatching><Overlap>0.5</Overlap><Steps><Offset>0.2</Offset><Overlap>0.01</"
+                "Overlap></Steps>"
                 "<NumberOfSteps>7</NumberOfSteps></IncrementalHatching>",
                 [](Parameters const& p) {
                     ASSERT_EQ(p.IncrementalHatching.GetNumHatchSteps(), 1u);
@@ -433,7 +440,8 @@ TEST(PostProcessSax, AModeWithoutNameIsNotWrittenAndReadsBackAsBefore)
     Parameters p;
     p.VectorSorting.ModeBorderStartingPoint = MVectorSorting::Random;
     p.VectorSorting.Type = static_cast<MVectorSorting::EType>(9);
-    p.VectorSorting.ByRegionSorting.SortRegionsType = static_cast<MVectorSorting::ByRegionSorting::ESortRegionsType>(-1);
+    p.VectorSorting.ByRegionSorting.SortRegionsType =
+        static_cast<MVectorSorting::ByRegionSorting::ESortRegionsType>(-1);
     std::string const text = Written(p, 10000.0);
     EXPECT_EQ(text.find("ModeBorderStartingPoint"), std::string::npos);
     EXPECT_EQ(text.find("<Type>"), text.rfind("<Type>")) << "only the pattern's Type";
@@ -473,28 +481,35 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PostProcessSaxFormatError,
     ::testing::Values(
         ErrorRow{"LengthNotANumber", "<Hatching><DistanceX>abc</DistanceX></Hatching>", "DistanceX"},
-        ErrorRow{"LengthWithTrailingText", "<Borders><BorderOffset>0.1mm</BorderOffset></Borders>", "BorderOffset"},
+        ErrorRow{"LengthWithTrailingText", "<Borders><BorderOffset>0.1mm</BorderOffset></Borders>",
+                 "BorderOffset"},
         ErrorRow{"LengthNotFinite", "<Hatching><Offset>inf</Offset></Hatching>", "Offset"},
         ErrorRow{"LengthNaN", "<Hatching><FilterDistance>nan</FilterDistance></Hatching>", "FilterDistance"},
         ErrorRow{"LengthBeyondDouble", "<Hatching><DistanceY>1e400</DistanceY></Hatching>", "DistanceY"},
-        ErrorRow{"LengthBeyond64BitsAfterScaling", "<Borders><BeamCompensation>1e16</BeamCompensation></Borders>",
-                 "BeamCompensation"},
+        ErrorRow{"LengthBeyond64BitsAfterScaling",
+                 "<Borders><BeamCompensation>1e16</BeamCompensation></Borders>", "BeamCompensation"},
         ErrorRow{"LengthBeyond64BitsInInches", "<Pattern><Size>-4e13</Size></Pattern>", "Size", 254000.0},
         ErrorRow{"AngleNotANumber", "<Hatching><Angle>north</Angle></Hatching>", "Angle"},
-        ErrorRow{"FloatOutOfRange", "<Hatching><Meanders><Factor>1e60</Factor></Meanders></Hatching>", "Factor"},
-        ErrorRow{"UnsignedNegative", "<Borders><NumberOfBorders>-1</NumberOfBorders></Borders>", "NumberOfBorders"},
-        ErrorRow{"BordersAboveCap", "<Borders><NumberOfBorders>10001</NumberOfBorders></Borders>", "NumberOfBorders"},
-        ErrorRow{"BorderToPreserveAboveCap", "<Borders><BorderToPreserve>4294967296</BorderToPreserve></Borders>",
-                 "BorderToPreserve"},
-        ErrorRow{"SkinLayersAboveCap", "<SkinFills><Up><NumLayers>1000000</NumLayers></Up></SkinFills>", "NumLayers"},
-        ErrorRow{"FillContoursAboveCap", "<Hatching><FillContours><Count>20000</Count></FillContours></Hatching>",
-                 "Count"},
-        ErrorRow{"SignedNotAnInteger", "<Hatching><OnlyHatchMultiplesOf>2.5</OnlyHatchMultiplesOf></Hatching>",
+        ErrorRow{"FloatOutOfRange", "<Hatching><Meanders><Factor>1e60</Factor></Meanders></Hatching>",
+                 "Factor"},
+        ErrorRow{"UnsignedNegative", "<Borders><NumberOfBorders>-1</NumberOfBorders></Borders>",
+                 "NumberOfBorders"},
+        ErrorRow{"BordersAboveCap", "<Borders><NumberOfBorders>10001</NumberOfBorders></Borders>",
+                 "NumberOfBorders"},
+        ErrorRow{"BorderToPreserveAboveCap",
+                 "<Borders><BorderToPreserve>4294967296</BorderToPreserve></Borders>", "BorderToPreserve"},
+        ErrorRow{"SkinLayersAboveCap", "<SkinFills><Up><NumLayers>1000000</NumLayers></Up></SkinFills>",
+                 "NumLayers"},
+        ErrorRow{"FillContoursAboveCap",
+                 "<Hatching><FillContours><Count>20000</Count></FillContours></Hatching>", "Count"},
+        ErrorRow{"SignedNotAnInteger",
+                 "<Hatching><OnlyHatchMultiplesOf>2.5</OnlyHatchMultiplesOf></Hatching>",
                  "OnlyHatchMultiplesOf"},
-        ErrorRow{"SignedBeyond64Bits", "<VectorSorting><LayerCount>99999999999999999999</LayerCount></VectorSorting>",
+        ErrorRow{"SignedBeyond64Bits",
+                 "<VectorSorting><LayerCount>99999999999999999999</LayerCount></VectorSorting>",
                  "LayerCount"},
-        ErrorRow{"StepOffsetNotANumber", "<IncrementalHatching><Steps><Offset>x</Offset></Steps></IncrementalHatching>",
-                 "Offset"}),
+        ErrorRow{"StepOffsetNotANumber",
+                 "<IncrementalHatching><Steps><Offset>x</Offset></Steps></IncrementalHatching>", "Offset"}),
     [](auto const& info) { return std::string(info.param.what); });
 
 TEST(PostProcessSax, ValuesThatOnlyTheOperatorRefusesStillRead)
@@ -545,7 +560,8 @@ TEST(PostProcessSax, ScanAreasRoundTripAndPythonReadsThem)
     if (!HavePython())
         GTEST_SKIP() << "python3 is not installed";
     auto const check = TrevTest::RunTool(
-        "python3 -c \"import sys, xml.etree.ElementTree as ET; a = ET.parse(sys.argv[1]).getroot()"
+        std::string(TREV_PYTHON3) +
+        " -c \"import sys, xml.etree.ElementTree as ET; a = ET.parse(sys.argv[1]).getroot()"
         ".find('MachineConfiguration/ScanAreas'); print([c.tag + ':' + c.find('Coordinate').text + '/' + "
         "c.find('Overlap').text for c in a])\" '" +
         path + "'");
