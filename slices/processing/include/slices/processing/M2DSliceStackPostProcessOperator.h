@@ -81,6 +81,9 @@ public:
     // that cannot run, by field name) and nothing is written.
     bool Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate);
     std::string const& GetLastError() const { return m_last_error; }
+    // What SetParameters and SetInput were given (null when not set).
+    Parameters const* GetParameters() const { return m_parameters; }
+    ISource2DSlices const* GetInput() const { return m_input; }
 
     // Distance between the input's first two z levels (0.1 mm for a single layer); -1 before Operate.
     std::int64_t GetLayerThickness() const { return m_layer_thickness; }
