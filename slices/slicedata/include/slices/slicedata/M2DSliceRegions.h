@@ -73,6 +73,8 @@ public:
     std::vector<M2DSliceRegion> const& GetRegions() const { return m_regions; }
     // The index of the dummy region; -1 while there is none.
     long GetDummyRegionIndex() const { return m_dummy; }
+    // Names the dummy region after the regions were reordered by the caller (-1: none).
+    void SetDummyRegionIndex(long index) { m_dummy = index; }
 
     // Appends an empty region and makes it the dummy region.
     void AddDummyRegion();
