@@ -35,7 +35,7 @@ public:
         std::int64_t thinAreaOffset = 0; // when non-zero, kinds 0, 3, 4, 5 lose their thin areas
         std::int64_t supportZOffset = 0; // z distance down to the support slices cut from the down-skin
         std::set<std::int64_t> zWithoutDownSkin;      // layers at these z get no rough down-skin
-        std::vector<ISource2DSlices*> supportSources; // slice sources of supports (not owned)
+        std::vector<ISource2DSlices const*> supportSources; // slice sources of supports (not owned)
     };
 
     // A window of n + D + U slots, each initialised; indices run from -D to n - 1 + U.

@@ -1,0 +1,123 @@
+// One post-processed layer, step by step, and the border members that use the operator's own objects.
+
+#include "slices/processing/M2DSliceStackPostProcessOperator.h"
+
+#include "M2DSliceStackPostProcessFlagFilter.h"
+#include "slices/processing/M2DSliceStackPostProcessUtilities.h"
+#include "slices/slicedata/M2DSliceConversionUtilities.h"
+
+#include <cmath>
+
+namespace M2DSliceStackPostProcess
+{
+void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex) const
+{
+    Parameters const& p = *m_parameters;
+    M2DSlice const* input = info->GetInputSlice();
+    M2DSlice slice(input->GetZArea());
+    std::int64_t const z = slice.GetZArea().z;
+
+    _CreateBorders(slice, info, p.Borders, layerIndex, z);
+
+    // Skins with borders of their own: their pieces of the ordinary borders give way to borders made
+    // with the skin's parameters.
+    struct SeparateSkin
+    {
+        MSkinfills::MSingle const& skin;
+        e2DSliceVectorTypeFlag flag;
+    } const separate[] = {{p.SkinFills.Up, e2DSliceVectorTypeFlagIsUpFacing},
+                          {p.SkinFills.Down, e2DSliceVectorTypeFlagIsDownFacing}};
+    for (SeparateSkin const& s : separate)
+    {
+        if (!s.skin.SeparateBorders)
+            continue;
+        FilterSliceByFlag(slice, s.flag, false);
+        M2DSlice own(input->GetZArea());
+        _CreateBorders(own, info, s.skin.Borders, layerIndex, z);
+        FilterSliceByFlag(own, s.flag, true);
+        slice.Add(own, true);
+    }
+
+    std::int64_t const multiples = p.Hatching.OnlyHatchMultiplesOf;
+    if (multiples < 2 || std::fmod(double(z), double(multiples) * double(m_layer_thickness)) == 0.0)
+        _FillAreaToHatch(input, info, layerIndex, slice, info->GetContourLayer(M2DSliceAreaInfo::Core));
+
+    _CalculateAdditionalVolumeOnCore(layerIndex, slice);
+    _CalculateSkin(info, slice, layerIndex, p.SkinFills.Down, true);
+    _CalculateSkin(info, slice, layerIndex, p.SkinFills.Up, false);
+
+    auto const& grouping = p.VectorSorting.VectorBlockGrouping;
+    if (grouping.SplitInPolylineBlocks)
+    {
+        M2DSliceUtilities::OptionsPolylineToVectorBlocks options;
+        options.maxGap = long(grouping.PolylineGapDistance);
+        M2DSliceComponentVectorsUpdate vectors = slice.GetVectorsUpdate();
+        M2DSliceUtilities::SplitInPolylineVectorBlocks(*vectors, options);
+    }
+
+    if (m_sorter)
+        m_sorter->Operate(ISorter::Context{input, &slice});
+
+    std::vector<M2DSlice*> outputs;
+    outputs.reserve(m_outputs.size());
+    for (M2DSliceStack* stack : m_outputs)
+    {
+        stack->AddSlice(M2DSlice(input->GetZArea()));
+        outputs.push_back(stack->GetSliceAtPosition(input->GetZArea(), true));
+    }
+    _SplitScanAreas(outputs, slice, layerIndex);
+    slice.Clear();
+}
+
+void Operator::_CreateBorders(M2DSlice& slice, M2DSliceAreaInfo const* info, MBorders const& borders,
+                              std::int64_t layerIndex, std::int64_t z) const
+{
+    IBorderCreator::Context context;
+    context.slice = &slice;
+    context.areaInfo = info;
+    context.borders = &borders;
+    context.layerThickness = m_layer_thickness;
+    context.layerIndex = layerIndex;
+    context.z = z;
+    m_border_creator->Operate(context);
+}
+
+void Operator::_AddContoursToVectorLayer(
+    M2DSliceContourLayer& layer, M2DSliceVectorLayer& vectors,
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> startPoints,
+    boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> nextPoint, M2DSliceContourPoint& last,
+    std::int64_t overlap, Accuracy const& accuracy, bool newBlockPerContour) const
+{
+    M2DSliceStackPostProcessUtilities::ReduceAndAddContours(layer, vectors, std::move(startPoints),
+                                                            std::move(nextPoint), last, overlap, accuracy,
+                                                            newBlockPerContour);
+}
+
+void Operator::_AddContoursToVectorLayer(M2DSliceContourLayer& layer, M2DSliceVectorLayer& vectors) const
+{
+    M2DSliceContourPoint scratch;
+    _AddContoursToVectorLayer(layer, vectors, {}, {}, scratch, 0, m_parameters->Accuracy,
+                              m_parameters->VectorSorting.VectorBlockGrouping.NewVectorBlockPerContour);
+}
+
+boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>
+Operator::_CreateBorderStartingPointCalculator(std::int64_t layerIndex, M2DSliceVectorTypeInfo const& type) const
+{
+    if (!m_starting_point_calculator_factory)
+        return {};
+    IStartingPointCalculatorFactory::Context context;
+    context.layerIndex = layerIndex < 0 ? 0 : std::uint64_t(layerIndex);
+    context.layerThickness = m_layer_thickness;
+    context.typeInfo = type;
+    return m_starting_point_calculator_factory->CreateBorderStartingPointCalculator(context);
+}
+
+boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> Operator::_CreateContourReordering(std::int64_t layerIndex) const
+{
+    if (!m_contour_reordering_factory)
+        return {};
+    IContourReorderingFactory::Context context;
+    context.layerIndex = layerIndex < 0 ? 0 : std::uint64_t(layerIndex);
+    return m_contour_reordering_factory->CreateContourReordering(context);
+}
+} // namespace M2DSliceStackPostProcess

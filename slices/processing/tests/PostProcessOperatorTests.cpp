@@ -1,0 +1,368 @@
+// The post-processing operator: refused settings, the window walk over a stack into several outputs,
+// batch sizes, layer thickness, cancellation, separate skin borders and the per-layer angles.
+
+#include "SliceProcessingTestSupport.h"
+
+#include "slices/processing/M2DSliceStackPostProcessOperator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+
+using namespace slicetest;
+using namespace M2DSliceStackPostProcess;
+
+namespace
+{
+// Cancels once it has been polled `after` times (never with a negative count).
+class CountingDelegate : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    explicit CountingDelegate(int after) : m_after(after) {}
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return m_after >= 0 && ++m_polls > m_after; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+
+private:
+    int m_after;
+    mutable std::atomic<int> m_polls{0};
+};
+
+// A stack of n square layers of side `side`, `thickness` apart from z = 0.
+void FillSquares(M2DSliceStack& stack, int n, std::int64_t thickness, std::int64_t side = 100000)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        M2DSlice* s = stack.AddSlicePosition(long(i * thickness));
+        auto border = s->GetBorderUpdate();
+        AddContour(*border, RectCW(0, 0, side, side))->SetOuter(true);
+    }
+}
+
+double VectorLength(M2DSlice const& s)
+{
+    double len = 0;
+    for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next)
+        for (M2DSliceVector const& v : *b)
+            len += std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1));
+    return len;
+}
+
+struct OperatorFixture : ::testing::Test
+{
+    OperatorFixture()
+    {
+        p.SkinFills.Enabled = false;
+        op.SetInput(&input);
+        op.SetOutputs({&first, &second});
+    }
+    Parameters p;
+    M2DSliceStack input, first, second;
+    Operator op;
+};
+
+// ---- refusals ----
+
+struct RefusalRow
+{
+    char const* name;
+    std::function<void(Parameters&)> spoil; // makes the record unrunnable
+    char const* field;                      // named in the message
+};
+
+class OperatorRefusals : public OperatorFixture, public ::testing::WithParamInterface<RefusalRow>
+{
+};
+
+TEST_P(OperatorRefusals, NameTheFieldAndWriteNothing)
+{
+    RefusalRow const& row = GetParam();
+    FillSquares(input, 3, 100);
+    row.spoil(p);
+    op.SetParameters(p);
+    EXPECT_FALSE(op.Operate(nullptr));
+    EXPECT_NE(op.GetLastError().find(row.field), std::string::npos) << op.GetLastError();
+    EXPECT_EQ(first.GetNumSlices(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OperatorRefusals,
+    ::testing::Values(
+        RefusalRow{"AngleIncrementInterval", [](Parameters& p) { p.Hatching.AngleIncrementInterval = 0; },
+                   "Hatching.AngleIncrementInterval"},
+        RefusalRow{"WindowSizeZero",
+                   [](Parameters& p) {
+                       p.Hatching.LimitRotation = true;
+                       p.Hatching.WindowSize = 0;
+                   },
+                   "Hatching.WindowSize"},
+        RefusalRow{"WindowSizeAboveTurn",
+                   [](Parameters& p) {
+                       p.Hatching.LimitRotation = true;
+                       p.Hatching.WindowSize = 361;
+                   },
+                   "Hatching.WindowSize"},
+        RefusalRow{"TotalFillWithoutOffset",
+                   [](Parameters& p) {
+                       p.Borders.TotalFill = true;
+                       p.Borders.BorderOffset = 0;
+                   },
+                   "Borders.BorderOffset"},
+        RefusalRow{"GridSizeOfSortXY",
+                   [](Parameters& p) {
+                       p.VectorSorting.ByRegionSorting.Enabled = true;
+                       p.VectorSorting.ByRegionSorting.SortRegionsType = MVectorSorting::ByRegionSorting::SortXY;
+                       p.VectorSorting.ByRegionSorting.SortRegionsGridSize = 0;
+                   },
+                   "SortRegionsGridSize"},
+        RefusalRow{"SkinLayerCount", [](Parameters& p) { p.SkinFills.Up.NumLayers = MaxSkinNumLayers + 1; },
+                   "SkinFills.Up.NumLayers"}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(OperatorFixture, OperateBeforeSetParametersIsRefused)
+{
+    FillSquares(input, 2, 100);
+    EXPECT_FALSE(op.Operate(nullptr));
+    EXPECT_NE(op.GetLastError().find("SetParameters"), std::string::npos);
+    EXPECT_EQ(first.GetNumSlices(), 0u);
+}
+
+TEST_F(OperatorFixture, MissingInputOrOutputsAreRefused)
+{
+    op.SetParameters(p);
+    op.SetInput(nullptr);
+    EXPECT_FALSE(op.Operate(nullptr));
+    EXPECT_NE(op.GetLastError().find("input"), std::string::npos);
+    FillSquares(input, 1, 100);
+    op.SetInput(&input);
+    op.SetOutputs({});
+    EXPECT_FALSE(op.Operate(nullptr));
+    EXPECT_NE(op.GetLastError().find("output"), std::string::npos);
+}
+
+TEST_F(OperatorFixture, EmptyInputIsDoneWithoutTouchingTheOutputs)
+{
+    op.SetParameters(p);
+    EXPECT_TRUE(op.Operate(nullptr));
+    EXPECT_TRUE(op.GetLastError().empty());
+    EXPECT_EQ(first.GetNumSlices(), 0u);
+}
+
+// ---- the walk ----
+
+struct WalkRow
+{
+    char const* name;
+    bool threading;   // batches of 3 (default) or of 1
+    bool skins;       // look-ahead of the up-skin layers
+    int layers;
+};
+
+class OperatorWalk : public OperatorFixture, public ::testing::WithParamInterface<WalkRow>
+{
+};
+
+TEST_P(OperatorWalk, EveryLayerReachesEveryOutputOnce)
+{
+    WalkRow const& row = GetParam();
+    p.SkinFills.Enabled = row.skins;
+    p.Borders.NumberOfBorders = 2;
+    p.Borders.BorderOffset = 5000;
+    FillSquares(input, row.layers, 100);
+    ThreadingParameters t;
+    t.Enabled = row.threading;
+    op.SetThreadingParameters(t);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    EXPECT_EQ(op.GetLayerThickness(), 100);
+    ASSERT_EQ(first.GetNumSlices(), unsigned(row.layers));
+    ASSERT_EQ(second.GetNumSlices(), unsigned(row.layers));
+    for (unsigned long i = 0; i < first.GetNumSlices(); ++i)
+    {
+        M2DSlice const* a = first.GetSlice(i);
+        EXPECT_EQ(a->GetZArea().z, long(i * 100));
+        // Without skins both borders run all round; skins take the further border out of the top and
+        // bottom layers, whose areas are skin.
+        double const full = 4 * 100000.0 + 4 * 90000.0;
+        if (!row.skins)
+            EXPECT_NEAR(VectorLength(*a), full, 1.0) << i;
+        else
+            EXPECT_GE(VectorLength(*a), 4 * 100000.0 - 1.0) << i;
+        EXPECT_TRUE(second.GetSlice(i)->IsEmpty()) << i; // no scan-area split: the second stays empty
+    }
+    EXPECT_EQ(first.GetSliceParameters()->m_hatchDistanceX, p.Hatching.DistanceX);
+    EXPECT_EQ(first.GetSliceParameters()->m_hatchOffsetY, p.Hatching.DistanceY / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorWalk,
+                         ::testing::Values(WalkRow{"BatchesOfThree", true, false, 7},
+                                           WalkRow{"BatchesOfOne", false, false, 7},
+                                           WalkRow{"WithSkinLookAhead", true, true, 5},
+                                           WalkRow{"FewerLayersThanABatch", true, false, 2}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(OperatorFixture, ASingleLayerIsATenthOfAMillimetreThick)
+{
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr));
+    EXPECT_EQ(op.GetLayerThickness(), 1000);
+    EXPECT_EQ(first.GetNumSlices(), 1u);
+}
+
+TEST_F(OperatorFixture, CancellationStopsWithinTheFirstBatch)
+{
+    FillSquares(input, 9, 100);
+    op.SetParameters(p);
+    // Polls: the loop start, three sub-area steps, then the first layer; the second layer's poll cancels.
+    EXPECT_FALSE(op.Operate(std::make_shared<CountingDelegate>(5)));
+    EXPECT_TRUE(op.GetLastError().empty());
+    EXPECT_LE(first.GetNumSlices(), 3u);
+    EXPECT_GE(first.GetNumSlices(), 1u);
+    Operator again;
+    again.SetInput(&input);
+    M2DSliceStack out;
+    again.SetOutputs({&out});
+    again.SetParameters(p);
+    EXPECT_FALSE(again.Operate(std::make_shared<CountingDelegate>(0)));
+    EXPECT_EQ(out.GetNumSlices(), 0u);
+}
+
+TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
+{
+    p.SkinFills.Enabled = true;
+    p.SkinFills.Up.SplitBorder = true;
+    p.SkinFills.Down.NumLayers = 0;
+    FillSquares(input, 3, 100);
+    auto upFacing = [](M2DSlice const& s) {
+        std::size_t n = 0;
+        for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next)
+            n += b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsUpFacing) ? b->size() : 0;
+        return n;
+    };
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 3u);
+    std::size_t const plainTop = upFacing(*first.GetSlice(2));
+    EXPECT_GT(plainTop, 0u); // the top layer is all up-skin: its border is up-facing
+
+    // The up skin's own borders: none at all, so the top layer loses its up-facing border pieces.
+    Parameters q = p;
+    q.SkinFills.Up.SeparateBorders = true;
+    q.SkinFills.Up.Borders.NumberOfBorders = 0;
+    Operator separate;
+    M2DSliceStack out;
+    separate.SetInput(&input);
+    separate.SetOutputs({&out});
+    separate.SetParameters(q);
+    ASSERT_TRUE(separate.Operate(nullptr)) << separate.GetLastError();
+    EXPECT_EQ(upFacing(*out.GetSlice(2)), 0u);
+    EXPECT_DOUBLE_EQ(VectorLength(*out.GetSlice(0)), VectorLength(*first.GetSlice(0)));
+}
+
+// ---- angles ----
+
+struct AngleRow
+{
+    char const* name;
+    double increment;
+    std::int64_t multiples;
+    std::vector<double> expected; // per layer
+};
+
+class OperatorAngles : public OperatorFixture, public ::testing::WithParamInterface<AngleRow>
+{
+};
+
+TEST_P(OperatorAngles, TurnPerLayer)
+{
+    AngleRow const& row = GetParam();
+    p.Hatching.AngleIncrement = row.increment;
+    p.Hatching.OnlyHatchMultiplesOf = row.multiples;
+    FillSquares(input, int(row.expected.size()), 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr));
+    for (std::size_t t = 0; t < row.expected.size(); ++t)
+    {
+        EXPECT_DOUBLE_EQ(op.GetHatchAngle(0, t), row.expected[t]) << t;
+        EXPECT_DOUBLE_EQ(op.GetPatternAngle(0, t), row.expected[t]) << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorAngles,
+                         ::testing::Values(AngleRow{"EveryLayer", 90, 1, {0, 90, 180, 270, 0}},
+                                           AngleRow{"EverySecondLayer", 90, 2, {0, 45, 90, 135, 180}},
+                                           // Below 1 counts as 1: no division by zero.
+                                           AngleRow{"MultiplesZero", 90, 0, {0, 90, 180}},
+                                           AngleRow{"MultiplesNegative", 90, -3, {0, 90, 180}}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(OperatorFixture, CoreSetsWithoutLayersStepAsOne)
+{
+    MCore3d core;
+    core.NumberOfLayers = 0;
+    core.Hatching.AngleIncrement = 30;
+    p.Core3d.push_back(core);
+    FillSquares(input, 3, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    EXPECT_DOUBLE_EQ(op.GetHatchAngle(1, 2), 60.0);
+}
+
+struct StripeRow
+{
+    double angle, expected;
+};
+
+TEST_F(OperatorFixture, StripeRuleKeepsDirectionsInTheHalfTurnAboutTheGasFlow)
+{
+    for (StripeRow const& r : {StripeRow{100, 280}, StripeRow{80, 80}, StripeRow{-90, -90}, StripeRow{90, 270}})
+        EXPECT_DOUBLE_EQ(op._AdjustAngleToGasFlowStripe(r.angle, 0, false), r.expected) << r.angle;
+    EXPECT_DOUBLE_EQ(op._AdjustAngleToGasFlowChess(100, 30, false), 40.0);
+    MPattern chess;
+    chess.Type = M2DSliceGridSplitParameters::Rectangular;
+    EXPECT_DOUBLE_EQ(op._AdjustAngleToGasFlow(100, 30, &chess, true), 40.0);
+}
+
+struct LimitRow
+{
+    char const* name;
+    double gasFlow, window;
+    bool perpendicular;
+    double angle;
+};
+
+class LimitAngle : public OperatorFixture, public ::testing::WithParamInterface<LimitRow>
+{
+};
+
+TEST_P(LimitAngle, EndsInsideTheWindowAboutTheGasFlow)
+{
+    LimitRow const& row = GetParam();
+    p.Hatching.GasFlowDirection = row.gasFlow;
+    p.Hatching.WindowSize = row.window;
+    p.Hatching.LimitPerpendicular = row.perpendicular;
+    op.SetParameters(p);
+    double const x = op._LimitAngleDirection(row.angle);
+    double const off = std::fabs(std::fmod(std::fmod(x - row.gasFlow, 360.0) + 540.0, 360.0) - 180.0);
+    EXPECT_LE(off, row.window / 2 + 1e-9) << row.name << " gave " << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LimitAngle,
+    ::testing::Values(LimitRow{"Inside", 0, 120, false, 30}, LimitRow{"TurnedBack", 0, 120, false, 100},
+                      // The window reaches past 360 degrees: 330 +- 60.
+                      LimitRow{"WrappingWindowKeepsInside", 330, 120, false, 200},
+                      LimitRow{"WrappingWindowFromBelow", 330, 120, false, 10},
+                      // Quarter turns never land in a window this narrow: the search is bounded.
+                      LimitRow{"NarrowPerpendicularIsBounded", 45, 0.5, true, 10}),
+    [](auto const& info) { return std::string(info.param.name); });
+} // namespace
