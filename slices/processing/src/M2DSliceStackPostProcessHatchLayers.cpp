@@ -68,20 +68,26 @@ void AddHatchLayerToVectorLayer(MHatchLayer const& layer, M2DSliceVectorLayer& v
     }
 }
 
+std::string HatchingSteps::Refusal(Parameters const& p, ParametersScanAreas const& scanAreas, std::size_t outputs)
+{
+    for (MSkinfills::MSingle const* s : {&p.SkinFills.Down, &p.SkinFills.Up})
+        if (p.SkinFills.Enabled && s->NumLayers > 0 && s->SkinBorder && s->Hatching.SkinBorderTotalFill &&
+            s->SkinBorderDistance <= 0)
+            return std::string("SkinBorderTotalFill needs a SkinBorderDistance above 0 (") +
+                   (s == &p.SkinFills.Down ? "Down" : "Up") + ")";
+    std::size_t const n = scanAreas.GetNumScanAreas();
+    if (n >= 2 && outputs < n)
+        return std::to_string(n) + " scan areas need as many output stacks, " + std::to_string(outputs) + " given";
+    return {};
+}
+
 void HatchingSteps::Check(std::size_t outputs) const
 {
     if (m_context.parameters == nullptr)
         throw std::invalid_argument("Post-processing: no parameters given");
-    if (m_context.layerThickness <= 0)
-        throw std::invalid_argument("Post-processing: the layer thickness must be positive");
-    for (MSkinfills::MSingle const* s : {&P().SkinFills.Down, &P().SkinFills.Up})
-        if (P().SkinFills.Enabled && s->NumLayers > 0 && s->SkinBorder && s->Hatching.SkinBorderTotalFill &&
-            s->SkinBorderDistance <= 0)
-            throw std::invalid_argument("Post-processing: SkinBorderTotalFill needs a SkinBorderDistance above 0");
-    std::size_t const n = m_context.scanAreas.GetNumScanAreas();
-    if (n >= 2 && outputs < n)
-        throw std::invalid_argument("Post-processing: " + std::to_string(n) + " scan areas need as many output stacks, " +
-                                    std::to_string(outputs) + " given");
+    std::string const e = Refusal(P(), m_context.scanAreas, outputs);
+    if (!e.empty())
+        throw std::invalid_argument("Post-processing: " + e);
 }
 
 boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>
@@ -156,6 +162,8 @@ double HatchingSteps::_PatternAngle(std::int64_t coreIndex, std::uint64_t layer)
 bool HatchingSteps::_IsLastOfGroup(std::int64_t z, std::uint64_t numberOfLayers) const
 {
     auto const n = static_cast<std::int64_t>(std::max<std::uint64_t>(numberOfLayers, 1));
+    if (n == 1 || m_context.layerThickness <= 0)
+        return true;
     std::int64_t const m = z / m_context.layerThickness;
     return ((m % n) + n) % n == n - 1;
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace M2DSliceStackPostProcess
@@ -97,10 +98,12 @@ public:
     HatchingContext& GetContext() { return m_context; }
     HatchingContext const& GetContext() const { return m_context; }
 
-    // Throws std::invalid_argument when the context cannot be run: no parameters, a layer thickness of 0
-    // or less, a total-fill skin border with a skin-border distance of 0 or less, fewer output slices
-    // than scan areas (outputs = the number of output stacks).
+    // Throws std::invalid_argument with the reason of Refusal when the context cannot be run (also
+    // without parameters); outputs = the number of output stacks.
     void Check(std::size_t outputs) const;
+    // Why the settings cannot be run, empty when they can: a total-fill skin border with a skin-border
+    // distance of 0 or less, or fewer output stacks than scan areas.
+    static std::string Refusal(Parameters const& p, ParametersScanAreas const& scanAreas, std::size_t outputs);
 
     // --- area hatching ---
     void _FillAreaToHatch(M2DSlice const& input, M2DSliceAreaInfo const* info, std::uint64_t layer,
