@@ -62,8 +62,12 @@ void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t la
     outputs.reserve(m_outputs.size());
     for (M2DSliceStack* stack : m_outputs)
     {
-        stack->AddSlice(M2DSlice(input->GetZArea()));
-        outputs.push_back(stack->GetSliceAtPosition(input->GetZArea(), true));
+        // A new empty slice at the input's z area; one already there (an input given as its own
+        // output) is emptied, as adding an empty slice at its place would.
+        M2DSlice* target = stack->AddSlicePosition(input->GetZArea());
+        if (!target->IsEmpty())
+            *target = M2DSlice(input->GetZArea());
+        outputs.push_back(target);
     }
     _SplitScanAreas(outputs, slice, layerIndex);
     slice.Clear();

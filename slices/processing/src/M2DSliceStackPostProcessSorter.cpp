@@ -6,6 +6,8 @@
 #include "slices/processing/M2DSliceSplitAndMerge.h"
 #include "slices/slicedata/M2DSliceConversionUtilities.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -57,6 +59,107 @@ template <class T, class F> std::size_t PartitionStable(std::vector<T>& items, F
         items.push_back(std::move(t));
     return n;
 }
+
+// Answers GetSuitedRegion of a region set without testing every region: a region can only qualify when
+// its box holds the point (for a block: its first start point, which lies on or inside every region
+// that qualifies), so the candidates come from a grid of the region boxes. The innermost rule is the
+// region set's: the first candidate, replaced by every later one that lies inside the current answer.
+class RegionLocator
+{
+public:
+    explicit RegionLocator(M2DSliceRegions const& regions) : m_regions(regions)
+    {
+        auto const& list = regions.GetRegions();
+        double minX = 0, minY = 0, maxX = -1, maxY = -1;
+        for (M2DSliceRegion const& r : list)
+        {
+            if (r.GetContoursConst().empty() || !HasPoints(r))
+                continue;
+            if (maxX < minX)
+            {
+                minX = double(r.GetMinX()), maxX = double(r.GetMaxX());
+                minY = double(r.GetMinY()), maxY = double(r.GetMaxY());
+            }
+            minX = std::min(minX, double(r.GetMinX())), maxX = std::max(maxX, double(r.GetMaxX()));
+            minY = std::min(minY, double(r.GetMinY())), maxY = std::max(maxY, double(r.GetMaxY()));
+        }
+        if (maxX < minX)
+            return;
+        m_x0 = minX, m_y0 = minY;
+        double const w = std::max(maxX - minX, 1.0), h = std::max(maxY - minY, 1.0);
+        m_cell = std::max({std::sqrt(w * h / double(list.size())), w / 1024.0, h / 1024.0, 1.0});
+        m_nx = std::int64_t(w / m_cell) + 1, m_ny = std::int64_t(h / m_cell) + 1;
+        m_cells.assign(std::size_t(m_nx * m_ny), {});
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            M2DSliceRegion const& r = list[i];
+            if (r.GetContoursConst().empty() || !HasPoints(r))
+                continue;
+            for (std::int64_t cy = _Cell(double(r.GetMinY()), m_y0, m_ny); cy <= _Cell(double(r.GetMaxY()), m_y0, m_ny); ++cy)
+                for (std::int64_t cx = _Cell(double(r.GetMinX()), m_x0, m_nx); cx <= _Cell(double(r.GetMaxX()), m_x0, m_nx); ++cx)
+                    m_cells[std::size_t(cy * m_nx + cx)].push_back(long(i));
+        }
+    }
+
+    long Suited(std::int64_t x, std::int64_t y) const
+    {
+        std::vector<long> candidates;
+        for (long i : _Near(x, y))
+            if (m_regions.GetRegions()[std::size_t(i)].GetPosition(double(x), double(y)) != M2DSliceRegion::Outside)
+                candidates.push_back(i);
+        return _Innermost(candidates);
+    }
+
+    long Suited(M2DSliceVectorBlock const* block) const
+    {
+        if (block->empty())
+            return m_regions.GetSuitedRegion(block); // no point to place it by: every region qualifies
+        std::vector<long> candidates;
+        for (long i : _Near(block->front().x1, block->front().y1))
+            if (m_regions.GetRegions()[std::size_t(i)].GetPosition(block) != M2DSliceRegion::Outside)
+                candidates.push_back(i);
+        return _Innermost(candidates);
+    }
+
+private:
+    std::int64_t _Cell(double v, double origin, std::int64_t n) const
+    {
+        return std::clamp<std::int64_t>(std::int64_t((v - origin) / m_cell), 0, n - 1);
+    }
+    // The regions whose box holds the point, in ascending order.
+    std::vector<long> _Near(std::int64_t x, std::int64_t y) const
+    {
+        std::vector<long> out;
+        if (m_cells.empty())
+            return out;
+        double const fx = double(x), fy = double(y);
+        if (fx < m_x0 || fy < m_y0 || fx > m_x0 + double(m_nx) * m_cell || fy > m_y0 + double(m_ny) * m_cell)
+            return out;
+        for (long i : m_cells[std::size_t(_Cell(fy, m_y0, m_ny) * m_nx + _Cell(fx, m_x0, m_nx))])
+        {
+            M2DSliceRegion const& r = m_regions.GetRegions()[std::size_t(i)];
+            if (x >= r.GetMinX() && x <= r.GetMaxX() && y >= r.GetMinY() && y <= r.GetMaxY())
+                out.push_back(i);
+        }
+        return out;
+    }
+    long _Innermost(std::vector<long> const& candidates) const
+    {
+        if (candidates.empty())
+            return m_regions.GetDummyRegionIndex();
+        auto const& list = m_regions.GetRegions();
+        long answer = candidates.front();
+        for (std::size_t i = 1; i < candidates.size(); ++i)
+            if (list[std::size_t(answer)].GetPosition(list[std::size_t(candidates[i])]) == M2DSliceRegion::Inside)
+                answer = candidates[i];
+        return answer;
+    }
+
+    M2DSliceRegions const& m_regions;
+    double m_x0 = 0, m_y0 = 0, m_cell = 1;
+    std::int64_t m_nx = 0, m_ny = 0;
+    std::vector<std::vector<long>> m_cells;
+};
 
 M2DSliceUtilities::PriorityMap InputPriorities(MSortingOrder const& order)
 {
@@ -159,6 +262,7 @@ void DefaultSorter::_SortVectors(M2DSlice& slice, M2DSliceRegions const* regions
         return;
     }
     auto regionOf = [count](long d) { return d >= 0 && std::size_t(d) < count ? std::size_t(d) : count - 1; };
+    RegionLocator const locator(*regions);
     std::vector<std::unique_ptr<M2DSlice>> parts;
     parts.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -179,7 +283,7 @@ void DefaultSorter::_SortVectors(M2DSlice& slice, M2DSliceRegions const* regions
                 std::int64_t const area = type.GetIndex(e2DSliceVectorTypeIndexArea);
                 for (M2DSliceVector const& v : *source)
                 {
-                    std::size_t const d = regionOf(regions->GetSuitedRegion(long(v.x1), long(v.y1)));
+                    std::size_t const d = regionOf(locator.Suited(v.x1, v.y1));
                     M2DSliceVectorLayer& target = *targets[d];
                     M2DSliceVectorBlock* last = target.GetLastBlock();
                     bool join = false;
@@ -201,7 +305,7 @@ void DefaultSorter::_SortVectors(M2DSlice& slice, M2DSliceRegions const* regions
             }
             else
             {
-                std::size_t const d = regionOf(regions->GetSuitedRegion(block));
+                std::size_t const d = regionOf(locator.Suited(block));
                 block->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexArea, std::int64_t(d));
                 targets[d]->AppendBlock(block);
             }

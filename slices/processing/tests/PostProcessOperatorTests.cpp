@@ -41,7 +41,9 @@ void FillSquares(M2DSliceStack& stack, int n, std::int64_t thickness, std::int64
 {
     for (int i = 0; i < n; ++i)
     {
-        M2DSlice* s = stack.AddSlicePosition(long(i * thickness));
+        M2DSliceZArea area(i * thickness);
+        area.zTop = i * thickness + thickness;
+        M2DSlice* s = stack.AddSlicePosition(area);
         auto border = s->GetBorderUpdate();
         AddContour(*border, RectCW(0, 0, side, side))->SetOuter(true);
     }
@@ -198,6 +200,7 @@ TEST_P(OperatorWalk, EveryLayerReachesEveryOutputOnce)
     {
         M2DSlice const* a = first.GetSlice(i);
         EXPECT_EQ(a->GetZArea().z, long(i * 100));
+        EXPECT_EQ(a->GetZArea().zTop, long(i * 100 + 100)); // the input's whole z area
         // Without skins both borders run all round; skins take the further border out of the top and
         // bottom layers, whose areas are skin.
         double const full = 4 * 100000.0 + 4 * 90000.0;
@@ -217,6 +220,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, OperatorWalk,
                                            WalkRow{"WithSkinLookAhead", true, true, 5},
                                            WalkRow{"FewerLayersThanABatch", true, false, 2}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(OperatorFixture, AnInputGivenAsItsOwnOutputGetsItsLayersReplaced)
+{
+    FillSquares(input, 4, 100);
+    op.SetOutputs({&input});
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(input.GetNumSlices(), 4u);
+    for (unsigned long i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(input.GetSlice(i)->GetBorder().GetNumContours(), 0u) << i;
+        EXPECT_NEAR(VectorLength(*input.GetSlice(i)), 4 * 100000.0, 1.0) << i;
+    }
+}
 
 TEST_F(OperatorFixture, ASingleLayerIsATenthOfAMillimetreThick)
 {

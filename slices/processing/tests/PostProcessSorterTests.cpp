@@ -227,3 +227,72 @@ TEST_F(SorterFixture, MergingJoinsLikeNeighbours)
     EXPECT_EQ(output.GetVectors().GetFirstBlock()->size(), 2u);
 }
 } // namespace
+
+namespace
+{
+// Nested islands: a square with a hole holding an island, a second square, and a hole in no island.
+void FillNested(M2DSlice& input)
+{
+    auto border = input.GetBorderUpdate();
+    AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
+    AddContour(*border, RectCCW(20000, 20000, 80000, 80000))->SetOuter(false);
+    AddContour(*border, RectCW(40000, 40000, 60000, 60000))->SetOuter(true);
+    AddContour(*border, RectCW(150000, 0, 180000, 30000))->SetOuter(true);
+    AddContour(*border, RectCCW(300000, 300000, 310000, 310000))->SetOuter(false);
+}
+
+struct PlacementRow
+{
+    char const* name;
+    bool perVector; // CheckRegionPerVector
+};
+
+class RegionPlacement : public SorterFixture, public ::testing::WithParamInterface<PlacementRow>
+{
+};
+
+TEST_P(RegionPlacement, AgreesWithTheRegionSetsOwnAnswer)
+{
+    sorting.Type = MVectorSorting::EType(17);
+    sorting.ByRegionSorting.Enabled = true;
+    sorting.ByRegionSorting.CheckRegionPerVector = GetParam().perVector;
+    FillNested(input);
+    M2DSliceOperatorDetermineRegions regions;
+    regions.DetermineRegions(&input.GetBorder());
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<std::int64_t> coordinate(-10000, 320000);
+    // Random points, and points on outlines and corners (where the boundary rules decide).
+    std::vector<std::pair<std::int64_t, std::int64_t>> starts;
+    for (int i = 0; i < 400; ++i)
+        starts.emplace_back(coordinate(rng), coordinate(rng));
+    for (std::int64_t v : {0, 20000, 40000, 50000, 60000, 80000, 100000, 150000, 180000, 300000})
+        starts.emplace_back(v, v), starts.emplace_back(v, 50000), starts.emplace_back(50000, v);
+    if (GetParam().perVector)
+    {
+        M2DSliceVectorBlock* b = AddBlock(output, {});
+        for (auto const& s : starts)
+            b->push_back(M2DSliceVector(s.first, s.second, s.first + 7, s.second + 3));
+    }
+    else
+        for (auto const& s : starts)
+            AddBlock(output, {M2DSliceVector(s.first, s.second, s.first + 7, s.second + 3)});
+    Run();
+    std::size_t seen = 0;
+    for (M2DSliceVectorBlock const* b = output.GetVectors().GetFirstBlock(); b; b = b->next)
+    {
+        std::int64_t const area = b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea);
+        for (M2DSliceVector const& v : *b)
+        {
+            ++seen;
+            long const expected = GetParam().perVector ? regions.GetSuitedRegion(long(v.x1), long(v.y1))
+                                                       : regions.GetSuitedRegion(b);
+            EXPECT_EQ(area, expected) << v.x1 << "," << v.y1;
+        }
+    }
+    EXPECT_EQ(seen, starts.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RegionPlacement,
+                         ::testing::Values(PlacementRow{"PerVector", true}, PlacementRow{"PerBlock", false}),
+                         [](auto const& info) { return std::string(info.param.name); });
+} // namespace

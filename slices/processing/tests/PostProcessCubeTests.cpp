@@ -1,0 +1,67 @@
+// A 20 mm cube, sliced by the mesh slicer and post-processed with three borders: every layer's borders
+// add up to the lengths of three squares, 20 - 2 d_i mm a side.
+
+#include "slices/processing/M2DSliceStackPostProcessOperator.h"
+
+#include "common/shared/MInternalUnits.h"
+#include "slices/slicer/MOperatorCreateSliceStack.h"
+#include "slices/slicer/MSliceableStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/primitives/Boxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace M2DSliceStackPostProcess;
+
+namespace
+{
+TEST(PostProcessCube, ThreeBordersPerLayerAddUpToThreeSquares)
+{
+    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    MStlBase mesh;
+    double edge = 0;
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(mesh, MMPoint3d<double>(10, 10, 10), 20, 20, 20, edge));
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    M2DSliceStack sliced;
+    MOperatorCreateSliceStack slicer;
+    slicer.sliceable = &sliceable;
+    slicer.SetTarget(&sliced);
+    slicer.zAreaTypeInfo.Thickness = std::int64_t(0.2 * unitsPerMm);
+    ASSERT_TRUE(slicer.Operate(nullptr));
+    ASSERT_GE(sliced.GetNumSlices(), 99u);
+
+    Parameters p;
+    p.SkinFills.Enabled = false; // skins would take further borders out of the top and bottom layers
+    p.Borders.NumberOfBorders = 3;
+    p.Borders.BorderOffset = MmToUnits(0.5);
+    M2DSliceStack out;
+    Operator op;
+    op.SetInput(&sliced);
+    op.SetOutputs({&out});
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(out.GetNumSlices(), sliced.GetNumSlices());
+
+    double expected = 0;
+    for (int i = 0; i < 3; ++i)
+        expected += 4 * (20.0 - 2 * 0.5 * i);
+    double worst = 0;
+    for (unsigned long i = 0; i < out.GetNumSlices(); ++i)
+    {
+        double length = 0;
+        std::size_t blocks = 0;
+        for (M2DSliceVectorBlock const* b = out.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next, ++blocks)
+            for (M2DSliceVector const& v : *b)
+                length += std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1));
+        length /= unitsPerMm;
+        worst = std::max(worst, std::fabs(length - expected));
+        EXPECT_EQ(blocks, 3u) << "layer " << i;
+        EXPECT_NEAR(length, expected, 0.01) << "layer " << i;
+    }
+    std::printf("[ figures  ] cube: %lu layers, border length %.4f mm per layer expected, worst deviation %.5f mm\n",
+                out.GetNumSlices(), expected, worst);
+}
+} // namespace
