@@ -106,8 +106,11 @@ public:
     static std::string Refusal(Parameters const& p, ParametersScanAreas const& scanAreas, std::size_t outputs);
 
     // --- area hatching ---
+    // Fill contours inside the layer's outline (area-info kind 0), then the hatch areas of `area` (rings,
+    // cores, cells) hatched with lines or offset rings; appends the blocks to the output slice.
     void _FillAreaToHatch(M2DSlice const& input, M2DSliceAreaInfo const* info, std::uint64_t layer,
                           M2DSlice& output, M2DSliceContourLayer const* area) const;
+    // Replaces `areas` by the incremental rings of `area`, cut by the 3D cores and split into pattern cells.
     void _SplitUpAreaToHatch(M2DSlice const& input, M2DSliceContourLayer const& area, std::uint64_t layer,
                              HatchAreas& areas, bool trimAndConnect) const;
     MHatching const* _GetHatchParameters(std::int64_t coreIndex) const;
@@ -116,12 +119,17 @@ public:
                                              bool& invertY) const;
 
     // --- offset rings ---
+    // Fills every hatched area with rings `distance` apart (nothing for a distance of 0 or less), as ring
+    // layers or, with `connect`, as chains; appends the blocks to the slice.
     void _MakeOffsetHatch(HatchAreas& areas, std::int64_t distance, bool connect, bool insideOut,
                           M2DSliceVectorTypeInfo type, std::uint64_t layer, M2DSlice& slice) const;
     static double _ContourDistance(M2DSliceContour const& a, M2DSliceContour const& b);
 
     // --- core and pattern split ---
+    // Cuts each core out of the areas of the one before; on the last layer of the core's own group adds
+    // its border rings and inner area once.
     void _DoCore3dSplit(M2DSlice const& input, std::uint64_t layer, HatchAreas& areas) const;
+    // Appends the grid cells of the area (angle -1: the grid's own rotation) to `result`.
     void _DoPatternSplit(M2DSlice const& input, HatchArea const& area, std::uint64_t layer, HatchAreas& result,
                          MPattern const* pattern, double angle, bool intersect) const;
     static void _RevertToGridCoordinates(HatchArea& area);
@@ -130,6 +138,8 @@ public:
     void _SortVectorsInHatchLayer(M2DSliceContourLayer const& area, bool invertX, bool invertY, MHatchLayer* x,
                                   MHatchLayer* y, MHatching const* hatching) const;
     void _FilterVectors(MHatchLayer* x, MHatchLayer* y, MHatching const* hatching) const;
+    // With a hatch-layer processor: hands it the layers of each run of areas of one core index and
+    // rebuilds the list from what it returns; without one nothing happens.
     void _PostProcessHatchLayers(HatchAreas& areas, MPattern const* pattern, MHatching const* hatching) const;
     void _AddHatchLayerToVectorLayer(bool xFirst, MHatchLayer const* x, MHatchLayer const* y,
                                      M2DSliceVectorTypeInfo const& type, MHatching const* hatching,
@@ -140,11 +150,15 @@ public:
     void _SplitScanAreas(std::vector<M2DSlice*>& outputs, M2DSlice& slice, std::int64_t layer) const;
 
     // --- additional volume ---
+    // On the last layer of each core's group: hatches the core's parts not covered one layer above or
+    // one group below.
     void _CalculateAdditionalVolumeOnCore(std::uint64_t layer, M2DSlice* output) const;
     void _MakeAdditionalVolumeHatches(M2DSliceContourLayer& area, M2DSlice* output, std::uint64_t core,
                                       std::uint64_t layer) const;
 
     // --- skins ---
+    // The down skin, then the up skin of the layer: skin borders and skin hatch. Throws
+    // std::invalid_argument for a total-fill skin border without a positive SkinBorderDistance.
     void _MakeSkinfills(M2DSliceAreaInfo const* info, M2DSlice* output, std::int64_t layer) const;
     void _CalculateSkin(M2DSliceAreaInfo const& info, M2DSlice* output, std::int64_t layer,
                         MSkinfills::MSingle const* skin, bool down) const;
