@@ -37,6 +37,8 @@ double Operator::_AdjustAngleToGasFlow(double angle, double gasFlow, MPattern co
 
 double Operator::_LimitAngleDirection(double x) const
 {
+    if (m_parameters == nullptr)
+        return x; // no window to keep it in
     MHatching const& h = m_parameters->Hatching;
     double const c = h.GasFlowDirection;
     double const w = h.WindowSize;

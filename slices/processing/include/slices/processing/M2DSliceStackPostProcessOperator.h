@@ -93,7 +93,8 @@ public:
     double _AdjustAngleToGasFlowChess(double angle, double gasFlow, bool ignored) const;
     // Turns the direction back by the window size (and a quarter turn with LimitPerpendicular) until it
     // lies in the window of the main hatching about the gas-flow direction; the search is bounded and
-    // ends at the gas-flow direction itself when no step lands in the window.
+    // ends at the gas-flow direction itself when no step lands in the window. Unchanged before
+    // SetParameters.
     double _LimitAngleDirection(double angle) const;
 
 private:
