@@ -9,12 +9,12 @@
 
 namespace
 {
-std::vector<std::int64_t> Bounds(std::vector<ScanAreaBoundary> const& split, bool shift, std::int64_t lo,
+std::vector<std::int64_t> Bounds(std::vector<ParametersScanAreas::ScanAreaBoundary> const& split, bool shift, std::int64_t lo,
                                  std::int64_t hi)
 {
     std::vector<std::int64_t> b{lo};
-    for (ScanAreaBoundary const& s : split)
-        b.push_back(s.coordinate + (shift ? s.overlap : 0));
+    for (ParametersScanAreas::ScanAreaBoundary const& s : split)
+        b.push_back(s.Coordinate + (shift ? s.Overlap : 0));
     b.push_back(hi);
     return b;
 }
@@ -56,10 +56,10 @@ bool M2DSliceOperatorSplitScanAreas::Operate()
     Widen(loY, hiY, y0, y1);
     if (loX > hiX)
         return true; // nothing to distribute
-    for (ScanAreaBoundary const& b : m_parameters.ScanAreas.SplitX)
-        Widen(loX, hiX, b.coordinate - std::abs(b.overlap), b.coordinate + std::abs(b.overlap));
-    for (ScanAreaBoundary const& b : m_parameters.ScanAreas.SplitY)
-        Widen(loY, hiY, b.coordinate - std::abs(b.overlap), b.coordinate + std::abs(b.overlap));
+    for (ParametersScanAreas::ScanAreaBoundary const& b : m_parameters.ScanAreas.SplitX)
+        Widen(loX, hiX, b.Coordinate - std::abs(b.Overlap), b.Coordinate + std::abs(b.Overlap));
+    for (ParametersScanAreas::ScanAreaBoundary const& b : m_parameters.ScanAreas.SplitY)
+        Widen(loY, hiY, b.Coordinate - std::abs(b.Overlap), b.Coordinate + std::abs(b.Overlap));
     auto const bx = Bounds(m_parameters.ScanAreas.SplitX, m_shift, loX - 1, hiX + 1);
     auto const by = Bounds(m_parameters.ScanAreas.SplitY, m_shift, loY - 1, hiY + 1);
     bool const closed = border.GetIsClosed();

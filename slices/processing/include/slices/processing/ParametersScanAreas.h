@@ -2,6 +2,7 @@
 // Where a machine splits a layer into scan areas: boundary lines across x and across y, each with an
 // overlap by which neighbouring areas reach over it. A plain value record.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,9 @@ struct ParametersScanAreas
 {
     struct ScanAreaBoundary
     {
+        ScanAreaBoundary() = default;
+        ScanAreaBoundary(std::int64_t coordinate, std::int64_t overlap) : Coordinate(coordinate), Overlap(overlap) {}
+
         std::int64_t Coordinate = 0; // internal units: x of a SplitX line, y of a SplitY line
         std::int64_t Overlap = 0;    // internal units
     };
@@ -20,4 +24,7 @@ struct ParametersScanAreas
     };
 
     struct ScanAreas ScanAreas;
+
+    // The rectangles between the split lines: (x lines + 1) * (y lines + 1).
+    std::size_t GetNumScanAreas() const { return (ScanAreas.SplitX.size() + 1) * (ScanAreas.SplitY.size() + 1); }
 };
