@@ -70,7 +70,7 @@ std::string Operator::_Refusal() const
     for (M2DSliceStack const* s : m_outputs)
         if (s == nullptr)
             return "an output stack is null";
-    return {};
+    return HatchingSteps::Refusal(*m_parameters, m_scan_area_parameters, m_outputs.size());
 }
 
 bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate)
@@ -122,6 +122,7 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
     _MakeCoreSources(batch);
     std::unique_ptr<I2DSliceAreaInfoCalculator> window(_CreateSliceAreaInfoCalculator(batch));
     _CalculateAllHatchAndPatternAngles();
+    _MakeHatchingSteps();
 
     TrevSDK::Common::IncrementalProgressReporter progress(delegate, kProgressScope, count, true);
     unsigned long next = 0;

@@ -19,19 +19,12 @@ double AngularDistance(double a, double b)
 
 double Operator::_AdjustAngleToGasFlowChess(double angle, double gasFlow, bool) const
 {
-    return std::fmod(std::fmod(angle, 90.0) + gasFlow, 360.0);
+    return AdjustAngleToGasFlowChess(angle, gasFlow);
 }
 
 double Operator::_AdjustAngleToGasFlowStripe(double angle, double gasFlow, bool perpendicular) const
 {
-    double const g = perpendicular ? std::fmod(gasFlow + 90.0, 360.0) : gasFlow;
-    double const d = std::fmod(angle + 360.0, 360.0);
-    double const e = std::fmod(g + 360.0, 360.0);
-    double const lo = std::fmod(e - 90.0 + 360.0, 360.0);
-    double const hi = std::fmod(e + 90.0 + 360.0, 360.0);
-    double const rel = std::fmod(d - lo + 360.0, 360.0);
-    double const span = std::fmod(hi - lo + 360.0, 360.0);
-    return span > rel ? angle : std::fmod(angle + 180.0, 360.0);
+    return AdjustAngleToGasFlowStripe(angle, gasFlow, perpendicular);
 }
 
 double Operator::_AdjustAngleToGasFlow(double angle, double gasFlow, MPattern const* pattern, bool perpendicular) const

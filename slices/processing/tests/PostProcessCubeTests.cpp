@@ -53,9 +53,16 @@ TEST(PostProcessCube, ThreeBordersPerLayerAddUpToThreeSquares)
     {
         double length = 0;
         std::size_t blocks = 0;
-        for (M2DSliceVectorBlock const* b = out.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next, ++blocks)
+        // The border blocks only: the area inside them is hatched as well.
+        for (M2DSliceVectorBlock const* b = out.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next)
+        {
+            std::int32_t const type = b->GetTypeInfo().GetTypeID();
+            if (type < e2DSliceVectorTypeBorder || type > e2DSliceVectorTypeBorderAdditionalOutside)
+                continue;
+            ++blocks;
             for (M2DSliceVector const& v : *b)
                 length += std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1));
+        }
         length /= unitsPerMm;
         worst = std::max(worst, std::fabs(length - expected));
         EXPECT_EQ(blocks, 3u) << "layer " << i;

@@ -49,11 +49,20 @@ void FillSquares(M2DSliceStack& stack, int n, std::int64_t thickness, std::int64
     }
 }
 
+// Border vector types (Border to BorderAdditionalOutside); hatches and skins are tested elsewhere.
+bool IsBorderType(M2DSliceVectorBlock const& b)
+{
+    std::int32_t const t = b.GetTypeInfo().GetTypeID();
+    return t >= e2DSliceVectorTypeBorder && t <= e2DSliceVectorTypeBorderAdditionalOutside;
+}
+
+// Length of the border vectors.
 double VectorLength(M2DSlice const& s)
 {
     double len = 0;
     for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next)
         for (M2DSliceVector const& v : *b)
+            if (IsBorderType(*b))
             len += std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1));
     return len;
 }
@@ -262,7 +271,7 @@ TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
     auto upFacing = [](M2DSlice const& s) {
         std::size_t n = 0;
         for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next)
-            n += b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsUpFacing) ? b->size() : 0;
+            n += IsBorderType(*b) && b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsUpFacing) ? b->size() : 0;
         return n;
     };
     op.SetParameters(p);

@@ -6,6 +6,7 @@
 #include "slices/processing/M2DSliceAreaInfo.h"
 #include "slices/processing/M2DSliceMedialAxis.h"
 #include "slices/processing/M2DSliceStackPostProcessBorders.h"
+#include "slices/processing/M2DSliceStackPostProcessHatching.h"
 #include "slices/processing/M2DSliceStackPostProcessParameters.h"
 #include "slices/processing/M2DSliceStackPostProcessSorter.h"
 #include "slices/processing/M2DSliceStackPostProcessStartingPoints.h"
@@ -32,17 +33,7 @@ class Operator
 {
 public:
     // One piece of a layer's area to hatch; lists of them pass between the hatching steps of one layer.
-    struct HatchArea
-    {
-        boost::shared_ptr<M2DSliceContourLayer> Area;                     // the piece's contours
-        boost::shared_ptr<M2DSliceUtilities::iTransformation> Transformation; // pattern cells: cell to slice
-        bool Hatch = false;      // the piece is to be hatched
-        bool CoreBorder = false; // a border ring of a 3D core, scanned as a contour
-        std::int64_t CoreIndex = -1; // the Core3d record whose parameters apply; -1: the main ones
-        std::int64_t CellIndex = -1; // the pattern cell's number; -1: none
-        MHatchLayer* HatchX = nullptr; // lines of the first direction; owned by the list's maker
-        MHatchLayer* HatchY = nullptr; // lines of the second direction; owned by the list's maker
-    };
+    using HatchArea = ::M2DSliceStackPostProcess::HatchArea;
 
     using AreaInfoCalculatorCreator = std::function<I2DSliceAreaInfoCalculator*(unsigned long)>;
 
@@ -63,6 +54,13 @@ public:
     {
         m_medial_axis_calculator = std::move(calculator);
     }
+    // The outside processor of hatch layers (may be empty: none).
+    void SetHatchLayerProcessor(boost::shared_ptr<I2DHatchLayerOperatorPostProcess> processor)
+    {
+        m_hatch_layer_processor = std::move(processor);
+    }
+    // The split of every finished layer into scan areas; Operate refuses fewer output stacks than areas.
+    void SetScanAreaParameters(ParametersScanAreas const& parameters) { m_scan_area_parameters = parameters; }
     // Replaces the built-in layer window; an empty function is ignored.
     void SetSliceAreaInfoCalculatorCreator(AreaInfoCalculatorCreator creator);
 
@@ -137,6 +135,8 @@ private:
     boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> _CreateContourReordering(std::int64_t layerIndex) const;
 
     // ---- the hatching steps of a layer (M2DSliceStackPostProcessOperatorHatchSteps.cpp) ----
+    // The context of the hatching steps for this run (after the core sources and the angles are made).
+    void _MakeHatchingSteps();
     // The area hatching of the layer's area to hatch (with cores, patterns and offset rings).
     void _FillAreaToHatch(M2DSlice const* input, M2DSliceAreaInfo const* info, std::int64_t layerIndex,
                           M2DSlice& slice, M2DSliceContourLayer const& area) const;
@@ -165,6 +165,9 @@ private:
     boost::shared_ptr<IContourReorderingFactory> m_contour_reordering_factory;
     std::unique_ptr<ISorter> m_sorter;
     std::unique_ptr<IBorderCreator> m_border_creator;
+    boost::shared_ptr<I2DHatchLayerOperatorPostProcess> m_hatch_layer_processor;
+    ParametersScanAreas m_scan_area_parameters;
+    std::unique_ptr<HatchingSteps> m_hatching; // the hatching steps with this run's context
     std::string m_last_error;
 };
 } // namespace M2DSliceStackPostProcess

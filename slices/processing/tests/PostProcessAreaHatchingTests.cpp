@@ -1,0 +1,266 @@
+// The area hatching of one layer: line positions, directions and staggering, fill contours, a distance of
+// 0, and the hatch lines of three areas against python3-shapely's intersection of the same lines.
+
+#include "PostProcessHatchingSupport.h"
+
+#include "testsupport/Command.h"
+#include "testsupport/Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+using namespace hatchtest;
+using slicetest::RectCW;
+
+namespace
+{
+struct HatchAreaFixture : ::testing::Test
+{
+    std::shared_ptr<Parameters> p = MakeParameters();
+    Poly shape = RectCW(250, 250, 20250, 20250);
+
+    M2DSlice Run(std::uint64_t layer, std::vector<Poly> const& polys)
+    {
+        HatchingContext c;
+        c.parameters = p.get();
+        c.layerThickness = 100;
+        HatchingSteps steps(c);
+        auto info = MakeInfo({{M2DSliceAreaInfo::SliceArea, polys}, {M2DSliceAreaInfo::Core, polys}});
+        M2DSlice input(static_cast<std::int64_t>(layer * 100));
+        M2DSlice output(static_cast<std::int64_t>(layer * 100));
+        steps._FillAreaToHatch(input, info.get(), layer, output, &info->GetContourLayer(M2DSliceAreaInfo::Core));
+        return output;
+    }
+};
+
+// The constant coordinate of every vertical (x constant) hatch line.
+std::vector<std::int64_t> VerticalLines(M2DSlice const& s)
+{
+    std::vector<std::int64_t> xs;
+    for (Block const& b : Blocks(s))
+        for (auto const& v : b.vectors)
+            if (v.x1 == v.x2)
+                xs.push_back(v.x1);
+    return xs;
+}
+
+std::size_t HorizontalCount(M2DSlice const& s)
+{
+    std::size_t n = 0;
+    for (Block const& b : Blocks(s))
+        for (auto const& v : b.vectors)
+            n += v.y1 == v.y2 && v.x1 != v.x2 ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST_F(HatchAreaFixture, BothDirectionsAtTheLineDistance)
+{
+    M2DSlice const s = Run(0, {shape});
+    EXPECT_EQ(VerticalLines(s).size(), 20u);
+    EXPECT_EQ(HorizontalCount(s), 20u);
+    for (Block const& b : Blocks(s))
+        EXPECT_EQ(b.type, e2DSliceVectorTypeHatching);
+}
+
+TEST_F(HatchAreaFixture, AlternateXAndYLayers)
+{
+    p->Hatching.AlternateXandYLayers = true;
+    M2DSlice const even = Run(0, {shape});
+    M2DSlice const odd = Run(1, {shape});
+    EXPECT_EQ(VerticalLines(even).size(), 20u);
+    EXPECT_EQ(HorizontalCount(even), 0u);
+    EXPECT_EQ(VerticalLines(odd).size(), 0u);
+    EXPECT_EQ(HorizontalCount(odd), 20u);
+}
+
+TEST_F(HatchAreaFixture, StaggeredStartsAQuarterAndThreeQuartersIn)
+{
+    p->Hatching.DistanceX = 2500;
+    p->Hatching.Star.Staggered = true;
+    p->Hatching.AlternateXandYLayers = true;
+    shape = RectCW(100, 100, 20100, 20100);
+    for (auto [layer, offset] : {std::pair<std::uint64_t, std::int64_t>{0, 625}, {2, 625}})
+    {
+        auto const xs = VerticalLines(Run(layer, {shape}));
+        ASSERT_FALSE(xs.empty());
+        for (std::int64_t x : xs)
+            EXPECT_EQ(((x % 2500) + 2500) % 2500, offset) << "layer " << layer;
+    }
+    // Odd layers carry Y lines only with the alternation; without it their X lines start at 1875.
+    p->Hatching.AlternateXandYLayers = false;
+    for (std::int64_t x : VerticalLines(Run(1, {shape})))
+        EXPECT_EQ(((x % 2500) + 2500) % 2500, 1875);
+}
+
+TEST_F(HatchAreaFixture, ADistanceOfZeroMakesNoLinesInThatDirection)
+{
+    p->Hatching.DistanceY = 0;
+    M2DSlice const s = Run(0, {shape});
+    EXPECT_EQ(VerticalLines(s).size(), 20u);
+    EXPECT_EQ(HorizontalCount(s), 0u);
+}
+
+TEST_F(HatchAreaFixture, FillContoursInsideTheBorders)
+{
+    p->Hatching.FillContours.Enabled = true;
+    p->Hatching.FillContours.OffsetFromOutline = false;
+    p->Hatching.FillContours.Count = 2;
+    p->Hatching.FillContours.BorderOffset = 2000;
+    p->Hatching.FillContours.ContourDistance = 500;
+    p->Borders.NumberOfBorders = 3;
+    p->Borders.BorderOffset = 1000;
+    shape = RectCW(0, 0, 20000, 20000);
+    M2DSlice const s = Run(0, {shape});
+    std::vector<Block> fills;
+    for (Block const& b : Blocks(s))
+        if (b.type == e2DSliceVectorTypeHatchingBorder)
+            fills.push_back(b);
+    ASSERT_EQ(fills.size(), 2u);
+    // Fill contour 1 lies 2000 + 2000 + 500 = 4500 inside the outline.
+    std::int64_t minX = 1 << 30;
+    for (auto const& v : fills[1].vectors)
+        minX = std::min({minX, v.x1, v.x2});
+    EXPECT_EQ(minX, 4500);
+    EXPECT_EQ(fills[0].info.GetIndex(e2DSliceVectorTypeIndexBorder), 3);
+    EXPECT_EQ(fills[1].info.GetIndex(e2DSliceVectorTypeIndexScanPriority), 0); // Count - 1 - i
+}
+
+TEST_F(HatchAreaFixture, OddLayerWithoutOddHatchingOutlinesPatternCells)
+{
+    p->UseOddLayerBorders = true;
+    p->Hatching.EnabledOddLayers = false;
+    p->Hatching.FillContours.Enabled = true;
+    p->Pattern.Enabled = true;
+    p->Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    p->Pattern.Size = 10000;
+    shape = RectCW(0, 0, 20000, 20000);
+    M2DSlice const s = Run(1, {shape});
+    std::size_t outlines = 0;
+    for (Block const& b : Blocks(s))
+        outlines += b.type == e2DSliceVectorTypeHatchingBorder ? 1 : 0;
+    EXPECT_EQ(outlines, 4u);                                 // the four cells, no fill contour
+    EXPECT_GT(CountVectors(s, e2DSliceVectorTypeHatching), 0u); // the lines still follow Enabled
+}
+
+// ---- against python3-shapely ----
+
+namespace
+{
+std::string Python()
+{
+    return TrevTest::HaveTool("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+Poly Circle(double cx, double cy, double r, int n, bool clockwise)
+{
+    Poly p;
+    for (int i = 0; i < n; ++i)
+    {
+        double const a = (clockwise ? -1.0 : 1.0) * 2 * M_PI * (i + 0.5) / n;
+        p.push_back({std::int64_t(std::lround(cx + r * std::cos(a))), std::int64_t(std::lround(cy + r * std::sin(a)))});
+    }
+    return p;
+}
+
+std::string Ring(Poly const& p)
+{
+    std::ostringstream o;
+    o << '(';
+    for (std::size_t i = 0; i <= p.size(); ++i)
+        o << (i ? ", " : "") << p[i % p.size()].x << ' ' << p[i % p.size()].y;
+    o << ')';
+    return o.str();
+}
+
+struct ShapelyRow
+{
+    char const* name;
+    std::vector<Poly> polys; // outer first, then holes
+    double angle;
+    double tolerance; // end deviation in units: the frame turn truncates to whole units both ways
+};
+
+class HatchAgainstShapely : public HatchAreaFixture, public ::testing::WithParamInterface<ShapelyRow>
+{
+};
+} // namespace
+
+TEST_P(HatchAgainstShapely, SegmentsAndLengthAgree)
+{
+    if (TrevTest::RunCommand(Python() + " -c 'import shapely'") != 0)
+        GTEST_SKIP() << "python3-shapely is not installed";
+    ShapelyRow const& row = GetParam();
+    p->Hatching.Angle = row.angle;
+    p->Hatching.AlternateXandYLayers = true; // X lines only on layer 0
+    std::int64_t const d = p->Hatching.DistanceX;
+    M2DSlice const s = Run(0, row.polys);
+
+    std::string const path = TrevTest::ScratchPath("hatch.txt");
+    {
+        std::ofstream f(path);
+        f << "POLYGON (";
+        for (std::size_t i = 0; i < row.polys.size(); ++i)
+            f << (i ? ", " : "") << Ring(row.polys[i]);
+        f << ")\n" << row.angle << ' ' << d << " 0\n";
+        for (Block const& b : Blocks(s))
+            for (auto const& v : b.vectors)
+                f << v.x1 << ' ' << v.y1 << ' ' << v.x2 << ' ' << v.y2 << '\n';
+    }
+    // Shapely intersects the lines u = k d (u = x cos t - y sin t) with the polygon; each of our
+    // segments is matched to the nearest of shapely's by its two ends.
+    std::string const script =
+        "import sys, math\n"
+        "from shapely import wkt\n"
+        "from shapely.geometry import LineString\n"
+        "lines=open(sys.argv[1]).read().split('\\n')\n"
+        "poly=wkt.loads(lines[0]); t,d,off=map(float,lines[1].split()); t=math.radians(t)\n"
+        "ours=[tuple(map(float,l.split())) for l in lines[2:] if l.strip()]\n"
+        "c,s=math.cos(t),math.sin(t)\n"
+        "xs=[x for x,y in poly.exterior.coords]; ys=[y for x,y in poly.exterior.coords]\n"
+        "us=[x*c-y*s for x,y in poly.exterior.coords]; vs=[x*s+y*c for x,y in poly.exterior.coords]\n"
+        "segs=[]\n"
+        "k=math.floor(min(us)/d)-1\n"
+        "while k*d<=max(us)+d:\n"
+        "  u=k*d+off; v0=min(vs)-10; v1=max(vs)+10\n"
+        "  g=LineString([(u*c+v0*s,-u*s+v0*c),(u*c+v1*s,-u*s+v1*c)]).intersection(poly)\n"
+        "  parts=[g] if g.geom_type=='LineString' else list(getattr(g,'geoms',[]))\n"
+        "  for q in parts:\n"
+        "    if q.geom_type=='LineString' and q.length>0: segs.append(tuple(q.coords[0])+tuple(q.coords[-1]))\n"
+        "  k+=1\n"
+        "def dev(a,b):\n"
+        "  d1=max(math.dist(a[0:2],b[0:2]),math.dist(a[2:4],b[2:4])); d2=max(math.dist(a[0:2],b[2:4]),math.dist(a[2:4],b[0:2]))\n"
+        "  return min(d1,d2)\n"
+        "worst=max([min(dev(o,q) for q in segs) for o in ours] or [0])\n"
+        "print(len(ours), len(segs), worst, sum(math.dist(o[0:2],o[2:4]) for o in ours), poly.area)\n";
+    std::string const scriptPath = TrevTest::ScratchPath("hatch.py");
+    std::ofstream(scriptPath) << script;
+    std::string out;
+    int const rc = TrevTest::RunCommand(Python() + " '" + scriptPath + "' '" + path + "'", &out);
+    ASSERT_EQ(rc, 0) << out;
+    std::istringstream in(out);
+    std::size_t ours = 0, theirs = 0;
+    double worst = 0, length = 0, area = 0;
+    in >> ours >> theirs >> worst >> length >> area;
+    EXPECT_EQ(ours, theirs) << row.name;
+    EXPECT_LE(worst, row.tolerance) << row.name;
+    EXPECT_NEAR(length, area / double(d), 0.03 * area / double(d)) << row.name;
+    RecordProperty(std::string("segments_") + row.name, std::to_string(ours));
+    RecordProperty(std::string("worst_end_") + row.name, std::to_string(worst));
+    RecordProperty(std::string("length_to_area_over_d_") + row.name, std::to_string(length / (area / double(d))));
+    std::remove(path.c_str());
+    std::remove(scriptPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, HatchAgainstShapely,
+    ::testing::Values(ShapelyRow{"square", {RectCW(250, 250, 20250, 20250)}, 0.0, 2.0},
+                      ShapelyRow{"square30", {RectCW(250, 250, 20250, 20250)}, 30.0, 3.5},
+                      ShapelyRow{"discWithHole", {Circle(10250, 10250, 9000, 96, true), Circle(10250, 10250, 3000, 48, false)}, 0.0, 2.0},
+                      ShapelyRow{"discWithHole60", {Circle(10250, 10250, 9000, 96, true), Circle(10250, 10250, 3000, 48, false)}, 60.0, 3.5},
+                      ShapelyRow{"lShape", {{{250, 250}, {250, 20250}, {8250, 20250}, {8250, 8250}, {20250, 8250}, {20250, 250}}}, 0.0, 2.0},
+                      ShapelyRow{"lShape45", {{{250, 250}, {250, 20250}, {8250, 20250}, {8250, 8250}, {20250, 8250}, {20250, 250}}}, 45.0, 3.5}),
+    [](auto const& info) { return std::string(info.param.name); });

@@ -1,0 +1,141 @@
+// Offset rings: ring counts and areas of a square against the closed form and Clipper's offsets, the ring
+// order, chains, a ring distance of 0 and the distance of two contours.
+
+#include "PostProcessHatchingSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <polyclipping/clipper.hpp>
+
+using namespace hatchtest;
+using slicetest::RectCW;
+
+namespace
+{
+// Signed area of a closed block of vectors (clockwise positive).
+double BlockArea(Block const& b)
+{
+    double s = 0;
+    for (auto const& v : b.vectors)
+        s += double(v.x2 - v.x1) * double(v.y1 + v.y2);
+    return s / 2;
+}
+
+struct RingFixture : ::testing::Test
+{
+    std::shared_ptr<Parameters> p = MakeParameters();
+    M2DSlice Rings(std::vector<Poly> const& polys, std::int64_t d, bool connect, bool insideOut)
+    {
+        p->Hatching.SpiralHatching.StartAtClosestNeighbor = false;
+        HatchingContext c;
+        c.parameters = p.get();
+        HatchingSteps steps(c);
+        HatchAreas areas(1);
+        areas[0].Area = Layer(polys);
+        M2DSlice out(std::int64_t(0));
+        steps._MakeOffsetHatch(areas, d, connect, insideOut, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
+        return out;
+    }
+};
+} // namespace
+
+struct RingRow
+{
+    char const* name;
+    std::int64_t side, d;
+};
+
+class SquareRings : public RingFixture, public ::testing::WithParamInterface<RingRow>
+{
+};
+
+TEST_P(SquareRings, CountAndAreasMatchClosedFormAndClipper)
+{
+    RingRow const& r = GetParam();
+    M2DSlice const s = Rings({RectCW(0, 0, r.side, r.side)}, r.d, false, false);
+    std::vector<Block> const blocks = Blocks(s);
+    // Ring k (from 1) lies o_k = 10 + (k - 1) d inside; it exists while s - 2 o_k > 0 and k does not pass
+    // the bound trunc(s / d x pi/4).
+    auto const bound = static_cast<std::int64_t>(double(r.side) / double(r.d) * 0.7853981633974483);
+    std::vector<std::int64_t> offsets;
+    for (std::int64_t k = 1; k <= bound && r.side - 2 * (10 + (k - 1) * r.d) > 0; ++k)
+        offsets.push_back(10 + (k - 1) * r.d);
+    ASSERT_EQ(blocks.size(), offsets.size()) << r.name;
+    ClipperLib::Path const square{{0, 0}, {r.side, 0}, {r.side, r.side}, {0, r.side}};
+    for (std::size_t k = 0; k < offsets.size(); ++k)
+    {
+        double const closed = double(r.side - 2 * offsets[k]) * double(r.side - 2 * offsets[k]);
+        EXPECT_DOUBLE_EQ(BlockArea(blocks[k]), closed) << r.name << " ring " << k + 1;
+        ClipperLib::ClipperOffset co(2.0, 0.25);
+        co.AddPath(square, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths out;
+        co.Execute(out, -double(offsets[k]));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_DOUBLE_EQ(BlockArea(blocks[k]), std::fabs(ClipperLib::Area(out[0]))) << r.name << " ring " << k + 1;
+    }
+    RecordProperty(std::string("rings_") + r.name, std::to_string(blocks.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SquareRings,
+                         ::testing::Values(RingRow{"side20mm_d1mm", 200000, 10000}, RingRow{"side20mm_d2500", 200000, 2500},
+                                           RingRow{"side20mm_d0_45mm", 200000, 4500}, RingRow{"side10mm_d2500", 100000, 2500}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(RingFixture, ARingDistanceOfZeroOrLessMakesNoRings)
+{
+    for (std::int64_t d : {0, -5})
+        EXPECT_TRUE(Rings({RectCW(0, 0, 20000, 20000)}, d, false, false).IsEmpty()) << d;
+}
+
+TEST_F(RingFixture, SmallAreasMakeNoRings)
+{
+    // (1.27 d)^2 and below: the bound trunc(sqrt(A) / d x pi/4) is 0.
+    EXPECT_TRUE(Rings({RectCW(0, 0, 3000, 3000)}, 2500, false, false).IsEmpty());
+}
+
+TEST_F(RingFixture, WithAHatchingOffsetTheFirstRingIsTheOutline)
+{
+    p->Hatching.Offset = 500;
+    std::vector<Block> const b = Blocks(Rings({RectCW(0, 0, 20000, 20000)}, 5000, false, false));
+    ASSERT_FALSE(b.empty());
+    EXPECT_DOUBLE_EQ(BlockArea(b[0]), 4e8);
+}
+
+TEST_F(RingFixture, InsideOutScansFromTheInnermostRing)
+{
+    std::vector<Block> const b = Blocks(Rings({RectCW(0, 0, 20000, 20000)}, 5000, false, true));
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_LT(BlockArea(b.front()), BlockArea(b.back()));
+}
+
+TEST_F(RingFixture, ConnectedRingsFormOneOpenPathEachRingClosed)
+{
+    std::vector<Block> const b = Blocks(Rings({RectCW(0, 0, 20000, 20000)}, 5000, true, false));
+    ASSERT_EQ(b.size(), 1u);
+    // Rings at 10, 5010 (sides 19980, 9980): each goes round once (4 vectors) back to its start, plus the
+    // step between them.
+    EXPECT_EQ(b[0].vectors.size(), 4u + 1u + 4u);
+    EXPECT_EQ(b[0].vectors.front().x1, b[0].vectors[3].x2);
+}
+
+TEST_F(RingFixture, HolesGrowOutwardIntoTheGroup)
+{
+    std::vector<Block> const b =
+        Blocks(Rings({RectCW(0, 0, 30000, 30000), slicetest::RectCCW(10000, 10000, 20000, 20000)}, 2000, false, false));
+    EXPECT_FALSE(b.empty());
+    double outward = 0;
+    for (auto const& bl : b)
+        outward += BlockArea(bl) < 0 ? 1 : 0; // rings about the hole run as holes
+    EXPECT_GT(outward, 0);
+}
+
+TEST(ContourDistance, MidpointsOfTheClosingSegments)
+{
+    auto a = Layer({RectCW(0, 0, 10, 10)});
+    auto b = Layer({RectCW(100, 0, 110, 10)});
+    // First (0,0), last (10,0): midpoint (5,0); the other's (105,0).
+    EXPECT_DOUBLE_EQ(HatchingSteps::_ContourDistance(*a->GetFirstContour(), *b->GetFirstContour()), 10000.0);
+    M2DSliceContourLayer empty;
+    M2DSliceContour* none = empty.AddNewContour();
+    EXPECT_EQ(HatchingSteps::_ContourDistance(*none, *a->GetFirstContour()), 1.7976931348623157e308);
+}

@@ -1,0 +1,304 @@
+// Skins of one layer (borders, total fill, area threshold, passes, supports) and the additional volume of
+// 3D cores.
+
+#include "PostProcessHatchingSupport.h"
+
+#include "slices/processing/M2DSliceStackPostProcessSources.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace hatchtest;
+using slicetest::RectCW;
+
+namespace
+{
+using E = M2DSliceAreaInfo;
+
+struct SkinFixture : ::testing::Test
+{
+    std::shared_ptr<Parameters> p = MakeParameters();
+    std::vector<ISource2DSlices const*> supports;
+    MSkinfills::MSingle& down = p->SkinFills.Down;
+
+    SkinFixture()
+    {
+        p->SkinFills.Enabled = true;
+        down.Hatching.DistanceX = 1000;
+        down.Hatching.DistanceY = 1000;
+        down.SkinBorderDistance = 700;
+    }
+
+    M2DSlice Skin(std::map<E::EContourLayer, std::vector<Poly>> const& kinds, std::int64_t layer = 0)
+    {
+        HatchingContext c;
+        c.parameters = p.get();
+        c.supportSources = supports;
+        HatchingSteps steps(c);
+        auto info = MakeInfo(kinds);
+        M2DSlice out(std::int64_t(0));
+        steps._CalculateSkin(*info, &out, layer, &down, true);
+        return out;
+    }
+};
+
+std::vector<Block> OfType(M2DSlice const& s, std::int32_t type)
+{
+    std::vector<Block> out;
+    for (Block const& b : Blocks(s))
+        if (b.type == type)
+            out.push_back(b);
+    return out;
+}
+} // namespace
+
+TEST_F(SkinFixture, NoSkinLayersNoVectors)
+{
+    down.NumLayers = 0;
+    EXPECT_TRUE(Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 10000, 10000)}}}).IsEmpty());
+}
+
+TEST_F(SkinFixture, HatchIsDownFacingAndFillsTheSkinArea)
+{
+    M2DSlice const s = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 10250, 10250)}}});
+    auto const hatch = OfType(s, e2DSliceVectorTypeHatchingDown);
+    ASSERT_FALSE(hatch.empty());
+    EXPECT_TRUE(hatch[0].info.GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+    EXPECT_EQ(hatch[0].info.GetIndex(e2DSliceVectorTypeIndexScanPass), 0);
+    EXPECT_EQ(CountVectors(s, e2DSliceVectorTypeHatchingDown), 10u);
+}
+
+TEST_F(SkinFixture, OneSkinBorderThenTheHatchOnTheSameArea)
+{
+    down.SkinBorder = true;
+    down.NumberOfSkinBorders = 1;
+    down.SkinBorderOffset = 500;
+    M2DSlice const s = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 10250, 10250)}}});
+    auto const borders = OfType(s, e2DSliceVectorTypeHatchingDownBorder);
+    ASSERT_EQ(borders.size(), 1u);
+    EXPECT_NEAR(VectorLength(s, e2DSliceVectorTypeHatchingDownBorder), 4 * 9000.0, 1.0);
+    EXPECT_EQ(CountVectors(s, e2DSliceVectorTypeHatchingDown), 10u); // the area itself, not offset
+}
+
+TEST_F(SkinFixture, ThreeSkinBordersStartFromTheSliceAreaAndTheHatchFillsInside)
+{
+    down.SkinBorder = true;
+    down.NumberOfSkinBorders = 3;
+    down.SkinBorderOffset = 500;
+    down.SkinBorderDistance = 1000;
+    M2DSlice const s = Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 1, 1)}}, {E::DownSkinInSlice, {RectCW(250, 250, 20250, 20250)}}});
+    EXPECT_NEAR(VectorLength(s, e2DSliceVectorTypeHatchingDownBorder), 4 * (19000.0 + 17000.0 + 15000.0), 3.0);
+    // The hatch fills the last border (side 15000) offset by the skin hatching's Offset (0).
+    EXPECT_EQ(CountVectors(s, e2DSliceVectorTypeHatchingDown), 15u);
+}
+
+TEST_F(SkinFixture, TotalFillRaisesTheBorderCountAndMakesNoHatch)
+{
+    down.SkinBorder = true;
+    down.NumberOfSkinBorders = 1;
+    down.Hatching.SkinBorderTotalFill = true;
+    down.SkinBorderDistance = 700;
+    // A 7 mm square: at least trunc(70000 / 700 x pi/4) = 78 borders, until the offsets leave nothing.
+    M2DSlice const s = Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 70000, 70000)}}});
+    EXPECT_EQ(OfType(s, e2DSliceVectorTypeHatchingDownBorder).size(), 50u); // 35000 / 700: the square is used up
+    EXPECT_EQ(CountVectors(s, e2DSliceVectorTypeHatchingDown), 0u);
+}
+
+TEST_F(SkinFixture, TotalFillWithoutDistanceIsAClearError)
+{
+    down.SkinBorder = true;
+    down.NumberOfSkinBorders = 1;
+    down.Hatching.SkinBorderTotalFill = true;
+    down.SkinBorderDistance = 0;
+    EXPECT_THROW(Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 70000, 70000)}}}), std::invalid_argument);
+    EXPECT_NE(HatchingSteps::Refusal(*p, ParametersScanAreas(), 1).find("SkinBorderDistance"), std::string::npos);
+}
+
+TEST_F(SkinFixture, AHatchDistanceOfZeroMakesNoLines)
+{
+    down.Hatching.DistanceX = 0;
+    EXPECT_EQ(CountVectors(Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 10000, 10000)}}}), e2DSliceVectorTypeHatchingDown), 0u);
+}
+
+TEST_F(SkinFixture, AreaThresholdDropsNarrowStripsKeepsSquares)
+{
+    down.AreaThresholdEnabled = true;
+    down.AreaThreshold = 10000;
+    M2DSlice const strip = Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 8000, 50000)}}});
+    EXPECT_TRUE(strip.IsEmpty());
+    M2DSlice const square = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 30250, 30250)}}});
+    EXPECT_EQ(CountVectors(square, e2DSliceVectorTypeHatchingDown), 30u);
+}
+
+TEST_F(SkinFixture, PassesCarryTheirNumberAndTurn)
+{
+    down.NumberOfPasses = 2;
+    down.Hatching.AngleIncrement = 90;
+    M2DSlice const s = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 10250, 10250)}}});
+    auto const hatch = OfType(s, e2DSliceVectorTypeHatchingDown);
+    ASSERT_EQ(hatch.size(), 2u);
+    EXPECT_EQ(hatch[0].info.GetIndex(e2DSliceVectorTypeIndexScanPass), 0);
+    EXPECT_EQ(hatch[1].info.GetIndex(e2DSliceVectorTypeIndexScanPass), 1);
+    EXPECT_EQ(hatch[0].vectors[0].x1, hatch[0].vectors[0].x2); // pass 0 at 0 degrees: x constant
+    EXPECT_EQ(hatch[1].vectors[0].y1, hatch[1].vectors[0].y2); // pass 1 turned by 90
+}
+
+TEST_F(SkinFixture, DoubleWithoutGasFlowRunsBothHatchesOneWay)
+{
+    down.Hatching.Double = true;
+    down.Hatching.DistanceY = 2000;
+    M2DSlice const s = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 10250, 10250)}}});
+    EXPECT_EQ(CountVectors(s, e2DSliceVectorTypeHatchingDown), 10u + 5u);
+}
+
+TEST_F(SkinFixture, SupportsAtTheLayerLeaveNoDownSkinHatch)
+{
+    down.Hatching.SubtractSupports = true;
+    Source2DSlicesVectorOfSlices support;
+    auto slice = boost::shared_ptr<M2DSlice>(new M2DSlice(std::int64_t(0)));
+    slice->GetBorderUpdate()->Add(*Layer({RectCW(0, 0, 5250, 10250)}), true);
+    support.GetVector().push_back(slice);
+    supports.push_back(&support);
+    M2DSlice const s = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 10250, 10250)}}});
+    for (Block const& b : OfType(s, e2DSliceVectorTypeHatchingDown))
+        for (auto const& v : b.vectors)
+            EXPECT_GE(std::min(v.x1, v.x2), 5250);
+    EXPECT_EQ(CountVectors(s, e2DSliceVectorTypeHatchingDown), 5u);
+}
+
+TEST_F(SkinFixture, MakeSkinfillsRunsDownThenUp)
+{
+    p->SkinFills.Up.Hatching.DistanceX = 1000;
+    HatchingContext c;
+    c.parameters = p.get();
+    HatchingSteps steps(c);
+    auto info = MakeInfo({{E::DownSkinHatchArea, {RectCW(250, 250, 5250, 5250)}}, {E::UpSkinHatchArea, {RectCW(250, 250, 5250, 5250)}}});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeSkinfills(info.get(), &out, 0);
+    auto const blocks = Blocks(out);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].type, e2DSliceVectorTypeHatchingDown);
+    EXPECT_EQ(blocks[1].type, e2DSliceVectorTypeHatchingUp);
+    EXPECT_TRUE(blocks[1].info.GetFlag(e2DSliceVectorTypeFlagIsUpFacing));
+}
+
+// ---- additional volume ----
+
+namespace
+{
+struct VolumeFixture : ::testing::Test
+{
+    std::shared_ptr<Parameters> p = MakeParameters();
+    std::vector<Source2DSlicesVectorOfSlices> sources{2};
+
+    // Core k holds the polygon on layers [from, to).
+    void Core(std::size_t k, int layers, int from, int to, Poly const& poly)
+    {
+        for (int l = 0; l < layers; ++l)
+        {
+            auto s = boost::shared_ptr<M2DSlice>(new M2DSlice(std::int64_t(l * 100)));
+            if (l >= from && l < to)
+                s->GetBorderUpdate()->Add(*Layer({poly}), true);
+            sources[k].GetVector().push_back(s);
+        }
+    }
+    M2DSlice Run(std::uint64_t layer)
+    {
+        HatchingContext c;
+        c.parameters = p.get();
+        c.layerThickness = 100;
+        for (std::size_t k = 0; k < p->Core3d.size(); ++k)
+            c.coreSources.push_back(&sources[k]);
+        HatchingSteps steps(c);
+        M2DSlice out(static_cast<std::int64_t>(layer * 100));
+        steps._CalculateAdditionalVolumeOnCore(layer, &out);
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(VolumeFixture, TheCoreFacesTowardItsNeighboursAreHatched)
+{
+    p->Core3d.resize(1);
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    Core(0, 5, 1, 4, RectCW(250, 250, 10250, 10250));
+    EXPECT_EQ(CountVectors(Run(2), e2DSliceVectorTypeHatchingUp), 0u);  // covered above and below
+    EXPECT_EQ(CountVectors(Run(3), e2DSliceVectorTypeHatchingUp), 10u); // the top face (line distance 1000)
+    EXPECT_EQ(CountVectors(Run(1), e2DSliceVectorTypeHatchingUp), 10u); // the bottom face
+    auto const b = Blocks(Run(3));
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b[0].info.GetIndex(e2DSliceVectorTypeIndexCore3D), 0);
+}
+
+TEST_F(VolumeFixture, WithoutSubtractionTheWholeCoreIsHatchedAgain)
+{
+    p->Core3d.resize(1);
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    p->Core3d[0].AdditionalVolume.SubtractNeighbours = false;
+    Core(0, 5, 0, 5, RectCW(250, 250, 10250, 10250));
+    EXPECT_EQ(CountVectors(Run(2), e2DSliceVectorTypeHatchingUp), 10u);
+}
+
+TEST_F(VolumeFixture, AFirstCoreOffItsGroupEndStopsTheLaterCores)
+{
+    p->Core3d.resize(2);
+    p->Core3d[0].NumberOfLayers = 2;
+    p->Core3d[1].AdditionalVolume.Enabled = true;
+    p->Core3d[1].AdditionalVolume.SubtractNeighbours = false;
+    Core(0, 4, 0, 4, RectCW(0, 0, 1, 1));
+    Core(1, 4, 0, 4, RectCW(250, 250, 10250, 10250));
+    EXPECT_EQ(CountVectors(Run(0), e2DSliceVectorTypeHatchingUp), 0u); // layer 0 ends no group of core 0
+}
+
+TEST_F(VolumeFixture, ClosingRemovesNarrowParts)
+{
+    p->Core3d.resize(1);
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    p->Core3d[0].AdditionalVolume.SubtractNeighbours = false;
+    p->Core3d[0].AdditionalVolume.ClosingDistance = 1000;
+    Core(0, 2, 0, 2, RectCW(0, 0, 800, 20000));
+    EXPECT_EQ(CountVectors(Run(0), e2DSliceVectorTypeHatchingUp), 0u);
+    sources[0].GetVector().clear();
+    Core(0, 2, 0, 2, RectCW(250, 250, 5250, 5250));
+    EXPECT_EQ(CountVectors(Run(0), e2DSliceVectorTypeHatchingUp), 5u);
+}
+
+TEST_F(VolumeFixture, ACoreWithoutNeighbourSlicesHasNoExposedFace)
+{
+    p->Core3d.resize(1);
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    p->Core3d[0].AdditionalVolume.SubtractNeighbours = false;
+    Core(0, 1, 0, 1, RectCW(250, 250, 5250, 5250));
+    EXPECT_TRUE(Run(0).IsEmpty()); // no layer above, none a group below
+}
+
+TEST_F(VolumeFixture, AHatchDistanceOfZeroAndZeroGroupsAreSafe)
+{
+    p->Core3d.resize(1);
+    p->Core3d[0].NumberOfLayers = 0; // counts as 1
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    p->Core3d[0].AdditionalVolume.SubtractNeighbours = false;
+    Core(0, 2, 0, 2, RectCW(250, 250, 5250, 5250));
+    EXPECT_EQ(CountVectors(Run(1), e2DSliceVectorTypeHatchingUp), 5u);
+    p->Core3d[0].AdditionalVolume.HatchDistance = 0;
+    EXPECT_TRUE(Run(1).IsEmpty());
+}
+
+TEST_F(VolumeFixture, PassAnglesOfTheRectangularRule)
+{
+    p->Core3d.resize(1);
+    auto& v = p->Core3d[0].AdditionalVolume;
+    v.Enabled = true;
+    v.SubtractNeighbours = false;
+    v.NumberOfPasses = 2;
+    v.AngleIncrement = 90;
+    v.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    Core(0, 4, 0, 4, RectCW(250, 250, 5250, 5250));
+    // Layer 3: fmod(270, 90) = 0 and fmod(360, 90) = 0: both passes at 0 degrees.
+    auto const b = Blocks(Run(3));
+    ASSERT_EQ(b.size(), 2u);
+    for (auto const& bl : b)
+        EXPECT_EQ(bl.vectors[0].x1, bl.vectors[0].x2);
+    EXPECT_EQ(b[1].info.GetIndex(e2DSliceVectorTypeIndexScanPass), 1);
+}
