@@ -73,7 +73,7 @@ void OperatorProcessing::_ProcessBrim()
         auto update = rings->GetBorderUpdate();
         for (std::uint64_t k = n; k-- > 0;)
             for (auto const& layer : made[k])
-                update->Add(*layer, true);
+                update->Add(*layer);
     }
     lowest.Add(*rings);
     {
@@ -81,15 +81,27 @@ void OperatorProcessing::_ProcessBrim()
         M2DSliceUtilities::BooleanUnify(*update, 0, nullptr);
     }
 
-    Source2DSlicesVectorOfSlices source;
-    source.GetVector().push_back(rings);
+    // Each ring gets its loop on its own: the border maker unites overlapping contours of one layer,
+    // which would leave only the outermost ring.
     M2DSliceStack loops;
-    M2DSliceStackPostProcess::Operator postProcess;
-    postProcess.SetInput(&source);
-    postProcess.SetOutputs({&loops});
-    postProcess.SetParameters(parameters);
-    if (!postProcess.Operate(nullptr) && !postProcess.GetLastError().empty())
-        throw std::invalid_argument("brim toolpath: " + postProcess.GetLastError());
+    M2DSlice* combined = loops.AddSlicePosition(long(z));
+    for (std::uint64_t k = n; k-- > 0;)
+        for (auto const& layer : made[k])
+        {
+            boost::shared_ptr<M2DSlice> ring(new M2DSlice(z));
+            ring->GetBorderUpdate()->Add(*layer);
+            Source2DSlicesVectorOfSlices source;
+            source.GetVector().push_back(ring);
+            M2DSliceStack one;
+            M2DSliceStackPostProcess::Operator postProcess;
+            postProcess.SetInput(&source);
+            postProcess.SetOutputs({&one});
+            postProcess.SetParameters(parameters);
+            if (!postProcess.Operate(nullptr) && !postProcess.GetLastError().empty())
+                throw std::invalid_argument("brim toolpath: " + postProcess.GetLastError());
+            if (one.GetNumSlices() > 0)
+                combined->Add(*one.GetSlice(0), true);
+        }
 
     boost::shared_ptr<M2DSlice> brim(new M2DSlice(z));
     if (loops.GetNumSlices() > 0)

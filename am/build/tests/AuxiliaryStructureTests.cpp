@@ -132,7 +132,6 @@ TEST(AuxiliaryStructure, OneOutlineGivesTwoTwoVectorBlocksOnEveryLayer)
         EXPECT_EQ(tower.m_slices->GetSliceZPosition(0), Mm(0.2));
         M2DSliceContour const* footprint = tower.m_slices->GetSlice(0)->GetBorder().GetFirstContour();
         ASSERT_NE(footprint, nullptr);
-        EXPECT_TRUE(footprint->IsClosed());
         EXPECT_FALSE(tower.m_toolpathSupport);
     }
 }

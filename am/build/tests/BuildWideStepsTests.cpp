@@ -135,6 +135,7 @@ TEST(Raft, LayersFollowTheWorkedExample)
     raft.Following.Thickness = Mm(0.3);
     raft.ExtraToPart = Mm(0.1);
     raft.Base.Extension = Mm(2);
+    raft.Following.Extension = Mm(1);
     raft.Base.Extrusion.NozzleIndex = 2;
     ASSERT_TRUE(Processor(project).Operate(nullptr));
     ASSERT_TRUE(project.m_raftStack);
@@ -153,7 +154,7 @@ TEST(Raft, LayersFollowTheWorkedExample)
     EXPECT_NEAR(base.minX, -2.0, 0.45);
     EXPECT_NEAR(base.maxX, 22.0, 0.45);
     Box const following = VectorBox(*stack.GetSlice(3));
-    EXPECT_NEAR(following.minX, 0.0, 0.45);
+    EXPECT_NEAR(following.minX, -1.0, 0.45);
     bool const* isRaft = stack.GetProperties()->GetProperty<bool>("FDMProject.IsRaft");
     ASSERT_NE(isRaft, nullptr);
     EXPECT_TRUE(*isRaft);
@@ -283,6 +284,8 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
     GenericBuildParametersFDM::TotalStrategy part = Strategy();
     part.SupportAndRaft.Support.Enabled = true;
     part.SupportAndRaft.Support.DistanceToPart = Mm(0.4);
+    part.SupportAndRaft.Support.XYExtension = 0;
+    part.SupportAndRaft.Support.DraftAngle = 0;
     part.SupportAndRaft.Support.ExtrusionVolume.NozzleIndex = 2;
     project.m_instances.push_back(Instance(TShape(), part));
     project.m_instances.push_back(Instance(Block(50, 0, 10, 1.0)));
@@ -311,7 +314,7 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
                     EXPECT_LE(x, Mm(30.5));
                     EXPECT_GE(y, Mm(-0.5));
                     EXPECT_LE(y, Mm(10.5));
-                    EXPECT_FALSE(x > Mm(10.2) && x < Mm(19.8)) << ToMm(x);
+                    EXPECT_FALSE(x > Mm(10.2) && x < Mm(19.8)) << ToMm(x) << " " << ToMm(y) << " z " << ToMm(support.GetSliceZPosition(i)) << " type " << b->GetTypeInfo().GetTypeID();
                 }
         }
     }

@@ -14,7 +14,7 @@ std::vector<std::int64_t> Bounds(std::vector<ScanAreaBoundary> const& split, boo
 {
     std::vector<std::int64_t> b{lo};
     for (ScanAreaBoundary const& s : split)
-        b.push_back(s.coordinate + (shift ? s.overlap : 0));
+        b.push_back(s.Coordinate + (shift ? s.Overlap : 0));
     b.push_back(hi);
     return b;
 }
@@ -57,9 +57,9 @@ bool M2DSliceOperatorSplitScanAreas::Operate()
     if (loX > hiX)
         return true; // nothing to distribute
     for (ScanAreaBoundary const& b : m_parameters.ScanAreas.SplitX)
-        Widen(loX, hiX, b.coordinate - std::abs(b.overlap), b.coordinate + std::abs(b.overlap));
+        Widen(loX, hiX, b.Coordinate - std::abs(b.Overlap), b.Coordinate + std::abs(b.Overlap));
     for (ScanAreaBoundary const& b : m_parameters.ScanAreas.SplitY)
-        Widen(loY, hiY, b.coordinate - std::abs(b.overlap), b.coordinate + std::abs(b.overlap));
+        Widen(loY, hiY, b.Coordinate - std::abs(b.Overlap), b.Coordinate + std::abs(b.Overlap));
     auto const bx = Bounds(m_parameters.ScanAreas.SplitX, m_shift, loX - 1, hiX + 1);
     auto const by = Bounds(m_parameters.ScanAreas.SplitY, m_shift, loY - 1, hiY + 1);
     bool const closed = border.GetIsClosed();

@@ -350,8 +350,8 @@ void HatchingSteps::_SplitScanAreas(std::vector<M2DSlice*>& outputs, M2DSlice& s
     for (std::size_t i = 0; i < n; ++i)
     {
         std::size_t const cx = i % nx, cy = i / nx;
-        std::int64_t const dx = cx == 0 ? 0 : sa.SplitX[cx - 1].coordinate;
-        std::int64_t const dy = cy == 0 ? 0 : sa.SplitY[cy - 1].coordinate;
+        std::int64_t const dx = cx == 0 ? 0 : sa.SplitX[cx - 1].Coordinate;
+        std::int64_t const dy = cy == 0 ? 0 : sa.SplitY[cy - 1].Coordinate;
         if (dx == 0 && dy == 0)
             continue;
         M2DSlice& out = *outputs[i];

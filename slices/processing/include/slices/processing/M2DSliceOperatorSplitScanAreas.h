@@ -1,28 +1,13 @@
 #pragma once
 // Distributes one slice over the scan areas of a machine: the rectangles between split lines in x and y.
 
+#include "slices/processing/ParametersScanAreas.h"
 #include "slices/slicedata/M2DSlice.h"
 
 #include <cstdint>
 #include <vector>
 
-struct ScanAreaBoundary
-{
-    std::int64_t coordinate = 0; // position of the split line
-    std::int64_t overlap = 0;    // how far the line moves on layers that shift it
-};
-
-struct ParametersScanAreas
-{
-    struct ScanAreas
-    {
-        std::vector<ScanAreaBoundary> SplitX;
-        std::vector<ScanAreaBoundary> SplitY;
-    };
-    struct ScanAreas ScanAreas;
-
-    std::size_t GetNumScanAreas() const { return (ScanAreas.SplitX.size() + 1) * (ScanAreas.SplitY.size() + 1); }
-};
+using ScanAreaBoundary = ParametersScanAreas::ScanAreaBoundary;
 
 // Area i (i mod nx the column from the left, i div nx the row from the bottom) receives the parts of the
 // input's border contours, vectors and points inside its rectangle. Split lines are expected in

@@ -2,6 +2,7 @@
 // Where a machine splits a layer into scan areas: boundary lines across x and across y, each with an
 // overlap by which neighbouring areas reach over it. A plain value record.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,4 +21,7 @@ struct ParametersScanAreas
     };
 
     struct ScanAreas ScanAreas;
+
+    // The rectangles between the split lines.
+    std::size_t GetNumScanAreas() const { return (ScanAreas.SplitX.size() + 1) * (ScanAreas.SplitY.size() + 1); }
 };
