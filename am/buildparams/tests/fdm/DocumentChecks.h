@@ -57,6 +57,7 @@ inline std::string CheckSavedDocument(std::string const& path, bool archive, std
                                                TestDataScript("list_archive.py") + " '" + path + "'");
         EXPECT_EQ(listing.status, 0) << listing.output;
         EXPECT_FALSE(listing.output.empty());
+        std::cout << "  zipfile entries: " << listing.output;
         xml = path + ".stream.xml";
         EXPECT_TRUE(TrevSAX::SAXReader::ExtractXMLHeader(path, xml));
     }

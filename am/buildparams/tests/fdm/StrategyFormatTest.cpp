@@ -1,6 +1,7 @@
 // A whole strategy through its element tree: round trips in every unit, the closed forms of distances,
 // and an outside check of the element order and number forms.
 
+#include "DocumentChecks.h"
 #include "StrategyFormatSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,6 @@ using namespace StrategyFormatTest;
 
 namespace
 {
-
-std::string CheckerScript()
-{
-    return std::string(TREV_TESTDATA_DIR) + "/buildparams/check_strategy_document.py";
-}
 
 char const* UnitName(Units units)
 {
@@ -51,21 +47,16 @@ TEST_P(StrategyFormatUnits, ChangedStrategyRoundTrips)
 
 TEST_P(StrategyFormatUnits, OutsideToolsAcceptOrderAndNumberForms)
 {
-    if (BuildParamsTest::Python().empty() || !TrevTest::HaveTool("xmllint"))
+    if (!HaveOutsideTools())
         GTEST_SKIP() << "python3 or xmllint is not installed";
     for (TotalStrategy const& strategy : {TotalStrategy(), ChangedStrategy()})
     {
         std::string const path = TrevTest::ScratchPath("strategy.xml");
-        GenericBuildParametersFDM::TotalStrategy copy = strategy;
+        TotalStrategy copy = strategy;
         GenericBuildParametersFDM::TotalStrategySax handler(&copy, GetParam());
         ASSERT_TRUE(BuildParamsTest::WriteRecord(path, handler));
-        auto const lint = TrevTest::RunTool("xmllint --noout '" + path + "'");
-        EXPECT_EQ(lint.status, 0) << lint.output;
-        auto const check =
-            TrevTest::RunTool(BuildParamsTest::Python() + " " + CheckerScript() + " '" + path + "' " +
-                              BuildParamsTest::kRoot + " record " + UnitName(GetParam()));
-        EXPECT_EQ(check.status, 0) << check.output;
-        EXPECT_NE(check.output.find("OK root=Trev:"), std::string::npos) << check.output;
+        ExpectXmllintAccepts(path);
+        ExpectTreeCheckAccepts(path, std::string(BuildParamsTest::kRoot) + " record " + UnitName(GetParam()));
         std::remove(path.c_str());
     }
 }
