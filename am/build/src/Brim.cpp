@@ -2,7 +2,7 @@
 
 #include "am/build/OperatorProcessing.h"
 
-#include "am/build/StrategyConversions.h"
+#include "am/buildparams/fdm/StrategyConversions.h"
 
 #include "slices/processing/M2DSliceAdditionalBorders.h"
 #include "slices/processing/M2DSliceBoolean.h"
@@ -41,13 +41,14 @@ bool RunsCounterClockwise(M2DSliceVectorBlock const& block)
 
 void OperatorProcessing::_ProcessBrim()
 {
-    auto const& strategy = m_project->m_strategy;
+    auto& strategy = m_project->m_strategy;
     M2DSlice& lowest = *m_project->m_lowestSlice;
     std::uint64_t const n = strategy.SupportAndRaft.Brim.Contours;
     if (!BrimRuns(strategy) || lowest.GetBorder().GetFirstContour() == nullptr || n < 1)
         return;
 
-    GenericBuildParameters::ParametersHatching const parameters = StrategyConversions::CreateHatchParametersForBrim(strategy);
+    GenericBuildParameters::ParametersHatching parameters;
+    GenericBuildParametersFDM::CreateHatchParametersForBrim(parameters, strategy);
     std::int64_t const d = parameters.Borders.BorderOffset;
     std::int64_t const z = lowest.GetZArea().z;
     M2DSliceContourLayer working;

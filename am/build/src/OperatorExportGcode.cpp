@@ -4,7 +4,7 @@
 
 #include "am/build/OperatorProcessing.h"
 #include "am/build/Source2DSlicesFDMBuildProject.h"
-#include "am/build/StrategyConversions.h"
+#include "am/buildparams/fdm/StrategyConversions.h"
 
 #include "am/sliceio/GCodeProfile.h"
 #include "am/sliceio/INozzleSwitchHook.h"
@@ -43,7 +43,7 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
 {
     if (m_project == nullptr)
         return false;
-    TotalStrategy const& strategy = m_project->m_strategy;
+    TotalStrategy& strategy = m_project->m_strategy;
     auto const& process = strategy.ProcessAndMaterial.Process;
 
     Source2DSlicesFDMBuildProject main;
@@ -54,9 +54,9 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
     {
         DataInstance& instance = m_project->m_instances[i];
         std::int64_t const model = std::int64_t(i);
-        speeds[model] = StrategyConversions::ConvertSpeeds(instance.m_strategy);
-        extrusions[model] = StrategyConversions::ConvertExtrusions(instance.m_strategy);
-        zOffsets[model] = StrategyConversions::ConvertZOffsets(instance.m_strategy);
+        GenericBuildParametersFDM::ConvertSpeeds(instance.m_strategy, speeds[model]);
+        GenericBuildParametersFDM::ConvertExtrusions(instance.m_strategy, extrusions[model]);
+        GenericBuildParametersFDM::ConvertZOffsets(instance.m_strategy, zOffsets[model]);
         M2DSliceVectorTypeInfo info;
         info.SetIndex(e2DSliceVectorTypeIndexModel, model);
         for (auto const* stack : {&instance.m_toolpathSupport, &instance.m_toolpath})
@@ -94,7 +94,7 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
     }
 
     GCodeProfile profile;
-    StrategyConversions::CreateGCodeProfile(profile, strategy);
+    GenericBuildParametersFDM::CreateGCodeProfile(profile, strategy);
     for (auto const& [model, record] : speeds)
         profile.SetSpeeds(long(model), record);
     for (auto const& [model, record] : extrusions)

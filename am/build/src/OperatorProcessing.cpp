@@ -2,7 +2,7 @@
 
 #include "am/build/OperatorProcessing.h"
 
-#include "am/build/StrategyConversions.h"
+#include "am/buildparams/fdm/StrategyConversions.h"
 
 #include "am/common/properties/PersistentProperties.h"
 #include "common/progress/ProgressReporters.h"
@@ -114,7 +114,7 @@ void OperatorProcessing::_ProcessToolPath(DataInstance& instance,
 
     M2DSliceStackPostProcess::Operator postProcess;
     GenericBuildParameters::ParametersHatching hatching;
-    StrategyConversions::CreateHatchParametersForPart(hatching, instance.m_strategy);
+    GenericBuildParametersFDM::CreateHatchParametersForPart(hatching, instance.m_strategy);
     postProcess.SetInput(instance.m_slices.get());
     postProcess.SetOutputs({toolpath.get()});
     postProcess.SetParameters(hatching);

@@ -2,7 +2,7 @@
 
 #include "am/build/OperatorProcessing.h"
 
-#include "am/build/StrategyConversions.h"
+#include "am/buildparams/fdm/StrategyConversions.h"
 
 #include "am/common/properties/PersistentProperties.h"
 #include "slices/processing/M2DSliceOffset.h"
@@ -40,6 +40,13 @@ void Hatch(boost::shared_ptr<M2DSlice> const& slice, M2DSliceStack& target,
         throw std::invalid_argument("raft toolpath: " + postProcess.GetLastError());
 }
 
+GenericBuildParameters::ParametersHatching RaftParameters(GenericBuildParametersFDM::TotalStrategy& strategy, bool following)
+{
+    GenericBuildParameters::ParametersHatching parameters;
+    GenericBuildParametersFDM::CreateHatchParametersForRaft(parameters, strategy, following);
+    return parameters;
+}
+
 M2DSliceVectorTypeInfo PrintHeadInfo(std::int64_t nozzleIndex)
 {
     M2DSliceVectorTypeInfo info;
@@ -50,7 +57,7 @@ M2DSliceVectorTypeInfo PrintHeadInfo(std::int64_t nozzleIndex)
 
 void OperatorProcessing::_ProcessRaft()
 {
-    auto const& strategy = m_project->m_strategy;
+    auto& strategy = m_project->m_strategy;
     if (!RaftRuns(strategy))
         return;
     auto const& raft = strategy.SupportAndRaft.Raft;
@@ -62,14 +69,14 @@ void OperatorProcessing::_ProcessRaft()
     m_project->m_raftStack.reset(new M2DSliceStack());
     M2DSliceStack& stack = *m_project->m_raftStack;
     Hatch(GrownFootprint(*m_project->m_lowestSlice, top - n * f, raft.Base.Extension), stack,
-          StrategyConversions::CreateHatchParametersForRaft(strategy, false));
+          RaftParameters(strategy, false));
     M2DSliceUtilities::MergeTypeInfo(stack, PrintHeadInfo(raft.Base.Extrusion.NozzleIndex), true, true);
 
     if (n > 0)
     {
         M2DSliceStack following;
         Hatch(GrownFootprint(*m_project->m_lowestSlice, top, raft.Following.Extension), following,
-              StrategyConversions::CreateHatchParametersForRaft(strategy, true));
+              RaftParameters(strategy, true));
         M2DSliceUtilities::MergeTypeInfo(following, PrintHeadInfo(raft.Following.Extrusion.NozzleIndex), true, true);
         if (following.GetNumSlices() > 0)
         {

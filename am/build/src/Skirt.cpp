@@ -2,7 +2,7 @@
 
 #include "am/build/OperatorProcessing.h"
 
-#include "am/build/StrategyConversions.h"
+#include "am/buildparams/fdm/StrategyConversions.h"
 
 #include "slices/processing/M2DSliceOffset.h"
 #include "slices/processing/M2DSliceStackPostProcessOperator.h"
@@ -33,7 +33,7 @@ void CollectPrintHeads(TotalStrategy const& s, std::set<std::int64_t>& heads)
 
 void OperatorProcessing::_ProcessSkirt()
 {
-    TotalStrategy const& strategy = m_project->m_strategy;
+    TotalStrategy& strategy = m_project->m_strategy;
     auto const& sr = strategy.SupportAndRaft;
     M2DSlice const& lowest = *m_project->m_lowestSlice;
     if (!sr.Skirt.Enabled || lowest.GetBorder().GetFirstContour() == nullptr)
@@ -55,7 +55,8 @@ void OperatorProcessing::_ProcessSkirt()
         auto update = skirt->GetBorderUpdate();
         M2DSliceUtilities::Offset2D(lowest.GetBorder(), *update, long(-distance));
     }
-    GenericBuildParameters::ParametersHatching parameters = StrategyConversions::CreateHatchParametersForSkirt(strategy);
+    GenericBuildParameters::ParametersHatching parameters;
+    GenericBuildParametersFDM::CreateHatchParametersForSkirt(parameters, strategy);
     parameters.Borders.NumberOfBorders = heads.size();
 
     Source2DSlicesVectorOfSlices source;

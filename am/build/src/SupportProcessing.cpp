@@ -2,7 +2,7 @@
 
 #include "am/build/OperatorProcessing.h"
 
-#include "am/build/StrategyConversions.h"
+#include "am/buildparams/fdm/StrategyConversions.h"
 
 #include "am/common/properties/PersistentProperties.h"
 #include "slices/processing/M2DSliceStackOperatorOffset.h"
@@ -133,7 +133,7 @@ void OperatorProcessing::_ProcessSupportInternal(ISource2DSlices const& parts, b
     if (parts.GetNumSlices() == 0)
         return;
     M2DSliceStackOperatorSupportVolume volume;
-    StrategyConversions::CreateSupportVolumeParameters(volume.parameters, strategy);
+    GenericBuildParametersFDM::CreateSupportVolumeParameters(volume.parameters, strategy);
     std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
     for (DataInstance const& instance : m_project->m_instances)
         if (HasLayers(instance.m_slices))
@@ -159,7 +159,7 @@ void OperatorProcessing::_ProcessSupportInternal(ISource2DSlices const& parts, b
 
     M2DSliceStackPostProcess::Operator postProcess;
     GenericBuildParameters::ParametersHatching hatching;
-    StrategyConversions::CreateHatchParametersForSupport(hatching, strategy);
+    GenericBuildParametersFDM::CreateHatchParametersForSupport(hatching, strategy);
     supportToolpath.reset(new M2DSliceStack());
     postProcess.SetInput(supportArea.get());
     postProcess.SetOutputs({supportToolpath.get()});
