@@ -57,8 +57,14 @@ inline void AddPolys(M2DSliceContourLayer& layer, std::vector<Poly> const& polys
     {
         M2DSliceContour* c = layer.AddNewContour();
         c->SetClosed(true);
-        for (Pt const& q : p)
-            c->AppendPoint(q.x, q.y);
+        double twiceArea = 0;
+        for (std::size_t i = 0; i < p.size(); ++i)
+        {
+            c->AppendPoint(p[i].x, p[i].y);
+            Pt const& n = p[(i + 1) % p.size()];
+            twiceArea += double(n.x - p[i].x) * double(n.y + p[i].y);
+        }
+        c->SetOuter(twiceArea > 0); // clockwise: material on the right
     }
 }
 
