@@ -27,7 +27,8 @@ constexpr std::int64_t kLayer = 2000; // 0.2 mm
 boost::shared_ptr<M2DSliceStack> TorusSlices()
 {
     static boost::shared_ptr<M2DSliceStack> const slices = [] {
-        std::string const path = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath() + ".stl";
+        std::string const path =
+            TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath() + ".stl";
         if (!TrevSlicerBench::WriteTorusStl(path, 500, 200))
             std::abort();
         auto* mesh = new MStlBase(); // kept to the end of the process, as the slicer benchmark does
@@ -49,7 +50,8 @@ boost::shared_ptr<M2DSliceStack> TorusSlices()
 void BM_ProcessAndExport(benchmark::State& state)
 {
     boost::shared_ptr<M2DSliceStack> slices = TorusSlices();
-    std::string const out = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath() + ".gcode";
+    std::string const out =
+        TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath() + ".gcode";
     GenericBuildParametersFDM::TotalStrategy strategy;
     strategy.Resolution.ResolutionZ = kLayer;
     strategy.Resolution.WireWidthDefault = 4000;
@@ -76,8 +78,8 @@ void BM_ProcessAndExport(benchmark::State& state)
     std::remove(out.c_str());
     state.counters["layers"] = double(slices->GetNumSlices());
     state.counters["s per layer"] =
-        benchmark::Counter(double(slices->GetNumSlices()), benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
+        benchmark::Counter(double(slices->GetNumSlices()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["threads"] = double(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_ProcessAndExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -30,7 +30,8 @@ void AddVector(M2DSliceVectorBlock& block, std::int64_t x1, std::int64_t y1, std
 }
 } // namespace
 
-bool BuildProject::_CalculatePosition(M3DBoundingBox<long> const& platformBox, M2DSliceXYArea& area, long size) const
+bool BuildProject::_CalculatePosition(M3DBoundingBox<long> const& platformBox, M2DSliceXYArea& area,
+                                      long size) const
 {
     area.Reset();
     if (size < 1)
@@ -82,7 +83,8 @@ bool BuildProject::_CalculatePosition(M3DBoundingBox<long> const& platformBox, M
 }
 
 std::vector<M2DSliceVectorBlock> BuildProject::_CreateAuxiliaryStructure(
-    M2DSliceXYArea const& area, struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure const& parameters) const
+    M2DSliceXYArea const& area,
+    struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure const& parameters) const
 {
     M2DSliceContourLayer square;
     M2DSliceContour* contour = square.AddNewContour();
@@ -116,8 +118,9 @@ std::vector<M2DSliceVectorBlock> BuildProject::_CreateAuxiliaryStructure(
     return blocks;
 }
 
-void BuildProject::AddAuxiliaryStructure(M3DBoundingBox<long> const& platformBox,
-                                         struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure const& parameters)
+void BuildProject::AddAuxiliaryStructure(
+    M3DBoundingBox<long> const& platformBox,
+    struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure const& parameters)
 {
     if (parameters.NumContours > MaxTowerContours)
         throw std::invalid_argument("ProcessAndMaterial/Process/AuxiliaryStructure/NumContours " +

@@ -55,7 +55,8 @@ void OperatorProcessing::_ProcessBrim()
     working.Add(lowest.GetBorder());
     boost::shared_ptr<M2DSlice> rings(new M2DSlice(z));
 
-    M2DSliceUtilities::M2dOffsetParameters const sharp = M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    M2DSliceUtilities::M2dOffsetParameters const sharp =
+        M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
     std::vector<std::vector<boost::shared_ptr<M2DSliceContourLayer>>> made(n);
     for (std::uint64_t k = 0; k < n; ++k)
     {
@@ -125,7 +126,8 @@ void OperatorProcessing::_ProcessBrim()
         brim->Add(*layer);
     }
     M2DSliceVectorTypeInfo head;
-    head.SetIndex(e2DSliceVectorTypeIndexPrintHead, PrintHead(strategy.SupportAndRaft.Brim.Extrusion.NozzleIndex));
+    head.SetIndex(e2DSliceVectorTypeIndexPrintHead,
+                  PrintHead(strategy.SupportAndRaft.Brim.Extrusion.NozzleIndex));
     M2DSliceUtilities::MergeTypeInfo(*brim, head, true, true);
     m_project->m_brimSlice = brim;
 }

@@ -68,7 +68,8 @@ bool OperatorProcessing::_FindContoursIntersections(
     for (std::size_t j = i + 1; j < slices.size();)
     {
         M2DSliceContourLayer common;
-        M2DSliceUtilities::BooleanIntersect(slices[i].second->GetBorder(), slices[j].second->GetBorder(), common);
+        M2DSliceUtilities::BooleanIntersect(slices[i].second->GetBorder(), slices[j].second->GetBorder(),
+                                            common);
         if (common.GetFirstContour() == nullptr)
         {
             ++j;
@@ -77,7 +78,8 @@ bool OperatorProcessing::_FindContoursIntersections(
         boost::shared_ptr<M2DSlice> united(new M2DSlice(std::int64_t(slices[i].second->GetZArea().z)));
         {
             auto update = united->GetBorderUpdate();
-            M2DSliceUtilities::BooleanUnite(slices[i].second->GetBorder(), slices[j].second->GetBorder(), *update);
+            M2DSliceUtilities::BooleanUnite(slices[i].second->GetBorder(), slices[j].second->GetBorder(),
+                                            *update);
         }
         slices[i].second = united;
         slices.erase(slices.begin() + std::ptrdiff_t(j));

@@ -24,7 +24,8 @@ namespace
 {
 using GenericBuildParametersFDM::TotalStrategy;
 
-void CopyCommonSettings(Source2DSlicesFDMBuildProject::Settings& settings, TotalStrategy const& s, std::int64_t shift)
+void CopyCommonSettings(Source2DSlicesFDMBuildProject::Settings& settings, TotalStrategy const& s,
+                        std::int64_t shift)
 {
     settings.ZShift = shift;
     settings.ReduceNozzleSwitches = s.ProcessAndMaterial.Process.ReduceNozzleSwitches;
@@ -77,15 +78,18 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
         return false;
     std::int64_t const z0 = raft ? std::int64_t(m_project->m_raftStack->GetSliceZPosition(0))
                                  : std::int64_t(main.GetSliceZPosition(0));
-    std::int64_t const zFirst = raft ? strategy.SupportAndRaft.Raft.Base.Thickness : strategy.Resolution.ResolutionZ;
+    std::int64_t const zFirst =
+        raft ? strategy.SupportAndRaft.Raft.Base.Thickness : strategy.Resolution.ResolutionZ;
     std::uint64_t const n = std::min<std::uint64_t>(main.GetNumSlices() - 1, process.FirstLayers.NumLayers);
     if (n > 0 && !(process.FirstLayers.Percentage > 0))
-        throw std::invalid_argument("ProcessAndMaterial/Process/FirstLayers/Percentage: must be positive with scaled "
-                                    "first layers");
+        throw std::invalid_argument(
+            "ProcessAndMaterial/Process/FirstLayers/Percentage: must be positive with scaled "
+            "first layers");
 
     auto& settings = main.m_settings;
     CopyCommonSettings(settings, strategy, zFirst - z0);
-    settings.MoveInsideDistance = process.MoveInsideContour.Enabled ? 2 * strategy.Resolution.WireWidthDefault : 0;
+    settings.MoveInsideDistance =
+        process.MoveInsideContour.Enabled ? 2 * strategy.Resolution.WireWidthDefault : 0;
     if (n > 0)
     {
         settings.FirstLayersZMin = std::int64_t(main.GetSliceZPosition(0)) - strategy.Resolution.ResolutionZ;
@@ -133,10 +137,12 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
 
     m_project->m_gcodeOutput.reset(new M2DSliceStack());
     M2DSliceStackUtilities::ConvertSourceToSliceStack(main, *m_project->m_gcodeOutput);
-    return container.WriteContainer(*m_project->m_gcodeOutput, path, long(std::llround(unitsPerMm)), 1, nullptr);
+    return container.WriteContainer(*m_project->m_gcodeOutput, path, long(std::llround(unitsPerMm)), 1,
+                                    nullptr);
 }
 
-bool OperatorExportGcode::_ConfigureFinalRaftLayerTemperature(boost::shared_ptr<M2DSlice const> const& firstLayer) const
+bool OperatorExportGcode::_ConfigureFinalRaftLayerTemperature(
+    boost::shared_ptr<M2DSlice const> const& firstLayer) const
 {
     if (!m_project->m_strategy.SupportAndRaft.Raft.Enabled || !m_project->m_raftStack ||
         m_project->m_raftStack->GetNumSlices() < 2)
@@ -146,7 +152,8 @@ bool OperatorExportGcode::_ConfigureFinalRaftLayerTemperature(boost::shared_ptr<
         heads.insert(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead));
     M2DSliceStack const& raft = *m_project->m_raftStack;
     M2DSliceVectorBlock const* first = raft.GetSlice(raft.GetNumSlices() - 1)->GetVectors().GetFirstBlock();
-    std::int64_t const r = first != nullptr ? first->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead) : -1;
+    std::int64_t const r =
+        first != nullptr ? first->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead) : -1;
     for (std::int64_t h : heads)
         if (h != -1 && h != r)
             return false;

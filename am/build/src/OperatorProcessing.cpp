@@ -26,23 +26,23 @@ void Refuse(std::string const& field, std::string const& why)
 std::int64_t PartPrintHead(TotalStrategy const& s, std::int32_t type)
 {
     return PrintHead([&] {
-    auto const& part = s.ToolpathPart;
-    switch (type)
-    {
-    case e2DSliceVectorTypeHatching:
-    case e2DSliceVectorTypeHatchingBorder:
-    case e2DSliceVectorTypeHatchingDownBorder:
-    case e2DSliceVectorTypeHatchingUpBorder:
-        return part.Volume.Extrusion.NozzleIndex;
-    case e2DSliceVectorTypeBorderDown:
-    case e2DSliceVectorTypeHatchingDown:
-        return part.Down.Extrusion.NozzleIndex;
-    case e2DSliceVectorTypeBorderUp:
-    case e2DSliceVectorTypeHatchingUp:
-        return part.Up.Extrusion.NozzleIndex;
-    default:
-        return part.Perimeter.Extrusion.NozzleIndex;
-    }
+        auto const& part = s.ToolpathPart;
+        switch (type)
+        {
+        case e2DSliceVectorTypeHatching:
+        case e2DSliceVectorTypeHatchingBorder:
+        case e2DSliceVectorTypeHatchingDownBorder:
+        case e2DSliceVectorTypeHatchingUpBorder:
+            return part.Volume.Extrusion.NozzleIndex;
+        case e2DSliceVectorTypeBorderDown:
+        case e2DSliceVectorTypeHatchingDown:
+            return part.Down.Extrusion.NozzleIndex;
+        case e2DSliceVectorTypeBorderUp:
+        case e2DSliceVectorTypeHatchingUp:
+            return part.Up.Extrusion.NozzleIndex;
+        default:
+            return part.Perimeter.Extrusion.NozzleIndex;
+        }
     }());
 }
 
@@ -52,8 +52,8 @@ void OperatorProcessing::CheckBuildWideStrategy(TotalStrategy const& s)
     if (RaftRuns(s))
     {
         if (sr.Raft.NumFollowing > MaxRaftLayers)
-            Refuse("SupportRaft/Raft/NumFollowing", std::to_string(sr.Raft.NumFollowing) + " exceeds " +
-                                                        std::to_string(MaxRaftLayers));
+            Refuse("SupportRaft/Raft/NumFollowing",
+                   std::to_string(sr.Raft.NumFollowing) + " exceeds " + std::to_string(MaxRaftLayers));
         if (sr.Raft.NumFollowing > 0 && sr.Raft.Following.Thickness <= 0)
             Refuse("SupportRaft/Raft/Following/Thickness", "must be positive with following raft layers");
     }
@@ -68,13 +68,14 @@ bool OperatorProcessing::Operate(std::shared_ptr<TrevSDK::Common::IProgressDeleg
         throw std::invalid_argument("FDMProcessing::OperatorProcessing::Operate: no project set");
     CheckBuildWideStrategy(m_project->m_strategy);
 
-    TrevSDK::Common::BranchingProgressReporter reporter(progress, "FDMProcessing::OperatorProcessing::Operate", true);
+    TrevSDK::Common::BranchingProgressReporter reporter(progress,
+                                                        "FDMProcessing::OperatorProcessing::Operate", true);
     if (reporter.IsCancelled())
         return false;
     {
-        TrevSDK::Common::BranchingProgressReporter inner(reporter.CreateNestedDelegate(0.8),
-                                                         "FDMProcessing::OperatorProcessing::Operate ProcessInstance",
-                                                         true);
+        TrevSDK::Common::BranchingProgressReporter inner(
+            reporter.CreateNestedDelegate(0.8), "FDMProcessing::OperatorProcessing::Operate ProcessInstance",
+            true);
         std::size_t const count = m_project->m_instances.size();
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -96,8 +97,8 @@ bool OperatorProcessing::Operate(std::shared_ptr<TrevSDK::Common::IProgressDeleg
 void OperatorProcessing::_ProcessInstance(DataInstance& instance,
                                           std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
-    TrevSDK::Common::BranchingProgressReporter reporter(progress, "FDMProcessing::OperatorProcessing::_ProcessInstance",
-                                                        true);
+    TrevSDK::Common::BranchingProgressReporter reporter(
+        progress, "FDMProcessing::OperatorProcessing::_ProcessInstance", true);
     if (!HasLayers(instance.m_slices))
         return;
     _ProcessToolPath(instance, reporter.CreateNestedDelegate(0.5));

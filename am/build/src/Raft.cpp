@@ -40,7 +40,8 @@ void Hatch(boost::shared_ptr<M2DSlice> const& slice, M2DSliceStack& target,
         throw std::invalid_argument("raft toolpath: " + postProcess.GetLastError());
 }
 
-GenericBuildParameters::ParametersHatching RaftParameters(GenericBuildParametersFDM::TotalStrategy& strategy, bool following)
+GenericBuildParameters::ParametersHatching RaftParameters(GenericBuildParametersFDM::TotalStrategy& strategy,
+                                                          bool following)
 {
     GenericBuildParameters::ParametersHatching parameters;
     GenericBuildParametersFDM::CreateHatchParametersForRaft(parameters, strategy, following);
@@ -77,7 +78,8 @@ void OperatorProcessing::_ProcessRaft()
         M2DSliceStack following;
         Hatch(GrownFootprint(*m_project->m_lowestSlice, top, raft.Following.Extension), following,
               RaftParameters(strategy, true));
-        M2DSliceUtilities::MergeTypeInfo(following, PrintHeadInfo(raft.Following.Extrusion.NozzleIndex), true, true);
+        M2DSliceUtilities::MergeTypeInfo(following, PrintHeadInfo(raft.Following.Extrusion.NozzleIndex), true,
+                                         true);
         if (following.GetNumSlices() > 0)
         {
             M2DSlice const& layer = *static_cast<M2DSliceStack const&>(following).GetSlice(0);

@@ -23,8 +23,9 @@ void CollectPrintHeads(TotalStrategy const& s, std::set<std::int64_t>& heads)
     auto const& part = s.ToolpathPart;
     auto const& sr = s.SupportAndRaft;
     for (std::int64_t nozzle :
-         {part.Perimeter.Extrusion.NozzleIndex, part.Volume.Extrusion.NozzleIndex, part.Down.Extrusion.NozzleIndex,
-          part.Up.Extrusion.NozzleIndex, sr.Support.ExtrusionVolume.NozzleIndex, sr.Support.ExtrusionPerimeter.NozzleIndex,
+         {part.Perimeter.Extrusion.NozzleIndex, part.Volume.Extrusion.NozzleIndex,
+          part.Down.Extrusion.NozzleIndex, part.Up.Extrusion.NozzleIndex,
+          sr.Support.ExtrusionVolume.NozzleIndex, sr.Support.ExtrusionPerimeter.NozzleIndex,
           sr.Support.Roof.Extrusion.NozzleIndex, sr.Raft.Base.Extrusion.NozzleIndex,
           sr.Raft.Following.Extrusion.NozzleIndex, sr.Skirt.Extrusion.NozzleIndex})
         heads.insert(PrintHead(nozzle));
@@ -78,7 +79,8 @@ void OperatorProcessing::_ProcessSkirt()
         if (vectors.GetNumBlocks() == heads.size())
         {
             auto head = heads.begin();
-            for (M2DSliceVectorBlock* block = vectors.GetFirstBlock(); block != nullptr; block = block->next, ++head)
+            for (M2DSliceVectorBlock* block = vectors.GetFirstBlock(); block != nullptr;
+                 block = block->next, ++head)
             {
                 M2DSliceVectorTypeInfo info;
                 info.SetIndex(e2DSliceVectorTypeIndexPrintHead, *head);

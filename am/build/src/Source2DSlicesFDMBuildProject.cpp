@@ -84,7 +84,8 @@ void Source2DSlicesFDMBuildProject::_Sort(unsigned long i, M2DSliceConstDataItem
     }
 }
 
-void Source2DSlicesFDMBuildProject::_MoveInsideClosedContour(std::int64_t z, M2DSliceConstDataItems& items) const
+void Source2DSlicesFDMBuildProject::_MoveInsideClosedContour(std::int64_t z,
+                                                             M2DSliceConstDataItems& items) const
 {
     if (m_settings.MoveInsideDistance < 1)
         return;
@@ -112,7 +113,8 @@ void Source2DSlicesFDMBuildProject::_MoveInsideClosedContour(std::int64_t z, M2D
         items.m_items.insert(items.m_items.begin() + std::ptrdiff_t(it->first + 1), it->second);
 }
 
-void Source2DSlicesFDMBuildProject::_CreateExtraVectors(M2DSliceConstDataItem const& item, M2DSliceVectorBlock& out) const
+void Source2DSlicesFDMBuildProject::_CreateExtraVectors(M2DSliceConstDataItem const& item,
+                                                        M2DSliceVectorBlock& out) const
 {
     M2DSliceVectorBlock const* b = item.GetVectorBlock();
     if (b == nullptr || b->size() < 3)

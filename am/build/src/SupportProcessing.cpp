@@ -58,7 +58,8 @@ boost::shared_ptr<M2DSliceStack> GrownCopy(M2DSliceStack& part, std::int64_t gap
 }
 } // namespace
 
-std::int64_t SupportPrintHead(struct ParametersSupportAndRaft::Support const& support, std::int32_t vectorType)
+std::int64_t SupportPrintHead(struct ParametersSupportAndRaft::Support const& support,
+                              std::int32_t vectorType)
 {
     return PrintHead(SupportNozzle(support, vectorType));
 }
@@ -106,8 +107,8 @@ void OperatorProcessing::_ProcessSupport(DataInstance& instance,
                                          std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     if (m_options.m_globalSupport || instance.m_isAuxiliaryStructure ||
-        !instance.m_strategy.SupportAndRaft.Support.Enabled || (instance.m_slicesSupport && instance.m_toolpathSupport) ||
-        !HasLayers(instance.m_slices))
+        !instance.m_strategy.SupportAndRaft.Support.Enabled ||
+        (instance.m_slicesSupport && instance.m_toolpathSupport) || !HasLayers(instance.m_slices))
         return;
     boost::shared_ptr<M2DSliceStack> input = instance.m_slices;
     std::int64_t gap = 0;
@@ -124,9 +125,10 @@ void OperatorProcessing::_ProcessSupport(DataInstance& instance,
     instance.m_toolpathSupport = toolpath;
 }
 
-void OperatorProcessing::_ProcessSupportInternal(ISource2DSlices const& parts, boost::shared_ptr<M2DSliceStack>& supportArea,
-                                                 boost::shared_ptr<M2DSliceStack>& supportToolpath, TotalStrategy& strategy,
-                                                 std::int64_t gap,
+void OperatorProcessing::_ProcessSupportInternal(ISource2DSlices const& parts,
+                                                 boost::shared_ptr<M2DSliceStack>& supportArea,
+                                                 boost::shared_ptr<M2DSliceStack>& supportToolpath,
+                                                 TotalStrategy& strategy, std::int64_t gap,
                                                  std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     supportArea.reset(new M2DSliceStack());

@@ -45,8 +45,8 @@ TEST_P(Placement, FirstSideWithRoomWins)
     PlacementCase const& c = GetParam();
     BuildProject project = PartsProject();
     M2DSliceXYArea area;
-    bool const fits = project._CalculatePosition(Platform(c.platformMinX, c.platformMaxX, c.platformMinY, c.platformMaxY),
-                                                 area, long(Mm(20)));
+    bool const fits = project._CalculatePosition(
+        Platform(c.platformMinX, c.platformMaxX, c.platformMinY, c.platformMaxY), area, long(Mm(20)));
     ASSERT_EQ(fits, c.fits);
     if (!fits)
     {
@@ -59,17 +59,16 @@ TEST_P(Placement, FirstSideWithRoomWins)
     EXPECT_EQ(area.maxY, Mm(c.minY + 20));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, Placement,
-    ::testing::Values(
-        // 50 mm free on the left: 10 mm away, front edges aligned.
-        PlacementCase{"left", 0, 200, 0, 200, true, 20, 30},
-        // exactly gap + size on the left is not enough: right.
-        PlacementCase{"exactLeftGoesRight", 20, 200, 0, 200, true, 80, 30},
-        PlacementCase{"front", 25, 75, -10, 200, true, 50, 0},
-        PlacementCase{"back", 25, 75, 25, 200, true, 50, 60},
-        PlacementCase{"nowhere", 25, 75, 25, 60, false, 0, 0}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sides, Placement,
+                         ::testing::Values(
+                             // 50 mm free on the left: 10 mm away, front edges aligned.
+                             PlacementCase{"left", 0, 200, 0, 200, true, 20, 30},
+                             // exactly gap + size on the left is not enough: right.
+                             PlacementCase{"exactLeftGoesRight", 20, 200, 0, 200, true, 80, 30},
+                             PlacementCase{"front", 25, 75, -10, 200, true, 50, 0},
+                             PlacementCase{"back", 25, 75, 25, 200, true, 50, 60},
+                             PlacementCase{"nowhere", 25, 75, 25, 60, false, 0, 0}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 TEST(AuxiliaryStructure, UnsetPlatformsPartsWithoutSlicesAndTinySizesAddNothing)
 {

@@ -69,7 +69,8 @@ inline void AddPolys(M2DSliceContourLayer& layer, std::vector<Poly> const& polys
 }
 
 /// A stack with layers at z = (i + 1) * step mm, i < count, whose contours are polys(i).
-inline boost::shared_ptr<M2DSliceStack> Stack(double step, int count, std::function<std::vector<Poly>(int)> const& polys,
+inline boost::shared_ptr<M2DSliceStack> Stack(double step, int count,
+                                              std::function<std::vector<Poly>(int)> const& polys,
                                               double first = -1)
 {
     boost::shared_ptr<M2DSliceStack> stack(new M2DSliceStack());
@@ -86,11 +87,11 @@ inline boost::shared_ptr<M2DSliceStack> Stack(double step, int count, std::funct
 }
 
 /// A solid block of side `side` mm at (x, y), `height` mm high in 0.2 mm layers.
-inline boost::shared_ptr<M2DSliceStack> Block(double x, double y, double side, double height, double step = 0.2)
+inline boost::shared_ptr<M2DSliceStack> Block(double x, double y, double side, double height,
+                                              double step = 0.2)
 {
-    return Stack(step, int(std::lround(height / step)), [=](int) {
-        return std::vector<Poly>{Rect(x, y, x + side, y + side)};
-    });
+    return Stack(step, int(std::lround(height / step)),
+                 [=](int) { return std::vector<Poly>{Rect(x, y, x + side, y + side)}; });
 }
 
 /// The strategy of the fixtures: 0.2 mm layers, 0.4 mm wires.
@@ -102,8 +103,9 @@ inline GenericBuildParametersFDM::TotalStrategy Strategy()
     return s;
 }
 
-inline FDMProcessing::DataInstance Instance(boost::shared_ptr<M2DSliceStack> slices,
-                             GenericBuildParametersFDM::TotalStrategy const& strategy = Strategy())
+inline FDMProcessing::DataInstance Instance(
+    boost::shared_ptr<M2DSliceStack> slices,
+    GenericBuildParametersFDM::TotalStrategy const& strategy = Strategy())
 {
     FDMProcessing::DataInstance instance;
     instance.m_slices = std::move(slices);

@@ -89,7 +89,8 @@ TEST(LowestSlice, HoldsEveryFirstLayerAtTheLowestZ)
 {
     BuildProject project;
     project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
-    project.m_instances.push_back(Instance(Stack(0.2, 2, [](int) { return std::vector<Poly>{Rect(30, 0, 40, 10)}; }, 5.0)));
+    project.m_instances.push_back(Instance(Stack(
+        0.2, 2, [](int) { return std::vector<Poly>{Rect(30, 0, 40, 10)}; }, 5.0)));
     Processor(project)._CreateLowestSlice();
     EXPECT_EQ(project.m_lowestSlice->GetZArea().z, Mm(0.2));
     EXPECT_EQ(CountContours(project.m_lowestSlice->GetBorder()), 2u);
@@ -97,7 +98,8 @@ TEST(LowestSlice, HoldsEveryFirstLayerAtTheLowestZ)
     BuildProject overlapping;
     overlapping.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
     overlapping.m_instances.push_back(Instance(Block(5, 5, 10, 0.4)));
-    overlapping.m_instances[1].m_slicesSupport = Stack(0.2, 1, [](int) { return std::vector<Poly>{Rect(40, 0, 50, 5)}; }, 0.1);
+    overlapping.m_instances[1].m_slicesSupport = Stack(
+        0.2, 1, [](int) { return std::vector<Poly>{Rect(40, 0, 50, 5)}; }, 0.1);
     Processor(overlapping)._CreateLowestSlice();
     EXPECT_EQ(overlapping.m_lowestSlice->GetZArea().z, Mm(0.1));
     EXPECT_EQ(CountContours(overlapping.m_lowestSlice->GetBorder()), 2u);
@@ -112,7 +114,9 @@ TEST(LowestSlice, MergesOnlyOverlappingEntries)
         return s;
     };
     std::vector<std::pair<std::uint64_t, boost::shared_ptr<M2DSlice>>> entries{
-        {0, slice(Rect(0, 0, 10, 10), 0.2)}, {1, slice(Rect(30, 0, 40, 10), 0.4)}, {2, slice(Rect(5, 5, 15, 15), 0.6)}};
+        {0, slice(Rect(0, 0, 10, 10), 0.2)},
+        {1, slice(Rect(30, 0, 40, 10), 0.4)},
+        {2, slice(Rect(5, 5, 15, 15), 0.6)}};
     BuildProject project;
     boost::shared_ptr<M2DSlice> middle = entries[1].second;
     EXPECT_TRUE(Processor(project)._FindContoursIntersections(entries));
@@ -230,7 +234,8 @@ TEST(Skirt, OneLoopPerPrintHeadAtTheDistance)
     ASSERT_TRUE(Processor(project).Operate(nullptr));
     ASSERT_TRUE(project.m_skirtSlice);
     ASSERT_EQ(CountBlocks(*project.m_skirtSlice), 1u);
-    EXPECT_EQ(project.m_skirtSlice->GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead),
+    EXPECT_EQ(project.m_skirtSlice->GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(
+                  e2DSliceVectorTypeIndexPrintHead),
               0);
     Box const box = VectorBox(*project.m_skirtSlice);
     EXPECT_NEAR(box.minX, -3.0, 1e-3);
@@ -301,7 +306,8 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
     for (unsigned long i = 0; i < support.GetNumSlices(); ++i)
     {
         EXPECT_LE(support.GetSliceZPosition(i), Mm(10.0));
-        for (M2DSliceVectorBlock const* b = support.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next, ++blocks)
+        for (M2DSliceVectorBlock const* b = support.GetSlice(i)->GetVectors().GetFirstBlock(); b;
+             b = b->next, ++blocks)
         {
             EXPECT_TRUE(b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
             std::int64_t const head = b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead);
@@ -314,7 +320,9 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
                     EXPECT_LE(x, Mm(30.5));
                     EXPECT_GE(y, Mm(-0.5));
                     EXPECT_LE(y, Mm(10.5));
-                    EXPECT_FALSE(x > Mm(10.2) && x < Mm(19.8)) << ToMm(x) << " " << ToMm(y) << " z " << ToMm(support.GetSliceZPosition(i)) << " type " << b->GetTypeInfo().GetTypeID();
+                    EXPECT_FALSE(x > Mm(10.2) && x < Mm(19.8))
+                        << ToMm(x) << " " << ToMm(y) << " z " << ToMm(support.GetSliceZPosition(i))
+                        << " type " << b->GetTypeInfo().GetTypeID();
                 }
         }
     }

@@ -123,30 +123,32 @@ TEST_P(CubeExport, ParsesLiesOnThePlatformAndStartsAtTheFirstHeight)
 
 INSTANTIATE_TEST_SUITE_P(
     Adhesion, CubeExport,
-    ::testing::Values(AdhesionCase{"none", [](auto&) {}, 0.2},
-                      AdhesionCase{"raft",
-                                   [](auto& sr) {
-                                       sr.AdhesionStrategy = GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy::Raft;
-                                       sr.Raft.Enabled = true;
-                                       sr.Raft.NumFollowing = 2;
-                                       sr.Raft.Base.Thickness = Mm(0.3);
-                                       sr.Raft.Following.Thickness = Mm(0.25);
-                                       sr.Raft.Base.Extension = Mm(2);
-                                       sr.Raft.Following.Extension = Mm(1);
-                                   },
-                                   0.3},
-                      AdhesionCase{"brim",
-                                   [](auto& sr) {
-                                       sr.Brim.Enabled = true;
-                                       sr.Brim.Contours = 3;
-                                   },
-                                   0.2},
-                      AdhesionCase{"skirt",
-                                   [](auto& sr) {
-                                       sr.Skirt.Enabled = true;
-                                       sr.Skirt.Extension = Mm(3);
-                                   },
-                                   0.2}),
+    ::testing::Values(
+        AdhesionCase{"none", [](auto&) {}, 0.2},
+        AdhesionCase{"raft",
+                     [](auto& sr) {
+                         sr.AdhesionStrategy =
+                             GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy::Raft;
+                         sr.Raft.Enabled = true;
+                         sr.Raft.NumFollowing = 2;
+                         sr.Raft.Base.Thickness = Mm(0.3);
+                         sr.Raft.Following.Thickness = Mm(0.25);
+                         sr.Raft.Base.Extension = Mm(2);
+                         sr.Raft.Following.Extension = Mm(1);
+                     },
+                     0.3},
+        AdhesionCase{"brim",
+                     [](auto& sr) {
+                         sr.Brim.Enabled = true;
+                         sr.Brim.Contours = 3;
+                     },
+                     0.2},
+        AdhesionCase{"skirt",
+                     [](auto& sr) {
+                         sr.Skirt.Enabled = true;
+                         sr.Skirt.Extension = Mm(3);
+                     },
+                     0.2}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(Export, SolidCubeExtrudesItsVolume)
@@ -177,8 +179,12 @@ TEST(Export, TubeAndOverhangingT)
     GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
     BuildProject tube;
     tube.m_strategy = s;
-    tube.m_instances.push_back(Instance(
-        Stack(0.2, 100, [](int) { return std::vector<Poly>{Rect(90, 90, 110, 110), Hole(95, 95, 105, 105)}; }), s));
+    tube.m_instances.push_back(
+        Instance(Stack(0.2, 100,
+                       [](int) {
+                           return std::vector<Poly>{Rect(90, 90, 110, 110), Hole(95, 95, 105, 105)};
+                       }),
+                 s));
     std::string const tubePath = TrevTest::ScratchPath("tube.gcode");
     ASSERT_TRUE(ProcessAndWrite(tube, tubePath));
     Figures const f = Check(tubePath);
@@ -190,10 +196,11 @@ TEST(Export, TubeAndOverhangingT)
     s.SupportAndRaft.Support.XYExtension = 0;
     BuildProject t;
     t.m_strategy = s;
-    t.m_instances.push_back(Instance(Stack(0.2, 60, [](int i) {
-                                         return i < 50 ? std::vector<Poly>{Rect(100, 90, 110, 100)}
-                                                       : std::vector<Poly>{Rect(90, 90, 120, 100)};
-                                     }),
+    t.m_instances.push_back(Instance(Stack(0.2, 60,
+                                           [](int i) {
+                                               return i < 50 ? std::vector<Poly>{Rect(100, 90, 110, 100)}
+                                                             : std::vector<Poly>{Rect(90, 90, 120, 100)};
+                                           }),
                                      s));
     std::string const tPath = TrevTest::ScratchPath("t.gcode");
     ASSERT_TRUE(ProcessAndWrite(t, tPath));

@@ -28,7 +28,7 @@ std::set<std::int64_t> HeadsOfType(M2DSliceStack const& stack, std::int32_t type
 }
 
 bool Process(BuildProject& project, bool globalSupport = false,
-         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr)
+             std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr)
 {
     OperatorProcessing op;
     op.SetProject(&project);
@@ -117,7 +117,8 @@ TEST_P(PrintHeadRules, NozzleOfTheBlocksKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PrintHeadRules,
-                         ::testing::Values(HeadCase{e2DSliceVectorTypeGeneral, 0, 4}, HeadCase{e2DSliceVectorTypeBorder, 0, 4},
+                         ::testing::Values(HeadCase{e2DSliceVectorTypeGeneral, 0, 4},
+                                           HeadCase{e2DSliceVectorTypeBorder, 0, 4},
                                            HeadCase{e2DSliceVectorTypeBorderAdditional, 0, 4},
                                            HeadCase{e2DSliceVectorTypeBorderAdditionalOutside, 0, 4},
                                            HeadCase{e2DSliceVectorTypeHatching, 1, 5},
@@ -174,22 +175,21 @@ TEST_P(Refusals, NameTheField)
     EXPECT_FALSE(project.m_instances[0].m_toolpath);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strategy, Refusals,
-    ::testing::Values(RefusalCase{"SupportRaft/Raft/NumFollowing",
-                                  [](auto& sr) {
-                                      sr.Raft.Enabled = true;
-                                      sr.Raft.NumFollowing = 1001;
-                                      sr.Raft.Following.Thickness = Mm(0.3);
-                                  }},
-                      RefusalCase{"SupportRaft/Raft/Following/Thickness",
-                                  [](auto& sr) {
-                                      sr.Raft.Enabled = true;
-                                      sr.Raft.NumFollowing = 2;
-                                      sr.Raft.Following.Thickness = 0;
-                                  }},
-                      RefusalCase{"SupportRaft/Brim/Contours", [](auto& sr) {
-                                      sr.Brim.Enabled = true;
-                                      sr.Brim.Contours = 1001;
-                                  }}));
+INSTANTIATE_TEST_SUITE_P(Strategy, Refusals,
+                         ::testing::Values(RefusalCase{"SupportRaft/Raft/NumFollowing",
+                                                       [](auto& sr) {
+                                                           sr.Raft.Enabled = true;
+                                                           sr.Raft.NumFollowing = 1001;
+                                                           sr.Raft.Following.Thickness = Mm(0.3);
+                                                       }},
+                                           RefusalCase{"SupportRaft/Raft/Following/Thickness",
+                                                       [](auto& sr) {
+                                                           sr.Raft.Enabled = true;
+                                                           sr.Raft.NumFollowing = 2;
+                                                           sr.Raft.Following.Thickness = 0;
+                                                       }},
+                                           RefusalCase{"SupportRaft/Brim/Contours", [](auto& sr) {
+                                                           sr.Brim.Enabled = true;
+                                                           sr.Brim.Contours = 1001;
+                                                       }}));
 } // namespace

@@ -17,7 +17,8 @@ namespace
 std::vector<std::string> Elements(std::string const& xml)
 {
     std::vector<std::string> names;
-    std::regex const tag("<(Parameters|Instances|Instance|Slices|SlicesSupport|Toolpath|ToolpathSupport)[ />]");
+    std::regex const tag(
+        "<(Parameters|Instances|Instance|Slices|SlicesSupport|Toolpath|ToolpathSupport)[ />]");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator(); ++it)
         names.push_back((*it)[1].str());
     return names;
@@ -51,8 +52,9 @@ TEST(ProjectSax, InstanceWritesOnlyTheStacksItHas)
     instance.m_toolpathSupport = Block(0, 0, 5, 0.2);
     instance.m_toolpath = Block(0, 0, 5, 0.2);
     instance.m_slicesSupport = Block(0, 0, 5, 0.2);
-    EXPECT_EQ(Elements(Written(DataInstanceSax(static_cast<DataInstance const*>(&instance)))),
-              (std::vector<std::string>{"Parameters", "Slices", "SlicesSupport", "Toolpath", "ToolpathSupport"}));
+    EXPECT_EQ(
+        Elements(Written(DataInstanceSax(static_cast<DataInstance const*>(&instance)))),
+        (std::vector<std::string>{"Parameters", "Slices", "SlicesSupport", "Toolpath", "ToolpathSupport"}));
 }
 
 TEST(ProjectSax, RoundTripKeepsStrategiesAndStacks)

@@ -14,7 +14,8 @@ using namespace BuildTest;
 namespace
 {
 /// A block of one vector, tagged with a print head (-1: none) and a number in IndexArea to follow it.
-void AddBlock(M2DSlice& slice, std::int64_t head, std::int64_t id, e2DSliceVectorType type = e2DSliceVectorTypeHatching)
+void AddBlock(M2DSlice& slice, std::int64_t head, std::int64_t id,
+              e2DSliceVectorType type = e2DSliceVectorTypeHatching)
 {
     auto update = slice.GetVectorsUpdate();
     M2DSliceVectorBlock* b = (*update).AddNewBlock();
@@ -68,11 +69,15 @@ TEST(BuildSource, HeadsInAscendingOrderOnEvenLayersAndDescendingOnOdd)
     boost::shared_ptr<M2DSliceStack> stack = HeadStack(2, {1, 0, 1, 0});
     Source2DSlicesFDMBuildProject source;
     source.AddSource(stack.get());
-    EXPECT_EQ(Order(*source.GetSlice(0), e2DSliceVectorTypeIndexPrintHead), (std::vector<std::int64_t>{1, 0, 1, 0}));
+    EXPECT_EQ(Order(*source.GetSlice(0), e2DSliceVectorTypeIndexPrintHead),
+              (std::vector<std::int64_t>{1, 0, 1, 0}));
     source.m_settings.ReduceNozzleSwitches = true;
-    EXPECT_EQ(Order(*source.GetSlice(0), e2DSliceVectorTypeIndexArea), (std::vector<std::int64_t>{1, 3, 0, 2}));
-    EXPECT_EQ(Order(*source.GetSlice(1), e2DSliceVectorTypeIndexArea), (std::vector<std::int64_t>{0, 2, 1, 3}));
-    EXPECT_EQ(Order(*source.GetSlice(1), e2DSliceVectorTypeIndexScanPass), (std::vector<std::int64_t>{-1, -1, -1, -1}));
+    EXPECT_EQ(Order(*source.GetSlice(0), e2DSliceVectorTypeIndexArea),
+              (std::vector<std::int64_t>{1, 3, 0, 2}));
+    EXPECT_EQ(Order(*source.GetSlice(1), e2DSliceVectorTypeIndexArea),
+              (std::vector<std::int64_t>{0, 2, 1, 3}));
+    EXPECT_EQ(Order(*source.GetSlice(1), e2DSliceVectorTypeIndexScanPass),
+              (std::vector<std::int64_t>{-1, -1, -1, -1}));
 }
 
 struct HandOutCase
@@ -107,11 +112,12 @@ TEST_P(HandOut, HeadlessBlocksGetPrintHeads)
     EXPECT_EQ(Order(*source.GetSlice(GetParam().layer), e2DSliceVectorTypeIndexArea), GetParam().secondRead);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HandOut,
-                         ::testing::Values(HandOutCase{"evenShare", false, 0, {0, 0, 1, 1, 1}, {0, 2, 3, 1, 4, 5, 6}},
-                                           HandOutCase{"reduceMovesEven", true, 0, {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}},
-                                           HandOutCase{"reduceMovesOdd", true, 1, {0, 0, 0, 0, 0}, {1, 0, 2, 3, 4, 5, 6}}),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandOut,
+    ::testing::Values(HandOutCase{"evenShare", false, 0, {0, 0, 1, 1, 1}, {0, 2, 3, 1, 4, 5, 6}},
+                      HandOutCase{"reduceMovesEven", true, 0, {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}},
+                      HandOutCase{"reduceMovesOdd", true, 1, {0, 0, 0, 0, 0}, {1, 0, 2, 3, 4, 5, 6}}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 /// A closed outermost border of the 10 mm square, clockwise or not.
 boost::shared_ptr<M2DSliceStack> BorderStack(bool clockwise, std::int64_t indexBorder, bool closed = true)
@@ -158,7 +164,9 @@ TEST(BuildSource, NoInwardMoveForInnerOpenOrOffBorders)
     {
         boost::shared_ptr<M2DSliceStack> stack;
         std::int64_t distance;
-    } const cases[] = {{BorderStack(true, 1), Mm(0.8)}, {BorderStack(true, 0, false), Mm(0.8)}, {BorderStack(true, 0), 0},
+    } const cases[] = {{BorderStack(true, 1), Mm(0.8)},
+                       {BorderStack(true, 0, false), Mm(0.8)},
+                       {BorderStack(true, 0), 0},
                        {HeadStack(1, {0}), Mm(0.8)}};
     for (Case const& c : cases)
     {

@@ -24,8 +24,9 @@ public:
     /// Appends a square tower beside the parts, printed on every layer of the build, when there is
     /// room on the platform; otherwise leaves the project unchanged. Throws std::invalid_argument when
     /// `NumContours` exceeds MaxTowerContours.
-    void AddAuxiliaryStructure(M3DBoundingBox<long> const& platformBox,
-                               struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure const& parameters);
+    void AddAuxiliaryStructure(
+        M3DBoundingBox<long> const& platformBox,
+        struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure const& parameters);
 
     /// Chooses the tower's square of side `size` on the first side of the parts with room, 10 mm away
     /// from them; false (area empty) when it fits nowhere.

@@ -42,7 +42,10 @@ public:
     };
 
     explicit BuildProjectSax(BuildProject* project) : m_read(project), m_options(true) {}
-    BuildProjectSax(BuildProject const* project, Options const& options) : m_write(project), m_options(options) {}
+    BuildProjectSax(BuildProject const* project, Options const& options)
+        : m_write(project), m_options(options)
+    {
+    }
 
     /// "Instances" empties the instance list; each "Instance" appends one.
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;

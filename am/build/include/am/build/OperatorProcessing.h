@@ -48,15 +48,19 @@ public:
     bool Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
 
     // ---- steps, public for their own tests ----
-    void _ProcessInstance(DataInstance& instance, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
-    void _ProcessToolPath(DataInstance& instance, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    void _ProcessInstance(DataInstance& instance,
+                          std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    void _ProcessToolPath(DataInstance& instance,
+                          std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     /// Calls `function` on the type info of every vector block of every layer.
-    static void _AddVectorTypeInfo(M2DSliceStack& stack, std::function<void(M2DSliceVectorTypeInfo&)> const& function);
+    static void _AddVectorTypeInfo(M2DSliceStack& stack,
+                                   std::function<void(M2DSliceVectorTypeInfo&)> const& function);
 
     /// Build-wide support.
     void _ProcessSupport(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     /// Per-part support.
-    void _ProcessSupport(DataInstance& instance, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    void _ProcessSupport(DataInstance& instance,
+                         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     void _ProcessSupportInternal(ISource2DSlices const& parts, boost::shared_ptr<M2DSliceStack>& supportArea,
                                  boost::shared_ptr<M2DSliceStack>& supportToolpath,
                                  GenericBuildParametersFDM::TotalStrategy& strategy, std::int64_t gap,
@@ -65,7 +69,8 @@ public:
     void _CreateLowestSlice();
     void _GetLowestSlices(std::vector<M2DSlice const*>& slices);
     std::int64_t _GetLowestPartHeight() const;
-    bool _FindContoursIntersections(std::vector<std::pair<std::uint64_t, boost::shared_ptr<M2DSlice>>>& slices) const;
+    bool _FindContoursIntersections(
+        std::vector<std::pair<std::uint64_t, boost::shared_ptr<M2DSlice>>>& slices) const;
 
     void _ProcessRaft();
     void _ProcessBrim();
@@ -89,8 +94,9 @@ inline std::int64_t PrintHead(std::int64_t nozzleIndex)
 /// The print head of a part toolpath block of the given vector type (perimeter, volume, down or up).
 std::int64_t PartPrintHead(GenericBuildParametersFDM::TotalStrategy const& strategy, std::int32_t vectorType);
 /// The print head of a support toolpath block of the given vector type (perimeter, volume or roof).
-std::int64_t SupportPrintHead(struct GenericBuildParametersFDM::ParametersSupportAndRaft::Support const& support,
-                              std::int32_t vectorType);
+std::int64_t SupportPrintHead(
+    struct GenericBuildParametersFDM::ParametersSupportAndRaft::Support const& support,
+    std::int32_t vectorType);
 
 /// Raft and brim switches of a strategy as the build steps read them.
 inline bool RaftRuns(GenericBuildParametersFDM::TotalStrategy const& s)
