@@ -55,12 +55,15 @@ std::string RunShapely(std::string const& script, std::string const& a, std::str
 char const* const kDistances = R"(
 import sys
 from shapely import wkt
+from shapely.geometry import Polygon
 from shapely.ops import unary_union
-area = unary_union([wkt.loads(l) for l in open(sys.argv[1]) if l.strip()])
+rings = [wkt.loads(l) for l in open(sys.argv[1]) if l.strip()]
+outer = unary_union([r for r in rings if not r.exterior.is_ccw])
+holes = unary_union([Polygon(r.exterior.coords) for r in rings if r.exterior.is_ccw])
+area = outer.difference(holes)
 lines = [wkt.loads(l) for l in open(sys.argv[2]) if l.strip()]
-from shapely.geometry import Point
-ds = [area.boundary.distance(Point(c)) for g in lines for c in g.coords]
-outside = all(not area.contains(g) for g in lines)
+ds = [area.distance(g.interpolate(0.5, normalized=True)) for g in lines]
+outside = all(not area.intersects(g) for g in lines)
 print("min=%.4f max=%.4f outside=%d" % (min(ds), max(ds), outside))
 )";
 
@@ -98,7 +101,7 @@ TEST(ShapelyChecks, SkirtLiesItsExtensionOutsideTheFirstLayerAndBrim)
     int outside = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "min=%lf max=%lf outside=%d", &lo, &hi, &outside), 3);
     EXPECT_NEAR(lo, 3.0, 1.0);
-    EXPECT_NEAR(hi, 3.0, 1.0 + 3.0); // the corners of a mitred outline lie further out
+    EXPECT_NEAR(hi, 3.0, 1.0);
     EXPECT_EQ(outside, 1);
 }
 
