@@ -1,0 +1,37 @@
+#pragma once
+// Writes a processed build project as one G-code file: the toolpath stacks of all parts and the global
+// support merged into one layer sequence, raft, brim and skirt handed to the writer as layers of their
+// own. The written layers stay in the project's G-code output stack.
+
+#include "am/build/BuildProject.h"
+
+#include <string>
+
+namespace FDMProcessing
+{
+
+class OperatorExportGcode
+{
+public:
+    /// The largest number of scaled first layers accepted.
+    static constexpr std::uint64_t MaxFirstLayers = 1000000;
+
+    OperatorExportGcode() = default;
+
+    void SetProject(BuildProject* project) { m_project = project; }
+
+    /// True when the file was written. False without a project, without any toolpath layer, with the
+    /// raft on but no raft layer, or when the writer fails; then nothing is written and the output
+    /// stack stays. Throws std::invalid_argument naming `FirstLayers`/`Percentage` when scaled first
+    /// layers would meet or descend.
+    bool WriteFile(std::string const& path);
+
+    /// Whether the writer sets the final raft temperature before the last raft layer: only when the
+    /// first part layer is printed by the last raft layer's print head, or by none in particular.
+    bool _ConfigureFinalRaftLayerTemperature(boost::shared_ptr<M2DSlice const> const& firstLayer) const;
+
+private:
+    BuildProject* m_project = nullptr;
+};
+
+} // namespace FDMProcessing

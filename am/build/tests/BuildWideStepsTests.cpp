@@ -1,0 +1,353 @@
+// Footprint, raft, brim, skirt and support of a processed project.
+
+#include "BuildTestSupport.h"
+
+#include "am/build/OperatorProcessing.h"
+
+#include "am/common/properties/PersistentProperties.h"
+#include "slices/slicedata/M2DSliceConversionUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+using namespace FDMProcessing;
+using namespace BuildTest;
+
+namespace
+{
+struct Box
+{
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    void Add(std::int64_t x, std::int64_t y)
+    {
+        minX = std::min(minX, ToMm(x));
+        maxX = std::max(maxX, ToMm(x));
+        minY = std::min(minY, ToMm(y));
+        maxY = std::max(maxY, ToMm(y));
+    }
+};
+
+Box VectorBox(M2DSlice const& slice)
+{
+    Box box;
+    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b; b = b->next)
+        for (M2DSliceVector const& v : *b)
+        {
+            box.Add(v.x1, v.y1);
+            box.Add(v.x2, v.y2);
+        }
+    return box;
+}
+
+Box ContourBox(M2DSliceContourLayer const& layer)
+{
+    Box box;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            box.Add(p->x, p->y);
+    }
+    return box;
+}
+
+std::size_t CountContours(M2DSliceContourLayer const& layer)
+{
+    std::size_t n = 0;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c; c = c->GetNextContour())
+        ++n;
+    return n;
+}
+
+double LoopArea(M2DSliceVectorBlock const& block)
+{
+    double s = 0;
+    for (M2DSliceVector const& v : block)
+        s += double(v.x2 - v.x1) * double(v.y1 + v.y2) * 0.5;
+    return s;
+}
+
+OperatorProcessing Processor(BuildProject& project)
+{
+    OperatorProcessing op;
+    op.SetProject(&project);
+    return op;
+}
+
+BuildProject CubeProject()
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 20, 2.0)));
+    return project;
+}
+
+TEST(LowestSlice, HoldsEveryFirstLayerAtTheLowestZ)
+{
+    BuildProject project;
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    project.m_instances.push_back(Instance(Stack(
+        0.2, 2, [](int) { return std::vector<Poly>{Rect(30, 0, 40, 10)}; }, 5.0)));
+    Processor(project)._CreateLowestSlice();
+    EXPECT_EQ(project.m_lowestSlice->GetZArea().z, Mm(0.2));
+    EXPECT_EQ(CountContours(project.m_lowestSlice->GetBorder()), 2u);
+
+    BuildProject overlapping;
+    overlapping.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    overlapping.m_instances.push_back(Instance(Block(5, 5, 10, 0.4)));
+    overlapping.m_instances[1].m_slicesSupport = Stack(
+        0.2, 1, [](int) { return std::vector<Poly>{Rect(40, 0, 50, 5)}; }, 0.1);
+    Processor(overlapping)._CreateLowestSlice();
+    EXPECT_EQ(overlapping.m_lowestSlice->GetZArea().z, Mm(0.1));
+    EXPECT_EQ(CountContours(overlapping.m_lowestSlice->GetBorder()), 2u);
+    EXPECT_EQ(Processor(overlapping)._GetLowestPartHeight(), Mm(0.2));
+}
+
+TEST(LowestSlice, MergesOnlyOverlappingEntries)
+{
+    auto slice = [](Poly const& p, double z) {
+        boost::shared_ptr<M2DSlice> s(new M2DSlice(Mm(z)));
+        AddPolys(*s->GetBorderUpdate(), {p});
+        return s;
+    };
+    std::vector<std::pair<std::uint64_t, boost::shared_ptr<M2DSlice>>> entries{
+        {0, slice(Rect(0, 0, 10, 10), 0.2)},
+        {1, slice(Rect(30, 0, 40, 10), 0.4)},
+        {2, slice(Rect(5, 5, 15, 15), 0.6)}};
+    BuildProject project;
+    boost::shared_ptr<M2DSlice> middle = entries[1].second;
+    EXPECT_TRUE(Processor(project)._FindContoursIntersections(entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].first, 0u);
+    EXPECT_EQ(entries[0].second->GetZArea().z, Mm(0.2));
+    Box const united = ContourBox(entries[0].second->GetBorder());
+    EXPECT_DOUBLE_EQ(united.maxX, 15.0);
+    EXPECT_EQ(entries[1].second, middle);
+    std::vector<std::pair<std::uint64_t, boost::shared_ptr<M2DSlice>>> one{{0, middle}};
+    EXPECT_FALSE(Processor(project)._FindContoursIntersections(one));
+}
+
+TEST(Raft, LayersFollowTheWorkedExample)
+{
+    BuildProject project = CubeProject();
+    auto& raft = project.m_strategy.SupportAndRaft.Raft;
+    raft.Enabled = true;
+    raft.NumFollowing = 3;
+    raft.Following.Thickness = Mm(0.3);
+    raft.ExtraToPart = Mm(0.1);
+    raft.Base.Extension = Mm(2);
+    raft.Following.Extension = Mm(1);
+    raft.Base.Extrusion.NozzleIndex = 2;
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_TRUE(project.m_raftStack);
+    M2DSliceStack const& stack = *project.m_raftStack;
+    ASSERT_EQ(stack.GetNumSlices(), 4u);
+    double const expected[] = {-1.0, -0.7, -0.4, -0.1};
+    for (unsigned long i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(stack.GetSliceZPosition(i), Mm(expected[i])) << i;
+        EXPECT_GT(CountBlocks(*stack.GetSlice(i)), 0u) << i;
+        std::int64_t const head = i == 0 ? 1 : 0;
+        for (M2DSliceVectorBlock const* b = stack.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next)
+            EXPECT_EQ(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), head);
+    }
+    Box const base = VectorBox(*stack.GetSlice(0));
+    EXPECT_NEAR(base.minX, -2.0, 0.45);
+    EXPECT_NEAR(base.maxX, 22.0, 0.45);
+    Box const following = VectorBox(*stack.GetSlice(3));
+    EXPECT_NEAR(following.minX, -1.0, 0.45);
+    bool const* isRaft = stack.GetProperties()->GetProperty<bool>("FDMProject.IsRaft");
+    ASSERT_NE(isRaft, nullptr);
+    EXPECT_TRUE(*isRaft);
+}
+
+TEST(Raft, NoFollowingLayersAndOtherAdhesion)
+{
+    BuildProject project = CubeProject();
+    project.m_strategy.SupportAndRaft.Raft.Enabled = true;
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_EQ(project.m_raftStack->GetNumSlices(), 1u);
+    EXPECT_EQ(project.m_raftStack->GetSliceZPosition(0), Mm(0.2) - Mm(0.2));
+
+    BuildProject both = CubeProject();
+    both.m_strategy.SupportAndRaft.Raft.Enabled = true;
+    both.m_strategy.SupportAndRaft.Brim.Enabled = true;
+    ASSERT_TRUE(Processor(both).Operate(nullptr));
+    EXPECT_FALSE(both.m_raftStack);
+    EXPECT_FALSE(both.m_brimSlice);
+}
+
+TEST(Brim, ClockwiseLoopsOneWireWidthApartAroundTheFootprint)
+{
+    BuildProject project = CubeProject();
+    project.m_strategy.SupportAndRaft.Brim.Enabled = true;
+    project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+    project.m_strategy.SupportAndRaft.Brim.Extrusion.NozzleIndex = 2;
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_TRUE(project.m_brimSlice);
+    M2DSlice const& brim = *project.m_brimSlice;
+    EXPECT_EQ(brim.GetZArea().z, Mm(0.2));
+    ASSERT_EQ(CountBlocks(brim), 2u);
+    std::vector<double> sides;
+    for (M2DSliceVectorBlock const* b = brim.GetVectors().GetFirstBlock(); b; b = b->next)
+    {
+        EXPECT_GT(LoopArea(*b), 0.0) << "clockwise";
+        EXPECT_EQ(b->back().x2, b->front().x1);
+        EXPECT_EQ(b->back().y2, b->front().y1);
+        EXPECT_EQ(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), 1);
+        M2DSlice one;
+        {
+            auto update = one.GetVectorsUpdate();
+            M2DSliceVectorBlock* copy = (*update).AddNewBlock();
+            static_cast<std::vector<M2DSliceVector>&>(*copy) = *b;
+        }
+        Box const box = VectorBox(one);
+        sides.push_back(box.maxX - box.minX);
+    }
+    std::sort(sides.begin(), sides.end());
+    EXPECT_NEAR(sides[0], 20.8, 1e-3);
+    EXPECT_NEAR(sides[1], 21.6, 1e-3);
+    Box const lowest = ContourBox(project.m_lowestSlice->GetBorder());
+    EXPECT_NEAR(lowest.maxX - lowest.minX, 21.6, 1e-3);
+}
+
+TEST(Brim, NothingWithoutRingsOrWithARaft)
+{
+    BuildProject none = CubeProject();
+    none.m_strategy.SupportAndRaft.Brim.Enabled = true;
+    none.m_strategy.SupportAndRaft.Brim.Contours = 0;
+    ASSERT_TRUE(Processor(none).Operate(nullptr));
+    EXPECT_FALSE(none.m_brimSlice);
+    Box const lowest = ContourBox(none.m_lowestSlice->GetBorder());
+    EXPECT_NEAR(lowest.maxX - lowest.minX, 20.0, 1e-6);
+}
+
+TEST(Skirt, OneLoopPerPrintHeadAtTheDistance)
+{
+    BuildProject project = CubeProject();
+    auto& sr = project.m_strategy.SupportAndRaft;
+    sr.Skirt.Enabled = true;
+    sr.Skirt.Extension = Mm(3);
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_TRUE(project.m_skirtSlice);
+    ASSERT_EQ(CountBlocks(*project.m_skirtSlice), 1u);
+    EXPECT_EQ(project.m_skirtSlice->GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(
+                  e2DSliceVectorTypeIndexPrintHead),
+              0);
+    Box const box = VectorBox(*project.m_skirtSlice);
+    EXPECT_NEAR(box.minX, -3.0, 1e-3);
+    EXPECT_NEAR(box.maxY, 23.0, 1e-3);
+
+    BuildProject two = CubeProject();
+    two.m_strategy.SupportAndRaft.Skirt.Enabled = true;
+    two.m_strategy.SupportAndRaft.Skirt.Extension = Mm(3);
+    two.m_instances[0].m_strategy.SupportAndRaft.Support.ExtrusionVolume.NozzleIndex = 2;
+    ASSERT_TRUE(Processor(two).Operate(nullptr));
+    ASSERT_EQ(CountBlocks(*two.m_skirtSlice), 2u);
+    M2DSliceVectorBlock const* first = two.m_skirtSlice->GetVectors().GetFirstBlock();
+    EXPECT_EQ(first->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), 0);
+    EXPECT_EQ(first->next->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), 1);
+}
+
+TEST(Skirt, CountsFromTheBrimAndFromTheRaftBase)
+{
+    BuildProject brim = CubeProject();
+    auto& sr = brim.m_strategy.SupportAndRaft;
+    sr.Skirt.Enabled = true;
+    sr.Skirt.Extension = Mm(3);
+    sr.Brim.Enabled = true;
+    sr.Brim.Contours = 4;
+    ASSERT_TRUE(Processor(brim).Operate(nullptr));
+    EXPECT_NEAR(VectorBox(*brim.m_skirtSlice).minX, -1.6 - 3.0, 1e-3);
+
+    BuildProject raft = CubeProject();
+    auto& r = raft.m_strategy.SupportAndRaft;
+    r.Skirt.Enabled = true;
+    r.Skirt.Extension = Mm(3);
+    r.Raft.Enabled = true;
+    r.Raft.Base.Extension = Mm(2);
+    ASSERT_TRUE(Processor(raft).Operate(nullptr));
+    EXPECT_NEAR(VectorBox(*raft.m_skirtSlice).minX, -5.0, 1e-3);
+    EXPECT_EQ(raft.m_skirtSlice->GetZArea().z, raft.m_raftStack->GetSliceZPosition(0));
+}
+
+/// A T: a 10 x 10 mm stem 10 mm high under a 30 x 10 mm bar 2 mm thick.
+boost::shared_ptr<M2DSliceStack> TShape()
+{
+    return Stack(0.2, 60, [](int i) {
+        return i < 50 ? std::vector<Poly>{Rect(10, 0, 20, 10)} : std::vector<Poly>{Rect(0, 0, 30, 10)};
+    });
+}
+
+TEST(Support, PerPartSupportLiesUnderTheBarOnly)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    GenericBuildParametersFDM::TotalStrategy part = Strategy();
+    part.SupportAndRaft.Support.Enabled = true;
+    part.SupportAndRaft.Support.DistanceToPart = Mm(0.4);
+    part.SupportAndRaft.Support.XYExtension = 0;
+    part.SupportAndRaft.Support.DraftAngle = 0;
+    part.SupportAndRaft.Support.ExtrusionVolume.NozzleIndex = 2;
+    project.m_instances.push_back(Instance(TShape(), part));
+    project.m_instances.push_back(Instance(Block(50, 0, 10, 1.0)));
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    DataInstance const& t = project.m_instances[0];
+    ASSERT_TRUE(t.m_slicesSupport);
+    ASSERT_TRUE(t.m_toolpathSupport);
+    M2DSliceStack const& support = *t.m_toolpathSupport;
+    ASSERT_GT(support.GetNumSlices(), 40u);
+    EXPECT_TRUE(*support.GetProperties()->GetProperty<bool>("IsSupport"));
+    EXPECT_TRUE(*support.GetProperties()->GetProperty<bool>("FDMProject.IsSupport"));
+    std::size_t blocks = 0;
+    for (unsigned long i = 0; i < support.GetNumSlices(); ++i)
+    {
+        EXPECT_LE(support.GetSliceZPosition(i), Mm(10.0));
+        for (M2DSliceVectorBlock const* b = support.GetSlice(i)->GetVectors().GetFirstBlock(); b;
+             b = b->next, ++blocks)
+        {
+            EXPECT_TRUE(b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+            std::int64_t const head = b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead);
+            EXPECT_TRUE(head == 0 || head == 1) << head;
+            for (M2DSliceVector const& v : *b)
+                for (auto [x, y] : {std::pair{v.x1, v.y1}, std::pair{v.x2, v.y2}})
+                {
+                    // In the bar's shadow and outside the stem.
+                    EXPECT_GE(x, Mm(-0.5));
+                    EXPECT_LE(x, Mm(30.5));
+                    EXPECT_GE(y, Mm(-0.5));
+                    EXPECT_LE(y, Mm(10.5));
+                    EXPECT_FALSE(x > Mm(10.2) && x < Mm(19.8))
+                        << ToMm(x) << " " << ToMm(y) << " z " << ToMm(support.GetSliceZPosition(i))
+                        << " type " << b->GetTypeInfo().GetTypeID();
+                }
+        }
+    }
+    EXPECT_GT(blocks, 0u);
+    EXPECT_FALSE(project.m_instances[1].m_toolpathSupport);
+    EXPECT_FALSE(project.m_globalSupportToolpath);
+}
+
+TEST(Support, GlobalSupportJoinsTheFootprint)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    project.m_instances.push_back(Instance(TShape()));
+    OperatorProcessing op;
+    op.SetProject(&project);
+    OperatorProcessing::Options options;
+    options.m_globalSupport = true;
+    op.SetOptions(options);
+    ASSERT_TRUE(op.Operate(nullptr));
+    ASSERT_TRUE(project.m_globalSupportToolpath);
+    EXPECT_GT(project.m_globalSupportToolpath->GetNumSlices(), 40u);
+    EXPECT_FALSE(project.m_instances[0].m_toolpathSupport);
+    Box const footprint = ContourBox(project.m_lowestSlice->GetBorder());
+    EXPECT_LT(footprint.minX, 1.0);
+    EXPECT_GT(footprint.maxX, 29.0);
+}
+} // namespace

@@ -1,0 +1,195 @@
+// The processing run: part toolpaths with print heads, what it leaves alone, cancellation and refusals.
+
+#include "BuildTestSupport.h"
+
+#include "am/build/OperatorProcessing.h"
+
+#include "am/common/properties/PersistentProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+using namespace FDMProcessing;
+using namespace BuildTest;
+
+namespace
+{
+std::set<std::int64_t> HeadsOfType(M2DSliceStack const& stack, std::int32_t type)
+{
+    std::set<std::int64_t> heads;
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+        for (M2DSliceVectorBlock const* b = stack.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == type)
+                heads.insert(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead));
+    return heads;
+}
+
+bool Process(BuildProject& project, bool globalSupport = false,
+             std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr)
+{
+    OperatorProcessing op;
+    op.SetProject(&project);
+    OperatorProcessing::Options options;
+    options.m_globalSupport = globalSupport;
+    op.SetOptions(options);
+    return op.Operate(progress);
+}
+
+TEST(Processing, EmptyProjectRunsTheBuildWideSteps)
+{
+    BuildProject project;
+    EXPECT_TRUE(Process(project));
+    ASSERT_TRUE(project.m_lowestSlice);
+    EXPECT_EQ(project.m_lowestSlice->GetZArea().z, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(project.m_lowestSlice->GetBorder().GetFirstContour(), nullptr);
+}
+
+TEST(Processing, PartToolpathCarriesPrintHeadsAndTheSupportLabel)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    GenericBuildParametersFDM::TotalStrategy part = Strategy();
+    part.ToolpathPart.Perimeter.Extrusion.NozzleIndex = 2;
+    part.ToolpathPart.Volume.Extrusion.NozzleIndex = 3;
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 1.0), part));
+    project.m_instances.push_back(DataInstance());
+    project.m_instances.push_back(Instance(boost::shared_ptr<M2DSliceStack>(new M2DSliceStack())));
+    ASSERT_TRUE(Process(project));
+    M2DSliceStack const& toolpath = *project.m_instances[0].m_toolpath;
+    ASSERT_EQ(toolpath.GetNumSlices(), 5u);
+    EXPECT_EQ(HeadsOfType(toolpath, e2DSliceVectorTypeBorder), (std::set<std::int64_t>{1}));
+    EXPECT_EQ(HeadsOfType(toolpath, e2DSliceVectorTypeHatching), (std::set<std::int64_t>{2}));
+    bool const* isSupport = toolpath.GetProperties()->GetProperty<bool>("IsSupport");
+    ASSERT_NE(isSupport, nullptr);
+    EXPECT_FALSE(*isSupport);
+    EXPECT_FALSE(project.m_instances[1].m_toolpath);
+    EXPECT_FALSE(project.m_instances[2].m_toolpath);
+    EXPECT_FALSE(project.m_instances[0].m_toolpathSupport);
+}
+
+TEST(Processing, KeepsToolpathsMadeEarlierAndTheTowersOwn)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    boost::shared_ptr<M2DSliceStack> earlier = Block(0, 0, 3, 0.4);
+    project.m_instances[0].m_toolpath = earlier;
+    project.m_instances[0].m_strategy.SupportAndRaft.Support.Enabled = true;
+    struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure tower;
+    project.AddAuxiliaryStructure(M3DBoundingBox<long>(0, long(Mm(200)), 0, long(Mm(200)), 0, 1), tower);
+    ASSERT_EQ(project.m_instances.size(), 2u);
+    boost::shared_ptr<M2DSliceStack> towerToolpath = project.m_instances[1].m_toolpath;
+    ASSERT_TRUE(Process(project));
+    EXPECT_EQ(project.m_instances[0].m_toolpath, earlier);
+    EXPECT_EQ(earlier->GetProperties()->GetProperty<bool>("IsSupport"), nullptr);
+    EXPECT_EQ(project.m_instances[1].m_toolpath, towerToolpath);
+    EXPECT_EQ(HeadsOfType(*towerToolpath, e2DSliceVectorTypeGeneral), (std::set<std::int64_t>{-1}));
+    EXPECT_FALSE(project.m_instances[1].m_toolpathSupport);
+}
+
+struct HeadCase
+{
+    std::int32_t type;
+    std::int64_t part;    // print head of a part block
+    std::int64_t support; // of a support block
+};
+
+class PrintHeadRules : public ::testing::TestWithParam<HeadCase>
+{
+};
+
+TEST_P(PrintHeadRules, NozzleOfTheBlocksKind)
+{
+    GenericBuildParametersFDM::TotalStrategy s;
+    s.ToolpathPart.Perimeter.Extrusion.NozzleIndex = 1;
+    s.ToolpathPart.Volume.Extrusion.NozzleIndex = 2;
+    s.ToolpathPart.Down.Extrusion.NozzleIndex = 3;
+    s.ToolpathPart.Up.Extrusion.NozzleIndex = 4;
+    auto& support = s.SupportAndRaft.Support;
+    support.ExtrusionPerimeter.NozzleIndex = 5;
+    support.ExtrusionVolume.NozzleIndex = 6;
+    support.Roof.Extrusion.NozzleIndex = 7;
+    EXPECT_EQ(PartPrintHead(s, GetParam().type), GetParam().part);
+    EXPECT_EQ(SupportPrintHead(support, GetParam().type), GetParam().support);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PrintHeadRules,
+                         ::testing::Values(HeadCase{e2DSliceVectorTypeGeneral, 0, 4},
+                                           HeadCase{e2DSliceVectorTypeBorder, 0, 4},
+                                           HeadCase{e2DSliceVectorTypeBorderAdditional, 0, 4},
+                                           HeadCase{e2DSliceVectorTypeBorderAdditionalOutside, 0, 4},
+                                           HeadCase{e2DSliceVectorTypeHatching, 1, 5},
+                                           HeadCase{e2DSliceVectorTypeHatchingBorder, 1, 5},
+                                           HeadCase{e2DSliceVectorTypeHatchingDownBorder, 1, 5},
+                                           HeadCase{e2DSliceVectorTypeHatchingUpBorder, 1, 5},
+                                           HeadCase{e2DSliceVectorTypeBorderDown, 2, 5},
+                                           HeadCase{e2DSliceVectorTypeHatchingDown, 2, 5},
+                                           HeadCase{e2DSliceVectorTypeBorderUp, 3, 6},
+                                           HeadCase{e2DSliceVectorTypeHatchingUp, 3, 6},
+                                           HeadCase{e2DSliceVectorTypeCustom, 0, 5}));
+
+TEST(Processing, CancelledBeforeTheStartChangesNothing)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    EXPECT_FALSE(Process(project, false, std::make_shared<CancellingDelegate>(true)));
+    EXPECT_FALSE(project.m_instances[0].m_toolpath);
+    EXPECT_FALSE(project.m_lowestSlice);
+}
+
+TEST(Processing, WithoutAProjectRefuses)
+{
+    OperatorProcessing op;
+    EXPECT_THROW(op.Operate(nullptr), std::invalid_argument);
+}
+
+struct RefusalCase
+{
+    char const* field;
+    std::function<void(GenericBuildParametersFDM::ParametersSupportAndRaft&)> set;
+};
+
+class Refusals : public ::testing::TestWithParam<RefusalCase>
+{
+};
+
+TEST_P(Refusals, NameTheField)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    GetParam().set(project.m_strategy.SupportAndRaft);
+    try
+    {
+        Process(project);
+        FAIL() << "accepted";
+    }
+    catch (std::invalid_argument const& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(GetParam().field), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(project.m_instances[0].m_toolpath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategy, Refusals,
+                         ::testing::Values(RefusalCase{"SupportRaft/Raft/NumFollowing",
+                                                       [](auto& sr) {
+                                                           sr.Raft.Enabled = true;
+                                                           sr.Raft.NumFollowing = 1001;
+                                                           sr.Raft.Following.Thickness = Mm(0.3);
+                                                       }},
+                                           RefusalCase{"SupportRaft/Raft/Following/Thickness",
+                                                       [](auto& sr) {
+                                                           sr.Raft.Enabled = true;
+                                                           sr.Raft.NumFollowing = 2;
+                                                           sr.Raft.Following.Thickness = 0;
+                                                       }},
+                                           RefusalCase{"SupportRaft/Brim/Contours", [](auto& sr) {
+                                                           sr.Brim.Enabled = true;
+                                                           sr.Brim.Contours = 1001;
+                                                       }}));
+} // namespace
