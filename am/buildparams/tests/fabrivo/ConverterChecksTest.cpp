@@ -19,13 +19,13 @@ namespace
 
 struct ClosedFormRow
 {
-    double layer;      // mm
-    double nozzle;     // mm
-    double filament;   // mm
-    double flow;       // perimeter extrusion factor, %
-    double master;     // material master factor, %
-    double density;    // infill %
-    double speed;      // material print speed, mm/s
+    double layer;       // mm
+    double nozzle;      // mm
+    double filament;    // mm
+    double flow;        // perimeter extrusion factor, %
+    double master;      // material master factor, %
+    double density;     // infill %
+    double speed;       // material print speed, mm/s
     double speedFactor; // perimeter speed factor, %
 };
 
@@ -55,7 +55,8 @@ TEST_P(ClosedForm, ExtrusionPerLengthAndFeedRate)
     CreateGCodeProfile(g, *strategy);
 
     double const area = M_PI * r.filament * r.filament / 4.0;
-    double const ours = (g.extrusions.contour / 100.0) * g.wireWidth[0] * g.layerHeight / (M_PI * g.filamentWidth[0] * g.filamentWidth[0] / 4.0);
+    double const ours = (g.extrusions.contour / 100.0) * g.wireWidth[0] * g.layerHeight /
+                        (M_PI * g.filamentWidth[0] * g.filamentWidth[0] / 4.0);
     double const closed = (r.flow * r.master / 10000.0) * r.nozzle * r.layer / area;
     EXPECT_NEAR(ours / closed, 1.0, 1e-6) << ours << " vs " << closed;
     double const feed = 60.0 * r.speed * r.speedFactor / 100.0;
@@ -92,8 +93,8 @@ TEST_F(ConverterFixture, WrittenCodesParseWithGcoder)
     auto const t = Convert(1, 20);
     auto const& code = t->General.GCode;
     std::vector<std::string> lines;
-    for (auto const* list : {&code.CustomToolSwitchFrom[0], &code.CustomToolSwitchTo[0], &code.CustomToolSwitchFrom[1],
-                             &code.CustomToolSwitchTo[1]})
+    for (auto const* list : {&code.CustomToolSwitchFrom[0], &code.CustomToolSwitchTo[0],
+                             &code.CustomToolSwitchFrom[1], &code.CustomToolSwitchTo[1]})
         lines.insert(lines.end(), list->begin(), list->end());
     for (auto const& entry : code.PreLayerCommandsGroup)
         lines.insert(lines.end(), entry.Commands.begin(), entry.Commands.end());
@@ -105,17 +106,18 @@ TEST_F(ConverterFixture, WrittenCodesParseWithGcoder)
         text += line + "\n";
     std::string const path = TrevTest::ScratchPath("codes.gcode");
     TrevTest::WriteBytes(path, text);
-    auto const parsed = TrevTest::RunTool(BuildParamsTest::Python() + " " +
-                                          StrategyFormatTest::TestDataScript("parse_gcode_lines.py") + " '" + path + "'");
+    auto const parsed =
+        TrevTest::RunTool(BuildParamsTest::Python() + " " +
+                          StrategyFormatTest::TestDataScript("parse_gcode_lines.py") + " '" + path + "'");
     ASSERT_EQ(parsed.status, 0) << parsed.output;
-    std::string const expected = "M104 S=150\nG92 E=0\nG1 E=-3 F=1500\n"          // leaving nozzle 1
-                                 "G0 X=10 Y=20.5 F=2400\nT1\nM109 S=235\n"        // park, then nozzle 2 heats
-                                 "G92 E=0\nG1 E=3 F=1500\n"                        // arriving at nozzle 1
-                                 "M104 S=150\nG92 E=0\nG1 E=-3 F=1500\n"           // leaving nozzle 2
+    std::string const expected = "M104 S=150\nG92 E=0\nG1 E=-3 F=1500\n"   // leaving nozzle 1
+                                 "G0 X=10 Y=20.5 F=2400\nT1\nM109 S=235\n" // park, then nozzle 2 heats
+                                 "G92 E=0\nG1 E=3 F=1500\n"                // arriving at nozzle 1
+                                 "M104 S=150\nG92 E=0\nG1 E=-3 F=1500\n"   // leaving nozzle 2
                                  "G0 X=10 Y=20.5 F=2400\nT0\nM109 S=205\n"
                                  "G92 E=0\nG1 E=3 F=1500\n"
-                                 "G28 X=0 Y=0\nM190 S=65\nM140 S=55\n"             // bed points
-                                 "M106 S=191\n";                                  // nozzle 2's fan, 75 %
+                                 "G28 X=0 Y=0\nM190 S=65\nM140 S=55\n" // bed points
+                                 "M106 S=191\n";                       // nozzle 2's fan, 75 %
     EXPECT_EQ(parsed.output, expected);
     std::cout << "  gcoder read " << lines.size() << " lines\n";
 }

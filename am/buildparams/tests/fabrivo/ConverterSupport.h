@@ -39,7 +39,8 @@ public:
     }
 
     /// The strategy of the profile as a part on `nozzle` of a build of `layers` layers.
-    std::shared_ptr<GenericBuildParametersFDM::TotalStrategy> Convert(std::int64_t nozzle = 1, std::int64_t layers = 0)
+    std::shared_ptr<GenericBuildParametersFDM::TotalStrategy> Convert(std::int64_t nozzle = 1,
+                                                                      std::int64_t layers = 0)
     {
         ParametersConverter converter(database, settings);
         ParametersConverter::ProcessingParameters p;

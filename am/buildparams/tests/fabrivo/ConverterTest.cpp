@@ -51,8 +51,9 @@ TEST_P(NozzleAssignment, FollowsThePrintMode)
     EXPECT_EQ(tp.Volume.Extrusion.NozzleIndex, row.volume);
     EXPECT_EQ(tp.Down.Extrusion.NozzleIndex, row.skins);
     EXPECT_EQ(tp.Up.Extrusion.NozzleIndex, row.skins);
-    for (auto const* e : {&sr.Support.ExtrusionVolume, &sr.Support.ExtrusionPerimeter, &sr.Support.Roof.Extrusion,
-                          &sr.Raft.Base.Extrusion, &sr.Raft.Following.Extrusion, &sr.Brim.Extrusion, &sr.Skirt.Extrusion})
+    for (auto const* e :
+         {&sr.Support.ExtrusionVolume, &sr.Support.ExtrusionPerimeter, &sr.Support.Roof.Extrusion,
+          &sr.Raft.Base.Extrusion, &sr.Raft.Following.Extrusion, &sr.Brim.Extrusion, &sr.Skirt.Extrusion})
         EXPECT_EQ(e->NozzleIndex, row.rest);
     EXPECT_EQ(t->ProcessAndMaterial.Process.FirstLayers.Extrusion.NozzleIndex, 1);
 }
@@ -135,34 +136,49 @@ TEST_P(RefusedValues, ThrowNamingTheField)
 INSTANTIATE_TEST_SUITE_P(
     Values, RefusedValues,
     ::testing::Values(
-        RefusedRow{"zero nozzle", [](ConverterFixture& f) { f.profile.MachineSettings->ExtruderConfiguration.Nozzle2Diameter = 0.0; },
+        RefusedRow{"zero nozzle",
+                   [](ConverterFixture& f) {
+                       f.profile.MachineSettings->ExtruderConfiguration.Nozzle2Diameter = 0.0;
+                   },
                    "Nozzle wirewidth cannot be zero"},
         RefusedRow{"nozzle rounding to 0",
-                   [](ConverterFixture& f) { f.profile.MachineSettings->ExtruderConfiguration.Nozzle1Diameter = 0.00001; },
+                   [](ConverterFixture& f) {
+                       f.profile.MachineSettings->ExtruderConfiguration.Nozzle1Diameter = 0.00001;
+                   },
                    "Nozzle1Diameter rounds to 0"},
         RefusedRow{"negative nozzle",
-                   [](ConverterFixture& f) { f.profile.MachineSettings->ExtruderConfiguration.Nozzle1Diameter = -0.4; },
+                   [](ConverterFixture& f) {
+                       f.profile.MachineSettings->ExtruderConfiguration.Nozzle1Diameter = -0.4;
+                   },
                    "Nozzle1Diameter must be a positive"},
         RefusedRow{"NaN nozzle",
-                   [](ConverterFixture& f) { f.profile.MachineSettings->ExtruderConfiguration.Nozzle2Diameter = std::nan(""); },
+                   [](ConverterFixture& f) {
+                       f.profile.MachineSettings->ExtruderConfiguration.Nozzle2Diameter = std::nan("");
+                   },
                    "Nozzle2Diameter"},
         RefusedRow{"filament", [](ConverterFixture& f) { f.Material("PLA").DiameterFilament = 0.0; },
                    "material \"PLA\" profile's DiameterFilament"},
-        RefusedRow{"slice thickness", [](ConverterFixture& f) { f.profile.Slicing->Thickness = 0; }, "SliceThickness"},
-        RefusedRow{"skin line distance", [](ConverterFixture& f) { f.profile.Strategy->Up.LineDistance = 0.0; },
+        RefusedRow{"slice thickness", [](ConverterFixture& f) { f.profile.Slicing->Thickness = 0; },
+                   "SliceThickness"},
+        RefusedRow{"skin line distance",
+                   [](ConverterFixture& f) { f.profile.Strategy->Up.LineDistance = 0.0; },
                    "Upskin LineDistance"},
-        RefusedRow{"support line distance", [](ConverterFixture& f) { f.profile.Support->Supports.LineDistance = 0; },
+        RefusedRow{"support line distance",
+                   [](ConverterFixture& f) { f.profile.Support->Supports.LineDistance = 0; },
                    "Supports LineDistance"},
-        RefusedRow{"roof line distance", [](ConverterFixture& f) { f.profile.Support->Roof.LineDistance = -1; },
+        RefusedRow{"roof line distance",
+                   [](ConverterFixture& f) { f.profile.Support->Roof.LineDistance = -1; },
                    "Roof LineDistance"},
         RefusedRow{"raft line distance",
                    [](ConverterFixture& f) {
                        f.profile.Support->AdhesionStrategy = Adhesion::Raft;
-                       static_cast<GenericBuildParametersFDM::ParametersSupportAndRaft&>(*f.profile.Support).Raft.Enabled = true;
+                       static_cast<GenericBuildParametersFDM::ParametersSupportAndRaft&>(*f.profile.Support)
+                           .Raft.Enabled = true;
                        f.profile.Support->Raft.Following.LineDistance = 0;
                    },
                    "Raft Following LineDistance"},
-        RefusedRow{"first layers", [](ConverterFixture& f) {
+        RefusedRow{"first layers",
+                   [](ConverterFixture& f) {
                        f.profile.Strategy->FirstLayers.Enabled = true;
                        f.profile.Strategy->FirstLayers.NumLayers = -2;
                    },
@@ -174,8 +190,8 @@ TEST_F(ConverterFixture, StartCodeTags)
     EXPECT_FALSE(Convert()->General.GCode.UseCustomHeader); // the list is copied all the same
     EXPECT_EQ(Convert()->General.GCode.CustomHeader.size(), 2u);
 
-    profile.MachineSettings->CustomCodes.StartCode = {"G28", "{IF_BED} M140 S60", "{IF_NOZZLE2} {IF_BED} M104 T1 S200",
-                                                      "{IF_NOZZLE1}M109 S205"};
+    profile.MachineSettings->CustomCodes.StartCode = {
+        "G28", "{IF_BED} M140 S60", "{IF_NOZZLE2} {IF_BED} M104 T1 S200", "{IF_NOZZLE1}M109 S205"};
     settings.UseBed = true;
     auto const on = Convert()->General.GCode.CustomHeader;
     EXPECT_EQ(on, (std::vector<std::string>{"G28", "M140 S60", "M104 T1 S200", "M109 S205"}));
@@ -204,8 +220,11 @@ TEST_F(ConverterFixture, FanAndBedCommandsPerLayer)
     auto const& code = t->General.GCode;
     EXPECT_TRUE(code.UsePreLayerCommands);
     using L = ParametersGCode::PreLayerCommands;
-    std::vector<L> const expected = {{1, {"M106 S127"}},         {5, {"M106 S255"}}, {6, {"M106 S255"}},
-                                     {7, {"M106 S0"}},           {1, {"G28 X0 Y0", "M190 S60"}},
+    std::vector<L> const expected = {{1, {"M106 S127"}},
+                                     {5, {"M106 S255"}},
+                                     {6, {"M106 S255"}},
+                                     {7, {"M106 S0"}},
+                                     {1, {"G28 X0 Y0", "M190 S60"}},
                                      {5, {"M140 S50"}}};
     EXPECT_EQ(code.PreLayerCommandsGroup, expected);
 
@@ -258,11 +277,13 @@ TEST_F(ConverterFixture, IdleOverrideToolSwitchCodes)
     profile.MachineSettings->CustomCodes.CustomToolSwitchFromNozzle1 = {"M117 leaving 1"};
     auto const t = Convert();
     auto const& code = t->General.GCode;
-    EXPECT_EQ(code.CustomToolSwitchFrom[1], (std::vector<std::string>{"M104 S160", "G92 E0", "G1 E-2.5 F1800"}));
+    EXPECT_EQ(code.CustomToolSwitchFrom[1],
+              (std::vector<std::string>{"M104 S160", "G92 E0", "G1 E-2.5 F1800"}));
     EXPECT_EQ(code.CustomToolSwitchTo[1], (std::vector<std::string>{"G92 E0", "G1 E2.5 F1800"}));
     EXPECT_EQ(code.CustomToolSwitchFrom[0],
               (std::vector<std::string>{"M117 leaving 1", "G0 X10 Y20.5 F2400", "T1", "M109 S235"}));
-    EXPECT_TRUE(code.UseCustomToolSwitchFrom[0] && code.UseCustomToolSwitchFrom[1] && code.UseCustomToolSwitchTo[1]);
+    EXPECT_TRUE(code.UseCustomToolSwitchFrom[0] && code.UseCustomToolSwitchFrom[1] &&
+                code.UseCustomToolSwitchTo[1]);
     EXPECT_FALSE(code.UseCustomToolSwitchTo[0]);
 }
 

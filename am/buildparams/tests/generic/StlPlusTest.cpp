@@ -21,7 +21,8 @@ ParametersStlPlus::Texture Texture(std::string const& name, std::int64_t white)
 
 std::string TextureXml(std::string const& name, int white)
 {
-    return "<Texture><TextureName>" + name + "</TextureName><White>" + std::to_string(white) + "</White></Texture>";
+    return "<Texture><TextureName>" + name + "</TextureName><White>" + std::to_string(white) +
+           "</White></Texture>";
 }
 
 } // namespace
@@ -46,10 +47,12 @@ TEST(StlPlus, RepeatedTexturesAndAdvancedOptionsRead)
     p.textures.push_back(Texture("old", 1));
     p.advancedShapeOptions.thickness2D = 77;
     ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
-        BuildParamsTest::RecordXml("<BooleanType>Intersect</BooleanType><Textures>" + TextureXml("A", 1) +
-                                   TextureXml("B", 2) + TextureXml("B", 2) + "</Textures>"
-                                   "<Graphs><BeamThickness>1.5</BeamThickness></Graphs>"
-                                   "<AdvancedShapeOptions><Overlap2D>0.25</Overlap2D></AdvancedShapeOptions>"),
+        BuildParamsTest::RecordXml(
+            "<BooleanType>Intersect</BooleanType><Textures>" + TextureXml("A", 1) + TextureXml("B", 2) +
+            TextureXml("B", 2) +
+            "</Textures>"
+            "<Graphs><BeamThickness>1.5</BeamThickness></Graphs>"
+            "<AdvancedShapeOptions><Overlap2D>0.25</Overlap2D></AdvancedShapeOptions>"),
         [&p] { return new ParametersStlPlusSax(&p, Units::Millimeter); }));
     ASSERT_EQ(p.textures.size(), 2u); // the list is replaced; B twice in a row reads as one
     EXPECT_EQ(p.textures[1].name, "B");
@@ -60,8 +63,8 @@ TEST(StlPlus, RepeatedTexturesAndAdvancedOptionsRead)
 
     ParametersStlPlus q;
     ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
-        BuildParamsTest::RecordXml("<Textures>" + TextureXml("A", 1) + TextureXml("B", 2) + TextureXml("A", 1) +
-                                   "</Textures>"),
+        BuildParamsTest::RecordXml("<Textures>" + TextureXml("A", 1) + TextureXml("B", 2) +
+                                   TextureXml("A", 1) + "</Textures>"),
         [&q] { return new ParametersStlPlusSax(&q, Units::Millimeter); }));
     EXPECT_EQ(q.textures.size(), 3u);
 }
@@ -80,7 +83,8 @@ TEST(StlPlus, WrittenAndReadBackInEachUnit)
         ParametersStlPlusSax const writer(&p, units);
         ASSERT_TRUE(BuildParamsTest::WriteRecord(path, writer));
         ParametersStlPlus r;
-        ASSERT_TRUE(BuildParamsTest::ReadRecord(path, [&r, units] { return new ParametersStlPlusSax(&r, units); }));
+        ASSERT_TRUE(
+            BuildParamsTest::ReadRecord(path, [&r, units] { return new ParametersStlPlusSax(&r, units); }));
         EXPECT_TRUE(r == p);
         EXPECT_EQ(r.textures[0].white, 4567);
         EXPECT_EQ(r.textures[0].maxError, p.textures[0].maxError);
@@ -94,7 +98,8 @@ TEST(StlPlus, WrittenAndReadBackInEachUnit)
     ASSERT_TRUE(BuildParamsTest::WriteRecord(path, ParametersStlPlusSax(&empty, Units::Millimeter)));
     ParametersStlPlus r;
     r.textures.push_back(Texture("gone", 1));
-    ASSERT_TRUE(BuildParamsTest::ReadRecord(path, [&r] { return new ParametersStlPlusSax(&r, Units::Millimeter); }));
+    ASSERT_TRUE(
+        BuildParamsTest::ReadRecord(path, [&r] { return new ParametersStlPlusSax(&r, Units::Millimeter); }));
     EXPECT_TRUE(r.textures.empty());
     // A unit other than the three writes no distance and reports it.
     EXPECT_FALSE(BuildParamsTest::WriteRecord(path, ParametersStlPlusSax(&empty, static_cast<Units>(9))));
