@@ -83,7 +83,7 @@ def main():
                         "--extrusion-width", str(w), "--nozzle-diameter", str(w), "--filament-diameter", str(d),
                         "--perimeter-speed", str(speed), "--external-perimeter-speed", str(speed),
                         "--small-perimeter-speed", str(speed), "--perimeter-generator", "classic",
-                        "--cooling", "0", "--slowdown-below-layer-time", "0", "--perimeters", "3",
+                        "--no-cooling", "--slowdown-below-layer-time", "0", "--perimeters", "3",
                         "--fill-density", "20%", "--skirts", "0", "--use-relative-e-distances",
                         "-o", out, stl], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         their_el, their_f, moves = prusa_perimeters(out, h)
