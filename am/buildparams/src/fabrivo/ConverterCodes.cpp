@@ -46,8 +46,9 @@ std::string FanCommand(double percent)
 
 } // namespace
 
-void ParametersConverter::_SetupIdleOverrideAction(ParametersGCode& code, Material const& m1, Material const& m2,
-                                                   double parkX, double parkY, double travelFeed) const
+void ParametersConverter::_SetupIdleOverrideAction(ParametersGCode& code, Material const& m1,
+                                                   Material const& m2, double parkX, double parkY,
+                                                   double travelFeed) const
 {
     Material const* materials[2] = {&m1, &m2};
     double const units = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
@@ -115,7 +116,8 @@ void ParametersConverter::_SetupPerLayerAction(ParametersGCode& code, Material c
         if (!commands.empty())
         {
             code.UsePreLayerCommands = true;
-            code.PreLayerCommandsGroup.insert(code.PreLayerCommandsGroup.end(), commands.begin(), commands.end());
+            code.PreLayerCommandsGroup.insert(code.PreLayerCommandsGroup.end(), commands.begin(),
+                                              commands.end());
         }
     }
 
@@ -199,8 +201,9 @@ void ParametersConverter::_MergeDataPoints(std::vector<DataPoint>& out, std::vec
 
 void ParametersConverter::_FilterCustomCodes(std::vector<std::string>& lines, NozzleSettings const& settings)
 {
-    std::map<std::string const, bool const> const tags = {
-        {"{IF_BED}", settings.UseBed}, {"{IF_NOZZLE1}", settings.UseNozzle1}, {"{IF_NOZZLE2}", settings.UseNozzle2}};
+    std::map<std::string const, bool const> const tags = {{"{IF_BED}", settings.UseBed},
+                                                          {"{IF_NOZZLE1}", settings.UseNozzle1},
+                                                          {"{IF_NOZZLE2}", settings.UseNozzle2}};
     CustomCodesFilter const filter(tags);
     for (auto& line : lines)
     {

@@ -18,8 +18,8 @@ bool HasFirstLayerPoint(ParametersMaterial const& material)
 
 } // namespace
 
-NordaxParametersConverter::NordaxParametersConverter(FabrivoBuildParameters::ParameterDatabase const& database,
-                                                     NozzleSettings const& settings)
+NordaxParametersConverter::NordaxParametersConverter(
+    FabrivoBuildParameters::ParameterDatabase const& database, NozzleSettings const& settings)
     : ParametersConverter(database, settings)
 {
 }
@@ -31,16 +31,17 @@ bool NordaxParametersConverter::_HasFirstLayerBedTemperature(NozzleSettings cons
     return (settings.UseNozzle1 && HasFirstLayerPoint(m1)) || (settings.UseNozzle2 && HasFirstLayerPoint(m2));
 }
 
-void NordaxParametersConverter::_FilterCustomCodes(std::vector<std::string>& lines, NozzleSettings const& settings)
+void NordaxParametersConverter::_FilterCustomCodes(std::vector<std::string>& lines,
+                                                   NozzleSettings const& settings)
 {
     NozzleSettings adjusted = settings;
     adjusted.UseBed = settings.UseBed && _HasFirstLayerBedTemperature(settings);
     ParametersConverter::_FilterCustomCodes(lines, adjusted);
 }
 
-void NordaxPrinterSettingsHelper::GetMaterialProfiles(FabrivoBuildParameters::ParameterDatabase const& database,
-                                                      NozzleSettings const& settings, ParametersMaterial& material1,
-                                                      ParametersMaterial& material2)
+void NordaxPrinterSettingsHelper::GetMaterialProfiles(
+    FabrivoBuildParameters::ParameterDatabase const& database, NozzleSettings const& settings,
+    ParametersMaterial& material1, ParametersMaterial& material2)
 {
     auto const& materials = database.GetMaterial();
     if (settings.UseNozzle1)
@@ -51,8 +52,8 @@ void NordaxPrinterSettingsHelper::GetMaterialProfiles(FabrivoBuildParameters::Pa
             material2 = static_cast<ParametersMaterial const&>(*profile);
 }
 
-double NordaxPrinterSettingsHelper::GetFirstLayerBedTemperature(FabrivoBuildParameters::ParameterDatabase const& database,
-                                                                NozzleSettings const& settings)
+double NordaxPrinterSettingsHelper::GetFirstLayerBedTemperature(
+    FabrivoBuildParameters::ParameterDatabase const& database, NozzleSettings const& settings)
 {
     ParametersMaterial m1, m2;
     GetMaterialProfiles(database, settings, m1, m2);
@@ -69,8 +70,8 @@ double NordaxPrinterSettingsHelper::GetFirstLayerBedTemperature(FabrivoBuildPara
     return hottest;
 }
 
-NozzleSettings NordaxPrinterSettingsHelper::AdjustNozzleSettings(FabrivoBuildParameters::ParameterDatabase const& database,
-                                                                 NozzleSettings const& settings)
+NozzleSettings NordaxPrinterSettingsHelper::AdjustNozzleSettings(
+    FabrivoBuildParameters::ParameterDatabase const& database, NozzleSettings const& settings)
 {
     NozzleSettings adjusted = settings;
     adjusted.BedTemperature = GetFirstLayerBedTemperature(database, settings);

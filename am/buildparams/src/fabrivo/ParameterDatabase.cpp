@@ -27,7 +27,10 @@ class Forward : public ISAXPersist
 public:
     explicit Forward(ISAXPersist* target) : m_target(target) {}
     void SetDefaults() override { m_target->SetDefaults(); }
-    bool HandleTag(std::string const& tag, MSAXReader& reader) override { return m_target->HandleTag(tag, reader); }
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        return m_target->HandleTag(tag, reader);
+    }
     void HandleEndTag(std::string const& tag) override { m_target->HandleEndTag(tag); }
     bool Write(MSAXWriter& writer) const override { return m_target->Write(writer); }
 
@@ -39,10 +42,12 @@ private:
 
 ParameterDatabase::ParameterDatabase()
 {
-    m_slicing.GetDefaultProfile().filtering.pointReduction.tolerance = GenericBuildParametersFDM::DefaultDistance(0.05);
+    m_slicing.GetDefaultProfile().filtering.pointReduction.tolerance =
+        GenericBuildParametersFDM::DefaultDistance(0.05);
 }
 
-bool ParameterDatabase::ComposeTotalBuildProfile(TotalBuildProfileNamed const& names, TotalBuildProfile& profile) const
+bool ParameterDatabase::ComposeTotalBuildProfile(TotalBuildProfileNamed const& names,
+                                                 TotalBuildProfile& profile) const
 {
     profile.MachineSettings = std::make_shared<ParametersMachineSettings>(m_machineSettings);
     profile.Slicing = Compose(m_slicing, names.SlicingProfile);
@@ -105,7 +110,8 @@ bool ParameterDatabase::operator==(ParameterDatabase const& other) const
 std::shared_ptr<ISAXPersist> ParameterDatabase::_CreateSaxHandler(bool forLoading)
 {
     (void)forLoading;
-    return std::make_shared<ProfileFile::ParameterDatabaseSax>(this, GenericBuildParameters::Units::Millimeter);
+    return std::make_shared<ProfileFile::ParameterDatabaseSax>(this,
+                                                               GenericBuildParameters::Units::Millimeter);
 }
 
 void ParameterDatabase::_Reset()

@@ -106,14 +106,16 @@ void CheckLineDistances(TotalStrategy const& t)
         RequirePositive(tp.Up.LineDistance, "build strategy", "Upskin LineDistance");
     if (sr.Support.Enabled)
     {
-        RequirePositive(static_cast<double>(sr.Support.LineDistance), "support strategy", "Supports LineDistance");
+        RequirePositive(static_cast<double>(sr.Support.LineDistance), "support strategy",
+                        "Supports LineDistance");
         if (sr.Support.Roof.Enabled && sr.Support.Roof.NumLayers != 0)
             RequirePositive(static_cast<double>(sr.Support.Roof.LineDistance), "support strategy",
                             "Roof LineDistance");
     }
     if (sr.Raft.Enabled)
     {
-        RequirePositive(static_cast<double>(sr.Raft.Base.LineDistance), "support strategy", "Raft Base LineDistance");
+        RequirePositive(static_cast<double>(sr.Raft.Base.LineDistance), "support strategy",
+                        "Raft Base LineDistance");
         if (sr.Raft.NumFollowing != 0)
             RequirePositive(static_cast<double>(sr.Raft.Following.LineDistance), "support strategy",
                             "Raft Following LineDistance");
@@ -144,7 +146,8 @@ void ParametersConverter::_InitializeTemperature(double& out, bool flag, double 
     out = flag ? value : -1.0;
 }
 
-void ParametersConverter::_SetupFirstLayers(TotalStrategy& t, FabrivoBuildParameters::ParametersStrategy const& g)
+void ParametersConverter::_SetupFirstLayers(TotalStrategy& t,
+                                            FabrivoBuildParameters::ParametersStrategy const& g)
 {
     if (!g.FirstLayers.Enabled)
         return;
@@ -157,8 +160,9 @@ void ParametersConverter::_SetupFirstLayers(TotalStrategy& t, FabrivoBuildParame
     first.Extrusion.ExtrusionFactor = g.FirstLayers.ExtrusionFactor;
 }
 
-void ParametersConverter::_SetLayerPrintingTime(struct GenericBuildParametersFDM::ParametersProcess::LayerPrintingTime& time,
-                                                Material const& m1, Material const& m2) const
+void ParametersConverter::_SetLayerPrintingTime(
+    struct GenericBuildParametersFDM::ParametersProcess::LayerPrintingTime& time, Material const& m1,
+    Material const& m2) const
 {
     auto const& t1 = m1.CoolingStrategy.LayerPrintingTime;
     auto const& t2 = m2.CoolingStrategy.LayerPrintingTime;
@@ -208,14 +212,15 @@ void ParametersConverter::_AdjustNozzlesIndices(TotalStrategy& t, std::int64_t p
     tp.Volume.Extrusion.NozzleIndex = volume;
     tp.Down.Extrusion.NozzleIndex = skins;
     tp.Up.Extrusion.NozzleIndex = skins;
-    for (ParametersExtrusion* e : {&sr.Support.ExtrusionVolume, &sr.Support.ExtrusionPerimeter, &sr.Support.Roof.Extrusion,
-                                   &sr.Raft.Base.Extrusion, &sr.Raft.Following.Extrusion, &sr.Brim.Extrusion,
-                                   &sr.Skirt.Extrusion})
+    for (ParametersExtrusion* e :
+         {&sr.Support.ExtrusionVolume, &sr.Support.ExtrusionPerimeter, &sr.Support.Roof.Extrusion,
+          &sr.Raft.Base.Extrusion, &sr.Raft.Following.Extrusion, &sr.Brim.Extrusion, &sr.Skirt.Extrusion})
         e->NozzleIndex = rest;
 }
 
-void ParametersConverter::_SetupRaftFinalLayerTemperature(struct GenericBuildParametersFDM::ParametersSupportAndRaft::Raft& raft,
-                                                          double percent, Material const& m1, Material const& m2)
+void ParametersConverter::_SetupRaftFinalLayerTemperature(
+    struct GenericBuildParametersFDM::ParametersSupportAndRaft::Raft& raft, double percent,
+    Material const& m1, Material const& m2)
 {
     if (percent == -1.0)
         return;
@@ -274,12 +279,12 @@ void ParametersConverter::_ApplyMasterExtrusionFactor(TotalStrategy& t, double f
     });
 }
 
-std::shared_ptr<TotalStrategy>
-ParametersConverter::CreateGenericFDMParams(FabrivoBuildParameters::TotalBuildProfile const& profile,
-                                            ProcessingParameters const& parameters)
+std::shared_ptr<TotalStrategy> ParametersConverter::CreateGenericFDMParams(
+    FabrivoBuildParameters::TotalBuildProfile const& profile, ProcessingParameters const& parameters)
 {
     if (!profile.MachineSettings || !profile.Slicing || !profile.Strategy || !profile.Support)
-        throw std::invalid_argument("The build profile lacks one of its machine, slicing, strategy or support sets.");
+        throw std::invalid_argument(
+            "The build profile lacks one of its machine, slicing, strategy or support sets.");
     auto const& M = *profile.MachineSettings;
     auto const& S = *profile.Slicing;
     auto const& G = *profile.Strategy;
@@ -289,9 +294,11 @@ ParametersConverter::CreateGenericFDMParams(FabrivoBuildParameters::TotalBuildPr
     Material m1, m2;
     _GetMaterialProfiles(m1, m2);
     if (m_settings.UseNozzle1)
-        RequirePositive(m1.DiameterFilament, "material \"" + m_settings.Nozzle1Material + "\"", "DiameterFilament");
+        RequirePositive(m1.DiameterFilament, "material \"" + m_settings.Nozzle1Material + "\"",
+                        "DiameterFilament");
     if (m_settings.UseNozzle2)
-        RequirePositive(m2.DiameterFilament, "material \"" + m_settings.Nozzle2Material + "\"", "DiameterFilament");
+        RequirePositive(m2.DiameterFilament, "material \"" + m_settings.Nozzle2Material + "\"",
+                        "DiameterFilament");
     RequirePositive(static_cast<double>(S.Thickness), "slicing", "SliceThickness");
     if (G.Infill.Density < 0.0 || std::isnan(G.Infill.Density))
         Refuse("build strategy", "Infill Density", "must not be negative");
@@ -301,7 +308,9 @@ ParametersConverter::CreateGenericFDMParams(FabrivoBuildParameters::TotalBuildPr
     // 2. G-code texts of the machine.
     auto& code = T.General.GCode;
     auto const& cc = M.CustomCodes;
-    auto startsWithLine = [](std::vector<std::string> const& lines) { return !lines.empty() && !lines.front().empty(); };
+    auto startsWithLine = [](std::vector<std::string> const& lines) {
+        return !lines.empty() && !lines.front().empty();
+    };
     code.UseCustomHeader = startsWithLine(cc.StartCode);
     code.CustomHeader = cc.StartCode;
     code.UseCustomFooter = startsWithLine(cc.StopCode);
@@ -322,7 +331,8 @@ ParametersConverter::CreateGenericFDMParams(FabrivoBuildParameters::TotalBuildPr
     code.CustomToolSwitchTo.at(2) = code.CustomToolSwitchTo.at(0);
 
     // 3. Idle-temperature override codes.
-    _SetupIdleOverrideAction(code, m1, m2, parameters.ParkPositionX, parameters.ParkPositionY, M.JumpSpeed * 60.0);
+    _SetupIdleOverrideAction(code, m1, m2, parameters.ParkPositionX, parameters.ParkPositionY,
+                             M.JumpSpeed * 60.0);
 
     // 4. Per-layer fan and bed codes over the part layers and the raft layers below them.
     std::int64_t layers = parameters.NumLayers;
@@ -336,8 +346,10 @@ ParametersConverter::CreateGenericFDMParams(FabrivoBuildParameters::TotalBuildPr
 
     // 6. Nozzles and their filaments.
     auto& nozzles = T.ProcessAndMaterial.Material.Nozzle;
-    nozzles.at(0).DiameterNozzle = NozzleDiameterUnits(M.ExtruderConfiguration.Nozzle1Diameter, "Nozzle1Diameter");
-    nozzles.at(1).DiameterNozzle = NozzleDiameterUnits(M.ExtruderConfiguration.Nozzle2Diameter, "Nozzle2Diameter");
+    nozzles.at(0).DiameterNozzle =
+        NozzleDiameterUnits(M.ExtruderConfiguration.Nozzle1Diameter, "Nozzle1Diameter");
+    nozzles.at(1).DiameterNozzle =
+        NozzleDiameterUnits(M.ExtruderConfiguration.Nozzle2Diameter, "Nozzle2Diameter");
     for (int i = 0; i < 2; ++i)
     {
         Material const& m = i == 0 ? m1 : m2;
@@ -349,7 +361,8 @@ ParametersConverter::CreateGenericFDMParams(FabrivoBuildParameters::TotalBuildPr
     // 7. Temperatures.
     _InitializeTemperature(nozzles.at(0).Temperature, m_settings.UseNozzle1, m_settings.Nozzle1Temperature);
     _InitializeTemperature(nozzles.at(1).Temperature, m_settings.UseNozzle2, m_settings.Nozzle2Temperature);
-    _InitializeTemperature(T.ProcessAndMaterial.Material.TemperatureBed, m_settings.UseBed, m_settings.BedTemperature);
+    _InitializeTemperature(T.ProcessAndMaterial.Material.TemperatureBed, m_settings.UseBed,
+                           m_settings.BedTemperature);
     nozzles.at(2).Temperature = -1.0;
 
     // 8. Process.

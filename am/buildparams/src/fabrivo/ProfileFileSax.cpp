@@ -22,8 +22,8 @@ using Communication = struct ParametersMachineSettings::CommunicationConfigurati
 // A named-profile group; a second element of the group is skipped, since its handler would empty the
 // group while the profile handlers of the first one still wait for the end of parsing.
 template <class TSax, class T>
-void Profiles(GenericSaxHandler& handler, char const* name, GenericBuildParameters::NamedProfiles<T>& profiles,
-              Units units)
+void Profiles(GenericSaxHandler& handler, char const* name,
+              GenericBuildParameters::NamedProfiles<T>& profiles, Units units)
 {
     handler.PushHandler(new GenericBuildParameters::SingleItemHandlerFromSaxPersist(
         name, new GenericBuildParameters::NamedProfilesSax<T, TSax>(&profiles, units), nullptr));
@@ -34,7 +34,8 @@ template <class TSax, class T>
 void DataPoints(GenericSaxHandler& handler, char const* name, std::vector<T>& points, Units units)
 {
     handler.PushHandler(new GenericBuildParameters::SingleItemHandlerFromSaxPersist(
-        name, new GenericBuildParameters::SAXPersistVectorOfAnyTypes<T, TSax>(units, "DataPoint", &points), nullptr));
+        name, new GenericBuildParameters::SAXPersistVectorOfAnyTypes<T, TSax>(units, "DataPoint", &points),
+        nullptr));
 }
 
 void Lines(GenericSaxHandler& handler, char const* name, std::vector<std::string>& lines)
@@ -56,7 +57,8 @@ public:
 class SingleItemHandlerEmergencyStopHandshake : public EnumByName<Communication::EEmergencyStopHandshake>
 {
 public:
-    SingleItemHandlerEmergencyStopHandshake(std::string const& name, Communication::EEmergencyStopHandshake& field)
+    SingleItemHandlerEmergencyStopHandshake(std::string const& name,
+                                            Communication::EEmergencyStopHandshake& field)
         : EnumByName(name, field)
     {
         for (auto h : {Communication::Disabled, Communication::DTRHighLow, Communication::DTRLowHighLow,
@@ -82,7 +84,8 @@ public:
     {
         Int32(*this, "BaudRate", target->BaudRate);
         PushHandler(new SingleItemHandlerParity("Parity", target->Parity));
-        PushHandler(new SingleItemHandlerEmergencyStopHandshake("EmergencyStopHandshake", target->EmergencyStopHandshake));
+        PushHandler(new SingleItemHandlerEmergencyStopHandshake("EmergencyStopHandshake",
+                                                                target->EmergencyStopHandshake));
     }
 };
 
@@ -190,7 +193,8 @@ public:
 class ParametersRetractionSax : public GenericSaxHandler
 {
 public:
-    ParametersRetractionSax(struct GenericBuildParametersFDM::ParametersMaterial::Retraction* target, Units units)
+    ParametersRetractionSax(struct GenericBuildParametersFDM::ParametersMaterial::Retraction* target,
+                            Units units)
     {
         Flag(*this, "Enabled", target->Enabled);
         Distance(*this, "Value", target->Value, units);
@@ -252,8 +256,8 @@ ParametersDefaultProfilesSax::ParametersDefaultProfilesSax(TotalBuildProfileName
 ParametersMachineSettingsSax::ParametersMachineSettingsSax(ParametersMachineSettings* target, Units units)
 {
     Group<ExtruderConfigurationSax>(*this, "ExtruderConfiguration", &target->ExtruderConfiguration, units);
-    Group<CommunicationConfigurationSax>(*this, "CommunicationConfiguration", &target->CommunicationConfiguration,
-                                         units);
+    Group<CommunicationConfigurationSax>(*this, "CommunicationConfiguration",
+                                         &target->CommunicationConfiguration, units);
     Group<CustomCodesSax>(*this, "CustomCodes", &target->CustomCodes, units);
     Group<BuildTimeEstimationSax>(*this, "BuildTimeEstimation", &target->BuildTimeEstimation, units);
     Plain(*this, "JumpSpeed", target->JumpSpeed);
@@ -289,11 +293,12 @@ ParametersMaterialSax::ParametersMaterialSax(ParametersMaterial* target, Units u
     Plain(*this, "ExtrusionTemperature", target->ExtrusionTemperature);
     Plain(*this, "MasterExtrusionFactor", target->MasterExtrusionFactor);
     Plain(*this, "BedTemperature", target->BedTemperature);
-    DataPoints<BedTemperatureDataPointSax>(*this, "BedTemperatureControl", target->BedTemperatureControl.DataPoints,
-                                           units);
+    DataPoints<BedTemperatureDataPointSax>(*this, "BedTemperatureControl",
+                                           target->BedTemperatureControl.DataPoints, units);
     Plain(*this, "DiameterFilament", target->DiameterFilament);
     Plain(*this, "PrintSpeed", target->PrintSpeed);
-    DataPoints<FanControlDataPointSax>(*this, "FanControl", target->CoolingStrategy.FanControl.DataPoints, units);
+    DataPoints<FanControlDataPointSax>(*this, "FanControl", target->CoolingStrategy.FanControl.DataPoints,
+                                       units);
     Group<CoolingStrategySax>(*this, "CoolingStrategy", &target->CoolingStrategy, units);
     Group<GenericBuildParametersFDM::ParametersHoppingSax>(*this, "Hopping", &target->Hopping, units);
     Group<ParametersRetractionSax>(*this, "Retraction", &target->Retraction, units);

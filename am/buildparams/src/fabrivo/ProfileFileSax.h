@@ -58,7 +58,8 @@ public:
 };
 
 /// "BorderAccuracy", "ExportTrevQRXSlices", then the generic slicing elements.
-class ParametersSlicingAndResolutionSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersSlicingAndResolutionSax : public ISAXPersistHelper,
+                                          public GenericBuildParameters::SaxUnitHelper
 {
 public:
     ParametersSlicingAndResolutionSax(ParametersSlicing* target, Units units);

@@ -84,8 +84,8 @@ ParametersSlicing::ParametersSlicing() : BorderAccuracy(DefaultDistance(0.1))
 
 bool ParametersSlicing::operator==(ParametersSlicing const& other) const
 {
-    return GenericBuildParameters::ParametersSlicing::operator==(other) && BorderAccuracy == other.BorderAccuracy &&
-           ExportTrevQRXSlices == other.ExportTrevQRXSlices;
+    return GenericBuildParameters::ParametersSlicing::operator==(other) &&
+           BorderAccuracy == other.BorderAccuracy && ExportTrevQRXSlices == other.ExportTrevQRXSlices;
 }
 
 ParametersMaterial::CoolingStrategy::CoolingStrategy()
@@ -122,7 +122,8 @@ ParametersStrategy::ParametersStrategy()
     Order.InfillFirst = false;
     Order.InnerContourFirst = false;
     ContourOverlap.Value = 0;
-    ContourStartPointRelocation.Mode = GenericBuildParametersFDM::ParametersToolpathPart::ContourStartPointRelocation::RepeatAfter;
+    ContourStartPointRelocation.Mode =
+        GenericBuildParametersFDM::ParametersToolpathPart::ContourStartPointRelocation::RepeatAfter;
     Infill.Angle = 45.0;
     Infill.AngleIncrement = 90.0;
     SetProfileExtrusion(Infill.Extrusion);

@@ -33,9 +33,11 @@ public:
         Number(*this, "Compensation", target->Perimeter.Compensation);
         Count(*this, "NumBorders", target->Perimeter.NumBorders);
         Number(*this, "Offset", target->Perimeter.Offset);
-        Words(*this, "HatchingOrder", target->Order.InnerContourFirst, "InnerContourFirst", "OutsideContourFirst");
+        Words(*this, "HatchingOrder", target->Order.InnerContourFirst, "InnerContourFirst",
+              "OutsideContourFirst");
         Factors(*this, target->Perimeter.Extrusion);
-        Group<GenericBuildParametersFDM::ParametersThinWallSax>(*this, "ThinWall", &target->Perimeter.ThinWall, units);
+        Group<GenericBuildParametersFDM::ParametersThinWallSax>(*this, "ThinWall",
+                                                                &target->Perimeter.ThinWall, units);
         Words(*this, "InfillFirst", target->Order.InfillFirst, "Infill First", "Before Infill");
         Distance(*this, "ContourOverlap", target->ContourOverlap.Value, units);
         Group<GenericBuildParametersFDM::ParametersToolpathContourStartPointRelocationSax>(

@@ -65,8 +65,9 @@ void SetStripePattern(M2DSliceStackPostProcess::MPattern& pattern, std::int64_t 
     pattern.RotationIncrement = 0.0;
 }
 
-void SetSkin(M2DSliceStackPostProcess::MSkinfills::MSingle& skin, ParametersToolpathPart::HorizontalSurface const& surface,
-             TotalStrategy const& s, M2DSliceStackPostProcess::Meanders const& meanders)
+void SetSkin(M2DSliceStackPostProcess::MSkinfills::MSingle& skin,
+             ParametersToolpathPart::HorizontalSurface const& surface, TotalStrategy const& s,
+             M2DSliceStackPostProcess::Meanders const& meanders)
 {
     std::int64_t const offset = Pct(s, surface.Offset);
     skin.NumLayers = surface.NumLayers;
@@ -215,7 +216,8 @@ void CreateHatchParametersForSupport(GenericBuildParameters::ParametersHatching&
     CreateVectorSortingParametersPart(p, s);
 }
 
-void CreateHatchParametersForRaft(GenericBuildParameters::ParametersHatching& p, TotalStrategy& s, bool following)
+void CreateHatchParametersForRaft(GenericBuildParameters::ParametersHatching& p, TotalStrategy& s,
+                                  bool following)
 {
     auto const& layer = following ? s.SupportAndRaft.Raft.Following : s.SupportAndRaft.Raft.Base;
     std::int64_t const d = layer.LineDistance;

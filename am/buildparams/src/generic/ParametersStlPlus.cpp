@@ -91,7 +91,8 @@ bool ParametersStlPlusSax::HandleTag(std::string const& tag, MSAXReader& reader)
     }
     if (tag == "AdvancedShapeOptions")
     {
-        reader.PushTagHandlerHelper(new ParametersStlPlusAdvancedShapeOptionsSax(&p.advancedShapeOptions, m_units));
+        reader.PushTagHandlerHelper(
+            new ParametersStlPlusAdvancedShapeOptionsSax(&p.advancedShapeOptions, m_units));
         return true;
     }
     return false;
@@ -138,9 +139,8 @@ bool ParametersStlPlusSax::Write(MSAXWriter& writer) const
         ok = WriteDistanceValue(writer, "Overlap2D", p.advancedShapeOptions.overlap2D) && ok;
     }
     MSAXTagWriter group(writer, "AdvancedShapeOptions");
-    return ParametersStlPlusAdvancedShapeOptionsSax(const_cast<ParametersStlPlus::AdvancedShapeOptions*>(
-                                                        &p.advancedShapeOptions),
-                                                    m_units)
+    return ParametersStlPlusAdvancedShapeOptionsSax(
+               const_cast<ParametersStlPlus::AdvancedShapeOptions*>(&p.advancedShapeOptions), m_units)
                .Write(writer) &&
            ok;
 }

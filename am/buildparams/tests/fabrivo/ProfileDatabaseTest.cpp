@@ -170,7 +170,8 @@ TEST(ProfileDatabase, ComposeTakesNamedProfilesElseConstructorDefaults)
     TotalBuildProfile profile;
     ASSERT_TRUE(db.ComposeTotalBuildProfile(TotalBuildProfileNamed(), profile));
     EXPECT_EQ(*profile.Slicing, ParametersSlicing());
-    EXPECT_EQ(profile.Slicing->filtering.pointReduction.tolerance, ParametersSlicing().filtering.pointReduction.tolerance);
+    EXPECT_EQ(profile.Slicing->filtering.pointReduction.tolerance,
+              ParametersSlicing().filtering.pointReduction.tolerance);
     EXPECT_NE(db.GetSlicing().GetDefaultProfile().filtering.pointReduction.tolerance,
               profile.Slicing->filtering.pointReduction.tolerance);
     EXPECT_EQ(*profile.Material, ParametersMaterial());
@@ -212,9 +213,9 @@ TEST(ProfileDatabase, SavedFilesPassOutsideChecksAndLoadBackEqual)
         std::string xml = path;
         if (archive)
         {
-            auto const listing = TrevTest::RunTool(BuildParamsTest::Python() + " " +
-                                                   StrategyFormatTest::TestDataScript("list_archive.py") + " '" +
-                                                   path + "'");
+            auto const listing =
+                TrevTest::RunTool(BuildParamsTest::Python() + " " +
+                                  StrategyFormatTest::TestDataScript("list_archive.py") + " '" + path + "'");
             EXPECT_EQ(listing.status, 0) << listing.output;
             std::cout << "  zipfile: " << listing.output;
             xml = path + ".stream.xml";
@@ -246,8 +247,8 @@ TEST(ProfileDatabase, DefaultDatabaseSavedPlainPassesOutsideChecks)
         GTEST_SKIP() << "xmllint or python3 missing";
     StrategyFormatTest::ExpectXmllintAccepts(path);
     auto const check = TrevTest::RunTool(BuildParamsTest::Python() + " " +
-                                         StrategyFormatTest::TestDataScript("check_profile_database.py") + " '" +
-                                         path + "'");
+                                         StrategyFormatTest::TestDataScript("check_profile_database.py") +
+                                         " '" + path + "'");
     EXPECT_EQ(check.status, 0) << check.output;
     std::cout << "  tree check: " << check.output;
 }
@@ -295,17 +296,18 @@ class ProfileFileValidity : public ::testing::TestWithParam<ValidityRow>
 TEST_P(ProfileFileValidity, LooksAtTheRootsChildrenOnly)
 {
     ValidityRow const& row = GetParam();
-    EXPECT_EQ(ParameterDatabase::IsValidFile(WriteScratch("check.bpprof", row.content)), row.valid) << row.what;
+    EXPECT_EQ(ParameterDatabase::IsValidFile(WriteScratch("check.bpprof", row.content)), row.valid)
+        << row.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ProfileFileValidity,
-    ::testing::Values(ValidityRow{"both children", kHead + "<MachineSettings/><Slicing/>" + kTail, true},
-                      ValidityRow{"no slicing", kHead + "<MachineSettings/><Material/>" + kTail, false},
-                      ValidityRow{"slicing deeper", kHead + "<MachineSettings><Slicing/></MachineSettings>" + kTail, false},
-                      ValidityRow{"slicing as attribute", kHead + "<MachineSettings Slicing=\"1\"/>" + kTail, false},
-                      ValidityRow{"not xml", "PK this is no profile file", false},
-                      ValidityRow{"empty file", "", false}));
+    ::testing::Values(
+        ValidityRow{"both children", kHead + "<MachineSettings/><Slicing/>" + kTail, true},
+        ValidityRow{"no slicing", kHead + "<MachineSettings/><Material/>" + kTail, false},
+        ValidityRow{"slicing deeper", kHead + "<MachineSettings><Slicing/></MachineSettings>" + kTail, false},
+        ValidityRow{"slicing as attribute", kHead + "<MachineSettings Slicing=\"1\"/>" + kTail, false},
+        ValidityRow{"not xml", "PK this is no profile file", false}, ValidityRow{"empty file", "", false}));
 
 TEST(ProfileFile, StrategyAndSupportElements)
 {
@@ -313,17 +315,19 @@ TEST(ProfileFile, StrategyAndSupportElements)
     ParameterDatabase db;
     Base(db.GetSupport().GetDefaultProfile()).Raft.Enabled = true;
     ASSERT_TRUE(LoadBody(
-        db, "<BuildStrategy><Default><Infill><Density>20</Density></Infill></Default>"
-            "<Profile Name=\"lower\"><Contours><HatchingOrder>innercontourfirst</HatchingOrder>"
-            "<InfillFirst>Infill First</InfillFirst></Contours></Profile>"
-            "<Profile Name=\"other\"><Contours><HatchingOrder>OutsideContourFirst</HatchingOrder></Contours></Profile>"
-            "<Profile Name=\"empty\"><Contours><HatchingOrder></HatchingOrder></Contours></Profile>"
-            "</BuildStrategy>"
-            "<Support><Default><AdhesionStrategy><Strategy>Brim</Strategy></AdhesionStrategy>"
-            "<Supports><Offset>0.5000</Offset><Roof><GapInLayers>3</GapInLayers><LineDistance>0.3</LineDistance>"
-            "</Roof></Supports></Default>"
-            "<Profile Name=\"lowerRaft\"><AdhesionStrategy><Strategy>raft</Strategy></AdhesionStrategy></Profile>"
-            "</Support>"));
+        db,
+        "<BuildStrategy><Default><Infill><Density>20</Density></Infill></Default>"
+        "<Profile Name=\"lower\"><Contours><HatchingOrder>innercontourfirst</HatchingOrder>"
+        "<InfillFirst>Infill First</InfillFirst></Contours></Profile>"
+        "<Profile "
+        "Name=\"other\"><Contours><HatchingOrder>OutsideContourFirst</HatchingOrder></Contours></Profile>"
+        "<Profile Name=\"empty\"><Contours><HatchingOrder></HatchingOrder></Contours></Profile>"
+        "</BuildStrategy>"
+        "<Support><Default><AdhesionStrategy><Strategy>Brim</Strategy></AdhesionStrategy>"
+        "<Supports><Offset>0.5000</Offset><Roof><GapInLayers>3</GapInLayers><LineDistance>0.3</LineDistance>"
+        "</Roof></Supports></Default>"
+        "<Profile Name=\"lowerRaft\"><AdhesionStrategy><Strategy>raft</Strategy></AdhesionStrategy></Profile>"
+        "</Support>"));
     auto const& def = db.GetStrategy().GetDefaultProfile();
     EXPECT_EQ(def.Infill.Density, 20.0);
     EXPECT_EQ(def.Infill.Angle, 45.0); // the rest of the group keeps its values
@@ -343,7 +347,8 @@ TEST(ProfileFile, StrategyAndSupportElements)
     EXPECT_EQ(support.Roof.LineDistance, 3000); // the added roof, not the one inside Supports
     EXPECT_EQ(support.Supports.Roof, GenericBuildParametersFDM::ParametersSupportAndRaft().Support.Roof);
     auto const* lowerRaft = db.GetSupport().GetProfile("lowerRaft");
-    EXPECT_EQ(lowerRaft->AdhesionStrategy, GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy::None);
+    EXPECT_EQ(lowerRaft->AdhesionStrategy,
+              GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy::None);
     EXPECT_FALSE(Base(*lowerRaft).Raft.Enabled || lowerRaft->Brim.Enabled);
 
     std::string const path = TrevTest::ScratchPath("written.bpprof");
@@ -358,17 +363,20 @@ TEST(ProfileFile, MachineAndMaterialElements)
 {
     ParameterDatabase db;
     ASSERT_TRUE(LoadBody(
-        db, "<MachineSettings><CommunicationConfiguration><Parity>odd</Parity>"
-            "<EmergencyStopHandshake>DTR high-&gt;low</EmergencyStopHandshake><BaudRate>250000</BaudRate>"
-            "</CommunicationConfiguration><CustomCodes><StartCode><Line>G28</Line><Line>G1 Z5</Line></StartCode>"
-            "</CustomCodes></MachineSettings>"
-            "<Material><Default><DiameterFilament>2.85</DiameterFilament>"
-            "<BedTemperatureControl><DataPoint><BedTemperature>70</BedTemperature></DataPoint></BedTemperatureControl>"
-            "</Default>"
-            "<Profile Name=\"T\"><ExtrusionTemperature>230</ExtrusionTemperature></Profile>"
-            "<Profile Name=\"Fans\"><FanControl><DataPoint/><DataPoint/><DataPoint/></FanControl>"
-            "<CoolingStrategy><FanControl><DataPoint><FanSpeed>40</FanSpeed></DataPoint></FanControl></CoolingStrategy>"
-            "<BedTemperatureControl></BedTemperatureControl></Profile></Material>"));
+        db,
+        "<MachineSettings><CommunicationConfiguration><Parity>odd</Parity>"
+        "<EmergencyStopHandshake>DTR high-&gt;low</EmergencyStopHandshake><BaudRate>250000</BaudRate>"
+        "</CommunicationConfiguration><CustomCodes><StartCode><Line>G28</Line><Line>G1 Z5</Line></StartCode>"
+        "</CustomCodes></MachineSettings>"
+        "<Material><Default><DiameterFilament>2.85</DiameterFilament>"
+        "<BedTemperatureControl><DataPoint><BedTemperature>70</BedTemperature></DataPoint></"
+        "BedTemperatureControl>"
+        "</Default>"
+        "<Profile Name=\"T\"><ExtrusionTemperature>230</ExtrusionTemperature></Profile>"
+        "<Profile Name=\"Fans\"><FanControl><DataPoint/><DataPoint/><DataPoint/></FanControl>"
+        "<CoolingStrategy><FanControl><DataPoint><FanSpeed>40</FanSpeed></DataPoint></FanControl></"
+        "CoolingStrategy>"
+        "<BedTemperatureControl></BedTemperatureControl></Profile></Material>"));
     auto const& c = db.GetMachineSettings().CommunicationConfiguration;
     EXPECT_EQ(c.Parity, ParametersMachineSettings::CommunicationConfiguration::None);
     EXPECT_EQ(c.EmergencyStopHandshake, ParametersMachineSettings::CommunicationConfiguration::DTRHighLow);
@@ -385,12 +393,14 @@ TEST(ProfileFile, MachineAndMaterialElements)
 
     // Both fan elements are written with every point.
     ParameterDatabase two;
-    two.GetMaterial().GetDefaultProfile().CoolingStrategy.FanControl.DataPoints = {{100.0, 0.0}, {50.0, 20.0}};
+    two.GetMaterial().GetDefaultProfile().CoolingStrategy.FanControl.DataPoints = {{100.0, 0.0},
+                                                                                   {50.0, 20.0}};
     std::string const path = TrevTest::ScratchPath("fans.bpprof");
     ASSERT_TRUE(two.Save(path, false));
     std::string const text = ReadXmlText(path);
     std::size_t count = 0;
-    for (std::size_t at = text.find("<FanSpeed>"); at != std::string::npos; at = text.find("<FanSpeed>", at + 1))
+    for (std::size_t at = text.find("<FanSpeed>"); at != std::string::npos;
+         at = text.find("<FanSpeed>", at + 1))
         ++count;
     EXPECT_EQ(count, 4u);
     std::size_t const w = text.find("<Width>"), d = text.find("<Depth>"), h = text.find("<Height>");

@@ -38,7 +38,8 @@ public:
     /// The material profiles of the nozzles in use, by name; a material not found (or of a nozzle not
     /// in use) is left as given.
     static void GetMaterialProfiles(FabrivoBuildParameters::ParameterDatabase const& database,
-                                    NozzleSettings const& settings, FabrivoBuildParameters::ParametersMaterial& material1,
+                                    NozzleSettings const& settings,
+                                    FabrivoBuildParameters::ParametersMaterial& material1,
                                     FabrivoBuildParameters::ParametersMaterial& material2);
 };
 

@@ -33,15 +33,27 @@ public:
     TotalBuildProfileNamed& GetDefaultProfiles() { return m_defaultProfiles; }
     TotalBuildProfileNamed const& GetDefaultProfiles() const { return m_defaultProfiles; }
     GenericBuildParameters::NamedProfiles<TotalBuildProfileNamed>& GetProfiles() { return m_profiles; }
-    GenericBuildParameters::NamedProfiles<TotalBuildProfileNamed> const& GetProfiles() const { return m_profiles; }
+    GenericBuildParameters::NamedProfiles<TotalBuildProfileNamed> const& GetProfiles() const
+    {
+        return m_profiles;
+    }
     GenericBuildParameters::NamedProfiles<ParametersSlicing>& GetSlicing() { return m_slicing; }
     GenericBuildParameters::NamedProfiles<ParametersSlicing> const& GetSlicing() const { return m_slicing; }
     GenericBuildParameters::NamedProfiles<ParametersStrategy>& GetStrategy() { return m_strategy; }
-    GenericBuildParameters::NamedProfiles<ParametersStrategy> const& GetStrategy() const { return m_strategy; }
+    GenericBuildParameters::NamedProfiles<ParametersStrategy> const& GetStrategy() const
+    {
+        return m_strategy;
+    }
     GenericBuildParameters::NamedProfiles<ParametersMaterial>& GetMaterial() { return m_material; }
-    GenericBuildParameters::NamedProfiles<ParametersMaterial> const& GetMaterial() const { return m_material; }
+    GenericBuildParameters::NamedProfiles<ParametersMaterial> const& GetMaterial() const
+    {
+        return m_material;
+    }
     GenericBuildParameters::NamedProfiles<ParametersSupportStrategies>& GetSupport() { return m_support; }
-    GenericBuildParameters::NamedProfiles<ParametersSupportStrategies> const& GetSupport() const { return m_support; }
+    GenericBuildParameters::NamedProfiles<ParametersSupportStrategies> const& GetSupport() const
+    {
+        return m_support;
+    }
 
     /// Fills all five sets of `profile` with fresh copies: the machine settings, and for each kind the
     /// named profile of exactly that name, else that kind's constructor defaults (never the group's

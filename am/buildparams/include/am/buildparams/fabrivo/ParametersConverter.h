@@ -50,7 +50,8 @@ public:
         double ParkPositionY = 0.0;
     };
 
-    ParametersConverter(FabrivoBuildParameters::ParameterDatabase const& database, NozzleSettings const& settings);
+    ParametersConverter(FabrivoBuildParameters::ParameterDatabase const& database,
+                        NozzleSettings const& settings);
     virtual ~ParametersConverter() = default;
 
     /// A new strategy from the profile's machine settings, slicing, strategy and support profiles and
@@ -61,9 +62,8 @@ public:
     /// be zero" for exactly 0), a filament diameter of a material in use, a slice thickness or a line
     /// distance of a used skin, support, roof or raft that is not positive, a negative infill density
     /// or first-layer count, or a missing set.
-    std::shared_ptr<GenericBuildParametersFDM::TotalStrategy>
-    CreateGenericFDMParams(FabrivoBuildParameters::TotalBuildProfile const& profile,
-                           ProcessingParameters const& parameters);
+    std::shared_ptr<GenericBuildParametersFDM::TotalStrategy> CreateGenericFDMParams(
+        FabrivoBuildParameters::TotalBuildProfile const& profile, ProcessingParameters const& parameters);
 
 protected:
     using TotalStrategy = GenericBuildParametersFDM::TotalStrategy;
@@ -79,17 +79,20 @@ protected:
     void _GetMaterialProfiles(Material& m1, Material& m2) const;
     void _SetupIdleOverrideAction(ParametersGCode& code, Material const& m1, Material const& m2, double parkX,
                                   double parkY, double travelFeed) const;
-    void _SetupPerLayerAction(ParametersGCode& code, Material const& m1, Material const& m2, std::int64_t layers) const;
+    void _SetupPerLayerAction(ParametersGCode& code, Material const& m1, Material const& m2,
+                              std::int64_t layers) const;
     /// A curve that follows, at every layer, the hotter of the two.
     static void _MergeDataPoints(std::vector<DataPoint>& out, std::vector<DataPoint> const& curve1,
                                  std::vector<DataPoint> const& curve2);
     static void _InitializeTemperature(double& out, bool flag, double value);
-    static void _SetupFirstLayers(TotalStrategy& strategy, FabrivoBuildParameters::ParametersStrategy const& profile);
+    static void _SetupFirstLayers(TotalStrategy& strategy,
+                                  FabrivoBuildParameters::ParametersStrategy const& profile);
     void _SetLayerPrintingTime(struct GenericBuildParametersFDM::ParametersProcess::LayerPrintingTime& time,
                                Material const& m1, Material const& m2) const;
     void _AdjustNozzlesIndices(TotalStrategy& strategy, std::int64_t partNozzle) const;
-    static void _SetupRaftFinalLayerTemperature(struct GenericBuildParametersFDM::ParametersSupportAndRaft::Raft& raft,
-                                                double percent, Material const& m1, Material const& m2);
+    static void _SetupRaftFinalLayerTemperature(
+        struct GenericBuildParametersFDM::ParametersSupportAndRaft::Raft& raft, double percent,
+        Material const& m1, Material const& m2);
     static void _TransformSpeeds(TotalStrategy& strategy, double speed1, double speed2);
     static void _TransformExtrussion(TotalStrategy& strategy, double& factor1, double& factor2);
     static void _ApplyMasterExtrusionFactor(TotalStrategy& strategy, double factor1, double factor2);

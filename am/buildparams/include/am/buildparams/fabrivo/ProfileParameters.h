@@ -95,9 +95,9 @@ public:
         IdleOverride();
 
         bool Enabled = false;
-        double RetractionSpeed = 100.0;     ///< millimetres per second
+        double RetractionSpeed = 100.0;      ///< millimetres per second
         std::int64_t RetractionDistance = 0; ///< internal units (2 mm)
-        double IdleTemperature = 150.0;     ///< degrees Celsius
+        double IdleTemperature = 150.0;      ///< degrees Celsius
 
         bool operator==(IdleOverride const&) const = default;
     };
@@ -107,12 +107,12 @@ public:
 
     bool operator==(ParametersMaterial const&) const = default;
 
-    double ExtrusionTemperature = 190.0; ///< degrees Celsius
+    double ExtrusionTemperature = 190.0;  ///< degrees Celsius
     double MasterExtrusionFactor = 100.0; ///< per cent
-    double BedTemperature = 0.0;         ///< degrees Celsius
+    double BedTemperature = 0.0;          ///< degrees Celsius
     class BedTemperatureControl BedTemperatureControl;
-    double DiameterFilament = 1.75;      ///< millimetres
-    double PrintSpeed = 30.0;            ///< millimetres per second
+    double DiameterFilament = 1.75; ///< millimetres
+    double PrintSpeed = 30.0;       ///< millimetres per second
     struct CoolingStrategy CoolingStrategy;
     /// Speed in millimetres per second.
     struct GenericBuildParametersFDM::ParametersMaterial::Hopping Hopping;

@@ -82,7 +82,10 @@ class ParametersStlPlusSax : public ISAXPersistHelper, public SaxUnitHelper
 {
 public:
     /// The set is not owned and must outlive the handler.
-    ParametersStlPlusSax(ParametersStlPlus* parameters, Units units) : SaxUnitHelper(units), m_parameters(parameters) {}
+    ParametersStlPlusSax(ParametersStlPlus* parameters, Units units)
+        : SaxUnitHelper(units), m_parameters(parameters)
+    {
+    }
 
     void SetDefaults() override;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;

@@ -1,0 +1,309 @@
+// The profile-to-strategy converter: nozzle assignment, unit fixes, infill density, refused values,
+// the G-code it writes itself and the start- and end-code filter.
+
+#include "ConverterSupport.h"
+
+#include "../BuildParamsTestSupport.h"
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace ConverterTest;
+using GenericBuildParametersFDM::ParametersGCode;
+using Adhesion = GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy;
+
+TEST(PrintMode, NamesAndUnknownText)
+{
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(GetEPrintMode(EPrintModeString[i]), i);
+    EXPECT_THROW(GetEPrintMode("partpart"), std::runtime_error);
+    NozzleSettings s;
+    s.UseBed = true;
+    s.Nozzle1Material = "x";
+    s.Reset();
+    EXPECT_FALSE(s.UseBed);
+    EXPECT_EQ(s.Nozzle1Material, "ABS");
+    EXPECT_EQ(s.PrintMode, PartPart);
+}
+
+struct NozzleRow
+{
+    EPrintMode mode;
+    bool nozzle1, nozzle2;
+    std::int64_t part;
+    std::int64_t perimeter, volume, skins, rest; // expected
+};
+
+class NozzleAssignment : public ConverterFixture, public ::testing::WithParamInterface<NozzleRow>
+{
+};
+
+TEST_P(NozzleAssignment, FollowsThePrintMode)
+{
+    NozzleRow const& row = GetParam();
+    settings.PrintMode = row.mode;
+    settings.UseNozzle1 = row.nozzle1;
+    settings.UseNozzle2 = row.nozzle2;
+    auto const t = Convert(row.part);
+    auto const& tp = t->ToolpathPart;
+    auto const& sr = t->SupportAndRaft;
+    EXPECT_EQ(tp.Perimeter.Extrusion.NozzleIndex, row.perimeter);
+    EXPECT_EQ(tp.Volume.Extrusion.NozzleIndex, row.volume);
+    EXPECT_EQ(tp.Down.Extrusion.NozzleIndex, row.skins);
+    EXPECT_EQ(tp.Up.Extrusion.NozzleIndex, row.skins);
+    for (auto const* e :
+         {&sr.Support.ExtrusionVolume, &sr.Support.ExtrusionPerimeter, &sr.Support.Roof.Extrusion,
+          &sr.Raft.Base.Extrusion, &sr.Raft.Following.Extrusion, &sr.Brim.Extrusion, &sr.Skirt.Extrusion})
+        EXPECT_EQ(e->NozzleIndex, row.rest);
+    EXPECT_EQ(t->ProcessAndMaterial.Process.FirstLayers.Extrusion.NozzleIndex, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NozzleAssignment,
+                         ::testing::Values(NozzleRow{SingleNozzle, true, false, 2, 1, 1, 1, 1},
+                                           NozzleRow{SingleNozzle, false, true, 1, 2, 2, 2, 2},
+                                           NozzleRow{PartPart, true, true, 2, 2, 2, 2, 2},
+                                           // one nozzle in use still puts the support on nozzle 2
+                                           NozzleRow{PartSupport, true, false, 1, 1, 1, 1, 2},
+                                           NozzleRow{SupportPart, true, true, 1, 2, 2, 2, 1},
+                                           NozzleRow{ContourInfill, true, true, 1, 1, 2, 1, 2},
+                                           NozzleRow{InfillContour, true, true, 1, 2, 1, 2, 1}));
+
+TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
+{
+    BuildParamsTest::ScopedInternalUnits units(10000.0);
+    database.GetMachineSettings().ExtruderConfiguration.Nozzle2Diameter = 0.6;
+    database.ComposeTotalBuildProfile(TotalBuildProfileNamed(), profile);
+    profile.Strategy->Infill.Density = 25.0;
+    profile.Strategy->Perimeter.Extrusion.Speed = 50.0;
+    Material("PLA").CoolingStrategy.LayerPrintingTime.MinimalLayerPrintingTime = 30.0;
+    Material("PLA").CoolingStrategy.LayerPrintingTime.MinimalSpeed = 10.0;
+    settings.PrintMode = ContourInfill; // contours on 0.4 mm, infill on 0.6 mm
+    settings.UseNozzle2 = true;
+    auto const t = Convert();
+    auto const& tp = t->ToolpathPart;
+    EXPECT_EQ(t->ProcessAndMaterial.Material.Nozzle[0].DiameterNozzle, 4000.0);
+    EXPECT_EQ(t->Resolution.WireWidthDefault, 6000);
+    EXPECT_DOUBLE_EQ(tp.Volume.LineDistance, 400.0); // 100 / 25 × 100, then 0.6 / 0.6
+    EXPECT_DOUBLE_EQ(tp.Perimeter.Offset, 100.0 * 4000.0 / 6000.0);
+    EXPECT_DOUBLE_EQ(tp.Volume.Offset, 100.0); // the profile's overlap 0 as an offset
+    EXPECT_DOUBLE_EQ(tp.Perimeter.Extrusion.Speed, 40.0 * 60.0 / 100.0 * 50.0);
+    EXPECT_DOUBLE_EQ(tp.Volume.Extrusion.Speed, 25.0 * 60.0);
+    EXPECT_DOUBLE_EQ(t->ProcessAndMaterial.Process.SpeedJump, 40.0 * 60.0);
+    EXPECT_DOUBLE_EQ(tp.Perimeter.Extrusion.ExtrusionFactor, 100.0 * 4000.0 / 6000.0);
+    EXPECT_DOUBLE_EQ(tp.Volume.Extrusion.ExtrusionFactor, 90.0);
+    auto const& time = t->ProcessAndMaterial.Process.LayerPrintingTime;
+    EXPECT_DOUBLE_EQ(time.MinimalLayerPrintingTime, 0.0); // PETG's 0 s is the smaller
+    settings.UseNozzle2 = false;
+    settings.PrintMode = PartPart;
+    auto const single = Convert();
+    EXPECT_DOUBLE_EQ(single->ProcessAndMaterial.Process.LayerPrintingTime.MinimalLayerPrintingTime, 0.5);
+    EXPECT_DOUBLE_EQ(single->ProcessAndMaterial.Process.LayerPrintingTime.MinimalSpeed, 600.0);
+    EXPECT_FALSE(single->ProcessAndMaterial.Process.AuxiliaryStructure.Enabled);
+    EXPECT_EQ(single->ProcessAndMaterial.Material.Nozzle[1].Temperature, -1.0);
+    EXPECT_EQ(single->ProcessAndMaterial.Material.TemperatureBed, -1.0);
+
+    profile.Strategy->Infill.Density = 0.0; // a part without infill
+    EXPECT_EQ(Convert()->ToolpathPart.Volume.LineDistance, 0.0);
+    profile.Strategy->Infill.Density = -5.0;
+    EXPECT_THROW(Convert(), std::invalid_argument);
+}
+
+struct RefusedRow
+{
+    char const* what;
+    std::function<void(ConverterFixture&)> change;
+    char const* message; // a part of the error's text
+};
+
+class RefusedValues : public ConverterFixture, public ::testing::WithParamInterface<RefusedRow>
+{
+};
+
+TEST_P(RefusedValues, ThrowNamingTheField)
+{
+    GetParam().change(*this);
+    try
+    {
+        Convert();
+        ADD_FAILURE() << GetParam().what << ": not refused";
+    }
+    catch (std::invalid_argument const& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedValues,
+    ::testing::Values(
+        RefusedRow{"zero nozzle",
+                   [](ConverterFixture& f) {
+                       f.profile.MachineSettings->ExtruderConfiguration.Nozzle2Diameter = 0.0;
+                   },
+                   "Nozzle wirewidth cannot be zero"},
+        RefusedRow{"nozzle rounding to 0",
+                   [](ConverterFixture& f) {
+                       f.profile.MachineSettings->ExtruderConfiguration.Nozzle1Diameter = 0.00001;
+                   },
+                   "Nozzle1Diameter rounds to 0"},
+        RefusedRow{"negative nozzle",
+                   [](ConverterFixture& f) {
+                       f.profile.MachineSettings->ExtruderConfiguration.Nozzle1Diameter = -0.4;
+                   },
+                   "Nozzle1Diameter must be a positive"},
+        RefusedRow{"NaN nozzle",
+                   [](ConverterFixture& f) {
+                       f.profile.MachineSettings->ExtruderConfiguration.Nozzle2Diameter = std::nan("");
+                   },
+                   "Nozzle2Diameter"},
+        RefusedRow{"filament", [](ConverterFixture& f) { f.Material("PLA").DiameterFilament = 0.0; },
+                   "material \"PLA\" profile's DiameterFilament"},
+        RefusedRow{"slice thickness", [](ConverterFixture& f) { f.profile.Slicing->Thickness = 0; },
+                   "SliceThickness"},
+        RefusedRow{"skin line distance",
+                   [](ConverterFixture& f) { f.profile.Strategy->Up.LineDistance = 0.0; },
+                   "Upskin LineDistance"},
+        RefusedRow{"support line distance",
+                   [](ConverterFixture& f) { f.profile.Support->Supports.LineDistance = 0; },
+                   "Supports LineDistance"},
+        RefusedRow{"roof line distance",
+                   [](ConverterFixture& f) { f.profile.Support->Roof.LineDistance = -1; },
+                   "Roof LineDistance"},
+        RefusedRow{"raft line distance",
+                   [](ConverterFixture& f) {
+                       f.profile.Support->AdhesionStrategy = Adhesion::Raft;
+                       static_cast<GenericBuildParametersFDM::ParametersSupportAndRaft&>(*f.profile.Support)
+                           .Raft.Enabled = true;
+                       f.profile.Support->Raft.Following.LineDistance = 0;
+                   },
+                   "Raft Following LineDistance"},
+        RefusedRow{"first layers",
+                   [](ConverterFixture& f) {
+                       f.profile.Strategy->FirstLayers.Enabled = true;
+                       f.profile.Strategy->FirstLayers.NumLayers = -2;
+                   },
+                   "FirstLayersOverride NumLayers"}));
+
+TEST_F(ConverterFixture, StartCodeTags)
+{
+    profile.MachineSettings->CustomCodes.StartCode = {"", "G28"};
+    EXPECT_FALSE(Convert()->General.GCode.UseCustomHeader); // the list is copied all the same
+    EXPECT_EQ(Convert()->General.GCode.CustomHeader.size(), 2u);
+
+    profile.MachineSettings->CustomCodes.StartCode = {
+        "G28", "{IF_BED} M140 S60", "{IF_NOZZLE2} {IF_BED} M104 T1 S200", "{IF_NOZZLE1}M109 S205"};
+    settings.UseBed = true;
+    auto const on = Convert()->General.GCode.CustomHeader;
+    EXPECT_EQ(on, (std::vector<std::string>{"G28", "M140 S60", "M104 T1 S200", "M109 S205"}));
+    settings.UseBed = false;
+    auto const off = Convert()->General.GCode.CustomHeader;
+    EXPECT_EQ(off, (std::vector<std::string>{"G28", "", "", "M109 S205"}));
+
+    // The OEM converter heats the bed only for a material with a first-layer bed point.
+    settings.UseBed = true;
+    NordaxParametersConverter nordax(database, settings);
+    auto const none = nordax.CreateGenericFDMParams(profile, {});
+    EXPECT_EQ(none->General.GCode.CustomHeader[1], "");
+    Material("PLA").BedTemperatureControl.DataPoints = {{60.0, 0.0, true}};
+    EXPECT_EQ(nordax.CreateGenericFDMParams(profile, {})->General.GCode.CustomHeader[1], "M140 S60");
+}
+
+TEST_F(ConverterFixture, FanAndBedCommandsPerLayer)
+{
+    auto& pla = Material("PLA");
+    pla.CoolingStrategy.FanControl.DataPoints = {{50.0, 0.0}, {100.0, 50.0}, {150.0, 60.0}, {-10.0, 70.0}};
+    pla.BedTemperatureControl.DataPoints = {{60.0, 0.0, true}, {50.0, 50.0, false}};
+    settings.UseBed = true;
+    EXPECT_TRUE(Convert(1, 0)->General.GCode.PreLayerCommandsGroup.empty()); // no layers, no raft
+
+    auto const t = Convert(1, 10);
+    auto const& code = t->General.GCode;
+    EXPECT_TRUE(code.UsePreLayerCommands);
+    using L = ParametersGCode::PreLayerCommands;
+    std::vector<L> const expected = {{1, {"M106 S127"}},
+                                     {5, {"M106 S255"}},
+                                     {6, {"M106 S255"}},
+                                     {7, {"M106 S0"}},
+                                     {1, {"G28 X0 Y0", "M190 S60"}},
+                                     {5, {"M140 S50"}}};
+    EXPECT_EQ(code.PreLayerCommandsGroup, expected);
+
+    // A raft of one base and two following layers adds three layers to the count.
+    profile.Support->AdhesionStrategy = Adhesion::Raft;
+    pla.CoolingStrategy.FanControl.DataPoints = {{100.0, 100.0}};
+    pla.BedTemperatureControl.DataPoints.clear();
+    auto const raft = Convert(1, 0);
+    ASSERT_EQ(raft->General.GCode.PreLayerCommandsGroup.size(), 1u);
+    EXPECT_EQ(raft->General.GCode.PreLayerCommandsGroup[0].LayerNumber, 3u);
+
+    // Two nozzles: fan commands per tool.
+    settings.UseNozzle2 = true;
+    auto const both = Convert(1, 10);
+    ASSERT_EQ(both->General.GCode.ToolSwitchCommands.size(), 2u);
+    EXPECT_TRUE(both->General.GCode.UseToolSwitchCommands);
+    EXPECT_EQ(both->General.GCode.ToolSwitchCommands[0].PreLayerCommandsGroup.size(), 1u);
+    EXPECT_TRUE(both->General.GCode.ToolSwitchCommands[1].PreLayerCommandsGroup.empty());
+}
+
+class MergeAccess : public ParametersConverter
+{
+public:
+    using ParametersConverter::_MergeDataPoints;
+};
+
+TEST(BedCurves, MergeFollowsTheHotterCurve)
+{
+    using P = BedTemperatureControl::DataPoint;
+    std::vector<P> out;
+    MergeAccess::_MergeDataPoints(out, {P(60, 0, true)}, {P(70, 0, true), P(40, 50, true)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], P(70, 0, true));
+    EXPECT_EQ(out[1], P(60, 50, false)); // the nozzle-1 filler carries 60
+    out.clear();
+    MergeAccess::_MergeDataPoints(out, {P(50, 0, true), P(65, 0, true)}, {});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].BedTemperature, 65.0);
+}
+
+TEST_F(ConverterFixture, IdleOverrideToolSwitchCodes)
+{
+    BuildParamsTest::ScopedInternalUnits units(10000.0);
+    auto& petg = Material("PETG");
+    petg.IdleOverride.Enabled = true;
+    petg.IdleOverride.IdleTemperature = 160.0;
+    petg.IdleOverride.RetractionDistance = 25000;
+    petg.IdleOverride.RetractionSpeed = 30.0;
+    settings.UseNozzle2 = true;
+    profile.MachineSettings->CustomCodes.CustomToolSwitchFromNozzle1 = {"M117 leaving 1"};
+    auto const t = Convert();
+    auto const& code = t->General.GCode;
+    EXPECT_EQ(code.CustomToolSwitchFrom[1],
+              (std::vector<std::string>{"M104 S160", "G92 E0", "G1 E-2.5 F1800"}));
+    EXPECT_EQ(code.CustomToolSwitchTo[1], (std::vector<std::string>{"G92 E0", "G1 E2.5 F1800"}));
+    EXPECT_EQ(code.CustomToolSwitchFrom[0],
+              (std::vector<std::string>{"M117 leaving 1", "G0 X10 Y20.5 F2400", "T1", "M109 S235"}));
+    EXPECT_TRUE(code.UseCustomToolSwitchFrom[0] && code.UseCustomToolSwitchFrom[1] &&
+                code.UseCustomToolSwitchTo[1]);
+    EXPECT_FALSE(code.UseCustomToolSwitchTo[0]);
+}
+
+TEST(NordaxSettings, FirstLayerBedTemperature)
+{
+    ParameterDatabase db;
+    auto& m = static_cast<ParametersMaterial&>(*db.GetMaterial().GetProfile("M", true));
+    m.BedTemperatureControl.DataPoints = {{60.0, 0.0, true}, {70.0, 0.0, true}, {90.0, 50.0, true}};
+    auto& late = static_cast<ParametersMaterial&>(*db.GetMaterial().GetProfile("Late", true));
+    late.BedTemperatureControl.DataPoints = {{80.0, 10.0, true}};
+    NozzleSettings s;
+    s.Nozzle1Material = "M";
+    s.UseBed = true;
+    EXPECT_EQ(NordaxPrinterSettingsHelper::GetFirstLayerBedTemperature(db, s), 70.0);
+    NozzleSettings const adjusted = NordaxPrinterSettingsHelper::AdjustNozzleSettings(db, s);
+    EXPECT_EQ(adjusted.BedTemperature, 70.0);
+    EXPECT_TRUE(adjusted.UseBed);
+    s.Nozzle1Material = "Late";
+    EXPECT_EQ(NordaxPrinterSettingsHelper::GetFirstLayerBedTemperature(db, s), 0.0);
+    s.Nozzle1Material = "M";
+    s.UseNozzle1 = false;
+    EXPECT_EQ(NordaxPrinterSettingsHelper::AdjustNozzleSettings(db, s).BedTemperature, 0.0);
+}

@@ -1,0 +1,184 @@
+// Strategy to post-processing, support-volume and G-code settings.
+
+#include "../BuildParamsTestSupport.h"
+
+#include "am/buildparams/fdm/StrategyConversions.h"
+
+#include <gtest/gtest.h>
+
+using namespace GenericBuildParametersFDM;
+using GenericBuildParameters::ParametersHatching;
+using Volume = struct ParametersToolpathPart::Volume;
+
+namespace
+{
+
+TotalStrategy Strategy()
+{
+    TotalStrategy s;
+    s.Resolution.WireWidthDefault = 4000;
+    return s;
+}
+
+} // namespace
+
+TEST(StrategyConversions, PartInfillKinds)
+{
+    TotalStrategy s = Strategy();
+    s.ToolpathPart.Volume.Type = Volume::Stripe;
+    s.ToolpathPart.Volume.LineDistance = 250.0;
+    ParametersHatching h;
+    CreateHatchParametersForPart(h, s);
+    EXPECT_FALSE(h.Hatching.Enabled);
+    EXPECT_TRUE(h.Pattern.Enabled);
+    EXPECT_EQ(h.Pattern.Type, M2DSliceGridSplitParameters::Stripe);
+    EXPECT_EQ(h.Pattern.Size, 10000);
+    EXPECT_EQ(h.Pattern.Overlap, -4000);
+
+    s.ToolpathPart.Volume.Type = Volume::StripeBricks;
+    CreateHatchParametersForPart(h, s);
+    EXPECT_EQ(h.Pattern.Type, M2DSliceGridSplitParameters::StripeBricks);
+
+    s.ToolpathPart.Volume.Type = Volume::Infill;
+    CreateHatchParametersForPart(h, s);
+    EXPECT_TRUE(h.Hatching.Enabled);
+    EXPECT_FALSE(h.Pattern.Enabled);
+    EXPECT_EQ(h.Hatching.DistanceX, 10000);
+    EXPECT_EQ(h.Hatching.DistanceY, -1);
+    EXPECT_TRUE(h.Hatching.Meanders.Enabled);
+    EXPECT_FLOAT_EQ(h.Hatching.Meanders.Factor, 3.0f);
+
+    // A line distance of 0 is a part without infill: neither hatching nor pattern.
+    for (auto type : {Volume::Infill, Volume::Stripe})
+    {
+        s.ToolpathPart.Volume.Type = type;
+        s.ToolpathPart.Volume.LineDistance = 0.0;
+        CreateHatchParametersForPart(h, s);
+        EXPECT_FALSE(h.Hatching.Enabled);
+        EXPECT_FALSE(h.Pattern.Enabled);
+    }
+}
+
+TEST(StrategyConversions, PartBordersSkinsAndOrder)
+{
+    TotalStrategy s = Strategy();
+    auto& tp = s.ToolpathPart;
+    tp.Perimeter.NumBorders = 3;
+    tp.Perimeter.ThinWall.Enabled = true;
+    tp.Perimeter.ThinWall.DoubleThinWalls = true;
+    tp.Down.NumLayers = 0;
+    tp.Up.NumLayers = 0;
+    tp.Down.LineDistance = 50.0;
+    tp.Order.InnerContourFirst = true;
+    tp.Order.InfillFirst = true;
+    tp.ContourStartPointRelocation.Mode = ParametersToolpathPart::ContourStartPointRelocation::Metal;
+    s.ProcessAndMaterial.Process.MoveInsideContour.Enabled = true;
+    ParametersHatching h;
+    CreateHatchParametersForPart(h, s);
+    EXPECT_EQ(h.Borders.NumberOfBorders, 3u);
+    EXPECT_EQ(h.Borders.BeamCompensation, 2000);
+    EXPECT_EQ(h.Borders.BorderOffset, 4000);
+    EXPECT_TRUE(h.Borders.OffsetCorrection.Enabled);
+    EXPECT_EQ(h.Borders.OffsetCorrection.BorderCorrectionOffset, 3000); // 4000 × 1.5 × 0.5
+    EXPECT_TRUE(h.Borders.OffsetCorrection.InsertIntoOffset);
+    EXPECT_FALSE(h.SkinFills.Enabled);
+    EXPECT_EQ(h.SkinFills.Down.Hatching.DistanceX, 2000); // filled all the same
+    EXPECT_TRUE(h.SkinFills.Down.Meanders.Enabled);
+    EXPECT_EQ(h.VectorSorting.ModeBorderStartingPoint, M2DSliceStackPostProcess::MVectorSorting::MetalMode);
+    EXPECT_EQ(h.VectorSorting.LayerCount, 5);
+    EXPECT_TRUE(h.VectorSorting.VectorBlockGrouping.NewVectorBlockPerContour);
+    EXPECT_TRUE(h.Borders.InsideOut);
+    ASSERT_EQ(h.VectorSorting.Order.size(), 13u);
+    EXPECT_EQ(h.VectorSorting.Order.front().GetTypeID(), e2DSliceVectorTypeHatchingBorder);
+    auto const& firstContour = h.VectorSorting.Order[6];
+    EXPECT_EQ(firstContour.GetTypeID(), e2DSliceVectorTypeBorderAdditional);
+    EXPECT_TRUE(firstContour.GetFlag(e2DSliceVectorTypeFlagIsUpFacing));
+    EXPECT_EQ(h.VectorSorting.Order.back().GetTypeID(), e2DSliceVectorTypeGeneral);
+    EXPECT_EQ(h.Accuracy.ReduceTolerance, s.Resolution.BorderAccuracy.BorderReductionAccuracy);
+}
+
+TEST(StrategyConversions, SupportRaftBrimSkirtAndVolume)
+{
+    BuildParamsTest::ScopedInternalUnits units(10000.0);
+    TotalStrategy s = Strategy();
+    auto& support = s.SupportAndRaft.Support;
+    support.LineDistance = 30000;
+    support.LineAngle = 30.0;
+    support.Roof.Enabled = true;
+    support.Roof.NumLayers = 3;
+    support.Roof.LineDistance = 4000;
+    support.SmallAreaThreshold = 2.0;
+    ParametersHatching h;
+    CreateHatchParametersForSupport(h, s);
+    EXPECT_TRUE(h.Pattern.Enabled);
+    EXPECT_EQ(h.Pattern.Size, 30000);
+    EXPECT_EQ(h.Pattern.Overlap, -10000);
+    EXPECT_TRUE(h.SkinFills.Enabled);
+    EXPECT_EQ(h.SkinFills.Up.NumLayers, 3u);
+    EXPECT_EQ(h.SkinFills.Up.Hatching.DistanceX, 4000);
+    EXPECT_EQ(h.SkinFills.Up.Pattern.Type, M2DSliceGridSplitParameters::Rectangular);
+    EXPECT_FALSE(h.SkinFills.Up.Pattern.Enabled);
+    EXPECT_EQ(h.Borders.BeamCompensation, 100);
+
+    auto& raft = s.SupportAndRaft.Raft;
+    raft.Base.LineDistance = 40000;
+    raft.Base.LineAngle = 45.0;
+    raft.Following.LineDistance = 4000;
+    raft.Following.LineAngle = -45.0;
+    ParametersHatching r;
+    CreateHatchParametersForRaft(r, s, true);
+    EXPECT_EQ(r.Hatching.DistanceX, 4000);
+    EXPECT_EQ(r.Pattern.Size, 4000);
+    EXPECT_EQ(r.Pattern.Rotation, -45.0);
+    EXPECT_EQ(r.SkinFills.Up.Hatching.DistanceX, 4000);
+    EXPECT_EQ(r.SkinFills.Down.Hatching.Angle, -45.0);
+    EXPECT_EQ(r.Pattern.Overlap, -1000);
+    EXPECT_EQ(r.Borders.NumberOfBorders, 0u);
+
+    ParametersHatching b, k;
+    CreateHatchParametersForBrim(b, s);
+    EXPECT_EQ(b.Borders.BorderOffset, 4000);
+    EXPECT_EQ(b.VectorSorting.ByRegionSorting.SortRegionsGridSize, 50000);
+    CreateHatchParametersForSkirt(k, s);
+    EXPECT_EQ(k.Borders.BorderOffset, 5000);
+    EXPECT_EQ(k.Borders.NumberOfBorders, 1u);
+
+    M2DSliceStackOperatorSupportVolume::Parameters v;
+    CreateSupportVolumeParameters(v, s);
+    EXPECT_DOUBLE_EQ(v.smallAreaThreshold, 2.0e8);
+    EXPECT_EQ(v.overhangAngle, support.AngleTreshold);
+    EXPECT_EQ(v.distanceToPart, support.DistanceToPart);
+}
+
+TEST(StrategyConversions, GCodeProfile)
+{
+    BuildParamsTest::ScopedInternalUnits units(10000.0);
+    TotalStrategy s = Strategy();
+    auto& nozzle = s.ProcessAndMaterial.Material.Nozzle[0];
+    nozzle.DiameterNozzle = 4000.0;
+    nozzle.DiameterFilament = 1.75;
+    nozzle.Temperature = 215.7;
+    s.ProcessAndMaterial.Material.Nozzle[1].Temperature = -1.0;
+    s.ProcessAndMaterial.Material.TemperatureBed = 60.4;
+    s.ToolpathPart.Perimeter.Extrusion.ZOffset = 500;
+    s.ToolpathPart.Perimeter.Extrusion.Speed = 1234.0;
+    s.General.GCode.UsePreLayerCommands = true;
+    s.General.GCode.PreLayerCommandsGroup = {{4, {"M106 S255"}}};
+    s.General.GCode.UseToolSwitchCommands = true;
+    s.General.GCode.ToolSwitchCommands = {{7, {{2, {"M106 S0"}}}}};
+    GCodeParameters g;
+    g.zStart = 3.0f;
+    CreateGCodeProfile(g, s);
+    EXPECT_FLOAT_EQ(g.nozzleSize[0], 0.4f); // millimetres, not internal units
+    EXPECT_FLOAT_EQ(g.wireWidth[0], 0.4f);
+    EXPECT_EQ(g.nozzleTemperature[0], 215);
+    EXPECT_EQ(g.nozzleTemperature[1], -1);
+    EXPECT_EQ(g.bedTemperature, 60);
+    EXPECT_EQ(g.zStart, 0.0f);
+    EXPECT_FLOAT_EQ(g.layerHeight, 0.2f);
+    EXPECT_FLOAT_EQ(g.zOffsets.contour, 0.05f);
+    EXPECT_FLOAT_EQ(g.speeds.contour, 1234.0f);
+    EXPECT_EQ(g.GetPreLayer(4).size(), 1u);
+    ASSERT_EQ(g.toolSwitchLines.count(0), 1u); // the position is the nozzle, not the tool number
+    EXPECT_EQ(g.toolSwitchLines.at(0).count(2), 1u);
+}

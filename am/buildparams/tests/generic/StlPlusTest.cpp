@@ -1,0 +1,106 @@
+// STL-plus parameters: texts of the boolean type, equality, and their element form.
+
+#include "../BuildParamsTestSupport.h"
+
+#include "am/buildparams/generic/ParametersStlPlus.h"
+
+#include <gtest/gtest.h>
+
+using namespace GenericBuildParameters;
+
+namespace
+{
+
+ParametersStlPlus::Texture Texture(std::string const& name, std::int64_t white)
+{
+    ParametersStlPlus::Texture t;
+    t.name = name;
+    t.white = white;
+    return t;
+}
+
+std::string TextureXml(std::string const& name, int white)
+{
+    return "<Texture><TextureName>" + name + "</TextureName><White>" + std::to_string(white) +
+           "</White></Texture>";
+}
+
+} // namespace
+
+TEST(StlPlus, BooleanTextsAndEquality)
+{
+    EXPECT_EQ(ConvertToSaxString(static_cast<ParametersStlPlus::eBoolean>(7)), "");
+    EXPECT_EQ(ConvertToSaxString(ParametersStlPlus::Intersect), "Intersect");
+    EXPECT_EQ(ConvertFromSaxString("subtract"), ParametersStlPlus::Unite);
+    EXPECT_EQ(ConvertFromSaxString("Subtract"), ParametersStlPlus::Subtract);
+    ParametersStlPlus a, b;
+    b.booleanType = ParametersStlPlus::Subtract;
+    b.volumeStructure.unitCell.SetFileName("cell.stl");
+    EXPECT_TRUE(a == b);
+    b.textures.push_back(Texture("x", 1));
+    EXPECT_FALSE(a == b);
+}
+
+TEST(StlPlus, RepeatedTexturesAndAdvancedOptionsRead)
+{
+    ParametersStlPlus p;
+    p.textures.push_back(Texture("old", 1));
+    p.advancedShapeOptions.thickness2D = 77;
+    ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
+        BuildParamsTest::RecordXml(
+            "<BooleanType>Intersect</BooleanType><Textures>" + TextureXml("A", 1) + TextureXml("B", 2) +
+            TextureXml("B", 2) +
+            "</Textures>"
+            "<Graphs><BeamThickness>1.5</BeamThickness></Graphs>"
+            "<AdvancedShapeOptions><Overlap2D>0.25</Overlap2D></AdvancedShapeOptions>"),
+        [&p] { return new ParametersStlPlusSax(&p, Units::Millimeter); }));
+    ASSERT_EQ(p.textures.size(), 2u); // the list is replaced; B twice in a row reads as one
+    EXPECT_EQ(p.textures[1].name, "B");
+    EXPECT_EQ(p.booleanType, ParametersStlPlus::Intersect);
+    EXPECT_EQ(p.graphs.beamThickness, 15000);
+    EXPECT_EQ(p.advancedShapeOptions.thickness2D, 0); // reset before its group is read
+    EXPECT_EQ(p.advancedShapeOptions.overlap2D, 2500);
+
+    ParametersStlPlus q;
+    ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
+        BuildParamsTest::RecordXml("<Textures>" + TextureXml("A", 1) + TextureXml("B", 2) +
+                                   TextureXml("A", 1) + "</Textures>"),
+        [&q] { return new ParametersStlPlusSax(&q, Units::Millimeter); }));
+    EXPECT_EQ(q.textures.size(), 3u);
+}
+
+TEST(StlPlus, WrittenAndReadBackInEachUnit)
+{
+    for (Units units : {Units::Internal, Units::Millimeter})
+    {
+        ParametersStlPlus p;
+        p.booleanType = ParametersStlPlus::Subtract;
+        p.graphs.accuracy = 123;
+        p.textures = {Texture("T", 4567)};
+        p.volumeStructure.enabled = true;
+        p.advancedShapeOptions = {10, 20};
+        std::string const path = TrevTest::ScratchPath("stlplus.xml");
+        ParametersStlPlusSax const writer(&p, units);
+        ASSERT_TRUE(BuildParamsTest::WriteRecord(path, writer));
+        ParametersStlPlus r;
+        ASSERT_TRUE(
+            BuildParamsTest::ReadRecord(path, [&r, units] { return new ParametersStlPlusSax(&r, units); }));
+        EXPECT_TRUE(r == p);
+        EXPECT_EQ(r.textures[0].white, 4567);
+        EXPECT_EQ(r.textures[0].maxError, p.textures[0].maxError);
+        EXPECT_EQ(r.graphs.accuracy, 123);
+        EXPECT_EQ(r.booleanType, ParametersStlPlus::Subtract);
+        EXPECT_TRUE(r.volumeStructure.enabled);
+        EXPECT_EQ(r.advancedShapeOptions.overlap2D, 20);
+    }
+    ParametersStlPlus empty;
+    std::string const path = TrevTest::ScratchPath("empty.xml");
+    ASSERT_TRUE(BuildParamsTest::WriteRecord(path, ParametersStlPlusSax(&empty, Units::Millimeter)));
+    ParametersStlPlus r;
+    r.textures.push_back(Texture("gone", 1));
+    ASSERT_TRUE(
+        BuildParamsTest::ReadRecord(path, [&r] { return new ParametersStlPlusSax(&r, Units::Millimeter); }));
+    EXPECT_TRUE(r.textures.empty());
+    // A unit other than the three writes no distance and reports it.
+    EXPECT_FALSE(BuildParamsTest::WriteRecord(path, ParametersStlPlusSax(&empty, static_cast<Units>(9))));
+}
