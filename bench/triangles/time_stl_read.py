@@ -5,9 +5,11 @@ Usage: time_stl_read.py <build folder> [rounds] [million facets ...]
 Writes each torus into a temporary folder, then runs `admesh` and the benchmark binary (standard storage)
 on it by turns, once each per round, so that both see the same load of the machine. Prints best and
 median wall-clock time of each, their ratio, the peak memory (maximum resident set) of each process, and
-the ratio of every size's median to that of the smallest size.
+the ratio of every size's median to that of the smallest size. At every size it also checks that admesh
+and our mesh agree on facets, extents, volume and open edges, and exits with 1 when they do not.
 """
 import json
+import re
 import math
 import os
 import resource
@@ -60,18 +62,52 @@ def timed(command, env=None):
     return seconds, usage.ru_maxrss, out
 
 
+def admesh_figures(text):
+    """Facets, extents, volume and open edges (the Original column) from admesh's report."""
+    number = r"(-?[0-9.]+)"
+    figures = {"facets": int(re.search(r"Number of facets\s*:\s*(\d+)", text).group(1)),
+               "volume": float(re.search(r"Volume\s*:\s*" + number, text).group(1))}
+    for axis in "XYZ":
+        found = re.search(rf"Min {axis} =\s*{number}, Max {axis} =\s*{number}", text)
+        figures["min_" + axis.lower()] = float(found.group(1))
+        figures["max_" + axis.lower()] = float(found.group(2))
+    open_edges = 0
+    for k, word in ((1, "edge "), (2, "edges"), (3, "edges")):
+        open_edges += k * int(re.search(rf"Facets with {k} disconnected {word}\s*:\s*(\d+)", text).group(1))
+    figures["open_edges"] = open_edges
+    return figures
+
+
+def disagreements(theirs, ours):
+    """What our figures say differently from admesh's; extents are rounded to our 0.1 um grid."""
+    wrong = []
+    if int(ours["facets"]) != theirs["facets"]:
+        wrong.append(f"facets {int(ours['facets'])} != {theirs['facets']}")
+    if int(ours["open_edges"]) != theirs["open_edges"]:
+        wrong.append(f"open edges {int(ours['open_edges'])} != {theirs['open_edges']}")
+    for key in ("min_x", "min_y", "min_z", "max_x", "max_y", "max_z"):
+        if abs(ours[key] - theirs[key]) > 1e-4:
+            wrong.append(f"{key} {ours[key]} != {theirs[key]}")
+    if abs(ours["volume"] - theirs["volume"]) > 1e-4 * max(1.0, abs(theirs["volume"])):
+        wrong.append(f"volume {ours['volume']} != {theirs['volume']}")
+    return wrong
+
+
 def measure(bench, path, rounds):
     admesh, ours, admesh_kb, ours_kb = [], [], 0, 0
     env = dict(os.environ, TREV_STL_BENCH_FILE=path)
+    theirs = figures = None
     for _ in range(rounds):
-        seconds, kb, _ = timed(["admesh", path])
+        seconds, kb, text = timed(["admesh", path])
         admesh.append(seconds)
         admesh_kb = max(admesh_kb, kb)
+        theirs = admesh_figures(text)
         _, kb, report = timed([bench, "--benchmark_format=json", "--benchmark_filter=/storage:0/"], env)
-        ours += [b["real_time"] / 1000.0 for b in json.loads(report)["benchmarks"]
-                 if b.get("run_type") == "iteration"]
+        runs = [b for b in json.loads(report)["benchmarks"] if b.get("run_type") == "iteration"]
+        ours += [b["real_time"] / 1000.0 for b in runs]
+        figures = runs[-1]
         ours_kb = max(ours_kb, kb)
-    return admesh, ours, admesh_kb, ours_kb
+    return admesh, ours, admesh_kb, ours_kb, disagreements(theirs, figures)
 
 
 def main():
@@ -80,13 +116,15 @@ def main():
     sizes = [int(s) for s in sys.argv[3:]] or [1, 3, 10]
     bench = os.path.join(build, "bin", "TrevSDK.Triangles.IO.Bench")
     rows = []
+    failures = []
     with tempfile.TemporaryDirectory() as folder:
         for size in sizes:
             path = os.path.join(folder, f"torus{size}.stl")
             write_torus(path, *GRIDS[size])
-            admesh, ours, admesh_kb, ours_kb = measure(bench, path, rounds)
+            admesh, ours, admesh_kb, ours_kb, wrong = measure(bench, path, rounds)
             os.remove(path)
             rows.append((size, admesh, ours, admesh_kb, ours_kb))
+            failures += [f"{size}M: {w}" for w in wrong]
     print(f"{'facets':>8} {'admesh best/median s':>21} {'ours best/median s':>19} {'ratio':>6} "
           f"{'admesh MiB':>10} {'ours MiB':>9} {'ours x smallest':>15}")
     base = statistics.median(rows[0][2])
@@ -95,6 +133,9 @@ def main():
               f"{min(ours):>9.3f}/{statistics.median(ours):<9.3f} "
               f"{statistics.median(ours) / statistics.median(admesh):>6.2f} "
               f"{admesh_kb / 1024:>10.0f} {ours_kb / 1024:>9.0f} {statistics.median(ours) / base:>15.2f}")
+    print("admesh and ours agree on facets, extents, volume and open edges" if not failures
+          else "disagreements with admesh:\n  " + "\n  ".join(failures))
+    sys.exit(1 if failures else 0)
 
 
 if __name__ == "__main__":
