@@ -60,15 +60,16 @@ inline ::testing::AssertionResult PointListIsSorted(MStlBase& mesh)
     // Every run starts where the previous one ended and the counts add up.
     auto* node = c.GetHead();
     unsigned long total = 0;
-    for (long i = 0; i < shadow->m_last; ++i)
+    for (long i = 0; i < shadow->GetLast(); ++i)
     {
-        if (shadow->m_entries[i].node != node && shadow->m_entries[i].count > 0)
+        auto const& e = shadow->At(i);
+        if (e.node != node && e.count > 0)
             return ::testing::AssertionFailure() << "run " << i << " does not start where expected";
-        for (unsigned long k = 0; k < shadow->m_entries[i].count; ++k)
+        for (unsigned long k = 0; k < e.count; ++k)
             node = node->next;
-        total += shadow->m_entries[i].count;
+        total += e.count;
     }
-    if (shadow->m_entries[shadow->m_last].node != c.GetTail() || shadow->m_entries[shadow->m_last].count != 1)
+    if (shadow->At(shadow->GetLast()).node != c.GetTail() || shadow->At(shadow->GetLast()).count != 1)
         return ::testing::AssertionFailure() << "last entry is not the tail";
     if (total + 1 != n)
         return ::testing::AssertionFailure() << "runs count " << total << " + tail for " << n << " nodes";

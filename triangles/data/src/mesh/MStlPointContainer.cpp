@@ -204,27 +204,24 @@ void MStlPointContainer::_BuildShadowList()
         m_shadow = new H_LSHADOW_LIST<MStlPoint>();
         return;
     }
-    m_shadow = new H_LSHADOW_LIST<MStlPoint>(m_count / 20 + 2);
-    auto* e = m_shadow->m_entries;
-    long j = 0;
+    m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+    m_shadow->_BeginBuild(m_count / 20 + 2);
+    Node* runStart = m_head;
     unsigned long inRun = 0;
-    e[0].node = m_head;
     for (Node* node = m_head; node != nullptr; node = node->next)
     {
         if (inRun == 20)
         {
-            e[j].count = 20;
-            ++j;
-            e[j].node = node;
+            m_shadow->_PushBack({runStart, 20});
+            runStart = node;
             inRun = 0;
         }
         ++inRun;
     }
-    e[j].count = inRun - 1;
-    e[j + 1].node = m_tail;
-    e[j + 1].count = 1;
-    m_shadow->m_last = j + 1;
-    m_shadow->CONTROLE(j);
+    // The last run's count leaves out the tail, which the tail entry holds.
+    m_shadow->_PushBack({runStart, inRun - 1});
+    m_shadow->_PushBack({m_tail, 1});
+    m_shadow->CONTROLE(m_shadow->GetLast() - 1);
 }
 
 void MStlPointContainer::_BuildShadowList(std::vector<Node*> const& order)
@@ -237,23 +234,18 @@ void MStlPointContainer::_BuildShadowList(std::vector<Node*> const& order)
         m_shadow = new H_LSHADOW_LIST<MStlPoint>();
         return;
     }
-    m_shadow = new H_LSHADOW_LIST<MStlPoint>(order.size() / 20 + 2);
-    auto* e = m_shadow->m_entries;
-    long j = 0;
-    e[0].node = order[0];
+    m_shadow = new H_LSHADOW_LIST<MStlPoint>();
+    m_shadow->_BeginBuild(order.size() / 20 + 2);
+    std::size_t start = 0;
     for (std::size_t i = 20; i < order.size(); i += 20)
     {
-        e[j].count = 20;
-        ++j;
-        e[j].node = order[i];
+        m_shadow->_PushBack({order[start], 20});
+        start = i;
     }
-    // The last run holds the nodes from e[j].node on; its count leaves out the tail.
-    unsigned long const inRun = static_cast<unsigned long>(order.size() - 20 * static_cast<std::size_t>(j));
-    e[j].count = inRun - 1;
-    e[j + 1].node = m_tail;
-    e[j + 1].count = 1;
-    m_shadow->m_last = j + 1;
-    m_shadow->CONTROLE(j);
+    // The last run holds the nodes from order[start] on; its count leaves out the tail.
+    m_shadow->_PushBack({order[start], static_cast<unsigned long>(order.size() - start) - 1});
+    m_shadow->_PushBack({m_tail, 1});
+    m_shadow->CONTROLE(m_shadow->GetLast() - 1);
 }
 
 void MStlPointContainer::ClearContainer()
@@ -293,18 +285,16 @@ void MStlPointContainer::_AppendNode(Node* node)
     ++m_count;
     if (m_shadow != nullptr)
     {
-        auto* e = m_shadow->m_entries;
-        long const l = m_shadow->m_last;
+        long const l = m_shadow->GetLast();
         if (oldTail == nullptr)
         {
-            e[0].node = node;
-            e[l].node = node;
-            e[l].count = 1;
+            m_shadow->At(0).node = node;
+            m_shadow->At(l) = {node, 1};
         }
         else
         {
-            e[l].node = node;
-            ++e[l - 1].count;
+            m_shadow->At(l).node = node;
+            ++m_shadow->At(l - 1).count;
             m_shadow->CONTROLE(l - 1);
         }
     }
@@ -367,20 +357,19 @@ MStlPointContainer::Node* MStlPointContainer::_RemovePointAfter(Node* before, bo
         --m_count;
         if (m_shadow != nullptr && m_comparator != nullptr)
         {
-            auto* e = m_shadow->m_entries;
             if (m_count > 0)
             {
-                long const f = static_cast<long>(m_shadow->m_first);
-                e[f].node = m_head;
-                if (e[f].count > 0)
-                    --e[f].count;
-                m_shadow->CONTROLE(f);
+                auto& first = m_shadow->At(0);
+                first.node = m_head;
+                if (first.count > 0)
+                    --first.count;
+                m_shadow->CONTROLE(0);
             }
             else
             {
-                long const l = m_shadow->m_last;
-                e[l] = {nullptr, 0};
-                e[0] = {nullptr, 0};
+                long const l = m_shadow->GetLast();
+                m_shadow->At(l) = {nullptr, 0};
+                m_shadow->At(0) = {nullptr, 0};
                 m_shadow->CONTROLE(l);
             }
         }
@@ -408,33 +397,10 @@ MStlPointContainer::Node* MStlPointContainer::FindPointBefore(MStlPoint const* p
     int const toTail = m_comparator(point, &m_tail->element);
     if (toTail > 0)
         return nullptr;
-    auto* e = m_shadow->m_entries;
-    long const l = m_shadow->m_last;
-    long start;
-    if (toTail == 0)
-        start = l - 1;
-    else
-    {
-        long hi = 0, lo = l;
-        start = -1;
-        while (lo - hi >= 2)
-        {
-            long const mid = hi + (lo - hi) / 2;
-            int const c = m_comparator(point, &e[mid].node->element);
-            if (c < 0)
-                lo = mid;
-            else if (c == 0)
-            {
-                start = mid - 1;
-                break;
-            }
-            else
-                hi = mid;
-        }
-        if (start < 0)
-            start = hi;
-    }
-    for (Node* node = e[start].node; node->next != nullptr; node = node->next)
+    // The walk starts at the last run that begins before the point (for the tail: the run before it).
+    long const start =
+        toTail == 0 ? m_shadow->GetLast() - 1 : m_shadow->_RunBefore(point, m_comparator);
+    for (Node* node = m_shadow->At(start).node; node->next != nullptr; node = node->next)
     {
         int const c = m_comparator(point, &node->next->element);
         if (c == 0)

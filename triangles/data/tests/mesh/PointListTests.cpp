@@ -218,7 +218,10 @@ TEST(PointList, SetSortModeToCurrentDoesNothingAndShadowSwitches)
     EXPECT_NE(list.GetContainer().GetShadow(), nullptr);
     MStlBase other;
     other.GetPointList().Reserve(100000);
-    EXPECT_EQ(other.GetPointList().GetContainer().GetShadow()->m_capacity, 5001u);
+    // Reserving prepares an empty index: two zeroed entries, and points still go in sorted.
+    auto* reserved = other.GetPointList().GetContainer().GetShadow();
+    EXPECT_EQ(reserved->GetLast(), 1);
+    EXPECT_EQ(reserved->At(1).count, 0u);
     auto it = other.GetPointList().RemovePointAfter(other.GetPointList().End());
     EXPECT_EQ(it, other.GetPointList().End());
 }

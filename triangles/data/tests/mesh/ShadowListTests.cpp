@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 namespace
 {
@@ -32,9 +33,9 @@ TEST_P(ShadowBuild, RunsOfTwentyAndTailEntry)
     AddLine(mesh, c.nodes);
     mesh.GetPointList().GetContainer()._BuildShadowList();
     auto* shadow = mesh.GetPointList().GetContainer().GetShadow();
-    ASSERT_EQ(static_cast<std::size_t>(shadow->m_last + 1), c.counts.size());
+    ASSERT_EQ(static_cast<std::size_t>(shadow->GetLast() + 1), c.counts.size());
     for (std::size_t i = 0; i < c.counts.size(); ++i)
-        EXPECT_EQ(shadow->m_entries[i].count, c.counts[i]) << "entry " << i;
+        EXPECT_EQ(shadow->At(static_cast<long>(i)).count, c.counts[i]) << "entry " << i;
     EXPECT_TRUE(MeshTest::PointListIsSorted(mesh));
 }
 
@@ -43,27 +44,51 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShadowBuild,
                                            ShadowCase{21, {20, 1}}, ShadowCase{22, {20, 1, 1}},
                                            ShadowCase{45, {20, 20, 4, 1}}));
 
-TEST(ShadowList, RunSplitsAtTwentyOneAndArrayGrows)
+TEST(ShadowList, RunSplitsAtTwentyOneAndIndexGrowsOverManyBlocks)
 {
     MStlBase mesh;
-    auto* first = mesh.GetPointList().GetContainer().GetShadow();
-    EXPECT_EQ(first->m_capacity, 200u);
     // Insert in increasing order: each append grows the last run; splits keep 10 and 11.
     AddLine(mesh, 22);
     auto* shadow = mesh.GetPointList().GetContainer().GetShadow();
-    EXPECT_EQ(shadow->m_entries[0].count, 10u);
-    EXPECT_EQ(shadow->m_entries[1].count, 11u);
+    EXPECT_EQ(shadow->GetLast(), 2);
+    EXPECT_EQ(shadow->At(0).count, 10u);
+    EXPECT_EQ(shadow->At(1).count, 11u);
     EXPECT_TRUE(MeshTest::PointListIsSorted(mesh));
-    std::vector<unsigned long> capacities;
-    unsigned long last = shadow->m_capacity;
+    // 30000 appends: every split leaves a run of 10 behind, so the index reaches 2999 runs and the tail
+    // entry, far more than one block of entries holds.
     for (int i = 22; i < 30000; ++i)
-    {
         mesh.GetPointList().AddPoint(0, 0, i, false);
-        if (shadow->m_capacity != last)
-            capacities.push_back(last = shadow->m_capacity);
-    }
-    EXPECT_EQ(capacities, (std::vector<unsigned long>{400, 800, 1600, 2600, 3600}));
+    EXPECT_EQ(shadow->GetLast(), 2999);
+    EXPECT_GT(static_cast<std::size_t>(shadow->GetLast()), 4 * H_LSHADOW_LIST<MStlPoint>::BlockSize);
+    EXPECT_EQ(shadow->At(2997).count, 10u);
+    EXPECT_EQ(shadow->At(2998).count, 19u);
     EXPECT_TRUE(MeshTest::PointListIsSorted(mesh));
+}
+
+// Inserts in a scattered order split runs inside every block; the counts must match those of a list
+// whose index is rebuilt from the same points, node for node.
+TEST(ShadowList, ScatteredInsertsSplitRunsAcrossBlocks)
+{
+    MStlBase mesh;
+    auto& list = mesh.GetPointList();
+    std::vector<int> order(60000);
+    for (int i = 0; i < 60000; ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    for (int z : order)
+        list.AddPoint(0, 0, z, false);
+    ASSERT_TRUE(MeshTest::PointListIsSorted(mesh));
+    EXPECT_EQ(list.GetNumberOfPoints(), 60000u);
+    auto* shadow = list.GetContainer().GetShadow();
+    EXPECT_GT(static_cast<std::size_t>(shadow->GetLast()), 4 * H_LSHADOW_LIST<MStlPoint>::BlockSize);
+    for (int z = 0; z < 60000; z += 997)
+    {
+        MStlPoint* p = list.GetPoint(0, 0, z);
+        ASSERT_NE(p, nullptr) << z;
+        EXPECT_EQ(p->GetZ(), z);
+    }
+    EXPECT_EQ(list.GetPoint(0, 0, 60000), nullptr);
+    EXPECT_EQ(list.GetPoint(0, 0, -1), nullptr);
 }
 
 TEST(ShadowList, RandomInsertsAndRemovalsKeepIndexConsistent)
@@ -73,10 +98,12 @@ TEST(ShadowList, RandomInsertsAndRemovalsKeepIndexConsistent)
     std::mt19937 random(7);
     std::uniform_int_distribution<long> coord(-50, 50);
     std::vector<MStlPoint*> points;
-    for (int i = 0; i < 5000; ++i)
+    std::set<MStlPoint*> seen;
+    // Enough points that the index spans several blocks, which removals then empty again.
+    for (int i = 0; i < 40000; ++i)
     {
         MStlPoint* p = list.AddPoint(coord(random), coord(random), coord(random), i % 7 == 0);
-        if (std::find(points.begin(), points.end(), p) == points.end())
+        if (seen.insert(p).second)
             points.push_back(p);
     }
     ASSERT_TRUE(MeshTest::PointListIsSorted(mesh));
@@ -103,7 +130,7 @@ TEST(ShadowList, RandomInsertsAndRemovalsKeepIndexConsistent)
     EXPECT_EQ(list.GetNumberOfPoints(), 0u);
     EXPECT_EQ(list.GetLastPoint(), nullptr);
     auto* shadow = list.GetContainer().GetShadow();
-    EXPECT_EQ(shadow->m_entries[shadow->m_last].node, nullptr);
+    EXPECT_EQ(shadow->At(shadow->GetLast()).node, nullptr);
     EXPECT_NE(list.AddPoint(1, 1, 1, false), nullptr);
     EXPECT_TRUE(MeshTest::PointListIsSorted(mesh));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <new>
+#include <vector>
 
 // A node of a singly linked list: next node (null at the tail), then the payload.
 template <class T> struct SLIST_ELEMENT
@@ -19,7 +20,10 @@ template <class T> SLIST_ELEMENT<T>* SListNodeOf(T* payload)
 }
 
 // The shadow index of a sorted list: the first node of every run of about twenty nodes and the number of
-// nodes counted in the run; the last entry holds the tail with count 1.
+// nodes counted in the run; the last entry holds the tail with count 1. The entries are kept in blocks of
+// at most 2 x BlockSize, so that inserting or removing an entry moves the entries of one block only (and
+// shifts the start index of the blocks after it) instead of the whole index: the upkeep of a run split
+// stays the same however long the list grows.
 template <class T> class H_LSHADOW_LIST
 {
 public:
@@ -28,85 +32,170 @@ public:
         SLIST_ELEMENT<T>* node;
         unsigned long count;
     };
+    // Entries per block after a block split; a block splits when it reaches twice as many.
+    static constexpr std::size_t BlockSize = 512;
 
-    // `capacity` zeroed entries (200 by default), step 20, last index 1.
-    explicit H_LSHADOW_LIST(unsigned long capacity = 200) { _Allocate(capacity); }
-    ~H_LSHADOW_LIST() { delete[] m_entries; }
+    // Two zeroed entries (last index 1), step 20; room is prepared for `capacity` entries.
+    explicit H_LSHADOW_LIST(unsigned long capacity = 200) { _Reset(capacity); }
     H_LSHADOW_LIST(H_LSHADOW_LIST const&) = delete;
     H_LSHADOW_LIST& operator=(H_LSHADOW_LIST const&) = delete;
 
+    // Entry i, 0 <= i <= GetLast().
+    Entry& At(long i)
+    {
+        std::size_t const b = _BlockOf(i);
+        return m_blocks[b][static_cast<std::size_t>(i - m_starts[b])];
+    }
+    Entry const& At(long i) const { return const_cast<H_LSHADOW_LIST*>(this)->At(i); }
+    // Index of the tail entry; the runs are the entries 0 to GetLast() - 1.
+    long GetLast() const { return m_last; }
+    // Target run length.
+    unsigned long GetStep() const { return m_step; }
+
+    // The largest index in [0, GetLast()) whose run starts before *p (compare(p, start) > 0). The caller
+    // has checked that the list holds at least two nodes and that *p lies after the head and before the
+    // tail. Runs over the blocks first, then inside one block.
+    template <class Compare> long _RunBefore(T const* p, Compare compare) const
+    {
+        std::size_t lo = 0, hi = m_blocks.size();
+        while (hi - lo >= 2)
+        {
+            std::size_t const mid = lo + (hi - lo) / 2;
+            if (compare(p, &m_blocks[mid].front().node->element) > 0)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        std::vector<Entry> const& block = m_blocks[lo];
+        std::size_t first = 0, end = block.size();
+        while (end - first >= 2)
+        {
+            std::size_t const mid = first + (end - first) / 2;
+            if (compare(p, &block[mid].node->element) > 0)
+                first = mid;
+            else
+                end = mid;
+        }
+        return m_starts[lo] + static_cast<long>(first);
+    }
+
     // Rebalances entry i after its count changed: a run above the step splits into runs of half the step
-    // and the rest; an emptied run is removed. Grows the entry array when full.
+    // and the rest; an emptied run is removed.
     void CONTROLE(long i)
     {
-        Entry* e = m_entries;
-        if (e[i].count > m_step)
+        Entry& e = At(i);
+        if (e.count > m_step)
         {
-            if (m_capacity == static_cast<unsigned long>(m_last) + 1)
-                _Grow(m_capacity < 1000 ? m_capacity * 2 : m_capacity + 1000);
-            e = m_entries;
-            std::memmove(&e[i + 2], &e[i + 1], sizeof(Entry) * static_cast<std::size_t>(m_last - i));
             unsigned long const keep = m_step / 2;
-            SLIST_ELEMENT<T>* node = e[i].node;
+            SLIST_ELEMENT<T>* node = e.node;
             for (unsigned long k = 0; k < keep; ++k)
                 node = node->next;
-            e[i + 1].node = node;
-            e[i + 1].count = e[i].count - keep;
-            e[i].count = keep;
+            unsigned long const rest = e.count - keep;
+            e.count = keep;
+            _Insert(i + 1, Entry{node, rest});
             ++m_last;
         }
-        else if (e[i].count == 0)
+        else if (e.count == 0)
         {
             if (m_last == 1 && i == 0)
                 return;
-            long const oldLast = m_last;
-            if (i < m_last)
-                std::memmove(&e[i], &e[i + 1], sizeof(Entry) * static_cast<std::size_t>(m_last - i));
-            if (oldLast >= 2)
+            if (m_last >= 2)
             {
-                e[oldLast] = Entry{nullptr, 0};
+                _Erase(i);
                 --m_last;
             }
-            else if (e[0].count != 0)
+            else if (At(0).count != 0)
             {
-                e[1] = e[0];
-                e[0].count = 0;
+                // The tail entry of a two-entry index emptied: the first run becomes the tail entry.
+                At(1) = At(0);
+                At(0).count = 0;
             }
         }
     }
 
-    // Replaces the entries by `capacity` zeroed ones (last index 1).
+    // Replaces the entries by two zeroed ones (last index 1), with room prepared for `capacity` entries.
     void _Reset(unsigned long capacity)
     {
-        delete[] m_entries;
-        m_entries = nullptr;
-        _Allocate(capacity);
+        m_blocks.clear();
+        m_starts.clear();
+        std::size_t const blocks = capacity / BlockSize + 1;
+        m_blocks.reserve(blocks);
+        m_starts.reserve(blocks);
+        m_blocks.emplace_back(2, Entry{nullptr, 0});
+        m_blocks.back().reserve(std::min<std::size_t>(std::max<std::size_t>(capacity, 2), 2 * BlockSize));
+        m_starts.push_back(0);
+        m_last = 1;
     }
 
-    Entry* m_entries = nullptr;
-    unsigned long m_first = 0;
-    long m_last = 1;
-    unsigned long m_capacity = 0;
-    unsigned long m_step = 20;
+    // Bulk building: _BeginBuild empties the index (room for `entries`), _PushBack appends entries in
+    // order; the last one pushed is the tail entry (at least two must be pushed before any other use).
+    void _BeginBuild(unsigned long entries)
+    {
+        m_blocks.clear();
+        m_starts.clear();
+        m_blocks.reserve(entries / BlockSize + 1);
+        m_starts.reserve(entries / BlockSize + 1);
+        m_last = -1;
+    }
+    void _PushBack(Entry entry)
+    {
+        if (m_blocks.empty() || m_blocks.back().size() >= BlockSize)
+        {
+            m_starts.push_back(m_last + 1);
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(2 * BlockSize);
+        }
+        m_blocks.back().push_back(entry);
+        ++m_last;
+    }
 
 private:
-    void _Allocate(unsigned long capacity)
+    // The block holding entry i (i may be GetLast() + 1: the end of the last block).
+    std::size_t _BlockOf(long i) const
     {
-        if (capacity < 2)
-            capacity = 2;
-        m_entries = new Entry[capacity]();
-        m_capacity = capacity;
-        m_last = 1;
-        m_first = 0;
+        auto const it = std::upper_bound(m_starts.begin(), m_starts.end(), i);
+        return static_cast<std::size_t>(it - m_starts.begin()) - 1;
     }
-    void _Grow(unsigned long capacity)
+    // Inserts an entry at index i (1 <= i <= GetLast() + 1); the caller adjusts m_last.
+    void _Insert(long i, Entry entry)
     {
-        auto* entries = new Entry[capacity]();
-        std::memcpy(entries, m_entries, sizeof(Entry) * m_capacity);
-        delete[] m_entries;
-        m_entries = entries;
-        m_capacity = capacity;
+        std::size_t b = _BlockOf(i);
+        // An index at the start of a block goes to the end of the block before it: appends stay in one block.
+        if (b > 0 && m_starts[b] == i)
+            --b;
+        std::vector<Entry>& block = m_blocks[b];
+        block.insert(block.begin() + (i - m_starts[b]), entry);
+        for (std::size_t k = b + 1; k < m_starts.size(); ++k)
+            ++m_starts[k];
+        if (block.size() >= 2 * BlockSize)
+        {
+            std::vector<Entry> upper;
+            upper.reserve(2 * BlockSize);
+            upper.assign(block.begin() + BlockSize, block.end());
+            block.resize(BlockSize);
+            m_blocks.insert(m_blocks.begin() + static_cast<long>(b) + 1, std::move(upper));
+            m_starts.insert(m_starts.begin() + static_cast<long>(b) + 1, m_starts[b] + static_cast<long>(BlockSize));
+        }
     }
+    // Removes entry i; the caller adjusts m_last. An emptied block goes (one always stays).
+    void _Erase(long i)
+    {
+        std::size_t const b = _BlockOf(i);
+        std::vector<Entry>& block = m_blocks[b];
+        block.erase(block.begin() + (i - m_starts[b]));
+        for (std::size_t k = b + 1; k < m_starts.size(); ++k)
+            --m_starts[k];
+        if (block.empty() && m_blocks.size() > 1)
+        {
+            m_blocks.erase(m_blocks.begin() + static_cast<long>(b));
+            m_starts.erase(m_starts.begin() + static_cast<long>(b));
+        }
+    }
+
+    std::vector<std::vector<Entry>> m_blocks;
+    std::vector<long> m_starts; // index of the first entry of each block
+    long m_last = 1;
+    unsigned long m_step = 20;
 };
 
 // A singly linked intrusive list; nodes come from two virtual hooks so that derived lists can pool them.
@@ -116,6 +205,7 @@ template <class T> class S_LIST
 public:
     using Node = SLIST_ELEMENT<T>;
     using Comparator = int (*)(T const*, T const*);
+    using Entry = typename H_LSHADOW_LIST<T>::Entry;
 
     S_LIST() = default;
     S_LIST(S_LIST const&) = delete;
@@ -158,37 +248,39 @@ public:
         Node* r = before->next;
         if (m_comparator != nullptr && m_shadow != nullptr)
         {
-            auto* e = m_shadow->m_entries;
-            long const l = m_shadow->m_last;
+            auto* sh = m_shadow;
+            long const l = sh->GetLast();
             if (r == m_tail)
             {
-                e[l].node = before;
-                --e[l - 1].count;
-                m_shadow->CONTROLE(l - 1);
+                sh->At(l).node = before;
+                --sh->At(l - 1).count;
+                sh->CONTROLE(l - 1);
             }
             else
             {
                 long j = m_hint - 1;
-                if (m_hint < 0 || m_hint > l || j < 0 || m_comparator(&r->element, &e[j].node->element) < 0)
-                    j = 0;
-                long run = j;
-                int c = m_comparator(&r->element, &e[j].node->element);
+                // Without a usable hint the scan starts at the run before r, found by binary search (r
+                // lies after the head and before the tail here).
+                if (m_hint < 0 || m_hint > l || j < 0 || m_comparator(&r->element, &sh->At(j).node->element) < 0)
+                    j = sh->_RunBefore(&r->element, m_comparator);
+                int c = m_comparator(&r->element, &sh->At(j).node->element);
                 while (c > 0 && j < l)
                 {
                     ++j;
                     m_hint = j;
-                    c = m_comparator(&r->element, &e[j].node->element);
+                    c = m_comparator(&r->element, &sh->At(j).node->element);
                 }
                 if (c < 0)
                 {
                     --j;
                     m_hint = j;
                 }
-                run = j;
-                --e[run].count;
-                if (e[run].node == r)
-                    e[run].node = r->next;
-                m_shadow->CONTROLE(run);
+                long const run = j;
+                Entry& e = sh->At(run);
+                --e.count;
+                if (e.node == r)
+                    e.node = r->next;
+                sh->CONTROLE(run);
             }
         }
         before->next = r->next;
@@ -218,9 +310,8 @@ protected:
     Node* _Sorted(T const* p, int mode, Node* given)
     {
         auto* sh = m_shadow;
-        auto* e = sh->m_entries;
-        long const f = static_cast<long>(sh->m_first);
-        long const l = sh->m_last;
+        long const f = 0;
+        long const l = sh->GetLast();
         auto make = [&]() -> Node* {
             if (mode == 2)
                 return given;
@@ -235,9 +326,9 @@ protected:
                 return nullptr;
             Node* node = make();
             m_head = m_tail = node;
-            e[f].node = node;
-            e[l].node = node;
-            ++e[l].count;
+            sh->At(f).node = node;
+            sh->At(l).node = node;
+            ++sh->At(l).count;
             ++m_count;
             return node;
         }
@@ -251,8 +342,9 @@ protected:
             Node* node = make();
             node->next = m_head;
             m_head = node;
-            e[f].node = node;
-            ++e[f].count;
+            Entry& first = sh->At(f);
+            first.node = node;
+            ++first.count;
             ++m_count;
             sh->CONTROLE(f);
             return node;
@@ -267,26 +359,16 @@ protected:
             Node* node = make();
             m_tail->next = node;
             m_tail = node;
-            e[l].node = node;
-            ++e[l - 1].count;
+            sh->At(l).node = node;
+            ++sh->At(l - 1).count;
             ++m_count;
             sh->CONTROLE(l - 1);
             return node;
         }
-        long hi = f, lo = l;
-        while (lo - hi >= 2)
-        {
-            long const mid = hi + (lo - hi) / 2;
-            c = m_comparator(p, &e[mid].node->element);
-            if (c < 0)
-                lo = mid;
-            else if (c == 0)
-                return e[mid].node;
-            else
-                hi = mid;
-        }
+        // p lies strictly between the head and the tail: walk the run that starts last before it.
+        long const hi = sh->_RunBefore(p, m_comparator);
         Node* prev = nullptr;
-        Node* node = e[hi].node;
+        Node* node = sh->At(hi).node;
         while (node != nullptr && (c = m_comparator(p, &node->element)) > 0)
         {
             prev = node;
@@ -300,7 +382,7 @@ protected:
         fresh->next = prev->next;
         prev->next = fresh;
         ++m_count;
-        ++e[hi].count;
+        ++sh->At(hi).count;
         sh->CONTROLE(hi);
         return fresh;
     }
