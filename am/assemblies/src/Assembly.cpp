@@ -11,7 +11,8 @@ namespace
 
 void SetObjectType(Object& object)
 {
-    object.GetQRXProperties()->SetProperty<std::string>(PropertyNames::ObjectType, ObjectTypes::ObjectTypeAssembly);
+    object.GetQRXProperties()->SetProperty<std::string>(PropertyNames::ObjectType,
+                                                        ObjectTypes::ObjectTypeAssembly);
 }
 
 } // namespace
@@ -23,7 +24,8 @@ Assembly::Assembly()
     SetObjectType(*this);
 }
 
-Assembly::Assembly(MStlBase* mesh) : Object(true, false), m_mainComponent(new AssemblyComponent(this, nullptr, mesh))
+Assembly::Assembly(MStlBase* mesh)
+    : Object(true, false), m_mainComponent(new AssemblyComponent(this, nullptr, mesh))
 {
     m_mainComponent->SetName("Root");
     SetObjectType(*this);

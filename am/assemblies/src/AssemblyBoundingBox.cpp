@@ -27,7 +27,8 @@ void BoundingBox::_Update(std::int64_t x, std::int64_t y, std::int64_t z)
     }
 }
 
-AssemblyComponentBoundingBox::AssemblyComponentBoundingBox(AssemblyComponent const* component, bool withSubComponents)
+AssemblyComponentBoundingBox::AssemblyComponentBoundingBox(AssemblyComponent const* component,
+                                                           bool withSubComponents)
     : m_component(component), m_withSubComponents(withSubComponents)
 {
     _Calculate();
@@ -75,8 +76,8 @@ void AssemblyBoundingBox::_Calculate()
     static_cast<BoundingBox&>(*this) = box;
 }
 
-void AssemblyComponent::UpdateBoundingBox(long& xMin, long& xMax, long& yMin, long& yMax, long& zMin, long& zMax,
-                                          MMTransform const* transform) const
+void AssemblyComponent::UpdateBoundingBox(long& xMin, long& xMax, long& yMin, long& yMax, long& zMin,
+                                          long& zMax, MMTransform const* transform) const
 {
     if (m_replacePending)
         const_cast<AssemblyComponent*>(this)->ReplaceShapeByShapePreprocessed(false);

@@ -12,10 +12,11 @@
 namespace TrevAM
 {
 
-AssemblyComponent::AssemblyComponent(Assembly* assembly, AssemblyComponent* parent, AssemblyComponentType type)
-    : Object(true, false), m_shape(true, false), m_typeInfo(type, this), m_labels(this), m_shapeInstances(&m_shape),
-      m_subComponents(std::make_unique<AssemblySubComponents>(assembly, this)), m_parent(parent),
-      m_assembly(assembly)
+AssemblyComponent::AssemblyComponent(Assembly* assembly, AssemblyComponent* parent,
+                                     AssemblyComponentType type)
+    : Object(true, false), m_shape(true, false), m_typeInfo(type, this), m_labels(this),
+      m_shapeInstances(&m_shape), m_subComponents(std::make_unique<AssemblySubComponents>(assembly, this)),
+      m_parent(parent), m_assembly(assembly)
 {
     _Init();
 }
@@ -30,7 +31,8 @@ AssemblyComponent::AssemblyComponent(Assembly* assembly, AssemblyComponent* pare
 
 void AssemblyComponent::_Init()
 {
-    GetQRXProperties()->SetProperty<std::string>(PropertyNames::ObjectType, ObjectTypes::ObjectTypeAssemblyComponent);
+    GetQRXProperties()->SetProperty<std::string>(PropertyNames::ObjectType,
+                                                 ObjectTypes::ObjectTypeAssemblyComponent);
     _CreateUniqueGuid();
     m_renderShapes = std::make_unique<RenderShapes>(this);
 }
@@ -156,7 +158,8 @@ AssemblySubComponents& AssemblySubComponents::operator=(AssemblySubComponents co
 AssemblyComponent* AssemblySubComponents::AddComponent(AssemblyComponentType type)
 {
     InvalidateAssembly(m_assembly);
-    m_components.push_back(boost::shared_ptr<AssemblyComponent>(new AssemblyComponent(m_assembly, m_owner, type)));
+    m_components.push_back(
+        boost::shared_ptr<AssemblyComponent>(new AssemblyComponent(m_assembly, m_owner, type)));
     AssemblyComponent* added = m_components.back().get();
     added->SetName("Component" + std::to_string(m_components.size()));
     InvalidateExtremes(m_assembly);

@@ -41,7 +41,8 @@ AssemblyComponentTypeInfo::AssemblyComponentTypeInfo(AssemblyComponent* owner)
 {
 }
 
-AssemblyComponentTypeInfo::AssemblyComponentTypeInfo(AssemblyComponentType const& type, AssemblyComponent* owner)
+AssemblyComponentTypeInfo::AssemblyComponentTypeInfo(AssemblyComponentType const& type,
+                                                     AssemblyComponent* owner)
     : m_type(type), m_owner(owner)
 {
 }
@@ -116,7 +117,8 @@ std::string AssemblyComponentBuildMode::_ConvertToSaxString(eMode const& mode) c
     return TextOf(kModeTexts, mode);
 }
 
-AssemblyComponentBuildMode::eModeToMain AssemblyComponentBuildMode::_ConvertToModeToMain(std::string const& text) const
+AssemblyComponentBuildMode::eModeToMain AssemblyComponentBuildMode::_ConvertToModeToMain(
+    std::string const& text) const
 {
     return static_cast<eModeToMain>(ValueOf(kModeToMainTexts, text));
 }

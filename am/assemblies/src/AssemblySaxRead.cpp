@@ -85,10 +85,10 @@ bool AssemblySaxRead::_ReadFileIO()
     return _ReadTag(255);
 }
 
-AssemblyComponentSaxRead::AssemblyComponentSaxRead(AssemblyComponent* component, QRXFileContextRead const& context,
-                                                   int depth)
-    : QRXFileObjectRead(context), m_component(component), m_object(std::make_unique<ObjectSaxRead>(component)),
-      m_depth(depth)
+AssemblyComponentSaxRead::AssemblyComponentSaxRead(AssemblyComponent* component,
+                                                   QRXFileContextRead const& context, int depth)
+    : QRXFileObjectRead(context), m_component(component),
+      m_object(std::make_unique<ObjectSaxRead>(component)), m_depth(depth)
 {
 }
 
@@ -139,7 +139,8 @@ bool AssemblyComponentSaxRead::HandleTag(std::string const& tag, MSAXReader& rea
         reader.PushTagHandler(c._GetShapePreprocessed());
     }
     else if (tag == "SubComponents")
-        reader.PushTagHandlerHelper(new AssemblySubComponentsSaxRead(&c.GetSubComponentsUpdate(), context, m_depth));
+        reader.PushTagHandlerHelper(
+            new AssemblySubComponentsSaxRead(&c.GetSubComponentsUpdate(), context, m_depth));
     else
         return false;
     return true;
@@ -168,7 +169,8 @@ bool AssemblyComponentSaxRead::_ReadFileIO()
         !ShapeSaxRead(&c.GetShapeUpdate(), context).ReadFileIO(*m_fileIO) ||
         !AssemblySubComponentsSaxRead(&c.GetSubComponentsUpdate(), context, m_depth).ReadFileIO(*m_fileIO) ||
         !c.GetLabelsUpdate().ReadFileIO(*m_fileIO) || !c.GetSurfaceTexturesUpdate().ReadFileIO(*m_fileIO) ||
-        !c.GetVolumeStructuresUpdate().ReadFileIO(*m_fileIO) || !c.GetShapeInstancesUpdate().ReadFileIO(*m_fileIO))
+        !c.GetVolumeStructuresUpdate().ReadFileIO(*m_fileIO) ||
+        !c.GetShapeInstancesUpdate().ReadFileIO(*m_fileIO))
         return false;
     bool hasPreprocessed = false;
     if (m_file->READ(&hasPreprocessed, 1) != 1)
@@ -196,8 +198,9 @@ bool AssemblySubComponentsSaxRead::HandleTag(std::string const& tag, MSAXReader&
     if (tag != "SubComponent")
         return false;
     if (m_depth + 1 > kMaxAssemblyNesting)
-        throw TrevSDK::FileIO::MSAXError::MGenericRead(
-            "Assembly components are nested deeper than " + std::to_string(kMaxAssemblyNesting) + " levels.", 0);
+        throw TrevSDK::FileIO::MSAXError::MGenericRead("Assembly components are nested deeper than " +
+                                                           std::to_string(kMaxAssemblyNesting) + " levels.",
+                                                       0);
     QRXFileContextRead const& context = *this;
     reader.PushTagHandlerHelper(
         new AssemblyComponentSaxRead(m_list->AddComponent(SubComponentGeneric), context, m_depth + 1));
@@ -222,7 +225,8 @@ bool AssemblySubComponentsSaxRead::_ReadFileIO()
         return true;
     }
     for (unsigned long i = 0; i < count; ++i)
-        if (!AssemblyComponentSaxRead(m_list->GetComponentUpdate(i), context, m_depth + 1).ReadFileIO(*m_fileIO))
+        if (!AssemblyComponentSaxRead(m_list->GetComponentUpdate(i), context, m_depth + 1)
+                 .ReadFileIO(*m_fileIO))
             return false;
     return true;
 }

@@ -46,12 +46,16 @@ bool AssemblySaxWrite::Write(MSAXWriter& writer) const
     QRXFileContextWrite const& context = *this;
     bool ok = WriteObjectPart(writer, m_assembly, context);
     ok = SaxValues::WriteElement(writer, "Comments", m_assembly->GetComments()) && ok;
-    ok = WriteInside(writer, "MainComponent", [&] {
-        return AssemblyComponentSaxWrite(&m_assembly->GetMainComponent(), context, 0).Write(writer);
-    }) && ok;
+    ok = WriteInside(
+             writer, "MainComponent",
+             [&] {
+                 return AssemblyComponentSaxWrite(&m_assembly->GetMainComponent(), context, 0).Write(writer);
+             }) &&
+         ok;
     for (auto const& component : m_assembly->GetComponents().GetComponents())
-        ok = WriteInside(writer, "Component",
-                         [&] { return AssemblyComponentSaxWrite(component.get(), context, 1).Write(writer); }) &&
+        ok = WriteInside(
+                 writer, "Component",
+                 [&] { return AssemblyComponentSaxWrite(component.get(), context, 1).Write(writer); }) &&
              ok;
     return ok;
 }
@@ -82,20 +86,23 @@ bool AssemblyComponentSaxWrite::Write(MSAXWriter& writer) const
     bool ok = WriteObjectPart(writer, &c, context);
     ok = SaxValues::WriteElement(writer, "Guid", c.GetGuid()) && ok;
     ok = SaxValues::WriteElement(writer, "Visible", c.GetVisible()) && ok;
-    ok = WriteInside(writer, "Shape", [&] {
-        // The main component's mesh is the part's mesh, which the file holds already.
-        QRXFileContextWrite shapeContext = context;
-        if (m_depth == 0)
-            shapeContext.shapes.meshByReference = true;
-        return ShapeSaxWrite(&c.GetShape(), shapeContext).Write(writer);
-    }) && ok;
+    ok = WriteInside(writer, "Shape",
+                     [&] {
+                         // The main component's mesh is the part's mesh, which the file holds already.
+                         QRXFileContextWrite shapeContext = context;
+                         if (m_depth == 0)
+                             shapeContext.shapes.meshByReference = true;
+                         return ShapeSaxWrite(&c.GetShape(), shapeContext).Write(writer);
+                     }) &&
+         ok;
     ok = SaxValues::WriteElement(writer, "ProcessParameterSet", c.GetProcessParameterSet()) && ok;
     ok = SaxValues::WriteElement(writer, "PostProcessParameterSet", c.GetPostProcessParameterSet()) && ok;
     ok = WriteInside(writer, "TypeInfo", [&] { return c.GetTypeInfo().Write(writer); }) && ok;
     ok = WriteInside(writer, "BuildMode", [&] { return c.GetBuildMode().Write(writer); }) && ok;
     ok = WriteInside(writer, "VolumeStructures", [&] { return c.GetVolumeStructures().Write(writer); }) && ok;
     if (!c.GetSurfaceTextures().GetSurfaceTextures().empty())
-        ok = WriteInside(writer, "SurfaceTextures", [&] { return c.GetSurfaceTextures().Write(writer); }) && ok;
+        ok = WriteInside(writer, "SurfaceTextures", [&] { return c.GetSurfaceTextures().Write(writer); }) &&
+             ok;
     if (!c.GetLabels().GetLabels().empty())
         ok = WriteInside(writer, "Labels", [&] { return c.GetLabels().Write(writer); }) && ok;
     if (c.GetShapeInstances().GetNumShapeInstances() > 0)
@@ -103,9 +110,12 @@ bool AssemblyComponentSaxWrite::Write(MSAXWriter& writer) const
     if (ShapePreprocessed const* preprocessed = c._GetShapePreprocessed())
         ok = WriteInside(writer, "Preprocessed", [&] { return preprocessed->Write(writer); }) && ok;
     if (c.GetSubComponents().GetNumComponents() > 0 && c.GetParent() != nullptr)
-        ok = WriteInside(writer, "SubComponents", [&] {
-            return AssemblySubComponentsSaxWrite(&c.GetSubComponents(), context, m_depth).Write(writer);
-        }) && ok;
+        ok = WriteInside(writer, "SubComponents",
+                         [&] {
+                             return AssemblySubComponentsSaxWrite(&c.GetSubComponents(), context, m_depth)
+                                 .Write(writer);
+                         }) &&
+             ok;
     return ok;
 }
 
@@ -150,9 +160,12 @@ bool AssemblySubComponentsSaxWrite::Write(MSAXWriter& writer) const
     QRXFileContextWrite const& context = *this;
     bool ok = true;
     for (auto const& component : m_list->GetComponents())
-        ok = WriteInside(writer, "SubComponent", [&] {
-            return AssemblyComponentSaxWrite(component.get(), context, m_depth + 1).Write(writer);
-        }) && ok;
+        ok = WriteInside(
+                 writer, "SubComponent",
+                 [&] {
+                     return AssemblyComponentSaxWrite(component.get(), context, m_depth + 1).Write(writer);
+                 }) &&
+             ok;
     return ok;
 }
 

@@ -56,7 +56,8 @@ AssemblyParser g_assembly_parser;
 
 } // namespace
 
-AssemblyStlDependency::AssemblyStlDependency(MStlBase* mesh) : Assembly(mesh), IStlDependencySax(mesh), MStlCallback(mesh)
+AssemblyStlDependency::AssemblyStlDependency(MStlBase* mesh)
+    : Assembly(mesh), IStlDependencySax(mesh), MStlCallback(mesh)
 {
     if (mesh != nullptr)
     {
@@ -65,14 +66,8 @@ AssemblyStlDependency::AssemblyStlDependency(MStlBase* mesh) : Assembly(mesh), I
     }
 }
 
-AssemblyStlDependency::~AssemblyStlDependency()
-{
-    if (_GetStl() != nullptr)
-    {
-        _DisableEvent(STL_EVENT_COPIED);
-        _DisableEvent(STL_EVENT_TEXTURE_DESTROYED);
-    }
-}
+// The listener base leaves the mesh's event lists, when the mesh still exists.
+AssemblyStlDependency::~AssemblyStlDependency() = default;
 
 unsigned long AssemblyStlDependency::GetSlotIndex()
 {
@@ -97,8 +92,8 @@ void AssemblyStlDependency::DestroyInstance(MStlBase* mesh)
         mesh->GetDependencies().DeleteStlDependency(GetSlotIndex());
 }
 
-void AssemblyStlDependency::UpdateBoundingBox(long& xMin, long& xMax, long& yMin, long& yMax, long& zMin, long& zMax,
-                                              MMTransform const* transform) const
+void AssemblyStlDependency::UpdateBoundingBox(long& xMin, long& xMax, long& yMin, long& yMax, long& zMin,
+                                              long& zMax, MMTransform const* transform) const
 {
     GetMainComponent().UpdateBoundingBox(xMin, xMax, yMin, yMax, zMin, zMax, transform);
 }
@@ -126,7 +121,8 @@ bool AssemblyStlDependency::PushTagHandlerSax(MSAXReader& reader, MSaxStlOptions
     return true;
 }
 
-void AssemblyStlDependency::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventParameters const& parameters)
+void AssemblyStlDependency::_OnStlBaseEvent(MStlCallBackEventID id,
+                                            MStlCallBackEventParameters const& parameters)
 {
     if (id == STL_EVENT_COPIED)
     {
@@ -134,8 +130,8 @@ void AssemblyStlDependency::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBack
         if (target == nullptr || MStlCloner::GetCloner(GetStl(), target) == nullptr)
             return;
         DestroyInstance(target);
-        AssemblyStlDependency* copy = target->GetDependencies().CreateStlDependency<AssemblyStlDependency>(
-            GetSlotIndex(), nullptr);
+        AssemblyStlDependency* copy =
+            target->GetDependencies().CreateStlDependency<AssemblyStlDependency>(GetSlotIndex(), nullptr);
         copy->CopyFrom(*this);
         copy->SetComments(GetComments());
         copy->GetMainComponentUpdate() = GetMainComponent();
@@ -171,16 +167,16 @@ IStlDependencySax* AssemblyParser::_CreateDependency(MStlBase* mesh)
     return AssemblyStlDependency::GetInstance(mesh, true);
 }
 
-AssemblyStlDependency::Stl3DTextureCloner::Stl3DTextureCloner(MStlBase& mesh) : MStlCallback(&mesh), m_mesh(mesh)
+AssemblyStlDependency::Stl3DTextureCloner::Stl3DTextureCloner(MStlBase& mesh)
+    : MStlCallback(&mesh), m_mesh(mesh)
 {
     _EnableEvent(STL_EVENT_TEXTURE_IMAGE_COPIED);
     _EnableEvent(STL_EVENT_DESTROYED);
 }
 
+// The listener base leaves the mesh's event lists only when the mesh still exists.
 AssemblyStlDependency::Stl3DTextureCloner::~Stl3DTextureCloner()
 {
-    if (!m_meshDestroyed && _GetStl() != nullptr)
-        _DisableEvent(STL_EVENT_TEXTURE_IMAGE_COPIED);
     m_cloners.clear();
 }
 
@@ -204,8 +200,8 @@ void AssemblyStlDependency::Stl3DTextureCloner::_OnStlBaseEvent(MStlCallBackEven
         m_meshDestroyed = true;
         return;
     }
-    if (id != STL_EVENT_TEXTURE_IMAGE_COPIED || parameters.m_stl2 == nullptr || parameters.m_texture == nullptr ||
-        parameters.m_texture2 == nullptr)
+    if (id != STL_EVENT_TEXTURE_IMAGE_COPIED || parameters.m_stl2 == nullptr ||
+        parameters.m_texture == nullptr || parameters.m_texture2 == nullptr)
         return;
     SurfaceTexture const* source = _GetAssemblyTexture(m_mesh, *parameters.m_texture);
     if (source == nullptr)
@@ -217,7 +213,8 @@ void AssemblyStlDependency::Stl3DTextureCloner::_OnStlBaseEvent(MStlCallBackEven
         return;
     InvalidateAssembly(targetAssembly);
     SurfaceTexture* added =
-        targetAssembly->GetMainComponentUpdate().GetSurfaceTexturesUpdate().AddSurfaceTexture(parameters.m_texture2);
+        targetAssembly->GetMainComponentUpdate().GetSurfaceTexturesUpdate().AddSurfaceTexture(
+            parameters.m_texture2);
     added->GetParametersUpdate().CopySettingsFrom(source->GetParameters());
 }
 

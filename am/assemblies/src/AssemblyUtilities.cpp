@@ -5,7 +5,8 @@
 namespace TrevAM
 {
 
-void AddSubComponents(AssemblyComponent& component, std::vector<AssemblyComponent*>& components, bool recursive)
+void AddSubComponents(AssemblyComponent& component, std::vector<AssemblyComponent*>& components,
+                      bool recursive)
 {
     AssemblySubComponents& list = component.GetSubComponentsUpdate();
     for (unsigned long i = 0; i < list.GetNumComponents(); ++i)

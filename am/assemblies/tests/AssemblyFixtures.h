@@ -55,7 +55,8 @@ private:
 class InstalledPreprocessor : public TrevAM::IFactoryOperationAssemblyComponentPreprocess
 {
 public:
-    static std::shared_ptr<InstalledPreprocessor> Install(FakePreprocessor::Outcome outcome, bool empty = false)
+    static std::shared_ptr<InstalledPreprocessor> Install(FakePreprocessor::Outcome outcome,
+                                                          bool empty = false)
     {
         auto factory = std::make_shared<InstalledPreprocessor>();
         factory->outcome = outcome;

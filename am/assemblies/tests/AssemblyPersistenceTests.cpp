@@ -70,7 +70,8 @@ void ExpectEqualComponents(AssemblyComponent const& a, AssemblyComponent const& 
     EXPECT_EQ(a.GetBuildMode().GetModeToMain(), b.GetBuildMode().GetModeToMain());
     EXPECT_EQ(a.GetBuildMode().GetMode(), b.GetBuildMode().GetMode());
     EXPECT_EQ(a.GetLabels().GetLabels().size(), b.GetLabels().GetLabels().size());
-    EXPECT_EQ(a.GetSurfaceTextures().GetSurfaceTextures().size(), b.GetSurfaceTextures().GetSurfaceTextures().size());
+    EXPECT_EQ(a.GetSurfaceTextures().GetSurfaceTextures().size(),
+              b.GetSurfaceTextures().GetSurfaceTextures().size());
     EXPECT_EQ(a.GetVolumeStructures().GetVolumeStructures().size(),
               b.GetVolumeStructures().GetVolumeStructures().size());
     ASSERT_EQ(a.GetShape().GetStl() != nullptr, b.GetShape().GetStl() != nullptr);
@@ -84,7 +85,8 @@ void ExpectEqualComponents(AssemblyComponent const& a, AssemblyComponent const& 
     if (a._GetShapePreprocessed() != nullptr)
     {
         ASSERT_NE(b._GetShapePreprocessed()->GetStl(), nullptr);
-        EXPECT_EQ(a._GetShapePreprocessed()->GetStl()->GetXMin(), b._GetShapePreprocessed()->GetStl()->GetXMin());
+        EXPECT_EQ(a._GetShapePreprocessed()->GetStl()->GetXMin(),
+                  b._GetShapePreprocessed()->GetStl()->GetXMin());
     }
     if (elementForm)
     {
@@ -132,10 +134,13 @@ TEST(AssemblyPersistence, ElementStreamPassesXmllintAndReadsBackEqual)
         EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component)").output, "2");
         EXPECT_EQ(XPath(path, "count(//AssemblyInfo/MainComponent/SubComponents)").output, "0");
         EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[1]/SubComponents/SubComponent)").output, "2");
-        EXPECT_EQ(XPath(path, "string(//AssemblyInfo/Component[1]/SubComponents/SubComponent[2]/Name)").output, "A2");
+        EXPECT_EQ(
+            XPath(path, "string(//AssemblyInfo/Component[1]/SubComponents/SubComponent[2]/Name)").output,
+            "A2");
         EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[2]/Preprocessed/Shape)").output, "1");
         EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[1]/Labels/Label)").output, "1");
-        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[1]/SurfaceTextures/SurfaceTexture)").output, "1");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[1]/SurfaceTextures/SurfaceTexture)").output,
+                  "1");
         EXPECT_EQ(XPath(path, "count(//AssemblyInfo/MainComponent/VolumeStructures)").output, "1");
         EXPECT_EQ(XPath(path, "count(//AssemblyInfo/MainComponent/Shape//MeshID)").output, "1");
         EXPECT_EQ(XPath(path, "name(//AssemblyInfo/*[1])").output, "Name");
@@ -156,7 +161,8 @@ TEST(AssemblyPersistence, ElementStreamPassesXmllintAndReadsBackEqual)
         // Textures and labels point into the meshes read.
         AssemblyComponent const* a = back->GetComponent(0);
         ASSERT_NE(a->GetSurfaceTextures().GetSurfaceTextures()[0]->GetTexture(), nullptr);
-        EXPECT_EQ(a->GetSurfaceTextures().GetSurfaceTextures()[0]->GetTexture()->GetStl(), a->GetShape().GetStl());
+        EXPECT_EQ(a->GetSurfaceTextures().GetSurfaceTextures()[0]->GetTexture()->GetStl(),
+                  a->GetShape().GetStl());
     }
 }
 
@@ -243,7 +249,8 @@ TEST(AssemblyPersistence, BinaryRecordKeepsTheTreeButNotTypesAndKeepsMatchingCom
 {
     InstalledStlFileIO io;
     Part part;
-    auto file = WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblySaxWrite(part.assembly, {}).WriteFileIO(f)); });
+    auto file =
+        WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblySaxWrite(part.assembly, {}).WriteFileIO(f)); });
     MStlBase mesh;
     AddTetrahedron(mesh, 0);
     Assembly back(&mesh);
@@ -251,8 +258,9 @@ TEST(AssemblyPersistence, BinaryRecordKeepsTheTreeButNotTypesAndKeepsMatchingCom
     ExpectEqualAssemblies(*part.assembly, back, false);
     EXPECT_EQ(back.GetComponent(1)->GetTypeInfo().GetType(), SubComponentGeneric);
     EXPECT_EQ(back.GetComponent(0)->GetTypeInfo().GetPartID(), 0u);
-    EXPECT_FALSE(back.GetComponent(1)->IsPreprocessed(nullptr) &&
-                 !(back.GetComponent(1)->_GetShapePreprocessed()->GetProperties() == ShapePreprocessedProperties()));
+    EXPECT_FALSE(
+        back.GetComponent(1)->IsPreprocessed(nullptr) &&
+        !(back.GetComponent(1)->_GetShapePreprocessed()->GetProperties() == ShapePreprocessedProperties()));
 
     AssemblyComponent const* kept = back.GetComponent(0);
     file->OPEN_READ(0, nullptr);
@@ -273,12 +281,13 @@ TEST(AssemblyPersistence, BinaryNestingIsCapped)
         c->GetShapeUpdate().SetStl(nullptr, false);
         chain.push_back(c);
     }
-    auto refused = WriteMemory([&](MFile& f) { EXPECT_FALSE(AssemblySaxWrite(&assembly, {}).WriteFileIO(f)); });
+    auto refused =
+        WriteMemory([&](MFile& f) { EXPECT_FALSE(AssemblySaxWrite(&assembly, {}).WriteFileIO(f)); });
     // Sixty levels below a top-level component are within the cap, but not below a reader that starts
     // ten levels down.
     chain[59]->GetSubComponentsUpdate().Clear();
-    auto file =
-        WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblyComponentSaxWrite(chain[0], {}, 1).WriteFileIO(f)); });
+    auto file = WriteMemory(
+        [&](MFile& f) { EXPECT_TRUE(AssemblyComponentSaxWrite(chain[0], {}, 1).WriteFileIO(f)); });
     AssemblyComponent target(nullptr, nullptr, SubComponentGeneric);
     EXPECT_TRUE(AssemblyComponentSaxRead(&target, {}, 1).ReadFileIO(*file));
     EXPECT_EQ(target.GetSubComponents().GetNumComponents(), 1u);
@@ -397,7 +406,7 @@ TEST(AssemblyPersistence, NativeFileRoundTripsAndDamagedCopiesFailWithoutACrash)
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-                                   << ")";
+    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -80,7 +80,8 @@ TEST(AssemblyQueries, FindReturnsTheFirstInPreOrder)
     EXPECT_EQ(AssemblyUtilities::FindComponentWithName(constant, ""), nullptr);
     EXPECT_EQ(AssemblyUtilities::FindComponentWithName(constant, "A"), assembly.GetComponent(0));
     EXPECT_EQ(AssemblyUtilities::FindComponentWithName(constant, "A "), nullptr);
-    EXPECT_EQ(AssemblyUtilities::FindComponentWithGuid(assembly, "{00000000-0000-0000-0000-000000000000}"), nullptr);
+    EXPECT_EQ(AssemblyUtilities::FindComponentWithGuid(assembly, "{00000000-0000-0000-0000-000000000000}"),
+              nullptr);
 }
 
 TEST(AssemblyBoxes, CentreTruncatesTowardZeroAndSubTreesAreOptional)
@@ -157,8 +158,8 @@ TEST(AssemblyPropertyText, AnEmptyAssemblyEndsAtTheAsterisks)
     std::string text;
     assembly.MakeStringOfProperties(text);
     std::string const equals(46, '='), hyphens(46, '-'), asterisks(46, '*');
-    EXPECT_EQ(text, equals + "\nAssembly: \"\"\n" + equals + "\n\n* Design comments\n" + hyphens + "\n\n\n\n" +
-                        asterisks + "\n");
+    EXPECT_EQ(text, equals + "\nAssembly: \"\"\n" + equals + "\n\n* Design comments\n" + hyphens +
+                        "\n\n\n\n" + asterisks + "\n");
 }
 
 namespace
@@ -167,7 +168,10 @@ namespace
 struct RecordingExporter : AssemblyDebugUtilities::IDebugExport
 {
     explicit RecordingExporter(std::vector<std::string>& log, char const* name) : log(log), name(name) {}
-    void SetCurrentProject(std::string const& project) override { log.push_back(name + ":project " + project); }
+    void SetCurrentProject(std::string const& project) override
+    {
+        log.push_back(name + ":project " + project);
+    }
     void Add(MStlBase const&, std::string const& mesh) override { log.push_back(name + ":add " + mesh); }
     void Flush(bool) override { log.push_back(name + ":flush"); }
     std::vector<std::string>& log;

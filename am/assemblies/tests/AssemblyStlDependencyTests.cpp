@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 using namespace TrevAM;
@@ -122,7 +122,8 @@ TEST(AssemblyStlDependency, ClonesCarryAFreshEqualAssembly)
     EXPECT_EQ(copy->GetComponent(0)->GetSubComponents().GetNumComponents(), 2u);
     EXPECT_EQ(copy->GetMainComponent().GetShape().GetStl(), &target);
     ASSERT_EQ(copy->GetMainComponent().GetSurfaceTextures().GetSurfaceTextures().size(), 1u);
-    MStlTexture const* copied = copy->GetMainComponent().GetSurfaceTextures().GetSurfaceTextures()[0]->GetTexture();
+    MStlTexture const* copied =
+        copy->GetMainComponent().GetSurfaceTextures().GetSurfaceTextures()[0]->GetTexture();
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->GetStl(), &target);
 }
@@ -232,18 +233,25 @@ TEST(AssemblyStlDependency, TextureClonerCarriesSurfaceTextureSettingsAlong)
     MStlTexture* copy = target.GetTextureFactory(true)->AddTexture();
     copy->CopyImageProperties(*texture);
     EXPECT_EQ(cloner.GetNumCloners(), 1u);
-    SurfaceTexture const* carried = AssemblyStlDependency::Stl3DTextureCloner::_GetAssemblyTexture(target, *copy);
+    SurfaceTexture const* carried =
+        AssemblyStlDependency::Stl3DTextureCloner::_GetAssemblyTexture(target, *copy);
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(carried->GetParameters().m_dispWhite, 777);
     EXPECT_TRUE(carried->GetParameters().m_forSlicingOnly);
     copy->CopyImageProperties(*texture); // already carried: not added twice
-    EXPECT_EQ(AssemblyStlDependency::GetInstance(&target, false)->GetMainComponent().GetSurfaceTextures()
-                  .GetSurfaceTextures().size(),
+    EXPECT_EQ(AssemblyStlDependency::GetInstance(&target, false)
+                  ->GetMainComponent()
+                  .GetSurfaceTextures()
+                  .GetSurfaceTextures()
+                  .size(),
               1u);
     // Clones of the clone are followed too.
     next.GetTextureFactory(true)->AddTexture()->CopyImageProperties(*copy);
     ASSERT_NE(AssemblyStlDependency::GetInstance(&next, false), nullptr);
-    EXPECT_EQ(AssemblyStlDependency::GetInstance(&next, false)->GetMainComponent().GetSurfaceTextures()
-                  .GetSurfaceTextures().size(),
+    EXPECT_EQ(AssemblyStlDependency::GetInstance(&next, false)
+                  ->GetMainComponent()
+                  .GetSurfaceTextures()
+                  .GetSurfaceTextures()
+                  .size(),
               1u);
 }

@@ -21,7 +21,8 @@ std::string StringProperty(Object const& object, std::string const& name)
 
 bool IsGuidText(std::string const& text)
 {
-    return std::regex_match(text, std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})"));
+    return std::regex_match(
+        text, std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})"));
 }
 
 // A validity bit per field, validated at construction, so a test sees which fields an operation marked.
@@ -148,16 +149,17 @@ TEST_P(AssemblyAccessors, MarkTheirFields)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AssemblyAccessors,
-    ::testing::Values(AccessorCase{"shape", [](AssemblyComponent& c) { c.GetShapeUpdate(); }, "G"},
-                      AccessorCase{"type info", [](AssemblyComponent& c) { c.GetTypeInfoUpdate(); }, "G"},
-                      AccessorCase{"build mode", [](AssemblyComponent& c) { c.GetBuildModeUpdate(); }, "G"},
-                      AccessorCase{"structures", [](AssemblyComponent& c) { c.GetVolumeStructuresUpdate(); }, "GS"},
-                      AccessorCase{"textures", [](AssemblyComponent& c) { c.GetSurfaceTexturesUpdate(); }, "GT"},
-                      AccessorCase{"labels", [](AssemblyComponent& c) { c.GetLabelsUpdate(); }, "GL"},
-                      AccessorCase{"instances", [](AssemblyComponent& c) { c.GetShapeInstancesUpdate(); }, ""},
-                      AccessorCase{"sub components", [](AssemblyComponent& c) { c.GetSubComponentsUpdate(); }, ""},
-                      AccessorCase{"assembly", [](AssemblyComponent& c) { c.GetAssemblyUpdate(); }, ""},
-                      AccessorCase{"root", [](AssemblyComponent& c) { c.GetRootComponentUpdate(); }, "A"}),
+    ::testing::Values(
+        AccessorCase{"shape", [](AssemblyComponent& c) { c.GetShapeUpdate(); }, "G"},
+        AccessorCase{"type info", [](AssemblyComponent& c) { c.GetTypeInfoUpdate(); }, "G"},
+        AccessorCase{"build mode", [](AssemblyComponent& c) { c.GetBuildModeUpdate(); }, "G"},
+        AccessorCase{"structures", [](AssemblyComponent& c) { c.GetVolumeStructuresUpdate(); }, "GS"},
+        AccessorCase{"textures", [](AssemblyComponent& c) { c.GetSurfaceTexturesUpdate(); }, "GT"},
+        AccessorCase{"labels", [](AssemblyComponent& c) { c.GetLabelsUpdate(); }, "GL"},
+        AccessorCase{"instances", [](AssemblyComponent& c) { c.GetShapeInstancesUpdate(); }, ""},
+        AccessorCase{"sub components", [](AssemblyComponent& c) { c.GetSubComponentsUpdate(); }, ""},
+        AccessorCase{"assembly", [](AssemblyComponent& c) { c.GetAssemblyUpdate(); }, ""},
+        AccessorCase{"root", [](AssemblyComponent& c) { c.GetRootComponentUpdate(); }, "A"}),
     CaseName());
 
 TEST(AssemblyTree, RootAccessMarksTheMainComponent)
@@ -271,9 +273,11 @@ TEST(ComponentTypeInfo, ElementsRoundTripAndUnknownTextsFallBack)
     mode.SetMode(AssemblyComponentBuildMode::Void);
     RootObject root;
     root.write = [&](MSAXWriter& w) {
-        bool ok = w.WriteStartTag("TypeInfo") && component.GetTypeInfo().Write(w) && w.WriteEndTag("TypeInfo");
+        bool ok =
+            w.WriteStartTag("TypeInfo") && component.GetTypeInfo().Write(w) && w.WriteEndTag("TypeInfo");
         ok = w.WriteStartTag("Outside") && outside.Write(w) && w.WriteEndTag("Outside") && ok;
-        ok = w.WriteStartTag("Unknown") && w.WriteValue("Type", std::string("Gadget")) && w.WriteEndTag("Unknown") && ok;
+        ok = w.WriteStartTag("Unknown") && w.WriteValue("Type", std::string("Gadget")) &&
+             w.WriteEndTag("Unknown") && ok;
         return w.WriteStartTag("BuildMode") && mode.Write(w) && w.WriteEndTag("BuildMode") && ok;
     };
     std::string const path = ScratchPath("typeinfo.xml");

@@ -77,15 +77,15 @@ public:
     AssemblyComponent const* GetRootComponent() const;
 
     // For change; see the table of marks in the comment of each.
-    Shape& GetShapeUpdate();                        ///< marks global
-    AssemblyComponentTypeInfo& GetTypeInfoUpdate(); ///< marks global
-    AssemblyComponentBuildMode& GetBuildModeUpdate(); ///< marks global
-    VolumeStructures& GetVolumeStructuresUpdate();  ///< marks global and structures
-    SurfaceTextures& GetSurfaceTexturesUpdate();    ///< marks global and textures
-    Labels& GetLabelsUpdate();                      ///< marks global and labels
-    ShapeInstances& GetShapeInstancesUpdate() { return m_shapeInstances; }      ///< marks nothing
+    Shape& GetShapeUpdate();                                               ///< marks global
+    AssemblyComponentTypeInfo& GetTypeInfoUpdate();                        ///< marks global
+    AssemblyComponentBuildMode& GetBuildModeUpdate();                      ///< marks global
+    VolumeStructures& GetVolumeStructuresUpdate();                         ///< marks global and structures
+    SurfaceTextures& GetSurfaceTexturesUpdate();                           ///< marks global and textures
+    Labels& GetLabelsUpdate();                                             ///< marks global and labels
+    ShapeInstances& GetShapeInstancesUpdate() { return m_shapeInstances; } ///< marks nothing
     AssemblySubComponents& GetSubComponentsUpdate() { return *m_subComponents; } ///< marks nothing
-    Assembly* GetAssemblyUpdate() { return m_assembly; }                        ///< marks nothing
+    Assembly* GetAssemblyUpdate() { return m_assembly; }                         ///< marks nothing
     /// Marks the main component's global field and the assembly.
     AssemblyComponent* GetRootComponentUpdate();
 
@@ -154,7 +154,9 @@ private:
 class AssemblySubComponents
 {
 public:
-    AssemblySubComponents(Assembly* assembly, AssemblyComponent* owner) : m_assembly(assembly), m_owner(owner) {}
+    AssemblySubComponents(Assembly* assembly, AssemblyComponent* owner) : m_assembly(assembly), m_owner(owner)
+    {
+    }
     ~AssemblySubComponents() { Clear(); }
     AssemblySubComponents(AssemblySubComponents const&) = delete;
     /// Replaces the list by copies of the other's components (added as SubComponentGeneric, then assigned).

@@ -77,7 +77,9 @@ private:
 };
 
 /// Writes a component element's content or record.
-class AssemblyComponentSaxWrite : public ISAXPersistHelper, public IUndoPersistWrite, public QRXFileObjectWrite
+class AssemblyComponentSaxWrite : public ISAXPersistHelper,
+                                  public IUndoPersistWrite,
+                                  public QRXFileObjectWrite
 {
 public:
     AssemblyComponentSaxWrite(AssemblyComponent const* component, QRXFileContextWrite const& context,
@@ -95,10 +97,13 @@ private:
 
 /// Reads "SubComponent" elements (appended) or a list record (a 64-bit count and the records; the
 /// components are kept when the count matches).
-class AssemblySubComponentsSaxRead : public ISAXPersistHelper, public IUndoPersistRead, public QRXFileObjectRead
+class AssemblySubComponentsSaxRead : public ISAXPersistHelper,
+                                     public IUndoPersistRead,
+                                     public QRXFileObjectRead
 {
 public:
-    AssemblySubComponentsSaxRead(AssemblySubComponents* list, QRXFileContextRead const& context, int depth = 0);
+    AssemblySubComponentsSaxRead(AssemblySubComponents* list, QRXFileContextRead const& context,
+                                 int depth = 0);
     /// Throws TrevSDK::FileIO::MSAXError::MGenericRead when nesting passes kMaxAssemblyNesting.
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
 
@@ -113,7 +118,9 @@ private:
 };
 
 /// Writes the "SubComponent" elements or the list record.
-class AssemblySubComponentsSaxWrite : public ISAXPersistHelper, public IUndoPersistWrite, public QRXFileObjectWrite
+class AssemblySubComponentsSaxWrite : public ISAXPersistHelper,
+                                      public IUndoPersistWrite,
+                                      public QRXFileObjectWrite
 {
 public:
     AssemblySubComponentsSaxWrite(AssemblySubComponents const* list, QRXFileContextWrite const& context,

@@ -10,7 +10,6 @@ class Shape;
 class ShapeInstances;
 class ShapePreprocessedProperties;
 
-
 namespace OperationAssemblyComponentPreprocessOptions
 {
 /// The operator's options: the flag asks for the structure preview of the render shapes.
@@ -28,11 +27,11 @@ public:
     /// True when a new geometry was written into the target shape.
     virtual bool Operate() = 0;
 
-    AssemblyComponent const* m_component = nullptr;      ///< the component to pre-process
-    Shape* m_targetShape = nullptr;                      ///< where the result goes
-    ShapeInstances* m_targetInstances = nullptr;         ///< instances the operator fills (render preview)
+    AssemblyComponent const* m_component = nullptr; ///< the component to pre-process
+    Shape* m_targetShape = nullptr;                 ///< where the result goes
+    ShapeInstances* m_targetInstances = nullptr;    ///< instances the operator fills (render preview)
     ShapePreprocessedProperties const* m_properties = nullptr; ///< what to apply
-    void* m_extra = nullptr;                             ///< further input of the sliceables; null here
+    void* m_extra = nullptr;                                   ///< further input of the sliceables; null here
     OperationAssemblyComponentPreprocessOptions::Options m_options;
 };
 

@@ -27,7 +27,8 @@ AssemblyComponent const* FindComponentWithGuid(Assembly const& assembly, std::st
 } // namespace AssemblyUtilities
 
 /// Appends the component's direct sub-components, each followed by its sub-tree when `recursive`.
-void AddSubComponents(AssemblyComponent& component, std::vector<AssemblyComponent*>& components, bool recursive);
+void AddSubComponents(AssemblyComponent& component, std::vector<AssemblyComponent*>& components,
+                      bool recursive);
 void AddSubComponents(AssemblyComponent const& component, std::vector<AssemblyComponent const*>& components,
                       bool recursive);
 
