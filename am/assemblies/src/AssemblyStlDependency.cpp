@@ -9,6 +9,9 @@
 #include "triangles/io/native/MStlFileIO.h"
 #include "triangles/io/native/MStlFileIOPersist.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace TrevAM
 {
 
@@ -20,6 +23,13 @@ class AssemblyMStlFileIOPlugin : public MStlFileIOPlugin
 {
 public:
     AssemblyMStlFileIOPlugin() : MStlFileIOPlugin(MStlTextureFileIOPlugin::GetSaveLoadOrderStatic() + 1) {}
+    // The native file's list outlives this object (the list is made before it finishes construction), so
+    // it leaves no dangling entry there.
+    ~AssemblyMStlFileIOPlugin() override
+    {
+        std::vector<MStlFileIOPlugin*>& plugins = GetPlugins();
+        plugins.erase(std::remove(plugins.begin(), plugins.end(), this), plugins.end());
+    }
     std::string GetTypeString() const override { return "AssemblyInfo"; }
 
     void SavePlugin(MStlBase& mesh, MStlFileIO& io) override
@@ -48,9 +58,8 @@ public:
 };
 
 // Registered when the library is loaded, so that a native file read before any assembly was asked for
-// keeps its assembly section. The native file's plugin list keeps plugins for the whole process, so
-// the instance is never destroyed.
-MStlFileIOPlugin* const g_theplugin = new AssemblyMStlFileIOPlugin();
+// keeps its assembly section.
+AssemblyMStlFileIOPlugin g_theplugin;
 
 AssemblyParser g_assembly_parser;
 
@@ -71,7 +80,6 @@ AssemblyStlDependency::~AssemblyStlDependency() = default;
 
 unsigned long AssemblyStlDependency::GetSlotIndex()
 {
-    (void)g_theplugin;
     return GetDepTypeIndex<AssemblyStlDependency>(nullptr);
 }
 
