@@ -213,7 +213,7 @@ TEST(Labels, CacheTextureCopiesTheTrianglesOnce)
 
 TEST(Labels, AssignmentMakesNewIdentifiersAndFollowsTheCopies)
 {
-    AssemblyComponent source;
+    AssemblyComponent source(nullptr, nullptr, SubComponentGeneric);
     MStlTexture* texture = LabelTexture(*source.GetShapeUpdate().GetStl(), "Tag");
     Labels list(&source);
     Label* onMesh = list.AddLabel(texture);
@@ -222,7 +222,7 @@ TEST(Labels, AssignmentMakesNewIdentifiersAndFollowsTheCopies)
     Label* cached = list.AddLabel(texture);
     cached->CacheTexture();
 
-    AssemblyComponent target;
+    AssemblyComponent target(nullptr, nullptr, SubComponentGeneric);
     Labels copy(&target);
     {
         MStlSharedCloner cloner(source.GetShape().GetStl(), target.GetShapeUpdate().GetStl());

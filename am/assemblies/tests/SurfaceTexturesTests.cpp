@@ -114,11 +114,11 @@ TEST(SurfaceTextures, RemovingAForeignEntryChangesNothing)
 
 TEST(SurfaceTextures, CopyDuringAComponentCopyPointsAtTheClonedTextures)
 {
-    AssemblyComponent source;
+    AssemblyComponent source(nullptr, nullptr, SubComponentGeneric);
     MStlTexture* texture = TexturedTetrahedron(*source.GetShapeUpdate().GetStl(), "Grip");
     SurfaceTextures list;
     list.AddSurfaceTexture(texture)->GetParametersUpdate().m_dispWhite = 4321;
-    AssemblyComponent target;
+    AssemblyComponent target(nullptr, nullptr, SubComponentGeneric);
     SurfaceTextures copy;
     {
         MStlSharedCloner cloner(source.GetShape().GetStl(), target.GetShapeUpdate().GetStl());

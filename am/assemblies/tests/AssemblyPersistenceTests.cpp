@@ -1,0 +1,412 @@
+#include "AssemblyFixtures.h"
+
+#include "am/assemblies/AssemblyPersistence.h"
+#include "am/assemblies/AssemblyStlDependency.h"
+#include "am/assemblies/AssemblyUtilities.h"
+#include "am/common/objects/ObjectPersistence.h"
+#include "triangles/data/persistence/MSaxStlBase.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+
+using namespace TrevAM;
+using namespace AssembliesTest;
+
+namespace
+{
+
+// A part mesh carrying the fixture tree.
+struct Part
+{
+    Part()
+    {
+        AddTetrahedron(mesh, 0);
+        mesh.SetName("Part");
+        assembly = AssemblyStlDependency::GetInstance(&mesh, true);
+        BuildFixtureTree(*assembly);
+    }
+    MStlBase mesh;
+    AssemblyStlDependency* assembly;
+};
+
+// The mesh element (with its "AssemblyInfo") under "Part".
+RootObject PartWriter(MStlBase& mesh)
+{
+    RootObject root;
+    root.write = [&mesh](MSAXWriter& w) {
+        MSaxStlBase persister(&mesh);
+        persister.GetOptions().writeReferenceID = true;
+        return w.WriteStartTag("Part") && persister.Write(w) && w.WriteEndTag("Part");
+    };
+    return root;
+}
+
+RootObject PartReader(MStlBase& mesh)
+{
+    RootObject root;
+    root.handle = [&mesh](std::string const& tag, MSAXReader& r) {
+        if (tag != "Part")
+            return false;
+        r.PushTagHandlerHelper(new MSaxStlBase(&mesh));
+        return true;
+    };
+    return root;
+}
+
+// What the binary form keeps of a component (and the element form keeps more).
+void ExpectEqualComponents(AssemblyComponent const& a, AssemblyComponent const& b, bool elementForm)
+{
+    SCOPED_TRACE(a.GetName());
+    EXPECT_EQ(a.GetName(), b.GetName());
+    EXPECT_EQ(a.GetGuid(), b.GetGuid());
+    EXPECT_EQ(a.GetVisible(), b.GetVisible());
+    EXPECT_EQ(a.GetProcessParameterSet(), b.GetProcessParameterSet());
+    EXPECT_EQ(a.GetPostProcessParameterSet(), b.GetPostProcessParameterSet());
+    EXPECT_EQ(a.GetBuildMode().GetModeToMain(), b.GetBuildMode().GetModeToMain());
+    EXPECT_EQ(a.GetBuildMode().GetMode(), b.GetBuildMode().GetMode());
+    EXPECT_EQ(a.GetLabels().GetLabels().size(), b.GetLabels().GetLabels().size());
+    EXPECT_EQ(a.GetSurfaceTextures().GetSurfaceTextures().size(),
+              b.GetSurfaceTextures().GetSurfaceTextures().size());
+    EXPECT_EQ(a.GetVolumeStructures().GetVolumeStructures().size(),
+              b.GetVolumeStructures().GetVolumeStructures().size());
+    ASSERT_EQ(a.GetShape().GetStl() != nullptr, b.GetShape().GetStl() != nullptr);
+    if (a.GetShape().GetStl() != nullptr)
+    {
+        EXPECT_EQ(a.GetShape().GetStl()->GetProperties().GetNumTriangles(),
+                  b.GetShape().GetStl()->GetProperties().GetNumTriangles());
+    }
+    ShapePreprocessedProperties pa, pb;
+    ASSERT_EQ(a.IsPreprocessed(&pa), b.IsPreprocessed(&pb));
+    if (a._GetShapePreprocessed() != nullptr)
+    {
+        ASSERT_NE(b._GetShapePreprocessed()->GetStl(), nullptr);
+        EXPECT_EQ(a._GetShapePreprocessed()->GetStl()->GetXMin(),
+                  b._GetShapePreprocessed()->GetStl()->GetXMin());
+    }
+    if (elementForm)
+    {
+        EXPECT_TRUE(pa == pb);
+        EXPECT_EQ(a.GetTypeInfo().GetType(), b.GetTypeInfo().GetType());
+        EXPECT_EQ(a.GetTypeInfo().GetPartID(), b.GetTypeInfo().GetPartID());
+        EXPECT_EQ(a.GetTypeInfo().GetIsSupport(), b.GetTypeInfo().GetIsSupport());
+        EXPECT_EQ(a.GetShapeInstances().GetNumShapeInstances(), b.GetShapeInstances().GetNumShapeInstances());
+    }
+    ASSERT_EQ(a.GetSubComponents().GetNumComponents(), b.GetSubComponents().GetNumComponents());
+    for (unsigned long i = 0; i < a.GetSubComponents().GetNumComponents(); ++i)
+        ExpectEqualComponents(*a.GetSubComponents().GetComponent(i), *b.GetSubComponents().GetComponent(i),
+                              elementForm);
+}
+
+void ExpectEqualAssemblies(Assembly const& a, Assembly const& b, bool elementForm)
+{
+    EXPECT_EQ(a.GetName(), b.GetName());
+    EXPECT_EQ(a.GetComments(), b.GetComments());
+    ExpectEqualComponents(a.GetMainComponent(), b.GetMainComponent(), elementForm);
+}
+
+std::string ReadText(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(std::string const& path, std::string const& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+TEST(AssemblyPersistence, ElementStreamPassesXmllintAndReadsBackEqual)
+{
+    Part part;
+    std::string const path = ScratchPath("assembly.xml");
+    ASSERT_TRUE(Save(path, PartWriter(part.mesh), true));
+    if (HaveTool("xmllint"))
+    {
+        EXPECT_EQ(RunTool("xmllint --noout '" + path + "'").status, 0);
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/MainComponent)").output, "1");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component)").output, "2");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/MainComponent/SubComponents)").output, "0");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[1]/SubComponents/SubComponent)").output, "2");
+        EXPECT_EQ(
+            XPath(path, "string(//AssemblyInfo/Component[1]/SubComponents/SubComponent[2]/Name)").output,
+            "A2");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[2]/Preprocessed/Shape)").output, "1");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[1]/Labels/Label)").output, "1");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/Component[1]/SurfaceTextures/SurfaceTexture)").output,
+                  "1");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/MainComponent/VolumeStructures)").output, "1");
+        EXPECT_EQ(XPath(path, "count(//AssemblyInfo/MainComponent/Shape//MeshID)").output, "1");
+        EXPECT_EQ(XPath(path, "name(//AssemblyInfo/*[1])").output, "Name");
+        EXPECT_EQ(XPath(path, "string(//AssemblyInfo/Comments)").output, part.assembly->GetComments());
+    }
+    for (bool plainXML : {true, false})
+    {
+        SCOPED_TRACE(plainXML ? "xml" : "zip");
+        std::string const file = ScratchPath(plainXML ? "a.xml" : "a.zip");
+        ASSERT_TRUE(Save(file, PartWriter(part.mesh), plainXML));
+        MStlBase read;
+        RootObject reader = PartReader(read);
+        ASSERT_TRUE(Load(file, reader));
+        AssemblyStlDependency* back = AssemblyStlDependency::GetInstance(&read, false);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetMainComponent().GetShape().GetStl(), &read);
+        ExpectEqualAssemblies(*part.assembly, *back, true);
+        // Textures and labels point into the meshes read.
+        AssemblyComponent const* a = back->GetComponent(0);
+        ASSERT_NE(a->GetSurfaceTextures().GetSurfaceTextures()[0]->GetTexture(), nullptr);
+        EXPECT_EQ(a->GetSurfaceTextures().GetSurfaceTextures()[0]->GetTexture()->GetStl(),
+                  a->GetShape().GetStl());
+    }
+}
+
+TEST(AssemblyPersistence, FilesWithoutGuidsGetTheFixedGuids)
+{
+    Part part;
+    std::string const path = ScratchPath("assembly.xml");
+    ASSERT_TRUE(Save(path, PartWriter(part.mesh), true));
+    std::string const stripped = ScratchPath("noguid.xml");
+    WriteText(stripped, std::regex_replace(ReadText(path), std::regex("<Guid>[^<]*</Guid>"), ""));
+    MStlBase read;
+    RootObject reader = PartReader(read);
+    ASSERT_TRUE(Load(stripped, reader));
+    AssemblyStlDependency* back = AssemblyStlDependency::GetInstance(&read, false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetMainComponent().GetGuid(), "{6C316DE8-0E54-4808-A804-409B2CA7E1AA}");
+    EXPECT_EQ(back->GetComponent(0)->GetGuid(), "{D3E339A9-A0F9-4A0B-9176-91EBD0E1E328}");
+    // A's two sub-components come before B in the tree: B takes index 4.
+    EXPECT_EQ(back->GetComponent(1)->GetGuid(), FixedComponentGuids[4]);
+    std::vector<AssemblyComponent const*> all;
+    AssemblyUtilities::GetAllComponents(static_cast<Assembly const&>(*back), all);
+    std::string guids;
+    for (auto const* c : all)
+        guids += " '" + c->GetGuid() + "'";
+    for (char const* guid : FixedComponentGuids)
+        guids += std::string(" '") + guid + "'";
+    if (!HaveTool(Python()))
+        GTEST_SKIP() << "python3 is not available";
+    auto const result = RunPython("import sys, uuid\n"
+                                  "for text in sys.argv[1:]:\n"
+                                  "    uuid.UUID(text)\n"
+                                  "    assert len(text) == 38 and text[0] == '{' and text[-1] == '}', text\n"
+                                  "    assert text == text.upper(), text\n"
+                                  "print(len(sys.argv) - 1)\n",
+                                  guids);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "25\n");
+}
+
+TEST(AssemblyPersistence, TopLevelComponentsFromTwentyOnKeepTheirRandomGuids)
+{
+    MStlBase mesh;
+    AddTetrahedron(mesh, 0);
+    AssemblyStlDependency* assembly = AssemblyStlDependency::GetInstance(&mesh, true);
+    for (int i = 0; i < 21; ++i)
+        assembly->AddComponent(SubComponentGeneric);
+    std::string const path = ScratchPath("many.xml");
+    ASSERT_TRUE(Save(path, PartWriter(mesh), true));
+    WriteText(path, std::regex_replace(ReadText(path), std::regex("<Guid>[^<]*</Guid>"), ""));
+    MStlBase read;
+    RootObject reader = PartReader(read);
+    ASSERT_TRUE(Load(path, reader));
+    AssemblyStlDependency* back = AssemblyStlDependency::GetInstance(&read, false);
+    ASSERT_EQ(back->GetNumComponents(), 21u);
+    EXPECT_EQ(back->GetComponent(18)->GetGuid(), FixedComponentGuids[19]);
+    for (unsigned long i : {19ul, 20ul})
+        for (char const* fixed : FixedComponentGuids)
+            EXPECT_NE(back->GetComponent(i)->GetGuid(), fixed);
+    EXPECT_EQ(back->GetComponent(20)->GetName(), "Component21");
+}
+
+TEST(AssemblyPersistence, ElementNestingIsCapped)
+{
+    Part part;
+    std::string const path = ScratchPath("deep.xml");
+    ASSERT_TRUE(Save(path, PartWriter(part.mesh), true));
+    std::string text = ReadText(path);
+    std::size_t const at = text.find("<SubComponent>");
+    ASSERT_NE(at, std::string::npos);
+    std::string open, close;
+    for (int i = 0; i < kMaxAssemblyNesting + 2; ++i)
+    {
+        open += "<SubComponents><SubComponent>";
+        close += "</SubComponent></SubComponents>";
+    }
+    text.insert(at + std::strlen("<SubComponent>"), open + close);
+    WriteText(path, text);
+    MStlBase read;
+    RootObject reader = PartReader(read);
+    EXPECT_FALSE(Load(path, reader));
+}
+
+TEST(AssemblyPersistence, BinaryRecordKeepsTheTreeButNotTypesAndKeepsMatchingComponents)
+{
+    InstalledStlFileIO io;
+    Part part;
+    auto file =
+        WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblySaxWrite(part.assembly, {}).WriteFileIO(f)); });
+    MStlBase mesh;
+    AddTetrahedron(mesh, 0);
+    Assembly back(&mesh);
+    ASSERT_TRUE(AssemblySaxRead(&back, {}).ReadFileIO(*file));
+    ExpectEqualAssemblies(*part.assembly, back, false);
+    EXPECT_EQ(back.GetComponent(1)->GetTypeInfo().GetType(), SubComponentGeneric);
+    EXPECT_EQ(back.GetComponent(0)->GetTypeInfo().GetPartID(), 0u);
+    EXPECT_FALSE(
+        back.GetComponent(1)->IsPreprocessed(nullptr) &&
+        !(back.GetComponent(1)->_GetShapePreprocessed()->GetProperties() == ShapePreprocessedProperties()));
+
+    AssemblyComponent const* kept = back.GetComponent(0);
+    file->OPEN_READ(0, nullptr);
+    ASSERT_TRUE(AssemblySaxRead(&back, {}).ReadFileIO(*file));
+    EXPECT_EQ(back.GetComponent(0), kept);
+    EXPECT_EQ(back.GetNumComponents(), 2u);
+}
+
+TEST(AssemblyPersistence, BinaryNestingIsCapped)
+{
+    MStlBase mesh;
+    Assembly assembly(&mesh);
+    std::vector<AssemblyComponent*> chain;
+    AssemblyComponent* c = &assembly.GetMainComponentUpdate();
+    for (int i = 0; i < kMaxAssemblyNesting + 1; ++i)
+    {
+        c = c->GetSubComponentsUpdate().AddComponent(SubComponentGeneric);
+        c->GetShapeUpdate().SetStl(nullptr, false);
+        chain.push_back(c);
+    }
+    auto refused =
+        WriteMemory([&](MFile& f) { EXPECT_FALSE(AssemblySaxWrite(&assembly, {}).WriteFileIO(f)); });
+    // Sixty levels below a top-level component are within the cap, but not below a reader that starts
+    // ten levels down.
+    chain[59]->GetSubComponentsUpdate().Clear();
+    auto file = WriteMemory(
+        [&](MFile& f) { EXPECT_TRUE(AssemblyComponentSaxWrite(chain[0], {}, 1).WriteFileIO(f)); });
+    AssemblyComponent target(nullptr, nullptr, SubComponentGeneric);
+    EXPECT_TRUE(AssemblyComponentSaxRead(&target, {}, 1).ReadFileIO(*file));
+    EXPECT_EQ(target.GetSubComponents().GetNumComponents(), 1u);
+    file->OPEN_READ(0, nullptr);
+    AssemblyComponent deep(nullptr, nullptr, SubComponentGeneric);
+    EXPECT_FALSE(AssemblyComponentSaxRead(&deep, {}, 10).ReadFileIO(*file));
+}
+
+namespace
+{
+
+// The native mesh file of a part as bytes.
+std::string NativeBytes(MStlBase& mesh)
+{
+    std::string const path = ScratchPath("part.native");
+    {
+        MFile file(262144);
+        EXPECT_TRUE(file.OPEN_WRITE(path.c_str()));
+        MStlFileIO io;
+        io.SetStl(&mesh);
+        io.SetFile(file);
+        EXPECT_EQ(io.Save(nullptr), 0);
+        file.CLOSE();
+    }
+    return ReadText(path);
+}
+
+// Loads bytes as a native mesh file into `mesh`; the container's code.
+int LoadNative(std::string const& bytes, MStlBase& mesh, char const* name)
+{
+    std::string const path = ScratchPath(name);
+    WriteText(path, bytes);
+    MFile file(262144);
+    if (!file.OPEN_READ(path.c_str()))
+        return -1;
+    MStlFileIO io;
+    io.SetStl(&mesh);
+    io.SetFile(file);
+    return io.Load(nullptr);
+}
+
+// The offset of the main component's sub-component count inside the assembly record.
+std::size_t MainCountOffset(Assembly const& assembly)
+{
+    auto objectBytes = [](Object const* object) {
+        auto f = WriteMemory([&](MFile& file) { ObjectSaxWrite(object).WriteFileIO(file); });
+        return static_cast<std::size_t>(f->SIZE());
+    };
+    AssemblyComponent const& main = assembly.GetMainComponent();
+    return 1 + objectBytes(&assembly) + 2 + assembly.GetComments().size() + 1 + objectBytes(&main) + 2 +
+           main.GetGuid().size() + 1 + 2 + main.GetPostProcessParameterSet().size() + 2 +
+           main.GetProcessParameterSet().size() + 8 + 2;
+}
+
+} // namespace
+
+TEST(AssemblyPersistence, NativeFileRoundTripsAndDamagedCopiesFailWithoutACrash)
+{
+    InstalledStlFileIO io;
+    Part part;
+    std::string const bytes = NativeBytes(part.mesh);
+    {
+        MStlBase read;
+        ASSERT_EQ(LoadNative(bytes, read, "back.native"), 0);
+        AssemblyStlDependency* back = AssemblyStlDependency::GetInstance(&read, false);
+        ASSERT_NE(back, nullptr);
+        ExpectEqualAssemblies(*part.assembly, *back, false);
+        EXPECT_EQ(back->GetMainComponent().GetShape().GetStl(), &read);
+    }
+
+    // The assembly record inside the file (after the first section type "AssemblyInfo", the frame end and
+    // the has-assembly byte; the sub-meshes' own files come later), and its count of main sub-components.
+    auto record = WriteMemory([&](MFile& f) { AssemblySaxWrite(part.assembly, {}).WriteFileIO(f); });
+    std::vector<unsigned char> const recordBytes = Bytes(*record);
+    std::size_t const typeAt = bytes.find("AssemblyInfo");
+    ASSERT_NE(typeAt, std::string::npos);
+    std::size_t const recordAt = typeAt + 12 + 8 + 1;
+    std::size_t const countAt = recordAt + MainCountOffset(*part.assembly);
+    ASSERT_EQ(bytes.substr(recordAt, countAt - recordAt),
+              std::string(recordBytes.begin(), recordBytes.begin() + (countAt - recordAt)));
+    ASSERT_EQ(bytes.substr(countAt, 8), std::string("\x02\0\0\0\0\0\0\0", 8));
+    std::string huge = bytes;
+    std::uint64_t const count = std::uint64_t(1) << 40;
+    std::memcpy(&huge[countAt], &count, 8);
+    {
+        std::string const hugeRecord(huge.substr(recordAt, recordBytes.size()));
+        auto file = WriteMemory([&](MFile& f) { f.WRITE(hugeRecord.data(), hugeRecord.size()); });
+        Assembly target;
+        EXPECT_FALSE(AssemblySaxRead(&target, {}).ReadFileIO(*file));
+        EXPECT_EQ(target.GetNumComponents(), 0u);
+    }
+
+    // In a child process with a bounded address space: every truncated copy is refused, the huge count
+    // is read without allocating for it.
+    pid_t const child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        int failures = 0;
+        for (std::size_t cut = 1; cut < bytes.size(); cut += std::max<std::size_t>(1, bytes.size() / 97))
+        {
+            MStlBase target;
+            if (LoadNative(bytes.substr(0, bytes.size() - cut), target, "cut.native") == 0)
+                ++failures;
+        }
+        MStlBase target;
+        LoadNative(huge, target, "huge.native");
+        AssemblyStlDependency* assembly = AssemblyStlDependency::GetInstance(&target, false);
+        if (assembly == nullptr || assembly->GetNumComponents() != 0)
+            ++failures;
+        _exit(failures == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
