@@ -8,6 +8,7 @@
 #include <deque>
 
 #include <map>
+#include <utility>
 
 namespace
 {
@@ -267,6 +268,13 @@ void MStlTriangleCollectionManagerBase::_ReplaceMask(MDataMask<MStlTriangle, MMT
 {
     delete m_mask;
     m_mask = mask;
+}
+
+MDataMask<MStlTriangle, MMTriangleCollection*>* MStlTriangleCollectionManagerBase::_ExchangeMask(
+    MDataMask<MStlTriangle, MMTriangleCollection*>* mask)
+{
+    std::swap(m_mask, mask);
+    return mask;
 }
 
 void MStlTriangleCollectionManagerBase::CopyTriangleCollection(std::uint64_t i, MStlBase* target)

@@ -96,6 +96,50 @@ bool ShellSurfaceCompareWithinOneManager::operator()(MMShell const* a, MMShell c
     return a->GetIndex() > b->GetIndex();
 }
 
+MStlShellManager::MStlShellManager(MStlBase* mesh) : MStlTriangleCollectionManagerBase(mesh)
+{
+    MStlValidity& validity = mesh->GetValidity();
+    m_set_aside_valid.Register(validity._IndexToPtr(MStlValidity::Topology), "Shells set aside (topology)");
+    m_set_aside_valid.Register(validity._IndexToPtr(MStlValidity::Geometry), "Shells set aside (geometry)");
+}
+
+MStlShellManager::~MStlShellManager()
+{
+    _DropSetAsideShells();
+    m_set_aside_valid.Unregister();
+}
+
+void MStlShellManager::_DropSetAsideShells()
+{
+    for (MMTriangleCollection* c : m_set_aside)
+        delete c;
+    m_set_aside.clear();
+    delete m_set_aside_mask;
+    m_set_aside_mask = nullptr;
+}
+
+bool MStlShellManager::_RestoreSetAsideShells()
+{
+    if (m_set_aside_mask == nullptr)
+        return false;
+    if (!m_set_aside_valid.IsValid())
+    {
+        _DropSetAsideShells();
+        return false;
+    }
+    _DeleteTriangleCollections();
+    m_collections.swap(m_set_aside);
+    delete _ExchangeMask(m_set_aside_mask);
+    m_set_aside_mask = nullptr;
+    // As a rebuild would make them.
+    for (MMTriangleCollection* c : m_collections)
+    {
+        c->m_selected = false;
+        c->m_visible = true;
+    }
+    return true;
+}
+
 MStlShellManager* MStlShellManager::GetDependency(MStlBase* mesh, bool create)
 {
     return mesh->GetDependencies().GetStlDependency<MStlShellManager>(GetDepTypeIndex<MStlShellManager>(mesh),
@@ -120,6 +164,11 @@ void MStlShellManager::_ValidateTriangleShellMask()
 {
     if (m_valid.IsValid() || m_keep_collections)
         return;
+    if (_RestoreSetAsideShells())
+    {
+        m_valid.SetValidated();
+        return;
+    }
     _DeleteTriangleCollections();
     auto& mask = _GetMask();
     m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
@@ -210,10 +259,22 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map)
         mask->SetInfo(node->element, supers[target]);
         supers[target]->_OnAddTriangle(node->element);
     });
-    _DeleteTriangleCollections();
+    // Shells that are current for the mesh are put aside for the next validation; earlier super shells
+    // (or shells already out of date) go.
+    if (m_set_aside_mask == nullptr && m_valid.IsValid())
+    {
+        m_set_aside.swap(m_collections);
+        m_collections.clear();
+        m_set_aside_mask = _ExchangeMask(mask);
+        m_set_aside_valid.SetValidated();
+    }
+    else
+    {
+        _DeleteTriangleCollections();
+        _ReplaceMask(mask);
+    }
     for (MMTriangleCollection* s : supers)
         _AddTriangleCollection(s);
-    _ReplaceMask(mask);
     _FillCollectionTriangles();
     m_valid.Invalidate();
 }

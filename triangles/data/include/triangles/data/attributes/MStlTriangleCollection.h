@@ -137,6 +137,8 @@ protected:
     void _InvertCollection(MMTriangleCollection* collection);
     // Replaces the mask by another one (the old one is deleted).
     void _ReplaceMask(MDataMask<MStlTriangle, MMTriangleCollection*>* mask);
+    // Replaces the mask by another one and hands the old one to the caller.
+    MDataMask<MStlTriangle, MMTriangleCollection*>* _ExchangeMask(MDataMask<MStlTriangle, MMTriangleCollection*>* mask);
     MDataMask<MStlTriangle, MMTriangleCollection*>& _GetMask() { return *m_mask; }
 
     MStlBase* m_mesh;
