@@ -175,6 +175,9 @@ void MStlShellManager::_ValidateTriangleShellMask()
         mask.SetInfo(node->element, nullptr);
         node->element.SetStatus(0);
     });
+    // Status bytes while a shell grows: 0 not reached, Queued (with a bit per edge already known to lead
+    // manifold to a reached triangle), Done.
+    constexpr unsigned char Queued = 1, Done = 2, KnownEdges = 2;
     std::vector<MStlTriangle*> stack;
     m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
         if (mask.GetInfo(node->element) != nullptr)
@@ -182,22 +185,33 @@ void MStlShellManager::_ValidateTriangleShellMask()
         auto* shell = new MMShell(this, false);
         std::map<MMShell::MEdge, long> edges;
         stack.push_back(&node->element);
-        node->element.SetStatus(1);
+        node->element.SetStatus(Queued);
         while (!stack.empty())
         {
             MStlTriangle* t = stack.back();
             stack.pop_back();
-            mask.SetInfo(*t, shell);
-            shell->_OnAddTriangle(*t);
-            t->SetStatus(2);
+            unsigned char const known = static_cast<unsigned char>(t->GetStatus() >> KnownEdges);
+            t->SetStatus(Done);
             for (unsigned char i = 0; i < 3; ++i)
             {
+                // Across an edge already known, the neighbour found t the same way and is reached.
+                if ((known & (1u << i)) != 0)
+                    continue;
                 if (MStlTriangle* neighbour = t->FindAdjacentTriangleManifold(i))
                 {
-                    if (neighbour->GetStatus() == 0)
+                    unsigned char const status = neighbour->GetStatus();
+                    if (status != Done)
                     {
-                        stack.push_back(neighbour);
-                        neighbour->SetStatus(1);
+                        // The neighbour's only triangle across the edge is t, so its search over the same
+                        // edge would find t: when both ends list their triangles, it need not be repeated.
+                        MStlPoint* const p = t->GetPoint(i);
+                        MStlPoint* const q = t->GetPoint((i + 1) % 3);
+                        unsigned char back = 0;
+                        if (p->HasNeighbourArray() && q->HasNeighbourArray())
+                            back = static_cast<unsigned char>(1u << (KnownEdges + neighbour->GetPointIndex(q)));
+                        if (status == 0)
+                            stack.push_back(neighbour);
+                        neighbour->SetStatus(static_cast<unsigned char>(status | Queued | back));
                     }
                     continue;
                 }
@@ -208,6 +222,9 @@ void MStlShellManager::_ValidateTriangleShellMask()
                 else
                     ++edges[e];
             }
+            // Added after the search over its edges, which brings its corners into the cache.
+            mask.SetInfo(*t, shell);
+            shell->_OnAddTriangle(*t);
         }
         for (auto const& [edge, counter] : edges)
             if (counter != 0)
