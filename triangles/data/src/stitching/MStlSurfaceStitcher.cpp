@@ -345,8 +345,13 @@ void MStlSurfaceStitcher::Operate(std::shared_ptr<TrevSDK::Common::IProgressDele
         if (branching.IsCancelled())
             break;
         _mesh->RecalculateNormals(false);
-        _mesh->ValidateSurfaceBorders(false);
-        _mesh->UpdateSurfaceBorders(false);
+        // Stitching the whole mesh works on copies of its bad-edge border alone; the surface borders are
+        // left to be brought up to date when they are next asked for.
+        if (!_stitchCompleteStl)
+        {
+            _mesh->ValidateSurfaceBorders(false);
+            _mesh->UpdateSurfaceBorders(false);
+        }
         _CreateStitchContours();
         // A pass count past 63 halves the tolerance to nothing instead of shifting past 64 bits.
         long const shift = k - 1;
