@@ -3,6 +3,7 @@
 #include "common/shared/MUnit.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -170,51 +171,84 @@ void MStlShellManager::_ValidateTriangleShellMask()
         return;
     }
     _DeleteTriangleCollections();
-    auto& mask = _GetMask();
+    // The triangles by position in mesh order, where neighbouring triangles lie close together. The walk
+    // over the shells reads small tables by position instead of the triangles and their corners.
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(m_mesh->GetNumTriangles());
+    unsigned long last = 0;
     m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        mask.SetInfo(node->element, nullptr);
-        node->element.SetStatus(0);
+        triangles.push_back(&node->element);
+        last = std::max(last, node->element.GetMaskIndex());
     });
-    // Status bytes while a shell grows: 0 not reached, Queued (with a bit per edge already known to lead
-    // manifold to a reached triangle), Done.
-    constexpr unsigned char Queued = 1, Done = 2, KnownEdges = 2;
-    std::vector<MStlTriangle*> stack;
-    m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        if (mask.GetInfo(node->element) != nullptr)
-            return;
+    std::size_t const n = triangles.size();
+    constexpr std::size_t None = ~std::size_t(0), Unknown = None - 1;
+    std::vector<std::size_t> position(n == 0 ? 0 : static_cast<std::size_t>(last) + 1, None);
+    for (std::size_t k = 0; k < n; ++k)
+        position[triangles[k]->GetMaskIndex()] = k;
+    auto positionOf = [&](MStlTriangle const* t) {
+        std::size_t const i = t->GetMaskIndex();
+        return i < position.size() && position[i] != None && triangles[position[i]] == t ? position[i] : None;
+    };
+    // Each triangle's surface and volume, and the manifold neighbour across every edge. A neighbour found
+    // across an edge has the triangle as its only one across the same edge, so its own search over it
+    // would find the triangle: when both ends list their triangles, that search is not repeated.
+    long const height = n == 0 ? 0 : (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
+    std::vector<double> surface(n), volume(n);
+    std::vector<std::size_t> across(3 * n, Unknown);
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        MStlTriangle& t = *triangles[k];
+        surface[k] = t.SurfaceArea();
+        volume[k] = t.Volume(height);
+        for (unsigned char i = 0; i < 3; ++i)
+        {
+            std::size_t& found = across[3 * k + i];
+            if (found != Unknown)
+                continue;
+            MStlTriangle* neighbour = t.FindAdjacentTriangleManifold(i);
+            found = neighbour != nullptr ? positionOf(neighbour) : None;
+            if (found == None)
+                continue;
+            MStlPoint* const q = t.GetPoint((i + 1) % 3);
+            if (t.GetPoint(i)->HasNeighbourArray() && q->HasNeighbourArray())
+                across[3 * found + static_cast<std::size_t>(neighbour->GetPointIndex(q))] = k;
+        }
+    }
+    // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each triangle
+    // to its shell's totals in the order of reaching it.
+    std::vector<MMShell*> shellOf(n, nullptr);
+    std::vector<unsigned char> status(n, 0);
+    std::vector<std::size_t> stack;
+    for (std::size_t first = 0; first < n; ++first)
+    {
+        if (shellOf[first] != nullptr)
+            continue;
         auto* shell = new MMShell(this, false);
         std::map<MMShell::MEdge, long> edges;
-        stack.push_back(&node->element);
-        node->element.SetStatus(Queued);
+        stack.push_back(first);
+        status[first] = 1;
         while (!stack.empty())
         {
-            MStlTriangle* t = stack.back();
+            std::size_t const k = stack.back();
             stack.pop_back();
-            unsigned char const known = static_cast<unsigned char>(t->GetStatus() >> KnownEdges);
-            t->SetStatus(Done);
+            shellOf[k] = shell;
+            ++shell->m_count;
+            shell->m_surface += surface[k];
+            shell->m_volume += volume[k];
+            status[k] = 2;
             for (unsigned char i = 0; i < 3; ++i)
             {
-                // Across an edge already known, the neighbour found t the same way and is reached.
-                if ((known & (1u << i)) != 0)
-                    continue;
-                if (MStlTriangle* neighbour = t->FindAdjacentTriangleManifold(i))
+                std::size_t const neighbour = across[3 * k + i];
+                if (neighbour != None)
                 {
-                    unsigned char const status = neighbour->GetStatus();
-                    if (status != Done)
+                    if (status[neighbour] == 0)
                     {
-                        // The neighbour's only triangle across the edge is t, so its search over the same
-                        // edge would find t: when both ends list their triangles, it need not be repeated.
-                        MStlPoint* const p = t->GetPoint(i);
-                        MStlPoint* const q = t->GetPoint((i + 1) % 3);
-                        unsigned char back = 0;
-                        if (p->HasNeighbourArray() && q->HasNeighbourArray())
-                            back = static_cast<unsigned char>(1u << (KnownEdges + neighbour->GetPointIndex(q)));
-                        if (status == 0)
-                            stack.push_back(neighbour);
-                        neighbour->SetStatus(static_cast<unsigned char>(status | Queued | back));
+                        stack.push_back(neighbour);
+                        status[neighbour] = 1;
                     }
                     continue;
                 }
+                MStlTriangle const* t = triangles[k];
                 MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
                 auto reversed = edges.find(e.GetInverted());
                 if (reversed != edges.end())
@@ -222,9 +256,6 @@ void MStlShellManager::_ValidateTriangleShellMask()
                 else
                     ++edges[e];
             }
-            // Added after the search over its edges, which brings its corners into the cache.
-            mask.SetInfo(*t, shell);
-            shell->_OnAddTriangle(*t);
         }
         for (auto const& [edge, counter] : edges)
             if (counter != 0)
@@ -233,7 +264,13 @@ void MStlShellManager::_ValidateTriangleShellMask()
                 shell->m_open_edges.insert(counter > 0 ? edge : edge.GetInverted());
             }
         _AddTriangleCollection(shell);
-    });
+    }
+    auto& mask = _GetMask();
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        mask.SetInfo(*triangles[k], shellOf[k]);
+        triangles[k]->SetStatus(2);
+    }
     _SortShells();
     _FillCollectionTriangles();
     m_valid.SetValidated();
