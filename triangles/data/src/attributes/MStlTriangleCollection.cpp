@@ -38,7 +38,11 @@ void MMTriangleCollection::_ResetTotals()
 void MMTriangleCollection::_OnAddTriangle(MStlTriangle& triangle)
 {
     MStlBase const* mesh = m_manager->GetMesh();
-    long const height = (mesh->GetZMin() + mesh->GetZMax()) / 2;
+    _OnAddTriangle(triangle, (mesh->GetZMin() + mesh->GetZMax()) / 2);
+}
+
+void MMTriangleCollection::_OnAddTriangle(MStlTriangle& triangle, long height)
+{
     ++m_count;
     m_surface += triangle.SurfaceArea();
     m_volume += triangle.Volume(height);

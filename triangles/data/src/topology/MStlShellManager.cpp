@@ -305,13 +305,14 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map)
         auto* s = new MMShell(this, false);
         supers.push_back(s);
     }
+    long const height = (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
     m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
         MMTriangleCollection* old = _GetCollectionFromMask(node->element);
         std::uint64_t target = old != nullptr && old->GetIndex() < table.size() ? table[old->GetIndex()] : 0;
         if (target >= n)
             target = 0;
         mask->SetInfo(node->element, supers[target]);
-        supers[target]->_OnAddTriangle(node->element);
+        supers[target]->_OnAddTriangle(node->element, height);
     });
     // Shells that are current for the mesh are put aside for the next validation; earlier super shells
     // (or shells already out of date) go.

@@ -66,6 +66,8 @@ public:
     void SynchronizeTriangleCount();
     // Adds one triangle to the totals (and to the array when kept).
     void _OnAddTriangle(MStlTriangle& triangle);
+    // The same with the volume taken over the given height (the middle of the mesh's z range).
+    void _OnAddTriangle(MStlTriangle& triangle, long height);
 
 private:
     friend class MStlTriangleCollectionManagerBase;
