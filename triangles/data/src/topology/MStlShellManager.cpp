@@ -181,96 +181,107 @@ void MStlShellManager::_ValidateTriangleShellMask()
         last = std::max(last, node->element.GetMaskIndex());
     });
     std::size_t const n = triangles.size();
-    constexpr std::size_t None = ~std::size_t(0), Unknown = None - 1;
-    std::vector<std::size_t> position(n == 0 ? 0 : static_cast<std::size_t>(last) + 1, None);
-    for (std::size_t k = 0; k < n; ++k)
-        position[triangles[k]->GetMaskIndex()] = k;
-    auto positionOf = [&](MStlTriangle const* t) {
-        std::size_t const i = t->GetMaskIndex();
-        return i < position.size() && position[i] != None && triangles[position[i]] == t ? position[i] : None;
-    };
-    // Each triangle's surface and volume, and the manifold neighbour across every edge. A neighbour found
-    // across an edge has the triangle as its only one across the same edge, so its own search over it
-    // would find the triangle: when both ends list their triangles, that search is not repeated.
     long const height = n == 0 ? 0 : (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
-    std::vector<double> surface(n), volume(n);
-    std::vector<std::size_t> across(3 * n, Unknown);
-    for (std::size_t k = 0; k < n; ++k)
-    {
-        MStlTriangle& t = *triangles[k];
-        surface[k] = t.SurfaceArea();
-        volume[k] = t.Volume(height);
-        for (unsigned char i = 0; i < 3; ++i)
+    // The tables hold positions in 32 bits unless the mesh is too large for them.
+    auto split = [&](auto tag) {
+        using Index = decltype(tag);
+        constexpr Index None = static_cast<Index>(~Index(0)), Unknown = static_cast<Index>(None - 1);
+        std::vector<Index> position(n == 0 ? 0 : static_cast<std::size_t>(last) + 1, None);
+        for (std::size_t k = 0; k < n; ++k)
+            position[triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
+        auto positionOf = [&](MStlTriangle const* t) {
+            std::size_t const i = t->GetMaskIndex();
+            return i < position.size() && position[i] != None && triangles[position[i]] == t ? position[i] : None;
+        };
+        // Each triangle's surface and volume, and the manifold neighbour across every edge. A neighbour
+        // found across an edge has the triangle as its only one across the same edge, so its own search over
+        // it would find the triangle: when both ends list their triangles, that search is not repeated.
+        std::vector<double> surface(n), volume(n);
+        std::vector<Index> across(3 * n, Unknown);
+        for (std::size_t k = 0; k < n; ++k)
         {
-            std::size_t& found = across[3 * k + i];
-            if (found != Unknown)
-                continue;
-            MStlTriangle* neighbour = t.FindAdjacentTriangleManifold(i);
-            found = neighbour != nullptr ? positionOf(neighbour) : None;
-            if (found == None)
-                continue;
-            MStlPoint* const q = t.GetPoint((i + 1) % 3);
-            if (t.GetPoint(i)->HasNeighbourArray() && q->HasNeighbourArray())
-                across[3 * found + static_cast<std::size_t>(neighbour->GetPointIndex(q))] = k;
-        }
-    }
-    // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each triangle
-    // to its shell's totals in the order of reaching it.
-    std::vector<MMShell*> shellOf(n, nullptr);
-    std::vector<unsigned char> status(n, 0);
-    std::vector<std::size_t> stack;
-    for (std::size_t first = 0; first < n; ++first)
-    {
-        if (shellOf[first] != nullptr)
-            continue;
-        auto* shell = new MMShell(this, false);
-        std::map<MMShell::MEdge, long> edges;
-        stack.push_back(first);
-        status[first] = 1;
-        while (!stack.empty())
-        {
-            std::size_t const k = stack.back();
-            stack.pop_back();
-            shellOf[k] = shell;
-            ++shell->m_count;
-            shell->m_surface += surface[k];
-            shell->m_volume += volume[k];
-            status[k] = 2;
+            MStlTriangle& t = *triangles[k];
+            surface[k] = t.SurfaceArea();
+            volume[k] = t.Volume(height);
             for (unsigned char i = 0; i < 3; ++i)
             {
-                std::size_t const neighbour = across[3 * k + i];
-                if (neighbour != None)
-                {
-                    if (status[neighbour] == 0)
-                    {
-                        stack.push_back(neighbour);
-                        status[neighbour] = 1;
-                    }
+                Index& found = across[3 * k + i];
+                if (found != Unknown)
                     continue;
-                }
-                MStlTriangle const* t = triangles[k];
-                MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
-                auto reversed = edges.find(e.GetInverted());
-                if (reversed != edges.end())
-                    --reversed->second;
-                else
-                    ++edges[e];
+                MStlTriangle* neighbour = t.FindAdjacentTriangleManifold(i);
+                found = neighbour != nullptr ? positionOf(neighbour) : None;
+                if (found == None)
+                    continue;
+                MStlPoint* const q = t.GetPoint((i + 1) % 3);
+                if (t.GetPoint(i)->HasNeighbourArray() && q->HasNeighbourArray())
+                    across[3 * static_cast<std::size_t>(found) + static_cast<std::size_t>(neighbour->GetPointIndex(q))] =
+                        static_cast<Index>(k);
             }
         }
-        for (auto const& [edge, counter] : edges)
-            if (counter != 0)
+        // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
+        // triangle to its shell's totals in the order of reaching it.
+        std::vector<Index> shellOf(n, None);
+        std::vector<unsigned char> status(n, 0);
+        std::vector<Index> stack;
+        for (std::size_t first = 0; first < n; ++first)
+        {
+            if (shellOf[first] != None)
+                continue;
+            auto* shell = new MMShell(this, false);
+            Index const number = static_cast<Index>(m_collections.size());
+            std::map<MMShell::MEdge, long> edges;
+            stack.push_back(static_cast<Index>(first));
+            status[first] = 1;
+            while (!stack.empty())
             {
-                ++shell->m_open_edge_count;
-                shell->m_open_edges.insert(counter > 0 ? edge : edge.GetInverted());
+                std::size_t const k = stack.back();
+                stack.pop_back();
+                shellOf[k] = number;
+                ++shell->m_count;
+                shell->m_surface += surface[k];
+                shell->m_volume += volume[k];
+                status[k] = 2;
+                for (unsigned char i = 0; i < 3; ++i)
+                {
+                    Index const neighbour = across[3 * k + i];
+                    if (neighbour != None)
+                    {
+                        if (status[neighbour] == 0)
+                        {
+                            stack.push_back(neighbour);
+                            status[neighbour] = 1;
+                        }
+                        continue;
+                    }
+                    MStlTriangle const* t = triangles[k];
+                    MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
+                    auto reversed = edges.find(e.GetInverted());
+                    if (reversed != edges.end())
+                        --reversed->second;
+                    else
+                        ++edges[e];
+                }
             }
-        _AddTriangleCollection(shell);
-    }
-    auto& mask = _GetMask();
-    for (std::size_t k = 0; k < n; ++k)
-    {
-        mask.SetInfo(*triangles[k], shellOf[k]);
-        triangles[k]->SetStatus(2);
-    }
+            for (auto const& [edge, counter] : edges)
+                if (counter != 0)
+                {
+                    ++shell->m_open_edge_count;
+                    shell->m_open_edges.insert(counter > 0 ? edge : edge.GetInverted());
+                }
+            _AddTriangleCollection(shell);
+        }
+        auto& mask = _GetMask();
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            mask.SetInfo(*triangles[k], m_collections[shellOf[k]]);
+            triangles[k]->SetStatus(2);
+        }
+    };
+    // Two values of the index type are taken as markers.
+    if (n < 0xFFFFFFF0u && last < 0xFFFFFFF0u)
+        split(std::uint32_t{});
+    else
+        split(std::size_t{});
     _SortShells();
     _FillCollectionTriangles();
     m_valid.SetValidated();
