@@ -8,6 +8,7 @@
 #include <deque>
 
 #include <map>
+#include <utility>
 
 namespace
 {
@@ -37,7 +38,11 @@ void MMTriangleCollection::_ResetTotals()
 void MMTriangleCollection::_OnAddTriangle(MStlTriangle& triangle)
 {
     MStlBase const* mesh = m_manager->GetMesh();
-    long const height = (mesh->GetZMin() + mesh->GetZMax()) / 2;
+    _OnAddTriangle(triangle, (mesh->GetZMin() + mesh->GetZMax()) / 2);
+}
+
+void MMTriangleCollection::_OnAddTriangle(MStlTriangle& triangle, long height)
+{
     ++m_count;
     m_surface += triangle.SurfaceArea();
     m_volume += triangle.Volume(height);
@@ -267,6 +272,13 @@ void MStlTriangleCollectionManagerBase::_ReplaceMask(MDataMask<MStlTriangle, MMT
 {
     delete m_mask;
     m_mask = mask;
+}
+
+MDataMask<MStlTriangle, MMTriangleCollection*>* MStlTriangleCollectionManagerBase::_ExchangeMask(
+    MDataMask<MStlTriangle, MMTriangleCollection*>* mask)
+{
+    std::swap(m_mask, mask);
+    return mask;
 }
 
 void MStlTriangleCollectionManagerBase::CopyTriangleCollection(std::uint64_t i, MStlBase* target)

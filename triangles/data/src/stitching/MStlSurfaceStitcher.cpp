@@ -340,13 +340,24 @@ void MStlSurfaceStitcher::Operate(std::shared_ptr<TrevSDK::Common::IProgressDele
         _InvertNecessaryShells();
         return;
     }
+    // The normals only change with the mesh's geometry: a pass that changed nothing leaves them for the next.
+    MValidityBit normalsValid(_mesh->GetValidity()._IndexToPtr(MStlValidity::Geometry), "Stitcher normals");
     for (long k = _passes; k >= 1; --k)
     {
         if (branching.IsCancelled())
             break;
-        _mesh->RecalculateNormals(false);
-        _mesh->ValidateSurfaceBorders(false);
-        _mesh->UpdateSurfaceBorders(false);
+        if (!normalsValid.IsValid())
+        {
+            _mesh->RecalculateNormals(false);
+            normalsValid.SetValidated();
+        }
+        // Stitching the whole mesh works on copies of its bad-edge border alone; the surface borders are
+        // left to be brought up to date when they are next asked for.
+        if (!_stitchCompleteStl)
+        {
+            _mesh->ValidateSurfaceBorders(false);
+            _mesh->UpdateSurfaceBorders(false);
+        }
         _CreateStitchContours();
         // A pass count past 63 halves the tolerance to nothing instead of shifting past 64 bits.
         long const shift = k - 1;

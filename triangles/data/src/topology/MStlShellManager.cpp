@@ -3,6 +3,7 @@
 #include "common/shared/MUnit.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -96,6 +97,50 @@ bool ShellSurfaceCompareWithinOneManager::operator()(MMShell const* a, MMShell c
     return a->GetIndex() > b->GetIndex();
 }
 
+MStlShellManager::MStlShellManager(MStlBase* mesh) : MStlTriangleCollectionManagerBase(mesh)
+{
+    MStlValidity& validity = mesh->GetValidity();
+    m_set_aside_valid.Register(validity._IndexToPtr(MStlValidity::Topology), "Shells set aside (topology)");
+    m_set_aside_valid.Register(validity._IndexToPtr(MStlValidity::Geometry), "Shells set aside (geometry)");
+}
+
+MStlShellManager::~MStlShellManager()
+{
+    _DropSetAsideShells();
+    m_set_aside_valid.Unregister();
+}
+
+void MStlShellManager::_DropSetAsideShells()
+{
+    for (MMTriangleCollection* c : m_set_aside)
+        delete c;
+    m_set_aside.clear();
+    delete m_set_aside_mask;
+    m_set_aside_mask = nullptr;
+}
+
+bool MStlShellManager::_RestoreSetAsideShells()
+{
+    if (m_set_aside_mask == nullptr)
+        return false;
+    if (!m_set_aside_valid.IsValid())
+    {
+        _DropSetAsideShells();
+        return false;
+    }
+    _DeleteTriangleCollections();
+    m_collections.swap(m_set_aside);
+    delete _ExchangeMask(m_set_aside_mask);
+    m_set_aside_mask = nullptr;
+    // As a rebuild would make them.
+    for (MMTriangleCollection* c : m_collections)
+    {
+        c->m_selected = false;
+        c->m_visible = true;
+    }
+    return true;
+}
+
 MStlShellManager* MStlShellManager::GetDependency(MStlBase* mesh, bool create)
 {
     return mesh->GetDependencies().GetStlDependency<MStlShellManager>(GetDepTypeIndex<MStlShellManager>(mesh),
@@ -120,54 +165,123 @@ void MStlShellManager::_ValidateTriangleShellMask()
 {
     if (m_valid.IsValid() || m_keep_collections)
         return;
+    if (_RestoreSetAsideShells())
+    {
+        m_valid.SetValidated();
+        return;
+    }
     _DeleteTriangleCollections();
-    auto& mask = _GetMask();
+    // The triangles by position in mesh order, where neighbouring triangles lie close together. The walk
+    // over the shells reads small tables by position instead of the triangles and their corners.
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(m_mesh->GetNumTriangles());
+    unsigned long last = 0;
     m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        mask.SetInfo(node->element, nullptr);
-        node->element.SetStatus(0);
+        triangles.push_back(&node->element);
+        last = std::max(last, node->element.GetMaskIndex());
     });
-    std::vector<MStlTriangle*> stack;
-    m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        if (mask.GetInfo(node->element) != nullptr)
-            return;
-        auto* shell = new MMShell(this, false);
-        std::map<MMShell::MEdge, long> edges;
-        stack.push_back(&node->element);
-        node->element.SetStatus(1);
-        while (!stack.empty())
+    std::size_t const n = triangles.size();
+    long const height = n == 0 ? 0 : (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
+    // The tables hold positions in 32 bits unless the mesh is too large for them.
+    auto split = [&](auto tag) {
+        using Index = decltype(tag);
+        constexpr Index None = static_cast<Index>(~Index(0)), Unknown = static_cast<Index>(None - 1);
+        std::vector<Index> position(n == 0 ? 0 : static_cast<std::size_t>(last) + 1, None);
+        for (std::size_t k = 0; k < n; ++k)
+            position[triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
+        auto positionOf = [&](MStlTriangle const* t) {
+            std::size_t const i = t->GetMaskIndex();
+            return i < position.size() && position[i] != None && triangles[position[i]] == t ? position[i] : None;
+        };
+        // Each triangle's surface and volume, and the manifold neighbour across every edge. A neighbour
+        // found across an edge has the triangle as its only one across the same edge, so its own search over
+        // it would find the triangle: when both ends list their triangles, that search is not repeated.
+        std::vector<double> surface(n), volume(n);
+        std::vector<Index> across(3 * n, Unknown);
+        for (std::size_t k = 0; k < n; ++k)
         {
-            MStlTriangle* t = stack.back();
-            stack.pop_back();
-            mask.SetInfo(*t, shell);
-            shell->_OnAddTriangle(*t);
-            t->SetStatus(2);
+            MStlTriangle& t = *triangles[k];
+            surface[k] = t.SurfaceArea();
+            volume[k] = t.Volume(height);
             for (unsigned char i = 0; i < 3; ++i)
             {
-                if (MStlTriangle* neighbour = t->FindAdjacentTriangleManifold(i))
-                {
-                    if (neighbour->GetStatus() == 0)
-                    {
-                        stack.push_back(neighbour);
-                        neighbour->SetStatus(1);
-                    }
+                Index& found = across[3 * k + i];
+                if (found != Unknown)
                     continue;
-                }
-                MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
-                auto reversed = edges.find(e.GetInverted());
-                if (reversed != edges.end())
-                    --reversed->second;
-                else
-                    ++edges[e];
+                MStlTriangle* neighbour = t.FindAdjacentTriangleManifold(i);
+                found = neighbour != nullptr ? positionOf(neighbour) : None;
+                if (found == None)
+                    continue;
+                MStlPoint* const q = t.GetPoint((i + 1) % 3);
+                if (t.GetPoint(i)->HasNeighbourArray() && q->HasNeighbourArray())
+                    across[3 * static_cast<std::size_t>(found) + static_cast<std::size_t>(neighbour->GetPointIndex(q))] =
+                        static_cast<Index>(k);
             }
         }
-        for (auto const& [edge, counter] : edges)
-            if (counter != 0)
+        // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
+        // triangle to its shell's totals in the order of reaching it.
+        std::vector<Index> shellOf(n, None);
+        std::vector<unsigned char> status(n, 0);
+        std::vector<Index> stack;
+        for (std::size_t first = 0; first < n; ++first)
+        {
+            if (shellOf[first] != None)
+                continue;
+            auto* shell = new MMShell(this, false);
+            Index const number = static_cast<Index>(m_collections.size());
+            std::map<MMShell::MEdge, long> edges;
+            stack.push_back(static_cast<Index>(first));
+            status[first] = 1;
+            while (!stack.empty())
             {
-                ++shell->m_open_edge_count;
-                shell->m_open_edges.insert(counter > 0 ? edge : edge.GetInverted());
+                std::size_t const k = stack.back();
+                stack.pop_back();
+                shellOf[k] = number;
+                ++shell->m_count;
+                shell->m_surface += surface[k];
+                shell->m_volume += volume[k];
+                status[k] = 2;
+                for (unsigned char i = 0; i < 3; ++i)
+                {
+                    Index const neighbour = across[3 * k + i];
+                    if (neighbour != None)
+                    {
+                        if (status[neighbour] == 0)
+                        {
+                            stack.push_back(neighbour);
+                            status[neighbour] = 1;
+                        }
+                        continue;
+                    }
+                    MStlTriangle const* t = triangles[k];
+                    MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
+                    auto reversed = edges.find(e.GetInverted());
+                    if (reversed != edges.end())
+                        --reversed->second;
+                    else
+                        ++edges[e];
+                }
             }
-        _AddTriangleCollection(shell);
-    });
+            for (auto const& [edge, counter] : edges)
+                if (counter != 0)
+                {
+                    ++shell->m_open_edge_count;
+                    shell->m_open_edges.insert(counter > 0 ? edge : edge.GetInverted());
+                }
+            _AddTriangleCollection(shell);
+        }
+        auto& mask = _GetMask();
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            mask.SetInfo(*triangles[k], m_collections[shellOf[k]]);
+            triangles[k]->SetStatus(2);
+        }
+    };
+    // Two values of the index type are taken as markers.
+    if (n < 0xFFFFFFF0u && last < 0xFFFFFFF0u)
+        split(std::uint32_t{});
+    else
+        split(std::size_t{});
     _SortShells();
     _FillCollectionTriangles();
     m_valid.SetValidated();
@@ -202,18 +316,31 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map)
         auto* s = new MMShell(this, false);
         supers.push_back(s);
     }
+    long const height = (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
     m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
         MMTriangleCollection* old = _GetCollectionFromMask(node->element);
         std::uint64_t target = old != nullptr && old->GetIndex() < table.size() ? table[old->GetIndex()] : 0;
         if (target >= n)
             target = 0;
         mask->SetInfo(node->element, supers[target]);
-        supers[target]->_OnAddTriangle(node->element);
+        supers[target]->_OnAddTriangle(node->element, height);
     });
-    _DeleteTriangleCollections();
+    // Shells that are current for the mesh are put aside for the next validation; earlier super shells
+    // (or shells already out of date) go.
+    if (m_set_aside_mask == nullptr && m_valid.IsValid())
+    {
+        m_set_aside.swap(m_collections);
+        m_collections.clear();
+        m_set_aside_mask = _ExchangeMask(mask);
+        m_set_aside_valid.SetValidated();
+    }
+    else
+    {
+        _DeleteTriangleCollections();
+        _ReplaceMask(mask);
+    }
     for (MMTriangleCollection* s : supers)
         _AddTriangleCollection(s);
-    _ReplaceMask(mask);
     _FillCollectionTriangles();
     m_valid.Invalidate();
 }

@@ -1,6 +1,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/stitching/MTempList.h"
+#include "triangles/data/topology/MStlSurface.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include "common/shared/MInternalUnits.h"
@@ -77,6 +78,34 @@ TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
         EXPECT_EQ(BadEdges(mesh) == 0, r.closed) << r.gap << " " << r.passes;
         EXPECT_TRUE(mesh.TestConsistency()) << r.gap << " " << r.shift << " " << r.passes;
         EXPECT_EQ(s.GetDistanceTolerance(), r.tolerance); // the full tolerance again after the passes
+    }
+}
+
+TEST(SurfaceStitcher, SurfaceBordersAskedForAfterWholeMeshStitchingFollowTheMesh)
+{
+    // Borders taken before stitching go out of date with the mesh; taken afterwards they hold what is open.
+    struct Row
+    {
+        long gap;
+        bool before;
+        unsigned long edges;
+    } const rows[] = {{20, false, 0}, {20, true, 0}, {300, false, 8}, {300, true, 8}};
+    for (auto const& r : rows)
+    {
+        MStlBase mesh;
+        AddCrackedCube(mesh, r.gap, 0);
+        if (r.before)
+        {
+            mesh.ValidateSurfaceBorders(false);
+            ASSERT_EQ(mesh.GetMainSurface()->GetBorder().GetNumEdges(), 8u);
+        }
+        MStlSurfaceStitcher s;
+        Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 100, 4);
+        s.Operate(nullptr);
+        mesh.ValidateSurfaceBorders(false);
+        mesh.UpdateSurfaceBorders(false);
+        EXPECT_EQ(mesh.GetMainSurface()->GetBorder().GetNumEdges(), r.edges) << r.gap << " " << r.before;
+        EXPECT_EQ(BadEdges(mesh), r.edges) << r.gap << " " << r.before;
     }
 }
 

@@ -176,6 +176,67 @@ TEST(Shells, SuperShells)
     EXPECT_EQ(shells.GetNumberShells(), 2u);
 }
 
+// After super shells, the shells come back as a rebuild would make them: put aside on an unchanged mesh,
+// rebuilt after a change of the triangles or of the points.
+struct SuperShellReturnCase
+{
+    char const* name;
+    void (*change)(MStlBase& mesh);
+};
+
+class ShellsAfterSuperShells : public ::testing::TestWithParam<SuperShellReturnCase>
+{
+};
+
+TEST_P(ShellsAfterSuperShells, MatchAFreshSplit)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MeshBuild::AddBox(mesh, 100, 0, 0, 120, 20, 20);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    shells.GetShell(0ul)->SetVisible(false);
+    shells.m_keep_collections = true;
+    std::map<int, int> map{{0, 0}, {1, 0}};
+    shells.GotoSuperShells(map);
+    ASSERT_EQ(shells.GetNumberShells(), 1u);
+    shells.GotoSuperShells(map);
+    ASSERT_EQ(shells.GetNumberShells(), 1u);
+    shells.m_keep_collections = false;
+    GetParam().change(mesh);
+    MStlShellManager fresh(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), fresh.GetNumberShells());
+    for (std::uint64_t i = 0; i < fresh.GetNumberShells(); ++i)
+    {
+        MMShell* a = shells.GetShell(i);
+        MMShell* b = fresh.GetShell(i);
+        EXPECT_EQ(a->GetIndex(), i);
+        EXPECT_EQ(a->GetNumberTriangles(), b->GetNumberTriangles());
+        EXPECT_DOUBLE_EQ(a->GetSurface(), b->GetSurface());
+        EXPECT_DOUBLE_EQ(a->GetVolume(), b->GetVolume());
+        EXPECT_EQ(a->GetNumOpenEdges(), b->GetNumOpenEdges());
+        EXPECT_TRUE(a->GetVisible());
+        for (auto it = b->BeginTriangle(); !it.AtEnd(); ++it)
+            EXPECT_EQ(shells.GetShell(*it), a);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, ShellsAfterSuperShells,
+    ::testing::Values(SuperShellReturnCase{"Unchanged", [](MStlBase&) {}},
+                      SuperShellReturnCase{"TriangleAdded",
+                                           [](MStlBase& mesh) { MeshBuild::AddBox(mesh, 300, 0, 0, 305, 5, 5); }},
+                      SuperShellReturnCase{"TriangleInverted",
+                                           [](MStlBase& mesh) {
+                                               mesh.GetSurface(0)->GetBeginTriangle()->element.Invert(0);
+                                           }},
+                      SuperShellReturnCase{"PointMoved",
+                                           [](MStlBase& mesh) {
+                                               MStlPoint* p = mesh.GetSurface(0)->GetBeginTriangle()->element.GetPoint(0);
+                                               p->Set(p->GetX() - 500, p->GetY(), p->GetZ());
+                                           }}),
+    [](auto const& info) { return std::string(info.param.name); });
+
 TEST(Shells, MergeShellsPairsReversedOpenEdges)
 {
     MStlBase mesh;

@@ -66,6 +66,8 @@ public:
     void SynchronizeTriangleCount();
     // Adds one triangle to the totals (and to the array when kept).
     void _OnAddTriangle(MStlTriangle& triangle);
+    // The same with the volume taken over the given height (the middle of the mesh's z range).
+    void _OnAddTriangle(MStlTriangle& triangle, long height);
 
 private:
     friend class MStlTriangleCollectionManagerBase;
@@ -137,6 +139,8 @@ protected:
     void _InvertCollection(MMTriangleCollection* collection);
     // Replaces the mask by another one (the old one is deleted).
     void _ReplaceMask(MDataMask<MStlTriangle, MMTriangleCollection*>* mask);
+    // Replaces the mask by another one and hands the old one to the caller.
+    MDataMask<MStlTriangle, MMTriangleCollection*>* _ExchangeMask(MDataMask<MStlTriangle, MMTriangleCollection*>* mask);
     MDataMask<MStlTriangle, MMTriangleCollection*>& _GetMask() { return *m_mask; }
 
     MStlBase* m_mesh;

@@ -74,7 +74,8 @@ private:
 class MStlShellManager : public MStlTriangleCollectionManagerBase
 {
 public:
-    explicit MStlShellManager(MStlBase* mesh) : MStlTriangleCollectionManagerBase(mesh) {}
+    explicit MStlShellManager(MStlBase* mesh);
+    ~MStlShellManager() override;
 
     // The manager in the mesh's dependency slot; with create, a missing one is made and attached.
     static MStlShellManager* GetDependency(MStlBase* mesh, bool create);
@@ -94,7 +95,9 @@ public:
     void RemoveShell(std::uint64_t i) { RemoveTriangleCollection(i); }
 
     // Regroups the shells into super shells (shell index -> super-shell index; missing shells go to 0)
-    // until the next rebuild. Callers set m_keep_collections around work on them.
+    // until the next validation. Callers set m_keep_collections around work on them. The shells put
+    // aside come back at the next validation when the mesh has not changed since, instead of being
+    // rebuilt.
     void GotoSuperShells(std::map<int, int>& map);
 
     void _ValidateTriangleCollectionMask() override { _ValidateTriangleShellMask(); }
@@ -107,6 +110,17 @@ public:
     // Adds from's totals (and open edges) to into; with mergeEdges, open edges that meet reversed go to
     // the merged edges.
     void _MergeShells(MMShell* into, MMShell* from, bool mergeEdges, bool reassign);
+
+private:
+    // Brings back the shells put aside by GotoSuperShells when the mesh's triangles and points are as they
+    // were then; otherwise drops them. True when they came back.
+    bool _RestoreSetAsideShells();
+    void _DropSetAsideShells();
+
+    std::vector<MMTriangleCollection*> m_set_aside;
+    MDataMask<MStlTriangle, MMTriangleCollection*>* m_set_aside_mask = nullptr;
+    // Valid while neither the topology nor the geometry changed since the shells were put aside.
+    MValidityMultiBit m_set_aside_valid;
 };
 
 // Orders shells by decreasing surface (the later index first on ties).
