@@ -55,8 +55,7 @@ void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t la
         M2DSliceUtilities::SplitInPolylineVectorBlocks(*vectors, options);
     }
 
-    if (m_sorter)
-        m_sorter->Operate(ISorter::Context{input, &slice});
+    _Sort(input, slice);
 
     std::vector<M2DSlice*> outputs;
     outputs.reserve(m_outputs.size());
@@ -123,5 +122,11 @@ boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> Operator::_CreateContour
     IContourReorderingFactory::Context context;
     context.layerIndex = layerIndex < 0 ? 0 : std::uint64_t(layerIndex);
     return m_contour_reordering_factory->CreateContourReordering(context);
+}
+
+void Operator::_Sort(M2DSlice const* input, M2DSlice& output) const
+{
+    if (m_sorter)
+        m_sorter->Operate(ISorter::Context{input, &output});
 }
 } // namespace M2DSliceStackPostProcess

@@ -150,6 +150,8 @@ private:
                         MSkinfills::MSingle const& skin, bool down) const;
     // Distributes the finished layer over the output slices (one per output stack), leaving it empty.
     void _SplitScanAreas(std::vector<M2DSlice*>& outputs, M2DSlice& slice, std::int64_t layerIndex) const;
+    // Orders the output slice's vector blocks with the sorter (regions from the input slice's contours).
+    void _Sort(M2DSlice const* input, M2DSlice& output) const;
 
     ThreadingParameters m_threading_parameters;
     ISource2DSlices const* m_input = nullptr;
