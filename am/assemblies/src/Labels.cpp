@@ -1,6 +1,7 @@
 #include "am/assemblies/Labels.h"
 
 #include "SaxValues.h"
+#include "TextureReferences.h"
 #include "UndoLimits.h"
 
 #include "am/assemblies/StlFileIO.h"
@@ -19,8 +20,6 @@ namespace TrevAM
 
 namespace
 {
-
-using TextureRegistry = MMapRegisteredObjects<MRegisteredID<MStlTexture>, MStlTexture>;
 
 // The smallest record of one label: an empty identifier, an empty property set, no hard copy, the texture
 // identifier and the parameters with empty texts.
@@ -132,19 +131,7 @@ bool LabelSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     }
     if (tag == "Texture")
     {
-        std::string text;
-        if (reader.ReadValue(text))
-        {
-            unsigned index = 0;
-            MStreamTextIn in(text);
-            in >> index;
-            if (!in.fail())
-            {
-                m_pendingTexture = reinterpret_cast<ISAXReference*>(static_cast<std::uintptr_t>(index));
-                m_hasPendingTexture = true;
-                reader.AddToReferenceResolver(this);
-            }
-        }
+        TextureReferences::ReadElement(reader, this, {m_pendingTexture, m_hasPendingTexture});
         return true;
     }
     if (tag == "Properties")
@@ -168,12 +155,7 @@ void LabelSaxRead::ResolveReferences(MSAXReader& reader)
 {
     if (!m_hasPendingTexture)
         return;
-    m_hasPendingTexture = false;
-    ISAXReference* reference = m_pendingTexture;
-    MStlTexture* texture = nullptr;
-    if (reader._ResolveReference(reference))
-        texture = dynamic_cast<MStlTexture*>(reference);
-    m_label->SetTexture(texture);
+    m_label->SetTexture(TextureReferences::Resolve(reader, {m_pendingTexture, m_hasPendingTexture}));
 }
 
 bool LabelSaxRead::_ReadFileIO()
@@ -199,11 +181,7 @@ bool LabelSaxRead::_ReadFileIO()
     unsigned long id = 0;
     if (m_file->READ(&id, 1) != 1)
         return false;
-    MStlTexture* texture = nullptr;
-    if (id != 0)
-        if (auto* record = TextureRegistry::GetObjectMap().FindRecord(MRegisteredID<MStlTexture>(id)))
-            texture = record->m_object;
-    m_label->SetTexture(texture);
+    m_label->SetTexture(TextureReferences::FindRegistered(id));
     return m_label->GetParametersUpdate().ReadFileIO(*m_fileIO);
 }
 
@@ -238,9 +216,7 @@ bool LabelSaxWrite::_WriteFileIO() const
     ok = m_file->WRITE(&hasHardCopy, 1) == 1 && ok;
     if (hasHardCopy)
         ok = StlFileIO::SaveStl(*m_label->GetHardCopy(), *m_file) && ok;
-    unsigned long id = 0;
-    if (MStlTexture* texture = m_label->GetTexture())
-        id = TextureRegistry::GetObjectMap().RegisterObject(texture)->m_id.m_value;
+    unsigned long const id = TextureReferences::RegisteredId(m_label->GetTexture());
     ok = m_file->WRITE(&id, 1) == 1 && ok;
     return m_label->GetParameters().WriteFileIO(*m_fileIO) && ok;
 }

@@ -1,6 +1,7 @@
 #include "am/assemblies/SurfaceTextures.h"
 
 #include "SaxValues.h"
+#include "TextureReferences.h"
 #include "UndoLimits.h"
 
 #include "am/assemblies/AssemblyComponent.h"
@@ -21,8 +22,6 @@ namespace TrevAM
 
 namespace
 {
-
-using TextureRegistry = MMapRegisteredObjects<MRegisteredID<MStlTexture>, MStlTexture>;
 
 // Start tag, identifier, the five displacement settings, the two own settings, end tag.
 constexpr std::uint64_t kRecordBytes = 1 + 8 + (1 + 4 * 8) + 1 + 8 + 1;
@@ -191,19 +190,7 @@ bool SurfaceTextureSaxRead::HandleTag(std::string const& tag, MSAXReader& reader
 {
     if (tag == "Texture")
     {
-        std::string text;
-        if (reader.ReadValue(text))
-        {
-            unsigned index = 0;
-            MStreamTextIn in(text);
-            in >> index;
-            if (!in.fail())
-            {
-                m_pendingTexture = reinterpret_cast<ISAXReference*>(static_cast<std::uintptr_t>(index));
-                m_hasPendingTexture = true;
-                reader.AddToReferenceResolver(this);
-            }
-        }
+        TextureReferences::ReadElement(reader, this, {m_pendingTexture, m_hasPendingTexture});
         return true;
     }
     if (tag == "Properties")
@@ -218,12 +205,7 @@ void SurfaceTextureSaxRead::ResolveReferences(MSAXReader& reader)
 {
     if (!m_hasPendingTexture)
         return;
-    m_hasPendingTexture = false;
-    ISAXReference* reference = m_pendingTexture;
-    MStlTexture* texture = nullptr;
-    if (reader._ResolveReference(reference))
-        texture = dynamic_cast<MStlTexture*>(reference);
-    m_texture->SetTexture(texture);
+    m_texture->SetTexture(TextureReferences::Resolve(reader, {m_pendingTexture, m_hasPendingTexture}));
 }
 
 bool SurfaceTextureSaxRead::_ReadFileIO()
@@ -232,11 +214,7 @@ bool SurfaceTextureSaxRead::_ReadFileIO()
     unsigned long id = 0;
     if (m_file->READ(&tag, 1) != 1 || m_file->READ(&id, 1) != 1)
         return false;
-    MStlTexture* texture = nullptr;
-    if (id != 0)
-        if (auto* record = TextureRegistry::GetObjectMap().FindRecord(MRegisteredID<MStlTexture>(id)))
-            texture = record->m_object;
-    m_texture->SetTexture(texture);
+    m_texture->SetTexture(TextureReferences::FindRegistered(id));
     SurfaceTextureParameters& p = m_texture->GetParametersUpdate();
     if (!MStlTextureFileIO::ReadDisplacementParameters(&p, m_file))
         return false;
@@ -259,9 +237,7 @@ bool SurfaceTextureSaxWrite::Write(MSAXWriter& writer) const
 bool SurfaceTextureSaxWrite::_WriteFileIO() const
 {
     _WriteTag(0);
-    unsigned long id = 0;
-    if (MStlTexture* texture = m_texture->GetTexture())
-        id = TextureRegistry::GetObjectMap().RegisterObject(texture)->m_id.m_value;
+    unsigned long const id = TextureReferences::RegisteredId(m_texture->GetTexture());
     bool ok = m_file->WRITE(&id, 1) == 1;
     SurfaceTextureParameters const& p = m_texture->GetParameters();
     MStlTextureFileIO::WriteDisplacementParameters(&p, m_file);
