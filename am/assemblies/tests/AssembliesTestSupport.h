@@ -73,6 +73,17 @@ inline bool Load(std::string const& path, RootObject& root)
     return TrevAM::SaxUtilities::ReadFile(path, root);
 }
 
+/// Reads `path`, handing every child element of the root element to `object`.
+inline bool LoadInto(std::string const& path, ISAXPersistBase& object)
+{
+    RootObject reader;
+    reader.handle = [&](std::string const&, MSAXReader& r) {
+        r.PushTagHandler(&object);
+        return true;
+    };
+    return Load(path, reader);
+}
+
 /// The text that `xmllint --xpath` prints for the expression (status and output).
 inline TrevTest::CommandResult XPath(std::string const& path, std::string const& expression)
 {
@@ -108,6 +119,32 @@ inline void AddTetrahedron(MStlBase& mesh, long offset)
     mesh.AddTriangle(p[0], p[1], p[3], nullptr);
     mesh.AddTriangle(p[0], p[3], p[2], nullptr);
     mesh.AddTriangle(p[1], p[2], p[3], nullptr);
+}
+
+/// Saves `mesh` as a native mesh file in a scratch file named `name`; the file's path.
+inline std::string SaveNativeFile(MStlBase& mesh, char const* name)
+{
+    std::string const path = ScratchPath(name);
+    MFile file(262144);
+    EXPECT_TRUE(file.OPEN_WRITE(path.c_str()));
+    MStlFileIO io;
+    io.SetStl(&mesh);
+    io.SetFile(file);
+    EXPECT_EQ(io.Save(nullptr), 0);
+    file.CLOSE();
+    return path;
+}
+
+/// Loads a native mesh file into `mesh`; the container's code, -1 when the file does not open.
+inline int LoadNativeFile(std::string const& path, MStlBase& mesh)
+{
+    MFile file(262144);
+    if (!file.OPEN_READ(path.c_str()))
+        return -1;
+    MStlFileIO io;
+    io.SetStl(&mesh);
+    io.SetFile(file);
+    return io.Load(nullptr);
 }
 
 /// The mesh file hook through the native mesh file, installed for the lifetime of the object.

@@ -109,17 +109,6 @@ void ExpectEqualAssemblies(Assembly const& a, Assembly const& b, bool elementFor
     ExpectEqualComponents(a.GetMainComponent(), b.GetMainComponent(), elementForm);
 }
 
-std::string ReadText(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteText(std::string const& path, std::string const& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 } // namespace
 
 TEST(AssemblyPersistence, ElementStreamPassesXmllintAndReadsBackEqual)
@@ -172,7 +161,7 @@ TEST(AssemblyPersistence, FilesWithoutGuidsGetTheFixedGuids)
     std::string const path = ScratchPath("assembly.xml");
     ASSERT_TRUE(Save(path, PartWriter(part.mesh), true));
     std::string const stripped = ScratchPath("noguid.xml");
-    WriteText(stripped, std::regex_replace(ReadText(path), std::regex("<Guid>[^<]*</Guid>"), ""));
+    TrevTest::WriteBytes(stripped, std::regex_replace(TrevTest::ReadBytes(path), std::regex("<Guid>[^<]*</Guid>"), ""));
     MStlBase read;
     RootObject reader = PartReader(read);
     ASSERT_TRUE(Load(stripped, reader));
@@ -211,7 +200,7 @@ TEST(AssemblyPersistence, TopLevelComponentsFromTwentyOnKeepTheirRandomGuids)
         assembly->AddComponent(SubComponentGeneric);
     std::string const path = ScratchPath("many.xml");
     ASSERT_TRUE(Save(path, PartWriter(mesh), true));
-    WriteText(path, std::regex_replace(ReadText(path), std::regex("<Guid>[^<]*</Guid>"), ""));
+    TrevTest::WriteBytes(path, std::regex_replace(TrevTest::ReadBytes(path), std::regex("<Guid>[^<]*</Guid>"), ""));
     MStlBase read;
     RootObject reader = PartReader(read);
     ASSERT_TRUE(Load(path, reader));
@@ -229,7 +218,7 @@ TEST(AssemblyPersistence, ElementNestingIsCapped)
     Part part;
     std::string const path = ScratchPath("deep.xml");
     ASSERT_TRUE(Save(path, PartWriter(part.mesh), true));
-    std::string text = ReadText(path);
+    std::string text = TrevTest::ReadBytes(path);
     std::size_t const at = text.find("<SubComponent>");
     ASSERT_NE(at, std::string::npos);
     std::string open, close;
@@ -239,7 +228,7 @@ TEST(AssemblyPersistence, ElementNestingIsCapped)
         close += "</SubComponent></SubComponents>";
     }
     text.insert(at + std::strlen("<SubComponent>"), open + close);
-    WriteText(path, text);
+    TrevTest::WriteBytes(path, text);
     MStlBase read;
     RootObject reader = PartReader(read);
     EXPECT_FALSE(Load(path, reader));
@@ -302,31 +291,15 @@ namespace
 // The native mesh file of a part as bytes.
 std::string NativeBytes(MStlBase& mesh)
 {
-    std::string const path = ScratchPath("part.native");
-    {
-        MFile file(262144);
-        EXPECT_TRUE(file.OPEN_WRITE(path.c_str()));
-        MStlFileIO io;
-        io.SetStl(&mesh);
-        io.SetFile(file);
-        EXPECT_EQ(io.Save(nullptr), 0);
-        file.CLOSE();
-    }
-    return ReadText(path);
+    return TrevTest::ReadBytes(SaveNativeFile(mesh, "part.native"));
 }
 
 // Loads bytes as a native mesh file into `mesh`; the container's code.
 int LoadNative(std::string const& bytes, MStlBase& mesh, char const* name)
 {
     std::string const path = ScratchPath(name);
-    WriteText(path, bytes);
-    MFile file(262144);
-    if (!file.OPEN_READ(path.c_str()))
-        return -1;
-    MStlFileIO io;
-    io.SetStl(&mesh);
-    io.SetFile(file);
-    return io.Load(nullptr);
+    TrevTest::WriteBytes(path, bytes);
+    return LoadNativeFile(path, mesh);
 }
 
 // The offset of the main component's sub-component count inside the assembly record.

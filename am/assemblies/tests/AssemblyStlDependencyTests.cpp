@@ -14,41 +14,6 @@
 using namespace TrevAM;
 using namespace AssembliesTest;
 
-namespace
-{
-
-std::string SaveNative(MStlBase& mesh, char const* name)
-{
-    std::string const path = ScratchPath(name);
-    MFile file(262144);
-    EXPECT_TRUE(file.OPEN_WRITE(path.c_str()));
-    MStlFileIO io;
-    io.SetStl(&mesh);
-    io.SetFile(file);
-    EXPECT_EQ(io.Save(nullptr), 0);
-    file.CLOSE();
-    return path;
-}
-
-int LoadNative(std::string const& path, MStlBase& mesh)
-{
-    MFile file(262144);
-    if (!file.OPEN_READ(path.c_str()))
-        return -1;
-    MStlFileIO io;
-    io.SetStl(&mesh);
-    io.SetFile(file);
-    return io.Load(nullptr);
-}
-
-std::string ReadBytes(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
-
 TEST(AssemblyStlDependency, InstancesAreFoundMadeReplacedAndDestroyed)
 {
     MStlBase mesh;
@@ -156,7 +121,7 @@ TEST(AssemblyStlDependency, NativeSectionIsOneZeroByteWithoutAssemblyAndRemovesO
 {
     MStlBase plain;
     AddTetrahedron(plain, 0);
-    std::string const bytes = ReadBytes(SaveNative(plain, "plain.native"));
+    std::string const bytes = TrevTest::ReadBytes(SaveNativeFile(plain, "plain.native"));
     std::size_t const type = bytes.find("AssemblyInfo");
     ASSERT_NE(type, std::string::npos);
     std::size_t const payload = type + 12 + 8;
@@ -168,8 +133,8 @@ TEST(AssemblyStlDependency, NativeSectionIsOneZeroByteWithoutAssemblyAndRemovesO
     MStlBase withAssembly;
     AssemblyStlDependency::GetInstance(&withAssembly, true);
     std::string const path = ScratchPath("plain2.native");
-    std::ofstream(path, std::ios::binary) << bytes;
-    ASSERT_EQ(LoadNative(path, withAssembly), 0);
+    TrevTest::WriteBytes(path, bytes);
+    ASSERT_EQ(LoadNativeFile(path, withAssembly), 0);
     EXPECT_EQ(AssemblyStlDependency::GetInstance(&withAssembly, false), nullptr);
 }
 
@@ -187,7 +152,7 @@ int CheckFreshProcess(char const* path)
     if (!registered)
         return 2;
     MStlBase mesh;
-    if (LoadNative(path, mesh) != 0)
+    if (LoadNativeFile(path, mesh) != 0)
         return 3;
     AssemblyStlDependency* assembly = AssemblyStlDependency::GetInstance(&mesh, false);
     return assembly != nullptr && assembly->GetComments() == "kept" ? 0 : 4;
@@ -206,7 +171,7 @@ TEST(AssemblyStlDependency, FreshProcessKeepsTheAssemblySection)
     MStlBase mesh;
     AddTetrahedron(mesh, 0);
     AssemblyStlDependency::GetInstance(&mesh, true)->SetComments("kept");
-    std::string const path = SaveNative(mesh, "fresh.native");
+    std::string const path = SaveNativeFile(mesh, "fresh.native");
     char self[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
     auto const result = RunTool("TREV_ASSEMBLY_NATIVE_FILE='" + path + "' '" + std::string(self) + "' 2>&1");

@@ -69,12 +69,7 @@ TEST(Labels, Z2OfExactlyHalfAMillimetreFollowsZ1)
                       std::to_string(row.z1) + "</Z1><Z2>" + std::to_string(row.z2) +
                       "</Z2></Properties></Label></Labels></Root>\n");
         Labels labels(nullptr);
-        RootObject reader;
-        reader.handle = [&](std::string const&, MSAXReader& r) {
-            r.PushTagHandler(&labels);
-            return true;
-        };
-        ASSERT_TRUE(Load(path, reader));
+        ASSERT_TRUE(LoadInto(path, labels));
         ASSERT_EQ(labels.GetLabels().size(), 1u);
         EXPECT_EQ(labels.GetLabels()[0]->GetParameters().m_z2, row.expected) << row.z2;
     }
@@ -89,12 +84,7 @@ TEST(Labels, SixLabelsWithoutGuidGetTheFixedIdentifiersThenANewOne)
     TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Labels>" + body +
                                    "<Unknown/></Labels></Root>\n");
     Labels labels(nullptr);
-    RootObject reader;
-    reader.handle = [&](std::string const&, MSAXReader& r) {
-        r.PushTagHandler(&labels);
-        return true;
-    };
-    ASSERT_TRUE(Load(path, reader));
+    ASSERT_TRUE(LoadInto(path, labels));
     ASSERT_EQ(labels.GetLabels().size(), 6u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(labels.GetLabels()[i]->GetGuid(), Labels::FixedGuids[i]);

@@ -175,12 +175,7 @@ TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
             EXPECT_TRUE(ZipIsClean(path));
         }
         VolumeStructures back;
-        RootObject reader;
-        reader.handle = [&](std::string const&, MSAXReader& r) {
-            r.PushTagHandler(&back);
-            return true;
-        };
-        ASSERT_TRUE(Load(path, reader));
+        ASSERT_TRUE(LoadInto(path, back));
         ASSERT_EQ(back.GetVolumeStructures().size(), 2u);
         ExpectEqualStructures(*back.GetVolumeStructures()[0], *list.GetVolumeStructures()[0]);
         EXPECT_EQ(back.GetVolumeStructures()[1]->m_modePostProcess, VolumeStructure::Trim);
@@ -196,12 +191,7 @@ TEST(VolumeStructures, ReadingRulesAndABadProbabilityDensity)
               "<ModePostProcess>INTERSECT</ModePostProcess>"
               "</VolumeStructure></VolumeStructures></Root>\n");
     VolumeStructures list;
-    RootObject reader;
-    reader.handle = [&](std::string const&, MSAXReader& r) {
-        r.PushTagHandler(&list);
-        return true;
-    };
-    ASSERT_TRUE(Load(path, reader));
+    ASSERT_TRUE(LoadInto(path, list));
     ASSERT_EQ(list.GetVolumeStructures().size(), 1u);
     EXPECT_EQ(list.GetVolumeStructures()[0]->m_randomization.Min.x, 0.0)
         << "Min outside Randomization is refused";
@@ -213,12 +203,7 @@ TEST(VolumeStructures, ReadingRulesAndABadProbabilityDensity)
              "<Border><ProbabilityDensity>0.5 zero</ProbabilityDensity></Border>"
              "</VolumeStructure></VolumeStructures></Root>\n");
     VolumeStructures failing;
-    RootObject badReader;
-    badReader.handle = [&](std::string const&, MSAXReader& r) {
-        r.PushTagHandler(&failing);
-        return true;
-    };
-    EXPECT_FALSE(Load(bad, badReader)) << "the read fails with an error of the structured-file family";
+    EXPECT_FALSE(LoadInto(bad, failing)) << "the read fails with an error of the structured-file family";
 }
 
 TEST(VolumeStructures, UndoRecordsRoundTripAndCountsAreChecked)
