@@ -1,8 +1,8 @@
 #include "am/assemblies/Labels.h"
 
+#include "EntryLists.h"
 #include "SaxValues.h"
 #include "TextureReferences.h"
-#include "UndoLimits.h"
 
 #include "am/assemblies/StlFileIO.h"
 #include "am/common/properties/PersistentPropertiesSax.h"
@@ -55,10 +55,7 @@ Label* Labels::AddLabel(MStlTexture* texture)
 
 void Labels::RemoveLabel(Label& label)
 {
-    auto found = std::find_if(m_labels.begin(), m_labels.end(),
-                              [&](boost::shared_ptr<Label> const& entry) { return entry.get() == &label; });
-    if (found != m_labels.end())
-        m_labels.erase(found);
+    EntryLists::Remove(m_labels, label);
 }
 
 void Labels::_Clear()
@@ -79,42 +76,31 @@ bool Labels::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool Labels::Write(MSAXWriter& writer) const
 {
-    bool ok = true;
     QRXFileContextWrite const context;
-    for (auto const& label : m_labels)
-    {
-        ok = writer.WriteStartTag("Label") && ok;
-        ok = LabelSaxWrite(label.get(), context).Write(writer) && ok;
-        ok = writer.WriteEndTag("Label") && ok;
-    }
-    return ok;
+    return EntryLists::WriteElements(writer, "Label", m_labels, [&](Label const* label, MSAXWriter& w) {
+        return LabelSaxWrite(label, context).Write(w);
+    });
 }
 
 bool Labels::_ReadFileIO()
 {
-    unsigned long count = 0;
-    if (m_file->READ(&count, 1) != 1 || !UndoLimits::CountFits(*m_file, count, kLabelRecordBytes))
-        return false;
     std::vector<boost::shared_ptr<Label>> read;
     QRXFileContextRead const context;
-    for (unsigned long i = 0; i < count; ++i)
-    {
+    bool const ok = EntryLists::ReadRecords(*m_file, kLabelRecordBytes, [&] {
         read.push_back(boost::shared_ptr<Label>(new Label(m_component, nullptr)));
-        if (!LabelSaxRead(read.back().get(), context).ReadFileIO(*m_fileIO))
-            return false;
-    }
-    m_labels.swap(read);
-    return true;
+        return LabelSaxRead(read.back().get(), context).ReadFileIO(*m_fileIO);
+    });
+    if (ok)
+        m_labels.swap(read);
+    return ok;
 }
 
 bool Labels::_WriteFileIO() const
 {
-    unsigned long const count = m_labels.size();
-    bool ok = m_file->WRITE(&count, 1) == 1;
     QRXFileContextWrite const context;
-    for (auto const& label : m_labels)
-        ok = LabelSaxWrite(label.get(), context).WriteFileIO(*m_fileIO) && ok;
-    return ok;
+    return EntryLists::WriteRecords(*m_file, m_labels, [&](Label const* label) {
+        return LabelSaxWrite(label, context).WriteFileIO(*m_fileIO);
+    });
 }
 
 bool LabelSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)

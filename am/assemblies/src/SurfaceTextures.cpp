@@ -1,8 +1,8 @@
 #include "am/assemblies/SurfaceTextures.h"
 
+#include "EntryLists.h"
 #include "SaxValues.h"
 #include "TextureReferences.h"
-#include "UndoLimits.h"
 
 #include "am/assemblies/AssemblyComponent.h"
 #include "am/common/objects/Units.h"
@@ -122,11 +122,7 @@ SurfaceTexture* SurfaceTextures::AddSurfaceTexture(MStlTexture* texture)
 
 void SurfaceTextures::RemoveSurfaceTexture(SurfaceTexture& texture)
 {
-    auto found =
-        std::find_if(m_textures.begin(), m_textures.end(),
-                     [&](boost::shared_ptr<SurfaceTexture> const& entry) { return entry.get() == &texture; });
-    if (found != m_textures.end())
-        m_textures.erase(found);
+    EntryLists::Remove(m_textures, texture);
 }
 
 void SurfaceTextures::_Clear()
@@ -155,35 +151,25 @@ bool SurfaceTextures::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool SurfaceTextures::Write(MSAXWriter& writer) const
 {
-    bool ok = true;
-    for (auto const& entry : m_textures)
-    {
-        ok = writer.WriteStartTag("SurfaceTexture") && ok;
-        ok = SurfaceTextureSaxWrite(entry.get()).Write(writer) && ok;
-        ok = writer.WriteEndTag("SurfaceTexture") && ok;
-    }
-    return ok;
+    return EntryLists::WriteElements(writer, "SurfaceTexture", m_textures,
+                                     [](SurfaceTexture const* entry, MSAXWriter& w) {
+                                         return SurfaceTextureSaxWrite(entry).Write(w);
+                                     });
 }
 
 bool SurfaceTextures::_ReadFileIO()
 {
     _Clear();
-    unsigned long count = 0;
-    if (m_file->READ(&count, 1) != 1 || !UndoLimits::CountFits(*m_file, count, kRecordBytes))
-        return false;
-    for (unsigned long i = 0; i < count; ++i)
-        if (!SurfaceTextureSaxRead(AddSurfaceTexture(nullptr)).ReadFileIO(*m_fileIO))
-            return false;
-    return true;
+    return EntryLists::ReadRecords(*m_file, kRecordBytes, [&] {
+        return SurfaceTextureSaxRead(AddSurfaceTexture(nullptr)).ReadFileIO(*m_fileIO);
+    });
 }
 
 bool SurfaceTextures::_WriteFileIO() const
 {
-    unsigned long const count = m_textures.size();
-    bool ok = m_file->WRITE(&count, 1) == 1;
-    for (auto const& entry : m_textures)
-        ok = SurfaceTextureSaxWrite(entry.get()).WriteFileIO(*m_fileIO) && ok;
-    return ok;
+    return EntryLists::WriteRecords(*m_file, m_textures, [&](SurfaceTexture const* entry) {
+        return SurfaceTextureSaxWrite(entry).WriteFileIO(*m_fileIO);
+    });
 }
 
 bool SurfaceTextureSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)

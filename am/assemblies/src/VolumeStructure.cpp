@@ -1,5 +1,7 @@
 #include "am/assemblies/VolumeStructures.h"
 
+#include "EntryLists.h"
+
 #include "am/common/objects/Units.h"
 #include "triangles/data/mesh/MStlBase.h"
 
@@ -147,11 +149,7 @@ VolumeStructure* VolumeStructures::AddVolumeStructure()
 
 void VolumeStructures::RemoveVolumeStructure(VolumeStructure& structure)
 {
-    auto found =
-        std::find_if(m_structures.begin(), m_structures.end(),
-                     [&](boost::shared_ptr<VolumeStructure> const& e) { return e.get() == &structure; });
-    if (found != m_structures.end())
-        m_structures.erase(found);
+    EntryLists::Remove(m_structures, structure);
 }
 
 void VolumeStructures::_Clear()

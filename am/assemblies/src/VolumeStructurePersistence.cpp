@@ -1,7 +1,7 @@
 #include "am/assemblies/VolumeStructures.h"
 
+#include "EntryLists.h"
 #include "SaxValues.h"
-#include "UndoLimits.h"
 
 #include "am/assemblies/ShapePersistence.h"
 #include "common/filesystem/MFile.h"
@@ -324,35 +324,25 @@ bool VolumeStructures::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool VolumeStructures::Write(MSAXWriter& writer) const
 {
-    bool ok = true;
-    for (auto const& structure : m_structures)
-    {
-        ok = writer.WriteStartTag("VolumeStructure") && ok;
-        ok = VolumeStructureSaxWrite(structure.get()).Write(writer) && ok;
-        ok = writer.WriteEndTag("VolumeStructure") && ok;
-    }
-    return ok;
+    return EntryLists::WriteElements(writer, "VolumeStructure", m_structures,
+                                     [](VolumeStructure const* structure, MSAXWriter& w) {
+                                         return VolumeStructureSaxWrite(structure).Write(w);
+                                     });
 }
 
 bool VolumeStructures::_ReadFileIO()
 {
     _Clear();
-    unsigned long count = 0;
-    if (m_file->READ(&count, 1) != 1 || !UndoLimits::CountFits(*m_file, count, kStructureRecordBytes))
-        return false;
-    for (unsigned long i = 0; i < count; ++i)
-        if (!VolumeStructureSaxRead(AddVolumeStructure()).ReadFileIO(*m_fileIO))
-            return false;
-    return true;
+    return EntryLists::ReadRecords(*m_file, kStructureRecordBytes, [&] {
+        return VolumeStructureSaxRead(AddVolumeStructure()).ReadFileIO(*m_fileIO);
+    });
 }
 
 bool VolumeStructures::_WriteFileIO() const
 {
-    unsigned long const count = m_structures.size();
-    bool ok = m_file->WRITE(&count, 1) == 1;
-    for (auto const& structure : m_structures)
-        ok = VolumeStructureSaxWrite(structure.get()).WriteFileIO(*m_fileIO) && ok;
-    return ok;
+    return EntryLists::WriteRecords(*m_file, m_structures, [&](VolumeStructure const* structure) {
+        return VolumeStructureSaxWrite(structure).WriteFileIO(*m_fileIO);
+    });
 }
 
 } // namespace TrevAM
