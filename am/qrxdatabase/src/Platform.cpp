@@ -167,8 +167,11 @@ void Platform::SetNamesOfPartInstancesToNameOfTheirStl()
 {
     for (auto const& instance : m_partInstances)
     {
+        // An instance without a mesh (a preview's part) keeps its name.
         MStlBase const* mesh = instance->GetStl();
-        char const* name = mesh != nullptr ? mesh->GetName() : nullptr;
+        if (mesh == nullptr)
+            continue;
+        char const* name = mesh->GetName();
         instance->SetName(name != nullptr ? std::string(name) : std::string());
     }
 }

@@ -108,7 +108,7 @@ public:
     void GetAllUniqueParts(std::vector<std::shared_ptr<UniquePart>>& out) const;
     void GetAllUniqueParts(std::vector<std::shared_ptr<UniquePart const>>& out) const;
 
-    /// Each instance takes its mesh's name (empty for an instance without a mesh).
+    /// Each instance takes its mesh's name (empty for an unnamed mesh); one without a mesh keeps its own.
     void SetNamesOfPartInstancesToNameOfTheirStl();
     /// Duplicate names get "_1", "_2", ... appended so that every name is unique.
     void GenerateUniqueNames();
