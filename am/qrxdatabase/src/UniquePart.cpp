@@ -5,6 +5,7 @@
 #include "am/common/objects/QRXFeatures.h"
 #include "am/common/objects/QRXFileContexts.h"
 #include "am/common/properties/PersistentProperties.h"
+#include "am/qrxdatabase/UniquePartSliceDataCache.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/M2DSliceTypeEditing.h"
@@ -31,7 +32,22 @@ UniquePart::UniquePart(MStlBase* mesh, bool owns) : Shape(mesh, owns), Object(tr
     GetQRXProperties()->SetProperty(PropertyNames::ObjectType, ObjectTypes::ObjectTypeUniquePart);
 }
 
-UniquePart::~UniquePart() = default;
+UniquePart::~UniquePart()
+{
+    m_cache.reset();
+}
+
+UniquePartSliceDataCache* UniquePart::GetCachedSliceData(bool create)
+{
+    if (m_cache == nullptr && create)
+        m_cache = std::make_unique<UniquePartSliceDataCache>(this);
+    return m_cache.get();
+}
+
+void UniquePart::DestroyCachedSliceData()
+{
+    m_cache.reset();
+}
 
 void UniquePart::SetTransformation(MMTransformMatrix const& matrix)
 {
