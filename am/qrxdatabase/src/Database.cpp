@@ -127,8 +127,9 @@ std::shared_ptr<Platform> Database::AddPlatform(Platform* platform)
     if (platform == nullptr)
         return {};
     // A second owner of a listed platform would delete it twice: hand out the share that holds it.
-    auto listed = std::find_if(m_platforms.begin(), m_platforms.end(),
-                               [platform](std::shared_ptr<Platform> const& held) { return held == platform; });
+    auto listed =
+        std::find_if(m_platforms.begin(), m_platforms.end(),
+                     [platform](std::shared_ptr<Platform> const& held) { return held == platform; });
     if (listed != m_platforms.end())
         return *listed;
     m_platforms.emplace_back(platform);
@@ -137,8 +138,9 @@ std::shared_ptr<Platform> Database::AddPlatform(Platform* platform)
 
 std::shared_ptr<Platform> Database::RemovePlatform(Platform* platform)
 {
-    auto listed = std::find_if(m_platforms.begin(), m_platforms.end(),
-                               [platform](std::shared_ptr<Platform> const& held) { return held == platform; });
+    auto listed =
+        std::find_if(m_platforms.begin(), m_platforms.end(),
+                     [platform](std::shared_ptr<Platform> const& held) { return held == platform; });
     if (listed == m_platforms.end())
         return {};
     std::shared_ptr<Platform> removed = *listed;

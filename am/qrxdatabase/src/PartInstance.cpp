@@ -23,7 +23,8 @@ MMTransformMatrix Translation(double x, double y, double z)
     return m;
 }
 
-void Widen(double x, double y, double z, long& xMin, long& yMin, long& zMin, long& xMax, long& yMax, long& zMax)
+void Widen(double x, double y, double z, long& xMin, long& yMin, long& zMin, long& xMax, long& yMax,
+           long& zMax)
 {
     // Truncation toward zero, as the integer grid of the mesh does.
     long const ix = static_cast<long>(x), iy = static_cast<long>(y), iz = static_cast<long>(z);
@@ -127,8 +128,7 @@ void PartInstance::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventPara
 {
     switch (id)
     {
-    case STL_EVENT_TRANSFORMED:
-    {
+    case STL_EVENT_TRANSFORMED: {
         auto const* matrix = dynamic_cast<MMTransformMatrix const*>(parameters.m_transform);
         if (matrix == nullptr)
             return;
@@ -144,10 +144,10 @@ void PartInstance::_OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventPara
         SetPosition(placement);
         break;
     }
-    case STL_EVENT_TRANSLATED:
-    {
+    case STL_EVENT_TRANSLATED: {
         MMTransformMatrix placement = GetPosition();
-        placement.PostMultiply(Translation(-static_cast<double>(parameters.m_x), -static_cast<double>(parameters.m_y),
+        placement.PostMultiply(Translation(-static_cast<double>(parameters.m_x),
+                                           -static_cast<double>(parameters.m_y),
                                            -static_cast<double>(parameters.m_z)));
         SetPosition(placement);
         break;
@@ -177,8 +177,8 @@ void PartInstance::Rotate(float x, float y, float z, MMPoint3dIntegerTypes<long>
     SetPosition(placement);
 }
 
-void PartInstance::CalculateBoundingBoxInWorld(long& xMin, long& yMin, long& zMin, long& xMax, long& yMax, long& zMax,
-                                               bool exact, bool extend) const
+void PartInstance::CalculateBoundingBoxInWorld(long& xMin, long& yMin, long& zMin, long& xMax, long& yMax,
+                                               long& zMax, bool exact, bool extend) const
 {
     if (!extend)
     {
@@ -190,8 +190,8 @@ void PartInstance::CalculateBoundingBoxInWorld(long& xMin, long& yMin, long& zMi
         return;
     MMTransformMatrix const& m = GetPosition();
     auto widen = [&](double px, double py, double pz) {
-        Widen(m.TransformX(px, py, pz, false), m.TransformY(px, py, pz, false), m.TransformZ(px, py, pz, false), xMin,
-              yMin, zMin, xMax, yMax, zMax);
+        Widen(m.TransformX(px, py, pz, false), m.TransformY(px, py, pz, false),
+              m.TransformZ(px, py, pz, false), xMin, yMin, zMin, xMax, yMax, zMax);
     };
     if (exact)
     {

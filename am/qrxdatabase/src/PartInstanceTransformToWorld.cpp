@@ -23,9 +23,11 @@ void PartInstanceTransformToWorld::Start(PartInstance* instance)
 {
     if (instance != nullptr)
         m_instance = instance;
-    if (m_started || m_instance == nullptr || m_instance->GetStl() == nullptr || m_instance->GetPosition().IsIdentity())
+    if (m_started || m_instance == nullptr || m_instance->GetStl() == nullptr ||
+        m_instance->GetPosition().IsIdentity())
         return;
-    m_temporary = std::make_unique<MStlTempTransformation>(*m_instance->GetStl(), m_instance->GetPosition(), false);
+    m_temporary =
+        std::make_unique<MStlTempTransformation>(*m_instance->GetStl(), m_instance->GetPosition(), false);
     m_started = true;
     m_instance->_SetActiveGuard(this);
 }

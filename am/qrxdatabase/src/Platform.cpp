@@ -77,8 +77,9 @@ void Platform::AddPartInstance(MStlBase* mesh, unsigned long count)
 
 void Platform::RemovePartInstance(PartInstance* instance)
 {
-    auto listed = std::find_if(m_partInstances.begin(), m_partInstances.end(),
-                               [instance](std::shared_ptr<PartInstance> const& held) { return held == instance; });
+    auto listed =
+        std::find_if(m_partInstances.begin(), m_partInstances.end(),
+                     [instance](std::shared_ptr<PartInstance> const& held) { return held == instance; });
     if (listed == m_partInstances.end())
         return;
     // Keep the instance alive until the list is consistent again.
@@ -102,8 +103,9 @@ void Platform::RemovePartInstancesOf(MStlBase* mesh)
 
 std::size_t Platform::GetNumPartInstancesOf(MStlBase const* mesh) const
 {
-    return static_cast<std::size_t>(std::count_if(m_partInstances.begin(), m_partInstances.end(),
-                                                  [mesh](auto const& instance) { return instance->GetStl() == mesh; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_partInstances.begin(), m_partInstances.end(),
+                      [mesh](auto const& instance) { return instance->GetStl() == mesh; }));
 }
 
 long Platform::GetPartIndex(PartInstance const* instance) const

@@ -93,8 +93,10 @@ void UniquePart::_OnSaxWritePropertiesBegin(QRXFileContextWrite const& context) 
     summary->SetProperty<std::int64_t>("YMax", yMax);
     summary->SetProperty<std::int64_t>("ZMin", zMin);
     summary->SetProperty<std::int64_t>("ZMax", zMax);
-    summary->SetProperty<std::int64_t>("MeshNumTriangles", static_cast<std::int64_t>(mesh->GetNumTriangles()));
-    summary->SetProperty<std::int64_t>("MeshNumVertices", static_cast<std::int64_t>(mesh->GetPointList().GetNumberOfPoints()));
+    summary->SetProperty<std::int64_t>("MeshNumTriangles",
+                                       static_cast<std::int64_t>(mesh->GetNumTriangles()));
+    summary->SetProperty<std::int64_t>("MeshNumVertices",
+                                       static_cast<std::int64_t>(mesh->GetPointList().GetNumberOfPoints()));
 }
 
 void UniquePart::_OnSaxWritePropertiesEnd() const

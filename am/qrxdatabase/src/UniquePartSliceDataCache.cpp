@@ -14,7 +14,8 @@ namespace
 std::string const Activated = "Activated";
 std::string const AcceptSubStls = "AcceptSubStls";
 
-bool Matches(CachedSliceStackKeyInfo const& key, std::string const& cacheType, MStlRevisionSystem::MIDCard const& card)
+bool Matches(CachedSliceStackKeyInfo const& key, std::string const& cacheType,
+             MStlRevisionSystem::MIDCard const& card)
 {
     CachedSliceStackKeyInfo own;
     own.Init(cacheType, card, nullptr, M2DSliceZAreaTypeInfo{});
@@ -22,7 +23,8 @@ bool Matches(CachedSliceStackKeyInfo const& key, std::string const& cacheType, M
 }
 } // namespace
 
-UniquePartSliceDataCache::UniquePartSliceDataCache(UniquePart* owner) : DatabaseCachedSliceStacks(false), m_owner(owner)
+UniquePartSliceDataCache::UniquePartSliceDataCache(UniquePart* owner)
+    : DatabaseCachedSliceStacks(false), m_owner(owner)
 {
     SetIsTarget(true);
     GetProperties().SetProperty(Activated, false);
@@ -56,7 +58,8 @@ bool UniquePartSliceDataCache::_OnIsSuitedTargetFor(CachedSliceStackKeyInfo cons
 {
     if (!_Flag(Activated) || m_owner == nullptr)
         return false;
-    std::string const* type = key.m_properties.GetProperty<std::string>(SliceDataCaching::PropertyNameCacheType);
+    std::string const* type =
+        key.m_properties.GetProperty<std::string>(SliceDataCaching::PropertyNameCacheType);
     if (type == nullptr)
         return false;
     if (SliceCachingSubStlsActivated())

@@ -70,7 +70,8 @@ TEST_P(DatabaseMeshOwnership, AnEntryDeletesOnlyWhatItOwns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DatabaseMeshOwnership,
-                         testing::Values(MeshOwnershipCase{false, false, false}, MeshOwnershipCase{true, false, true},
+                         testing::Values(MeshOwnershipCase{false, false, false},
+                                         MeshOwnershipCase{true, false, true},
                                          MeshOwnershipCase{true, true, false}));
 
 TEST(Database, AUniquePartUsedOnTwoPlatformsIsListedOnce)

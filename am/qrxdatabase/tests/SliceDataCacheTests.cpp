@@ -55,11 +55,13 @@ TEST_F(SliceDataCache, UniquePartModeAcceptsOnlyItsOwnUniquePartKey)
 {
     UniquePartSliceDataCache* cache = part.GetCachedSliceData(true);
     cache->ActivateSliceCaching(true);
-    EXPECT_FALSE(cache->IsSuitedTargetFor(Key(SliceDataCaching::CacheTypeSlicingUniquePart, *other.GetIDCard())));
+    EXPECT_FALSE(
+        cache->IsSuitedTargetFor(Key(SliceDataCaching::CacheTypeSlicingUniquePart, *other.GetIDCard())));
     EXPECT_FALSE(cache->IsSuitedTargetFor(
         Key(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::CreateIDCard(*part.GetStl()))));
     CachedSliceStackKeyInfo untyped;
-    untyped.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *part.GetIDCard(), nullptr, M2DSliceZAreaTypeInfo{});
+    untyped.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *part.GetIDCard(), nullptr,
+                 M2DSliceZAreaTypeInfo{});
     untyped.m_properties.RemoveProperty(SliceDataCaching::PropertyNameCacheType, false);
     EXPECT_FALSE(cache->IsSuitedTargetFor(untyped));
 }
@@ -73,5 +75,6 @@ TEST_F(SliceDataCache, SubMeshModeAcceptsTheMeshKeyOnly)
         Key(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::CreateIDCard(*part.GetStl()))));
     EXPECT_FALSE(cache->IsSuitedTargetFor(
         Key(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::CreateIDCard(*other.GetStl()))));
-    EXPECT_FALSE(cache->IsSuitedTargetFor(Key(SliceDataCaching::CacheTypeSlicingUniquePart, *part.GetIDCard())));
+    EXPECT_FALSE(
+        cache->IsSuitedTargetFor(Key(SliceDataCaching::CacheTypeSlicingUniquePart, *part.GetIDCard())));
 }

@@ -94,7 +94,10 @@ public:
     std::shared_ptr<Platform> RemovePlatform(Platform* platform);
     /// A clone of `parameters` becomes the default; null clears it.
     void SetDefaultMachineParameters(IMachineParameters const* parameters);
-    std::shared_ptr<IMachineParameters> const& GetDefaultMachineParameters() const { return m_defaultMachine; }
+    std::shared_ptr<IMachineParameters> const& GetDefaultMachineParameters() const
+    {
+        return m_defaultMachine;
+    }
 
     /// The own unique parts and those of every instance of every platform, each once.
     void GetAllUniqueParts(UniqueParts& out);

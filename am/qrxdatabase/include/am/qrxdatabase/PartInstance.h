@@ -43,7 +43,10 @@ public:
     /// The unique part has a mesh or a slice stack.
     bool IsValid() const;
     std::shared_ptr<UniquePartReference> const& GetUniquePartReference() const { return m_reference; }
-    void SetUniquePartReference(std::shared_ptr<UniquePartReference> reference) { m_reference = std::move(reference); }
+    void SetUniquePartReference(std::shared_ptr<UniquePartReference> reference)
+    {
+        m_reference = std::move(reference);
+    }
 
     /// placement := T(c) R T(-c) placement; angles in degrees, centre in world internal units.
     void Rotate(float x, float y, float z, MMPoint3dIntegerTypes<long> const& centre);
