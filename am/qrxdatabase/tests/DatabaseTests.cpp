@@ -62,7 +62,9 @@ TEST_P(DatabaseMeshOwnership, AnEntryDeletesOnlyWhatItOwns)
         Database database;
         EXPECT_EQ(database.AddStl(mesh, GetParam().owns), mesh);
         if (GetParam().releaseBeforeEnd)
+        {
             EXPECT_EQ(database.m_stls.back()->Get(true), mesh);
+        }
     }
     EXPECT_EQ(watch.destroyed, GetParam().deleted);
     if (!watch.destroyed)
