@@ -1,0 +1,54 @@
+#pragma once
+
+#include "am/assemblies/Shape.h"
+#include "am/common/objects/Object.h"
+
+#include <memory>
+
+class MMTransformMatrix;
+class MStlBase;
+
+namespace TrevAM
+{
+
+class UniquePartSliceDataCache;
+
+/// The geometry that part instances place on platforms: a shape (mesh and/or slice stack) with a name,
+/// an identity card and a property set ("ObjectType" = "TypeUniquePart"). It may carry a pending
+/// transformation ("TempTransform") not yet applied to its mesh. One thread at a time.
+class UniquePart : public Shape, public Object
+{
+public:
+    /// A new empty owned mesh.
+    UniquePart();
+    /// The given mesh, owned when `owns`.
+    UniquePart(MStlBase* mesh, bool owns);
+    ~UniquePart() override;
+    UniquePart(UniquePart const&) = delete;
+    UniquePart& operator=(UniquePart const&) = delete;
+
+    /// Stores the matrix as the pending transformation.
+    void SetTransformation(MMTransformMatrix const& matrix);
+    /// The pending transformation; null when none.
+    MMTransformMatrix const* GetTransformation() const;
+    /// With `apply` and a pending transformation the mesh is first transformed by it; then the pending
+    /// transformation is erased.
+    void ResetTransformation(bool apply);
+
+    /// The slice-data cache; created first when absent and `create` is set.
+    UniquePartSliceDataCache* GetCachedSliceData(bool create);
+    UniquePartSliceDataCache const* GetCachedSliceData() const { return m_cache.get(); }
+    void DestroyCachedSliceData();
+
+    /// While the writer's geometry option is set, the mesh's bounds and counts go into "MeshSummary".
+    void _OnSaxWritePropertiesBegin(QRXFileContextWrite const& context) const override;
+    /// "MeshSummary" does not stay after writing.
+    void _OnSaxWritePropertiesEnd() const override;
+    /// "DynamicSliceTypeInfo" for a slice stack that uses dynamic slice types.
+    void _OnQueryQRXFeatures(QRXFeatures& features) const override;
+
+private:
+    std::unique_ptr<UniquePartSliceDataCache> m_cache;
+};
+
+} // namespace TrevAM

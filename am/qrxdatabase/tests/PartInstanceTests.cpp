@@ -1,0 +1,178 @@
+#include "QRXDatabaseTestSupport.h"
+
+#include "am/qrxdatabase/PartInstance.h"
+#include "am/qrxdatabase/Platform.h"
+#include "am/qrxdatabase/UniquePart.h"
+#include "math/mathcore/MMTransformMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+using namespace TrevAM;
+
+namespace
+{
+
+using Box = std::array<long, 6>; // xMin, yMin, zMin, xMax, yMax, zMax
+
+Box WorldBox(PartInstance const& instance, bool exact)
+{
+    Box b{};
+    instance.CalculateBoundingBoxInWorld(b[0], b[1], b[2], b[3], b[4], b[5], exact, false);
+    return b;
+}
+
+std::vector<std::array<long, 3>> Points(MStlBase const& mesh)
+{
+    std::vector<std::array<long, 3>> out;
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        out.push_back({(*it).GetX(), (*it).GetY(), (*it).GetZ()});
+    return out;
+}
+
+MMTransformMatrix Moved(double x, double y, double z)
+{
+    MMTransformMatrix m;
+    m.MakeTranslation(MMPoint3d<double>(x, y, z));
+    return m;
+}
+
+class PartInstanceFixture : public testing::Test
+{
+protected:
+    void SetUp() override { QRXDatabaseTest::AddBox(*mesh, 0, 0, 0, 20000, 10000, 5000); }
+    void TearDown() override { delete mesh; }
+
+    MStlBase* mesh = new MStlBase();
+    Platform platform;
+};
+
+} // namespace
+
+TEST_F(PartInstanceFixture, TheWorldPlaceStaysWhenTheMeshMoves)
+{
+    PartInstance* instance = platform.AddPartInstance(mesh);
+    instance->SetPosition(Moved(50000, 0, 0));
+    Box const before = WorldBox(*instance, true);
+    EXPECT_EQ(before, (Box{50000, 0, 0, 70000, 10000, 5000}));
+
+    mesh->Translate(10000, 0, 0);
+    EXPECT_EQ(WorldBox(*instance, true), before);
+
+    MMTransformMatrix rotation;
+    rotation.MakeRotationZYX(0, 0, 90);
+    mesh->Transform(rotation);
+    Box after = WorldBox(*instance, true);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(after[i], before[i], 1) << i;
+
+    mesh->InverseTransform(rotation);
+    after = WorldBox(*instance, true);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(after[i], before[i], 1) << i;
+}
+
+TEST_F(PartInstanceFixture, DestroyingTheMeshRemovesEveryInstanceOfIt)
+{
+    auto part = std::make_shared<UniquePart>(mesh, false);
+    platform.AddPartInstance(part, 2);
+    MStlBase other;
+    platform.AddPartInstance(&other);
+    part.reset();
+    delete mesh;
+    mesh = nullptr;
+    EXPECT_EQ(platform.GetNumPartInstances(), 1u);
+    EXPECT_EQ(platform.GetPartInstanceList()[0]->GetStl(), &other);
+}
+
+TEST_F(PartInstanceFixture, CopyIndexCountsInstancesSharingTheMesh)
+{
+    MStlBase other;
+    platform.AddPartInstance(mesh);
+    platform.AddPartInstance(&other);
+    PartInstance* third = platform.AddPartInstance(mesh);
+    EXPECT_EQ(third->GetCopyIndex(), 2u);
+    Platform elsewhere;
+    PartInstance stranger(std::make_shared<UniquePart>(mesh, false), &elsewhere);
+    EXPECT_EQ(stranger.GetCopyIndex(), 0u);
+}
+
+TEST_F(PartInstanceFixture, ExtendingGivesTheUnionOfTwoInstances)
+{
+    PartInstance* a = platform.AddPartInstance(mesh);
+    PartInstance* b = platform.AddPartInstance(mesh);
+    b->SetPosition(Moved(0, 30000, 1000));
+    Box box{1, 1, 1, 0, 0, 0};
+    a->CalculateBoundingBoxInWorld(box[0], box[1], box[2], box[3], box[4], box[5], true, true);
+    EXPECT_EQ(box, (Box{0, 0, 0, 20000, 10000, 5000}));
+    b->CalculateBoundingBoxInWorld(box[0], box[1], box[2], box[3], box[4], box[5], false, true);
+    EXPECT_EQ(box, (Box{0, 0, 0, 20000, 40000, 6000}));
+}
+
+TEST_F(PartInstanceFixture, TheCornerBoxOfARotatedInstanceContainsTheExactOne)
+{
+    PartInstance* instance = platform.AddPartInstance(mesh);
+    EXPECT_EQ(WorldBox(*instance, true), WorldBox(*instance, false));
+    instance->Rotate(0, 0, 45, MMPoint3dIntegerTypes<long>(10000, 5000, 0));
+    Box const exact = WorldBox(*instance, true), corner = WorldBox(*instance, false);
+    // The box's own corners are its points, so both agree here; a rotation keeps the centre in place.
+    EXPECT_EQ(exact, corner);
+    EXPECT_NEAR((exact[0] + exact[3]) / 2.0, 10000, 1);
+    EXPECT_NEAR((exact[1] + exact[4]) / 2.0, 5000, 1);
+    EXPECT_GT(exact[4] - exact[1], 10000);
+}
+
+TEST_F(PartInstanceFixture, TheGuardMovesTheMeshIntoTheWorldAndBack)
+{
+    PartInstance* instance = platform.AddPartInstance(mesh);
+    auto const asRead = Points(*mesh);
+    {
+        PartInstanceTransformToWorld identity(instance, true);
+        EXPECT_FALSE(identity.IsStarted());
+        EXPECT_EQ(Points(*mesh), asRead);
+    }
+    instance->SetPosition(Moved(1000, 2000, 3000));
+    {
+        PartInstanceTransformToWorld guard(instance, true);
+        EXPECT_TRUE(guard.IsStarted());
+        EXPECT_EQ(instance->_GetActiveGuard(), &guard);
+        mesh->UpdateExtremes(true);
+        EXPECT_EQ(mesh->GetXMin(), 1000);
+        EXPECT_EQ(mesh->GetZMax(), 8000);
+        guard.Stop();
+        EXPECT_EQ(instance->_GetActiveGuard(), nullptr);
+    }
+    EXPECT_EQ(Points(*mesh), asRead);
+    EXPECT_EQ(WorldBox(*instance, true), (Box{1000, 2000, 3000, 21000, 12000, 8000}));
+}
+
+TEST_F(PartInstanceFixture, AForcedGuardMovesTheMeshByTheInversePlacementOnStop)
+{
+    PartInstance* instance = platform.AddPartInstance(mesh);
+    instance->SetPosition(Moved(1000, 0, 0));
+    MMTransformMatrix const placement = instance->GetPosition();
+    PartInstanceTransformToWorld guard(instance, false);
+    guard.ForceStarted();
+    guard.Stop();
+    mesh->UpdateExtremes(true);
+    EXPECT_EQ(mesh->GetXMin(), -1000);
+    EXPECT_TRUE(instance->GetPosition()._Equal(placement));
+}
+
+TEST(PartInstance, WithoutAMeshNothingReadsThroughNull)
+{
+    Platform platform;
+    PartInstance* instance = platform.AddPartInstance(std::make_shared<UniquePart>(nullptr, false));
+    instance->SetName("preview part");
+    EXPECT_FALSE(instance->IsValid());
+    EXPECT_EQ(instance->GetCopyIndex(), 0u);
+    Box box{1, 2, 3, 4, 5, 6};
+    instance->CalculateBoundingBoxInWorld(box[0], box[1], box[2], box[3], box[4], box[5], true, true);
+    EXPECT_EQ(box, (Box{1, 2, 3, 4, 5, 6}));
+    PartInstanceTransformToWorld guard(instance, true);
+    guard.ForceStarted();
+    EXPECT_FALSE(guard.IsStarted());
+    EXPECT_EQ(instance->GetName(), "preview part");
+}
