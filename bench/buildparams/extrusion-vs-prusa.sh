@@ -7,15 +7,11 @@
 # to it by w / (w - h(1 - pi/4)). Installs prusa-slicer when missing; run from the repository root
 # after a build:  bench/buildparams/extrusion-vs-prusa.sh [build-dir]
 set -eu
+. "$(dirname "$0")/../common/install.sh"
 build="${1:-build}"
 bench="$build/bin/TrevSDK.AM.BuildParameters.Bench"
-[ -x "$bench" ] || { echo "build $bench first (cmake --build $build --target TrevSDK.AM.BuildParameters.Bench)" >&2; exit 1; }
-if ! command -v prusa-slicer >/dev/null 2>&1; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends prusa-slicer
-fi
+bench_require_program "$bench" TrevSDK.AM.BuildParameters.Bench "$build"
+command -v prusa-slicer >/dev/null 2>&1 || bench_apt_install prusa-slicer
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$(dirname "$0")/extrusion_vs_prusa.py" "$bench" "$work"

@@ -5,17 +5,13 @@
 # part's 250 layers. Both run pinned to one core. Installs prusa-slicer when missing; run from the
 # repository root after a build:  bench/sliceprocessing/support-vs-prusa.sh [build-dir] [rounds] [core]
 set -eu
+. "$(dirname "$0")/../common/install.sh"
 build="${1:-build}"
 rounds="${2:-5}"
 core="${3:-2}"
 bench="$build/bin/TrevSDK.AM.SupportVolume.Bench"
-[ -x "$bench" ] || { echo "build $bench first (cmake --build $build --target TrevSDK.AM.SupportVolume.Bench)" >&2; exit 1; }
-if ! command -v prusa-slicer >/dev/null 2>&1; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends prusa-slicer
-fi
+bench_require_program "$bench" TrevSDK.AM.SupportVolume.Bench "$build"
+command -v prusa-slicer >/dev/null 2>&1 || bench_apt_install prusa-slicer
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$bench" --write-stl="$work/part.stl"

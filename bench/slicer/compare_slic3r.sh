@@ -4,17 +4,14 @@
 # Installs what it needs (slic3r, openscad, python3-shapely, GNU time); run from the repository root
 # after a build:  bench/slicer/compare_slic3r.sh [build-dir] [--layers-only]
 set -eu
+. "$(dirname "$0")/../common/install.sh"
 build="${1:-build}"
 need=""
 command -v slic3r >/dev/null 2>&1 || need="$need slic3r"
 command -v openscad >/dev/null 2>&1 || need="$need openscad"
 [ -x /usr/bin/time ] || need="$need time"
 /usr/bin/python3 -c 'import shapely' 2>/dev/null || need="$need python3-shapely"
-if [ -n "$need" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $need
-fi
+# shellcheck disable=SC2086 # the list splits into package names
+bench_apt_install $need
 shift $(( $# > 0 ? 1 : 0 ))
 exec /usr/bin/python3 "$(dirname "$0")/compare_slic3r.py" "$build" "$@"

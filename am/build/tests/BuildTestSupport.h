@@ -7,12 +7,9 @@
 #include "common/progress/IProgressDelegate.h"
 #include "common/shared/MInternalUnits.h"
 #include "fileio/sax/ISAXPersist.h"
-#include "fileio/sax/MSAXError.h"
-#include "fileio/sax/MSAXReader.h"
-#include "fileio/sax/MSAXTagWriter.h"
-#include "fileio/sax/SAXReader.h"
-#include "fileio/sax/SAXWriter.h"
+#include "testsupport/CancellingDelegate.h"
 #include "testsupport/Command.h"
+#include "testsupport/SaxRecord.h"
 #include "testsupport/Scratch.h"
 
 #include <atomic>
@@ -121,79 +118,19 @@ inline std::size_t CountBlocks(M2DSlice const& slice)
     return n;
 }
 
-/// A delegate that cancels once asked to (or from the start).
-class CancellingDelegate : public TrevSDK::Common::IProgressDelegate
-{
-public:
-    explicit CancellingDelegate(bool cancelled) : m_cancelled(cancelled) {}
-    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override {}
-    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
-    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
-    bool IsProgressCancelled() const override { return m_cancelled.load(); }
-    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
-    {
-        return nullptr;
-    }
-    void OnProgressNotify(std::string const&, boost::any const&) override {}
-    void Cancel() { m_cancelled = true; }
+using TrevTest::CancellingDelegate;
 
-private:
-    std::atomic<bool> m_cancelled;
-};
-
-/// A document whose "Record" element holds what the handler under test writes or reads.
-class RecordDocument : public ISAXPersist
-{
-public:
-    RecordDocument(ISAXPersist const* writer, std::function<ISAXPersistHelper*()> reader)
-        : m_writer(writer), m_reader(std::move(reader))
-    {
-    }
-    bool Write(MSAXWriter& writer) const override
-    {
-        MSAXTagWriter element(writer, "Record");
-        return m_writer->Write(writer);
-    }
-    bool HandleTag(std::string const& tag, MSAXReader& reader) override
-    {
-        if (tag == "Record")
-            reader.PushTagHandlerHelper(m_reader());
-        return true;
-    }
-
-private:
-    ISAXPersist const* m_writer;
-    std::function<ISAXPersistHelper*()> m_reader;
-};
-
+/// Writes `handler`'s content as the "Record" element of a plain XML document at `path`.
 inline bool WriteRecord(std::string const& path, ISAXPersist const& handler)
 {
-    TrevSAX::SAXWriter writer{std::shared_ptr<TrevSAX::SAXContexts::ISAXContext>()};
-    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
-    writer.SetProjectTag("TestBuildProject");
-    writer.SetProjectNamespaceName("Trev");
-    writer.SetProjectNamespaceValue("urn:Trevalis");
-    if (!writer.OpenXMLBase64(path.c_str()))
-        return false;
-    RecordDocument document(&handler, nullptr);
-    bool const ok = document.Write(writer);
-    return writer.Close() && ok;
+    return TrevTest::WriteRecord(path, handler, "TestBuildProject");
 }
 
+/// Reads the "Record" element of the document at `path` through a handler made by `make`; false on
+/// any structured-file error.
 inline bool ReadRecord(std::string const& path, std::function<ISAXPersistHelper*()> make)
 {
-    try
-    {
-        TrevSAX::SAXReader reader{std::shared_ptr<TrevSAX::SAXContexts::ISAXContext>()};
-        RecordDocument document(nullptr, std::move(make));
-        reader.Parse(path.c_str(), &document);
-        reader.InitHelpersAfterLoading();
-        return true;
-    }
-    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
-    {
-        return false;
-    }
+    return TrevTest::ReadRecord(path, [make = std::move(make)]() -> ISAXPersist* { return make(); });
 }
 
 /// The python3 of the outside checks, or empty when it cannot run.

@@ -5,11 +5,7 @@
 #include "am/buildparams/SaxUnitHelper.h"
 
 #include "fileio/sax/ISAXPersist.h"
-#include "fileio/sax/MSAXError.h"
-#include "fileio/sax/MSAXReader.h"
-#include "fileio/sax/MSAXTagWriter.h"
-#include "fileio/sax/SAXReader.h"
-#include "fileio/sax/SAXWriter.h"
+#include "testsupport/SaxRecord.h"
 #include "testsupport/Scratch.h"
 
 #include "common/shared/MInternalUnits.h"
@@ -25,77 +21,17 @@ namespace BuildParamsTest
 /// The root element name of the test documents.
 inline constexpr char const* kRoot = "TestParameterFile";
 /// The element of the root that holds the record under test.
-inline constexpr char const* kRecord = "Record";
+inline constexpr char const* kRecord = TrevTest::kRecord;
 
-/// The document: a root element holding one "Record" element, whose children the handler under test
-/// writes or reads. The read handler is made by the factory when the record element arrives.
-class RecordDocument : public ISAXPersist
-{
-public:
-    RecordDocument(ISAXPersist const* writer, std::function<ISAXPersist*()> reader)
-        : m_writer(writer), m_reader(std::move(reader))
-    {
-    }
-
-    bool Write(MSAXWriter& writer) const override
-    {
-        MSAXTagWriter element(writer, kRecord);
-        return m_writer->Write(writer);
-    }
-
-    bool HandleTag(std::string const& tag, MSAXReader& reader) override
-    {
-        if (tag != kRecord)
-            return true; // the root element
-        ISAXPersist* handler = m_reader();
-        if (auto* helper = dynamic_cast<ISAXPersistHelper*>(handler))
-            reader.PushTagHandlerHelper(helper);
-        else
-        {
-            m_kept.reset(handler);
-            reader.PushTagHandler(handler);
-        }
-        return true;
-    }
-
-private:
-    ISAXPersist const* m_writer;
-    std::function<ISAXPersist*()> m_reader;
-    std::unique_ptr<ISAXPersist> m_kept;
-};
+using TrevTest::RecordDocument;
 
 /// Writes `handler`'s content as the record of a plain XML document at `path`.
 inline bool WriteRecord(std::string const& path, ISAXPersist const& handler)
 {
-    TrevSAX::SAXWriter writer{std::shared_ptr<TrevSAX::SAXContexts::ISAXContext>()};
-    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
-    writer.SetProjectTag(kRoot);
-    writer.SetProjectNamespaceName("Trev");
-    writer.SetProjectNamespaceValue("urn:Trevalis");
-    if (!writer.OpenXMLBase64(path.c_str()))
-        return false;
-    RecordDocument document(&handler, nullptr);
-    bool const ok = document.Write(writer);
-    return writer.Close() && ok;
+    return TrevTest::WriteRecord(path, handler, kRoot);
 }
 
-/// Reads the record of the document at `path` through a handler made by `make`; false on any
-/// structured-file error.
-inline bool ReadRecord(std::string const& path, std::function<ISAXPersist*()> make)
-{
-    try
-    {
-        TrevSAX::SAXReader reader{std::shared_ptr<TrevSAX::SAXContexts::ISAXContext>()};
-        RecordDocument document(nullptr, std::move(make));
-        reader.Parse(path.c_str(), &document);
-        reader.InitHelpersAfterLoading();
-        return true;
-    }
-    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
-    {
-        return false;
-    }
-}
+using TrevTest::ReadRecord;
 
 /// A plain XML document whose record element holds `children` (XML text).
 inline std::string RecordXml(std::string const& children)

@@ -1,13 +1,7 @@
 // A 20 mm cube, sliced by the mesh slicer and post-processed with three borders: every layer's borders
 // add up to the lengths of three squares, 20 - 2 d_i mm a side.
 
-#include "slices/processing/M2DSliceStackPostProcessOperator.h"
-
-#include "common/shared/MInternalUnits.h"
-#include "slices/slicer/MOperatorCreateSliceStack.h"
-#include "slices/slicer/MSliceableStlBase.h"
-#include "triangles/data/mesh/MStlBase.h"
-#include "triangles/primitives/Boxes.h"
+#include "SlicedCubeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +15,8 @@ namespace
 TEST(PostProcessCube, ThreeBordersPerLayerAddUpToThreeSquares)
 {
     double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
-    MStlBase mesh;
-    double edge = 0;
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(mesh, MMPoint3d<double>(10, 10, 10), 20, 20, 20, edge));
-    MSliceableStlBase sliceable(&mesh, nullptr);
     M2DSliceStack sliced;
-    MOperatorCreateSliceStack slicer;
-    slicer.sliceable = &sliceable;
-    slicer.SetTarget(&sliced);
-    slicer.zAreaTypeInfo.Thickness = std::int64_t(0.2 * unitsPerMm);
-    ASSERT_TRUE(slicer.Operate(nullptr));
+    ASSERT_NO_FATAL_FAILURE(slicetest::SliceCube20(sliced));
     ASSERT_GE(sliced.GetNumSlices(), 99u);
 
     Parameters p;
@@ -38,12 +24,7 @@ TEST(PostProcessCube, ThreeBordersPerLayerAddUpToThreeSquares)
     p.Borders.NumberOfBorders = 3;
     p.Borders.BorderOffset = MmToUnits(0.5);
     M2DSliceStack out;
-    Operator op;
-    op.SetInput(&sliced);
-    op.SetOutputs({&out});
-    op.SetParameters(p);
-    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
-    ASSERT_EQ(out.GetNumSlices(), sliced.GetNumSlices());
+    ASSERT_NO_FATAL_FAILURE(slicetest::PostProcess(sliced, p, out));
 
     double expected = 0;
     for (int i = 0; i < 3; ++i)

@@ -1,13 +1,7 @@
 // A 20 mm cube sliced at 0.2 mm and post-processed with 3 down- and 3 up-skin layers: exactly the three
 // bottom and the three top layers carry skin vectors, the layers between carry the core hatch.
 
-#include "slices/processing/M2DSliceStackPostProcessOperator.h"
-
-#include "common/shared/MInternalUnits.h"
-#include "slices/slicer/MOperatorCreateSliceStack.h"
-#include "slices/slicer/MSliceableStlBase.h"
-#include "triangles/data/mesh/MStlBase.h"
-#include "triangles/primitives/Boxes.h"
+#include "SlicedCubeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +22,8 @@ bool IsSkin(M2DSliceVectorBlock const& b)
 
 TEST(PostProcessCubeSkins, ThreeDownAndThreeUpSkinLayers)
 {
-    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
-    MStlBase mesh;
-    double edge = 0;
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(mesh, MMPoint3d<double>(10, 10, 10), 20, 20, 20, edge));
-    MSliceableStlBase sliceable(&mesh, nullptr);
     M2DSliceStack sliced;
-    MOperatorCreateSliceStack slicer;
-    slicer.sliceable = &sliceable;
-    slicer.SetTarget(&sliced);
-    slicer.zAreaTypeInfo.Thickness = std::int64_t(0.2 * unitsPerMm);
-    ASSERT_TRUE(slicer.Operate(nullptr));
+    ASSERT_NO_FATAL_FAILURE(slicetest::SliceCube20(sliced));
     unsigned long const n = sliced.GetNumSlices();
     ASSERT_EQ(n, 100u);
 
@@ -55,12 +40,7 @@ TEST(PostProcessCubeSkins, ThreeDownAndThreeUpSkinLayers)
         s->Hatching.Overlap = false; // the skins are taken out of the core's area
     }
     M2DSliceStack out;
-    Operator op;
-    op.SetInput(&sliced);
-    op.SetOutputs({&out});
-    op.SetParameters(p);
-    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
-    ASSERT_EQ(out.GetNumSlices(), n);
+    ASSERT_NO_FATAL_FAILURE(slicetest::PostProcess(sliced, p, out));
 
     std::vector<unsigned long> skinLayers, expected{0, 1, 2, n - 3, n - 2, n - 1};
     std::string list;

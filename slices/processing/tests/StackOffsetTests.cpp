@@ -88,18 +88,25 @@ double RoundedSquare(double s, double g)
     return (s + 2 * g) * (s + 2 * g) - (4 - std::numbers::pi) * g * g;
 }
 
+// A box of side `side` and 10 layers (z = 0 ... 9 t) put into `input` and offset by `op` into `output`.
+void OffsetBox(M2DSliceStackOperatorOffset& op, M2DSliceStack& input, M2DSliceStack& output, std::int64_t side,
+               std::int64_t xyOffset, std::int64_t zOffset)
+{
+    FillStack(input, 0, T, 10, [side](int) { return std::vector<Poly>{Square(0, 0, side)}; });
+    op.inputStack = &input;
+    op.outputStack = &output;
+    op.xyOffset = xyOffset;
+    op.zOffset = zOffset;
+    op.Operate(nullptr);
+}
+
 TEST(StackOffset, GrownBoxLayersAboveTheTopFollowTheEllipsoidAndClipper)
 {
     // A 20 mm box of 10 layers grown by a sphere of 1 mm (R = h).
     std::int64_t const s = 200000, R = 10000;
     M2DSliceStack input, output;
-    FillStack(input, 0, T, 10, [s](int) { return std::vector<Poly>{Square(0, 0, s)}; });
     M2DSliceStackOperatorOffset op;
-    op.inputStack = &input;
-    op.outputStack = &output;
-    op.xyOffset = R;
-    op.zOffset = -R;
-    op.Operate(nullptr);
+    OffsetBox(op, input, output, s, R, -R);
     EXPECT_EQ(op.extraLayers, 5);
     ASSERT_EQ(output.GetNumSlices(), 20u);
     for (int k = 0; k <= 5; ++k)
@@ -125,13 +132,8 @@ TEST(StackOffset, ShrinkingBoxLosesItsEndLayersAndShrinksInside)
 {
     std::int64_t const s = 200000, R = 10000;
     M2DSliceStack input, output;
-    FillStack(input, 0, T, 10, [s](int) { return std::vector<Poly>{Square(0, 0, s)}; });
     M2DSliceStackOperatorOffset op;
-    op.inputStack = &input;
-    op.outputStack = &output;
-    op.xyOffset = R;
-    op.zOffset = 2 * T;
-    op.Operate(nullptr);
+    OffsetBox(op, input, output, s, R, 2 * T);
     ASSERT_EQ(output.GetNumSlices(), 10u);
     EXPECT_EQ(AreaAt(output, 0), 0);
     EXPECT_EQ(AreaAt(output, 9 * T), 0);

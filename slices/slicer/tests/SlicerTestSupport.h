@@ -4,6 +4,7 @@
 #include "slices/slicedata/M2DSlice.h"
 #include "slices/slicer/ISliceable.h"
 #include "slices/slicer/MSliceTargetM2DSlice.h"
+#include "testsupport/CancellingDelegate.h"
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <atomic>
@@ -14,25 +15,7 @@
 
 namespace SlicerTest
 {
-// A delegate that cancels once asked to (or from the start).
-class CancellingDelegate : public TrevSDK::Common::IProgressDelegate
-{
-public:
-    explicit CancellingDelegate(bool cancelled) : m_cancelled(cancelled) {}
-    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override {}
-    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
-    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
-    bool IsProgressCancelled() const override { return m_cancelled.load(); }
-    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
-    {
-        return nullptr;
-    }
-    void OnProgressNotify(std::string const&, boost::any const&) override {}
-    void Cancel() { m_cancelled = true; }
-
-private:
-    std::atomic<bool> m_cancelled;
-};
+using TrevTest::CancellingDelegate;
 
 // A sliceable that records its calls and writes one square per target slice, of side `side` units.
 class RecordingSliceable : public ISliceable

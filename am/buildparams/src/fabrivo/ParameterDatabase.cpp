@@ -2,6 +2,7 @@
 
 #include "ProfileFileSax.h"
 
+#include "../RestoreOnFailure.h"
 #include "../fdm/DefaultDistance.h"
 
 #include "am/buildparams/Documents.h"
@@ -61,25 +62,14 @@ bool ParameterDatabase::Load(std::string const& path)
 {
     // A damaged file must not cost the profiles in memory: what the database held is kept aside and
     // put back unless the whole file was read.
-    ParameterDatabase const before(*this);
     std::shared_ptr<ISAXPersist> root;
-    bool loaded = false;
-    try
-    {
-        loaded = GenericBuildParameters::LoadDocument(path, [this, &root]() -> ISAXPersist* {
+    return GenericBuildParameters::RestoreOnFailure(*this, [this, &root, &path] {
+        return GenericBuildParameters::LoadDocument(path, [this, &root]() -> ISAXPersist* {
             root = _CreateSaxHandler(true);
             _Reset();
             return new Forward(root.get());
         });
-    }
-    catch (...)
-    {
-        ParameterDatabase::operator=(before);
-        throw;
-    }
-    if (!loaded)
-        ParameterDatabase::operator=(before);
-    return loaded;
+    });
 }
 
 bool ParameterDatabase::Save(std::string const& path, bool archive) const

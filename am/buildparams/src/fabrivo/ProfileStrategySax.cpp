@@ -4,6 +4,7 @@
 #include "ProfileFileSax.h"
 
 #include "ProfileItems.h"
+#include "../fdm/AdhesionStrategyItem.h"
 
 #include "am/buildparams/fdm/ParametersProcessAndMaterialSax.h"
 #include "am/buildparams/fdm/ParametersToolpathPartSax.h"
@@ -172,40 +173,7 @@ public:
     }
 };
 
-// The adhesion strategy by name ("None", "Brim", "Raft"; any other text is None). Reading also
-// switches the generic raft and brim: on for the strategy that names them, off otherwise.
-class SingleItemHandlerAdhesionStrategy : public GenericBuildParameters::SingleItemHandlerEnum
-{
-public:
-    SingleItemHandlerAdhesionStrategy(std::string const& name, ParametersSupportAndRaft* target)
-        : SingleItemHandlerEnum(name, m_value), m_target(target)
-    {
-        using E = ParametersSupportAndRaft::EAdhesionStrategy;
-        for (E strategy : {E::None, E::Brim, E::Raft})
-            AddValuePair(static_cast<long>(strategy), ParametersSupportAndRaft::ToString(strategy));
-    }
-
-    bool _ReadValue(MSAXReader& reader) override
-    {
-        using E = ParametersSupportAndRaft::EAdhesionStrategy;
-        SingleItemHandlerEnum::_ReadValue(reader);
-        E const strategy = static_cast<E>(m_value);
-        m_target->AdhesionStrategy = strategy;
-        m_target->Raft.Enabled = strategy == E::Raft;
-        m_target->Brim.Enabled = strategy == E::Brim;
-        return true;
-    }
-
-    bool _WriteValue(MSAXWriter& writer) override
-    {
-        m_value = static_cast<long>(m_target->AdhesionStrategy);
-        return SingleItemHandlerEnum::_WriteValue(writer);
-    }
-
-private:
-    ParametersSupportAndRaft* m_target;
-    long m_value = 0;
-};
+using GenericBuildParametersFDM::StrategyItems::SingleItemHandlerAdhesionStrategy;
 
 class ParametersAdhesionStrategySax : public GenericSaxHandler
 {

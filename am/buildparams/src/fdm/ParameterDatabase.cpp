@@ -1,5 +1,7 @@
 #include "am/buildparams/fdm/ParameterDatabase.h"
 
+#include "../RestoreOnFailure.h"
+
 #include "am/buildparams/Documents.h"
 #include "am/buildparams/fdm/ParameterDatabaseSax.h"
 
@@ -53,24 +55,13 @@ bool ParameterDatabase::Load(std::string const& path)
 {
     // The document is read into this database (through its own, possibly overridden, handler and
     // reset); what it held is kept aside and put back unless the whole file was read.
-    ParameterDatabase const before(*this);
-    bool loaded = false;
-    try
-    {
-        loaded = GenericBuildParameters::LoadDocument(path, [this] {
+    return GenericBuildParameters::RestoreOnFailure(*this, [this, &path] {
+        return GenericBuildParameters::LoadDocument(path, [this] {
             ISAXPersist* handler = _CreateSaxHandler(true);
             _Reset();
             return handler;
         });
-    }
-    catch (...)
-    {
-        ParameterDatabase::operator=(before);
-        throw;
-    }
-    if (!loaded)
-        ParameterDatabase::operator=(before);
-    return loaded;
+    });
 }
 
 ISAXPersist* ParameterDatabase::_CreateSaxHandler(bool forLoading)
