@@ -35,18 +35,18 @@ bool M2DSliceIO_gcode::_WriteBytes(char const* data, std::size_t n)
 
 bool M2DSliceIO_gcode::_WriteLine(GCodeRichLine const& line, bool substitute)
 {
-    std::string const& text = GCodeAccess::Text(line);
+    std::string const& text = line.text;
     if (text.empty())
         return true;
     if (!substitute)
     {
-        if (GCodeAccess::ResetsX(line))
+        if (line.resetsX)
             state.x = 0;
-        if (GCodeAccess::ResetsY(line))
+        if (line.resetsY)
             state.y = 0;
-        if (GCodeAccess::ResetsZ(line))
+        if (line.resetsZ)
             state.z = 0;
-        if (GCodeAccess::ResetsE(line))
+        if (line.resetsE)
             state.e = 0;
         bool ok = _WriteBytes(text.data(), text.size());
         if (text.back() != '\n')

@@ -38,25 +38,4 @@ inline float ZOffset(Z const& record, unsigned i)
 {
     return record.*kZOffsetFields[i];
 }
-
-inline std::string const& Text(GCodeRichLine const& line)
-{
-    return line.text;
-}
-inline bool ResetsX(GCodeRichLine const& line)
-{
-    return line.resetsX;
-}
-inline bool ResetsY(GCodeRichLine const& line)
-{
-    return line.resetsY;
-}
-inline bool ResetsZ(GCodeRichLine const& line)
-{
-    return line.resetsZ;
-}
-inline bool ResetsE(GCodeRichLine const& line)
-{
-    return line.resetsE;
-}
 } // namespace GCodeAccess
