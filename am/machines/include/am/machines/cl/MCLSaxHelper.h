@@ -37,7 +37,7 @@ public:
     /// Reads the current element as a length into `value` (internal units). False, value
     /// unchanged, when the text is empty or the mode is none of 0 to 2. In the millimetre and inch
     /// modes the product is rounded half away from zero; a result outside the signed 32-bit range of
-    /// internal units (or a text that is not a number) throws a reading error of the structured-file
+    /// internal units (an infinite or NaN text included) throws a reading error of the structured-file
     /// persistence naming the element.
     static bool ReadLength(MSAXReader& reader, long& value);
 
