@@ -160,8 +160,12 @@ TEST(CLChecks, ValuesThatBoundLoopsMustBePositiveWhereTheyAreUsed)
         MCLPlatformParameters platform;
         std::string const error = ReadText(platform, row.body, 1);
         if (*row.element == '\0')
+        {
             EXPECT_EQ(error, "") << row.body;
+        }
         else
+        {
             EXPECT_NE(error.find(std::string("\"") + row.element + "\""), std::string::npos) << row.body << ": " << error;
+        }
     }
 }
