@@ -26,7 +26,7 @@ MStl3DTriangleTreeMutableManager::MStl3DTriangleTreeMutableManager(Handle const&
     _tree.BuildTree();
     for (MStlCallBackEventID id :
          {STL_EVENT_TRIANGLE_ADDED, STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_POINT_MOVED,
-          STL_EVENT_POINT_REPLACED_IN_TRIANGLE, STL_EVENT_POINT_REPLACED_BY_POINT})
+          STL_EVENT_POINT_REPLACED_IN_TRIANGLE, STL_EVENT_POINT_REPLACED_BY_POINT, STL_EVENT_TRANSLATED})
         _EnableEvent(id);
 }
 
@@ -58,6 +58,12 @@ void MStl3DTriangleTreeMutableManager::_OnStlBaseEvent(MStlCallBackEventID id,
         break;
     case STL_EVENT_POINT_REPLACED_BY_POINT:
         _InvalidateAround(parameters.m_point2);
+        break;
+    case STL_EVENT_TRANSLATED:
+        // Every point moved at once without a point event: every box is stale, so the next query builds
+        // the tree afresh.
+        _pending.clear();
+        _tree.DestroyTree();
         break;
     default:
         break;

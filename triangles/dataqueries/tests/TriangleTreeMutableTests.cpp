@@ -563,3 +563,58 @@ TEST_P(MutableTreePool, PoolThatCannotSupplyANodeThrowsAndLeavesTheTreeUnbuilt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Budgets, MutableTreePool, ::testing::Values(0u, 1u, 5u, 60u));
+
+// ---- whole-mesh changes ---------------------------------------------------------------------------------
+
+TEST(MutableTreeManager, TranslatedMeshIsFoundWhereItNowIs)
+{
+    MStlBase mesh;
+    QueryTest::AddRandomTriangles(mesh, 200, 100000, 47);
+    Manager manager(WritableHandle(&mesh), 100000, 0);
+    mesh.Translate(500000, 0, 0);
+    P const probe(550000, 50000, 50000);
+    double best = Largest;
+    for (MStlTriangle* t : TrianglesOf(mesh))
+        best = std::min(best, SquaredDistance(probe, t));
+    auto const r = manager.NearestTriangle(probe, Largest);
+    ASSERT_TRUE(r.IsValid());
+    EXPECT_NEAR(r.GetDistance(), std::sqrt(best), 1e-9 * std::sqrt(best));
+    M3DBoundingBox<double> box;
+    ASSERT_TRUE(manager.GetBBox(box));
+    EXPECT_GE(box[0], 500000 - 10000);
+    ExpectTreeInvariant(manager, mesh);
+}
+
+TEST(MutableTreeManager, ClearedMeshLeavesNoTriangleBehind)
+{
+    MStlBase mesh;
+    QueryTest::AddRandomTriangles(mesh, 200, 100000, 53);
+    Manager manager(WritableHandle(&mesh), 100000, 0);
+    mesh.ClearStl(false);
+    EXPECT_FALSE(manager.NearestTriangle(P(50000, 50000, 50000), Largest).IsValid());
+    std::vector<Tri> inside;
+    manager.GetTrianglesInsideBBox(inside, P(-1e9, -1e9, -1e9), P(1e9, 1e9, 1e9));
+    EXPECT_TRUE(inside.empty());
+    MStlTriangle* t = AddFlat(mesh, 0, 10, 0, 10, 0);
+    auto const r = manager.NearestTriangle(P(1, 1, 3), Largest);
+    ASSERT_TRUE(r.IsValid());
+    EXPECT_EQ(r.GetTriangle().triangle, t);
+    ExpectTreeInvariant(manager, mesh);
+}
+
+TEST(MutableTreeManager, StorageRoundTripKeepsTheTreeInStep)
+{
+    MStlBase mesh;
+    QueryTest::AddRandomTriangles(mesh, 200, 100000, 59);
+    Manager manager(WritableHandle(&mesh), 100000, 0);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+    P const probe(50000, 50000, 50000);
+    double best = Largest;
+    for (MStlTriangle* t : TrianglesOf(mesh))
+        best = std::min(best, SquaredDistance(probe, t));
+    auto const r = manager.NearestTriangle(probe, Largest);
+    ASSERT_TRUE(r.IsValid());
+    EXPECT_NEAR(r.GetDistance(), std::sqrt(best), 1e-9 * std::sqrt(best));
+    ExpectTreeInvariant(manager, mesh);
+}
