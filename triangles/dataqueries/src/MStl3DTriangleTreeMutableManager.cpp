@@ -80,11 +80,10 @@ void MStl3DTriangleTreeMutableManager::_InvalidateAround(MStlPoint* point)
             _InvalidateTriangle(Triangle{&point->GetNeighbour(i)->element});
         return;
     }
-    // A mesh that keeps no neighbour arrays: the point's triangles are found by a walk over the mesh.
-    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        if (node->element.GetPointIndex(point) >= 0)
-            _InvalidateTriangle(Triangle{&node->element});
-    });
+    // A mesh that keeps no neighbour arrays cannot name the point's triangles without a walk over the
+    // whole mesh for every moved point; the tree is dropped instead and built afresh at the next query.
+    _pending.clear();
+    _tree.DestroyTree();
 }
 
 void MStl3DTriangleTreeMutableManager::_AddTriangle(Triangle triangle)

@@ -488,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MutableTreeEdits,
                                            EditRow{200, 1, "rebuilds now and then"},
                                            EditRow{0, 0, "rebuilt at every query"}));
 
-TEST(MutableTreeManager, MeshWithoutNeighbourArraysStillFollowsMovedPoints)
+TEST(MutableTreeManager, MeshWithoutNeighbourArraysRebuildsAfterAMovedPoint)
 {
     MStlBase mesh;
     mesh.SetKeepNeighbourInfo(false);
@@ -496,6 +496,7 @@ TEST(MutableTreeManager, MeshWithoutNeighbourArraysStillFollowsMovedPoints)
     Manager manager(WritableHandle(&mesh), 100000, 0);
     MStlTriangle* t = TrianglesOf(mesh)[10];
     MoveTriangle(mesh, t, 0, 0, 300000);
+    EXPECT_EQ(manager.GetTree().GetRoot(), nullptr) << "dropped, to be built at the next query";
     auto const r = manager.NearestTriangle(t->GetVertex(0) + P(0, 0, 1), Largest);
     ASSERT_TRUE(r.IsValid());
     EXPECT_EQ(r.GetTriangle().triangle, t);

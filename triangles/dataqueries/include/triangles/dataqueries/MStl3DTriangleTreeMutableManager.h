@@ -13,9 +13,10 @@ namespace MeshQueries
 
 // Listens to the mesh's triangle and point events: a removed triangle leaves the tree at once; added and
 // changed triangles wait in a pending set until the next query, which inserts them one by one or, when
-// too many changes piled up, rebuilds the whole tree. A translation of the whole mesh drops the tree, and
-// the next query builds it again. Construct and destroy it while the mesh lives; all
-// use of one manager and all changes to its mesh belong to one thread at a time.
+// too many changes piled up, rebuilds the whole tree. A translation of the whole mesh, or a moved point
+// of a mesh that keeps no neighbour arrays, drops the tree, and the next query builds it again. Construct and
+// destroy it while the mesh lives; all use of one manager and all changes to its mesh belong to one thread at
+// a time.
 class MStl3DTriangleTreeMutableManager : public MStlCallback
 {
 public:
