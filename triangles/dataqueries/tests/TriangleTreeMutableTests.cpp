@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -141,6 +142,44 @@ TEST(MutableTree, TriangleEndingOrBeginningAtTheSplitValueGoesToTheMiddleChild)
     EXPECT_EQ(manager.GetTree().GetLeafOfTriangle(Tri{endsAt}), middle);
     EXPECT_EQ(manager.GetTree().GetLeafOfTriangle(Tri{beginsAt}), middle);
     EXPECT_EQ(static_cast<Tree::Leaf const*>(middle)->GetTriangles().size(), 2u);
+}
+
+TEST(MutableTree, BoxesFromCornersBuildTheSameTreeAsPrecomputedBoxes)
+{
+    MStlBase mesh;
+    AddSurfaceAndLooseTriangles(mesh, 12, 100000, 100, 61);
+    auto shape = [&](bool precompute) {
+        Tree tree(WritableHandle(&mesh), 0);
+        tree.SetPrecomputeBoxes(precompute);
+        tree.BuildTree();
+        // Depth-first: a leaf's triangles in vector order, -1 for a missing child.
+        std::vector<long> out;
+        std::vector<Tree::BaseNode const*> stack{tree.GetRoot()};
+        auto const all = TrianglesOf(mesh);
+        while (!stack.empty())
+        {
+            Tree::BaseNode const* n = stack.back();
+            stack.pop_back();
+            if (n == nullptr)
+            {
+                out.push_back(-1);
+                continue;
+            }
+            if (n->IsLeaf())
+            {
+                for (Tri t : static_cast<Tree::Leaf const*>(n)->GetTriangles())
+                    out.push_back(std::find(all.begin(), all.end(), t.triangle) - all.begin());
+                out.push_back(-2);
+                continue;
+            }
+            for (int k = 2; k >= 0; --k)
+                stack.push_back(static_cast<Tree::Node const*>(n)->GetChild(k));
+        }
+        return out;
+    };
+    auto const precomputed = shape(true);
+    EXPECT_EQ(shape(false), precomputed);
+    EXPECT_GT(std::count(precomputed.begin(), precomputed.end(), -2), 10);
 }
 
 // ---- the manager following edits ------------------------------------------------------------------------
