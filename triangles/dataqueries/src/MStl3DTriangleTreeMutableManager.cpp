@@ -124,9 +124,11 @@ void MStl3DTriangleTreeMutableManager::_UpdateTree()
     }
     else
     {
+        // Each triangle leaves the set once it is in a leaf, so that a failure part-way leaves no
+        // triangle both in the tree and pending.
         Tree::BaseNode* root = _tree.GetRoot();
-        for (Triangle t : _pending)
-            _tree._SetLeafOfTriangle(t, root->AddTriangle(t));
+        for (auto it = _pending.begin(); it != _pending.end(); it = _pending.erase(it))
+            _tree._SetLeafOfTriangle(*it, root->AddTriangle(*it));
     }
     _pending.clear();
 }
