@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -48,7 +50,8 @@ TEST(MeshTriangleQuality, GrowthIsTheSmallestNeighbourOverTheOwnSize)
     EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eSharedEdges), 1.0 / 3, 1e-12);
     EXPECT_EQ(Q::GetTriangleShapeQuality(big, eSurfaceSmoothness), 1);
     // Combined with a shape type: the smaller value; a growth type outside the growth range gives 0.
-    EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactorCombinedRatio(big, nullptr, eEdgeRatio, eGrowthArea1), 0.5, 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactorCombinedRatio(big, nullptr, eEdgeRatio, eGrowthArea1),
+                0.5, 1e-9);
     EXPECT_EQ(Q::GetTriangleShapeQualityGrowthFactorCombinedRatio(big, nullptr, eEdgeRatio, eMinEdge), 0);
     // Positions used for the call only.
     MMPoint3d<double> const moved[3] = {{0, 0, 0}, {100, 0, 0}, {0, 20000, 0}};
@@ -76,8 +79,9 @@ TEST(MeshTriangleQuality, BoxFoldsGiveTheirCurvatureRatios)
         {
             MStlTriangle const* nb = t->FindAdjacentTriangle(k, true);
             ASSERT_NE(nb, nullptr);
-            double const c = MMPoint3d<double>(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2])
-                                 .Dot(MMPoint3d<double>(nb->GetNormal()[0], nb->GetNormal()[1], nb->GetNormal()[2]));
+            double const c =
+                MMPoint3d<double>(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2])
+                    .Dot(MMPoint3d<double>(nb->GetNormal()[0], nb->GetNormal()[1], nb->GetNormal()[2]));
             int const sign = TrevSDK::Triangles::GetSignForDihedralAngle(t, nb);
             EXPECT_EQ(sign, c < 0.5 ? 1 : sign) << "box edges are ridges";
         }
@@ -88,7 +92,8 @@ TEST(MeshTriangleQuality, BoxFoldsGiveTheirCurvatureRatios)
 TEST(MeshTriangleQuality, FoldSignsOfRidgeValleyAndStrangers)
 {
     MStlBase mesh;
-    long const a[3] = {0, 0, 0}, b[3] = {10000, 0, 0}, up[3] = {5000, 5000, 3000}, down[3] = {5000, -5000, 3000};
+    long const a[3] = {0, 0, 0}, b[3] = {10000, 0, 0}, up[3] = {5000, 5000, 3000},
+               down[3] = {5000, -5000, 3000};
     long const far[3] = {50000, 0, 0}, far2[3] = {60000, 0, 0}, far3[3] = {50000, 9000, 0};
     MStlTriangle* t = QueryTest::AddTriangle(mesh, a, b, up);
     MStlTriangle* valley = QueryTest::AddTriangle(mesh, b, a, down);
@@ -101,6 +106,67 @@ TEST(MeshTriangleQuality, FoldSignsOfRidgeValleyAndStrangers)
     MStlTriangle* t2 = QueryTest::AddTriangle(other, a, b, up2);
     MStlTriangle* ridge = QueryTest::AddTriangle(other, b, a, down2);
     EXPECT_EQ(TrevSDK::Triangles::GetSignForDihedralAngle(t2, ridge), 1);
+}
+
+namespace
+{
+using P = MMPoint3d<double>;
+
+P NormalOf(MStlTriangle const* t)
+{
+    return P(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2]);
+}
+
+// The third corner of a triangle (a, b, X) on the far side of edge a-b from `c` (the third corner of the
+// existing triangle (b, a, c) with normal n), folded down from the flat continuation by `angle` radians,
+// so that the edge is a ridge whose normals differ by that angle.
+MStlTriangle* AddWing(MStlBase& mesh, P const& a, P const& b, P const& c, P const& n, double angle)
+{
+    P u = b - a;
+    u.Normalise();
+    P const foot = a + u * (c - a).Dot(u);
+    P const v = foot * 2.0 - c - a; // the reflection of c across the line, relative to a
+    P best;
+    for (double s : {1.0, -1.0})
+    {
+        double const phi = s * angle;
+        P const r = v * std::cos(phi) + u.Cross(v) * std::sin(phi) + u * (u.Dot(v) * (1 - std::cos(phi)));
+        if (r.Dot(n) < 0)
+            best = a + r;
+    }
+    long const pa[3] = {std::lround(a.x), std::lround(a.y), std::lround(a.z)};
+    long const pb[3] = {std::lround(b.x), std::lround(b.y), std::lround(b.z)};
+    long const px[3] = {std::lround(best.x), std::lround(best.y), std::lround(best.z)};
+    return QueryTest::AddTriangle(mesh, pa, pb, px);
+}
+
+double ConvexQuality(MStlTriangle const* x, MStlTriangle const* y)
+{
+    return 1 - std::acos(std::clamp(NormalOf(x).Dot(NormalOf(y)), -1.0, 1.0)) / kPi;
+}
+} // namespace
+
+TEST(MeshTriangleQuality, CornerWithoutAWorseLaterFoldUsesItsOwnWeight)
+{
+    // T's first corner walk meets a sharp ridge (2.05 rad, weight 2 / pi) behind a mild one; its second
+    // corner walk has only its first fold (0.9 rad, weight 0). A weight left from the first walk would
+    // make the second corner's value 1 - 2.9 / pi; its own weight keeps it at 1 - 0.9 / pi, and the value
+    // is the sharp ridge's quality.
+    MStlBase mesh;
+    long const v0[3] = {0, 0, 0}, v1[3] = {100000, 0, 0}, v2[3] = {0, 100000, 0};
+    MStlTriangle* t = QueryTest::AddTriangle(mesh, v0, v1, v2);
+    P const V0(0, 0, 0), V1(100000, 0, 0), V2(0, 100000, 0);
+    MStlTriangle* n0 = AddWing(mesh, V1, V0, V2, NormalOf(t), 0.5);
+    P const p = n0->GetVertex(2);
+    MStlTriangle* m0 = AddWing(mesh, p, V0, V1, NormalOf(n0), 2.05);
+    MStlTriangle* n1 = AddWing(mesh, V2, V1, V0, NormalOf(t), 0.9);
+    for (auto [x, y] : {std::pair{t, n0}, std::pair{n0, m0}, std::pair{t, n1}})
+        ASSERT_EQ(TrevSDK::Triangles::GetSignForDihedralAngle(x, y), 1) << "every fold is a ridge";
+    ASSERT_EQ(t->FindAdjacentTriangle(0, true), n0);
+    ASSERT_EQ(n0->FindAdjacentTriangle(1, true), m0);
+    ASSERT_EQ(t->FindAdjacentTriangle(1, true), n1);
+    ASSERT_NEAR(ConvexQuality(n0, m0), 1 - 2.05 / kPi, 1e-4);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(t, eCurvatureConvex), ConvexQuality(n0, m0), 1e-9);
 }
 
 TEST(MeshTriangleQuality, BadTriangleCountsIncludeNonFiniteValues)
@@ -116,6 +182,16 @@ TEST(MeshTriangleQuality, BadTriangleCountsIncludeNonFiniteValues)
     MStlPoint* r = mesh.AddPoint(60000, 0, 0, true);
     mesh.AddTriangle(p, q, r);
     EXPECT_EQ(Q::GetNumberOfBadTriangles(&mesh, 0, eAreaOverCircumscribedEquilateral2), 1u);
+    // Three equal corners: types 20, 33 and 34 are 0 / 0 and count as bad at any threshold.
+    MStlBase point;
+    MStlTriangle* collapsed = point.AddTriangle(point.AddPoint(7, 7, 7, true), point.AddPoint(7, 7, 7, true),
+                                                point.AddPoint(7, 7, 7, true));
+    ASSERT_NE(collapsed, nullptr);
+    for (auto type : {eInradiusToLongestEdge, eAreaOverCircumscribedEquilateral2, eAreaOverSquaredEdges})
+    {
+        EXPECT_TRUE(std::isnan(Q::GetTriangleShapeQuality(collapsed, type))) << type;
+        EXPECT_EQ(Q::GetNumberOfBadTriangles(&point, 0, type), 1u) << type;
+    }
     EXPECT_EQ(Q::GetNumberOfBadTriangles(nullptr, 1, eEdgeRatio), 0u);
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <random>
+#include <stdexcept>
 
 #ifdef TREV_HAVE_FCL
 #include <fcl/geometry/bvh/BVH_model.h>
@@ -74,7 +75,8 @@ TEST_P(TwoPartGaps, FacingTrianglesAreMarkedInTheirOwnMarkers)
     }
     for (auto* t : TrianglesOf(a))
     {
-        bool const facing = t->GetVertex(0).x == 10000 && t->GetVertex(1).x == 10000 && t->GetVertex(2).x == 10000;
+        bool const facing =
+            t->GetVertex(0).x == 10000 && t->GetVertex(1).x == 10000 && t->GetVertex(2).x == 10000;
         if (facing)
             EXPECT_EQ(ma.IsTriangleMarked(*t), GetParam().marked);
         if (t->GetVertex(0).x == 0 && t->GetVertex(1).x == 0 && t->GetVertex(2).x == 0)
@@ -83,7 +85,8 @@ TEST_P(TwoPartGaps, FacingTrianglesAreMarkedInTheirOwnMarkers)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gaps, TwoPartGaps, ::testing::Values(GapRow{10000, false}, GapRow{4000, true}, GapRow{6000, false}),
+INSTANTIATE_TEST_SUITE_P(Gaps, TwoPartGaps,
+                         ::testing::Values(GapRow{10000, false}, GapRow{4000, true}, GapRow{6000, false}),
                          [](auto const& info) { return "Gap" + std::to_string(int(info.param.gap)); });
 
 TEST(TwoPartCollision, NullMarkerUsesTheMeshStrategyAndNoFirstPartIsRefused)
@@ -125,8 +128,8 @@ TEST(OnePartCollision, GapsBetweenRegionsOfOneMeshAreMarkedAndOrientationIsKept)
 {
     MStlBase mesh;
     QueryTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
-    QueryTest::AddBox(mesh, 14000, 0, 0, 24000, 10000, 10000);  // 0.4 mm away
-    QueryTest::AddBox(mesh, 44000, 0, 0, 54000, 10000, 10000);  // 2 mm away
+    QueryTest::AddBox(mesh, 14000, 0, 0, 24000, 10000, 10000); // 0.4 mm away
+    QueryTest::AddBox(mesh, 44000, 0, 0, 54000, 10000, 10000); // 2 mm away
     auto const before = Corners(mesh);
     MStlMarkTrianglesByMasks marker(&mesh);
     MUserOperatorCollisionDetectorWithTolerance op;
@@ -146,6 +149,30 @@ TEST(OnePartCollision, GapsBetweenRegionsOfOneMeshAreMarkedAndOrientationIsKept)
     }
 }
 
+namespace
+{
+// A marker whose marking fails, so that the one-part run leaves by an exception while the mesh is turned.
+class ThrowingMarker : public MStlMarkTrianglesByMasks
+{
+public:
+    using MStlMarkTrianglesByMasks::MStlMarkTrianglesByMasks;
+    void MarkTriangle(MStlTriangle&) override { throw std::runtime_error("marking failed"); }
+};
+} // namespace
+
+TEST(OnePartCollision, OrientationIsRestoredWhenTheRunLeavesByAnException)
+{
+    MStlBase mesh;
+    QueryTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    QueryTest::AddBox(mesh, 14000, 0, 0, 24000, 10000, 10000);
+    auto const before = Corners(mesh);
+    ThrowingMarker marker(&mesh);
+    MUserOperatorCollisionDetectorWithTolerance op;
+    op.SetFirstPart(&mesh, &marker);
+    EXPECT_THROW(op.Operate(), std::runtime_error);
+    EXPECT_EQ(Corners(mesh), before) << "every triangle turned back";
+}
+
 #ifdef TREV_HAVE_FCL
 std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> FclModel(MStlBase& mesh)
 {
@@ -153,7 +180,10 @@ std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> FclModel(MStlBase& mesh)
     model->beginModel();
     for (auto* t : TrianglesOf(mesh))
     {
-        auto v = [&](int k) { auto p = t->GetVertex(k); return fcl::Vector3d(p.x, p.y, p.z); };
+        auto v = [&](int k) {
+            auto p = t->GetVertex(k);
+            return fcl::Vector3d(p.x, p.y, p.z);
+        };
         model->addTriangle(v(0), v(1), v(2));
     }
     model->endModel();
@@ -180,14 +210,17 @@ TEST(TwoPartCollisionFclReference, MarkedTrianglesAreThoseWithinTheToleranceOfTh
     placedB->beginModel();
     for (auto* t : TrianglesOf(b))
     {
-        auto v = [&](int k) { auto p = place(t->GetVertex(k), false); return fcl::Vector3d(p.x, p.y, p.z); };
+        auto v = [&](int k) {
+            auto p = place(t->GetVertex(k), false);
+            return fcl::Vector3d(p.x, p.y, p.z);
+        };
         placedB->addTriangle(v(0), v(1), v(2));
     }
     placedB->endModel();
     auto const modelA = FclModel(a);
     int marked = 0, compared = 0;
-    auto check = [&](MStlTriangle* t, MMTransformMatrix const* m, std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> other,
-                     IStlMarkTriangles const& marker) {
+    auto check = [&](MStlTriangle* t, MMTransformMatrix const* m,
+                     std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> other, IStlMarkTriangles const& marker) {
         auto v = [&](int k) {
             auto p = m ? (*m)(t->GetVertex(k), false) : t->GetVertex(k);
             return fcl::Vector3d(p.x, p.y, p.z);
@@ -196,7 +229,8 @@ TEST(TwoPartCollisionFclReference, MarkedTrianglesAreThoseWithinTheToleranceOfTh
         single->beginModel();
         single->addTriangle(v(0), v(1), v(2));
         single->endModel();
-        fcl::CollisionObjectd o1(single, fcl::Transform3d::Identity()), o2(other, fcl::Transform3d::Identity());
+        fcl::CollisionObjectd o1(single, fcl::Transform3d::Identity()),
+            o2(other, fcl::Transform3d::Identity());
         fcl::DistanceRequestd request(true);
         fcl::DistanceResultd result;
         fcl::distance(&o1, &o2, request, result);
@@ -218,6 +252,9 @@ TEST(TwoPartCollisionFclReference, MarkedTrianglesAreThoseWithinTheToleranceOfTh
     RecordProperty("marked", marked);
 }
 #else
-TEST(TwoPartCollisionFclReference, Skipped) { GTEST_SKIP() << "FCL (libfcl-dev) was not found when the build was configured"; }
+TEST(TwoPartCollisionFclReference, Skipped)
+{
+    GTEST_SKIP() << "FCL (libfcl-dev) was not found when the build was configured";
+}
 #endif
 } // namespace

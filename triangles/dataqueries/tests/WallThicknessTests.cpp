@@ -14,7 +14,8 @@ namespace
 using P3 = MMPoint3d<double>;
 
 // A square plate [x0, x1] x [y0, y1] at height z, split into n x n cells of two triangles, facing up or down.
-std::vector<MStlTriangle*> AddPlate(MStlBase& mesh, long x0, long x1, long y0, long y1, long z, bool up, int n = 4)
+std::vector<MStlTriangle*> AddPlate(MStlBase& mesh, long x0, long x1, long y0, long y1, long z, bool up,
+                                    int n = 4)
 {
     std::vector<MStlTriangle*> out;
     for (int i = 0; i < n; ++i)
@@ -37,7 +38,8 @@ std::vector<MStlTriangle*> AddPlate(MStlBase& mesh, long x0, long x1, long y0, l
     return out;
 }
 
-void CollectLeaves(SphereSplitTree::SphereTriangle const& t, std::function<void(SphereSplitTree::SphereTriangle const&)> f)
+void CollectLeaves(SphereSplitTree::SphereTriangle const& t,
+                   std::function<void(SphereSplitTree::SphereTriangle const&)> f)
 {
     if (t.Child(0) == nullptr)
     {
@@ -84,6 +86,7 @@ struct PlateRow
 {
     long gap;
     float expected;
+    double minimum = 5000; // the lower clamp of the result
 };
 
 class WallThicknessPlates : public WallThicknessFixture, public ::testing::WithParamInterface<PlateRow>
@@ -94,6 +97,9 @@ TEST_P(WallThicknessPlates, EveryTriangleOfBothPlatesGetsTheClampedGap)
 {
     auto const bottom = AddPlate(mesh, 0, 40000, 0, 40000, 0, false);
     auto const top = AddPlate(mesh, 0, 40000, 0, 40000, GetParam().gap, true);
+    MUserOperatorWallThickness::MParams params;
+    params.minimumThickness = GetParam().minimum;
+    op.SetParams(params);
     Prepare();
     ASSERT_EQ(op.Operate(), MUserOperatorWallThickness::eDone);
     for (auto const* t : bottom)
@@ -103,9 +109,13 @@ TEST_P(WallThicknessPlates, EveryTriangleOfBothPlatesGetsTheClampedGap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, WallThicknessPlates,
-                         ::testing::Values(PlateRow{10000, 10000.f}, PlateRow{2000, 5000.f}, PlateRow{12345, 12345.f},
+                         ::testing::Values(PlateRow{10000, 10000.f}, PlateRow{2000, 5000.f},
+                                           PlateRow{2000, 2000.f, 1000}, PlateRow{12345, 12345.f},
                                            PlateRow{30000, 15000.f}),
-                         [](auto const& info) { return "Gap" + std::to_string(info.param.gap); });
+                         [](auto const& info) {
+                             return "Gap" + std::to_string(info.param.gap) + "Min" +
+                                    std::to_string(static_cast<long>(info.param.minimum));
+                         });
 
 TEST_F(WallThicknessFixture, HollowSphereWallIsTheRadiusDifferenceWithinTheChordError)
 {
@@ -233,5 +243,20 @@ TEST(WallThicknessBins, ThirtyTwoUnitCentresFromTheIcosahedron)
     double const vertexAngle = std::acos(1 / std::sqrt(5.0));
     EXPECT_NEAR(std::acos(circles[0]->CosAngleToCenter(circles[6]->GetCentre())), vertexAngle, 1e-12);
     EXPECT_EQ(TrevSDK::Triangles::DistanceT2T2(nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST(WallThicknessBins, NormalRoundedPastTheAntipodeWidensTheBinToPi)
+{
+    // The single-precision normal -(0.6, 0.8, 0) has a dot product of about -1.00000002 with the double
+    // centre (0.6, 0.8, 0): without clamping its angle would be NaN and the bin would not widen.
+    MStlBase mesh;
+    long const a[3] = {0, 0, 0}, b[3] = {4, -3, 0}, c[3] = {0, 0, 1};
+    MStlTriangle* t = QueryTest::AddTriangle(mesh, a, b, c);
+    t->_SetNormal(-0.6f, -0.8f, 0.0f);
+    MUserOperatorWallThickness::SphericalCircle circle(P3(0.6, 0.8, 0));
+    ASSERT_LT(circle.CosAngleToCenter(P3(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2])), -1.0);
+    circle.AddTriangle(*t);
+    EXPECT_DOUBLE_EQ(circle.GetAngularRadius(), 3.141592653589793);
+    EXPECT_DOUBLE_EQ(circle.LowerEstimateAngleTo(P3(-0.6, -0.8, 0)), 0.0);
 }
 } // namespace
