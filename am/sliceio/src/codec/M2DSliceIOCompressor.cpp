@@ -147,8 +147,12 @@ bool M2DSliceIOCompressor::_Quantise(double v, double t, long long& q)
         return false;
     double const whole = std::trunc(u);
     q = static_cast<long long>(whole);
+    // Nearest grid step, halves towards zero, on both sides of 0: a coordinate on the grid comes back as it
+    // was, also when its float lies a hair closer to 0 than the grid value.
     if (u - whole > 0.5)
         q += 1;
+    else if (u - whole < -0.5)
+        q -= 1;
     return true;
 }
 
