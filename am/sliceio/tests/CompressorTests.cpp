@@ -1,6 +1,7 @@
 #include "am/sliceio/M2DSliceIOCompressor.h"
 #include "am/sliceio/M2DSliceIODecompressor.h"
 
+#include "SectionBytes.h"
 #include "codec/ContainerModels.h"
 #include "testsupport/Scratch.h"
 
@@ -20,29 +21,6 @@
 namespace
 {
 std::string const Script = std::string(SLICEIO_TEST_DIR) + "/scripts/plain_layerfile.py";
-
-// LF numbers as bytes, for hand-made inputs.
-std::string LF(unsigned long long v, bool forced = false)
-{
-    unsigned char bytes[8];
-    int const n = M2DLFSectionIO::_SetEncodedValue(v, bytes, 8, forced);
-    return std::string(reinterpret_cast<char*>(bytes), static_cast<std::size_t>(n));
-}
-
-std::string Section(unsigned long long id, std::string const& content, bool forced = false)
-{
-    return LF(id) + LF(content.size(), forced) + content;
-}
-
-std::string U32(std::uint32_t v)
-{
-    return std::string(reinterpret_cast<char const*>(&v), 4);
-}
-
-std::string F32s(std::vector<float> const& v)
-{
-    return std::string(reinterpret_cast<char const*>(v.data()), 4 * v.size());
-}
 
 std::string Crc()
 {

@@ -147,9 +147,9 @@ bool M2DSliceIO_clf::_WriteLongSub(long long id, long long value, long long& cou
            _WriteLong(static_cast<long>(value), _GetEncodedSize(value), count, false);
 }
 
-bool M2DSliceIO_clf::_WriteBoxFloats(float const values[6], long long& count)
+bool M2DSliceIO_clf::_WriteBoxFloats(long long id, float const values[6], long long& count)
 {
-    if (!_WriteSectionIdAndSize(3, 24, count, false))
+    if (!_WriteSectionIdAndSize(id, 24, count, false))
         return false;
     for (int i = 0; i < 6; ++i)
         if (!_WriteFloat(values[i], count))
@@ -174,7 +174,7 @@ bool M2DSliceIO_clf::_WriteHeader(std::vector<ISource2DSlices const*> const& sou
     float const s = float(_FileStep());
     float const box[6] = {float(m_properties.xMin) / s, float(m_properties.yMin) / s, float(m_properties.zFirst) / s,
                           float(m_properties.xMax) / s, float(m_properties.yMax) / s, float(m_properties.zLast) / s};
-    ok = ok && _WriteBoxFloats(box, content);
+    ok = ok && _WriteBoxFloats(3, box, content);
     for (ISource2DSlices const* source : sources)
         ok = ok && _WriteModelInfoSection(source, content);
     ok = ok && _WriteSectionIdAndSize(5, 8, content, true);
@@ -215,7 +215,7 @@ bool M2DSliceIO_clf::_WriteModelInfoSection(ISource2DSlices const* source, long 
         box[4] = float(area.maxY) / s;
         box[5] = float(source->GetSliceZPosition(n - 1)) / s;
     }
-    ok = ok && _WriteBoxFloats(box, content);
+    ok = ok && _WriteBoxFloats(2, box, content);
     ok = ok && _WriteSectionIdAndSize(3, 4, content, false) &&
          _WriteFloat(float(source->GetSliceThickness()) / s, content);
     count += content;

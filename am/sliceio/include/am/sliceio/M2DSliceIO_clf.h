@@ -110,7 +110,8 @@ private:
     bool _CloseSection(long long sizePosition, long long content);
     bool _WriteLongSub(long long id, long long value, long long& count);
     bool _WriteModelInfoSection(ISource2DSlices const* source, long long& count);
-    bool _WriteBoxFloats(float const values[6], long long& count);
+    // A sub-section of six floats: xMin, yMin, zMin, xMax, yMax, zMax.
+    bool _WriteBoxFloats(long long id, float const values[6], long long& count);
     bool _GetModelIndex(ISource2DSlices const& source, long& index) const;
     bool _WriteLayerSection(float z, std::vector<ISource2DSlices const*> const& sources,
                             std::vector<M2DSlice const*> const& slices);
