@@ -322,6 +322,19 @@ INSTANTIATE_TEST_SUITE_P(
                        s.GetBorderUpdate()->GetFirstContour()->AppendPoint(0, 0);
                    },
                    {{0, 0, 0, 5}}},
+        PolygonRow{"open support contour",
+                   [](M2DSlice& s) {
+                       auto border = s.GetBorderUpdate();
+                       M2DSliceContour* c = border->AddNewContour();
+                       c->AppendPoint(0, 0);
+                       c->AppendPoint(1000, 0);
+                       c->AppendPoint(1000, 1000);
+                       c->SetClosed(false);
+                       M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
+                       info.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+                       c->SetTypeInfo(info);
+                   },
+                   {{2, 2, 1, 4}}},
         PolygonRow{"three connected vectors",
                    [](M2DSlice& s) { AddBlock(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 20, 10}}); },
                    {{0, 1, 1, 4}}},
@@ -491,4 +504,31 @@ TEST(ClfReader, UserCommentBecomesAProperty)
     ReadResult const r = ReadHandMade(HandMade(Section(6, std::string("built on Friday") + '\0'), GoodLayer()));
     EXPECT_TRUE(r.header);
     EXPECT_EQ(r.comment, "built on Friday");
+}
+
+// Scanning measures a layer through the seek table without building it.
+TEST(ClfReader, ScanMeasuresLayersInOrder)
+{
+    auto a = Part(2, "Plate");
+    AddSquare(*a->AddSlicePosition(700), 0, 0, 20000, true);
+    AddSquare(*a->AddSlicePosition(1400), 10000, 0, 5000, true);
+    std::string const path = TrevTest::ScratchPath("scan.clf");
+    M2DSliceContainerIO io(49);
+    ASSERT_TRUE(io.WriteContainer(*a, path, 10000, 1, nullptr));
+    M2DSliceIO_clf format;
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    Target target;
+    ASSERT_TRUE(format.ReadHeader(&target));
+    ASSERT_EQ(format.GetSeekTable().size(), 2u);
+    I2DSliceIO::M2DSliceContainerScanInfo first, second, none;
+    ASSERT_TRUE(format.ScanLayer(first, &target, false));
+    ASSERT_TRUE(format.ScanLayer(second, &target, false));
+    EXPECT_FALSE(format.ScanLayer(none, &target, false));
+    EXPECT_TRUE(format.ReadFooter(&target));
+    EXPECT_EQ(first.z, 700);
+    EXPECT_EQ(first.xMax, 20000);
+    EXPECT_EQ(first.position, format.GetSeekTable()[0]->position);
+    EXPECT_EQ(second.z, 1400);
+    EXPECT_EQ(second.xMin, 10000);
+    EXPECT_NEAR(std::fabs(second.area), 5000.0 * 5000.0, 1.0);
 }

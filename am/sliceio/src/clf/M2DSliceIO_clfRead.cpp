@@ -535,6 +535,7 @@ bool M2DSliceIO_clf::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 bool M2DSliceIO_clf::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
 {
     info.position = m_file.TELL();
+    info.positionGiven = true;
     MLayerScanner scanner(info);
     return _FetchLayer(scanner);
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -276,14 +277,26 @@ bool M2DSliceIO_clf::_WriteLayerSection(float z, std::vector<ISource2DSlices con
         {
             M2DSliceOperatorDetermineAreas areas;
             areas.DetermineAreas(&border);
+            std::set<M2DSliceContour const*> placed;
             for (auto const& area : areas.areas)
             {
                 std::vector<PolygonData> cluster;
                 for (auto const& pair : area.contours)
+                {
                     cluster.push_back(_ConvertContourToPolygon(*pair.contour));
+                    placed.insert(pair.contour);
+                }
                 if (!cluster.empty() && cluster.front().type != 1)
                     m.clusters[PolygonClusterType::Part].push_back(std::move(cluster));
             }
+            // Open contours bound no area, so the areas leave them out; each gets a cluster of its own
+            // instead of being lost.
+            for (M2DSliceContour const* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+                if (!c->IsClosed() && placed.count(c) == 0)
+                {
+                    PolygonData const p = _ConvertContourToPolygon(*c);
+                    m.clusters[p.type == 2 ? PolygonClusterType::Support : PolygonClusterType::Part].push_back({p});
+                }
         }
         for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
         {

@@ -490,5 +490,7 @@ bool M2DSliceIOCompressor::StartCompression()
     bool const finished = m_coder.EncodeFinish();
     unsigned char const trailer[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     bool const trailed = m_outputFile->WRITE(trailer, 4) == 4;
-    return header && crcCoded && ended && finished && trailed;
+    // A block of the coded stream that failed to reach the file is recorded by the file layer.
+    bool const written = m_outputFile->GET_RESULT() == 0;
+    return header && crcCoded && ended && finished && trailed && written;
 }
