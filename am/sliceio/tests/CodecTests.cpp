@@ -174,7 +174,7 @@ TEST(LFNumbers, TruncatedNumberFails)
     EXPECT_FALSE(f.io._LoadLFNumber(value, remaining));
     EXPECT_EQ(remaining, 10 - 1 - 1 - 2);
     M2DLFSectionIO::SectionHeader h;
-    EXPECT_FALSE(f.io._LoadSectionHeader(h, remaining));
+    EXPECT_FALSE(f.io._LoadHeaderInfoSection(h, remaining));
 }
 
 TEST(BitStreams, WriteBitAndStreamLength)

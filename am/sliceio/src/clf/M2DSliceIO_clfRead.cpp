@@ -51,7 +51,7 @@ void _SetLong(ITarget2DSlices* target, char const* name, long value)
 
 bool M2DSliceIO_clf::_LoadSectionIdAndSize(SectionHeader& header, long long& remaining)
 {
-    return _LoadSectionHeader(header, remaining);
+    return _LoadHeaderInfoSection(header, remaining);
 }
 
 bool M2DSliceIO_clf::_Fits(long long size, long long remaining)

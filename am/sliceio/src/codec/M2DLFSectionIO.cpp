@@ -55,6 +55,13 @@ bool M2DLFSectionIO::_WriteSectionSize(long long size, long long expectedLength,
     return length != 0 && length == expectedLength;
 }
 
+bool M2DLFSectionIO::_WriteSectionHeader(unsigned long id, long long size, long long& count, bool forced)
+{
+    long long const idLength = _GetEncodedSize(static_cast<long long>(id));
+    return _WriteSectionID(static_cast<long long>(id), idLength, count, false) &&
+           _WriteSectionSize(size, forced ? 8 : _GetEncodedSize(size), count, forced);
+}
+
 bool M2DLFSectionIO::_LoadLFNumber(long long& value, long long& remaining)
 {
     remaining -= 1;
@@ -76,7 +83,7 @@ bool M2DLFSectionIO::_LoadLFNumber(long long& value, long long& remaining)
     return complete;
 }
 
-bool M2DLFSectionIO::_LoadSectionHeader(SectionHeader& header, long long& remaining)
+bool M2DLFSectionIO::_LoadHeaderInfoSection(SectionHeader& header, long long& remaining)
 {
     long long id = header.id, size = header.size;
     bool const ok = _LoadLFNumber(id, remaining) && _LoadLFNumber(size, remaining);

@@ -181,8 +181,7 @@ bool M2DSliceIOCompressor::_WriteHeader()
     auto writeSub = [&](long long id, void const* data, long long size) {
         if (!ok)
             return;
-        ok = _WriteSectionID(id, _GetEncodedSize(id), count, false) &&
-             _WriteSectionSize(size, _GetEncodedSize(size), count, false);
+        ok = _WriteSectionHeader(static_cast<unsigned long>(id), size, count);
         if (ok)
         {
             unsigned long const n = m_outputFile->WRITE(static_cast<unsigned char const*>(data),

@@ -42,14 +42,14 @@ bool M2DSliceIODecompressor::_ReadHeader()
 {
     long long ignored = 0;
     SectionHeader header;
-    if (!_LoadSectionHeader(header, ignored) || header.id != 1 || header.size <= 0)
+    if (!_LoadHeaderInfoSection(header, ignored) || header.id != 1 || header.size <= 0)
         return false;
     long long consumed = 0;
     auto remainingOf = [&]() { return header.size - consumed; };
     long long counter = 0;
     SectionHeader sub;
     counter = 0;
-    if (!_LoadSectionHeader(sub, counter) || sub.id != 2 || sub.size < 0 || sub.size > 512)
+    if (!_LoadHeaderInfoSection(sub, counter) || sub.id != 2 || sub.size < 0 || sub.size > 512)
         return false;
     consumed -= counter;
     char text[513] = {};
@@ -61,7 +61,7 @@ bool M2DSliceIODecompressor::_ReadHeader()
     while (consumed < header.size)
     {
         counter = 0;
-        if (!_LoadSectionHeader(sub, counter))
+        if (!_LoadHeaderInfoSection(sub, counter))
             return false;
         consumed -= counter;
         if (sub.size < 0 || sub.size > remainingOf())

@@ -52,12 +52,15 @@ public:
     bool _WriteSectionID(long long id, long long expectedLength, long long& count, bool forced);
     bool _WriteSectionSize(long long size, long long expectedLength, long long& count, bool forced);
 
+    // Writes an ID and a size, both in minimal form; true when both were written in full.
+    bool _WriteSectionHeader(unsigned long id, long long size, long long& count, bool forced = false);
+
     // Reads one number. remaining -= 1 for the first byte whether or not it was read, then -= N for the
     // announced bytes; false (value unchanged) when the first byte is missing, false with what could be
     // assembled when a following byte is missing.
     bool _LoadLFNumber(long long& value, long long& remaining);
     // Reads an ID and a size; true when both were read.
-    bool _LoadSectionHeader(SectionHeader& header, long long& remaining);
+    bool _LoadHeaderInfoSection(SectionHeader& header, long long& remaining);
 
 protected:
     MFile* m_sectionIn = nullptr;
