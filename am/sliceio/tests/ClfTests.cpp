@@ -41,7 +41,8 @@ void AddSquare(M2DSlice& slice, long x, long y, long side, bool outer)
 double ClipperArea(M2DSlice const& slice)
 {
     ClipperLib::Paths paths;
-    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
     {
         if (!c->IsClosed())
             continue;
@@ -71,7 +72,8 @@ struct ClfRun
     {
         return format.OpenFile(path, I2DSliceIO::Write) && format.WriteHeader(sources, 10000, resolution);
     }
-    bool Layer(std::vector<ISource2DSlices const*> const& sources, M2DSliceStack const& stack, unsigned long i)
+    bool Layer(std::vector<ISource2DSlices const*> const& sources, M2DSliceStack const& stack,
+               unsigned long i)
     {
         M2DSliceConstDataItems items;
         stack.GetSliceItems(items, i);
@@ -154,11 +156,13 @@ TEST(ClfFormat, FixtureStacksRoundTrip)
         AddSquare(s, 0, 0, 200000, true);
         AddSquare(s, 50000, 50000, 100000, false);
         AddSquare(s, 80000, 80000, 40000 + z, true);
-        AddBlock(s, {{0, 250000, 10000, 250000}, {10000, 250000, 10000, 260000}, {10000, 260000, 30000, 265000}});
+        AddBlock(
+            s, {{0, 250000, 10000, 250000}, {10000, 250000, 10000, 260000}, {10000, 260000, 30000, 265000}});
     }
     std::vector<Seg> hatch;
     for (long k = 0; k < 70000; ++k)
-        hatch.push_back(k % 2 == 0 ? Seg{1000, 1000 + 2 * k, 199000, 1000 + 2 * k} : Seg{199000, 1000 + 2 * k, 1000, 1000 + 2 * k});
+        hatch.push_back(k % 2 == 0 ? Seg{1000, 1000 + 2 * k, 199000, 1000 + 2 * k}
+                                   : Seg{199000, 1000 + 2 * k, 1000, 1000 + 2 * k});
     {
         M2DSlice* s = a->AddSlicePosition(2000);
         AddBlock(*s, hatch, BlockType{e2DSliceVectorTypeHatching});
@@ -313,51 +317,53 @@ TEST_P(ClfPolygons, WritesTheTypeFormAndPointCount)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ClfPolygons,
-    ::testing::Values(
-        PolygonRow{"closed contour gets its first point again",
-                   [](M2DSlice& s) { AddSquare(s, 0, 0, 1000, true); }, {{0, 0, 0, 5}}},
-        PolygonRow{"contour already ending on its start",
-                   [](M2DSlice& s) {
-                       AddSquare(s, 0, 0, 1000, true);
-                       s.GetBorderUpdate()->GetFirstContour()->AppendPoint(0, 0);
-                   },
-                   {{0, 0, 0, 5}}},
-        PolygonRow{"open support contour",
-                   [](M2DSlice& s) {
-                       auto border = s.GetBorderUpdate();
-                       M2DSliceContour* c = border->AddNewContour();
-                       c->AppendPoint(0, 0);
-                       c->AppendPoint(1000, 0);
-                       c->AppendPoint(1000, 1000);
-                       c->SetClosed(false);
-                       M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
-                       info.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
-                       c->SetTypeInfo(info);
-                   },
-                   {{2, 2, 1, 4}}},
-        PolygonRow{"three connected vectors",
-                   [](M2DSlice& s) { AddBlock(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 20, 10}}); },
-                   {{0, 1, 1, 4}}},
-        PolygonRow{"hatch of three vectors",
-                   [](M2DSlice& s) {
-                       AddBlock(s, {{0, 0, 10, 0}, {10, 5, 0, 5}, {0, 10, 10, 10}},
-                                BlockType{e2DSliceVectorTypeHatching});
-                   },
-                   {{0, 1, 2, 6}}},
-        PolygonRow{"points only",
-                   [](M2DSlice& s) {
-                       auto p = s.GetPointsUpdate();
-                       M2DSlicePointBlock* b = p->AddNewBlock();
-                       b->push_back(M2DSlicePoint{1, 2});
-                       b->push_back(M2DSlicePoint{3, 4});
-                   },
-                   {{2, 2, 0, 1}, {2, 2, 0, 1}}},
-        PolygonRow{"empty hatch block",
-                   [](M2DSlice& s) {
-                       AddBlock(s, {}, BlockType{e2DSliceVectorTypeHatching});
-                       AddBlock(s, {{0, 0, 5, 0}});
-                   },
-                   {{0, 1, 1, 2}}}),
+    ::testing::Values(PolygonRow{"closed contour gets its first point again",
+                                 [](M2DSlice& s) { AddSquare(s, 0, 0, 1000, true); },
+                                 {{0, 0, 0, 5}}},
+                      PolygonRow{"contour already ending on its start",
+                                 [](M2DSlice& s) {
+                                     AddSquare(s, 0, 0, 1000, true);
+                                     s.GetBorderUpdate()->GetFirstContour()->AppendPoint(0, 0);
+                                 },
+                                 {{0, 0, 0, 5}}},
+                      PolygonRow{"open support contour",
+                                 [](M2DSlice& s) {
+                                     auto border = s.GetBorderUpdate();
+                                     M2DSliceContour* c = border->AddNewContour();
+                                     c->AppendPoint(0, 0);
+                                     c->AppendPoint(1000, 0);
+                                     c->AppendPoint(1000, 1000);
+                                     c->SetClosed(false);
+                                     M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
+                                     info.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+                                     c->SetTypeInfo(info);
+                                 },
+                                 {{2, 2, 1, 4}}},
+                      PolygonRow{"three connected vectors",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 20, 10}});
+                                 },
+                                 {{0, 1, 1, 4}}},
+                      PolygonRow{"hatch of three vectors",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}, {10, 5, 0, 5}, {0, 10, 10, 10}},
+                                              BlockType{e2DSliceVectorTypeHatching});
+                                 },
+                                 {{0, 1, 2, 6}}},
+                      PolygonRow{"points only",
+                                 [](M2DSlice& s) {
+                                     auto p = s.GetPointsUpdate();
+                                     M2DSlicePointBlock* b = p->AddNewBlock();
+                                     b->push_back(M2DSlicePoint{1, 2});
+                                     b->push_back(M2DSlicePoint{3, 4});
+                                 },
+                                 {{2, 2, 0, 1}, {2, 2, 0, 1}}},
+                      PolygonRow{"empty hatch block",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {}, BlockType{e2DSliceVectorTypeHatching});
+                                     AddBlock(s, {{0, 0, 5, 0}});
+                                 },
+                                 {{0, 1, 1, 2}}}),
     [](auto const& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -391,8 +397,8 @@ TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
 
 namespace
 {
-// A hand-made CLF file: a header of the given sub-sections (with the seek-table pointer patched in), one layer
-// section and a seek table pointing at it.
+// A hand-made CLF file: a header of the given sub-sections (with the seek-table pointer patched in), one
+// layer section and a seek table pointing at it.
 std::string HandMade(std::string const& headerExtra, std::string const& layerContent,
                      std::string const& id = std::string("Arcam Layer File") + '\0')
 {
@@ -404,12 +410,14 @@ std::string HandMade(std::string const& headerExtra, std::string const& layerCon
         std::size_t const layerAt = file.size();
         file += Section(2, layerContent, true);
         std::size_t const tableAt = file.size();
-        std::string const entry = Section(0, F32s({0.1f})) + Section(1, LF(static_cast<unsigned long long>(layerPosition)));
+        std::string const entry =
+            Section(0, F32s({0.1f})) + Section(1, LF(static_cast<unsigned long long>(layerPosition)));
         file += Section(1, Section(0, entry), true) + Section(3, "");
         return std::make_pair(file, std::make_pair(layerAt, tableAt));
     };
     auto const first = build(0, 0);
-    return build(static_cast<long long>(first.second.second), static_cast<long long>(first.second.first)).first;
+    return build(static_cast<long long>(first.second.second), static_cast<long long>(first.second.first))
+        .first;
 }
 
 std::string GoodLayer()
@@ -476,20 +484,24 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ClfReader,
     ::testing::Values(
         HandRow{"plain", HandMade("", GoodLayer()), true, true},
-        HandRow{"garbage after the NUL", HandMade("", GoodLayer(), std::string("Arcam Layer File") + '\0' + "xyz"),
-                true, true},
+        HandRow{"garbage after the NUL",
+                HandMade("", GoodLayer(), std::string("Arcam Layer File") + '\0' + "xyz"), true, true},
         HandRow{"unknown header sub-section", HandMade(Section(9, "abc"), GoodLayer()), true, true},
         HandRow{"wrong identification", HandMade("", GoodLayer(), "Arcam Layer"), false, false},
-        HandRow{"name of 1000 bytes", HandMade(Section(4, Section(0, LF(1)) + Section(1, std::string(1000, 'n'))), GoodLayer()),
+        HandRow{"name of 1000 bytes",
+                HandMade(Section(4, Section(0, LF(1)) + Section(1, std::string(1000, 'n'))), GoodLayer()),
                 false, false},
-        HandRow{"comment beyond the header", HandMade(LF(6) + LF(1ull << 40) + "tiny", GoodLayer()), false, false},
-        HandRow{"model info beyond the header", HandMade(LF(4) + LF(100000) + "x", GoodLayer()), false, false},
+        HandRow{"comment beyond the header", HandMade(LF(6) + LF(1ull << 40) + "tiny", GoodLayer()), false,
+                false},
+        HandRow{"model info beyond the header", HandMade(LF(4) + LF(100000) + "x", GoodLayer()), false,
+                false},
         HandRow{"point counts beyond the coordinates",
-                HandMade("", Section(0, F32s({0.1f})) + Section(2, Section(2, Section(3, LF(1000)), true), true) +
+                HandMade("", Section(0, F32s({0.1f})) +
+                                 Section(2, Section(2, Section(3, LF(1000)), true), true) +
                                  Section(3, F32s({0, 0}), true)),
                 true, false},
-        HandRow{"cluster size beyond the layer", HandMade("", Section(0, F32s({0.1f})) + LF(2) + LF(5000) + "ab"),
-                true, false},
+        HandRow{"cluster size beyond the layer",
+                HandMade("", Section(0, F32s({0.1f})) + LF(2) + LF(5000) + "ab"), true, false},
         HandRow{"sub-section 4 in a layer", HandMade("", Section(4, "")), true, false}),
     [](auto const& info) {
         std::string name = info.param.what;
@@ -501,7 +513,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClfReader, UserCommentBecomesAProperty)
 {
-    ReadResult const r = ReadHandMade(HandMade(Section(6, std::string("built on Friday") + '\0'), GoodLayer()));
+    ReadResult const r =
+        ReadHandMade(HandMade(Section(6, std::string("built on Friday") + '\0'), GoodLayer()));
     EXPECT_TRUE(r.header);
     EXPECT_EQ(r.comment, "built on Friday");
 }

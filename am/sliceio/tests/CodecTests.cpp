@@ -121,12 +121,13 @@ TEST_P(LFNumberForms, WritesAndReadsBack)
     EXPECT_EQ(remaining, 100 - static_cast<long long>(bytes.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, LFNumberForms,
-    ::testing::Values(LFRow{5, false, "05"}, LFRow{31, false, "1F"}, LFRow{32, false, "20 20"},
-                      LFRow{200, false, "20 C8"}, LFRow{8191, false, "3F FF"}, LFRow{8192, false, "40 20 00"},
-                      LFRow{(1ull << 61) - 1, false, "FF FF FF FF FF FF FF FF"},
-                      LFRow{8, true, "E0 00 00 00 00 00 00 08"}, LFRow{0, true, "E0 00 00 00 00 00 00 00"}));
+INSTANTIATE_TEST_SUITE_P(Values, LFNumberForms,
+                         ::testing::Values(LFRow{5, false, "05"}, LFRow{31, false, "1F"},
+                                           LFRow{32, false, "20 20"}, LFRow{200, false, "20 C8"},
+                                           LFRow{8191, false, "3F FF"}, LFRow{8192, false, "40 20 00"},
+                                           LFRow{(1ull << 61) - 1, false, "FF FF FF FF FF FF FF FF"},
+                                           LFRow{8, true, "E0 00 00 00 00 00 00 08"},
+                                           LFRow{0, true, "E0 00 00 00 00 00 00 00"}));
 
 TEST(LFNumbers, TooLargeValueWritesNothing)
 {
@@ -326,9 +327,9 @@ TEST(ModelOrder2, FirstSymbolOfRightLeafMatchesDirectSum)
 
 struct RoundTripRow
 {
-    unsigned long n;     // the model's alphabet
-    std::size_t count;   // symbols coded
-    unsigned skew;       // symbols drawn below this bound most of the time
+    unsigned long n;   // the model's alphabet
+    std::size_t count; // symbols coded
+    unsigned skew;     // symbols drawn below this bound most of the time
 };
 
 class ModelRoundTrip : public ::testing::TestWithParam<RoundTripRow>
@@ -379,7 +380,8 @@ TEST(ModelOrder2, CodesCloseToIdealAdaptiveLength)
     EXPECT_EQ(DecodeSymbols(256, symbols.size(), codedPath), symbols);
 
     std::string const script = std::string(SLICEIO_TEST_DIR) + "/scripts/ideal_adaptive_length.py";
-    TrevTest::CommandResult const r = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + script + " " + dataPath);
+    TrevTest::CommandResult const r =
+        TrevTest::RunTool(std::string(TrevTestPython3()) + " " + script + " " + dataPath);
     ASSERT_EQ(r.status, 0) << r.output;
     double const idealBytes = std::stod(r.output) / 8.0;
     std::printf("coded %zu bytes, ideal %.1f bytes\n", coded.size(), idealBytes);

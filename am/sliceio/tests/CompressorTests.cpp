@@ -60,8 +60,8 @@ bool Decompress(std::string const& container, std::string const& restored,
 std::size_t HeaderLength(std::string const& container)
 {
     // ID 1 (one byte) and a 2-byte size.
-    std::size_t const size = ((static_cast<unsigned char>(container[1]) & 0x1F) << 8) |
-                             static_cast<unsigned char>(container[2]);
+    std::size_t const size =
+        ((static_cast<unsigned char>(container[1]) & 0x1F) << 8) | static_cast<unsigned char>(container[2]);
     return 3 + size;
 }
 
@@ -129,14 +129,14 @@ struct Fixture
 
     void Write(bool offgrid)
     {
-        auto const r = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " write " + plain + " " +
-                                         ranges + (offgrid ? " --offgrid" : ""));
+        auto const r = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " write " + plain +
+                                         " " + ranges + (offgrid ? " --offgrid" : ""));
         ASSERT_EQ(r.status, 0) << r.output;
     }
     TrevTest::CommandResult Diff() const
     {
-        return TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " diff " + plain + " " + restored +
-                                 " " + ranges + " 0.005 0.005");
+        return TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " diff " + plain + " " +
+                                 restored + " " + ranges + " 0.005 0.005");
     }
 };
 } // namespace
@@ -159,8 +159,8 @@ TEST_P(ContainerRoundTrip, RestoresWhatTheScriptWrote)
     ASSERT_TRUE(Decompress(f.container, f.restored));
     auto const r = f.Diff();
     EXPECT_EQ(r.status, 0) << r.output;
-    std::printf("plain %zu bytes, container %zu bytes: %s", TrevTest::ReadBytes(f.plain).size(), packed.size(),
-                r.output.c_str());
+    std::printf("plain %zu bytes, container %zu bytes: %s", TrevTest::ReadBytes(f.plain).size(),
+                packed.size(), r.output.c_str());
     if (!offgrid)
         EXPECT_TRUE(TrevTest::ReadBytes(f.restored) == TrevTest::ReadBytes(f.plain));
 }
@@ -237,11 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
         SectionRow{"unlisted child", Section(40, "raw bytes") + Section(11, Section(33, "\x01")), true, true},
         SectionRow{"on-grid polygon", Section(11, Section(19, F32s({0, 0, 1, 0, 2, 0, 3, 0}))), true, true},
         SectionRow{"on-grid hatch",
-                   Section(12, Section(20, F32s({0, 0, 10, 0, 10, 0.1f, 0, 0.1f, 0, 0.2f, 10, 0.2f}))), true, true},
+                   Section(12, Section(20, F32s({0, 0, 10, 0, 10, 0.1f, 0, 0.1f, 0, 0.2f, 10, 0.2f}))), true,
+                   true},
         // A float section of another size stays plain bytes.
-        SectionRow{"odd float", Section(11, Section(32, Section(15, "\x01\x02\x03\x04\x05\x06"))), true, true},
+        SectionRow{"odd float", Section(11, Section(32, Section(15, "\x01\x02\x03\x04\x05\x06"))), true,
+                   true},
         // A hatch section longer than the input is refused before its buffer grows.
-        SectionRow{"hatch beyond the input", LF(12) + LF(20) + LF(20) + LF(1600000000) + "short", false, false}),
+        SectionRow{"hatch beyond the input", LF(12) + LF(20) + LF(20) + LF(1600000000) + "short", false,
+                   false}),
     [](auto const& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -270,8 +273,9 @@ TEST_P(Quantisation, RoundsToNearestWithHalvesTowardZero)
 
 INSTANTIATE_TEST_SUITE_P(Values, Quantisation,
                          ::testing::Values(QuantRow{1.25, 0.5, 2}, QuantRow{double(0.0125f), 0.005, 3},
-                                           QuantRow{-0.0149, 0.005, -3}, QuantRow{-0.0124, 0.005, -2}, QuantRow{-1.25, 0.5, -2}, QuantRow{double(-2.3f), 0.005, -460}, QuantRow{1.0, 0.005, 200},
-                                           QuantRow{0.0, 0.005, 0}));
+                                           QuantRow{-0.0149, 0.005, -3}, QuantRow{-0.0124, 0.005, -2},
+                                           QuantRow{-1.25, 0.5, -2}, QuantRow{double(-2.3f), 0.005, -460},
+                                           QuantRow{1.0, 0.005, 200}, QuantRow{0.0, 0.005, 0}));
 
 TEST(ContainerCompressor, CoordinateLengthSymbols)
 {
@@ -325,15 +329,15 @@ TEST_P(ContainerHeaders, AcceptsOnlyAValidHeader)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ContainerHeaders,
-    ::testing::Values(HeaderRow{"plain", HeaderParts(), true},
-                      HeaderRow{"id without NUL", With([](HeaderParts& p) { p.fileId.pop_back(); }), true},
-                      HeaderRow{"unknown sub-section", With([](HeaderParts& p) { p.extra = Section(9, "abc"); }), true},
-                      HeaderRow{"minor above major", With([](HeaderParts& p) { p.minor = 2; }), false},
-                      HeaderRow{"major 0", With([](HeaderParts& p) { p.major = 0; }), false},
-                      HeaderRow{"zero tolerance", With([](HeaderParts& p) { p.hatch = 0; }), false},
-                      HeaderRow{"wrong text", With([](HeaderParts& p) { p.fileId = "[Compressed]"; }), false},
-                      HeaderRow{"version of 2 bytes",
-                                With([](HeaderParts& p) { p.extra = Section(3, "ab"); }), false}),
+    ::testing::Values(
+        HeaderRow{"plain", HeaderParts(), true},
+        HeaderRow{"id without NUL", With([](HeaderParts& p) { p.fileId.pop_back(); }), true},
+        HeaderRow{"unknown sub-section", With([](HeaderParts& p) { p.extra = Section(9, "abc"); }), true},
+        HeaderRow{"minor above major", With([](HeaderParts& p) { p.minor = 2; }), false},
+        HeaderRow{"major 0", With([](HeaderParts& p) { p.major = 0; }), false},
+        HeaderRow{"zero tolerance", With([](HeaderParts& p) { p.hatch = 0; }), false},
+        HeaderRow{"wrong text", With([](HeaderParts& p) { p.fileId = "[Compressed]"; }), false},
+        HeaderRow{"version of 2 bytes", With([](HeaderParts& p) { p.extra = Section(3, "ab"); }), false}),
     [](auto const& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -369,14 +373,17 @@ TEST(ContainerDecompressor, RestoredSizeCapAndTemporaryFile)
 namespace
 {
 // Runs every hostile container in a child process with a bounded address space and returns its exit status:
-// 0 when each decompression returned false, 1 when one returned true, a signal when it crashed.
+// 0 when each decompression returned false (no limit for 0 bytes), 1 when one returned true, a signal when it crashed.
 int RunHostile(std::vector<std::string> const& containers, long long memoryBytes, int seconds)
 {
     pid_t const child = fork();
     if (child == 0)
     {
-        rlimit limit{static_cast<rlim_t>(memoryBytes), static_cast<rlim_t>(memoryBytes)};
-        setrlimit(RLIMIT_AS, &limit);
+        if (memoryBytes > 0)
+        {
+            rlimit limit{static_cast<rlim_t>(memoryBytes), static_cast<rlim_t>(memoryBytes)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         alarm(static_cast<unsigned>(seconds));
         int status = 0;
         for (std::size_t i = 0; i < containers.size(); ++i)
@@ -404,8 +411,12 @@ int RunHostile(std::vector<std::string> const& containers, long long memoryBytes
 // fail within seconds inside a bounded address space.
 TEST(ContainerDecompressor, HostileContainersFailQuickly)
 {
+    // The address sanitizer's shadow memory cannot live under an address-space limit: there the inputs run
+    // unlimited, so that the sanitizer watches every access instead.
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address-space limit cannot be combined with the address sanitizer's shadow memory";
+    long long const memory = 0;
+#else
+    long long const memory = 1ll << 30;
 #endif
     Fixture f;
     f.Write(true);
@@ -454,10 +465,11 @@ TEST(ContainerDecompressor, HostileContainersFailQuickly)
         flipped.push_back(path);
     }
     auto const start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunHostile(failing, 1ll << 30, 60), 0);
-    int const flips = RunHostile(flipped, 1ll << 30, 60);
+    EXPECT_EQ(RunHostile(failing, memory, 60), 0);
+    int const flips = RunHostile(flipped, memory, 60);
     EXPECT_TRUE(flips == 0 || flips == 1) << flips;
     double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%zu failing and %zu flipped containers in %.2f s\n", failing.size(), flipped.size(), seconds);
+    std::printf("%zu failing and %zu flipped containers in %.2f s\n", failing.size(), flipped.size(),
+                seconds);
     EXPECT_LT(seconds, 30.0);
 }

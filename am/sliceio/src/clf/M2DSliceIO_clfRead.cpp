@@ -102,24 +102,22 @@ bool M2DSliceIO_clf::_LoadModelInfo(long long size)
         bool ok = true;
         switch (sub.id)
         {
-        case 0:
-        {
+        case 0: {
             long long id = 0;
             ok = _LoadNumberField(sub.size, id);
             info.id = id;
             break;
         }
-        case 1:
-        {
+        case 1: {
             if (sub.size >= MaxNameBytes)
                 return false;
             char name[MaxNameBytes + 1] = {};
-            ok = m_file.READ(name, static_cast<unsigned long>(sub.size)) == static_cast<unsigned long>(sub.size);
+            ok = m_file.READ(name, static_cast<unsigned long>(sub.size)) ==
+                 static_cast<unsigned long>(sub.size);
             info.name = name;
             break;
         }
-        case 2:
-        {
+        case 2: {
             if (sub.size < 24)
                 return false;
             std::int64_t box[6];
@@ -222,34 +220,31 @@ bool M2DSliceIO_clf::_ReadHeader(ITarget2DSlices* target)
         bool ok = true;
         switch (sub.id)
         {
-        case 0:
-        {
+        case 0: {
             if (sub.size >= MaxIdBytes)
                 return false;
             char text[MaxIdBytes + 1] = {};
-            ok = m_file.READ(text, static_cast<unsigned long>(sub.size)) == static_cast<unsigned long>(sub.size) &&
+            ok = m_file.READ(text, static_cast<unsigned long>(sub.size)) ==
+                     static_cast<unsigned long>(sub.size) &&
                  std::strcmp(text, FileId) == 0;
             fileInfo["File ID String"] = text;
             break;
         }
-        case 1:
-        {
+        case 1: {
             long long left = sub.size, major = 0, minor = 0;
             ok = _LoadLFNumber(major, left) && _LoadLFNumber(minor, left) && left >= 0 &&
                  m_file.SEEK(start + sub.size, 0);
             fileInfo["File Version"] = std::to_string(major) + "." + std::to_string(minor);
             break;
         }
-        case 2:
-        {
+        case 2: {
             long long layers = 0;
             ok = _LoadNumberField(sub.size, layers);
             if (ok)
                 _SetLong(target, "NumLayers", static_cast<long>(layers));
             break;
         }
-        case 3:
-        {
+        case 3: {
             std::int64_t box[6];
             long long left = sub.size;
             ok = sub.size >= 24 && _LoadBoundingBox(box, left) && m_file.SEEK(start + sub.size, 0);
@@ -264,19 +259,17 @@ bool M2DSliceIO_clf::_ReadHeader(ITarget2DSlices* target)
         case 4:
             ok = _LoadModelInfo(sub.size) && m_file.TELL() == start + sub.size;
             break;
-        case 5:
-        {
+        case 5: {
             long long position = 0;
             ok = _LoadNumberField(sub.size, position);
             m_seekTablePosition = position;
             break;
         }
-        case 6:
-        {
+        case 6: {
             // The size was checked against the header and the file above, so the text cannot outgrow them.
             std::string comment(static_cast<std::size_t>(sub.size), '\0');
-            ok = sub.size == 0 ||
-                 m_file.READ(&comment[0], static_cast<unsigned long>(sub.size)) == static_cast<unsigned long>(sub.size);
+            ok = sub.size == 0 || m_file.READ(&comment[0], static_cast<unsigned long>(sub.size)) ==
+                                      static_cast<unsigned long>(sub.size);
             std::size_t const nul = comment.find('\0');
             if (nul != std::string::npos)
                 comment.resize(nul);
@@ -386,8 +379,7 @@ bool M2DSliceIO_clf::_LoadLayer(long long size, MLayerInput& input)
         bool ok = true;
         switch (sub.id)
         {
-        case 0:
-        {
+        case 0: {
             float z = 0;
             long long left = sub.size;
             ok = sub.size >= 4 && _LoadFloat(z, left) && m_file.SEEK(start + sub.size, 0);
@@ -397,8 +389,7 @@ bool M2DSliceIO_clf::_LoadLayer(long long size, MLayerInput& input)
         case 2:
             ok = !haveCoordinates && _LoadPolygonCluster(polygons, sub.size);
             break;
-        case 3:
-        {
+        case 3: {
             // The point counts index the float pairs: together they must fill the section exactly.
             long long points = 0;
             for (LoadedPolygon const& p : polygons)
@@ -481,7 +472,8 @@ bool M2DSliceIO_clf::_LoadPolygonGeometry(LoadedPolygon const& polygon, double s
     }
     if (polygon.form == 1 || polygon.form == 2)
     {
-        M2DSliceVectorTypeInfo info(polygon.form == 2 ? e2DSliceVectorTypeHatching : e2DSliceVectorTypeBorder);
+        M2DSliceVectorTypeInfo info(polygon.form == 2 ? e2DSliceVectorTypeHatching
+                                                      : e2DSliceVectorTypeBorder);
         if (support)
             info.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
         input.AddNewVectorBlock(info);
@@ -546,7 +538,8 @@ bool M2DSliceIO_clf::_ReadEofSection()
     {
         long long ignored = 0;
         SectionHeader table;
-        if (!_LoadSectionIdAndSize(table, ignored) || !_Fits(table.size, table.size) || !_LoadSeekTable(table.size))
+        if (!_LoadSectionIdAndSize(table, ignored) || !_Fits(table.size, table.size) ||
+            !_LoadSeekTable(table.size))
             return false;
     }
     long long ignored = 0;

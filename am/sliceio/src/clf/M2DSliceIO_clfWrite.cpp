@@ -16,7 +16,8 @@ constexpr char const* FileId = "Arcam Layer File";
 bool _IsHatchType(M2DSliceVectorTypeInfo const& info)
 {
     std::int32_t const t = info.GetTypeID();
-    return t == e2DSliceVectorTypeHatching || t == e2DSliceVectorTypeHatchingDown || t == e2DSliceVectorTypeHatchingUp;
+    return t == e2DSliceVectorTypeHatching || t == e2DSliceVectorTypeHatchingDown ||
+           t == e2DSliceVectorTypeHatchingUp;
 }
 
 bool _IsSupport(M2DSliceVectorTypeInfo const& info)
@@ -139,7 +140,8 @@ bool M2DSliceIO_clf::_CloseSection(long long sizePosition, long long content)
 {
     long long const end = m_file.TELL();
     long long ignored = 0;
-    return m_file.SEEK(sizePosition, 0) && _WriteSectionSize(content, 8, ignored, true) && m_file.SEEK(end, 0);
+    return m_file.SEEK(sizePosition, 0) && _WriteSectionSize(content, 8, ignored, true) &&
+           m_file.SEEK(end, 0);
 }
 
 bool M2DSliceIO_clf::_WriteLongSub(long long id, long long value, long long& count)
@@ -173,8 +175,9 @@ bool M2DSliceIO_clf::_WriteHeader(std::vector<ISource2DSlices const*> const& sou
     ok = ok && _WriteSectionIdAndSize(1, 2, content, false) && _WriteData(version, 2, content);
     ok = ok && _WriteLongSub(2, m_properties.layerCount, content);
     float const s = float(_FileStep());
-    float const box[6] = {float(m_properties.xMin) / s, float(m_properties.yMin) / s, float(m_properties.zFirst) / s,
-                          float(m_properties.xMax) / s, float(m_properties.yMax) / s, float(m_properties.zLast) / s};
+    float const box[6] = {float(m_properties.xMin) / s,   float(m_properties.yMin) / s,
+                          float(m_properties.zFirst) / s, float(m_properties.xMax) / s,
+                          float(m_properties.yMax) / s,   float(m_properties.zLast) / s};
     ok = ok && _WriteBoxFloats(3, box, content);
     for (ISource2DSlices const* source : sources)
         ok = ok && _WriteModelInfoSection(source, content);
@@ -196,7 +199,8 @@ bool M2DSliceIO_clf::_WriteModelInfoSection(ISource2DSlices const* source, long 
     count += head;
     PersistentProperties const* properties = source->GetProperties();
     long const* id = properties != nullptr ? properties->GetProperty<long>("PartID") : nullptr;
-    std::string const* name = properties != nullptr ? properties->GetProperty<std::string>("PartName") : nullptr;
+    std::string const* name =
+        properties != nullptr ? properties->GetProperty<std::string>("PartName") : nullptr;
     if (id == nullptr || name == nullptr)
         return false;
     bool ok = _WriteLongSub(0, *id, content);
@@ -295,12 +299,14 @@ bool M2DSliceIO_clf::_WriteLayerSection(float z, std::vector<ISource2DSlices con
                 if (!c->IsClosed() && placed.count(c) == 0)
                 {
                     PolygonData const p = _ConvertContourToPolygon(*c);
-                    m.clusters[p.type == 2 ? PolygonClusterType::Support : PolygonClusterType::Part].push_back({p});
+                    m.clusters[p.type == 2 ? PolygonClusterType::Support : PolygonClusterType::Part]
+                        .push_back({p});
                 }
         }
         for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
         {
-            int const clusterType = _IsSupport(b->GetTypeInfo()) ? PolygonClusterType::Support : PolygonClusterType::Part;
+            int const clusterType =
+                _IsSupport(b->GetTypeInfo()) ? PolygonClusterType::Support : PolygonClusterType::Part;
             if (_IsHatchType(b->GetTypeInfo()))
             {
                 m.clusters[clusterType].push_back({_ConvertVectorBlockToPolygon(*b)});
@@ -332,8 +338,9 @@ bool M2DSliceIO_clf::_WriteLayerSection(float z, std::vector<ISource2DSlices con
     for (ModelPolygons const& m : models)
         for (int t = 0; t < 3 && ok; ++t)
             for (auto const& cluster : m.clusters[t])
-                ok = ok && _WritePolygonClusterSection(static_cast<long>(m.modelIndex),
-                                                       static_cast<PolygonClusterType::Value>(t), cluster, content);
+                ok = ok &&
+                     _WritePolygonClusterSection(static_cast<long>(m.modelIndex),
+                                                 static_cast<PolygonClusterType::Value>(t), cluster, content);
     ok = ok && _WriteCoordinates(models, content);
     return ok && _CloseSection(sizePosition, content);
 }
@@ -444,6 +451,6 @@ bool M2DSliceIO_clf::_WriteSeekTable()
     ok = ok && _CloseSection(sizePosition, content);
     long long const end = m_file.TELL();
     long long ignored = 0;
-    return ok && m_file.SEEK(m_seekTablePointerPosition, 0) && _WriteSectionSize(position, 8, ignored, true) &&
-           m_file.SEEK(end, 0);
+    return ok && m_file.SEEK(m_seekTablePointerPosition, 0) &&
+           _WriteSectionSize(position, 8, ignored, true) && m_file.SEEK(end, 0);
 }

@@ -58,8 +58,8 @@ struct ContainerModels
                 m.SetCoder(coder);
         for (auto& m : sizeByteModels)
             m.SetCoder(coder);
-        for (CoordinateGroup* g :
-             {&firstPolyModels, &secondPolyModels, &polyModels, &firstHatchModels, &secondHatchModels, &hatchModels})
+        for (CoordinateGroup* g : {&firstPolyModels, &secondPolyModels, &polyModels, &firstHatchModels,
+                                   &secondHatchModels, &hatchModels})
             g->SetCoder(coder);
     }
 

@@ -47,7 +47,8 @@ bool M2DLFSectionIO::_WriteSectionID(long long id, long long expectedLength, lon
     return length != 0 && length == expectedLength;
 }
 
-bool M2DLFSectionIO::_WriteSectionSize(long long size, long long expectedLength, long long& count, bool forced)
+bool M2DLFSectionIO::_WriteSectionSize(long long size, long long expectedLength, long long& count,
+                                       bool forced)
 {
     if (size < 0)
         return false;

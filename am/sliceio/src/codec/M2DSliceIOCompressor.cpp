@@ -161,7 +161,8 @@ void M2DSliceIOCompressor::_PrepareEncodeCoordinate(long long& v, unsigned& symb
     bool const negative = v < 0;
     if (negative)
         v = -v;
-    symbol = 2u * static_cast<unsigned>(_ByteLength(static_cast<unsigned long long>(v))) + (negative ? 1u : 0u);
+    symbol =
+        2u * static_cast<unsigned>(_ByteLength(static_cast<unsigned long long>(v))) + (negative ? 1u : 0u);
 }
 
 bool M2DSliceIOCompressor::_Encode(ModelOrder2& model, unsigned symbol)
@@ -311,7 +312,8 @@ bool M2DSliceIOCompressor::_EncodeRawSection(unsigned symbol, ModelOrder2& model
     long long left = header.size;
     while (left > 0)
     {
-        unsigned long const want = static_cast<unsigned long>(left < static_cast<long long>(sizeof chunk) ? left : static_cast<long long>(sizeof chunk));
+        unsigned long const want = static_cast<unsigned long>(
+            left < static_cast<long long>(sizeof chunk) ? left : static_cast<long long>(sizeof chunk));
         unsigned long const got = m_inputFile->READ(chunk, want);
         for (unsigned long i = 0; i < got; ++i)
             model._Encode(chunk[i]);
@@ -352,8 +354,8 @@ bool M2DSliceIOCompressor::_EncodeCRCSection()
 
 bool M2DSliceIOCompressor::_EncodeCoordinate(long long r, int group)
 {
-    ContainerModels::CoordinateGroup* groups[] = {&m_models->firstPolyModels,  &m_models->secondPolyModels,
-                                                  &m_models->polyModels,       &m_models->firstHatchModels,
+    ContainerModels::CoordinateGroup* groups[] = {&m_models->firstPolyModels,   &m_models->secondPolyModels,
+                                                  &m_models->polyModels,        &m_models->firstHatchModels,
                                                   &m_models->secondHatchModels, &m_models->hatchModels};
     ContainerModels::CoordinateGroup& g = *groups[group];
     unsigned symbol = 0;
@@ -369,7 +371,8 @@ bool M2DSliceIOCompressor::_EncodeCoordinate(long long r, int group)
 
 bool M2DSliceIOCompressor::_EncodePolygonCoordinatesData(SectionHeader const& header)
 {
-    if (!_Encode(m_models->sectionModel, SymbolPolygon) || !_EncodeSectionHeader(header.id, header.size, false))
+    if (!_Encode(m_models->sectionModel, SymbolPolygon) ||
+        !_EncodeSectionHeader(header.id, header.size, false))
         return false;
     if (header.size % 8 != 0)
         return false;
@@ -381,7 +384,8 @@ bool M2DSliceIOCompressor::_EncodePolygonCoordinatesData(SectionHeader const& he
         if (m_inputFile->READ(xy, 2) != 2)
             return false;
         long long x = 0, y = 0;
-        if (!_Quantise(xy[0], m_polygonCompressionTolerance, x) || !_Quantise(xy[1], m_polygonCompressionTolerance, y))
+        if (!_Quantise(xy[0], m_polygonCompressionTolerance, x) ||
+            !_Quantise(xy[1], m_polygonCompressionTolerance, y))
             return false;
         bool ok = false;
         if (k == 0)
@@ -426,8 +430,8 @@ bool M2DSliceIOCompressor::_EncodeHatchCoordinateSection(SectionHeader const& he
         long long const* h = &q[4 * k];
         if (k == 0)
         {
-            if (!_EncodeCoordinate(h[0], 3) || !_EncodeCoordinate(h[1], 3) || !_EncodeCoordinate(h[2] - h[0], 4) ||
-                !_EncodeCoordinate(h[3] - h[1], 4))
+            if (!_EncodeCoordinate(h[0], 3) || !_EncodeCoordinate(h[1], 3) ||
+                !_EncodeCoordinate(h[2] - h[0], 4) || !_EncodeCoordinate(h[3] - h[1], 4))
                 return false;
             continue;
         }
@@ -436,7 +440,8 @@ bool M2DSliceIOCompressor::_EncodeHatchCoordinateSection(SectionHeader const& he
         for (int a = 0; a < 2; ++a)
         {
             long long const jump = h[a] - prev[2 + a];
-            // P: the jump two hatches back (0 for hatch 1, J1 for hatch 2); Q: the previous jump (0 for hatch 1).
+            // P: the jump two hatches back (0 for hatch 1, J1 for hatch 2); Q: the previous jump (0 for hatch
+            // 1).
             long long const p = k == 1 ? 0 : (k % 2 == 1 ? jumpOdd[a] : jumpEven[a]);
             long long const qq = k == 1 ? 0 : (k % 2 == 1 ? jumpEven[a] : jumpOdd[a]);
             r1[a] = jump - p;

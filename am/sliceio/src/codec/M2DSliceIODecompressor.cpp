@@ -70,16 +70,14 @@ bool M2DSliceIODecompressor::_ReadHeader()
         switch (sub.id)
         {
         case 3:
-        case 4:
-        {
+        case 4: {
             unsigned int v = 0;
             ok = sub.size == 4 && m_inputFile->ReadInt32(&v, 1) == 4;
             (sub.id == 3 ? m_versionMajor : m_versionMinor) = v;
             break;
         }
         case 6:
-        case 7:
-        {
+        case 7: {
             double v = 0;
             ok = sub.size == 8 && m_inputFile->READ(&v, 1) == 1;
             (sub.id == 6 ? m_polygonCompressionTolerance : m_hatchCompressionTolerance) = v;
@@ -157,7 +155,8 @@ bool M2DSliceIODecompressor::_DecodeSectionHeader(std::uint64_t& id, long long& 
 
 bool M2DSliceIODecompressor::_DecodeBytes(ModelOrder2& model, long long size)
 {
-    if (!_Reserve(static_cast<unsigned long long>(size)) || !model.HasCapacity(static_cast<unsigned long long>(size)))
+    if (!_Reserve(static_cast<unsigned long long>(size)) ||
+        !model.HasCapacity(static_cast<unsigned long long>(size)))
         return false;
     long long left = size;
     while (left > 0)
@@ -181,8 +180,8 @@ bool M2DSliceIODecompressor::_DecodeBytes(ModelOrder2& model, long long size)
 
 bool M2DSliceIODecompressor::_DecodeCoordinate(long long& value, int group)
 {
-    ContainerModels::CoordinateGroup* groups[] = {&m_models->firstPolyModels,  &m_models->secondPolyModels,
-                                                  &m_models->polyModels,       &m_models->firstHatchModels,
+    ContainerModels::CoordinateGroup* groups[] = {&m_models->firstPolyModels,   &m_models->secondPolyModels,
+                                                  &m_models->polyModels,        &m_models->firstHatchModels,
                                                   &m_models->secondHatchModels, &m_models->hatchModels};
     ContainerModels::CoordinateGroup& g = *groups[group];
     unsigned symbol = 0, b = 0;
@@ -262,7 +261,7 @@ bool M2DSliceIODecompressor::_DecodeHatchDataAlternate()
     if (!_Reserve(static_cast<unsigned long long>(size)) ||
         !m_models->hatchModels.HasCapacity(4 * static_cast<unsigned long long>(n)))
         return false;
-    std::uint64_t s[2] = {0, 0}, e[2] = {0, 0};         // the previous hatch
+    std::uint64_t s[2] = {0, 0}, e[2] = {0, 0}; // the previous hatch
     std::uint64_t jumpOdd[2] = {0, 0}, jumpEven[2] = {0, 0};
     long long const chunkHatches = ChunkBytes / 16;
     long long k = 0;
@@ -276,8 +275,8 @@ bool M2DSliceIODecompressor::_DecodeHatchDataAlternate()
             if (k == 0)
             {
                 long long v[4];
-                if (!_DecodeCoordinate(v[0], 3) || !_DecodeCoordinate(v[1], 3) || !_DecodeCoordinate(v[2], 4) ||
-                    !_DecodeCoordinate(v[3], 4))
+                if (!_DecodeCoordinate(v[0], 3) || !_DecodeCoordinate(v[1], 3) ||
+                    !_DecodeCoordinate(v[2], 4) || !_DecodeCoordinate(v[3], 4))
                     return false;
                 for (int a = 0; a < 2; ++a)
                 {
@@ -288,8 +287,8 @@ bool M2DSliceIODecompressor::_DecodeHatchDataAlternate()
             else
             {
                 long long r1[2], r2[2];
-                if (!_DecodeCoordinate(r1[0], 5) || !_DecodeCoordinate(r1[1], 5) || !_DecodeCoordinate(r2[0], 5) ||
-                    !_DecodeCoordinate(r2[1], 5))
+                if (!_DecodeCoordinate(r1[0], 5) || !_DecodeCoordinate(r1[1], 5) ||
+                    !_DecodeCoordinate(r2[0], 5) || !_DecodeCoordinate(r2[1], 5))
                     return false;
                 for (int a = 0; a < 2; ++a)
                 {
@@ -345,15 +344,15 @@ bool M2DSliceIODecompressor::_DecodeNextSection(bool& finished, int depth)
         case SymbolClose:
             return true;
         case SymbolRaw:
-            if (!_DecodeSectionHeader(id, size) || !_DecodeBytes(m_models->RawModel(static_cast<long long>(id)), size))
+            if (!_DecodeSectionHeader(id, size) ||
+                !_DecodeBytes(m_models->RawModel(static_cast<long long>(id)), size))
                 return false;
             break;
         case SymbolText:
             if (!_DecodeSectionHeader(id, size) || !_DecodeBytes(m_models->charModel, size))
                 return false;
             break;
-        case SymbolFloat:
-        {
+        case SymbolFloat: {
             if (!_DecodeSectionHeader(id, size) || !_Reserve(4))
                 return false;
             auto* models = id <= 17 ? m_models->FloatModels(static_cast<long long>(id)) : nullptr;

@@ -196,7 +196,8 @@ void ModelOrder2::_Encode(unsigned s)
     m_symbolsEncoded += 1;
     unsigned long low = 0, high = 0;
     _EncodeCumulate(s, low, high);
-    m_bitsWritten += m_coder->Encode(static_cast<unsigned>(low), static_cast<unsigned>(high), m_totalFrequency);
+    m_bitsWritten +=
+        m_coder->Encode(static_cast<unsigned>(low), static_cast<unsigned>(high), m_totalFrequency);
     _Count(s);
 }
 

@@ -41,8 +41,8 @@ public:
     // and coded. Bytes after the CRC section are ignored.
     bool StartCompression();
 
-    // Quantises a float coordinate to the nearest multiple of t (halves towards zero): trunc(v / t), moved one
-    // step away from 0 when the fraction's magnitude is above 0.5. False for a quotient that no 60-bit
+    // Quantises a float coordinate to the nearest multiple of t (halves towards zero): trunc(v / t), moved
+    // one step away from 0 when the fraction's magnitude is above 0.5. False for a quotient that no 60-bit
     // integer holds (or NaN).
     static bool _Quantise(double v, double t, long long& q);
     // Turns v into its magnitude and its length symbol 2L + sign.

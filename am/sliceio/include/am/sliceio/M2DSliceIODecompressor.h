@@ -89,7 +89,8 @@ public:
 
     // Restores the container (read from position 0) with the given cap. False, with no file left, when the
     // temporary file cannot be made or the container is not valid.
-    bool Restore(MFile& container, unsigned long long maxRestoredSize = M2DSliceIODecompressor::DefaultMaxRestoredSize);
+    bool Restore(MFile& container,
+                 unsigned long long maxRestoredSize = M2DSliceIODecompressor::DefaultMaxRestoredSize);
     // The restored file's path; empty before a successful Restore.
     std::string const& GetPath() const { return m_path; }
     // Removes the file now.

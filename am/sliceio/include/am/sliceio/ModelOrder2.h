@@ -103,7 +103,8 @@ public:
     // The range [lowCount, highCount) of s, without coding.
     void _EncodeCumulate(unsigned long s, unsigned long& lowCount, unsigned long& highCount) const;
     // The symbol whose range holds target, and that range, without coding.
-    unsigned long _DecodeCumulate(unsigned long target, unsigned long& lowCount, unsigned long& highCount) const;
+    unsigned long _DecodeCumulate(unsigned long target, unsigned long& lowCount,
+                                  unsigned long& highCount) const;
 
     unsigned long GetMaxCoderValue() const { return m_symbolCount - 1; }
     unsigned long GetNumSymbolsEncoded() const { return m_symbolsEncoded; }
