@@ -179,6 +179,66 @@ TEST(ContainerCompressor, SmallestFileAndIgnoredTail)
     EXPECT_EQ(TrevTest::ReadBytes(restored), body);
 }
 
+// The coded stream of a header, one empty layer and the CRC section, read back symbol by symbol with the
+// models of the container: (0 header (3 text) 1)(0 layer 1)(2 CRC)(8).
+TEST(ContainerCompressor, CodedItemsOfTheSmallestFile)
+{
+    std::string const plain = TrevTest::ScratchPath("items.mtt");
+    std::string const container = TrevTest::ScratchPath("items.pack");
+    TrevTest::WriteBytes(plain,
+                         Section(1, Section(2, std::string("X") + '\0'), true) + Section(10, "") + Crc());
+    ASSERT_TRUE(Compress(plain, container));
+    std::string const packed = TrevTest::ReadBytes(container);
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(container.c_str()));
+    ASSERT_TRUE(file.SEEK(static_cast<long long>(HeaderLength(packed)), 0));
+    M2DArithmeticCoder coder;
+    coder.SetInFile(&file);
+    ContainerModels m(&coder);
+    auto next = [](ModelOrder2& model) {
+        unsigned s = 0;
+        model.DecodeNext(s);
+        return s;
+    };
+    std::vector<std::string> items;
+    auto header = [&]() {
+        unsigned long long id = 0, w = 0;
+        unsigned const l = next(m.idLengthModel);
+        for (unsigned i = 0; i < l; ++i)
+            id |= static_cast<unsigned long long>(next(m.idByteModels[i])) << (8 * i);
+        unsigned const k = next(m.sizeLengthModel);
+        for (unsigned i = 0; i < k; ++i)
+            w |= static_cast<unsigned long long>(next(m.sizeByteModels[i])) << (8 * i);
+        return std::to_string(id) + ":" + std::to_string(w / 2) + (w % 2 != 0 ? "f" : "");
+    };
+    std::string trace;
+    for (int guard = 0; guard < 20; ++guard)
+    {
+        unsigned const symbol = next(m.sectionModel);
+        trace += std::to_string(symbol);
+        if (symbol == SymbolOpen)
+            trace += "(" + header() + ")";
+        else if (symbol == SymbolText || symbol == SymbolRaw)
+        {
+            std::string const h = header();
+            long long const size = std::stoll(h.substr(h.find(':') + 1));
+            std::string content;
+            for (long long i = 0; i < size; ++i)
+                content += static_cast<char>(next(symbol == SymbolText ? m.charModel : m.byteModel));
+            trace += "(" + h + ")";
+            if (symbol == SymbolText)
+                EXPECT_EQ(content, std::string("X") + '\0');
+            else
+                EXPECT_EQ(content, U32(0x12345678));
+        }
+        trace += " ";
+        if (symbol == SymbolEnd)
+            break;
+    }
+    EXPECT_EQ(trace, "0(1:4f) 3(2:2) 1 0(10:0) 1 2(21:4) 8 ");
+    EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF'));
+}
+
 TEST(ContainerCompressor, RefusesMissingFilesAndBadTolerances)
 {
     std::string const plain = TrevTest::ScratchPath("tol.mtt");
@@ -373,7 +433,8 @@ TEST(ContainerDecompressor, RestoredSizeCapAndTemporaryFile)
 namespace
 {
 // Runs every hostile container in a child process with a bounded address space and returns its exit status:
-// 0 when each decompression returned false (no limit for 0 bytes), 1 when one returned true, a signal when it crashed.
+// 0 when each decompression returned false (no limit for 0 bytes), 1 when one returned true, a signal when it
+// crashed.
 int RunHostile(std::vector<std::string> const& containers, long long memoryBytes, int seconds)
 {
     pid_t const child = fork();
