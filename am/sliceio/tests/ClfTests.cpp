@@ -214,6 +214,7 @@ TEST(ClfFormat, FixtureStacksRoundTrip)
                 }
         double const expected = ClipperArea(written), got = ClipperArea(*read[0]);
         EXPECT_NEAR(got, expected, 1e-6 * expected + 4e5) << zs[i];
+        std::printf("z %ld: area written %.0f, read %.0f\n", zs[i], expected, got);
         EXPECT_GT(expected, 0);
     }
     std::vector<boost::shared_ptr<M2DSlice const>> second;

@@ -453,7 +453,7 @@ int RunHostile(std::vector<std::string> const& containers, long long memoryBytes
             std::string const out = path + ".out";
             if (Decompress(path, out))
             {
-                std::fprintf(stderr, "hostile input %zu restored\n", i);
+                std::fprintf(stderr, "container %zu decoded to its end symbol\n", i);
                 status = 1;
             }
             std::remove(out.c_str());
