@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/filesystem/MFile.h"
+
+#include <cstdint>
+
+// LF numbers and sections: the sectioned binary encoding shared by the compressed layer-file container, the
+// CLF layer file and the sectioned layer files of the laser machines.
+//
+// An LF number takes 1 to 8 bytes: bits 7 to 5 of the first byte give the count N of following bytes, bits
+// 4 to 0 the five most significant bits of the value, then N bytes follow most significant first. Values
+// 0 to 2^61 - 1 fit; there is no sign. The minimal form uses the smallest N; the forced form always N = 7
+// (a placeholder that is overwritten later with a value of unknown length). A section is an LF number ID,
+// an LF number size and exactly `size` content bytes.
+//
+// The helpers write through the output file and read through the input file given to SetSectionFiles;
+// none throws. Writers add the bytes really written to the caller's running count, readers subtract the
+// bytes consumed from the caller's remaining count.
+class M2DLFSectionIO
+{
+public:
+    // An ID and a size as read from a file.
+    struct SectionHeader
+    {
+        std::int64_t id = 0;   // the section ID (its meaning depends on the enclosing section)
+        std::int64_t size = 0; // the content length in bytes
+    };
+
+    static constexpr unsigned long long MaxValue = 0x1FFFFFFFFFFFFFFFull; // 2^61 - 1
+
+    M2DLFSectionIO() = default;
+    virtual ~M2DLFSectionIO() = default;
+
+    // The files the helpers read from and write to (not owned; either may be null).
+    void SetSectionFiles(MFile* input, MFile* output)
+    {
+        m_sectionIn = input;
+        m_sectionOut = output;
+    }
+
+    // N of the minimal form of v (0 to 7; 8 for a value beyond MaxValue).
+    static int _GetNumFollowingBytes(unsigned long long v);
+    // The length 1 + N of the minimal form of v (v < 0 counts as too large: 9).
+    static int _GetEncodedSize(long long v);
+    // Fills `out` with the minimal (or forced) form of v and returns its length; 0 (nothing written) when
+    // the length would exceed `capacity` or v is beyond MaxValue.
+    static int _SetEncodedValue(unsigned long long v, unsigned char* out, int capacity, bool forced);
+
+    // Writes v; returns its length, or 0 when v is beyond MaxValue (nothing written) or the write was short.
+    int _EncodeValue(unsigned long long v, long long& count, bool forced);
+    // Write the number; true when all its bytes were written and their number equals `expectedLength`.
+    bool _WriteSectionID(long long id, long long expectedLength, long long& count, bool forced);
+    bool _WriteSectionSize(long long size, long long expectedLength, long long& count, bool forced);
+
+    // Writes an ID and a size, both in minimal form; true when both were written in full.
+    bool _WriteSectionHeader(unsigned long id, long long size, long long& count, bool forced = false);
+
+    // Reads one number. remaining -= 1 for the first byte whether or not it was read, then -= N for the
+    // announced bytes; false (value unchanged) when the first byte is missing, false with what could be
+    // assembled when a following byte is missing.
+    bool _LoadLFNumber(long long& value, long long& remaining);
+    // Reads an ID and a size; true when both were read.
+    bool _LoadHeaderInfoSection(SectionHeader& header, long long& remaining);
+
+protected:
+    MFile* m_sectionIn = nullptr;
+    MFile* m_sectionOut = nullptr;
+};

@@ -1,0 +1,548 @@
+#include "SectionBytes.h"
+#include "SliceIOTestSupport.h"
+
+#include "am/common/properties/PersistentProperties.h"
+#include "am/sliceio/M2DSliceContainerIO.h"
+#include "am/sliceio/M2DSliceIOFactory.h"
+#include "am/sliceio/M2DSliceIO_clf.h"
+
+#include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+std::unique_ptr<M2DSliceStack> Part(long id, std::string const& name)
+{
+    auto stack = NewStack();
+    stack->GetProperties()->SetProperty<long>("PartID", id);
+    stack->GetProperties()->SetProperty<std::string>("PartName", name);
+    return stack;
+}
+
+// A square contour; outer contours run clockwise here, holes counter-clockwise.
+void AddSquare(M2DSlice& slice, long x, long y, long side, bool outer)
+{
+    auto border = slice.GetBorderUpdate();
+    M2DSliceContour* c = border->AddNewContour();
+    std::vector<std::pair<long, long>> points{{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}};
+    if (!outer)
+        std::reverse(points.begin(), points.end());
+    for (auto const& p : points)
+        c->AppendPoint(p.first, p.second);
+    c->SetClosed(true);
+    c->SetOuter(outer);
+}
+
+// The filled area of a slice's contours as Clipper measures it (even-odd union), square internal units.
+double ClipperArea(M2DSlice const& slice)
+{
+    ClipperLib::Paths paths;
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+    {
+        if (!c->IsClosed())
+            continue;
+        ClipperLib::Path path;
+        auto const* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            path.emplace_back(p->x, p->y);
+        paths.push_back(path);
+    }
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths united;
+    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    double area = 0;
+    for (auto const& path : united)
+        area += ClipperLib::Area(path);
+    return std::fabs(area);
+}
+
+// Drives the format directly, as the container does, over one or more sources.
+struct ClfRun
+{
+    M2DSliceIO_clf format;
+    std::string path = TrevTest::ScratchPath("layers.clf");
+
+    bool Header(std::vector<ISource2DSlices const*> const& sources, long resolution = 1)
+    {
+        return format.OpenFile(path, I2DSliceIO::Write) && format.WriteHeader(sources, 10000, resolution);
+    }
+    bool Layer(std::vector<ISource2DSlices const*> const& sources, M2DSliceStack const& stack,
+               unsigned long i)
+    {
+        M2DSliceConstDataItems items;
+        stack.GetSliceItems(items, i);
+        return format.WriteLayer(sources, items);
+    }
+    bool Finish(std::vector<ISource2DSlices const*> const& sources)
+    {
+        return format.WriteFooter(sources) && format.CloseFile();
+    }
+};
+
+// The polygon data sections (type, form, point count) of every cluster of every layer, in file order.
+struct PolygonSummary
+{
+    long long cluster, type, form, points;
+};
+
+long long NumberAt(std::string const& bytes, std::size_t at)
+{
+    unsigned char const first = static_cast<unsigned char>(bytes[at]);
+    long long v = first & 0x1F;
+    for (int i = 1; i <= (first >> 5); ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+std::vector<PolygonSummary> Polygons(std::string const& bytes, ParsedSection const& layer)
+{
+    std::vector<PolygonSummary> out;
+    for (ParsedSection const& sub : Children(bytes, layer))
+    {
+        if (sub.id != 2)
+            continue;
+        long long cluster = -1;
+        for (ParsedSection const& c : Children(bytes, sub))
+        {
+            if (c.id == 1)
+                cluster = NumberAt(bytes, c.content);
+            if (c.id != 2)
+                continue;
+            PolygonSummary p{cluster, -1, -1, -1};
+            for (ParsedSection const& f : Children(bytes, c))
+            {
+                long long const v = NumberAt(bytes, f.content);
+                (f.id == 0 ? p.type : f.id == 1 ? p.form : p.points) = v;
+            }
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+std::vector<ParsedSection> TopLevel(std::string const& bytes)
+{
+    return ParseSections(bytes, 0, bytes.size());
+}
+
+class Target : public M2DSliceStack
+{
+public:
+    Target() : M2DSliceStack(e2DSliceStackCachingNoTempFiles) {}
+};
+} // namespace
+
+TEST(ClfFormat, FactoryMakesItForCode49)
+{
+    std::unique_ptr<I2DSliceIO> io(M2DSliceIOFactory::CreateSliceIO(49));
+    EXPECT_NE(dynamic_cast<M2DSliceIO_clf*>(io.get()), nullptr);
+}
+
+// Two parts, nested contours, an open polyline and a 70,000-vector hatch block go through the writer and
+// back through the reader: layer count, z and the contour areas (Clipper on both sides) agree, and an
+// independent script finds a layer section at every seek-table position.
+TEST(ClfFormat, FixtureStacksRoundTrip)
+{
+    auto a = Part(7, "Bracket"), b = Part(9, "Support");
+    for (long z : {1000L, 2000L, 3000L})
+    {
+        M2DSlice& s = *a->AddSlicePosition(z);
+        AddSquare(s, 0, 0, 200000, true);
+        AddSquare(s, 50000, 50000, 100000, false);
+        AddSquare(s, 80000, 80000, 40000 + z, true);
+        AddBlock(
+            s, {{0, 250000, 10000, 250000}, {10000, 250000, 10000, 260000}, {10000, 260000, 30000, 265000}});
+    }
+    std::vector<Seg> hatch;
+    for (long k = 0; k < 70000; ++k)
+        hatch.push_back(k % 2 == 0 ? Seg{1000, 1000 + 2 * k, 199000, 1000 + 2 * k}
+                                   : Seg{199000, 1000 + 2 * k, 1000, 1000 + 2 * k});
+    {
+        M2DSlice* s = a->AddSlicePosition(2000);
+        AddBlock(*s, hatch, BlockType{e2DSliceVectorTypeHatching});
+    }
+    for (long z : {2000L, 4000L})
+    {
+        M2DSlice& s = *b->AddSlicePosition(z);
+        AddSquare(s, 300000, 0, 50000 + z, true);
+        BlockType support;
+        support.support = true;
+        AddBlock(s, {{300000, 0, 301000, 1000}, {301000, 1000, 302000, 0}}, support);
+        auto points = s.GetPointsUpdate();
+        M2DSlicePointBlock* pb = points->AddNewBlock();
+        pb->push_back(M2DSlicePoint{310000, 5000});
+        pb->push_back(M2DSlicePoint{311000, 5000});
+    }
+    std::string const path = TrevTest::ScratchPath("parts.clf");
+    M2DSliceContainerIO io(49);
+    ASSERT_TRUE(io.WriteContainers({a.get(), b.get()}, path, 10000, 1, nullptr));
+
+    auto const r = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR +
+                                     "/scripts/clf_seek_table.py " + path);
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::printf("%s", r.output.c_str());
+
+    Target back;
+    M2DSliceContainerIO reader(49);
+    ASSERT_TRUE(reader.ReadContainer(back, path, false));
+    ASSERT_EQ(back.GetNumSlices(), 4u);
+    long const* layers = back.GetProperties()->GetProperty<long>("NumLayers");
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(*layers, 4);
+    std::vector<long> const zs{1000, 2000, 3000, 4000};
+    for (unsigned long i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(back.GetSliceZPosition(i), zs[i]);
+        std::vector<boost::shared_ptr<M2DSlice const>> read;
+        back.GetSlices(read, i);
+        ASSERT_EQ(read.size(), 1u);
+        // The written side: both parts' contours of that z together.
+        M2DSlice written;
+        for (M2DSliceStack* stack : {a.get(), b.get()})
+            for (unsigned long k = 0; k < stack->GetNumSlices(); ++k)
+                if (stack->GetSliceZPosition(k) == zs[i])
+                {
+                    std::vector<boost::shared_ptr<M2DSlice const>> w;
+                    stack->GetSlices(w, k);
+                    written.Add(*w[0]);
+                }
+        double const expected = ClipperArea(written), got = ClipperArea(*read[0]);
+        EXPECT_NEAR(got, expected, 1e-6 * expected + 4e5) << zs[i];
+        std::printf("z %ld: area written %.0f, read %.0f\n", zs[i], expected, got);
+        EXPECT_GT(expected, 0);
+    }
+    std::vector<boost::shared_ptr<M2DSlice const>> second;
+    back.GetSlices(second, 1);
+    EXPECT_EQ(second[0]->GetVectors().GetNumVectorsTotal(), 70000u + 3u + 2u);
+    EXPECT_EQ(second[0]->GetPoints().GetNumPointsTotal(), 2u);
+    M2DSliceIO_clf probe;
+    ASSERT_TRUE(probe.OpenFile(path, I2DSliceIO::Read));
+    Target t;
+    ASSERT_TRUE(probe.ReadHeader(&t));
+    ASSERT_EQ(probe.GetModelInfos().size(), 2u);
+    EXPECT_EQ(probe.GetModelInfos().at(9).name, "Support");
+    // Boxes come back through single-precision millimetres, truncated.
+    EXPECT_NEAR(probe.GetModelInfos().at(7).zMax, 3000, 1);
+    EXPECT_NEAR(*t.GetProperties()->GetProperty<long>("MaxX"), 354000, 1);
+}
+
+// One part and one empty layer: header, a layer of z, a point count 0 and empty coordinates, a seek table
+// of one entry and the end bytes 03 00.
+TEST(ClfFormat, OnePartOneEmptyLayerLayout)
+{
+    auto a = Part(3, "Part");
+    a->AddSlicePosition(500);
+    ClfRun run;
+    std::vector<ISource2DSlices const*> sources{a.get()};
+    auto props = run.format.GetIoProperties();
+    props.layerCount = 1; // as the container announces it
+    run.format.SetIoProperties(props);
+    ASSERT_TRUE(run.Header(sources));
+    ASSERT_TRUE(run.Layer(sources, *a, 0));
+    ASSERT_TRUE(run.Finish(sources));
+    std::string const bytes = TrevTest::ReadBytes(run.path);
+    auto const top = TopLevel(bytes);
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(top[0].id, 0);
+    EXPECT_TRUE(top[0].forced);
+    EXPECT_EQ(top[1].id, 2);
+    EXPECT_EQ(top[2].id, 1);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\x03\x00", 2));
+    auto const header = Children(bytes, top[0]);
+    ASSERT_EQ(header.size(), 6u);
+    EXPECT_EQ(bytes.substr(header[0].content, 17), std::string("Arcam Layer File") + '\0');
+    EXPECT_EQ(bytes.substr(header[1].content, 2), std::string("\x01\x00", 2));
+    EXPECT_EQ(NumberAt(bytes, header[2].content), 1);
+    EXPECT_EQ(header[3].size, 24);
+    auto const model = Children(bytes, header[4]);
+    ASSERT_EQ(model.size(), 4u);
+    EXPECT_EQ(NumberAt(bytes, model[0].content), 3);
+    EXPECT_EQ(model[1].size, 5); // "Part" and its NUL
+    EXPECT_EQ(NumberAt(bytes, header[5].content), static_cast<long long>(top[2].content - 9));
+    auto const layer = Children(bytes, top[1]);
+    ASSERT_EQ(layer.size(), 3u);
+    float z = 0;
+    std::memcpy(&z, bytes.data() + layer[0].content, 4);
+    EXPECT_FLOAT_EQ(z, 0.05f);
+    EXPECT_EQ(NumberAt(bytes, layer[1].content), 0);
+    EXPECT_EQ(layer[2].id, 3);
+    EXPECT_EQ(layer[2].size, 0);
+    auto const table = Children(bytes, top[2]);
+    ASSERT_EQ(table.size(), 1u);
+    auto const entry = Children(bytes, table[0]);
+    EXPECT_EQ(NumberAt(bytes, entry[1].content), static_cast<long long>(top[1].content - 9));
+}
+
+struct PolygonRow
+{
+    char const* what;
+    std::function<void(M2DSlice&)> fill;
+    std::vector<PolygonSummary> polygons; // cluster, type, form, points
+};
+
+class ClfPolygons : public ::testing::TestWithParam<PolygonRow>
+{
+};
+
+TEST_P(ClfPolygons, WritesTheTypeFormAndPointCount)
+{
+    auto a = Part(1, "P");
+    GetParam().fill(*a->AddSlicePosition(100));
+    ClfRun run;
+    std::vector<ISource2DSlices const*> sources{a.get()};
+    ASSERT_TRUE(run.Header(sources));
+    ASSERT_TRUE(run.Layer(sources, *a, 0));
+    ASSERT_TRUE(run.Finish(sources));
+    std::string const bytes = TrevTest::ReadBytes(run.path);
+    auto const polygons = Polygons(bytes, TopLevel(bytes)[1]);
+    ASSERT_EQ(polygons.size(), GetParam().polygons.size());
+    long long total = 0;
+    for (std::size_t i = 0; i < polygons.size(); ++i)
+    {
+        EXPECT_EQ(polygons[i].cluster, GetParam().polygons[i].cluster) << i;
+        EXPECT_EQ(polygons[i].type, GetParam().polygons[i].type) << i;
+        EXPECT_EQ(polygons[i].form, GetParam().polygons[i].form) << i;
+        EXPECT_EQ(polygons[i].points, GetParam().polygons[i].points) << i;
+        total += polygons[i].points;
+    }
+    auto const layer = Children(bytes, TopLevel(bytes)[1]);
+    EXPECT_EQ(NumberAt(bytes, layer[1].content), total);
+    EXPECT_EQ(layer.back().size, 8 * total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClfPolygons,
+    ::testing::Values(PolygonRow{"closed contour gets its first point again",
+                                 [](M2DSlice& s) { AddSquare(s, 0, 0, 1000, true); },
+                                 {{0, 0, 0, 5}}},
+                      PolygonRow{"contour already ending on its start",
+                                 [](M2DSlice& s) {
+                                     AddSquare(s, 0, 0, 1000, true);
+                                     s.GetBorderUpdate()->GetFirstContour()->AppendPoint(0, 0);
+                                 },
+                                 {{0, 0, 0, 5}}},
+                      PolygonRow{"open support contour",
+                                 [](M2DSlice& s) {
+                                     auto border = s.GetBorderUpdate();
+                                     M2DSliceContour* c = border->AddNewContour();
+                                     c->AppendPoint(0, 0);
+                                     c->AppendPoint(1000, 0);
+                                     c->AppendPoint(1000, 1000);
+                                     c->SetClosed(false);
+                                     M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
+                                     info.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+                                     c->SetTypeInfo(info);
+                                 },
+                                 {{2, 2, 1, 4}}},
+                      PolygonRow{"three connected vectors",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 20, 10}});
+                                 },
+                                 {{0, 1, 1, 4}}},
+                      PolygonRow{"hatch of three vectors",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}, {10, 5, 0, 5}, {0, 10, 10, 10}},
+                                              BlockType{e2DSliceVectorTypeHatching});
+                                 },
+                                 {{0, 1, 2, 6}}},
+                      PolygonRow{"points only",
+                                 [](M2DSlice& s) {
+                                     auto p = s.GetPointsUpdate();
+                                     M2DSlicePointBlock* b = p->AddNewBlock();
+                                     b->push_back(M2DSlicePoint{1, 2});
+                                     b->push_back(M2DSlicePoint{3, 4});
+                                 },
+                                 {{2, 2, 0, 1}, {2, 2, 0, 1}}},
+                      PolygonRow{"empty hatch block",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {}, BlockType{e2DSliceVectorTypeHatching});
+                                     AddBlock(s, {{0, 0, 5, 0}});
+                                 },
+                                 {{0, 1, 1, 2}}}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
+
+TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
+{
+    auto nameless = NewStack();
+    nameless->GetProperties()->SetProperty<long>("PartID", 4);
+    nameless->AddSlicePosition(100);
+    ClfRun run;
+    std::vector<ISource2DSlices const*> sources{nameless.get()};
+    EXPECT_FALSE(run.Header(sources));
+    run.format.AbandonFile();
+
+    auto a = Part(1, "P");
+    AddSquare(*a->AddSlicePosition(100), 0, 0, 10, true);
+    ClfRun zero;
+    std::vector<ISource2DSlices const*> one{a.get()};
+    ASSERT_TRUE(zero.Header(one));
+    auto props = zero.format.GetIoProperties();
+    props.units = 0;
+    zero.format.SetIoProperties(props);
+    EXPECT_FALSE(zero.Layer(one, *a, 0));
+    EXPECT_TRUE(zero.format.GetSeekTable().empty());
+    zero.format.AbandonFile();
+}
+
+namespace
+{
+// A hand-made CLF file: a header of the given sub-sections (with the seek-table pointer patched in), one
+// layer section and a seek table pointing at it.
+std::string HandMade(std::string const& headerExtra, std::string const& layerContent,
+                     std::string const& id = std::string("Arcam Layer File") + '\0')
+{
+    auto build = [&](long long tablePosition, long long layerPosition) {
+        std::string header = Section(0, id) + Section(1, LF(1) + LF(0)) + Section(2, LF(1)) +
+                             Section(3, F32s({0, 0, 0, 1, 1, 1})) + headerExtra +
+                             Section(5, LF(static_cast<unsigned long long>(tablePosition), true), true);
+        std::string file = Section(0, header, true);
+        std::size_t const layerAt = file.size();
+        file += Section(2, layerContent, true);
+        std::size_t const tableAt = file.size();
+        std::string const entry =
+            Section(0, F32s({0.1f})) + Section(1, LF(static_cast<unsigned long long>(layerPosition)));
+        file += Section(1, Section(0, entry), true) + Section(3, "");
+        return std::make_pair(file, std::make_pair(layerAt, tableAt));
+    };
+    auto const first = build(0, 0);
+    return build(static_cast<long long>(first.second.second), static_cast<long long>(first.second.first))
+        .first;
+}
+
+std::string GoodLayer()
+{
+    std::string polygon = Section(0, LF(0)) + Section(1, LF(0)) + Section(3, LF(4));
+    std::string cluster = Section(0, LF(1)) + Section(1, LF(0)) + Section(2, polygon, true);
+    return Section(0, F32s({0.1f})) + Section(1, LF(4)) + Section(2, cluster, true) +
+           Section(3, F32s({0, 0, 1, 0, 1, 1, 0, 0}), true);
+}
+
+struct ReadResult
+{
+    bool header = false;
+    bool layer = false;
+    bool footer = false;
+    std::string comment;
+};
+
+ReadResult ReadHandMade(std::string const& bytes)
+{
+    std::string const path = TrevTest::ScratchPath("hand.clf");
+    TrevTest::WriteBytes(path, bytes);
+    ReadResult r;
+    M2DSliceIO_clf format;
+    Target target;
+    if (!format.OpenFile(path, I2DSliceIO::Read))
+        return r;
+    r.header = format.ReadHeader(&target);
+    if (std::string const* c = target.GetProperties()->GetProperty<std::string>("User Comment"))
+        r.comment = *c;
+    if (!r.header)
+        return r;
+    M2DSlice slice;
+    r.layer = format.ReadLayer(slice, &target, false);
+    if (r.layer)
+        r.footer = !format.ReadLayer(slice, &target, false) && format.ReadFooter(&target);
+    return r;
+}
+} // namespace
+
+struct HandRow
+{
+    char const* what;
+    std::string bytes;
+    bool header, layer;
+};
+
+class ClfReader : public ::testing::TestWithParam<HandRow>
+{
+};
+
+// Sizes from the file are checked against what remains of the enclosing section before anything is read or
+// allocated; a violation fails that header or layer.
+TEST_P(ClfReader, AcceptsValidAndRefusesOversizedInput)
+{
+    ReadResult const r = ReadHandMade(GetParam().bytes);
+    EXPECT_EQ(r.header, GetParam().header);
+    EXPECT_EQ(r.layer, GetParam().layer);
+    if (r.layer)
+        EXPECT_TRUE(r.footer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClfReader,
+    ::testing::Values(
+        HandRow{"plain", HandMade("", GoodLayer()), true, true},
+        HandRow{"garbage after the NUL",
+                HandMade("", GoodLayer(), std::string("Arcam Layer File") + '\0' + "xyz"), true, true},
+        HandRow{"unknown header sub-section", HandMade(Section(9, "abc"), GoodLayer()), true, true},
+        HandRow{"wrong identification", HandMade("", GoodLayer(), "Arcam Layer"), false, false},
+        HandRow{"name of 1000 bytes",
+                HandMade(Section(4, Section(0, LF(1)) + Section(1, std::string(1000, 'n'))), GoodLayer()),
+                false, false},
+        HandRow{"comment beyond the header", HandMade(LF(6) + LF(1ull << 40) + "tiny", GoodLayer()), false,
+                false},
+        HandRow{"model info beyond the header", HandMade(LF(4) + LF(100000) + "x", GoodLayer()), false,
+                false},
+        HandRow{"point counts beyond the coordinates",
+                HandMade("", Section(0, F32s({0.1f})) +
+                                 Section(2, Section(2, Section(3, LF(1000)), true), true) +
+                                 Section(3, F32s({0, 0}), true)),
+                true, false},
+        HandRow{"cluster size beyond the layer",
+                HandMade("", Section(0, F32s({0.1f})) + LF(2) + LF(5000) + "ab"), true, false},
+        HandRow{"sub-section 4 in a layer", HandMade("", Section(4, "")), true, false}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ' || c == '-')
+                c = '_';
+        return name;
+    });
+
+TEST(ClfReader, UserCommentBecomesAProperty)
+{
+    ReadResult const r =
+        ReadHandMade(HandMade(Section(6, std::string("built on Friday") + '\0'), GoodLayer()));
+    EXPECT_TRUE(r.header);
+    EXPECT_EQ(r.comment, "built on Friday");
+}
+
+// Scanning measures a layer through the seek table without building it.
+TEST(ClfReader, ScanMeasuresLayersInOrder)
+{
+    auto a = Part(2, "Plate");
+    AddSquare(*a->AddSlicePosition(700), 0, 0, 20000, true);
+    AddSquare(*a->AddSlicePosition(1400), 10000, 0, 5000, true);
+    std::string const path = TrevTest::ScratchPath("scan.clf");
+    M2DSliceContainerIO io(49);
+    ASSERT_TRUE(io.WriteContainer(*a, path, 10000, 1, nullptr));
+    M2DSliceIO_clf format;
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    Target target;
+    ASSERT_TRUE(format.ReadHeader(&target));
+    ASSERT_EQ(format.GetSeekTable().size(), 2u);
+    I2DSliceIO::M2DSliceContainerScanInfo first, second, none;
+    ASSERT_TRUE(format.ScanLayer(first, &target, false));
+    ASSERT_TRUE(format.ScanLayer(second, &target, false));
+    EXPECT_FALSE(format.ScanLayer(none, &target, false));
+    EXPECT_TRUE(format.ReadFooter(&target));
+    EXPECT_EQ(first.z, 700);
+    EXPECT_EQ(first.xMax, 20000);
+    EXPECT_EQ(first.position, format.GetSeekTable()[0]->position);
+    EXPECT_EQ(second.z, 1400);
+    EXPECT_EQ(second.xMin, 10000);
+    EXPECT_NEAR(std::fabs(second.area), 5000.0 * 5000.0, 1.0);
+}

@@ -1,0 +1,536 @@
+#include "am/sliceio/M2DSliceIOCompressor.h"
+#include "am/sliceio/M2DSliceIODecompressor.h"
+
+#include "SectionBytes.h"
+#include "codec/ContainerModels.h"
+#include "testsupport/Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string const Script = std::string(SLICEIO_TEST_DIR) + "/scripts/plain_layerfile.py";
+
+std::string Crc()
+{
+    return LF(21) + LF(4) + U32(0x12345678);
+}
+
+bool Compress(std::string const& plain, std::string const& container, double polygon = 0.005,
+              double hatch = 0.005)
+{
+    MFile in, out;
+    if (!in.OPEN_READ(plain.c_str()) || !out.OPEN_UPDATE(container.c_str()))
+        return false;
+    M2DSliceIOCompressor compressor;
+    compressor.SetMTTInputFile(&in);
+    compressor.SetMTTOutputFile(&out);
+    compressor.SetPolygonCompressionTolerance(polygon);
+    compressor.SetHatchCompressionTolerance(hatch);
+    bool const ok = compressor.StartCompression();
+    return out.CLOSE() && ok;
+}
+
+bool Decompress(std::string const& container, std::string const& restored,
+                unsigned long long cap = M2DSliceIODecompressor::DefaultMaxRestoredSize)
+{
+    MFile in, out;
+    if (!in.OPEN_READ(container.c_str()) || !out.OPEN_UPDATE(restored.c_str()))
+        return false;
+    M2DSliceIODecompressor decompressor;
+    MFile* o = &out;
+    decompressor.SetInputFile(&in);
+    decompressor.SetOutputFile(o);
+    decompressor.SetMaxRestoredSize(cap);
+    return decompressor.StartDecompress();
+}
+
+// The plain header of a container and the rest (coded stream and trailer).
+std::size_t HeaderLength(std::string const& container)
+{
+    // ID 1 (one byte) and a 2-byte size.
+    std::size_t const size =
+        ((static_cast<unsigned char>(container[1]) & 0x1F) << 8) | static_cast<unsigned char>(container[2]);
+    return 3 + size;
+}
+
+struct HeaderParts
+{
+    std::string fileId = std::string("[Compressed SLM Buildfile]") + '\0';
+    std::uint32_t major = 1, minor = 0;
+    double polygon = 0.005, hatch = 0.005;
+    std::string extra; // further sub-sections
+};
+
+std::string HeaderBytes(HeaderParts const& p)
+{
+    std::string const content = Section(2, p.fileId) + Section(3, U32(p.major)) + Section(4, U32(p.minor)) +
+                                Section(5, std::string("creator") + '\0') +
+                                Section(6, std::string(reinterpret_cast<char const*>(&p.polygon), 8)) +
+                                Section(7, std::string(reinterpret_cast<char const*>(&p.hatch), 8)) + p.extra;
+    return Section(1, content);
+}
+
+// A container whose coded stream is produced by `code` on a fresh set of models.
+std::string CraftContainer(std::function<void(ContainerModels&, M2DSliceIOCompressor&)> const& code)
+{
+    std::string const path = TrevTest::ScratchPath("crafted.stream");
+    MFile file;
+    EXPECT_TRUE(file.OPEN_WRITE(path.c_str()));
+    {
+        M2DArithmeticCoder coder;
+        coder.SetOutFile(&file);
+        ContainerModels models(&coder);
+        M2DSliceIOCompressor helper;
+        code(models, helper);
+        coder.EncodeFinish();
+    }
+    file.CLOSE();
+    return HeaderBytes(HeaderParts()) + TrevTest::ReadBytes(path) + std::string(4, '\xFF');
+}
+
+// Codes a section header as the container does.
+void CodeHeader(ContainerModels& m, unsigned long long id, unsigned long long size, bool forced = false)
+{
+    auto bytesOf = [](unsigned long long v) {
+        int n = 0;
+        for (; v != 0; v >>= 8)
+            ++n;
+        return n;
+    };
+    int const l = bytesOf(id);
+    m.idLengthModel._Encode(static_cast<unsigned>(l));
+    for (int i = 0; i < l; ++i)
+        m.idByteModels[i]._Encode(static_cast<unsigned>((id >> (8 * i)) & 0xFF));
+    unsigned long long const w = 2 * size + (forced ? 1 : 0);
+    int const k = bytesOf(w);
+    m.sizeLengthModel._Encode(static_cast<unsigned>(k));
+    for (int i = 0; i < k; ++i)
+        m.sizeByteModels[i]._Encode(static_cast<unsigned>((w >> (8 * i)) & 0xFF));
+}
+
+struct Fixture
+{
+    std::string plain = TrevTest::ScratchPath("plain.mtt");
+    std::string ranges = TrevTest::ScratchPath("ranges.json");
+    std::string container = TrevTest::ScratchPath("packed.mtt");
+    std::string restored = TrevTest::ScratchPath("restored.mtt");
+
+    void Write(bool offgrid)
+    {
+        auto const r = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " write " + plain +
+                                         " " + ranges + (offgrid ? " --offgrid" : ""));
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    TrevTest::CommandResult Diff() const
+    {
+        return TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " diff " + plain + " " +
+                                 restored + " " + ranges + " 0.005 0.005");
+    }
+};
+} // namespace
+
+class ContainerRoundTrip : public ::testing::TestWithParam<bool>
+{
+};
+
+// The script's plain file (with its CRC section) is compressed and restored; the script's byte diff finds
+// every byte outside coordinate sections kept, coordinates within one step, on-grid ones exact.
+TEST_P(ContainerRoundTrip, RestoresWhatTheScriptWrote)
+{
+    bool const offgrid = GetParam();
+    Fixture f;
+    f.Write(offgrid);
+    ASSERT_TRUE(Compress(f.plain, f.container));
+    std::string const packed = TrevTest::ReadBytes(f.container);
+    EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF'));
+    EXPECT_EQ(packed.substr(5, 26), "[Compressed SLM Buildfile]");
+    ASSERT_TRUE(Decompress(f.container, f.restored));
+    auto const r = f.Diff();
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::printf("plain %zu bytes, container %zu bytes: %s", TrevTest::ReadBytes(f.plain).size(),
+                packed.size(), r.output.c_str());
+    if (!offgrid)
+        EXPECT_TRUE(TrevTest::ReadBytes(f.restored) == TrevTest::ReadBytes(f.plain));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, ContainerRoundTrip, ::testing::Values(false, true));
+
+TEST(ContainerCompressor, SmallestFileAndIgnoredTail)
+{
+    std::string const plain = TrevTest::ScratchPath("small.mtt");
+    std::string const container = TrevTest::ScratchPath("small.pack");
+    std::string const restored = TrevTest::ScratchPath("small.out");
+    std::string const body = Section(1, Section(2, std::string("X") + '\0'), true) + Section(10, "") + Crc();
+    TrevTest::WriteBytes(plain, body + "tail bytes after the check value");
+    ASSERT_TRUE(Compress(plain, container));
+    ASSERT_TRUE(Decompress(container, restored));
+    EXPECT_EQ(TrevTest::ReadBytes(restored), body);
+}
+
+// The coded stream of a header, one empty layer and the CRC section, read back symbol by symbol with the
+// models of the container: (0 header (3 text) 1)(0 layer 1)(2 CRC)(8).
+TEST(ContainerCompressor, CodedItemsOfTheSmallestFile)
+{
+    std::string const plain = TrevTest::ScratchPath("items.mtt");
+    std::string const container = TrevTest::ScratchPath("items.pack");
+    TrevTest::WriteBytes(plain,
+                         Section(1, Section(2, std::string("X") + '\0'), true) + Section(10, "") + Crc());
+    ASSERT_TRUE(Compress(plain, container));
+    std::string const packed = TrevTest::ReadBytes(container);
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(container.c_str()));
+    ASSERT_TRUE(file.SEEK(static_cast<long long>(HeaderLength(packed)), 0));
+    M2DArithmeticCoder coder;
+    coder.SetInFile(&file);
+    ContainerModels m(&coder);
+    auto next = [](ModelOrder2& model) {
+        unsigned s = 0;
+        model.DecodeNext(s);
+        return s;
+    };
+    std::vector<std::string> items;
+    auto header = [&]() {
+        unsigned long long id = 0, w = 0;
+        unsigned const l = next(m.idLengthModel);
+        for (unsigned i = 0; i < l; ++i)
+            id |= static_cast<unsigned long long>(next(m.idByteModels[i])) << (8 * i);
+        unsigned const k = next(m.sizeLengthModel);
+        for (unsigned i = 0; i < k; ++i)
+            w |= static_cast<unsigned long long>(next(m.sizeByteModels[i])) << (8 * i);
+        return std::to_string(id) + ":" + std::to_string(w / 2) + (w % 2 != 0 ? "f" : "");
+    };
+    std::string trace;
+    for (int guard = 0; guard < 20; ++guard)
+    {
+        unsigned const symbol = next(m.sectionModel);
+        trace += std::to_string(symbol);
+        if (symbol == SymbolOpen)
+            trace += "(" + header() + ")";
+        else if (symbol == SymbolText || symbol == SymbolRaw)
+        {
+            std::string const h = header();
+            long long const size = std::stoll(h.substr(h.find(':') + 1));
+            std::string content;
+            for (long long i = 0; i < size; ++i)
+                content += static_cast<char>(next(symbol == SymbolText ? m.charModel : m.byteModel));
+            trace += "(" + h + ")";
+            if (symbol == SymbolText)
+                EXPECT_EQ(content, std::string("X") + '\0');
+            else
+                EXPECT_EQ(content, U32(0x12345678));
+        }
+        trace += " ";
+        if (symbol == SymbolEnd)
+            break;
+    }
+    EXPECT_EQ(trace, "0(1:4f) 3(2:2) 1 0(10:0) 1 2(21:4) 8 ");
+    EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF'));
+}
+
+TEST(ContainerCompressor, RefusesMissingFilesAndBadTolerances)
+{
+    std::string const plain = TrevTest::ScratchPath("tol.mtt");
+    TrevTest::WriteBytes(plain, Section(10, "") + Crc());
+    M2DSliceIOCompressor none;
+    EXPECT_FALSE(none.StartCompression());
+    for (double t : {0.0, -0.005, std::nan(""), HUGE_VAL})
+    {
+        std::string const container = TrevTest::ScratchPath("tol.pack");
+        EXPECT_FALSE(Compress(plain, container, t, 0.005)) << t;
+        EXPECT_TRUE(TrevTest::ReadBytes(container).empty()) << t;
+        EXPECT_FALSE(Compress(plain, container, 0.005, t)) << t;
+        EXPECT_TRUE(TrevTest::ReadBytes(container).empty()) << t;
+    }
+}
+
+struct SectionRow
+{
+    char const* what;
+    std::string layerContent; // inside one layer section
+    bool compresses;
+    bool restores;
+};
+
+class ContainerSections : public ::testing::TestWithParam<SectionRow>
+{
+};
+
+TEST_P(ContainerSections, CompressAndRestoreAsFarAsTheFormatAllows)
+{
+    SectionRow const& row = GetParam();
+    std::string const plain = TrevTest::ScratchPath("sec.mtt");
+    std::string const container = TrevTest::ScratchPath("sec.pack");
+    std::string const restored = TrevTest::ScratchPath("sec.out");
+    std::string const body = Section(10, row.layerContent) + Crc();
+    TrevTest::WriteBytes(plain, body);
+    EXPECT_EQ(Compress(plain, container), row.compresses);
+    EXPECT_EQ(TrevTest::ReadBytes(container).substr(TrevTest::ReadBytes(container).size() - 4),
+              std::string(4, '\xFF'));
+    if (row.compresses)
+    {
+        EXPECT_EQ(Decompress(container, restored), row.restores);
+        if (row.restores)
+            EXPECT_EQ(TrevTest::ReadBytes(restored), body);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ContainerSections,
+    ::testing::Values(
+        // An empty polygon-coordinate section codes, but cannot be restored.
+        SectionRow{"empty polygon", Section(11, Section(19, "")), true, false},
+        // 24 bytes are no whole number of hatches: the hatch fails before it is coded.
+        SectionRow{"hatch of 24 bytes", Section(12, Section(20, std::string(24, '\0'))), false, false},
+        SectionRow{"polygon of 12 bytes", Section(11, Section(19, std::string(12, '\0'))), false, false},
+        SectionRow{"unlisted child", Section(40, "raw bytes") + Section(11, Section(33, "\x01")), true, true},
+        SectionRow{"on-grid polygon", Section(11, Section(19, F32s({0, 0, 1, 0, 2, 0, 3, 0}))), true, true},
+        SectionRow{"on-grid hatch",
+                   Section(12, Section(20, F32s({0, 0, 10, 0, 10, 0.1f, 0, 0.1f, 0, 0.2f, 10, 0.2f}))), true,
+                   true},
+        // A float section of another size stays plain bytes.
+        SectionRow{"odd float", Section(11, Section(32, Section(15, "\x01\x02\x03\x04\x05\x06"))), true,
+                   true},
+        // A hatch section longer than the input is refused before its buffer grows.
+        SectionRow{"hatch beyond the input", LF(12) + LF(20) + LF(20) + LF(1600000000) + "short", false,
+                   false}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ' || c == '-')
+                c = '_';
+        return name;
+    });
+
+struct QuantRow
+{
+    double v;
+    double t;
+    long long q;
+};
+
+class Quantisation : public ::testing::TestWithParam<QuantRow>
+{
+};
+
+TEST_P(Quantisation, RoundsToNearestWithHalvesTowardZero)
+{
+    long long q = 0;
+    ASSERT_TRUE(M2DSliceIOCompressor::_Quantise(GetParam().v, GetParam().t, q));
+    EXPECT_EQ(q, GetParam().q);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Quantisation,
+                         ::testing::Values(QuantRow{1.25, 0.5, 2}, QuantRow{double(0.0125f), 0.005, 3},
+                                           QuantRow{-0.0149, 0.005, -3}, QuantRow{-0.0124, 0.005, -2},
+                                           QuantRow{-1.25, 0.5, -2}, QuantRow{double(-2.3f), 0.005, -460},
+                                           QuantRow{1.0, 0.005, 200}, QuantRow{0.0, 0.005, 0}));
+
+TEST(ContainerCompressor, CoordinateLengthSymbols)
+{
+    long long v = 200;
+    unsigned s = 0;
+    M2DSliceIOCompressor::_PrepareEncodeCoordinate(v, s);
+    EXPECT_EQ(s, 2u);
+    v = -256;
+    M2DSliceIOCompressor::_PrepareEncodeCoordinate(v, s);
+    EXPECT_EQ(v, 256);
+    EXPECT_EQ(s, 5u);
+    v = 0;
+    M2DSliceIOCompressor::_PrepareEncodeCoordinate(v, s);
+    EXPECT_EQ(s, 0u);
+    long long q = 0;
+    EXPECT_FALSE(M2DSliceIOCompressor::_Quantise(1e30, 0.005, q));
+}
+
+struct HeaderRow
+{
+    char const* what;
+    HeaderParts parts;
+    bool valid;
+};
+
+class ContainerHeaders : public ::testing::TestWithParam<HeaderRow>
+{
+};
+
+HeaderParts With(std::function<void(HeaderParts&)> const& change)
+{
+    HeaderParts p;
+    change(p);
+    return p;
+}
+
+TEST_P(ContainerHeaders, AcceptsOnlyAValidHeader)
+{
+    std::string const plain = TrevTest::ScratchPath("h.mtt");
+    std::string const container = TrevTest::ScratchPath("h.pack");
+    std::string const restored = TrevTest::ScratchPath("h.out");
+    std::string const body = Section(10, Section(11, Section(33, "abc"))) + Crc();
+    TrevTest::WriteBytes(plain, body);
+    ASSERT_TRUE(Compress(plain, container));
+    std::string const packed = TrevTest::ReadBytes(container);
+    TrevTest::WriteBytes(container, HeaderBytes(GetParam().parts) + packed.substr(HeaderLength(packed)));
+    EXPECT_EQ(Decompress(container, restored), GetParam().valid);
+    if (GetParam().valid)
+        EXPECT_EQ(TrevTest::ReadBytes(restored), body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ContainerHeaders,
+    ::testing::Values(
+        HeaderRow{"plain", HeaderParts(), true},
+        HeaderRow{"id without NUL", With([](HeaderParts& p) { p.fileId.pop_back(); }), true},
+        HeaderRow{"unknown sub-section", With([](HeaderParts& p) { p.extra = Section(9, "abc"); }), true},
+        HeaderRow{"minor above major", With([](HeaderParts& p) { p.minor = 2; }), false},
+        HeaderRow{"major 0", With([](HeaderParts& p) { p.major = 0; }), false},
+        HeaderRow{"zero tolerance", With([](HeaderParts& p) { p.hatch = 0; }), false},
+        HeaderRow{"wrong text", With([](HeaderParts& p) { p.fileId = "[Compressed]"; }), false},
+        HeaderRow{"version of 2 bytes", With([](HeaderParts& p) { p.extra = Section(3, "ab"); }), false}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ' || c == '-')
+                c = '_';
+        return name;
+    });
+
+// The restored-size cap is checked before each piece is produced; the temporary restore leaves nothing.
+TEST(ContainerDecompressor, RestoredSizeCapAndTemporaryFile)
+{
+    Fixture f;
+    f.Write(false);
+    ASSERT_TRUE(Compress(f.plain, f.container));
+    EXPECT_FALSE(Decompress(f.container, f.restored, 1000));
+
+    MFile container;
+    ASSERT_TRUE(container.OPEN_READ(f.container.c_str()));
+    std::string kept;
+    {
+        M2DRestoredLayerFile restored;
+        EXPECT_FALSE(restored.Restore(container, 1000));
+        EXPECT_TRUE(restored.GetPath().empty());
+        ASSERT_TRUE(restored.Restore(container));
+        kept = restored.GetPath();
+        EXPECT_EQ(kept.find(getenv("PWD") != nullptr ? std::string(getenv("PWD")) + "/temp.slm" : "temp.slm"),
+                  std::string::npos);
+        EXPECT_TRUE(TrevTest::ReadBytes(kept) == TrevTest::ReadBytes(f.plain));
+    }
+    EXPECT_NE(access(kept.c_str(), F_OK), 0);
+}
+
+namespace
+{
+// Runs every hostile container in a child process with a bounded address space and returns its exit status:
+// 0 when each decompression returned false (no limit for 0 bytes), 1 when one returned true, a signal when it
+// crashed.
+int RunHostile(std::vector<std::string> const& containers, long long memoryBytes, int seconds)
+{
+    pid_t const child = fork();
+    if (child == 0)
+    {
+        if (memoryBytes > 0)
+        {
+            rlimit limit{static_cast<rlim_t>(memoryBytes), static_cast<rlim_t>(memoryBytes)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        alarm(static_cast<unsigned>(seconds));
+        int status = 0;
+        for (std::size_t i = 0; i < containers.size(); ++i)
+        {
+            std::string const path = containers[i];
+            std::string const out = path + ".out";
+            if (Decompress(path, out))
+            {
+                std::fprintf(stderr, "container %zu decoded to its end symbol\n", i);
+                status = 1;
+            }
+            std::remove(out.c_str());
+        }
+        _exit(status);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return 100 + WTERMSIG(status);
+}
+} // namespace
+
+// Truncated containers, seeded byte flips, endless section openings and a raw section of 2^31 - 1 bytes all
+// fail within seconds inside a bounded address space.
+TEST(ContainerDecompressor, HostileContainersFailQuickly)
+{
+    // The address sanitizer's shadow memory cannot live under an address-space limit: there the inputs run
+    // unlimited, so that the sanitizer watches every access instead.
+#if defined(__SANITIZE_ADDRESS__)
+    long long const memory = 0;
+#else
+    long long const memory = 1ll << 30;
+#endif
+    Fixture f;
+    f.Write(true);
+    ASSERT_TRUE(Compress(f.plain, f.container));
+    std::string const packed = TrevTest::ReadBytes(f.container);
+    std::vector<std::string> failing;
+    auto add = [&](std::string const& bytes) {
+        std::string const path = TrevTest::ScratchPath("hostile" + std::to_string(failing.size()) + ".pack");
+        TrevTest::WriteBytes(path, bytes);
+        failing.push_back(path);
+    };
+    std::size_t const header = HeaderLength(packed);
+    for (std::size_t cut : {std::size_t(0), std::size_t(2), header - 1, header, header + 1, header + 10,
+                            (header + packed.size()) / 2, packed.size() - 12})
+        add(packed.substr(0, cut));
+    add(CraftContainer([](ContainerModels& m, M2DSliceIOCompressor&) {
+        for (int i = 0; i < 200000; ++i)
+        {
+            m.sectionModel._Encode(SymbolOpen);
+            CodeHeader(m, 10, 5);
+        }
+    }));
+    add(CraftContainer([](ContainerModels& m, M2DSliceIOCompressor&) {
+        m.sectionModel._Encode(SymbolRaw);
+        CodeHeader(m, 3, 0x7FFFFFFF);
+        for (int i = 0; i < 10; ++i)
+            m.byteModel._Encode(0);
+        m.sectionModel._Encode(SymbolEnd);
+    }));
+    add(CraftContainer([](ContainerModels& m, M2DSliceIOCompressor&) {
+        m.sectionModel._Encode(SymbolPolygon);
+        CodeHeader(m, 19, 8ull << 28);
+        m.sectionModel._Encode(SymbolEnd);
+    }));
+    // Byte flips inside the coded stream: a flip may happen to decode into some other valid file, so these
+    // only have to end, without a crash, in time.
+    std::vector<std::string> flipped;
+    std::mt19937 random(54);
+    for (int i = 0; i < 120; ++i)
+    {
+        std::string bytes = packed;
+        for (int k = 0; k < 1 + i % 3; ++k)
+            bytes[header + random() % (bytes.size() - header - 4)] ^= static_cast<char>(1 + random() % 255);
+        std::string const path = TrevTest::ScratchPath("flip" + std::to_string(i) + ".pack");
+        TrevTest::WriteBytes(path, bytes);
+        flipped.push_back(path);
+    }
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunHostile(failing, memory, 60), 0);
+    int const flips = RunHostile(flipped, memory, 60);
+    EXPECT_TRUE(flips == 0 || flips == 1) << flips;
+    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%zu failing and %zu flipped containers in %.2f s\n", failing.size(), flipped.size(),
+                seconds);
+    EXPECT_LT(seconds, 30.0);
+}
