@@ -88,13 +88,18 @@ void SliceableUniquePart::_FindCachedStack(ContextSliceStack const& context) con
     m_cachedStack = nullptr;
     if (m_part == nullptr || m_part->GetIDCard() == nullptr)
         return;
+    // The cache tells placements apart by their matrix only: under a transform of another kind every
+    // placement would share the slices of the first.
+    auto const* matrix = dynamic_cast<MMTransformMatrix const*>(m_transform.get());
+    if (m_transform != nullptr && matrix == nullptr)
+        return;
     // The cache is a companion of the part that slicing fills; the part itself stays unchanged.
     auto* cache = const_cast<UniquePartSliceDataCache*>(m_part->GetCachedSliceData());
     if (cache == nullptr)
         return;
     CachedSliceStackKeyInfo key;
-    key.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *m_part->GetIDCard(),
-             dynamic_cast<MMTransformMatrix const*>(m_transform.get()), context.zAreaTypeInfo);
+    key.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *m_part->GetIDCard(), matrix,
+             context.zAreaTypeInfo);
     if (!cache->IsSuitedTargetFor(key))
         return;
     m_cachedStack = cache->GetSuitedCachedStack(CachedSliceStackSelectorDefault(key));
