@@ -19,19 +19,24 @@ namespace TrevAM
 
 namespace
 {
-// The pending transformation is applied first, the given transform after it.
+// The pending transformation is applied first, the given transform after it. An identity becomes no
+// transform: the mesh slicer then reads the mesh's own extremes instead of mapping every point.
 std::unique_ptr<MMTransform> OwnTransform(UniquePart const* part, MMTransform const* given)
 {
     std::unique_ptr<MMTransform> own(given != nullptr ? given->Clone() : nullptr);
     MMTransformMatrix const* pending = part != nullptr ? part->GetTransformation() : nullptr;
-    if (pending == nullptr)
-        return own;
-    if (given == nullptr)
-        return std::unique_ptr<MMTransform>(pending->Clone());
-    MMTransformStack stack;
-    stack.PostMultiply(*given);
-    stack.PostMultiply(*pending);
-    return std::unique_ptr<MMTransform>(stack.Clone());
+    if (pending != nullptr && given == nullptr)
+        own.reset(pending->Clone());
+    else if (pending != nullptr)
+    {
+        MMTransformStack stack;
+        stack.PostMultiply(*given);
+        stack.PostMultiply(*pending);
+        own.reset(stack.Clone());
+    }
+    if (own != nullptr && own->IsIdentity())
+        own.reset();
+    return own;
 }
 } // namespace
 
