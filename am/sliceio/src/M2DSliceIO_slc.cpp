@@ -32,6 +32,13 @@ std::size_t _ChainEnd(M2DSliceVectorBlock const& b, std::size_t first)
 }
 } // namespace
 
+// SLC values are floats in the file's length unit: the resolution has no say in them (a file written at
+// another resolution would carry values that every reader takes for millimetres or inches).
+double M2DSliceIO_slc::_Step() const
+{
+    return double(m_properties.units);
+}
+
 M2DSliceIO_slc::M2DSliceIO_slc() = default;
 M2DSliceIO_slc::~M2DSliceIO_slc() = default;
 
@@ -75,7 +82,7 @@ bool M2DSliceIO_slc::_WriteLayer(std::vector<ISource2DSlices const*> const& sour
 {
     std::vector<M2DSlice const*> slices;
     _GetSlicesFromItems(items, slices);
-    double const step = LayerFileSupport::StepOf(m_properties);
+    double const step = _Step();
     float const fz = float(double(z) / step);
     m_file.WRITE(&fz, 1);
     unsigned int boundaries = 0;
@@ -138,7 +145,7 @@ bool M2DSliceIO_slc::_WriteLayer(std::vector<ISource2DSlices const*> const& sour
 
 bool M2DSliceIO_slc::_WriteFooter(std::vector<ISource2DSlices const*> const&)
 {
-    double const step = LayerFileSupport::StepOf(m_properties);
+    double const step = _Step();
     float const z = float(double(m_properties.layerThickness + m_properties.zLast) / step);
     m_file.WRITE(&z, 1);
     m_file.WriteInt32(&EndOfLayers, 1);
@@ -152,7 +159,7 @@ bool M2DSliceIO_slc::_CloseFile()
     MFile file;
     if (!file.OPEN_UPDATE(_GetFilePath().c_str()))
         return false;
-    double const step = LayerFileSupport::StepOf(m_properties);
+    double const step = _Step();
     bool const hasExtent = m_properties.xMin <= m_properties.xMax && m_properties.yMin <= m_properties.yMax &&
                            m_properties.zFirst <= m_properties.zLast;
     if (!file.SEARCH_STRING("-EXTENTS ", -1, true))
@@ -201,7 +208,7 @@ bool M2DSliceIO_slc::_ReadHeader(ITarget2DSlices*)
 
 bool M2DSliceIO_slc::_FetchLayer(MLayerInput& input, std::int64_t& z)
 {
-    double const step = LayerFileSupport::StepOf(m_properties);
+    double const step = _Step();
     float fz = 0;
     if (m_file.READ(&fz, 1) != 1)
         return false;

@@ -9,7 +9,8 @@
 // one record per layer with its boundaries as float32 polylines in millimetres or inches, and a terminating
 // record. Vector blocks are written as chains of joined vectors.
 //
-// The boundary and vertex counts of a layer record are checked against what remains of the file before
+// Values are always in the file's unit, whatever resolution the writer is given. The boundary and vertex
+// counts of a layer record are checked against what remains of the file before
 // they are read; a count beyond it fails that layer.
 class M2DSliceIO_slc : public I2DSliceIO, public I2DSliceIOFileSizeEstimate
 {
@@ -32,6 +33,8 @@ protected:
                                             std::vector<EstimatedRange>& layers) override;
 
 private:
+    // Internal units per file value.
+    double _Step() const;
     // Parses one layer record into the input; false at the terminating record or the end of the file.
     bool _FetchLayer(MLayerInput& input, std::int64_t& z);
 };
