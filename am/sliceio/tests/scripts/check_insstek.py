@@ -12,9 +12,8 @@ import sys
 def main(path):
     data = open(path, "rb").read()
     # A lone CR byte follows these blocks; drop it before splitting into CR LF lines.
-    text = data.replace(b"\r\nM61", b"\r\nM61")
     lines = []
-    rest = text
+    rest = data
     while rest:
         if rest.startswith(b"\r") and not rest.startswith(b"\r\n"):
             rest = rest[1:]
