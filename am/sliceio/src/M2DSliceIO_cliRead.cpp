@@ -71,13 +71,12 @@ bool M2DSliceIO_cli::_FetchLayer(MLayerInput& input, bool flag, std::int64_t& z)
         return false;
     input.GetScanInfo().z = z;
     m_chainOpen = false;
-    bool const ok = binaryFormat == 1 ? _TypedReadCommands<float, int>(input, flag)
-                                      : _TypedReadCommands<unsigned short, unsigned short>(input, flag);
+    bool const ok = _ReadCommands(input, flag);
     input.Finalize();
     return ok;
 }
 
-template <class V, class I> bool M2DSliceIO_cli::_TypedReadCommands(MLayerInput& input, bool flag)
+bool M2DSliceIO_cli::_ReadCommands(MLayerInput& input, bool flag)
 {
     for (;;)
     {
@@ -90,27 +89,19 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadCommands(MLayerInput&
         case 128:
             return m_file.SEEK(-2, 1);
         case 129:
+        {
+            unsigned short id = 0;
+            if (!_Get(m_file, id) || !_TypedReadContour<unsigned short, unsigned short>(input))
+                return false;
+            input.GetLastContourTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, id);
+            break;
+        }
         case 130:
         {
-            // The parameters follow the form of the command, whatever the layer's form was.
-            bool const ok = code == 130 ? [&] {
-                int id = 0;
-                if (!_Get(m_file, id) || !_TypedReadContour<float, int>(input))
-                    return false;
-                input.GetLastContourTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, id);
-                return true;
-            }()
-                                        : [&] {
-                                              unsigned short id = 0;
-                                              if (!_Get(m_file, id) ||
-                                                  !_TypedReadContour<unsigned short, unsigned short>(input))
-                                                  return false;
-                                              input.GetLastContourTypeInfo().SetIndex(
-                                                  e2DSliceVectorTypeIndexModel, id);
-                                              return true;
-                                          }();
-            if (!ok)
+            int id = 0;
+            if (!_Get(m_file, id) || !_TypedReadContour<float, int>(input))
                 return false;
+            input.GetLastContourTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, id);
             break;
         }
         case 131:

@@ -47,7 +47,8 @@ private:
                           std::vector<ISource2DSlices const*> const& sources, std::int64_t blockLimit);
     template <class V, class I> bool _TypedReadContour(MLayerInput& input);
     template <class V, class I> bool _TypedReadVectorBlock(MLayerInput& input, bool flag, std::int64_t id);
-    template <class V, class I> bool _TypedReadCommands(MLayerInput& input, bool flag);
+    // The commands of one layer after its layer command, each in the form its code names.
+    bool _ReadCommands(MLayerInput& input, bool flag);
     // Reads one layer into the input; z gets the layer's height (internal units).
     bool _FetchLayer(MLayerInput& input, bool flag, std::int64_t& z);
     // Whether every value of the layer fits the short form.
