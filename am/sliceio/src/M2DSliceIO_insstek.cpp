@@ -3,6 +3,7 @@
 #include "slices/slicedata/M2DSliceBlocks.h"
 #include "slices/slicedata/M2DSliceLayers.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -216,4 +217,41 @@ bool M2DSliceIO_insstek::_WriteAllVectorBlocks(std::vector<M2DSliceVectorBlock c
             return false;
     }
     return true;
+}
+
+bool M2DSliceIO_insstek::_WriteContour(M2DSliceVectorBlock const& block)
+{
+    for (std::size_t i = 0; i < block.size(); ++i)
+    {
+        M2DSliceVector const& v = block[i];
+        bool const touches = i > 0 && v.x1 == block[i - 1].x2 && v.y1 == block[i - 1].y2;
+        if (!touches && !_WriteJumpTo(_ConvertUnits(v.x1), _ConvertUnits(v.y1)))
+            return false;
+        if (!_WriteMoveTo(_ConvertUnits(v.x2), _ConvertUnits(v.y2)))
+            return false;
+    }
+    return true;
+}
+
+bool M2DSliceIO_insstek::_WriteContours(std::vector<M2DSliceVectorBlock const*> const& blocks)
+{
+    for (M2DSliceVectorBlock const* b : blocks)
+        if (!_WriteContour(*b))
+            return false;
+    return true;
+}
+
+bool M2DSliceIO_insstek::_WriteHatches(std::vector<M2DSliceVectorBlock const*> const& blocks)
+{
+    return _WriteContours(blocks);
+}
+
+float M2DSliceIO_insstek::_GetJumpLength(float x, float y) const
+{
+    return _GetJumpLength(m_lastX, m_lastY, x, y);
+}
+
+float M2DSliceIO_insstek::_GetJumpLength(float x1, float y1, float x2, float y2)
+{
+    return float(std::hypot(double(x2) - double(x1), double(y2) - double(y1)));
 }

@@ -198,3 +198,33 @@ TEST(InsstekOutsideCheck, FailedWritesFailTheFile)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not report failure";
     EXPECT_TRUE(ReadAll(path).empty());
 }
+
+namespace
+{
+class InsstekProbe : public M2DSliceIO_insstek
+{
+public:
+    using M2DSliceIO_insstek::_CalculateAndWriteZValue;
+    using M2DSliceIO_insstek::_GetJumpLength;
+    using M2DSliceIO_insstek::_WriteContour;
+};
+} // namespace
+
+// The helpers outside the writing sequence: moves without path sequences, jumps only between gaps.
+TEST(Insstek, ContourWithoutPathSequences)
+{
+    InsstekProbe probe;
+    std::string const path = TrevTest::ScratchPath("probe.txt");
+    ASSERT_TRUE(probe.OpenFile(path, I2DSliceIO::Write));
+    M2DSliceVectorBlock block;
+    block.emplace_back(0, 0, 10000, 0);
+    block.emplace_back(10000, 0, 10000, 10000);
+    block.emplace_back(0, 30000, 40000, 0);
+    ASSERT_TRUE(probe._CalculateAndWriteZValue(0.5f));
+    ASSERT_TRUE(probe._WriteContour(block));
+    EXPECT_FLOAT_EQ(probe._GetJumpLength(4.0f, 4.0f), 5.0f);
+    ASSERT_TRUE(probe.CloseFile());
+    std::string const z = "G0 Z0.500\r\n";
+    EXPECT_EQ(ReadAll(path), z + z + "G1 X0.000 Y0.000\r\n" + z + "G1 X1.000 Y0.000\r\nG1 X1.000 Y1.000\r\n" + z +
+                                 "G1 X0.000 Y3.000\r\n" + z + "G1 X4.000 Y0.000\r\n");
+}

@@ -83,6 +83,20 @@ protected:
     static float _ConvertUnits(std::int64_t v) { return float(double(v) / 10000.0); }
     // Every block of the list as paths between start and end sequences, with jumps between them.
     bool _WriteAllVectorBlocks(std::vector<M2DSliceVectorBlock const*> const& blocks);
+    // Blocks without the start and end sequences: a jump to the first start, a move to each end and a jump
+    // wherever two vectors do not touch.
+    bool _WriteContour(M2DSliceVectorBlock const& block);
+    bool _WriteContours(std::vector<M2DSliceVectorBlock const*> const& blocks);
+    bool _WriteHatches(std::vector<M2DSliceVectorBlock const*> const& blocks);
+    // Length (mm) from the last point, or between two points.
+    float _GetJumpLength(float x, float y) const;
+    static float _GetJumpLength(float x1, float y1, float x2, float y2);
+    static bool _CheckLastCoordinate(float x1, float y1, float x2, float y2) { return x1 == x2 && y1 == y2; }
+    void _UpdateLastCoords(float x, float y)
+    {
+        m_lastX = x;
+        m_lastY = y;
+    }
 
 private:
     // Writes text; a short write fails the file.
