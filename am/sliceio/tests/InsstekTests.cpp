@@ -222,7 +222,7 @@ TEST(Insstek, ContourWithoutPathSequences)
     block.emplace_back(0, 30000, 40000, 0);
     ASSERT_TRUE(probe._CalculateAndWriteZValue(0.5f));
     ASSERT_TRUE(probe._WriteContour(block));
-    EXPECT_FLOAT_EQ(probe._GetJumpLength(4.0f, 4.0f), 5.0f);
+    EXPECT_FLOAT_EQ(probe._GetJumpLength(7.0f, 4.0f), 5.0f);
     ASSERT_TRUE(probe.CloseFile());
     std::string const z = "G0 Z0.500\r\n";
     EXPECT_EQ(ReadAll(path), z + z + "G1 X0.000 Y0.000\r\n" + z + "G1 X1.000 Y0.000\r\nG1 X1.000 Y1.000\r\n" + z +
