@@ -1,18 +1,36 @@
 #include "am/sliceio/M2DSliceIOFactory.h"
 
 #include "am/sliceio/M2DSliceIO_clf.h"
+#include "am/sliceio/M2DSliceIO_cli.h"
 #include "am/sliceio/M2DSliceIO_gcode.h"
+#include "am/sliceio/M2DSliceIO_slc.h"
+#include "am/sliceio/M2DSliceIO_sli_3ds.h"
 
 I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
 {
     switch (code)
     {
+    case 0:
+    case 8:
+    case 9:
+    case 36:
+    case 35:
+    {
+        auto* cli = new M2DSliceIO_cli();
+        cli->binaryFormat = code == 35 ? 0 : 1;
+        cli->labelsByVectorType = false;
+        return cli;
+    }
+    case 3:
+        return new M2DSliceIO_sli_3ds();
+    case 4:
+        return new M2DSliceIO_slc();
     case 49:
         return new M2DSliceIO_clf();
     case 50:
         return new M2DSliceIO_gcode();
-    // The CLI (0, 8, 9, 35, 36), SLI (3), SLC (4), laser-machine (44 to 48, 51, 53, 54) and CLF (49) formats
-    // are made here once they exist; until then their codes give none, as every unknown code does.
+    // The laser-machine formats (44 to 48, 51, 53, 54) are made here once they exist; until then their
+    // codes give none, as every unknown code does.
     default:
         return nullptr;
     }

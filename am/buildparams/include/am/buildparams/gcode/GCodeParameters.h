@@ -193,4 +193,6 @@ public:
     std::array<Lines, 3> customToolSwitchFromLines;
     std::array<Lines, 3> customToolSwitchToLines;
     LayerPrintingTime layerPrintingTime;
+    /// Shift of the machine's coordinates (x, y, z), internal units.
+    std::array<std::int64_t, 3> positionOffset{};
 };

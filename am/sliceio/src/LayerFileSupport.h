@@ -1,0 +1,65 @@
+#pragma once
+
+#include "am/sliceio/I2DSliceIO.h"
+
+#include "common/filesystem/MFile.h"
+#include "slices/slicedata/ISource2DSlices.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// Helpers shared by the binary layer formats (CLI, SLC, SLI).
+namespace LayerFileSupport
+{
+// Bytes between the read position and the end of the file: the most that a count read from the file can
+// still describe.
+inline long long RemainingBytes(MFile& file)
+{
+    long long const size = file.SIZE();
+    long long const position = file.TELL();
+    return size > position ? size - position : 0;
+}
+
+// True when `count` items of `itemBytes` bytes each fit in what remains of the file.
+inline bool FitsRemaining(MFile& file, long long count, long long itemBytes)
+{
+    if (count < 0)
+        return false;
+    if (itemBytes <= 0 || count == 0)
+        return true;
+    return count <= RemainingBytes(file) / itemBytes;
+}
+
+// A file coordinate scaled to internal units and rounded; false for values that are not finite or do not
+// fit the internal coordinates (a damaged file must not reach the rounding with them).
+inline bool ToInternal(double fileValue, double scale, std::int64_t& out)
+{
+    double const v = fileValue * scale;
+    if (!std::isfinite(v) || std::fabs(v) > 4.0e18)
+        return false;
+    out = std::lround(v);
+    return true;
+}
+
+// The source that serves slice k of a layer: the only source, or the k-th.
+inline ISource2DSlices const* SourceOf(std::vector<ISource2DSlices const*> const& sources, std::size_t k)
+{
+    if (sources.empty())
+        return nullptr;
+    return sources.size() == 1 ? sources.front() : (k < sources.size() ? sources[k] : nullptr);
+}
+
+// Whether the source's contours go before its vector blocks (the default).
+inline bool ContoursFirst(ISource2DSlices const* source)
+{
+    M2DSliceIOParameters const* p = source != nullptr ? source->GetSliceIOParameters() : nullptr;
+    return p == nullptr || p->m_writeContours;
+}
+
+// The length of one file step in internal units (units / resolution).
+inline double StepOf(I2DSliceIO::M2DSliceContainerIOProperties const& p)
+{
+    return double(p.units) / double(p.resolution);
+}
+} // namespace LayerFileSupport

@@ -1,0 +1,373 @@
+#include "LayerFormatTestSupport.h"
+
+#include "am/sliceio/I2DSliceIOLayerInput.h"
+#include "am/sliceio/M2DSliceIOFactory.h"
+#include "am/sliceio/M2DSliceIO_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr std::size_t HeaderSize = 240;
+
+std::unique_ptr<M2DSliceStack> OneSquareAt(long z)
+{
+    auto stack = NewStack();
+    AddContour(*stack->AddSlicePosition(z), SquarePoints(0, 0, 10000));
+    return stack;
+}
+
+std::string CliHeader(std::string const& units)
+{
+    return "$$HEADERSTART\n$$BINARY\n$$UNITS/" + units + "\n$$VERSION/200\n$$HEADEREND";
+}
+} // namespace
+
+TEST(CliFactory, LongAndShortFormsByCode)
+{
+    for (short code : {0, 8, 9, 36, 35})
+    {
+        std::unique_ptr<I2DSliceIO> io(M2DSliceIOFactory::CreateSliceIO(code));
+        auto* cli = dynamic_cast<M2DSliceIO_cli*>(io.get());
+        ASSERT_NE(cli, nullptr) << code;
+        EXPECT_EQ(cli->binaryFormat, code == 35 ? 0 : 1) << code;
+        EXPECT_FALSE(cli->labelsByVectorType);
+    }
+}
+
+TEST(CliWriter, HeaderCarriesUnitsAndPatchedLayerCount)
+{
+    auto stack = NewStack();
+    for (long z : {1000, 2000, 3000})
+        AddContour(*stack->AddSlicePosition(z), SquarePoints(10000, 20000, 10000));
+    std::string const path = TrevTest::ScratchPath("header.cli");
+    ASSERT_TRUE(WriteStack(0, *stack, path, 1));
+    std::string const bytes = ReadAll(path);
+    std::string const header = bytes.substr(0, HeaderSize);
+    EXPECT_EQ(header.rfind("$$HEADERSTART\n$$BINARY\n$$UNITS/1.000000000000000\n$$VERSION/200\n$$LABEL/1,part1\n$$DATE/", 0),
+              0u);
+    EXPECT_NE(header.find("$$LAYERS/000003\n$$HEADEREND"), std::string::npos);
+    EXPECT_NE(header.find("$$DIMENSION/1.000000000000000,2.000000000000000,0.100000000000000,2.000000000000000,"
+                          "3.000000000000000,0.300000000000000\n"),
+              std::string::npos);
+    EXPECT_EQ(header.substr(HeaderSize - 11), "$$HEADEREND");
+}
+
+struct FormRow
+{
+    short code;
+    unsigned short layerCode;
+    std::size_t zBytes;
+};
+
+class CliLayerCommand : public ::testing::TestWithParam<FormRow>
+{
+};
+
+// z = 0.2 mm at 10000 units and resolution 1000 is 200 steps in either form.
+TEST_P(CliLayerCommand, WritesZInSteps)
+{
+    auto stack = OneSquareAt(2000);
+    std::string const path = TrevTest::ScratchPath("z.cli");
+    ASSERT_TRUE(WriteStack(GetParam().code, *stack, path, 1000));
+    std::string const bytes = ReadAll(path);
+    EXPECT_EQ(At<unsigned short>(bytes, HeaderSize), GetParam().layerCode);
+    if (GetParam().zBytes == 4)
+    {
+        EXPECT_EQ(At<float>(bytes, HeaderSize + 2), 200.0f);
+    }
+    else
+    {
+        EXPECT_EQ(At<unsigned short>(bytes, HeaderSize + 2), 200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CliLayerCommand,
+                         ::testing::Values(FormRow{0, 127, 4}, FormRow{35, 128, 2}));
+
+TEST(CliWriter, ClosedOuterSquareRepeatsItsFirstPoint)
+{
+    auto stack = OneSquareAt(1000);
+    std::string const path = TrevTest::ScratchPath("square.cli");
+    ASSERT_TRUE(WriteStack(0, *stack, path, 1000));
+    std::string const bytes = ReadAll(path);
+    std::size_t const o = HeaderSize + 6;
+    EXPECT_EQ(At<unsigned short>(bytes, o), 130);
+    EXPECT_EQ(At<int>(bytes, o + 2), 0);  // id: the slice's index
+    EXPECT_EQ(At<int>(bytes, o + 6), 1);  // outer
+    EXPECT_EQ(At<int>(bytes, o + 10), 5); // four points and the first again
+    EXPECT_EQ(At<float>(bytes, o + 14 + 4 * 8), 0.0f);
+    EXPECT_EQ(At<float>(bytes, o + 14 + 1 * 8), 1000.0f);
+    EXPECT_EQ(bytes.size(), o + 14 + 5 * 8);
+}
+
+TEST(CliWriter, ShortFormSplitsLongHatchRuns)
+{
+    auto stack = NewStack();
+    std::vector<Seg> hatches;
+    for (long i = 0; i < 70000; ++i)
+        hatches.push_back({i % 500, 10, i % 500 + 5, 20});
+    AddBlock(*stack->AddSlicePosition(1000), hatches, BlockType{e2DSliceVectorTypeHatching});
+    std::string const path = TrevTest::ScratchPath("hatch.cli");
+    ASSERT_TRUE(WriteStack(35, *stack, path, 10000));
+    std::string const bytes = ReadAll(path);
+    std::size_t o = HeaderSize + 4;
+    EXPECT_EQ(At<unsigned short>(bytes, o), 131);
+    EXPECT_EQ(At<unsigned short>(bytes, o + 4), 65535);
+    o += 6 + 65535 * 8;
+    EXPECT_EQ(At<unsigned short>(bytes, o), 131);
+    EXPECT_EQ(At<unsigned short>(bytes, o + 4), 4465);
+    EXPECT_EQ(bytes.size(), o + 6 + 4465 * 8);
+
+    auto back = ReadStack(35, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    EXPECT_EQ(CountVectors(*back->GetSlice(0ul)), 70000u);
+}
+
+TEST(CliWriter, ShortFormRefusesValuesItCannotHoldAndKeepsNoFile)
+{
+    auto stack = NewStack();
+    AddContour(*stack->AddSlicePosition(1000), SquarePoints(-20000, 0, 10000));
+    std::string const path = TrevTest::ScratchPath("negative.cli");
+    M2DSliceContainerIO io(35);
+    EXPECT_FALSE(io.WriteContainer(*stack, path, 10000, 1000, nullptr));
+    EXPECT_NE(io.format->GetLastError().find("short CLI form"), std::string::npos);
+    EXPECT_TRUE(ReadAll(path).empty());
+}
+
+TEST(CliEstimate, EqualsTheWrittenSize)
+{
+    // The estimate's own example: one layer with one closed contour of 4 points is 300 bytes.
+    for (short code : {0, 35})
+    {
+        auto stack = OneSquareAt(1000);
+        std::string const path = TrevTest::ScratchPath("estimate.cli");
+        M2DSliceContainerIO io(code);
+        auto* estimate = dynamic_cast<I2DSliceIOFileSizeEstimate*>(io.format.get());
+        ASSERT_NE(estimate, nullptr);
+        I2DSliceIOFileSizeEstimate::EstimatedRange total;
+        ASSERT_TRUE(estimate->EsimateTotalFileSize(*stack, total));
+        if (code == 0)
+        {
+            EXPECT_EQ(total.size, 300);
+        }
+        ASSERT_TRUE(io.WriteContainer(*stack, path, 10000, 1000, nullptr));
+        EXPECT_EQ(std::int64_t(ReadAll(path).size()), total.size) << code;
+    }
+    // Several slices, open polylines and hatches (no run split).
+    auto stack = NewStack();
+    for (long z : {1000, 2000})
+    {
+        M2DSlice& s = *stack->AddSlicePosition(z);
+        AddContour(s, SquarePoints(0, 0, 30000));
+        AddContour(s, {{5000, 5000}, {6000, 9000}, {7000, 5000}}, false, false);
+        AddBlock(s, {{0, 0, 100, 100}, {200, 0, 300, 100}}, BlockType{e2DSliceVectorTypeHatching});
+    }
+    for (short code : {0, 35})
+    {
+        std::string const path = TrevTest::ScratchPath("estimate2.cli");
+        M2DSliceContainerIO io(code);
+        I2DSliceIOFileSizeEstimate::EstimatedRange total;
+        dynamic_cast<I2DSliceIOFileSizeEstimate*>(io.format.get())->EsimateTotalFileSize(*stack, total);
+        ASSERT_TRUE(io.WriteContainer(*stack, path, 10000, 1000, nullptr));
+        EXPECT_EQ(std::int64_t(ReadAll(path).size()), total.size) << code;
+    }
+}
+
+TEST(CliReader, OpenPolylinesChainAndCloseOnTheirStart)
+{
+    auto stack = NewStack();
+    M2DSlice& s = *stack->AddSlicePosition(1000);
+    AddContour(s, {{0, 0}, {10000, 0}}, false, false);
+    AddContour(s, {{10000, 0}, {10000, 10000}}, false, false); // continues the first
+    AddContour(s, {{10000, 10000}, {0, 0}}, false, false);     // returns to the chain's start
+    AddContour(s, {{50000, 0}, {60000, 5000}, {70000, 0}}, false, false);
+    std::string const path = TrevTest::ScratchPath("chain.cli");
+    ASSERT_TRUE(WriteStack(0, *stack, path, 1000));
+    auto back = ReadStack(0, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    M2DSliceContourLayer const& border = back->GetSlice(0ul)->GetBorder();
+    ASSERT_EQ(border.GetNumContours(), 2u);
+    int closed = 0, open = 0;
+    for (M2DSliceContour const* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        if (c->IsClosed())
+        {
+            ++closed;
+            EXPECT_EQ(c->GetNumPoints(), 3u);
+        }
+        else
+        {
+            ++open;
+            EXPECT_EQ(PointsOf(*c), (std::vector<Pt>{{50000, 0}, {60000, 5000}, {70000, 0}}));
+        }
+    }
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(open, 1);
+}
+
+TEST(CliReader, FlagFalseSkipsHatchesAndKeepsContours)
+{
+    auto stack = NewStack();
+    for (long z : {1000, 2000})
+    {
+        M2DSlice& s = *stack->AddSlicePosition(z);
+        AddContour(s, SquarePoints(0, 0, 10000));
+        AddBlock(s, {{0, 0, 5000, 5000}}, BlockType{e2DSliceVectorTypeHatching});
+    }
+    for (short code : {0, 35})
+    {
+        std::string const path = TrevTest::ScratchPath("flag.cli");
+        ASSERT_TRUE(WriteStack(code, *stack, path, 1000));
+        for (bool flag : {true, false})
+        {
+            auto back = ReadStack(code, path, flag);
+            ASSERT_TRUE(back);
+            ASSERT_EQ(back->GetNumSlices(), 2u);
+            EXPECT_EQ(back->GetSliceZPosition(1), 2000);
+            M2DSlice const& slice = *back->GetSlice(1ul);
+            EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
+            EXPECT_EQ(CountVectors(slice), flag ? 1u : 0u);
+            if (flag)
+            {
+                EXPECT_EQ(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+            }
+        }
+    }
+}
+
+TEST(CliReader, LineFeedAfterHeaderEndGivesNoLayers)
+{
+    std::string bytes = CliHeader("1") + "\n";
+    Append<unsigned short>(bytes, 127);
+    Append<float>(bytes, 1.0f);
+    std::string const path = TrevTest::ScratchPath("lf.cli");
+    TrevTest::WriteBytes(path, bytes);
+    auto back = ReadStack(0, path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetNumSlices(), 0u);
+}
+
+struct UnitsRow
+{
+    char const* units;
+    bool accepted;
+    long resolution;
+};
+
+class CliUnits : public ::testing::TestWithParam<UnitsRow>
+{
+};
+
+// Every length is divided by the resolution: a units value that rounds to none per unit is refused.
+TEST_P(CliUnits, HeaderResolution)
+{
+    std::string const path = TrevTest::ScratchPath("units.cli");
+    TrevTest::WriteBytes(path, CliHeader(GetParam().units));
+    M2DSliceIO_cli cli;
+    ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Read));
+    EXPECT_EQ(cli.ReadHeader(nullptr), GetParam().accepted);
+    if (GetParam().accepted)
+    {
+        EXPECT_EQ(cli.GetIoProperties().resolution, GetParam().resolution);
+    }
+    cli.CloseFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CliUnits,
+                         ::testing::Values(UnitsRow{"0,005", true, 200}, UnitsRow{"1.0", true, 1},
+                                           UnitsRow{"0", false, 0}, UnitsRow{"1000", false, 0},
+                                           UnitsRow{"x", false, 0}));
+
+TEST(CliReader, HeaderWithoutItsKeywordsIsRefused)
+{
+    for (std::string const& text : {std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$VERSION/200\n"),
+                                   std::string("$$BINARY\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
+                                   std::string("$$HEADERSTART\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
+                                   std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$HEADEREND")})
+    {
+        std::string const path = TrevTest::ScratchPath("keywords.cli");
+        TrevTest::WriteBytes(path, text);
+        M2DSliceIO_cli cli;
+        ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Read));
+        EXPECT_FALSE(cli.ReadHeader(nullptr)) << text;
+        cli.CloseFile();
+    }
+}
+
+struct DamageRow
+{
+    char const* what;
+    std::string layer; // the bytes after the layer command
+};
+
+class CliDamagedLayer : public ::testing::TestWithParam<DamageRow>
+{
+};
+
+std::string LongPolyline(int dir, int n)
+{
+    std::string b;
+    Append<unsigned short>(b, 130);
+    Append<int>(b, 0);
+    Append<int>(b, dir);
+    Append<int>(b, n);
+    return b;
+}
+
+std::string LongHatches(int n)
+{
+    std::string b;
+    Append<unsigned short>(b, 132);
+    Append<int>(b, 0);
+    Append<int>(b, n);
+    return b;
+}
+
+// Counts beyond the rest of the file, bad directions, unknown codes and unusable numbers fail the layer
+// without reading past the data or allocating for it.
+TEST_P(CliDamagedLayer, FailsTheLayer)
+{
+    std::string bytes = CliHeader("1");
+    Append<unsigned short>(bytes, 127);
+    Append<float>(bytes, 1.0f);
+    bytes += GetParam().layer;
+    std::string const path = TrevTest::ScratchPath("damaged.cli");
+    TrevTest::WriteBytes(path, bytes);
+    for (bool scan : {false, true})
+    {
+        M2DSliceIO_cli cli;
+        ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Read));
+        ASSERT_TRUE(cli.ReadHeader(nullptr));
+        M2DSlice slice;
+        I2DSliceIO::M2DSliceContainerScanInfo info;
+        EXPECT_FALSE(scan ? cli.ScanLayer(info, nullptr, true) : cli.ReadLayer(slice, nullptr, true))
+            << GetParam().what;
+        cli.CloseFile();
+    }
+}
+
+std::string WithPoint(std::string b, float x, float y)
+{
+    Append<float>(b, x);
+    Append<float>(b, y);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliDamagedLayer,
+    ::testing::Values(DamageRow{"negative point count", LongPolyline(1, -5)},
+                      DamageRow{"point count beyond the file", LongPolyline(1, 1000000000)},
+                      DamageRow{"open polyline count beyond the file", LongPolyline(2, 3)},
+                      DamageRow{"negative hatch count", LongHatches(-1)},
+                      DamageRow{"hatch count of 2^31-1", LongHatches(2147483647)},
+                      DamageRow{"unknown direction", WithPoint(LongPolyline(7, 1), 1, 1)},
+                      DamageRow{"not a number", WithPoint(LongPolyline(1, 1), std::nanf(""), 1)},
+                      DamageRow{"infinite", WithPoint(LongPolyline(1, 1), 1, std::numeric_limits<float>::infinity())},
+                      DamageRow{"truncated parameters", std::string("\x82\x00\x00", 3)},
+                      DamageRow{"unknown command", std::string("\xc8\x00", 2)}));
