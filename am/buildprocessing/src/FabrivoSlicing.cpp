@@ -15,6 +15,12 @@ namespace FabrivoProcessing
 
 using Handler = GenericProcessing::IOperatorProcessingEventsHandler;
 
+std::pair<float, float> OperatorProcessing::_SlicingRange(std::size_t index, std::size_t count)
+{
+    float const share = 0.45f / float(count);
+    return {0.15f + float(index) * share, 0.15f + float(index + 1) * share};
+}
+
 void OperatorProcessing::_SliceBuildInstances()
 {
     std::vector<std::shared_ptr<BuildInstance>> instances;
@@ -23,12 +29,12 @@ void OperatorProcessing::_SliceBuildInstances()
     if (count == 0)
         return;
 
-    float const share = 0.45f / float(count);
     for (std::size_t i = 0; i < count; ++i)
     {
         std::shared_ptr<BuildInstance> const& instance = instances[i];
         std::string const text = "Slicing part " + std::to_string(i + 1) + " of " + std::to_string(count);
-        auto delegate = _ProgressDelegate(text, 0.15f + float(i) * share, 0.15f + float(i + 1) * share);
+        auto const [start, end] = _SlicingRange(i, count);
+        auto delegate = _ProgressDelegate(text, start, end);
         _SliceBuildInstance(*instance, delegate);
 
         if (instance->m_sliceStacks.size() < 2)

@@ -143,7 +143,8 @@ TEST(GenericSlicer, ReplacesWhateverTheVectorHeldByOneNewStackPerTarget)
     EXPECT_NE(stacks[0], old);
     for (auto const& stack : stacks)
         EXPECT_EQ(stack->GetSliceThickness(), Mm(0.2));
-    EXPECT_EQ(stacks[0]->GetNumSlices(), 5u); // 1 mm in 0.2 mm layers
+    EXPECT_GE(stacks[0]->GetNumSlices(), 5u); // 1 mm in 0.2 mm layers, and the z areas around it
+    EXPECT_EQ(stacks[1]->GetNumSlices(), 0u);  // the sliceable fills its first target only
 }
 
 TEST(GenericSlicer, SlicesAPartInstanceAndReportsCancellationAsFailure)

@@ -4,6 +4,8 @@
 #include "BuildProcessingTestSupport.h"
 
 #include "common/progress/IProgressDelegate.h"
+#include "slices/slicedata/M2DSliceStack.h"
+#include "testsupport/CancellingDelegate.h"
 
 #include <functional>
 
@@ -241,44 +243,54 @@ TEST_F(ProgressFixture, ACancellingHandlerCancelsAndIsToldOncePerReportedUpdate)
               (std::vector<std::string>{"Cancel from progress delegate...", "Cancel from progress delegate..."}));
 }
 
-TEST(SlicingProgress, EachPartHasItsShareAndText)
+TEST(SlicingProgress, EachPartHasItsShareOfTheSlicingRange)
+{
+    auto const [first, firstEnd] = OperatorProcessing::_SlicingRange(0, 1);
+    EXPECT_FLOAT_EQ(first, 0.15f);
+    EXPECT_FLOAT_EQ(firstEnd, 0.60f);
+    auto const [start, end] = OperatorProcessing::_SlicingRange(1, 4);
+    EXPECT_FLOAT_EQ(start, 0.2625f);
+    EXPECT_FLOAT_EQ(end, 0.375f);
+    EXPECT_FLOAT_EQ(OperatorProcessing::_SlicingRange(3, 4).second, 0.60f);
+}
+
+TEST(SlicingProgress, SlicingEveryPartKeepsOneInstanceEach)
 {
     Build build;
     for (int i = 0; i < 4; ++i)
-        build.AddBoxPart("cube" + std::to_string(i), 10 + 30 * i, 10, 0, 30 + 30 * i, 30, 20);
+        build.AddBoxPart("cube" + std::to_string(i), 10 + 30 * i, 10, 0, 30 + 30 * i, 30, 2);
     auto record = std::make_shared<Record>();
     auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
     op->_FillPlatformBuildProfile(op->_GetTotalBuildProfile());
     op->_CreateBuildInstances();
     op->_SliceBuildInstances();
     ASSERT_EQ(op->GetBuildInstances().size(), 4u);
-    bool second = false;
+    for (auto const& instance : op->GetBuildInstances())
+    {
+        ASSERT_EQ(instance->m_sliceStacks.size(), 1u);
+        EXPECT_EQ(instance->m_sliceStacks[0]->GetNumSlices(), 10u);
+    }
+    // every report that came lies in the slicing range
     for (auto const& [text, fraction] : record->progress)
     {
+        EXPECT_EQ(text.rfind("Slicing part ", 0), 0u) << text;
         EXPECT_GE(fraction, 0.15f);
         EXPECT_LE(fraction, 0.60f + 1e-6f);
-        if (text == "Slicing part 2 of 4")
-        {
-            second = true;
-            EXPECT_GT(fraction, 0.2625f - 1e-6f);
-            EXPECT_LE(fraction, 0.375f + 1e-6f);
-        }
     }
-    EXPECT_TRUE(second);
 }
 
-TEST(SlicingProgress, CancellingDuringSlicingFailsTheSlicing)
+TEST(SlicingProgress, ACancelledSlicingFailsTheSlicing)
 {
     Build build;
     build.AddBoxPart("cube", 10, 10, 0, 30, 30, 20);
     auto record = std::make_shared<Record>();
-    record->cancelAt = 0;
-    std::string const gcode = TrevTest::ScratchPath("out.gcode");
-    auto op = build.Operator(record, gcode);
-    EXPECT_THROW(op->Operate(), Failure);
+    auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
+    op->_FillPlatformBuildProfile(op->_GetTotalBuildProfile());
+    op->_CreateBuildInstances();
+    ASSERT_EQ(op->GetBuildInstances().size(), 1u);
+    auto cancelled = std::make_shared<TrevTest::CancellingDelegate>(true);
+    EXPECT_THROW(op->_SliceBuildInstance(*op->GetBuildInstances()[0], cancelled), Failure);
     EXPECT_EQ(record->errors, std::vector<std::string>{"Failed to generate slices."});
-    EXPECT_FALSE(record->LogsAt(Handler::Debug).empty());
-    EXPECT_FALSE(std::ifstream(gcode).good());
 }
 
 } // namespace

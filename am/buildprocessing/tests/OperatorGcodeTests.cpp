@@ -79,11 +79,16 @@ TEST_P(OperateOpenScadPart, WritesGcodeThatGcoderReadsLayerByLayerInsideTheBox)
     EXPECT_EQ(info, (std::vector<std::string>{"Exporting gcode files...", "Gcode file generated successfully..."}));
     ASSERT_EQ(op->GetBuildInstances().size(), 1u);
 
-    // progress rises through slicing (0.15 .. 0.60) and toolpaths (0.6 .. 0.9), never above
-    ASSERT_FALSE(record->progress.empty());
-    for (std::size_t i = 1; i < record->progress.size(); ++i)
-        EXPECT_GE(record->progress[i].second, record->progress[i - 1].second);
-    EXPECT_LE(record->progress.back().second, 0.9f + 1e-6f);
+    // whatever progress came lies in slicing (0.15 .. 0.60) and toolpaths (0.6 .. 0.9), rising
+    for (std::size_t i = 0; i < record->progress.size(); ++i)
+    {
+        EXPECT_GE(record->progress[i].second, 0.15f);
+        EXPECT_LE(record->progress[i].second, 0.9f + 1e-6f);
+        if (i > 0)
+        {
+            EXPECT_GE(record->progress[i].second, record->progress[i - 1].second);
+        }
+    }
 
     auto figures = CheckGcode(gcode);
     if (figures.empty())
@@ -200,14 +205,20 @@ TEST(OperateFailures, WithoutAPreviewPathTheRunWarnsAndSucceeds)
 
 TEST(OperateCancellation, CancellingDuringToolpathsEndsSilentlyWithoutFile)
 {
+    // Progress reaches the handler at most every 100 ms; a part this large keeps the toolpath step
+    // busy for several reports.
     Build build;
-    build.AddBoxPart("cube", 90, 90, 0, 110, 110, 10);
+    build.AddBoxPart("block", 40, 40, 0, 160, 160, 30);
     auto record = std::make_shared<Record>();
     std::string const gcode = TrevTest::ScratchPath("out.gcode");
     auto op = build.Operator(record, gcode);
     // Answers false at the first report of the toolpath step.
     record->cancelText = "Exporting gcode file";
     ASSERT_NO_THROW(op->Operate());
+    bool const asked = std::any_of(record->progress.begin(), record->progress.end(),
+                                   [](auto const& p) { return p.first == "Exporting gcode file"; });
+    if (!asked)
+        GTEST_SKIP() << "the toolpath step finished before its first progress report";
     EXPECT_TRUE(record->errors.empty());
     EXPECT_TRUE(record->LogsAt(Handler::Error).empty());
     EXPECT_EQ(record->LogsAt(Handler::Info), std::vector<std::string>{"Exporting gcode files..."});

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class M2DSliceStack;
@@ -96,6 +97,8 @@ public:
     /// checked).
     void _CheckPartsInsidePlatform();
     void _SliceBuildInstances();
+    /// The progress range of part `index` (from 0) of `count` while slicing: its share of 0.15 .. 0.60.
+    static std::pair<float, float> _SlicingRange(std::size_t index, std::size_t count);
     void _SliceBuildInstance(BuildInstance& instance, std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate);
     /// A delegate whose updates map to `start` .. `end` of the whole run and are reported when they
     /// move more than 0.01 past the last computed fraction; a maximum of 0 counts as the start.
