@@ -1,5 +1,8 @@
 #include "am/qrxdatabase/UniquePartSliceDataCache.h"
 
+#include "am/assemblies/AssemblyComponent.h"
+#include "am/assemblies/AssemblyStlDependency.h"
+#include "am/assemblies/AssemblyUtilities.h"
 #include "am/common/objects/IDCard.h"
 #include "am/common/properties/PersistentProperties.h"
 #include "am/qrxdatabase/UniquePart.h"
@@ -20,6 +23,26 @@ bool Matches(CachedSliceStackKeyInfo const& key, std::string const& cacheType,
     CachedSliceStackKeyInfo own;
     own.Init(cacheType, card, nullptr, M2DSliceZAreaTypeInfo{});
     return key.m_id == own.m_id;
+}
+
+// The key names the mesh itself or the mesh of a component of its assembly.
+bool MatchesMeshOrComponent(CachedSliceStackKeyInfo const& key, MStlBase const& mesh)
+{
+    auto matchesMesh = [&key](MStlBase const& m) {
+        MStlRevisionSystem::MStlIDCard const* card = MStlRevisionSystem::GetIDCard(m);
+        return card != nullptr && Matches(key, SliceDataCaching::CacheTypeSlicingStlBase, *card);
+    };
+    if (matchesMesh(mesh))
+        return true;
+    AssemblyStlDependency const* assembly = AssemblyStlDependency::GetInstance(&mesh, false);
+    if (assembly == nullptr)
+        return false;
+    std::vector<AssemblyComponent const*> components;
+    AssemblyUtilities::GetAllComponents(*assembly, components);
+    for (AssemblyComponent const* component : components)
+        if (MStlBase const* m = component->GetShape().GetStl(); m != nullptr && matchesMesh(*m))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -66,8 +89,7 @@ bool UniquePartSliceDataCache::_OnIsSuitedTargetFor(CachedSliceStackKeyInfo cons
     {
         if (*type != SliceDataCaching::CacheTypeSlicingStlBase || m_owner->GetStl() == nullptr)
             return false;
-        MStlRevisionSystem::MStlIDCard const* card = MStlRevisionSystem::GetIDCard(*m_owner->GetStl());
-        return card != nullptr && Matches(key, SliceDataCaching::CacheTypeSlicingStlBase, *card);
+        return MatchesMeshOrComponent(key, *m_owner->GetStl());
     }
     if (*type != SliceDataCaching::CacheTypeSlicingUniquePart || m_owner->GetIDCard() == nullptr)
         return false;

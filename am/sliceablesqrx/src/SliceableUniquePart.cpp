@@ -19,19 +19,24 @@ namespace TrevAM
 
 namespace
 {
-// The pending transformation is applied first, the given transform after it.
+// The pending transformation is applied first, the given transform after it. An identity becomes no
+// transform: the mesh slicer then reads the mesh's own extremes instead of mapping every point.
 std::unique_ptr<MMTransform> OwnTransform(UniquePart const* part, MMTransform const* given)
 {
     std::unique_ptr<MMTransform> own(given != nullptr ? given->Clone() : nullptr);
     MMTransformMatrix const* pending = part != nullptr ? part->GetTransformation() : nullptr;
-    if (pending == nullptr)
-        return own;
-    if (given == nullptr)
-        return std::unique_ptr<MMTransform>(pending->Clone());
-    MMTransformStack stack;
-    stack.PostMultiply(*given);
-    stack.PostMultiply(*pending);
-    return std::unique_ptr<MMTransform>(stack.Clone());
+    if (pending != nullptr && given == nullptr)
+        own.reset(pending->Clone());
+    else if (pending != nullptr)
+    {
+        MMTransformStack stack;
+        stack.PostMultiply(*given);
+        stack.PostMultiply(*pending);
+        own.reset(stack.Clone());
+    }
+    if (own != nullptr && own->IsIdentity())
+        own.reset();
+    return own;
 }
 } // namespace
 
@@ -88,13 +93,18 @@ void SliceableUniquePart::_FindCachedStack(ContextSliceStack const& context) con
     m_cachedStack = nullptr;
     if (m_part == nullptr || m_part->GetIDCard() == nullptr)
         return;
+    // The cache tells placements apart by their matrix only: under a transform of another kind every
+    // placement would share the slices of the first.
+    auto const* matrix = dynamic_cast<MMTransformMatrix const*>(m_transform.get());
+    if (m_transform != nullptr && matrix == nullptr)
+        return;
     // The cache is a companion of the part that slicing fills; the part itself stays unchanged.
     auto* cache = const_cast<UniquePartSliceDataCache*>(m_part->GetCachedSliceData());
     if (cache == nullptr)
         return;
     CachedSliceStackKeyInfo key;
-    key.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *m_part->GetIDCard(),
-             dynamic_cast<MMTransformMatrix const*>(m_transform.get()), context.zAreaTypeInfo);
+    key.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *m_part->GetIDCard(), matrix,
+             context.zAreaTypeInfo);
     if (!cache->IsSuitedTargetFor(key))
         return;
     m_cachedStack = cache->GetSuitedCachedStack(CachedSliceStackSelectorDefault(key));

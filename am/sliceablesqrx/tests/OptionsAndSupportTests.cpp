@@ -104,3 +104,11 @@ TEST(SliceableSupportFactory, EmptyWithoutAFactoryAndTheFactorysResultWithOne)
     EXPECT_TRUE(made->options.supports.flag3);
     EXPECT_EQ(CreateSliceableSupport(&mesh, &transform, options), nullptr);
 }
+
+TEST(SliceableContext, NormalisingWithoutTargetsAndCurrentSliceLeavesBothEmpty)
+{
+    ISliceable::ContextSlice context;
+    context.Align();
+    EXPECT_TRUE(context.targets.empty());
+    EXPECT_EQ(context.target, nullptr);
+}

@@ -180,6 +180,24 @@ TEST_F(PartInstanceSlicing, ASecondRunIsServedFromTheActivatedCache)
     EXPECT_EQ(cache->GetSize(), 1u);
 }
 
+TEST_F(PartInstanceSlicing, PlacementsOfAPartWithAPendingTransformationDoNotShareCachedSlices)
+{
+    MMTransformMatrix scale;
+    scale.MakeScale3D(2, 1, 1);
+    part->SetTransformation(scale);
+    part->GetCachedSliceData(true)->ActivateSliceCaching(true);
+    PartInstance* other = platform.AddPartInstance(part);
+    other->SetPosition(Moved(8000, 0, 0));
+    M2DSliceStack first, second;
+    ASSERT_TRUE(Slice(SliceablePartInstance(instance, ITrevAMSliceable::Options()), {&first}));
+    ASSERT_TRUE(Slice(SliceablePartInstance(other, ITrevAMSliceable::Options()), {&second}));
+    ASSERT_EQ(second.GetSize(), 10u);
+    EXPECT_EQ(first.GetSlice(5)->GetXYArea().minX, 0);
+    EXPECT_EQ(first.GetSlice(5)->GetXYArea().maxX, 2000);
+    EXPECT_EQ(second.GetSlice(5)->GetXYArea().minX, 8000);
+    EXPECT_EQ(second.GetSlice(5)->GetXYArea().maxX, 10000);
+}
+
 TEST_F(PartInstanceSlicing, AnOpenContourOfASolidMeshReachesTheCaller)
 {
     auto open = std::make_shared<UniquePart>();

@@ -5,9 +5,9 @@
 #include "slices/processing/M2DSliceOffset.h"
 #include "slices/slicedata/M2DSlice.h"
 #include "slices/slicedata/M2DSliceConversionUtilities.h"
-#include "slices/sliceprimitives/M2DSlicePrimitiveUtilities.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/SliceDataCaching.h"
+#include "slices/sliceprimitives/M2DSlicePrimitiveUtilities.h"
 #include "slices/slicer/MOperatorCreateSliceStack.h"
 #include "slices/slicer/MStlBaseOperatorCreateSlice.h"
 #include "slices/slicer/SliceableCached.h"
@@ -20,8 +20,23 @@
 
 namespace
 {
-MStlBase* Writable(MStlBase const* mesh) { return const_cast<MStlBase*>(mesh); }
-MMTransformMatrix const* AsMatrix(MMTransform const* t) { return dynamic_cast<MMTransformMatrix const*>(t); }
+MStlBase* Writable(MStlBase const* mesh)
+{
+    return const_cast<MStlBase*>(mesh);
+}
+MMTransformMatrix const* AsMatrix(MMTransform const* t)
+{
+    return dynamic_cast<MMTransformMatrix const*>(t);
+}
+// The 3x3 part and the last row are exactly those of the identity: a point only moves by the translation.
+bool IsExactTranslation(MMTransformMatrix const& m)
+{
+    for (unsigned short r = 0; r < 4; ++r)
+        for (unsigned short c = 0; c < (r == 3 ? 4 : 3); ++c)
+            if (m.GetElement(r, c, false) != (r == c ? 1.0 : 0.0))
+                return false;
+    return true;
+}
 } // namespace
 
 MSliceableStlBase::MSliceableStlBase(MStlBase const* m, MMTransform const* t)
@@ -56,6 +71,18 @@ void MSliceableStlBase::_Initialize() const
         extremes[5] = mesh->GetZMax();
         return;
     }
+    if (MMTransformMatrix const* matrix = AsMatrix(transform);
+        matrix != nullptr && IsExactTranslation(*matrix))
+    {
+        // x + t is monotone in x, so the shifted extremes of the mesh are those of its shifted points.
+        double t[3];
+        matrix->GetTranslation(t);
+        std::int64_t const box[6] = {mesh->GetXMin(), mesh->GetYMin(), mesh->GetZMin(),
+                                     mesh->GetXMax(), mesh->GetYMax(), mesh->GetZMax()};
+        for (int k = 0; k < 6; ++k)
+            extremes[k] = static_cast<std::int64_t>(static_cast<double>(box[k]) + t[k % 3]);
+        return;
+    }
     extremes[0] = extremes[1] = extremes[2] = 2147483647;
     extremes[3] = extremes[4] = extremes[5] = -2147483648LL;
     auto widen = [this](double x, double y, double z) {
@@ -72,7 +99,8 @@ void MSliceableStlBase::_Initialize() const
     if (hybrid.GetState() == MStlHybrid::Standard)
     {
         for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
-            widen(static_cast<double>(it->GetX()), static_cast<double>(it->GetY()), static_cast<double>(it->GetZ()));
+            widen(static_cast<double>(it->GetX()), static_cast<double>(it->GetY()),
+                  static_cast<double>(it->GetZ()));
     }
     else if (hybrid.OpenRead())
     {
@@ -86,8 +114,8 @@ void MSliceableStlBase::_Initialize() const
     // Thick graph edges widen the extremes once their slicer exists (TODO(issue 33)).
 }
 
-void MSliceableStlBase::_OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin, std::int64_t& yMax,
-                                       std::int64_t& zMin, std::int64_t& zMax) const
+void MSliceableStlBase::_OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin,
+                                       std::int64_t& yMax, std::int64_t& zMin, std::int64_t& zMax) const
 {
     _Initialize();
     xMin = extremes[0];
@@ -103,8 +131,8 @@ void MSliceableStlBase::_OnCreateSliceStackBegin(ContextSliceStack& context) con
     _Initialize();
     sliceCache = nullptr;
     CachedSliceStackKeyInfo key;
-    key.Init(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::GetIDCard(*mesh), AsMatrix(transform),
-             context.zAreaTypeInfo);
+    key.Init(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::GetIDCard(*mesh),
+             AsMatrix(transform), context.zAreaTypeInfo);
     sliceCache = SliceDataCaching::FindSuitedCachedStack(CachedSliceStackSelectorDefault(key));
     if (sliceCache == nullptr)
         if (DatabaseCachedSliceStacks* database = SliceDataCaching::FindSuitedTargetDatabase(key))
@@ -230,7 +258,8 @@ void MSliceableStlBase::_CreateThickness(M2DSlice& slice) const
             if (c == last)
                 break;
         }
-        M2DSliceUtilities::M2dOffsetParameters const rounded = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+        M2DSliceUtilities::M2dOffsetParameters const rounded =
+            M2DSliceUtilities::GetDefaultOffsetParametersRounded();
         M2DSliceUtilities::Offset2D(*border, static_cast<long>(-half), &rounded);
         auto points = slice.GetPointsUpdate();
         for (M2DSlicePointBlock const* b = points->GetFirstBlock(); b != nullptr; b = b->next)

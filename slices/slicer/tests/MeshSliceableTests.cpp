@@ -1,6 +1,8 @@
 // The mesh sliceable's checks and reports, and the outside checks of its layers (admesh, shapely).
 #include "SlicerTestSupport.h"
 
+#include "math/mathcore/MMTransformMatrix.h"
+#include "math/mathcore/MMTransformStack.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/SliceDataCaching.h"
 #include "slices/slicer/MSliceableStlBase.h"
@@ -20,7 +22,8 @@ namespace
 std::string Scratch(std::string const& name)
 {
     char const* dir = std::getenv("TEST_TMPDIR");
-    return (std::filesystem::path(dir != nullptr ? dir : std::filesystem::temp_directory_path().string()) / name)
+    return (std::filesystem::path(dir != nullptr ? dir : std::filesystem::temp_directory_path().string()) /
+            name)
         .string();
 }
 
@@ -105,7 +108,7 @@ TEST(MeshSliceable, ZAreasOutsideTheExtremesLeaveTheTargetAlone)
         M2DSlice slice;
         {
             auto b = slice.GetBorderUpdate();
-            b->AddNewContour()->AppendPoint(1, 1);     // a marker that a cut would clear
+            b->AddNewContour()->AppendPoint(1, 1); // a marker that a cut would clear
         }
         ISliceable::ContextSlice context;
         context.target = &slice;
@@ -177,7 +180,8 @@ TEST(MeshSliceable, ShapelyAgreesWithTheTorusLayers)
             "print(len(rings), len(poly.interiors), int(poly.is_valid), '%.1f' % poly.area)\n";
         std::string const scriptPath = Scratch("area.py");
         std::ofstream(scriptPath) << script;
-        std::string const out = TrevTest::CommandOutput(std::string(TREV_PYTHON3) + " " + scriptPath + " " + path);
+        std::string const out =
+            TrevTest::CommandOutput(std::string(TREV_PYTHON3) + " " + scriptPath + " " + path);
         int rings = 0, interiors = 0, valid = 0;
         double area = 0;
         ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d %lf", &rings, &interiors, &valid, &area), 4) << out;
@@ -219,4 +223,26 @@ TEST(MeshSliceable, RegisteredCacheAnswersTheSecondRun)
     EXPECT_DOUBLE_EQ(run(), first);
     EXPECT_EQ(database.GetSize(), 1u);
     EXPECT_EQ(mesh.GetSurface(0)->GetBeginTriangle()->element.GetStatus(), 77);
+}
+
+TEST(MeshSliceable, ExtremesUnderATranslationMatchThoseOfEveryMovedPoint)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, -300, 0, 1000, 10000, 7000, 11000);
+    double const moves[][3] = {{1000, -2000.5, 0.25}, {-0.75, 0, 0}, {0, 0, 0}};
+    for (auto const& move : moves)
+    {
+        MMTransformMatrix matrix;
+        matrix.MakeTranslation(MMPoint3d<double>(move[0], move[1], move[2]));
+        // A stack of the same matrix takes the way over every point.
+        MMTransformStack stack;
+        stack.PostMultiply(matrix);
+        MSliceableStlBase const byMatrix(&mesh, &matrix);
+        MSliceableStlBase const byPoints(&mesh, &stack);
+        std::int64_t a[6], b[6];
+        byMatrix.GetExtremes(a[0], a[1], a[2], a[3], a[4], a[5]);
+        byPoints.GetExtremes(b[0], b[1], b[2], b[3], b[4], b[5]);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(a[k], b[k]) << move[0] << " " << move[1] << " " << move[2] << " #" << k;
+    }
 }

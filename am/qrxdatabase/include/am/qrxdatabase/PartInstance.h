@@ -2,6 +2,7 @@
 
 #include "am/assemblies/Shape.h"
 #include "am/common/objects/Object.h"
+#include "fileio/sax/ISAXPersist.h"
 #include "triangles/data/mesh/MStlCallback.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ class UniquePartReference;
 /// One placed copy of a unique part. The placement maps mesh coordinates to world coordinates and is
 /// compensated when the mesh itself is translated or transformed, so the world place stays. When the
 /// mesh is destroyed the instance leaves its platform. "ObjectType" = "TypePartInstance".
-class PartInstance : public ShapeInstance, private MStlCallback, public Object
+class PartInstance : public ShapeInstance, private MStlCallback, public Object, public ISAXReference
 {
 public:
     /// `part` must not be null.

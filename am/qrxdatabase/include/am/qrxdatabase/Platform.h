@@ -1,6 +1,7 @@
 #pragma once
 
 #include "am/common/objects/Object.h"
+#include "fileio/sax/ISAXPersist.h"
 
 #include <memory>
 #include <set>
@@ -64,7 +65,7 @@ private:
 
 /// One build platform: the ordered part instances, the machine and the groups. "ObjectType" =
 /// "TypePlatform". One thread at a time.
-class Platform : public Object
+class Platform : public Object, public ISAXReference
 {
 public:
     using PartInstances = std::vector<std::shared_ptr<PartInstance>>;

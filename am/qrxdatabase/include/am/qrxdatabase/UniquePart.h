@@ -2,6 +2,7 @@
 
 #include "am/assemblies/Shape.h"
 #include "am/common/objects/Object.h"
+#include "fileio/sax/ISAXPersist.h"
 
 #include <memory>
 
@@ -15,8 +16,9 @@ class UniquePartSliceDataCache;
 
 /// The geometry that part instances place on platforms: a shape (mesh and/or slice stack) with a name,
 /// an identity card and a property set ("ObjectType" = "TypeUniquePart"). It may carry a pending
-/// transformation ("TempTransform") not yet applied to its mesh. One thread at a time.
-class UniquePart : public Shape, public Object
+/// transformation ("TempTransform") not yet applied to its mesh, and a slice-data cache that travels
+/// with its properties in a project file ("SliceDataCache" / "File"). One thread at a time.
+class UniquePart : public Shape, public Object, public ISAXReference
 {
 public:
     /// A new empty owned mesh.
@@ -40,10 +42,15 @@ public:
     UniquePartSliceDataCache const* GetCachedSliceData() const { return m_cache.get(); }
     void DestroyCachedSliceData();
 
-    /// While the writer's geometry option is set, the mesh's bounds and counts go into "MeshSummary".
+    /// A cache is written into an embedded file, "SliceDataCache" / "File", of the properties. While the
+    /// writer's geometry option is set, the mesh's bounds and counts go into "MeshSummary". A cache that
+    /// cannot be written travels as an empty file (and is not restored on reading).
     void _OnSaxWritePropertiesBegin(QRXFileContextWrite const& context) const override;
-    /// "MeshSummary" does not stay after writing.
+    /// Neither "SliceDataCache" nor "MeshSummary" stays after writing.
     void _OnSaxWritePropertiesEnd() const override;
+    /// A read "SliceDataCache" / "File" becomes the cache (none when the file cannot be read); the
+    /// property is consumed. "MeshSummary" stays.
+    void _OnSaxReadPropertiesEnd() override;
     /// "DynamicSliceTypeInfo" for a slice stack that uses dynamic slice types.
     void _OnQueryQRXFeatures(QRXFeatures& features) const override;
 
