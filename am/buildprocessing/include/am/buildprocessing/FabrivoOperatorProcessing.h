@@ -1,0 +1,137 @@
+#pragma once
+// The printer family's FDM processing operator: one platform of a build database, the profile
+// database and a job's nozzle settings in; one G-code file (and on request a print-preview file) out.
+
+#include "am/buildprocessing/IOperatorProcessingEventsHandler.h"
+
+#include "am/buildparams/fabrivo/NozzleSettings.h"
+#include "am/buildparams/fabrivo/ParameterDatabase.h"
+#include "am/buildparams/fabrivo/ParametersConverter.h"
+#include "am/buildparams/fabrivo/TotalBuildProfile.h"
+#include "math/mathcore/M3DBoundingBox.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class M2DSliceStack;
+
+namespace FDMProcessing
+{
+class BuildProject;
+}
+
+namespace TrevAM
+{
+class PartInstance;
+class Platform;
+} // namespace TrevAM
+
+namespace TrevSDK::Common
+{
+class IProgressDelegate;
+}
+
+namespace FabrivoProcessing
+{
+
+/// Configured through its setters and run with `Operate`. Every failure goes through the event
+/// handler's `HandleError`, which ends the run by throwing; warnings go to `LogMessage`; progress and
+/// cancellation go through `ReportProgress` (slicing 0.15 to 0.60, toolpaths 0.6 to 0.9). One thread
+/// at a time.
+class OperatorProcessing
+{
+public:
+    /// One part of the run: a part instance of the platform and, once sliced, its slice stack (one
+    /// after splitting, unless slicing produced none).
+    struct BuildInstance
+    {
+        TrevAM::PartInstance const* m_partInstance = nullptr; ///< not owned
+        std::vector<boost::shared_ptr<M2DSliceStack>> m_sliceStacks;
+    };
+
+    /// Holds the database and the nozzle settings by reference (both must outlive the operator);
+    /// starts with the default event handler and a converter over both.
+    OperatorProcessing(FabrivoBuildParameters::ParameterDatabase const& database,
+                       FabrivoDuzedIzirovora::NozzleSettings const& nozzleSettings);
+    ~OperatorProcessing();
+    OperatorProcessing(OperatorProcessing const&) = delete;
+    OperatorProcessing& operator=(OperatorProcessing const&) = delete;
+
+    void SetPlatform(std::shared_ptr<TrevAM::Platform> platform) { m_platform = std::move(platform); }
+    /// The printable volume of the printer, internal units.
+    void SetPlatformBoundingBox(M3DBoundingBox<long> const& box) { m_platformBox = box; }
+    /// The G-code file to write.
+    void SetOutputFilePath(std::string const& path) { m_outputPath = path; }
+    /// Where the print-preview file goes when the slicing profile asks for it.
+    void SetOutputTrevQRXSlicesFilePath(std::string const& path) { m_slicesPath = path; }
+    void SetParametersConverter(std::shared_ptr<FabrivoDuzedIzirovora::ParametersConverter> converter)
+    {
+        m_converter = std::move(converter);
+    }
+    /// Takes ownership of `handler` and destroys the previous one; null installs a new default handler.
+    void SetEventHandler(GenericProcessing::IOperatorProcessingEventsHandler* handler);
+
+    /// Runs the pipeline: input checks, profile composition, build instances, the part-on-platform
+    /// check, slicing, then parameter conversion, toolpaths, the G-code file and the preview. A failure
+    /// reaches the caller as the exception the handler's HandleError throws (after a level-1
+    /// "Failed to generate gcode file: ..." message for the steps after slicing); a cancellation as
+    /// the handler's own answer false.
+    void Operate();
+
+    /// The build instances of the last run, one per slice stack.
+    std::vector<std::shared_ptr<BuildInstance>> const& GetBuildInstances() const { return m_buildInstances; }
+    /// Empties the build instances.
+    void _Cleanup() { m_buildInstances.clear(); }
+
+    // ---- steps, public for their own tests ----
+
+    void _CheckInputParameters();
+    void _FillPlatformBuildProfile(FabrivoBuildParameters::TotalBuildProfile& profile);
+    void _CreateBuildInstances();
+    /// With the slicing profile's AbortOnOutOfbounds set: fails naming the first part whose world box
+    /// leaves the platform box in x or y (an axis of the box whose minimum exceeds its maximum is not
+    /// checked).
+    void _CheckPartsInsidePlatform();
+    void _SliceBuildInstances();
+    /// The progress range of part `index` (from 0) of `count` while slicing: its share of 0.15 .. 0.60.
+    static std::pair<float, float> _SlicingRange(std::size_t index, std::size_t count);
+    void _SliceBuildInstance(BuildInstance& instance, std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate);
+    /// A delegate whose updates map to `start` .. `end` of the whole run and are reported when they
+    /// move more than 0.01 past the last computed fraction; a maximum of 0 counts as the start.
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> _ProgressDelegate(std::string const& text, float start,
+                                                                        float end);
+    void _ProcessFDM();
+    /// The park position of idle override in millimetres when both nozzles are used and a nozzle
+    /// material asks for it; otherwise x and y stay.
+    void _CalculateParkPositionForIdleOverride(double& x, double& y);
+    void _ExportTrevQRXSlices(FDMProcessing::BuildProject const& project);
+    /// A new stack with every slice of `stack` moved by `dz`.
+    static boost::shared_ptr<M2DSliceStack> _ShiftSliceStack(boost::shared_ptr<M2DSliceStack> const& stack, long dz);
+
+    /// The profile composed by the last run (or by `_FillPlatformBuildProfile` of it).
+    FabrivoBuildParameters::TotalBuildProfile& _GetTotalBuildProfile() { return m_profile; }
+
+private:
+    /// Calls HandleError; when the handler returns all the same, ends the run by throwing RunEnded.
+    [[noreturn]] void _Fail(std::string const& text);
+    void _Log(GenericProcessing::IOperatorProcessingEventsHandler::ELogLevel level, std::string const& text);
+    std::string const* _PlatformProperty(char const* key) const;
+
+    FabrivoBuildParameters::ParameterDatabase const& m_database;
+    FabrivoDuzedIzirovora::NozzleSettings const& m_nozzleSettings;
+    std::shared_ptr<TrevAM::Platform> m_platform;
+    M3DBoundingBox<long> m_platformBox;
+    std::string m_outputPath;
+    std::string m_slicesPath;
+    std::unique_ptr<GenericProcessing::IOperatorProcessingEventsHandler> m_handler;
+    std::shared_ptr<FabrivoDuzedIzirovora::ParametersConverter> m_converter;
+    std::vector<std::shared_ptr<BuildInstance>> m_buildInstances;
+    FabrivoBuildParameters::TotalBuildProfile m_profile;
+    float m_lastProgress = 0.0f;
+};
+
+} // namespace FabrivoProcessing

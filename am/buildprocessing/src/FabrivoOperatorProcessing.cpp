@@ -1,0 +1,181 @@
+#include "am/buildprocessing/FabrivoOperatorProcessing.h"
+
+#include "RunEnded.h"
+
+#include "am/common/properties/PersistentProperties.h"
+#include "am/qrxdatabase/PartInstance.h"
+#include "am/qrxdatabase/Platform.h"
+
+#include "common/progress/IProgressInfo.h"
+#include "common/progress/ProgressDelegateLego.h"
+
+#include <limits>
+
+namespace FabrivoProcessing
+{
+
+using Handler = GenericProcessing::IOperatorProcessingEventsHandler;
+
+OperatorProcessing::OperatorProcessing(FabrivoBuildParameters::ParameterDatabase const& database,
+                                       FabrivoDuzedIzirovora::NozzleSettings const& nozzleSettings)
+    : m_database(database),
+      m_nozzleSettings(nozzleSettings),
+      m_handler(std::make_unique<GenericProcessing::OperatorProcessingDefaultEventHandler>()),
+      m_converter(std::make_shared<FabrivoDuzedIzirovora::ParametersConverter>(database, nozzleSettings))
+{
+}
+
+OperatorProcessing::~OperatorProcessing() = default;
+
+void OperatorProcessing::SetEventHandler(Handler* handler)
+{
+    if (handler != nullptr)
+        m_handler.reset(handler);
+    else
+        m_handler = std::make_unique<GenericProcessing::OperatorProcessingDefaultEventHandler>();
+}
+
+void OperatorProcessing::_Fail(std::string const& text)
+{
+    m_handler->HandleError(text);
+    throw RunEnded();
+}
+
+void OperatorProcessing::_Log(Handler::ELogLevel level, std::string const& text)
+{
+    m_handler->LogMessage(level, text);
+}
+
+void OperatorProcessing::Operate()
+{
+    try
+    {
+        m_buildInstances.clear();
+        _CheckInputParameters();
+        _FillPlatformBuildProfile(m_profile);
+        _CreateBuildInstances();
+        _CheckPartsInsidePlatform();
+        _SliceBuildInstances();
+        _ProcessFDM();
+    }
+    catch (RunEnded const&)
+    {
+        // The handler returned from HandleError; the run ends at the failed step all the same.
+    }
+}
+
+std::string const* OperatorProcessing::_PlatformProperty(char const* key) const
+{
+    PersistentProperties const* properties = m_platform->GetQRXProperties();
+    return properties != nullptr ? properties->GetProperty<std::string>(key) : nullptr;
+}
+
+void OperatorProcessing::_CheckInputParameters()
+{
+    if (!m_platform)
+        _Fail("No platform provided to OperatorProcessing.");
+
+    M3DBoundingBox<long> const unset;
+    bool boxSet = false;
+    for (int i = 0; i < 6; ++i)
+        boxSet = boxSet || m_platformBox[i] != unset[i];
+    if (!boxSet)
+        _Fail("No platform bounding box provided to OperatorProcessing.");
+
+    if (m_outputPath.empty())
+        _Fail("Incorrect output file path provided to OperatorProcessing.");
+
+    namespace Keys = FabrivoBuildParameters::Properties;
+    std::string const* slice = _PlatformProperty(Keys::ProfileSlice);
+    if (slice == nullptr)
+        _Fail("No slice profile is specified for platform.");
+    if (m_database.GetSlicing().GetProfile(*slice) == nullptr)
+        _Fail("Selected for platform slice profile doesn't exist in the parameters database.");
+
+    std::string const* strategy = _PlatformProperty(Keys::ProfileStrategy);
+    if (strategy == nullptr)
+        _Fail("No build strategy profile is specified for platform.");
+    if (m_database.GetStrategy().GetProfile(*strategy) == nullptr)
+        _Fail("Selected for platform build strategy profile doesn't exist in the parameters database.");
+
+    std::string const* support = _PlatformProperty(Keys::ProfileSupport);
+    if (support == nullptr)
+        _Fail("No support profile is specified for platform.");
+    if (m_database.GetSupport().GetProfile(*support) == nullptr)
+        _Fail("Selected for platform support profile doesn't exist in the parameters database.");
+}
+
+void OperatorProcessing::_FillPlatformBuildProfile(FabrivoBuildParameters::TotalBuildProfile& profile)
+{
+    namespace Keys = FabrivoBuildParameters::Properties;
+    FabrivoBuildParameters::TotalBuildProfileNamed named;
+    named.SlicingProfile = *_PlatformProperty(Keys::ProfileSlice);
+    named.BuildStrategyProfile = *_PlatformProperty(Keys::ProfileStrategy);
+    named.SupportStrategyProfile = *_PlatformProperty(Keys::ProfileSupport);
+    m_database.ComposeTotalBuildProfile(named, profile);
+}
+
+void OperatorProcessing::_CreateBuildInstances()
+{
+    auto const& instances = m_platform->GetPartInstanceList();
+    std::size_t const count = instances.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        TrevAM::PartInstance const* instance = instances[i].get();
+        if (instance != nullptr && instance->GetStl() != nullptr)
+        {
+            auto build = std::make_shared<BuildInstance>();
+            build->m_partInstance = instance;
+            m_buildInstances.push_back(std::move(build));
+        }
+        else
+            _Log(Handler::Warning, "Found an invalid part on the given platform.");
+    }
+}
+
+void OperatorProcessing::_CheckPartsInsidePlatform()
+{
+    if (!m_profile.Slicing || !m_profile.Slicing->advanced.abortOnOutOfBounds)
+        return;
+    for (auto const& build : m_buildInstances)
+    {
+        long box[6];
+        build->m_partInstance->CalculateBoundingBoxInWorld(box[0], box[2], box[4], box[1], box[3], box[5], true,
+                                                           false);
+        bool outside = false;
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            long const low = m_platformBox[2 * axis];
+            long const high = m_platformBox[2 * axis + 1];
+            if (low > high) // an axis the printer's box leaves open
+                continue;
+            outside = outside || box[2 * axis] < low || box[2 * axis + 1] > high;
+        }
+        if (outside)
+            _Fail("Part \"" + build->m_partInstance->GetName() + "\" lies outside the platform.");
+    }
+}
+
+std::shared_ptr<TrevSDK::Common::IProgressDelegate> OperatorProcessing::_ProgressDelegate(std::string const& text,
+                                                                                        float start, float end)
+{
+    std::shared_ptr<TrevSDK::Common::ProgressDelegateLego> lego = TrevSDK::Common::ProgressDelegateLego::Create();
+    // The handler lives inside the delegate, so it refers to it by plain pointer (a shared one would
+    // keep the delegate alive for ever).
+    TrevSDK::Common::ProgressDelegateLego* const delegate = lego.get();
+    lego->SetHandlerOnUpdate([this, delegate, text, start, end](TrevSDK::Common::IProgressInfo const& info) {
+        float const value = float(info.GetValue());
+        float const maximum = float(info.GetMaxValue());
+        float const fraction = maximum > 0.0f ? start + (end - start) * (value / maximum) : start;
+        if (fraction - m_lastProgress > 0.01f && !m_handler->ReportProgress(text, fraction))
+        {
+            _Log(Handler::Debug, "Cancel from progress delegate...");
+            delegate->Cancel();
+        }
+        m_lastProgress = fraction;
+    });
+    m_lastProgress = 0.0f;
+    return lego;
+}
+
+} // namespace FabrivoProcessing

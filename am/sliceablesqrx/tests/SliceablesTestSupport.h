@@ -1,0 +1,88 @@
+#pragma once
+
+// Meshes, platforms and slicing runs shared by the tests of the sliceable adapters.
+
+#include "am/qrxdatabase/PartInstance.h"
+#include "am/qrxdatabase/Platform.h"
+#include "am/qrxdatabase/UniquePart.h"
+#include "math/mathcore/MMTransformMatrix.h"
+#include "slices/slicedata/M2DSlice.h"
+#include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicer/ISliceable.h"
+#include "slices/slicer/MOperatorCreateSliceStack.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace SliceablesTest
+{
+
+/// A closed box from (x0, y0, z0) to (x1, y1, z1), internal units; with `open` its wall at y0 is left out.
+inline void AddBox(MStlBase& mesh, long x0, long y0, long z0, long x1, long y1, long z1, bool open = false)
+{
+    long const c[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                          {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    MStlPoint* p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = mesh.AddPoint(c[i], false);
+    int const faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (int f = 0; f < 12; ++f)
+        if (!open || (f != 4 && f != 5))
+            mesh.AddTriangle(p[faces[f][0]], p[faces[f][1]], p[faces[f][2]], nullptr);
+}
+
+using Box = std::array<std::int64_t, 6>; // xMin, xMax, yMin, yMax, zMin, zMax
+
+inline Box Extremes(ISliceable const& sliceable)
+{
+    Box b{};
+    sliceable.GetExtremes(b[0], b[1], b[2], b[3], b[4], b[5]);
+    return b;
+}
+
+inline Box EmptyBox()
+{
+    return {2147483647, -2147483648LL, 2147483647, -2147483648LL, 2147483647, -2147483648LL};
+}
+
+inline MMTransformMatrix Moved(double x, double y, double z)
+{
+    MMTransformMatrix m;
+    m.MakeTranslation(MMPoint3d<double>(x, y, z));
+    return m;
+}
+
+/// Cuts the sliceable into the stacks at layers of `thickness` units; the operator's result.
+inline bool Slice(ISliceable const& sliceable, std::vector<M2DSliceStack*> const& targets,
+                  std::int64_t thickness = 1000)
+{
+    MOperatorCreateSliceStack op;
+    op.sliceable = &sliceable;
+    op.SetTargets(targets);
+    op.zAreaTypeInfo.Thickness = thickness;
+    return op.Operate(nullptr);
+}
+
+/// One z area sliced into one fresh slice through a direct context.
+struct DirectSlice
+{
+    explicit DirectSlice(std::int64_t z) : slice(M2DSliceZArea(z))
+    {
+        context.target = &slice;
+        context.zArea = M2DSliceZArea(z);
+    }
+    M2DSlice slice;
+    ISliceable::ContextSlice context;
+};
+
+/// Number of contours of the slice's border.
+inline std::uint64_t NumContours(M2DSlice const& slice)
+{
+    return slice.GetBorderComponent().GetNumContours();
+}
+
+} // namespace SliceablesTest
