@@ -115,7 +115,7 @@ int Run(std::string const& input, std::string const& output, double const bed[3]
     instance->GetQRXProperties()->SetProperty<std::string>(FabrivoBuildParameters::Properties::SelectedNozzle,
                                                            "Nozzle 1");
     long box[6];
-    instance->CalculateBoundingBoxInWorld(box[0], box[1], box[2], box[3], box[4], box[5]);
+    instance->CalculateBoundingBoxInWorld(box[0], box[1], box[2], box[3], box[4], box[5], true, false);
     instance->Translate(ToInternal(bed[0] / 2) - (box[0] + box[3]) / 2, ToInternal(bed[1] / 2) - (box[1] + box[4]) / 2,
                         -box[2]);
 
