@@ -1,0 +1,200 @@
+// stl2gcode: one STL file to one G-code file through the SDK, the way the build processor's G-code job
+// runs it, without server, channel or project file.
+//
+//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z]
+//
+// The mesh becomes the unique part of a build database with one part instance on one platform, its box
+// centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The strategy is the profile
+// database's built-in defaults, named, with 20 % infill, a skirt and no supports. Exit status 0 when the
+// G-code file is written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL
+// that cannot be read.
+
+#include "am/buildparams/fabrivo/NordaxParametersConverter.h"
+#include "am/buildparams/fabrivo/NozzleSettings.h"
+#include "am/buildparams/fabrivo/ParameterDatabase.h"
+#include "am/buildparams/fabrivo/TotalBuildProfile.h"
+#include "am/buildprocessing/FabrivoOperatorProcessing.h"
+#include "am/buildprocessing/IOperatorProcessingEventsHandler.h"
+#include "am/common/properties/PersistentProperties.h"
+#include "am/qrxdatabase/Database.h"
+#include "am/qrxdatabase/PartInstance.h"
+#include "am/qrxdatabase/Platform.h"
+#include "common/shared/MInternalUnits.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+
+char const* const kProfile = "Default";
+
+/// Logs to standard error; an error-level message marks the run failed; HandleError throws.
+class Handler : public GenericProcessing::IOperatorProcessingEventsHandler
+{
+public:
+    explicit Handler(bool& failed) : m_failed(failed) {}
+
+    void LogMessage(ELogLevel level, std::string const& text) override
+    {
+        static char const* const names[] = {"fatal", "error", "warning", "info", "debug", "trace"};
+        if (level < Fatal || level > Trace)
+            return;
+        if (level <= Error)
+            m_failed = true;
+        if (level <= Info)
+            std::fprintf(stderr, "stl2gcode: %s: %s\n", names[level], text.c_str());
+    }
+    void HandleError(std::string const& text) override
+    {
+        m_failed = true;
+        throw std::runtime_error(text);
+    }
+    bool ReportProgress(std::string const&, float) override { return true; }
+
+private:
+    bool& m_failed;
+};
+
+long ToInternal(double mm)
+{
+    return static_cast<long>(mm * TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
+}
+
+/// The built-in defaults under the name every profile type of the platform refers to, with the three
+/// changes of this driver.
+void AddProfiles(FabrivoBuildParameters::ParameterDatabase& database)
+{
+    database.GetSlicing().GetProfile(kProfile, true);
+    database.GetStrategy().GetProfile(kProfile, true)->Infill.Density = 20.0;
+    auto* support = database.GetSupport().GetProfile(kProfile, true);
+    support->Skirt.Enabled = true;
+    support->Supports.Enabled = false;
+    database.GetMaterial().GetProfile(kProfile, true);
+}
+
+/// The nozzle settings of a single-nozzle job on nozzle 1 with the named material.
+FabrivoDuzedIzirovora::NozzleSettings NozzleSettingsFor(FabrivoBuildParameters::ParameterDatabase const& database)
+{
+    FabrivoDuzedIzirovora::NozzleSettings settings;
+    settings.UseNozzle1 = true;
+    settings.UseNozzle2 = false;
+    settings.PrintMode = FabrivoDuzedIzirovora::SingleNozzle;
+    settings.UseBed = false;
+    settings.Nozzle1Material = kProfile;
+    settings.Nozzle2Material = kProfile;
+    settings.Nozzle2Temperature = 0.0;
+    auto const* material = database.GetMaterial().GetProfile(kProfile);
+    settings.Nozzle1Temperature = material->ExtrusionTemperature;
+    for (auto const& point : material->BedTemperatureControl.DataPoints)
+        if (point.BedTemperature > 0.0)
+            settings.UseBed = true;
+    return FabrivoDuzedIzirovora::NordaxPrinterSettingsHelper::AdjustNozzleSettings(database, settings);
+}
+
+int Run(std::string const& input, std::string const& output, double const bed[3])
+{
+    TrevAM::Database build;
+    MStlBase* mesh = build.AddStl();
+    if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh, input))
+    {
+        std::fprintf(stderr, "stl2gcode: cannot read the STL file %s\n", input.c_str());
+        return 2;
+    }
+    mesh->GetProperties().SetIsSupposedSolid(true);
+
+    std::shared_ptr<TrevAM::Platform> platform = build.AddPlatform();
+    TrevAM::PartInstance* instance = platform->AddPartInstance(mesh);
+    instance->SetName("Part");
+    instance->GetQRXProperties()->SetProperty<std::string>(FabrivoBuildParameters::Properties::SelectedNozzle,
+                                                           "Nozzle 1");
+    long box[6];
+    instance->CalculateBoundingBoxInWorld(box[0], box[1], box[2], box[3], box[4], box[5], true, false);
+    instance->Translate(ToInternal(bed[0] / 2) - (box[0] + box[3]) / 2, ToInternal(bed[1] / 2) - (box[1] + box[4]) / 2,
+                        -box[2]);
+
+    FabrivoBuildParameters::ParameterDatabase profiles;
+    AddProfiles(profiles);
+    auto& platformSetting = profiles.GetMachineSettings().PlatformSetting;
+    platformSetting.MaximumPrintVolume.Width = bed[0];
+    platformSetting.MaximumPrintVolume.Depth = bed[1];
+    platformSetting.MaximumPrintVolume.Height = bed[2];
+    platformSetting.PlatformPosition.MinimumX = 0.0;
+    platformSetting.PlatformPosition.MinimumY = 0.0;
+    for (char const* key : {FabrivoBuildParameters::Properties::ProfileSlice,
+                            FabrivoBuildParameters::Properties::ProfileSupport,
+                            FabrivoBuildParameters::Properties::ProfileStrategy})
+        platform->GetQRXProperties()->SetProperty<std::string>(key, kProfile);
+
+    FabrivoDuzedIzirovora::NozzleSettings const nozzles = NozzleSettingsFor(profiles);
+    FabrivoProcessing::OperatorProcessing processing(profiles, nozzles);
+    processing.SetParametersConverter(
+        std::make_shared<FabrivoDuzedIzirovora::NordaxParametersConverter>(profiles, nozzles));
+    processing.SetPlatform(platform);
+    processing.SetOutputFilePath(output);
+    processing.SetOutputTrevQRXSlicesFilePath(std::string());
+    processing.SetPlatformBoundingBox(
+        M3DBoundingBox<long>(0, ToInternal(bed[0]), 0, ToInternal(bed[1]), 0, ToInternal(bed[2])));
+    bool failed = false;
+    processing.SetEventHandler(new Handler(failed));
+    try
+    {
+        processing.Operate();
+    }
+    catch (std::exception const& e)
+    {
+        std::fprintf(stderr, "stl2gcode: %s\n", e.what());
+        return 1;
+    }
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double bed[3] = {200.0, 200.0, 200.0};
+    std::string paths[2];
+    int numPaths = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string const arg = argv[i];
+        if (arg == "--bed" && i + 3 < argc)
+        {
+            for (int k = 0; k < 3; ++k)
+            {
+                char* end = nullptr;
+                bed[k] = std::strtod(argv[++i], &end);
+                if (*end != '\0' || !(bed[k] > 0.0) || bed[k] > 1e5)
+                {
+                    std::fprintf(stderr, "stl2gcode: bad bed size %s\n", argv[i]);
+                    return 2;
+                }
+            }
+        }
+        else if (numPaths < 2 && !arg.empty() && arg[0] != '-')
+            paths[numPaths++] = arg;
+        else
+            numPaths = 3;
+    }
+    if (numPaths != 2)
+    {
+        std::fprintf(stderr, "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z]\n");
+        return 2;
+    }
+    try
+    {
+        return Run(paths[0], paths[1], bed);
+    }
+    catch (std::exception const& e)
+    {
+        std::fprintf(stderr, "stl2gcode: %s\n", e.what());
+        return 1;
+    }
+}
