@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <map>
 #include <random>
@@ -41,7 +43,10 @@ public:
 
 TEST(MeshWorkers, CountFollowsTheThreadSettings)
 {
-    unsigned int const cores = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(set), &set));
+    auto const cores = static_cast<unsigned int>(CPU_COUNT(&set));
     {
         ThreadSettings off(false, 8);
         EXPECT_EQ(1u, WorkerThreadCount(1000000, 10));

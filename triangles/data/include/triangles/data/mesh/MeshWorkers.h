@@ -6,7 +6,7 @@
 namespace TrevSDK::Triangles::Data
 {
 // How many threads a step over `items` items uses: one while the process-wide thread settings allow a
-// single thread, else the smallest of their maximum, the machine's cores and one thread per `perThread`
+// single thread, else the smallest of their maximum, the cores the process may run on and one thread per `perThread`
 // items (at least one).
 unsigned int WorkerThreadCount(std::size_t items, std::size_t perThread);
 
