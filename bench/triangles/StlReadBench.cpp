@@ -115,13 +115,18 @@ void BM_ReadBinaryStlIntoMesh(benchmark::State& state)
     state.counters["facets"] = static_cast<double>(triangles);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(triangles));
 }
-BENCHMARK(BM_ReadBinaryStlIntoMesh)
-    ->ArgName("storage")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+// With TREV_STL_BENCH_ONCE set each read is timed once per process, on memory as fresh as that of a
+// separate program (the script's side-by-side runs with admesh); otherwise the reads repeat for two
+// seconds, the later ones on memory the earlier ones gave back.
+benchmark::internal::Benchmark* const registered = [] {
+    auto* bench = benchmark::RegisterBenchmark("BM_ReadBinaryStlIntoMesh", &BM_ReadBinaryStlIntoMesh)
+                      ->ArgName("storage")
+                      ->Arg(0)
+                      ->Arg(1)
+                      ->Arg(2)
+                      ->Unit(benchmark::kMillisecond);
+    return std::getenv("TREV_STL_BENCH_ONCE") != nullptr ? bench->Iterations(1) : bench->MinTime(2.0);
+}();
 } // namespace
 
 BENCHMARK_MAIN();

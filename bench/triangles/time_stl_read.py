@@ -3,9 +3,10 @@
 
 Usage: time_stl_read.py <build folder> [rounds] [million facets ...]
 Writes each torus into a temporary folder, then runs `admesh` and the benchmark binary (standard storage)
-on it by turns, once each per round, so that both see the same load of the machine. Prints best and
-median wall-clock time of each, their ratio, the peak memory (maximum resident set) of each process, and
-the ratio of every size's median to that of the smallest size. At every size it also checks that admesh
+on it by turns, once each per round, so that both see the same load of the machine; our read is timed
+once per process, on fresh memory as admesh's is. Prints best and median wall-clock time of each, their
+ratio, the peak memory (maximum resident set) of each process, the ratio of every size's median to that
+of the smallest size, and the median of reads repeated in one process (later ones reuse its memory). At every size it also checks that admesh
 and our mesh agree on facets, extents, volume and open edges, and exits with 1 when they do not.
 """
 import json
@@ -95,21 +96,29 @@ def disagreements(theirs, ours):
     return wrong
 
 
+def our_read(bench, env):
+    """Seconds per read of one benchmark process, its peak resident kB and its figures."""
+    _, kb, report = timed([bench, "--benchmark_format=json", "--benchmark_filter=/storage:0/"], env)
+    runs = [b for b in json.loads(report)["benchmarks"] if b.get("run_type") == "iteration"]
+    return [b["real_time"] / 1000.0 for b in runs], kb, runs[-1]
+
+
 def measure(bench, path, rounds):
+    """Per round admesh, then one read of ours in a process of its own (fresh memory, as admesh has);
+    after the rounds one process of repeated reads, whose later reads reuse the memory given back."""
     admesh, ours, admesh_kb, ours_kb = [], [], 0, 0
-    env = dict(os.environ, TREV_STL_BENCH_FILE=path)
+    once = dict(os.environ, TREV_STL_BENCH_FILE=path, TREV_STL_BENCH_ONCE="1")
     theirs = figures = None
     for _ in range(rounds):
         seconds, kb, text = timed(["admesh", path])
         admesh.append(seconds)
         admesh_kb = max(admesh_kb, kb)
         theirs = admesh_figures(text)
-        _, kb, report = timed([bench, "--benchmark_format=json", "--benchmark_filter=/storage:0/"], env)
-        runs = [b for b in json.loads(report)["benchmarks"] if b.get("run_type") == "iteration"]
-        ours += [b["real_time"] / 1000.0 for b in runs]
-        figures = runs[-1]
+        times, kb, figures = our_read(bench, once)
+        ours += times
         ours_kb = max(ours_kb, kb)
-    return admesh, ours, admesh_kb, ours_kb, disagreements(theirs, figures)
+    repeated, _, _ = our_read(bench, dict(os.environ, TREV_STL_BENCH_FILE=path))
+    return admesh, ours, admesh_kb, ours_kb, repeated, disagreements(theirs, figures)
 
 
 def main():
@@ -123,18 +132,19 @@ def main():
         for size in sizes:
             path = os.path.join(folder, f"torus{size}.stl")
             write_torus(path, *GRIDS[size])
-            admesh, ours, admesh_kb, ours_kb, wrong = measure(bench, path, rounds)
+            admesh, ours, admesh_kb, ours_kb, repeated, wrong = measure(bench, path, rounds)
             os.remove(path)
-            rows.append((size, admesh, ours, admesh_kb, ours_kb))
+            rows.append((size, admesh, ours, admesh_kb, ours_kb, repeated))
             failures += [f"{size}M: {w}" for w in wrong]
     print(f"{'facets':>8} {'admesh best/median s':>21} {'ours best/median s':>19} {'ratio':>6} "
-          f"{'admesh MiB':>10} {'ours MiB':>9} {'ours x smallest':>15}")
+          f"{'admesh MiB':>10} {'ours MiB':>9} {'ours x smallest':>15} {'ours repeated s':>15}")
     base = statistics.median(rows[0][2])
-    for size, admesh, ours, admesh_kb, ours_kb in rows:
+    for size, admesh, ours, admesh_kb, ours_kb, repeated in rows:
         print(f"{size:>7}M {min(admesh):>10.3f}/{statistics.median(admesh):<10.3f} "
               f"{min(ours):>9.3f}/{statistics.median(ours):<9.3f} "
               f"{statistics.median(ours) / statistics.median(admesh):>6.2f} "
-              f"{admesh_kb / 1024:>10.0f} {ours_kb / 1024:>9.0f} {statistics.median(ours) / base:>15.2f}")
+              f"{admesh_kb / 1024:>10.0f} {ours_kb / 1024:>9.0f} {statistics.median(ours) / base:>15.2f} "
+              f"{statistics.median(repeated):>15.3f}")
     print("admesh and ours agree on facets, extents, volume and open edges" if not failures
           else "disagreements with admesh:\n  " + "\n  ".join(failures))
     sys.exit(1 if failures else 0)

@@ -1,5 +1,6 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
+#include "MStlCornerTable.h"
 #include "MStlRawTriangleStorages.h"
 #include "triangles/data/mesh/MStlBase.h"
 
@@ -50,77 +51,14 @@ std::string MStlRawTriangleTargetStlBase::GetStorageError() const
     return run != nullptr ? run->GetStorageError() : std::string();
 }
 
-MStlRawTriangleTargetStandard::MStlRawTriangleTargetStandard(MStlBase* mesh) : _mesh(mesh) {}
+MStlRawTriangleTargetStandard::MStlRawTriangleTargetStandard(MStlBase* mesh)
+    : _mesh(mesh), _points(std::make_unique<MStlCornerTable>())
+{
+}
 
 MStlRawTriangleTargetStandard::~MStlRawTriangleTargetStandard()
 {
     _RestoreSortMode();
-}
-
-namespace
-{
-std::size_t _Hash(long x, long y, long z)
-{
-    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 31) ^ static_cast<std::uint64_t>(y)) * 0xC2B2AE3D27D4EB4Full;
-    h = (h ^ (h >> 29) ^ static_cast<std::uint64_t>(z)) * 0x165667B19E3779F9ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-}
-} // namespace
-
-void MStlRawTriangleTargetStandard::_CornerTable::Clear()
-{
-    std::vector<Slot>().swap(_slots);
-    _used = 0;
-}
-
-void MStlRawTriangleTargetStandard::_CornerTable::Reserve(std::size_t n)
-{
-    std::size_t capacity = 1024;
-    while (capacity < 2 * n)
-        capacity *= 2;
-    if (capacity <= _slots.size())
-        return;
-    std::vector<Slot> old;
-    old.swap(_slots);
-    _slots.assign(capacity, Slot{0, 0, 0, nullptr});
-    _used = 0;
-    for (Slot const& s : old)
-        if (s.point != nullptr)
-            Find(MMPoint3dIntegerTypes<long>(s.x, s.y, s.z)) = s.point;
-}
-
-void MStlRawTriangleTargetStandard::_CornerTable::_Grow()
-{
-    Reserve(_slots.size());
-}
-
-void MStlRawTriangleTargetStandard::_CornerTable::Prefetch(MMPoint3dIntegerTypes<long> const& p) const
-{
-    if (!_slots.empty())
-        __builtin_prefetch(&_slots[_Hash(p.x, p.y, p.z) & (_slots.size() - 1)]);
-}
-
-MStlPoint*& MStlRawTriangleTargetStandard::_CornerTable::Find(MMPoint3dIntegerTypes<long> const& p)
-{
-    if (2 * (_used + 1) > _slots.size())
-        _Grow();
-    std::size_t const mask = _slots.size() - 1;
-    for (std::size_t i = _Hash(p.x, p.y, p.z) & mask;; i = (i + 1) & mask)
-    {
-        Slot& s = _slots[i];
-        if (s.point == nullptr)
-        {
-            // A free slot: the caller fills it; count it as used from now on.
-            s.x = p.x;
-            s.y = p.y;
-            s.z = p.z;
-            ++_used;
-            return s.point;
-        }
-        if (s.x == p.x && s.y == p.y && s.z == p.z)
-            return s.point;
-    }
 }
 
 void MStlRawTriangleTargetStandard::_RestoreSortMode()
@@ -128,7 +66,7 @@ void MStlRawTriangleTargetStandard::_RestoreSortMode()
     if (!_sharing)
         return;
     _sharing = false;
-    _points.Clear();
+    _points->Clear();
     // One sort at the end costs far less than keeping the list sorted through every insertion.
     _mesh->GetPointList().SetSortMode(_sortMode, false, false);
 }
@@ -137,10 +75,7 @@ MStlPoint* MStlRawTriangleTargetStandard::_AddCorner(MMPoint3dIntegerTypes<long>
 {
     if (!_sharing)
         return _mesh->AddPoint(corner.x, corner.y, corner.z, false);
-    MStlPoint*& slot = _points.Find(corner);
-    if (slot == nullptr)
-        slot = _mesh->AddPoint(corner.x, corner.y, corner.z, false);
-    return slot;
+    return _points->FindOrAdd(corner, [&] { return _mesh->AddPoint(corner.x, corner.y, corner.z, false); });
 }
 
 void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext const& context)
@@ -167,18 +102,18 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
     _sharing = _sortMode != 0;
     if (_sharing)
     {
-        // A closed mesh has about half as many points as triangles; the table grows past that (the
-        // reservation is capped so that an announced count never allocates much ahead of the data).
+        // A closed mesh has about half as many points as triangles; the table grows past that. A known
+        // count is the real one (a binary file's is bounded by the records the file holds), so the table
+        // is made at its full size at once; another count reserves a capped amount only.
+        unsigned long long const points = context.numberOfTriangles / 2 + 1;
         std::size_t const expected = static_cast<std::size_t>(
-            std::min<unsigned long long>(context.numberOfTriangles / 2 + 1, 1ull << 21));
-        _points.Reserve(list.GetNumberOfPoints() + expected);
+            context.countKnown ? points : std::min<unsigned long long>(points, 1ull << 21));
+        _points->Reserve(list.GetNumberOfPoints() + expected);
         for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
         {
             MMPoint3dIntegerTypes<long> p;
             node->element.Get(p);
-            MStlPoint*& slot = _points.Find(p);
-            if (slot == nullptr)
-                slot = &node->element;
+            _points->FindOrAdd(p, [node] { return &node->element; });
         }
         list.SetSortMode(0, false, false);
     }
@@ -209,7 +144,7 @@ bool MStlRawTriangleTargetStandard::AddTriangle(MStlRawTriangle const& raw, MStl
     MStlPoint* p[3];
     if (_sharing)
         for (int i = 0; i < 3; ++i)
-            _points.Prefetch(raw.corners[i]);
+            _points->Prefetch(raw.corners[i]);
     for (int i = 0; i < 3; ++i)
         p[i] = _AddCorner(raw.corners[i]);
     DLIST_ELEMENT<MStlTriangle>* node = _mesh->AddTriangle(p[0], p[1], p[2], _surface);
@@ -228,10 +163,12 @@ void MStlRawTriangleTargetStandard::StopAddingTriangles()
     // Turning the neighbour information on (it was off since the start) rebuilds every point's triangle
     // array at its exact size, so nothing is left to truncate. It walks the point list, which is still
     // in the order the points were made (and lie in memory) before the sort restored below; the sort
-    // does not merge, so neither step depends on the other.
+    // does not merge, so neither step depends on the other. What only the run needed goes first, so that
+    // the arrays and the sort find its memory free.
+    std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
+    _points->Clear();
     _mesh->SetKeepNeighbourInfo(true);
     _RestoreSortMode();
-    std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
     _started = false;
 }
 

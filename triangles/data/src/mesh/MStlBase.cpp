@@ -8,8 +8,19 @@
 #include "triangles/data/attributes/MStlBaseTagBox.h"
 #include "triangles/data/editing/MStlMarkTriangles.h"
 #include "triangles/data/attributes/MStlTextureFactory.h"
+#include "triangles/data/mesh/MeshWorkers.h"
+
+#include <algorithm>
+#include <cstdint>
 
 using MeshRegistry = MMapRegisteredObjects<MRegisteredID<MStlBase>, MStlBase>;
+
+namespace
+{
+// Fewer points than this per thread are not worth a thread of their own for the neighbour arrays.
+constexpr std::size_t MinPointsPerNeighbourThread = 100000;
+constexpr unsigned int MostNeighbourThreads = 4;
+} // namespace
 
 MStlBase::MStlBase() : _hybrid(this)
 {
@@ -123,19 +134,28 @@ void MStlBase::RemoveTriangle(MStlTriangle* triangle)
     RemoveTriangle(DListNodeOf(triangle));
 }
 
-void MStlBase::SetKeepNeighbourInfo(bool keep)
+namespace
 {
-    if (keep == _keepNeighbourInfo)
-        return;
-    _keepNeighbourInfo = keep;
-    if (!keep)
+// The share of a point when the neighbour arrays are built by several threads: by the memory page the
+// point lies in, so that threads seldom write into the same cache line.
+unsigned int _ShareOf(MStlPoint const* point, unsigned int shares)
+{
+    std::uint64_t const page = reinterpret_cast<std::uintptr_t>(point) >> 12;
+    return static_cast<unsigned int>(((page * 0x9E3779B97F4A7C15ull) >> 32) % shares);
+}
+
+// Fills the neighbour arrays of the points of one share (of `shares`; all points for one share) from
+// the triangles of the surfaces, in their order.
+void _BuildNeighbourArrays(MStlPointList& points, std::vector<MStlSurface*> const& surfaces,
+                           unsigned int shares, unsigned int share)
+{
+    auto const mine = [shares, share](MStlPoint const* p) {
+        return shares == 1 || _ShareOf(p, shares) == share;
+    };
+    for (auto it = points.Begin(); it != points.End(); ++it)
     {
-        for (auto it = _points->Begin(); it != _points->End(); ++it)
-            it->_AllocateNeighbours(0);
-        return;
-    }
-    for (auto it = _points->Begin(); it != _points->End(); ++it)
-    {
+        if (!mine(&*it))
+            continue;
         it->SetTouched(true);
         it->_AllocateNeighbours(it->GetNumTriangles());
         it->_SetNumTriangles(0);
@@ -144,8 +164,6 @@ void MStlBase::SetKeepNeighbourInfo(bool keep)
     // fetched into the cache while the current one is entered (same order and result as a plain walk).
     // Their triangle arrays follow half as many steps ahead, once the points themselves have arrived.
     constexpr int Ahead = 16;
-    std::vector<MStlSurface*> surfaces;
-    _mainFeature->_CollectSurfaces(surfaces);
     for (MStlSurface* surface : surfaces)
     {
         DLIST_ELEMENT<MStlTriangle>* ahead = surface->GetBeginTriangle();
@@ -161,20 +179,52 @@ void MStlBase::SetKeepNeighbourInfo(bool keep)
             if (ahead != nullptr)
             {
                 for (int k = 0; k < 3; ++k)
-                    __builtin_prefetch(ahead->element.GetPoint(k), 1);
+                    if (MStlPoint const* p = ahead->element.GetPoint(k); mine(p))
+                        __builtin_prefetch(p, 1);
                 ahead = ahead->next;
             }
             if (nearer != nullptr)
             {
                 for (int k = 0; k < 3; ++k)
-                    if (MStlPoint const* p = nearer->element.GetPoint(k); p->HasNeighbourArray())
+                    if (MStlPoint const* p = nearer->element.GetPoint(k); mine(p) && p->HasNeighbourArray())
                         __builtin_prefetch(p->GetNeighbours() + p->GetNumTriangles(), 1);
                 nearer = nearer->next;
             }
             for (int k = 0; k < 3; ++k)
-                node->element.GetPoint(k)->_AddNeighbourTriangle(node, true);
+                if (MStlPoint* p = node->element.GetPoint(k); mine(p))
+                    p->_AddNeighbourTriangle(node, true);
         }
     }
+}
+} // namespace
+
+void MStlBase::SetKeepNeighbourInfo(bool keep)
+{
+    if (keep == _keepNeighbourInfo)
+        return;
+    _keepNeighbourInfo = keep;
+    if (!keep)
+    {
+        for (auto it = _points->Begin(); it != _points->End(); ++it)
+            it->_AllocateNeighbours(0);
+        return;
+    }
+    std::vector<MStlSurface*> surfaces;
+    _mainFeature->_CollectSurfaces(surfaces);
+    // Every thread walks all triangles, so a few threads take most of the gain.
+    unsigned int const threads =
+        std::min(MostNeighbourThreads, TrevSDK::Triangles::Data::WorkerThreadCount(
+                                           _points->GetNumberOfPoints(), MinPointsPerNeighbourThread));
+    if (threads == 1)
+    {
+        _BuildNeighbourArrays(*_points, surfaces, 1, 0);
+        return;
+    }
+    // Each thread fills the arrays of its own share of the points and walks all triangles in the same
+    // order, so that every array gets its triangles in the order of the single-threaded walk.
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &surfaces, threads](unsigned int t) {
+        _BuildNeighbourArrays(*_points, surfaces, threads, t);
+    });
 }
 
 void MStlBase::ReplacePointByPoint(MStlPoint* replaced, MStlPoint* kept)

@@ -2,12 +2,70 @@
 
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlPointList.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace
 {
+// A point's sort key beside its node, for sorting large lists.
+struct Keyed
+{
+    long a, b, c;
+    unsigned short m;
+    MStlPointContainer::Node* node;
+};
+
+bool _KeyedLess(Keyed const& l, Keyed const& r)
+{
+    if (l.a != r.a)
+        return l.a < r.a;
+    if (l.b != r.b)
+        return l.b < r.b;
+    if (l.c != r.c)
+        return l.c < r.c;
+    return l.m < r.m;
+}
+
+// Fewer keys than this per thread are sorted by one thread.
+constexpr std::size_t MinPerSortThread = 200000;
+
+// Sorts [first, last) with up to `threads` threads: the range is split at a sampled key (by the calling
+// thread), then both parts are sorted at the same time. The order is a sorted one, the same as
+// std::sort's wherever no two keys are equal.
+void _SortKeyed(Keyed* first, Keyed* last, unsigned int threads)
+{
+    std::size_t const n = static_cast<std::size_t>(last - first);
+    if (threads < 2 || n < 2 * MinPerSortThread)
+    {
+        std::sort(first, last, _KeyedLess);
+        return;
+    }
+    constexpr std::size_t Samples = 63;
+    std::vector<Keyed> sample;
+    sample.reserve(Samples);
+    for (std::size_t i = 0; i < Samples; ++i)
+        sample.push_back(first[i * (n - 1) / (Samples - 1)]);
+    std::nth_element(sample.begin(), sample.begin() + Samples / 2, sample.end(), _KeyedLess);
+    Keyed const pivot = sample[Samples / 2];
+    Keyed* middle = std::partition(first, last, [&pivot](Keyed const& k) { return _KeyedLess(k, pivot); });
+    if (middle == first)
+        middle = std::partition(first, last, [&pivot](Keyed const& k) { return !_KeyedLess(pivot, k); });
+    if (middle == last)
+    {
+        std::sort(first, last, _KeyedLess);
+        return;
+    }
+    unsigned int const lower = threads / 2;
+    TrevSDK::Triangles::Data::RunOnWorkers(2, [&](unsigned int t) {
+        if (t == 0)
+            _SortKeyed(first, middle, lower);
+        else
+            _SortKeyed(middle, last, threads - lower);
+    });
+}
+
 template <class A, class B, class C>
 int Compare4(A a1, B b1, C c1, A a2, B b2, C c2, unsigned short m1, unsigned short m2)
 {
@@ -112,33 +170,38 @@ void MStlPointContainer::Resort(bool merge)
     {
         // The sort keys are copied beside the node pointers, so that the comparisons of a large list read
         // one contiguous array instead of chasing every node; the order is the comparator's.
-        struct Keyed
-        {
-            long a, b, c;
-            unsigned short m;
-            Node* node;
-        };
         std::vector<Keyed> keyed;
-        keyed.reserve(m_count);
-        for (Node* node = m_head; node != nullptr; node = node->next)
+        auto collect = [&] {
+            keyed.clear();
+            keyed.reserve(m_count);
+            for (Node* node = m_head; node != nullptr; node = node->next)
+            {
+                MStlPoint& p = node->element;
+                if (merge)
+                    p.ResetMultiplicity();
+                if (_mode == 1)
+                    keyed.push_back({p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity(), node});
+                else
+                    keyed.push_back({p.GetX(), p.GetY(), p.GetZ(), p.GetMultiplicity(), node});
+            }
+        };
+        collect();
+        unsigned int const threads =
+            TrevSDK::Triangles::Data::WorkerThreadCount(keyed.size(), MinPerSortThread);
+        bool sorted = false;
+        if (threads > 1)
         {
-            MStlPoint& p = node->element;
-            if (merge)
-                p.ResetMultiplicity();
-            if (_mode == 1)
-                keyed.push_back({p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity(), node});
-            else
-                keyed.push_back({p.GetX(), p.GetY(), p.GetZ(), p.GetMultiplicity(), node});
+            // Any sort gives the same order when no two keys are equal; with equal keys the order of the
+            // single-threaded sort is kept by sorting the list's order once more that way.
+            _SortKeyed(keyed.data(), keyed.data() + keyed.size(), threads);
+            sorted = std::adjacent_find(keyed.begin(), keyed.end(), [](Keyed const& l, Keyed const& r) {
+                         return !_KeyedLess(l, r) && !_KeyedLess(r, l);
+                     }) == keyed.end();
+            if (!sorted)
+                collect();
         }
-        std::sort(keyed.begin(), keyed.end(), [](Keyed const& l, Keyed const& r) {
-            if (l.a != r.a)
-                return l.a < r.a;
-            if (l.b != r.b)
-                return l.b < r.b;
-            if (l.c != r.c)
-                return l.c < r.c;
-            return l.m < r.m;
-        });
+        if (!sorted)
+            std::sort(keyed.begin(), keyed.end(), _KeyedLess);
         std::vector<Node*> nodes;
         nodes.reserve(keyed.size());
         for (Keyed const& k : keyed)

@@ -8,6 +8,7 @@
 #include <vector>
 
 class MStlBase;
+class MStlCornerTable;
 class MStlPoint;
 class MStlSurface;
 class MStlTriangle;
@@ -112,28 +113,6 @@ public:
     void AbortAddingTriangles() override;
 
 private:
-    // Open-addressing table from corner coordinates to the point made for them.
-    class _CornerTable
-    {
-    public:
-        void Clear();
-        void Reserve(std::size_t n);
-        // The slot of the coordinates: its point, or null for a free slot to fill with Set.
-        MStlPoint*& Find(MMPoint3dIntegerTypes<long> const& p);
-        // Starts loading the first slot of the coordinates into the cache (no effect on the contents), so
-        // that the lookups of a triangle's three corners wait for memory once instead of three times.
-        void Prefetch(MMPoint3dIntegerTypes<long> const& p) const;
-
-    private:
-        struct Slot
-        {
-            long x, y, z;
-            MStlPoint* point;
-        };
-        void _Grow();
-        std::vector<Slot> _slots;
-        std::size_t _used = 0;
-    };
     MStlPoint* _AddCorner(MMPoint3dIntegerTypes<long> const& corner);
     void _RestoreSortMode();
     void _RemoveAdded();
@@ -143,7 +122,7 @@ private:
     MStlSurface* _surface = nullptr;
     bool _sharing = false;      // the list was sorted: equal corners share one point
     unsigned int _sortMode = 0; // the sort mode to restore while _sharing
-    _CornerTable _points;
+    std::unique_ptr<MStlCornerTable> _points; // equal corners to their point while _sharing
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
     // follow the tail it had at the start.
     std::vector<DLIST_ELEMENT<MStlTriangle>*> _added;

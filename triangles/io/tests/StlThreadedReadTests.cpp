@@ -1,0 +1,207 @@
+// A large read makes the same mesh with one thread and with several: the same points in the same order,
+// the same triangles on the same surfaces, and the same neighbour arrays entry for entry.
+#include "StlTestSupport.h"
+
+#include "common/threads/Manager.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
+#include "triangles/io/MStlRawTriangleStlBase.h"
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <tuple>
+
+using namespace StlTest;
+using TrevSDK::Common::Threads::Manager;
+
+namespace
+{
+// Sets the thread settings for a scope and puts the initial ones back (several threads, no limit).
+class ThreadSettings
+{
+public:
+    explicit ThreadSettings(unsigned long threads)
+    {
+        Manager::SetThreadMode(true);
+        Manager::SetMaximumNumberOfThreads(threads);
+        if (threads == 1)
+            Manager::SetThreadMode(false);
+    }
+    ~ThreadSettings()
+    {
+        Manager::SetThreadMode(true);
+        Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
+    }
+};
+
+// Everything of a mesh that a read makes, with points and triangles given by their positions.
+struct MeshImage
+{
+    std::vector<std::tuple<long, long, long, unsigned short>> points; // in list order
+    std::vector<std::vector<std::size_t>> neighbours;                 // of each point, in array order
+    std::vector<std::tuple<std::size_t, std::size_t, std::size_t, unsigned int>> triangles;
+    std::vector<std::pair<std::string, unsigned long>> surfaces; // name and triangle count
+    bool operator==(MeshImage const&) const = default;
+};
+
+MeshImage ImageOf(MStlBase const& mesh)
+{
+    MeshImage image;
+    std::map<MStlPoint const*, std::size_t> pointAt;
+    for (auto it = mesh.GetPointList().Begin(); it != mesh.GetPointList().End(); ++it)
+    {
+        pointAt[&*it] = image.points.size();
+        image.points.emplace_back(it->GetX(), it->GetY(), it->GetZ(), it->GetMultiplicity());
+    }
+    std::map<DLIST_ELEMENT<MStlTriangle> const*, std::size_t> triangleAt;
+    for (unsigned long s = 0; s < mesh.GetNumSurfaces(); ++s)
+    {
+        MStlSurface const* surface = mesh.GetSurface(s);
+        image.surfaces.emplace_back(surface->GetName() != nullptr ? surface->GetName() : "",
+                                    surface->GetNumTriangles());
+        for (auto* node = surface->GetBeginTriangle(); node != nullptr; node = node->next)
+        {
+            triangleAt[node] = image.triangles.size();
+            MStlTriangle const& t = node->element;
+            image.triangles.emplace_back(pointAt.at(t.GetPoint(0)), pointAt.at(t.GetPoint(1)),
+                                         pointAt.at(t.GetPoint(2)), t.GetRGB());
+        }
+    }
+    for (auto it = mesh.GetPointList().Begin(); it != mesh.GetPointList().End(); ++it)
+    {
+        std::vector<std::size_t> entries;
+        for (std::uint32_t i = 0; i < it->GetNumTriangles(); ++i)
+            entries.push_back(triangleAt.at(it->GetNeighbour(i)));
+        image.neighbours.push_back(std::move(entries));
+    }
+    return image;
+}
+
+// A closed grid torus of 2 x n x m facets (shared corners) followed by loose facets with corners drawn
+// at random (fixed seed) in a box beside it, in internal units: many points, some shared by chance.
+std::vector<MStlRawTriangle> Fixture(int n, int m, int loose)
+{
+    std::vector<MStlRawTriangle> out;
+    auto at = [n, m](int i, int j) {
+        double const u = 2 * 3.14159265358979 * (i % n) / n, v = 2 * 3.14159265358979 * (j % m) / m;
+        double const r = 500000 + 200000 * std::cos(v);
+        return std::array<long, 3>{std::lround(r * std::cos(u)), std::lround(r * std::sin(u)),
+                                   std::lround(200000 * std::sin(v))};
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+        {
+            auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            out.push_back(Triangle({a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]}));
+            out.push_back(Triangle({a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]}));
+        }
+    std::mt19937 random(23);
+    std::uniform_int_distribution<long> coordinate(0, 600);
+    for (int k = 0; k < loose; ++k)
+    {
+        std::array<long, 9> c;
+        for (long& v : c)
+            v = 1000000 + 1000 * coordinate(random);
+        out.push_back(Triangle(c));
+    }
+    return out;
+}
+
+// The binary file of the triangles (internal units written as millimetres), with a colour per facet.
+std::string BinaryFile(std::vector<MStlRawTriangle> const& triangles)
+{
+    std::string bytes(80, '\0');
+    auto put = [&bytes](void const* p, std::size_t size) { bytes.append(static_cast<char const*>(p), size); };
+    auto const count = static_cast<std::uint32_t>(triangles.size());
+    put(&count, 4);
+    for (std::size_t k = 0; k < triangles.size(); ++k)
+    {
+        float values[12] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            values[3 + 3 * i] = static_cast<float>(triangles[k].corners[i].x / 10000.0);
+            values[4 + 3 * i] = static_cast<float>(triangles[k].corners[i].y / 10000.0);
+            values[5 + 3 * i] = static_cast<float>(triangles[k].corners[i].z / 10000.0);
+        }
+        put(values, sizeof(values));
+        std::uint16_t const attribute = static_cast<std::uint16_t>(k * 2654435761u >> 16);
+        put(&attribute, 2);
+    }
+    return bytes;
+}
+
+MeshImage ReadFile(std::string const& path, unsigned long threads)
+{
+    ThreadSettings settings(threads);
+    MStlBase mesh;
+    MStlReadResults results;
+    EXPECT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, path, &results))
+        << results.error;
+    EXPECT_TRUE(mesh.GetKeepNeighbourInfo());
+    return ImageOf(mesh);
+}
+
+// The triangles in named surfaces, added to a mesh that already holds a cube (points shared with it).
+MeshImage ReadSurfaces(std::vector<MemorySource::Surface> const& surfaces, unsigned long threads)
+{
+    ThreadSettings settings(threads);
+    MStlBase mesh;
+    MStlRawTriangleTargetStlBase first(&mesh);
+    MStlRawTrianglesContext context;
+    context.countKnown = true;
+    context.numberOfTriangles = 12;
+    first.StartAddingTriangles(context);
+    for (MStlRawTriangle const& t : Cube(1000000, 1000000, 1000000, 30000))
+        first.AddTriangle(t, MStlFileTriangle());
+    first.StopAddingTriangles();
+
+    MemorySource source(surfaces);
+    MStlRawTriangleTargetStlBase target(&mesh);
+    source.StartGeneratingTriangles(context);
+    target.StartAddingTriangles(context);
+    std::string name;
+    MStlRawTriangle raw;
+    MStlFileTriangle file;
+    while (source.GenerateSurface(name))
+    {
+        target.AddSurface(name);
+        while (source.GenerateTriangle(raw, file))
+            target.AddTriangle(raw, file);
+    }
+    source.StopGeneratingTriangles();
+    target.StopAddingTriangles();
+    return ImageOf(mesh);
+}
+} // namespace
+
+TEST(StlThreadedRead, BinaryFileGivesTheSameMeshWithOneAndSeveralThreads)
+{
+    std::vector<MStlRawTriangle> const triangles = Fixture(300, 200, 150000);
+    TempFolder folder;
+    std::string const path = folder.File("large.stl");
+    WriteAll(path, BinaryFile(triangles));
+    MeshImage const single = ReadFile(path, 1);
+    ASSERT_EQ(triangles.size(), single.triangles.size());
+    // The torus's 60000 points and most of the loose corners; every point is used.
+    ASSERT_GT(single.points.size(), 400000u);
+    for (auto const& entries : single.neighbours)
+        ASSERT_FALSE(entries.empty());
+    for (unsigned long threads : {3ul, 4ul})
+        EXPECT_TRUE(single == ReadFile(path, threads)) << threads << " threads";
+}
+
+TEST(StlThreadedRead, SurfacesAddedToAMeshGiveTheSameMeshWithOneAndSeveralThreads)
+{
+    std::vector<MStlRawTriangle> const triangles = Fixture(200, 150, 140000);
+    std::vector<MemorySource::Surface> surfaces(3);
+    for (std::size_t k = 0; k < triangles.size(); ++k)
+        surfaces[k * 7 % 3].triangles.push_back(triangles[k]);
+    surfaces[0].name = "first";
+    surfaces[2].name = "third";
+    MeshImage const single = ReadSurfaces(surfaces, 1);
+    // The first surface of the run is the main one, which holds the cube.
+    ASSERT_EQ(3u, single.surfaces.size());
+    ASSERT_EQ(triangles.size() + 12, single.triangles.size());
+    EXPECT_TRUE(single == ReadSurfaces(surfaces, 4));
+}
