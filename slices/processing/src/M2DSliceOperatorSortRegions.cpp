@@ -1,5 +1,6 @@
 #include "slices/processing/M2DSliceOperatorSortRegions.h"
 
+#include "slices/processing/M2DSliceBoolean.h"
 #include "slices/slicedata/M2DSliceTransformation.h"
 
 #include <algorithm>
@@ -96,6 +97,28 @@ void M2DSliceOperatorSortRegions::Sort(std::vector<M2DSlice const*> const& slice
             if (regions[i].support == supportPass)
                 blocks.insert(blocks.end(), regions[i].blocks.begin(), regions[i].blocks.end());
         }
+}
+
+std::size_t M2DSliceOperatorSortRegions::_GetContourInsideVectorBlock(M2DSliceVectorBlock const& block,
+                                                                     std::vector<M2DSliceVectorBlock const*> const& candidates)
+{
+    if (block.empty())
+        return 0;
+    std::vector<MMPoint2d<long>> const start{MMPoint2d<long>(block.front().x1, block.front().y1)};
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+    {
+        if (candidates[i] == nullptr || candidates[i]->size() < 3)
+            continue;
+        M2DSliceContourLayer outline;
+        M2DSliceContour* c = outline.AddNewContour();
+        c->SetClosed(true);
+        for (M2DSliceVector const& v : *candidates[i])
+            c->AppendPoint(v.x1, v.y1);
+        std::vector<bool> inside;
+        if (M2DSliceUtilities::DeterminePointPositions(outline, start, inside) && inside[0])
+            return i;
+    }
+    return 0;
 }
 
 void I2DSLiceOperatorVectorBlockSortInRegions::Sort(std::vector<M2DSlice const*> const& slices,

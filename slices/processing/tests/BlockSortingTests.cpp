@@ -234,3 +234,22 @@ TEST_F(RegionFixture, SortInRegionsKeepsPartsRegionsOrPlatformTogether)
     platform.Sort(All(), out);
     EXPECT_EQ(out, (std::vector<M2DSliceVectorBlock const*>{p1aBorder, p1a, p2a, p1b, p2b}));
 }
+
+TEST_F(RegionFixture, ContourInsideVectorBlockFindsTheEnclosingOutline)
+{
+    M2DSlice& s = NewSlice();
+    auto const* hatch = Add(s, 1, 0, false, 50, 60, 50);
+    auto u = s.GetVectorsUpdate();
+    auto square = [&](std::int64_t x0, std::int64_t x1) {
+        M2DSliceVectorBlock* b = u->AddNewBlock();
+        b->push_back(M2DSliceVector(x0, 0, x0, 100));
+        b->push_back(M2DSliceVector(x0, 100, x1, 100));
+        b->push_back(M2DSliceVector(x1, 100, x1, 0));
+        b->push_back(M2DSliceVector(x1, 0, x0, 0));
+        return b;
+    };
+    M2DSliceVectorBlock const* far = square(200, 300);
+    M2DSliceVectorBlock const* around = square(0, 100);
+    EXPECT_EQ(M2DSliceOperatorSortRegions::_GetContourInsideVectorBlock(*hatch, {far, around}), 1u);
+    EXPECT_EQ(M2DSliceOperatorSortRegions::_GetContourInsideVectorBlock(*hatch, {far}), 0u);
+}

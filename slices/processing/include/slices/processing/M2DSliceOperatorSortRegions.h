@@ -77,6 +77,11 @@ public:
     void SetSortingAngle(double radians) { m_angle = radians; }
     void Sort(std::vector<M2DSlice const*> const& slices, std::vector<M2DSliceVectorBlock const*>& blocks) override;
 
+    // The index of the first candidate whose vector start points, taken as a closed contour, hold the
+    // start of the block's first vector; 0 when none does (or the block is empty).
+    static std::size_t _GetContourInsideVectorBlock(M2DSliceVectorBlock const& block,
+                                                    std::vector<M2DSliceVectorBlock const*> const& candidates);
+
 private:
     double m_angle = 0.0;
     bool m_supportFirst = true;
