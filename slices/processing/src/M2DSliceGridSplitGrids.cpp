@@ -51,6 +51,13 @@ std::int32_t Grid::GridSquares::GetBlackWhiteIndex(std::uint64_t i) const
 void Grid::GridSquares::GetOriginOfCell(std::uint64_t i, std::int64_t& x, std::int64_t& y) const
 {
     double const phi = m_parameters != nullptr ? m_parameters->GetBrickWallFactor() : 0.0;
+    // an index past the grid (a cell outside it) gets the grid's own origin
+    if (i >= (phi == 0 ? 1 : 4) * GetMaxCellIndex())
+    {
+        x = originX + margin;
+        y = originY + margin;
+        return;
+    }
     if (phi == 0 || rows == 0)
     {
         x = static_cast<std::int64_t>(rows == 0 ? 0 : i / rows) * pitchX + originX + margin;
