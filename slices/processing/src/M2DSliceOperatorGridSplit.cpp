@@ -1,110 +1,183 @@
 #include "slices/processing/M2DSliceOperatorGridSplit.h"
 
 #include "slices/processing/M2DSliceBoolean.h"
+#include "slices/processing/M2DSliceGridSplitGrids.h"
+#include "slices/processing/M2DSliceOperatorTrimAndConnect.h"
 
 #include <cmath>
 
 namespace
 {
-using M2DSliceUtilities::TransformationMatrix;
+using P = M2DSliceGridSplitParameters;
 
-void AddRectangle(M2DSliceContourLayer& layer, double x0, double y0, double x1, double y1)
+// v into [0, size).
+std::int64_t Normalise(std::int64_t v, std::int64_t size)
 {
-    M2DSliceContour* c = layer.AddNewContour();
-    c->SetClosed(true);
-    c->SetOuter(true);
-    auto const ix0 = static_cast<std::int64_t>(std::floor(x0)), iy0 = static_cast<std::int64_t>(std::floor(y0));
-    auto const ix1 = static_cast<std::int64_t>(std::ceil(x1)), iy1 = static_cast<std::int64_t>(std::ceil(y1));
-    c->AppendPoint(ix0, iy0);
-    c->AppendPoint(ix0, iy1);
-    c->AppendPoint(ix1, iy1);
-    c->AppendPoint(ix1, iy0);
-}
-
-std::int32_t Parity(std::int64_t v)
-{
-    return static_cast<std::int32_t>(((v % 2) + 2) % 2);
+    while (v < 0)
+        v += size;
+    return v % size;
 }
 } // namespace
 
+bool M2DSliceOperatorGridSplit::Area::operator<(Area const& other) const
+{
+    if (sortData != nullptr && other.sortData != nullptr)
+        for (int i = 0; i < 3; ++i)
+            if (sortData->keys[i] != other.sortData->keys[i])
+                return sortData->keys[i] < other.sortData->keys[i];
+    if (cellIndex != other.cellIndex)
+        return cellIndex < other.cellIndex;
+    return order < other.order;
+}
+
+M2DSliceOperatorGridSplit::M2DSliceOperatorGridSplit() = default;
+M2DSliceOperatorGridSplit::~M2DSliceOperatorGridSplit() = default;
+
+bool M2DSliceOperatorGridSplit::_AreInputParametersCorrect() const
+{
+    P const& p = parameters;
+    if (p.Size <= 0 || p.ShiftFactor == 0)
+        return false;
+    switch (p.Type)
+    {
+    case P::Rectangular:
+        if (p.SizeY <= 0)
+            return false;
+        if (p.GetBrickWallFactor() != 0 && (p.Size / 2 == 0 || p.SizeY / 2 == 0))
+            return false;
+        return true;
+    case P::Diamond:
+        return static_cast<std::int64_t>(static_cast<double>(p.Size) / 1.4142135623730951) > 0;
+    case P::Hexagonal:
+        return p.Size / 2 > 0 && static_cast<std::int64_t>(static_cast<double>(p.Size) * 0.8660254037844387) > 0;
+    case P::Stripe:
+    case P::StripeHexagons:
+    case P::StripeSquares:
+    case P::StripeBricks:
+        return true;
+    }
+    return false;
+}
+
+void M2DSliceOperatorGridSplit::_CorrectInputParameters()
+{
+    P& p = parameters;
+    p.ShiftX = Normalise(p.ShiftX, p.Size);
+    if (p.SizeY > 0)
+    {
+        p.ShiftY = Normalise(p.ShiftY, p.SizeY);
+        double const phi = p.GetBrickWallFactor();
+        if (phi > 1)
+            p.SetBrickWallParams(p.IsBrickWallXBased(), phi - std::floor(phi));
+    }
+}
+
+void M2DSliceOperatorGridSplit::_InitGrid()
+{
+    if (parameters.Type != P::Hexagonal)
+        return;
+    if (!m_hexagons)
+        m_hexagons = std::make_unique<GridHexagons>();
+    m_grid = m_hexagons.get();
+}
+
+void M2DSliceOperatorGridSplit::_MakeTransformation()
+{
+    double const theta = parameters.Rotation + static_cast<double>(layerIndex) * parameters.RotationIncrement;
+    m_gridMatrix.MakeRotation(-theta);
+    m_backMatrix.MakeRotation(theta);
+    m_rotated.reset();
+    if (options.workInGridFrame)
+    {
+        m_rotated = std::make_unique<M2DSliceContourLayer>(*input);
+        M2DSliceUtilities::Transform(*m_rotated, m_gridMatrix, M2DSliceUtilities::TransformOptions());
+    }
+}
+
+void M2DSliceOperatorGridSplit::_GridExtremes(M2DSliceContourLayer const& layer, std::int64_t& x0, std::int64_t& y0,
+                                              std::int64_t& x1, std::int64_t& y1) const
+{
+    if (options.workInGridFrame)
+        M2DSliceUtilities::GetExtremes(layer, x0, y0, x1, y1);
+    else
+        M2DSliceUtilities::GetExtremes(layer, x0, y0, x1, y1, m_gridMatrix);
+}
+
+void M2DSliceOperatorGridSplit::_TrimWithInput(M2DSliceContourLayer const& pattern, M2DSliceContourLayer& result,
+                                               bool trimAndConnect) const
+{
+    if (trimAndConnect)
+    {
+        M2DSliceContourLayer toTrim(pattern), trimming(_Trimming());
+        M2DSliceOperatorTrimAndConnect t;
+        t.firstLayer = &toTrim;
+        t.secondLayer = &trimming;
+        t.resultLayer = &result;
+        t.Operate();
+        return;
+    }
+    M2DSliceUtilities::M2DBooleanOptions noReduction;
+    noReduction.reduceResult = false;
+    M2DSliceUtilities::BooleanIntersect(_Trimming(), pattern, result, m_rotated ? &noReduction : nullptr);
+}
+
+void M2DSliceOperatorGridSplit::_CreateGridPass(std::uint32_t pass, Area& area)
+{
+    std::int64_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    _GridExtremes(m_rotated ? *m_rotated : *input, xmin, ymin, xmax, ymax);
+    M2DSliceContourLayer pattern;
+    _CreateGridPassTemplate(pass, xmin, ymin, xmax, ymax, pattern);
+    if (!options.workInGridFrame)
+        M2DSliceUtilities::Transform(pattern, m_backMatrix, M2DSliceUtilities::TransformOptions());
+    _TrimWithInput(pattern, *area.GetData(), !booleanTrimming);
+    if (options.workInGridFrame)
+        area.SetTransformation(boost::shared_ptr<M2DSliceUtilities::iTransformation>(m_backMatrix.Clone()));
+}
+
 bool M2DSliceOperatorGridSplit::Operate()
 {
-    m_outlines.clear();
-    if (input == nullptr || output == nullptr || parameters.Size <= 0)
+    if (input == nullptr || output == nullptr || !_AreInputParametersCorrect())
         return false;
-    if (input->GetNumPointsTotal() == 0)
-        return true;
-    m_rotation = parameters.Rotation + static_cast<double>(layerIndex) * parameters.RotationIncrement;
-    if (parameters.Type == M2DSliceGridSplitParameters::Diamond)
-        m_rotation += 45.0;
-    TransformationMatrix toGrid;
-    toGrid.MakeRotation(m_rotation);
-    TransformationMatrix toSlice;
-    toSlice.MakeRotation(-m_rotation);
-
-    M2DSliceContourLayer grid(*input);
-    M2DSliceUtilities::Transform(grid, toGrid, M2DSliceUtilities::TransformOptions());
-    std::int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
-    M2DSliceUtilities::GetExtremes(grid, minX, minY, maxX, maxY);
-
-    double const s = static_cast<double>(parameters.Size);
-    double const ov = static_cast<double>(parameters.Overlap);
-    bool const stripes = parameters.Type == M2DSliceGridSplitParameters::Stripe;
-    auto const i0 = static_cast<std::int64_t>(std::floor(double(minX) / s));
-    auto const i1 = static_cast<std::int64_t>(std::floor(double(maxX) / s));
-    auto const j0 = stripes ? 0 : static_cast<std::int64_t>(std::floor(double(minY) / s));
-    auto const j1 = stripes ? 0 : static_cast<std::int64_t>(std::floor(double(maxY) / s));
-    std::int32_t running = 0;
-    for (std::int64_t j = j0; j <= j1; ++j)
-        for (std::int64_t i = i0; i <= i1; ++i)
-        {
-            double const x0 = double(i) * s, x1 = x0 + s;
-            double const y0 = stripes ? double(minY) - 1.0 : double(j) * s;
-            double const y1 = stripes ? double(maxY) + 1.0 : y0 + s;
-            M2DSliceContourLayer rect;
-            AddRectangle(rect, x0 - ov, y0 - (stripes ? 0.0 : ov), x1 + ov, y1 + (stripes ? 0.0 : ov));
-            auto piece = boost::shared_ptr<M2DSliceContourLayer>(new M2DSliceContourLayer());
-            M2DSliceUtilities::BooleanIntersect(grid, rect, *piece);
-            if (piece->GetNumContours() == 0)
-                continue;
-            M2DSliceUtilities::Translate(*piece, -static_cast<std::int64_t>(x0), -static_cast<std::int64_t>(y0));
-            auto t = boost::shared_ptr<M2DSliceUtilities::TransformationVector>(
-                new M2DSliceUtilities::TransformationVector());
-            TransformationMatrix shift;
-            shift.MakeTranslation(static_cast<double>(static_cast<std::int64_t>(x0)),
-                                  static_cast<double>(static_cast<std::int64_t>(y0)));
-            t->AddTransformation(shift);
-            t->AddTransformation(toSlice);
-            Cell cell;
-            cell.area = piece;
-            cell.transformation = t;
-            cell.cellId = static_cast<std::int64_t>(m_outlines.size());
-            cell.cellNumber = 2 * running + Parity(stripes ? i : i + j);
-            ++running;
-            m_outlines.push_back({x0, y0, x1, y1});
-            output->push_back(cell);
-        }
+    _CorrectInputParameters();
+    _InitGrid();
+    _MakeTransformation();
+    std::uint32_t const passes = parameters.GetNumPasses();
+    bool const empty = input->GetNumPointsTotal() == 0;
+    for (std::uint32_t k = 0; k < passes; ++k)
+    {
+        output->push_back(Area());
+        if (!empty)
+            _CreateGridPass(k, output->back());
+    }
+    if (!empty && _NeedSplitUp())
+        _SplitUp();
+    _FilterCells();
+    _MergeCells();
+    _OrderAreas(parameters.CellOrder.Mode);
+    _TransformToCellCoordinates();
+    _ExportForDebug();
     return true;
 }
 
-bool M2DSliceOperatorGridSplit::CreateCellContour(std::int64_t cellId, M2DSliceContour& contour) const
+bool M2DSliceOperatorGridSplit::_NeedSplitUp() const
 {
-    if (cellId < 0 || static_cast<std::size_t>(cellId) >= m_outlines.size())
-        return false;
-    Outline const& o = m_outlines[static_cast<std::size_t>(cellId)];
-    TransformationMatrix toSlice;
-    toSlice.MakeRotation(-m_rotation);
-    contour.MakeEmpty();
-    double const xs[4] = {o.x0, o.x0, o.x1, o.x1};
-    double const ys[4] = {o.y0, o.y1, o.y1, o.y0};
-    for (int k = 0; k < 4; ++k)
+    switch (parameters.Type)
     {
-        double x = xs[k], y = ys[k];
-        toSlice.Transform(x, y);
-        contour.AppendPoint(M2DSliceUtilities::TruncateToInt64(std::round(x), 0),
-                            M2DSliceUtilities::TruncateToInt64(std::round(y), 0));
+    case P::Rectangular:
+        return m_squares != nullptr;
+    case P::Hexagonal:
+        return m_hexagons != nullptr && m_hexagons->GetNumColumns() > 0;
+    case P::Stripe:
+        return booleanTrimming;
+    default:
+        return false;
     }
-    contour.SetClosed(true);
-    contour.SetOuter(true);
-    return true;
+}
+
+void M2DSliceOperatorGridSplit::CreateCellContour(std::uint64_t cell, M2DSliceContour& contour) const
+{
+    if (m_grid == nullptr)
+        return;
+    m_grid->CreateCellContour(cell, contour);
+    M2DSliceUtilities::Transform(contour, m_backMatrix, M2DSliceUtilities::TransformOptions());
 }

@@ -1,111 +1,61 @@
 #include "slices/processing/M2DSliceOperatorSplitScanAreas.h"
 
-#include "slices/processing/M2DSliceBoolean.h"
-#include "slices/slicedata/M2DSliceTransformation.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <limits>
+#include "slices/processing/M2DSliceOperatorSplitScanArea.h"
 
 namespace
 {
-std::vector<std::int64_t> Bounds(std::vector<ParametersScanAreas::ScanAreaBoundary> const& split, bool shift, std::int64_t lo,
-                                 std::int64_t hi)
+// Moves the content of `slot` into a scratch slice, clears the slot and cuts the scratch slice into
+// `lower` and `upper`.
+void Cut(M2DSlice& lower, M2DSlice& upper, std::int64_t at, bool alongX, std::size_t lowerNumber, std::size_t upperNumber)
 {
-    std::vector<std::int64_t> b{lo};
-    for (ParametersScanAreas::ScanAreaBoundary const& s : split)
-        b.push_back(s.Coordinate + (shift ? s.Overlap : 0));
-    b.push_back(hi);
-    return b;
-}
-
-void Widen(std::int64_t& lo, std::int64_t& hi, std::int64_t a, std::int64_t b)
-{
-    if (a <= b)
-    {
-        lo = std::min(lo, a);
-        hi = std::max(hi, b);
-    }
+    M2DSliceZArea const z = lower.GetZArea();
+    M2DSlice scratch(z);
+    scratch.CopyFrom(lower, true);
+    lower.Clear();
+    lower.GetZArea() = z; // the slot keeps its height
+    M2DSliceOperatorSplitScanArea split;
+    split.SetInputSlice(&scratch);
+    split.SetOutputSlices(&lower, &upper);
+    split.splitCoordinate = at;
+    split.splitAlongX = alongX;
+    split.lowerScanArea = static_cast<std::int16_t>(lowerNumber);
+    split.upperScanArea = static_cast<std::int16_t>(upperNumber);
+    split.Operate();
 }
 } // namespace
 
 bool M2DSliceOperatorSplitScanAreas::Operate()
 {
-    std::size_t const nx = m_parameters.ScanAreas.SplitX.size() + 1;
-    std::size_t const n = m_parameters.GetNumScanAreas();
-    if (m_input == nullptr || m_outputs == nullptr || m_outputs->size() < n)
+    std::size_t const nx = m_splitX.size(), ny = m_splitY.size(), c = nx + 1;
+    std::size_t const n = c * (ny + 1);
+    m_error.clear();
+    if (m_input == nullptr || m_outputs == nullptr)
+        m_error = "Scan areas: no input or output slices";
+    else if (m_outputs->size() < n)
+        m_error = "Scan areas: " + std::to_string(m_outputs->size()) + " output slices for " + std::to_string(n) +
+                  " scan areas";
+    else
+        for (std::size_t i = 0; i < n && m_error.empty(); ++i)
+            if ((*m_outputs)[i] == nullptr)
+                m_error = "Scan areas: output slice " + std::to_string(i) + " is missing";
+    if (!m_error.empty())
         return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if ((*m_outputs)[i] == nullptr)
-            return false;
 
-    M2DSliceContourLayer const& border = m_input->GetBorder();
-    M2DSliceVectorLayer const& vectors = m_input->GetVectors();
-    M2DSlicePointLayer const& points = m_input->GetPoints();
-    std::int64_t loX = std::numeric_limits<std::int64_t>::max(), hiX = std::numeric_limits<std::int64_t>::min();
-    std::int64_t loY = loX, hiY = hiX;
-    std::int64_t x0, y0, x1, y1;
-    M2DSliceUtilities::GetExtremes(border, x0, y0, x1, y1);
-    Widen(loX, hiX, x0, x1);
-    Widen(loY, hiY, y0, y1);
-    M2DSliceUtilities::GetExtremes(vectors, x0, y0, x1, y1);
-    Widen(loX, hiX, x0, x1);
-    Widen(loY, hiY, y0, y1);
-    M2DSliceUtilities::GetExtremes(points, x0, y0, x1, y1);
-    Widen(loX, hiX, x0, x1);
-    Widen(loY, hiY, y0, y1);
-    if (loX > hiX)
-        return true; // nothing to distribute
-    for (ParametersScanAreas::ScanAreaBoundary const& b : m_parameters.ScanAreas.SplitX)
-        Widen(loX, hiX, b.Coordinate - std::abs(b.Overlap), b.Coordinate + std::abs(b.Overlap));
-    for (ParametersScanAreas::ScanAreaBoundary const& b : m_parameters.ScanAreas.SplitY)
-        Widen(loY, hiY, b.Coordinate - std::abs(b.Overlap), b.Coordinate + std::abs(b.Overlap));
-    auto const bx = Bounds(m_parameters.ScanAreas.SplitX, m_shift, loX - 1, hiX + 1);
-    auto const by = Bounds(m_parameters.ScanAreas.SplitY, m_shift, loY - 1, hiY + 1);
-    bool const closed = border.GetIsClosed();
-    for (std::size_t i = 0; i < n; ++i)
+    std::vector<M2DSlice*>& out = *m_outputs;
+    out[0]->CopyFrom(*m_input, true);
+    for (std::size_t k = 0; k < ny; ++k)
     {
-        std::size_t const cx = i % nx, cy = i / nx;
-        M2DSliceContourLayer rect;
-        M2DSliceContour* c = rect.AddNewContour();
-        c->SetClosed(true);
-        c->SetOuter(true);
-        c->AppendPoint(bx[cx], by[cy]);
-        c->AppendPoint(bx[cx], by[cy + 1]);
-        c->AppendPoint(bx[cx + 1], by[cy + 1]);
-        c->AppendPoint(bx[cx + 1], by[cy]);
-        M2DSlice& out = *(*m_outputs)[i];
-        if (border.GetNumContours() > 0)
+        std::size_t const s = k * c;
+        std::int64_t const at = m_splitY[k].Coordinate + (m_addOverlap ? m_splitY[k].Overlap : 0);
+        Cut(*out[s], *out[s + c], at, false, s, s + c);
+    }
+    for (std::size_t i = 0; i < nx; ++i)
+    {
+        std::int64_t const at = m_splitX[i].Coordinate + (m_addOverlap ? m_splitX[i].Overlap : 0);
+        for (std::size_t j = 0; j <= ny; ++j)
         {
-            M2DSliceContourLayer part;
-            if (closed)
-                M2DSliceUtilities::BooleanIntersect(border, rect, part);
-            else
-                M2DSliceUtilities::BooleanTrim(border, rect, part, true);
-            out.GetBorderUpdate()->Add(part, true);
-        }
-        if (vectors.GetNumBlocks() > 0)
-        {
-            M2DSliceVectorLayer part;
-            M2DSliceUtilities::BooleanTrim(vectors, rect, part, true);
-            for (M2DSliceVectorBlock* b = part.GetFirstBlock(); b != nullptr;)
-            {
-                M2DSliceVectorBlock* next = b->next;
-                if (b->empty())
-                {
-                    part.UnlinkBlock(b);
-                    delete b;
-                }
-                b = next;
-            }
-            out.GetVectorsUpdate()->Add(part, true);
-        }
-        if (points.GetNumBlocks() > 0)
-        {
-            M2DSlicePointLayer part;
-            int removed = 0;
-            M2DSliceUtilities::BooleanTrim(points, rect, part, removed);
-            out.GetPointsUpdate()->Add(part, true);
+            std::size_t const s = i + j * c;
+            Cut(*out[s], *out[s + 1], at, true, s, s + 1);
         }
     }
     return true;

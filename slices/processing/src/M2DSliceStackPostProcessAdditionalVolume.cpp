@@ -15,16 +15,33 @@ void ContourLayerVoxeliser::OperateOn(M2DSliceContourLayer& layer) const
 {
     if (layer.GetNumContours() == 0)
         return;
+    M2DSliceGridSplitParameters grid = *m_grid;
+    if (grid.SizeY == 0)
+        grid.SizeY = grid.Size; // one size: square cells
     M2DSliceOperatorGridSplit split;
-    std::vector<M2DSliceOperatorGridSplit::Cell> cells;
+    std::vector<M2DSliceOperatorGridSplit::Area> cells;
     split.input = &layer;
     split.output = &cells;
-    split.parameters = *m_grid;
+    split.parameters = grid;
     split.layerIndex = 0;
-    split.Operate();
-    layer.Clear();
+    if (!split.Operate())
+        return; // a pattern without cells leaves the layer as it is
+    M2DSliceContourLayer whole;
     for (auto const& c : cells)
-        split.CreateCellContour(c.cellId, *layer.AddNewContour());
+    {
+        if (c.GetData()->GetNumContours() == 0)
+            continue;
+        M2DSliceContour* outline = whole.AddNewContour();
+        split.CreateCellContour(c.cellIndex, *outline);
+        if (outline->GetNumPoints() == 0)
+        {
+            // grids without cell outlines (hexagons, stripes) keep the area itself
+            whole.DeleteContour(outline);
+            whole.Add(*c.GetData());
+        }
+    }
+    layer.Clear();
+    layer.Add(whole, true);
     M2DSliceUtilities::BooleanUnify(layer, 0, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "slices/processing/M2DSliceAdditionalBorders.h"
 #include "slices/processing/M2DSliceBoolean.h"
 #include "slices/processing/M2DSliceOffset.h"
+#include "slices/processing/M2DSliceReduce.h"
 #include "slices/slicedata/M2DSliceTypeEditing.h"
 
 namespace M2DSliceStackPostProcess
@@ -130,35 +131,44 @@ void HatchingSteps::_DoPatternSplit(M2DSlice const&, HatchArea const& area, std:
         in = &shrunk;
     }
     M2DSliceGridSplitParameters grid = *pattern;
+    if (grid.SizeY == 0)
+        grid.SizeY = grid.Size; // the pattern settings give one size: square cells
     M2DSliceOperatorGridSplit split;
+    // the cells are hatched in their own coordinates and mapped back through their transformation
+    split.options = {true, true, true};
     if (pattern->Type == M2DSliceGridSplitParameters::Rectangular)
-    {
-        split.options = {true, true, true};
         grid.Overlap += 4;
-    }
     if (angle != -1.0)
     {
         grid.Rotation = angle;
         grid.RotationIncrement = 0.0;
     }
-    std::vector<M2DSliceOperatorGridSplit::Cell> cells;
+    std::vector<M2DSliceOperatorGridSplit::Area> cells;
     split.input = in;
     split.output = &cells;
     split.parameters = grid;
     split.layerIndex = layer;
-    split.intersect = intersect;
+    split.booleanTrimming = intersect;
     split.Operate();
-    for (std::size_t j = 0; j < cells.size(); ++j)
+    std::size_t j = 0;
+    for (auto const& cell : cells)
     {
+        // slivers that the widened cells leave along the area's edge collapse here and are dropped
+        M2DSliceUtilities::ReduceContourLayer(*cell.GetData());
+        if (cell.GetData()->GetNumContours() == 0)
+            continue;
         M2DSliceVectorTypeInfo ct = t;
         ct.SetIndex(e2DSliceVectorTypeIndexPattern, static_cast<std::int64_t>(j));
-        M2DSliceUtilities::SetType(*cells[j].area, ct);
+        M2DSliceUtilities::SetType(*cell.GetData(), ct);
         HatchArea h;
-        h.Area = cells[j].area;
-        h.Transformation = cells[j].transformation;
+        h.Area = cell.GetData();
+        h.Transformation = cell.GetTransformation();
         h.CoreIndex = area.CoreIndex;
-        h.CellIndex = cells[j].cellNumber;
+        // unique per area, its parity the chess colour (the cell row where the grid has no colours)
+        std::int64_t const parity = cell.colour >= 0 ? cell.colour : static_cast<std::int64_t>(cell.cellIndex % 2);
+        h.CellIndex = 2 * static_cast<std::int64_t>(j) + parity;
         result.push_back(h);
+        ++j;
     }
 }
 

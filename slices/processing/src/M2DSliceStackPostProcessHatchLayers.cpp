@@ -275,7 +275,7 @@ void HatchingSteps::_PostProcessHatchLayers(HatchAreas& areas, MPattern const* p
         I2DHatchLayerOperatorPostProcess::ParameterMap map;
         using IP = I2DHatchLayerOperatorPostProcess;
         map[IP::S_PATTERN_OVERLAP] = q.Overlap;
-        map[IP::S_PATTERN_CELL_MERGE_ENABLED] = q.MergeCells;
+        map[IP::S_PATTERN_CELL_MERGE_ENABLED] = q.CellMerge.Enabled;
         map[IP::S_PATTERN_ENABLE_PROXIMITY_FILTER] = q.EnableProximityFilter;
         map[IP::S_PATTERN_MERGE_LENGTH] = q.MergeLength;
         map[IP::S_PATTERN_MERGE_VECTORS] = q.MergeVectors;

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RectangularPattern,
                                            PatternRow{"strip6x2", RectCW(1000, 1000, 29000, 9000), 5000, 12}),
                          [](auto const& info) { return std::string(info.param.name); });
 
-TEST_F(CoreFixture, RectangularCellsOverlapByFourUnits)
+TEST_F(CoreFixture, RectangularCellsOverlapTheirNeighboursByFourUnits)
 {
     HatchingContext c;
     c.parameters = p.get();
@@ -194,7 +194,7 @@ TEST_F(CoreFixture, RectangularCellsOverlapByFourUnits)
     double largest = 0;
     for (auto const& h : cells)
         largest = std::max(largest, slicetest::MaterialArea(*h.Area));
-    EXPECT_DOUBLE_EQ(largest, 5008.0 * 5008.0); // an inner cell widened by 4 on each side
+    EXPECT_DOUBLE_EQ(largest, 5004.0 * 5004.0); // an inner cell widened by 2 on each side
 }
 
 TEST_F(CoreFixture, AnAngleOfMinusOneLetsTheGridTurnItself)

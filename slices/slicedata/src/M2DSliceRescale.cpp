@@ -46,6 +46,9 @@ std::int64_t M2DSliceZScale::TransformZ(long z) const
 
 std::int64_t M2DSliceZScale::TransformZInverse(long z) const
 {
-    return static_cast<std::int64_t>(static_cast<double>(z) / m_table.Lookup(z));
+    double const factor = m_table.Lookup(z);
+    if (factor == 0.0 || !std::isfinite(factor))
+        return z; // no inverse of a degenerate factor
+    return static_cast<std::int64_t>(static_cast<double>(z) / factor);
 }
 } // namespace M2DSliceUtilities

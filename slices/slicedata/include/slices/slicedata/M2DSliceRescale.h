@@ -81,7 +81,7 @@ public:
     double _Lookup(long z) const { return m_table.Lookup(z); }
     // z times the factor at z, truncated toward zero.
     std::int64_t TransformZ(long z) const;
-    // z divided by the factor at z, truncated toward zero.
+    // z divided by the factor at z, truncated toward zero; z itself when that factor is 0 or not finite.
     std::int64_t TransformZInverse(long z) const;
 
 private:

@@ -1,0 +1,489 @@
+// The grid split: passes per shape, refused parameters, the grids' cell indices and colours, the 2 x 2
+// rectangle case, filter and order, per-layer phases, hexagon cell areas, and every tiling shape against
+// Clipper (the cells together cover exactly the input and do not overlap).
+
+#include "SliceProcessingTestSupport.h"
+
+#include "slices/processing/M2DSliceGridSplitGrids.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace slicetest;
+using GS = M2DSliceGridSplitParameters;
+using Split = M2DSliceOperatorGridSplit;
+
+namespace
+{
+M2DSliceContourLayer Layer(std::vector<Poly> const& polys)
+{
+    M2DSliceContourLayer layer;
+    AddPolys(layer, polys);
+    return layer;
+}
+
+GS Params(GS::MShape shape, std::int64_t size, std::int64_t sizeY = 0)
+{
+    GS p;
+    p.Type = shape;
+    p.Size = size;
+    p.SizeY = sizeY;
+    return p;
+}
+
+std::vector<Split::Area> SplitLayer(M2DSliceContourLayer const& in, GS const& p, Split::Options o = {}, std::uint64_t layer = 0,
+                             Split* keep = nullptr)
+{
+    std::vector<Split::Area> out;
+    Split local;
+    Split& s = keep != nullptr ? *keep : local;
+    s.input = &in;
+    s.output = &out;
+    s.parameters = p;
+    s.options = o;
+    s.layerIndex = layer;
+    EXPECT_TRUE(s.Operate());
+    return out;
+}
+
+std::vector<Split::Area> NonEmpty(std::vector<Split::Area> const& areas)
+{
+    std::vector<Split::Area> out;
+    for (auto const& a : areas)
+        if (a.GetData()->GetNumContours() > 0)
+            out.push_back(a);
+    return out;
+}
+
+ClipperLib::Paths Paths(M2DSliceContourLayer const& layer)
+{
+    ClipperLib::Paths out;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        out.push_back(ToClipper(Points(*c)));
+    return out;
+}
+
+double Perimeter(M2DSliceContourLayer const& layer)
+{
+    double s = 0;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            s += std::hypot(double(p->next->x - p->x), double(p->next->y - p->y));
+    }
+    return s;
+}
+} // namespace
+
+struct PassRow
+{
+    GS::MShape shape;
+    std::int64_t overlap, thickness;
+    std::uint32_t passes;
+};
+
+class GridSplitPasses : public ::testing::TestWithParam<PassRow>
+{
+};
+
+TEST_P(GridSplitPasses, PerShape)
+{
+    GS p;
+    p.Type = GetParam().shape;
+    p.Overlap = GetParam().overlap;
+    p.IntergridThickness = GetParam().thickness;
+    EXPECT_EQ(p.GetNumPasses(), GetParam().passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GridSplitPasses,
+                         ::testing::Values(PassRow{GS::Rectangular, 0, 0, 4}, PassRow{GS::Rectangular, 0, 5, 2},
+                                           PassRow{GS::Diamond, -1, 0, 1}, PassRow{GS::Diamond, 0, 0, 4},
+                                           PassRow{GS::Diamond, -1, 5, 2}, PassRow{GS::Hexagonal, 0, 0, 3},
+                                           PassRow{GS::Hexagonal, 0, 5, 2}, PassRow{GS::Stripe, -1, 0, 1},
+                                           PassRow{GS::StripeBricks, 0, 5, 2}, PassRow{GS::MShape(9), 0, 0, 0}));
+
+struct RefusalRow
+{
+    GS params;
+    double brick;
+    char const* what;
+};
+
+class GridSplitRefuses : public ::testing::TestWithParam<RefusalRow>
+{
+};
+
+TEST_P(GridSplitRefuses, BadSizesWithoutOutput)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 100, 100)});
+    std::vector<Split::Area> out;
+    Split s;
+    s.input = &in;
+    s.output = &out;
+    s.parameters = GetParam().params;
+    s.parameters.SetBrickWallParams(true, GetParam().brick);
+    EXPECT_FALSE(s.Operate()) << GetParam().what;
+    EXPECT_TRUE(out.empty()) << GetParam().what;
+}
+
+namespace
+{
+GS WithShiftFactor(GS p, std::uint64_t f)
+{
+    p.ShiftFactor = f;
+    return p;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GridSplitRefuses,
+    ::testing::Values(RefusalRow{Params(GS::Rectangular, 0, 10), 0, "size x 0"},
+                      RefusalRow{Params(GS::Rectangular, 10, 0), 0, "rectangles without size y"},
+                      RefusalRow{WithShiftFactor(Params(GS::Rectangular, 10, 10), 0), 0, "shift factor 0"},
+                      RefusalRow{WithShiftFactor(Params(GS::Stripe, 10), 0), 0, "shift factor 0 for stripes"},
+                      RefusalRow{Params(GS::Diamond, 1), 0, "diamond step s / sqrt 2 is 0"},
+                      RefusalRow{Params(GS::Hexagonal, 1), 0, "hexagon step s / 2 is 0"},
+                      RefusalRow{Params(GS::Rectangular, 1, 10), 0.5, "brick wall half pitch 0"},
+                      RefusalRow{Params(GS::Hexagonal, -5), 0, "negative size"}));
+
+TEST(GridSplit, NormalisesShiftsAndBrickFactor)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30, 30)});
+    GS p = Params(GS::Rectangular, 10, 10);
+    p.ShiftX = -1;
+    p.ShiftY = 23;
+    p.SetBrickWallParams(true, 1.25);
+    Split s;
+    SplitLayer(in, p, {}, 0, &s);
+    EXPECT_EQ(s.parameters.ShiftX, 9);
+    EXPECT_EQ(s.parameters.ShiftY, 3);
+    EXPECT_DOUBLE_EQ(s.parameters.GetBrickWallFactor(), 0.25);
+}
+
+TEST(GridSplit, TwoByTwoSquaresGiveFourColouredCellsByCellIndex)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 20, 20)});
+    Split s;
+    std::vector<Split::Area> const out = SplitLayer(in, Params(GS::Rectangular, 10, 10), {true, false, false}, 0, &s);
+    ASSERT_EQ(out.size(), 4u);
+    auto const* g = dynamic_cast<Split::GridSquares const*>(s.GetCurrentGrid());
+    ASSERT_NE(g, nullptr);
+    std::int32_t const colours[4] = {0, 1, 1, 0};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        std::uint64_t const column = i / 2, row = i % 2;
+        EXPECT_EQ(out[i].cellIndex, row + column * g->rows) << i;
+        EXPECT_EQ(out[i].colour, colours[i]) << i;
+        EXPECT_DOUBLE_EQ(MaterialArea(*out[i].GetData()), 100.0) << i;
+        EXPECT_FALSE(out[i].GetTransformation()) << i; // slice coordinates
+    }
+    M2DSliceContour outline;
+    s.CreateCellContour(out[3].cellIndex, outline);
+    EXPECT_EQ(Points(outline), (Poly{{10, 10}, {10, 20}, {20, 20}, {20, 10}}));
+}
+
+TEST(GridSplit, SquareGridIndicesAndColours)
+{
+    GS const p = Params(GS::Rectangular, 10, 10);
+    Split::GridSquares g(&p);
+    g.Init(0, 0, 30, 30, 10, 10, 0, 0, 0);
+    EXPECT_EQ(g.GetCellIndex(-1, 5), static_cast<std::uint64_t>(-1)); // left of the origin
+    EXPECT_EQ(g.GetCellIndex(15, 25), 2 + 1 * g.rows);
+    EXPECT_EQ(g.GetBlackWhiteIndex(0), 0);
+    EXPECT_EQ(g.GetBlackWhiteIndex(1), 1); // one row up
+    std::int64_t x = 0, y = 0;
+    g.GetOriginOfCell(1 + g.rows, x, y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+    std::vector<std::uint64_t> cells;
+    std::vector<Split::eMergeDirection> directions;
+    g.GetMergeCandidates(0, cells, directions); // an even cell merges along x: only +x exists
+    EXPECT_EQ(cells, (std::vector<std::uint64_t>{g.rows}));
+    EXPECT_EQ(directions, (std::vector<Split::eMergeDirection>{Split::eMergePlusX}));
+}
+
+TEST(GridSplit, FilterEmptiesSmallCellsButKeepsThinLongOnes)
+{
+    // cells of 1 mm: the area reaches 0.2 mm into the second column and the second row
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 12000, 12000)});
+    GS p = Params(GS::Rectangular, 10000, 10000);
+    p.CellFilter = {true, 5000, 5000};
+    std::vector<Split::Area> const out = SplitLayer(in, p);
+    std::vector<double> areas;
+    for (auto const& a : out)
+        areas.push_back(MaterialArea(*a.GetData()));
+    std::sort(areas.begin(), areas.end());
+    EXPECT_EQ(areas, (std::vector<double>{0, 2e7, 2e7, 1e8})); // the 0.2 mm corner emptied, the 0.2 x 1 mm strips kept
+}
+
+TEST(GridSplit, MeanderOrderRunsColumnsUpAndDown)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 20, 30)});
+    GS p = Params(GS::Rectangular, 10, 10);
+    p.CellOrder.Mode = GS::CellOrder::eColumnsMeander;
+    Split s;
+    std::vector<Split::Area> const out = SplitLayer(in, p, {}, 0, &s);
+    ASSERT_EQ(out.size(), 6u);
+    std::vector<std::pair<std::int64_t, std::int64_t>> got;
+    for (auto const& a : out)
+    {
+        std::int64_t x0, y0, x1, y1;
+        M2DSliceUtilities::GetExtremes(*a.GetData(), x0, y0, x1, y1);
+        got.push_back({x0 / 10, y0 / 10});
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 1}, {1, 0}}));
+}
+
+TEST(GridSplit, ShiftFactorAdvancesThePhasePerLayer)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 40, 40)});
+    auto origin = [&](std::uint64_t f, std::uint64_t layer) {
+        GS p = Params(GS::Rectangular, 10, 10);
+        p.ShiftFactor = f;
+        Split s;
+        SplitLayer(in, p, {}, layer, &s);
+        return dynamic_cast<Split::GridSquares const&>(*s.GetCurrentGrid()).originX;
+    };
+    EXPECT_EQ(origin(1, 0), origin(1, 1));
+    EXPECT_EQ(origin(2, 0), 0);
+    EXPECT_EQ(origin(2, 1), -5); // half a cell
+    EXPECT_EQ(origin(2, 2), 0);
+}
+
+TEST(GridSplit, WorkingInTheGridFrameCarriesTheBackRotationAndCellCoordinates)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 20000, 20000)});
+    GS p = Params(GS::Rectangular, 10000, 10000);
+    p.Rotation = 30;
+    std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p, {true, true, true}));
+    double total = 0;
+    for (auto const& a : out)
+    {
+        ASSERT_TRUE(a.GetTransformation());
+        M2DSliceContourLayer back(*a.GetData());
+        M2DSliceUtilities::Transform(back, *a.GetTransformation(), M2DSliceUtilities::TransformOptions());
+        std::int64_t x0, y0, x1, y1;
+        M2DSliceUtilities::GetExtremes(back, x0, y0, x1, y1);
+        EXPECT_GE(x0, -2);
+        EXPECT_LE(x1, 20002);
+        total += MaterialArea(back);
+    }
+    EXPECT_NEAR(total, 4e8, 80000 * 1.5); // a unit of truncation along the outline, each way
+}
+
+TEST(GridSplit, HexagonCellsHaveTheAreaOfARegularHexagon)
+{
+    std::int64_t const s = 1000;
+    M2DSliceContourLayer const in = Layer({RectCW(-20000, -20000, 20000, 20000)});
+    std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, Params(GS::Hexagonal, s)));
+    double const regular = 3.0 * std::sqrt(3.0) / 2.0 * double(s) * double(s);
+    std::size_t whole = 0;
+    for (auto const& a : out)
+    {
+        double const area = MaterialArea(*a.GetData());
+        if (area > 0.9 * regular)
+        {
+            ++whole;
+            EXPECT_NEAR(area, regular, regular * 1e-4);
+        }
+    }
+    EXPECT_GT(whole, 400u); // 1600 / 2.6 cells, less the cut ones at the edge
+}
+
+TEST(GridSplit, HexagonGridClampsPointsOutsideToItsCells)
+{
+    Split::GridHexagons g;
+    g.Init(0, 0, 30, 20, 3, 4);
+    Split::GridHexagons::Cell c;
+    c.centreX = 10;
+    c.centreY = 10;
+    c.width = 40;
+    c.height = 20;
+    g.AddCell(c);
+    for (auto [x, y] : {std::pair<std::int64_t, std::int64_t>{1000000, 1000000}, {-1000000, 5}, {5, 1000000}})
+        EXPECT_LT(g.GetCellIndex(x, y), 3u * 4u) << x << "," << y;
+    EXPECT_EQ(g.GetCellIndex(12, 9), 0u); // the one cell, at column 0 row 0
+}
+
+TEST(GridSplit, EmptyInputGivesOneEmptyAreaPerPass)
+{
+    M2DSliceContourLayer const in;
+    std::vector<Split::Area> const out = SplitLayer(in, Params(GS::Hexagonal, 100));
+    ASSERT_EQ(out.size(), 3u);
+    for (auto const& a : out)
+        EXPECT_EQ(a.GetData()->GetNumContours(), 0u);
+}
+
+// ---- against Clipper ----
+struct CoverRow
+{
+    GS::MShape shape;
+    double rotation;
+    std::uint64_t layer;
+    bool tiles; // the pattern covers the plane (the stripe chains of squares, bricks and hexagons do not)
+    std::int64_t thickness = 0; // intergrid lines
+};
+
+class GridSplitAgainstClipper : public ::testing::TestWithParam<CoverRow>
+{
+};
+
+TEST_P(GridSplitAgainstClipper, CellsCoverTheInputWithoutOverlap)
+{
+    CoverRow const& r = GetParam();
+    std::mt19937 rng(116 + static_cast<unsigned>(r.shape));
+    std::vector<Poly> const raw{RandomStar(rng, 0, 0, 15000, 30000, 24), RectCCW(-3000, -3000, 3000, 3000)};
+    M2DSliceContourLayer const in = Layer(raw);
+    GS p = Params(r.shape, 4000, 4000);
+    p.Rotation = r.rotation;
+    p.RotationIncrement = 7;
+    p.ShiftX = 1300;
+    p.ShiftFactor = 3;
+    p.IntergridThickness = r.thickness;
+    std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p, {}, r.layer));
+    ASSERT_FALSE(out.empty());
+    ClipperLib::Paths all;
+    double sum = 0, perimeter = 0;
+    for (auto const& a : out)
+    {
+        ClipperLib::Paths const q = Paths(*a.GetData());
+        all.insert(all.end(), q.begin(), q.end());
+        sum += ClipperArea(q);
+        perimeter += Perimeter(*a.GetData());
+    }
+    ClipperLib::Paths united;
+    ClipperLib::Clipper u;
+    u.AddPaths(all, ClipperLib::ptSubject, true);
+    u.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double const input = ClipperArea(ToClipper(raw));
+    double const slack = perimeter; // a unit of rounding along every cell edge
+    if (r.tiles)
+        EXPECT_NEAR(ClipperArea(united), input, slack);
+    EXPECT_NEAR(sum, ClipperArea(united), slack); // no two cells overlap
+    // and nothing outside the input
+    ClipperLib::Clipper outside;
+    outside.AddPaths(united, ClipperLib::ptSubject, true);
+    outside.AddPaths(ToClipper(raw), ClipperLib::ptClip, true);
+    ClipperLib::Paths beyond;
+    outside.Execute(ClipperLib::ctDifference, beyond, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    EXPECT_LT(std::fabs(ClipperArea(beyond)), slack);
+    // pairwise: the intersection of any two cells has no area
+    double worst = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t j = i + 1; j < out.size(); ++j)
+        {
+            ClipperLib::Clipper c;
+            c.AddPaths(Paths(*out[i].GetData()), ClipperLib::ptSubject, true);
+            c.AddPaths(Paths(*out[j].GetData()), ClipperLib::ptClip, true);
+            ClipperLib::Paths both;
+            c.Execute(ClipperLib::ctIntersection, both, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            // the booleans reduce their results within half a micrometre (5 units), so a shared edge may
+            // leave a sliver that thin: up to 5 + 1 units along half the shorter outline
+            double const shared = 3.0 * std::min(Perimeter(*out[i].GetData()), Perimeter(*out[j].GetData()));
+            worst = std::max(worst, std::fabs(ClipperArea(both)) / shared);
+        }
+    EXPECT_LT(worst, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GridSplitAgainstClipper,
+                         ::testing::Values(CoverRow{GS::Rectangular, 0, 0, true}, CoverRow{GS::Rectangular, 25, 4, true},
+                                           CoverRow{GS::Diamond, 0, 1, true}, CoverRow{GS::Diamond, 40, 2, true},
+                                           CoverRow{GS::Hexagonal, 0, 0, true}, CoverRow{GS::Hexagonal, 15, 5, true},
+                                           CoverRow{GS::Stripe, 0, 0, true}, CoverRow{GS::Stripe, 60, 1, true},
+                                           CoverRow{GS::StripeSquares, 10, 0, false},
+                                           CoverRow{GS::StripeBricks, 0, 1, false},
+                                           CoverRow{GS::StripeHexagons, 0, 0, false},
+                                           // cells and the lines between them together
+                                           CoverRow{GS::Rectangular, 10, 1, true, 400}, CoverRow{GS::Diamond, 0, 0, true, 400},
+                                           CoverRow{GS::Hexagonal, 30, 2, true, 400}));
+
+TEST(GridSplit, IntergridLinesLieBetweenTheCells)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 20000, 20000)});
+    GS p = Params(GS::Rectangular, 10000, 10000);
+    p.IntergridThickness = 1000;
+    std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p));
+    double cells = 0, lines = 0;
+    for (auto const& a : out)
+    {
+        double const area = MaterialArea(*a.GetData());
+        (area == 9000.0 * 9000.0 ? cells : lines) += area;
+    }
+    EXPECT_DOUBLE_EQ(cells, 4 * 9000.0 * 9000.0); // each cell less half the line on every side
+    EXPECT_DOUBLE_EQ(lines, 4e8 - cells);
+}
+
+TEST(GridSplit, SmallCellsMergeIntoTheirNeighbour)
+{
+    // cells of 1 mm; the area reaches 0.2 mm into the second column: that sliver joins its left neighbour
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 12000, 10000)});
+    GS p = Params(GS::Rectangular, 10000, 10000);
+    p.CellMerge.Enabled = true;
+    p.CellMerge.X = 5000;
+    p.CellMerge.Y = 20000;
+    p.CellMerge.DirectionOdd = 0; // the sliver's cell (column 1, row 0) is odd: merge it along x
+    std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_DOUBLE_EQ(MaterialArea(*out[0].GetData()), 1.2e8);
+}
+
+TEST(GridSplit, CellsOutsideTheGridAreNeverListIndices)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
+    std::vector<Split::Area> out;
+    Split s;
+    s.input = &in;
+    s.output = &out;
+    s.parameters = Params(GS::Rectangular, 10000, 10000);
+    s.options.colour = true;
+    ASSERT_TRUE(s.Operate());
+    Split::Area stray;
+    stray.cellIndex = static_cast<std::uint64_t>(-1);
+    AddContour(*stray.GetData(), RectCW(0, 0, 10, 10));
+    out.push_back(stray);
+    s.parameters.CellMerge = {true, 100000, 100000, 0, 1};
+    s._MergeCells();
+    for (std::int32_t mode : {1, 2, 3, 4, 6, 7, 9})
+    {
+        s._OrderAreas(mode);
+        EXPECT_EQ(out.size(), 10u) << mode;
+    }
+}
+
+TEST(GridSplit, RingAndFurthestOrders)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
+    GS p = Params(GS::Rectangular, 10000, 10000);
+    p.CellOrder.Mode = GS::CellOrder::eFurthest;
+    std::vector<Split::Area> const far = NonEmpty(SplitLayer(in, p));
+    ASSERT_EQ(far.size(), 9u);
+    // from the first cell (0, 0) the farthest is the opposite corner
+    std::int64_t x0, y0, x1, y1;
+    M2DSliceUtilities::GetExtremes(*far[1].GetData(), x0, y0, x1, y1);
+    EXPECT_EQ(x0, 20000);
+    EXPECT_EQ(y0, 20000);
+    p.CellOrder.Mode = GS::CellOrder::eColourRingsInwards;
+    std::vector<Split::Area> const rings = NonEmpty(SplitLayer(in, p, {true, false, false}));
+    ASSERT_EQ(rings.size(), 9u);
+    for (std::size_t i = 1; i < rings.size(); ++i)
+        EXPECT_LE(rings[i - 1].colour, rings[i].colour) << i; // colour 0 first
+}
+
+TEST(GridSplit, TrimAndConnectCutsStripes)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 20000, 20000)});
+    std::vector<Split::Area> out;
+    Split s;
+    s.input = &in;
+    s.output = &out;
+    s.parameters = Params(GS::Stripe, 4000);
+    s.booleanTrimming = false;
+    ASSERT_TRUE(s.Operate());
+    EXPECT_EQ(out.size(), 2u); // one area per pass, no split-up
+    std::uint64_t contours = 0;
+    for (auto const& a : out)
+        contours += a.GetData()->GetNumContours();
+    EXPECT_GT(contours, 0u);
+}
