@@ -88,6 +88,13 @@ MSax2dGraph::MSax2dGraph(M2dGraph* graph) : MSAXPersistHelper<M2dGraph>(graph), 
 
 MSax2dGraph::~MSax2dGraph() = default;
 
+bool MSax2dGraph::_Layout(int check)
+{
+    // Data of another layout is not read as this element's values.
+    _badLayout = _badLayout || check != 1;
+    return check == 1;
+}
+
 bool MSax2dGraph::Write(MSAXWriter& writer) const
 {
     if (_graph == nullptr)
@@ -174,7 +181,10 @@ bool MSax2dGraph::HandleTag(std::string const& tag, MSAXReader& reader)
     if (_graph == nullptr)
         return false;
     if (tag == "Vertices" || tag == "Lines" || tag == "LineTypes" || tag == "ZValues")
+    {
+        _badLayout = false;
         return true;
+    }
     std::string const parent = reader.GetParentTag(1);
     if (parent == "Vertices")
         return _HandleTagInPoints(tag, reader);
@@ -212,13 +222,15 @@ void ReadCount(MSAXReader& reader, std::uint64_t& count, char const* what)
 bool MSax2dGraph::_HandleTagInPoints(std::string const& tag, MSAXReader& reader)
 {
     if (int const l = Layout(tag, reader, "long64", 3); l >= 0)
-        return l == 1;
+        return _Layout(l);
     if (tag == "Count")
     {
         ReadCount(reader, _vertexCount, "vertices");
         return true;
     }
     if (tag != "Data")
+        return false;
+    if (_badLayout)
         return false;
     MSAXStreamBinaryIn& in = DataStream(reader, _vertexCount, 24, "vertices");
     for (std::uint64_t i = 0; i < _vertexCount; ++i)
@@ -243,7 +255,7 @@ bool MSax2dGraph::_HandleTagInPoints(std::string const& tag, MSAXReader& reader)
 bool MSax2dGraph::_HandleTagInLines(std::string const& tag, MSAXReader& reader)
 {
     if (int const l = Layout(tag, reader, "long", 2); l >= 0)
-        return l == 1;
+        return _Layout(l);
     if (tag == "Count")
     {
         ReadCount(reader, _lineCount, "lines");
@@ -251,6 +263,8 @@ bool MSax2dGraph::_HandleTagInLines(std::string const& tag, MSAXReader& reader)
     }
     if (tag != "Data")
         return true;
+    if (_badLayout)
+        return false;
     MSAXStreamBinaryIn& in = DataStream(reader, _lineCount, 8, "lines");
     std::vector<M2dGraphPoint*> table;
     for (M2dGraphPoint* p : _graph->GetPoints())
@@ -274,9 +288,11 @@ bool MSax2dGraph::_HandleTagInLines(std::string const& tag, MSAXReader& reader)
 bool MSax2dGraph::_HandleTagInLineTypes(std::string const& tag, MSAXReader& reader)
 {
     if (int const l = Layout(tag, reader, "ubyte", 1); l >= 0)
-        return l == 1;
+        return _Layout(l);
     if (tag != "Data")
         return true;
+    if (_badLayout)
+        return false;
     MSAXStreamBinaryIn& in = DataStream(reader, _readLines.size(), 1, "line types");
     for (M2dGraphLineElement* line : _readLines)
     {
@@ -291,9 +307,11 @@ bool MSax2dGraph::_HandleTagInLineTypes(std::string const& tag, MSAXReader& read
 bool MSax2dGraph::_HandleTagInZValues(std::string const& tag, MSAXReader& reader)
 {
     if (int const l = Layout(tag, reader, "long", 2); l >= 0)
-        return l == 1;
+        return _Layout(l);
     if (tag != "Data")
         return true;
+    if (_badLayout)
+        return false;
     MSAXStreamBinaryIn& in = DataStream(reader, _readLines.size(), 8, "heights");
     for (M2dGraphLineElement* line : _readLines)
     {

@@ -16,6 +16,7 @@
 
 #include "common/memory/MSharedMemoryBlockPool.h"
 #include "common/memory/MSharedRunAllocator.h"
+#include "fileio/sax/ISAXPersist.h"
 #include "slices/boolean/M3dBorder.h"
 #include "triangles/data/masks/MDataMask.h"
 
@@ -330,7 +331,7 @@ struct M2dGraphLine
     double OutwardsDistance(const M2dGraphLine& other) const;
 };
 
-class M2dGraph
+class M2dGraph : public virtual ISAXReference
 {
 public:
     /// The point list: find-or-insert by exact position in constant time,

@@ -26,7 +26,8 @@ public:
     // when the writer fails.
     bool Write(MSAXWriter& writer) const override;
     // Accepts the four element tags and hands their children to the element's reader. A wrong
-    // "DataType" or "Dim", or an unknown child of "Vertices", is refused. Line entries naming a point
+    // "DataType" or "Dim", or an unknown child of "Vertices", is refused, and so is that element's
+    // "Data" (nothing is read as values of another layout). Line entries naming a point
     // outside the vertices read, or one point twice, are skipped together with their type and heights.
     // A "Count" larger than its blob holds, or a denominator of 0 or below, is a format error
     // (TrevSDK::FileIO::MSAXError::MGenericRead).
@@ -44,6 +45,7 @@ private:
     bool _HandleTagInLines(std::string const& tag, MSAXReader& reader);
     bool _HandleTagInLineTypes(std::string const& tag, MSAXReader& reader);
     bool _HandleTagInZValues(std::string const& tag, MSAXReader& reader);
+    bool _Layout(int check);
 
     M2dGraph* _graph;
     M2dGraphPoint _key;
@@ -51,4 +53,5 @@ private:
     std::uint64_t _lineCount = 0;
     // The line each line entry of the file made, null for a skipped entry (types and heights follow it).
     std::vector<M2dGraphLineElement*> _readLines;
+    bool _badLayout = false; // the current element's "DataType" or "Dim" was wrong: its data is refused
 };
