@@ -173,7 +173,7 @@ TEST(GraphPersistence, WritingFailsRatherThanOverflowing)
 
 TEST(GraphPersistence, TheFilePassesXmllintAndItsBlobsDecodeToTheTable)
 {
-    if (std::system("command -v xmllint > /dev/null 2>&1 && command -v python3 > /dev/null 2>&1") != 0)
+    if (std::system((std::string("command -v xmllint > /dev/null 2>&1 && ") + TREV_PYTHON3 + " -c 'import struct'").c_str()) != 0)
         GTEST_SKIP() << "xmllint or python3 is not installed (scripts/setup installs them)";
     M2dGraph g;
     BuildSample(g);
@@ -203,7 +203,7 @@ print(' '.join('%d' % p for p in t))
 print(' '.join('%d,%d' % p for p in z))
 )PY";
     }
-    std::string const out = TrevTest::CommandOutput("python3 '" + script + "' '" + path + "' 2>&1");
+    std::string const out = TrevTest::CommandOutput(std::string(TREV_PYTHON3) + " '" + script + "' '" + path + "' 2>&1");
     std::istringstream lines(out);
     std::string header, vertices, pairs, types, heights;
     std::getline(lines, header);
