@@ -3,6 +3,7 @@
 #include "math/mathcore/MMLeastSquarePlane.h"
 #include "triangles/data/mesh/MProjector.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/stitching/MStlStitcher.h"
 #include "triangles/data/topology/MStlNeighbourQueries.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
@@ -154,6 +155,32 @@ DLIST_ELEMENT<MStlTriangle>* MStlFixerOperator::CREATE_TRIANGLE_BETWEEN(MStlPoin
     if (votes > 0)
         std::swap(p1, p2);
     return m_mesh->AddTriangle(p1, p2, p3, static_cast<MStlSurface*>(nullptr));
+}
+
+void MStlFixerOperator::STITCH(long tolerance, bool onlyMarked,
+                               std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+{
+    _stitchTolerance = tolerance;
+    _onlyMarked = onlyMarked;
+    PUNTEN_TOPOLOGIE_ONBEPAALD();
+    if (NumBadEdges() == 0 || m_mesh == nullptr)
+        return;
+    BRING_CLOSE_EDGES_TOGETHER(progress);
+    TEST_TRIANGLES();
+    m_mesh->RemoveDoubleTriangles(0, 2);
+    m_mesh->RecalculateNormals(true);
+    UPDATE();
+}
+
+void MStlFixerOperator::BRING_CLOSE_EDGES_TOGETHER(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+{
+    if (m_mesh == nullptr)
+        return;
+    Validate(false);
+    MStlStitcher stitcher(m_mesh, &_badContours);
+    stitcher.SET_TOLERANCES(long(_stitchTolerance), 100, 100, 60);
+    stitcher.SET(_onlyMarked);
+    stitcher.EXECUTE(progress);
 }
 
 void MStlFixerOperator::PUNTEN_TOPOLOGIE_ONBEPAALD()

@@ -9,9 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <memory>
 
 class MStlBase;
 class MStlPoint;
+
+namespace TrevSDK::Common
+{
+class IProgressDelegate;
+}
 
 // An abstract operator with an optional inverse. Nothing derives from it here.
 class MOperatorBase
@@ -63,6 +69,12 @@ public:
     // Adds the triangle p1, p2, p3 oriented against the single triangles on its edges (p1 and p2 are
     // exchanged when more of them run an edge the same way); the mesh's answer (null when refused).
     DLIST_ELEMENT<MStlTriangle>* CREATE_TRIANGLE_BETWEEN(MStlPoint* p1, MStlPoint* p2, MStlPoint* p3);
+    // Stitches nearby bad edges: keeps tolerance and flag, flags the points under the bad contours, and
+    // when there are bad edges runs BRING_CLOSE_EDGES_TOGETHER, removes triangles with repeated corners,
+    // double triangles (opposite ones entirely) and collapsed ones, and rebuilds the bad contours.
+    void STITCH(long tolerance, bool onlyMarked, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    // Runs the border stitcher over the bad contours with the stitch tolerance, 100, 100 and 60 degrees.
+    void BRING_CLOSE_EDGES_TOGETHER(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     // Sets the changed flag of every mesh point under a bad contour.
     void PUNTEN_TOPOLOGIE_ONBEPAALD();
     // Every bad-contour point standing on `from` stands on `to` (its mark, deviation, grow status 0).
