@@ -97,6 +97,7 @@ void MStlHelpStitcher::_Insert(MStlPoint*& x, V const& projection, Edge const& e
             h->element.CopyStateFrom(old, true, true, true, true);
     _mesh->RemoveTriangle(t);
     MStlBorderPoint* inserted = e.contour->InsertAfter(e.start, 0.0, 0.0, MStlBorderPointData(x));
+    _stitcher->_Index(inserted);
     _stitcher->_Queue(_stitcher->NEW_TEMP_ELEMENT(inserted, e.contour));
 }
 
@@ -141,6 +142,7 @@ void MStlHelpStitcher::EXECUTE(MStlStitcher::Element* first, MStlStitcher::Eleme
     {
         Edge const& gone = a.start->next == b.start ? b : a;
         _mesh->RemoveTriangle(triA);
+        _stitcher->_Unindex(gone.start);
         gone.contour->RemovePoint(gone.start);
         gone.element->payload.point = nullptr;
         return;
@@ -286,7 +288,22 @@ void MStlStitcher::BRING_POINT_TO_POINT(MStlPoint*& from, MStlPoint*& to)
     if (from == to)
         return;
     _mesh->ReplacePointByPoint(from, to);
-    if (_border != nullptr)
+    if (_indexed)
+    {
+        auto it = _onPoint.find(from);
+        if (it != _onPoint.end())
+        {
+            std::vector<MStlBorderPoint*> moved = std::move(it->second);
+            _onPoint.erase(it);
+            std::vector<MStlBorderPoint*>& target = _onPoint[to];
+            for (MStlBorderPoint* p : moved)
+            {
+                p->data.meshPoint = to;
+                target.push_back(p);
+            }
+        }
+    }
+    else if (_border != nullptr)
         for (MStlBorderContour* c = _border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
         {
             MStlBorderPoint* p = c->GetFirstPoint();
@@ -295,6 +312,21 @@ void MStlStitcher::BRING_POINT_TO_POINT(MStlPoint*& from, MStlPoint*& to)
                     p->data.meshPoint = to;
         }
     from = to;
+}
+
+void MStlStitcher::_Index(MStlBorderPoint* point)
+{
+    if (_indexed)
+        _onPoint[point->data.meshPoint].push_back(point);
+}
+
+void MStlStitcher::_Unindex(MStlBorderPoint* point)
+{
+    if (!_indexed)
+        return;
+    auto it = _onPoint.find(point->data.meshPoint);
+    if (it != _onPoint.end())
+        std::erase(it->second, point);
 }
 
 double MStlStitcher::CosAngle(MStlPoint const* a, MStlPoint const* b, MStlPoint const* c, MStlPoint const* d)
@@ -327,11 +359,14 @@ void MStlStitcher::EXECUTE(std::shared_ptr<TrevSDK::Common::IProgressDelegate> p
     if (_border == nullptr || _mesh == nullptr)
         return;
     MStlHelpStitcher helper(this);
+    _onPoint.clear();
+    _indexed = true;
     for (MStlBorderContour* c = _border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
         MStlBorderPoint* p = c->GetFirstPoint();
         for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
         {
+            _Index(p);
             if (p->data.meshPoint != nullptr && p->next->data.meshPoint != nullptr && (!_onlyMarked || p->data.mark == 1))
                 _Queue(NEW_TEMP_ELEMENT(p, c));
             p->data.deviation = 0;
@@ -363,5 +398,7 @@ void MStlStitcher::EXECUTE(std::shared_ptr<TrevSDK::Common::IProgressDelegate> p
     }
     _pending.Clear();
     _active.Clear();
+    _onPoint.clear();
+    _indexed = false;
     _mesh->ResortPointList(true);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class MStlBase;
 class MStlPoint;
@@ -69,6 +71,10 @@ private:
     Element* NEW_TEMP_ELEMENT(MStlBorderPoint* point, MStlBorderContour* contour);
     void ADJUST(Element* element, MStlBorderPoint* point, MStlBorderContour* contour);
     void _Queue(Element* element);
+    // The border points standing on each mesh point, kept while EXECUTE runs so that bringing one point
+    // onto another costs the points moved, not a walk over the whole border.
+    void _Index(MStlBorderPoint* point);
+    void _Unindex(MStlBorderPoint* point);
 
     MStlBase* _mesh;
     MStlBorder* _border;
@@ -79,4 +85,6 @@ private:
     bool _onlyMarked = false;
     MTempList<MStlStitchTempElement> _pending;
     MTempList<MStlStitchTempElement> _active;
+    std::unordered_map<MStlPoint*, std::vector<MStlBorderPoint*>> _onPoint;
+    bool _indexed = false;
 };
