@@ -69,6 +69,7 @@ MStlBaseTagBox* MStlBase::GetTagBox(bool validate) const
     return _tagBox;
 }
 
+// The fixer attached in the mesh's GetDepTypeIndex<MStlFixerOperator> slot; null when none is.
 MStlFixerOperator* MStlBase::GetFixer() const
 {
     return _dependencies->GetStlDependency<MStlFixerOperator>(GetDepTypeIndex<MStlFixerOperator>(this), false);

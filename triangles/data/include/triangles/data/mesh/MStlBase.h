@@ -236,8 +236,7 @@ public:
     bool IsTagBoxEnabled() const { return _tagBox != nullptr; }
     // The tag box or null; with `validate` an out-of-date box is recalculated first.
     MStlBaseTagBox* GetTagBox(bool validate) const;
-    // The repair operator the mesh carries in its GetDepTypeIndex<MStlFixerOperator> slot; null when none
-    // is attached.
+    // The mesh's repair operator: none for a plain mesh (the slot is for derived meshes).
     virtual MStlFixerOperator* GetFixer() const;
     // The marked triangles (recounted first when marks or topology changed): their number and the
     // element of the i-th in mesh order (i below the number; null otherwise).
