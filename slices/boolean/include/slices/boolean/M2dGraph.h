@@ -16,7 +16,6 @@
 
 #include "common/memory/MSharedMemoryBlockPool.h"
 #include "common/memory/MSharedRunAllocator.h"
-#include "fileio/sax/ISAXPersist.h"
 #include "slices/boolean/M3dBorder.h"
 #include "triangles/data/masks/MDataMask.h"
 
@@ -331,7 +330,7 @@ struct M2dGraphLine
     double OutwardsDistance(const M2dGraphLine& other) const;
 };
 
-class M2dGraph : public virtual ISAXReference
+class M2dGraph
 {
 public:
     /// The point list: find-or-insert by exact position in constant time,
