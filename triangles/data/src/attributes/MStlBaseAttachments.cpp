@@ -1,5 +1,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 
+#include "triangles/data/editing/MStlFixerOperator.h"
+
 #include "triangles/data/attributes/MStlBaseFaceGroupInfo.h"
 #include "triangles/data/attributes/MStlBaseTagBox.h"
 #include "triangles/data/attributes/MStlTextureFactory.h"
@@ -67,9 +69,10 @@ MStlBaseTagBox* MStlBase::GetTagBox(bool validate) const
     return _tagBox;
 }
 
+// The fixer attached in the mesh's GetDepTypeIndex<MStlFixerOperator> slot; null when none is.
 MStlFixerOperator* MStlBase::GetFixer() const
 {
-    return nullptr;
+    return _dependencies->GetStlDependency<MStlFixerOperator>(GetDepTypeIndex<MStlFixerOperator>(this), false);
 }
 
 unsigned long MStlBase::GetNumberOfMarkedTriangles() const

@@ -1,4 +1,5 @@
 #include "triangles/data/stitching/MTempList.h"
+#include "triangles/data/stitching/MStlStitcher.h"
 
 template <> MTempElementPool<M3dTempElement>& MTempList<M3dTempElement>::GetDefaultAllocator()
 {
@@ -7,3 +8,9 @@ template <> MTempElementPool<M3dTempElement>& MTempList<M3dTempElement>::GetDefa
 }
 
 bool CheckListSanity(MTempList<M3dTempElement>&) { return true; }
+
+template <> MTempElementPool<MStlStitchTempElement>& MTempList<MStlStitchTempElement>::GetDefaultAllocator()
+{
+    static MTempElementPool<MStlStitchTempElement> pool;
+    return pool;
+}

@@ -54,6 +54,10 @@ public:
     void RemoveDoubleEdges();
     // STL_BORDER_CONTOUR_UPDATE_MARK on every contour.
     void UpdatePointMarks();
+    // Fills the border's holes with triangles of the mesh: with a projector every point is projected
+    // first; holes are bridged to their outer contours (MergeToOnlyOuterContours) and every contour is
+    // then filled as STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES does. The contours are consumed.
+    void FillWithTriangles(MStlBase* mesh, MProjector* projector);
 
 protected:
     MStlBorderContour* _CreateNewContour() override { return new MStlBorderContour(); }
@@ -95,6 +99,13 @@ void STL_BORDER_CONTOUR_MARKEER_AANGRENZENDE_DRIEHOEKEN(MStlBorderContour& conto
 // a point on many border points is never taken for a free one.
 void STL_BORDER_CONTOUR_ZET_STATUS(MStlBorderContour& contour);
 void PROJECT_CONTOUR(MStlBorderContour* contour, MProjector* projector);
+// Closes the contour with triangles of the mesh (added with no surface, in contour order, so a contour
+// running clockwise in its plane gets its right-hand side filled), cutting the most bent ear first and
+// relaxing the ear tests as attempts fail, so that it always ends. With a projector the points are
+// projected first; otherwise their plane coordinates are used. Cut points leave the contour, which is
+// left with at most two points. A refused triangle is skipped. With markTriangles new triangles are marked.
+void STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(MStlBorderContour& contour, MStlBase* mesh, MProjector* projector,
+                                            bool markTriangles);
 
 // Per border.
 void STL_BORDER_ZET_STATUS(MStlBorder& border);

@@ -116,6 +116,8 @@ public:
     // The size of the point set when given; else the distinct points of the triangles (their status
     // bytes are left at 1).
     unsigned long GetNumberOfPoints();
+    // The surface (not owned).
+    MStlSurface* GetSurface() const { return m_surface; }
 
 private:
     MStlSurface* m_surface;

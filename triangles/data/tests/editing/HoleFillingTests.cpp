@@ -1,0 +1,458 @@
+// Filling border contours with triangles and the fixer operator that keeps, closes and deletes around a
+// mesh's bad edges; closed models are checked with admesh and CGAL's hole triangulation.
+#include "testsupport/Command.h"
+
+#include "triangles/data/editing/MStlBorder.h"
+#include "triangles/data/editing/MStlFixerOperator.h"
+#include "triangles/data/mesh/MProjector.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
+
+#include "common/shared/MInternalUnits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef TREV_HAVE_CGAL
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+#include <CGAL/Surface_mesh.h>
+#endif
+
+namespace
+{
+struct XY
+{
+    long x, y;
+};
+
+// A contour on new mesh points at z = 0 with plane coordinates equal to x and y.
+MStlBorderContour& MakeContour(MStlBase& mesh, MStlBorder& border, std::vector<XY> const& points)
+{
+    MStlBorderContour& c = *border.AddNewContour();
+    for (XY const& p : points)
+        c.AppendPoint(double(p.x), double(p.y), MStlBorderPointData(mesh.AddPoint(p.x, p.y, 0, false)));
+    return c;
+}
+
+double Area2(MStlTriangle const& t)
+{
+    auto a = t.GetVertex(0), b = t.GetVertex(1), c = t.GetVertex(2);
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+struct FillCase
+{
+    char const* what;
+    std::vector<XY> contour;
+    unsigned long triangles;
+    double area; // total absolute area of the new triangles (square units)
+};
+
+// Contours run clockwise (y up), as holes do after their outer contours took them.
+std::vector<FillCase> const kFills = {
+    {"three points: one triangle", {{0, 0}, {0, 10}, {10, 0}}, 1, 50},
+    {"two points: nothing", {{0, 0}, {10, 0}}, 0, 0},
+    {"empty: nothing", {}, 0, 0},
+    {"convex pentagon", {{0, 0}, {0, 10}, {8, 14}, {14, 8}, {10, 0}}, 3, 146},
+    {"square with a collinear point", {{0, 0}, {0, 5}, {0, 10}, {10, 10}, {10, 0}}, 3, 100},
+    {"L shape", {{0, 0}, {0, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 0}}, 4, 300},
+    // The spike's tip is cut at once; its two sides stand on one mesh point, so the mesh refuses the
+    // degenerate triangles and the square with a collinear point is left.
+    {"spike doubling back", {{0, 0}, {0, 10}, {5, 10}, {5, 30}, {5, 10}, {10, 10}, {10, 0}}, 3, 100},
+};
+
+class HoleFill : public ::testing::TestWithParam<FillCase>
+{
+};
+
+TEST_P(HoleFill, CutsEarsInsideTheContour)
+{
+    FillCase const& f = GetParam();
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour& c = MakeContour(mesh, border, f.contour);
+    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, false);
+    EXPECT_LE(c.GetNumPoints(), 2u);
+    unsigned long n = 0;
+    double area = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        ++n;
+        double const a2 = Area2(node->element);
+        // Clockwise contours are filled on their right-hand side: every triangle runs clockwise.
+        EXPECT_LE(a2, 0.0) << f.what;
+        area += std::fabs(a2) / 2;
+        EXPECT_FALSE(node->element.IsMarked());
+    });
+    EXPECT_DOUBLE_EQ(area, f.area) << f.what;
+    EXPECT_EQ(n, f.triangles) << f.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contours, HoleFill, ::testing::ValuesIn(kFills));
+
+TEST(HoleFillDetails, ThreePointsGiveOneTriangleInContourOrderAndMarksWhenAsked)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour& c = MakeContour(mesh, border, {{0, 0}, {0, 10}, {10, 0}});
+    MStlPoint* a = c.GetFirstPoint()->data.meshPoint;
+    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, true);
+    ASSERT_EQ(mesh.GetNumTriangles(), 1u);
+    MStlTriangle const& t = mesh.GetSurface(0)->GetBeginTriangle()->element;
+    EXPECT_TRUE(t.IsMarked());
+    int const j = t.GetPointIndex(a);
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(t.GetPoint((j + 1) % 3)->GetY(), 10);
+}
+
+TEST(HoleFillDetails, TheMostBentCornerIsCutFirst)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    // A long thin clockwise pentagon whose sharpest corner is at (20, 1).
+    MStlBorderContour& c = MakeContour(mesh, border, {{0, 0}, {0, 4}, {10, 5}, {20, 1}, {10, 0}});
+    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, false);
+    ASSERT_EQ(mesh.GetNumTriangles(), 3u);
+    MStlTriangle const& first = mesh.GetSurface(0)->GetBeginTriangle()->element;
+    EXPECT_EQ(first.GetPoint(1)->GetX(), 20);
+}
+
+TEST(HoleFillDetails, ABorderBridgesItsHoleAndFillsTheRing)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MakeContour(mesh, border, {{0, 0}, {0, 30}, {30, 30}, {30, 0}});          // outer, clockwise
+    MakeContour(mesh, border, {{10, 10}, {20, 10}, {20, 20}, {10, 20}});      // hole, counter-clockwise
+    border.FillWithTriangles(&mesh, nullptr);
+    double area = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { area += std::fabs(Area2(node->element)) / 2; });
+    EXPECT_DOUBLE_EQ(area, 900 - 100);
+    EXPECT_EQ(mesh.GetNumTriangles(), 8u);
+}
+
+// ---- fixer ----
+
+// A box of 12 outward triangles (internal units), as the mesh tests build it.
+void AddBox(MStlBase& mesh, long s)
+{
+    MStlPoint* p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = mesh.AddPoint(i & 1 ? s : 0, i & 2 ? s : 0, i & 4 ? s : 0, false);
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto const& f : faces)
+    {
+        mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
+        mesh.AddTriangle(p[f[0]], p[f[2]], p[f[3]]);
+    }
+    mesh.RecalculateNormals(false);
+}
+
+MStlFixerOperator& AttachFixer(MStlBase& mesh)
+{
+    return *mesh.GetDependencies().GetStlDependency<MStlFixerOperator>(GetDepTypeIndex<MStlFixerOperator>(&mesh), true);
+}
+
+TEST(Fixer, TheMeshAnswersTheFixerItCarries)
+{
+    MStlBase mesh;
+    EXPECT_EQ(mesh.GetFixer(), nullptr);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    EXPECT_EQ(mesh.GetFixer(), &fixer);
+}
+
+TEST(Fixer, AClosedMeshHasNoBadEdgesAndClosesTrivially)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.Validate(false);
+    EXPECT_EQ(fixer.NumBadEdges(), 0u);
+    EXPECT_TRUE(fixer.CLOSE_ALL_CONTOURS());
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+}
+
+TEST(Fixer, APlanarSquareHoleIsClosedWithTwoMarkedTriangles)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    double const volume = mesh.Volume();
+    auto* top = mesh.GetSurface(0)->GetBeginTriangle()->next->next; // face {4, 5, 7, 6}: z = s
+    mesh.RemoveTriangle(top->next);
+    mesh.RemoveTriangle(top);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlBorder& bad = fixer.BorderBadEdges(true);
+    ASSERT_EQ(fixer.NumBadContours(), 1u);
+    EXPECT_EQ(fixer.NumBadEdges(), 4u);
+    EXPECT_TRUE(fixer.CLOSE_CONTOUR(bad.GetFirstContour(), true));
+    EXPECT_EQ(fixer.NumBadEdges(), 0u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 2u);
+    EXPECT_NEAR(mesh.Volume(), volume, 1e-9 * volume);
+}
+
+TEST(Fixer, CloseContourRefusesMissingAndShortContours)
+{
+    MStlBase mesh;
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    EXPECT_FALSE(fixer.CLOSE_CONTOUR(nullptr, false));
+    MStlBorder border;
+    MStlBorderContour& c = MakeContour(mesh, border, {{0, 0}, {5, 5}});
+    EXPECT_FALSE(fixer.CLOSE_CONTOUR(&c, false));
+}
+
+TEST(Fixer, CreateTriangleBetweenFollowsTheVotesOfItsNeighbours)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(10, 0, 0, false);
+    MStlPoint* c = mesh.AddPoint(0, 10, 0, false);
+    MStlPoint* d = mesh.AddPoint(10, 10, 0, false);
+    MStlPoint* e = mesh.AddPoint(-10, 0, 0, false);
+    // Triangles running a->b and b->c (the same way as a, b, c would): two votes for exchanging.
+    mesh.AddTriangle(a, b, mesh.AddPoint(5, -10, 0, false));
+    mesh.AddTriangle(b, c, d);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    DLIST_ELEMENT<MStlTriangle>* t = fixer.CREATE_TRIANGLE_BETWEEN(a, b, c);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->element.GetPoint(0), b);
+    EXPECT_EQ(t->element.GetPoint(1), a);
+    // One vote each way: kept as given.
+    MStlBase other;
+    a = other.AddPoint(0, 0, 0, false);
+    b = other.AddPoint(10, 0, 0, false);
+    c = other.AddPoint(0, 10, 0, false);
+    other.AddTriangle(a, b, other.AddPoint(5, -10, 0, false)); // a->b same way
+    other.AddTriangle(a, c, other.AddPoint(-10, 5, 0, false)); // a->c: c->a would be the same, so against
+    (void)e;
+    MStlFixerOperator& fixer2 = AttachFixer(other);
+    t = fixer2.CREATE_TRIANGLE_BETWEEN(a, b, c);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->element.GetPoint(0), a);
+    EXPECT_EQ(t->element.GetPoint(1), b);
+}
+
+TEST(Fixer, DeleteGroupsAreUndoneLastFirst)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    EXPECT_EQ(fixer.PreviousDeleteStatus(), 3);
+    EXPECT_EQ(fixer.NextDeleteStatus(), 0);
+    auto markFirst = [&](int n) {
+        int k = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            if (k++ < n)
+                node->element.Mark();
+        });
+    };
+    markFirst(2);
+    fixer.DeleteMarkedTriangles();
+    EXPECT_EQ(mesh.GetNumTriangles(), 10u);
+    EXPECT_EQ(fixer.PreviousDeleteStatus(), 0);
+    markFirst(3);
+    fixer.DeleteMarkedTriangles();
+    EXPECT_EQ(mesh.GetNumTriangles(), 7u);
+    EXPECT_EQ(fixer.PreviousDeleteStatus(), 1);
+    EXPECT_GT(fixer.NumBadEdges(), 0u);
+    fixer.Undelete();
+    EXPECT_EQ(mesh.GetNumTriangles(), 10u);
+    fixer.Undelete();
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+    fixer.Undelete();
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+    EXPECT_EQ(fixer.NumBadEdges(), 0u);
+
+    // Status 2 after a group of status 1 starts a group of status 0.
+    fixer.DeleteTriangle(mesh.GetSurface(0)->GetBeginTriangle(), 1);
+    fixer.DeleteTriangle(mesh.GetSurface(0)->GetBeginTriangle(), 2);
+    EXPECT_EQ(fixer.PreviousDeleteStatus(), 0);
+    fixer.DeleteTriangle(nullptr, 2);
+    EXPECT_EQ(fixer.NumRemovedTriangles(), 2u);
+    fixer.Undelete();
+    EXPECT_EQ(mesh.GetNumTriangles(), 11u);
+}
+
+TEST(Fixer, TestTrianglesRemovesNothingFromAProperMesh)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    AttachFixer(mesh).TEST_TRIANGLES();
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+}
+
+// ---- outside checks ----
+
+std::string Model(char const* name)
+{
+    return (std::filesystem::path(TREV_TESTDATA_DIR) / "stl" / name).string();
+}
+
+void WriteStl(MStlBase& mesh, std::string const& path)
+{
+    double const f = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    std::ofstream out(path);
+    out.precision(12);
+    out << "solid filled\n";
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlTriangle const& t = node->element;
+        out << " facet normal 0 0 0\n  outer loop\n";
+        for (int k = 0; k < 3; ++k)
+            out << "   vertex " << t.GetPoint(k)->GetX() / f << ' ' << t.GetPoint(k)->GetY() / f << ' '
+                << t.GetPoint(k)->GetZ() / f << '\n';
+        out << "  endloop\n endfacet\n";
+    });
+    out << "endsolid filled\n";
+}
+
+struct AdmeshFigures
+{
+    long disconnected = -1;
+    long facets = -1;
+    double volume = 0;
+};
+
+AdmeshFigures RunAdmesh(std::string const& path)
+{
+    std::string const text = TrevTest::CommandOutput("admesh -e '" + path + "' 2>&1");
+    AdmeshFigures r;
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"(Total disconnected facets\s*:\s*(\d+))")))
+        r.disconnected = std::stol(m[1]);
+    if (std::regex_search(text, m, std::regex(R"(Number of facets\s*:\s*(\d+))")))
+        r.facets = std::stol(m[1]);
+    if (std::regex_search(text, m, std::regex(R"(Volume\s*:\s*([-0-9.e+]+))")))
+        r.volume = std::stod(m[1]);
+    return r;
+}
+
+// Removes up to `count` pairs of coplanar neighbours (a flat quad each), no two pairs touching; answers
+// how many triangles went.
+unsigned long PunchFlatQuads(MStlBase& mesh, unsigned long count)
+{
+    std::set<MStlPoint*> used;
+    std::vector<DLIST_ELEMENT<MStlTriangle>*> doomed;
+    unsigned long pairs = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (pairs >= count)
+            return;
+        MStlTriangle& t = node->element;
+        for (unsigned char k = 0; k < 3; ++k)
+        {
+            MStlTriangle* n = t.FindAdjacentTriangleManifold(k);
+            if (n == nullptr)
+                continue;
+            float const* a = t.GetNormal();
+            float const* b = n->GetNormal();
+            if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < 0.999999f)
+                continue;
+            bool free = true;
+            for (MStlTriangle* x : {&t, n})
+                for (int c = 0; c < 3; ++c)
+                    free = free && used.count(x->GetPoint(c)) == 0;
+            if (!free)
+                continue;
+            for (MStlTriangle* x : {&t, n})
+                for (int c = 0; c < 3; ++c)
+                    used.insert(x->GetPoint(c));
+            doomed.push_back(node);
+            // The neighbour's element: found through its first corner's array.
+            MStlPoint* p = n->GetPoint(0);
+            for (std::uint32_t i = 0; i < p->GetNumTriangles(); ++i)
+                if (&p->GetNeighbour(i)->element == n)
+                    doomed.push_back(p->GetNeighbour(i));
+            ++pairs;
+            return;
+        }
+    });
+    for (auto* e : doomed)
+        mesh.RemoveTriangle(e);
+    return doomed.size();
+}
+
+#ifdef TREV_HAVE_CGAL
+// The number of triangles CGAL's hole triangulation gives the mesh's holes.
+unsigned long CgalFilledCount(MStlBase& mesh)
+{
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Mesh = CGAL::Surface_mesh<K::Point_3>;
+    Mesh sm;
+    std::map<MStlPoint*, Mesh::Vertex_index> index;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        Mesh::Vertex_index v[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            MStlPoint* p = node->element.GetPoint(k);
+            auto it = index.find(p);
+            if (it == index.end())
+                it = index.emplace(p, sm.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
+            v[k] = it->second;
+        }
+        sm.add_face(v[0], v[1], v[2]);
+    });
+    std::vector<Mesh::Halfedge_index> borders;
+    for (auto h : sm.halfedges())
+        if (sm.is_border(h))
+            borders.push_back(h);
+    std::set<Mesh::Halfedge_index> done;
+    for (auto h : borders)
+    {
+        if (done.count(h) || !sm.is_border(h))
+            continue;
+        for (auto g : CGAL::halfedges_around_face(h, sm))
+            done.insert(g);
+        std::vector<Mesh::Face_index> faces;
+        CGAL::Polygon_mesh_processing::triangulate_hole(sm, h, std::back_inserter(faces));
+    }
+    return sm.number_of_faces();
+}
+#endif
+
+TEST(FixerOutsideChecks, ClosedOpenScadModelsAreWholeForAdmeshAndMatchCgalsTriangleCount)
+{
+    if (std::system("command -v admesh > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "admesh is not installed (scripts/setup installs it)";
+    std::string const dir = ::testing::TempDir() + "holefill_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    for (char const* name : {"openscad_csg_ascii.stl", "openscad_example002_ascii.stl", "openscad_example004_ascii.stl"})
+    {
+        MStlBase mesh;
+        ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, Model(name))) << name;
+        mesh.RecalculateNormals(false);
+        WriteStl(mesh, dir + "/closed.stl");
+        AdmeshFigures const closed = RunAdmesh(dir + "/closed.stl");
+        ASSERT_GT(closed.facets, 0) << name;
+        unsigned long const removed = PunchFlatQuads(mesh, 6);
+        ASSERT_GT(removed, 0u) << name;
+        WriteStl(mesh, dir + "/open.stl");
+        EXPECT_GT(RunAdmesh(dir + "/open.stl").disconnected, 0) << name;
+#ifdef TREV_HAVE_CGAL
+        MStlBase copy(mesh);
+        unsigned long const theirs = CgalFilledCount(copy);
+#endif
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        fixer.Validate(true);
+        EXPECT_GT(fixer.NumBadContours(), 0u);
+        EXPECT_TRUE(fixer.CLOSE_ALL_CONTOURS()) << name;
+        EXPECT_EQ(fixer.NumBadEdges(), 0u) << name;
+        WriteStl(mesh, dir + "/filled.stl");
+        AdmeshFigures const filled = RunAdmesh(dir + "/filled.stl");
+        EXPECT_EQ(filled.disconnected, 0) << name;
+        EXPECT_EQ(filled.facets, closed.facets) << name;
+        EXPECT_NEAR(filled.volume, closed.volume, 1e-6 * std::fabs(closed.volume)) << name;
+#ifdef TREV_HAVE_CGAL
+        EXPECT_EQ(mesh.GetNumTriangles(), theirs) << name;
+#endif
+    }
+    std::filesystem::remove_all(dir);
+}
+} // namespace

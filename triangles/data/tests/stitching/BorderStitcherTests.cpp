@@ -1,0 +1,135 @@
+// The pairwise border stitcher on small open meshes, alone and through the fixer's stitch step.
+#include "triangles/data/editing/MStlFixerOperator.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/stitching/MStlStitcher.h"
+#include "triangles/data/topology/MStlNeighbourQueries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+MStlFixerOperator& AttachFixer(MStlBase& mesh)
+{
+    return *mesh.GetDependencies().GetStlDependency<MStlFixerOperator>(GetDepTypeIndex<MStlFixerOperator>(&mesh), true);
+}
+
+// Two unit squares in z = 0, each of two triangles: the left one from x 0 to 1000, the right one from
+// x 1000 + gap to 2000. With `split` the right square's left side has an extra point at mid-height.
+void TwoSquares(MStlBase& mesh, long gap, bool split)
+{
+    auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+    MStlPoint *a = p(0, 0), *b = p(1000, 0), *c = p(1000, 1000), *d = p(0, 1000);
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(a, c, d);
+    long const x0 = 1000 + gap;
+    MStlPoint *e = p(x0, 0), *f = p(2000, 0), *g = p(2000, 1000), *h = p(x0, 1000);
+    if (split)
+    {
+        MStlPoint* m = p(x0 + 1, 500);
+        mesh.AddTriangle(e, f, m);
+        mesh.AddTriangle(m, f, g);
+        mesh.AddTriangle(m, g, h);
+    }
+    else
+    {
+        mesh.AddTriangle(e, f, g);
+        mesh.AddTriangle(e, g, h);
+    }
+    mesh.RecalculateNormals(false);
+}
+
+struct Case
+{
+    char const* what;
+    long gap;
+    bool split;
+    long tolerance;
+    unsigned long contours; // bad contours after the stitch
+    unsigned long edges;    // bad edges after the stitch
+};
+
+class FixerStitch : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(FixerStitch, ClosesTheGapBetweenTwoSquares)
+{
+    Case const& c = GetParam();
+    MStlBase mesh;
+    TwoSquares(mesh, c.gap, c.split);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.Validate(true);
+    EXPECT_EQ(fixer.NumBadContours(), 2u);
+    fixer.STITCH(c.tolerance, false, nullptr);
+    EXPECT_EQ(fixer.NumBadContours(), c.contours) << c.what;
+    EXPECT_EQ(fixer.NumBadEdges(), c.edges) << c.what;
+    // No triangle lost its area, and the area of the two squares (with the gap closed) is kept.
+    double area = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+        auto a = n->element.GetVertex(0), b = n->element.GetVertex(1), d = n->element.GetVertex(2);
+        double const z = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+        EXPECT_GT(z, 0.0) << c.what;
+        area += z / 2;
+    });
+    if (c.contours == 1)
+        EXPECT_NEAR(area, 2000.0 * 1000.0, 1000.0 * (c.gap + 2)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, FixerStitch,
+    ::testing::Values(Case{"narrow gap: both ends merge", 4, false, 10, 1, 6},
+                      Case{"gap with a point in the middle of one side: it is inserted", 4, true, 10, 1, 6},
+                      Case{"gap wider than the tolerance stays", 40, false, 10, 2, 8}));
+
+TEST(BorderStitcher, WithoutBorderAndWithoutFixerDoesNothing)
+{
+    MStlBase mesh;
+    TwoSquares(mesh, 4, false);
+    MStlStitcher stitcher(&mesh, nullptr);
+    EXPECT_EQ(stitcher.GetBorder(), nullptr);
+    stitcher.EXECUTE(nullptr);
+    EXPECT_EQ(mesh.GetNumTriangles(), 4u);
+}
+
+TEST(BorderStitcher, TakesTheFixersBorderAndHasItsDefaults)
+{
+    MStlBase mesh;
+    TwoSquares(mesh, 4, false);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlStitcher stitcher(&mesh, nullptr);
+    EXPECT_EQ(stitcher.GetBorder(), &fixer.BorderBadEdges(false));
+    EXPECT_EQ(stitcher.GetAngleCosine(), 0.5000000000000001);
+    EXPECT_EQ(stitcher.GetSnapLength(), 100);
+    EXPECT_EQ(stitcher.GetDistanceTolerance(), 1000); // 0.1 mm at 10000 units per mm
+}
+
+TEST(BorderStitcher, OnlyMarkedPointsMakeEdges)
+{
+    MStlBase mesh;
+    TwoSquares(mesh, 4, false);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlBorder& border = fixer.BorderBadEdges(true);
+    MStlStitcher stitcher(&mesh, &border);
+    stitcher.SET_TOLERANCES(10, 100, 100, 60);
+    stitcher.SET(true);
+    stitcher.EXECUTE(nullptr);
+    // Nothing was marked: nothing joined.
+    fixer.Validate(true);
+    EXPECT_EQ(fixer.NumBadContours(), 2u);
+}
+
+TEST(BorderStitcher, ProjectionAndAngleHelpers)
+{
+    MMPoint3d<double> p(3, 4, 0), a(0, 0, 0), b(10, 0, 0);
+    EXPECT_DOUBLE_EQ(MStlStitcher::ProjectPointOnLine(&p, &a, &b), 3.0);
+    EXPECT_DOUBLE_EQ(p.y, 0.0);
+    MStlBase mesh;
+    MStlPoint *o = mesh.AddPoint(0, 0, 0, false), *x = mesh.AddPoint(5, 0, 0, false), *y = mesh.AddPoint(0, 7, 0, false);
+    EXPECT_DOUBLE_EQ(MStlStitcher::CosAngle(o, x, x, o), -1.0);
+    EXPECT_DOUBLE_EQ(MStlStitcher::CosAngle(o, x, o, y), 0.0);
+    EXPECT_DOUBLE_EQ(MStlStitcher::CosAngle(o, o, o, y), 0.0);
+}
+} // namespace
