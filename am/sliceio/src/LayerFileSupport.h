@@ -1,9 +1,11 @@
 #pragma once
 
 #include "am/sliceio/I2DSliceIO.h"
+#include "am/sliceio/I2DSliceIOLayerInput.h"
 
 #include "common/filesystem/MFile.h"
 #include "slices/slicedata/ISource2DSlices.h"
+#include "slices/slicedata/M2DSlice.h"
 
 #include <cmath>
 #include <cstdint>
@@ -61,5 +63,24 @@ inline bool ContoursFirst(ISource2DSlices const* source)
 inline double StepOf(I2DSliceIO::M2DSliceContainerIOProperties const& p)
 {
     return double(p.units) / double(p.resolution);
+}
+
+// Reads one layer into `slice` through fetch(input, z), which parses the layer into the input and sets z
+// (internal units). On success the slice's extent is invalidated and its z set; false, with what was read
+// so far left in the slice, when fetch fails.
+template <typename Fetch> bool ReadLayerInto(M2DSlice& slice, Fetch&& fetch)
+{
+    I2DSliceIO::M2DSliceContainerScanInfo info;
+    std::int64_t z = 0;
+    bool ok = false;
+    {
+        I2DSliceIO::MLayerReader reader(info, slice);
+        ok = fetch(reader, z);
+    }
+    if (!ok)
+        return false;
+    slice.InvalidateXYArea();
+    slice.GetZArea().SetZ(z);
+    return true;
 }
 } // namespace LayerFileSupport

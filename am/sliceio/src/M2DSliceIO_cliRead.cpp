@@ -214,18 +214,8 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadVectorBlock(MLayerInp
 
 bool M2DSliceIO_cli::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool flag)
 {
-    M2DSliceContainerScanInfo info;
-    std::int64_t z = 0;
-    bool ok = false;
-    {
-        MLayerReader reader(info, slice);
-        ok = _FetchLayer(reader, flag, z);
-    }
-    if (!ok)
-        return false;
-    slice.InvalidateXYArea();
-    slice.GetZArea().SetZ(z);
-    return true;
+    return LayerFileSupport::ReadLayerInto(
+        slice, [&](MLayerInput& input, std::int64_t& z) { return _FetchLayer(input, flag, z); });
 }
 
 bool M2DSliceIO_cli::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool flag)
