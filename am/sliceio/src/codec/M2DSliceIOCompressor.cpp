@@ -124,21 +124,9 @@ int _ByteLength(unsigned long long v)
 constexpr double QuantLimit = 1152921504606846976.0; // 2^60
 } // namespace
 
-M2DSliceIOCompressor::M2DSliceIOCompressor() : m_models(std::make_unique<ContainerModels>(&m_coder)) {}
+M2DSliceIOCompressor::M2DSliceIOCompressor() = default;
 
 M2DSliceIOCompressor::~M2DSliceIOCompressor() = default;
-
-void M2DSliceIOCompressor::SetMTTInputFile(MFile* file)
-{
-    m_inputFile = file;
-    SetSectionFiles(m_inputFile, m_outputFile);
-}
-
-void M2DSliceIOCompressor::SetMTTOutputFile(MFile* file)
-{
-    m_outputFile = file;
-    SetSectionFiles(m_inputFile, m_outputFile);
-}
 
 bool M2DSliceIOCompressor::_Quantise(double v, double t, long long& q)
 {

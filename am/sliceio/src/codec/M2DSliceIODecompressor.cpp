@@ -22,21 +22,9 @@ float _ToFloat(double v)
 }
 } // namespace
 
-M2DSliceIODecompressor::M2DSliceIODecompressor() : m_models(std::make_unique<ContainerModels>(&m_coder)) {}
+M2DSliceIODecompressor::M2DSliceIODecompressor() = default;
 
 M2DSliceIODecompressor::~M2DSliceIODecompressor() = default;
-
-void M2DSliceIODecompressor::SetInputFile(MFile* file)
-{
-    m_inputFile = file;
-    SetSectionFiles(m_inputFile, m_outputFile);
-}
-
-void M2DSliceIODecompressor::SetOutputFile(MFile*& file)
-{
-    m_outputFile = file;
-    SetSectionFiles(m_inputFile, m_outputFile);
-}
 
 bool M2DSliceIODecompressor::_ReadHeader()
 {
