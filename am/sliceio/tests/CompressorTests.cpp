@@ -4,6 +4,7 @@
 #include "SectionBytes.h"
 #include "codec/ContainerModels.h"
 #include "testsupport/Scratch.h"
+#include "testsupport/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -305,13 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A hatch section longer than the input is refused before its buffer grows.
         SectionRow{"hatch beyond the input", LF(12) + LF(20) + LF(20) + LF(1600000000) + "short", false,
                    false}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ' || c == '-')
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());
 
 struct QuantRow
 {
@@ -398,13 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderRow{"zero tolerance", With([](HeaderParts& p) { p.hatch = 0; }), false},
         HeaderRow{"wrong text", With([](HeaderParts& p) { p.fileId = "[Compressed]"; }), false},
         HeaderRow{"version of 2 bytes", With([](HeaderParts& p) { p.extra = Section(3, "ab"); }), false}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ' || c == '-')
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());
 
 // The restored-size cap is checked before each piece is produced; the temporary restore leaves nothing.
 TEST(ContainerDecompressor, RestoredSizeCapAndTemporaryFile)
