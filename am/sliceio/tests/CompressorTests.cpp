@@ -3,6 +3,7 @@
 
 #include "SectionBytes.h"
 #include "codec/ContainerModels.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Scratch.h"
 #include "testsupport/RowName.h"
 
@@ -426,14 +427,7 @@ namespace
 // crashed.
 int RunHostile(std::vector<std::string> const& containers, long long memoryBytes, int seconds)
 {
-    pid_t const child = fork();
-    if (child == 0)
-    {
-        if (memoryBytes > 0)
-        {
-            rlimit limit{static_cast<rlim_t>(memoryBytes), static_cast<rlim_t>(memoryBytes)};
-            setrlimit(RLIMIT_AS, &limit);
-        }
+    return TrevTest::RunInLimitedChild(RLIMIT_AS, static_cast<rlim_t>(memoryBytes), [&] {
         alarm(static_cast<unsigned>(seconds));
         int status = 0;
         for (std::size_t i = 0; i < containers.size(); ++i)
@@ -447,13 +441,8 @@ int RunHostile(std::vector<std::string> const& containers, long long memoryBytes
             }
             std::remove(out.c_str());
         }
-        _exit(status);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return 100 + WTERMSIG(status);
+        return status;
+    });
 }
 } // namespace
 
