@@ -7,11 +7,12 @@
 #include "slices/slicedata/ISource2DSlices.h"
 #include "slices/slicedata/M2DSlice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-// Helpers shared by the binary layer formats (CLI, SLC, SLI).
+// Helpers shared by the binary layer formats (CLI, SLC, SLI) and the readers that scan them.
 namespace LayerFileSupport
 {
 // Bytes between the read position and the end of the file: the most that a count read from the file can
@@ -63,6 +64,19 @@ inline bool ContoursFirst(ISource2DSlices const* source)
 inline double StepOf(I2DSliceIO::M2DSliceContainerIOProperties const& p)
 {
     return double(p.units) / double(p.resolution);
+}
+
+// Adds one layer's measures to those of the layers before: widens the extent and sums length and area.
+// The z and the position are left to the caller.
+inline void AddLayerMeasures(I2DSliceIO::M2DSliceContainerScanInfo& total,
+                             I2DSliceIO::M2DSliceContainerScanInfo const& layer)
+{
+    total.xMin = std::min(total.xMin, layer.xMin);
+    total.xMax = std::max(total.xMax, layer.xMax);
+    total.yMin = std::min(total.yMin, layer.yMin);
+    total.yMax = std::max(total.yMax, layer.yMax);
+    total.length += layer.length;
+    total.area += layer.area;
 }
 
 // Reads one layer into `slice` through fetch(input, z), which parses the layer into the input and sets z

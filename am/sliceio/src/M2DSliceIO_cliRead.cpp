@@ -229,12 +229,7 @@ bool M2DSliceIO_cli::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     }
     if (!ok)
         return false;
-    info.xMin = std::min(info.xMin, layer.xMin);
-    info.xMax = std::max(info.xMax, layer.xMax);
-    info.yMin = std::min(info.yMin, layer.yMin);
-    info.yMax = std::max(info.yMax, layer.yMax);
-    info.length += layer.length;
-    info.area += layer.area;
+    LayerFileSupport::AddLayerMeasures(info, layer);
     info.z = z;
     info.position = -1;
     info.positionGiven = false;
