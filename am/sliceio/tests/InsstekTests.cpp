@@ -3,15 +3,9 @@
 #include "am/sliceio/M2DSliceIO_insstek.h"
 #include "testsupport/ChildProcess.h"
 
-
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <csignal>
 #include <map>
 #include <random>
 
