@@ -1,9 +1,7 @@
 #include "am/buildparams/Documents.h"
 
-#include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXReader.h"
-#include "fileio/sax/SAXReader.h"
-#include "fileio/sax/SAXWriter.h"
+#include "fileio/sax/SAXDocument.h"
 
 #include <memory>
 
@@ -39,33 +37,18 @@ private:
 
 bool SaveDocument(std::string const& path, bool archive, std::string const& rootName, RootHandlerFactory const& factory)
 {
-    try
-    {
-        TrevSAX::SAXWriter writer{std::shared_ptr<TrevSAX::SAXContexts::ISAXContext>()};
-        writer.SetProjectTag(rootName);
-        writer.SetProjectNamespaceName(kNamespaceName);
-        writer.SetProjectNamespaceValue(kNamespaceValue);
-        bool const opened = archive ? writer.Open(path.c_str(), kArchiveEncryption, eSAXCompressionDefault, true)
-                                    : writer.OpenXMLBase64(path.c_str());
-        if (!opened)
-            return false;
-        bool written = false;
-        {
+    return TrevSAX::SaveSAXDocument(
+        [&](TrevSAX::SAXWriter& writer) {
+            writer.SetProjectTag(rootName);
+            writer.SetProjectNamespaceName(kNamespaceName);
+            writer.SetProjectNamespaceValue(kNamespaceValue);
+            return archive ? writer.Open(path.c_str(), kArchiveEncryption, eSAXCompressionDefault, true)
+                           : writer.OpenXMLBase64(path.c_str());
+        },
+        [&](TrevSAX::SAXWriter& writer) {
             std::unique_ptr<ISAXPersist> root(factory());
-            written = root && root->Write(writer);
-        }
-        if (!written)
-        {
-            // Nothing of a half-written document may replace what the target holds.
-            writer.GetBase().Abandon();
-            return false;
-        }
-        return writer.Close();
-    }
-    catch (TrevSDK::FileIO::MSAXError::MMissingReference const&)
-    {
-        return false;
-    }
+            return root && root->Write(writer);
+        });
 }
 
 bool LoadDocument(std::string const& path, RootHandlerFactory const& factory)
@@ -73,18 +56,8 @@ bool LoadDocument(std::string const& path, RootHandlerFactory const& factory)
     std::unique_ptr<ISAXPersist> root(factory());
     if (!root)
         return false;
-    try
-    {
-        TrevSAX::SAXReader reader{std::shared_ptr<TrevSAX::SAXContexts::ISAXContext>()};
-        DocumentRoot document(root.get());
-        reader.Parse(path.c_str(), &document);
-        reader.InitHelpersAfterLoading();
-        return true;
-    }
-    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
-    {
-        return false;
-    }
+    DocumentRoot document(root.get());
+    return TrevSAX::LoadSAXDocument(path.c_str(), &document);
 }
 
 } // namespace GenericBuildParameters

@@ -11,6 +11,7 @@
 #include "am/qrxdatabase/UniquePart.h"
 #include "common/progress/IProgressInfo.h"
 #include "common/shared/MInternalUnits.h"
+#include "testsupport/BoxMesh.h"
 #include "testsupport/Command.h"
 #include "testsupport/Scratch.h"
 #include "triangles/data/mesh/MStlBase.h"
@@ -107,16 +108,7 @@ private:
 /// A closed box mesh from (x0, y0, z0) to (x1, y1, z1), millimetres.
 inline void AddBox(MStlBase& mesh, double x0, double y0, double z0, double x1, double y1, double z1)
 {
-    long const c[8][3] = {{Mm(x0), Mm(y0), Mm(z0)}, {Mm(x1), Mm(y0), Mm(z0)}, {Mm(x1), Mm(y1), Mm(z0)},
-                          {Mm(x0), Mm(y1), Mm(z0)}, {Mm(x0), Mm(y0), Mm(z1)}, {Mm(x1), Mm(y0), Mm(z1)},
-                          {Mm(x1), Mm(y1), Mm(z1)}, {Mm(x0), Mm(y1), Mm(z1)}};
-    MStlPoint* p[8];
-    for (int i = 0; i < 8; ++i)
-        p[i] = mesh.AddPoint(c[i], false);
-    int const faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (auto const& f : faces)
-        mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]], nullptr);
+    TrevTest::AddBox(mesh, Mm(x0), Mm(y0), Mm(z0), Mm(x1), Mm(y1), Mm(z1));
 }
 
 /// A build database with one platform whose properties name the profiles "Slice", "Strategy" and

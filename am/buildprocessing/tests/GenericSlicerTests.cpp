@@ -53,6 +53,26 @@ M2DSliceXYArea FirstLayerArea(std::vector<boost::shared_ptr<M2DSliceStack>> cons
     return stacks[0]->GetSlice(0)->GetXYArea();
 }
 
+// Layers of 0.2 mm without gap filling: the square stays a plain square.
+GenericBuildParameters::ParametersSlicing SquareSlicing()
+{
+    GenericBuildParameters::ParametersSlicing slicing;
+    slicing.Thickness = Mm(0.2);
+    slicing.fixing.gapFill.enabled = false;
+    return slicing;
+}
+
+// Slices the square through the slicer's whole chain and expects the extent of its first layer.
+void ExpectFirstLayerArea(GenericBuildParameters::ParametersPreSlicing pre,
+                          GenericBuildParameters::ParametersSlicing slicing, M2DSliceXYArea const& area)
+{
+    GenericProcessing::GenericSlicer slicer(pre, slicing);
+    auto chain = slicer._Decorate(std::make_shared<SquareSliceable>());
+    std::vector<boost::shared_ptr<M2DSliceStack>> stacks;
+    ASSERT_TRUE(slicer._Slice(stacks, *chain, nullptr));
+    EXPECT_EQ(FirstLayerArea(stacks), area);
+}
+
 struct ChainRow
 {
     char const* what;
@@ -73,15 +93,7 @@ TEST_P(SlicerChain, ScalesAboutTheChosenCentre)
     pre.scaling.y = row.scaleY;
     pre.scaling.z = row.scaleZ;
     pre.scaling.scaleCenter = row.centre;
-    GenericBuildParameters::ParametersSlicing slicing;
-    slicing.Thickness = Mm(0.2);
-    slicing.fixing.gapFill.enabled = false;
-    GenericProcessing::GenericSlicer slicer(pre, slicing);
-
-    auto chain = slicer._Decorate(std::make_shared<SquareSliceable>());
-    std::vector<boost::shared_ptr<M2DSliceStack>> stacks;
-    ASSERT_TRUE(slicer._Slice(stacks, *chain, nullptr));
-    EXPECT_EQ(FirstLayerArea(stacks), row.area);
+    ExpectFirstLayerArea(pre, SquareSlicing(), row.area);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,33 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GenericSlicer, OnlyPointReductionStillPassesTheContourFilterSwitchedOff)
 {
-    GenericBuildParameters::ParametersPreSlicing pre;
-    GenericBuildParameters::ParametersSlicing slicing;
-    slicing.Thickness = Mm(0.2);
-    slicing.fixing.gapFill.enabled = false;
+    GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
     slicing.filtering.pointReduction.enabled = true;
     slicing.filtering.pointReduction.tolerance = 10;
     // thresholds that would remove the square if the filter were on
     slicing.filtering.contourFilter.minLengthOuterClosed = 1000000;
-    GenericProcessing::GenericSlicer slicer(pre, slicing);
-    auto chain = slicer._Decorate(std::make_shared<SquareSliceable>());
-    std::vector<boost::shared_ptr<M2DSliceStack>> stacks;
-    ASSERT_TRUE(slicer._Slice(stacks, *chain, nullptr));
-    EXPECT_EQ(FirstLayerArea(stacks), (M2DSliceXYArea{100, 300, -50, 50}));
+    ExpectFirstLayerArea({}, slicing, M2DSliceXYArea{100, 300, -50, 50});
 }
 
 TEST(GenericSlicer, BeamCompensationShrinksTheContours)
 {
-    GenericBuildParameters::ParametersPreSlicing pre;
-    GenericBuildParameters::ParametersSlicing slicing;
-    slicing.Thickness = Mm(0.2);
-    slicing.fixing.gapFill.enabled = false;
+    GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
     slicing.beamCompensation = 10;
-    GenericProcessing::GenericSlicer slicer(pre, slicing);
-    auto chain = slicer._Decorate(std::make_shared<SquareSliceable>());
-    std::vector<boost::shared_ptr<M2DSliceStack>> stacks;
-    ASSERT_TRUE(slicer._Slice(stacks, *chain, nullptr));
-    EXPECT_EQ(FirstLayerArea(stacks), (M2DSliceXYArea{110, 290, -40, 40}));
+    ExpectFirstLayerArea({}, slicing, M2DSliceXYArea{110, 290, -40, 40});
 }
 
 TEST(GenericSlicer, ReplacesWhateverTheVectorHeldByOneNewStackPerTarget)

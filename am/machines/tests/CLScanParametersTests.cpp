@@ -1,6 +1,7 @@
 #include "CLTestSupport.h"
 
 #include "am/machines/cl/MCLScanParameters.h"
+#include "testsupport/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthRow{"an empty text keeps the value", 1, "", 1000},
                       LengthRow{"an unknown mode reads nothing", 7, "5", 1000},
                       LengthRow{"the largest 32-bit length", 1, "214748.3647", 2147483647}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());
 
 TEST(CLLengths, MillimetreTextBeyondThe32BitRangeIsRefusedNotWrapped)
 {

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "am/sliceio/I2DSliceIO.h"
+#include "am/sliceio/I2DSliceIOLayerInput.h"
 
 #include "common/filesystem/MFile.h"
 #include "slices/slicedata/ISource2DSlices.h"
+#include "slices/slicedata/M2DSlice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-// Helpers shared by the binary layer formats (CLI, SLC, SLI).
+// Helpers shared by the binary layer formats (CLI, SLC, SLI) and the readers that scan them.
 namespace LayerFileSupport
 {
 // Bytes between the read position and the end of the file: the most that a count read from the file can
@@ -61,5 +64,37 @@ inline bool ContoursFirst(ISource2DSlices const* source)
 inline double StepOf(I2DSliceIO::M2DSliceContainerIOProperties const& p)
 {
     return double(p.units) / double(p.resolution);
+}
+
+// Adds one layer's measures to those of the layers before: widens the extent and sums length and area.
+// The z and the position are left to the caller.
+inline void AddLayerMeasures(I2DSliceIO::M2DSliceContainerScanInfo& total,
+                             I2DSliceIO::M2DSliceContainerScanInfo const& layer)
+{
+    total.xMin = std::min(total.xMin, layer.xMin);
+    total.xMax = std::max(total.xMax, layer.xMax);
+    total.yMin = std::min(total.yMin, layer.yMin);
+    total.yMax = std::max(total.yMax, layer.yMax);
+    total.length += layer.length;
+    total.area += layer.area;
+}
+
+// Reads one layer into `slice` through fetch(input, z), which parses the layer into the input and sets z
+// (internal units). On success the slice's extent is invalidated and its z set; false, with what was read
+// so far left in the slice, when fetch fails.
+template <typename Fetch> bool ReadLayerInto(M2DSlice& slice, Fetch&& fetch)
+{
+    I2DSliceIO::M2DSliceContainerScanInfo info;
+    std::int64_t z = 0;
+    bool ok = false;
+    {
+        I2DSliceIO::MLayerReader reader(info, slice);
+        ok = fetch(reader, z);
+    }
+    if (!ok)
+        return false;
+    slice.InvalidateXYArea();
+    slice.GetZArea().SetZ(z);
+    return true;
 }
 } // namespace LayerFileSupport

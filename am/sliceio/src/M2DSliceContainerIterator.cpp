@@ -1,5 +1,7 @@
 #include "am/sliceio/M2DSliceContainerIterator.h"
 
+#include "LayerFileSupport.h"
+
 #include "am/sliceio/M2DSliceIOFactory.h"
 
 #include "slices/slicedata/M2DSliceStack.h"
@@ -73,12 +75,7 @@ bool M2DSliceContainerIterator::_ScanFile()
         _ResetMeasures(s);
         if (!_ScanLayer(s))
             break;
-        m_fileInfo.xMin = std::min(m_fileInfo.xMin, s.xMin);
-        m_fileInfo.xMax = std::max(m_fileInfo.xMax, s.xMax);
-        m_fileInfo.yMin = std::min(m_fileInfo.yMin, s.yMin);
-        m_fileInfo.yMax = std::max(m_fileInfo.yMax, s.yMax);
-        m_fileInfo.length += s.length;
-        m_fileInfo.area += s.area;
+        LayerFileSupport::AddLayerMeasures(m_fileInfo, s);
         m_fileInfo.z = s.z;
         m_fileInfo.position = s.position;
         m_fileInfo.positionGiven = s.positionGiven;

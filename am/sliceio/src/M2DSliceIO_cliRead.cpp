@@ -214,18 +214,8 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadVectorBlock(MLayerInp
 
 bool M2DSliceIO_cli::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool flag)
 {
-    M2DSliceContainerScanInfo info;
-    std::int64_t z = 0;
-    bool ok = false;
-    {
-        MLayerReader reader(info, slice);
-        ok = _FetchLayer(reader, flag, z);
-    }
-    if (!ok)
-        return false;
-    slice.InvalidateXYArea();
-    slice.GetZArea().SetZ(z);
-    return true;
+    return LayerFileSupport::ReadLayerInto(
+        slice, [&](MLayerInput& input, std::int64_t& z) { return _FetchLayer(input, flag, z); });
 }
 
 bool M2DSliceIO_cli::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool flag)
@@ -239,12 +229,7 @@ bool M2DSliceIO_cli::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     }
     if (!ok)
         return false;
-    info.xMin = std::min(info.xMin, layer.xMin);
-    info.xMax = std::max(info.xMax, layer.xMax);
-    info.yMin = std::min(info.yMin, layer.yMin);
-    info.yMax = std::max(info.yMax, layer.yMax);
-    info.length += layer.length;
-    info.area += layer.area;
+    LayerFileSupport::AddLayerMeasures(info, layer);
     info.z = z;
     info.position = -1;
     info.positionGiven = false;

@@ -285,18 +285,8 @@ bool M2DSliceIO_slc::_FetchLayer(MLayerInput& input, std::int64_t& z)
 
 bool M2DSliceIO_slc::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 {
-    M2DSliceContainerScanInfo info;
-    std::int64_t z = 0;
-    bool ok = false;
-    {
-        MLayerReader reader(info, slice);
-        ok = _FetchLayer(reader, z);
-    }
-    if (!ok)
-        return false;
-    slice.InvalidateXYArea();
-    slice.GetZArea().SetZ(z);
-    return true;
+    return LayerFileSupport::ReadLayerInto(
+        slice, [&](MLayerInput& input, std::int64_t& z) { return _FetchLayer(input, z); });
 }
 
 bool M2DSliceIO_slc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)

@@ -378,18 +378,8 @@ bool M2DSliceIO_sli_3ds::_FetchLayer(MLayerInput& input, bool flag, std::int64_t
 
 bool M2DSliceIO_sli_3ds::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool flag)
 {
-    M2DSliceContainerScanInfo info;
-    std::int64_t z = 0;
-    bool ok = false;
-    {
-        MLayerReader reader(info, slice);
-        ok = _FetchLayer(reader, flag, z);
-    }
-    if (!ok)
-        return false;
-    slice.InvalidateXYArea();
-    slice.GetZArea().SetZ(z);
-    return true;
+    return LayerFileSupport::ReadLayerInto(
+        slice, [&](MLayerInput& input, std::int64_t& z) { return _FetchLayer(input, flag, z); });
 }
 
 bool M2DSliceIO_sli_3ds::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool flag)

@@ -5,6 +5,7 @@
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
 #include "am/sliceio/M2DSliceIO_clf.h"
+#include "testsupport/RowName.h"
 
 #include <gtest/gtest.h>
 #include <polyclipping/clipper.hpp>
@@ -365,13 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      AddBlock(s, {{0, 0, 5, 0}});
                                  },
                                  {{0, 1, 1, 2}}}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());
 
 TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
 {
@@ -504,13 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandRow{"cluster size beyond the layer",
                 HandMade("", Section(0, F32s({0.1f})) + LF(2) + LF(5000) + "ab"), true, false},
         HandRow{"sub-section 4 in a layer", HandMade("", Section(4, "")), true, false}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ' || c == '-')
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());
 
 TEST(ClfReader, UserCommentBecomesAProperty)
 {

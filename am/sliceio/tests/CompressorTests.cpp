@@ -3,12 +3,12 @@
 
 #include "SectionBytes.h"
 #include "codec/ContainerModels.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Scratch.h"
+#include "testsupport/RowName.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -305,13 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A hatch section longer than the input is refused before its buffer grows.
         SectionRow{"hatch beyond the input", LF(12) + LF(20) + LF(20) + LF(1600000000) + "short", false,
                    false}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ' || c == '-')
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());
 
 struct QuantRow
 {
@@ -398,13 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderRow{"zero tolerance", With([](HeaderParts& p) { p.hatch = 0; }), false},
         HeaderRow{"wrong text", With([](HeaderParts& p) { p.fileId = "[Compressed]"; }), false},
         HeaderRow{"version of 2 bytes", With([](HeaderParts& p) { p.extra = Section(3, "ab"); }), false}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ' || c == '-')
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());
 
 // The restored-size cap is checked before each piece is produced; the temporary restore leaves nothing.
 TEST(ContainerDecompressor, RestoredSizeCapAndTemporaryFile)
@@ -437,14 +425,7 @@ namespace
 // crashed.
 int RunHostile(std::vector<std::string> const& containers, long long memoryBytes, int seconds)
 {
-    pid_t const child = fork();
-    if (child == 0)
-    {
-        if (memoryBytes > 0)
-        {
-            rlimit limit{static_cast<rlim_t>(memoryBytes), static_cast<rlim_t>(memoryBytes)};
-            setrlimit(RLIMIT_AS, &limit);
-        }
+    return TrevTest::RunInLimitedChild(RLIMIT_AS, static_cast<rlim_t>(memoryBytes), [&] {
         alarm(static_cast<unsigned>(seconds));
         int status = 0;
         for (std::size_t i = 0; i < containers.size(); ++i)
@@ -458,13 +439,8 @@ int RunHostile(std::vector<std::string> const& containers, long long memoryBytes
             }
             std::remove(out.c_str());
         }
-        _exit(status);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return 100 + WTERMSIG(status);
+        return status;
+    });
 }
 } // namespace
 

@@ -1,15 +1,13 @@
 // Checks of written G-code by tools nobody here wrote: Printrun's gcoder (Debian printcore) and python3.
 
 #include "GCodeTestSupport.h"
+#include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -185,28 +183,24 @@ namespace
 {
 // Writes a G-code file of about 1 MB in a child whose file-size limit is 64 KiB (SIGXFSZ ignored, so the
 // writes fail with EFBIG); the child's exit status says whether the write reported failure.
+// 60 layers of 500 vectors each: about 1 MB of G-code.
+std::unique_ptr<M2DSliceStack> LargeStack()
+{
+    auto stack = NewStack();
+    for (int layer = 0; layer < 60; ++layer)
+    {
+        std::vector<Seg> segs;
+        for (long i = 0; i < 500; ++i)
+            segs.push_back({i * 1000, 0, i * 1000, 100000 + layer});
+        AddBlock(*stack->AddSlicePosition(2000 + 2000 * layer), segs);
+    }
+    return stack;
+}
+
 int WriteLargeFileUnderLimit(std::string const& path)
 {
-    pid_t const child = fork();
-    if (child == 0)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        auto stack = NewStack();
-        for (int layer = 0; layer < 60; ++layer)
-        {
-            std::vector<Seg> segs;
-            for (long i = 0; i < 500; ++i)
-                segs.push_back({i * 1000, 0, i * 1000, 100000 + layer});
-            AddBlock(*stack->AddSlicePosition(2000 + 2000 * layer), segs);
-        }
-        bool const ok = WriteGCode(*stack, PlainProfile(), path);
-        _exit(ok ? 1 : 0);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    return TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 64 * 1024,
+                                       [&] { return WriteGCode(*LargeStack(), PlainProfile(), path) ? 1 : 0; });
 }
 } // namespace
 
@@ -226,14 +220,6 @@ TEST(GCodeOutsideCheck, FileSizeLimitFailsTheWriteAndKeepsTheEarlierFile)
     EXPECT_TRUE(FilesIn(folder, hidden).empty());
 
     // Without the limit the same file is written, and is larger than 1 MB.
-    auto stack = NewStack();
-    for (int layer = 0; layer < 60; ++layer)
-    {
-        std::vector<Seg> segs;
-        for (long i = 0; i < 500; ++i)
-            segs.push_back({i * 1000, 0, i * 1000, 100000 + layer});
-        AddBlock(*stack->AddSlicePosition(2000 + 2000 * layer), segs);
-    }
-    ASSERT_TRUE(WriteGCode(*stack, PlainProfile(), path));
+    ASSERT_TRUE(WriteGCode(*LargeStack(), PlainProfile(), path));
     EXPECT_GT(TrevTest::ReadBytes(path).size(), 1000000u);
 }

@@ -1,16 +1,11 @@
 #include "LayerFormatTestSupport.h"
 
 #include "am/sliceio/M2DSliceIO_insstek.h"
-
+#include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <csignal>
 #include <map>
 #include <random>
 
@@ -175,12 +170,7 @@ TEST(InsstekOutsideCheck, LineEndsAndPathLengths)
 TEST(InsstekOutsideCheck, FailedWritesFailTheFile)
 {
     std::string const path = TrevTest::ScratchPath("limited.txt");
-    pid_t const child = fork();
-    if (child == 0)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{16 * 1024, 16 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 16 * 1024, [] {
         auto stack = NewStack();
         for (int layer = 0; layer < 20; ++layer)
         {
@@ -189,13 +179,10 @@ TEST(InsstekOutsideCheck, FailedWritesFailTheFile)
                 segs.push_back({i * 1000, 0, i * 1000 + 500, 100000});
             AddBlock(*stack->AddSlicePosition(1000 * (layer + 1)), segs);
         }
-        bool const ok = Write(*stack, {}, 0, "limited.txt").ok;
-        _exit(ok ? 1 : 0);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not report failure";
+        return Write(*stack, {}, 0, "limited.txt").ok ? 1 : 0;
+    });
+    ASSERT_LT(status, 100) << "the child died of signal " << status - 100;
+    EXPECT_EQ(status, 0) << "the write did not report failure";
     EXPECT_TRUE(ReadAll(path).empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "am/sliceio/AUReduceContour.h"
 #include "am/sliceio/I2DSliceIOLayerInput.h"
+#include "testsupport/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -66,13 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                               600000,
                               7.5e9},
                       ScanRow{"open polyline", {{Pts{{0, 0}, {10, 0}}, false, true}}, 20, 0}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());
 
 TEST(LayerScanner, WidensTheExtentByVectorsAndPoints)
 {
@@ -171,10 +166,4 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 0}, {50000, 3}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}},
                   true,
                   {{0, 0}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}}}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
+    TrevTest::RowName());

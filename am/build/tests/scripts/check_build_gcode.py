@@ -16,28 +16,15 @@ Prints one line of figures as KEY=VALUE pairs:
 Exit status 2 when gcoder cannot be imported.
 """
 import argparse
+import os
 import math
 import sys
 
-try:
-    from printrun import gcoder
-except ImportError as error:  # reported by the test as a skip
-    print("printrun.gcoder not available: %s" % error)
-    sys.exit(2)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), *[os.pardir] * 4, "testsupport",
+                                "scripts"))
+from gcodecheck import load_gcoder, words  # noqa: E402
 
-
-def words(line):
-    text = line.split(";", 1)[0].strip()
-    if not text:
-        return None, {}
-    parts = text.split()
-    values = {}
-    for w in parts[1:]:
-        try:
-            values[w[0].upper()] = float(w[1:])
-        except ValueError:
-            pass
-    return parts[0].upper(), values
+gcoder = load_gcoder()
 
 
 def inside(point, loop):

@@ -7,6 +7,20 @@
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXTagWriter.h"
 
+namespace
+{
+// Removes the named set; the current-set pointer lets go of it first when it points there.
+template <typename Map, typename Value> void EraseNamed(Map& named, std::string const& name, Value*& current)
+{
+    auto const found = named.find(name);
+    if (found == named.end())
+        return;
+    if (current == &found->second)
+        current = nullptr;
+    named.erase(found);
+}
+} // namespace
+
 MCLParameters::MCLParameters(MCLParameters const& other)
     : ISAXReference(), ISAXPersist(), m_name(other.m_name), m_fileSizeLimit(other.m_fileSizeLimit),
       m_slice(other.m_slice), m_platform(other.m_platform), m_tracing(other.m_tracing),
@@ -58,12 +72,7 @@ MCLScanningParameters const* MCLParameters::GetComponentScanningParameters(std::
 
 void MCLParameters::RemoveComponentScanningParameters(std::string const& name)
 {
-    auto const found = m_namedScanning.find(name);
-    if (found == m_namedScanning.end())
-        return;
-    if (m_currentScanning == &found->second)
-        m_currentScanning = nullptr;
-    m_namedScanning.erase(found);
+    EraseNamed(m_namedScanning, name, m_currentScanning);
 }
 
 MCLPostProcessParameters* MCLParameters::GetComponentPostProcessParameters(std::string const& name, bool create)
@@ -84,12 +93,7 @@ MCLPostProcessParameters const* MCLParameters::GetComponentPostProcessParameters
 
 void MCLParameters::RemoveComponentPostProcessParameters(std::string const& name)
 {
-    auto const found = m_namedPostProcess.find(name);
-    if (found == m_namedPostProcess.end())
-        return;
-    if (m_currentPostProcess == &found->second)
-        m_currentPostProcess = nullptr;
-    m_namedPostProcess.erase(found);
+    EraseNamed(m_namedPostProcess, name, m_currentPostProcess);
 }
 
 void MCLParameters::GetAvailableScanningParameters(std::vector<std::string>& names) const

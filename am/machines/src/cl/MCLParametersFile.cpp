@@ -2,9 +2,7 @@
 #include "am/machines/cl/MCLParameters.h"
 #include "am/machines/cl/MCLSaxHelper.h"
 
-#include "fileio/sax/MSAXError.h"
-#include "fileio/sax/SAXReader.h"
-#include "fileio/sax/SAXWriter.h"
+#include "fileio/sax/SAXDocument.h"
 
 #include <filesystem>
 
@@ -16,50 +14,30 @@ constexpr int kMillimetres = 1;
 
 bool MCLParameters::Save(std::string const& path)
 {
-    try
-    {
-        TrevSAX::SAXWriter writer(nullptr);
-        writer.SetProjectTag("CLParameterFile");
-        writer.SetProjectNamespaceName("CL");
-        writer.SetProjectNamespaceValue("urn:ConceptLaser");
-        if (!writer.OpenXMLBase64(path.c_str()))
-            return false;
-        bool written = false;
-        {
+    return TrevSAX::SaveSAXDocument(
+        [&](TrevSAX::SAXWriter& writer) {
+            writer.SetProjectTag("CLParameterFile");
+            writer.SetProjectNamespaceName("CL");
+            writer.SetProjectNamespaceValue("urn:ConceptLaser");
+            return writer.OpenXMLBase64(path.c_str());
+        },
+        [&](TrevSAX::SAXWriter& writer) {
             MCLSaxHelper::ScopedUnits millimetres(kMillimetres);
-            written = Write(writer);
-        }
-        if (!written)
-        {
-            // A half-written document never replaces the target.
-            writer.GetBase().Abandon();
-            return false;
-        }
-        return writer.Close();
-    }
-    catch (TrevSDK::FileIO::MSAXError::MMissingReference const&)
-    {
-        return false;
-    }
+            return Write(writer);
+        });
 }
 
 bool MCLParameters::Load(std::string const& path)
 {
     m_lastError.clear();
-    try
+    bool loaded = false;
     {
         MCLSaxHelper::ScopedUnits millimetres(kMillimetres);
-        TrevSAX::SAXReader reader(nullptr);
-        reader.Parse(path.c_str(), this);
-        reader.InitHelpersAfterLoading();
-    }
-    catch (TrevSDK::FileIO::MSAXError::MGeneric const& error)
-    {
-        m_lastError = error.GetText();
-        m_currentScanning = nullptr;
-        return false;
+        loaded = TrevSAX::LoadSAXDocument(path.c_str(), this, &m_lastError);
     }
     m_currentScanning = nullptr;
+    if (!loaded)
+        return false;
     m_name = std::filesystem::path(path).filename().string();
     return true;
 }

@@ -2,11 +2,9 @@
 #include "am/machines/mtt/MTTParameterFile.h"
 
 #include "fileio/crypto/EncryptionLevel.h"
-#include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXTagWriter.h"
-#include "fileio/sax/SAXReader.h"
-#include "fileio/sax/SAXWriter.h"
+#include "fileio/sax/SAXDocument.h"
 
 namespace
 {
@@ -35,42 +33,18 @@ private:
 
 bool SaveMMTParameterFile(char const* path, MTTParameters& parameters)
 {
-    try
-    {
-        TrevSAX::SAXWriter writer(nullptr);
-        if (!writer.Open(path, TrevSDK::FileIO::Encryption::eEncryptionNone, eSAXCompressionDefault, true))
-            return false;
-        bool written = false;
-        {
+    return TrevSAX::SaveSAXDocument(
+        [&](TrevSAX::SAXWriter& writer) {
+            return writer.Open(path, TrevSDK::FileIO::Encryption::eEncryptionNone, eSAXCompressionDefault, true);
+        },
+        [&](TrevSAX::SAXWriter& writer) {
             MSAXTagWriter element(writer, "MTTParameters");
-            written = MTTSaxParameters(&parameters).Write(writer);
-        }
-        if (!written)
-        {
-            // A half-written file never replaces the target.
-            writer.GetBase().Abandon();
-            return false;
-        }
-        return writer.Close();
-    }
-    catch (TrevSDK::FileIO::MSAXError::MMissingReference const&)
-    {
-        return false;
-    }
+            return MTTSaxParameters(&parameters).Write(writer);
+        });
 }
 
 bool LoadMMTParameterFile(char const* path, MTTParameters& parameters)
 {
-    try
-    {
-        TrevSAX::SAXReader reader(nullptr);
-        MTTFileRoot root(&parameters);
-        reader.Parse(path, &root);
-        reader.InitHelpersAfterLoading();
-        return true;
-    }
-    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
-    {
-        return false;
-    }
+    MTTFileRoot root(&parameters);
+    return TrevSAX::LoadSAXDocument(path, &root);
 }

@@ -62,6 +62,21 @@ bool M2DSliceIO_clf::_Fits(long long size, long long remaining)
     return size <= left;
 }
 
+template <typename Each> bool M2DSliceIO_clf::_ForEachSubSection(long long size, Each&& each)
+{
+    long long remaining = size;
+    while (remaining > 0)
+    {
+        SectionHeader sub;
+        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
+            return false;
+        if (!each(sub, static_cast<long long>(m_file.TELL())))
+            return false;
+        remaining -= sub.size;
+    }
+    return remaining == 0;
+}
+
 bool M2DSliceIO_clf::_LoadFloat(float& value, long long& remaining)
 {
     remaining -= 4;
@@ -92,13 +107,7 @@ bool M2DSliceIO_clf::_LoadBoundingBox(std::int64_t box[6], long long& remaining)
 bool M2DSliceIO_clf::_LoadModelInfo(long long size)
 {
     ModelInfo info;
-    long long remaining = size;
-    while (remaining > 0)
-    {
-        SectionHeader sub;
-        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
-            return false;
-        long long const start = m_file.TELL();
+    bool const read = _ForEachSubSection(size, [&](SectionHeader const& sub, long long start) {
         bool ok = true;
         switch (sub.id)
         {
@@ -135,66 +144,45 @@ bool M2DSliceIO_clf::_LoadModelInfo(long long size)
             ok = m_file.SEEK(start + sub.size, 0);
             break;
         }
-        if (!ok)
-            return false;
-        remaining -= sub.size;
-    }
+        return ok;
+    });
+    if (!read)
+        return false;
     m_modelInfos[info.id] = info;
-    return remaining == 0;
+    return true;
 }
 
 bool M2DSliceIO_clf::_ReadSeekTableEntry(long long size, SeekTableEntry& entry)
 {
-    long long remaining = size;
-    while (remaining > 0)
-    {
-        SectionHeader sub;
-        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
-            return false;
-        long long const start = m_file.TELL();
-        bool ok = true;
+    return _ForEachSubSection(size, [&](SectionHeader const& sub, long long start) {
         if (sub.id == 0 && sub.size >= 4)
         {
             long long left = sub.size;
-            ok = _LoadFloat(entry.z, left) && m_file.SEEK(start + sub.size, 0);
+            return _LoadFloat(entry.z, left) && m_file.SEEK(start + sub.size, 0);
         }
-        else if (sub.id == 1)
+        if (sub.id == 1)
         {
             long long position = 0;
-            ok = _LoadNumberField(sub.size, position);
+            bool const ok = _LoadNumberField(sub.size, position);
             entry.position = position;
+            return ok;
         }
-        else
-            ok = m_file.SEEK(start + sub.size, 0);
-        if (!ok)
-            return false;
-        remaining -= sub.size;
-    }
-    return remaining == 0;
+        return m_file.SEEK(start + sub.size, 0);
+    });
 }
 
 bool M2DSliceIO_clf::_LoadSeekTable(long long size)
 {
-    long long remaining = size;
-    while (remaining > 0)
-    {
-        SectionHeader sub;
-        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
+    return _ForEachSubSection(size, [&](SectionHeader const& sub, long long start) {
+        if (sub.id != 0)
+            return m_file.SEEK(start + sub.size, 0);
+        auto entry = boost::shared_ptr<SeekTableEntry>(new SeekTableEntry());
+        if (!_ReadSeekTableEntry(sub.size, *entry))
             return false;
-        long long const start = m_file.TELL();
-        if (sub.id == 0)
-        {
-            auto entry = boost::shared_ptr<SeekTableEntry>(new SeekTableEntry());
-            if (!_ReadSeekTableEntry(sub.size, *entry))
-                return false;
-            m_seekTable.push_back(entry);
-            m_layerPositions.insert(entry->position);
-        }
-        else if (!m_file.SEEK(start + sub.size, 0))
-            return false;
-        remaining -= sub.size;
-    }
-    return remaining == 0;
+        m_seekTable.push_back(entry);
+        m_layerPositions.insert(entry->position);
+        return true;
+    });
 }
 
 bool M2DSliceIO_clf::_ReadHeader(ITarget2DSlices* target)
@@ -208,15 +196,9 @@ bool M2DSliceIO_clf::_ReadHeader(ITarget2DSlices* target)
     if (!m_file.SEEK(0, 0) || !_LoadSectionIdAndSize(header, ignored) || header.id != 0 || header.size <= 0)
         return false;
     std::map<std::string, std::string> fileInfo; // identification and version, kept here only
-    long long remaining = header.size;
-    if (!_Fits(remaining, remaining))
+    if (!_Fits(header.size, header.size))
         return false;
-    while (remaining > 0)
-    {
-        SectionHeader sub;
-        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
-            return false;
-        long long const start = m_file.TELL();
+    bool const read = _ForEachSubSection(header.size, [&](SectionHeader const& sub, long long start) {
         bool ok = true;
         switch (sub.id)
         {
@@ -282,11 +264,9 @@ bool M2DSliceIO_clf::_ReadHeader(ITarget2DSlices* target)
             ok = m_file.SEEK(start + sub.size, 0);
             break;
         }
-        if (!ok)
-            return false;
-        remaining -= sub.size;
-    }
-    if (remaining != 0)
+        return ok;
+    });
+    if (!read)
         return false;
     // A table that was never patched in (position 0 is the header itself) means a file without layers.
     if (m_seekTablePosition <= 0)
@@ -308,74 +288,45 @@ bool M2DSliceIO_clf::_HasMoreLayers()
 
 bool M2DSliceIO_clf::_LoadPolygonData(LoadedPolygon& polygon, long long size)
 {
-    long long remaining = size;
-    while (remaining > 0)
-    {
-        SectionHeader sub;
-        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
-            return false;
+    return _ForEachSubSection(size, [&](SectionHeader const& sub, long long start) {
+        if (sub.id != 0 && sub.id != 1 && sub.id != 3)
+            return m_file.SEEK(start + sub.size, 0);
         long long value = 0;
-        long long const start = m_file.TELL();
-        bool ok = true;
-        if (sub.id == 0 || sub.id == 1 || sub.id == 3)
-        {
-            ok = _LoadNumberField(sub.size, value);
-            (sub.id == 0 ? polygon.type : sub.id == 1 ? polygon.form : polygon.pointCount) = value;
-        }
-        else
-            ok = m_file.SEEK(start + sub.size, 0);
-        if (!ok)
-            return false;
-        remaining -= sub.size;
-    }
-    return remaining == 0;
+        bool const ok = _LoadNumberField(sub.size, value);
+        (sub.id == 0 ? polygon.type : sub.id == 1 ? polygon.form : polygon.pointCount) = value;
+        return ok;
+    });
 }
 
 bool M2DSliceIO_clf::_LoadPolygonCluster(std::vector<LoadedPolygon>& polygons, long long size)
 {
-    long long remaining = size;
     std::int64_t clusterType = 0;
-    while (remaining > 0)
-    {
-        SectionHeader sub;
-        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
-            return false;
-        long long const start = m_file.TELL();
-        bool ok = true;
+    return _ForEachSubSection(size, [&](SectionHeader const& sub, long long start) {
         if (sub.id == 1)
         {
             long long value = 0;
-            ok = _LoadNumberField(sub.size, value);
+            bool const ok = _LoadNumberField(sub.size, value);
             clusterType = value;
+            return ok;
         }
-        else if (sub.id == 2)
+        if (sub.id == 2)
         {
             LoadedPolygon polygon;
             polygon.clusterType = clusterType;
-            ok = _LoadPolygonData(polygon, sub.size) && polygon.pointCount >= 0;
+            bool const ok = _LoadPolygonData(polygon, sub.size) && polygon.pointCount >= 0;
             polygons.push_back(polygon);
+            return ok;
         }
-        else
-            ok = m_file.SEEK(start + sub.size, 0);
-        if (!ok)
-            return false;
-        remaining -= sub.size;
-    }
-    return remaining == 0;
+        return m_file.SEEK(start + sub.size, 0);
+    });
 }
 
 bool M2DSliceIO_clf::_LoadLayer(long long size, MLayerInput& input)
 {
     double const s = double(m_properties.units) / double(m_properties.resolution);
     std::vector<LoadedPolygon> polygons;
-    long long remaining = size;
     bool haveCoordinates = false;
-    while (remaining > 0)
-    {
-        SectionHeader sub;
-        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
-            return false;
-        long long const start = m_file.TELL();
+    bool const read = _ForEachSubSection(size, [&](SectionHeader const& sub, long long start) {
         bool ok = true;
         switch (sub.id)
         {
@@ -413,12 +364,12 @@ bool M2DSliceIO_clf::_LoadLayer(long long size, MLayerInput& input)
             ok = m_file.SEEK(start + sub.size, 0);
             break;
         }
-        if (!ok)
-            return false;
-        remaining -= sub.size;
-    }
+        return ok;
+    });
+    if (!read)
+        return false;
     input.Finalize();
-    return remaining == 0;
+    return true;
 }
 
 bool M2DSliceIO_clf::_LoadPolygonGeometry(LoadedPolygon const& polygon, double s, MLayerInput& input)

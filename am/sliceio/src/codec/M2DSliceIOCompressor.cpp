@@ -1,6 +1,7 @@
 #include "am/sliceio/M2DSliceIOCompressor.h"
 
 #include "ContainerModels.h"
+#include "HatchJumps.h"
 
 #include <cmath>
 #include <cstring>
@@ -124,21 +125,9 @@ int _ByteLength(unsigned long long v)
 constexpr double QuantLimit = 1152921504606846976.0; // 2^60
 } // namespace
 
-M2DSliceIOCompressor::M2DSliceIOCompressor() : m_models(std::make_unique<ContainerModels>(&m_coder)) {}
+M2DSliceIOCompressor::M2DSliceIOCompressor() = default;
 
 M2DSliceIOCompressor::~M2DSliceIOCompressor() = default;
-
-void M2DSliceIOCompressor::SetMTTInputFile(MFile* file)
-{
-    m_inputFile = file;
-    SetSectionFiles(m_inputFile, m_outputFile);
-}
-
-void M2DSliceIOCompressor::SetMTTOutputFile(MFile* file)
-{
-    m_outputFile = file;
-    SetSectionFiles(m_inputFile, m_outputFile);
-}
 
 bool M2DSliceIOCompressor::_Quantise(double v, double t, long long& q)
 {
@@ -424,7 +413,7 @@ bool M2DSliceIOCompressor::_EncodeHatchCoordinateSection(SectionHeader const& he
         if (!_Quantise(m_hatchBuffer[i], m_hatchCompressionTolerance, q[i]))
             return false;
     // Per axis a = 0 (x) and 1 (y): S = q[4k + a], E = q[4k + 2 + a].
-    long long jumpOdd[2] = {0, 0}, jumpEven[2] = {0, 0};
+    HatchJumps<long long> jumps;
     for (std::size_t k = 0; k < n; ++k)
     {
         long long const* h = &q[4 * k];
@@ -440,18 +429,10 @@ bool M2DSliceIOCompressor::_EncodeHatchCoordinateSection(SectionHeader const& he
         for (int a = 0; a < 2; ++a)
         {
             long long const jump = h[a] - prev[2 + a];
-            // P: the jump two hatches back (0 for hatch 1, J1 for hatch 2); Q: the previous jump (0 for hatch
-            // 1).
-            long long const p = k == 1 ? 0 : (k % 2 == 1 ? jumpOdd[a] : jumpEven[a]);
-            long long const qq = k == 1 ? 0 : (k % 2 == 1 ? jumpEven[a] : jumpOdd[a]);
-            r1[a] = jump - p;
-            r2[a] = h[2 + a] - prev[a] - qq;
-            if (k == 1)
-                jumpOdd[a] = jumpEven[a] = jump;
-            else if (k % 2 == 1)
-                jumpOdd[a] = jump;
-            else
-                jumpEven[a] = jump;
+            auto const hatch = static_cast<long long>(k);
+            r1[a] = jump - jumps.TwoBack(hatch, a);
+            r2[a] = h[2 + a] - prev[a] - jumps.Previous(hatch, a);
+            jumps.Record(hatch, a, jump);
         }
         if (!_EncodeCoordinate(r1[0], 5) || !_EncodeCoordinate(r1[1], 5) || !_EncodeCoordinate(r2[0], 5) ||
             !_EncodeCoordinate(r2[1], 5))

@@ -1,6 +1,7 @@
 #include "am/sliceio/M2DSliceIODecompressor.h"
 
 #include "ContainerModels.h"
+#include "HatchJumps.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -22,21 +23,9 @@ float _ToFloat(double v)
 }
 } // namespace
 
-M2DSliceIODecompressor::M2DSliceIODecompressor() : m_models(std::make_unique<ContainerModels>(&m_coder)) {}
+M2DSliceIODecompressor::M2DSliceIODecompressor() = default;
 
 M2DSliceIODecompressor::~M2DSliceIODecompressor() = default;
-
-void M2DSliceIODecompressor::SetInputFile(MFile* file)
-{
-    m_inputFile = file;
-    SetSectionFiles(m_inputFile, m_outputFile);
-}
-
-void M2DSliceIODecompressor::SetOutputFile(MFile*& file)
-{
-    m_outputFile = file;
-    SetSectionFiles(m_inputFile, m_outputFile);
-}
 
 bool M2DSliceIODecompressor::_ReadHeader()
 {
@@ -262,7 +251,7 @@ bool M2DSliceIODecompressor::_DecodeHatchDataAlternate()
         !m_models->hatchModels.HasCapacity(4 * static_cast<unsigned long long>(n)))
         return false;
     std::uint64_t s[2] = {0, 0}, e[2] = {0, 0}; // the previous hatch
-    std::uint64_t jumpOdd[2] = {0, 0}, jumpEven[2] = {0, 0};
+    HatchJumps<std::uint64_t> jumps;
     long long const chunkHatches = ChunkBytes / 16;
     long long k = 0;
     while (k < n)
@@ -292,17 +281,9 @@ bool M2DSliceIODecompressor::_DecodeHatchDataAlternate()
                     return false;
                 for (int a = 0; a < 2; ++a)
                 {
-                    std::uint64_t const p = k == 1 ? 0 : (k % 2 == 1 ? jumpOdd[a] : jumpEven[a]);
-                    std::uint64_t const q = k == 1 ? 0 : (k % 2 == 1 ? jumpEven[a] : jumpOdd[a]);
-                    ns[a] = e[a] + p + std::uint64_t(r1[a]);
-                    ne[a] = s[a] + q + std::uint64_t(r2[a]);
-                    std::uint64_t const jump = ns[a] - e[a];
-                    if (k == 1)
-                        jumpOdd[a] = jumpEven[a] = jump;
-                    else if (k % 2 == 1)
-                        jumpOdd[a] = jump;
-                    else
-                        jumpEven[a] = jump;
+                    ns[a] = e[a] + jumps.TwoBack(k, a) + std::uint64_t(r1[a]);
+                    ne[a] = s[a] + jumps.Previous(k, a) + std::uint64_t(r2[a]);
+                    jumps.Record(k, a, ns[a] - e[a]);
                 }
             }
             for (int a = 0; a < 2; ++a)

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "am/sliceio/M2DArithmeticCoder.h"
-#include "am/sliceio/M2DLFSectionIO.h"
+#include "am/sliceio/M2DSliceIOCodec.h"
 #include "am/sliceio/ModelOrder2.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
-
-struct ContainerModels;
 
 // Re-codes a plain sectioned layer file into the compressed container identified by
 // "[Compressed SLM Buildfile]": a plain header section, the arithmetic-coded stream of the section tree and
@@ -17,18 +13,16 @@ struct ContainerModels;
 // quantised to their tolerance and coded as prediction residuals.
 //
 // One compressor codes one file (its models learn and are never reset): create a new one per file.
-class M2DSliceIOCompressor : public M2DLFSectionIO
+class M2DSliceIOCompressor : public M2DSliceIOCodec
 {
 public:
     M2DSliceIOCompressor();
     ~M2DSliceIOCompressor() override;
-    M2DSliceIOCompressor(M2DSliceIOCompressor const&) = delete;
-    M2DSliceIOCompressor& operator=(M2DSliceIOCompressor const&) = delete;
 
     // The plain layer file, open for reading, read from its current position (not owned).
-    void SetMTTInputFile(MFile* file);
+    void SetMTTInputFile(MFile* file) { _SetInputFile(file); }
     // The container, open for writing or update at position 0 (the header patch seeks there; not owned).
-    void SetMTTOutputFile(MFile* file);
+    void SetMTTOutputFile(MFile* file) { _SetOutputFile(file); }
     // The quantisation steps in the length unit of the file's float coordinates (default 0.005 each).
     void SetPolygonCompressionTolerance(double tolerance) { m_polygonCompressionTolerance = tolerance; }
     void SetHatchCompressionTolerance(double tolerance) { m_hatchCompressionTolerance = tolerance; }
@@ -65,11 +59,7 @@ private:
     bool _EncodeHatchCoordinateSection(SectionHeader const& header);
     bool _EncodeCoordinate(long long r, int group);
 
-    MFile* m_inputFile = nullptr;
-    MFile* m_outputFile = nullptr;
     double m_hatchCompressionTolerance = 0.005;
     double m_polygonCompressionTolerance = 0.005;
-    M2DArithmeticCoder m_coder;
-    std::unique_ptr<ContainerModels> m_models;
     std::vector<float> m_hatchBuffer;
 };

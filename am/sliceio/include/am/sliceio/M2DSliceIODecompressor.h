@@ -1,15 +1,11 @@
 #pragma once
 
-#include "am/sliceio/M2DArithmeticCoder.h"
-#include "am/sliceio/M2DLFSectionIO.h"
+#include "am/sliceio/M2DSliceIOCodec.h"
 #include "am/sliceio/ModelOrder2.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
-
-struct ContainerModels;
 
 // Turns a compressed layer-file container back into the plain sectioned file it was made from: every section
 // header is rewritten with its ID and the size form of the plain file, raw, text and float bytes exactly,
@@ -20,7 +16,7 @@ struct ContainerModels;
 // most MaxDepth levels; no model may pass the coder's total; and the restored size may not pass
 // GetMaxRestoredSize() (checked before each piece is produced). What was written before a failure stays
 // in the output file. One decompressor restores one file.
-class M2DSliceIODecompressor : public M2DLFSectionIO
+class M2DSliceIODecompressor : public M2DSliceIOCodec
 {
 public:
     // Nesting levels of the coded stream that are accepted (the layer files need 4).
@@ -30,13 +26,11 @@ public:
 
     M2DSliceIODecompressor();
     ~M2DSliceIODecompressor() override;
-    M2DSliceIODecompressor(M2DSliceIODecompressor const&) = delete;
-    M2DSliceIODecompressor& operator=(M2DSliceIODecompressor const&) = delete;
 
     // The container, open for reading, read from its current position, which must be its first byte.
-    void SetInputFile(MFile* file);
+    void SetInputFile(MFile* file) { _SetInputFile(file); }
     // The plain file, open for writing (the pointer it holds is stored; not owned).
-    void SetOutputFile(MFile*& file);
+    void SetOutputFile(MFile*& file) { _SetOutputFile(file); }
     // The largest restored file accepted, in bytes.
     void SetMaxRestoredSize(unsigned long long bytes) { m_maxRestoredSize = bytes; }
     unsigned long long GetMaxRestoredSize() const { return m_maxRestoredSize; }
@@ -63,14 +57,10 @@ private:
     bool _Reserve(unsigned long long bytes);
     bool _Write(void const* data, unsigned long bytes);
 
-    MFile* m_inputFile = nullptr;
-    MFile* m_outputFile = nullptr;
     double m_polygonCompressionTolerance = 0;
     double m_hatchCompressionTolerance = 0;
     std::uint32_t m_versionMajor = 0;
     std::uint32_t m_versionMinor = 0;
-    M2DArithmeticCoder m_coder;
-    std::unique_ptr<ContainerModels> m_models;
     std::vector<unsigned char> m_dataBuffer;
     std::vector<float> m_pointBuffer;
     unsigned long long m_maxRestoredSize = DefaultMaxRestoredSize;

@@ -127,6 +127,10 @@ private:
     bool _LoadSectionIdAndSize(SectionHeader& header, long long& remaining);
     // The sub-section's size is not negative and lies within what remains of its section and of the file.
     bool _Fits(long long size, long long remaining);
+    // Walks the sub-sections that fill `size` bytes: reads each one's ID and size, checks that it fits, and
+    // calls each(sub, start) with the file at its content (start = that position). `each` leaves the file
+    // at the sub-section's end and returns false on a fault, which ends the walk with false.
+    template <typename Each> bool _ForEachSubSection(long long size, Each&& each);
     bool _LoadFloat(float& value, long long& remaining);
     bool _LoadModelInfo(long long size);
     bool _LoadBoundingBox(std::int64_t box[6], long long& remaining);
