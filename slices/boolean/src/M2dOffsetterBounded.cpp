@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/shared/MInternalUnits.h"
 #include "slices/boolean/AUBoolean.h"
 
 namespace
@@ -21,6 +22,70 @@ void MoveContours(MLongBorder& from, MLongBorder& to)
 int64_t Midpoint(int64_t a, int64_t b)
 {
     return int64_t((MInt128(a) + MInt128(b)) / 2);
+}
+
+// The origin of the edge starting at a point, as the extraction left it.
+int64_t OriginOf(const MLongBorderPoint* p)
+{
+    return reinterpret_cast<intptr_t>(p->data) != 0 ? 1 : 0;
+}
+
+// Removes points that repeat their predecessor and points lying within
+// `tolerance` of the chord of their neighbours with the same origin; a point
+// more than one unit off the chord goes only together with its successor's
+// test. Every point's value becomes its edge's origin.
+void CleanCutContour(MLongBorderContour& c, double tolerance)
+{
+    MLongBorderPoint* pending = nullptr;
+    MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t step = 0, n = c.GetNumPoints(); step < n && c.GetNumPoints() > 2;)
+    {
+        MLongBorderPoint* a = p->prev;
+        MLongBorderPoint* b = p->next;
+        if (a->x == p->x && a->y == p->y)
+        {
+            p->data = reinterpret_cast<void*>(intptr_t(OriginOf(p) | OriginOf(a)));
+            if (a == pending)
+                pending = nullptr;
+            c.RemovePoint(a);
+            continue; // the same point again, against its new predecessor
+        }
+        ++step;
+        p->value = OriginOf(p);
+        if (b != a && OriginOf(p) == OriginOf(a))
+        {
+            const double ux = double(b->x - a->x), uy = double(b->y - a->y);
+            const double len = std::sqrt(ux * ux + uy * uy);
+            const double px = double(p->x - a->x), py = double(p->y - a->y);
+            const double along = len > 0 ? (px * ux + py * uy) / len : 0;
+            const double off = len > 0 ? std::fabs(px * uy - py * ux) / len : HUGE_VAL;
+            if (p != pending && along > 0 && along < len && off < tolerance)
+            {
+                if (off > 1 && !pending)
+                    pending = p;
+                else if (a == pending)
+                {
+                    c.RemovePoint(a);
+                    pending = nullptr;
+                }
+                else if (b != pending)
+                {
+                    c.RemovePoint(p);
+                    p = b;
+                    continue;
+                }
+            }
+        }
+        p = b;
+    }
+    if (pending && c.GetNumPoints() >= 4)
+        c.RemovePoint(pending);
+    p = c.GetFirstPoint();
+    for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+    {
+        p->value = OriginOf(p);
+        p->data = nullptr;
+    }
 }
 } // namespace
 
@@ -154,17 +219,14 @@ bool M2dOffsetterBounded::_Intersect()
     b.Clear();
     // The extraction leaves each edge's origin in the point's data: it becomes
     // the value that tells the offsetter which edges move.
+    const double tolerance = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * 0.0005;
     for (MLongBorderContour* c = input.GetFirstContour(); c;)
     {
         MLongBorderContour* n = c->GetNextContour();
-        MLongBorderPoint* p = c->GetFirstPoint();
-        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
-        {
-            p->value = reinterpret_cast<intptr_t>(p->data) != 0 ? 1 : 0;
-            p->data = nullptr;
-        }
         if (c->GetNumPoints() <= 2)
             input.DeleteContour(c);
+        else
+            CleanCutContour(*c, tolerance);
         c = n;
     }
     if (intersectionOut)

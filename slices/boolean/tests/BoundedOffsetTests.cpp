@@ -108,6 +108,36 @@ TEST(BoundedOffset, ThePartOutsideIsCutAwayFirst)
     EXPECT_EQ(b.xMax, 101000);
 }
 
+struct CleaningCase
+{
+    const char* name;
+    long offChord; ///< how far the extra point of the top side lies above it
+    uint64_t points;
+};
+
+class BoundedOffsetCleaning : public ::testing::TestWithParam<CleaningCase>
+{
+};
+
+TEST_P(BoundedOffsetCleaning, PointsNearTheChordGo)
+{
+    const CleaningCase& t = GetParam();
+    const Poly square{{0, 0}, {0, 100000}, {40000, 100000 + t.offChord}, {100000, 100000}, {100000, 0}};
+    BoundedRun r({square}, {RectCW(-50000, -50000, 150000, 150000)});
+    MLongBorder cut;
+    r.off.intersectionOut = &cut;
+    ASSERT_TRUE(r.off.CreateBoundedOffset(-1000));
+    ASSERT_EQ(cut.GetNumContours(), 1u);
+    EXPECT_EQ(cut.GetFirstContour()->GetNumPoints(), t.points);
+}
+
+// The tolerance is 0.0005 mm: 5 units at the default scale.
+INSTANTIATE_TEST_SUITE_P(Cases, BoundedOffsetCleaning,
+                         ::testing::Values(CleaningCase{"OnTheChord", 0, 4}, CleaningCase{"OneUnitOff", 1, 4},
+                                           CleaningCase{"ThreeUnitsOff", 3, 4},
+                                           CleaningCase{"BeyondTolerance", 40, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct MissingCase
 {
     const char* name;
