@@ -162,12 +162,17 @@ void M2dBooleanForBoundedOffset::_SplitLinesToMaximalLength(long maxLength)
     if (maxLength < 1)
         throw std::invalid_argument("lines cannot be split to a length below 1");
     const double limit = double(maxLength);
-    for (M2dGraphLineElement* l = GetLines().GetHead(); l; l = l->next)
+    // The engine's walk settings hold as in every split walk: lines known to
+    // be short, the comb lines and lines whose cuts are chosen elsewhere are
+    // left alone.
+    for (M2dGraphLineElement* l = _SplitWalkStart(); l; l = l->next)
     {
+        if (_splitLeavesComb && l->IsShellConnecting())
+            continue;
         for (;;)
         {
             const double dx = double(l->end->x - l->start->x), dy = double(l->end->y - l->start->y);
-            if (!(std::sqrt(dx * dx + dy * dy) > limit))
+            if (!(std::sqrt(dx * dx + dy * dy) > limit) || dx * dx + dy * dy > _splitLeavesLongerSquared)
                 break;
             M2dGraphPoint* m =
                 AddPoint(long(Midpoint(l->start->x, l->end->x)), long(Midpoint(l->start->y, l->end->y)));
