@@ -140,6 +140,15 @@ TEST(GraphPersistence, RoundTripsPointsLinesTypesAndLow32BitHeights)
     std::remove(path.c_str());
 }
 
+TEST(GraphPersistence, ThePersisterNamesTheGraphItself)
+{
+    M2dGraph graph;
+    MSax2dGraph persister(&graph);
+    ISAXReference* named = persister.GetObjectReference();
+    EXPECT_EQ(named, static_cast<ISAXReference*>(&graph));
+    EXPECT_EQ(dynamic_cast<M2dGraph*>(named), &graph);
+}
+
 TEST(GraphPersistence, AnEmptyGraphWritesEmptyElementsAndReadsBackEmpty)
 {
     M2dGraph g;

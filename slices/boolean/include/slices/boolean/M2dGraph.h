@@ -16,6 +16,7 @@
 
 #include "common/memory/MSharedMemoryBlockPool.h"
 #include "common/memory/MSharedRunAllocator.h"
+#include "fileio/sax/ISAXPersist.h"
 #include "slices/boolean/M3dBorder.h"
 #include "triangles/data/masks/MDataMask.h"
 
@@ -330,7 +331,8 @@ struct M2dGraphLine
     double OutwardsDistance(const M2dGraphLine& other) const;
 };
 
-class M2dGraph
+/// A graph can be named by persisted files (see MSax2dGraph).
+class M2dGraph : public ISAXReference
 {
 public:
     /// The point list: find-or-insert by exact position in constant time,
