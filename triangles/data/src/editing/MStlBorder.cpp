@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-MStlBorder::MStlBorder(MStlBorder const& other) : MStlBorderBase(), ISAXReference()
+MStlBorder::MStlBorder(MStlBorder const& other) : ISAXReference(), MStlBorderBase()
 {
     CopyContoursFrom(other);
 }
