@@ -9,6 +9,7 @@
 #include "am/common/properties/PersistentProperties.h"
 #include "am/qrxdatabase/PartInstance.h"
 
+#include "common/memory/MSharedMemoryBlockPool.h"
 #include "common/shared/MUnit.h"
 #include "common/string/StringConversion.h"
 #include "slices/processing/M2DSliceOperatorOffsetCorrector.h"
@@ -102,6 +103,22 @@ void OperatorProcessing::_CalculateParkPositionForIdleOverride(double& x, double
     _Fail("Please try turn off idle override. Can't find park position for this platform.");
 }
 
+void OperatorProcessing::_ReleasePartSlices(FDMProcessing::BuildProject& project)
+{
+    // The toolpaths, the lowest slice, the raft, the brim and the skirt are made from the part slices;
+    // the G-code file and the preview are made from those, so the slices go before the writing starts.
+    for (auto& data : project.m_instances)
+    {
+        data.m_slicesSupport.reset();
+        data.m_slices.reset();
+    }
+    for (auto const& instance : m_buildInstances)
+        instance->m_sliceStacks.clear();
+    // Their contour points and the graphs of the offsets sit idle in the shared block pool; the
+    // writer needs other memory.
+    MMemoryPool::GetGlobalSharedMemoryBlockPool().ReleaseUnused();
+}
+
 void OperatorProcessing::_ProcessFDM()
 {
     _Log(Handler::Info, "Exporting gcode files...");
@@ -168,6 +185,7 @@ void OperatorProcessing::_ProcessFDM()
         toolpaths.SetMedialAxisCalculator(calculator);
         if (!toolpaths.Operate(delegate))
             return;
+        _ReleasePartSlices(project);
 
         FDMProcessing::OperatorExportGcode exporter;
         exporter.SetProject(&project);

@@ -78,6 +78,8 @@ TEST_P(OperateOpenScadPart, WritesGcodeThatGcoderReadsLayerByLayerInsideTheBox)
     auto const info = record->LogsAt(Handler::Info);
     EXPECT_EQ(info, (std::vector<std::string>{"Exporting gcode files...", "Gcode file generated successfully..."}));
     ASSERT_EQ(op->GetBuildInstances().size(), 1u);
+    // the part slices are gone once the toolpaths are made
+    EXPECT_TRUE(op->GetBuildInstances()[0]->m_sliceStacks.empty());
 
     // whatever progress came lies in slicing (0.15 .. 0.60) and toolpaths (0.6 .. 0.9), rising
     for (std::size_t i = 0; i < record->progress.size(); ++i)

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -142,6 +143,77 @@ void MSharedMemoryBlockPool::DeAllocateRun(void* run, std::size_t count)
     // Never throws: AllocateRun() made room for every run of this class.
     _impl->freeRuns[c].push_back(run);
     _impl->inUse -= std::size_t(1) << c;
+}
+
+std::size_t MSharedMemoryBlockPool::ReleaseUnused()
+{
+    std::lock_guard lock(_impl->mutex);
+    std::size_t released = 0;
+
+    // Idle runs.
+    std::vector<void*> idle;
+    for (std::size_t c = 0; c < Impl::RunClasses; ++c)
+    {
+        for (void* run : _impl->freeRuns[c])
+            idle.push_back(run);
+        released += _impl->freeRuns[c].size() << c;
+        _impl->runsOfClass[c] -= _impl->freeRuns[c].size();
+        _impl->freeRuns[c].clear();
+    }
+    if (!idle.empty())
+    {
+        std::sort(idle.begin(), idle.end());
+        auto kept = std::remove_if(_impl->runs.begin(), _impl->runs.end(), [&idle](void* run) {
+            return std::binary_search(idle.begin(), idle.end(), run);
+        });
+        _impl->runs.erase(kept, _impl->runs.end());
+        for (void* run : idle)
+            std::free(run);
+    }
+
+    // Chunks whose blocks are all on the free list.
+    std::vector<void*>& chunks = _impl->chunks;
+    if (chunks.empty() || !_impl->freeList)
+        return released;
+    std::sort(chunks.begin(), chunks.end(), std::less<void*>());
+    auto chunkOf = [&chunks](void* block) {
+        // Every free block lies in a chunk: the last one starting at or before it.
+        auto it = std::upper_bound(chunks.begin(), chunks.end(), block, std::less<void*>());
+        return std::size_t(it - chunks.begin()) - 1;
+    };
+    std::vector<std::size_t> freeInChunk(chunks.size(), 0);
+    for (void* block = _impl->freeList; block; block = NextOf(block))
+        ++freeInChunk[chunkOf(block)];
+
+    // Unlink the blocks of wholly free chunks, keeping the order of the others.
+    void* head = nullptr;
+    void** tail = &head;
+    for (void* block = _impl->freeList; block;)
+    {
+        void* next = NextOf(block);
+        if (freeInChunk[chunkOf(block)] != BlocksPerChunk)
+        {
+            *tail = block;
+            tail = &NextOf(block);
+        }
+        block = next;
+    }
+    *tail = nullptr;
+    _impl->freeList = head;
+
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < chunks.size(); ++i)
+    {
+        if (freeInChunk[i] == BlocksPerChunk)
+        {
+            std::free(chunks[i]);
+            released += BlocksPerChunk;
+        }
+        else
+            chunks[kept++] = chunks[i];
+    }
+    chunks.resize(kept);
+    return released;
 }
 
 std::size_t MSharedMemoryBlockPool::BlocksInUse() const

@@ -119,3 +119,39 @@ TEST(MSharedMemoryBlockPool, RunsAndBlocksAreApart)
     pool.DeAllocateBlock(ChainBlocks(blocks), blocks.back());
     EXPECT_EQ(pool.BlocksInUse(), 0u);
 }
+
+TEST(MSharedMemoryBlockPool, ReleaseUnusedGivesBackIdleChunksAndRunsOnly)
+{
+    MSharedMemoryBlockPool pool;
+    EXPECT_EQ(pool.ReleaseUnused(), 0u);
+
+    // Two chunks of blocks; one block of the first stays handed out.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 128; ++i)
+        blocks.push_back(pool.Allocate());
+    void* kept = blocks.front();
+    std::vector<void*> returned(blocks.begin() + 1, blocks.end());
+    pool.DeAllocateBlock(ChainBlocks(returned), returned.back());
+
+    void* busyRun = pool.AllocateRun(8);
+    void* idleRun = pool.AllocateRun(4);
+    pool.DeAllocateRun(idleRun, 4);
+    ASSERT_EQ(pool.BlocksInUse(), 9u);
+
+    // The idle run and the wholly idle second chunk go; the first chunk stays.
+    EXPECT_EQ(pool.ReleaseUnused(), 4u + 64u);
+    EXPECT_EQ(pool.BlocksInUse(), 9u);
+    EXPECT_EQ(pool.ReleaseUnused(), 0u);
+    std::memset(kept, 0x11, MSharedMemoryBlockPool::BlockSize);
+    std::memset(busyRun, 0x22, 8 * MSharedMemoryBlockPool::BlockSize);
+
+    // The 63 free blocks of the first chunk are handed out again before the pool grows.
+    std::set<void*> again;
+    for (int i = 0; i < 63; ++i)
+        again.insert(pool.Allocate());
+    EXPECT_EQ(again, std::set<void*>(blocks.begin() + 1, blocks.begin() + 64));
+    void* runAgain = pool.AllocateRun(4);
+    ASSERT_NE(runAgain, nullptr);
+    std::memset(runAgain, 0x33, 4 * MSharedMemoryBlockPool::BlockSize);
+    EXPECT_EQ(pool.BlocksInUse(), 1u + 63u + 8u + 4u);
+}

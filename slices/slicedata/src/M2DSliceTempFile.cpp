@@ -13,7 +13,7 @@
 namespace
 {
 constexpr std::size_t kMaxOpenFiles = 20;
-constexpr unsigned long kBufferSize = 262144;
+constexpr unsigned long kBufferSize = 65536;
 
 // Process-wide state of the temporary files; every access holds the mutex.
 struct TempFileState

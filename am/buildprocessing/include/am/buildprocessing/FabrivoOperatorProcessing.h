@@ -82,7 +82,8 @@ public:
     /// the handler's own answer false.
     void Operate();
 
-    /// The build instances of the last run, one per slice stack.
+    /// The build instances of the last run, one per slice stack; after the toolpaths of a run are
+    /// made they no longer hold the stacks.
     std::vector<std::shared_ptr<BuildInstance>> const& GetBuildInstances() const { return m_buildInstances; }
     /// Empties the build instances.
     void _Cleanup() { m_buildInstances.clear(); }
@@ -105,6 +106,9 @@ public:
     std::shared_ptr<TrevSDK::Common::IProgressDelegate> _ProgressDelegate(std::string const& text, float start,
                                                                         float end);
     void _ProcessFDM();
+    /// Drops the part slices of the project and of the build instances once the toolpaths are made
+    /// (the build instances stay, with their part instances).
+    void _ReleasePartSlices(FDMProcessing::BuildProject& project);
     /// The park position of idle override in millimetres when both nozzles are used and a nozzle
     /// material asks for it; otherwise x and y stay.
     void _CalculateParkPositionForIdleOverride(double& x, double& y);

@@ -4,9 +4,9 @@
 #include <memory>
 
 /// A thread-safe pool of fixed-size memory blocks shared by the element pools
-/// of meshes, contours and slices. Blocks (and runs of blocks) are never
-/// returned to the system while the pool lives; a returned block is handed out
-/// again.
+/// of meshes, contours and slices. A returned block (or run of blocks) is kept
+/// and handed out again; the memory goes back to the system only when the pool
+/// dies or ReleaseUnused() is called.
 class MSharedMemoryBlockPool
 {
 public:
@@ -43,6 +43,12 @@ public:
     /// Takes back a piece from AllocateRun(), with the count it was asked
     /// for. Null `run` does nothing.
     void DeAllocateRun(void* run, std::size_t count);
+
+    /// Gives back to the system every returned run and every chunk of blocks
+    /// none of which is handed out, for long jobs between steps that used
+    /// different kinds of elements. Handed-out memory stays valid. Returns the
+    /// number of blocks given back.
+    std::size_t ReleaseUnused();
 
     /// Number of blocks currently handed out, runs included (for diagnostics and tests).
     std::size_t BlocksInUse() const;
