@@ -427,7 +427,9 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
                 const Entry& o = v[r];
                 if (o.endAt <= position)
                     continue; // ended: dropped from the band
-                v[w++] = o;
+                if (w != r)
+                    v[w] = o;
+                ++w;
                 if (o.lo > e.hi || e.lo > o.hi)
                     continue;
                 // A pair sharing several bands is handled in the first shared one only.
@@ -492,23 +494,32 @@ bool M2dBoolean::_EliminateLineIntersections()
     if (costly)
         _SplitLongLinesWhereNeeded();
     M2dGraphLineIntersectionCalculator calc(_comparor);
-    auto push = [&](M2dGraphLineElement* line, const M64Fraction& f) {
+    auto push = [&](M2dGraphLineElement* line, const M64Fraction& f) -> M2dGraphIntersection* {
         if (f.numerator <= 0 || f.numerator >= f.denominator)
-            return; // an end point of the line: no cut there
+            return nullptr; // an end point of the line: no cut there
         M2dGraphIntersection* r = _intersectionPool.Allocate();
         r->line = line;
         r->numerator = f.numerator;
         r->denominator = f.denominator;
         r->next = line->intersections;
         line->intersections = r;
+        return r;
     };
     _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
         if (!keepConnectingLines && a->IsMirror() && b->IsMirror())
             return;
         if (!calc.CalculateIntersectionPointsOnLines(a, b))
             return;
+        M2dGraphIntersection* made[2] = {nullptr, nullptr};
         for (int i = 0; i < calc.GetNumIntersections(); ++i)
-            push(calc.GetLineIndex(i) == 0 ? a : b, calc.GetFraction(i));
+            made[i] = push(calc.GetLineIndex(i) == 0 ? a : b, calc.GetFraction(i));
+        // Both records of an exact crossing name one point: the second line
+        // takes the point made for the first instead of making it again.
+        if (_sharesCrossingPoints && calc.IsExactCrossing() && made[0] && made[1])
+        {
+            made[0]->partner = made[1];
+            made[1]->partner = made[0];
+        }
     });
     return _SplitSegmentsAtIntersections();
 }
@@ -666,7 +677,9 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
                 MInt128(kept->numerator) * r->denominator == MInt128(r->numerator) * kept->denominator)
                 continue;
             kept = r;
-            M2dGraphPoint* p = _CreateIntersectionPoint(*r);
+            M2dGraphPoint* p = r->point ? r->point : _CreateIntersectionPoint(*r);
+            if (r->partner)
+                r->partner->point = p;
             if (p != prev)
             {
                 addPiece(prev, p);
@@ -678,7 +691,11 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         addPiece(prev, l->end);
         _UpdateSegmentInfo(*l, nullptr, nullptr);
         for (M2dGraphIntersection* r : recs)
+        {
+            if (r->partner)
+                r->partner->partner = nullptr; // the partner no longer hands its point here
             _intersectionPool.Release(r);
+        }
     }
     return !cut.empty();
 }

@@ -582,7 +582,11 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     // Points are kept with reduced fractions, so equal positions have equal fields.
     if (key.denominator > 1)
     {
-        const uint64_t g = GcdOf(GcdOf(key.xNumerator, key.yNumerator), key.denominator);
+        // gcd(x, y, d); most crossings are in lowest terms already, which
+        // the first pair mostly shows.
+        uint64_t g = GcdOf(key.xNumerator, key.denominator);
+        if (g > 1)
+            g = GcdOf(g, key.yNumerator);
         if (g > 1)
         {
             key.xNumerator /= g;
