@@ -21,6 +21,8 @@ constexpr int kBands = 10;
 constexpr uint64_t kOneBandBelow = 64;
 constexpr size_t kFetchAheadFrom = 4096;
 constexpr int kMaxIntegerPasses = 8;
+// Up to this many shells the comb heights are chosen in a sorted array.
+constexpr size_t kFewShells = 16;
 // Cutting every line to the maximal length and laying the comb in full is
 // what the results are defined by; it is done whenever it makes at most
 // this many pieces (a fixed allowance plus an allowance per line).
@@ -117,18 +119,38 @@ std::vector<int64_t> M2dBoolean::_ChooseCombHeights()
 {
     // A shell gets a tooth of its own unless a tooth chosen before it crosses
     // its y range; the chosen heights are kept sorted to answer that.
+    // A few shells keep the heights in a sorted array instead of a tree.
     std::vector<int64_t> order;
     std::set<int64_t> sorted;
+    int64_t few[kFewShells];
+    size_t fewCount = 0;
+    const bool inArray = _shells.size() <= kFewShells;
     auto crossedBySome = [&](const MShell& s) {
+        if (inArray)
+        {
+            const int64_t* it = std::lower_bound(few, few + fewCount, s.yMin);
+            return it != few + fewCount && *it <= s.yMax;
+        }
         auto it = sorted.lower_bound(s.yMin);
         return it != sorted.end() && *it <= s.yMax;
+    };
+    auto insert = [&](int64_t y) {
+        if (!inArray)
+            return sorted.insert(y).second;
+        int64_t* it = std::lower_bound(few, few + fewCount, y);
+        if (it != few + fewCount && *it == y)
+            return false;
+        std::copy_backward(it, few + fewCount, few + fewCount + 1);
+        *it = y;
+        ++fewCount;
+        return true;
     };
     for (const MShell& s : _shells)
     {
         if (s.done || crossedBySome(s))
             continue;
         const int64_t y = (s.yMin + s.yMax) / 2;
-        if (sorted.insert(y).second)
+        if (insert(y))
             order.push_back(y);
     }
     for (MShell& s : _shells)
