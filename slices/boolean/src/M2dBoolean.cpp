@@ -256,6 +256,8 @@ void M2dBoolean::_CheckCoordinateRange() const
 
 void M2dBoolean::_AddCombSpine(const std::vector<int64_t>& heights, int64_t x0)
 {
+    if (heights.size() < 2)
+        return; // one tooth: no spine
     std::vector<int64_t> sorted(heights);
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 1; i < sorted.size(); ++i)
