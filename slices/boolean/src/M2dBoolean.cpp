@@ -529,11 +529,8 @@ bool M2dBoolean::_EliminateLineIntersections()
         line->intersections = r;
         return r;
     };
-    _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
-        if (!keepConnectingLines && a->IsMirror() && b->IsMirror())
-            return;
-        if (!calc.CalculateIntersectionPointsOnLines(a, b))
-            return;
+    // Kept out of the sweep's loop: few candidate pairs meet.
+    auto record = [&](M2dGraphLineElement* a, M2dGraphLineElement* b) __attribute__((noinline)) {
         M2dGraphIntersection* made[2] = {nullptr, nullptr};
         for (int i = 0; i < calc.GetNumIntersections(); ++i)
             made[i] = push(calc.GetLineIndex(i) == 0 ? a : b, calc.GetFraction(i));
@@ -544,6 +541,12 @@ bool M2dBoolean::_EliminateLineIntersections()
             made[0]->partner = made[1];
             made[1]->partner = made[0];
         }
+    };
+    _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
+        if (!keepConnectingLines && a->IsMirror() && b->IsMirror())
+            return;
+        if (calc.CalculateIntersectionPointsOnLines(a, b))
+            record(a, b);
     });
     return _SplitSegmentsAtIntersections();
 }
