@@ -21,6 +21,8 @@ constexpr int kBands = 10;
 constexpr uint64_t kOneBandBelow = 64;
 constexpr size_t kFetchAheadFrom = 4096;
 constexpr int kMaxIntegerPasses = 8;
+// Up to this many shells the comb heights are chosen in a sorted array.
+constexpr size_t kFewShells = 16;
 // Cutting every line to the maximal length and laying the comb in full is
 // what the results are defined by; it is done whenever it makes at most
 // this many pieces (a fixed allowance plus an allowance per line).
@@ -117,18 +119,38 @@ std::vector<int64_t> M2dBoolean::_ChooseCombHeights()
 {
     // A shell gets a tooth of its own unless a tooth chosen before it crosses
     // its y range; the chosen heights are kept sorted to answer that.
+    // A few shells keep the heights in a sorted array instead of a tree.
     std::vector<int64_t> order;
     std::set<int64_t> sorted;
+    int64_t few[kFewShells];
+    size_t fewCount = 0;
+    const bool inArray = _shells.size() <= kFewShells;
     auto crossedBySome = [&](const MShell& s) {
+        if (inArray)
+        {
+            const int64_t* it = std::lower_bound(few, few + fewCount, s.yMin);
+            return it != few + fewCount && *it <= s.yMax;
+        }
         auto it = sorted.lower_bound(s.yMin);
         return it != sorted.end() && *it <= s.yMax;
+    };
+    auto insert = [&](int64_t y) {
+        if (!inArray)
+            return sorted.insert(y).second;
+        int64_t* it = std::lower_bound(few, few + fewCount, y);
+        if (it != few + fewCount && *it == y)
+            return false;
+        std::copy_backward(it, few + fewCount, few + fewCount + 1);
+        *it = y;
+        ++fewCount;
+        return true;
     };
     for (const MShell& s : _shells)
     {
         if (s.done || crossedBySome(s))
             continue;
         const int64_t y = (s.yMin + s.yMax) / 2;
-        if (sorted.insert(y).second)
+        if (insert(y))
             order.push_back(y);
     }
     for (MShell& s : _shells)
@@ -234,6 +256,8 @@ void M2dBoolean::_CheckCoordinateRange() const
 
 void M2dBoolean::_AddCombSpine(const std::vector<int64_t>& heights, int64_t x0)
 {
+    if (heights.size() < 2)
+        return; // one tooth: no spine
     std::vector<int64_t> sorted(heights);
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 1; i < sorted.size(); ++i)
@@ -427,7 +451,9 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
                 const Entry& o = v[r];
                 if (o.endAt <= position)
                     continue; // ended: dropped from the band
-                v[w++] = o;
+                if (w != r)
+                    v[w] = o;
+                ++w;
                 if (o.lo > e.hi || e.lo > o.hi)
                     continue;
                 // A pair sharing several bands is handled in the first shared one only.
@@ -492,23 +518,35 @@ bool M2dBoolean::_EliminateLineIntersections()
     if (costly)
         _SplitLongLinesWhereNeeded();
     M2dGraphLineIntersectionCalculator calc(_comparor);
-    auto push = [&](M2dGraphLineElement* line, const M64Fraction& f) {
+    auto push = [&](M2dGraphLineElement* line, const M64Fraction& f) -> M2dGraphIntersection* {
         if (f.numerator <= 0 || f.numerator >= f.denominator)
-            return; // an end point of the line: no cut there
+            return nullptr; // an end point of the line: no cut there
         M2dGraphIntersection* r = _intersectionPool.Allocate();
         r->line = line;
         r->numerator = f.numerator;
         r->denominator = f.denominator;
         r->next = line->intersections;
         line->intersections = r;
+        return r;
+    };
+    // Kept out of the sweep's loop: few candidate pairs meet.
+    auto record = [&](M2dGraphLineElement* a, M2dGraphLineElement* b) __attribute__((noinline)) {
+        M2dGraphIntersection* made[2] = {nullptr, nullptr};
+        for (int i = 0; i < calc.GetNumIntersections(); ++i)
+            made[i] = push(calc.GetLineIndex(i) == 0 ? a : b, calc.GetFraction(i));
+        // Both records of an exact crossing name one point: the second line
+        // takes the point made for the first instead of making it again.
+        if (_sharesCrossingPoints && calc.IsExactCrossing() && made[0] && made[1])
+        {
+            made[0]->partner = made[1];
+            made[1]->partner = made[0];
+        }
     };
     _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
         if (!keepConnectingLines && a->IsMirror() && b->IsMirror())
             return;
-        if (!calc.CalculateIntersectionPointsOnLines(a, b))
-            return;
-        for (int i = 0; i < calc.GetNumIntersections(); ++i)
-            push(calc.GetLineIndex(i) == 0 ? a : b, calc.GetFraction(i));
+        if (calc.CalculateIntersectionPointsOnLines(a, b))
+            record(a, b);
     });
     return _SplitSegmentsAtIntersections();
 }
@@ -666,7 +704,9 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
                 MInt128(kept->numerator) * r->denominator == MInt128(r->numerator) * kept->denominator)
                 continue;
             kept = r;
-            M2dGraphPoint* p = _CreateIntersectionPoint(*r);
+            M2dGraphPoint* p = r->point ? r->point : _CreateIntersectionPoint(*r);
+            if (r->partner)
+                r->partner->point = p;
             if (p != prev)
             {
                 addPiece(prev, p);
@@ -678,7 +718,11 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         addPiece(prev, l->end);
         _UpdateSegmentInfo(*l, nullptr, nullptr);
         for (M2dGraphIntersection* r : recs)
+        {
+            if (r->partner)
+                r->partner->partner = nullptr; // the partner no longer hands its point here
             _intersectionPool.Release(r);
+        }
     }
     return !cut.empty();
 }

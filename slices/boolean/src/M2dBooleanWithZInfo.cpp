@@ -17,6 +17,7 @@ long M2dBooleanWithZInfo::MZInfo::GetAverageHeight() const
 M2dBooleanWithZInfo::M2dBooleanWithZInfo()
     : _heightMask(std::make_unique<MDataMask<M2dGraphPoint, MZInfo>>(&_masks, MZInfo()))
 {
+    _sharesCrossingPoints = false; // every line's point gathers the heights along it
 }
 
 M2dBooleanWithZInfo::~M2dBooleanWithZInfo()

@@ -233,6 +233,7 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
     _count = 0;
     _idx0 = 0;
     _idx1 = 1;
+    _exactCrossing = false;
     const int64_t x1 = la->start->x, y1 = la->start->y, x2 = lb->start->x, y2 = lb->start->y;
     const int64_t ax = la->end->x - x1, ay = la->end->y - y1;
     const int64_t bx = lb->end->x - x2, by = lb->end->y - y2;
@@ -256,6 +257,7 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
         _f0 = Fit(n0, d);
         _f1 = Fit(n1, d);
         _count = 2;
+        _exactCrossing = d <= MInt128(std::numeric_limits<int64_t>::max());
         return true;
     }
     if (MInt128(wx) * ay != MInt128(wy) * ax)

@@ -8,6 +8,8 @@
 
 #include "slices/boolean/M2dExactIntersection.h"
 
+#include "MThreadScratch.h"
+
 int MSORT_2D_BOOL_POINTS(const M2dGraphPoint* a, const M2dGraphPoint* b)
 {
     if (a->x != b->x)
@@ -582,7 +584,11 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     // Points are kept with reduced fractions, so equal positions have equal fields.
     if (key.denominator > 1)
     {
-        const uint64_t g = GcdOf(GcdOf(key.xNumerator, key.yNumerator), key.denominator);
+        // gcd(x, y, d); most crossings are in lowest terms already, which
+        // the first pair mostly shows.
+        uint64_t g = GcdOf(key.xNumerator, key.denominator);
+        if (g > 1)
+            g = GcdOf(g, key.yNumerator);
         if (g > 1)
         {
             key.xNumerator /= g;
@@ -802,16 +808,17 @@ void M2dGraph::_InsertPointOnSegment(M2dGraphPoint* p, M2dGraphLineElement* l)
     l->end = p;
 }
 
-template <typename Candidate> std::vector<M2dGraphPoint*> M2dGraph::_PointsWithTwoLines(Candidate candidate)
+template <typename Candidate>
+void M2dGraph::_PointsWithTwoLines(Candidate candidate, std::vector<M2dGraphPoint*>& found)
 {
     _points._Sort();
-    std::vector<M2dGraphPoint*> found;
+    found.clear();
     if (!_lines.IsLinkedToPoints() || _HasOtherLinkedLists())
     {
         for (M2dGraphPoint* p : _points)
             if (p->lines.size() == 2 && candidate(*p))
                 found.push_back(p);
-        return found;
+        return;
     }
     // Every line of a point's array is in the line list: walking the list
     // (neighbours lie close in memory) finds each such point once per line end.
@@ -821,7 +828,6 @@ template <typename Candidate> std::vector<M2dGraphPoint*> M2dGraph::_PointsWithT
                 found.push_back(p);
     std::sort(found.begin(), found.end(),
               [](const M2dGraphPoint* a, const M2dGraphPoint* b) { return a->listIndex < b->listIndex; });
-    return found;
 }
 
 void M2dGraph::MergeLinesWithSameParent()
@@ -831,9 +837,12 @@ void M2dGraph::MergeLinesWithSameParent()
     // and a merge at one point leaves that property of every other point as
     // it was: visiting these points in point order is visiting all points.
     // Merging frees lines only: the sorted array stays as it is.
-    const std::vector<M2dGraphPoint*> candidates = _PointsWithTwoLines([](const M2dGraphPoint& p) {
+    struct CandidateTag;
+    Bool2d::MThreadScratch<M2dGraphPoint*, CandidateTag> candidateScratch;
+    std::vector<M2dGraphPoint*>& candidates = *candidateScratch;
+    _PointsWithTwoLines([](const M2dGraphPoint& p) {
         return p.lines[0]->id == p.lines[1]->id && p.lines[0]->parent == p.lines[1]->parent;
-    });
+    }, candidates);
     for (M2dGraphPoint* p : candidates)
     {
         if (p->lines.size() != 2)
@@ -870,8 +879,10 @@ void M2dGraph::MergeLinesWithSameID(bool normal, bool mirror)
         return;
     // As in MergeLinesWithSameParent, a merge leaves the other points'
     // candidacy as it was. Merging frees lines only: the sorted array stays.
-    const std::vector<M2dGraphPoint*> candidates =
-        _PointsWithTwoLines([](const M2dGraphPoint& p) { return p.lines[0]->id == p.lines[1]->id; });
+    struct CandidateTag;
+    Bool2d::MThreadScratch<M2dGraphPoint*, CandidateTag> candidateScratch;
+    std::vector<M2dGraphPoint*>& candidates = *candidateScratch;
+    _PointsWithTwoLines([](const M2dGraphPoint& p) { return p.lines[0]->id == p.lines[1]->id; }, candidates);
     for (M2dGraphPoint* p : candidates)
     {
         if (p->lines.size() != 2)

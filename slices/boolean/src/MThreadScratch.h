@@ -22,6 +22,7 @@ public:
         if (!s.inUse)
         {
             s.inUse = true;
+            _slot = &s;
             _v = &s.v;
         }
         else
@@ -29,11 +30,12 @@ public:
     }
     ~MThreadScratch()
     {
-        if (_v != &_own)
+        // The slot found at the start: no second look-up of the thread's storage.
+        if (_slot)
         {
             if (_v->capacity() > keepUpTo)
                 std::vector<T>().swap(*_v);
-            _Slot().inUse = false;
+            _slot->inUse = false;
         }
     }
     MThreadScratch(const MThreadScratch&) = delete;
@@ -52,6 +54,7 @@ private:
         thread_local Slot slot;
         return slot;
     }
+    Slot* _slot = nullptr;
     std::vector<T>* _v;
     std::vector<T> _own;
 };

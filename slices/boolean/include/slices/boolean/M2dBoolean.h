@@ -17,6 +17,10 @@ struct M2dGraphIntersection
     int64_t numerator = 0;
     int64_t denominator = 0;
     M2dGraphIntersection* next = nullptr;
+    /// The record of the same crossing on the other line, while both wait;
+    /// the first of the two to get its point hands it over in `point`.
+    M2dGraphIntersection* partner = nullptr;
+    M2dGraphPoint* point = nullptr;
 };
 
 class M2dBoolean : public M2dGraph
@@ -133,6 +137,9 @@ protected:
 
     MLineList _parentLines;
     std::vector<MShell> _shells;
+    /// Whether both lines of an exact crossing may take the one point made
+    /// for the first of them (false where making a point does more per line).
+    bool _sharesCrossingPoints = true;
     MElementPool<M2dGraphIntersection, 102> _intersectionPool;
     M2dGraphPoint _intersectionKey;
     M64FractionComparor _comparor;

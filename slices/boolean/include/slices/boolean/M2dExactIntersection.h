@@ -100,6 +100,9 @@ public:
     uint8_t GetNumIntersections() const { return _count; }
     const M64Fraction& GetFraction(int i) const { return i == 0 ? _f0 : _f1; }
     uint8_t GetLineIndex(int i) const { return i == 0 ? _idx0 : _idx1; }
+    /// True when the two results are one crossing point, on A and on B, whose
+    /// fractions are exact (not scaled down to fit).
+    bool IsExactCrossing() const { return _exactCrossing; }
     bool IsHorizontalRay() const { return _horizontalRay; }
     int64_t GetRayCoordinate() const { return _rayCoordinate; }
 
@@ -109,6 +112,7 @@ private:
     M64Fraction _f0, _f1;
     uint8_t _count = 0;
     uint8_t _idx0 = 0, _idx1 = 1;
+    bool _exactCrossing = false;
     M64FractionComparor& _comparor;
     M2dGraphSegmentOnLine _segment;
     bool _horizontalRay = false;

@@ -560,7 +560,8 @@ protected:
     /// True when a line list other than the graph's own is linked to points.
     virtual bool _HasOtherLinkedLists() const { return false; }
     /// The points with exactly two lines for which `candidate` holds, in point order.
-    template <typename Candidate> std::vector<M2dGraphPoint*> _PointsWithTwoLines(Candidate candidate);
+    template <typename Candidate>
+    void _PointsWithTwoLines(Candidate candidate, std::vector<M2dGraphPoint*>& found);
     /// Removes a point without lines from the point list and frees it.
     void _DeletePoint(M2dGraphPoint* p);
     /// Empties a list whose lines go with the graph's pools: frees their

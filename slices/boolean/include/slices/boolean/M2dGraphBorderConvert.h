@@ -1,7 +1,7 @@
 #pragma once
 // Walks the classified lines of a graph out as contours of a border.
 
-#include <deque>
+#include <vector>
 
 #include "slices/boolean/M2dGraph.h"
 #include "slices/boolean/M3dBorder.h"
@@ -67,11 +67,13 @@ public:
             classification = lines.GetHead()->classification;
         for (M2dGraphLineElement* l = lines.GetHead(); l; l = l->next)
             l->SetExtractionMark(0);
+        _chain.reserve(size_t(lines.GetCount()));
         for (M2dGraphLineElement* l = lines.GetHead(); l; l = l->next)
         {
             if (l->GetExtractionMark() || l->classification != classification)
                 continue;
             _chain.clear();
+            _before.clear();
             _chain.push_back(l);
             l->SetExtractionMark(1);
             _closed = false;
@@ -102,9 +104,11 @@ public:
                     if (!p || p->GetExtractionMark())
                         break;
                     p->SetExtractionMark(1);
-                    _chain.push_front(p);
+                    _before.push_back(p);
                     cur = p;
                 }
+                // The lines found walking back come first, the nearest last.
+                _chain.insert(_chain.begin(), _before.rbegin(), _before.rend());
             }
             if (!_closed && !takeOpen)
                 continue;
@@ -129,5 +133,7 @@ protected:
     Source& _source;
     Target& _target;
     bool _closed = false;
-    std::deque<M2dGraphLineElement*> _chain;
+    /// The chain being walked; `_before` holds the lines found walking back
+    /// from its first line, nearest first, until they are put in front.
+    std::vector<M2dGraphLineElement*> _chain, _before;
 };
