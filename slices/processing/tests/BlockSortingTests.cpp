@@ -14,14 +14,14 @@ namespace
 {
 using Info = M2DSliceVectorTypeInfo;
 
-struct Spec
+struct TypeFields
 {
     e2DSliceVectorType type = e2DSliceVectorTypeBorder;
     bool support = false, up = false, down = false;
     std::int64_t core = -1, pass = -1, priority = -1;
 };
 
-Info Make(Spec const& s)
+Info Make(TypeFields const& s)
 {
     Info t(s.type);
     if (s.support)
@@ -42,8 +42,8 @@ Info Make(Spec const& s)
 struct CriteriaRow
 {
     bool flags; // the flags criterion, else the default one
-    std::vector<Spec> order;
-    std::vector<Spec> blocks;  // named A, B, C ... in input order
+    std::vector<TypeFields> order;
+    std::vector<TypeFields> blocks;  // named A, B, C ... in input order
     std::string expected;
     char const* what;
 };
@@ -66,7 +66,7 @@ TEST_P(SortingCriteria, Orders)
         blocks.push_back(&storage[i]);
     }
     std::vector<Info> order;
-    for (Spec const& s : r.order)
+    for (TypeFields const& s : r.order)
         order.push_back(Make(s));
     VectorBlockSortingCriteriaDefault d;
     VectorBlockSortingCriteriaFlags f;
