@@ -30,25 +30,6 @@ def write_cube(path, size):
             f.write(struct.pack('<12fH', 0, 0, 0, *c[a], *c[b], *c[d], 0))
 
 
-def first_extruding_z(path):
-    z = e = 0.0
-    with open(path) as f:
-        for line in f:
-            words = line.split(';', 1)[0].split()
-            if not words or words[0] not in ('G0', 'G1', 'G92'):
-                continue
-            values = {w[0]: float(w[1:]) for w in words[1:] if len(w) > 1}
-            if words[0] == 'G92':
-                e = values.get('E', e)
-                continue
-            z = values.get('Z', z)
-            new_e = values.get('E', e)
-            if new_e > e and ('X' in values or 'Y' in values):
-                return z
-            e = new_e
-    return None
-
-
 def main(argv):
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -72,26 +53,22 @@ def main(argv):
             failures.append('extruding x from %.3f to %.3f does not hold the centred cube' % (lo[0], hi[0]))
         if abs(hi[2] - 20.0) > 1e-3:
             failures.append('top extruding z %.4f, 20 expected' % hi[2])
-        z0 = first_extruding_z(gcode)
-        if z0 is None or abs(z0 - 0.2) > 1e-6:
-            failures.append('first extruding z %r, 0.2 expected' % z0)
+        # The lowest extruding height is the first layer's.
+        if abs(lo[2] - 0.2) > 1e-6:
+            failures.append('first extruding z %.4f, 0.2 expected' % lo[2])
         if stats['filament_mm'] <= 0.0:
             failures.append('no filament')
         for failure in failures:
             print('FAILED: ' + failure)
         if failures:
             return 1
-        probe = subprocess.run([sys.executable, '-c', 'import printrun.gcoder'], capture_output=True)
-        if probe.returncode != 0:
+        try:
+            from printrun import gcoder
+        except ImportError:
             print('skipped: python3 printrun.gcoder (Debian printcore) is not installed')
             return 77
-        code = ('import sys\nfrom printrun import gcoder\n'
-                'g = gcoder.GCode(open(sys.argv[1]))\nprint(g.filament_length, len(g.all_layers))\n')
-        result = subprocess.run([sys.executable, '-c', code, gcode], capture_output=True, text=True)
-        if result.returncode != 0:
-            print('gcoder cannot read the file: ' + result.stderr)
-            return 1
-        filament = float(result.stdout.split()[0])
+        with open(gcode) as f:
+            filament = gcoder.GCode(f).filament_length
         if abs(filament - stats['filament_peak_mm']) > 1e-3 * stats['filament_peak_mm']:
             print('FAILED: gcoder filament %.3f mm, gcode_stats %.3f mm' % (filament, stats['filament_peak_mm']))
             return 1
