@@ -98,13 +98,13 @@ inline void WriteHeader(MFile& file, std::string const& tag, std::int64_t z)
     WriteInts(file, &low, 1);
 }
 
+// Moves past the header (its content is not needed). A seek rather than a read, so that the buffer
+// stays empty and the coordinates that follow go from the file straight into the caller's memory.
 inline void SkipHeader(MFile& file, std::string const& tag)
 {
-    std::string bytes(tag.size(), '\0');
-    if (file.READ(bytes.data(), static_cast<unsigned long>(bytes.size())) != bytes.size())
+    long long const past = file.TELL() + static_cast<long long>(tag.size() + 4);
+    if (!file.SEEK(past, 0))
         throw std::runtime_error("Could not read the temporary slice file: the record is short");
-    int z = 0;
-    ReadRun(file, &z, 1);
 }
 
 // A stored pair back to coordinates: through the pending transformations, truncated toward zero.

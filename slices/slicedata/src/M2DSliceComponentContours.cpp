@@ -322,34 +322,43 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
 {
     if (!m_file)
         return false;
+    if (m_disk.records.size() != m_data.GetNumContours())
+        return false;
+    // The kept info records are compared first; only a layer of the same shape has its coordinates read,
+    // all in one transfer.
+    std::size_t i = 0;
+    for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour(), ++i)
+    {
+        auto const& r = m_disk.records[i];
+        if (r.info.outer != c->IsOuter() || r.info.closed != c->IsClosed() || !(r.info.typeInfo == c->GetTypeInfo()) ||
+            r.info.numPoints != c->GetNumPoints())
+            return false;
+    }
     try
     {
         m_file->InitForReading(m_position);
         MFile& file = m_file->GetFile();
         DiskRecordIO::SkipHeader(file, kHeader);
-        if (m_disk.records.size() != m_data.GetNumContours())
-            return false;
+        std::unique_ptr<int[]> const values = DiskRecordIO::ReadElements(file, m_disk.records, StoredValues);
         bool const plain = m_disk.pending.GetVector().empty();
-        std::vector<int> values;
-        std::size_t i = 0;
-        // Contour by contour, so that a changed layer is usually told apart after a short read.
-        for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour(), ++i)
+        int const* v = values.get();
+        for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
         {
-            auto const& r = m_disk.records[i];
-            if (r.info.outer != c->IsOuter() || r.info.closed != c->IsClosed() || !(r.info.typeInfo == c->GetTypeInfo()) ||
-                r.info.numPoints != c->GetNumPoints())
-                return false;
-            if (r.info.numPoints == 0)
-                continue;
-            DiskRecordIO::Seek(file, r.position);
-            DiskRecordIO::ReadInts(file, values, r.info.numPoints * 2);
-            int const* v = values.data();
             M2DSliceContourPoint const* p = c->GetFirstPoint();
-            for (std::uint64_t k = 0; k < r.info.numPoints; ++k, p = p->next, v += 2)
+            std::uint64_t const n = c->GetNumPoints();
+            if (plain)
             {
-                std::int64_t x = v[0], y = v[1];
-                if (!plain)
-                    DiskRecordIO::Restore(m_disk.pending, v[0], v[1], x, y);
+                bool same = true;
+                for (std::uint64_t k = 0; k < n; ++k, p = p->next, v += 2)
+                    same &= (p->x == v[0]) & (p->y == v[1]);
+                if (!same)
+                    return false;
+                continue;
+            }
+            for (std::uint64_t k = 0; k < n; ++k, p = p->next, v += 2)
+            {
+                std::int64_t x, y;
+                DiskRecordIO::Restore(m_disk.pending, v[0], v[1], x, y);
                 if (x != p->x || y != p->y)
                     return false;
             }
