@@ -313,7 +313,13 @@ struct M2dGraphLine
     /// The owned pair, or null when the info is a plain value.
     int64_t* GetInfoPair() const { return GetInfoKind() == 1 ? reinterpret_cast<int64_t*>(info) : nullptr; }
     /// Frees an owned pair and sets the info to 0.
-    void _FreeInfo();
+    void _FreeInfo()
+    {
+        if (GetInfoKind() == 1)
+            delete[] reinterpret_cast<int64_t*>(info);
+        flagsA &= uint8_t(~0x30);
+        info = 0;
+    }
     /// Copies classification, both flag bytes and the info (an owned pair by value).
     void CopyStateFrom(const M2dGraphLine& source);
 
@@ -568,6 +574,8 @@ protected:
     /// owned info pairs only (no mask, pool or point array upkeep).
     void _ForgetLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
+    /// Widens the valid bounding boxes to a point just inserted.
+    void _WidenBoxesBy(const M2dGraphPoint& p);
     M2dGraphLineElement* _NewLineElement();
     void _DeleteLineElement(M2dGraphLineElement* e);
 
