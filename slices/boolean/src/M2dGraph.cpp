@@ -766,23 +766,12 @@ inline bool AngleBefore(const AngleRecord& t, const AngleRecord& o)
         return false;
     return t.cls <= 2 ? t.id > o.id : t.id < o.id;
 }
-} // namespace
 
-void M2dGraph::OrderLinesAroundPoint(M2dGraphPoint& p)
+/// The order of three or more lines (kept apart: the common case of two
+/// stays a small function).
+__attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
 {
     const size_t n = p.lines.size();
-    if (n < 2)
-        return;
-    if (n == 2)
-    {
-        // The common case of a point inside a contour: one comparison.
-        AngleRecord r0, r1;
-        MakeAngleRecord(p, p.lines[0], r0);
-        MakeAngleRecord(p, p.lines[1], r1);
-        if (AngleBefore(r1, r0))
-            std::swap(p.lines[0], p.lines[1]);
-        return;
-    }
     // Small arrays are the rule; a local buffer avoids heap traffic for them.
     AngleRecord local[8];
     std::vector<AngleRecord> heap;
@@ -808,6 +797,25 @@ void M2dGraph::OrderLinesAroundPoint(M2dGraphPoint& p)
     }
     for (size_t i = 0; i < n; ++i)
         p.lines[i] = recs[i].line;
+}
+} // namespace
+
+void M2dGraph::OrderLinesAroundPoint(M2dGraphPoint& p)
+{
+    const size_t n = p.lines.size();
+    if (n < 2)
+        return;
+    if (n > 2)
+    {
+        OrderManyLines(p);
+        return;
+    }
+    // The common case of a point inside a contour: one comparison.
+    AngleRecord r0, r1;
+    MakeAngleRecord(p, p.lines[0], r0);
+    MakeAngleRecord(p, p.lines[1], r1);
+    if (AngleBefore(r1, r0))
+        std::swap(p.lines[0], p.lines[1]);
 }
 
 void M2dGraphPointLinesSorter::ALLOC(unsigned short) {}

@@ -143,23 +143,23 @@ public:
     }
     ~MLineArray()
     {
-        if (_capacity > kInline)
-            delete[] _heap;
+        if (_data != _inline)
+            delete[] _data;
     }
     size_t size() const { return _size; }
     bool empty() const { return _size == 0; }
-    value_type* begin() { return _Data(); }
-    value_type* end() { return _Data() + _size; }
-    const value_type* begin() const { return _Data(); }
-    const value_type* end() const { return _Data() + _size; }
-    value_type& operator[](size_t i) { return _Data()[i]; }
-    const value_type& operator[](size_t i) const { return _Data()[i]; }
-    value_type& front() { return _Data()[0]; }
+    value_type* begin() { return _data; }
+    value_type* end() { return _data + _size; }
+    const value_type* begin() const { return _data; }
+    const value_type* end() const { return _data + _size; }
+    value_type& operator[](size_t i) { return _data[i]; }
+    const value_type& operator[](size_t i) const { return _data[i]; }
+    value_type& front() { return _data[0]; }
     void push_back(value_type v)
     {
         if (_size == _capacity)
             _Grow();
-        _Data()[_size++] = v;
+        _data[_size++] = v;
     }
     /// Removes one entry, keeping the order of the others.
     value_type* erase(value_type* it)
@@ -172,29 +172,24 @@ public:
     }
     void clear() { _size = 0; }
     /// Whether the entries live on the heap (once there were more than four).
-    bool IsOnHeap() const { return _capacity > kInline; }
+    bool IsOnHeap() const { return _data != _inline; }
     /// Whether the next push_back moves the entries to the heap.
     bool WouldSpill() const { return _size == _capacity && _capacity == kInline; }
 
 private:
     static constexpr uint32_t kInline = 4;
-    value_type* _Data() { return _capacity > kInline ? _heap : _inline; }
-    const value_type* _Data() const { return _capacity > kInline ? _heap : _inline; }
     void _Grow()
     {
         value_type* n = new value_type[size_t(_capacity) * 2];
-        const value_type* d = _Data();
         for (uint32_t i = 0; i < _size; ++i)
-            n[i] = d[i];
-        if (_capacity > kInline)
-            delete[] _heap;
-        _heap = n;
+            n[i] = _data[i];
+        if (_data != _inline)
+            delete[] _data;
+        _data = n;
         _capacity *= 2;
     }
-    union {
-        value_type _inline[kInline] = {}; ///< the entries while there are at most four
-        value_type* _heap;                ///< the entries once there were more
-    };
+    value_type* _data = _inline;        ///< the entries: `_inline` while there were at most four
+    value_type _inline[kInline] = {};   ///< room for the first four entries
     uint32_t _size = 0;
     uint32_t _capacity = kInline;
 };
