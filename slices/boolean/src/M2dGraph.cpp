@@ -626,25 +626,6 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     return p;
 }
 
-void M2dGraph::_WidenBoxesBy(const M2dGraphPoint& p)
-{
-    if (_shadowBox.valid)
-    {
-        _shadowBox.xMin = std::min(_shadowBox.xMin, p.x);
-        _shadowBox.xMax = std::max(_shadowBox.xMax, p.x);
-        _shadowBox.yMin = std::min(_shadowBox.yMin, p.y);
-        _shadowBox.yMax = std::max(_shadowBox.yMax, p.y);
-    }
-    if (_box.valid)
-    {
-        // A valid box stays exact under insertions.
-        _box.xMin = std::min(_box.xMin, p.x);
-        _box.xMax = std::max(_box.xMax, p.x);
-        _box.yMin = std::min(_box.yMin, p.y);
-        _box.yMax = std::max(_box.yMax, p.y);
-    }
-}
-
 void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out)
 {
     // The table slots are far apart in memory: fetch them some keys ahead.

@@ -78,20 +78,6 @@ void M2dGraph::MPointList::_Insert(M2dGraphPoint* p)
     _InsertAt(p, hash, _slots.empty() ? 0 : _FreeSlot(hash));
 }
 
-void M2dGraph::MPointList::_InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
-{
-    if ((_size + 1) * 2 > _slots.size())
-    {
-        _Grow(0);
-        slot = _FreeSlot(hash);
-    }
-    _slots[slot] = Slot{p, hash};
-    ++_size;
-    p->listIndex = uint32_t(_ordered.size());
-    _ordered.push_back(p);
-    _dirty = true;
-}
-
 void M2dGraph::MPointList::_Erase(M2dGraphPoint* p)
 {
     const size_t mask = _slots.size() - 1;

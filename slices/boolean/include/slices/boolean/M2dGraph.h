@@ -391,7 +391,19 @@ public:
         M2dGraphPoint* _Find(const M2dGraphPoint& reducedKey, size_t hash, size_t& slot) const;
         void _Insert(M2dGraphPoint* p);
         /// Inserts a point that _Find(key, hash, slot) did not find, at that slot.
-        void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot);
+        void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
+        {
+            if ((_size + 1) * 2 > _slots.size())
+            {
+                _Grow(0);
+                slot = _FreeSlot(hash);
+            }
+            _slots[slot] = Slot{p, hash};
+            ++_size;
+            p->listIndex = uint32_t(_ordered.size());
+            _ordered.push_back(p);
+            _dirty = true;
+        }
         void _Erase(M2dGraphPoint* p);
         /// Empties the table; the ordered array keeps its points for the
         /// caller, who frees them and then clears it.
@@ -570,7 +582,24 @@ protected:
     void _ForgetLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
     /// Widens the valid bounding boxes to a point just inserted.
-    void _WidenBoxesBy(const M2dGraphPoint& p);
+    void _WidenBoxesBy(const M2dGraphPoint& p)
+    {
+        if (_shadowBox.valid)
+        {
+            _shadowBox.xMin = std::min(_shadowBox.xMin, p.x);
+            _shadowBox.xMax = std::max(_shadowBox.xMax, p.x);
+            _shadowBox.yMin = std::min(_shadowBox.yMin, p.y);
+            _shadowBox.yMax = std::max(_shadowBox.yMax, p.y);
+        }
+        if (_box.valid)
+        {
+            // A valid box stays exact under insertions.
+            _box.xMin = std::min(_box.xMin, p.x);
+            _box.xMax = std::max(_box.xMax, p.x);
+            _box.yMin = std::min(_box.yMin, p.y);
+            _box.yMax = std::max(_box.yMax, p.y);
+        }
+    }
     M2dGraphLineElement* _NewLineElement();
     void _DeleteLineElement(M2dGraphLineElement* e);
 
