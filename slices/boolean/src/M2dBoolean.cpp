@@ -44,7 +44,8 @@ M2dBoolean::~M2dBoolean()
 
 void M2dBoolean::Clear()
 {
-    _parentLines.RemoveAll();
+    // The graph's Clear below hands out every index from 0 again and frees the points.
+    _ReleaseLines(_parentLines);
     _shells.clear();
     _raySeeds.clear();
     M2dGraph::Clear();

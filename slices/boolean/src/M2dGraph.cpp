@@ -456,6 +456,20 @@ void M2dGraph::_ForgetLines(MLineList& list)
     list._count = 0;
 }
 
+void M2dGraph::_ReleaseLines(MLineList& list)
+{
+    for (M2dGraphLineElement* l = list._head; l;)
+    {
+        M2dGraphLineElement* n = l->next;
+        _RemoveLineInfo(l);
+        l->_FreeInfo();
+        _linePool->Release(l);
+        l = n;
+    }
+    list._head = list._tail = nullptr;
+    list._count = 0;
+}
+
 M2dGraph::~M2dGraph()
 {
     // Everything goes with the pools: lines only give back owned info pairs
@@ -510,16 +524,7 @@ void M2dGraph::Clear()
 {
     // Every index is handed out from 0 again below: lines and points go
     // straight back to their pools.
-    for (M2dGraphLineElement* l = _lines._head; l;)
-    {
-        M2dGraphLineElement* n = l->next;
-        _RemoveLineInfo(l);
-        l->_FreeInfo();
-        _linePool->Release(l);
-        l = n;
-    }
-    _lines._head = _lines._tail = nullptr;
-    _lines._count = 0;
+    _ReleaseLines(_lines);
     _points._Clear();
     for (M2dGraphPoint* p : _points._ordered)
         if (p)

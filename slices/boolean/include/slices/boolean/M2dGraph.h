@@ -580,6 +580,10 @@ protected:
     /// Empties a list whose lines go with the graph's pools: frees their
     /// owned info pairs only (no mask, pool or point array upkeep).
     void _ForgetLines(MLineList& list);
+    /// Empties a list of the graph's lines as Clear does: owned info goes,
+    /// the lines go straight back to the pool, their mask indices and point
+    /// arrays are left as they are (for Clear to reset).
+    void _ReleaseLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
     /// Widens the valid bounding boxes to a point just inserted.
     void _WidenBoxesBy(const M2dGraphPoint& p)
