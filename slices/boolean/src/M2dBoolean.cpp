@@ -240,6 +240,24 @@ void M2dBoolean::_LayFullComb(const std::vector<int64_t>& heights, const MCombEx
     _AddCombSpine(heights, extent.x0);
 }
 
+double M2dBoolean::CountFullCombPieces(double& span)
+{
+    if (!_box.valid)
+        CalculateBoundingBox();
+    span = _lines.GetHead() ? std::max(double(_box.xMax) - double(_box.xMin), double(_box.yMax) - double(_box.yMin))
+                            : 0.0;
+    bool anyOpen = false;
+    for (const MShell& s : _shells)
+        anyOpen = anyOpen || !s.done;
+    if (_shells.size() < 2 || !anyOpen)
+        return 0;
+    // Choosing the heights marks shells done: the split chooses them again.
+    const std::vector<MShell> shells = _shells;
+    const std::vector<int64_t> heights = _ChooseCombHeights();
+    _shells = shells;
+    return double(heights.size()) * double(_CombExtent().steps);
+}
+
 void M2dBoolean::_CheckCoordinateRange() const
 {
     if (_box.xMin < -kMaxCoordinate || _box.xMax > kMaxCoordinate || _box.yMin < -kMaxCoordinate ||

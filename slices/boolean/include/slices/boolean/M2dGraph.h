@@ -178,15 +178,16 @@ public:
 
 private:
     static constexpr uint32_t kInline = 4;
-    void _Grow()
+    __attribute__((noinline)) void _Grow()
     {
-        value_type* n = new value_type[size_t(_capacity) * 2];
-        for (uint32_t i = 0; i < _size; ++i)
-            n[i] = _data[i];
+        // The capacity is at least kInline: the array at least doubles.
+        const uint32_t grown = std::max<uint32_t>(2 * _capacity, 2 * kInline);
+        value_type* n = new value_type[grown];
+        std::copy(_data, _data + _size, n);
         if (_data != _inline)
             delete[] _data;
         _data = n;
-        _capacity *= 2;
+        _capacity = grown;
     }
     value_type* _data = _inline;        ///< the entries: `_inline` while there were at most four
     value_type _inline[kInline] = {};   ///< room for the first four entries
