@@ -455,6 +455,33 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     for (int b = 0; b < bandCount; ++b)
         bands[size_t(b)].clear();
     uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
+    if (bandCount == 1)
+    {
+        // The same walk without the bands' bookkeeping: every line is in band 0.
+        std::vector<Entry>& v = bands[0];
+        for (size_t k = 0; k < entries.size(); ++k)
+        {
+            while (bucketStart[size_t(position) + 1] <= k)
+                ++position;
+            const Entry& e = entries[k];
+            size_t w = 0;
+            for (size_t r = 0; r < v.size(); ++r)
+            {
+                const Entry& o = v[r];
+                if (o.endAt <= position)
+                    continue; // ended: dropped
+                if (w != r)
+                    v[w] = o;
+                ++w;
+                if (o.lo > e.hi || e.lo > o.hi)
+                    continue;
+                f(e.line, o.line);
+            }
+            v.resize(w);
+            v.push_back(e);
+        }
+        return;
+    }
     for (size_t k = 0; k < entries.size(); ++k)
     {
         while (bucketStart[size_t(position) + 1] <= k)

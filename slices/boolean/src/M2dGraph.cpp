@@ -635,13 +635,16 @@ void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2d
 {
     // The table slots are far apart in memory: fetch them some keys ahead.
     // After the reservation the table does not grow during the loop.
+    // A small table lies in the cache anyway: fetching ahead only costs there.
     constexpr size_t ahead = 8;
+    constexpr size_t fetchFromSlots = 4096;
     _points._Reserve(_points.size() + keys.size());
     const MPointList::Slot* slots = _points._slots.data();
     const size_t mask = _points._slots.size() - 1;
+    const bool fetch = _points._slots.size() >= fetchFromSlots;
     for (size_t i = 0; i < keys.size(); ++i)
     {
-        if (i + ahead < keys.size())
+        if (fetch && i + ahead < keys.size())
             __builtin_prefetch(
                 &slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
         out[i] = AddPoint(long(keys[i].x), long(keys[i].y));
