@@ -44,7 +44,8 @@ M2dBoolean::~M2dBoolean()
 
 void M2dBoolean::Clear()
 {
-    _parentLines.RemoveAll();
+    // The graph's Clear below hands out every index from 0 again and frees the points.
+    _ReleaseLines(_parentLines);
     _shells.clear();
     _raySeeds.clear();
     M2dGraph::Clear();
@@ -237,6 +238,24 @@ void M2dBoolean::_LayFullComb(const std::vector<int64_t>& heights, const MCombEx
         }
     }
     _AddCombSpine(heights, extent.x0);
+}
+
+double M2dBoolean::CountFullCombPieces(double& span)
+{
+    if (!_box.valid)
+        CalculateBoundingBox();
+    span = _lines.GetHead() ? std::max(double(_box.xMax) - double(_box.xMin), double(_box.yMax) - double(_box.yMin))
+                            : 0.0;
+    bool anyOpen = false;
+    for (const MShell& s : _shells)
+        anyOpen = anyOpen || !s.done;
+    if (_shells.size() < 2 || !anyOpen)
+        return 0;
+    // Choosing the heights marks shells done: the split chooses them again.
+    const std::vector<MShell> shells = _shells;
+    const std::vector<int64_t> heights = _ChooseCombHeights();
+    _shells = shells;
+    return double(heights.size()) * double(_CombExtent().steps);
 }
 
 void M2dBoolean::_CheckCoordinateRange() const
@@ -436,6 +455,33 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     for (int b = 0; b < bandCount; ++b)
         bands[size_t(b)].clear();
     uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
+    if (bandCount == 1)
+    {
+        // The same walk without the bands' bookkeeping: every line is in band 0.
+        std::vector<Entry>& v = bands[0];
+        for (size_t k = 0; k < entries.size(); ++k)
+        {
+            while (bucketStart[size_t(position) + 1] <= k)
+                ++position;
+            const Entry& e = entries[k];
+            size_t w = 0;
+            for (size_t r = 0; r < v.size(); ++r)
+            {
+                const Entry& o = v[r];
+                if (o.endAt <= position)
+                    continue; // ended: dropped
+                if (w != r)
+                    v[w] = o;
+                ++w;
+                if (o.lo > e.hi || e.lo > o.hi)
+                    continue;
+                f(e.line, o.line);
+            }
+            v.resize(w);
+            v.push_back(e);
+        }
+        return;
+    }
     for (size_t k = 0; k < entries.size(); ++k)
     {
         while (bucketStart[size_t(position) + 1] <= k)

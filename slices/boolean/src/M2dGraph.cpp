@@ -115,14 +115,6 @@ void M2dGraphLine::SetInfoPair(int64_t a, int64_t b)
     p[1] = b;
 }
 
-void M2dGraphLine::_FreeInfo()
-{
-    if (GetInfoKind() == 1)
-        delete[] reinterpret_cast<int64_t*>(info);
-    flagsA &= uint8_t(~0x30);
-    info = 0;
-}
-
 void M2dGraphLine::CopyStateFrom(const M2dGraphLine& s)
 {
     classification = s.classification;
@@ -464,6 +456,20 @@ void M2dGraph::_ForgetLines(MLineList& list)
     list._count = 0;
 }
 
+void M2dGraph::_ReleaseLines(MLineList& list)
+{
+    for (M2dGraphLineElement* l = list._head; l;)
+    {
+        M2dGraphLineElement* n = l->next;
+        _RemoveLineInfo(l);
+        l->_FreeInfo();
+        _linePool->Release(l);
+        l = n;
+    }
+    list._head = list._tail = nullptr;
+    list._count = 0;
+}
+
 M2dGraph::~M2dGraph()
 {
     // Everything goes with the pools: lines only give back owned info pairs
@@ -518,16 +524,7 @@ void M2dGraph::Clear()
 {
     // Every index is handed out from 0 again below: lines and points go
     // straight back to their pools.
-    for (M2dGraphLineElement* l = _lines._head; l;)
-    {
-        M2dGraphLineElement* n = l->next;
-        _RemoveLineInfo(l);
-        l->_FreeInfo();
-        _linePool->Release(l);
-        l = n;
-    }
-    _lines._head = _lines._tail = nullptr;
-    _lines._count = 0;
+    _ReleaseLines(_lines);
     _points._Clear();
     for (M2dGraphPoint* p : _points._ordered)
         if (p)
@@ -547,11 +544,37 @@ void M2dGraph::Clear()
 
 M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
 {
-    _keyPoint.x = x;
-    _keyPoint.y = y;
-    _keyPoint.xNumerator = _keyPoint.yNumerator = 0;
-    _keyPoint.denominator = 1;
-    return M2dGraph::AddPoint(_keyPoint);
+    // An integer position: no fraction to reduce, and the table is probed
+    // with the key's fields at hand.
+    const size_t hash = MPointList::_HashOf(x, y, 0, 0, 1);
+    size_t slot = 0;
+    if (!_points._slots.empty())
+    {
+        const MPointList::Slot* slots = _points._slots.data();
+        const size_t mask = _points._slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            const MPointList::Slot& s = slots[i];
+            if (!s.point)
+            {
+                slot = i;
+                break;
+            }
+            if (s.hash == hash)
+            {
+                const M2dGraphPoint& q = *s.point;
+                if (q.x == x && q.y == y && q.xNumerator == 0 && q.yNumerator == 0 && q.denominator == 1)
+                    return s.point;
+            }
+        }
+    }
+    M2dGraphPoint* p = _pointPool->Allocate(); // an integer point at the origin
+    p->x = x;
+    p->y = y;
+    p->maskIndex = uint32_t(_masks.points.Get());
+    _points._InsertAt(p, hash, slot);
+    _WidenBoxesBy(*p);
+    return p;
 }
 
 namespace
@@ -604,21 +627,7 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
         return found;
     M2dGraphPoint* p = _NewPointLike(key);
     _points._InsertAt(p, hash, slot);
-    if (_shadowBox.valid)
-    {
-        _shadowBox.xMin = std::min(_shadowBox.xMin, p->x);
-        _shadowBox.xMax = std::max(_shadowBox.xMax, p->x);
-        _shadowBox.yMin = std::min(_shadowBox.yMin, p->y);
-        _shadowBox.yMax = std::max(_shadowBox.yMax, p->y);
-    }
-    if (_box.valid)
-    {
-        // A valid box stays exact under insertions.
-        _box.xMin = std::min(_box.xMin, p->x);
-        _box.xMax = std::max(_box.xMax, p->x);
-        _box.yMin = std::min(_box.yMin, p->y);
-        _box.yMax = std::max(_box.yMax, p->y);
-    }
+    _WidenBoxesBy(*p);
     return p;
 }
 
@@ -626,13 +635,16 @@ void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2d
 {
     // The table slots are far apart in memory: fetch them some keys ahead.
     // After the reservation the table does not grow during the loop.
+    // A small table lies in the cache anyway: fetching ahead only costs there.
     constexpr size_t ahead = 8;
+    constexpr size_t fetchFromSlots = 4096;
     _points._Reserve(_points.size() + keys.size());
     const MPointList::Slot* slots = _points._slots.data();
     const size_t mask = _points._slots.size() - 1;
+    const bool fetch = _points._slots.size() >= fetchFromSlots;
     for (size_t i = 0; i < keys.size(); ++i)
     {
-        if (i + ahead < keys.size())
+        if (fetch && i + ahead < keys.size())
             __builtin_prefetch(
                 &slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
         out[i] = AddPoint(long(keys[i].x), long(keys[i].y));
@@ -691,55 +703,81 @@ void M2dGraph::RemoveLinesWithType(unsigned char type)
     }
 }
 
-void M2dGraph::OrderLinesAroundPoint(M2dGraphPoint& p)
+namespace
+{
+/// A line at a point as the angular order sees it: the direction away from
+/// the point (of the uncut line), its quadrant class, whether the line
+/// starts (-1) or ends (+1) there, and its ID.
+struct AngleRecord
+{
+    M2dGraphLineElement* line;
+    int64_t a, b;
+    uint64_t id;
+    int8_t key;
+    uint8_t cls; // 1 straight down, 2 right half, 3 straight up, 4 left half
+};
+
+inline void MakeAngleRecord(const M2dGraphPoint& p, M2dGraphLineElement* l, AngleRecord& r)
+{
+    const M2dGraphLine* par = l->parent;
+    r.line = l;
+    r.id = l->GetID();
+    if (l->start == &p)
+    {
+        r.a = par->end->x - par->start->x;
+        r.b = par->end->y - par->start->y;
+        r.key = -1;
+    }
+    else
+    {
+        r.a = par->start->x - par->end->x;
+        r.b = par->start->y - par->end->y;
+        r.key = 1;
+    }
+    r.cls = r.a == 0 ? (r.b < 0 ? 1 : 3) : (r.a > 0 ? 2 : 4);
+}
+
+/// Counter-clockwise from straight down; true when `t` comes first (the
+/// order of M2dGraphRayCastIntersection::HasSmallerAngleThan).
+inline bool AngleBefore(const AngleRecord& t, const AngleRecord& o)
+{
+    if (t.cls != o.cls)
+        return t.cls < o.cls;
+    if (t.cls == 2 || t.cls == 4)
+    {
+        const MInt128 l = MInt128(o.a) * t.b, r = MInt128(t.a) * o.b;
+        if (l != r)
+            return l < r;
+    }
+    if (t.key != o.key)
+        return t.key < o.key;
+    if (t.id == o.id)
+        return false;
+    return t.cls <= 2 ? t.id > o.id : t.id < o.id;
+}
+
+/// The order of three or more lines (kept apart: the common case of two
+/// stays a small function).
+__attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
 {
     const size_t n = p.lines.size();
-    if (n < 2)
-        return;
-    auto record = [&p](M2dGraphLineElement* l, size_t i, M2dGraphRayCastIntersection& r) {
-        const M2dGraphLine* par = l->parent;
-        r.line = l;
-        r.order = uint32_t(i);
-        if (l->start == &p)
-        {
-            r.a = par->end->x - par->start->x;
-            r.b = par->end->y - par->start->y;
-            r.key = -1;
-        }
-        else
-        {
-            r.a = par->start->x - par->end->x;
-            r.b = par->start->y - par->end->y;
-            r.key = 1;
-        }
-    };
-    if (n == 2)
-    {
-        // The common case of a point inside a contour: one comparison.
-        M2dGraphRayCastIntersection r0, r1;
-        record(p.lines[0], 0, r0);
-        record(p.lines[1], 1, r1);
-        if (r1.HasSmallerAngleThan(r0))
-            std::swap(p.lines[0], p.lines[1]);
-        return;
-    }
     // Small arrays are the rule; a local buffer avoids heap traffic for them.
-    M2dGraphRayCastIntersection local[8];
-    std::vector<M2dGraphRayCastIntersection> heap;
-    M2dGraphRayCastIntersection* recs = local;
+    AngleRecord local[8];
+    std::vector<AngleRecord> heap;
+    AngleRecord* recs = local;
     if (n > 8)
     {
         heap.resize(n);
         recs = heap.data();
     }
     for (size_t i = 0; i < n; ++i)
-        record(p.lines[i], i, recs[i]);
+        MakeAngleRecord(p, p.lines[i], recs[i]);
     // Insertion sort: arrays are short, and equal records keep their order.
     for (size_t i = 1; i < n; ++i)
     {
-        M2dGraphRayCastIntersection r = recs[i];
+        const AngleRecord r = recs[i];
         size_t j = i;
-        while (j > 0 && r.HasSmallerAngleThan(recs[j - 1]))
+        while (j > 0 && AngleBefore(r, recs[j - 1]))
         {
             recs[j] = recs[j - 1];
             --j;
@@ -748,6 +786,25 @@ void M2dGraph::OrderLinesAroundPoint(M2dGraphPoint& p)
     }
     for (size_t i = 0; i < n; ++i)
         p.lines[i] = recs[i].line;
+}
+} // namespace
+
+void M2dGraph::OrderLinesAroundPoint(M2dGraphPoint& p)
+{
+    const size_t n = p.lines.size();
+    if (n < 2)
+        return;
+    if (n > 2)
+    {
+        OrderManyLines(p);
+        return;
+    }
+    // The common case of a point inside a contour: one comparison.
+    AngleRecord r0, r1;
+    MakeAngleRecord(p, p.lines[0], r0);
+    MakeAngleRecord(p, p.lines[1], r1);
+    if (AngleBefore(r1, r0))
+        std::swap(p.lines[0], p.lines[1]);
 }
 
 void M2dGraphPointLinesSorter::ALLOC(unsigned short) {}

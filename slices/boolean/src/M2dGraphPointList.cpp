@@ -78,20 +78,6 @@ void M2dGraph::MPointList::_Insert(M2dGraphPoint* p)
     _InsertAt(p, hash, _slots.empty() ? 0 : _FreeSlot(hash));
 }
 
-void M2dGraph::MPointList::_InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
-{
-    if ((_size + 1) * 2 > _slots.size())
-    {
-        _Grow(0);
-        slot = _FreeSlot(hash);
-    }
-    _slots[slot] = Slot{p, hash};
-    ++_size;
-    p->listIndex = uint32_t(_ordered.size());
-    _ordered.push_back(p);
-    _dirty = true;
-}
-
 void M2dGraph::MPointList::_Erase(M2dGraphPoint* p)
 {
     const size_t mask = _slots.size() - 1;
@@ -347,9 +333,9 @@ void M2dGraph::MPointList::_Sort() const
             return a->y < b->y;
         return MSORT_2D_BOOL_POINTS(a, b) < 0;
     };
-    if (_ordered.size() <= kComparisonSortUpTo)
+    if (_ordered.size() <= kComparisonSortUpTo && sorted * 2 < _ordered.size())
     {
-        // Few points: the counting passes of the radix sort cost more than comparing.
+        // Few points, mostly new: the counting passes of the radix sort cost more than comparing.
         SortFew(_ordered.begin(), _ordered.end());
         SetListIndices(_ordered);
     }
@@ -368,8 +354,14 @@ void M2dGraph::MPointList::_Sort() const
             SortFew(_ordered.begin() + long(sorted), _ordered.end());
         else
             std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
-        const Vec added(_ordered.begin() + long(sorted), _ordered.end());
-        Scratch<size_t> at(added.size());
+        struct AddedTag;
+        struct AtTag;
+        Bool2d::MThreadScratch<M2dGraphPoint*, AddedTag> addedScratch;
+        Bool2d::MThreadScratch<size_t, AtTag> atScratch;
+        std::vector<M2dGraphPoint*>& added = *addedScratch;
+        std::vector<size_t>& at = *atScratch;
+        added.assign(_ordered.begin() + long(sorted), _ordered.end());
+        at.resize(added.size());
         size_t lo = 0;
         for (size_t k = 0; k < added.size(); ++k)
         {

@@ -341,6 +341,42 @@ TEST(FarApartShellsRange, BeyondTheRangeIsRefusedWithTheSpan)
     }
 }
 
+// Kept connecting lines are laid in full: far-apart shells that would need
+// too many of their pieces are refused, quickly, with the span and the
+// result untouched; nearer ones are kept.
+TEST(FarApartShellsRange, KeptConnectingLinesBeyondTheirAllowanceAreRefusedWithTheSpan)
+{
+    const struct Row
+    {
+        double d;
+        bool refused;
+    } rows[] = {{1e6, false}, {1e9, false}, {0x1p40, true}, {0x1p62 - 0x1p22, true}};
+    for (const Row& row : rows)
+    {
+        const long d = long(row.d);
+        const MLongBorder a = MakeBorder({{{0, 0}, {0, 10}, {10, 0}}});
+        const MLongBorder b = MakeBorder({{{d, d}, {d, d + 10}, {d + 10, d}}});
+        AU::M2DBooleanOptions keep;
+        keep.convertMirrorLines = true;
+        MLongBorder r = MakeBorder({RectCW(0, 0, 5, 5)});
+        const Clock::time_point t0 = Clock::now();
+        try
+        {
+            AU::BooleanUnite(a, b, r, &keep);
+            EXPECT_FALSE(row.refused) << row.d << ": no error";
+            EXPECT_GE(r.GetNumContours(), 2u) << row.d;
+        }
+        catch (const std::length_error& e)
+        {
+            EXPECT_TRUE(row.refused) << row.d << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("span"), std::string::npos) << e.what();
+            ASSERT_EQ(r.GetNumContours(), 1u) << row.d;
+            EXPECT_EQ(r.GetFirstContour()->GetNumPoints(), 4u) << row.d;
+        }
+        EXPECT_LT(SecondsSince(t0), kCallSeconds) << row.d;
+    }
+}
+
 // Many small contours: a grid of small squares and triangles, some touching
 // or overlapping, against a shifted grid.
 TEST(ManySmallContours, AgreeWithClipperQuickly)

@@ -47,6 +47,11 @@ bool BooleanUnite(const MLongBorder& a, const MLongBorder& b, MLongBorder& resul
 /// Every two-border operation throws std::length_error naming the span when
 /// coordinates beyond +-(2^62 - 2^20) would have to be cut where needed (far
 /// apart shells or very long lines); smaller inputs are taken as they are.
+/// With `convertMirrorLines` the connecting lines are kept and laid in full,
+/// in pieces of the maximal line length: an operation whose connecting
+/// lines would need more than 2^20 pieces (two shells some 2.6e10 units
+/// apart) throws std::length_error naming the span instead; below that its
+/// time and memory grow with the distance between the shells.
 ///
 /// result = a ∩ b; empty when either is empty. Always true.
 bool BooleanIntersect(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,

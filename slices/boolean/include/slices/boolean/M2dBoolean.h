@@ -80,6 +80,12 @@ public:
     /// Extraction with open chains; `orderLines` orders lines around points first.
     void MAKE_BORDER(MLongBorder& border, bool orderLines, bool clearTarget);
 
+    /// The pieces that laying the connecting comb in full (as kept
+    /// connecting lines are) would make for the lines added so far: teeth
+    /// times maximal lengths across the bounding box; 0 when no comb is laid.
+    /// `span` receives the box's larger extent. Leaves shells and lines as they are.
+    double CountFullCombPieces(double& span);
+
     const std::vector<MShell>& GetShells() const { return _shells; }
     MLineList& GetParentLines() { return _parentLines; }
 

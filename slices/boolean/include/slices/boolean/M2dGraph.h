@@ -143,23 +143,23 @@ public:
     }
     ~MLineArray()
     {
-        if (_capacity > kInline)
-            delete[] _heap;
+        if (_data != _inline)
+            delete[] _data;
     }
     size_t size() const { return _size; }
     bool empty() const { return _size == 0; }
-    value_type* begin() { return _Data(); }
-    value_type* end() { return _Data() + _size; }
-    const value_type* begin() const { return _Data(); }
-    const value_type* end() const { return _Data() + _size; }
-    value_type& operator[](size_t i) { return _Data()[i]; }
-    const value_type& operator[](size_t i) const { return _Data()[i]; }
-    value_type& front() { return _Data()[0]; }
+    value_type* begin() { return _data; }
+    value_type* end() { return _data + _size; }
+    const value_type* begin() const { return _data; }
+    const value_type* end() const { return _data + _size; }
+    value_type& operator[](size_t i) { return _data[i]; }
+    const value_type& operator[](size_t i) const { return _data[i]; }
+    value_type& front() { return _data[0]; }
     void push_back(value_type v)
     {
         if (_size == _capacity)
             _Grow();
-        _Data()[_size++] = v;
+        _data[_size++] = v;
     }
     /// Removes one entry, keeping the order of the others.
     value_type* erase(value_type* it)
@@ -172,29 +172,25 @@ public:
     }
     void clear() { _size = 0; }
     /// Whether the entries live on the heap (once there were more than four).
-    bool IsOnHeap() const { return _capacity > kInline; }
+    bool IsOnHeap() const { return _data != _inline; }
     /// Whether the next push_back moves the entries to the heap.
     bool WouldSpill() const { return _size == _capacity && _capacity == kInline; }
 
 private:
     static constexpr uint32_t kInline = 4;
-    value_type* _Data() { return _capacity > kInline ? _heap : _inline; }
-    const value_type* _Data() const { return _capacity > kInline ? _heap : _inline; }
-    void _Grow()
+    __attribute__((noinline)) void _Grow()
     {
-        value_type* n = new value_type[size_t(_capacity) * 2];
-        const value_type* d = _Data();
-        for (uint32_t i = 0; i < _size; ++i)
-            n[i] = d[i];
-        if (_capacity > kInline)
-            delete[] _heap;
-        _heap = n;
-        _capacity *= 2;
+        // The capacity is at least kInline: the array at least doubles.
+        const uint32_t grown = std::max<uint32_t>(2 * _capacity, 2 * kInline);
+        value_type* n = new value_type[grown];
+        std::copy(_data, _data + _size, n);
+        if (_data != _inline)
+            delete[] _data;
+        _data = n;
+        _capacity = grown;
     }
-    union {
-        value_type _inline[kInline] = {}; ///< the entries while there are at most four
-        value_type* _heap;                ///< the entries once there were more
-    };
+    value_type* _data = _inline;        ///< the entries: `_inline` while there were at most four
+    value_type _inline[kInline] = {};   ///< room for the first four entries
     uint32_t _size = 0;
     uint32_t _capacity = kInline;
 };
@@ -313,7 +309,13 @@ struct M2dGraphLine
     /// The owned pair, or null when the info is a plain value.
     int64_t* GetInfoPair() const { return GetInfoKind() == 1 ? reinterpret_cast<int64_t*>(info) : nullptr; }
     /// Frees an owned pair and sets the info to 0.
-    void _FreeInfo();
+    void _FreeInfo()
+    {
+        if (GetInfoKind() == 1)
+            delete[] reinterpret_cast<int64_t*>(info);
+        flagsA &= uint8_t(~0x30);
+        info = 0;
+    }
     /// Copies classification, both flag bytes and the info (an owned pair by value).
     void CopyStateFrom(const M2dGraphLine& source);
 
@@ -390,7 +392,19 @@ public:
         M2dGraphPoint* _Find(const M2dGraphPoint& reducedKey, size_t hash, size_t& slot) const;
         void _Insert(M2dGraphPoint* p);
         /// Inserts a point that _Find(key, hash, slot) did not find, at that slot.
-        void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot);
+        void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
+        {
+            if ((_size + 1) * 2 > _slots.size())
+            {
+                _Grow(0);
+                slot = _FreeSlot(hash);
+            }
+            _slots[slot] = Slot{p, hash};
+            ++_size;
+            p->listIndex = uint32_t(_ordered.size());
+            _ordered.push_back(p);
+            _dirty = true;
+        }
         void _Erase(M2dGraphPoint* p);
         /// Empties the table; the ordered array keeps its points for the
         /// caller, who frees them and then clears it.
@@ -567,7 +581,30 @@ protected:
     /// Empties a list whose lines go with the graph's pools: frees their
     /// owned info pairs only (no mask, pool or point array upkeep).
     void _ForgetLines(MLineList& list);
+    /// Empties a list of the graph's lines as Clear does: owned info goes,
+    /// the lines go straight back to the pool, their mask indices and point
+    /// arrays are left as they are (for Clear to reset).
+    void _ReleaseLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
+    /// Widens the valid bounding boxes to a point just inserted.
+    void _WidenBoxesBy(const M2dGraphPoint& p)
+    {
+        if (_shadowBox.valid)
+        {
+            _shadowBox.xMin = std::min(_shadowBox.xMin, p.x);
+            _shadowBox.xMax = std::max(_shadowBox.xMax, p.x);
+            _shadowBox.yMin = std::min(_shadowBox.yMin, p.y);
+            _shadowBox.yMax = std::max(_shadowBox.yMax, p.y);
+        }
+        if (_box.valid)
+        {
+            // A valid box stays exact under insertions.
+            _box.xMin = std::min(_box.xMin, p.x);
+            _box.xMax = std::max(_box.xMax, p.x);
+            _box.yMin = std::min(_box.yMin, p.y);
+            _box.yMax = std::max(_box.yMax, p.y);
+        }
+    }
     M2dGraphLineElement* _NewLineElement();
     void _DeleteLineElement(M2dGraphLineElement* e);
 
