@@ -17,6 +17,20 @@ pkg_check_modules(TREV_LAPACKE REQUIRED IMPORTED_TARGET lapacke)
 add_library(Trev::minizip ALIAS PkgConfig::TREV_MINIZIP)
 add_library(Trev::yajl ALIAS PkgConfig::TREV_YAJL)
 add_library(Trev::cryptopp ALIAS PkgConfig::TREV_CRYPTOPP)
+# The one library that wraps Crypto++ keeps it out of its public headers, so it takes the objects it
+# uses from the static archive, hidden, and drops what none of them reaches: a program then neither
+# loads the whole shared Crypto++ nor resolves its tens of thousands of symbols at start-up.
+find_library(TREV_CRYPTOPP_ARCHIVE NAMES libcrypto++.a HINTS ${TREV_CRYPTOPP_LIBDIR} NO_DEFAULT_PATH)
+if(TREV_CRYPTOPP_ARCHIVE)
+  add_library(Trev::cryptopp_private INTERFACE IMPORTED)
+  set_target_properties(Trev::cryptopp_private PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${TREV_CRYPTOPP_INCLUDE_DIRS}"
+    INTERFACE_COMPILE_DEFINITIONS TREV_CRYPTOPP_HIDDEN=1
+    INTERFACE_LINK_LIBRARIES "${TREV_CRYPTOPP_ARCHIVE}"
+    INTERFACE_LINK_OPTIONS "LINKER:--exclude-libs,libcrypto++.a;LINKER:--gc-sections")
+else()
+  add_library(Trev::cryptopp_private ALIAS PkgConfig::TREV_CRYPTOPP)
+endif()
 add_library(Trev::lapacke ALIAS PkgConfig::TREV_LAPACKE)
 add_library(Trev::utf8cpp ALIAS utf8cpp)
 

@@ -3,9 +3,7 @@
 #include "fileio/crypto/AES256GCM.h"
 #include "fileio/crypto/BuiltInKeys.h"
 
-#include <crypto++/aes.h>
-#include <crypto++/gcm.h>
-#include <crypto++/osrng.h>
+#include "CryptoPP.h"
 
 #include <climits>
 #include <stdexcept>

@@ -3,8 +3,7 @@
 #include "GcmPrimitive.h"
 #include "StreamHelpers.h"
 
-#include <crypto++/aes.h>
-#include <crypto++/gcm.h>
+#include "CryptoPP.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -13,7 +12,8 @@
 namespace TrevSDK::FileIO::Crypto
 {
 
-struct IncrementalEncryptor::Impl
+// Hidden like the Crypto++ cipher it holds, where that is hidden.
+struct TREV_CRYPTOPP_LOCAL IncrementalEncryptor::Impl
 {
     std::ostream& out;
     CryptoPP::GCM<CryptoPP::AES, CryptoPP::GCM_64K_Tables>::Encryption gcm;

@@ -2,9 +2,13 @@
 
 #include <lapacke.h>
 
+#include <dlfcn.h>
+
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace trev::rtk::smal
 {
@@ -22,6 +26,45 @@ bool _AllFinite(double const* values, std::size_t count)
         if (!std::isfinite(values[i]))
             return false;
     return true;
+}
+
+// LAPACKE and the Fortran run-time under it are loaded on the first solve, not with every program that
+// links the math libraries: most never solve, and loading them costs every process over a megabyte of
+// resident pages.
+struct Lapacke
+{
+    decltype(&LAPACKE_dgelsy) dgelsy = nullptr;
+    decltype(&LAPACKE_dgesv) dgesv = nullptr;
+};
+
+template <class F> F _Symbol(void* library, char const* name)
+{
+    void* const address = dlsym(library, name);
+    if (address == nullptr)
+        throw std::runtime_error(std::string("LAPACKE (" TREV_LAPACKE_SONAME ") has no ") + name);
+    return reinterpret_cast<F>(address);
+}
+
+Lapacke _Load()
+{
+    // Kept loaded for the rest of the process.
+    void* const library = dlopen(TREV_LAPACKE_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+    {
+        char const* const why = dlerror();
+        throw std::runtime_error(std::string("cannot load LAPACKE (" TREV_LAPACKE_SONAME "): ") +
+                                 (why != nullptr ? why : "unknown error"));
+    }
+    Lapacke functions;
+    functions.dgelsy = _Symbol<decltype(&LAPACKE_dgelsy)>(library, "LAPACKE_dgelsy");
+    functions.dgesv = _Symbol<decltype(&LAPACKE_dgesv)>(library, "LAPACKE_dgesv");
+    return functions;
+}
+
+Lapacke const& _Functions()
+{
+    static Lapacke const functions = _Load();
+    return functions;
 }
 
 } // namespace
@@ -43,7 +86,7 @@ bool LSD(DenseMatrix& A, DenseMatrix& B)
     double const rcond = static_cast<double>(m) * std::numeric_limits<double>::epsilon();
     lapack_int rank = 0;
     lapack_int const info =
-        LAPACKE_dgelsy(LAPACK_COL_MAJOR, static_cast<lapack_int>(m), static_cast<lapack_int>(nc),
+        _Functions().dgelsy(LAPACK_COL_MAJOR, static_cast<lapack_int>(m), static_cast<lapack_int>(nc),
                        static_cast<lapack_int>(k), A.storage().data(), static_cast<lapack_int>(m),
                        B.storage().data(), static_cast<lapack_int>(m), jpvt.data(), rcond, &rank);
     return info == 0 && rank == static_cast<lapack_int>(nc);
@@ -58,7 +101,7 @@ bool LULinearSolve(DenseMatrix& A, DenseVector& b, std::vector<long>& pivots)
     DenseVector x(b);
     std::vector<lapack_int> ipiv(n);
     lapack_int const info =
-        LAPACKE_dgesv(LAPACK_COL_MAJOR, static_cast<lapack_int>(n), 1, factors.storage().data(),
+        _Functions().dgesv(LAPACK_COL_MAJOR, static_cast<lapack_int>(n), 1, factors.storage().data(),
                       static_cast<lapack_int>(n), ipiv.data(), x.data(), static_cast<lapack_int>(n));
     if (info != 0)
         return false;

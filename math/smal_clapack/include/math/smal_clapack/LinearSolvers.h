@@ -7,6 +7,8 @@
 namespace trev::rtk::smal
 {
 
+// Both solvers load LAPACKE on their first call and throw std::runtime_error when it cannot be loaded.
+
 /// Least-squares solve of A * X = B for an m x nc matrix A (m >= nc, full column rank) and an m x k
 /// right-hand side B. On success returns true and rows 0 ... nc - 1 of B hold the solution X; the rows
 /// below are unspecified, and so are A's contents afterwards. Returns false when the dimensions do not fit
