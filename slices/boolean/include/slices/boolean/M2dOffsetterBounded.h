@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "slices/boolean/M2dBoolean.h"
+#include "slices/boolean/M2dGraphBorderConvert.h"
 #include "slices/boolean/M2dOffsetter.h"
 
 /// The engine of a bounded offset: every line carries an area number and a
@@ -46,9 +47,36 @@ public:
     /// backup lines into the graph and prepares the engine for a new pass.
     void SwitchToBackupList();
 
+    /// Adds a contour's edges (area 0) and, for every edge that moves (every
+    /// edge unless `markedOnly`, else those whose start has a non-zero
+    /// value), the closed area the edge sweeps on its way to its offset
+    /// positions, numbered from `nextArea` on. The contour's points still
+    /// hold their offset records in `handler`.
+    void AddAreasToGraph(const MLongBorderContour& contour, const M2dOffsetContourHandler& handler,
+                         bool markedOnly);
+    /// Joins every start connector with the end connector of the area before
+    /// it that runs back over it: the pair enters the classification as one
+    /// neutral line.
+    void CoupleBetweenLines();
+    /// Splits the joined connectors again after the classification.
+    void DecoupleBetweenLines();
+    /// Traces the parts of every area (and of the contours) that lie inside
+    /// the bound and keeps their outlines in the backup list.
+    void MakeBoundedAreas();
+    /// For every bound line: an edge line (role 1) over the same two points
+    /// hands its role to the bound line, and an opposite bound line cancels
+    /// with it, or with `keep` the two leave the classification as one
+    /// neutral connecting line. Comb lines over any line go.
+    void AvoidDoubleSegments(bool keep) override;
+
     uint64_t nextArea = 1; ///< the number of the next area
 
 protected:
+    /// Adds an area line with its area number and role.
+    M2dGraphLineElement* _AddAreaLine(M2dGraphPoint* from, M2dGraphPoint* to, long area, unsigned char role);
+    /// Whether a line belongs to an area or a contour (line type bit 0).
+    static bool _IsAreaLine(const M2dGraphLine& l) { return (l.GetLineType() & 1u) != 0; }
+
     /// Halves every line longer than `maxLength` at its midpoint until all
     /// pieces are short enough. A length below 1 is refused
     /// (std::invalid_argument); a line whose midpoint rounds onto one of its
@@ -61,6 +89,43 @@ private:
     MLineList _backup{this, false};
 };
 
+/// Gives the tracer of the bounded areas its graph.
+class M2dBooleanForBoundedOffsetBorderSource
+{
+public:
+    explicit M2dBooleanForBoundedOffsetBorderSource(M2dBooleanForBoundedOffset& b) : graph(b) {}
+    M2dBooleanForBoundedOffset& graph;
+    int64_t PointData(const M2dGraphPoint&, const M2dGraphLine& line) const { return line.info; }
+    int64_t EndData(const M2dGraphPoint&) const { return 0; }
+};
+
+/// The tracer's target: traced outlines go to the boolean's backup list;
+/// the border is only there for the chain walk of the base.
+class M2dBooleanForBoundedOffsetTarget : public M2dGraphExtractTargetBorderLongVoid
+{
+public:
+    explicit M2dBooleanForBoundedOffsetTarget(MLongBorder& unused) : M2dGraphExtractTargetBorderLongVoid(unused) {}
+};
+
+/// Traces, from every edge line of role 1 (a bound line, or an area line
+/// classified 1), the loop that keeps to the lines of the start line's area
+/// and the bound, turning as sharply right as it can; closed loops are
+/// copied into the backup list.
+class M2dBooleanForBoundedOffsetBorderConvert
+    : public M2dGraphBorderConvert<M2dBooleanForBoundedOffsetBorderSource, M2dBooleanForBoundedOffsetTarget>
+{
+public:
+    using M2dGraphBorderConvert::M2dGraphBorderConvert;
+    /// The classification and the two last flags are not read; open loops are
+    /// handed to _OnEndContour only with `reportOpen`.
+    void ExtractBorderFromGraph(short classification, bool reportOpen, bool sameInfo, bool clearTarget) override;
+
+protected:
+    /// Copies the loop's lines into the backup list and frees its bound
+    /// lines for further loops.
+    void _OnEndContour() override;
+};
+
 /// A border offsetter that works only inside `boundary` and only moves the
 /// edges of the input that do not lie on the bound's outline.
 class M2dOffsetterBounded : public M2dOffsetter
@@ -71,10 +136,14 @@ public:
 
     /// Cuts `input` to `boundary` and offsets the free edges of what remains
     /// by `distance` (positive into the material, negative grows) into
-    /// `result`, never leaving the bound. False, with the result emptied, when
-    /// no bound is set or the input or bound is empty. When the input vanishes
-    /// in the bound, the result is emptied and the answer is true. Changes
-    /// `input` (the cut input), `intermediate` (the bound) and `markedOnly`.
+    /// `result`, never leaving the bound. A growing offset builds for every
+    /// free edge the area it sweeps, traces the parts of the areas inside the
+    /// bound and unites them with the cut input; a shrinking one moves the
+    /// free edges inward as a plain offset does. False, with the result
+    /// emptied, when no bound is set or the input or bound is empty. When the
+    /// input vanishes in the bound, the result is emptied and the answer is
+    /// true. Changes `input` (the cut input), `intermediate` (the bound with
+    /// the points where the input meets it), `markedOnly` and `convertResult`.
     bool CreateBoundedOffset(long distance);
 
     const MLongBorder* boundary = nullptr; ///< the bound; not owned
@@ -84,6 +153,19 @@ public:
 
 protected:
     /// Cuts the input to the bound and marks its edges (point value 1 for an
-    /// edge to move, 0 for one on the bound). Whether any contour remains.
+    /// edge to move, 0 for one on the bound); `intermediate` becomes the bound
+    /// with the points where the input meets it. Whether any contour remains.
     bool _Intersect();
+    /// Adds the contour's areas to the boolean.
+    void _OnEndContourOffsetForUnify(MLongBorderContour& contour) override;
+    /// Cuts the areas to the bound and unites what remains with the bound
+    /// parts the input covers into `result`.
+    void _DoUnify();
+    /// Intersects `result` with the bound.
+    void _CutResultToBound();
+    /// Reduces the result contours and drops closed ones left with at most 2 points.
+    void _ReduceResult();
+
+private:
+    bool _buildAreas = true; ///< whether offset contours add their areas
 };
