@@ -7,6 +7,9 @@
 
 namespace
 {
+// The walk mark of the lines of the loop being traced (1: an earlier loop).
+constexpr unsigned kInThisLoop = 2;
+
 // The midpoint coordinate, truncated toward zero, without overflowing.
 int64_t Midpoint(int64_t a, int64_t b)
 {
@@ -306,14 +309,17 @@ void M2dBooleanForBoundedOffsetBorderConvert::ExtractBorderFromGraph(short, bool
         if (l->GetExtractionMark() || role.Get(*l) != M2dBooleanForBoundedOffset::RoleEdge)
             continue;
         const bool boundLine = (l->GetLineType() & 1u) == 0;
-        if (!boundLine && l->classification != 1)
+        // An edge line lies inside the bound when its class is 1 or more: more
+        // when other areas reach over it, and the loop of its own area must
+        // be traced all the same.
+        if (!boundLine && l->classification < 1)
             continue;
         if (boundLine)
             area.SetInfo(*l, 0);
         const long a = area.GetInfo(*l);
         _chain.clear();
         _chain.push_back(l);
-        l->SetExtractionMark(1);
+        l->SetExtractionMark(kInThisLoop);
         _closed = false;
         for (M2dGraphLineElement* cur = l;;)
         {
@@ -322,28 +328,50 @@ void M2dBooleanForBoundedOffsetBorderConvert::ExtractBorderFromGraph(short, bool
             size_t i = 0;
             while (i < n && e->lines[i] != cur)
                 ++i;
+            // The sharpest right turn onto a line of the area or the bound;
+            // back at the start (perhaps over the bound line or edge lying on
+            // the start line: both stay in the graph) the loop is closed. A
+            // line of this loop is passed over: the loop touches itself at
+            // this point and goes on along its other way out. A line of an
+            // earlier loop ends the loop open.
             M2dGraphLineElement* found = nullptr;
+            bool back = false;
             for (size_t k = 1, at = i; i < n && k < n && !found; ++k)
             {
                 at = at + 1 == n ? 0 : at + 1;
                 M2dGraphLineElement* c = e->lines[at];
                 const long ca = area.GetInfo(*c);
-                if (c->start == e && (ca == -1 || ca == a))
+                if (c->start != e || (ca != -1 && ca != a))
+                    continue;
+                back = c == l || (c->start == l->start && c->end == l->end);
+                if (back || c->GetExtractionMark() != kInThisLoop)
                     found = c;
             }
-            if (!found)
+            if (!found || (!back && found->GetExtractionMark()))
                 break;
-            if (found->GetExtractionMark())
+            if (back)
             {
-                _closed = found == l;
+                _closed = true;
                 break;
             }
-            found->SetExtractionMark(1);
+            found->SetExtractionMark(kInThisLoop);
             _chain.push_back(found);
             cur = found;
         }
+        for (M2dGraphLineElement* e : _chain)
+            e->SetExtractionMark(1);
         if (_closed || reportOpen)
+        {
             _OnEndContour();
+            continue;
+        }
+        // A loop that does not close leaves the bound as it found it: a bound
+        // line it started from or passed serves later loops of every area.
+        if (boundLine)
+            area.SetInfo(*l, -1);
+        for (M2dGraphLineElement* e : _chain)
+            if (area.GetInfo(*e) == -1)
+                e->SetExtractionMark(0);
     }
 }
 

@@ -108,9 +108,11 @@ public:
 };
 
 /// Traces, from every edge line of role 1 (a bound line, or an area line
-/// classified 1), the loop that keeps to the lines of the start line's area
-/// and the bound, turning as sharply right as it can; closed loops are
-/// copied into the backup list.
+/// classified 1 or more), the loop that keeps to the lines of the start
+/// line's area and the bound, turning as sharply right as it can; closed
+/// loops are copied into the backup list. A loop that touches itself goes on
+/// along its other way out; a loop that meets an earlier loop ends open and
+/// leaves the bound lines it passed free.
 class M2dBooleanForBoundedOffsetBorderConvert
     : public M2dGraphBorderConvert<M2dBooleanForBoundedOffsetBorderSource, M2dBooleanForBoundedOffsetTarget>
 {
