@@ -46,7 +46,7 @@ void M2dBooleanForBoundedOffset::AddBoundaryBorderLines(const MLongBorder& borde
             yMax = std::max<int64_t>(yMax, p->next->y);
             M2dGraphPoint* e = AddPoint(long(p->next->x), long(p->next->y));
             if (M2dGraphLineElement* l = GetLines().AddLine(s, e, false))
-                l->info = p->value;
+                l->info = reinterpret_cast<int64_t>(p->data);
             s = e;
         }
         if (GetPoints().size() == pointsBefore)

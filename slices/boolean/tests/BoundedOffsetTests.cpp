@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 
@@ -374,6 +375,11 @@ struct ClipperCase
     long distance;
 };
 
+void PrintTo(const ClipperCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BoundedOffsetClipperCases : public ::testing::TestWithParam<ClipperCase>
 {
 };
@@ -580,6 +586,11 @@ struct DoubleCase
     bool boundMirror;  ///< the bound line left as a neutral connecting line
 };
 
+void PrintTo(const DoubleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BoundedOffsetDoubles : public ::testing::TestWithParam<DoubleCase>
 {
 };
@@ -651,6 +662,11 @@ struct ConstructionCase
     double area;
     double freeX, freeY; ///< a point the result must leave free
 };
+
+void PrintTo(const ConstructionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BoundedOffsetConstruction : public ::testing::TestWithParam<ConstructionCase>
 {
