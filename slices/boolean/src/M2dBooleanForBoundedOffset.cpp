@@ -1,4 +1,4 @@
-#include "slices/boolean/M2dOffsetterBounded.h"
+#include "slices/boolean/M2dBooleanForBoundedOffset.h"
 
 #include <algorithm>
 #include <cmath>
