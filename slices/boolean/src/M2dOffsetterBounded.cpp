@@ -15,28 +15,31 @@ int64_t OriginOf(const MLongBorderPoint* p)
 }
 
 // Removes points that repeat their predecessor and points lying within
-// `tolerance` of the chord of their neighbours with the same origin; a point
-// more than one unit off the chord goes only together with its successor's
-// test. Every point's value becomes its edge's origin.
-void CleanCutContour(MLongBorderContour& c, double tolerance)
+// `tolerance` of the chord of their neighbours with the same origin (and,
+// with `keepData`, the same data); a point more than one unit off the chord
+// goes only together with its successor's test. Every point's value becomes
+// its edge's origin; without `keepData` the data is cleared.
+void CleanCutContour(MLongBorderContour& c, double tolerance, bool keepData)
 {
-    MLongBorderPoint* pending = nullptr;
     MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+        p->value = OriginOf(p);
+    MLongBorderPoint* pending = nullptr;
+    p = c.GetFirstPoint();
     for (uint64_t step = 0, n = c.GetNumPoints(); step < n && c.GetNumPoints() > 2;)
     {
         MLongBorderPoint* a = p->prev;
         MLongBorderPoint* b = p->next;
         if (a->x == p->x && a->y == p->y)
         {
-            p->data = reinterpret_cast<void*>(intptr_t(OriginOf(p) | OriginOf(a)));
+            p->value |= a->value;
             if (a == pending)
                 pending = nullptr;
             c.RemovePoint(a);
             continue; // the same point again, against its new predecessor
         }
         ++step;
-        p->value = OriginOf(p);
-        if (b != a && OriginOf(p) == OriginOf(a))
+        if (b != a && p->value == a->value && (!keepData || p->data == a->data))
         {
             const double ux = double(b->x - a->x), uy = double(b->y - a->y);
             const double len = std::sqrt(ux * ux + uy * uy);
@@ -64,12 +67,24 @@ void CleanCutContour(MLongBorderContour& c, double tolerance)
     }
     if (pending && c.GetNumPoints() >= 4)
         c.RemovePoint(pending);
+    if (keepData)
+        return;
     p = c.GetFirstPoint();
     for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
-    {
-        p->value = OriginOf(p);
         p->data = nullptr;
+}
+
+// Whether an edge that moves has a positive distance of its own.
+bool ShrinksSomewhere(const MLongBorder& b)
+{
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; p && i < c->GetNumPoints(); ++i, p = p->next)
+            if (p->value != 0 && reinterpret_cast<intptr_t>(p->data) > 0)
+                return true;
     }
+    return false;
 }
 } // namespace
 
@@ -103,8 +118,10 @@ bool M2dOffsetterBounded::_Intersect()
             bool repeated = false;
             for (M2dGraphLineElement* o : s->lines)
                 repeated = repeated || (o->start == s && o->end == e);
+            // With distances per point, an edge of the input carries its own.
+            const int64_t origin = perPointDistances ? int64_t(reinterpret_cast<intptr_t>(p->data)) : 1;
             if (M2dGraphLineElement* l = b.GetLines().AddLine(s, e, false))
-                l->info = repeated ? 0 : 1;
+                l->info = repeated ? 0 : origin;
         }
         b.AddShell(long(yMin), long(yMax));
     }
@@ -123,7 +140,7 @@ bool M2dOffsetterBounded::_Intersect()
         if (c->GetNumPoints() <= 2)
             input.DeleteContour(c);
         else
-            CleanCutContour(*c, tolerance);
+            CleanCutContour(*c, tolerance, perPointDistances);
         c = n;
     }
     if (intersectionOut)
@@ -214,7 +231,7 @@ bool M2dOffsetterBounded::CreateBoundedOffset(long d)
     MLongBorder bound;
     bound.TakeContoursOf(intermediate);
     _intermediateBase = 0;
-    if (d > 0 && !perPointDistances)
+    if (perPointDistances ? ShrinksSomewhere(input) : d > 0)
     {
         // Shrinking: the areas of the edges would lie inside the material,
         // where tracing them inside the bound keeps nothing. The free edges

@@ -700,3 +700,68 @@ INSTANTIATE_TEST_SUITE_P(
                          8000.0 * 6000.0 + 2 * 2000.0 * 2000.0 / 2, 9000, 5000}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace
+{
+struct PerPointCase
+{
+    const char* name;
+    long distances[4]; ///< of the left, top, right and bottom side
+    long boundX0;      ///< left side of the bound
+    Box box;           ///< of the result
+    double areaMin, areaMax;
+};
+
+void PrintTo(const PerPointCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BoundedOffsetPerPoint : public ::testing::TestWithParam<PerPointCase>
+{
+};
+
+// Each side moves by the distance its start point carries, through the cut
+// to the bound.
+TEST_P(BoundedOffsetPerPoint, SidesMoveByTheirOwnDistances)
+{
+    const PerPointCase& t = GetParam();
+    MLongBorder in = MakeBorder({RectCW(0, 0, 10000, 10000)});
+    MLongBorderPoint* p = in.GetFirstContour()->GetFirstPoint();
+    for (long dist : t.distances)
+    {
+        p->data = reinterpret_cast<void*>(intptr_t(dist));
+        p = p->next;
+    }
+    MLongBorder bound = MakeBorder({RectCW(t.boundX0, -50000, 50000, 50000)});
+    M2dOffsetterBounded off;
+    off.SetInputBorder(&in);
+    off.boundary = &bound;
+    off.perPointDistances = true;
+    ASSERT_TRUE(off.CreateBoundedOffset(0));
+    const Box b = BoxOf(*off.result);
+    EXPECT_EQ(b.xMin, t.box.xMin);
+    EXPECT_EQ(b.yMin, t.box.yMin);
+    EXPECT_EQ(b.xMax, t.box.xMax);
+    EXPECT_EQ(b.yMax, t.box.yMax);
+    const double area = MaterialArea(*off.result);
+    EXPECT_GE(area, t.areaMin);
+    EXPECT_LE(area, t.areaMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundedOffsetPerPoint,
+    ::testing::Values(
+        PerPointCase{"AllGrow", {-2000, -2000, -2000, -2000}, -50000, {-2000, -2000, 12000, 12000}, 14000.0 * 14000,
+                     14000.0 * 14000},
+        PerPointCase{"AllShrink", {2000, 2000, 2000, 2000}, -50000, {2000, 2000, 8000, 8000}, 6000.0 * 6000,
+                     6000.0 * 6000},
+        // At a corner between different distances the side that grows more
+        // runs on along its neighbour's line, as in a plain offset
+        // (M2dOffsetter gives this box and area too).
+        PerPointCase{"LeftGrowsMore", {-3000, -1000, -1000, -1000}, -50000, {-3000, -3000, 11000, 13000},
+                     171e6, 171e6},
+        PerPointCase{"LeftOnTheBound", {-2000, -2000, -2000, -2000}, 0, {0, -2000, 12000, 12000},
+                     12000.0 * 14000, 12000.0 * 14000}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace

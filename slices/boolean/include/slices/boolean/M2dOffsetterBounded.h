@@ -21,8 +21,10 @@ public:
     /// by `distance` (positive into the material, negative grows) into
     /// `result`, never leaving the bound. A growing offset builds for every
     /// free edge the area it sweeps, traces the parts of the areas inside the
-    /// bound and unites them with the cut input; a shrinking one moves the
-    /// free edges inward as a plain offset does. False, with the result
+    /// bound and unites them with the cut input; a shrinking one (with
+    /// `perPointDistances`: one where a free edge has a positive distance of
+    /// its own) moves the free edges as a plain offset does. The edges of the
+    /// cut input keep the distances of the input edges they lie on. False, with the result
     /// emptied, when no bound is set or the input or bound is empty. When the
     /// input vanishes in the bound, the result is emptied and the answer is
     /// true. Changes `input` (the cut input), `intermediate` (the bound with
