@@ -8,22 +8,6 @@
 
 namespace
 {
-// Moves every contour of `from` to the end of `to`.
-void MoveContours(MLongBorder& from, MLongBorder& to)
-{
-    while (MLongBorderContour* c = from.GetFirstContour())
-    {
-        from.UnlinkContour(c);
-        to.AppendContour(c);
-    }
-}
-
-// The midpoint coordinate, truncated toward zero, without overflowing.
-int64_t Midpoint(int64_t a, int64_t b)
-{
-    return int64_t((MInt128(a) + MInt128(b)) / 2);
-}
-
 // The origin of the edge starting at a point, as the extraction left it.
 int64_t OriginOf(const MLongBorderPoint* p)
 {
@@ -31,28 +15,31 @@ int64_t OriginOf(const MLongBorderPoint* p)
 }
 
 // Removes points that repeat their predecessor and points lying within
-// `tolerance` of the chord of their neighbours with the same origin; a point
-// more than one unit off the chord goes only together with its successor's
-// test. Every point's value becomes its edge's origin.
-void CleanCutContour(MLongBorderContour& c, double tolerance)
+// `tolerance` of the chord of their neighbours with the same origin (and,
+// with `keepData`, the same data); a point more than one unit off the chord
+// goes only together with its successor's test. Every point's value becomes
+// its edge's origin; without `keepData` the data is cleared.
+void CleanCutContour(MLongBorderContour& c, double tolerance, bool keepData)
 {
-    MLongBorderPoint* pending = nullptr;
     MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+        p->value = OriginOf(p);
+    MLongBorderPoint* pending = nullptr;
+    p = c.GetFirstPoint();
     for (uint64_t step = 0, n = c.GetNumPoints(); step < n && c.GetNumPoints() > 2;)
     {
         MLongBorderPoint* a = p->prev;
         MLongBorderPoint* b = p->next;
         if (a->x == p->x && a->y == p->y)
         {
-            p->data = reinterpret_cast<void*>(intptr_t(OriginOf(p) | OriginOf(a)));
+            p->value |= a->value;
             if (a == pending)
                 pending = nullptr;
             c.RemovePoint(a);
             continue; // the same point again, against its new predecessor
         }
         ++step;
-        p->value = OriginOf(p);
-        if (b != a && OriginOf(p) == OriginOf(a))
+        if (b != a && p->value == a->value && (!keepData || p->data == a->data))
         {
             const double ux = double(b->x - a->x), uy = double(b->y - a->y);
             const double len = std::sqrt(ux * ux + uy * uy);
@@ -80,108 +67,26 @@ void CleanCutContour(MLongBorderContour& c, double tolerance)
     }
     if (pending && c.GetNumPoints() >= 4)
         c.RemovePoint(pending);
+    if (keepData)
+        return;
     p = c.GetFirstPoint();
     for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
-    {
-        p->value = OriginOf(p);
         p->data = nullptr;
+}
+
+// Whether an edge that moves has a positive distance of its own.
+bool ShrinksSomewhere(const MLongBorder& b)
+{
+    for (const MLongBorderContour* c = b.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; p && i < c->GetNumPoints(); ++i, p = p->next)
+            if (p->value != 0 && reinterpret_cast<intptr_t>(p->data) > 0)
+                return true;
     }
+    return false;
 }
 } // namespace
-
-M2dBooleanForBoundedOffset::M2dBooleanForBoundedOffset()
-    : _lineArea(std::make_unique<MDataMask<M2dGraphLine, long>>(GetMaskOwner(), -1L)),
-      _lineRole(std::make_unique<MDataMaskBits<M2dGraphLine>>(GetMaskOwner(), 4, 0))
-{
-}
-
-M2dBooleanForBoundedOffset::~M2dBooleanForBoundedOffset()
-{
-    _backup.RemoveAll();
-}
-
-void M2dBooleanForBoundedOffset::AddBoundaryBorderLines(const MLongBorder& border)
-{
-    for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
-    {
-        if (!c->GetFirstPoint() || c->GetNumPoints() == 0)
-            continue;
-        const size_t pointsBefore = GetPoints().size();
-        M2dGraphLineElement* lastBefore = GetLines().GetTail();
-        const uint64_t edges = c->IsClosed() ? c->GetNumPoints() : c->GetNumPoints() - 1;
-        int64_t yMin = c->GetFirstPoint()->y, yMax = yMin;
-        const MLongBorderPoint* p = c->GetFirstPoint();
-        M2dGraphPoint* s = AddPoint(long(p->x), long(p->y));
-        for (uint64_t i = 0; i < edges; ++i, p = p->next)
-        {
-            yMin = std::min<int64_t>(yMin, p->next->y);
-            yMax = std::max<int64_t>(yMax, p->next->y);
-            M2dGraphPoint* e = AddPoint(long(p->next->x), long(p->next->y));
-            if (M2dGraphLineElement* l = GetLines().AddLine(s, e, false))
-                l->info = p->value;
-            s = e;
-        }
-        if (GetPoints().size() == pointsBefore)
-        {
-            M2dGraphLineElement* l = lastBefore ? lastBefore->next : GetLines().GetHead();
-            while (l)
-            {
-                M2dGraphLineElement* n = l->next;
-                GetLines().MoveLineTo(l, _backup);
-                l = n;
-            }
-        }
-        else
-            AddShell(long(yMin), long(yMax));
-    }
-}
-
-void M2dBooleanForBoundedOffset::CopyLowerIdedLinesToBackupList(uint64_t maxId)
-{
-    for (M2dGraphLineElement* l = GetLines().GetHead(); l; l = l->next)
-        if (l->GetID() <= maxId)
-            _backup.AddLine(l->start, l->end, false);
-}
-
-void M2dBooleanForBoundedOffset::SwitchToBackupList()
-{
-    while (M2dGraphLineElement* l = GetLines().GetHead())
-        GetLines().RemoveLine(l);
-    while (M2dGraphLineElement* l = GetParentLines().GetHead())
-        GetParentLines().RemoveLine(l);
-    while (M2dGraphLineElement* l = _backup.GetHead())
-    {
-        _lineRole->Set(*l, RoleInner);
-        _backup.MoveLineTo(l, GetLines());
-    }
-    ResetForNewCalculation();
-}
-
-void M2dBooleanForBoundedOffset::_SplitLinesToMaximalLength(long maxLength)
-{
-    if (maxLength < 1)
-        throw std::invalid_argument("lines cannot be split to a length below 1");
-    const double limit = double(maxLength);
-    // The engine's walk settings hold as in every split walk: lines known to
-    // be short, the comb lines and lines whose cuts are chosen elsewhere are
-    // left alone.
-    for (M2dGraphLineElement* l = _SplitWalkStart(); l; l = l->next)
-    {
-        if (_splitLeavesComb && l->IsShellConnecting())
-            continue;
-        for (;;)
-        {
-            const double dx = double(l->end->x - l->start->x), dy = double(l->end->y - l->start->y);
-            if (!(std::sqrt(dx * dx + dy * dy) > limit) || dx * dx + dy * dy > _splitLeavesLongerSquared)
-                break;
-            M2dGraphPoint* m =
-                AddPoint(long(Midpoint(l->start->x, l->end->x)), long(Midpoint(l->start->y, l->end->y)));
-            if (m == l->start || m == l->end)
-                break;
-            _InsertPointOnSegment(m, l);
-        }
-    }
-}
 
 M2dOffsetterBounded::M2dOffsetterBounded() = default;
 
@@ -196,6 +101,8 @@ bool M2dOffsetterBounded::_Intersect()
     b.AddBorderLines(*boundary, false, false, true);
     for (M2dGraphLineElement* l = b.GetLines().GetHead(); l; l = l->next)
         l->info = 0;
+    // The bound's lines have the numbers below this one.
+    const uint64_t firstInputLine = b.GetNextLineID();
     for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
     {
         if (!c->GetFirstPoint() || c->GetNumPoints() == 0)
@@ -211,17 +118,19 @@ bool M2dOffsetterBounded::_Intersect()
             bool repeated = false;
             for (M2dGraphLineElement* o : s->lines)
                 repeated = repeated || (o->start == s && o->end == e);
+            // With distances per point, an edge of the input carries its own.
+            const int64_t origin = perPointDistances ? int64_t(reinterpret_cast<intptr_t>(p->data)) : 1;
             if (M2dGraphLineElement* l = b.GetLines().AddLine(s, e, false))
-                l->info = repeated ? 0 : 1;
+                l->info = repeated ? 0 : origin;
         }
         b.AddShell(long(yMin), long(yMax));
     }
     b.SplitAndClassify();
+    b.CopyLowerIdedLinesToBackupList(firstInputLine - 1);
     b.FilterLines(1, M2dBoolean::NoClass);
     b.MergeLinesWithSameID(true, true);
     input.Clear();
     b.MAKE_BORDER(input, false, true);
-    b.Clear();
     // The extraction leaves each edge's origin in the point's data: it becomes
     // the value that tells the offsetter which edges move.
     const double tolerance = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * 0.0005;
@@ -231,7 +140,7 @@ bool M2dOffsetterBounded::_Intersect()
         if (c->GetNumPoints() <= 2)
             input.DeleteContour(c);
         else
-            CleanCutContour(*c, tolerance);
+            CleanCutContour(*c, tolerance, perPointDistances);
         c = n;
     }
     if (intersectionOut)
@@ -240,7 +149,66 @@ bool M2dOffsetterBounded::_Intersect()
         for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
             intersectionOut->AddNewContour()->CopyFrom(*c);
     }
+    // The bound alone, with the points where the input meets it.
+    b.SwitchToBackupList();
+    b.MAKE_BORDER(intermediate, true, true);
+    b.Clear();
     return input.GetFirstContour() != nullptr;
+}
+
+void M2dOffsetterBounded::_OnEndContourOffsetForUnify(MLongBorderContour& c)
+{
+    if (!_buildAreas)
+        return;
+    boundedBoolean->AddAreasToGraph(c, contourHandler, markedOnly);
+    // The contour stays as it is: its points get their own values back
+    // instead of records that the next contour reuses.
+    MLongBorderPoint* p = c.GetFirstPoint();
+    for (uint64_t i = 0; p && i < c.GetNumPoints(); ++i, p = p->next)
+        if (const M2dSinglePointOffset* r = contourHandler.RecordOf(p))
+            p->data = r->originalInfo;
+}
+
+void M2dOffsetterBounded::_DoUnify()
+{
+    M2dBooleanForBoundedOffset& b = *boundedBoolean;
+    b.AddBoundaryBorderLines(intermediate);
+    b.CoupleBetweenLines();
+    b.SplitAndClassify();
+    b.DecoupleBetweenLines();
+    b.MakeBoundedAreas();
+    b.SwitchToBackupList();
+    b.AvoidDoubleSegments(false);
+    b.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    result->Clear();
+    b.MAKE_BORDER(*result, false, true);
+    // An area that swallows a hole of the bound whole never meets the hole's
+    // outline while it is traced: the hole is cut out again here.
+    bool boundHasHoles = false;
+    for (const MLongBorderContour* c = intermediate.GetFirstContour(); c && !boundHasHoles; c = c->GetNextContour())
+        boundHasHoles = !c->IsOuter();
+    if (boundHasHoles)
+        _CutResultToBound();
+    _ReduceResult();
+}
+
+void M2dOffsetterBounded::_CutResultToBound()
+{
+    MLongBorder unbounded;
+    unbounded.TakeContoursOf(*result);
+    AU::BooleanIntersect(unbounded, *boundary, *result);
+}
+
+void M2dOffsetterBounded::_ReduceResult()
+{
+    for (MLongBorderContour* c = result->GetFirstContour(); c;)
+    {
+        MLongBorderContour* n = c->GetNextContour();
+        AU::ReduceContour(*c, -1);
+        if (c->IsClosed() && c->GetNumPoints() <= 2)
+            result->DeleteContour(c);
+        c = n;
+    }
 }
 
 bool M2dOffsetterBounded::CreateBoundedOffset(long d)
@@ -252,34 +220,41 @@ bool M2dOffsetterBounded::CreateBoundedOffset(long d)
         result->Clear();
         return false;
     }
+    intermediate.Clear();
     if (!_Intersect())
         return true;
     contourHandler.pointOffsetter.SetMaxDistanceFraction(maxDistanceFraction);
     contourHandler.pointOffsetter.SetRounded(rounded, roundingTolerance);
     distance = d;
-    intermediate.Clear();
     _UpdateIntermediateNeeded();
+    // The bound waits aside while `intermediate` may take offset copies.
+    MLongBorder bound;
+    bound.TakeContoursOf(intermediate);
     _intermediateBase = 0;
+    if (perPointDistances ? ShrinksSomewhere(input) : d > 0)
+    {
+        // Shrinking: the areas of the edges would lie inside the material,
+        // where tracing them inside the bound keeps nothing. The free edges
+        // move inward as in a plain offset, the edges on the bound stay, and
+        // what remains is kept to the bound.
+        _buildAreas = false;
+        convertResult = true;
+        _OffsetBorderForUnify();
+        _buildAreas = true;
+        intermediate.Clear();
+        intermediate.TakeContoursOf(bound);
+        M2dOffsetter::_DoUnify();
+        _CutResultToBound();
+        _ReduceResult();
+        return true;
+    }
     if (d != 0 || perPointDistances)
     {
+        convertResult = false;
         _OffsetBorderForUnify();
-        _DoUnify();
-        // What grew across the bound is cut away again.
-        MLongBorder grown, inside;
-        MoveContours(*result, grown);
-        AU::BooleanIntersect(grown, *boundary, inside);
-        MoveContours(inside, *result);
-    }
-    for (MLongBorderContour* c = result->GetFirstContour(); c;)
-    {
-        MLongBorderContour* n = c->GetNextContour();
-        AU::ReduceContour(*c, -1);
-        if (c->IsClosed() && c->GetNumPoints() <= 2)
-            result->DeleteContour(c);
-        c = n;
     }
     intermediate.Clear();
-    for (const MLongBorderContour* c = boundary->GetFirstContour(); c; c = c->GetNextContour())
-        intermediate.AddNewContour()->CopyFrom(*c);
+    intermediate.TakeContoursOf(bound);
+    _DoUnify();
     return true;
 }

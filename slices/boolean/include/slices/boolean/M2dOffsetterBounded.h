@@ -6,60 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "slices/boolean/M2dBoolean.h"
+#include "slices/boolean/M2dBooleanForBoundedOffset.h"
 #include "slices/boolean/M2dOffsetter.h"
-
-/// The engine of a bounded offset: every line carries an area number and a
-/// role besides the engine's own state, and lines can be kept aside in a
-/// backup list while the graph works on others.
-class M2dBooleanForBoundedOffset : public M2dBoolean
-{
-public:
-    /// Line roles (values of the role mask).
-    enum : unsigned char
-    {
-        RoleInner = 0,          ///< an inner line of an area
-        RoleEdge = 1,           ///< a contour edge, or its reverse closing an area
-        RoleStartConnector = 2, ///< from an edge's start to its first offset position
-        RoleEndConnector = 4,   ///< from the last offset position back to the edge's end
-        RoleCoupled = 6         ///< a start connector joined with the reverse end connector before it
-    };
-
-    M2dBooleanForBoundedOffset();
-    ~M2dBooleanForBoundedOffset() override;
-
-    /// The area number of every line: 0 for a contour's own edge, n >= 1 for
-    /// the lines of area n, -1 for a line of no area.
-    MDataMask<M2dGraphLine, long>& GetLineArea() { return *_lineArea; }
-    /// The role of every line in its area (4 bits per line, default 0).
-    MDataMaskBits<M2dGraphLine>& GetLineRole() { return *_lineRole; }
-    /// Lines kept aside (not linked to points).
-    MLineList& GetBackup() { return _backup; }
-
-    /// Adds the edges of every contour with points; each line's info is its
-    /// start point's value. A contour that brought no new point goes straight
-    /// to the backup list; the others register their y range as a shell.
-    void AddBoundaryBorderLines(const MLongBorder& border);
-    /// Copies every line whose number is at most `maxId` into the backup list.
-    void CopyLowerIdedLinesToBackupList(uint64_t maxId);
-    /// Removes the graph's lines and parent lines, resets every role, moves the
-    /// backup lines into the graph and prepares the engine for a new pass.
-    void SwitchToBackupList();
-
-    uint64_t nextArea = 1; ///< the number of the next area
-
-protected:
-    /// Halves every line longer than `maxLength` at its midpoint until all
-    /// pieces are short enough. A length below 1 is refused
-    /// (std::invalid_argument); a line whose midpoint rounds onto one of its
-    /// ends is left as it is.
-    void _SplitLinesToMaximalLength(long maxLength) override;
-
-private:
-    std::unique_ptr<MDataMask<M2dGraphLine, long>> _lineArea;
-    std::unique_ptr<MDataMaskBits<M2dGraphLine>> _lineRole;
-    MLineList _backup{this, false};
-};
 
 /// A border offsetter that works only inside `boundary` and only moves the
 /// edges of the input that do not lie on the bound's outline.
@@ -71,10 +19,16 @@ public:
 
     /// Cuts `input` to `boundary` and offsets the free edges of what remains
     /// by `distance` (positive into the material, negative grows) into
-    /// `result`, never leaving the bound. False, with the result emptied, when
-    /// no bound is set or the input or bound is empty. When the input vanishes
-    /// in the bound, the result is emptied and the answer is true. Changes
-    /// `input` (the cut input), `intermediate` (the bound) and `markedOnly`.
+    /// `result`, never leaving the bound. A growing offset builds for every
+    /// free edge the area it sweeps, traces the parts of the areas inside the
+    /// bound and unites them with the cut input; a shrinking one (with
+    /// `perPointDistances`: one where a free edge has a positive distance of
+    /// its own) moves the free edges as a plain offset does. The edges of the
+    /// cut input keep the distances of the input edges they lie on. False, with the result
+    /// emptied, when no bound is set or the input or bound is empty. When the
+    /// input vanishes in the bound, the result is emptied and the answer is
+    /// true. Changes `input` (the cut input), `intermediate` (the bound with
+    /// the points where the input meets it), `markedOnly` and `convertResult`.
     bool CreateBoundedOffset(long distance);
 
     const MLongBorder* boundary = nullptr; ///< the bound; not owned
@@ -84,6 +38,19 @@ public:
 
 protected:
     /// Cuts the input to the bound and marks its edges (point value 1 for an
-    /// edge to move, 0 for one on the bound). Whether any contour remains.
+    /// edge to move, 0 for one on the bound); `intermediate` becomes the bound
+    /// with the points where the input meets it. Whether any contour remains.
     bool _Intersect();
+    /// Adds the contour's areas to the boolean.
+    void _OnEndContourOffsetForUnify(MLongBorderContour& contour) override;
+    /// Cuts the areas to the bound and unites what remains with the bound
+    /// parts the input covers into `result`.
+    void _DoUnify();
+    /// Intersects `result` with the bound.
+    void _CutResultToBound();
+    /// Reduces the result contours and drops closed ones left with at most 2 points.
+    void _ReduceResult();
+
+private:
+    bool _buildAreas = true; ///< whether offset contours add their areas
 };
