@@ -79,6 +79,11 @@ void M2dOffsetter::CreateOffset(long d)
     if (distance != 0 || perPointDistances || intermediateNeeded)
         _OffsetBorderForUnify();
     _DoUnify();
+    _ReduceResult();
+}
+
+void M2dOffsetter::_ReduceResult()
+{
     for (MLongBorderContour* c = result->GetFirstContour(); c;)
     {
         MLongBorderContour* n = c->GetNextContour();

@@ -199,18 +199,6 @@ void M2dOffsetterBounded::_CutResultToBound()
     AU::BooleanIntersect(unbounded, *boundary, *result);
 }
 
-void M2dOffsetterBounded::_ReduceResult()
-{
-    for (MLongBorderContour* c = result->GetFirstContour(); c;)
-    {
-        MLongBorderContour* n = c->GetNextContour();
-        AU::ReduceContour(*c, -1);
-        if (c->IsClosed() && c->GetNumPoints() <= 2)
-            result->DeleteContour(c);
-        c = n;
-    }
-}
-
 bool M2dOffsetterBounded::CreateBoundedOffset(long d)
 {
     boundedBoolean = std::make_unique<M2dBooleanForBoundedOffset>();

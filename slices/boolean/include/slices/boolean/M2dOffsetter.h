@@ -61,6 +61,8 @@ protected:
     void _OffsetBorderForUnify();
     void _OffsetContourForUnify(MLongBorderContour& contour);
     void _DoUnify();
+    /// Reduces the result contours and drops closed ones left with at most 2 points.
+    void _ReduceResult();
 
     uint64_t _intermediateBase = 0;
 };

@@ -48,8 +48,6 @@ protected:
     void _DoUnify();
     /// Intersects `result` with the bound.
     void _CutResultToBound();
-    /// Reduces the result contours and drops closed ones left with at most 2 points.
-    void _ReduceResult();
 
 private:
     bool _buildAreas = true; ///< whether offset contours add their areas
