@@ -19,8 +19,6 @@ namespace
 constexpr std::size_t LoadSixteenths = 11;
 constexpr std::size_t MinShardCapacity = 16;
 constexpr std::size_t HugePage = std::size_t(2) << 20;
-// Corners whose hashes one thread works out at least, when a batch is placed.
-constexpr std::size_t MinCornersPerThread = 8192;
 } // namespace
 
 MStlCornerTable::MStlCornerTable() = default;
@@ -37,7 +35,6 @@ void MStlCornerTable::Clear()
     _shardCapacity = _limit = 0;
     std::fill(std::begin(_used), std::end(_used), 0);
     std::vector<MStlPoint*>().swap(_points);
-    std::vector<std::uint64_t>().swap(_hashes);
     _wide.clear();
 }
 
@@ -147,44 +144,39 @@ bool MStlCornerTable::Place(MStlRawTriangle const* triangles, std::size_t count,
         Reserve(count);
     if (*std::max_element(std::begin(_used), std::end(_used)) > _limit)
         _Grow();
-    _hashes.resize(count);
-    unsigned int const hashing =
-        std::min(threads, TrevSDK::Triangles::Data::WorkerThreadCount(count, MinCornersPerThread));
-    auto hash = [&](unsigned int t) {
-        std::size_t const from = count * t / hashing, to = count * (t + 1) / hashing;
-        for (std::size_t i = from; i < to; ++i)
-            _hashes[i] = _InRange(corner(i)) ? _HashOf(corner(i)) : 0;
-    };
-    if (hashing > 1)
-        TrevSDK::Triangles::Data::RunOnWorkers(hashing, hash);
-    else
-        hash(0);
-    // Each thread places the corners of its own shards, so no slot and no count is shared. A shard that
-    // fills up stops its thread; the table then grows and the batch is placed again (corners placed
-    // before are found again in their new slots).
     unsigned char owner[Shards];
     for (std::size_t s = 0; s < Shards; ++s)
         owner[s] = static_cast<unsigned char>(s % threads);
     for (;;)
     {
         std::atomic<bool> full{false};
+        // Every thread goes through all corners and places those of its own shards; the slots of its
+        // corners a little ahead are fetched meanwhile. Corners beyond the 32-bit range have hash 0, in
+        // the first shard.
         auto place = [&](unsigned int t) {
             // The counts of the thread's shards are kept here while it works: no cache line of them is
             // written by two threads.
             std::size_t used[Shards];
             std::copy(std::begin(_used), std::end(_used), used);
             constexpr std::size_t Ahead = 32;
-            std::size_t i = 0;
-            for (; i < count; ++i)
+            std::uint64_t ahead[Ahead];
+            auto hashAhead = [&](std::size_t j) {
+                std::uint64_t const h = _InRange(corner(j)) ? _HashOf(corner(j)) : 0;
+                ahead[j % Ahead] = h;
+                if (owner[_ShardOf(h)] == t)
+                    __builtin_prefetch(&_slots[_Home(h)]);
+            };
+            for (std::size_t j = 0; j < std::min(Ahead, count); ++j)
+                hashAhead(j);
+            for (std::size_t i = 0; i < count; ++i)
             {
-                if (i + Ahead < count && owner[_ShardOf(_hashes[i + Ahead])] == t)
-                    __builtin_prefetch(&_slots[_Home(_hashes[i + Ahead])]);
-                std::uint64_t const h = _hashes[i];
+                std::uint64_t const h = ahead[i % Ahead];
+                if (i + Ahead < count)
+                    hashAhead(i + Ahead); // takes the place of corner i's hash, read just now
                 std::size_t const shard = _ShardOf(h);
                 if (owner[shard] != t)
                     continue;
                 MMPoint3dIntegerTypes<long> const& c = corner(i);
-                // Corners beyond the range have hash 0, in the first shard.
                 if (!_InRange(c))
                 {
                     slots[i] = nullptr;

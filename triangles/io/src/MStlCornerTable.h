@@ -117,5 +117,4 @@ private:
     std::size_t _used[Shards] = {};
     std::vector<MStlPoint*> _points;
     std::map<std::tuple<long, long, long>, MStlPoint*> _wide;
-    std::vector<std::uint64_t> _hashes; // of the corners of the batch Place handles
 };

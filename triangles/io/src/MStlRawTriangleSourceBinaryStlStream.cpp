@@ -172,6 +172,13 @@ bool MStlRawTriangleSourceBinaryStlStream::StartGeneratingTriangles(MStlRawTrian
     return true;
 }
 
+void MStlRawTriangleSourceBinaryStlStream::StopGeneratingTriangles()
+{
+    std::vector<unsigned char>().swap(_chunk);
+    std::vector<unsigned char>().swap(_status);
+    _chunkAt = 0;
+}
+
 bool MStlRawTriangleSourceBinaryStlStream::_ReadChunk(unsigned long long index)
 {
     // Records are read a block at a time, never past the records this run reads, so the stream ends up

@@ -276,15 +276,15 @@ void MStlRawTriangleTargetStandard::_EnterPending()
 void MStlRawTriangleTargetStandard::StopAddingTriangles()
 {
     // Turning the neighbour information on (it was off since the start) rebuilds every point's triangle
-    // array at its exact size, so nothing is left to truncate. It walks the point list, which is still
-    // in the order the points were made (and lie in memory) before the sort restored below; the sort
-    // does not merge, so neither step depends on the other. What only the run needed goes first, so that
-    // the arrays and the sort find its memory free.
+    // array at its exact size, so nothing is left to truncate. It walks the point list first, which is
+    // still in the order the points were made (and lie in memory); the sort restored meanwhile does not
+    // merge and only reorders the list, so it runs while the arrays are filled. What only the run needed
+    // goes first, so that the arrays and the sort find its memory free.
     _EnterPending();
     std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
+    std::vector<MStlCornerSlot*>().swap(_slots);
     _points->Clear();
-    _mesh->SetKeepNeighbourInfo(true);
-    _RestoreSortMode();
+    _mesh->SetKeepNeighbourInfo(true, [this] { _RestoreSortMode(); });
     _started = false;
 }
 

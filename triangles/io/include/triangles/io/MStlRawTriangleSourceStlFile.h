@@ -100,7 +100,8 @@ public:
     // As GenerateTriangle call by call; the records of a block are converted by several threads of the
     // thread settings.
     void GenerateTriangles(MStlRawTriangleBatch& batch, std::size_t attempts) override;
-    void StopGeneratingTriangles() override {}
+    // Gives the memory of the records read ahead back.
+    void StopGeneratingTriangles() override;
 
 protected:
     void _GetReadTransformation() override;

@@ -150,6 +150,34 @@ public:
     void TruncateTriangleArray();
     // Sets the triangle count (the mesh's neighbour switch uses it).
     void _SetNumTriangles(std::uint32_t n) { m_num_triangles = n; }
+    // For filling the array from both ends at once, by two threads: empties every slot; then the first
+    // empty slot from the front (or from the back) takes the element, false when there is none. The two
+    // ends meet without touching each other's slots as long as the array has room for all.
+    void _EmptyNeighbourSlots()
+    {
+        for (std::uint32_t i = 0; i < m_capacity; ++i)
+            m_neighbours[i] = nullptr;
+    }
+    bool _PutNeighbourFromFront(DLIST_ELEMENT<MStlTriangle>* element)
+    {
+        std::uint32_t i = 0;
+        while (i < m_capacity && m_neighbours[i] != nullptr)
+            ++i;
+        if (i == m_capacity)
+            return false;
+        m_neighbours[i] = element;
+        return true;
+    }
+    bool _PutNeighbourFromBack(DLIST_ELEMENT<MStlTriangle>* element)
+    {
+        std::uint32_t i = m_capacity;
+        while (i > 0 && m_neighbours[i - 1] != nullptr)
+            --i;
+        if (i == 0)
+            return false;
+        m_neighbours[i - 1] = element;
+        return true;
+    }
 
     // `other` takes this point's place as a corner of the element's triangle. A triangle that would
     // collapse is removed from its mesh (false). Requires this point to be a corner and to belong to a mesh.
