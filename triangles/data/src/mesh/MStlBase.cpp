@@ -208,10 +208,19 @@ std::uint64_t _PrepareBothEnds(MStlPointList& points, unsigned int shares, unsig
             continue;
         it->SetTouched(true);
         it->_AllocateNeighbours(it->GetNumTriangles());
-        it->_EmptyNeighbourSlots();
         sum += it->GetNumTriangles();
+        it->_StartBothEnds();
     }
     return sum;
+}
+
+// Ends the fill of every array: false when one of them did not get exactly its triangle count.
+bool _EndBothEnds(MStlPointList& points)
+{
+    bool full = true;
+    for (auto it = points.Begin(); it != points.End(); ++it)
+        full = it->_EndBothEnds() && full;
+    return full;
 }
 
 // Fills the arrays of the points of one share from the front with the first `count` triangles of the
@@ -323,11 +332,12 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
             room[w] = _FillFromOneEnd(surfaces, shares, w / 2, count, back);
         });
         filled = std::find(room.begin(), room.end(), 0) == room.end();
-        if (filled)
-            return;
     }
     else if (meanwhile)
         meanwhile();
+    filled = _EndBothEnds(*_points) && filled;
+    if (filled)
+        return;
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &surfaces, threads](unsigned int t) {
         _BuildNeighbourArrays(*_points, surfaces, threads, t);
     });

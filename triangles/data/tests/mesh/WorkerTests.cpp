@@ -114,9 +114,9 @@ TEST(MeshWorkers, LargeListSortsAlikeWithOneAndSeveralThreads)
 
 namespace
 {
-// A grid of triangles in two surfaces over points made in a shuffled order, with the neighbour arrays
-// switched on again while the point list is sorted: the point order and every array (as triangle
-// numbers), and how often the sort ran.
+// A grid of triangles in two surfaces over points made in a shuffled order, and a fan, with the
+// neighbour arrays switched on again while the point list is sorted: the point order and every array
+// (as triangle numbers), and how often the sort ran.
 struct NeighbourImage
 {
     std::vector<std::tuple<long, long, long>> points;
@@ -150,6 +150,10 @@ NeighbourImage RebuiltNeighbours(bool threaded)
             number[mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), surface)] = number.size();
             number[mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), surface)] = number.size();
         }
+    // A finely tessellated apex: one point in 20,000 triangles.
+    MStlPoint* apex = list.AddPoint(-100, -100, 50, true);
+    for (std::size_t i = 0; i + 1 < 20001; ++i)
+        number[mesh.AddTriangle(apex, at[i], at[i + 1], second)] = number.size();
     NeighbourImage image;
     mesh.SetKeepNeighbourInfo(true, [&] {
         ++image.sorts;
@@ -174,7 +178,7 @@ NeighbourImage RebuiltNeighbours(bool threaded)
 TEST(MeshWorkers, NeighbourArraysBuiltWhileTheListSortsAlikeWithOneAndSeveralThreads)
 {
     NeighbourImage const single = RebuiltNeighbours(false);
-    ASSERT_EQ(250000u, single.points.size());
+    ASSERT_EQ(250001u, single.points.size());
     EXPECT_EQ(3, single.sorts);
     EXPECT_TRUE(std::is_sorted(single.points.begin(), single.points.end(),
                                [](auto const& a, auto const& b) {
