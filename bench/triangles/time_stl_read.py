@@ -145,6 +145,9 @@ def main():
               f"{statistics.median(ours) / statistics.median(admesh):>6.2f} "
               f"{admesh_kb / 1024:>10.0f} {ours_kb / 1024:>9.0f} {statistics.median(ours) / base:>15.2f} "
               f"{statistics.median(repeated):>15.3f}")
+    # Our read takes its threads from the thread settings (no limit in the benchmark), capped by the
+    # cores the process may run on; admesh runs on one.
+    print(f"ours on up to {len(os.sched_getaffinity(0))} threads (the cores this run may use), admesh on one")
     print("admesh and ours agree on facets, extents, volume and open edges" if not failures
           else "disagreements with admesh:\n  " + "\n  ".join(failures))
     sys.exit(1 if failures else 0)

@@ -51,6 +51,11 @@ public:
         ++_count;
         return MStlRawTriangleTargetStlBase::AddTriangle(raw, file);
     }
+    void AddTriangles(MStlRawTriangleBatch const& batch) override
+    {
+        _count += batch.Size();
+        MStlRawTriangleTargetStlBase::AddTriangles(batch);
+    }
     void StopAddingTriangles() override
     {
         if (_count == 0)

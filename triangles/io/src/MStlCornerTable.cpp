@@ -1,6 +1,10 @@
 #include "MStlCornerTable.h"
 
+#include "triangles/data/mesh/MeshWorkers.h"
+#include "triangles/io/MStlRawTriangle.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,17 +15,9 @@
 
 namespace
 {
-std::uint64_t _Hash(std::int32_t x, std::int32_t y, std::int32_t z)
-{
-    std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 31) ^ static_cast<std::uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full;
-    h = (h ^ (h >> 29) ^ static_cast<std::uint32_t>(z)) * 0x165667B19E3779F9ull;
-    return h ^ (h >> 32);
-}
-
-// At most this share of the slots is used (in 1/16): linear probing stays short at that load.
+// At most this share of the slots of a shard is used (in 1/16): linear probing stays short at that load.
 constexpr std::size_t LoadSixteenths = 11;
-constexpr std::size_t MinCapacity = 1024;
+constexpr std::size_t MinShardCapacity = 16;
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 } // namespace
 
@@ -36,44 +32,59 @@ void MStlCornerTable::FreeMemory::operator()(Slot* slots) const
 void MStlCornerTable::Clear()
 {
     _slots.reset();
-    _capacity = _limit = _used = 0;
+    _shardCapacity = _limit = 0;
+    std::fill(std::begin(_used), std::end(_used), 0);
     std::vector<MStlPoint*>().swap(_points);
     _wide.clear();
 }
 
-std::size_t MStlCornerTable::_Home(std::int32_t x, std::int32_t y, std::int32_t z) const
+std::uint64_t MStlCornerTable::_HashOf(MMPoint3dIntegerTypes<long> const& p)
 {
-    // The hash scaled to the capacity (which need not be a power of two).
-    return static_cast<std::size_t>((static_cast<unsigned __int128>(_Hash(x, y, z)) * _capacity) >> 64);
+    std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 31) ^ static_cast<std::uint32_t>(p.y)) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ (h >> 29) ^ static_cast<std::uint32_t>(p.z)) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 32);
 }
 
-MStlCornerTable::Slot* MStlCornerTable::_Probe(std::int32_t x, std::int32_t y, std::int32_t z)
+std::size_t MStlCornerTable::_Home(std::uint64_t hash) const
 {
-    Slot* const slots = _slots.get();
-    for (std::size_t i = _Home(x, y, z);; i = i + 1 == _capacity ? 0 : i + 1)
+    // The hash below the shard bits scaled to the shard's capacity (which need not be a power of two).
+    std::uint64_t const within = hash << ShardBits;
+    return _ShardOf(hash) * _shardCapacity +
+           static_cast<std::size_t>((static_cast<unsigned __int128>(within) * _shardCapacity) >> 64);
+}
+
+MStlCornerTable::Slot* MStlCornerTable::_Probe(std::uint64_t hash, std::int32_t x, std::int32_t y,
+                                                std::int32_t z, std::size_t& used)
+{
+    std::size_t const shard = _ShardOf(hash);
+    Slot* const first = _slots.get() + shard * _shardCapacity;
+    Slot* const end = first + _shardCapacity;
+    for (Slot* s = _slots.get() + _Home(hash);; s = s + 1 == end ? first : s + 1)
     {
-        Slot& s = slots[i];
-        if (s.index == Free)
+        if (s->index == Free)
         {
-            s.x = x;
-            s.y = y;
-            s.z = z;
-            return &s;
+            s->x = x;
+            s->y = y;
+            s->z = z;
+            s->index = Waiting;
+            ++used;
+            return s;
         }
-        if (s.x == x && s.y == y && s.z == z)
-            return &s;
+        if (s->x == x && s->y == y && s->z == z)
+            return s;
     }
 }
 
 void MStlCornerTable::Prefetch(MMPoint3dIntegerTypes<long> const& p) const
 {
-    if (_capacity != 0 && _Fits(p))
-        __builtin_prefetch(&_slots[_Home(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y),
-                                         static_cast<std::int32_t>(p.z))]);
+    if (_shardCapacity != 0 && _InRange(p))
+        __builtin_prefetch(&_slots[_Home(_HashOf(p))]);
 }
 
-void MStlCornerTable::_Allocate(std::size_t capacity)
+void MStlCornerTable::_Allocate(std::size_t shardCapacity)
 {
+    std::size_t const capacity = shardCapacity * Shards;
     std::size_t bytes = capacity * sizeof(Slot);
     bool const huge = bytes >= 2 * HugePage;
     if (huge)
@@ -88,28 +99,106 @@ void MStlCornerTable::_Allocate(std::size_t capacity)
     // All bytes one: every slot free.
     std::memset(memory, 0xFF, capacity * sizeof(Slot));
     _slots.reset(static_cast<Slot*>(memory));
-    _capacity = capacity;
-    _limit = capacity / 16 * LoadSixteenths;
+    _shardCapacity = shardCapacity;
+    _limit = shardCapacity / 16 * LoadSixteenths;
+    std::fill(std::begin(_used), std::end(_used), 0);
 }
 
 void MStlCornerTable::Reserve(std::size_t n)
 {
-    std::size_t const capacity = std::max(MinCapacity, n / LoadSixteenths * 16 + 16);
-    if (capacity <= _capacity)
+    // A shard takes a little more than its share, since the hash does not share the corners out evenly.
+    std::size_t const share = n / Shards + n / Shards / 32;
+    std::size_t const shardCapacity = std::max(MinShardCapacity, share / LoadSixteenths * 16 + 16);
+    if (shardCapacity <= _shardCapacity)
         return;
     std::unique_ptr<Slot[], FreeMemory> old = std::move(_slots);
-    std::size_t const oldCapacity = _capacity;
-    _Allocate(capacity);
+    std::size_t const oldCapacity = _shardCapacity * Shards;
+    _Allocate(shardCapacity);
     _points.reserve(n);
     for (std::size_t i = 0; i < oldCapacity; ++i)
     {
         Slot const& s = old[i];
         if (s.index != Free)
-            _Probe(s.x, s.y, s.z)->index = s.index;
+            {
+            std::uint64_t const h = _HashOf({s.x, s.y, s.z});
+            _Probe(h, s.x, s.y, s.z, _used[_ShardOf(h)])->index = s.index;
+        }
     }
 }
 
 void MStlCornerTable::_Grow()
 {
-    Reserve(2 * std::max(_used, MinCapacity / 2));
+    Reserve(std::max<std::size_t>(2 * _limit * Shards, MinShardCapacity * Shards));
+}
+
+bool MStlCornerTable::Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,
+                            unsigned int threads)
+{
+    auto const corner = [triangles](std::size_t i) -> MMPoint3dIntegerTypes<long> const& {
+        return triangles[i / 3].corners[i % 3];
+    };
+    count *= 3;
+    if (_points.size() + count >= Waiting)
+        return false;
+    if (_shardCapacity == 0)
+        Reserve(count);
+    if (*std::max_element(std::begin(_used), std::end(_used)) > _limit)
+        _Grow();
+    unsigned char owner[Shards];
+    for (std::size_t s = 0; s < Shards; ++s)
+        owner[s] = static_cast<unsigned char>(s % threads);
+    for (;;)
+    {
+        std::atomic<bool> full{false};
+        // Every thread goes through all corners and places those of its own shards; the slots of its
+        // corners a little ahead are fetched meanwhile. Corners beyond the 32-bit range have hash 0, in
+        // the first shard.
+        auto place = [&](unsigned int t) {
+            // The counts of the thread's shards are kept here while it works: no cache line of them is
+            // written by two threads.
+            std::size_t used[Shards];
+            std::copy(std::begin(_used), std::end(_used), used);
+            constexpr std::size_t Ahead = 32;
+            std::uint64_t ahead[Ahead];
+            auto hashAhead = [&](std::size_t j) {
+                std::uint64_t const h = _InRange(corner(j)) ? _HashOf(corner(j)) : 0;
+                ahead[j % Ahead] = h;
+                if (owner[_ShardOf(h)] == t)
+                    __builtin_prefetch(&_slots[_Home(h)]);
+            };
+            for (std::size_t j = 0; j < std::min(Ahead, count); ++j)
+                hashAhead(j);
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                std::uint64_t const h = ahead[i % Ahead];
+                if (i + Ahead < count)
+                    hashAhead(i + Ahead); // takes the place of corner i's hash, read just now
+                std::size_t const shard = _ShardOf(h);
+                if (owner[shard] != t)
+                    continue;
+                MMPoint3dIntegerTypes<long> const& c = corner(i);
+                if (!_InRange(c))
+                {
+                    slots[i] = nullptr;
+                    continue;
+                }
+                if (used[shard] + 1 >= _shardCapacity)
+                {
+                    full = true;
+                    break;
+                }
+                slots[i] = _Probe(h, static_cast<std::int32_t>(c.x), static_cast<std::int32_t>(c.y),
+                                  static_cast<std::int32_t>(c.z), used[shard]);
+            }
+            for (std::size_t s = t; s < Shards; s += threads)
+                _used[s] = used[s];
+        };
+        if (threads > 1)
+            TrevSDK::Triangles::Data::RunOnWorkers(threads, place);
+        else
+            place(0);
+        if (!full)
+            return true;
+        _Grow();
+    }
 }

@@ -10,14 +10,26 @@
 #include <vector>
 
 class MStlPoint;
+class MStlRawTriangle;
 
 // Open-addressing table from corner coordinates to the point made for them, for the reader that makes
 // one point of equal corners. A slot holds the coordinates as 32-bit numbers and the number of the point
 // (16 bytes, four to a cache line); corners beyond the 32-bit range go to a side map, so every corner is
-// compared exactly. Large tables ask for huge pages, since their lookups land all over the table.
+// compared exactly. The slots form shards of equal size, chosen by the hash, so that several threads can
+// place the corners of a batch at once, each in shards of its own. Large tables ask for huge pages, since
+// their lookups land all over the table.
+// A place of the table: the coordinates as 32-bit numbers and the number of their point.
+struct MStlCornerSlot
+{
+    std::int32_t x, y, z;
+    std::uint32_t index; // into the table's points; free or waiting for a point otherwise
+};
+
 class MStlCornerTable
 {
 public:
+    using Slot = MStlCornerSlot;
+
     MStlCornerTable();
     ~MStlCornerTable();
     MStlCornerTable(MStlCornerTable const&) = delete;
@@ -32,43 +44,64 @@ public:
     {
         if (!_Fits(p))
             return _FindOrAddWide(p, make);
-        if (_used + 1 > _limit)
+        std::uint64_t const hash = _HashOf(p);
+        if (_used[_ShardOf(hash)] + 1 > _limit)
             _Grow();
-        Slot* slot = _Probe(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y),
-                            static_cast<std::int32_t>(p.z));
-        if (slot->index != Free)
-            return _points[slot->index];
-        MStlPoint* point = make();
-        slot->index = static_cast<std::uint32_t>(_points.size());
-        _points.push_back(point);
-        ++_used;
-        return point;
+        return Resolve(_Probe(hash, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y),
+                              static_cast<std::int32_t>(p.z), _used[_ShardOf(hash)]),
+                       p, make);
     }
     // Starts loading the first slot of the coordinates into the cache (no effect on the contents), so
     // that the lookups of a triangle's three corners wait for memory once instead of three times.
     void Prefetch(MMPoint3dIntegerTypes<long> const& p) const;
 
-private:
-    struct Slot
+    // Finds or places the corners of the `count` triangles with `threads` threads: slots[3 i + k] is the
+    // slot of corner k of triangles[i] afterwards (nullptr for a corner beyond the 32-bit range), a newly
+    // placed one Waiting. False (and nothing done) when the point numbers could run out.
+    bool Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads);
+    // The point of a corner Place handled: make() gives it when the slot still waits (the first of the
+    // corners of one place to come here), the side map serves corners without a slot.
+    template <class Make> MStlPoint* Resolve(Slot* slot, MMPoint3dIntegerTypes<long> const& p, Make&& make)
     {
-        std::int32_t x, y, z;
-        std::uint32_t index; // into _points; Free for an empty slot
-    };
+        if (slot == nullptr)
+            return _FindOrAddWide(p, make);
+        if (slot->index < Waiting)
+            return _points[slot->index];
+        MStlPoint* point = make();
+        slot->index = static_cast<std::uint32_t>(_points.size());
+        _points.push_back(point);
+        return point;
+    }
+    // Where the point of a resolved slot is kept, for loading it ahead; nullptr while it waits.
+    MStlPoint* const* PointPlace(Slot const* slot) const
+    {
+        return slot != nullptr && slot->index < Waiting ? &_points[slot->index] : nullptr;
+    }
+
+private:
     static constexpr std::uint32_t Free = 0xFFFFFFFFu;
+    static constexpr std::uint32_t Waiting = 0xFFFFFFFEu;
+    static constexpr unsigned int ShardBits = 6;
+    static constexpr std::size_t Shards = std::size_t(1) << ShardBits;
     struct FreeMemory
     {
         void operator()(Slot* slots) const;
     };
 
-    bool _Fits(MMPoint3dIntegerTypes<long> const& p) const
+    static bool _InRange(MMPoint3dIntegerTypes<long> const& p)
     {
         auto in = [](long v) { return v >= INT32_MIN && v <= INT32_MAX; };
-        return in(p.x) && in(p.y) && in(p.z) && _points.size() < Free;
+        return in(p.x) && in(p.y) && in(p.z);
     }
-    std::size_t _Home(std::int32_t x, std::int32_t y, std::int32_t z) const;
-    // The slot holding the coordinates, or the free slot where they belong (then filled with them).
-    Slot* _Probe(std::int32_t x, std::int32_t y, std::int32_t z);
-    void _Allocate(std::size_t capacity);
+    bool _Fits(MMPoint3dIntegerTypes<long> const& p) const { return _InRange(p) && _points.size() < Waiting; }
+    static std::uint64_t _HashOf(MMPoint3dIntegerTypes<long> const& p);
+    static std::size_t _ShardOf(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - ShardBits)); }
+    // The first slot to look at for the hash, inside its shard.
+    std::size_t _Home(std::uint64_t hash) const;
+    // The slot holding the coordinates, or the free slot of the shard where they belong (then filled
+    // with them, Waiting, and counted in used).
+    Slot* _Probe(std::uint64_t hash, std::int32_t x, std::int32_t y, std::int32_t z, std::size_t& used);
+    void _Allocate(std::size_t shardCapacity);
     void _Grow();
     template <class Make> MStlPoint* _FindOrAddWide(MMPoint3dIntegerTypes<long> const& p, Make& make)
     {
@@ -79,9 +112,9 @@ private:
     }
 
     std::unique_ptr<Slot[], FreeMemory> _slots;
-    std::size_t _capacity = 0;
-    std::size_t _limit = 0; // most slots used before the table grows
-    std::size_t _used = 0;
+    std::size_t _shardCapacity = 0; // slots of each shard
+    std::size_t _limit = 0;         // most slots of a shard used before the table grows
+    std::size_t _used[Shards] = {};
     std::vector<MStlPoint*> _points;
     std::map<std::tuple<long, long, long>, MStlPoint*> _wide;
 };

@@ -5,7 +5,15 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 #include "triangles/io/StlFileUtilities.h"
 
+#include <algorithm>
+
 using TrevSDK::Triangles::IO::StlFileUtilities;
+
+namespace
+{
+// Triangles read and added in one step when the count is known.
+constexpr std::size_t BatchTriangles = 32768;
+} // namespace
 
 void MStlFileReader::SetFileName(std::string const& path)
 {
@@ -77,17 +85,18 @@ bool MStlFileReader::_ReadAllTriangles(MStlRawTrianglesContext const& context,
         _target->AddSurface(name);
         if (context.countKnown)
         {
-            for (unsigned long long attempted = 0; attempted < _source->GetNumberOfTrianglesEstimate();
-                 ++attempted)
+            // A known count is read in batches, which sources and targets may work on with several
+            // threads; every attempt of the count is made, as one by one.
+            MStlRawTriangleBatch batch;
+            for (unsigned long long attempted = 0; attempted < _source->GetNumberOfTrianglesEstimate();)
             {
-                ++reporter;
-                raw = MStlRawTriangle();
-                file = MStlFileTriangle();
-                if (_source->GenerateTriangle(raw, file))
-                {
-                    _target->AddTriangle(raw, file);
-                    ++added;
-                }
+                std::size_t const step = static_cast<std::size_t>(std::min<unsigned long long>(
+                    _source->GetNumberOfTrianglesEstimate() - attempted, BatchTriangles));
+                reporter += step;
+                _source->GenerateTriangles(batch, step);
+                _target->AddTriangles(batch);
+                added += batch.Size();
+                attempted += step;
             }
         }
         else

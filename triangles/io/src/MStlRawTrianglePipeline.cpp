@@ -5,6 +5,29 @@ bool IStlRawTriangleSource::GenerateSurface(std::string& /*name*/)
     return false;
 }
 
+void IStlRawTriangleSource::GenerateTriangles(MStlRawTriangleBatch& batch, std::size_t attempts)
+{
+    batch.Clear();
+    MStlRawTriangle raw;
+    MStlFileTriangle file;
+    for (std::size_t i = 0; i < attempts; ++i)
+    {
+        raw = MStlRawTriangle();
+        file = MStlFileTriangle();
+        if (GenerateTriangle(raw, file))
+        {
+            batch.raw.push_back(raw);
+            batch.file.push_back(file);
+        }
+    }
+}
+
+void IStlRawTriangleTarget::AddTriangles(MStlRawTriangleBatch const& batch)
+{
+    for (std::size_t i = 0; i < batch.Size(); ++i)
+        AddTriangle(batch.raw[i], batch.file[i]);
+}
+
 bool IStlRawTriangleTarget::AddSurface(std::string const& /*name*/)
 {
     return false;

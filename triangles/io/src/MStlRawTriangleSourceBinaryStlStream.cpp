@@ -1,6 +1,7 @@
 #include "MStlAsciiParser.h"
 #include "triangles/data/attributes/MStlColor.h"
 #include "triangles/io/MStlRawTriangleSourceStlFile.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,9 @@
 
 namespace
 {
+// A thread converts this many records at least, and at most this many threads convert a block.
+constexpr std::size_t MinRecordsPerThread = 4096;
+constexpr unsigned int MostConvertingThreads = 8;
 
 // The first position at or after from where key lies wholly inside the 80 header bytes; -1 when none.
 int _FindInHeader(unsigned char const* header, int from, char const* key)
@@ -168,32 +172,40 @@ bool MStlRawTriangleSourceBinaryStlStream::StartGeneratingTriangles(MStlRawTrian
     return true;
 }
 
+void MStlRawTriangleSourceBinaryStlStream::StopGeneratingTriangles()
+{
+    std::vector<unsigned char>().swap(_chunk);
+    std::vector<unsigned char>().swap(_status);
+    _chunkAt = 0;
+}
+
+bool MStlRawTriangleSourceBinaryStlStream::_ReadChunk(unsigned long long index)
+{
+    // Records are read a block at a time, never past the records this run reads, so the stream ends up
+    // where record-by-record reading would leave it.
+    unsigned long long const left = index < _numberOfTriangles ? _numberOfTriangles - index : 1;
+    std::size_t const records = static_cast<std::size_t>(std::min<unsigned long long>(left, _chunkRecords));
+    _chunk.resize(records * StlBinaryRecordSize);
+    _chunkAt = 0;
+    if (!_in->read(reinterpret_cast<char*>(_chunk.data()), static_cast<std::streamsize>(_chunk.size())))
+    {
+        _chunk.resize(static_cast<std::size_t>(_in->gcount()) / StlBinaryRecordSize * StlBinaryRecordSize);
+        if (_chunk.empty())
+        {
+            _results.SetError("triangle " + std::to_string(index) + " cannot be read: the file ends early");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MStlRawTriangleSourceBinaryStlStream::GenerateTriangle(MStlRawTriangle& raw, MStlFileTriangle& file)
 {
     if (_in == nullptr || (_chunkAt == _chunk.size() && !_in->good()))
         return false;
     unsigned long long const index = _recordIndex++;
-    if (_chunkAt == _chunk.size())
-    {
-        // Records are read a block at a time, never past the records this run reads, so the stream ends
-        // up where record-by-record reading would leave it.
-        unsigned long long const left = index < _numberOfTriangles ? _numberOfTriangles - index : 1;
-        std::size_t const records =
-            static_cast<std::size_t>(std::min<unsigned long long>(left, _chunkRecords));
-        _chunk.resize(records * StlBinaryRecordSize);
-        _chunkAt = 0;
-        if (!_in->read(reinterpret_cast<char*>(_chunk.data()), static_cast<std::streamsize>(_chunk.size())))
-        {
-            _chunk.resize(static_cast<std::size_t>(_in->gcount()) / StlBinaryRecordSize *
-                          StlBinaryRecordSize);
-            if (_chunk.empty())
-            {
-                _results.SetError("triangle " + std::to_string(index) +
-                                  " cannot be read: the file ends early");
-                return false;
-            }
-        }
-    }
+    if (_chunkAt == _chunk.size() && !_ReadChunk(index))
+        return false;
     unsigned char const* record = _chunk.data() + _chunkAt;
     _chunkAt += StlBinaryRecordSize;
     if (!file.FromBinaryRecord(record))
@@ -213,4 +225,101 @@ bool MStlRawTriangleSourceBinaryStlStream::GenerateTriangle(MStlRawTriangle& raw
     }
     raw.color = ConvertFrom16BitValue(file.attribute);
     return true;
+}
+
+void MStlRawTriangleSourceBinaryStlStream::GenerateTriangles(MStlRawTriangleBatch& batch, std::size_t attempts)
+{
+    batch.Clear();
+    std::size_t done = 0;
+    while (done < attempts)
+    {
+        // Each record read is one attempt, as in GenerateTriangle; so is a block that cannot be read.
+        if (_in == nullptr || (_chunkAt == _chunk.size() && !_in->good()))
+            break;
+        if (_chunkAt == _chunk.size() && !_ReadChunk(_recordIndex))
+        {
+            ++_recordIndex;
+            ++done;
+            continue;
+        }
+        std::size_t const n = std::min(attempts - done, (_chunk.size() - _chunkAt) / StlBinaryRecordSize);
+        _ConvertRecords(n, batch);
+        done += n;
+    }
+    // What is left of the attempts finds the stream at its end, each answering false.
+    MStlRawTriangle raw;
+    MStlFileTriangle file;
+    for (; done < attempts; ++done)
+        if (GenerateTriangle(raw, file))
+        {
+            batch.raw.push_back(raw);
+            batch.file.push_back(file);
+        }
+}
+
+void MStlRawTriangleSourceBinaryStlStream::_ConvertRecords(std::size_t n, MStlRawTriangleBatch& batch)
+{
+    enum : unsigned char
+    {
+        Good = 0,
+        NotFinite = 1,
+        Outside = 2
+    };
+    std::size_t const base = batch.Size();
+    batch.raw.resize(base + n);
+    batch.file.resize(base + n);
+    _status.resize(n);
+    unsigned char const* const records = _chunk.data() + _chunkAt;
+    auto convert = [&](std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j)
+        {
+            MStlFileTriangle& file = batch.file[base + j];
+            MStlRawTriangle& raw = batch.raw[base + j];
+            if (!file.FromBinaryRecord(records + j * StlBinaryRecordSize))
+            {
+                _status[j] = NotFinite;
+                continue;
+            }
+            bool fits = true;
+            for (int i = 0; i < 3; ++i)
+                fits = _transformation.Transform(file.corners[i], raw.corners[i]) && fits;
+            raw.color = ConvertFrom16BitValue(file.attribute);
+            _status[j] = fits ? Good : Outside;
+        }
+    };
+    unsigned int const threads = std::min(
+        MostConvertingThreads, TrevSDK::Triangles::Data::WorkerThreadCount(n, MinRecordsPerThread));
+    if (threads > 1)
+        TrevSDK::Triangles::Data::RunOnWorkers(
+            threads, [&](unsigned int t) { convert(n * t / threads, n * (t + 1) / threads); });
+    else
+        convert(0, n);
+    _chunkAt += n * StlBinaryRecordSize;
+    // The records' findings in order, as one by one: errors name the first bad record, and a record with
+    // a coordinate that is not finite makes no triangle.
+    std::size_t kept = base;
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        unsigned long long const index = _recordIndex++;
+        if (_status[j] == NotFinite)
+        {
+            _results.SetError("triangle " + std::to_string(index) +
+                              " has a corner coordinate that is not a finite number");
+            continue;
+        }
+        if (_status[j] == Outside)
+        {
+            _results.overflow = true;
+            _results.SetError("triangle " + std::to_string(index) +
+                              ": a corner coordinate does not fit the internal coordinate range");
+        }
+        if (kept != base + j)
+        {
+            batch.raw[kept] = batch.raw[base + j];
+            batch.file[kept] = batch.file[base + j];
+        }
+        ++kept;
+    }
+    batch.raw.resize(kept);
+    batch.file.resize(kept);
 }

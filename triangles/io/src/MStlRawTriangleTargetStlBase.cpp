@@ -3,6 +3,7 @@
 #include "MStlCornerTable.h"
 #include "MStlRawTriangleStorages.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
 
@@ -10,6 +11,11 @@ namespace
 {
 // Larger announced counts reserve nothing up front; the pools then grow as triangles come.
 constexpr unsigned long long MaxReservedTriangles = 999999;
+// Batches of fewer triangles go one by one; a thread places the corners of this many triangles at
+// least, and at most this many threads do (each of them reads all corners of the batch).
+constexpr std::size_t MinBatch = 1024;
+constexpr std::size_t MinTrianglesPerThread = 4096;
+constexpr unsigned int MostPlacingThreads = 4;
 } // namespace
 
 MStlRawTriangleTargetStlBase::MStlRawTriangleTargetStlBase(MStlBase* mesh) : _mesh(mesh) {}
@@ -26,6 +32,12 @@ void MStlRawTriangleTargetStlBase::StartAddingTriangles(MStlRawTrianglesContext 
 bool MStlRawTriangleTargetStlBase::AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file)
 {
     return _target && _target->AddTriangle(raw, file);
+}
+
+void MStlRawTriangleTargetStlBase::AddTriangles(MStlRawTriangleBatch const& batch)
+{
+    if (_target)
+        _target->AddTriangles(batch);
 }
 
 bool MStlRawTriangleTargetStlBase::AddSurface(std::string const& name)
@@ -58,6 +70,14 @@ MStlRawTriangleTargetStandard::MStlRawTriangleTargetStandard(MStlBase* mesh)
 
 MStlRawTriangleTargetStandard::~MStlRawTriangleTargetStandard()
 {
+    // A run not stopped keeps every triangle it took.
+    try
+    {
+        _EnterPending();
+    }
+    catch (...)
+    {
+    }
     _RestoreSortMode();
 }
 
@@ -80,6 +100,7 @@ MStlPoint* MStlRawTriangleTargetStandard::_AddCorner(MMPoint3dIntegerTypes<long>
 
 void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext const& context)
 {
+    _EnterPending();
     _withColors = context.withColors;
     _surface = nullptr;
     _added.clear();
@@ -88,6 +109,9 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
     _mainHadName = false;
     _mainName.clear();
     _surfacesBefore = _mesh->GetMainFeature()->GetNumSurfaces(false);
+    // A known count is the real one: the list of what the run adds is made at its size once.
+    if (context.countKnown)
+        _added.reserve(static_cast<std::size_t>(context.numberOfTriangles));
     if (context.numberOfTriangles <= MaxReservedTriangles)
     {
         unsigned long const n = static_cast<unsigned long>(context.numberOfTriangles);
@@ -124,6 +148,7 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
 
 bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
 {
+    _EnterPending();
     _surface =
         _surface == nullptr ? _mesh->GetMainSurface() : _mesh->GetMainFeature()->AddNewSurface(nullptr);
     if (_surface == nullptr)
@@ -141,34 +166,125 @@ bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
 
 bool MStlRawTriangleTargetStandard::AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const&)
 {
-    MStlPoint* p[3];
-    if (_sharing)
-        for (int i = 0; i < 3; ++i)
-            _points->Prefetch(raw.corners[i]);
+    if (!_sharing)
+        return _Enter(raw.corners, raw.color);
+    if (_pendingCount == Ahead)
+    {
+        Pending const& first = _pending[_pendingFirst];
+        _Enter(first.corners, first.color);
+        _pendingFirst = (_pendingFirst + 1) % Ahead;
+        --_pendingCount;
+    }
+    Pending& next = _pending[(_pendingFirst + _pendingCount) % Ahead];
+    ++_pendingCount;
     for (int i = 0; i < 3; ++i)
-        p[i] = _AddCorner(raw.corners[i]);
+    {
+        next.corners[i] = raw.corners[i];
+        _points->Prefetch(raw.corners[i]);
+    }
+    next.color = raw.color;
+    // Sharing, two corners make one point exactly when their coordinates are equal: the mesh will refuse
+    // the triangle (its corners still become points, in their turn).
+    auto same = [](MMPoint3dIntegerTypes<long> const& a, MMPoint3dIntegerTypes<long> const& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    };
+    return !same(raw.corners[0], raw.corners[1]) && !same(raw.corners[1], raw.corners[2]) &&
+           !same(raw.corners[0], raw.corners[2]);
+}
+
+bool MStlRawTriangleTargetStandard::_Enter(MMPoint3dIntegerTypes<long> const* corners, MStlColor const& color)
+{
+    MStlPoint* p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = _AddCorner(corners[i]);
+    return _EnterTriangle(p, color);
+}
+
+void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& batch)
+{
+    std::size_t const n = batch.Size();
+    unsigned int const threads =
+        std::min(MostPlacingThreads, TrevSDK::Triangles::Data::WorkerThreadCount(n, MinTrianglesPerThread));
+    if (!_sharing || n < MinBatch)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            AddTriangle(batch.raw[i], batch.file[i]);
+        return;
+    }
+    _EnterPending();
+    _slots.resize(3 * n);
+    if (!_points->Place(batch.raw.data(), n, _slots.data(), threads))
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            _Enter(batch.raw[i].corners, batch.raw[i].color);
+        return;
+    }
+    // The corners are entered in order, so that points are made in the order of first appearance as
+    // one by one; the slots, the points' places and the points of the triangles ahead are loaded
+    // meanwhile.
+    constexpr std::size_t SlotsAhead = 16, PlacesAhead = 8, PointsAhead = 4;
+    std::size_t const corners = 3 * n;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        std::size_t const c = 3 * i;
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            if (c + 3 * SlotsAhead + k < corners && _slots[c + 3 * SlotsAhead + k] != nullptr)
+                __builtin_prefetch(_slots[c + 3 * SlotsAhead + k]);
+            if (c + 3 * PlacesAhead + k < corners)
+                if (MStlPoint* const* place = _points->PointPlace(_slots[c + 3 * PlacesAhead + k]))
+                    __builtin_prefetch(place);
+            if (c + 3 * PointsAhead + k < corners)
+                if (MStlPoint* const* place = _points->PointPlace(_slots[c + 3 * PointsAhead + k]))
+                    __builtin_prefetch(*place);
+        }
+        MStlRawTriangle const& raw = batch.raw[i];
+        MStlPoint* p[3];
+        for (std::size_t k = 0; k < 3; ++k)
+            p[k] = _points->Resolve(_slots[c + k], raw.corners[k], [&] {
+                return _mesh->AddPoint(raw.corners[k].x, raw.corners[k].y, raw.corners[k].z, false);
+            });
+        _EnterTriangle(p, raw.color);
+    }
+}
+
+bool MStlRawTriangleTargetStandard::_EnterTriangle(MStlPoint* const* p, MStlColor const& color)
+{
     DLIST_ELEMENT<MStlTriangle>* node = _mesh->AddTriangle(p[0], p[1], p[2], _surface);
     if (node == nullptr)
         return false;
     _added.push_back(node);
     if (_withColors)
-        node->element.SetColor(raw.color);
+        node->element.SetColor(color);
     else
         node->element.ResetColor();
     return true;
 }
 
+void MStlRawTriangleTargetStandard::_EnterPending()
+{
+    while (_pendingCount > 0)
+    {
+        Pending const& first = _pending[_pendingFirst];
+        _pendingFirst = (_pendingFirst + 1) % Ahead;
+        --_pendingCount;
+        _Enter(first.corners, first.color);
+    }
+    _pendingFirst = 0;
+}
+
 void MStlRawTriangleTargetStandard::StopAddingTriangles()
 {
     // Turning the neighbour information on (it was off since the start) rebuilds every point's triangle
-    // array at its exact size, so nothing is left to truncate. It walks the point list, which is still
-    // in the order the points were made (and lie in memory) before the sort restored below; the sort
-    // does not merge, so neither step depends on the other. What only the run needed goes first, so that
-    // the arrays and the sort find its memory free.
+    // array at its exact size, so nothing is left to truncate. It walks the point list first, which is
+    // still in the order the points were made (and lie in memory); the sort restored meanwhile does not
+    // merge and only reorders the list, so it runs while the arrays are filled. What only the run needed
+    // goes first, so that the arrays and the sort find its memory free.
+    _EnterPending();
     std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
+    std::vector<MStlCornerSlot*>().swap(_slots);
     _points->Clear();
-    _mesh->SetKeepNeighbourInfo(true);
-    _RestoreSortMode();
+    _mesh->SetKeepNeighbourInfo(true, [this] { _RestoreSortMode(); });
     _started = false;
 }
 
@@ -197,7 +313,9 @@ void MStlRawTriangleTargetStandard::_RemoveAdded()
 
 void MStlRawTriangleTargetStandard::AbortAddingTriangles()
 {
-    // Without a run started there is nothing of it to take out.
+    // The triangles still waiting are dropped: they made nothing yet. Without a run started there is
+    // nothing of it to take out.
+    _pendingFirst = _pendingCount = 0;
     if (_started)
         _RemoveAdded();
     StopAddingTriangles();

@@ -18,13 +18,10 @@ inline bool _RoundToLong(double value, long& out)
                   : (value < 0 ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max());
         return false;
     }
-    long i = static_cast<long>(value); // toward zero; value - i is exact
+    long const i = static_cast<long>(value); // toward zero; value - i is exact
     double const fraction = value - static_cast<double>(i);
-    if (fraction >= 0.5)
-        ++i;
-    else if (fraction <= -0.5)
-        --i;
-    out = i;
+    // Without branches: the fractions of a file's coordinates fall either way at random.
+    out = i + static_cast<long>(fraction >= 0.5) - static_cast<long>(fraction <= -0.5);
     return true;
 }
 

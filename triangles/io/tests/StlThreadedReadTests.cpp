@@ -142,8 +142,10 @@ MeshImage ReadFile(std::string const& path, unsigned long threads)
     return ImageOf(mesh);
 }
 
-// The triangles in named surfaces, added to a mesh that already holds a cube (points shared with it).
-MeshImage ReadSurfaces(std::vector<MemorySource::Surface> const& surfaces, unsigned long threads)
+// The triangles in named surfaces, added to a mesh that already holds a cube (points shared with it):
+// one by one, or (batch > 0) in batches of up to that many with runs of 50 triangles alone between them.
+MeshImage ReadSurfaces(std::vector<MemorySource::Surface> const& surfaces, unsigned long threads,
+                       std::size_t batch = 0)
 {
     ThreadSettings settings(threads);
     MStlBase mesh;
@@ -163,11 +165,29 @@ MeshImage ReadSurfaces(std::vector<MemorySource::Surface> const& surfaces, unsig
     std::string name;
     MStlRawTriangle raw;
     MStlFileTriangle file;
+    MStlRawTriangleBatch triangles;
     while (source.GenerateSurface(name))
     {
         target.AddSurface(name);
-        while (source.GenerateTriangle(raw, file))
-            target.AddTriangle(raw, file);
+        for (std::size_t k = 0; source.GenerateTriangle(raw, file); ++k)
+        {
+            if (batch == 0 || k % 9000 < 50)
+            {
+                target.AddTriangles(triangles);
+                triangles.Clear();
+                target.AddTriangle(raw, file);
+                continue;
+            }
+            triangles.raw.push_back(raw);
+            triangles.file.push_back(file);
+            if (triangles.Size() == batch)
+            {
+                target.AddTriangles(triangles);
+                triangles.Clear();
+            }
+        }
+        target.AddTriangles(triangles);
+        triangles.Clear();
     }
     source.StopGeneratingTriangles();
     target.StopAddingTriangles();
@@ -193,7 +213,16 @@ TEST(StlThreadedRead, BinaryFileGivesTheSameMeshWithOneAndSeveralThreads)
 
 TEST(StlThreadedRead, SurfacesAddedToAMeshGiveTheSameMeshWithOneAndSeveralThreads)
 {
-    std::vector<MStlRawTriangle> const triangles = Fixture(200, 150, 140000);
+    std::vector<MStlRawTriangle> triangles = Fixture(200, 150, 140000);
+    // Corners beyond the 32-bit range (some shared with each other), and triangles with two corners at
+    // one place, which make their points but no triangle.
+    long const far = 5000000000l;
+    for (long k = 0; k < 300; ++k)
+    {
+        triangles.insert(triangles.begin() + 600 * k,
+                         Triangle({far + 1 + k % 10, 0, 0, far, 1000 * k, 0, 0, 0, far + 1000 * k}));
+        triangles.insert(triangles.begin() + 600 * k + 300, Triangle({k, 7, 7, k, 7, 7, 3, 3, 3 + k}));
+    }
     std::vector<MemorySource::Surface> surfaces(3);
     for (std::size_t k = 0; k < triangles.size(); ++k)
         surfaces[k * 7 % 3].triangles.push_back(triangles[k]);
@@ -202,6 +231,10 @@ TEST(StlThreadedRead, SurfacesAddedToAMeshGiveTheSameMeshWithOneAndSeveralThread
     MeshImage const single = ReadSurfaces(surfaces, 1);
     // The first surface of the run is the main one, which holds the cube.
     ASSERT_EQ(3u, single.surfaces.size());
-    ASSERT_EQ(triangles.size() + 12, single.triangles.size());
+    ASSERT_EQ(triangles.size() - 300 + 12, single.triangles.size());
     EXPECT_TRUE(single == ReadSurfaces(surfaces, 4));
+    // Batches of triangles make the same mesh as one by one, with any number of threads.
+    for (auto [threads, batch] : {std::pair{1ul, std::size_t(40000)}, std::pair{3ul, std::size_t(1000)},
+                                  std::pair{4ul, std::size_t(40000)}})
+        EXPECT_TRUE(single == ReadSurfaces(surfaces, threads, batch)) << threads << " threads, " << batch;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 using MeshRegistry = MMapRegisteredObjects<MRegisteredID<MStlBase>, MStlBase>;
 
@@ -196,19 +197,94 @@ void _BuildNeighbourArrays(MStlPointList& points, std::vector<MStlSurface*> cons
         }
     }
 }
+
+// Gives every point of the share an empty array of its triangle count; the sum of the counts.
+std::uint64_t _PrepareBothEnds(MStlPointList& points, unsigned int shares, unsigned int share)
+{
+    std::uint64_t sum = 0;
+    for (auto it = points.Begin(); it != points.End(); ++it)
+    {
+        if (shares != 1 && _ShareOf(&*it, shares) != share)
+            continue;
+        it->SetTouched(true);
+        it->_AllocateNeighbours(it->GetNumTriangles());
+        sum += it->GetNumTriangles();
+        it->_StartBothEnds();
+    }
+    return sum;
+}
+
+// Ends the fill of every array: false when one of them did not get exactly its triangle count.
+bool _EndBothEnds(MStlPointList& points)
+{
+    bool full = true;
+    for (auto it = points.Begin(); it != points.End(); ++it)
+        full = it->_EndBothEnds() && full;
+    return full;
+}
+
+// Fills the arrays of the points of one share from the front with the first `count` triangles of the
+// surfaces in order (fromBack false), or from the back with the others in reverse order: together the
+// arrays get their triangles in the order of the one-thread walk. False when an array had no room.
+bool _FillFromOneEnd(std::vector<MStlSurface*> const& surfaces, unsigned int shares, unsigned int share,
+                     std::uint64_t count, bool fromBack)
+{
+    auto const mine = [shares, share](MStlPoint const* p) {
+        return shares == 1 || _ShareOf(p, shares) == share;
+    };
+    bool room = true;
+    auto enter = [&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int k = 0; k < 3; ++k)
+            if (MStlPoint* p = node->element.GetPoint(k); mine(p))
+                room = (fromBack ? p->_PutNeighbourFromBack(node) : p->_PutNeighbourFromFront(node)) && room;
+    };
+    constexpr int Ahead = 8;
+    auto step = [fromBack](DLIST_ELEMENT<MStlTriangle>* node) { return fromBack ? node->previous : node->next; };
+    std::uint64_t done = 0;
+    for (std::size_t i = 0; i < surfaces.size() && done < count; ++i)
+    {
+        MStlSurface* surface = surfaces[fromBack ? surfaces.size() - 1 - i : i];
+        MStlTriangleList& list = surface->GetTriangleList();
+        DLIST_ELEMENT<MStlTriangle>* ahead = fromBack ? list.GetTail() : list.GetHead();
+        for (int a = 0; a < Ahead && ahead != nullptr; ++a)
+            ahead = step(ahead);
+        for (auto* node = fromBack ? list.GetTail() : list.GetHead(); node != nullptr && done < count;
+             node = step(node), ++done)
+        {
+            if (ahead != nullptr)
+            {
+                for (int k = 0; k < 3; ++k)
+                    if (MStlPoint const* p = ahead->element.GetPoint(k); mine(p))
+                        __builtin_prefetch(p);
+                ahead = step(ahead);
+            }
+            enter(node);
+        }
+    }
+    return room;
+}
 } // namespace
 
 void MStlBase::SetKeepNeighbourInfo(bool keep)
 {
-    if (keep == _keepNeighbourInfo)
-        return;
-    _keepNeighbourInfo = keep;
-    if (!keep)
+    SetKeepNeighbourInfo(keep, nullptr);
+}
+
+void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& meanwhile)
+{
+    if (keep == _keepNeighbourInfo || !keep)
     {
-        for (auto it = _points->Begin(); it != _points->End(); ++it)
-            it->_AllocateNeighbours(0);
+        if (keep != _keepNeighbourInfo)
+        {
+            _keepNeighbourInfo = keep;
+            for (auto it = _points->Begin(); it != _points->End(); ++it)
+                it->_AllocateNeighbours(0);
+        }
+        if (meanwhile)
+            meanwhile();
         return;
     }
+    _keepNeighbourInfo = keep;
     std::vector<MStlSurface*> surfaces;
     _mainFeature->_CollectSurfaces(surfaces);
     // Every thread walks all triangles, so a few threads take most of the gain.
@@ -218,10 +294,50 @@ void MStlBase::SetKeepNeighbourInfo(bool keep)
     if (threads == 1)
     {
         _BuildNeighbourArrays(*_points, surfaces, 1, 0);
+        if (meanwhile)
+            meanwhile();
         return;
     }
-    // Each thread fills the arrays of its own share of the points and walks all triangles in the same
-    // order, so that every array gets its triangles in the order of the single-threaded walk.
+    // Each pair of threads fills the arrays of its own share of the points, one thread from the front
+    // with the first half of the triangles, the other from the back with the second half walked
+    // backwards, so that every array gets its triangles in the order of the single-threaded walk. The
+    // arrays are made at the triangle counts first; where these do not add up to the triangles' corners
+    // the arrays are built as one thread does, by shares.
+    unsigned int const shares = std::max(1u, threads / 2);
+    std::vector<std::uint64_t> sums(shares, 0);
+    TrevSDK::Triangles::Data::RunOnWorkers(shares, [this, &sums, shares](unsigned int t) {
+        sums[t] = _PrepareBothEnds(*_points, shares, t);
+    });
+    std::uint64_t triangles = 0;
+    for (MStlSurface* surface : surfaces)
+        triangles += surface->GetTriangleList().GetCount();
+    std::uint64_t corners = 0;
+    for (std::uint64_t sum : sums)
+        corners += sum;
+    bool filled = corners == 3 * triangles;
+    if (filled)
+    {
+        // The point list is not walked while the arrays are filled: meanwhile may reorder it.
+        std::vector<char> room(2 * shares, 1);
+        unsigned int const extra = meanwhile ? 1 : 0;
+        TrevSDK::Triangles::Data::RunOnWorkers(2 * shares + extra, [&](unsigned int t) {
+            if (t < extra)
+            {
+                meanwhile();
+                return;
+            }
+            unsigned int const w = t - extra;
+            bool const back = w % 2 == 1;
+            std::uint64_t const count = back ? triangles - triangles / 2 : triangles / 2;
+            room[w] = _FillFromOneEnd(surfaces, shares, w / 2, count, back);
+        });
+        filled = std::find(room.begin(), room.end(), 0) == room.end();
+    }
+    else if (meanwhile)
+        meanwhile();
+    filled = _EndBothEnds(*_points) && filled;
+    if (filled)
+        return;
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &surfaces, threads](unsigned int t) {
         _BuildNeighbourArrays(*_points, surfaces, threads, t);
     });

@@ -9,6 +9,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <random>
@@ -109,4 +110,80 @@ TEST(MeshWorkers, LargeListSortsAlikeWithOneAndSeveralThreads)
         ASSERT_EQ(450000u, single.size());
         EXPECT_TRUE(single == SortedList(fewPlaces, true)) << (fewPlaces ? "few places" : "distinct places");
     }
+}
+
+namespace
+{
+// A grid of triangles in two surfaces over points made in a shuffled order, and a fan, with the
+// neighbour arrays switched on again while the point list is sorted: the point order and every array
+// (as triangle numbers), and how often the sort ran.
+struct NeighbourImage
+{
+    std::vector<std::tuple<long, long, long>> points;
+    std::vector<std::vector<std::size_t>> arrays;
+    int sorts = 0;
+    bool operator==(NeighbourImage const&) const = default;
+};
+
+NeighbourImage RebuiltNeighbours(bool threaded)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    mesh.SetKeepNeighbourInfo(false);
+    MStlPointList& list = mesh.GetPointList();
+    list.SetSortMode(0, false, false);
+    constexpr long Side = 500;
+    std::vector<long> order(Side * Side);
+    for (long i = 0; i < Side * Side; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    std::vector<MStlPoint*> at(order.size());
+    for (long i : order)
+        at[static_cast<std::size_t>(i)] = list.AddPoint(i % Side * 100, i / Side * 100, (i * 7) % 13, true);
+    MStlSurface* second = mesh.AddNewSurface();
+    std::map<DLIST_ELEMENT<MStlTriangle> const*, std::size_t> number;
+    for (long y = 0; y + 1 < Side; ++y)
+        for (long x = 0; x + 1 < Side; ++x)
+        {
+            auto p = [&](long dx, long dy) { return at[static_cast<std::size_t>((y + dy) * Side + x + dx)]; };
+            MStlSurface* surface = (x + y) % 3 == 0 ? second : mesh.GetMainSurface();
+            number[mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), surface)] = number.size();
+            number[mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), surface)] = number.size();
+        }
+    // A finely tessellated apex: one point in 20,000 triangles.
+    MStlPoint* apex = list.AddPoint(-100, -100, 50, true);
+    for (std::size_t i = 0; i + 1 < 20001; ++i)
+        number[mesh.AddTriangle(apex, at[i], at[i + 1], second)] = number.size();
+    NeighbourImage image;
+    mesh.SetKeepNeighbourInfo(true, [&] {
+        ++image.sorts;
+        list.SetSortMode(1, false, false);
+    });
+    for (auto it = list.Begin(); it != list.End(); ++it)
+    {
+        image.points.emplace_back(it->GetX(), it->GetY(), it->GetZ());
+        std::vector<std::size_t> entries;
+        EXPECT_EQ(it->GetNumTriangles(), it->GetNeighbourCapacity());
+        for (std::uint32_t i = 0; i < it->GetNumTriangles(); ++i)
+            entries.push_back(number.at(it->GetNeighbour(i)));
+        image.arrays.push_back(std::move(entries));
+    }
+    // Already on, and switching off: the step runs once all the same.
+    mesh.SetKeepNeighbourInfo(true, [&] { ++image.sorts; });
+    mesh.SetKeepNeighbourInfo(false, [&] { ++image.sorts; });
+    return image;
+}
+} // namespace
+
+TEST(MeshWorkers, NeighbourArraysBuiltWhileTheListSortsAlikeWithOneAndSeveralThreads)
+{
+    NeighbourImage const single = RebuiltNeighbours(false);
+    ASSERT_EQ(250001u, single.points.size());
+    EXPECT_EQ(3, single.sorts);
+    EXPECT_TRUE(std::is_sorted(single.points.begin(), single.points.end(),
+                               [](auto const& a, auto const& b) {
+                                   return std::tie(std::get<2>(a), std::get<0>(a), std::get<1>(a)) <
+                                          std::tie(std::get<2>(b), std::get<0>(b), std::get<1>(b));
+                               }));
+    EXPECT_TRUE(single == RebuiltNeighbours(true));
 }

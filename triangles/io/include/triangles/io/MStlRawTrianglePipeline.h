@@ -3,8 +3,25 @@
 #include "triangles/io/MStlRawTriangle.h"
 #include "triangles/io/MStlReadResults.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
+
+// Triangles in both forms, as a source hands several of them to a target in one call: entry i of raw
+// and entry i of file are one triangle.
+struct MStlRawTriangleBatch
+{
+    std::vector<MStlRawTriangle> raw;
+    std::vector<MStlFileTriangle> file;
+
+    std::size_t Size() const { return raw.size(); }
+    void Clear()
+    {
+        raw.clear();
+        file.clear();
+    }
+};
 
 // A producer of raw triangles. A run: StartGeneratingTriangles, then GenerateTriangle until it answers
 // false (GenerateSurface between groups where the driver uses surfaces), then StopGeneratingTriangles.
@@ -16,6 +33,10 @@ public:
     virtual bool StartGeneratingTriangles(MStlRawTrianglesContext& context) = 0;
     // Fills the next triangle in both forms; false when there is none (or it could not be produced).
     virtual bool GenerateTriangle(MStlRawTriangle& raw, MStlFileTriangle& file) = 0;
+    // Makes `attempts` calls of GenerateTriangle, each on default-made triangles, and appends to the
+    // batch (after clearing it) the triangles of the calls that answered true, in order. Sources that
+    // can make many triangles at once answer the same.
+    virtual void GenerateTriangles(MStlRawTriangleBatch& batch, std::size_t attempts);
     // Ends the run.
     virtual void StopGeneratingTriangles() = 0;
     // Starts the next group of triangles and gives its name; false (name untouched) by default.
@@ -44,6 +65,8 @@ public:
     virtual void StartAddingTriangles(MStlRawTrianglesContext const& context) = 0;
     // Takes one triangle; false when the target does not want more (drivers may ignore this).
     virtual bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) = 0;
+    // Takes the batch's triangles in order, as AddTriangle one by one does (by default it does so).
+    virtual void AddTriangles(MStlRawTriangleBatch const& batch);
     // Starts a group of the given name; false and nothing done by default.
     virtual bool AddSurface(std::string const& name);
     // Ends the run.

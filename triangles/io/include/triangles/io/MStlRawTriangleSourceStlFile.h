@@ -97,17 +97,27 @@ public:
     // The next record; false when it cannot be read or has a non-finite corner (then the results
     // carry an error and the record is consumed, so the next one starts at the right place).
     bool GenerateTriangle(MStlRawTriangle& raw, MStlFileTriangle& file) override;
-    void StopGeneratingTriangles() override {}
+    // As GenerateTriangle call by call; the records of a block are converted by several threads of the
+    // thread settings.
+    void GenerateTriangles(MStlRawTriangleBatch& batch, std::size_t attempts) override;
+    // Gives the memory of the records read ahead back.
+    void StopGeneratingTriangles() override;
 
 protected:
     void _GetReadTransformation() override;
 
 private:
-    static constexpr std::size_t _chunkRecords = 4096;
+    // Reads the next block of records (the one of record `index`); false with an error when none is left.
+    bool _ReadChunk(unsigned long long index);
+    // Converts n records of the block from the current one on, appending the triangles to the batch.
+    void _ConvertRecords(std::size_t n, MStlRawTriangleBatch& batch);
+
+    static constexpr std::size_t _chunkRecords = 32768;
     std::unique_ptr<std::istream> _owned;
     std::istream* _in;
     std::vector<unsigned char> _chunk; // records read ahead
     std::size_t _chunkAt = 0;          // the next record's offset in the chunk
+    std::vector<unsigned char> _status; // of each record converted at once
 };
 
 // Sets the transformation's scale and, as the position mode and scan flag ask, scans the stream for

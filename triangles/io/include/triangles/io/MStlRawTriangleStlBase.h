@@ -9,6 +9,7 @@
 
 class MStlBase;
 class MStlCornerTable;
+struct MStlCornerSlot;
 class MStlPoint;
 class MStlSurface;
 class MStlTriangle;
@@ -70,6 +71,8 @@ public:
     // Hands on; false when no concrete target could be made for the mesh's storage, when the standard
     // storage refuses the triangle and when the storage failed.
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
+    // Hands the batch on as it is.
+    void AddTriangles(MStlRawTriangleBatch const& batch) override;
     bool AddSurface(std::string const& name) override;
     void StopAddingTriangles() override;
     // Hands on: the mesh keeps the content it had before the run, whatever its storage.
@@ -106,6 +109,9 @@ public:
     // colour when colours are on, undefined otherwise; false when the mesh refuses it (two corners at
     // one point).
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
+    // Takes the batch as AddTriangle one by one would; while corners share points, several threads of
+    // the thread settings find the batch's corners in the table first.
+    void AddTriangles(MStlRawTriangleBatch const& batch) override;
     // Sorts the point list again, rebuilds the neighbour arrays and trims them to size.
     void StopAddingTriangles() override;
     // Takes out again what the run added (triangles, points, surfaces, the main surface's name), then
@@ -113,7 +119,19 @@ public:
     void AbortAddingTriangles() override;
 
 private:
+    // A triangle taken but not entered yet: its corners' table slots are being fetched meanwhile.
+    struct Pending
+    {
+        MMPoint3dIntegerTypes<long> corners[3];
+        MStlColor color;
+    };
+    static constexpr std::size_t Ahead = 16; // triangles taken before the first of them is entered
+
     MStlPoint* _AddCorner(MMPoint3dIntegerTypes<long> const& corner);
+    bool _Enter(MMPoint3dIntegerTypes<long> const* corners, MStlColor const& color);
+    bool _EnterTriangle(MStlPoint* const* points, MStlColor const& color);
+    // Enters the taken triangles in the order they came.
+    void _EnterPending();
     void _RestoreSortMode();
     void _RemoveAdded();
 
@@ -123,6 +141,11 @@ private:
     bool _sharing = false;      // the list was sorted: equal corners share one point
     unsigned int _sortMode = 0; // the sort mode to restore while _sharing
     std::unique_ptr<MStlCornerTable> _points; // equal corners to their point while _sharing
+    // While _sharing triangles go through this ring, so that the table's slots of the corners of the
+    // next triangles are on their way from memory while one is entered; the order stays the same.
+    Pending _pending[Ahead];
+    std::size_t _pendingFirst = 0, _pendingCount = 0;
+    std::vector<MStlCornerSlot*> _slots; // of the corners of the batch being added
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
     // follow the tail it had at the start.
     std::vector<DLIST_ELEMENT<MStlTriangle>*> _added;

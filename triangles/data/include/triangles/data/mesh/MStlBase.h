@@ -21,6 +21,7 @@
 #include "triangles/data/topology/MStlSurface.h"
 #include "triangles/data/topology/MStlSurfaceList.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,6 +283,10 @@ public:
     bool GetKeepNeighbourInfo() const { return _keepNeighbourInfo; }
     // Switching on sets every point's touched bit and rebuilds the arrays in mesh order; off frees them.
     void SetKeepNeighbourInfo(bool keep);
+    // As SetKeepNeighbourInfo(keep), running `meanwhile` (when given) once on the way: switching on with
+    // several threads, it runs while the arrays are filled, so it may reorder the point list but change
+    // nothing else of the points or triangles.
+    void SetKeepNeighbourInfo(bool keep, std::function<void()> const& meanwhile);
 
     // Every triangle of `replaced` takes `kept` instead (a triangle that has both goes), then its curve and
     // border points and its graph edges (an edge between the two goes); raises event 20. `replaced` stays

@@ -150,6 +150,39 @@ public:
     void TruncateTriangleArray();
     // Sets the triangle count (the mesh's neighbour switch uses it).
     void _SetNumTriangles(std::uint32_t n) { m_num_triangles = n; }
+    // For filling the array from both ends at once, by two threads, once it has been made at the
+    // triangle count: the front thread puts elements from slot 0 upwards, the back thread from the last
+    // slot downwards, each with its own cursor (the front one is the triangle count, which reads as the
+    // array's size again afterwards), false when the slot is taken or beyond the array. The ends meet
+    // without touching each other's slots as long as the counts are right, which `_EndBothEnds` tells.
+    void _StartBothEnds()
+    {
+        for (std::uint32_t i = 0; i < m_capacity; ++i)
+            m_neighbours[i] = nullptr;
+        m_num_triangles = 0;
+        m_back_fill = 0;
+    }
+    bool _PutNeighbourFromFront(DLIST_ELEMENT<MStlTriangle>* element)
+    {
+        if (m_num_triangles >= m_capacity || m_neighbours[m_num_triangles] != nullptr)
+            return false;
+        m_neighbours[m_num_triangles++] = element;
+        return true;
+    }
+    bool _PutNeighbourFromBack(DLIST_ELEMENT<MStlTriangle>* element)
+    {
+        if (m_back_fill >= m_capacity || m_neighbours[m_capacity - 1 - m_back_fill] != nullptr)
+            return false;
+        m_neighbours[m_capacity - 1 - m_back_fill++] = element;
+        return true;
+    }
+    bool _EndBothEnds()
+    {
+        bool const full = std::uint64_t{m_num_triangles} + m_back_fill == m_capacity;
+        m_num_triangles = m_capacity;
+        m_back_fill = 0;
+        return full;
+    }
 
     // `other` takes this point's place as a corner of the element's triangle. A triangle that would
     // collapse is removed from its mesh (false). Requires this point to be a corner and to belong to a mesh.
@@ -173,6 +206,7 @@ private:
     // 32-bit counters: a vertex may be shared by more than 65535 triangles (a finely tessellated apex).
     std::uint32_t m_num_triangles = 0;
     std::uint32_t m_capacity = 0;
+    std::uint32_t m_back_fill = 0; // the back cursor of a fill from both ends
     DLIST_ELEMENT<MStlTriangle>** m_neighbours = nullptr;
     std::uintptr_t m_owner = 0;
     MStlPointCurveInfo* m_curve_info = nullptr;
