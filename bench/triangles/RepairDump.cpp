@@ -71,14 +71,15 @@ void DumpMesh(Out& out, MStlBase& mesh)
     out("shells %zu\n", shells.size());
     for (MMShell* s : shells)
     {
-        out("shell %llu count %llu surface %a volume %a open %llu\n", static_cast<unsigned long long>(s->GetIndex()),
+        out("shell %llu count %llu surface %a volume %a open %llu\n",
+            static_cast<unsigned long long>(s->GetIndex()),
             static_cast<unsigned long long>(s->GetNumberTriangles()), s->GetSurface(), s->GetVolume(),
             static_cast<unsigned long long>(s->GetNumOpenEdges()));
         // The set is ordered by point address: listed by coordinates instead.
         std::vector<std::array<long, 6>> open;
         for (auto const& e : s->GetOpenEdges())
-            open.push_back({e.first->GetX(), e.first->GetY(), e.first->GetZ(), e.second->GetX(), e.second->GetY(),
-                            e.second->GetZ()});
+            open.push_back({e.first->GetX(), e.first->GetY(), e.first->GetZ(), e.second->GetX(),
+                            e.second->GetY(), e.second->GetZ()});
         std::sort(open.begin(), open.end());
         for (auto const& e : open)
             out(" open %ld,%ld,%ld %ld,%ld,%ld\n", e[0], e[1], e[2], e[3], e[4], e[5]);
@@ -103,7 +104,8 @@ unsigned long RunFix(MStlBase& mesh, int modes, bool countOnly, Out& out)
     fix.SetEdgeTolerances(10, 10, 30.0, 1);
     fix.SetNumberfTrianglesToTest(3);
     fix.Operate(nullptr);
-    out("fix modes %d count-only %d flipped %lu\n", modes, countOnly ? 1 : 0, fix.GetNumberOfFlippedTriangles());
+    out("fix modes %d count-only %d flipped %lu\n", modes, countOnly ? 1 : 0,
+        fix.GetNumberOfFlippedTriangles());
     out("super shells %zu:", fix.GetSuperShellMap().size());
     for (auto const& [shell, super] : fix.GetSuperShellMap())
         out(" %d>%d", shell, super);
@@ -118,7 +120,8 @@ void AddMultiShell(MStlBase& mesh)
         MStlPoint* p[8];
         for (int i = 0; i < 8; ++i)
             p[i] = mesh.AddPoint(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0, false);
-        int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (auto const& f : faces)
         {
             if (inverted)
@@ -229,12 +232,17 @@ int main(int argc, char** argv)
         int modes;
         bool countOnly;
     };
-    for (ModeRow const& r : {ModeRow{"1", Fix::EdgeBased, false}, ModeRow{"1_8_count", Fix::EdgeBased | Fix::ShellPositiveVolume, true},
-                             ModeRow{"1_8", Fix::EdgeBased | Fix::ShellPositiveVolume, false},
-                             ModeRow{"2", Fix::ShellRaycast, false}, ModeRow{"1_4", Fix::EdgeBased | Fix::SuperShellRaycast, false},
-                             ModeRow{"1_32", Fix::EdgeBased | Fix::IntersectingShellGroupsRaycast, false},
-                             ModeRow{"1_2_4_8", Fix::EdgeBased | Fix::ShellRaycast | Fix::SuperShellRaycast | Fix::ShellPositiveVolume, false},
-                             ModeRow{"8", Fix::ShellPositiveVolume, false}})
+    for (ModeRow const& r :
+         {ModeRow{"1", Fix::EdgeBased, false},
+          ModeRow{"1_8_count", Fix::EdgeBased | Fix::ShellPositiveVolume, true},
+          ModeRow{"1_8", Fix::EdgeBased | Fix::ShellPositiveVolume, false},
+          ModeRow{"2", Fix::ShellRaycast, false},
+          ModeRow{"1_4", Fix::EdgeBased | Fix::SuperShellRaycast, false},
+          ModeRow{"1_32", Fix::EdgeBased | Fix::IntersectingShellGroupsRaycast, false},
+          ModeRow{"1_2_4_8",
+                  Fix::EdgeBased | Fix::ShellRaycast | Fix::SuperShellRaycast | Fix::ShellPositiveVolume,
+                  false},
+          ModeRow{"8", Fix::ShellPositiveVolume, false}})
         cases.push_back({std::string("multishell_") + r.name, [r](Out& out) {
                              MStlBase mesh;
                              AddMultiShell(mesh);

@@ -18,6 +18,14 @@ void MStlSurfaceBorderBadEdges::Recalculate()
 bool MStlSurfaceBorderBadEdges::_IsBadEdge(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour)
 {
     MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
+    // Without the cache and the non-manifold extension, the neighbour is the one triangle running against
+    // the edge when no other runs along it: the search over the corners' triangle arrays finds it directly.
+    if (!cache.IsCaching() && !cache.GetNonManifoldExtension() && t.GetPoint(i)->HasNeighbourArray() &&
+        t.GetPoint((i + 1) % 3)->HasNeighbourArray())
+    {
+        neighbour = t.FindAdjacentTriangleManifold(i);
+        return neighbour == nullptr;
+    }
     cache._ValidateNeighbour(t, i, neighbour);
     if (neighbour != nullptr)
         return false;

@@ -20,6 +20,15 @@ bool MStlSurfaceBorder::_IsBorderEdge(MStlTriangle& triangle, unsigned char k, M
 {
     MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
     MStlTriangle* n = nullptr;
+    // Without the cache and the non-manifold extension, the neighbour is the one triangle running against
+    // the edge when no other runs along it: the search over the corners' triangle arrays finds it directly.
+    if (!cache.IsCaching() && !cache.GetNonManifoldExtension() && triangle.GetPoint(k)->HasNeighbourArray() &&
+        triangle.GetPoint((k + 1) % 3)->HasNeighbourArray())
+    {
+        n = triangle.FindAdjacentTriangleManifold(k);
+        neighbour = n != nullptr && n->GetSurface() == triangle.GetSurface() ? n : nullptr;
+        return neighbour == nullptr;
+    }
     cache._ValidateNeighbour(triangle, k, n);
     neighbour = nullptr;
     if (n != nullptr)
