@@ -1,6 +1,7 @@
 #include "triangles/data/topology/MStlShellManager.h"
 
 #include "common/shared/MUnit.h"
+#include "topology/ManifoldNeighbourTable.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 
@@ -190,49 +191,15 @@ void MStlShellManager::_ValidateTriangleShellMask()
     // The tables hold positions in 32 bits unless the mesh is too large for them.
     auto split = [&](auto tag) {
         using Index = decltype(tag);
-        constexpr Index None = static_cast<Index>(~Index(0)), Unknown = static_cast<Index>(None - 1);
-        std::vector<Index> position(n == 0 ? 0 : static_cast<std::size_t>(last) + 1, None);
-        for (std::size_t k = 0; k < n; ++k)
-            position[triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
-        auto positionOf = [&](MStlTriangle const* t) {
-            std::size_t const i = t->GetMaskIndex();
-            return i < position.size() && position[i] != None && triangles[position[i]] == t ? position[i]
-                                                                                             : None;
-        };
-        // Each triangle's surface and volume, and the manifold neighbour across every edge. A neighbour
-        // found across an edge has the triangle as its only one across the same edge, so its own search over
-        // it would find the triangle: when both ends list their triangles, that search is not repeated on
-        // one thread. Several threads take a share of the triangles each and search every edge of them.
-        // A triangle's surface and volume lie side by side, read together by the walk.
+        constexpr Index None = ManifoldNeighbourTable<Index>::None;
+        // Each triangle's surface and volume, side by side as the walk reads them, and the manifold
+        // neighbour across every edge.
+        ManifoldNeighbourTable<Index> table(triangles, last);
         std::vector<std::array<double, 2>> totals(n);
-        std::vector<Index> across(3 * n, Unknown);
-        unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
-        auto measure = [&](std::size_t begin, std::size_t end, bool shareSearches) {
-            for (std::size_t k = begin; k < end; ++k)
-            {
-                MStlTriangle& t = *triangles[k];
-                totals[k] = {t.SurfaceArea(), t.Volume(height)};
-                for (unsigned char i = 0; i < 3; ++i)
-                {
-                    Index& found = across[3 * k + i];
-                    if (found != Unknown)
-                        continue;
-                    MStlTriangle* neighbour = t.FindAdjacentTriangleManifold(i);
-                    found = neighbour != nullptr ? positionOf(neighbour) : None;
-                    if (found == None || !shareSearches)
-                        continue;
-                    MStlPoint* const q = t.GetPoint((i + 1) % 3);
-                    if (t.GetPoint(i)->HasNeighbourArray() && q->HasNeighbourArray())
-                        across[3 * static_cast<std::size_t>(found) +
-                               static_cast<std::size_t>(neighbour->GetPointIndex(q))] = static_cast<Index>(k);
-                }
-            }
-        };
-        if (threads <= 1)
-            measure(0, n, true);
-        else
-            TrevSDK::Triangles::Data::RunOnWorkers(
-                threads, [&](unsigned int w) { measure(n * w / threads, n * (w + 1) / threads, false); });
+        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread), false,
+                   [&](std::size_t k) {
+                       totals[k] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
+                   });
         // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
         // triangle to its shell's totals in the order of reaching it.
         // A triangle takes its shell's number when it is pushed on the stack.
@@ -256,7 +223,7 @@ void MStlShellManager::_ValidateTriangleShellMask()
                 shell->m_volume += totals[k][1];
                 for (unsigned char i = 0; i < 3; ++i)
                 {
-                    Index const neighbour = across[3 * k + i];
+                    Index const neighbour = table.Across(k, i);
                     if (neighbour != None)
                     {
                         if (shellOf[neighbour] == None)
