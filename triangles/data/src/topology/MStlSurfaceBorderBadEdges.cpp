@@ -20,15 +20,18 @@ void MStlSurfaceBorderBadEdges::Recalculate()
 
 bool MStlSurfaceBorderBadEdges::_IsBadEdge(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour)
 {
-    MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
-    // Without the cache and the non-manifold extension, the neighbour is the one triangle running against
-    // the edge when no other runs along it: the search over the corners' triangle arrays finds it directly.
-    if (!cache.IsCaching() && !cache.GetNonManifoldExtension() && t.GetPoint(i)->HasNeighbourArray() &&
-        t.GetPoint((i + 1) % 3)->HasNeighbourArray())
+    // A manifold or open edge needs no more than a search over its corners' triangle arrays; the cache and
+    // the non-manifold extension answer the others.
+    switch (ClassifyEdge(t, i, neighbour))
     {
-        neighbour = t.FindAdjacentTriangleManifold(i);
-        return neighbour == nullptr;
+    case EdgeAcross::Neighbour:
+        return false;
+    case EdgeAcross::Open:
+        return true;
+    default:
+        break;
     }
+    MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
     cache._ValidateNeighbour(t, i, neighbour);
     if (neighbour != nullptr)
         return false;
@@ -59,15 +62,12 @@ void MStlSurfaceBorderBadEdges::_CreateBorderFromPointList()
 template <class Index>
 void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangles, unsigned long last)
 {
-    // Without the cache and the non-manifold extension, the edges whose corners keep their triangle arrays
-    // are searched once beforehand (on the worker threads the settings allow); the others are asked as
-    // they come.
+    // Manifold and open edges are searched once beforehand (on the worker threads the settings allow); the
+    // others are asked as they come.
     using Table = ManifoldNeighbourTable<Index>;
-    MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
     Table table(triangles, last);
-    if (!cache.IsCaching() && !cache.GetNonManifoldExtension())
-        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), 1 << 16), true,
-                   [](std::size_t) {});
+    table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), 1 << 16), true,
+               [](std::size_t) {});
     auto isBad = [&](MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour) {
         Index const k = table.PositionOf(&t);
         Index const across = k != Table::None ? table.Across(k, i) : Table::Unknown;

@@ -1,3 +1,4 @@
+#include "topology/ManifoldNeighbourTable.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
@@ -20,14 +21,19 @@ bool MStlSurfaceBorder::_IsBorderEdge(MStlTriangle& triangle, unsigned char k, M
 {
     MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
     MStlTriangle* n = nullptr;
-    // Without the cache and the non-manifold extension, the neighbour is the one triangle running against
-    // the edge when no other runs along it: the search over the corners' triangle arrays finds it directly.
-    if (!cache.IsCaching() && !cache.GetNonManifoldExtension() && triangle.GetPoint(k)->HasNeighbourArray() &&
-        triangle.GetPoint((k + 1) % 3)->HasNeighbourArray())
+    // A manifold or open edge needs no more than a search over its corners' triangle arrays; the cache and
+    // the non-manifold extension answer the others.
+    switch (ClassifyEdge(triangle, k, n))
     {
-        n = triangle.FindAdjacentTriangleManifold(k);
-        neighbour = n != nullptr && n->GetSurface() == triangle.GetSurface() ? n : nullptr;
+    case EdgeAcross::Neighbour:
+        neighbour = n->GetSurface() == triangle.GetSurface() ? n : nullptr;
         return neighbour == nullptr;
+    case EdgeAcross::Open:
+        neighbour = nullptr;
+        return true;
+    default:
+        n = nullptr;
+        break;
     }
     cache._ValidateNeighbour(triangle, k, n);
     neighbour = nullptr;

@@ -9,7 +9,46 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+// What runs across edge i of t when both its corners keep their triangle arrays: the one triangle against it
+// (none other running along), nothing at all, or more than that (a non-manifold edge).
+enum class EdgeAcross
+{
+    Neighbour,
+    Open,
+    NonManifold,
+    Unlisted
+};
+
+inline EdgeAcross ClassifyEdge(MStlTriangle const& t, unsigned char i, MStlTriangle*& neighbour)
+{
+    neighbour = nullptr;
+    MStlPoint const* p = t.GetPoint(i);
+    MStlPoint const* q = t.GetPoint((i + 1) % 3);
+    if (!p->HasNeighbourArray() || !q->HasNeighbourArray())
+        return EdgeAcross::Unlisted;
+    MStlPoint const* s = q->GetNumTriangles() < p->GetNumTriangles() ? q : p;
+    for (std::uint32_t k = 0; k < s->GetNumTriangles(); ++k)
+    {
+        MStlTriangle* n = &s->GetNeighbour(k)->element;
+        if (n == &t)
+            continue;
+        int const e = n->GetPointIndex(p);
+        int const g = n->GetPointIndex(q);
+        if (e < 0 || g < 0)
+            continue;
+        // Another triangle running along the edge, or a second one against it.
+        if ((e - g + 3) % 3 != 1 || neighbour != nullptr)
+        {
+            neighbour = nullptr;
+            return EdgeAcross::NonManifold;
+        }
+        neighbour = n;
+    }
+    return neighbour != nullptr ? EdgeAcross::Neighbour : EdgeAcross::Open;
+}
 
 template <class Index> class ManifoldNeighbourTable
 {
@@ -36,11 +75,12 @@ public:
 
     // Searches every edge and calls each(k) for every triangle as well, on the given number of threads
     // (a contiguous share of the list each). An edge without a neighbour (or whose neighbour is not listed)
-    // holds None. With `listedCornersOnly`, an edge whose corners do not both keep their triangle arrays, or
-    // whose neighbour is not listed, stays Unknown. A neighbour found across an edge has the triangle as its
-    // only one across the same edge, so its own search would find the triangle: on one thread, when both
-    // corners keep their triangle arrays, that search is not repeated.
-    template <class Each> void Fill(unsigned int threads, bool listedCornersOnly, Each const& each)
+    // holds None. With `manifoldOnly` (ClassifyEdge), a non-manifold edge, an edge whose corners do not
+    // both keep their triangle arrays and an edge whose neighbour is not listed stay Unknown. A neighbour
+    // found across an edge has the triangle as its only one across the same edge, so its own search would
+    // find the triangle: on one thread, when both corners keep their triangle arrays, that search is not
+    // repeated.
+    template <class Each> void Fill(unsigned int threads, bool manifoldOnly, Each const& each)
     {
         std::size_t const n = _triangles.size();
         auto fill = [&](std::size_t begin, std::size_t end, bool share) {
@@ -56,14 +96,27 @@ public:
                     MStlPoint* const p = t.GetPoint(i);
                     MStlPoint* const q = t.GetPoint((i + 1) % 3);
                     bool const listed = p->HasNeighbourArray() && q->HasNeighbourArray();
-                    if (listedCornersOnly && !listed)
-                        continue;
-                    MStlTriangle* neighbour = t.FindAdjacentTriangleManifold(i);
-                    found = neighbour != nullptr ? PositionOf(neighbour) : None;
-                    // A neighbour that is not listed is left to the caller's own question.
-                    if (found == None && neighbour != nullptr && listedCornersOnly)
-                        found = Unknown;
-                    if (found == None || found == Unknown || !share || !listed)
+                    MStlTriangle* neighbour = nullptr;
+                    if (manifoldOnly)
+                    {
+                        // Non-manifold and unlisted edges, and neighbours not listed, are left to the
+                        // caller's own question.
+                        EdgeAcross const what = ClassifyEdge(t, i, neighbour);
+                        if (what == EdgeAcross::NonManifold || what == EdgeAcross::Unlisted)
+                            continue;
+                        found = neighbour != nullptr ? PositionOf(neighbour) : None;
+                        if (found == None && neighbour != nullptr)
+                        {
+                            found = Unknown;
+                            continue;
+                        }
+                    }
+                    else
+                    {
+                        neighbour = t.FindAdjacentTriangleManifold(i);
+                        found = neighbour != nullptr ? PositionOf(neighbour) : None;
+                    }
+                    if (found == None || !share || !listed)
                         continue;
                     _across[3 * static_cast<std::size_t>(found) +
                             static_cast<std::size_t>(neighbour->GetPointIndex(q))] = static_cast<Index>(k);
