@@ -3,6 +3,7 @@
 #include "common/progress/ProgressReporters.h"
 #include "triangles/data/masks/MDataMask.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/topology/MStlShellManager.h"
 
@@ -22,6 +23,9 @@ MMPoint3d<double> NormalOf(MStlTriangle const* t)
 // At most this many further rays are tried per sample; a normal close to the last directions would
 // otherwise never pass the angle test.
 constexpr int MaxExtraRayAttempts = 64;
+
+// Triangles per worker thread of the per-triangle measures.
+constexpr std::size_t TrianglesPerThread = 1 << 16;
 } // namespace
 
 MStlBaseOperatorFixNormals::MStlBaseOperatorFixNormals() : _groups(std::make_unique<ShellGroupManager>())
@@ -71,7 +75,8 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
         return;
     _shellManager = MStlShellManager::GetDependency(_mesh, true);
     _groups->SetShellManager(_shellManager);
-    IncrementalProgressReporter reporter(progress, "TrevStlOperations.MStlBaseOperatorFixNormals.Operate", 100, true);
+    IncrementalProgressReporter reporter(progress, "TrevStlOperations.MStlBaseOperatorFixNormals.Operate",
+                                         100, true);
     int const r = ((_modes & ShellRaycast) != 0 ? 1 : 0) + ((_modes & SuperShellRaycast) != 0 ? 1 : 0);
     std::unique_ptr<MDataMaskBits<MStlTriangle>> temporary;
     bool const applyOnly = _externalMask != nullptr && _externalValid;
@@ -129,7 +134,8 @@ bool MStlBaseOperatorFixNormals::_ToleranceCheck(MMPoint3d<double> const& d, MMP
     return std::sin(_rayAngle) <= c && c <= std::cos(_rayAngle);
 }
 
-bool MStlBaseOperatorFixNormals::_IsDoubleSurface(RaycastIntersection const& a, RaycastIntersection const& b) const
+bool MStlBaseOperatorFixNormals::_IsDoubleSurface(RaycastIntersection const& a,
+                                                  RaycastIntersection const& b) const
 {
     if (&a == &b)
         return false;
@@ -189,10 +195,12 @@ void MStlBaseOperatorFixNormals::_UpdateInvertValues(MStlTriangle* sample)
         unsigned long const idx = index[k];
         if (idx >= counts.size() || counts[idx] % 2 == 1)
             continue;
-        if (_groups->HasGroupMask() && _shellManager != nullptr && _shellManager->GetShell(it->triangle) != sampleShell)
+        if (_groups->HasGroupMask() && _shellManager != nullptr &&
+            _shellManager->GetShell(it->triangle) != sampleShell)
         {
             unsigned long const gs = _groups->GetShellIndex(*sample);
-            if (gs < _groups->GetGroupCount() && idx < _groups->GetGroupCount() && _groups->GetRelation(idx, gs) == 2)
+            if (gs < _groups->GetGroupCount() && idx < _groups->GetGroupCount() &&
+                _groups->GetRelation(idx, gs) == 2)
                 continue;
         }
         bool const doubleSurface = (it != hits.begin() && _IsDoubleSurface(*std::prev(it), *it)) ||
@@ -262,15 +270,17 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsShellRaycastBased(MMShell* shell)
     }
 }
 
-void MStlBaseOperatorFixNormals::_AdjustNormalsShellRaycastBased(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+void MStlBaseOperatorFixNormals::_AdjustNormalsShellRaycastBased(
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     if (_mesh == nullptr || _shellManager == nullptr)
         return;
     std::vector<MMShell*> shells;
     _shellManager->GetShells(shells);
     _votes.assign(shells.size(), 0);
-    IncrementalProgressReporter reporter(progress, "TrevStlOperations.MStlBaseOperatorFixNormals._AdjustNormalsShellRaycastBased",
-                                         shells.size(), false);
+    IncrementalProgressReporter reporter(
+        progress, "TrevStlOperations.MStlBaseOperatorFixNormals._AdjustNormalsShellRaycastBased",
+        shells.size(), false);
     for (MMShell* s : shells)
     {
         ++reporter;
@@ -302,7 +312,8 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsIntersectingGroups()
     _groups->Clear();
 }
 
-void MStlBaseOperatorFixNormals::_AdjustNormalsSuperShellRaycastBased(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+void MStlBaseOperatorFixNormals::_AdjustNormalsSuperShellRaycastBased(
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     if (_shellManager == nullptr || _trianglesToTest == 0 || _superShells.empty())
         return;
@@ -312,27 +323,33 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsSuperShellRaycastBased(std::share
     _shellManager->m_keep_collections = false;
 }
 
-double MStlBaseOperatorFixNormals::_GetVolumeOfShell(MMShell* shell) const
-{
-    if (shell->GetNumberTriangles() == 0)
-        return 0.0;
-    if (_mask == nullptr)
-        return shell->GetVolume();
-    long const h = (_mesh->GetZMin() + _mesh->GetZMax()) / 2;
-    double v = 0;
-    for (auto it = shell->BeginTriangle(); !it.AtEnd(); ++it)
-        v += _IsFlagged(**it) ? -(*it)->Volume(h) : (*it)->Volume(h);
-    return v;
-}
-
 double MStlBaseOperatorFixNormals::_GetVolumeOfStl() const
 {
     if (_mask == nullptr)
         return _mesh->Volume();
+    // Added up in mesh order; with several threads, the triangles' volumes are measured first, a share of
+    // the triangles on each thread.
     double v = 0;
-    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        v += _IsFlagged(node->element) ? -node->element.Volume(0) : node->element.Volume(0);
+    unsigned int const threads =
+        TrevSDK::Triangles::Data::WorkerThreadCount(_mesh->GetNumTriangles(), TrianglesPerThread);
+    if (threads <= 1)
+    {
+        _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            v += _IsFlagged(node->element) ? -node->element.Volume(0) : node->element.Volume(0);
+        });
+        return v;
+    }
+    std::vector<MStlTriangle const*> triangles;
+    triangles.reserve(_mesh->GetNumTriangles());
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
+    std::size_t const n = triangles.size();
+    std::vector<double> volumes(n);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        for (std::size_t k = n * t / threads, end = n * (t + 1) / threads; k < end; ++k)
+            volumes[k] = triangles[k]->Volume(0);
     });
+    for (std::size_t k = 0; k < n; ++k)
+        v += _IsFlagged(*triangles[k]) ? -volumes[k] : volumes[k];
     // Only the sign is used; the conversion to cubic user units does not change it.
     return v;
 }
@@ -348,11 +365,24 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsShellPositiveVolume()
         return;
     }
     _mesh->UpdateExtremes(false);
-    _shellManager->GotoSuperShells(_superShells);
+    std::vector<double> volumes;
+    _shellManager->GotoSuperShells(_superShells, &volumes);
     std::vector<MMShell*> shells;
     _shellManager->GetShells(shells);
+    // Each shell's volume with its flagged triangles counted inverted, added up in mesh order as a walk
+    // over the shell's triangles adds them. Toggling a shell changes no other shell's volume.
+    std::vector<double> shellVolumes(shells.size(), 0.0);
+    std::size_t k = 0;
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (k >= volumes.size())
+            return;
+        double const v = volumes[k++];
+        MMShell* s = _shellManager->_GetShellFromMask(node->element);
+        if (s != nullptr && s->GetIndex() < shellVolumes.size())
+            shellVolumes[s->GetIndex()] += _IsFlagged(node->element) ? -v : v;
+    });
     for (MMShell* s : shells)
-        if (_GetVolumeOfShell(s) < 0)
+        if (shellVolumes[s->GetIndex()] < 0)
             _ToggleShell(s);
     _shellManager->m_keep_collections = false;
 }

@@ -1,9 +1,12 @@
 #include "triangles/data/topology/MStlShellManager.h"
 
 #include "common/shared/MUnit.h"
+#include "topology/ManifoldNeighbourTable.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -44,6 +47,9 @@ std::string MMShell::ExtractProperty(MMShell& shell, EProperty property)
 
 namespace
 {
+// Triangles per worker thread of the per-triangle steps below.
+constexpr std::size_t TrianglesPerThread = 1 << 16;
+
 // The text as a signed 64-bit integer; a text that is not one counts as 0.
 long long ToInteger(std::string const& text)
 {
@@ -185,43 +191,19 @@ void MStlShellManager::_ValidateTriangleShellMask()
     // The tables hold positions in 32 bits unless the mesh is too large for them.
     auto split = [&](auto tag) {
         using Index = decltype(tag);
-        constexpr Index None = static_cast<Index>(~Index(0)), Unknown = static_cast<Index>(None - 1);
-        std::vector<Index> position(n == 0 ? 0 : static_cast<std::size_t>(last) + 1, None);
-        for (std::size_t k = 0; k < n; ++k)
-            position[triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
-        auto positionOf = [&](MStlTriangle const* t) {
-            std::size_t const i = t->GetMaskIndex();
-            return i < position.size() && position[i] != None && triangles[position[i]] == t ? position[i] : None;
-        };
-        // Each triangle's surface and volume, and the manifold neighbour across every edge. A neighbour
-        // found across an edge has the triangle as its only one across the same edge, so its own search over
-        // it would find the triangle: when both ends list their triangles, that search is not repeated.
-        std::vector<double> surface(n), volume(n);
-        std::vector<Index> across(3 * n, Unknown);
-        for (std::size_t k = 0; k < n; ++k)
-        {
-            MStlTriangle& t = *triangles[k];
-            surface[k] = t.SurfaceArea();
-            volume[k] = t.Volume(height);
-            for (unsigned char i = 0; i < 3; ++i)
-            {
-                Index& found = across[3 * k + i];
-                if (found != Unknown)
-                    continue;
-                MStlTriangle* neighbour = t.FindAdjacentTriangleManifold(i);
-                found = neighbour != nullptr ? positionOf(neighbour) : None;
-                if (found == None)
-                    continue;
-                MStlPoint* const q = t.GetPoint((i + 1) % 3);
-                if (t.GetPoint(i)->HasNeighbourArray() && q->HasNeighbourArray())
-                    across[3 * static_cast<std::size_t>(found) + static_cast<std::size_t>(neighbour->GetPointIndex(q))] =
-                        static_cast<Index>(k);
-            }
-        }
+        constexpr Index None = ManifoldNeighbourTable<Index>::None;
+        // Each triangle's surface and volume, side by side as the walk reads them, and the manifold
+        // neighbour across every edge.
+        ManifoldNeighbourTable<Index> table(triangles, last);
+        std::vector<std::array<double, 2>> totals(n);
+        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread), false,
+                   [&](std::size_t k) {
+                       totals[k] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
+                   });
         // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
         // triangle to its shell's totals in the order of reaching it.
+        // A triangle takes its shell's number when it is pushed on the stack.
         std::vector<Index> shellOf(n, None);
-        std::vector<unsigned char> status(n, 0);
         std::vector<Index> stack;
         for (std::size_t first = 0; first < n; ++first)
         {
@@ -231,25 +213,23 @@ void MStlShellManager::_ValidateTriangleShellMask()
             Index const number = static_cast<Index>(m_collections.size());
             std::map<MMShell::MEdge, long> edges;
             stack.push_back(static_cast<Index>(first));
-            status[first] = 1;
+            shellOf[first] = number;
             while (!stack.empty())
             {
                 std::size_t const k = stack.back();
                 stack.pop_back();
-                shellOf[k] = number;
                 ++shell->m_count;
-                shell->m_surface += surface[k];
-                shell->m_volume += volume[k];
-                status[k] = 2;
+                shell->m_surface += totals[k][0];
+                shell->m_volume += totals[k][1];
                 for (unsigned char i = 0; i < 3; ++i)
                 {
-                    Index const neighbour = across[3 * k + i];
+                    Index const neighbour = table.Across(k, i);
                     if (neighbour != None)
                     {
-                        if (status[neighbour] == 0)
+                        if (shellOf[neighbour] == None)
                         {
                             stack.push_back(neighbour);
-                            status[neighbour] = 1;
+                            shellOf[neighbour] = number;
                         }
                         continue;
                     }
@@ -297,7 +277,7 @@ void MStlShellManager::_SortShells()
         m_collections[i]->m_index = i;
 }
 
-void MStlShellManager::GotoSuperShells(std::map<int, int>& map)
+void MStlShellManager::GotoSuperShells(std::map<int, int>& map, std::vector<double>* volumes)
 {
     auto* mask = new MDataMask<MStlTriangle, MMTriangleCollection*>(m_mesh->GetMasks(), nullptr);
     std::vector<std::uint64_t> table(GetNumberShells(), 0);
@@ -317,14 +297,54 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map)
         supers.push_back(s);
     }
     long const height = (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
-    m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        MMTriangleCollection* old = _GetCollectionFromMask(node->element);
+    // Each triangle's surface and volume go to its super shell in mesh order. With several threads, they
+    // are measured first, a share of the triangles on each thread.
+    std::size_t const count = m_mesh->GetNumTriangles();
+    std::vector<double> local;
+    std::vector<double>& volume = volumes != nullptr ? *volumes : local;
+    volume.clear();
+    auto add = [&](MStlTriangle& t, double s, double v) {
+        MMTriangleCollection* old = _GetCollectionFromMask(t);
         std::uint64_t target = old != nullptr && old->GetIndex() < table.size() ? table[old->GetIndex()] : 0;
         if (target >= n)
             target = 0;
-        mask->SetInfo(node->element, supers[target]);
-        supers[target]->_OnAddTriangle(node->element, height);
-    });
+        mask->SetInfo(t, supers[target]);
+        MMTriangleCollection* super = supers[target];
+        ++super->m_count;
+        super->m_surface += s;
+        super->m_volume += v;
+    };
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, TrianglesPerThread);
+    if (threads <= 1)
+    {
+        if (volumes != nullptr)
+            volume.reserve(count);
+        m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            double const v = node->element.Volume(height);
+            if (volumes != nullptr)
+                volume.push_back(v);
+            add(node->element, node->element.SurfaceArea(), v);
+        });
+    }
+    else
+    {
+        std::vector<MStlTriangle*> triangles;
+        triangles.reserve(count);
+        m_mesh->ForEachTriangle(
+            [&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
+        std::size_t const m = triangles.size();
+        std::vector<double> surface(m);
+        volume.resize(m);
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int w) {
+            for (std::size_t k = m * w / threads, end = m * (w + 1) / threads; k < end; ++k)
+            {
+                surface[k] = triangles[k]->SurfaceArea();
+                volume[k] = triangles[k]->Volume(height);
+            }
+        });
+        for (std::size_t k = 0; k < m; ++k)
+            add(*triangles[k], surface[k], volume[k]);
+    }
     // Shells that are current for the mesh are put aside for the next validation; earlier super shells
     // (or shells already out of date) go.
     if (m_set_aside_mask == nullptr && m_valid.IsValid())

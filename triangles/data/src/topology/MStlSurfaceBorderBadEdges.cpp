@@ -1,6 +1,9 @@
+#include "topology/ManifoldNeighbourTable.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 #include "triangles/data/topology/MStlSurfaceList.h"
+
+#include <algorithm>
 
 // Tracing the mesh's bad edges into contours.
 
@@ -17,6 +20,17 @@ void MStlSurfaceBorderBadEdges::Recalculate()
 
 bool MStlSurfaceBorderBadEdges::_IsBadEdge(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour)
 {
+    // A manifold or open edge needs no more than a search over its corners' triangle arrays; the cache and
+    // the non-manifold extension answer the others.
+    switch (ClassifyEdge(t, i, neighbour))
+    {
+    case EdgeAcross::Neighbour:
+        return false;
+    case EdgeAcross::Open:
+        return true;
+    default:
+        break;
+    }
     MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
     cache._ValidateNeighbour(t, i, neighbour);
     if (neighbour != nullptr)
@@ -33,10 +47,35 @@ void MStlSurfaceBorderBadEdges::_CreateBorderFromPointList()
     MStlBase* mesh = GetStl();
     std::vector<MStlTriangle*> triangles;
     triangles.reserve(mesh->GetNumTriangles());
+    unsigned long last = 0;
     mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
         node->element.SetStatus(0);
         triangles.push_back(&node->element);
+        last = std::max(last, node->element.GetMaskIndex());
     });
+    if (triangles.size() < 0xFFFFFFF0u && last < 0xFFFFFFF0u)
+        _Trace<std::uint32_t>(triangles, last);
+    else
+        _Trace<std::size_t>(triangles, last);
+}
+
+template <class Index>
+void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangles, unsigned long last)
+{
+    // Manifold and open edges are searched once beforehand (on the worker threads the settings allow); the
+    // others are asked as they come.
+    using Table = ManifoldNeighbourTable<Index>;
+    Table table(triangles, last);
+    table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), 1 << 16), true,
+               [](std::size_t) {});
+    auto isBad = [&](MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour) {
+        Index const k = table.PositionOf(&t);
+        Index const across = k != Table::None ? table.Across(k, i) : Table::Unknown;
+        if (across == Table::Unknown)
+            return _IsBadEdge(t, i, neighbour);
+        neighbour = across != Table::None ? table.TriangleAt(across) : nullptr;
+        return neighbour == nullptr;
+    };
     ClearBorder();
     _truncatedWalks = 0;
     // Each step marks one triangle edge, so a trace cannot take more steps than there are edges.
@@ -47,7 +86,7 @@ void MStlSurfaceBorderBadEdges::_CreateBorderFromPointList()
             if ((t->GetStatus() & (1u << i)) != 0)
                 continue;
             MStlTriangle* n = nullptr;
-            if (!_IsBadEdge(*t, static_cast<unsigned char>(i), n))
+            if (!isBad(*t, static_cast<unsigned char>(i), n))
                 continue;
             MStlSurfaceBorderContour* contour = AddContour(nullptr);
             contour->SetIsClosed(false);
@@ -68,7 +107,7 @@ void MStlSurfaceBorderBadEdges::_CreateBorderFromPointList()
                 MStlPoint* r = c->GetPoint((a + 1) % 3);
                 c->SetStatus(static_cast<unsigned char>(c->GetStatus() | (1u << a)));
                 MStlTriangle* across = nullptr;
-                if (_IsBadEdge(*c, static_cast<unsigned char>(a), across))
+                if (isBad(*c, static_cast<unsigned char>(a), across))
                 {
                     if (r == contour->GetFirstPoint()->GetStlPoint())
                     {

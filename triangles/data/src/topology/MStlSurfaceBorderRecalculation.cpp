@@ -1,3 +1,4 @@
+#include "topology/ManifoldNeighbourTable.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
@@ -20,6 +21,20 @@ bool MStlSurfaceBorder::_IsBorderEdge(MStlTriangle& triangle, unsigned char k, M
 {
     MStlNeighbourCache& cache = GetStl()->GetNeighbourCache();
     MStlTriangle* n = nullptr;
+    // A manifold or open edge needs no more than a search over its corners' triangle arrays; the cache and
+    // the non-manifold extension answer the others.
+    switch (ClassifyEdge(triangle, k, n))
+    {
+    case EdgeAcross::Neighbour:
+        neighbour = n->GetSurface() == triangle.GetSurface() ? n : nullptr;
+        return neighbour == nullptr;
+    case EdgeAcross::Open:
+        neighbour = nullptr;
+        return true;
+    default:
+        n = nullptr;
+        break;
+    }
     cache._ValidateNeighbour(triangle, k, n);
     neighbour = nullptr;
     if (n != nullptr)

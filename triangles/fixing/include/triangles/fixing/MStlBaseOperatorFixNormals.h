@@ -128,7 +128,6 @@ private:
     bool _IsFlagged(MStlTriangle const& t) const;
     void _Toggle(MStlTriangle const& t);
     void _ToggleShell(MMShell* shell);
-    double _GetVolumeOfShell(MMShell* shell) const;
     double _GetVolumeOfStl() const;
 
     MStlBase* _mesh = nullptr;

@@ -97,8 +97,9 @@ public:
     // Regroups the shells into super shells (shell index -> super-shell index; missing shells go to 0)
     // until the next validation. Callers set m_keep_collections around work on them. The shells put
     // aside come back at the next validation when the mesh has not changed since, instead of being
-    // rebuilt.
-    void GotoSuperShells(std::map<int, int>& map);
+    // rebuilt. With volumes, it receives each triangle's volume (over the mesh's middle height) in mesh
+    // order.
+    void GotoSuperShells(std::map<int, int>& map, std::vector<double>* volumes = nullptr);
 
     void _ValidateTriangleCollectionMask() override { _ValidateTriangleShellMask(); }
     void _ValidateTriangleShellMask();

@@ -3,6 +3,8 @@
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
+#include <vector>
+
 class MStlBase;
 class MStlPoint;
 
@@ -34,6 +36,8 @@ public:
 private:
     // Whether edge i of t is bad; otherwise `neighbour` is the triangle across it.
     bool _IsBadEdge(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour);
+    // The trace over the triangles in mesh order (tables by position in the given index type).
+    template <class Index> void _Trace(std::vector<MStlTriangle*> const& triangles, unsigned long last);
     // The step bound of _AddContourFromPoint's walks (the surface borders' point count plus one), kept
     // for the duration of _Calculate1; 0 outside it.
     unsigned long _walkBound = 0;

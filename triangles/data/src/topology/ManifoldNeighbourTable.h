@@ -1,0 +1,141 @@
+#pragma once
+
+// The positions of a mesh's triangles in a list of them, found by mask index, and the position of the
+// manifold neighbour (MStlTriangle::FindAdjacentTriangleManifold) across every edge, searched once for
+// the whole list. Walks over the mesh read these small tables instead of the triangles and their corners.
+
+#include "triangles/data/mesh/MStlPoint.h"
+#include "triangles/data/mesh/MStlTriangle.h"
+#include "triangles/data/mesh/MeshWorkers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What runs across edge i of t when both its corners keep their triangle arrays: the one triangle against it
+// (none other running along), nothing at all, or more than that (a non-manifold edge).
+enum class EdgeAcross
+{
+    Neighbour,
+    Open,
+    NonManifold,
+    Unlisted
+};
+
+inline EdgeAcross ClassifyEdge(MStlTriangle const& t, unsigned char i, MStlTriangle*& neighbour)
+{
+    neighbour = nullptr;
+    MStlPoint const* p = t.GetPoint(i);
+    MStlPoint const* q = t.GetPoint((i + 1) % 3);
+    if (!p->HasNeighbourArray() || !q->HasNeighbourArray())
+        return EdgeAcross::Unlisted;
+    MStlPoint const* s = q->GetNumTriangles() < p->GetNumTriangles() ? q : p;
+    for (std::uint32_t k = 0; k < s->GetNumTriangles(); ++k)
+    {
+        MStlTriangle* n = &s->GetNeighbour(k)->element;
+        if (n == &t)
+            continue;
+        int const e = n->GetPointIndex(p);
+        int const g = n->GetPointIndex(q);
+        if (e < 0 || g < 0)
+            continue;
+        // Another triangle running along the edge, or a second one against it.
+        if ((e - g + 3) % 3 != 1 || neighbour != nullptr)
+        {
+            neighbour = nullptr;
+            return EdgeAcross::NonManifold;
+        }
+        neighbour = n;
+    }
+    return neighbour != nullptr ? EdgeAcross::Neighbour : EdgeAcross::Open;
+}
+
+template <class Index> class ManifoldNeighbourTable
+{
+public:
+    static constexpr Index None = static_cast<Index>(~Index(0));
+    static constexpr Index Unknown = static_cast<Index>(None - 1);
+
+    // `last` is the largest mask index of the listed triangles.
+    ManifoldNeighbourTable(std::vector<MStlTriangle*> const& triangles, std::size_t last)
+        : _triangles(triangles), _position(triangles.empty() ? 0 : last + 1, None),
+          _across(3 * triangles.size(), Unknown)
+    {
+        for (std::size_t k = 0; k < triangles.size(); ++k)
+            _position[triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
+    }
+
+    // The triangle's position in the list; None for a triangle not listed.
+    Index PositionOf(MStlTriangle const* t) const
+    {
+        std::size_t const i = t->GetMaskIndex();
+        return i < _position.size() && _position[i] != None && _triangles[_position[i]] == t ? _position[i]
+                                                                                             : None;
+    }
+
+    // Searches every edge and calls each(k) for every triangle as well, on the given number of threads
+    // (a contiguous share of the list each). An edge without a neighbour (or whose neighbour is not listed)
+    // holds None. With `manifoldOnly` (ClassifyEdge), a non-manifold edge, an edge whose corners do not
+    // both keep their triangle arrays and an edge whose neighbour is not listed stay Unknown. A neighbour
+    // found across an edge has the triangle as its only one across the same edge, so its own search would
+    // find the triangle: on one thread, when both corners keep their triangle arrays, that search is not
+    // repeated.
+    template <class Each> void Fill(unsigned int threads, bool manifoldOnly, Each const& each)
+    {
+        std::size_t const n = _triangles.size();
+        auto fill = [&](std::size_t begin, std::size_t end, bool share) {
+            for (std::size_t k = begin; k < end; ++k)
+            {
+                MStlTriangle& t = *_triangles[k];
+                each(k);
+                for (unsigned char i = 0; i < 3; ++i)
+                {
+                    Index& found = _across[3 * k + i];
+                    if (found != Unknown)
+                        continue;
+                    MStlPoint* const p = t.GetPoint(i);
+                    MStlPoint* const q = t.GetPoint((i + 1) % 3);
+                    bool const listed = p->HasNeighbourArray() && q->HasNeighbourArray();
+                    MStlTriangle* neighbour = nullptr;
+                    if (manifoldOnly)
+                    {
+                        // Non-manifold and unlisted edges, and neighbours not listed, are left to the
+                        // caller's own question.
+                        EdgeAcross const what = ClassifyEdge(t, i, neighbour);
+                        if (what == EdgeAcross::NonManifold || what == EdgeAcross::Unlisted)
+                            continue;
+                        found = neighbour != nullptr ? PositionOf(neighbour) : None;
+                        if (found == None && neighbour != nullptr)
+                        {
+                            found = Unknown;
+                            continue;
+                        }
+                    }
+                    else
+                    {
+                        neighbour = t.FindAdjacentTriangleManifold(i);
+                        found = neighbour != nullptr ? PositionOf(neighbour) : None;
+                    }
+                    if (found == None || !share || !listed)
+                        continue;
+                    _across[3 * static_cast<std::size_t>(found) +
+                            static_cast<std::size_t>(neighbour->GetPointIndex(q))] = static_cast<Index>(k);
+                }
+            }
+        };
+        if (threads <= 1)
+            fill(0, n, true);
+        else
+            TrevSDK::Triangles::Data::RunOnWorkers(
+                threads, [&](unsigned int w) { fill(n * w / threads, n * (w + 1) / threads, false); });
+    }
+
+    // The neighbour's position across edge i of the triangle at position k.
+    Index Across(std::size_t k, int i) const { return _across[3 * k + static_cast<std::size_t>(i)]; }
+    MStlTriangle* TriangleAt(Index k) const { return _triangles[k]; }
+
+private:
+    std::vector<MStlTriangle*> const& _triangles;
+    std::vector<Index> _position;
+    std::vector<Index> _across;
+};
