@@ -505,3 +505,10 @@ void MStlSurfaceStitcher::_InvertNecessaryShells()
     for (MStlTriangle* t : collected)
         t->Invert(0);
 }
+
+void MStlSurfaceStitcher::_AddEdgeWithNeighbour(MTempListElement<M3dTempElement>* e)
+{
+    MStlSurfaceBorderPoint const* const start = e->payload.point;
+    MStlSurfaceBorderPoint const* const end = start->GetNext();
+    _edgesWithNeighbour.emplace(start->GetStlPoint(), end != nullptr ? end->GetStlPoint() : nullptr);
+}

@@ -133,6 +133,12 @@ TEST(SurfaceStitcher, AnalysisFillsTheOpposingBinOfTheGap)
     s.Operate(nullptr);
     s.GetOpposingEdgeAnalysis(opposing);
     EXPECT_NEAR(opposing[1], 4000.0, 1e-6);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u);
+
+    // Passes that find the same pairs again count each edge once.
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 4);
+    s.Operate(nullptr);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u);
 }
 
 TEST(SurfaceStitcher, NoBinsOrNoWidthRecordNothing)

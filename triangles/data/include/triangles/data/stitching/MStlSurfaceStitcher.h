@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace TrevSDK::Common
@@ -86,7 +87,9 @@ public:
     MDataMaskBits<MStlTriangle>* GetFlipMask() const { return _flipMask; }
     MStlShellManager* GetShellManager() const { return _shellManager; }
     std::vector<double>& _Histogram(bool opposing) { return opposing ? _opposing : _nonOpposing; }
-    void _AddEdgeWithNeighbour(MTempListElement<M3dTempElement>* e) { _edgesWithNeighbour.insert(e); }
+    // An edge is known by its two mesh points: the list elements and border points that carry it come
+    // from pools, are made anew by every pass and handed out again, so their addresses name no edge.
+    void _AddEdgeWithNeighbour(MTempListElement<M3dTempElement>* e);
     void _SetPartner(MStlSurfaceBorderContour* c) { _partner[c] = 1; }
     void _ClearPartner(MStlSurfaceBorderContour* c) { _partner[c] = 0; }
     unsigned char GetPartnerFlag(MStlSurfaceBorderContour const* c) const;
@@ -134,7 +137,7 @@ private:
     std::vector<double> _nonOpposing;
     std::vector<double> _sameShell;
     unsigned long _binCount = 1000;
-    std::set<MTempListElement<M3dTempElement>*> _edgesWithNeighbour;
+    std::set<std::pair<MStlPoint const*, MStlPoint const*>> _edgesWithNeighbour;
     MDataMaskBits<MStlTriangle>* _flipMask = nullptr;
     bool _opposingOnly = true;
     std::unordered_map<MStlSurfaceBorderContour const*, unsigned char> _partner;
