@@ -4,6 +4,7 @@
 // triangle's shell, corners and normal in mesh order. Usage: TrevSDK.Triangles.Fixing.RepairDump <folder>
 
 #include "BenchMeshes.h"
+#include "testsupport/BoxMesh.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
@@ -117,24 +118,7 @@ unsigned long RunFix(MStlBase& mesh, int modes, bool countOnly, Out& out)
 void AddMultiShell(MStlBase& mesh)
 {
     auto box = [&](long x0, long y0, long z0, long x1, long y1, long z1, bool inverted) {
-        MStlPoint* p[8];
-        for (int i = 0; i < 8; ++i)
-            p[i] = mesh.AddPoint(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0, false);
-        int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        for (auto const& f : faces)
-        {
-            if (inverted)
-            {
-                mesh.AddTriangle(p[f[0]], p[f[2]], p[f[1]]);
-                mesh.AddTriangle(p[f[0]], p[f[3]], p[f[2]]);
-            }
-            else
-            {
-                mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
-                mesh.AddTriangle(p[f[0]], p[f[2]], p[f[3]]);
-            }
-        }
+        TrevTest::AddOrientedBox(mesh, x0, y0, z0, x1, y1, z1, inverted);
     };
     BenchMeshes::AddTorus(mesh, 200, 100);
     BenchMeshes::FlipPatches(mesh, 0.05, 50, 7);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using FixingTest::AddBox;
+using FixingTest::AddOrientedBox;
 using FixingTest::SignedVolume;
 using Fix = MStlBaseOperatorFixNormals;
 
@@ -33,7 +33,7 @@ TEST_P(InvertedBox, AllTwelveFlaggedAndOutwardUnlessCounting)
 {
     auto const& r = GetParam();
     MStlBase mesh;
-    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000, true);
+    AddOrientedBox(mesh, 0, 0, 0, 1000, 1000, 1000, true);
     ASSERT_LT(SignedVolume(mesh), 0);
     Fix fix;
     Configure(fix, mesh, r.modes, r.countOnly);
@@ -55,9 +55,9 @@ TEST(FixNormals, NestedCavityStaysAndAWrongCavityIsTurned)
     for (bool cavityWrong : {false, true})
     {
         MStlBase mesh;
-        AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+        AddOrientedBox(mesh, 0, 0, 0, 10000, 10000, 10000);
         // The cavity is oriented inward when it is right.
-        AddBox(mesh, 3000, 3100, 3200, 7000, 7100, 7200, !cavityWrong);
+        AddOrientedBox(mesh, 3000, 3100, 3200, 7000, 7100, 7200, !cavityWrong);
         double const before = SignedVolume(mesh);
         Fix fix;
         Configure(fix, mesh, Fix::ShellRaycast, false);
@@ -74,7 +74,7 @@ TEST(FixNormals, FlippedPatchIsJoinedToItsShellAndCountOnlyMatchesRepair)
     for (bool countOnly : {true, false})
     {
         MStlBase mesh;
-        AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+        AddOrientedBox(mesh, 0, 0, 0, 1000, 1000, 1000);
         // Flip the two triangles of one face.
         int n = 0;
         mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
@@ -97,7 +97,7 @@ TEST(FixNormals, FlippedPatchIsJoinedToItsShellAndCountOnlyMatchesRepair)
 TEST(FixNormals, AValidExternalMaskIsOnlyApplied)
 {
     MStlBase mesh;
-    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    AddOrientedBox(mesh, 0, 0, 0, 1000, 1000, 1000);
     MDataMaskBits<MStlTriangle> mask(mesh.GetMasks(), 1, 0);
     int n = 0;
     mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
@@ -117,8 +117,8 @@ TEST(FixNormals, AValidExternalMaskIsOnlyApplied)
 TEST(FixNormals, NoTrianglesToTestCastsNoRays)
 {
     MStlBase mesh;
-    AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
-    AddBox(mesh, 3000, 3000, 3000, 7000, 7000, 7000); // a wrong cavity, but no sample may see it
+    AddOrientedBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    AddOrientedBox(mesh, 3000, 3000, 3000, 7000, 7000, 7000); // a wrong cavity, but no sample may see it
     Fix fix;
     Configure(fix, mesh, Fix::ShellRaycast, true);
     fix.SetNumberfTrianglesToTest(0);
@@ -129,9 +129,9 @@ TEST(FixNormals, NoTrianglesToTestCastsNoRays)
 TEST(ShellGroups, IntersectingShellsAndMissingMapEntries)
 {
     MStlBase mesh;
-    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
-    AddBox(mesh, 500, 500, 500, 1500, 1500, 1500);
-    AddBox(mesh, 5000, 0, 0, 6000, 1000, 1000);
+    AddOrientedBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    AddOrientedBox(mesh, 500, 500, 500, 1500, 1500, 1500);
+    AddOrientedBox(mesh, 5000, 0, 0, 6000, 1000, 1000);
     Fix::ShellGroupManager groups;
     groups.SetStl(&mesh);
     // Only shell 0 is mapped (to super-shell 5): the others form groups of their own after it.

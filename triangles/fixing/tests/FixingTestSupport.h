@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testsupport/BoxMesh.h"
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <array>
@@ -9,28 +10,8 @@
 
 namespace FixingTest
 {
-// A box from (x0, y0, z0) to (x1, y1, z1) with outward triangles (12 triangles); inward with `inverted`.
-inline void AddBox(MStlBase& mesh, long x0, long y0, long z0, long x1, long y1, long z1, bool inverted = false)
-{
-    MStlPoint* p[8];
-    for (int i = 0; i < 8; ++i)
-        p[i] = mesh.AddPoint(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0, false);
-    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (auto const& f : faces)
-    {
-        if (inverted)
-        {
-            mesh.AddTriangle(p[f[0]], p[f[2]], p[f[1]]);
-            mesh.AddTriangle(p[f[0]], p[f[3]], p[f[2]]);
-        }
-        else
-        {
-            mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
-            mesh.AddTriangle(p[f[0]], p[f[2]], p[f[3]]);
-        }
-    }
-    mesh.RecalculateNormals(false);
-}
+// A box with outward triangles (12 triangles); inward with `inverted`.
+using TrevTest::AddOrientedBox;
 
 // Signed volume of the mesh from its corners (cubic internal units).
 inline double SignedVolume(MStlBase& mesh)

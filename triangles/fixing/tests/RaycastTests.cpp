@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using FixingTest::AddBox;
+using FixingTest::AddOrientedBox;
 using P = MMPoint3d<double>;
 
 namespace
@@ -23,7 +23,7 @@ TEST_P(BoxRay, TwoHitsBehindAndInFrontWithTheirFacing)
 {
     auto const& r = GetParam();
     MStlBase mesh;
-    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    AddOrientedBox(mesh, 0, 0, 0, 1000, 1000, 1000);
     MStlBaseOperatorRaycast ray;
     ray.SetUseMeshQueriesRaycast(r.tree);
     ray.SetStl(&mesh);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BoxRay,
 TEST(Raycast, DistancesAlongTheAxisAndNoMesh)
 {
     MStlBase mesh;
-    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    AddOrientedBox(mesh, 0, 0, 0, 1000, 1000, 1000);
     MStlBaseOperatorRaycast ray;
     ray.SetStl(&mesh);
     ray.SetRay(P(500, 500, 500), P(0, 0, 1));
