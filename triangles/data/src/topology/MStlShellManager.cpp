@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 MMShell::EProperty MMShell::m_sort_criterium = MMShell::Visible;
 bool MMShell::m_sort_ascending = false;
@@ -211,7 +214,9 @@ void MStlShellManager::_ValidateTriangleShellMask()
                 continue;
             auto* shell = new MMShell(this, false);
             Index const number = static_cast<Index>(m_collections.size());
-            std::map<MMShell::MEdge, long> edges;
+            // Unmatched edges with their counters, in the order in which the walk first met them.
+            std::vector<std::pair<MMShell::MEdge, long>> edges;
+            std::unordered_map<MMShell::MEdge, std::size_t, MMShell::MEdgeHash> edgeAt;
             stack.push_back(static_cast<Index>(first));
             shellOf[first] = number;
             while (!stack.empty())
@@ -235,11 +240,16 @@ void MStlShellManager::_ValidateTriangleShellMask()
                     }
                     MStlTriangle const* t = triangles[k];
                     MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
-                    auto reversed = edges.find(e.GetInverted());
-                    if (reversed != edges.end())
-                        --reversed->second;
+                    auto const reversed = edgeAt.find(e.GetInverted());
+                    if (reversed != edgeAt.end())
+                        --edges[reversed->second].second;
                     else
-                        ++edges[e];
+                    {
+                        auto const [at, added] = edgeAt.emplace(e, edges.size());
+                        if (added)
+                            edges.emplace_back(e, 0);
+                        ++edges[at->second].second;
+                    }
                 }
             }
             for (auto const& [edge, counter] : edges)
@@ -373,14 +383,14 @@ void MStlShellManager::_MergeShells(MMShell* into, MMShell* from, bool mergeEdge
         return;
     for (MMShell::MEdge const& e : from->m_open_edges)
     {
-        auto found = into->m_open_edges.find(e.GetInverted());
-        if (found == into->m_open_edges.end())
+        MMShell::MEdge const reversed = e.GetInverted();
+        if (into->m_open_edges.count(reversed) == 0)
             into->m_open_edges.insert(e);
         else
         {
             into->m_merged_edges.insert(e);
-            into->m_merged_edges.insert(*found);
-            into->m_open_edges.erase(found);
+            into->m_merged_edges.insert(reversed);
+            into->m_open_edges.erase(reversed);
         }
     }
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -395,4 +399,128 @@ TEST(MarkedTriangles, MarkInvertAndExtract)
     EXPECT_EQ(moved->GetNumTriangles(), 12u);
     EXPECT_EQ(mesh.GetNumTriangles(), 0u);
 }
+} // namespace
+
+namespace
+{
+using Corner = std::array<long, 3>;
+using Facet = std::array<Corner, 3>;
+
+// How the same mesh is put together: which point is made first, and what the point pool went through
+// before, so that the points land at other places in memory.
+struct BuildHistory
+{
+    char const* name;
+    bool reversePoints;
+    int churn; // points made and removed again before the mesh's own points
+};
+
+// The facets' corners become points in first-use order (or its reverse), then the facets become
+// triangles in their order.
+void BuildMesh(MStlBase& mesh, std::vector<Facet> const& facets, BuildHistory const& history)
+{
+    MStlPointList& list = mesh.GetPointList();
+    std::vector<MStlPoint*> scratch;
+    for (int i = 0; i < history.churn; ++i)
+        scratch.push_back(list.AddPoint(-1000 - i, -1000, -1000, false));
+    std::vector<Corner> corners;
+    for (Facet const& f : facets)
+        for (Corner const& c : f)
+            if (std::find(corners.begin(), corners.end(), c) == corners.end())
+                corners.push_back(c);
+    if (history.reversePoints)
+        std::reverse(corners.begin(), corners.end());
+    std::map<Corner, MStlPoint*> points;
+    for (Corner const& c : corners)
+        points[c] = list.AddPoint(c[0], c[1], c[2], false);
+    for (MStlPoint* p : scratch)
+        list.RemovePoint(p);
+    for (Facet const& f : facets)
+        mesh.AddTriangle(points[f[0]], points[f[1]], points[f[2]]);
+}
+
+std::vector<std::array<long, 6>> EdgeCoordinates(MMShell::MEdgeSet const& edges)
+{
+    std::vector<std::array<long, 6>> out;
+    for (MMShell::MEdge const& e : edges)
+        out.push_back({e.first->GetX(), e.first->GetY(), e.first->GetZ(), e.second->GetX(), e.second->GetY(),
+                       e.second->GetZ()});
+    return out;
+}
+
+class ShellEdgeOrder : public ::testing::TestWithParam<BuildHistory>
+{
+};
+
+// Edge p-q and edge q-r of triangle (p, q, r) are each held by three triangles, so every triangle is a
+// shell of its own. Shells 1 and 2 merged pair up q-p, then shell 3 adds r-q: the count of overlapping
+// edges of the first shell stops at p-q, which its walk meets before q-r, whatever the point addresses.
+TEST_P(ShellEdgeOrder, OverlapCountDoesNotDependOnPointAddresses)
+{
+    Corner const p{0, 0, 0}, q{10, 0, 0}, r{0, 10, 0}, s{5, -10, 1}, u{5, -10, -1}, v{10, 10, 1}, w{10, 10, -1};
+    std::vector<Facet> const facets{{p, q, r}, {q, p, s}, {p, q, u}, {r, q, v}, {r, q, w}};
+    MStlBase mesh;
+    BuildMesh(mesh, facets, GetParam());
+    std::vector<MStlTriangle*> triangles;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
+    ASSERT_EQ(triangles.size(), 5u);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 5u);
+    MMShell* a = shells.GetShell(triangles[0]);
+    MMShell* b = shells.GetShell(triangles[1]);
+    MMShell* c = shells.GetShell(triangles[2]);
+    MMShell* d = shells.GetShell(triangles[3]);
+    EXPECT_EQ(EdgeCoordinates(a->GetOpenEdges()),
+              (std::vector<std::array<long, 6>>{{0, 0, 0, 10, 0, 0}, {10, 0, 0, 0, 10, 0}, {0, 10, 0, 0, 0, 0}}));
+    shells.m_keep_collections = true;
+    shells._MergeShells(b, c, true, true);
+    shells._MergeShells(b, d, true, true);
+    EXPECT_EQ(b->GetMergedEdges().size(), 2u);
+    EXPECT_EQ(b->GetOpenEdges().size(), 7u);
+    EXPECT_EQ(a->_CalculateOverlappingEdges(b), 0u);
+    shells.m_keep_collections = false;
+}
+
+// A grid with a scattering of flipped triangles has many open edges: every shell lists them in the
+// same order however the mesh was put together.
+TEST(ShellEdgeOrder, OpenEdgeOrderIsTheSameForEveryBuildHistory)
+{
+    std::vector<Facet> facets;
+    int const n = 12;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+        {
+            Corner const a{i * 10L, j * 10L, (i * j) % 3L}, b{i * 10L + 10, j * 10L, ((i + 1) * j) % 3L},
+                c{i * 10L + 10, j * 10L + 10, ((i + 1) * (j + 1)) % 3L}, d{i * 10L, j * 10L + 10, (i * (j + 1)) % 3L};
+            bool const flip = (i * 7 + j * 3) % 5 == 0;
+            facets.push_back(flip ? Facet{a, c, b} : Facet{a, b, c});
+            facets.push_back(Facet{a, c, d});
+        }
+    std::vector<std::vector<std::array<long, 6>>> reference;
+    for (BuildHistory const& history : {BuildHistory{"Forward", false, 0}, BuildHistory{"Reversed", true, 0},
+                                        BuildHistory{"Churned", false, 997}, BuildHistory{"Both", true, 331}})
+    {
+        MStlBase mesh;
+        BuildMesh(mesh, facets, history);
+        MStlShellManager shells(&mesh);
+        std::vector<std::vector<std::array<long, 6>>> lists;
+        std::vector<MMShell*> all;
+        shells.GetShells(all);
+        for (MMShell* shell : all)
+            lists.push_back(EdgeCoordinates(shell->GetOpenEdges()));
+        if (reference.empty())
+        {
+            reference = lists;
+            ASSERT_GT(reference.size(), 1u);
+        }
+        else
+            EXPECT_EQ(lists, reference) << history.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellEdgeOrder,
+                         ::testing::Values(BuildHistory{"Forward", false, 0}, BuildHistory{"Reversed", true, 0},
+                                           BuildHistory{"Churned", false, 997},
+                                           BuildHistory{"ReversedChurned", true, 331}),
+                         [](auto const& info) { return std::string(info.param.name); });
 } // namespace

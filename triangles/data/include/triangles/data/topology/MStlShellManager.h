@@ -2,9 +2,13 @@
 
 #include "triangles/data/attributes/MStlTriangleCollection.h"
 
+#include <cstddef>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class MStlPoint;
@@ -15,17 +19,99 @@ class MStlShellManager;
 class MMShell : public MMTriangleCollection
 {
 public:
-    // A directed edge between two points, ordered by point identity.
+    // A directed edge between two points, compared by point identity.
     struct MEdge
     {
         MStlPoint* first = nullptr;
         MStlPoint* second = nullptr;
         MEdge GetInverted() const { return {second, first}; }
+        bool operator==(MEdge const& o) const { return first == o.first && second == o.second; }
         bool operator<(MEdge const& o) const
         {
             return first != o.first ? std::less<MStlPoint*>()(first, o.first)
                                     : std::less<MStlPoint*>()(second, o.second);
         }
+    };
+    struct MEdgeHash
+    {
+        std::size_t operator()(MEdge const& e) const
+        {
+            std::size_t const a = std::hash<MStlPoint*>()(e.first);
+            return a ^ (std::hash<MStlPoint*>()(e.second) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        }
+    };
+    // Edges, each once, walked in the order in which they were first inserted (which the mesh's
+    // triangle order decides, never where the points happen to lie in memory); looked up by identity.
+    class MEdgeSet
+    {
+    public:
+        class const_iterator
+        {
+        public:
+            using value_type = MEdge;
+            using reference = MEdge const&;
+            using pointer = MEdge const*;
+            using difference_type = std::ptrdiff_t;
+            using iterator_category = std::forward_iterator_tag;
+            const_iterator(std::vector<MEdge> const* slots, std::size_t at) : m_slots(slots), m_at(at)
+            {
+                _Skip();
+            }
+            MEdge const& operator*() const { return (*m_slots)[m_at]; }
+            MEdge const* operator->() const { return &(*m_slots)[m_at]; }
+            const_iterator& operator++()
+            {
+                ++m_at;
+                _Skip();
+                return *this;
+            }
+            bool operator==(const_iterator const& o) const { return m_at == o.m_at; }
+            bool operator!=(const_iterator const& o) const { return m_at != o.m_at; }
+
+        private:
+            // Removed edges leave an empty slot behind.
+            void _Skip()
+            {
+                while (m_at < m_slots->size() && (*m_slots)[m_at].first == nullptr &&
+                       (*m_slots)[m_at].second == nullptr)
+                    ++m_at;
+            }
+            std::vector<MEdge> const* m_slots;
+            std::size_t m_at;
+        };
+
+        const_iterator begin() const { return {&m_slots, 0}; }
+        const_iterator end() const { return {&m_slots, m_slots.size()}; }
+        std::size_t size() const { return m_where.size(); }
+        bool empty() const { return m_where.empty(); }
+        std::size_t count(MEdge const& e) const { return m_where.count(e); }
+        // Appends the edge unless it is there already; true when appended.
+        bool insert(MEdge const& e)
+        {
+            if (!m_where.emplace(e, m_slots.size()).second)
+                return false;
+            m_slots.push_back(e);
+            return true;
+        }
+        // Removes the edge (the others keep their order); true when it was there.
+        bool erase(MEdge const& e)
+        {
+            auto const found = m_where.find(e);
+            if (found == m_where.end())
+                return false;
+            m_slots[found->second] = MEdge{};
+            m_where.erase(found);
+            return true;
+        }
+        void clear()
+        {
+            m_slots.clear();
+            m_where.clear();
+        }
+
+    private:
+        std::vector<MEdge> m_slots;
+        std::unordered_map<MEdge, std::size_t, MEdgeHash> m_where;
     };
 
     // The printable properties, as bit values.
@@ -43,8 +129,9 @@ public:
     // Whether no open edge is left.
     bool IsClosed() const { return m_open_edge_count == 0; }
     std::uint64_t GetNumOpenEdges() const { return m_open_edge_count; }
-    std::set<MEdge> const& GetOpenEdges() const { return m_open_edges; }
-    std::set<MEdge> const& GetMergedEdges() const { return m_merged_edges; }
+    // In the order in which the shell's walk met them (merged shells' edges follow).
+    MEdgeSet const& GetOpenEdges() const { return m_open_edges; }
+    MEdgeSet const& GetMergedEdges() const { return m_merged_edges; }
 
     // The property as text: "1"/"0" for visible and closed, "%d" for the triangle count, surface and
     // volume in user units ("%.4f" for inch, "%.0f" otherwise); empty for an empty shell or another value.
@@ -56,7 +143,7 @@ public:
     static bool& SortAscending() { return m_sort_ascending; }
 
     // The number of this shell's open edges that the other shell has as open edges in reverse (stops at
-    // the first edge the other shell already merged).
+    // the first edge, in this shell's open-edge order, that the other shell already merged).
     std::uint64_t _CalculateOverlappingEdges(MMShell* other) const;
 
     static EProperty m_sort_criterium;
@@ -65,8 +152,8 @@ public:
 private:
     friend class MStlShellManager;
     std::uint64_t m_open_edge_count = 0;
-    std::set<MEdge> m_open_edges;
-    std::set<MEdge> m_merged_edges;
+    MEdgeSet m_open_edges;
+    MEdgeSet m_merged_edges;
 };
 
 // Splits a mesh into shells on demand, largest surface first, and keeps the split until the mesh's
