@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -106,6 +107,51 @@ void BM_AddPointsUnsortedThenMerge(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(facets.size()) * 3);
 }
+
+// A mesh of the shuffled torus, its sorted point list made as it arrives, so that the list's nodes lie
+// scattered over the pool as after an import.
+MStlBase& ScatteredMesh(int n)
+{
+    static std::map<int, std::unique_ptr<MStlBase>> cache;
+    auto& mesh = cache[n];
+    if (mesh == nullptr)
+    {
+        mesh = std::make_unique<MStlBase>();
+        auto& points = mesh->GetPointList();
+        for (Facet const& f : ShuffledFacets(n))
+        {
+            MStlPoint* p0 = points.AddPoint(f[0][0], f[0][1], f[0][2], false);
+            MStlPoint* p1 = points.AddPoint(f[1][0], f[1][1], f[1][2], false);
+            MStlPoint* p2 = points.AddPoint(f[2][0], f[2][1], f[2][2], false);
+            mesh->AddTriangle(p0, p1, p2);
+        }
+    }
+    return *mesh;
+}
+
+// The mesh's extremes recomputed (as the first shell split after an import asks for its height range),
+// beside a walk from node to node over the same list.
+void BM_MeshExtremes(benchmark::State& state)
+{
+    MStlBase& mesh = ScatteredMesh(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        mesh.UpdateExtremes(true);
+        benchmark::DoNotOptimize(mesh.GetZMin() + mesh.GetZMax());
+    }
+}
+
+void BM_MeshExtremesNodeByNode(benchmark::State& state)
+{
+    MStlBase& mesh = ScatteredMesh(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        MStlBaseProperties::Extremes e;
+        for (auto it = mesh.GetPointList().Begin(); it != mesh.GetPointList().End(); ++it)
+            e.Add(it->GetX(), it->GetY(), it->GetZ());
+        benchmark::DoNotOptimize(e[4] + e[5]);
+    }
+}
 } // namespace
 
 // 707 is the size (3 million corners); the others show how the time grows with the mesh.
@@ -123,4 +169,6 @@ BENCHMARK(BM_AddPointsUnsortedThenMerge)
     ->Arg(354)
     ->Arg(707)
     ->Arg(1414);
+BENCHMARK(BM_MeshExtremes)->Unit(benchmark::kMillisecond)->Arg(707)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MeshExtremesNodeByNode)->Unit(benchmark::kMillisecond)->Arg(707)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

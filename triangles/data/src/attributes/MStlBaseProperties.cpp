@@ -14,6 +14,63 @@
 #include <unordered_map>
 #include <vector>
 
+namespace
+{
+// Widens the record by every point of the list. After a sort the list's nodes lie all over the pool, so
+// a walk from node to node waits for memory at every step: the list is walked as several stretches at
+// once, cut at entries of the sorted list's index, so that their loads overlap. A stretch runs from its
+// first node up to the first node of the next one (or to the end when that is not met), so that every
+// point is visited whatever the index holds; a point seen twice changes no extreme.
+void WidenByPoints(MStlBaseProperties::Extremes& result, MStlPointContainer& points)
+{
+    using Node = SLIST_ELEMENT<MStlPoint>;
+    constexpr int Streams = 16;
+    H_LSHADOW_LIST<MStlPoint> const* index = points.GetShadow();
+    Node const* head = points.GetHead();
+    long const runs = index != nullptr ? index->GetLast() : 0;
+    if (head == nullptr || runs < 4 * Streams || index->At(0).node != head)
+    {
+        for (Node const* n = head; n != nullptr; n = n->next)
+            result.Add(n->element.GetX(), n->element.GetY(), n->element.GetZ());
+        return;
+    }
+    Node const* at[Streams];
+    Node const* stop[Streams];
+    for (int s = 0; s < Streams; ++s)
+    {
+        at[s] = index->At(runs * s / Streams).node;
+        stop[s] = s + 1 < Streams ? index->At(runs * (s + 1) / Streams).node : nullptr;
+    }
+    long lo[3] = {result[0], result[2], result[4]};
+    long hi[3] = {result[1], result[3], result[5]};
+    auto add = [&](MStlPoint const& p) {
+        long const v[3] = {p.GetX(), p.GetY(), p.GetZ()};
+        for (int a = 0; a < 3; ++a)
+        {
+            lo[a] = std::min(lo[a], v[a]);
+            hi[a] = std::max(hi[a], v[a]);
+        }
+    };
+    for (int active = Streams; active > 0;)
+    {
+        active = 0;
+        for (int s = 0; s < Streams; ++s)
+        {
+            if (at[s] == stop[s] || at[s] == nullptr)
+                continue;
+            add(at[s]->element);
+            at[s] = at[s]->next;
+            ++active;
+        }
+    }
+    for (int a = 0; a < 3; ++a)
+    {
+        result[2 * a] = lo[a];
+        result[2 * a + 1] = hi[a];
+    }
+}
+} // namespace
+
 void MStlBaseProperties::Extremes::Add(long x, long y, long z)
 {
     long const v[3] = {x, y, z};
@@ -131,6 +188,8 @@ void MStlBaseProperties::_CalculateExtremes(Extremes& result, Extremes* extended
             result.Add(box[3], box[4], box[5]);
         }
     }
+    else if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard && transform == nullptr)
+        WidenByPoints(result, _mesh->GetPointList().GetContainer());
     else if (_mesh->GetHybrid().GetState() == MStlHybrid::Standard)
     {
         MStlPointList const& points = _mesh->GetPointList();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 constexpr long Mm = 10000; // internal units per millimetre (default)
@@ -128,5 +131,43 @@ TEST_F(Cube10, ExtendedExtremesIncludeDependencies)
     mesh.GetProperties().InvalidateExtremes();
     EXPECT_EQ(99 * Mm, mesh.GetProperties().GetExtendedExtremes()[1]);
     EXPECT_EQ(10 * Mm, mesh.GetXMax());
+}
+} // namespace
+
+namespace
+{
+// A long sorted point list, some points moved afterwards (out of their sorted place) and some removed:
+// the extremes are those of a plain look at every point.
+TEST(MeshProperties, ExtremesOfALongPointListCoverEveryPoint)
+{
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    std::vector<MStlPoint*> points;
+    unsigned long state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ul + 1442695040888963407ul;
+        return static_cast<long>((state >> 33) % 2000001) - 1000000;
+    };
+    for (int i = 0; i < 5000; ++i)
+        points.push_back(list.AddPoint(next(), next(), next(), false));
+    for (int i = 0; i < 5000; i += 97)
+        points[i]->Set(next() * 3, next() * 3, next() * 3);
+    for (int i = 50; i < 5000; i += 501)
+        list.RemovePoint(points[i]);
+    long expected[6] = {2147483647L, -2147483648L, 2147483647L, -2147483648L, 2147483647L, -2147483648L};
+    unsigned long seen = 0;
+    for (auto it = list.Begin(); it != list.End(); ++it, ++seen)
+    {
+        long const v[3] = {it->GetX(), it->GetY(), it->GetZ()};
+        for (int a = 0; a < 3; ++a)
+        {
+            expected[2 * a] = std::min(expected[2 * a], v[a]);
+            expected[2 * a + 1] = std::max(expected[2 * a + 1], v[a]);
+        }
+    }
+    ASSERT_EQ(seen, list.GetNumberOfPoints());
+    long const got[6] = {mesh.GetXMin(), mesh.GetXMax(), mesh.GetYMin(), mesh.GetYMax(), mesh.GetZMin(), mesh.GetZMax()};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(got[k], expected[k]) << k;
 }
 } // namespace
