@@ -145,14 +145,18 @@ unsigned int _ShareOf(MStlPoint const* point, unsigned int shares)
     return static_cast<unsigned int>(((page * 0x9E3779B97F4A7C15ull) >> 32) % shares);
 }
 
+// Whether the point's array is filled by the thread of `share` (of `shares`; every point for one share).
+bool _InShare(MStlPoint const* point, unsigned int shares, unsigned int share)
+{
+    return shares == 1 || _ShareOf(point, shares) == share;
+}
+
 // Fills the neighbour arrays of the points of one share (of `shares`; all points for one share) from
 // the triangles of the surfaces, in their order.
 void _BuildNeighbourArrays(MStlPointList& points, std::vector<MStlSurface*> const& surfaces,
                            unsigned int shares, unsigned int share)
 {
-    auto const mine = [shares, share](MStlPoint const* p) {
-        return shares == 1 || _ShareOf(p, shares) == share;
-    };
+    auto const mine = [shares, share](MStlPoint const* p) { return _InShare(p, shares, share); };
     for (auto it = points.Begin(); it != points.End(); ++it)
     {
         if (!mine(&*it))
@@ -204,7 +208,7 @@ std::uint64_t _PrepareBothEnds(MStlPointList& points, unsigned int shares, unsig
     std::uint64_t sum = 0;
     for (auto it = points.Begin(); it != points.End(); ++it)
     {
-        if (shares != 1 && _ShareOf(&*it, shares) != share)
+        if (!_InShare(&*it, shares, share))
             continue;
         it->SetTouched(true);
         it->_AllocateNeighbours(it->GetNumTriangles());
@@ -229,9 +233,7 @@ bool _EndBothEnds(MStlPointList& points)
 bool _FillFromOneEnd(std::vector<MStlSurface*> const& surfaces, unsigned int shares, unsigned int share,
                      std::uint64_t count, bool fromBack)
 {
-    auto const mine = [shares, share](MStlPoint const* p) {
-        return shares == 1 || _ShareOf(p, shares) == share;
-    };
+    auto const mine = [shares, share](MStlPoint const* p) { return _InShare(p, shares, share); };
     bool room = true;
     auto enter = [&](DLIST_ELEMENT<MStlTriangle>* node) {
         for (int k = 0; k < 3; ++k)
