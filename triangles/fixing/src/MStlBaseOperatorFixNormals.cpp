@@ -89,7 +89,9 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
     }
     if (!applyOnly)
     {
-        _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { _mask->Set(node->element, 0); });
+        // A mask made here starts at 0 for every triangle already.
+        if (temporary == nullptr)
+            _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { _mask->Set(node->element, 0); });
         if (_modes & EdgeBased)
             _AdjustNormalsEdgeBased();
         if (_modes & ShellRaycast)
@@ -327,8 +329,8 @@ double MStlBaseOperatorFixNormals::_GetVolumeOfStl() const
 {
     if (_mask == nullptr)
         return _mesh->Volume();
-    // Added up in mesh order; with several threads, the triangles' volumes are measured first, a share of
-    // the triangles on each thread.
+    // Added up in mesh order; with several threads, the triangles' volumes (negated for flagged triangles)
+    // are measured first, a share of the triangles on each thread.
     double v = 0;
     unsigned int const threads =
         TrevSDK::Triangles::Data::WorkerThreadCount(_mesh->GetNumTriangles(), TrianglesPerThread);
@@ -346,10 +348,13 @@ double MStlBaseOperatorFixNormals::_GetVolumeOfStl() const
     std::vector<double> volumes(n);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
         for (std::size_t k = n * t / threads, end = n * (t + 1) / threads; k < end; ++k)
-            volumes[k] = triangles[k]->Volume(0);
+        {
+            double const volume = triangles[k]->Volume(0);
+            volumes[k] = _IsFlagged(*triangles[k]) ? -volume : volume;
+        }
     });
-    for (std::size_t k = 0; k < n; ++k)
-        v += _IsFlagged(*triangles[k]) ? -volumes[k] : volumes[k];
+    for (double const volume : volumes)
+        v += volume;
     // Only the sign is used; the conversion to cubic user units does not change it.
     return v;
 }
