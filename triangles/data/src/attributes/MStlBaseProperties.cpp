@@ -4,11 +4,13 @@
 #include "common/shared/MUnit.h"
 #include "math/mathcore/MMTransform.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/storage/MStlCompactHybrid.h"
 #include "triangles/data/storage/MStlOnDisk.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
@@ -20,11 +22,14 @@ namespace
 // a walk from node to node waits for memory at every step: the list is walked as several stretches at
 // once, cut at entries of the sorted list's index, so that their loads overlap. A stretch runs from its
 // first node up to the first node of the next one (or to the end when that is not met), so that every
-// point is visited whatever the index holds; a point seen twice changes no extreme.
+// point is visited whatever the index holds; a point seen twice changes no extreme. A long list is shared
+// out to the worker threads the settings allow, sixteen stretches each; the smallest and largest values
+// do not depend on the order in which they are met.
 void WidenByPoints(MStlBaseProperties::Extremes& result, MStlPointContainer& points)
 {
     using Node = SLIST_ELEMENT<MStlPoint>;
     constexpr int Streams = 16;
+    constexpr std::size_t PointsPerThread = 1 << 17;
     H_LSHADOW_LIST<MStlPoint> const* index = points.GetShadow();
     Node const* head = points.GetHead();
     long const runs = index != nullptr ? index->GetLast() : 0;
@@ -34,40 +39,54 @@ void WidenByPoints(MStlBaseProperties::Extremes& result, MStlPointContainer& poi
             result.Add(n->element.GetX(), n->element.GetY(), n->element.GetZ());
         return;
     }
-    Node const* at[Streams];
-    Node const* stop[Streams];
-    for (int s = 0; s < Streams; ++s)
-    {
-        at[s] = index->At(runs * s / Streams).node;
-        stop[s] = s + 1 < Streams ? index->At(runs * (s + 1) / Streams).node : nullptr;
-    }
-    long lo[3] = {result[0], result[2], result[4]};
-    long hi[3] = {result[1], result[3], result[5]};
-    auto add = [&](MStlPoint const& p) {
-        long const v[3] = {p.GetX(), p.GetY(), p.GetZ()};
-        for (int a = 0; a < 3; ++a)
-        {
-            lo[a] = std::min(lo[a], v[a]);
-            hi[a] = std::max(hi[a], v[a]);
-        }
-    };
-    for (int active = Streams; active > 0;)
-    {
-        active = 0;
+    unsigned int const threads = static_cast<unsigned int>(std::min<long>(
+        TrevSDK::Triangles::Data::WorkerThreadCount(points.GetCount(), PointsPerThread),
+        runs / (4 * Streams)));
+    long const total = static_cast<long>(threads) * Streams;
+    std::vector<std::array<long, 6>> found(threads);
+    auto walk = [&](unsigned int t) {
+        Node const* at[Streams];
+        Node const* stop[Streams];
         for (int s = 0; s < Streams; ++s)
         {
-            if (at[s] == stop[s] || at[s] == nullptr)
-                continue;
-            add(at[s]->element);
-            at[s] = at[s]->next;
-            ++active;
+            long const k = static_cast<long>(t) * Streams + s;
+            at[s] = index->At(runs * k / total).node;
+            stop[s] = k + 1 < total ? index->At(runs * (k + 1) / total).node : nullptr;
         }
-    }
-    for (int a = 0; a < 3; ++a)
-    {
-        result[2 * a] = lo[a];
-        result[2 * a + 1] = hi[a];
-    }
+        long lo[3] = {result[0], result[2], result[4]};
+        long hi[3] = {result[1], result[3], result[5]};
+        auto add = [&](MStlPoint const& p) {
+            long const v[3] = {p.GetX(), p.GetY(), p.GetZ()};
+            for (int a = 0; a < 3; ++a)
+            {
+                lo[a] = std::min(lo[a], v[a]);
+                hi[a] = std::max(hi[a], v[a]);
+            }
+        };
+        for (int active = Streams; active > 0;)
+        {
+            active = 0;
+            for (int s = 0; s < Streams; ++s)
+            {
+                if (at[s] == stop[s] || at[s] == nullptr)
+                    continue;
+                add(at[s]->element);
+                at[s] = at[s]->next;
+                ++active;
+            }
+        }
+        found[t] = {lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]};
+    };
+    if (threads <= 1)
+        walk(0);
+    else
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, walk);
+    for (auto const& f : found)
+        for (int a = 0; a < 3; ++a)
+        {
+            result[2 * a] = std::min(result[2 * a], f[2 * a]);
+            result[2 * a + 1] = std::max(result[2 * a + 1], f[2 * a + 1]);
+        }
 }
 } // namespace
 

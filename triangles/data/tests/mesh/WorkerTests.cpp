@@ -1,5 +1,5 @@
 // The worker threads of large mesh steps follow the process-wide thread settings, and a large point
-// list sorts to the same order with one thread and with several.
+// list sorts to the same order and its extremes come out alike with one thread and with several.
 #include "common/threads/Manager.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlPointList.h"
@@ -10,6 +10,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
 #include <random>
@@ -186,4 +187,43 @@ TEST(MeshWorkers, NeighbourArraysBuiltWhileTheListSortsAlikeWithOneAndSeveralThr
                                           std::tie(std::get<2>(b), std::get<0>(b), std::get<1>(b));
                                }));
     EXPECT_TRUE(single == RebuiltNeighbours(true));
+}
+
+namespace
+{
+// The mesh's extremes over a large sorted point list, worked out with the thread settings given.
+std::array<long, 6> ExtremesOf(MStlBase& mesh, bool threaded)
+{
+    ThreadSettings settings(threaded, 4);
+    mesh.UpdateExtremes(true);
+    return {mesh.GetXMin(), mesh.GetXMax(), mesh.GetYMin(), mesh.GetYMax(), mesh.GetZMin(), mesh.GetZMax()};
+}
+} // namespace
+
+TEST(MeshWorkers, ExtremesOfALargeListAlikeWithOneAndSeveralThreads)
+{
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    list.SetSortMode(0, false, false);
+    std::mt19937 random(23);
+    std::uniform_int_distribution<long> coordinate(-3000000, 3000000);
+    std::array<long, 6> expected = {3000001, -3000001, 3000001, -3000001, 3000001, -3000001};
+    auto add = [&](long x, long y, long z) {
+        list.AddPoint(x, y, z, true);
+        long const v[3] = {x, y, z};
+        for (int a = 0; a < 3; ++a)
+        {
+            expected[2 * a] = std::min(expected[2 * a], v[a]);
+            expected[2 * a + 1] = std::max(expected[2 * a + 1], v[a]);
+        }
+    };
+    for (std::size_t i = 0; i < 450000; ++i)
+        add(coordinate(random), coordinate(random), coordinate(random));
+    // Points beyond all others, at both ends of the sorted list and in its middle.
+    add(-4000000, 5, 0);
+    add(7, 4100000, -4200000);
+    add(4300000, -4400000, 4500000);
+    list.SetSortMode(1, false, false);
+    EXPECT_EQ(expected, ExtremesOf(mesh, false));
+    EXPECT_EQ(expected, ExtremesOf(mesh, true));
 }
