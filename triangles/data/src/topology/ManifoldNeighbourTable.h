@@ -8,8 +8,10 @@
 #include "triangles/data/mesh/MStlTriangle.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // What runs across edge i of t when both its corners keep their triangle arrays: the one triangle against it
@@ -56,21 +58,19 @@ public:
     static constexpr Index None = static_cast<Index>(~Index(0));
     static constexpr Index Unknown = static_cast<Index>(None - 1);
 
-    // `last` is the largest mask index of the listed triangles.
+    // `last` is the largest mask index of the listed triangles. The tables are set up by Fill, which comes
+    // before every question.
     ManifoldNeighbourTable(std::vector<MStlTriangle*> const& triangles, std::size_t last)
-        : _triangles(triangles), _position(triangles.empty() ? 0 : last + 1, None),
-          _across(3 * triangles.size(), Unknown)
+        : _triangles(triangles), _positions(triangles.empty() ? 0 : last + 1),
+          _position(new Index[_positions]), _across(new Index[3 * triangles.size()])
     {
-        for (std::size_t k = 0; k < triangles.size(); ++k)
-            _position[triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
     }
 
     // The triangle's position in the list; None for a triangle not listed.
     Index PositionOf(MStlTriangle const* t) const
     {
         std::size_t const i = t->GetMaskIndex();
-        return i < _position.size() && _position[i] != None && _triangles[_position[i]] == t ? _position[i]
-                                                                                             : None;
+        return i < _positions && _position[i] != None && _triangles[_position[i]] == t ? _position[i] : None;
     }
 
     // Searches every edge and calls each(k) for every triangle as well, on the given number of threads
@@ -78,12 +78,31 @@ public:
     // holds None. With `manifoldOnly` (ClassifyEdge), a non-manifold edge, an edge whose corners do not
     // both keep their triangle arrays and an edge whose neighbour is not listed stay Unknown. A neighbour
     // found across an edge has the triangle as its only one across the same edge, so its own search would
-    // find the triangle: on one thread, when both corners keep their triangle arrays, that search is not
-    // repeated.
+    // find the triangle: when both corners keep their triangle arrays and the neighbour lies in the same
+    // thread's share, that search is not repeated (a thread writes the entries of its own share alone).
+    // The tables are set up on the same threads first: every entry unknown, every mask index without a
+    // position, then the positions of the listed triangles.
     template <class Each> void Fill(unsigned int threads, bool manifoldOnly, Each const& each)
     {
         std::size_t const n = _triangles.size();
-        auto fill = [&](std::size_t begin, std::size_t end, bool share) {
+        threads = std::max(threads, 1u);
+        auto onWorkers = [threads](auto const& work) {
+            if (threads <= 1)
+                work(0u);
+            else
+                TrevSDK::Triangles::Data::RunOnWorkers(threads, work);
+        };
+        onWorkers([&](unsigned int w) {
+            std::fill(_position.get() + _positions * w / threads,
+                      _position.get() + _positions * (w + 1) / threads, None);
+            std::fill(_across.get() + 3 * (n * w / threads), _across.get() + 3 * (n * (w + 1) / threads),
+                      Unknown);
+        });
+        onWorkers([&](unsigned int w) {
+            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+                _position[_triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
+        });
+        auto fill = [&](std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k < end; ++k)
             {
                 MStlTriangle& t = *_triangles[k];
@@ -116,26 +135,25 @@ public:
                         neighbour = t.FindAdjacentTriangleManifold(i);
                         found = neighbour != nullptr ? PositionOf(neighbour) : None;
                     }
-                    if (found == None || !share || !listed)
+                    if (found == None || !listed || found < begin || found >= end)
                         continue;
                     _across[3 * static_cast<std::size_t>(found) +
                             static_cast<std::size_t>(neighbour->GetPointIndex(q))] = static_cast<Index>(k);
                 }
             }
         };
-        if (threads <= 1)
-            fill(0, n, true);
-        else
-            TrevSDK::Triangles::Data::RunOnWorkers(
-                threads, [&](unsigned int w) { fill(n * w / threads, n * (w + 1) / threads, false); });
+        onWorkers([&](unsigned int w) { fill(n * w / threads, n * (w + 1) / threads); });
     }
 
     // The neighbour's position across edge i of the triangle at position k.
     Index Across(std::size_t k, int i) const { return _across[3 * k + static_cast<std::size_t>(i)]; }
     MStlTriangle* TriangleAt(Index k) const { return _triangles[k]; }
+    // Asks for the entries of the triangle at position k to be loaded ahead of their use.
+    void Prefetch(std::size_t k) const { __builtin_prefetch(&_across[3 * k]); }
 
 private:
     std::vector<MStlTriangle*> const& _triangles;
-    std::vector<Index> _position;
-    std::vector<Index> _across;
+    std::size_t _positions;
+    std::unique_ptr<Index[]> _position;
+    std::unique_ptr<Index[]> _across;
 };
