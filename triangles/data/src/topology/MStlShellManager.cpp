@@ -180,6 +180,18 @@ void MStlShellManager::_ValidateTriangleShellMask()
         return;
     }
     _DeleteTriangleCollections();
+    // Appends a triangle to a collection's array as _FillCollectionTriangles does (collections below the
+    // keep limit).
+    auto const keepTriangle = [](MMTriangleCollection* c, MStlTriangle* triangle) {
+        if (c == nullptr || c->m_count >= KeepArrayLimit)
+            return;
+        if (c->m_triangles.empty())
+        {
+            c->m_triangles.reserve(c->m_count);
+            c->m_keeps = true;
+        }
+        c->m_triangles.push_back(triangle);
+    };
     // The triangles by position in mesh order, where neighbouring triangles lie close together. The walk
     // over the shells reads small tables by position instead of the triangles and their corners.
     std::vector<MStlTriangle*> triangles;
@@ -219,13 +231,17 @@ void MStlShellManager::_ValidateTriangleShellMask()
             std::unordered_map<MMShell::MEdge, std::size_t, MMShell::MEdgeHash> edgeAt;
             stack.push_back(static_cast<Index>(first));
             shellOf[first] = number;
+            // The totals are added up in locals, in the same order, and stored once the shell is complete.
+            std::uint64_t count = 0;
+            double surface = 0;
+            double volume = 0;
             while (!stack.empty())
             {
                 std::size_t const k = stack.back();
                 stack.pop_back();
-                ++shell->m_count;
-                shell->m_surface += totals[k][0];
-                shell->m_volume += totals[k][1];
+                ++count;
+                surface += totals[k][0];
+                volume += totals[k][1];
                 for (unsigned char i = 0; i < 3; ++i)
                 {
                     Index const neighbour = table.Across(k, i);
@@ -235,6 +251,9 @@ void MStlShellManager::_ValidateTriangleShellMask()
                         {
                             stack.push_back(neighbour);
                             shellOf[neighbour] = number;
+                            // What the walk reads when it takes the triangle from the stack.
+                            __builtin_prefetch(&totals[neighbour]);
+                            table.Prefetch(neighbour);
                         }
                         continue;
                     }
@@ -252,6 +271,9 @@ void MStlShellManager::_ValidateTriangleShellMask()
                     }
                 }
             }
+            shell->m_count = count;
+            shell->m_surface = surface;
+            shell->m_volume = volume;
             for (auto const& [edge, counter] : edges)
                 if (counter != 0)
                 {
@@ -260,11 +282,15 @@ void MStlShellManager::_ValidateTriangleShellMask()
                 }
             _AddTriangleCollection(shell);
         }
+        // The shells' triangle arrays are filled in the same pass, in mesh order, as
+        // _FillCollectionTriangles would fill them.
         auto& mask = _GetMask();
         for (std::size_t k = 0; k < n; ++k)
         {
-            mask.SetInfo(*triangles[k], m_collections[shellOf[k]]);
+            MMTriangleCollection* const shell = m_collections[shellOf[k]];
+            mask.SetInfo(*triangles[k], shell);
             triangles[k]->SetStatus(2);
+            keepTriangle(shell, triangles[k]);
         }
     };
     // Two values of the index type are taken as markers.
@@ -273,7 +299,6 @@ void MStlShellManager::_ValidateTriangleShellMask()
     else
         split(std::size_t{});
     _SortShells();
-    _FillCollectionTriangles();
     m_valid.SetValidated();
 }
 
@@ -308,24 +333,41 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map, std::vector<doub
     }
     long const height = (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
     // Each triangle's surface and volume go to its super shell in mesh order. With several threads, they
-    // are measured first, a share of the triangles on each thread.
+    // are measured first, a share of the triangles on each thread, which also looks up each triangle's super
+    // shell and enters it in the new mask; the triangles and their super shells are kept in mesh order, so
+    // that the super shells' triangle arrays are filled from them instead of another walk over the mesh.
     std::size_t const count = m_mesh->GetNumTriangles();
     std::vector<double> local;
     std::vector<double>& volume = volumes != nullptr ? *volumes : local;
     volume.clear();
-    auto add = [&](MStlTriangle& t, double s, double v) {
+    auto targetOf = [&](MStlTriangle const& t) {
         MMTriangleCollection* old = _GetCollectionFromMask(t);
-        std::uint64_t target = old != nullptr && old->GetIndex() < table.size() ? table[old->GetIndex()] : 0;
-        if (target >= n)
-            target = 0;
-        mask->SetInfo(t, supers[target]);
+        std::uint64_t const target =
+            old != nullptr && old->GetIndex() < table.size() ? table[old->GetIndex()] : 0;
+        return target < n ? target : 0;
+    };
+    auto add = [&](std::uint64_t target, double s, double v) {
         MMTriangleCollection* super = supers[target];
         ++super->m_count;
         super->m_surface += s;
         super->m_volume += v;
     };
     unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, TrianglesPerThread);
-    if (threads <= 1)
+    // Appends a triangle to a collection's array as _FillCollectionTriangles does (collections below the
+    // keep limit).
+    auto const keepTriangle = [](MMTriangleCollection* c, MStlTriangle* triangle) {
+        if (c == nullptr || c->m_count >= KeepArrayLimit)
+            return;
+        if (c->m_triangles.empty())
+        {
+            c->m_triangles.reserve(c->m_count);
+            c->m_keeps = true;
+        }
+        c->m_triangles.push_back(triangle);
+    };
+    std::vector<MStlTriangle*> triangles;
+    std::vector<std::uint32_t> targets;
+    if (threads <= 1 || n > 0xFFFFFFFFu)
     {
         if (volumes != nullptr)
             volume.reserve(count);
@@ -333,27 +375,32 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map, std::vector<doub
             double const v = node->element.Volume(height);
             if (volumes != nullptr)
                 volume.push_back(v);
-            add(node->element, node->element.SurfaceArea(), v);
+            std::uint64_t const target = targetOf(node->element);
+            mask->SetInfo(node->element, supers[target]);
+            add(target, node->element.SurfaceArea(), v);
         });
     }
     else
     {
-        std::vector<MStlTriangle*> triangles;
         triangles.reserve(count);
         m_mesh->ForEachTriangle(
             [&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
         std::size_t const m = triangles.size();
         std::vector<double> surface(m);
         volume.resize(m);
+        targets.resize(m);
         TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int w) {
             for (std::size_t k = m * w / threads, end = m * (w + 1) / threads; k < end; ++k)
             {
-                surface[k] = triangles[k]->SurfaceArea();
-                volume[k] = triangles[k]->Volume(height);
+                MStlTriangle& t = *triangles[k];
+                surface[k] = t.SurfaceArea();
+                volume[k] = t.Volume(height);
+                targets[k] = static_cast<std::uint32_t>(targetOf(t));
+                mask->SetInfo(t, supers[targets[k]]);
             }
         });
         for (std::size_t k = 0; k < m; ++k)
-            add(*triangles[k], surface[k], volume[k]);
+            add(targets[k], surface[k], volume[k]);
     }
     // Shells that are current for the mesh are put aside for the next validation; earlier super shells
     // (or shells already out of date) go.
@@ -371,7 +418,11 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map, std::vector<doub
     }
     for (MMTriangleCollection* s : supers)
         _AddTriangleCollection(s);
-    _FillCollectionTriangles();
+    if (targets.empty())
+        _FillCollectionTriangles();
+    else
+        for (std::size_t k = 0; k < triangles.size(); ++k)
+            keepTriangle(supers[targets[k]], triangles[k]);
     m_valid.Invalidate();
 }
 

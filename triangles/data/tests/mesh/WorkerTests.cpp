@@ -1,9 +1,11 @@
 // The worker threads of large mesh steps follow the process-wide thread settings, and a large point
-// list sorts to the same order and its extremes come out alike with one thread and with several.
+// list sorts to the same order, its extremes and a large mesh's shells come out alike with one thread and
+// with several.
 #include "common/threads/Manager.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlPointList.h"
 #include "triangles/data/mesh/MeshWorkers.h"
+#include "triangles/data/topology/MStlShellManager.h"
 
 #include <gtest/gtest.h>
 
@@ -226,4 +228,80 @@ TEST(MeshWorkers, ExtremesOfALargeListAlikeWithOneAndSeveralThreads)
     list.SetSortMode(1, false, false);
     EXPECT_EQ(expected, ExtremesOf(mesh, false));
     EXPECT_EQ(expected, ExtremesOf(mesh, true));
+}
+
+namespace
+{
+// Two grids of triangles, one with square patches of flipped triangles, split into shells and then into
+// super shells with the thread settings given: every shell's and super shell's count, surface, volume, open
+// edges and triangles (as triangle numbers), and the triangles' volumes handed back.
+struct ShellImage
+{
+    std::vector<std::tuple<std::uint64_t, double, double, std::uint64_t, std::vector<std::size_t>>> shells;
+    std::vector<std::tuple<std::uint64_t, double, double, std::vector<std::size_t>>> supers;
+    std::vector<double> volumes;
+    bool operator==(ShellImage const&) const = default;
+};
+
+ShellImage SplitShells(bool threaded)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    constexpr long Side = 300;
+    std::map<MStlTriangle const*, std::size_t> number;
+    for (long grid = 0; grid < 2; ++grid)
+    {
+        std::vector<MStlPoint*> at;
+        for (long i = 0; i < Side * Side; ++i)
+            at.push_back(list.AddPoint(i % Side * 100, i / Side * 100, grid * 50000 + (i * 7) % 13, true));
+        for (long y = 0; y + 1 < Side; ++y)
+            for (long x = 0; x + 1 < Side; ++x)
+            {
+                auto p = [&](long dx, long dy) {
+                    return at[static_cast<std::size_t>((y + dy) * Side + x + dx)];
+                };
+                bool const flipped = grid == 1 && x % 60 < 10 && y % 70 < 12;
+                auto* a = flipped ? mesh.AddTriangle(p(0, 0), p(1, 1), p(1, 0), mesh.GetMainSurface())
+                                  : mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), mesh.GetMainSurface());
+                auto* b = flipped ? mesh.AddTriangle(p(0, 0), p(0, 1), p(1, 1), mesh.GetMainSurface())
+                                  : mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), mesh.GetMainSurface());
+                number[&a->element] = number.size();
+                number[&b->element] = number.size();
+            }
+    }
+    auto trianglesOf = [&](MMTriangleCollection const* c) {
+        std::vector<std::size_t> triangles;
+        for (auto it = c->BeginTriangle(); !it.AtEnd(); ++it)
+            triangles.push_back(number.at(*it));
+        return triangles;
+    };
+    ShellImage image;
+    MStlShellManager* manager = MStlShellManager::GetDependency(&mesh, true);
+    std::vector<MMShell*> shells;
+    manager->GetShells(shells);
+    for (MMShell* s : shells)
+        image.shells.emplace_back(s->GetNumberTriangles(), s->GetSurface(), s->GetVolume(),
+                                  s->GetNumOpenEdges(), trianglesOf(s));
+    std::map<int, int> map;
+    for (std::size_t i = 0; i < shells.size(); ++i)
+        map[static_cast<int>(i)] = static_cast<int>(i % 3);
+    manager->m_keep_collections = true;
+    manager->GotoSuperShells(map, &image.volumes);
+    manager->GetShells(shells);
+    for (MMShell* s : shells)
+        image.supers.emplace_back(s->GetNumberTriangles(), s->GetSurface(), s->GetVolume(), trianglesOf(s));
+    manager->m_keep_collections = false;
+    return image;
+}
+} // namespace
+
+TEST(MeshWorkers, ShellsAndSuperShellsAlikeWithOneAndSeveralThreads)
+{
+    ShellImage const single = SplitShells(false);
+    // The plain grid, the flipped grid's rest and its 5 x 5 patches.
+    ASSERT_EQ(27u, single.shells.size());
+    ASSERT_EQ(3u, single.supers.size());
+    EXPECT_EQ(2u * 2 * 299 * 299, single.volumes.size());
+    EXPECT_TRUE(single == SplitShells(true));
 }
