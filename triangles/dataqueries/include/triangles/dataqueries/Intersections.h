@@ -94,14 +94,15 @@ bool LineSegment_Triangle_Intersection(double tMin, double tMax, P const& origin
     }
     else
         return false;
-    double const t = -diff.Dot(n) / (sign * ddn);
-    if (t < tMin || t > tMax)
-        return false;
+    // The division last: most triangles of a leaf fail the cheaper edge tests.
     double const b1 = sign * direction.Dot(diff.Cross(e2));
     if (b1 < 0)
         return false;
     double const b2 = sign * direction.Dot(e1.Cross(diff));
     if (b2 < 0 || b1 + b2 > ddn)
+        return false;
+    double const t = -diff.Dot(n) / (sign * ddn);
+    if (t < tMin || t > tMax)
         return false;
     if (parameter != nullptr)
         *parameter = t;

@@ -4,6 +4,7 @@
 #include "triangles/dataqueries/M3DObjectTree.h"
 #include "triangles/dataqueries/WrapperTreeUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -173,7 +174,8 @@ public:
 
 private:
     // The line-segment walk: nodes whose boxes the segment crosses, depth first with the first child first,
-    // then each leaf triangle the segment meets.
+    // then each leaf triangle the segment meets. A child's box is tested before it is stacked, so every
+    // stacked node is known to cross.
     class LineSegmentIterator : public Iterator::IteratorInterface
     {
     public:
@@ -181,8 +183,18 @@ private:
                             MMPoint3d<double> const& direction, double tMin, double tMax)
             : _owner(owner), _start(start), _direction(direction), _tMin(tMin), _tMax(tMax)
         {
+            for (int a = 0; a < 3; ++a)
+            {
+                double const d = _direction[a];
+                _inverse[a] = 1.0 / d;
+                _negative[a] = d < 0;
+                if (d == 0 || !std::isfinite(_inverse[a]))
+                    _special = true;
+            }
             _stack.reserve(64);
-            _stack.push_back(owner->_tree->GetRoot());
+            Node const* root = owner->_tree->GetRoot();
+            if (root != nullptr && tMin < tMax && _Crosses(root->box))
+                _stack.push_back(root);
             _GoToNextObject();
         }
         bool IsAtEnd() const override { return _stack.empty(); }
@@ -205,18 +217,47 @@ private:
 
     private:
         using Node = typename Tree::Node;
+        // Slab test with the inverse direction. Every triangle lies at least one unit inside the boxes of
+        // its nodes, so rounding here never loses a triangle that the exact triangle test meets; a box the
+        // segment only grazes may be entered in vain.
         bool _Crosses(M3DBoundingBox<long> const& b) const
         {
+            if (_special)
+                return _CrossesSpecial(b);
+            double lo = _tMin, hi = _tMax;
             for (int a = 0; a < 3; ++a)
-                if (b[2 * a + 1] < b[2 * a])
+            {
+                double const bl = static_cast<double>(b[2 * a]), bh = static_cast<double>(b[2 * a + 1]);
+                double const tl = (bl - _start[a]) * _inverse[a], th = (bh - _start[a]) * _inverse[a];
+                // A box with a maximum below its minimum gives near > far and fails here too.
+                lo = std::max(lo, _negative[a] ? th : tl);
+                hi = std::min(hi, _negative[a] ? tl : th);
+            }
+            return lo <= hi;
+        }
+        // Directions with a zero (or tiny) component: such an axis only bounds the start point, or does not
+        // clip at all when its inverse overflows.
+        bool _CrossesSpecial(M3DBoundingBox<long> const& b) const
+        {
+            double lo = _tMin, hi = _tMax;
+            for (int a = 0; a < 3; ++a)
+            {
+                double const bl = static_cast<double>(b[2 * a]), bh = static_cast<double>(b[2 * a + 1]);
+                if (bh < bl)
                     return false;
-            int count = 0;
-            Intersections::LineSegment_Box_Intersection(
-                _tMin, _tMax, _start, _direction,
-                MMPoint3d<double>(static_cast<double>(b[0]), static_cast<double>(b[2]), static_cast<double>(b[4])),
-                MMPoint3d<double>(static_cast<double>(b[1]), static_cast<double>(b[3]), static_cast<double>(b[5])),
-                true, count, nullptr);
-            return count > 0;
+                if (_direction[a] == 0)
+                {
+                    if (_start[a] < bl - Intersections::Epsilon || _start[a] > bh + Intersections::Epsilon)
+                        return false;
+                    continue;
+                }
+                if (!std::isfinite(_inverse[a]))
+                    continue;
+                double const tl = (bl - _start[a]) * _inverse[a], th = (bh - _start[a]) * _inverse[a];
+                lo = std::max(lo, _negative[a] ? th : tl);
+                hi = std::min(hi, _negative[a] ? tl : th);
+            }
+            return lo <= hi;
         }
         bool _Meets(unsigned long i) const
         {
@@ -232,16 +273,11 @@ private:
                 Node const* node = _stack.back();
                 if (_position == -2)
                 {
-                    if (!_Crosses(node->box))
-                    {
-                        _stack.pop_back();
-                        continue;
-                    }
                     if (!node->IsLeaf())
                     {
                         _stack.pop_back();
                         for (int k = 2; k >= 0; --k)
-                            if (node->children[k] != nullptr)
+                            if (node->children[k] != nullptr && _Crosses(node->children[k]->box))
                                 _stack.push_back(node->children[k]);
                         continue;
                     }
@@ -258,6 +294,9 @@ private:
         M3DTriangleTree const* _owner;
         MMPoint3d<double> _start, _direction;
         double _tMin, _tMax;
+        double _inverse[3];
+        bool _negative[3];
+        bool _special = false; ///< a direction component is zero or its inverse overflows
         std::vector<Node const*> _stack;
         int _position = -2;
     };
