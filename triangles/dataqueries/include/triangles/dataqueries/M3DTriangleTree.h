@@ -1,11 +1,13 @@
 #pragma once
 
 // A static tree over all triangles of a mesh handle, and the queries callers run on it.
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/dataqueries/M3DObjectTree.h"
 #include "triangles/dataqueries/WrapperTreeUtilities.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -51,7 +53,10 @@ public:
     };
 
     explicit IntersectionIteratorFacade(std::unique_ptr<IteratorInterface> impl) : _impl(std::move(impl)) {}
-    IntersectionIteratorFacade(IntersectionIteratorFacade const& o) : _impl(o._impl ? o._impl->Copy() : nullptr) {}
+    IntersectionIteratorFacade(IntersectionIteratorFacade const& o)
+        : _impl(o._impl ? o._impl->Copy() : nullptr)
+    {
+    }
     IntersectionIteratorFacade& operator=(IntersectionIteratorFacade const& o)
     {
         _impl = o._impl ? o._impl->Copy() : nullptr;
@@ -94,20 +99,38 @@ public:
 
     // Builds over the handle's whole triangle range.
     void BuildTree() { BuildTree(_handle.BeginTriangle(), _handle.EndTriangle()); }
-    // Builds over [first, last); the previous tree is dropped only once the new one is complete.
+    // Builds over [first, last); the previous tree is dropped only once the new one is complete. The
+    // process-wide thread settings say how many threads build it; the tree is the same for any number.
     template <class It> void BuildTree(It first, It last)
     {
-        auto tree = std::make_unique<Tree>(first, last, WrapperTreeUtilities::BBoxCalculator<Handle>(_handle), _params);
+        using TrevSDK::Triangles::Data::RunOnWorkers;
+        using TrevSDK::Triangles::Data::WorkerThreadCount;
+        constexpr std::size_t perThread = 20000;
+        TreeWorkers workers;
+        workers.count = [](std::size_t n) { return WorkerThreadCount(n, perThread); };
+        workers.run = [](unsigned count, std::function<void(unsigned)> const& work) {
+            RunOnWorkers(count, work);
+        };
+        auto tree = std::make_unique<Tree>(first, last, WrapperTreeUtilities::BBoxCalculator<Handle>(_handle),
+                                           _params, workers);
         // The corners in tree order, so that line walks read them contiguously instead of through the mesh.
-        std::vector<double> corners(tree->GetNumberOfObjects() * 9);
-        for (unsigned long i = 0; i < tree->GetNumberOfObjects(); ++i)
-        {
-            MMPoint3d<double> c[3];
-            WrapperTreeUtilities::GetCorners(tree->GetObjects()[i], c);
-            for (int k = 0; k < 3; ++k)
-                for (int a = 0; a < 3; ++a)
-                    corners[9 * i + 3 * k + a] = c[k][a];
-        }
+        unsigned long const n = tree->GetNumberOfObjects();
+        std::vector<double> corners(n * 9);
+        auto copy = [&](unsigned long begin, unsigned long end) {
+            for (unsigned long i = begin; i < end; ++i)
+            {
+                MMPoint3d<double> c[3];
+                WrapperTreeUtilities::GetCorners(tree->GetObjects()[i], c);
+                for (int k = 0; k < 3; ++k)
+                    for (int a = 0; a < 3; ++a)
+                        corners[9 * i + 3 * k + a] = c[k][a];
+            }
+        };
+        unsigned const threads = WorkerThreadCount(n, perThread);
+        if (threads <= 1)
+            copy(0, n);
+        else
+            RunOnWorkers(threads, [&](unsigned t) { copy(n * t / threads, n * (t + 1) / threads); });
         _tree = std::move(tree);
         _corners = std::move(corners);
     }
@@ -128,7 +151,8 @@ public:
         if (!_tree)
             return Iterator(nullptr);
         LineChecker const checker(_handle, start, direction, tMin, tMax);
-        return Iterator(std::make_unique<LineSegmentIterator>(this, checker.GetStart(), checker.GetDirection(), tMin, tMax));
+        return Iterator(std::make_unique<LineSegmentIterator>(this, checker.GetStart(),
+                                                              checker.GetDirection(), tMin, tMax));
     }
 
     // Projects `point` along the line through it in `direction` (need not be unit) onto the mesh: the
@@ -259,6 +283,27 @@ private:
             }
             return lo <= hi;
         }
+        // Asks for the memory that visiting a stacked node reads first: its children's boxes, or its first
+        // triangles' corners. The walk is bound by these loads.
+        void _Prefetch(Node const* node) const
+        {
+#if defined(__GNUC__)
+            if (node->IsLeaf())
+            {
+                char const* c = reinterpret_cast<char const*>(_owner->_corners.data() + 9 * node->first);
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(c + 64 * line);
+            }
+            else
+            {
+                char const* c = reinterpret_cast<char const*>(node->children[0]);
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(c + 64 * line);
+            }
+#else
+            (void)node;
+#endif
+        }
         bool _Meets(unsigned long i) const
         {
             double const* c = &_owner->_corners[9 * i];
@@ -277,13 +322,20 @@ private:
                     {
                         _stack.pop_back();
                         for (int k = 2; k >= 0; --k)
-                            if (node->children[k] != nullptr && _Crosses(node->children[k]->box))
-                                _stack.push_back(node->children[k]);
+                        {
+                            Node const* child = node->children[k];
+                            if (child != nullptr && _Crosses(child->box))
+                            {
+                                _stack.push_back(child);
+                                _Prefetch(child);
+                            }
+                        }
                         continue;
                     }
                     _position = -1;
                 }
-                for (++_position; node->first + static_cast<unsigned long>(_position) < node->end; ++_position)
+                for (++_position; node->first + static_cast<unsigned long>(_position) < node->end;
+                     ++_position)
                     if (_Meets(node->first + static_cast<unsigned long>(_position)))
                         return;
                 _stack.pop_back();
