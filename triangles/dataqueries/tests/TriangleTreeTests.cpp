@@ -232,3 +232,19 @@ TEST(TriangleTree, BuildWithSeveralThreadsGivesTheOneThreadTree)
             EXPECT_EQ(Walk(*several, o, dir, -big, big), Walk(*one, o, dir, -big, big));
     }
 }
+
+TEST(TriangleTree, CoordinatesBeyond32BitsAreWalkedAsWell)
+{
+    // Corners are kept as 32-bit integers only when every coordinate fits; these do not.
+    MStlBase mesh;
+    long const far = 5000000000L;
+    AddBox(mesh, far, far, far, far + 1000, far + 1000, far + 1000);
+    AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    Tree tree(Handle(&mesh), 0);
+    tree.BuildTree();
+    double const big = std::numeric_limits<double>::max();
+    EXPECT_EQ(Walk(tree, P(far + 300, far + 600, 0), P(0, 0, 1), -big, big).size(), 2u);
+    EXPECT_EQ(Walk(tree, P(300, 600, 0), P(0, 0, 1), -big, big).size(), 2u);
+    auto const diagonal = Walk(tree, P(200, 300, 400), P(1, 1, 1), -big, big);
+    EXPECT_EQ(diagonal.size(), 4u) << "a line through both boxes";
+}

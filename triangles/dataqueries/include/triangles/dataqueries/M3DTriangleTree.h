@@ -6,7 +6,9 @@
 #include "triangles/dataqueries/WrapperTreeUtilities.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -113,30 +115,57 @@ public:
         };
         auto tree = std::make_unique<Tree>(first, last, WrapperTreeUtilities::BBoxCalculator<Handle>(_handle),
                                            _params, workers);
-        // The corners in tree order, so that line walks read them contiguously instead of through the mesh.
+        // The corners in tree order, so that line walks read them contiguously instead of through the mesh:
+        // as 32-bit integers when every coordinate fits (half the memory), else as doubles.
         unsigned long const n = tree->GetNumberOfObjects();
-        std::vector<double> corners(n * 9);
-        auto copy = [&](unsigned long begin, unsigned long end) {
-            for (unsigned long i = begin; i < end; ++i)
-            {
-                MMPoint3d<double> c[3];
-                WrapperTreeUtilities::GetCorners(tree->GetObjects()[i], c);
-                for (int k = 0; k < 3; ++k)
-                    for (int a = 0; a < 3; ++a)
-                        corners[9 * i + 3 * k + a] = c[k][a];
-            }
-        };
         unsigned const threads = WorkerThreadCount(n, perThread);
-        if (threads <= 1)
-            copy(0, n);
-        else
-            RunOnWorkers(threads, [&](unsigned t) { copy(n * t / threads, n * (t + 1) / threads); });
+        auto blocks = [&](auto const& copy) {
+            if (threads <= 1)
+                copy(0ul, n);
+            else
+                RunOnWorkers(threads, [&](unsigned t) { copy(n * t / threads, n * (t + 1) / threads); });
+        };
+        std::vector<std::int32_t> small(n * 9);
+        std::atomic<bool> fits{true};
+        blocks([&](unsigned long begin, unsigned long end) {
+            for (unsigned long i = begin; i < end && fits.load(std::memory_order_relaxed); ++i)
+                for (int k = 0; k < 3; ++k)
+                {
+                    MStlPoint const* p = tree->GetObjects()[i].triangle->GetPoint(k);
+                    long const v[3] = {p->GetX(), p->GetY(), p->GetZ()};
+                    for (int a = 0; a < 3; ++a)
+                    {
+                        if (v[a] < std::numeric_limits<std::int32_t>::min() ||
+                            v[a] > std::numeric_limits<std::int32_t>::max())
+                            fits = false;
+                        small[9 * i + 3 * k + a] = static_cast<std::int32_t>(v[a]);
+                    }
+                }
+        });
+        std::vector<double> large;
+        if (!fits)
+        {
+            small = std::vector<std::int32_t>();
+            large.resize(n * 9);
+            blocks([&](unsigned long begin, unsigned long end) {
+                for (unsigned long i = begin; i < end; ++i)
+                {
+                    MMPoint3d<double> c[3];
+                    WrapperTreeUtilities::GetCorners(tree->GetObjects()[i], c);
+                    for (int k = 0; k < 3; ++k)
+                        for (int a = 0; a < 3; ++a)
+                            large[9 * i + 3 * k + a] = c[k][a];
+                }
+            });
+        }
         _tree = std::move(tree);
-        _corners = std::move(corners);
+        _corners32 = std::move(small);
+        _corners = std::move(large);
     }
     void ClearTree()
     {
         _tree.reset();
+        _corners32.clear();
         _corners.clear();
     }
 
@@ -290,7 +319,10 @@ private:
 #if defined(__GNUC__)
             if (node->IsLeaf())
             {
-                char const* c = reinterpret_cast<char const*>(_owner->_corners.data() + 9 * node->first);
+                char const* c =
+                    _owner->_corners32.empty()
+                        ? reinterpret_cast<char const*>(_owner->_corners.data() + 9 * node->first)
+                        : reinterpret_cast<char const*>(_owner->_corners32.data() + 9 * node->first);
                 for (int line = 0; line < 4; ++line)
                     __builtin_prefetch(c + 64 * line);
             }
@@ -306,10 +338,20 @@ private:
         }
         bool _Meets(unsigned long i) const
         {
+            if (!_owner->_corners32.empty())
+            {
+                std::int32_t const* c = &_owner->_corners32[9 * i];
+                return _Meets(MMPoint3d<double>(c[0], c[1], c[2]), MMPoint3d<double>(c[3], c[4], c[5]),
+                              MMPoint3d<double>(c[6], c[7], c[8]));
+            }
             double const* c = &_owner->_corners[9 * i];
-            return Intersections::LineSegment_Triangle_Intersection(
-                _tMin, _tMax, _start, _direction, MMPoint3d<double>(c[0], c[1], c[2]),
-                MMPoint3d<double>(c[3], c[4], c[5]), MMPoint3d<double>(c[6], c[7], c[8]), nullptr);
+            return _Meets(MMPoint3d<double>(c[0], c[1], c[2]), MMPoint3d<double>(c[3], c[4], c[5]),
+                          MMPoint3d<double>(c[6], c[7], c[8]));
+        }
+        bool _Meets(MMPoint3d<double> const& a, MMPoint3d<double> const& b, MMPoint3d<double> const& c) const
+        {
+            return Intersections::LineSegment_Triangle_Intersection(_tMin, _tMax, _start, _direction, a, b, c,
+                                                                    nullptr);
         }
         void _GoToNextObject()
         {
@@ -357,7 +399,8 @@ private:
     int _mode;
     TreeParams _params;
     std::unique_ptr<Tree> _tree;
-    std::vector<double> _corners;
+    std::vector<std::int32_t> _corners32; ///< nine coordinates per triangle in tree order, when all fit
+    std::vector<double> _corners;         ///< the same as doubles, when some coordinate does not fit
 };
 
 } // namespace MeshQueries
