@@ -128,10 +128,21 @@ public:
         std::vector<std::int32_t> small(n * 9);
         std::atomic<bool> fits{true};
         blocks([&](unsigned long begin, unsigned long end) {
+            auto const& objects = tree->GetObjects();
             for (unsigned long i = begin; i < end && fits.load(std::memory_order_relaxed); ++i)
+            {
+#if defined(__GNUC__)
+                // The triangles lie scattered in memory: ask for a later triangle, and for the points of
+                // a nearer one, while this one is read.
+                if (i + 16 < end)
+                    __builtin_prefetch(objects[i + 16].triangle);
+                if (i + 8 < end)
+                    for (int k = 0; k < 3; ++k)
+                        __builtin_prefetch(objects[i + 8].triangle->GetPoint(k));
+#endif
                 for (int k = 0; k < 3; ++k)
                 {
-                    MStlPoint const* p = tree->GetObjects()[i].triangle->GetPoint(k);
+                    MStlPoint const* p = objects[i].triangle->GetPoint(k);
                     long const v[3] = {p->GetX(), p->GetY(), p->GetZ()};
                     for (int a = 0; a < 3; ++a)
                     {
@@ -141,6 +152,7 @@ public:
                         small[9 * i + 3 * k + a] = static_cast<std::int32_t>(v[a]);
                     }
                 }
+            }
         });
         std::vector<double> large;
         if (!fits)
@@ -170,7 +182,10 @@ public:
     }
 
     // The object tree (null before the first build).
-    Tree const* GetTree() const { return _tree.get(); }
+    Tree const* GetTree() const
+    {
+        return _tree.get();
+    }
 
     // The triangles that the segment start + t * direction (direction normalised), t in [tMin, tMax],
     // meets (edges and corners included), each once. At the end at once without a tree.
