@@ -334,18 +334,20 @@ private:
 #if defined(__GNUC__)
             if (node->IsLeaf())
             {
+                bool const small = !_owner->_corners32.empty();
                 char const* c =
-                    _owner->_corners32.empty()
-                        ? reinterpret_cast<char const*>(_owner->_corners.data() + 9 * node->first)
-                        : reinterpret_cast<char const*>(_owner->_corners32.data() + 9 * node->first);
-                for (int line = 0; line < 4; ++line)
-                    __builtin_prefetch(c + 64 * line);
+                    small ? reinterpret_cast<char const*>(_owner->_corners32.data() + 9 * node->first)
+                          : reinterpret_cast<char const*>(_owner->_corners.data() + 9 * node->first);
+                unsigned long const bytes = (node->end - node->first) * 9 * (small ? 4 : 8);
+                for (unsigned long at = 0; at < bytes && at < 2048; at += 64)
+                    __builtin_prefetch(c + at);
             }
             else
             {
+                // A node's children were made one after another.
                 char const* c = reinterpret_cast<char const*>(node->children[0]);
-                for (int line = 0; line < 4; ++line)
-                    __builtin_prefetch(c + 64 * line);
+                for (unsigned long at = 0; at < 3 * sizeof(Node); at += 64)
+                    __builtin_prefetch(c + at);
             }
 #else
             (void)node;
