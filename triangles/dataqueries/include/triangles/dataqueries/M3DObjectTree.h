@@ -413,7 +413,7 @@ private:
             }
 
         Levels levels;
-        std::size_t const subtreesFrom = threads.count > 1 ? 4 * std::size_t(threads.count) : 0;
+        std::size_t const subtreesFrom = threads.count > 1 ? 16 * std::size_t(threads.count) : 0;
         while (!current.empty() && (subtreesFrom == 0 || current.size() < subtreesFrom))
         {
             _ForJobs(threads, current.size(), 1, [&](std::size_t k) { _Decide(current[k], calc, boxes); });
