@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <random>
+#include <thread>
 #include <vector>
 
 using MeshQueries::M3DObjectTree;
@@ -159,3 +162,97 @@ TEST(ObjectTree, NearestTieReturnsTheLaterObjectAndProcessVisitsEachHitOnce)
     EXPECT_EQ(walked, brute);
     EXPECT_EQ(lazy, brute);
 }
+
+namespace
+{
+// The tree as a list: objects in tree order, then every node level by level (range, box, which children).
+std::vector<long> Layout(M3DObjectTree<int> const& tree)
+{
+    std::vector<long> out(tree.GetObjects().begin(), tree.GetObjects().end());
+    std::vector<M3DObjectTree<int>::Node const*> level{tree.GetRoot()}, below;
+    while (!level.empty())
+    {
+        for (auto const* n : level)
+        {
+            out.insert(out.end(), {-1, static_cast<long>(n->first), static_cast<long>(n->end)});
+            for (int v = 0; v < 6; ++v)
+                out.push_back(n->box[v]);
+            for (auto const* c : n->children)
+            {
+                out.push_back(c != nullptr);
+                if (c != nullptr)
+                    below.push_back(c);
+            }
+        }
+        level.swap(below);
+        below.clear();
+    }
+    return out;
+}
+
+// Runs the shares on their own threads, as many as asked for whatever the size.
+MeshQueries::TreeWorkers Threads(unsigned count)
+{
+    MeshQueries::TreeWorkers w;
+    w.count = [count](std::size_t) { return count; };
+    w.run = [](unsigned n, std::function<void(unsigned)> const& work) {
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < n; ++t)
+            threads.emplace_back(work, t);
+        work(0);
+        for (auto& t : threads)
+            t.join();
+    };
+    return w;
+}
+
+// Random boxes: `n` of them, small ones scattered over a cube and a few large ones straddling it.
+BoxTable RandomBoxes(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<long> pos(0, 1000000), size(1, 2000), big(0, 99);
+    BoxTable t;
+    for (int i = 0; i < n; ++i)
+    {
+        long const s = big(rng) == 0 ? 400000 : size(rng);
+        long const x = pos(rng), y = pos(rng), z = pos(rng);
+        t.boxes.emplace_back(x, x + s, y, y + s, z, z + s);
+    }
+    return t;
+}
+
+struct ThreadedCase
+{
+    int objects;        ///< how many random boxes
+    unsigned long leaf; ///< leaf capacity
+    bool precalculate;  ///< boxes kept beside the objects
+    char const* probes; ///< what the row probes
+};
+
+class ObjectTreeThreads : public ::testing::TestWithParam<ThreadedCase>
+{
+};
+} // namespace
+
+TEST_P(ObjectTreeThreads, BuildsTheSameTreeWithOneTwoAndFourThreads)
+{
+    ThreadedCase const c = GetParam();
+    BoxTable const table = RandomBoxes(c.objects, 5);
+    auto ids = Indices(static_cast<std::size_t>(c.objects));
+    TreeParams const params{c.precalculate, c.leaf};
+    M3DObjectTree<int> one(ids.begin(), ids.end(), table, params);
+    std::vector<long> const expected = Layout(one);
+    for (unsigned threads : {1u, 2u, 4u})
+    {
+        M3DObjectTree<int> several(ids.begin(), ids.end(), table, params, Threads(threads));
+        EXPECT_EQ(Layout(several), expected) << c.probes << ", " << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ObjectTreeThreads,
+    ::testing::Values(ThreadedCase{0, 10, true, "no objects"}, ThreadedCase{3, 10, true, "one leaf"},
+                      ThreadedCase{40, 2, true, "fewer ranges than the threads take as subtrees"},
+                      ThreadedCase{5000, 10, true, "subtrees below a few shared levels"},
+                      ThreadedCase{60000, 30, true, "a large tree"},
+                      ThreadedCase{20000, 10, false, "boxes asked for again at every look"}));

@@ -18,8 +18,9 @@ inline constexpr double Epsilon = 1.4901161193847656e-8; // 2^-26
 // segment wholly inside a box that is not `solid` counts as no contact. False for a box with a negative
 // extent or an empty parameter range.
 template <class P>
-bool LineSegment_Box_Intersection(double tMin, double tMax, P const& origin, P const& direction, P const& boxMin,
-                                  P const& boxMax, bool solid, int& count, double* parameters)
+bool LineSegment_Box_Intersection(double tMin, double tMax, P const& origin, P const& direction,
+                                  P const& boxMin, P const& boxMax, bool solid, int& count,
+                                  double* parameters)
 {
     count = 0;
     if (tMin >= tMax)
@@ -76,8 +77,8 @@ bool LineSegment_Box_Intersection(double tMin, double tMax, P const& origin, P c
 // Whether the segment meets the closed triangle (edges and corners included); `parameter` receives t.
 // A direction parallel to the plane (within 2^-26 on the unnormalised normal) never meets it.
 template <class P>
-bool LineSegment_Triangle_Intersection(double tMin, double tMax, P const& origin, P const& direction, P const& c0,
-                                       P const& c1, P const& c2, double* parameter)
+bool LineSegment_Triangle_Intersection(double tMin, double tMax, P const& origin, P const& direction,
+                                       P const& c0, P const& c1, P const& c2, double* parameter)
 {
     P const diff = origin - c0;
     P const e1 = c1 - c0;
@@ -94,14 +95,15 @@ bool LineSegment_Triangle_Intersection(double tMin, double tMax, P const& origin
     }
     else
         return false;
-    double const t = -diff.Dot(n) / (sign * ddn);
-    if (t < tMin || t > tMax)
-        return false;
+    // The division last: most triangles of a leaf fail the cheaper edge tests.
     double const b1 = sign * direction.Dot(diff.Cross(e2));
     if (b1 < 0)
         return false;
     double const b2 = sign * direction.Dot(e1.Cross(diff));
     if (b2 < 0 || b1 + b2 > ddn)
+        return false;
+    double const t = -diff.Dot(n) / (sign * ddn);
+    if (t < tMin || t > tMax)
         return false;
     if (parameter != nullptr)
         *parameter = t;
