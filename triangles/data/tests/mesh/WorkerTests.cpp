@@ -125,7 +125,8 @@ struct NeighbourImage
     bool operator==(NeighbourImage const&) const = default;
 };
 
-NeighbourImage RebuiltNeighbours(bool threaded)
+// With removedPoints, points made and removed again leave free slots among the pool's points.
+NeighbourImage RebuiltNeighbours(bool threaded, bool removedPoints = false)
 {
     ThreadSettings settings(threaded, 4);
     MStlBase mesh;
@@ -154,6 +155,15 @@ NeighbourImage RebuiltNeighbours(bool threaded)
     MStlPoint* apex = list.AddPoint(-100, -100, 50, true);
     for (std::size_t i = 0; i + 1 < 20001; ++i)
         number[mesh.AddTriangle(apex, at[i], at[i + 1], second)] = number.size();
+    if (removedPoints)
+    {
+        unsigned long const before = list.GetNumberOfPoints();
+        SLIST_ELEMENT<MStlPoint>* tail = list.GetLastPoint();
+        for (long k = 0; k < 3000; ++k)
+            list.AddPoint(-1000 - k, 0, 0, true);
+        while (list.GetNumberOfPoints() > before)
+            list.RemovePointAfter(MStlIteratorStlPoint(tail));
+    }
     NeighbourImage image;
     mesh.SetKeepNeighbourInfo(true, [&] {
         ++image.sorts;
@@ -186,4 +196,7 @@ TEST(MeshWorkers, NeighbourArraysBuiltWhileTheListSortsAlikeWithOneAndSeveralThr
                                           std::tie(std::get<2>(b), std::get<0>(b), std::get<1>(b));
                                }));
     EXPECT_TRUE(single == RebuiltNeighbours(true));
+    // Free slots in the point pool are passed over when the arrays' fill is ended.
+    EXPECT_TRUE(single == RebuiltNeighbours(false, true));
+    EXPECT_TRUE(single == RebuiltNeighbours(true, true));
 }
