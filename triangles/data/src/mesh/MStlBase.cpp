@@ -346,11 +346,12 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
     // with the first half of the triangles, the other from the back with the second half walked
     // backwards, so that every array gets its triangles in the order of the single-threaded walk. The
     // arrays are made at the triangle counts first; where these do not add up to the triangles' corners
-    // the arrays are built as one thread does, by shares.
+    // the arrays are built as one thread does, by shares. Making the arrays needs no pairs: every thread
+    // makes those of a share of its own.
     unsigned int const shares = std::max(1u, threads / 2);
-    std::vector<std::uint64_t> sums(shares, 0);
-    TrevSDK::Triangles::Data::RunOnWorkers(shares, [this, &sums, shares](unsigned int t) {
-        sums[t] = _PrepareBothEnds(*_points, shares, t);
+    std::vector<std::uint64_t> sums(threads, 0);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &sums, threads](unsigned int t) {
+        sums[t] = _PrepareBothEnds(*_points, threads, t);
     });
     std::uint64_t triangles = 0;
     for (MStlSurface* surface : surfaces)
