@@ -62,12 +62,12 @@ MStlCornerTable::Slot* MStlCornerTable::_Probe(std::uint64_t hash, std::int32_t 
     Slot* const end = first + _shardCapacity;
     for (Slot* s = _slots.get() + _Home(hash);; s = s + 1 == end ? first : s + 1)
     {
-        if (s->index == Free)
+        if (_IndexOf(*s) == Free)
         {
             s->x = x;
             s->y = y;
             s->z = z;
-            s->index = Waiting;
+            _SetIndex(*s, Waiting);
             ++used;
             return s;
         }
@@ -134,11 +134,26 @@ void MStlCornerTable::_Grow()
 bool MStlCornerTable::Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,
                             unsigned int threads)
 {
+    return _Place(triangles, count, slots, threads, _points.size(), true);
+}
+
+bool MStlCornerTable::PlaceBeside(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,
+                                  unsigned int threads, std::size_t pointsAtMost)
+{
+    return _Place(triangles, count, slots, threads, pointsAtMost, false);
+}
+
+bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,
+                             unsigned int threads, std::size_t pointsAtMost, bool mayGrow)
+{
     auto const corner = [triangles](std::size_t i) -> MMPoint3dIntegerTypes<long> const& {
         return triangles[i / 3].corners[i % 3];
     };
     count *= 3;
-    if (_points.size() + count >= Waiting)
+    if (pointsAtMost + count >= Waiting)
+        return false;
+    bool const roomy = _shardCapacity != 0 && *std::max_element(std::begin(_used), std::end(_used)) <= _limit;
+    if (!roomy && !mayGrow)
         return false;
     if (_shardCapacity == 0)
         Reserve(count);
@@ -199,6 +214,8 @@ bool MStlCornerTable::Place(MStlRawTriangle const* triangles, std::size_t count,
             place(0);
         if (!full)
             return true;
+        if (!mayGrow)
+            return false;
         _Grow();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "math/mathcore/MMPoint3d.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,7 +18,10 @@ class MStlRawTriangle;
 // (16 bytes, four to a cache line); corners beyond the 32-bit range go to a side map, so every corner is
 // compared exactly. The slots form shards of equal size, chosen by the hash, so that several threads can
 // place the corners of a batch at once, each in shards of its own. Large tables ask for huge pages, since
-// their lookups land all over the table.
+// their lookups land all over the table. The corners of one batch may be placed while the points of the
+// batch before are still being resolved by another thread (PlaceBeside): that thread writes nothing but
+// the point numbers of that batch's slots, which the placing threads read only to see that the slots are
+// taken, so the numbers are read and written as relaxed atomics.
 // A place of the table: the coordinates as 32-bit numbers and the number of their point.
 struct MStlCornerSlot
 {
@@ -59,23 +63,34 @@ public:
     // slot of corner k of triangles[i] afterwards (nullptr for a corner beyond the 32-bit range), a newly
     // placed one Waiting. False (and nothing done) when the point numbers could run out.
     bool Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads);
+    // Place while another thread resolves the slots of an earlier batch, which makes at most
+    // `pointsAtMost` points in all: false when Place would have to grow the table or could run out of point
+    // numbers, which it may do only once the earlier batch is resolved (the corners placed so far keep
+    // their slots, so Place then finds them again). Neither grows the table nor reads its points.
+    bool PlaceBeside(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads,
+                     std::size_t pointsAtMost);
+    // Points the table holds.
+    std::size_t GetNumberOfPoints() const { return _points.size(); }
     // The point of a corner Place handled: make() gives it when the slot still waits (the first of the
     // corners of one place to come here), the side map serves corners without a slot.
     template <class Make> MStlPoint* Resolve(Slot* slot, MMPoint3dIntegerTypes<long> const& p, Make&& make)
     {
         if (slot == nullptr)
             return _FindOrAddWide(p, make);
-        if (slot->index < Waiting)
-            return _points[slot->index];
+        if (std::uint32_t const index = _IndexOf(*slot); index < Waiting)
+            return _points[index];
         MStlPoint* point = make();
-        slot->index = static_cast<std::uint32_t>(_points.size());
+        _SetIndex(*slot, static_cast<std::uint32_t>(_points.size()));
         _points.push_back(point);
         return point;
     }
     // Where the point of a resolved slot is kept, for loading it ahead; nullptr while it waits.
     MStlPoint* const* PointPlace(Slot const* slot) const
     {
-        return slot != nullptr && slot->index < Waiting ? &_points[slot->index] : nullptr;
+        if (slot == nullptr)
+            return nullptr;
+        std::uint32_t const index = _IndexOf(*slot);
+        return index < Waiting ? &_points[index] : nullptr;
     }
 
 private:
@@ -88,6 +103,18 @@ private:
         void operator()(Slot* slots) const;
     };
 
+    static std::uint32_t _IndexOf(Slot const& slot)
+    {
+        return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(slot.index)).load(std::memory_order_relaxed);
+    }
+    static void _SetIndex(Slot& slot, std::uint32_t index)
+    {
+        std::atomic_ref<std::uint32_t>(slot.index).store(index, std::memory_order_relaxed);
+    }
+    // Place's work, for a table that holds at most `pointsAtMost` points: false when the batch's corners
+    // could exceed the point numbers, or when a shard fills up and the table may not grow.
+    bool _Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads,
+                std::size_t pointsAtMost, bool mayGrow);
     static bool _InRange(MMPoint3dIntegerTypes<long> const& p)
     {
         auto in = [](long v) { return v >= INT32_MIN && v <= INT32_MAX; };

@@ -6,6 +6,8 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <system_error>
+#include <utility>
 
 namespace
 {
@@ -73,6 +75,13 @@ MStlRawTriangleTargetStandard::~MStlRawTriangleTargetStandard()
     // A run not stopped keeps every triangle it took.
     try
     {
+        _Finish();
+    }
+    catch (...)
+    {
+    }
+    try
+    {
         _EnterPending();
     }
     catch (...)
@@ -100,6 +109,7 @@ MStlPoint* MStlRawTriangleTargetStandard::_AddCorner(MMPoint3dIntegerTypes<long>
 
 void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext const& context)
 {
+    _Finish();
     _EnterPending();
     _withColors = context.withColors;
     _surface = nullptr;
@@ -148,6 +158,7 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
 
 bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
 {
+    _Finish();
     _EnterPending();
     _surface =
         _surface == nullptr ? _mesh->GetMainSurface() : _mesh->GetMainFeature()->AddNewSurface(nullptr);
@@ -166,6 +177,7 @@ bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
 
 bool MStlRawTriangleTargetStandard::AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const&)
 {
+    _Finish();
     if (!_sharing)
         return _Enter(raw.corners, raw.color);
     if (_pendingCount == Ahead)
@@ -213,12 +225,58 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     }
     _EnterPending();
     _slots.resize(3 * n);
-    if (!_points->Place(batch.raw.data(), n, _slots.data(), threads))
+    // While the batch before is entered its thread takes one of the threads.
+    bool placed = _entering.joinable() &&
+                  _points->PlaceBeside(batch.raw.data(), n, _slots.data(), std::max(1u, threads - 1), _pointsAtMost);
+    _Finish();
+    if (!placed && !_points->Place(batch.raw.data(), n, _slots.data(), threads))
     {
         for (std::size_t i = 0; i < n; ++i)
             _Enter(batch.raw[i].corners, batch.raw[i].color);
         return;
     }
+    // Listeners of what entering raises are told on the thread that changes the mesh.
+    bool const listened =
+        _mesh->_HasCallbacks(STL_EVENT_POINT_ADDED) || _mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED);
+    if (threads < 2 || listened)
+    {
+        _EnterPlaced(batch.raw.data(), n, _slots.data());
+        return;
+    }
+    _entered.assign(batch.raw.begin(), batch.raw.end());
+    _enteredSlots.swap(_slots);
+    _pointsAtMost = _points->GetNumberOfPoints() + 3 * n;
+    try
+    {
+        _entering = std::thread([this, n] {
+            try
+            {
+                _EnterPlaced(_entered.data(), n, _enteredSlots.data());
+            }
+            catch (...)
+            {
+                _enterFailure = std::current_exception();
+            }
+        });
+    }
+    catch (std::system_error const&)
+    {
+        // No thread could be started: the batch is entered here.
+        _EnterPlaced(_entered.data(), n, _enteredSlots.data());
+    }
+}
+
+void MStlRawTriangleTargetStandard::_Finish()
+{
+    if (_entering.joinable())
+        _entering.join();
+    if (std::exception_ptr failure = std::exchange(_enterFailure, nullptr))
+        std::rethrow_exception(failure);
+}
+
+void MStlRawTriangleTargetStandard::_EnterPlaced(MStlRawTriangle const* triangles, std::size_t n,
+                                                 MStlCornerSlot* const* slots)
+{
     // The corners are entered in order, so that points are made in the order of first appearance as
     // one by one; the slots, the points' places and the points of the triangles ahead are loaded
     // meanwhile.
@@ -229,19 +287,19 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
         std::size_t const c = 3 * i;
         for (std::size_t k = 0; k < 3; ++k)
         {
-            if (c + 3 * SlotsAhead + k < corners && _slots[c + 3 * SlotsAhead + k] != nullptr)
-                __builtin_prefetch(_slots[c + 3 * SlotsAhead + k]);
+            if (c + 3 * SlotsAhead + k < corners && slots[c + 3 * SlotsAhead + k] != nullptr)
+                __builtin_prefetch(slots[c + 3 * SlotsAhead + k]);
             if (c + 3 * PlacesAhead + k < corners)
-                if (MStlPoint* const* place = _points->PointPlace(_slots[c + 3 * PlacesAhead + k]))
+                if (MStlPoint* const* place = _points->PointPlace(slots[c + 3 * PlacesAhead + k]))
                     __builtin_prefetch(place);
             if (c + 3 * PointsAhead + k < corners)
-                if (MStlPoint* const* place = _points->PointPlace(_slots[c + 3 * PointsAhead + k]))
+                if (MStlPoint* const* place = _points->PointPlace(slots[c + 3 * PointsAhead + k]))
                     __builtin_prefetch(*place);
         }
-        MStlRawTriangle const& raw = batch.raw[i];
+        MStlRawTriangle const& raw = triangles[i];
         MStlPoint* p[3];
         for (std::size_t k = 0; k < 3; ++k)
-            p[k] = _points->Resolve(_slots[c + k], raw.corners[k], [&] {
+            p[k] = _points->Resolve(slots[c + k], raw.corners[k], [&] {
                 return _mesh->AddPoint(raw.corners[k].x, raw.corners[k].y, raw.corners[k].z, false);
             });
         _EnterTriangle(p, raw.color);
@@ -280,7 +338,19 @@ void MStlRawTriangleTargetStandard::StopAddingTriangles()
     // still in the order the points were made (and lie in memory); the sort restored meanwhile does not
     // merge and only reorders the list, so it runs while the arrays are filled. What only the run needed
     // goes first, so that the arrays and the sort find its memory free.
+    try
+    {
+        _Finish();
+    }
+    catch (...)
+    {
+        // The batch could not be entered: the run is given up as the caller would on a failed add.
+        AbortAddingTriangles();
+        throw;
+    }
     _EnterPending();
+    std::vector<MStlRawTriangle>().swap(_entered);
+    std::vector<MStlCornerSlot*>().swap(_enteredSlots);
     std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
     std::vector<MStlCornerSlot*>().swap(_slots);
     _points->Clear();
@@ -316,6 +386,14 @@ void MStlRawTriangleTargetStandard::AbortAddingTriangles()
     // The triangles still waiting are dropped: they made nothing yet. Without a run started there is
     // nothing of it to take out.
     _pendingFirst = _pendingCount = 0;
+    // What the batch being entered made goes with the rest; a failure of it ends the run all the same.
+    try
+    {
+        _Finish();
+    }
+    catch (...)
+    {
+    }
     if (_started)
         _RemoveAdded();
     StopAddingTriangles();

@@ -4,12 +4,14 @@
 
 #include "common/threads/Manager.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlCallback.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <cstring>
 #include <map>
 #include <random>
+#include <thread>
 #include <tuple>
 
 using namespace StlTest;
@@ -193,7 +195,111 @@ MeshImage ReadSurfaces(std::vector<MemorySource::Surface> const& surfaces, unsig
     target.StopAddingTriangles();
     return ImageOf(mesh);
 }
+// Counts the points and triangles a mesh announces, and whether any came from another thread.
+class AddedListener : public MStlCallback
+{
+public:
+    explicit AddedListener(MStlBase* mesh) : MStlCallback(mesh)
+    {
+        _EnableEvent(STL_EVENT_POINT_ADDED);
+        _EnableEvent(STL_EVENT_TRIANGLE_ADDED);
+    }
+    void _OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventParameters const&) override
+    {
+        ++(id == STL_EVENT_POINT_ADDED ? points : triangles);
+        elsewhere = elsewhere || std::this_thread::get_id() != _caller;
+    }
+    std::size_t points = 0, triangles = 0;
+    bool elsewhere = false;
+
+private:
+    std::thread::id _caller = std::this_thread::get_id();
+};
+
+// How a run of batches ends in AddInBatches.
+enum class RunEnd
+{
+    Stop,
+    Abort,
+    Listened // stopped, with a listener of added points and triangles on the mesh
+};
+
+// The triangles added in batches of `batch` to a mesh that holds a cube. The count is announced as not
+// known and far too small, so the corner table starts small and grows while batches are being entered.
+MeshImage AddInBatches(std::vector<MStlRawTriangle> const& triangles, unsigned long threads, std::size_t batch,
+                       RunEnd end = RunEnd::Stop)
+{
+    ThreadSettings settings(threads);
+    MStlBase mesh;
+    {
+        MStlRawTriangleTargetStlBase first(&mesh);
+        MStlRawTrianglesContext context;
+        context.countKnown = true;
+        context.numberOfTriangles = 12;
+        first.StartAddingTriangles(context);
+        for (MStlRawTriangle const& t : Cube(1000000, 1000000, 1000000, 30000))
+            first.AddTriangle(t, MStlFileTriangle());
+        first.StopAddingTriangles();
+    }
+    std::unique_ptr<AddedListener> listener;
+    if (end == RunEnd::Listened)
+        listener = std::make_unique<AddedListener>(&mesh);
+    unsigned long const pointsBefore = mesh.GetPointList().GetNumberOfPoints();
+    MStlRawTriangleTargetStlBase target(&mesh);
+    MStlRawTrianglesContext context;
+    context.countKnown = false;
+    context.numberOfTriangles = 100;
+    target.StartAddingTriangles(context);
+    MStlRawTriangleBatch part;
+    for (std::size_t k = 0; k < triangles.size(); ++k)
+    {
+        part.raw.push_back(triangles[k]);
+        part.file.emplace_back();
+        if (part.Size() == batch || k + 1 == triangles.size())
+        {
+            target.AddTriangles(part);
+            part.Clear();
+        }
+    }
+    if (end == RunEnd::Abort)
+        target.AbortAddingTriangles();
+    else
+        target.StopAddingTriangles();
+    if (listener)
+    {
+        EXPECT_FALSE(listener->elsewhere);
+        EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints() - pointsBefore, listener->points);
+        EXPECT_EQ(mesh.GetNumTriangles() - 12, listener->triangles);
+    }
+    return ImageOf(mesh);
+}
 } // namespace
+
+TEST(StlThreadedRead, BatchesEnteredWhileTheNextArePlacedGiveTheSameMesh)
+{
+    // The table grows again and again while earlier batches are still being entered.
+    std::vector<MStlRawTriangle> const triangles = Fixture(150, 100, 60000);
+    MeshImage const single = AddInBatches(triangles, 1, 5000);
+    ASSERT_EQ(triangles.size() + 12, single.triangles.size());
+    // A batch takes a second thread from 8192 triangles on, a third from 12288.
+    for (auto [threads, batch] : {std::pair{2ul, std::size_t(20000)}, std::pair{4ul, std::size_t(8192)},
+                                  std::pair{3ul, std::size_t(12288)}, std::pair{4ul, std::size_t(20000)}})
+    {
+        EXPECT_TRUE(single == AddInBatches(triangles, threads, batch)) << threads << " threads, " << batch;
+        // Listeners are told on the caller's thread, of every point and triangle.
+        EXPECT_TRUE(single == AddInBatches(triangles, threads, batch, RunEnd::Listened))
+            << threads << " threads, " << batch;
+    }
+}
+
+TEST(StlThreadedRead, AbortWhileABatchIsEnteredKeepsTheMeshBefore)
+{
+    std::vector<MStlRawTriangle> const triangles = Fixture(150, 100, 30000);
+    MeshImage const cube = AddInBatches({}, 1, 5000, RunEnd::Abort);
+    ASSERT_EQ(12u, cube.triangles.size());
+    for (unsigned long threads : {1ul, 4ul})
+        EXPECT_TRUE(cube == AddInBatches(triangles, threads, 20000, RunEnd::Abort)) << threads << " threads";
+}
 
 TEST(StlThreadedRead, BinaryFileGivesTheSameMeshWithOneAndSeveralThreads)
 {

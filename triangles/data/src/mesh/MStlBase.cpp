@@ -227,6 +227,48 @@ bool _EndBothEnds(MStlPointList& points)
     return full;
 }
 
+// Ends the fill of every array of the list's points as _EndBothEnds does, walking the pool's slots
+// instead of the list: the list may have been sorted meanwhile, which scatters its order over memory,
+// while the slots lie one after another and are shared out to `threads` threads. The list's points are
+// known by their owner; when the slots do not hold exactly the list's points the list is walked as well
+// (ending an array again changes nothing). False when an array did not get exactly its triangle count.
+bool _EndBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& pool, unsigned int threads)
+{
+    unsigned long const slots = pool.GetNumSlots();
+    unsigned long const perBlock = pool.GetBlockSize();
+    std::vector<char> full(threads, 1);
+    std::vector<unsigned long> seen(threads, 0);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        unsigned long const from = slots * t / threads, to = slots * (t + 1) / threads;
+        bool ended = true;
+        unsigned long n = 0;
+        for (unsigned long i = from; i < to;)
+        {
+            // The slots of one block lie one after another.
+            auto* node = pool.GetSlot(i);
+            unsigned long const run = std::min(to - i, perBlock - i % perBlock);
+            for (unsigned long k = 0; k < run; ++k)
+            {
+                MStlPoint& p = node[k].element;
+                if (p.GetOwnerPointList() != &points)
+                    continue;
+                ended = p._EndBothEnds() && ended;
+                ++n;
+            }
+            i += run;
+        }
+        full[t] = ended;
+        seen[t] = n;
+    });
+    bool const ended = std::find(full.begin(), full.end(), 0) == full.end();
+    unsigned long n = 0;
+    for (unsigned long k : seen)
+        n += k;
+    if (n != points.GetNumberOfPoints())
+        return _EndBothEnds(points) && ended;
+    return ended;
+}
+
 // Fills the arrays of the points of one share from the front with the first `count` triangles of the
 // surfaces in order (fromBack false), or from the back with the others in reverse order: together the
 // arrays get their triangles in the order of the one-thread walk. False when an array had no room.
@@ -304,11 +346,12 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
     // with the first half of the triangles, the other from the back with the second half walked
     // backwards, so that every array gets its triangles in the order of the single-threaded walk. The
     // arrays are made at the triangle counts first; where these do not add up to the triangles' corners
-    // the arrays are built as one thread does, by shares.
+    // the arrays are built as one thread does, by shares. Making the arrays needs no pairs: every thread
+    // makes those of a share of its own.
     unsigned int const shares = std::max(1u, threads / 2);
-    std::vector<std::uint64_t> sums(shares, 0);
-    TrevSDK::Triangles::Data::RunOnWorkers(shares, [this, &sums, shares](unsigned int t) {
-        sums[t] = _PrepareBothEnds(*_points, shares, t);
+    std::vector<std::uint64_t> sums(threads, 0);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &sums, threads](unsigned int t) {
+        sums[t] = _PrepareBothEnds(*_points, threads, t);
     });
     std::uint64_t triangles = 0;
     for (MStlSurface* surface : surfaces)
@@ -337,7 +380,7 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
     }
     else if (meanwhile)
         meanwhile();
-    filled = _EndBothEnds(*_points) && filled;
+    filled = _EndBothEndsBySlots(*_points, _pool->GetPointPool(), threads) && filled;
     if (filled)
         return;
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &surfaces, threads](unsigned int t) {

@@ -201,8 +201,9 @@ double MStlBase::SurfaceAreaZ() const
 void MStlBase::SetTriangleBufferSize(unsigned long const& n)
 {
     MStlTriangleElementPool& pool = _pool->GetTrianglePool();
-    while (pool.GetFreeList()->GetCount() < n)
-        pool._AllocateExtraPool();
+    unsigned long const free = pool.GetFreeList()->GetCount();
+    if (free < n)
+        pool._AllocateExtraPools((n - free + pool.GetBlockSize() - 1) / pool.GetBlockSize());
 }
 
 void MStlBase::SetPointBufferSize(unsigned long const& n)

@@ -2,14 +2,19 @@
 
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlTriangleList.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 
+#include <utility>
 #include <vector>
 
 using PointRegistry = MMapRegisteredObjects<MRegisteredID<MStlPoint>, MStlPoint>;
 
 namespace
 {
+// A thread makes this many triangle blocks at least when many are added at once.
+constexpr std::size_t MinBlocksPerMakingThread = 32;
+
 // Gives the mask indices of the last block back (last slot first) and frees the block.
 template <class Node, class Masks> void ReleaseLastBlock(MPoolBlockTable<Node>& blocks, Masks& masks)
 {
@@ -88,7 +93,52 @@ void MStlTriangleElementPool::ReturnElement(Node* node)
 
 void MStlTriangleElementPool::_AllocateExtraPool()
 {
-    Node* block = _blocks.AddBlock();
+    _EnterBlock(_blocks.AddBlock());
+}
+
+void MStlTriangleElementPool::_AllocateExtraPools(unsigned long count)
+{
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, MinBlocksPerMakingThread);
+    if (threads < 2)
+    {
+        for (unsigned long k = 0; k < count; ++k)
+            _AllocateExtraPool();
+        return;
+    }
+    // The blocks are made in stretches, one per thread; mask indices and the free list follow in block
+    // order, as one block at a time.
+    std::vector<Node*> made(count, nullptr);
+    try
+    {
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [&made, count, threads, this](unsigned int t) {
+            for (unsigned long k = count * t / threads; k < count * (t + 1) / threads; ++k)
+                made[k] = new Node[_blocks.GetBlockSize()];
+        });
+    }
+    catch (...)
+    {
+        for (Node* block : made)
+            delete[] block;
+        throw;
+    }
+    for (unsigned long k = 0; k < count; ++k)
+    {
+        try
+        {
+            _blocks.AdoptBlock(std::exchange(made[k], nullptr));
+            _EnterBlock(_blocks.GetLastBlock());
+        }
+        catch (...)
+        {
+            for (Node* block : made)
+                delete[] block;
+            throw;
+        }
+    }
+}
+
+void MStlTriangleElementPool::_EnterBlock(Node* block)
+{
     auto& container = _mesh->GetMasks().GetTriangleMasks();
     for (unsigned long i = 0; i < _blocks.GetBlockSize(); ++i)
     {

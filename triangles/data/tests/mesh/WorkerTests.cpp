@@ -3,6 +3,8 @@
 // with several.
 #include "common/threads/Manager.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlElementPools.h"
+#include "triangles/data/mesh/MStlTriangleList.h"
 #include "triangles/data/mesh/MStlPointList.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/topology/MStlShellManager.h"
@@ -128,7 +130,8 @@ struct NeighbourImage
     bool operator==(NeighbourImage const&) const = default;
 };
 
-NeighbourImage RebuiltNeighbours(bool threaded)
+// With removedPoints, points made and removed again leave free slots among the pool's points.
+NeighbourImage RebuiltNeighbours(bool threaded, bool removedPoints = false)
 {
     ThreadSettings settings(threaded, 4);
     MStlBase mesh;
@@ -157,6 +160,15 @@ NeighbourImage RebuiltNeighbours(bool threaded)
     MStlPoint* apex = list.AddPoint(-100, -100, 50, true);
     for (std::size_t i = 0; i + 1 < 20001; ++i)
         number[mesh.AddTriangle(apex, at[i], at[i + 1], second)] = number.size();
+    if (removedPoints)
+    {
+        unsigned long const before = list.GetNumberOfPoints();
+        SLIST_ELEMENT<MStlPoint>* tail = list.GetLastPoint();
+        for (long k = 0; k < 3000; ++k)
+            list.AddPoint(-1000 - k, 0, 0, true);
+        while (list.GetNumberOfPoints() > before)
+            list.RemovePointAfter(MStlIteratorStlPoint(tail));
+    }
     NeighbourImage image;
     mesh.SetKeepNeighbourInfo(true, [&] {
         ++image.sorts;
@@ -189,6 +201,41 @@ TEST(MeshWorkers, NeighbourArraysBuiltWhileTheListSortsAlikeWithOneAndSeveralThr
                                           std::tie(std::get<2>(b), std::get<0>(b), std::get<1>(b));
                                }));
     EXPECT_TRUE(single == RebuiltNeighbours(true));
+    // Free slots in the point pool are passed over when the arrays' fill is ended.
+    EXPECT_TRUE(single == RebuiltNeighbours(false, true));
+    EXPECT_TRUE(single == RebuiltNeighbours(true, true));
+}
+
+namespace
+{
+// The free triangle nodes after a large reservation, in free-list order: each node's pool slot and mask
+// index.
+std::vector<std::pair<unsigned long, unsigned long>> ReservedNodes(bool threaded)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(1, 0, 0, false), mesh.AddPoint(0, 1, 0, false),
+                     static_cast<MStlSurface*>(nullptr));
+    mesh.SetTriangleBufferSize(150001);
+    MStlTriangleElementPool const& pool = mesh.GetMemoryPool().GetTrianglePool();
+    std::map<DLIST_ELEMENT<MStlTriangle> const*, unsigned long> slotOf;
+    for (unsigned long i = 0; i < pool.GetNumSlots(); ++i)
+        slotOf[pool.GetSlot(i)] = i;
+    std::vector<std::pair<unsigned long, unsigned long>> nodes;
+    for (auto* node = pool.GetFreeList()->GetHead(); node != nullptr; node = node->next)
+        nodes.emplace_back(slotOf.at(node), node->element.GetMaskIndex());
+    return nodes;
+}
+} // namespace
+
+TEST(MeshWorkers, TriangleBufferMadeBySeveralThreadsHandsOutNodesAsOneThread)
+{
+    auto const single = ReservedNodes(false);
+    // The first block's other 999 nodes, then 150 new blocks.
+    ASSERT_EQ(999u + 150000u, single.size());
+    for (std::size_t k = 0; k < single.size(); ++k)
+        ASSERT_EQ(k + 1, single[k].first);
+    EXPECT_TRUE(single == ReservedNodes(true));
 }
 
 namespace

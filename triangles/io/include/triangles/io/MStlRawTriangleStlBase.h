@@ -3,8 +3,10 @@
 #include "triangles/io/MStlRawTrianglePipeline.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class MStlBase;
@@ -110,7 +112,10 @@ public:
     // one point).
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
     // Takes the batch as AddTriangle one by one would; while corners share points, several threads of
-    // the thread settings find the batch's corners in the table first.
+    // the thread settings find the batch's corners in the table first. With more than one thread the
+    // batch's points and triangles are then made on a thread of the run while the caller goes on (the
+    // next batch's corners are found meanwhile); every other call of the run waits for it first, so the
+    // mesh gets the same points and triangles in the same order. Not while anybody listens to the mesh.
     void AddTriangles(MStlRawTriangleBatch const& batch) override;
     // Sorts the point list again, rebuilds the neighbour arrays and trims them to size.
     void StopAddingTriangles() override;
@@ -130,6 +135,10 @@ private:
     MStlPoint* _AddCorner(MMPoint3dIntegerTypes<long> const& corner);
     bool _Enter(MMPoint3dIntegerTypes<long> const* corners, MStlColor const& color);
     bool _EnterTriangle(MStlPoint* const* points, MStlColor const& color);
+    // Makes the points and triangles of placed corners in order (slots as Place left them).
+    void _EnterPlaced(MStlRawTriangle const* triangles, std::size_t count, MStlCornerSlot* const* slots);
+    // Waits for the batch being entered on the run's thread; throws what that thread threw.
+    void _Finish();
     // Enters the taken triangles in the order they came.
     void _EnterPending();
     void _RestoreSortMode();
@@ -146,6 +155,13 @@ private:
     Pending _pending[Ahead];
     std::size_t _pendingFirst = 0, _pendingCount = 0;
     std::vector<MStlCornerSlot*> _slots; // of the corners of the batch being added
+    // The batch being entered on _entering (a copy: the caller reuses its batch), its corners' slots,
+    // what the thread threw, and the most points the table holds once it is entered.
+    std::vector<MStlRawTriangle> _entered;
+    std::vector<MStlCornerSlot*> _enteredSlots;
+    std::thread _entering;
+    std::exception_ptr _enterFailure;
+    std::size_t _pointsAtMost = 0;
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
     // follow the tail it had at the start.
     std::vector<DLIST_ELEMENT<MStlTriangle>*> _added;

@@ -25,18 +25,25 @@ public:
     // Appends a new block of GetBlockSize() elements and returns it; throws std::bad_alloc.
     T* AddBlock()
     {
-        if (_count == _capacity)
-        {
-            auto** grown = new T*[_capacity + _blockSize]();
-            for (unsigned long i = 0; i < _capacity; ++i)
-                grown[i] = _blocks[i];
-            delete[] _blocks;
-            _blocks = grown;
-            _capacity += _blockSize;
-        }
+        _MakeRoom();
         T* block = new T[_blockSize];
         _blocks[_count++] = block;
         return block;
+    }
+    // Appends a block made with new T[GetBlockSize()], which the table owns from now on (it is freed
+    // when the table cannot grow; std::bad_alloc then).
+    void AdoptBlock(T* block)
+    {
+        try
+        {
+            _MakeRoom();
+        }
+        catch (...)
+        {
+            delete[] block;
+            throw;
+        }
+        _blocks[_count++] = block;
     }
     // The last block; the table must hold at least one.
     T* GetLastBlock() const { return _blocks[_count - 1]; }
@@ -64,6 +71,19 @@ public:
     T* GetSlot(unsigned long i) const { return &_blocks[i / _blockSize][i % _blockSize]; }
 
 private:
+    // Grows the table of block addresses when it is full.
+    void _MakeRoom()
+    {
+        if (_count < _capacity)
+            return;
+        auto** grown = new T*[_capacity + _blockSize]();
+        for (unsigned long i = 0; i < _capacity; ++i)
+            grown[i] = _blocks[i];
+        delete[] _blocks;
+        _blocks = grown;
+        _capacity += _blockSize;
+    }
+
     T** _blocks = nullptr;
     unsigned long _count = 0;
     unsigned long _capacity = 0;
@@ -93,6 +113,9 @@ public:
 
     // Adds a block of 1000 free nodes, each with a new mask index.
     void _AllocateExtraPool();
+    // Adds `count` blocks as as many calls of _AllocateExtraPool do; many blocks are first made by
+    // several threads of the thread settings (making a block touches its memory for the first time).
+    void _AllocateExtraPools(unsigned long count);
     // Empties the free list and frees every block, giving their mask indices back.
     void _Deallocate();
     // Moves the live triangles to the first slots in mesh order and frees the blocks left empty.
@@ -107,6 +130,9 @@ public:
     MStlTriangleList* GetFreeList() const { return _free; }
 
 private:
+    // Gives the nodes of a new block their mask indices and appends them to the free list.
+    void _EnterBlock(Node* block);
+
     MStlBase* _mesh;
     MStlTriangleList* _free;
     MPoolBlockTable<Node> _blocks;
