@@ -19,6 +19,8 @@ namespace
 constexpr long kMaxLineLength = 50000;
 constexpr int kBands = 10;
 constexpr uint64_t kOneBandBelow = 64;
+// A graph with fewer lines than kOneBandBelow and fewer points than this sweeps in arrays on the stack.
+constexpr size_t kSmallSweepPoints = 256;
 constexpr size_t kFetchAheadFrom = 4096;
 constexpr int kMaxIntegerPasses = 8;
 // Up to this many shells the comb heights are chosen in a sorted array.
@@ -374,12 +376,80 @@ template <typename F> void M2dBoolean::_ForEachPointWithLines(F&& f)
             }
 }
 
+template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
+{
+    // The one-band walk below for a graph of fewer than kOneBandBelow lines
+    // and kSmallSweepPoints points, in arrays on the stack: the same pairs in
+    // the same order.
+    (void)_points.begin(); // sorts the points: list positions are sweep positions
+    struct Entry
+    {
+        M2dGraphLineElement* line;
+        int64_t lo, hi; // y range
+        uint32_t endAt; // sweep position of the line's greater end point
+    };
+    const size_t pointCount = _points.size();
+    uint32_t bucketStart[kSmallSweepPoints + 1];
+    for (size_t i = 0; i <= pointCount; ++i)
+        bucketStart[i] = 0;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    {
+        l->InitExtremes();
+        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
+        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
+    }
+    for (size_t i = 0; i < pointCount; ++i)
+        bucketStart[i + 1] += bucketStart[i];
+    Entry entries[kOneBandBelow];
+    {
+        uint32_t fill[kSmallSweepPoints];
+        std::copy(bucketStart, bucketStart + pointCount, fill);
+        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        {
+            const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
+            const uint32_t from = (startGreater ? l->end : l->start)->listIndex;
+            entries[fill[from]++] =
+                Entry{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex};
+        }
+    }
+    const size_t count = bucketStart[pointCount];
+    Entry active[kOneBandBelow];
+    size_t activeCount = 0;
+    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
+    for (size_t k = 0; k < count; ++k)
+    {
+        while (bucketStart[size_t(position) + 1] <= k)
+            ++position;
+        const Entry& e = entries[k];
+        size_t w = 0;
+        for (size_t r = 0; r < activeCount; ++r)
+        {
+            const Entry& o = active[r];
+            if (o.endAt <= position)
+                continue; // ended: dropped
+            if (w != r)
+                active[w] = o;
+            ++w;
+            if (o.lo > e.hi || e.lo > o.hi)
+                continue;
+            f(e.line, o.line);
+        }
+        active[w] = e;
+        activeCount = w + 1;
+    }
+}
+
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
 {
     if (!_box.valid)
         CalculateBoundingBox();
     if (!_lines.GetHead())
         return;
+    if (_lines.GetCount() < kOneBandBelow && _points.size() < kSmallSweepPoints)
+    {
+        _ForEachCandidatePairOfFew(f);
+        return;
+    }
     // Horizontal bands keep the candidate lists short. Their number only
     // changes the work, never the pairs found: it grows with the line count.
     // A few lines span most bands each: one band serves them best.
@@ -877,14 +947,10 @@ void M2dBoolean::FilterLines(short normalClass, short mirrorClass)
 
 void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellConnecting)
 {
-    for (M2dGraphLineElement* l = _lines.GetHead(); l;)
-    {
-        M2dGraphLineElement* n = l->next;
-        if ((shellConnecting && l->IsShellConnecting()) ||
-            l->classification != (l->IsMirror() ? mirrorClass : normalClass))
-            _lines.RemoveLine(l);
-        l = n;
-    }
+    _lines.RemoveLinesWhere([=](const M2dGraphLine& l) {
+        return (shellConnecting && l.IsShellConnecting()) ||
+               l.classification != (l.IsMirror() ? mirrorClass : normalClass);
+    });
 }
 
 // ---------------------------------------------------------------- classification

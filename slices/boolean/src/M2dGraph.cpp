@@ -189,6 +189,8 @@ M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
 namespace
 {
 constexpr double kParallelEps = 3.140185e-16;
+/// Up to this many points a search for points with two lines walks the sorted points.
+constexpr size_t kWalkPointsUpTo = 256;
 
 struct V2
 {
@@ -870,7 +872,9 @@ void M2dGraph::_PointsWithTwoLines(Candidate candidate, std::vector<M2dGraphPoin
 {
     _points._Sort();
     found.clear();
-    if (!_lines.IsLinkedToPoints() || _HasOtherLinkedLists())
+    // A small graph lies in the cache: walking its sorted points finds the
+    // same points in their order without sorting them again.
+    if (!_lines.IsLinkedToPoints() || _HasOtherLinkedLists() || _points.size() <= kWalkPointsUpTo)
     {
         for (M2dGraphPoint* p : _points)
             if (p->lines.size() == 2 && candidate(*p))

@@ -140,6 +140,8 @@ protected:
     template <typename F> void _ForEachPointWithLines(F&& f);
     /// Visits every candidate pair of the band sweep.
     template <typename F> void _ForEachCandidatePair(F&& f);
+    /// The same for a graph of few lines and points.
+    template <typename F> void _ForEachCandidatePairOfFew(F&& f);
 
     MLineList _parentLines;
     std::vector<MShell> _shells;
