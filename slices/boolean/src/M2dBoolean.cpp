@@ -849,11 +849,34 @@ M2dGraphPoint* M2dBoolean::_CreateIntersectionPoint(M2dGraphIntersection& r)
     const int64_t d = r.denominator;
     const MInt128 X = MInt128(l.end->x - l.start->x) * r.numerator + MInt128(l.start->x) * d;
     const MInt128 Y = MInt128(l.end->y - l.start->y) * r.numerator + MInt128(l.start->y) * d;
-    const MInt128 fx = MFloorDiv128(X, d), fy = MFloorDiv128(Y, d);
-    _intersectionKey.x = int64_t(fx);
-    _intersectionKey.y = int64_t(fy);
-    _intersectionKey.xNumerator = uint64_t(X - fx * d);
-    _intersectionKey.yNumerator = uint64_t(Y - fy * d);
+    if (d > 0 && X == MInt128(int64_t(X)) && Y == MInt128(int64_t(Y)))
+    {
+        // Both fit 64 bits (the rule): floor and remainder without 128-bit division.
+        int64_t qx = int64_t(X) / d, rx = int64_t(X) % d;
+        int64_t qy = int64_t(Y) / d, ry = int64_t(Y) % d;
+        if (rx < 0)
+        {
+            --qx;
+            rx += d;
+        }
+        if (ry < 0)
+        {
+            --qy;
+            ry += d;
+        }
+        _intersectionKey.x = qx;
+        _intersectionKey.y = qy;
+        _intersectionKey.xNumerator = uint64_t(rx);
+        _intersectionKey.yNumerator = uint64_t(ry);
+    }
+    else
+    {
+        const MInt128 fx = MFloorDiv128(X, d), fy = MFloorDiv128(Y, d);
+        _intersectionKey.x = int64_t(fx);
+        _intersectionKey.y = int64_t(fy);
+        _intersectionKey.xNumerator = uint64_t(X - fx * d);
+        _intersectionKey.yNumerator = uint64_t(Y - fy * d);
+    }
     _intersectionKey.denominator = uint64_t(d);
     if (_intersectionKey.xNumerator == 0 && _intersectionKey.yNumerator == 0)
         _intersectionKey.denominator = 1;

@@ -513,7 +513,12 @@ public:
         /// Removes a mask from whichever container holds it.
         void UnregisterMask(const IDataMask* mask) override;
         /// Makes every line mask copy its value from one line to the other.
-        void CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to);
+        void CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to)
+        {
+            if (!lines.masks.empty()) // mostly none are registered: no call then
+                _CopyLineMaskInfo(from, to);
+        }
+        void _CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to);
 
         template <typename E> struct Container
         {
