@@ -258,6 +258,21 @@ double M2dBoolean::CountFullCombPieces(double& span)
     return double(heights.size()) * double(_CombExtent().steps);
 }
 
+bool M2dBoolean::KeptCombFits(std::string& why)
+{
+    double span = 0;
+    const double pieces = CountFullCombPieces(span);
+    if (pieces <= MaxKeptCombPieces)
+        return true;
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "2D boolean: keeping the connecting lines over a span of %.6g units would lay %.6g "
+                  "pieces of them, more than %.6g",
+                  span, pieces, MaxKeptCombPieces);
+    why = text;
+    return false;
+}
+
 void M2dBoolean::_CheckCoordinateRange() const
 {
     if (_box.xMin < -kMaxCoordinate || _box.xMax > kMaxCoordinate || _box.yMin < -kMaxCoordinate ||
