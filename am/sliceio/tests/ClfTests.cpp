@@ -11,6 +11,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -389,6 +390,36 @@ TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
     EXPECT_FALSE(zero.Layer(one, *a, 0));
     EXPECT_TRUE(zero.format.GetSeekTable().empty());
     zero.format.AbandonFile();
+}
+
+// The islands of a layer become its clusters: a layer whose islands lie too far apart to be determined
+// fails at once, with nothing written into the seek table, instead of losing its contours; nearer ones
+// are written as ever.
+TEST(ClfFormat, LayerWhoseIslandsCannotBeDeterminedFails)
+{
+    struct Row
+    {
+        double d;
+        bool fails;
+    } const rows[] = {{1e6, false}, {0x1p40, true}};
+    for (Row const& row : rows)
+    {
+        auto a = Part(1, "P");
+        M2DSlice& slice = *a->AddSlicePosition(100);
+        AddSquare(slice, 0, 0, 10, true);
+        AddSquare(slice, long(row.d), long(row.d), 10, true);
+        ClfRun run;
+        std::vector<ISource2DSlices const*> sources{a.get()};
+        ASSERT_TRUE(run.Header(sources)) << row.d;
+        auto const t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(run.Layer(sources, *a, 0), !row.fails) << row.d;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0) << row.d;
+        EXPECT_EQ(run.format.GetSeekTable().size(), row.fails ? 0u : 1u) << row.d;
+        if (row.fails)
+            run.format.AbandonFile();
+        else
+            EXPECT_TRUE(run.Finish(sources)) << row.d;
+    }
 }
 
 namespace

@@ -2,9 +2,12 @@
 
 #include "slices/boolean/M2dBoolean.h"
 
+#include "common/logging/Logging.h"
+
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -140,12 +143,26 @@ void M2DSliceOperatorDetermineAreas::_DetermineAreas(bool subtraction)
     }
 }
 
+bool M2DSliceOperatorDetermineAreas::_ConnectingLinesFit()
+{
+    // The connecting lines join the holes of an island to its outer contour; they are laid in full.
+    std::string why;
+    if (m_graph->KeptCombFits(why))
+        return true;
+    TrevSDK::Common::Logging::GetLogger("slices.slicedata")
+        .Error(TrevSDK::Common::Logging::LogMessage("the areas of a contour layer are not determined: ")
+               << why);
+    return false;
+}
+
 bool M2DSliceOperatorDetermineAreas::DetermineAreas(M2DSliceContourLayer const* layer)
 {
     firstLayer = layer;
     subtractedLayer = nullptr;
     m_graph->keepConnectingLines = true;
     _AddBorderToBoolean(layer, false, false, false);
+    if (!_ConnectingLinesFit())
+        return false;
     m_graph->SplitAndClassify();
     _FilterLines();
     _DetermineAreas(false);
@@ -160,6 +177,8 @@ bool M2DSliceOperatorDetermineAreas::DetermineAreasSubtraction(M2DSliceContourLa
     m_graph->keepConnectingLines = true;
     _AddBorderToBoolean(layer, false, false, false);
     _AddBorderToBoolean(subtracted, true, false, false);
+    if (!_ConnectingLinesFit())
+        return false;
     m_graph->SplitAndClassify();
     _FilterLines();
     _DetermineAreas(true);

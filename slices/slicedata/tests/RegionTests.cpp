@@ -3,11 +3,16 @@
 #include "slices/slicedata/M2DSliceOperatorDetermineAreas.h"
 #include "slices/slicedata/M2DSliceRegions.h"
 
+#include "common/logging/Logging.h"
+
 #include <gtest/gtest.h>
 
 #include <polyclipping/clipper.hpp>
 
+#include <chrono>
+#include <mutex>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -229,4 +234,89 @@ TEST(DetermineAreas, SubtractionRecordsTheSubtractedLayer)
     // The subtracted square is a hole of the difference, not an island of its own.
     std::set<M2DSliceOperatorDetermineAreas::ContourBorderPair> const expected{{a, &layer}, {inner, &cut}};
     EXPECT_FALSE(op.areas[0].contours < expected || expected < op.areas[0].contours);
+}
+
+namespace
+{
+// Collects the error messages of one logger while it lives.
+class ErrorLog
+{
+public:
+    explicit ErrorLog(std::string const& id)
+        : _configuration(TrevSDK::Common::Logging::GetLoggerConfiguration(id))
+    {
+        _handler = _configuration.AddHandler(
+            TrevSDK::Common::Logging::ILoggerConfiguration::LogTypeError,
+            [this](TrevSDK::Common::Logging::LogInfo const& info) {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _messages.push_back(info.message);
+            },
+            false);
+    }
+    ~ErrorLog() { _configuration.RemoveHandler(_handler); }
+    std::vector<std::string> Messages()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _messages;
+    }
+
+private:
+    TrevSDK::Common::Logging::ILoggerConfiguration& _configuration;
+    unsigned long long _handler = 0;
+    std::mutex _mutex;
+    std::vector<std::string> _messages;
+};
+} // namespace
+
+// The lines that connect the contours are laid in full across the layer: islands too far apart (or too
+// many at different heights) are refused at once, with false, an error naming the span and no areas;
+// nearer ones give one area per island as ever.
+TEST(DetermineAreas, FarApartIslandsAreRefusedQuicklyNearerOnesDetermined)
+{
+    struct Row
+    {
+        double d;
+        int stacked; // further small squares along the diagonal, each at a height of its own
+        bool refused;
+    } const rows[] = {{1e6, 0, false},   {1e9, 0, false},  {0x1p40, 0, true}, {0x1p62 - 0x1p22, 0, true},
+                      {2e7, 100, false}, {3e7, 2100, true}};
+    for (Row const& row : rows)
+        for (bool const subtraction : {false, true})
+        {
+            std::int64_t const d = std::int64_t(row.d);
+            M2DSliceContourLayer layer;
+            M2DSliceContour* a = AddSquare(layer, 0, 0, 1000);
+            M2DSliceContour* hole = AddSquare(layer, 200, 200, 600, false);
+            M2DSliceContour* apart = AddSquare(layer, d, d, 1000);
+            std::vector<std::vector<M2DSliceContour const*>> expected{Sorted({a, hole}), {apart}};
+            for (int k = 1; k <= row.stacked; ++k)
+            {
+                std::int64_t const at = d / (row.stacked + 1) * k;
+                expected.push_back({AddSquare(layer, at, at, 10)});
+            }
+            std::sort(expected.begin(), expected.end());
+            M2DSliceContourLayer const nothing;
+            std::string const what = std::to_string(row.d) + (subtraction ? " minus nothing" : "");
+            ErrorLog log("slices.slicedata");
+            M2DSliceOperatorDetermineAreas op;
+            auto const t0 = std::chrono::steady_clock::now();
+            bool const done =
+                subtraction ? op.DetermineAreasSubtraction(&layer, &nothing) : op.DetermineAreas(&layer);
+            double const seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LT(seconds, 1.0) << what;
+            EXPECT_EQ(done, !row.refused) << what;
+            std::vector<std::string> const messages = log.Messages();
+            if (row.refused)
+            {
+                EXPECT_TRUE(op.areas.empty()) << what;
+                ASSERT_EQ(messages.size(), 1u) << what;
+                EXPECT_NE(messages[0].find("span"), std::string::npos) << messages[0];
+            }
+            else
+            {
+                EXPECT_TRUE(messages.empty()) << what;
+                EXPECT_EQ(AreasOf(op), expected) << what;
+            }
+        }
 }

@@ -37,10 +37,14 @@ public:
     M2DSliceOperatorDetermineAreas(M2DSliceOperatorDetermineAreas const&) = delete;
     M2DSliceOperatorDetermineAreas& operator=(M2DSliceOperatorDetermineAreas const&) = delete;
 
-    // The islands of the layer, into `areas`. Always true. Throws std::bad_alloc, and std::length_error
-    // for coordinates the boolean graph cannot take.
+    // The islands of the layer, into `areas`. The lines that connect the contours are laid in full, in
+    // pieces of 5 mm across the layer's extent: when they would need more than 2^20 pieces (two contours
+    // some 2.6e10 units apart, nearer with many contours at different heights) an error naming the span is
+    // logged and the result is false with `areas` untouched; true otherwise. Throws std::bad_alloc, and
+    // std::length_error for coordinates the boolean graph cannot take.
     bool DetermineAreas(M2DSliceContourLayer const* layer);
-    // The islands of the layer minus `subtracted` (its contours enter reversed). Always true.
+    // The islands of the layer minus `subtracted` (its contours enter reversed). True, or false as
+    // DetermineAreas.
     bool DetermineAreasSubtraction(M2DSliceContourLayer const* layer, M2DSliceContourLayer const* subtracted);
 
     // Adds the contours of the layer as lines (reversed when asked; `operand` marks the second kind),
@@ -57,6 +61,10 @@ public:
     M2DSliceContourLayer const* subtractedLayer = nullptr; // null unless DetermineAreasSubtraction ran
 
 private:
+    // Whether the connecting lines for the lines added so far stay within the graph's bound; logs the
+    // refusal when not.
+    bool _ConnectingLinesFit();
+
     std::unique_ptr<M2dBoolean> m_graph;
     std::unique_ptr<MDataMask<M2dGraphLine, M2DSliceContour const*>>
         m_contourMask; // released before the graph
