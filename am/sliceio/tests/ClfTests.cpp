@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <random>
 
 namespace
 {
@@ -368,6 +370,78 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  {{0, 1, 1, 2}}}),
     TrevTest::RowName());
+
+// The contours of an island are written outer contour first, then its holes in the order of the layer,
+// whatever the order in which the contours were made in memory: the same layer gives the same file.
+TEST(ClfFormat, IslandContoursFollowTheLayerWhateverTheAllocationHistory)
+{
+    // An outer square and three holes of 3, 4 and 6 corners (4, 5 and 7 points written), listed out of
+    // order around it; a square apart.
+    struct Ring
+    {
+        std::vector<std::pair<long, long>> points; // clockwise
+        bool outer;
+    };
+    std::vector<Ring> const rings{
+        {{{2000, 200}, {2000, 700}, {2500, 200}}, false},
+        {{{0, 0}, {0, 3000}, {3000, 3000}, {3000, 0}}, true},
+        {{{200, 200}, {200, 700}, {700, 700}, {700, 200}}, false},
+        {{{10000, 0}, {10000, 1000}, {11000, 1000}, {11000, 0}}, true},
+        {{{1000, 200}, {1000, 500}, {1200, 700}, {1500, 700}, {1500, 400}, {1300, 200}}, false}};
+    std::string first;
+    for (int history = 0; history < 9; ++history)
+    {
+        std::vector<std::size_t> creation(rings.size());
+        std::iota(creation.begin(), creation.end(), 0);
+        if (history % 3 == 1)
+            std::reverse(creation.begin(), creation.end());
+        else if (history % 3 == 2)
+        {
+            std::mt19937 rng{unsigned(history)};
+            std::shuffle(creation.begin(), creation.end(), rng);
+        }
+        auto a = Part(1, "P");
+        M2DSlice& slice = *a->AddSlicePosition(100);
+        M2DSliceContourLayer padding;
+        {
+            auto border = slice.GetBorderUpdate();
+            std::vector<M2DSliceContour*> made(rings.size());
+            for (std::size_t i : creation)
+            {
+                for (int k = 0; k < history / 3; ++k)
+                    padding.AppendContour(padding.CreateNewContour());
+                M2DSliceContour* c = border->CreateNewContour();
+                std::vector<std::pair<long, long>> points = rings[i].points;
+                if (!rings[i].outer)
+                    std::reverse(points.begin(), points.end());
+                for (auto const& p : points)
+                    c->AppendPoint(p.first, p.second);
+                c->SetClosed(true);
+                c->SetOuter(rings[i].outer);
+                made[i] = c;
+            }
+            for (M2DSliceContour* c : made)
+                border->AppendContour(c);
+        }
+        ClfRun run;
+        std::vector<ISource2DSlices const*> sources{a.get()};
+        ASSERT_TRUE(run.Header(sources)) << history;
+        ASSERT_TRUE(run.Layer(sources, *a, 0)) << history;
+        ASSERT_TRUE(run.Finish(sources)) << history;
+        std::string const bytes = TrevTest::ReadBytes(run.path);
+        std::vector<long long> points;
+        for (PolygonSummary const& p : Polygons(bytes, TopLevel(bytes)[1]))
+            points.push_back(p.points);
+        // The island with holes and the square apart, in either order: the holes follow the outer square
+        // as the layer lists them.
+        std::vector<long long> const islandFirst{5, 4, 5, 7, 5}, apartFirst{5, 5, 4, 5, 7};
+        EXPECT_TRUE(points == islandFirst || points == apartFirst)
+            << history << ": " << ::testing::PrintToString(points);
+        if (history == 0)
+            first = bytes;
+        EXPECT_TRUE(bytes == first) << history;
+    }
+}
 
 TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
 {

@@ -4,6 +4,7 @@
 
 #include "triangles/data/masks/MDataMask.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
@@ -17,12 +18,16 @@ struct M2dGraphLine;
 class M2DSliceOperatorDetermineAreas
 {
 public:
-    // One input contour and the layer it comes from. Pairs of outer contours order first, the others by
-    // address, so the first pair of an area is its outer contour (when it has one).
+    // One input contour, the layer it comes from and its position in the input: the contours of the
+    // layers given, counted from 0 in layer order, the subtracted layer's after the first layer's. Pairs
+    // of outer contours order first, then by position, so the first pair of an area is its outer contour
+    // (when it has one), the holes follow in input order, and the order does not depend on where the
+    // contours lie in memory. (Pairs made elsewhere with equal positions fall back to the addresses.)
     struct ContourBorderPair
     {
         M2DSliceContour const* contour = nullptr;
         M2DSliceContourLayer const* layer = nullptr;
+        std::uint64_t position = 0;
         bool operator<(ContourBorderPair const& other) const;
     };
     // One island: its contours and the layers they come from.
@@ -48,7 +53,8 @@ public:
     bool DetermineAreasSubtraction(M2DSliceContourLayer const* layer, M2DSliceContourLayer const* subtracted);
 
     // Adds the contours of the layer as lines (reversed when asked; `operand` marks the second kind),
-    // each recording its contour and layer, and one shell per contour.
+    // each recording its contour, layer and position (counted on over the calls), and one shell per
+    // contour.
     void _AddBorderToBoolean(M2DSliceContourLayer const* layer, bool reverse, bool operand,
                              bool unused = false);
     // Keeps the contour lines with coverage 0 and the connecting lines with coverage above 0.
@@ -69,4 +75,6 @@ private:
     std::unique_ptr<MDataMask<M2dGraphLine, M2DSliceContour const*>>
         m_contourMask; // released before the graph
     std::unique_ptr<MDataMask<M2dGraphLine, M2DSliceContourLayer const*>> m_layerMask;
+    std::unique_ptr<MDataMask<M2dGraphLine, std::uint64_t>> m_positionMask; // the contour's position
+    std::uint64_t m_nextPosition = 0; // the position of the next contour added
 };
