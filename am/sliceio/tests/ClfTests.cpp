@@ -11,8 +11,11 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <random>
 
 namespace
 {
@@ -368,6 +371,78 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{0, 1, 1, 2}}}),
     TrevTest::RowName());
 
+// The contours of an island are written outer contour first, then its holes in the order of the layer,
+// whatever the order in which the contours were made in memory: the same layer gives the same file.
+TEST(ClfFormat, IslandContoursFollowTheLayerWhateverTheAllocationHistory)
+{
+    // An outer square and three holes of 3, 4 and 6 corners (4, 5 and 7 points written), listed out of
+    // order around it; a square apart.
+    struct Ring
+    {
+        std::vector<std::pair<long, long>> points; // clockwise
+        bool outer;
+    };
+    std::vector<Ring> const rings{
+        {{{2000, 200}, {2000, 700}, {2500, 200}}, false},
+        {{{0, 0}, {0, 3000}, {3000, 3000}, {3000, 0}}, true},
+        {{{200, 200}, {200, 700}, {700, 700}, {700, 200}}, false},
+        {{{10000, 0}, {10000, 1000}, {11000, 1000}, {11000, 0}}, true},
+        {{{1000, 200}, {1000, 500}, {1200, 700}, {1500, 700}, {1500, 400}, {1300, 200}}, false}};
+    std::string first;
+    for (int history = 0; history < 9; ++history)
+    {
+        std::vector<std::size_t> creation(rings.size());
+        std::iota(creation.begin(), creation.end(), 0);
+        if (history % 3 == 1)
+            std::reverse(creation.begin(), creation.end());
+        else if (history % 3 == 2)
+        {
+            std::mt19937 rng{unsigned(history)};
+            std::shuffle(creation.begin(), creation.end(), rng);
+        }
+        auto a = Part(1, "P");
+        M2DSlice& slice = *a->AddSlicePosition(100);
+        M2DSliceContourLayer padding;
+        {
+            auto border = slice.GetBorderUpdate();
+            std::vector<M2DSliceContour*> made(rings.size());
+            for (std::size_t i : creation)
+            {
+                for (int k = 0; k < history / 3; ++k)
+                    padding.AppendContour(padding.CreateNewContour());
+                M2DSliceContour* c = border->CreateNewContour();
+                std::vector<std::pair<long, long>> points = rings[i].points;
+                if (!rings[i].outer)
+                    std::reverse(points.begin(), points.end());
+                for (auto const& p : points)
+                    c->AppendPoint(p.first, p.second);
+                c->SetClosed(true);
+                c->SetOuter(rings[i].outer);
+                made[i] = c;
+            }
+            for (M2DSliceContour* c : made)
+                border->AppendContour(c);
+        }
+        ClfRun run;
+        std::vector<ISource2DSlices const*> sources{a.get()};
+        ASSERT_TRUE(run.Header(sources)) << history;
+        ASSERT_TRUE(run.Layer(sources, *a, 0)) << history;
+        ASSERT_TRUE(run.Finish(sources)) << history;
+        std::string const bytes = TrevTest::ReadBytes(run.path);
+        std::vector<long long> points;
+        for (PolygonSummary const& p : Polygons(bytes, TopLevel(bytes)[1]))
+            points.push_back(p.points);
+        // The island with holes and the square apart, in either order: the holes follow the outer square
+        // as the layer lists them.
+        std::vector<long long> const islandFirst{5, 4, 5, 7, 5}, apartFirst{5, 5, 4, 5, 7};
+        EXPECT_TRUE(points == islandFirst || points == apartFirst)
+            << history << ": " << ::testing::PrintToString(points);
+        if (history == 0)
+            first = bytes;
+        EXPECT_TRUE(bytes == first) << history;
+    }
+}
+
 TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
 {
     auto nameless = NewStack();
@@ -389,6 +464,36 @@ TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
     EXPECT_FALSE(zero.Layer(one, *a, 0));
     EXPECT_TRUE(zero.format.GetSeekTable().empty());
     zero.format.AbandonFile();
+}
+
+// The islands of a layer become its clusters: a layer whose islands lie too far apart to be determined
+// fails at once, with nothing written into the seek table, instead of losing its contours; nearer ones
+// are written as ever.
+TEST(ClfFormat, LayerWhoseIslandsCannotBeDeterminedFails)
+{
+    struct Row
+    {
+        double d;
+        bool fails;
+    } const rows[] = {{1e6, false}, {0x1p40, true}};
+    for (Row const& row : rows)
+    {
+        auto a = Part(1, "P");
+        M2DSlice& slice = *a->AddSlicePosition(100);
+        AddSquare(slice, 0, 0, 10, true);
+        AddSquare(slice, long(row.d), long(row.d), 10, true);
+        ClfRun run;
+        std::vector<ISource2DSlices const*> sources{a.get()};
+        ASSERT_TRUE(run.Header(sources)) << row.d;
+        auto const t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(run.Layer(sources, *a, 0), !row.fails) << row.d;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0) << row.d;
+        EXPECT_EQ(run.format.GetSeekTable().size(), row.fails ? 0u : 1u) << row.d;
+        if (row.fails)
+            run.format.AbandonFile();
+        else
+            EXPECT_TRUE(run.Finish(sources)) << row.d;
+    }
 }
 
 namespace

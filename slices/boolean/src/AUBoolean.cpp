@@ -1,9 +1,9 @@
 #include "slices/boolean/AUBoolean.h"
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "slices/boolean/M2dBoolContourOrientator.h"
 #include "slices/boolean/M2dBoolean.h"
@@ -95,10 +95,6 @@ void Tidy(MLongBorder& border, const AU::M2DBooleanOptions* options)
         DropSmallClosed(border, options->reduceMaxLength);
 }
 
-/// Kept connecting lines are laid in full, in pieces of the maximal line
-/// length: borders that would need more pieces are refused.
-constexpr double kMaxKeptCombPieces = double(1 << 20);
-
 void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
                       AU::M2DBooleanOptions* options, bool reverseB, short normalClass)
 {
@@ -107,19 +103,13 @@ void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& r
         engine->keepConnectingLines = options->convertMirrorLines;
     engine->AddBorderLines(a, false, false, true);
     engine->AddBorderLines(b, reverseB, false, true);
+    // Kept connecting lines are laid in full: borders that would need too
+    // many pieces of them are refused before any work.
     if (engine->keepConnectingLines)
     {
-        double span = 0;
-        const double pieces = engine->CountFullCombPieces(span);
-        if (pieces > kMaxKeptCombPieces)
-        {
-            char text[240];
-            std::snprintf(text, sizeof text,
-                          "2D boolean: keeping the connecting lines over a span of %.6g units would lay %.6g "
-                          "pieces of them, more than %.6g",
-                          span, pieces, kMaxKeptCombPieces);
-            throw std::length_error(text);
-        }
+        std::string why;
+        if (!engine->KeptCombFits(why))
+            throw std::length_error(why);
     }
     engine->SplitClassifyAndFilter(normalClass, M2dBoolean::NoClass);
     engine->MAKE_BORDER(result, false, true);

@@ -19,6 +19,8 @@ namespace
 constexpr long kMaxLineLength = 50000;
 constexpr int kBands = 10;
 constexpr uint64_t kOneBandBelow = 64;
+// A graph with fewer lines than kOneBandBelow and fewer points than this sweeps in arrays on the stack.
+constexpr size_t kSmallSweepPoints = 256;
 constexpr size_t kFetchAheadFrom = 4096;
 constexpr int kMaxIntegerPasses = 8;
 // Up to this many shells the comb heights are chosen in a sorted array.
@@ -258,6 +260,21 @@ double M2dBoolean::CountFullCombPieces(double& span)
     return double(heights.size()) * double(_CombExtent().steps);
 }
 
+bool M2dBoolean::KeptCombFits(std::string& why)
+{
+    double span = 0;
+    const double pieces = CountFullCombPieces(span);
+    if (pieces <= MaxKeptCombPieces)
+        return true;
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "2D boolean: keeping the connecting lines over a span of %.6g units would lay %.6g "
+                  "pieces of them, more than %.6g",
+                  span, pieces, MaxKeptCombPieces);
+    why = text;
+    return false;
+}
+
 void M2dBoolean::_CheckCoordinateRange() const
 {
     if (_box.xMin < -kMaxCoordinate || _box.xMax > kMaxCoordinate || _box.yMin < -kMaxCoordinate ||
@@ -374,12 +391,80 @@ template <typename F> void M2dBoolean::_ForEachPointWithLines(F&& f)
             }
 }
 
+template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
+{
+    // The one-band walk below for a graph of fewer than kOneBandBelow lines
+    // and kSmallSweepPoints points, in arrays on the stack: the same pairs in
+    // the same order.
+    (void)_points.begin(); // sorts the points: list positions are sweep positions
+    struct Entry
+    {
+        M2dGraphLineElement* line;
+        int64_t lo, hi; // y range
+        uint32_t endAt; // sweep position of the line's greater end point
+    };
+    const size_t pointCount = _points.size();
+    uint32_t bucketStart[kSmallSweepPoints + 1];
+    for (size_t i = 0; i <= pointCount; ++i)
+        bucketStart[i] = 0;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    {
+        l->InitExtremes();
+        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
+        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
+    }
+    for (size_t i = 0; i < pointCount; ++i)
+        bucketStart[i + 1] += bucketStart[i];
+    Entry entries[kOneBandBelow];
+    {
+        uint32_t fill[kSmallSweepPoints];
+        std::copy(bucketStart, bucketStart + pointCount, fill);
+        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        {
+            const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
+            const uint32_t from = (startGreater ? l->end : l->start)->listIndex;
+            entries[fill[from]++] =
+                Entry{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex};
+        }
+    }
+    const size_t count = bucketStart[pointCount];
+    Entry active[kOneBandBelow];
+    size_t activeCount = 0;
+    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
+    for (size_t k = 0; k < count; ++k)
+    {
+        while (bucketStart[size_t(position) + 1] <= k)
+            ++position;
+        const Entry& e = entries[k];
+        size_t w = 0;
+        for (size_t r = 0; r < activeCount; ++r)
+        {
+            const Entry& o = active[r];
+            if (o.endAt <= position)
+                continue; // ended: dropped
+            if (w != r)
+                active[w] = o;
+            ++w;
+            if (o.lo > e.hi || e.lo > o.hi)
+                continue;
+            f(e.line, o.line);
+        }
+        active[w] = e;
+        activeCount = w + 1;
+    }
+}
+
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
 {
     if (!_box.valid)
         CalculateBoundingBox();
     if (!_lines.GetHead())
         return;
+    if (_lines.GetCount() < kOneBandBelow && _points.size() < kSmallSweepPoints)
+    {
+        _ForEachCandidatePairOfFew(f);
+        return;
+    }
     // Horizontal bands keep the candidate lists short. Their number only
     // changes the work, never the pairs found: it grows with the line count.
     // A few lines span most bands each: one band serves them best.
@@ -779,11 +864,34 @@ M2dGraphPoint* M2dBoolean::_CreateIntersectionPoint(M2dGraphIntersection& r)
     const int64_t d = r.denominator;
     const MInt128 X = MInt128(l.end->x - l.start->x) * r.numerator + MInt128(l.start->x) * d;
     const MInt128 Y = MInt128(l.end->y - l.start->y) * r.numerator + MInt128(l.start->y) * d;
-    const MInt128 fx = MFloorDiv128(X, d), fy = MFloorDiv128(Y, d);
-    _intersectionKey.x = int64_t(fx);
-    _intersectionKey.y = int64_t(fy);
-    _intersectionKey.xNumerator = uint64_t(X - fx * d);
-    _intersectionKey.yNumerator = uint64_t(Y - fy * d);
+    if (d > 0 && X == MInt128(int64_t(X)) && Y == MInt128(int64_t(Y)))
+    {
+        // Both fit 64 bits (the rule): floor and remainder without 128-bit division.
+        int64_t qx = int64_t(X) / d, rx = int64_t(X) % d;
+        int64_t qy = int64_t(Y) / d, ry = int64_t(Y) % d;
+        if (rx < 0)
+        {
+            --qx;
+            rx += d;
+        }
+        if (ry < 0)
+        {
+            --qy;
+            ry += d;
+        }
+        _intersectionKey.x = qx;
+        _intersectionKey.y = qy;
+        _intersectionKey.xNumerator = uint64_t(rx);
+        _intersectionKey.yNumerator = uint64_t(ry);
+    }
+    else
+    {
+        const MInt128 fx = MFloorDiv128(X, d), fy = MFloorDiv128(Y, d);
+        _intersectionKey.x = int64_t(fx);
+        _intersectionKey.y = int64_t(fy);
+        _intersectionKey.xNumerator = uint64_t(X - fx * d);
+        _intersectionKey.yNumerator = uint64_t(Y - fy * d);
+    }
     _intersectionKey.denominator = uint64_t(d);
     if (_intersectionKey.xNumerator == 0 && _intersectionKey.yNumerator == 0)
         _intersectionKey.denominator = 1;
@@ -877,14 +985,10 @@ void M2dBoolean::FilterLines(short normalClass, short mirrorClass)
 
 void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellConnecting)
 {
-    for (M2dGraphLineElement* l = _lines.GetHead(); l;)
-    {
-        M2dGraphLineElement* n = l->next;
-        if ((shellConnecting && l->IsShellConnecting()) ||
-            l->classification != (l->IsMirror() ? mirrorClass : normalClass))
-            _lines.RemoveLine(l);
-        l = n;
-    }
+    _lines.RemoveLinesWhere([=](const M2dGraphLine& l) {
+        return (shellConnecting && l.IsShellConnecting()) ||
+               l.classification != (l.IsMirror() ? mirrorClass : normalClass);
+    });
 }
 
 // ---------------------------------------------------------------- classification

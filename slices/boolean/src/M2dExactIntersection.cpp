@@ -65,28 +65,34 @@ MInt128 Gcd128(MInt128 a, MInt128 b)
     return a;
 }
 
+// Fit's work for a numerator or denominator beyond 64 bits.
+__attribute__((noinline)) M64Fraction FitWide(MInt128 n, MInt128 d)
+{
+    constexpr MInt128 lim = std::numeric_limits<int64_t>::max();
+    const MInt128 g = Gcd128(n, d);
+    if (g > 1)
+    {
+        n /= g;
+        d /= g;
+    }
+    while (Abs128(n) > lim || d > lim)
+    {
+        n /= 2;
+        d /= 2;
+    }
+    if (d == 0)
+        d = 1;
+    return M64Fraction{int64_t(n), int64_t(d)};
+}
+
 // Brings n / d (d > 0) into 64 bits: exactly when the reduced fraction fits,
 // otherwise by scaling both down (only for coordinates far beyond the range
 // the engine feeds in, whose lines are at most 50000 units long).
-M64Fraction Fit(MInt128 n, MInt128 d)
+inline M64Fraction Fit(MInt128 n, MInt128 d)
 {
     constexpr MInt128 lim = std::numeric_limits<int64_t>::max();
     if (Abs128(n) > lim || d > lim)
-    {
-        const MInt128 g = Gcd128(n, d);
-        if (g > 1)
-        {
-            n /= g;
-            d /= g;
-        }
-        while (Abs128(n) > lim || d > lim)
-        {
-            n /= 2;
-            d /= 2;
-        }
-        if (d == 0)
-            d = 1;
-    }
+        return FitWide(n, d);
     return M64Fraction{int64_t(n), int64_t(d)};
 }
 } // namespace

@@ -95,9 +95,14 @@ void M2dGraphPoint::_ReplaceByPointInAllNeighbours(M2dGraphPoint* q)
 
 void M2dGraphPoint::_RemoveLine(M2dGraphLineElement* line)
 {
-    auto it = std::find(lines.begin(), lines.end(), line);
-    if (it != lines.end())
-        lines.erase(it);
+    // One pass: find the line, then move the entries after it up.
+    M2dGraphLineElement** const last = lines.end();
+    for (M2dGraphLineElement** q = lines.begin(); q != last; ++q)
+        if (*q == line)
+        {
+            lines.erase(q);
+            return;
+        }
 }
 
 // ---------------------------------------------------------------- line
@@ -189,6 +194,8 @@ M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
 namespace
 {
 constexpr double kParallelEps = 3.140185e-16;
+/// Up to this many points a search for points with two lines walks the sorted points.
+constexpr size_t kWalkPointsUpTo = 256;
 
 struct V2
 {
@@ -322,7 +329,7 @@ void M2dGraph::MDataMaskOwner::UnregisterMask(const IDataMask* mask)
         RemoveMaskFrom(points, mask);
 }
 
-void M2dGraph::MDataMaskOwner::CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to)
+void M2dGraph::MDataMaskOwner::_CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to)
 {
     for (MDataMaskBase<M2dGraphLine>* m : lines.masks)
         m->CopyInfo(from, to);
@@ -341,7 +348,7 @@ void M2dGraph::MLineList::RemoveAll()
         RemoveLine(_head);
 }
 
-void M2dGraph::MLineList::_Append(M2dGraphLineElement* e)
+inline void M2dGraph::MLineList::_Append(M2dGraphLineElement* e)
 {
     e->next = nullptr;
     e->prev = _tail;
@@ -376,8 +383,10 @@ M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphP
     e->start = from;
     e->end = to;
     {
+        // |b - a| without a branch: the sign follows no pattern.
         auto gap = [](int64_t a, int64_t b) {
-            return a < b ? uint64_t(b) - uint64_t(a) : uint64_t(a) - uint64_t(b);
+            const uint64_t d = uint64_t(b) - uint64_t(a), negate = uint64_t(0) - uint64_t(b < a);
+            return (d ^ negate) - negate;
         };
         const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
         _graph->_maxLineSpan = std::max(_graph->_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
@@ -763,29 +772,38 @@ __attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
     const size_t n = p.lines.size();
     // Small arrays are the rule; a local buffer avoids heap traffic for them.
     AngleRecord local[8];
+    const AngleRecord* localOrder[8];
     std::vector<AngleRecord> heap;
+    std::vector<const AngleRecord*> heapOrder;
     AngleRecord* recs = local;
+    const AngleRecord** order = localOrder;
     if (n > 8)
     {
         heap.resize(n);
+        heapOrder.resize(n);
         recs = heap.data();
+        order = heapOrder.data();
     }
     for (size_t i = 0; i < n; ++i)
+    {
         MakeAngleRecord(p, p.lines[i], recs[i]);
-    // Insertion sort: arrays are short, and equal records keep their order.
+        order[i] = &recs[i];
+    }
+    // Insertion sort of the records' addresses: arrays are short, and equal
+    // records keep their order.
     for (size_t i = 1; i < n; ++i)
     {
-        const AngleRecord r = recs[i];
+        const AngleRecord* r = order[i];
         size_t j = i;
-        while (j > 0 && AngleBefore(r, recs[j - 1]))
+        while (j > 0 && AngleBefore(*r, *order[j - 1]))
         {
-            recs[j] = recs[j - 1];
+            order[j] = order[j - 1];
             --j;
         }
-        recs[j] = r;
+        order[j] = r;
     }
     for (size_t i = 0; i < n; ++i)
-        p.lines[i] = recs[i].line;
+        p.lines[i] = order[i]->line;
 }
 } // namespace
 
@@ -870,7 +888,9 @@ void M2dGraph::_PointsWithTwoLines(Candidate candidate, std::vector<M2dGraphPoin
 {
     _points._Sort();
     found.clear();
-    if (!_lines.IsLinkedToPoints() || _HasOtherLinkedLists())
+    // A small graph lies in the cache: walking its sorted points finds the
+    // same points in their order without sorting them again.
+    if (!_lines.IsLinkedToPoints() || _HasOtherLinkedLists() || _points.size() <= kWalkPointsUpTo)
     {
         for (M2dGraphPoint* p : _points)
             if (p->lines.size() == 2 && candidate(*p))

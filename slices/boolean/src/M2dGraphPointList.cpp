@@ -2,6 +2,9 @@
 // exact position and an array kept in point order for the sweeps.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "slices/boolean/M2dExactIntersection.h"
 #include "slices/boolean/M2dGraph.h"
@@ -13,6 +16,8 @@ namespace
 constexpr size_t kMinSlots = 64;
 /// Point counts up to which a comparison sort orders the points.
 constexpr size_t kComparisonSortUpTo = 256;
+/// Up to this many points appended to a sorted list merge in through arrays on the stack.
+constexpr size_t kFewAdded = 64;
 } // namespace
 
 M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
@@ -119,7 +124,11 @@ void M2dGraph::MPointList::_Clear()
         }
     }
     else
-        std::fill(_slots.begin(), _slots.end(), Slot{});
+    {
+        // A free slot is all zero bits (a null point and hash 0).
+        static_assert(std::is_trivially_copyable_v<Slot>);
+        std::memset(static_cast<void*>(_slots.data()), 0, _slots.size() * sizeof(Slot));
+    }
     _size = 0;
     _sortedCount = 0;
     _dirty = false;
@@ -219,21 +228,54 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
         int64_t x, y;
         M2dGraphPoint* point;
     };
-    struct KeyTag;
-    Bool2d::MThreadScratch<Key, KeyTag> scratch;
-    std::vector<Key>& keys = *scratch;
-    keys.clear();
-    for (auto it = first; it != last; ++it)
-        keys.push_back(Key{(*it)->x, (*it)->y, *it});
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    // The callers sort at most kComparisonSortUpTo points: the keys fit on the stack.
+    const size_t n = size_t(last - first);
+    int64_t xMin = INT64_MAX, xMax = INT64_MIN, yMin = INT64_MAX, yMax = INT64_MIN;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const M2dGraphPoint* p = first[long(i)];
+        xMin = std::min(xMin, p->x);
+        xMax = std::max(xMax, p->x);
+        yMin = std::min(yMin, p->y);
+        yMax = std::max(yMax, p->y);
+    }
+    if (n > 0 && uint64_t(xMax) - uint64_t(xMin) <= UINT32_MAX &&
+        uint64_t(yMax) - uint64_t(yMin) <= UINT32_MAX)
+    {
+        // Both integer parts in one word: one comparison for most pairs.
+        struct Packed
+        {
+            uint64_t key;
+            M2dGraphPoint* point;
+        };
+        Packed packed[kComparisonSortUpTo];
+        for (size_t i = 0; i < n; ++i)
+        {
+            M2dGraphPoint* p = first[long(i)];
+            packed[i] =
+                Packed{((uint64_t(p->x) - uint64_t(xMin)) << 32) | (uint64_t(p->y) - uint64_t(yMin)), p};
+        }
+        std::sort(packed, packed + n, [](const Packed& a, const Packed& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
+        });
+        for (size_t i = 0; i < n; ++i)
+            first[long(i)] = packed[i].point;
+        return;
+    }
+    Key keys[kComparisonSortUpTo];
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = Key{first[long(i)]->x, first[long(i)]->y, first[long(i)]};
+    std::sort(keys, keys + n, [](const Key& a, const Key& b) {
         if (a.x != b.x)
             return a.x < b.x;
         if (a.y != b.y)
             return a.y < b.y;
         return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
     });
-    for (const Key& k : keys)
-        *first++ = k.point;
+    for (size_t i = 0; i < n; ++i)
+        first[long(i)] = keys[i].point;
 }
 
 struct RawPosition
@@ -354,33 +396,46 @@ void M2dGraph::MPointList::_Sort() const
             SortFew(_ordered.begin() + long(sorted), _ordered.end());
         else
             std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
-        struct AddedTag;
-        struct AtTag;
-        Bool2d::MThreadScratch<M2dGraphPoint*, AddedTag> addedScratch;
-        Bool2d::MThreadScratch<size_t, AtTag> atScratch;
-        std::vector<M2dGraphPoint*>& added = *addedScratch;
-        std::vector<size_t>& at = *atScratch;
-        added.assign(_ordered.begin() + long(sorted), _ordered.end());
-        at.resize(added.size());
-        size_t lo = 0;
-        for (size_t k = 0; k < added.size(); ++k)
+        const size_t count = _ordered.size() - sorted;
+        auto merge = [&](M2dGraphPoint** added, size_t* at) {
+            std::copy(_ordered.begin() + long(sorted), _ordered.end(), added);
+            size_t lo = 0;
+            for (size_t k = 0; k < count; ++k)
+            {
+                lo = size_t(std::lower_bound(_ordered.begin() + long(lo), _ordered.begin() + long(sorted),
+                                             added[k], less) -
+                            _ordered.begin());
+                at[k] = lo;
+            }
+            // Fill from the back: old entry i moves up by the number of added points before it.
+            size_t w = _ordered.size();
+            size_t r = sorted;
+            for (size_t k = count; k-- > 0;)
+            {
+                const size_t n = r - at[k];
+                w -= n;
+                r -= n;
+                std::copy_backward(_ordered.begin() + long(r), _ordered.begin() + long(r + n),
+                                   _ordered.begin() + long(w + n));
+                _ordered[--w] = added[k];
+            }
+        };
+        if (count <= kFewAdded)
         {
-            lo = size_t(std::lower_bound(_ordered.begin() + long(lo), _ordered.begin() + long(sorted),
-                                         added[k], less) -
-                        _ordered.begin());
-            at[k] = lo;
+            // The common case after a split: a few crossings, merged through arrays on the stack.
+            M2dGraphPoint* added[kFewAdded];
+            size_t at[kFewAdded];
+            merge(added, at);
         }
-        // Fill from the back: old entry i moves up by the number of added points before it.
-        size_t w = _ordered.size();
-        size_t r = sorted;
-        for (size_t k = added.size(); k-- > 0;)
+        else
         {
-            const size_t n = r - at[k];
-            w -= n;
-            r -= n;
-            std::copy_backward(_ordered.begin() + long(r), _ordered.begin() + long(r + n),
-                               _ordered.begin() + long(w + n));
-            _ordered[--w] = added[k];
+            struct AddedTag;
+            struct AtTag;
+            Bool2d::MThreadScratch<M2dGraphPoint*, AddedTag> addedScratch;
+            Bool2d::MThreadScratch<size_t, AtTag> atScratch;
+            addedScratch->resize(count);
+            atScratch->resize(count);
+            merge(addedScratch->data(), atScratch->data());
         }
         SetListIndices(_ordered);
     }

@@ -175,3 +175,46 @@ TEST(BooleanEngine, PartsWithoutShellsAreClassifiedByRays)
     }
 }
 } // namespace
+
+namespace
+{
+// The full comb of two teeth has as many pieces per tooth as maximal lengths fit across the box and 10
+// units on either side: up to 2^20 pieces in all it fits, one more maximal length does not, and the
+// refusal names the span. Many teeth reach the bound at a shorter span. Shells and lines stay as they are.
+TEST(BooleanEngine, KeptCombFitsUpToItsBound)
+{
+    constexpr long step = 50000;
+    const struct Row
+    {
+        const char* what;
+        long width;
+        int teeth;
+        bool fits;
+    } rows[] = {
+        {"2^19 lengths", (1L << 19) * step - 20, 2, true},
+        {"one unit more", (1L << 19) * step - 19, 2, false},
+        {"one shell", 1L << 40, 1, true},
+        {"1024 teeth of 1024 lengths", 1024 * step - 20, 1024, true},
+        {"1025 teeth of 1024 lengths", 1024 * step - 20, 1025, false},
+    };
+    for (const Row& r : rows)
+    {
+        std::vector<Poly> polys{{{0, 0}, {0, 10}, {10, 0}}};
+        for (int k = 1; k < r.teeth; ++k)
+            polys.push_back({{r.width - 10, 100L * k}, {r.width - 10, 100L * k + 10}, {r.width, 100L * k}});
+        if (r.teeth == 1)
+            polys[0] = {{0, 0}, {0, 10}, {r.width, 0}};
+        M2dBoolean b;
+        b.AddBorderLines(MakeBorder(polys), false, false, true);
+        const uint64_t lines = b.GetLines().GetCount();
+        std::string why;
+        EXPECT_EQ(b.KeptCombFits(why), r.fits) << r.what;
+        EXPECT_EQ(why.empty(), r.fits) << r.what;
+        if (!r.fits)
+            EXPECT_NE(why.find("span of"), std::string::npos) << why;
+        EXPECT_EQ(b.GetLines().GetCount(), lines) << r.what;
+        for (const M2dBoolean::MShell& s : b.GetShells())
+            EXPECT_EQ(s.done, 0) << r.what;
+    }
+}
+} // namespace

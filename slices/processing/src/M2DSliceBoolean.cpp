@@ -4,6 +4,10 @@
 #include "slices/processing/M2DSliceReduce.h"
 #include "slices/processing/M2dGraphPointLocator.h"
 
+#include "common/logging/Logging.h"
+
+#include <string>
+
 namespace conv = M2DSliceBooleanConversions;
 
 namespace
@@ -20,7 +24,8 @@ void ReduceIfAsked(M2DSliceContourLayer& result, M2DSliceUtilities::M2DBooleanOp
 }
 
 // The pipeline of the two-layer booleans: a, then b (reversed for a difference), filtered at one level.
-void TwoLayerBoolean(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
+// False, with the result untouched, when the connecting lines that kept mirror lines need would be too many.
+bool TwoLayerBoolean(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
                      M2DSliceContourLayer& result, M2DSliceUtilities::M2DBooleanOptions const* options,
                      bool reverseB, short level)
 {
@@ -29,6 +34,16 @@ void TwoLayerBoolean(M2DSliceContourLayer const& a, M2DSliceContourLayer const& 
     conv::AddContourLayerLines(graph, b, reverseB, false, true);
     if (options != nullptr && options->keepMirrorLines)
     {
+        // The connecting lines are laid in full here; far-apart areas would need too many of them.
+        std::string why;
+        if (!graph.KeptCombFits(why))
+        {
+            TrevSDK::Common::Logging::GetLogger("slices.processing")
+                .Error(TrevSDK::Common::Logging::LogMessage(
+                           "layer boolean with kept mirror lines refused, its result stays unchanged: ")
+                       << why);
+            return false;
+        }
         // Where two areas touch along an edge the split keeps one mirror line (flagged like the
         // connecting lines it lays afterwards, which have later IDs). The connecting lines go; each
         // mirror line becomes a pair of opposite lines, one the edge of either area.
@@ -51,6 +66,7 @@ void TwoLayerBoolean(M2DSliceContourLayer const& a, M2DSliceContourLayer const& 
         graph.SplitClassifyAndFilter(level, M2dBoolean::NoClass);
     conv::MakeContourLayer(graph, result, true, false, true);
     ReduceIfAsked(result, options);
+    return true;
 }
 } // namespace
 
@@ -76,8 +92,7 @@ bool M2DSliceUtilities::BooleanRemoveSelfIntersections(M2DSliceContourLayer& lay
 bool M2DSliceUtilities::BooleanUnite(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
                                      M2DSliceContourLayer& result, M2DBooleanOptions* options)
 {
-    TwoLayerBoolean(a, b, result, options, false, 0);
-    return true;
+    return TwoLayerBoolean(a, b, result, options, false, 0);
 }
 
 bool M2DSliceUtilities::BooleanIntersect(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
@@ -88,8 +103,7 @@ bool M2DSliceUtilities::BooleanIntersect(M2DSliceContourLayer const& a, M2DSlice
         result.Clear();
         return true;
     }
-    TwoLayerBoolean(a, b, result, options, false, 1);
-    return true;
+    return TwoLayerBoolean(a, b, result, options, false, 1);
 }
 
 bool M2DSliceUtilities::BooleanSubtract(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
@@ -100,8 +114,7 @@ bool M2DSliceUtilities::BooleanSubtract(M2DSliceContourLayer const& a, M2DSliceC
         result.Clear();
         return true;
     }
-    TwoLayerBoolean(a, b, result, options, true, 0);
-    return true;
+    return TwoLayerBoolean(a, b, result, options, true, 0);
 }
 
 bool M2DSliceUtilities::BooleanTrim(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,

@@ -52,8 +52,11 @@ void M2DSliceOperatorGridSplit::_SplitUp()
         M2DSliceContourLayer& data = *a.GetData();
         std::vector<std::vector<M2DSliceContour const*>> regions;
         {
+            // When the islands cannot be determined (the reason is logged) `areas` stays empty and the
+            // contours stay together as one area below.
             M2DSliceOperatorDetermineAreas d;
-            d.DetermineAreas(&data);
+            if (!d.DetermineAreas(&data))
+                d.areas.clear();
             for (auto const& island : d.areas)
             {
                 regions.emplace_back();

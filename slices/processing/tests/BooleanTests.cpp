@@ -8,10 +8,15 @@
 #include "slices/processing/M2DSliceOffset.h"
 #include "slices/processing/M2dGraphPointLocator.h"
 
+#include "common/logging/Logging.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 
 using namespace slicetest;
@@ -50,6 +55,110 @@ TEST(BooleanUnite, SquaresSharingAnEdgeMergeUnlessMirrorLinesAreKept)
     ASSERT_EQ(apart.GetNumContours(), 2u);
     EXPECT_DOUBLE_EQ(MaterialArea(*apart.GetFirstContour()), 1e6);
     EXPECT_DOUBLE_EQ(MaterialArea(*apart.GetLastContour()), 1e6);
+}
+
+std::vector<Poly> PointsOf(M2DSliceContourLayer const& layer)
+{
+    std::vector<Poly> out;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        out.push_back(Points(*c));
+    return out;
+}
+
+// Collects the error messages of one logger while it lives.
+class ErrorLog
+{
+public:
+    explicit ErrorLog(std::string const& id)
+        : _configuration(TrevSDK::Common::Logging::GetLoggerConfiguration(id))
+    {
+        _handler = _configuration.AddHandler(
+            TrevSDK::Common::Logging::ILoggerConfiguration::LogTypeError,
+            [this](TrevSDK::Common::Logging::LogInfo const& info) {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _messages.push_back(info.message);
+            },
+            false);
+    }
+    ~ErrorLog() { _configuration.RemoveHandler(_handler); }
+    std::vector<std::string> Messages()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _messages;
+    }
+
+private:
+    TrevSDK::Common::Logging::ILoggerConfiguration& _configuration;
+    unsigned long long _handler = 0;
+    std::mutex _mutex;
+    std::vector<std::string> _messages;
+};
+
+// With kept mirror lines the connecting lines between the areas are laid in full: areas too far apart are
+// refused at once, with false, an error naming the span and the result untouched; nearer ones give the
+// same result as without the option (the areas do not touch).
+TEST(BooleanKeepMirrorLines, FarApartAreasAreRefusedQuicklyNearerOnesKept)
+{
+    struct Row
+    {
+        double d;
+        bool refused;
+    } const rows[] = {{1e6, false}, {1e9, false}, {0x1p40, true}, {0x1p62 - 0x1p22, true}};
+    enum Op
+    {
+        Unite,
+        Intersect,
+        Subtract
+    };
+    for (Row const& row : rows)
+        for (Op const op : {Unite, Intersect, Subtract})
+        {
+            std::int64_t const d = std::int64_t(row.d);
+            // Two triangles (squares for the difference, the second operand a hole in the first) far apart.
+            M2DSliceContourLayer const a =
+                op == Subtract ? Layer({RectCW(0, 0, 100, 100), RectCW(d, d, d + 100, d + 100)})
+                               : Layer({{{0, 0}, {0, 10}, {10, 0}}, {{d, d}, {d, d + 10}, {d + 10, d}}});
+            M2DSliceContourLayer const b = op == Unite       ? Layer({{{d, 0}, {d, 10}, {d + 10, 0}}})
+                                           : op == Intersect ? M2DSliceContourLayer(a)
+                                                             : Layer({RectCW(20, 20, 80, 80)});
+            auto run = [&](M2DSliceContourLayer& result, M2DBooleanOptions* options) {
+                switch (op)
+                {
+                case Unite:
+                    return BooleanUnite(a, b, result, options);
+                case Intersect:
+                    return BooleanIntersect(a, b, result, options);
+                default:
+                    return BooleanSubtract(a, b, result, options);
+                }
+            };
+            std::string const what = std::to_string(row.d) + " op " + std::to_string(int(op));
+            M2DBooleanOptions keep;
+            keep.keepMirrorLines = true;
+            M2DSliceContourLayer result = Layer({RectCW(0, 0, 5, 5)});
+            ErrorLog log("slices.processing");
+            auto const t0 = std::chrono::steady_clock::now();
+            bool const done = run(result, &keep);
+            double const seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LT(seconds, 1.0) << what;
+            EXPECT_EQ(done, !row.refused) << what;
+            std::vector<std::string> const messages = log.Messages();
+            if (row.refused)
+            {
+                EXPECT_EQ(PointsOf(result), (std::vector<Poly>{RectCW(0, 0, 5, 5)})) << what;
+                ASSERT_EQ(messages.size(), 1u) << what;
+                EXPECT_NE(messages[0].find("span"), std::string::npos) << messages[0];
+            }
+            else
+            {
+                EXPECT_TRUE(messages.empty()) << what;
+                M2DSliceContourLayer plain;
+                ASSERT_TRUE(run(plain, nullptr)) << what;
+                EXPECT_EQ(result.GetNumContours(), op == Unite ? 3u : op == Intersect ? 2u : 3u) << what;
+                EXPECT_EQ(PointsOf(result), PointsOf(plain)) << what;
+            }
+        }
 }
 
 TEST(BooleanIntersectAndSubtract, EmptyOperands)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace slicetest;
 using GS = M2DSliceGridSplitParameters;
@@ -486,4 +487,38 @@ TEST(GridSplit, TrimAndConnectCutsStripes)
     for (auto const& a : out)
         contours += a.GetData()->GetNumContours();
     EXPECT_GT(contours, 0u);
+}
+
+// The contours of a cell keep one order for one input, whatever lies where in memory: a cell holding an
+// island with three holes gives the same contours in the same order under varying heap histories.
+TEST(GridSplit, CellContoursKeepTheirOrderWhateverTheAllocationHistory)
+{
+    M2DSliceContourLayer const in =
+        Layer({RectCCW(2000, 200, 2500, 700), RectCW(0, 0, 3000, 3000), RectCCW(200, 200, 700, 700),
+               RectCCW(1000, 200, 1500, 700), RectCW(10000, 0, 11000, 1000)});
+    std::vector<std::vector<Poly>> first;
+    for (int history = 0; history < 12; ++history)
+    {
+        std::vector<std::unique_ptr<char[]>> litter;
+        for (int k = 0; k < history * 11; ++k)
+            litter.emplace_back(new char[std::size_t(24 + 40 * (k % 7))]);
+        for (std::size_t k = history % 2; k < litter.size(); k += 2)
+            litter[k].reset();
+        std::vector<std::vector<Poly>> got;
+        for (Split::Area const& a : NonEmpty(SplitLayer(in, Params(GS::Rectangular, 100000, 100000))))
+        {
+            got.emplace_back();
+            for (M2DSliceContour const* c = a.GetData()->GetFirstContour(); c != nullptr;
+                 c = c->GetNextContour())
+                got.back().push_back(Points(*c));
+        }
+        if (history == 0)
+            first = got;
+        EXPECT_EQ(got, first) << history;
+    }
+    ASSERT_FALSE(first.empty());
+    std::size_t contours = 0;
+    for (auto const& cell : first)
+        contours += cell.size();
+    EXPECT_EQ(contours, 5u);
 }

@@ -2,9 +2,12 @@
 
 #include "slices/boolean/M2dBoolean.h"
 
+#include "common/logging/Logging.h"
+
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +17,8 @@ bool M2DSliceOperatorDetermineAreas::ContourBorderPair::operator<(ContourBorderP
     bool const otherOuter = other.contour != nullptr && other.contour->IsOuter();
     if (outer != otherOuter)
         return outer;
+    if (position != other.position)
+        return position < other.position;
     if (contour != other.contour)
         return std::less<M2DSliceContour const*>()(contour, other.contour);
     return std::less<M2DSliceContourLayer const*>()(layer, other.layer);
@@ -22,7 +27,9 @@ bool M2DSliceOperatorDetermineAreas::ContourBorderPair::operator<(ContourBorderP
 M2DSliceOperatorDetermineAreas::M2DSliceOperatorDetermineAreas()
     : m_graph(new M2dBoolean()),
       m_contourMask(new MDataMask<M2dGraphLine, M2DSliceContour const*>(&m_graph->GetMaskOwner(), nullptr)),
-      m_layerMask(new MDataMask<M2dGraphLine, M2DSliceContourLayer const*>(&m_graph->GetMaskOwner(), nullptr))
+      m_layerMask(
+          new MDataMask<M2dGraphLine, M2DSliceContourLayer const*>(&m_graph->GetMaskOwner(), nullptr)),
+      m_positionMask(new MDataMask<M2dGraphLine, std::uint64_t>(&m_graph->GetMaskOwner(), 0))
 {
 }
 
@@ -31,6 +38,7 @@ M2DSliceOperatorDetermineAreas::~M2DSliceOperatorDetermineAreas()
     // The masks leave the graph's mask owner first, then the graph goes.
     m_contourMask.reset();
     m_layerMask.reset();
+    m_positionMask.reset();
     m_graph.reset();
 }
 
@@ -40,6 +48,7 @@ void M2DSliceOperatorDetermineAreas::_AddBorderToBoolean(M2DSliceContourLayer co
     M2dGraph::MLineList& lines = m_graph->GetLines();
     for (M2DSliceContour const* c = layer->GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
+        std::uint64_t const position = m_nextPosition++;
         std::uint64_t const n = c->GetNumPoints();
         if (n == 0)
             continue;
@@ -60,6 +69,7 @@ void M2DSliceOperatorDetermineAreas::_AddBorderToBoolean(M2DSliceContourLayer co
                 line->info = std::int64_t(reinterpret_cast<std::intptr_t>(p->data));
                 m_contourMask->GetInfo(line->maskIndex) = c;
                 m_layerMask->GetInfo(line->maskIndex) = layer;
+                m_positionMask->GetInfo(line->maskIndex) = position;
             }
             from = to;
         }
@@ -128,7 +138,7 @@ void M2DSliceOperatorDetermineAreas::_DetermineAreas(bool subtraction)
                 if (subtraction || used.insert(contour).second)
                 {
                     M2DSliceContourLayer const* layer = m_layerMask->GetInfo(line->maskIndex);
-                    area.contours.insert({contour, layer});
+                    area.contours.insert({contour, layer, m_positionMask->GetInfo(line->maskIndex)});
                     area.layers.insert(layer);
                 }
             }
@@ -140,12 +150,26 @@ void M2DSliceOperatorDetermineAreas::_DetermineAreas(bool subtraction)
     }
 }
 
+bool M2DSliceOperatorDetermineAreas::_ConnectingLinesFit()
+{
+    // The connecting lines join the holes of an island to its outer contour; they are laid in full.
+    std::string why;
+    if (m_graph->KeptCombFits(why))
+        return true;
+    TrevSDK::Common::Logging::GetLogger("slices.slicedata")
+        .Error(TrevSDK::Common::Logging::LogMessage("the areas of a contour layer are not determined: ")
+               << why);
+    return false;
+}
+
 bool M2DSliceOperatorDetermineAreas::DetermineAreas(M2DSliceContourLayer const* layer)
 {
     firstLayer = layer;
     subtractedLayer = nullptr;
     m_graph->keepConnectingLines = true;
     _AddBorderToBoolean(layer, false, false, false);
+    if (!_ConnectingLinesFit())
+        return false;
     m_graph->SplitAndClassify();
     _FilterLines();
     _DetermineAreas(false);
@@ -160,6 +184,8 @@ bool M2DSliceOperatorDetermineAreas::DetermineAreasSubtraction(M2DSliceContourLa
     m_graph->keepConnectingLines = true;
     _AddBorderToBoolean(layer, false, false, false);
     _AddBorderToBoolean(subtracted, true, false, false);
+    if (!_ConnectingLinesFit())
+        return false;
     m_graph->SplitAndClassify();
     _FilterLines();
     _DetermineAreas(true);

@@ -3,11 +3,20 @@
 #include "slices/slicedata/M2DSliceOperatorDetermineAreas.h"
 #include "slices/slicedata/M2DSliceRegions.h"
 
+#include "common/logging/Logging.h"
+
 #include <gtest/gtest.h>
 
 #include <polyclipping/clipper.hpp>
 
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -227,6 +236,225 @@ TEST(DetermineAreas, SubtractionRecordsTheSubtractedLayer)
     EXPECT_EQ(op.subtractedLayer, &cut);
     EXPECT_EQ(op.areas[0].layers, (std::set<M2DSliceContourLayer const*>{&layer, &cut}));
     // The subtracted square is a hole of the difference, not an island of its own.
-    std::set<M2DSliceOperatorDetermineAreas::ContourBorderPair> const expected{{a, &layer}, {inner, &cut}};
+    std::set<M2DSliceOperatorDetermineAreas::ContourBorderPair> const expected{{a, &layer, 0},
+                                                                               {inner, &cut, 1}};
     EXPECT_FALSE(op.areas[0].contours < expected || expected < op.areas[0].contours);
+    // The first layer's contours come before the subtracted layer's.
+    EXPECT_EQ(op.areas[0].contours.begin()->contour, a);
+}
+
+namespace
+{
+// A square as AddSquare makes it, created on the layer's pool but not linked into it.
+M2DSliceContour* NewSquare(M2DSliceContourLayer& layer, std::int64_t x, std::int64_t y, std::int64_t s,
+                           bool outer)
+{
+    Points points{{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}};
+    if (!outer)
+        std::reverse(points.begin(), points.end());
+    M2DSliceContour* c = layer.CreateNewContour();
+    for (auto const& [x0, y0] : points)
+        c->AppendPoint(x0, y0);
+    c->SetClosed(true);
+    c->SetOuter(outer);
+    return c;
+}
+
+struct SquareSpec
+{
+    std::int64_t x, y, s;
+    bool outer;
+};
+
+// The layer of the given squares in the given order, its contours (and their points) created in the
+// order `creation` names, each after `padding` contours of a scratch layer that stay allocated, so that
+// the contours' addresses follow the creation order rather than the layer order.
+void BuildLayer(M2DSliceContourLayer& layer, M2DSliceContourLayer& scratch,
+                std::vector<SquareSpec> const& squares, std::vector<std::size_t> const& creation, int padding)
+{
+    std::vector<M2DSliceContour*> made(squares.size());
+    for (std::size_t i : creation)
+    {
+        for (int k = 0; k < padding; ++k)
+            scratch.AppendContour(NewSquare(scratch, 0, 0, 1 + k, true));
+        made[i] = NewSquare(layer, squares[i].x, squares[i].y, squares[i].s, squares[i].outer);
+    }
+    for (M2DSliceContour* c : made)
+        layer.AppendContour(c);
+}
+
+// Per area, the positions of its contours (the first layer's counted first, then the subtracted one's)
+// in the order the area holds them.
+std::vector<std::vector<int>> AreaPositions(M2DSliceOperatorDetermineAreas const& op,
+                                            std::vector<M2DSliceContourLayer const*> const& layers)
+{
+    std::map<std::pair<M2DSliceContour const*, M2DSliceContourLayer const*>, int> index;
+    int n = 0;
+    for (M2DSliceContourLayer const* l : layers)
+        for (M2DSliceContour const* c = l->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            index[{c, l}] = n++;
+    std::vector<std::vector<int>> out;
+    for (auto const& area : op.areas)
+    {
+        out.emplace_back();
+        for (auto const& pair : area.contours)
+        {
+            out.back().push_back(index.at({pair.contour, pair.layer}));
+            EXPECT_EQ(std::uint64_t(out.back().back()), pair.position);
+        }
+    }
+    return out;
+}
+} // namespace
+
+// An area holds its outer contour first, then its other contours in input order; neither that nor the
+// order of the areas depends on where the contours lie in memory.
+TEST(DetermineAreas, OrderFollowsTheInputWhateverTheAllocationHistory)
+{
+    // Island one: an outer square with three holes, listed out of order around it; island two: a square
+    // with a hole holding a third island.
+    std::vector<SquareSpec> const squares{
+        {2000, 200, 500, false}, {0, 0, 3000, true},       {200, 200, 500, false}, {10000, 0, 1000, true},
+        {10400, 400, 200, true}, {10200, 200, 600, false}, {1000, 200, 500, false}};
+    // Subtracted: two squares inside island one, clear of its holes (holes of the difference).
+    std::vector<SquareSpec> const cuts{{2000, 1500, 300, true}, {200, 1500, 300, true}};
+    struct Row
+    {
+        char const* what;
+        bool subtraction;
+        std::vector<std::vector<int>> expected; // sorted by first position; each area in its own order
+    } const rows[] = {
+        {"plain", false, {{1, 0, 2, 6}, {3, 5}, {4}}},
+        {"subtraction", true, {{1, 7, 8, 0, 2, 6}, {3, 5}, {4}}},
+    };
+    for (Row const& row : rows)
+    {
+        std::optional<std::vector<std::vector<int>>> first;
+        for (int history = 0; history < 12; ++history)
+        {
+            std::vector<std::size_t> creation(squares.size()), cutCreation(cuts.size());
+            std::iota(creation.begin(), creation.end(), 0);
+            std::iota(cutCreation.begin(), cutCreation.end(), 0);
+            if (history % 3 == 1)
+            {
+                std::reverse(creation.begin(), creation.end());
+                std::reverse(cutCreation.begin(), cutCreation.end());
+            }
+            else if (history % 3 == 2)
+            {
+                std::mt19937 rng{unsigned(history)};
+                std::shuffle(creation.begin(), creation.end(), rng);
+                std::shuffle(cutCreation.begin(), cutCreation.end(), rng);
+            }
+            std::string const what = std::string(row.what) + " history " + std::to_string(history);
+            // Freed blocks of earlier rounds of varying size lie about the heap as well.
+            std::vector<std::unique_ptr<char[]>> litter;
+            for (int k = 0; k < history * 7; ++k)
+                litter.emplace_back(new char[std::size_t(16 + 48 * (k % 5))]);
+            for (std::size_t k = 0; k < litter.size(); k += 2)
+                litter[k].reset();
+            M2DSliceContourLayer scratch, layer, cut;
+            BuildLayer(layer, scratch, squares, creation, history / 3);
+            BuildLayer(cut, scratch, cuts, cutCreation, history / 3);
+            M2DSliceOperatorDetermineAreas op;
+            ASSERT_TRUE(row.subtraction ? op.DetermineAreasSubtraction(&layer, &cut)
+                                        : op.DetermineAreas(&layer))
+                << what;
+            std::vector<M2DSliceContourLayer const*> layers{&layer};
+            if (row.subtraction)
+                layers.push_back(&cut);
+            std::vector<std::vector<int>> const got = AreaPositions(op, layers);
+            if (!first)
+                first = got;
+            EXPECT_EQ(got, *first) << what;
+            std::vector<std::vector<int>> sorted = got;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, row.expected) << what;
+        }
+    }
+}
+
+namespace
+{
+// Collects the error messages of one logger while it lives.
+class ErrorLog
+{
+public:
+    explicit ErrorLog(std::string const& id)
+        : _configuration(TrevSDK::Common::Logging::GetLoggerConfiguration(id))
+    {
+        _handler = _configuration.AddHandler(
+            TrevSDK::Common::Logging::ILoggerConfiguration::LogTypeError,
+            [this](TrevSDK::Common::Logging::LogInfo const& info) {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _messages.push_back(info.message);
+            },
+            false);
+    }
+    ~ErrorLog() { _configuration.RemoveHandler(_handler); }
+    std::vector<std::string> Messages()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _messages;
+    }
+
+private:
+    TrevSDK::Common::Logging::ILoggerConfiguration& _configuration;
+    unsigned long long _handler = 0;
+    std::mutex _mutex;
+    std::vector<std::string> _messages;
+};
+} // namespace
+
+// The lines that connect the contours are laid in full across the layer: islands too far apart (or too
+// many at different heights) are refused at once, with false, an error naming the span and no areas;
+// nearer ones give one area per island as ever.
+TEST(DetermineAreas, FarApartIslandsAreRefusedQuicklyNearerOnesDetermined)
+{
+    struct Row
+    {
+        double d;
+        int stacked; // further small squares along the diagonal, each at a height of its own
+        bool refused;
+    } const rows[] = {{1e6, 0, false},   {1e9, 0, false},  {0x1p40, 0, true}, {0x1p62 - 0x1p22, 0, true},
+                      {2e7, 100, false}, {3e7, 2100, true}};
+    for (Row const& row : rows)
+        for (bool const subtraction : {false, true})
+        {
+            std::int64_t const d = std::int64_t(row.d);
+            M2DSliceContourLayer layer;
+            M2DSliceContour* a = AddSquare(layer, 0, 0, 1000);
+            M2DSliceContour* hole = AddSquare(layer, 200, 200, 600, false);
+            M2DSliceContour* apart = AddSquare(layer, d, d, 1000);
+            std::vector<std::vector<M2DSliceContour const*>> expected{Sorted({a, hole}), {apart}};
+            for (int k = 1; k <= row.stacked; ++k)
+            {
+                std::int64_t const at = d / (row.stacked + 1) * k;
+                expected.push_back({AddSquare(layer, at, at, 10)});
+            }
+            std::sort(expected.begin(), expected.end());
+            M2DSliceContourLayer const nothing;
+            std::string const what = std::to_string(row.d) + (subtraction ? " minus nothing" : "");
+            ErrorLog log("slices.slicedata");
+            M2DSliceOperatorDetermineAreas op;
+            auto const t0 = std::chrono::steady_clock::now();
+            bool const done =
+                subtraction ? op.DetermineAreasSubtraction(&layer, &nothing) : op.DetermineAreas(&layer);
+            double const seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LT(seconds, 1.0) << what;
+            EXPECT_EQ(done, !row.refused) << what;
+            std::vector<std::string> const messages = log.Messages();
+            if (row.refused)
+            {
+                EXPECT_TRUE(op.areas.empty()) << what;
+                ASSERT_EQ(messages.size(), 1u) << what;
+                EXPECT_NE(messages[0].find("span"), std::string::npos) << messages[0];
+            }
+            else
+            {
+                EXPECT_TRUE(messages.empty()) << what;
+                EXPECT_EQ(AreasOf(op), expected) << what;
+            }
+        }
 }

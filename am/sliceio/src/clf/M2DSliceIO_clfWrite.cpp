@@ -279,8 +279,11 @@ bool M2DSliceIO_clf::_WriteLayerSection(float z, std::vector<ISource2DSlices con
         M2DSliceContourLayer const& border = slice.GetBorder();
         if (border.GetFirstContour() != nullptr)
         {
+            // Without its islands the layer's contours cannot be written as clusters (the reason is
+            // logged): the layer, and with it the file, fails rather than lose them.
             M2DSliceOperatorDetermineAreas areas;
-            areas.DetermineAreas(&border);
+            if (!areas.DetermineAreas(&border))
+                return false;
             std::set<M2DSliceContour const*> placed;
             for (auto const& area : areas.areas)
             {

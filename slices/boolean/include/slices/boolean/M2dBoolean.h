@@ -4,6 +4,7 @@
 // lines that bound the wanted region.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "slices/boolean/M2dExactIntersection.h"
@@ -85,6 +86,14 @@ public:
     /// times maximal lengths across the bounding box; 0 when no comb is laid.
     /// `span` receives the box's larger extent. Leaves shells and lines as they are.
     double CountFullCombPieces(double& span);
+    /// Most pieces that kept connecting lines may be laid in: beyond them the
+    /// comb alone would take seconds and gigabytes.
+    static constexpr double MaxKeptCombPieces = double(1 << 20);
+    /// Whether the full comb for the lines added so far stays within
+    /// MaxKeptCombPieces (CountFullCombPieces). When it does not, `why`
+    /// receives a message naming the span and the pieces. Leaves shells and
+    /// lines as they are.
+    bool KeptCombFits(std::string& why);
 
     const std::vector<MShell>& GetShells() const { return _shells; }
     MLineList& GetParentLines() { return _parentLines; }
@@ -140,6 +149,8 @@ protected:
     template <typename F> void _ForEachPointWithLines(F&& f);
     /// Visits every candidate pair of the band sweep.
     template <typename F> void _ForEachCandidatePair(F&& f);
+    /// The same for a graph of few lines and points.
+    template <typename F> void _ForEachCandidatePairOfFew(F&& f);
 
     MLineList _parentLines;
     std::vector<MShell> _shells;

@@ -171,6 +171,15 @@ public:
         return it;
     }
     void clear() { _size = 0; }
+    /// Removes every entry for which drop(entry) holds, keeping the order of the others.
+    template <typename Drop> void EraseWhere(Drop drop)
+    {
+        uint32_t w = 0;
+        for (uint32_t r = 0; r < _size; ++r)
+            if (!drop(_data[r]))
+                _data[w++] = _data[r];
+        _size = w;
+    }
     /// Whether the entries live on the heap (once there were more than four).
     bool IsOnHeap() const { return _data != _inline; }
     /// Whether the next push_back moves the entries to the heap.
@@ -440,6 +449,32 @@ public:
         M2dGraphLineElement* AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror);
         /// Unlinks and deletes a line (its mask index is given back).
         void RemoveLine(M2dGraphLineElement* line);
+        /// RemoveLine for every line for which drop(line) holds, in list
+        /// order; a point's array is cut once for all its lines that go.
+        template <typename Drop> void RemoveLinesWhere(Drop drop)
+        {
+            // Only the arrays of a graph whose own list is the only one linked
+            // hold nothing but lines of this list.
+            const bool cut = _linked && this == &_graph->_lines && !_graph->_HasOtherLinkedLists();
+            // The lines still in the arrays are alive: those that went before left them.
+            auto gone = [&drop](const M2dGraphLineElement* o) { return drop(*o); };
+            for (M2dGraphLineElement* l = _head; l;)
+            {
+                M2dGraphLineElement* n = l->next;
+                if (!drop(*l))
+                    ;
+                else if (!cut)
+                    RemoveLine(l);
+                else
+                {
+                    l->start->lines.EraseWhere(gone);
+                    l->end->lines.EraseWhere(gone);
+                    _Unlink(l);
+                    _graph->_DeleteLineElement(l);
+                }
+                l = n;
+            }
+        }
         /// Moves a line to the tail of `target`, updating point arrays when
         /// exactly one of the lists is linked to points.
         void MoveLineTo(M2dGraphLineElement* line, MLineList& target);
@@ -478,7 +513,12 @@ public:
         /// Removes a mask from whichever container holds it.
         void UnregisterMask(const IDataMask* mask) override;
         /// Makes every line mask copy its value from one line to the other.
-        void CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to);
+        void CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to)
+        {
+            if (!lines.masks.empty()) // mostly none are registered: no call then
+                _CopyLineMaskInfo(from, to);
+        }
+        void _CopyLineMaskInfo(const M2dGraphLine& from, const M2dGraphLine& to);
 
         template <typename E> struct Container
         {

@@ -116,10 +116,13 @@ public:
             auto* contour = _target.NewContour();
             contour->SetClosed(_closed);
             double area = 0;
+            // GetX and GetY without the division for an integer point (the same values).
+            auto xOf = [](const M2dGraphPoint& p) { return p.denominator == 1 ? double(p.x) : p.GetX(); };
+            auto yOf = [](const M2dGraphPoint& p) { return p.denominator == 1 ? double(p.y) : p.GetY(); };
             for (M2dGraphLineElement* e : _chain)
             {
                 _target.AddPoint(contour, *e->start, _source.PointData(*e->start, *e));
-                area += (e->end->GetX() - e->start->GetX()) * (e->start->GetY() + e->end->GetY()) * 0.5;
+                area += (xOf(*e->end) - xOf(*e->start)) * (yOf(*e->start) + yOf(*e->end)) * 0.5;
             }
             if (!_closed)
                 _target.AddPoint(contour, *_chain.back()->end, _source.EndData(*_chain.back()->end));

@@ -23,13 +23,18 @@ struct M2DBooleanOptions
 bool BooleanUnify(M2DSliceContourLayer& layer, long level, M2DBooleanOptions* options = nullptr);
 // Replaces the layer by its union outline with every vertex on integer coordinates; no reduction. True.
 bool BooleanRemoveSelfIntersections(M2DSliceContourLayer& layer);
-// result = a ∪ b. result may be a or b. True.
+// With keepMirrorLines the graph keeps the lines that connect the areas, laid in full in pieces of 5 mm
+// across the layers' extent; when they would need more than 2^20 pieces (two areas some 2.6e10 units
+// apart, nearer with many areas at different heights) the two-layer booleans below refuse: an error
+// naming the span is logged and they return false with the result untouched.
+//
+// result = a ∪ b. result may be a or b. True unless refused.
 bool BooleanUnite(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b, M2DSliceContourLayer& result,
                   M2DBooleanOptions* options = nullptr);
-// result = a ∩ b; emptied when a or b has no points. Inputs are expected unified. True.
+// result = a ∩ b; emptied when a or b has no points. Inputs are expected unified. True unless refused.
 bool BooleanIntersect(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
                       M2DSliceContourLayer& result, M2DBooleanOptions* options = nullptr);
-// result = a \ b; emptied when a has no points. True.
+// result = a \ b; emptied when a has no points. True unless refused.
 bool BooleanSubtract(M2DSliceContourLayer const& a, M2DSliceContourLayer const& b,
                      M2DSliceContourLayer& result, M2DBooleanOptions* options = nullptr);
 // result = the pieces of a's contours inside (or outside) the area of b, open or closed. Unchanged when a
