@@ -11,7 +11,8 @@
 
 namespace
 {
-// Larger announced counts reserve nothing up front; the pools then grow as triangles come.
+// A count not known to be exact reserves room for this many triangles at most; larger ones reserve
+// nothing up front, and the pools then grow as triangles come.
 constexpr unsigned long long MaxReservedTriangles = 999999;
 // Batches of fewer triangles go one by one; a thread places the corners of this many triangles at
 // least, and at most this many threads do (each of them reads all corners of the batch).
@@ -119,10 +120,12 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
     _mainHadName = false;
     _mainName.clear();
     _surfacesBefore = _mesh->GetMainFeature()->GetNumSurfaces(false);
-    // A known count is the real one: the list of what the run adds is made at its size once.
+    // A known count is the real one (a binary file's is bounded by the records its bytes hold): the list
+    // of what the run adds and the triangle pool are made at its size once, so that the pool's blocks
+    // are made by several threads now rather than one by one while the triangles are entered.
     if (context.countKnown)
         _added.reserve(static_cast<std::size_t>(context.numberOfTriangles));
-    if (context.numberOfTriangles <= MaxReservedTriangles)
+    if (context.countKnown || context.numberOfTriangles <= MaxReservedTriangles)
     {
         unsigned long const n = static_cast<unsigned long>(context.numberOfTriangles);
         _mesh->SetTriangleBufferSize(n);

@@ -81,12 +81,19 @@ TEST_P(StlBinaryCounts, ReadsWhatTheSizeAllows)
     EXPECT_EQ(c.triangles, r.target->raw.size()) << c.what;
     EXPECT_EQ(c.mismatch, r.results.countMismatch) << c.what;
     EXPECT_EQ(c.ok, r.results.error.empty()) << c.what;
+    // The target reserves room for the count it is told, so that count is never more than the bytes hold.
+    if (r.target->starts > 0)
+    {
+        EXPECT_TRUE(r.target->context.countKnown) << c.what;
+        EXPECT_EQ(c.triangles, r.target->context.numberOfTriangles) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StlBinaryCounts,
     ::testing::Values(BinaryCountCase{"exact", 12, 12, true, 12, false},
                       BinaryCountCase{"truncated: 684 bytes declaring 100", 100, 12, false, 12, true},
+                      BinaryCountCase{"truncated: 684 bytes declaring 4e9", 4000000000u, 12, false, 12, true},
                       BinaryCountCase{"fewer declared than present", 5, 12, true, 5, true},
                       BinaryCountCase{"zero declared with records behind", 0, 12, true, 0, true},
                       BinaryCountCase{"no records at all", 0, 0, false, 0, false}));

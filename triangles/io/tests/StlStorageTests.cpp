@@ -422,10 +422,12 @@ TEST(StlOnDiskStorage, DamagedFilesFailTheWriteAndTheRead)
     std::filesystem::remove(spare);
 }
 
-// The standard target reserves room for an announced count only up to 999 999 triangles.
+// The standard target reserves room for a count known to be exact, whatever its size, and for an
+// announced count not known to be exact only up to 999 999 triangles.
 struct ReservationCase
 {
     char const* name;
+    bool countKnown;
     unsigned long long announced;
     bool reserves;
 };
@@ -434,12 +436,12 @@ class StlStandardTargetReservation : public ::testing::TestWithParam<Reservation
 {
 };
 
-TEST_P(StlStandardTargetReservation, ReservesOnlyModestCounts)
+TEST_P(StlStandardTargetReservation, ReservesKnownOrModestCounts)
 {
     MStlBase mesh;
     MStlRawTriangleTargetStandard target(&mesh);
     MStlRawTrianglesContext context;
-    context.countKnown = true;
+    context.countKnown = GetParam().countKnown;
     context.numberOfTriangles = GetParam().announced;
     target.StartAddingTriangles(context);
     unsigned long const free = mesh.GetMemoryPool().GetTrianglePool().GetFreeList()->GetCount();
@@ -448,6 +450,9 @@ TEST_P(StlStandardTargetReservation, ReservesOnlyModestCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, StlStandardTargetReservation,
-                         ::testing::Values(ReservationCase{"Largest", 999999, true},
-                                           ReservationCase{"TooMany", 1000000, false}),
+                         ::testing::Values(ReservationCase{"KnownLargest", true, 999999, true},
+                                           ReservationCase{"KnownMillion", true, 1000000, true},
+                                           ReservationCase{"KnownThreeMillion", true, 3000001, true},
+                                           ReservationCase{"AnnouncedLargest", false, 999999, true},
+                                           ReservationCase{"AnnouncedTooMany", false, 1000000, false}),
                          [](auto const& info) { return std::string(info.param.name); });

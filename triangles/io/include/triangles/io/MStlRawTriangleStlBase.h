@@ -101,8 +101,9 @@ public:
     ~MStlRawTriangleTargetStandard() override;
     MStlRawTriangleTargetStandard(MStlRawTriangleTargetStandard const&) = delete;
     MStlRawTriangleTargetStandard& operator=(MStlRawTriangleTargetStandard const&) = delete;
-    // Keeps the context's colour switch, reserves room for up to 999 999 announced triangles and
-    // switches the per-point neighbour arrays off until StopAddingTriangles.
+    // Keeps the context's colour switch, reserves room for a known count of triangles (for up to 999 999
+    // announced ones when the count is not known to be exact) and switches the per-point neighbour
+    // arrays off until StopAddingTriangles.
     void StartAddingTriangles(MStlRawTrianglesContext const& context) override;
     // The first name goes to the mesh's main surface, each later one to a new surface of the main
     // feature; true.
