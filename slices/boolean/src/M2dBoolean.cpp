@@ -391,6 +391,41 @@ template <typename F> void M2dBoolean::_ForEachPointWithLines(F&& f)
             }
 }
 
+namespace
+{
+// The sweep over one band: entries[k] enters at the sweep position of its
+// bucket (bucketStart) and meets every active entry whose y range overlaps
+// its own; entries whose greater end lies at or before that position leave
+// first. `active` holds room for `count` entries.
+template <typename Entry, typename F>
+void SweepOneBand(const Entry* entries, size_t count, const uint32_t* bucketStart, Entry* active, F& f)
+{
+    size_t activeCount = 0;
+    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
+    for (size_t k = 0; k < count; ++k)
+    {
+        while (bucketStart[size_t(position) + 1] <= k)
+            ++position;
+        const Entry& e = entries[k];
+        size_t w = 0;
+        for (size_t r = 0; r < activeCount; ++r)
+        {
+            const Entry& o = active[r];
+            if (o.endAt <= position)
+                continue; // ended: dropped
+            if (w != r)
+                active[w] = o;
+            ++w;
+            if (o.lo > e.hi || e.lo > o.hi)
+                continue;
+            f(e.line, o.line);
+        }
+        active[w] = e;
+        activeCount = w + 1;
+    }
+}
+} // namespace
+
 template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
 {
     // The one-band walk below for a graph of fewer than kOneBandBelow lines
@@ -427,31 +462,8 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
                 Entry{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex};
         }
     }
-    const size_t count = bucketStart[pointCount];
     Entry active[kOneBandBelow];
-    size_t activeCount = 0;
-    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
-    for (size_t k = 0; k < count; ++k)
-    {
-        while (bucketStart[size_t(position) + 1] <= k)
-            ++position;
-        const Entry& e = entries[k];
-        size_t w = 0;
-        for (size_t r = 0; r < activeCount; ++r)
-        {
-            const Entry& o = active[r];
-            if (o.endAt <= position)
-                continue; // ended: dropped
-            if (w != r)
-                active[w] = o;
-            ++w;
-            if (o.lo > e.hi || e.lo > o.hi)
-                continue;
-            f(e.line, o.line);
-        }
-        active[w] = e;
-        activeCount = w + 1;
-    }
+    SweepOneBand(entries, size_t(bucketStart[pointCount]), bucketStart, active, f);
 }
 
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
@@ -539,34 +551,15 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
         bands.resize(size_t(bandCount));
     for (int b = 0; b < bandCount; ++b)
         bands[size_t(b)].clear();
-    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     if (bandCount == 1)
     {
         // The same walk without the bands' bookkeeping: every line is in band 0.
         std::vector<Entry>& v = bands[0];
-        for (size_t k = 0; k < entries.size(); ++k)
-        {
-            while (bucketStart[size_t(position) + 1] <= k)
-                ++position;
-            const Entry& e = entries[k];
-            size_t w = 0;
-            for (size_t r = 0; r < v.size(); ++r)
-            {
-                const Entry& o = v[r];
-                if (o.endAt <= position)
-                    continue; // ended: dropped
-                if (w != r)
-                    v[w] = o;
-                ++w;
-                if (o.lo > e.hi || e.lo > o.hi)
-                    continue;
-                f(e.line, o.line);
-            }
-            v.resize(w);
-            v.push_back(e);
-        }
+        v.resize(entries.size());
+        SweepOneBand(entries.data(), entries.size(), bucketStart.data(), v.data(), f);
         return;
     }
+    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     for (size_t k = 0; k < entries.size(); ++k)
     {
         while (bucketStart[size_t(position) + 1] <= k)

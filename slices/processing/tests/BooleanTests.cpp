@@ -8,7 +8,7 @@
 #include "slices/processing/M2DSliceOffset.h"
 #include "slices/processing/M2dGraphPointLocator.h"
 
-#include "common/logging/Logging.h"
+#include "testsupport/ErrorLog.h"
 
 #include <gtest/gtest.h>
 
@@ -65,34 +65,7 @@ std::vector<Poly> PointsOf(M2DSliceContourLayer const& layer)
     return out;
 }
 
-// Collects the error messages of one logger while it lives.
-class ErrorLog
-{
-public:
-    explicit ErrorLog(std::string const& id)
-        : _configuration(TrevSDK::Common::Logging::GetLoggerConfiguration(id))
-    {
-        _handler = _configuration.AddHandler(
-            TrevSDK::Common::Logging::ILoggerConfiguration::LogTypeError,
-            [this](TrevSDK::Common::Logging::LogInfo const& info) {
-                std::lock_guard<std::mutex> lock(_mutex);
-                _messages.push_back(info.message);
-            },
-            false);
-    }
-    ~ErrorLog() { _configuration.RemoveHandler(_handler); }
-    std::vector<std::string> Messages()
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _messages;
-    }
-
-private:
-    TrevSDK::Common::Logging::ILoggerConfiguration& _configuration;
-    unsigned long long _handler = 0;
-    std::mutex _mutex;
-    std::vector<std::string> _messages;
-};
+using TrevTest::ErrorLog;
 
 // With kept mirror lines the connecting lines between the areas are laid in full: areas too far apart are
 // refused at once, with false, an error naming the span and the result untouched; nearer ones give the

@@ -3,7 +3,7 @@
 #include "slices/slicedata/M2DSliceOperatorDetermineAreas.h"
 #include "slices/slicedata/M2DSliceRegions.h"
 
-#include "common/logging/Logging.h"
+#include "testsupport/ErrorLog.h"
 
 #include <gtest/gtest.h>
 
@@ -374,37 +374,7 @@ TEST(DetermineAreas, OrderFollowsTheInputWhateverTheAllocationHistory)
     }
 }
 
-namespace
-{
-// Collects the error messages of one logger while it lives.
-class ErrorLog
-{
-public:
-    explicit ErrorLog(std::string const& id)
-        : _configuration(TrevSDK::Common::Logging::GetLoggerConfiguration(id))
-    {
-        _handler = _configuration.AddHandler(
-            TrevSDK::Common::Logging::ILoggerConfiguration::LogTypeError,
-            [this](TrevSDK::Common::Logging::LogInfo const& info) {
-                std::lock_guard<std::mutex> lock(_mutex);
-                _messages.push_back(info.message);
-            },
-            false);
-    }
-    ~ErrorLog() { _configuration.RemoveHandler(_handler); }
-    std::vector<std::string> Messages()
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _messages;
-    }
-
-private:
-    TrevSDK::Common::Logging::ILoggerConfiguration& _configuration;
-    unsigned long long _handler = 0;
-    std::mutex _mutex;
-    std::vector<std::string> _messages;
-};
-} // namespace
+using TrevTest::ErrorLog;
 
 // The lines that connect the contours are laid in full across the layer: islands too far apart (or too
 // many at different heights) are refused at once, with false, an error naming the span and no areas;
