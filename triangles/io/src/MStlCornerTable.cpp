@@ -132,19 +132,21 @@ void MStlCornerTable::_Grow()
 }
 
 bool MStlCornerTable::Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,
-                            unsigned int threads)
+                            unsigned int threads, TrevSDK::Triangles::Data::MeshWorkerGroup* workers)
 {
-    return _Place(triangles, count, slots, threads, _points.size(), true);
+    return _Place(triangles, count, slots, threads, _points.size(), true, workers);
 }
 
 bool MStlCornerTable::PlaceBeside(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,
-                                  unsigned int threads, std::size_t pointsAtMost)
+                                  unsigned int threads, std::size_t pointsAtMost,
+                                  TrevSDK::Triangles::Data::MeshWorkerGroup* workers)
 {
-    return _Place(triangles, count, slots, threads, pointsAtMost, false);
+    return _Place(triangles, count, slots, threads, pointsAtMost, false, workers);
 }
 
 bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,
-                             unsigned int threads, std::size_t pointsAtMost, bool mayGrow)
+                             unsigned int threads, std::size_t pointsAtMost, bool mayGrow,
+                             TrevSDK::Triangles::Data::MeshWorkerGroup* workers)
 {
     auto const corner = [triangles](std::size_t i) -> MMPoint3dIntegerTypes<long> const& {
         return triangles[i / 3].corners[i % 3];
@@ -208,7 +210,9 @@ bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count
             for (std::size_t s = t; s < Shards; s += threads)
                 _used[s] = used[s];
         };
-        if (threads > 1)
+        if (threads > 1 && workers != nullptr)
+            workers->Run(threads, place);
+        else if (threads > 1)
             TrevSDK::Triangles::Data::RunOnWorkers(threads, place);
         else
             place(0);

@@ -12,6 +12,10 @@
 
 class MStlPoint;
 class MStlRawTriangle;
+namespace TrevSDK::Triangles::Data
+{
+class MeshWorkerGroup;
+}
 
 // Open-addressing table from corner coordinates to the point made for them, for the reader that makes
 // one point of equal corners. A slot holds the coordinates as 32-bit numbers and the number of the point
@@ -61,14 +65,16 @@ public:
 
     // Finds or places the corners of the `count` triangles with `threads` threads: slots[3 i + k] is the
     // slot of corner k of triangles[i] afterwards (nullptr for a corner beyond the 32-bit range), a newly
-    // placed one Waiting. False (and nothing done) when the point numbers could run out.
-    bool Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads);
+    // placed one Waiting. False (and nothing done) when the point numbers could run out. The threads are
+    // the group's when one is given.
+    bool Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads,
+               TrevSDK::Triangles::Data::MeshWorkerGroup* workers = nullptr);
     // Place while another thread resolves the slots of an earlier batch, which makes at most
     // `pointsAtMost` points in all: false when Place would have to grow the table or could run out of point
     // numbers, which it may do only once the earlier batch is resolved (the corners placed so far keep
     // their slots, so Place then finds them again). Neither grows the table nor reads its points.
     bool PlaceBeside(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads,
-                     std::size_t pointsAtMost);
+                     std::size_t pointsAtMost, TrevSDK::Triangles::Data::MeshWorkerGroup* workers = nullptr);
     // Points the table holds.
     std::size_t GetNumberOfPoints() const { return _points.size(); }
     // The point of a corner Place handled: make() gives it when the slot still waits (the first of the
@@ -114,7 +120,7 @@ private:
     // Place's work, for a table that holds at most `pointsAtMost` points: false when the batch's corners
     // could exceed the point numbers, or when a shard fills up and the table may not grow.
     bool _Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads,
-                std::size_t pointsAtMost, bool mayGrow);
+                std::size_t pointsAtMost, bool mayGrow, TrevSDK::Triangles::Data::MeshWorkerGroup* workers);
     static bool _InRange(MMPoint3dIntegerTypes<long> const& p)
     {
         auto in = [](long v) { return v >= INT32_MIN && v <= INT32_MAX; };

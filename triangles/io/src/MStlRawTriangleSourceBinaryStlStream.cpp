@@ -177,6 +177,7 @@ void MStlRawTriangleSourceBinaryStlStream::StopGeneratingTriangles()
     std::vector<unsigned char>().swap(_chunk);
     std::vector<unsigned char>().swap(_status);
     _chunkAt = 0;
+    _workers.reset();
 }
 
 bool MStlRawTriangleSourceBinaryStlStream::_ReadChunk(unsigned long long index)
@@ -289,9 +290,10 @@ void MStlRawTriangleSourceBinaryStlStream::_ConvertRecords(std::size_t n, MStlRa
     };
     unsigned int const threads = std::min(
         MostConvertingThreads, TrevSDK::Triangles::Data::WorkerThreadCount(n, MinRecordsPerThread));
+    if (threads > 1 && !_workers)
+        _workers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
     if (threads > 1)
-        TrevSDK::Triangles::Data::RunOnWorkers(
-            threads, [&](unsigned int t) { convert(n * t / threads, n * (t + 1) / threads); });
+        _workers->Run(threads, [&](unsigned int t) { convert(n * t / threads, n * (t + 1) / threads); });
     else
         convert(0, n);
     _chunkAt += n * StlBinaryRecordSize;

@@ -6,7 +6,6 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 namespace
@@ -228,11 +227,13 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     }
     _EnterPending();
     _slots.resize(3 * n);
+    if (!_workers)
+        _workers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
     // While the batch before is entered its thread takes one of the threads.
-    bool placed = _entering.joinable() &&
-                  _points->PlaceBeside(batch.raw.data(), n, _slots.data(), std::max(1u, threads - 1), _pointsAtMost);
+    bool placed = _entering && _points->PlaceBeside(batch.raw.data(), n, _slots.data(), std::max(1u, threads - 1),
+                                                    _pointsAtMost, _workers.get());
     _Finish();
-    if (!placed && !_points->Place(batch.raw.data(), n, _slots.data(), threads))
+    if (!placed && !_points->Place(batch.raw.data(), n, _slots.data(), threads, _workers.get()))
     {
         for (std::size_t i = 0; i < n; ++i)
             _Enter(batch.raw[i].corners, batch.raw[i].color);
@@ -249,30 +250,24 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     _entered.assign(batch.raw.begin(), batch.raw.end());
     _enteredSlots.swap(_slots);
     _pointsAtMost = _points->GetNumberOfPoints() + 3 * n;
-    try
-    {
-        _entering = std::thread([this, n] {
-            try
-            {
-                _EnterPlaced(_entered.data(), n, _enteredSlots.data());
-            }
-            catch (...)
-            {
-                _enterFailure = std::current_exception();
-            }
-        });
-    }
-    catch (std::system_error const&)
-    {
-        // No thread could be started: the batch is entered here.
-        _EnterPlaced(_entered.data(), n, _enteredSlots.data());
-    }
+    // Without a thread for it the group enters the batch here.
+    _entering = true;
+    _workers->Start([this, n] {
+        try
+        {
+            _EnterPlaced(_entered.data(), n, _enteredSlots.data());
+        }
+        catch (...)
+        {
+            _enterFailure = std::current_exception();
+        }
+    });
 }
 
 void MStlRawTriangleTargetStandard::_Finish()
 {
-    if (_entering.joinable())
-        _entering.join();
+    if (std::exchange(_entering, false))
+        _workers->Wait();
     if (std::exception_ptr failure = std::exchange(_enterFailure, nullptr))
         std::rethrow_exception(failure);
 }
@@ -356,6 +351,7 @@ void MStlRawTriangleTargetStandard::StopAddingTriangles()
     std::vector<MStlCornerSlot*>().swap(_enteredSlots);
     std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
     std::vector<MStlCornerSlot*>().swap(_slots);
+    _workers.reset();
     _points->Clear();
     _mesh->SetKeepNeighbourInfo(true, [this] { _RestoreSortMode(); });
     _started = false;

@@ -221,7 +221,8 @@ enum class RunEnd
 {
     Stop,
     Abort,
-    Listened // stopped, with a listener of added points and triangles on the mesh
+    Listened, // stopped, with a listener of added points and triangles on the mesh
+    AbortedAndRunAgain // aborted, then the same target adds all the batches again and stops
 };
 
 // The triangles added in batches of `batch` to a mesh that holds a cube. The count is announced as not
@@ -249,17 +250,25 @@ MeshImage AddInBatches(std::vector<MStlRawTriangle> const& triangles, unsigned l
     MStlRawTrianglesContext context;
     context.countKnown = false;
     context.numberOfTriangles = 100;
-    target.StartAddingTriangles(context);
-    MStlRawTriangleBatch part;
-    for (std::size_t k = 0; k < triangles.size(); ++k)
-    {
-        part.raw.push_back(triangles[k]);
-        part.file.emplace_back();
-        if (part.Size() == batch || k + 1 == triangles.size())
+    auto addAll = [&] {
+        target.StartAddingTriangles(context);
+        MStlRawTriangleBatch part;
+        for (std::size_t k = 0; k < triangles.size(); ++k)
         {
-            target.AddTriangles(part);
-            part.Clear();
+            part.raw.push_back(triangles[k]);
+            part.file.emplace_back();
+            if (part.Size() == batch || k + 1 == triangles.size())
+            {
+                target.AddTriangles(part);
+                part.Clear();
+            }
         }
+    };
+    addAll();
+    if (end == RunEnd::AbortedAndRunAgain)
+    {
+        target.AbortAddingTriangles();
+        addAll();
     }
     if (end == RunEnd::Abort)
         target.AbortAddingTriangles();
@@ -299,6 +308,16 @@ TEST(StlThreadedRead, AbortWhileABatchIsEnteredKeepsTheMeshBefore)
     ASSERT_EQ(12u, cube.triangles.size());
     for (unsigned long threads : {1ul, 4ul})
         EXPECT_TRUE(cube == AddInBatches(triangles, threads, 20000, RunEnd::Abort)) << threads << " threads";
+}
+
+TEST(StlThreadedRead, TargetRunAgainAfterAnAbortGivesTheSameMesh)
+{
+    // The run's threads end with the aborted run and are started anew by the next one.
+    std::vector<MStlRawTriangle> const triangles = Fixture(150, 100, 30000);
+    MeshImage const once = AddInBatches(triangles, 1, 5000);
+    for (unsigned long threads : {1ul, 4ul})
+        EXPECT_TRUE(once == AddInBatches(triangles, threads, 8192, RunEnd::AbortedAndRunAgain))
+            << threads << " threads";
 }
 
 TEST(StlThreadedRead, BinaryFileGivesTheSameMeshWithOneAndSeveralThreads)

@@ -3,8 +3,10 @@
 #include "common/threads/Manager.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -73,6 +75,168 @@ void RunOnWorkers(unsigned int count, std::function<void(unsigned int)> const& w
     guarded(0);
     for (std::thread& thread : threads)
         thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// One thread that runs the tasks posted to it one after another and waits between them.
+class MeshWorkerGroup::Worker
+{
+public:
+    Worker() : _thread([this] { _Loop(); }) {}
+    ~Worker()
+    {
+        {
+            std::lock_guard<std::mutex> hold(_lock);
+            _stop = true;
+        }
+        _changed.notify_all();
+        _thread.join();
+    }
+    Worker(Worker const&) = delete;
+    Worker& operator=(Worker const&) = delete;
+
+    // The worker must be idle (every task before waited for).
+    void Post(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> hold(_lock);
+            _task = std::move(task);
+            _busy = true;
+        }
+        _changed.notify_all();
+    }
+    // Waits until the task posted has ended; what it threw, if anything.
+    std::exception_ptr Wait()
+    {
+        std::unique_lock<std::mutex> hold(_lock);
+        _changed.wait(hold, [this] { return !_busy; });
+        return std::exchange(_failure, nullptr);
+    }
+
+private:
+    void _Loop()
+    {
+        std::unique_lock<std::mutex> hold(_lock);
+        for (;;)
+        {
+            _changed.wait(hold, [this] { return _stop || _busy; });
+            if (!_busy)
+                return;
+            std::function<void()> task = std::move(_task);
+            _task = nullptr;
+            hold.unlock();
+            std::exception_ptr failure;
+            try
+            {
+                task();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            task = nullptr;
+            hold.lock();
+            _failure = failure;
+            _busy = false;
+            _changed.notify_all();
+        }
+    }
+
+    std::mutex _lock;
+    std::condition_variable _changed;
+    std::function<void()> _task;
+    bool _busy = false;
+    bool _stop = false;
+    std::exception_ptr _failure;
+    std::thread _thread; // last: starts once the members above are made
+};
+
+MeshWorkerGroup::MeshWorkerGroup() = default;
+
+MeshWorkerGroup::~MeshWorkerGroup()
+{
+    try
+    {
+        Wait();
+    }
+    catch (...)
+    {
+    }
+}
+
+void MeshWorkerGroup::Run(unsigned int count, std::function<void(unsigned int)> const& work)
+{
+    std::exception_ptr failure;
+    std::mutex lock;
+    auto guarded = [&](unsigned int t) {
+        try
+        {
+            work(t);
+        }
+        catch (...)
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    unsigned int posted = 0;
+    try
+    {
+        for (unsigned int t = 1; t < count; ++t)
+        {
+            if (_workers.size() < t)
+                _workers.push_back(std::make_unique<Worker>());
+            _workers[t - 1]->Post([&guarded, t] { guarded(t); });
+            ++posted;
+        }
+    }
+    catch (...)
+    {
+        // No more threads could be started: the rest of the work runs here.
+    }
+    for (unsigned int t = posted + 1; t < count; ++t)
+        guarded(t);
+    guarded(0);
+    for (unsigned int t = 0; t < posted; ++t)
+        _workers[t]->Wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void MeshWorkerGroup::Start(std::function<void()> task)
+{
+    try
+    {
+        if (!_background)
+            _background = std::make_unique<Worker>();
+    }
+    catch (...)
+    {
+        // No thread could be started: the task runs here.
+        _started = true;
+        try
+        {
+            task();
+        }
+        catch (...)
+        {
+            _startFailure = std::current_exception();
+        }
+        return;
+    }
+    _background->Post(std::move(task));
+    _started = true;
+}
+
+void MeshWorkerGroup::Wait()
+{
+    if (!std::exchange(_started, false))
+        return;
+    std::exception_ptr failure = std::exchange(_startFailure, nullptr);
+    if (_background && !failure)
+        failure = _background->Wait();
     if (failure)
         std::rethrow_exception(failure);
 }

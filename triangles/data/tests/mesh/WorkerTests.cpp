@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -24,6 +25,7 @@
 #include <vector>
 
 using TrevSDK::Common::Threads::Manager;
+using TrevSDK::Triangles::Data::MeshWorkerGroup;
 using TrevSDK::Triangles::Data::RunOnWorkers;
 using TrevSDK::Triangles::Data::WorkerThreadCount;
 
@@ -79,6 +81,87 @@ TEST(MeshWorkers, RunsEveryShareOnceAndPassesOnAFailure)
                                       throw std::runtime_error("share 2 failed");
                               }),
                  std::runtime_error);
+}
+
+TEST(MeshWorkerGroup, KeepsItsThreadsAndRunsEveryShareOnce)
+{
+    MeshWorkerGroup group;
+    std::vector<std::thread::id> first(4);
+    for (int round = 0; round < 50; ++round)
+    {
+        unsigned int const count = round % 2 == 0 ? 4 : 3; // fewer shares leave a thread idle
+        std::vector<std::atomic<int>> runs(count);
+        std::vector<std::thread::id> ids(count);
+        group.Run(count, [&](unsigned int t) {
+            ++runs[t];
+            ids[t] = std::this_thread::get_id();
+        });
+        for (auto const& r : runs)
+            ASSERT_EQ(1, r.load()) << "round " << round;
+        EXPECT_EQ(std::this_thread::get_id(), ids[0]) << "share 0 runs on the caller";
+        if (round == 0)
+            first = ids;
+        for (unsigned int t = 1; t < count; ++t)
+        {
+            EXPECT_NE(ids[0], ids[t]);
+            EXPECT_EQ(first[t], ids[t]) << "share " << t << " on the thread of the first round";
+        }
+    }
+}
+
+TEST(MeshWorkerGroup, PassesOnAFailureAndGoesOn)
+{
+    MeshWorkerGroup group;
+    for (unsigned int failing : {0u, 1u, 2u})
+    {
+        std::atomic<int> runs{0};
+        EXPECT_THROW(group.Run(3,
+                               [&](unsigned int t) {
+                                   ++runs;
+                                   if (t == failing)
+                                       throw std::runtime_error("share failed");
+                               }),
+                     std::runtime_error);
+        EXPECT_EQ(3, runs.load()) << "every share ran although share " << failing << " failed";
+    }
+    std::atomic<int> runs{0};
+    group.Run(3, [&](unsigned int) { ++runs; });
+    EXPECT_EQ(3, runs.load());
+}
+
+TEST(MeshWorkerGroup, StartRunsBesideTheCallerAndWaitPassesOnAFailure)
+{
+    MeshWorkerGroup group;
+    group.Wait(); // nothing started: returns at once
+    for (int round = 0; round < 20; ++round)
+    {
+        std::thread::id ran;
+        std::atomic<bool> release{false};
+        group.Start([&] {
+            while (!release)
+                std::this_thread::yield();
+            ran = std::this_thread::get_id();
+        });
+        // The task waits for the caller, so it must run on another thread.
+        std::atomic<int> shares{0};
+        group.Run(3, [&](unsigned int) { ++shares; }); // Run's threads are not the task's
+        EXPECT_EQ(3, shares.load());
+        release = true;
+        group.Wait();
+        EXPECT_NE(std::this_thread::get_id(), ran);
+    }
+    group.Start([] { throw std::runtime_error("task failed"); });
+    EXPECT_THROW(group.Wait(), std::runtime_error);
+    group.Wait(); // the failure was passed on once
+    std::atomic<bool> done{false};
+    {
+        MeshWorkerGroup ending;
+        ending.Start([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            done = true;
+        });
+    }
+    EXPECT_TRUE(done.load()) << "the group waits for its task before it ends";
 }
 
 namespace

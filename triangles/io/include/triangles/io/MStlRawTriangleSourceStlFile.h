@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace TrevSDK::Triangles::Data
+{
+class MeshWorkerGroup;
+}
+
 // Base of the STL file sources: the read options and the read transformation.
 class MStlRawTriangleSourceStlFileBase : public IStlRawTriangleReader
 {
@@ -118,6 +123,8 @@ private:
     std::vector<unsigned char> _chunk; // records read ahead
     std::size_t _chunkAt = 0;          // the next record's offset in the chunk
     std::vector<unsigned char> _status; // of each record converted at once
+    // The threads that convert the blocks, kept from the first block to the end of the run.
+    std::unique_ptr<TrevSDK::Triangles::Data::MeshWorkerGroup> _workers;
 };
 
 // Sets the transformation's scale and, as the position mode and scan flag ask, scans the stream for

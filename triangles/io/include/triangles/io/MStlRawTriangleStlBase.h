@@ -11,6 +11,10 @@
 
 class MStlBase;
 class MStlCornerTable;
+namespace TrevSDK::Triangles::Data
+{
+class MeshWorkerGroup;
+}
 struct MStlCornerSlot;
 class MStlPoint;
 class MStlSurface;
@@ -156,11 +160,12 @@ private:
     Pending _pending[Ahead];
     std::size_t _pendingFirst = 0, _pendingCount = 0;
     std::vector<MStlCornerSlot*> _slots; // of the corners of the batch being added
-    // The batch being entered on _entering (a copy: the caller reuses its batch), its corners' slots,
-    // what the thread threw, and the most points the table holds once it is entered.
+    // The batch being entered on the background thread of _workers while _entering (a copy: the caller
+    // reuses its batch), its corners' slots, what the thread threw, and the most points the table holds
+    // once it is entered.
     std::vector<MStlRawTriangle> _entered;
     std::vector<MStlCornerSlot*> _enteredSlots;
-    std::thread _entering;
+    bool _entering = false;
     std::exception_ptr _enterFailure;
     std::size_t _pointsAtMost = 0;
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
@@ -173,4 +178,7 @@ private:
     MStlSurface* _mainSurface = nullptr;
     std::string _mainName;
     bool _mainHadName = false;
+    // The threads of the run's batches, kept from its first batch to its end (last: it goes first, and
+    // waits for the batch being entered).
+    std::unique_ptr<TrevSDK::Triangles::Data::MeshWorkerGroup> _workers;
 };
