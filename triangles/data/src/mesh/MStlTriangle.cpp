@@ -106,9 +106,30 @@ bool MStlTriangle::CalculateNormal() const
 
 namespace
 {
+// The corners' differences to corner 0 and their cross product, from the corners' coordinates directly.
 V3 AreaCross(MStlTriangle const& t)
 {
-    return Cross(Sub(t.GetVertex(1), t.GetVertex(0)), Sub(t.GetVertex(2), t.GetVertex(0)));
+    MStlPoint const* p0 = t.GetPoint(0);
+    MStlPoint const* p1 = t.GetPoint(1);
+    MStlPoint const* p2 = t.GetPoint(2);
+    double const x0 = static_cast<double>(p0->GetX()), y0 = static_cast<double>(p0->GetY()),
+                 z0 = static_cast<double>(p0->GetZ());
+    V3 const a{static_cast<double>(p1->GetX()) - x0, static_cast<double>(p1->GetY()) - y0,
+               static_cast<double>(p1->GetZ()) - z0};
+    V3 const b{static_cast<double>(p2->GetX()) - x0, static_cast<double>(p2->GetY()) - y0,
+               static_cast<double>(p2->GetZ()) - z0};
+    return Cross(a, b);
+}
+// The z part of AreaCross alone (the same operations, so the same value).
+double AreaCrossZ(MStlTriangle const& t)
+{
+    MStlPoint const* p0 = t.GetPoint(0);
+    MStlPoint const* p1 = t.GetPoint(1);
+    MStlPoint const* p2 = t.GetPoint(2);
+    double const x0 = static_cast<double>(p0->GetX()), y0 = static_cast<double>(p0->GetY());
+    double const ax = static_cast<double>(p1->GetX()) - x0, ay = static_cast<double>(p1->GetY()) - y0;
+    double const bx = static_cast<double>(p2->GetX()) - x0, by = static_cast<double>(p2->GetY()) - y0;
+    return ax * by - ay * bx;
 }
 } // namespace
 
@@ -119,7 +140,7 @@ double MStlTriangle::SurfaceArea() const
 
 double MStlTriangle::SurfaceAreaXY() const
 {
-    return std::fabs(AreaCross(*this).z) * 0.5;
+    return std::fabs(AreaCrossZ(*this)) * 0.5;
 }
 
 double MStlTriangle::SurfaceAreaZ() const

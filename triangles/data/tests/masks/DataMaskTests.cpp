@@ -227,3 +227,39 @@ TEST(DataMaskBits, SizeIsOneByteMoreAndDefaultsFillNewBytes)
     EXPECT_EQ(bits.Get(2), 2);
     EXPECT_EQ(bits.Get(3), 3);
 }
+
+struct BitDefaultCase
+{
+    unsigned char width;
+    unsigned char defaultValue;
+    unsigned char expected; // what every new slot reads
+};
+
+class DataMaskBitsDefault : public ::testing::TestWithParam<BitDefaultCase>
+{
+};
+
+TEST_P(DataMaskBitsDefault, GrowingFillsNewSlotsWithTheDefaultAndKeepsOldValues)
+{
+    BitDefaultCase const c = GetParam();
+    Owner owner;
+    MDataMaskBits<Element> bits(owner, c.width, c.defaultValue);
+    bits._SetSize(10);
+    unsigned long const first = bits.GetNumBytes() * 8 / c.width;
+    for (unsigned long i = 0; i < first; ++i)
+        ASSERT_EQ(bits.Get(i), c.expected) << i;
+    for (unsigned long i = 0; i < first; i += 3)
+        bits.Set(i, 0);
+    bits._SetSize(5000);
+    EXPECT_EQ(bits.GetNumBytes(), 5000ul * c.width / 8 + 1);
+    unsigned long const all = bits.GetNumBytes() * 8 / c.width;
+    for (unsigned long i = 0; i < all; ++i)
+        ASSERT_EQ(bits.Get(i), i < first && i % 3 == 0 ? 0 : c.expected) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, DataMaskBitsDefault,
+                         ::testing::Values(BitDefaultCase{1, 1, 1}, BitDefaultCase{1, 0, 0},
+                                           BitDefaultCase{1, 2, 0}, BitDefaultCase{2, 2, 2},
+                                           BitDefaultCase{2, 7, 3}, BitDefaultCase{4, 9, 9},
+                                           BitDefaultCase{4, 0x35, 5}, BitDefaultCase{3, 7, 0},
+                                           BitDefaultCase{8, 255, 0}));

@@ -221,19 +221,24 @@ public:
         m_bytes.Assign(other.m_bytes);
         m_default = other.m_default;
     }
-    // Resizes to n x width / 8 + 1 bytes and writes the default into every slot that the new bytes add.
-    void _SetSize(unsigned long n) override
-    {
-        unsigned long const oldBytes = m_bytes.size();
-        unsigned long const newBytes = n * m_width / 8 + 1;
-        m_bytes.resize(newBytes, 0);
-        for (unsigned long i = oldBytes * 8 / m_width; i < newBytes * 8 / m_width; ++i)
-            _SetDefault(i);
-    }
+    // Resizes to n x width / 8 + 1 bytes; every slot that the new bytes add holds the default (the new
+    // bytes are written whole, with the default repeated in each slot of the byte).
+    void _SetSize(unsigned long n) override { m_bytes.resize(n * m_width / 8 + 1, _DefaultByte()); }
     void _SetDefault(unsigned long index) override { Set(index, m_default); }
 
 private:
     unsigned char _Mask() const { return m_width < 9 ? m_data_mask_bit_masks[m_width] : 0; }
+    // A byte whose every slot holds the default (zero for the widths that store nothing).
+    unsigned char _DefaultByte() const
+    {
+        unsigned char const slot = static_cast<unsigned char>(m_default & _Mask());
+        if (slot == 0)
+            return 0;
+        unsigned byte = 0;
+        for (unsigned shift = 0; shift < 8; shift += m_width)
+            byte |= static_cast<unsigned>(slot) << shift;
+        return static_cast<unsigned char>(byte);
+    }
 
     unsigned char m_width;
     unsigned char m_default;
