@@ -127,7 +127,8 @@ void M2dGraph::MPointList::_Clear()
     {
         // A free slot is all zero bits (a null point and hash 0).
         static_assert(std::is_trivially_copyable_v<Slot>);
-        std::memset(static_cast<void*>(_slots.data()), 0, _slots.size() * sizeof(Slot));
+        if (!_slots.empty()) // an empty table has no storage to clear
+            std::memset(static_cast<void*>(_slots.data()), 0, _slots.size() * sizeof(Slot));
     }
     _size = 0;
     _sortedCount = 0;

@@ -144,13 +144,10 @@ MeshImage ReadFile(std::string const& path, unsigned long threads)
     return ImageOf(mesh);
 }
 
-// The triangles in named surfaces, added to a mesh that already holds a cube (points shared with it):
-// one by one, or (batch > 0) in batches of up to that many with runs of 50 triangles alone between them.
-MeshImage ReadSurfaces(std::vector<MemorySource::Surface> const& surfaces, unsigned long threads,
-                       std::size_t batch = 0)
+// Fills the mesh with a cube through a run of its own, so that the reads below add to a mesh that
+// already holds points and triangles.
+void AddStartingCube(MStlBase& mesh)
 {
-    ThreadSettings settings(threads);
-    MStlBase mesh;
     MStlRawTriangleTargetStlBase first(&mesh);
     MStlRawTrianglesContext context;
     context.countKnown = true;
@@ -159,9 +156,22 @@ MeshImage ReadSurfaces(std::vector<MemorySource::Surface> const& surfaces, unsig
     for (MStlRawTriangle const& t : Cube(1000000, 1000000, 1000000, 30000))
         first.AddTriangle(t, MStlFileTriangle());
     first.StopAddingTriangles();
+}
+
+// The triangles in named surfaces, added to a mesh that already holds a cube (points shared with it):
+// one by one, or (batch > 0) in batches of up to that many with runs of 50 triangles alone between them.
+MeshImage ReadSurfaces(std::vector<MemorySource::Surface> const& surfaces, unsigned long threads,
+                       std::size_t batch = 0)
+{
+    ThreadSettings settings(threads);
+    MStlBase mesh;
+    AddStartingCube(mesh);
 
     MemorySource source(surfaces);
     MStlRawTriangleTargetStlBase target(&mesh);
+    MStlRawTrianglesContext context;
+    context.countKnown = true;
+    context.numberOfTriangles = 12;
     source.StartGeneratingTriangles(context);
     target.StartAddingTriangles(context);
     std::string name;
@@ -232,16 +242,7 @@ MeshImage AddInBatches(std::vector<MStlRawTriangle> const& triangles, unsigned l
 {
     ThreadSettings settings(threads);
     MStlBase mesh;
-    {
-        MStlRawTriangleTargetStlBase first(&mesh);
-        MStlRawTrianglesContext context;
-        context.countKnown = true;
-        context.numberOfTriangles = 12;
-        first.StartAddingTriangles(context);
-        for (MStlRawTriangle const& t : Cube(1000000, 1000000, 1000000, 30000))
-            first.AddTriangle(t, MStlFileTriangle());
-        first.StopAddingTriangles();
-    }
+    AddStartingCube(mesh);
     std::unique_ptr<AddedListener> listener;
     if (end == RunEnd::Listened)
         listener = std::make_unique<AddedListener>(&mesh);

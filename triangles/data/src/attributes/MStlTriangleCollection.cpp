@@ -198,16 +198,20 @@ void MStlTriangleCollectionManagerBase::_DeleteTriangleCollections()
 void MStlTriangleCollectionManagerBase::_FillCollectionTriangles()
 {
     m_mesh->ForEachTriangle([this](DLIST_ELEMENT<MStlTriangle>* node) {
-        MMTriangleCollection* c = _GetCollectionFromMask(node->element);
-        if (c == nullptr || c->m_count >= KeepArrayLimit)
-            return;
-        if (c->m_triangles.empty())
-        {
-            c->m_triangles.reserve(c->m_count);
-            c->m_keeps = true;
-        }
-        c->m_triangles.push_back(&node->element);
+        _KeepTriangle(_GetCollectionFromMask(node->element), &node->element);
     });
+}
+
+void MStlTriangleCollectionManagerBase::_KeepTriangle(MMTriangleCollection* c, MStlTriangle* triangle)
+{
+    if (c == nullptr || c->m_count >= KeepArrayLimit)
+        return;
+    if (c->m_triangles.empty())
+    {
+        c->m_triangles.reserve(c->m_count);
+        c->m_keeps = true;
+    }
+    c->m_triangles.push_back(triangle);
 }
 
 void MStlTriangleCollectionManagerBase::_SynchronizeCollectionTriangleCounts()

@@ -180,18 +180,6 @@ void MStlShellManager::_ValidateTriangleShellMask()
         return;
     }
     _DeleteTriangleCollections();
-    // Appends a triangle to a collection's array as _FillCollectionTriangles does (collections below the
-    // keep limit).
-    auto const keepTriangle = [](MMTriangleCollection* c, MStlTriangle* triangle) {
-        if (c == nullptr || c->m_count >= KeepArrayLimit)
-            return;
-        if (c->m_triangles.empty())
-        {
-            c->m_triangles.reserve(c->m_count);
-            c->m_keeps = true;
-        }
-        c->m_triangles.push_back(triangle);
-    };
     // The triangles by position in mesh order, where neighbouring triangles lie close together. The walk
     // over the shells reads small tables by position instead of the triangles and their corners.
     std::vector<MStlTriangle*> triangles;
@@ -290,7 +278,7 @@ void MStlShellManager::_ValidateTriangleShellMask()
             MMTriangleCollection* const shell = m_collections[shellOf[k]];
             mask.SetInfo(*triangles[k], shell);
             triangles[k]->SetStatus(2);
-            keepTriangle(shell, triangles[k]);
+            _KeepTriangle(shell, triangles[k]);
         }
     };
     // Two values of the index type are taken as markers.
@@ -353,18 +341,6 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map, std::vector<doub
         super->m_volume += v;
     };
     unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, TrianglesPerThread);
-    // Appends a triangle to a collection's array as _FillCollectionTriangles does (collections below the
-    // keep limit).
-    auto const keepTriangle = [](MMTriangleCollection* c, MStlTriangle* triangle) {
-        if (c == nullptr || c->m_count >= KeepArrayLimit)
-            return;
-        if (c->m_triangles.empty())
-        {
-            c->m_triangles.reserve(c->m_count);
-            c->m_keeps = true;
-        }
-        c->m_triangles.push_back(triangle);
-    };
     std::vector<MStlTriangle*> triangles;
     std::vector<std::uint32_t> targets;
     if (threads <= 1 || n > 0xFFFFFFFFu)
@@ -422,7 +398,7 @@ void MStlShellManager::GotoSuperShells(std::map<int, int>& map, std::vector<doub
         _FillCollectionTriangles();
     else
         for (std::size_t k = 0; k < triangles.size(); ++k)
-            keepTriangle(supers[targets[k]], triangles[k]);
+            _KeepTriangle(supers[targets[k]], triangles[k]);
     m_valid.Invalidate();
 }
 

@@ -131,6 +131,8 @@ protected:
     void _RemoveTriangleCollection(MMTriangleCollection* collection, bool destroy);
     void _DeleteTriangleCollections();
     void _FillCollectionTriangles();
+    // Appends a triangle to the array of a collection below the keep limit (nothing for null or larger ones).
+    static void _KeepTriangle(MMTriangleCollection* collection, MStlTriangle* triangle);
     void _SynchronizeCollectionTriangleCounts();
     void _FilterDeletedTriangles();
     void _MergeTriangleCollections(MMTriangleCollection* into, MMTriangleCollection* from, bool reassign);
