@@ -27,6 +27,34 @@ std::size_t _UsableCores()
 #endif
     return std::max<std::size_t>(1, std::thread::hardware_concurrency());
 }
+
+// The first exception thrown by any of the shares of a step, kept to be thrown again once all have ended.
+class FirstFailure
+{
+public:
+    template <typename F> void Catch(F&& share)
+    {
+        try
+        {
+            share();
+        }
+        catch (...)
+        {
+            std::lock_guard<std::mutex> hold(_lock);
+            if (!_failure)
+                _failure = std::current_exception();
+        }
+    }
+    void Rethrow() const
+    {
+        if (_failure)
+            std::rethrow_exception(_failure);
+    }
+
+private:
+    std::mutex _lock;
+    std::exception_ptr _failure;
+};
 } // namespace
 
 namespace TrevSDK::Triangles::Data
@@ -45,20 +73,8 @@ unsigned int WorkerThreadCount(std::size_t items, std::size_t perThread)
 
 void RunOnWorkers(unsigned int count, std::function<void(unsigned int)> const& work)
 {
-    std::exception_ptr failure;
-    std::mutex lock;
-    auto guarded = [&](unsigned int t) {
-        try
-        {
-            work(t);
-        }
-        catch (...)
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
+    FirstFailure failure;
+    auto guarded = [&](unsigned int t) { failure.Catch([&] { work(t); }); };
     std::vector<std::thread> threads;
     threads.reserve(count > 0 ? count - 1 : 0);
     try
@@ -75,8 +91,7 @@ void RunOnWorkers(unsigned int count, std::function<void(unsigned int)> const& w
     guarded(0);
     for (std::thread& thread : threads)
         thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.Rethrow();
 }
 
 // One thread that runs the tasks posted to it one after another and waits between them.
@@ -167,20 +182,8 @@ MeshWorkerGroup::~MeshWorkerGroup()
 
 void MeshWorkerGroup::Run(unsigned int count, std::function<void(unsigned int)> const& work)
 {
-    std::exception_ptr failure;
-    std::mutex lock;
-    auto guarded = [&](unsigned int t) {
-        try
-        {
-            work(t);
-        }
-        catch (...)
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
+    FirstFailure failure;
+    auto guarded = [&](unsigned int t) { failure.Catch([&] { work(t); }); };
     unsigned int posted = 0;
     try
     {
@@ -201,8 +204,7 @@ void MeshWorkerGroup::Run(unsigned int count, std::function<void(unsigned int)> 
     guarded(0);
     for (unsigned int t = 0; t < posted; ++t)
         _workers[t]->Wait();
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.Rethrow();
 }
 
 void MeshWorkerGroup::Start(std::function<void()> task)
