@@ -393,6 +393,39 @@ template <typename F> void M2dBoolean::_ForEachPointWithLines(F&& f)
 
 namespace
 {
+// Counts the lines by the sweep position of their lesser end point (its
+// point's list index) and turns the counts into starts: bucketStart[p] is
+// the first entry of the lines that enter at position p, bucketStart[pointCount]
+// the number of lines. bucketStart holds pointCount + 1 values. Readies each
+// line's extremes for the entries.
+void CountBySweepStart(M2dGraphLineElement* head, size_t pointCount, uint32_t* bucketStart)
+{
+    std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
+    for (M2dGraphLineElement* l = head; l; l = l->next)
+    {
+        l->InitExtremes();
+        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
+        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
+    }
+    for (size_t i = 0; i < pointCount; ++i)
+        bucketStart[i + 1] += bucketStart[i];
+}
+
+// Places make(line, startGreater) of every line at its bucket, in list order
+// within a bucket; `fill` is room for pointCount values.
+template <typename Entry, typename Make>
+void PlaceBySweepStart(M2dGraphLineElement* head, size_t pointCount, const uint32_t* bucketStart, uint32_t* fill,
+                       Entry* entries, const Make& make)
+{
+    std::copy(bucketStart, bucketStart + pointCount, fill);
+    for (M2dGraphLineElement* l = head; l; l = l->next)
+    {
+        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
+        const uint32_t from = (startGreater ? l->end : l->start)->listIndex;
+        entries[fill[from]++] = make(l, startGreater);
+    }
+}
+
 // The sweep over one band: entries[k] enters at the sweep position of its
 // bucket (bucketStart) and meets every active entry whose y range overlaps
 // its own; entries whose greater end lies at or before that position leave
@@ -440,27 +473,15 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
     };
     const size_t pointCount = _points.size();
     uint32_t bucketStart[kSmallSweepPoints + 1];
-    for (size_t i = 0; i <= pointCount; ++i)
-        bucketStart[i] = 0;
-    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-    {
-        l->InitExtremes();
-        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
-        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
-    }
-    for (size_t i = 0; i < pointCount; ++i)
-        bucketStart[i + 1] += bucketStart[i];
+    CountBySweepStart(_lines.GetHead(), pointCount, bucketStart);
     Entry entries[kOneBandBelow];
     {
         uint32_t fill[kSmallSweepPoints];
-        std::copy(bucketStart, bucketStart + pointCount, fill);
-        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-        {
-            const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
-            const uint32_t from = (startGreater ? l->end : l->start)->listIndex;
-            entries[fill[from]++] =
-                Entry{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex};
-        }
+        PlaceBySweepStart(_lines.GetHead(), pointCount, bucketStart, fill, entries,
+                          [](M2dGraphLineElement* l, bool startGreater) {
+                              return Entry{l, l->GetYMin(), l->GetYMax(),
+                                           (startGreater ? l->start : l->end)->listIndex};
+                          });
     }
     Entry active[kOneBandBelow];
     SweepOneBand(entries, size_t(bucketStart[pointCount]), bucketStart, active, f);
@@ -520,30 +541,20 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     struct BandTag;
     MThreadScratch<uint32_t, BucketTag> bucketScratch;
     std::vector<uint32_t>& bucketStart = *bucketScratch;
-    bucketStart.assign(pointCount + 1, 0);
-    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-    {
-        l->InitExtremes();
-        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
-        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
-    }
-    for (size_t i = 0; i < pointCount; ++i)
-        bucketStart[i + 1] += bucketStart[i];
+    bucketStart.resize(pointCount + 1);
+    CountBySweepStart(_lines.GetHead(), pointCount, bucketStart.data());
     MThreadScratch<Entry, EntryTag> entryScratch;
     std::vector<Entry>& entries = *entryScratch;
     entries.resize(bucketStart[pointCount]);
     {
         MThreadScratch<uint32_t, FillTag> fillScratch;
         std::vector<uint32_t>& fill = *fillScratch;
-        fill.assign(bucketStart.begin(), bucketStart.end() - 1);
-        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-        {
-            const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
-            const uint32_t from = (startGreater ? l->end : l->start)->listIndex;
-            const uint32_t k = fill[from]++;
-            entries[k] = Entry{l, l->GetYMin(), l->GetYMax(), (startGreater ? l->start : l->end)->listIndex,
-                               band(l->GetYMin())};
-        }
+        fill.resize(pointCount);
+        PlaceBySweepStart(_lines.GetHead(), pointCount, bucketStart.data(), fill.data(), entries.data(),
+                          [&band](M2dGraphLineElement* l, bool startGreater) {
+                              return Entry{l, l->GetYMin(), l->GetYMax(),
+                                           (startGreater ? l->start : l->end)->listIndex, band(l->GetYMin())};
+                          });
     }
     MThreadScratch<std::vector<Entry>, BandTag> bandScratch;
     std::vector<std::vector<Entry>>& bands = *bandScratch;

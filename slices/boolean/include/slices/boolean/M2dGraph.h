@@ -461,16 +461,17 @@ public:
             for (M2dGraphLineElement* l = _head; l;)
             {
                 M2dGraphLineElement* n = l->next;
-                if (!drop(*l))
-                    ;
-                else if (!cut)
-                    RemoveLine(l);
-                else
+                if (drop(*l))
                 {
-                    l->start->lines.EraseWhere(gone);
-                    l->end->lines.EraseWhere(gone);
-                    _Unlink(l);
-                    _graph->_DeleteLineElement(l);
+                    if (!cut)
+                        RemoveLine(l);
+                    else
+                    {
+                        l->start->lines.EraseWhere(gone);
+                        l->end->lines.EraseWhere(gone);
+                        _Unlink(l);
+                        _graph->_DeleteLineElement(l);
+                    }
                 }
                 l = n;
             }
