@@ -237,8 +237,7 @@ private:
     }
 
     // Runs job(k) for k in [0, n), handed out to the threads in order as they become free.
-    template <class Job>
-    static void _ForJobs(_Threads const& threads, std::size_t n, std::size_t batch, Job const& job)
+    template <class Job> static void _ForJobs(_Threads const& threads, std::size_t n, Job const& job)
     {
         if (threads.count <= 1 || n <= 1)
         {
@@ -248,14 +247,8 @@ private:
         }
         std::atomic<std::size_t> next{0};
         (*threads.run)(threads.count, [&](unsigned) {
-            for (;;)
-            {
-                std::size_t const b = next.fetch_add(batch);
-                if (b >= n)
-                    return;
-                for (std::size_t k = b; k < std::min(n, b + batch); ++k)
-                    job(k);
-            }
+            for (std::size_t k = next++; k < n; k = next++)
+                job(k);
         });
     }
 
@@ -416,7 +409,7 @@ private:
         std::size_t const subtreesFrom = threads.count > 1 ? 16 * std::size_t(threads.count) : 0;
         while (!current.empty() && (subtreesFrom == 0 || current.size() < subtreesFrom))
         {
-            _ForJobs(threads, current.size(), 1, [&](std::size_t k) { _Decide(current[k], calc, boxes); });
+            _ForJobs(threads, current.size(), [&](std::size_t k) { _Decide(current[k], calc, boxes); });
             levels.emplace_back();
             current = _NextLevel(current, levels.back());
         }
@@ -430,7 +423,7 @@ private:
                 return current[a].end - current[a].first > current[b].end - current[b].first;
             });
             std::vector<Levels> subtrees(current.size());
-            _ForJobs(threads, byWork.size(), 1,
+            _ForJobs(threads, byWork.size(),
                      [&](std::size_t k) { _Subtree(current[byWork[k]], calc, boxes, subtrees[byWork[k]]); });
             std::vector<std::uint32_t> offsets(subtrees.size());
             for (std::size_t d = 0;; ++d)
