@@ -252,24 +252,14 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     _pointsAtMost = _points->GetNumberOfPoints() + 3 * n;
     // Without a thread for it the group enters the batch here.
     _entering = true;
-    _workers->Start([this, n] {
-        try
-        {
-            _EnterPlaced(_entered.data(), n, _enteredSlots.data());
-        }
-        catch (...)
-        {
-            _enterFailure = std::current_exception();
-        }
-    });
+    _workers->Start([this, n] { _EnterPlaced(_entered.data(), n, _enteredSlots.data()); });
 }
 
 void MStlRawTriangleTargetStandard::_Finish()
 {
+    // The group passes on what entering threw.
     if (std::exchange(_entering, false))
         _workers->Wait();
-    if (std::exception_ptr failure = std::exchange(_enterFailure, nullptr))
-        std::rethrow_exception(failure);
 }
 
 void MStlRawTriangleTargetStandard::_EnterPlaced(MStlRawTriangle const* triangles, std::size_t n,

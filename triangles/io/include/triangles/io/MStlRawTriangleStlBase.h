@@ -3,10 +3,8 @@
 #include "triangles/io/MStlRawTrianglePipeline.h"
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 class MStlBase;
@@ -161,12 +159,10 @@ private:
     std::size_t _pendingFirst = 0, _pendingCount = 0;
     std::vector<MStlCornerSlot*> _slots; // of the corners of the batch being added
     // The batch being entered on the background thread of _workers while _entering (a copy: the caller
-    // reuses its batch), its corners' slots, what the thread threw, and the most points the table holds
-    // once it is entered.
+    // reuses its batch), its corners' slots, and the most points the table holds once it is entered.
     std::vector<MStlRawTriangle> _entered;
     std::vector<MStlCornerSlot*> _enteredSlots;
     bool _entering = false;
-    std::exception_ptr _enterFailure;
     std::size_t _pointsAtMost = 0;
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
     // follow the tail it had at the start.
