@@ -51,15 +51,20 @@ inline void ReadRun(MFile& file, int* data, std::size_t n)
         throw std::runtime_error("Could not read the temporary slice file: the record is short");
 }
 
-// Reads the stored values of every element into one array, in element order. `ints(record)` is the
-// number of 32-bit values of an element, which start at record.position; elements that follow each
-// other in the file (as written by one record) are read in one transfer.
-template <class Records, class Ints> std::unique_ptr<int[]> ReadElements(MFile& file, Records const& records, Ints ints)
+// The number of stored values of all elements (see ReadElementsInto).
+template <class Records, class Ints> std::size_t CountElementValues(Records const& records, Ints ints)
 {
     std::size_t total = 0;
     for (auto const& r : records)
         total += ints(r);
-    std::unique_ptr<int[]> values(new int[total]); // every value is read below
+    return total;
+}
+
+// Reads the stored values of every element into `values` (room for CountElementValues), in element
+// order. `ints(record)` is the number of 32-bit values of an element, which start at record.position;
+// elements that follow each other in the file (as written by one record) are read in one transfer.
+template <class Records, class Ints> void ReadElementsInto(MFile& file, Records const& records, Ints ints, int* values)
+{
     std::size_t at = 0;
     std::size_t i = 0;
     while (i < records.size())
@@ -83,11 +88,42 @@ template <class Records, class Ints> std::unique_ptr<int[]> ReadElements(MFile& 
         }
         if (!file.SEEK(start, 0))
             throw std::runtime_error("Could not seek in the temporary slice file");
-        ReadRun(file, values.get() + at, run);
+        ReadRun(file, values + at, run);
         at += run;
     }
+}
+
+// As ReadElementsInto, into a new array.
+template <class Records, class Ints> std::unique_ptr<int[]> ReadElements(MFile& file, Records const& records, Ints ints)
+{
+    std::unique_ptr<int[]> values(new int[CountElementValues(records, ints)]); // every value is read below
+    ReadElementsInto(file, records, ints, values.get());
     return values;
 }
+
+// A buffer of stored values that a thread keeps from one record to the next, so that records of the
+// same size reuse its memory; one that grew past a few megabytes is given back when a smaller record
+// comes. Get hands out room for n values (their content is unspecified).
+class ValueBuffer
+{
+public:
+    int* Get(std::size_t n)
+    {
+        constexpr std::size_t kKept = std::size_t(1) << 20;
+        if (n > m_capacity || (m_capacity > kKept && n <= kKept))
+        {
+            m_values.reset();
+            m_capacity = 0;
+            m_values.reset(new int[n == 0 ? 1 : n]); // every value is written before it is read
+            m_capacity = n;
+        }
+        return m_values.get();
+    }
+
+private:
+    std::unique_ptr<int[]> m_values;
+    std::size_t m_capacity = 0;
+};
 
 // The header: the tag's bytes (no terminator) and the low 32 bits of z.
 inline void WriteHeader(MFile& file, std::string const& tag, std::int64_t z)

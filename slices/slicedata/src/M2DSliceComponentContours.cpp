@@ -4,7 +4,9 @@
 
 #include "common/logging/Logging.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace
@@ -244,11 +246,107 @@ void M2DSliceComponentContours::_ClearData()
     m_cache = CachedData();
 }
 
+namespace
+{
+std::size_t StoredValues(M2DSliceComponentContours::ContourOnDisk const& r) { return 2 * r.info.numPoints; }
+
+// The coordinates of the record a thread writes, reads or compares.
+DiskRecordIO::ValueBuffer& RecordValues()
+{
+    thread_local DiskRecordIO::ValueBuffer buffer;
+    return buffer;
+}
+
+// The offsets of the contours' first values in a record of `records` (and the total at the end).
+std::vector<std::uint64_t> RecordStarts(std::vector<M2DSliceComponentContours::ContourOnDisk> const& records)
+{
+    std::vector<std::uint64_t> starts;
+    starts.reserve(records.size() + 1);
+    std::uint64_t at = 0;
+    for (auto const& r : records)
+    {
+        starts.push_back(at);
+        at += r.info.numPoints;
+    }
+    starts.push_back(at);
+    return starts;
+}
+
+// The points of contour c against its stored pairs v (through the pending transformations).
+bool SamePoints(M2DSliceContour const& c, int const* v, M2DSliceUtilities::TransformationVector const& pending)
+{
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    std::uint64_t const n = c.GetNumPoints();
+    if (pending.GetVector().empty())
+    {
+        // Compared in runs without a branch per point; a run with a difference ends the walk.
+        constexpr std::uint64_t kRun = 64;
+        for (std::uint64_t k = 0; k < n;)
+        {
+            std::uint64_t const end = std::min(n, k + kRun);
+            bool same = true;
+            for (; k < end; ++k, p = p->next, v += 2)
+                same &= (p->x == v[0]) & (p->y == v[1]);
+            if (!same)
+                return false;
+        }
+        return true;
+    }
+    for (std::uint64_t k = 0; k < n; ++k, p = p->next, v += 2)
+    {
+        std::int64_t x, y;
+        DiskRecordIO::Restore(pending, v[0], v[1], x, y);
+        if (x != p->x || y != p->y)
+            return false;
+    }
+    return true;
+}
+
+// A run of points taken from a pool for one contour, not yet made.
+struct PointRun
+{
+    M2DSliceContourPoint* first;
+    std::uint64_t count;
+};
+
+// Makes the points of the runs [runs, end) a ring in order, point k at the stored pair v[2k], v[2k+1]
+// (through the pending transformations), and hands it to the empty contour c.
+void BuildRing(M2DSliceContour& c, PointRun const* runs, PointRun const* end, int const* v,
+               M2DSliceUtilities::TransformationVector const& pending)
+{
+    bool const plain = pending.GetVector().empty();
+    M2DSliceContourPoint* first = nullptr;
+    M2DSliceContourPoint* last = nullptr;
+    std::uint64_t n = 0;
+    for (; runs != end; n += runs->count, ++runs)
+        for (std::uint64_t k = 0; k < runs->count; ++k, v += 2)
+        {
+            std::int64_t x = v[0], y = v[1];
+            if (!plain)
+                DiskRecordIO::Restore(pending, v[0], v[1], x, y);
+            auto* p = ::new (static_cast<void*>(runs->first + k))
+                M2DSliceContourPoint{x, y, nullptr, 0, nullptr, last, false};
+            if (last == nullptr)
+                first = p;
+            else
+                last->next = p;
+            last = p;
+        }
+    if (first != nullptr)
+    {
+        first->prev = last;
+        last->next = first;
+    }
+    c._AdoptRing(first, n);
+}
+} // namespace
+
 bool M2DSliceComponentContours::_WriteDataToDisk()
 {
-    // The whole record is gathered first: a coordinate outside 32 bits leaves the file untouched, and the
-    // coordinates go out in one transfer.
-    std::vector<int> values(2 * m_data.GetNumPointsTotal());
+    // The whole record is gathered first (into the thread's kept buffer): a coordinate outside 32 bits
+    // leaves the file untouched, and the coordinates go out in one transfer.
+    std::size_t const total = 2 * m_data.GetNumPointsTotal();
+    int* const values = RecordValues().Get(total);
     std::vector<ContourOnDisk> records;
     records.reserve(m_data.GetNumContours());
     long long const first = m_position + static_cast<long long>(sizeof(kHeader) - 1 + 4);
@@ -276,7 +374,7 @@ bool M2DSliceComponentContours::_WriteDataToDisk()
         return false;
     MFile& file = m_file->GetFile();
     DiskRecordIO::WriteHeader(file, kHeader, m_owner->GetZArea().z);
-    DiskRecordIO::WriteInts(file, values);
+    DiskRecordIO::WriteInts(file, values, total);
     // Written through to the file while the layer is still in memory, so a failed write keeps it.
     if (!file.FLUSH())
         throw std::runtime_error("Could not write to the temporary slice file");
@@ -285,19 +383,16 @@ bool M2DSliceComponentContours::_WriteDataToDisk()
     return true;
 }
 
-namespace
-{
-std::size_t StoredValues(M2DSliceComponentContours::ContourOnDisk const& r) { return 2 * r.info.numPoints; }
-} // namespace
-
 void M2DSliceComponentContours::_ReadDataFromDisk()
 {
     MFile& file = m_file->GetFile();
     DiskRecordIO::SkipHeader(file, kHeader);
     _ClearData();
-    std::unique_ptr<int[]> const values = DiskRecordIO::ReadElements(file, m_disk.records, StoredValues);
-    bool const plain = m_disk.pending.GetVector().empty();
-    int const* v = values.get();
+    std::vector<std::uint64_t> const starts = RecordStarts(m_disk.records);
+    int* const values = RecordValues().Get(2 * starts.back());
+    DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
+    std::vector<M2DSliceContour*> contours;
+    contours.reserve(m_disk.records.size());
     for (auto const& record : m_disk.records)
     {
         M2DSliceContour* c = m_data.CreateNewContour();
@@ -305,17 +400,53 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
         c->SetOuter(record.info.outer);
         c->SetClosed(record.info.closed);
         c->SetTypeInfo(record.info.typeInfo);
-        if (plain)
-            c->AppendPoints(record.info.numPoints, [v](std::uint64_t k, M2DSliceContourPoint& p) {
-                p.x = v[2 * k];
-                p.y = v[2 * k + 1];
-            });
-        else
-            c->AppendPoints(record.info.numPoints, [this, v](std::uint64_t k, M2DSliceContourPoint& p) {
-                DiskRecordIO::Restore(m_disk.pending, v[2 * k], v[2 * k + 1], p.x, p.y);
-            });
-        v += 2 * record.info.numPoints;
+        contours.push_back(c);
     }
+    M2DSliceUtilities::TransformationVector const& pending = m_disk.pending;
+    M2DSliceContourPointPool* pool = m_data.GetPointPool().get();
+    if (pool == nullptr || pool->GetLiveCount() != 0)
+    {
+        // The pool holds points of other contours: the points come through the contours.
+        int const* v = values;
+        for (std::size_t i = 0; i < contours.size(); ++i)
+        {
+            contours[i]->AppendPoints(m_disk.records[i].info.numPoints,
+                                      [&pending, v](std::uint64_t k, M2DSliceContourPoint& p) {
+                                          DiskRecordIO::Restore(pending, v[2 * k], v[2 * k + 1], p.x, p.y);
+                                      });
+            v += 2 * m_disk.records[i].info.numPoints;
+        }
+        return;
+    }
+    // An empty pool hands out the runs of every contour first; each point is then made in place in one
+    // pass, its fields written once.
+    std::vector<PointRun> runs;
+    std::vector<std::size_t> firstRun;
+    firstRun.reserve(contours.size() + 1);
+    try
+    {
+        runs.reserve(contours.size() + 2 * starts.back() / pool->GetElementsPerBlock() + 2);
+        for (auto const& record : m_disk.records)
+        {
+            firstRun.push_back(runs.size());
+            for (std::uint64_t done = 0; done < record.info.numPoints;)
+            {
+                PointRun run{nullptr, 0};
+                run.count = pool->TakeRun(record.info.numPoints - done, run.first);
+                runs.push_back(run);
+                done += run.count;
+            }
+        }
+    }
+    catch (...)
+    {
+        pool->ReleaseMemory(false); // nothing of the pool was made: every element it handed out goes
+        throw;
+    }
+    firstRun.push_back(runs.size());
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        BuildRing(*contours[i], runs.data() + firstRun[i], runs.data() + firstRun[i + 1], values + 2 * starts[i],
+                  pending);
 }
 
 bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
@@ -325,7 +456,7 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
     if (m_disk.records.size() != m_data.GetNumContours())
         return false;
     // The kept info records are compared first; only a layer of the same shape has its coordinates read,
-    // all in one transfer.
+    // all in one transfer into the thread's kept buffer.
     std::size_t i = 0;
     for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour(), ++i)
     {
@@ -339,29 +470,14 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
         m_file->InitForReading(m_position);
         MFile& file = m_file->GetFile();
         DiskRecordIO::SkipHeader(file, kHeader);
-        std::unique_ptr<int[]> const values = DiskRecordIO::ReadElements(file, m_disk.records, StoredValues);
-        bool const plain = m_disk.pending.GetVector().empty();
-        int const* v = values.get();
+        int* const values = RecordValues().Get(DiskRecordIO::CountElementValues(m_disk.records, StoredValues));
+        DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
+        int const* v = values;
         for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
         {
-            M2DSliceContourPoint const* p = c->GetFirstPoint();
-            std::uint64_t const n = c->GetNumPoints();
-            if (plain)
-            {
-                bool same = true;
-                for (std::uint64_t k = 0; k < n; ++k, p = p->next, v += 2)
-                    same &= (p->x == v[0]) & (p->y == v[1]);
-                if (!same)
-                    return false;
-                continue;
-            }
-            for (std::uint64_t k = 0; k < n; ++k, p = p->next, v += 2)
-            {
-                std::int64_t x, y;
-                DiskRecordIO::Restore(m_disk.pending, v[0], v[1], x, y);
-                if (x != p->x || y != p->y)
-                    return false;
-            }
+            if (!SamePoints(*c, v, m_disk.pending))
+                return false;
+            v += 2 * c->GetNumPoints();
         }
         return true;
     }
@@ -392,8 +508,9 @@ void M2DSliceComponentContours::_OnTransform(M2DSliceUtilities::iTransformation 
         try
         {
             m_file->InitForReading(m_position);
-            std::unique_ptr<int[]> const values = DiskRecordIO::ReadElements(m_file->GetFile(), m_disk.records, StoredValues);
-            int const* v = values.get();
+            int* const values = RecordValues().Get(DiskRecordIO::CountElementValues(m_disk.records, StoredValues));
+            DiskRecordIO::ReadElementsInto(m_file->GetFile(), m_disk.records, StoredValues, values);
+            int const* v = values;
             for (auto& r : m_disk.records)
             {
                 r.info.extent.Reset();

@@ -172,6 +172,101 @@ TEST(SliceComponents, UnchangedLayerIsNotWrittenTwice)
     EXPECT_GT(file->InitForWriting(), size);
 }
 
+// Layers of many shapes go out and come back whole: every contour a ring of fresh points in order
+// (across pool blocks, empty contours included), through a pending shift, and into a pool that still
+// holds the points of a contour taken out of the layer. An untouched layer is then not written again; a
+// change in its last point is.
+TEST(SliceComponents, LayersOfManyShapesComeBackWhole)
+{
+    struct Case
+    {
+        char const* name;
+        std::vector<int> sizes;
+        bool shift;
+        bool keepOne;
+    };
+    Case const cases[] = {
+        {"one short contour", {3}, false, false},
+        {"empty contours between others", {0, 5, 0, 2, 0}, false, false},
+        {"contours across pool blocks", {73, 1, 146, 300}, false, false},
+        {"through a pending shift", {74, 0, 200}, true, false},
+        {"pool shared with a contour kept outside", {10, 150}, false, true},
+        {"kept contour and a shift", {80, 3}, true, true},
+    };
+    for (Case const& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        M2DSlice slice(0);
+        std::vector<Points> expected;
+        std::vector<bool> closed;
+        M2DSliceContour* kept = nullptr;
+        {
+            auto guard = slice.GetBorderUpdate();
+            if (tc.keepOne)
+            {
+                AddContour(*guard, {{7, 7}, {8, 8}, {9, 9}});
+                kept = guard->TakeFirstContour();
+            }
+            for (std::size_t c = 0; c < tc.sizes.size(); ++c)
+            {
+                Points points;
+                for (int k = 0; k < tc.sizes[c]; ++k)
+                    points.emplace_back(k * 3 + int(c), -k * 7 + int(c) * 1000);
+                AddContour(*guard, points, c % 2 == 0);
+                closed.push_back(c % 2 == 0);
+                if (tc.shift)
+                    for (auto& [x, y] : points)
+                        x += 5, y -= 3;
+                expected.push_back(points);
+            }
+        }
+        std::unique_ptr<M2DSliceContour> keptOwner(kept);
+        FilePtr file(new M2DSliceTempFile());
+        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+        if (tc.shift)
+        {
+            M2DSliceUtilities::TransformationMatrix shift;
+            shift.MakeTranslation(5, -3);
+            slice.GetBorderComponent().Transform(shift);
+        }
+        M2DSliceContourLayer const& layer = slice.GetBorder();
+        EXPECT_EQ(ContoursOf(layer), expected);
+        std::uint64_t total = 0;
+        std::size_t c = 0;
+        for (M2DSliceContour const* contour = layer.GetFirstContour(); contour != nullptr;
+             contour = contour->GetNextContour(), ++c)
+        {
+            EXPECT_EQ(contour->IsClosed(), bool(closed[c]));
+            EXPECT_EQ(contour->GetPool(), layer.GetPointPool());
+            M2DSliceContourPoint const* p = contour->GetFirstPoint();
+            EXPECT_EQ(p == nullptr, contour->GetNumPoints() == 0);
+            for (std::uint64_t k = 0; k < contour->GetNumPoints(); ++k, p = p->next)
+            {
+                EXPECT_EQ(p->next->prev, p);
+                EXPECT_EQ(p->data, nullptr);
+                EXPECT_EQ(p->value, 0);
+                EXPECT_FALSE(p->free);
+            }
+            EXPECT_EQ(p, contour->GetFirstPoint()); // the ring closes after its last point
+            total += contour->GetNumPoints();
+        }
+        EXPECT_EQ(layer.GetPointPool()->GetLiveCount(), total + (kept != nullptr ? kept->GetNumPoints() : 0));
+        if (kept != nullptr)
+            EXPECT_EQ(PointsOf(*kept), (Points{{7, 7}, {8, 8}, {9, 9}}));
+
+        long long const size = file->InitForWriting();
+        slice.GetBorderUpdate(); // touched, not changed
+        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+        EXPECT_EQ(file->InitForWriting(), size);
+        if (tc.sizes.back() > 0)
+            slice.GetBorderUpdate()->GetLastContour()->GetLastPoint()->y += 1;
+        else
+            slice.GetBorderUpdate()->GetLastContour()->SetClosed(!closed.back());
+        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+        EXPECT_GT(file->InitForWriting(), size);
+    }
+}
+
 TEST(SliceComponents, PendingTransformationsApplyToReadsAndExtents)
 {
     M2DSlice slice(0);

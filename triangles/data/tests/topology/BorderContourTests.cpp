@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace
@@ -129,6 +131,37 @@ TEST(CyclicMemoryPool, RunsStayInsideABlock)
     EXPECT_EQ(pool.GetLiveCount(), 65u);
     for (int i = 0; i < 63; ++i)
         EXPECT_FALSE(first[i + 1].free);
+}
+
+// Runs handed out unconstructed fill the current block, then a fresh one; once the caller has made
+// them they are freed like any other element.
+TEST(CyclicMemoryPool, TakenRunsFillBlocks)
+{
+    BorderPool pool;
+    BorderPoint* first = nullptr;
+    EXPECT_EQ(pool.TakeRun(0, first), 0u);
+    EXPECT_EQ(pool.GetNumBlocks(), 0u);
+    struct Step
+    {
+        std::uint64_t most, got, blocks, live;
+    };
+    Step const steps[] = {{10, 10, 1, 10}, {100, 54, 1, 64}, {100, 64, 2, 128}, {1, 1, 3, 129}};
+    std::vector<BorderPoint*> taken;
+    for (Step const& step : steps)
+    {
+        BorderPoint* run = nullptr;
+        EXPECT_EQ(pool.TakeRun(step.most, run), step.got);
+        EXPECT_EQ(pool.GetNumBlocks(), step.blocks);
+        EXPECT_EQ(pool.GetLiveCount(), step.live);
+        if (!taken.empty() && step.most == 100 && step.got == 54)
+            EXPECT_EQ(run, taken.back() + 1); // the rest of the first block
+        for (std::uint64_t k = 0; k < step.got; ++k)
+            taken.push_back(::new (static_cast<void*>(run + k)) BorderPoint());
+    }
+    for (BorderPoint* p : taken)
+        pool.Free(p);
+    EXPECT_EQ(pool.GetLiveCount(), 0u);
+    EXPECT_EQ(pool.GetNumBlocks(), 0u);
 }
 
 // Appending many points at once: they follow in order across pool blocks, after a point reused from

@@ -89,6 +89,25 @@ public:
         return n;
     }
 
+    // Hands out up to `most` elements (at least one when `most` > 0) that lie one after another in a
+    // block, without constructing them, and returns how many; `first` points to the first. The caller
+    // constructs every one (placement new, free flag clear) before the pool is used otherwise: this lets
+    // several threads fill the elements of one pool at once. Runs come from the current block, else the
+    // next owned or a fresh block; freed elements are left for Allocate. Throws std::bad_alloc as
+    // Allocate does (nothing is handed out then).
+    std::uint64_t TakeRun(std::uint64_t most, P*& first)
+    {
+        if (most == 0)
+            return 0;
+        if (m_cursor == m_blockEnd)
+            _EnterAnotherBlock();
+        std::uint64_t const n = std::min<std::uint64_t>(most, static_cast<std::uint64_t>(m_blockEnd - m_cursor));
+        first = m_cursor;
+        m_cursor += n;
+        m_live += n;
+        return n;
+    }
+
     // Marks an element free (the contours call this). An element already free is left alone. When the
     // last live element goes, every block is given back.
     void Free(P* element)
@@ -135,16 +154,23 @@ private:
     // line so that the common path of Allocate stays small.
     [[gnu::noinline]] P* _TakeFromAnotherBlock()
     {
-        if (m_used < m_owned)
-        {
-            _EnterBlock(m_blocks[m_used++]);
-            return m_cursor++;
-        }
-        if (m_owned * m_perBlock >= (m_live - 1) + m_perBlock && _RebuildFreeList())
+        if (m_used == m_owned && m_owned * m_perBlock >= (m_live - 1) + m_perBlock && _RebuildFreeList())
         {
             P* element = m_freeList;
             m_freeList = _GetLink(element);
             return element;
+        }
+        _EnterAnotherBlock();
+        return m_cursor++;
+    }
+
+    // Makes the next owned block, else a fresh one from the shared pool, the current block.
+    void _EnterAnotherBlock()
+    {
+        if (m_used < m_owned)
+        {
+            _EnterBlock(m_blocks[m_used++]);
+            return;
         }
         void* block = MMemoryPool::GetGlobalSharedMemoryBlockPool().Allocate();
         try
@@ -159,7 +185,6 @@ private:
         ++m_owned;
         ++m_used;
         _EnterBlock(block);
-        return m_cursor++;
     }
 
     void _EnterBlock(void* block)

@@ -245,6 +245,14 @@ public:
         m_count = 0;
     }
 
+    // Makes an empty contour hold a ring of n points from `first` on that the caller took from this
+    // contour's pool (TakeRun), constructed and linked in order, as AppendPoints would leave them.
+    void _AdoptRing(P* first, std::uint64_t n)
+    {
+        m_first = n != 0 ? first : nullptr;
+        m_count = n;
+    }
+
     // Makes a point of this contour the first one (the cycle itself is not changed).
     void _SetFirstPoint(P* p) { m_first = p; }
 
