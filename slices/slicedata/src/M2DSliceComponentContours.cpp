@@ -5,13 +5,29 @@
 #include "common/logging/Logging.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
+
 namespace
 {
 char const kHeader[] = "Contours";
+
+// Points lie one after another in their pool's blocks, and the blocks of a layer mostly follow each
+// other in memory: asking for the memory some points ahead of a walk keeps it from waiting at the start
+// of every block. (A prefetch never faults, wherever it points.)
+constexpr std::uintptr_t kPrefetchAhead = 40 * sizeof(M2DSliceContourPoint);
+template <int ForWriting> inline void PrefetchAhead(void const* p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(reinterpret_cast<void const*>(reinterpret_cast<std::uintptr_t>(p) + kPrefetchAhead),
+                       ForWriting);
+#else
+    (void)p;
+#endif
+}
 
 void CheckIndex(std::uint64_t i, std::uint64_t n, char const* what)
 {
@@ -286,7 +302,10 @@ bool SamePoints(M2DSliceContour const& c, int const* v, M2DSliceUtilities::Trans
             std::uint64_t const end = std::min(n, k + kRun);
             bool same = true;
             for (; k < end; ++k, p = p->next, v += 2)
+            {
+                PrefetchAhead<0>(p);
                 same &= (p->x == v[0]) & (p->y == v[1]);
+            }
             if (!same)
                 return false;
         }
@@ -324,6 +343,7 @@ void BuildRing(M2DSliceContour& c, PointRun const* runs, PointRun const* end, in
             std::int64_t x = v[0], y = v[1];
             if (!plain)
                 DiskRecordIO::Restore(pending, v[0], v[1], x, y);
+            PrefetchAhead<1>(runs->first + k);
             auto* p = ::new (static_cast<void*>(runs->first + k))
                 M2DSliceContourPoint{x, y, nullptr, 0, nullptr, last, false};
             if (last == nullptr)
@@ -363,6 +383,7 @@ bool M2DSliceComponentContours::_WriteDataToDisk()
         M2DSliceContourPoint const* p = c->GetFirstPoint();
         for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
         {
+            PrefetchAhead<0>(p);
             fits = fits && DiskRecordIO::FitsInt32(p->x) && DiskRecordIO::FitsInt32(p->y);
             values[at++] = static_cast<int>(p->x);
             values[at++] = static_cast<int>(p->y);
