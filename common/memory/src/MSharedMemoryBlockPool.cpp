@@ -67,6 +67,11 @@ void* MSharedMemoryBlockPool::Allocate()
     void* block = _impl->freeList;
     _impl->freeList = NextOf(block);
     ++_impl->inUse;
+#if defined(__GNUC__)
+    // A caller taking many blocks one after another then finds the next block's link at hand.
+    if (_impl->freeList)
+        __builtin_prefetch(_impl->freeList, 1);
+#endif
     return block;
 }
 

@@ -321,43 +321,53 @@ bool SamePoints(M2DSliceContour const& c, int const* v, M2DSliceUtilities::Trans
     return true;
 }
 
-// A run of points taken from a pool for one contour, not yet made.
-struct PointRun
-{
-    M2DSliceContourPoint* first;
-    std::uint64_t count;
-};
-
-// Makes the points of the runs [runs, end) a ring in order, point k at the stored pair v[2k], v[2k+1]
-// (through the pending transformations), and hands it to the empty contour c.
-void BuildRing(M2DSliceContour& c, PointRun const* runs, PointRun const* end, int const* v,
-               M2DSliceUtilities::TransformationVector const& pending)
+// Gives the empty contour c its n stored pairs v as a ring of points made in place, run by run, from the
+// runs its pool hands out unmade (the pool holds no other points), through the pending transformations.
+// Throws std::bad_alloc when the pool cannot grow; c then holds the points made so far.
+void FillContour(M2DSliceContour& c, M2DSliceContourPointPool& pool, std::uint64_t n, int const* v,
+                 M2DSliceUtilities::TransformationVector const& pending)
 {
     bool const plain = pending.GetVector().empty();
     M2DSliceContourPoint* first = nullptr;
     M2DSliceContourPoint* last = nullptr;
-    std::uint64_t n = 0;
-    for (; runs != end; n += runs->count, ++runs)
-        for (std::uint64_t k = 0; k < runs->count; ++k, v += 2)
+    std::uint64_t made = 0;
+    auto const close = [&] {
+        if (first != nullptr)
         {
-            std::int64_t x = v[0], y = v[1];
-            if (!plain)
-                DiskRecordIO::Restore(pending, v[0], v[1], x, y);
-            PrefetchAhead<1>(runs->first + k);
-            auto* p = ::new (static_cast<void*>(runs->first + k))
-                M2DSliceContourPoint{x, y, nullptr, 0, nullptr, last, false};
-            if (last == nullptr)
-                first = p;
-            else
-                last->next = p;
-            last = p;
+            first->prev = last;
+            last->next = first;
         }
-    if (first != nullptr)
+        c._AdoptRing(first, made);
+    };
+    try
     {
-        first->prev = last;
-        last->next = first;
+        while (made < n)
+        {
+            M2DSliceContourPoint* run = nullptr;
+            std::uint64_t const got = pool.TakeRun(n - made, run);
+            for (std::uint64_t k = 0; k < got; ++k, v += 2)
+            {
+                std::int64_t x = v[0], y = v[1];
+                if (!plain)
+                    DiskRecordIO::Restore(pending, v[0], v[1], x, y);
+                PrefetchAhead<1>(run + k);
+                auto* p = ::new (static_cast<void*>(run + k))
+                    M2DSliceContourPoint{x, y, nullptr, 0, nullptr, last, false};
+                if (last == nullptr)
+                    first = p;
+                else
+                    last->next = p;
+                last = p;
+            }
+            made += got;
+        }
     }
-    c._AdoptRing(first, n);
+    catch (...)
+    {
+        close();
+        throw;
+    }
+    close();
 }
 } // namespace
 
@@ -439,35 +449,9 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
         }
         return;
     }
-    // An empty pool hands out the runs of every contour first; each point is then made in place in one
-    // pass, its fields written once.
-    std::vector<PointRun> runs;
-    std::vector<std::size_t> firstRun;
-    firstRun.reserve(contours.size() + 1);
-    try
-    {
-        runs.reserve(contours.size() + 2 * starts.back() / pool->GetElementsPerBlock() + 2);
-        for (auto const& record : m_disk.records)
-        {
-            firstRun.push_back(runs.size());
-            for (std::uint64_t done = 0; done < record.info.numPoints;)
-            {
-                PointRun run{nullptr, 0};
-                run.count = pool->TakeRun(record.info.numPoints - done, run.first);
-                runs.push_back(run);
-                done += run.count;
-            }
-        }
-    }
-    catch (...)
-    {
-        pool->ReleaseMemory(false); // nothing of the pool was made: every element it handed out goes
-        throw;
-    }
-    firstRun.push_back(runs.size());
+    // The pool is empty: each point is made in place in one pass, its fields written once.
     for (std::size_t i = 0; i < contours.size(); ++i)
-        BuildRing(*contours[i], runs.data() + firstRun[i], runs.data() + firstRun[i + 1], values + 2 * starts[i],
-                  pending);
+        FillContour(*contours[i], *pool, m_disk.records[i].info.numPoints, values + 2 * starts[i], pending);
 }
 
 bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
