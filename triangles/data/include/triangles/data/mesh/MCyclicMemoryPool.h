@@ -91,10 +91,10 @@ public:
 
     // Hands out up to `most` elements (at least one when `most` > 0) that lie one after another in a
     // block, without constructing them, and returns how many; `first` points to the first. The caller
-    // constructs every one (placement new, free flag clear) before the pool is used otherwise: this lets
-    // several threads fill the elements of one pool at once. Runs come from the current block, else the
-    // next owned or a fresh block; freed elements are left for Allocate. Throws std::bad_alloc as
-    // Allocate does (nothing is handed out then).
+    // constructs every one (placement new, free flag clear) before any other call on the pool, so that
+    // each element is written once, with its final fields (as when many points are read back at once).
+    // Runs come from the current block, else the next owned or a fresh block; freed elements are left
+    // for Allocate. Throws std::bad_alloc as Allocate does (nothing is handed out then).
     std::uint64_t TakeRun(std::uint64_t most, P*& first)
     {
         if (most == 0)
