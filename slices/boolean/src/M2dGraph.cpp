@@ -93,18 +93,6 @@ void M2dGraphPoint::_ReplaceByPointInAllNeighbours(M2dGraphPoint* q)
     }
 }
 
-void M2dGraphPoint::_RemoveLine(M2dGraphLineElement* line)
-{
-    // One pass: find the line, then move the entries after it up.
-    M2dGraphLineElement** const last = lines.end();
-    for (M2dGraphLineElement** q = lines.begin(); q != last; ++q)
-        if (*q == line)
-        {
-            lines.erase(q);
-            return;
-        }
-}
-
 // ---------------------------------------------------------------- line
 
 void M2dGraphLine::SetInfoPair(int64_t a, int64_t b)
@@ -348,87 +336,6 @@ void M2dGraph::MLineList::RemoveAll()
         RemoveLine(_head);
 }
 
-inline void M2dGraph::MLineList::_Append(M2dGraphLineElement* e)
-{
-    e->next = nullptr;
-    e->prev = _tail;
-    if (_tail)
-        _tail->next = e;
-    else
-        _head = e;
-    _tail = e;
-    ++_count;
-}
-
-void M2dGraph::MLineList::_Unlink(M2dGraphLineElement* e)
-{
-    if (e->prev)
-        e->prev->next = e->next;
-    else
-        _head = e->next;
-    if (e->next)
-        e->next->prev = e->prev;
-    else
-        _tail = e->prev;
-    e->next = e->prev = nullptr;
-    --_count;
-}
-
-M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
-{
-    if (from == to)
-        return nullptr;
-    M2dGraphLineElement* e = _graph->_NewLineElement();
-    _Append(e);
-    e->start = from;
-    e->end = to;
-    {
-        // |b - a| without a branch: the sign follows no pattern.
-        auto gap = [](int64_t a, int64_t b) {
-            const uint64_t d = uint64_t(b) - uint64_t(a), negate = uint64_t(0) - uint64_t(b < a);
-            return (d ^ negate) - negate;
-        };
-        const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
-        _graph->_maxLineSpan = std::max(_graph->_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
-    }
-    e->SetMirror(mirror);
-    e->parent = e;
-    e->id = _graph->_nextLineID++;
-    if (_linked)
-    {
-        _graph->_PushLine(from, e);
-        _graph->_PushLine(to, e);
-    }
-    return e;
-}
-
-void M2dGraph::MLineList::RemoveLine(M2dGraphLineElement* line)
-{
-    if (_linked)
-    {
-        line->start->_RemoveLine(line);
-        line->end->_RemoveLine(line);
-    }
-    _Unlink(line);
-    _graph->_DeleteLineElement(line);
-}
-
-void M2dGraph::MLineList::MoveLineTo(M2dGraphLineElement* line, MLineList& target)
-{
-    _Unlink(line);
-    if (_linked && !target._linked)
-    {
-        line->start->_RemoveLine(line);
-        line->end->_RemoveLine(line);
-    }
-    else if (!_linked && target._linked)
-    {
-        _graph->_PushLine(line->start, line);
-        _graph->_PushLine(line->end, line);
-    }
-    target._Append(line);
-}
-
 void M2dGraph::MLineList::SetLinkedToPoints(bool linked)
 {
     if (linked == _linked)
@@ -490,22 +397,6 @@ M2dGraph::~M2dGraph()
         p->~M2dGraphPoint();
 }
 
-M2dGraphLineElement* M2dGraph::_NewLineElement()
-{
-    M2dGraphLineElement* e = _linePool->Allocate();
-    e->maskIndex = uint32_t(_masks.lines.Get());
-    _AddLineInfo(e);
-    return e;
-}
-
-void M2dGraph::_DeleteLineElement(M2dGraphLineElement* e)
-{
-    _masks.lines.Release(e->maskIndex);
-    _RemoveLineInfo(e);
-    e->_FreeInfo();
-    _linePool->Release(e);
-}
-
 M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
 {
     M2dGraphPoint* p = _pointPool->Allocate();
@@ -551,7 +442,7 @@ void M2dGraph::Clear()
     _masks.lines.freeList.clear();
 }
 
-M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
+__attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_AddIntegerPoint(int64_t x, int64_t y)
 {
     // An integer position: no fraction to reduce, and the table is probed
     // with the key's fields at hand.
@@ -584,6 +475,11 @@ M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
     _points._InsertAt(p, hash, slot);
     _WidenBoxesBy(*p);
     return p;
+}
+
+M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
+{
+    return _AddIntegerPoint(x, y);
 }
 
 namespace
@@ -640,7 +536,7 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     return p;
 }
 
-void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out)
+[[gnu::flatten]] void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out)
 {
     // The table slots are far apart in memory: fetch them some keys ahead.
     // After the reservation the table does not grow during the loop.
@@ -656,7 +552,7 @@ void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2d
         if (fetch && i + ahead < keys.size())
             __builtin_prefetch(
                 &slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
-        out[i] = AddPoint(long(keys[i].x), long(keys[i].y));
+        out[i] = _AddIntegerPoint(keys[i].x, keys[i].y);
     }
 }
 

@@ -401,7 +401,7 @@ public:
         M2dGraphPoint* _Find(const M2dGraphPoint& reducedKey, size_t hash, size_t& slot) const;
         void _Insert(M2dGraphPoint* p);
         /// Inserts a point that _Find(key, hash, slot) did not find, at that slot.
-        void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
+        __attribute__((always_inline)) void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
         {
             if ((_size + 1) * 2 > _slots.size())
             {
@@ -566,9 +566,9 @@ public:
         int64_t x = 0; ///< x in internal units
         int64_t y = 0; ///< y in internal units
     };
-    /// The same as out[i] = AddPoint(keys[i].x, keys[i].y) for i = 0, 1, ...
-    /// in turn (`out` holds at least keys.size() entries), faster for long
-    /// runs of keys.
+    /// The same as out[i] = M2dGraph::AddPoint(keys[i].x, keys[i].y) for
+    /// i = 0, 1, ... in turn (`out` holds at least keys.size() entries),
+    /// faster for long runs of keys.
     void AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out);
     /// Walks the point list; true.
     virtual bool DoSanityCheck() const;
@@ -627,6 +627,8 @@ protected:
     /// arrays are left as they are (for Clear to reset).
     void _ReleaseLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
+    /// AddPoint(x, y) of this class, for the callers within it.
+    M2dGraphPoint* _AddIntegerPoint(int64_t x, int64_t y);
     /// Widens the valid bounding boxes to a point just inserted.
     void _WidenBoxesBy(const M2dGraphPoint& p)
     {
@@ -701,6 +703,117 @@ protected:
     std::unique_ptr<MElementPool<M2dGraphLineElement, 46>> _linePool;
     std::unique_ptr<MElementPool<M2dGraphPoint, 46>> _pointPool;
 };
+
+// The line and point upkeep of every graph walk, inline: calls between the
+// library's own functions would otherwise go through the dynamic linker's
+// table and not be inlined.
+
+inline void M2dGraphPoint::_RemoveLine(M2dGraphLineElement* line)
+{
+    // One pass: find the line, then move the entries after it up.
+    M2dGraphLineElement** const last = lines.end();
+    for (M2dGraphLineElement** q = lines.begin(); q != last; ++q)
+        if (*q == line)
+        {
+            lines.erase(q);
+            return;
+        }
+}
+
+inline void M2dGraph::MLineList::_Append(M2dGraphLineElement* e)
+{
+    e->next = nullptr;
+    e->prev = _tail;
+    if (_tail)
+        _tail->next = e;
+    else
+        _head = e;
+    _tail = e;
+    ++_count;
+}
+
+inline void M2dGraph::MLineList::_Unlink(M2dGraphLineElement* e)
+{
+    if (e->prev)
+        e->prev->next = e->next;
+    else
+        _head = e->next;
+    if (e->next)
+        e->next->prev = e->prev;
+    else
+        _tail = e->prev;
+    e->next = e->prev = nullptr;
+    --_count;
+}
+
+inline M2dGraphLineElement* M2dGraph::_NewLineElement()
+{
+    M2dGraphLineElement* e = _linePool->Allocate();
+    e->maskIndex = uint32_t(_masks.lines.Get());
+    _AddLineInfo(e);
+    return e;
+}
+
+inline void M2dGraph::_DeleteLineElement(M2dGraphLineElement* e)
+{
+    _masks.lines.Release(e->maskIndex);
+    _RemoveLineInfo(e);
+    e->_FreeInfo();
+    _linePool->Release(e);
+}
+
+inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
+{
+    if (from == to)
+        return nullptr;
+    M2dGraphLineElement* e = _graph->_NewLineElement();
+    _Append(e);
+    e->start = from;
+    e->end = to;
+    {
+        // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
+        auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
+        const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
+        _graph->_maxLineSpan = std::max(_graph->_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+    }
+    // A new element's flags are clear.
+    e->flagsA = uint8_t(e->flagsA | (mirror ? M2dGraphLine::FlagMirror : 0));
+    e->parent = e;
+    e->id = _graph->_nextLineID++;
+    if (_linked)
+    {
+        _graph->_PushLine(from, e);
+        _graph->_PushLine(to, e);
+    }
+    return e;
+}
+
+inline void M2dGraph::MLineList::RemoveLine(M2dGraphLineElement* line)
+{
+    if (_linked)
+    {
+        line->start->_RemoveLine(line);
+        line->end->_RemoveLine(line);
+    }
+    _Unlink(line);
+    _graph->_DeleteLineElement(line);
+}
+
+inline void M2dGraph::MLineList::MoveLineTo(M2dGraphLineElement* line, MLineList& target)
+{
+    _Unlink(line);
+    if (_linked && !target._linked)
+    {
+        line->start->_RemoveLine(line);
+        line->end->_RemoveLine(line);
+    }
+    else if (!_linked && target._linked)
+    {
+        _graph->_PushLine(line->start, line);
+        _graph->_PushLine(line->end, line);
+    }
+    target._Append(line);
+}
 
 /// Orders a point's lines in angular order (counter-clockwise from straight
 /// down) by the directions of their parent lines.
