@@ -484,8 +484,8 @@ M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
 
 namespace
 {
-/// The greatest common divisor by halving and subtracting, the larger from
-/// the smaller chosen without branches (their outcomes follow no pattern).
+/// The greatest common divisor by halving and subtracting, the smaller and
+/// the larger chosen without branches (their outcomes follow no pattern).
 uint64_t GcdOf(uint64_t a, uint64_t b)
 {
     if (a == 0)
@@ -494,6 +494,26 @@ uint64_t GcdOf(uint64_t a, uint64_t b)
         return a;
     const int shift = std::countr_zero(a | b);
     a >>= std::countr_zero(a);
+#if defined(__x86_64__)
+    // The comparison is a coin toss, which a branch would guess wrong half
+    // the time: the loop is held to conditional moves. b is never 0 at the
+    // top, where tzcnt (read as bsf by processors without it) gives its
+    // trailing zeros. A borrow leaves b = a - b, which is not 0.
+    uint64_t back, oldB;
+    asm("1:\n\t"
+        "tzcnt %[b], %%rcx\n\t"
+        "shr %%cl, %[b]\n\t"
+        "mov %[a], %[back]\n\t"
+        "sub %[b], %[back]\n\t" // back = a - b
+        "mov %[b], %[oldB]\n\t"
+        "sub %[a], %[b]\n\t"    // b = b - a, borrowing when b < a
+        "cmovb %[oldB], %[a]\n\t" // then a = the old b
+        "cmovb %[back], %[b]\n\t" // and b = a - the old b
+        "jnz 1b"
+        : [a] "+r"(a), [b] "+r"(b), [back] "=&r"(back), [oldB] "=&r"(oldB)
+        :
+        : "rcx", "cc");
+#else
     do
     {
         b >>= std::countr_zero(b);
@@ -503,6 +523,7 @@ uint64_t GcdOf(uint64_t a, uint64_t b)
         a += diff & mask;
         b = (diff ^ mask) - mask;
     } while (b != 0);
+#endif
     return a << shift;
 }
 } // namespace

@@ -104,6 +104,7 @@ void M2dGraph::MPointList::_Erase(M2dGraphPoint* p)
     --_size;
     _ordered[p->listIndex] = nullptr;
     _dirty = true;
+    _erased = true;
 }
 
 void M2dGraph::MPointList::_Clear()
@@ -133,6 +134,7 @@ void M2dGraph::MPointList::_Clear()
     _size = 0;
     _sortedCount = 0;
     _dirty = false;
+    _erased = false;
 }
 
 namespace
@@ -150,12 +152,14 @@ void SetListIndices(const PointVec& points)
 {
     constexpr size_t ahead = 16;
     const size_t n = points.size();
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + ahead < n; ++i)
     {
-        if (i + ahead < n)
-            __builtin_prefetch(points[i + ahead], 1);
+        __builtin_prefetch(points[i + ahead], 1);
         points[i]->listIndex = uint32_t(i);
     }
+    for (; i < n; ++i)
+        points[i]->listIndex = uint32_t(i);
 }
 
 template <typename Key> struct RadixEntry
@@ -359,16 +363,22 @@ void M2dGraph::MPointList::_Sort() const
     if (!_dirty)
         return;
     // Drop erased entries; the part sorted last time stays sorted.
-    size_t sorted = 0, w = 0;
-    for (size_t r = 0; r < _ordered.size(); ++r)
+    size_t sorted = std::min(_sortedCount, _ordered.size());
+    if (_erased)
     {
-        if (!_ordered[r])
-            continue;
-        if (r < _sortedCount)
-            ++sorted;
-        _ordered[w++] = _ordered[r];
+        size_t w = 0;
+        sorted = 0;
+        for (size_t r = 0; r < _ordered.size(); ++r)
+        {
+            if (!_ordered[r])
+                continue;
+            if (r < _sortedCount)
+                ++sorted;
+            _ordered[w++] = _ordered[r];
+        }
+        _ordered.resize(w);
+        _erased = false;
     }
-    _ordered.resize(w);
     auto less = [](const M2dGraphPoint* a, const M2dGraphPoint* b) {
         if (a->x != b->x)
             return a->x < b->x;
@@ -450,5 +460,6 @@ void M2dGraph::MPointList::_Swap(MPointList& o)
     std::swap(_size, o._size);
     std::swap(_ordered, o._ordered);
     std::swap(_dirty, o._dirty);
+    std::swap(_erased, o._erased);
     std::swap(_sortedCount, o._sortedCount);
 }

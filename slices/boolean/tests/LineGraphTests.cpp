@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +30,50 @@ TEST(LineGraph, AddPointFindsExistingAndSortsRationalAfterInteger)
     key2.denominator = 4;
     EXPECT_EQ(g.AddPoint(key2), r); // 2/4 == 1/2
     EXPECT_EQ(g.GetPoints().size(), 2u);
+}
+
+// A point is kept with its fractions in lowest terms, whatever the size of
+// the common factor and of the numbers (up to the full 64 bits).
+TEST(LineGraph, AddPointReducesFractionsToLowestTerms)
+{
+    struct Case
+    {
+        uint64_t xNumerator, yNumerator, denominator;
+    };
+    std::vector<Case> cases = {
+        {1, 0, 2},
+        {2, 0, 4},
+        {0, 3, 9},
+        {6, 10, 14},
+        {5, 7, 11},
+        {uint64_t(1) << 62, uint64_t(1) << 61, uint64_t(3) << 62},
+        {UINT64_MAX - 1, UINT64_MAX - 3, UINT64_MAX},
+        {(UINT64_MAX / 3) * 2, UINT64_MAX / 3, UINT64_MAX},
+        {uint64_t(1) << 63, 0, UINT64_MAX},
+        {uint64_t(12345678901) * 97, uint64_t(3) * 97, uint64_t(99999999989) * 97},
+    };
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 500; ++i)
+    {
+        const uint64_t factor = uint64_t(1) << (rng() % 20);
+        const uint64_t d = std::max<uint64_t>(2, (rng() >> (rng() % 40)) / factor) * factor;
+        cases.push_back({(rng() % d) / factor * factor, (rng() % d), d});
+    }
+    for (const Case& c : cases)
+    {
+        M2dGraph g;
+        M2dGraphPoint key;
+        key.x = 1;
+        key.y = 2;
+        key.xNumerator = c.xNumerator;
+        key.yNumerator = c.yNumerator;
+        key.denominator = c.denominator;
+        const M2dGraphPoint* p = g.AddPoint(key);
+        const uint64_t common = std::gcd(std::gcd(c.xNumerator, c.yNumerator), c.denominator);
+        EXPECT_EQ(p->xNumerator, c.xNumerator / common) << c.xNumerator << " " << c.yNumerator << " " << c.denominator;
+        EXPECT_EQ(p->yNumerator, c.yNumerator / common) << c.xNumerator << " " << c.yNumerator << " " << c.denominator;
+        EXPECT_EQ(p->denominator, c.denominator / common) << c.xNumerator << " " << c.yNumerator << " " << c.denominator;
+    }
 }
 
 TEST(LineGraph, AddLineToItselfIsRefused)

@@ -433,6 +433,7 @@ public:
         size_t _size = 0;
         mutable Vec _ordered;
         mutable bool _dirty = false;
+        mutable bool _erased = false; ///< some entries of _ordered are null (erased points)
         mutable size_t _sortedCount = 0; ///< leading entries sorted by the last sort
     };
 
