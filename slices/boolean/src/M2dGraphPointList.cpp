@@ -236,6 +236,7 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
     // The callers sort at most kComparisonSortUpTo points: the keys fit on the stack.
     const size_t n = size_t(last - first);
     int64_t xMin = INT64_MAX, xMax = INT64_MIN, yMin = INT64_MAX, yMax = INT64_MIN;
+    uint64_t fractions = 0;
     for (size_t i = 0; i < n; ++i)
     {
         const M2dGraphPoint* p = first[long(i)];
@@ -243,6 +244,7 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
         xMax = std::max(xMax, p->x);
         yMin = std::min(yMin, p->y);
         yMax = std::max(yMax, p->y);
+        fractions |= p->xNumerator | p->yNumerator;
     }
     if (n > 0 && uint64_t(xMax) - uint64_t(xMin) <= UINT32_MAX &&
         uint64_t(yMax) - uint64_t(yMin) <= UINT32_MAX)
@@ -260,11 +262,17 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
             packed[i] =
                 Packed{((uint64_t(p->x) - uint64_t(xMin)) << 32) | (uint64_t(p->y) - uint64_t(yMin)), p};
         }
-        std::sort(packed, packed + n, [](const Packed& a, const Packed& b) {
-            if (a.key != b.key)
-                return a.key < b.key;
-            return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
-        });
+        if (fractions == 0)
+        {
+            // Integer points only: unique points have unique words.
+            std::sort(packed, packed + n, [](const Packed& a, const Packed& b) { return a.key < b.key; });
+        }
+        else
+            std::sort(packed, packed + n, [](const Packed& a, const Packed& b) {
+                if (a.key != b.key)
+                    return a.key < b.key;
+                return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
+            });
         for (size_t i = 0; i < n; ++i)
             first[long(i)] = packed[i].point;
         return;
