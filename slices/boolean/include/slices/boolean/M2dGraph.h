@@ -816,6 +816,54 @@ inline void M2dGraph::MLineList::MoveLineTo(M2dGraphLineElement* line, MLineList
     target._Append(line);
 }
 
+inline M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
+{
+    M2dGraphPoint* p = end;
+    const size_t n = p->lines.size();
+    if (n < 2)
+        return nullptr;
+    size_t i = 0;
+    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
+        ++i;
+    if (i == n)
+        return nullptr;
+    for (size_t k = 1, at = i; k < n; ++k)
+    {
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* c = p->lines[at];
+        if (c->start != p || c->classification != classification)
+            continue;
+        if (sameInfo && info >= 2 && c->info != info)
+            continue;
+        return c;
+    }
+    return nullptr;
+}
+
+inline M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
+{
+    M2dGraphPoint* p = start;
+    const size_t n = p->lines.size();
+    if (n < 2)
+        return nullptr;
+    size_t i = 0;
+    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
+        ++i;
+    if (i == n)
+        return nullptr;
+    for (size_t k = 1, at = i; k < n; ++k)
+    {
+        at = at == 0 ? n - 1 : at - 1;
+        M2dGraphLineElement* c = p->lines[at];
+        if (c->end != p || c->classification != classification)
+            continue;
+        if (sameInfo && info >= 2 && c->info != info)
+            continue;
+        return c;
+    }
+    return nullptr;
+}
+
 /// Orders a point's lines in angular order (counter-clockwise from straight
 /// down) by the directions of their parent lines.
 class M2dGraphPointLinesSorter
