@@ -394,7 +394,7 @@ void M2dGraph::Clear()
     _masks.lines.freeList.clear();
 }
 
-__attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_AddIntegerPoint(int64_t x, int64_t y)
+__attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_AddIntegerPoint(int64_t x, int64_t y, bool inBulk)
 {
     // An integer position: no fraction to reduce, and the table is probed
     // with the key's fields at hand.
@@ -423,15 +423,19 @@ __attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_AddIntegerPoint(
     M2dGraphPoint* p = _pointPool->Allocate(); // an integer point at the origin
     p->x = x;
     p->y = y;
-    p->maskIndex = uint32_t(_masks.points.Get());
+    if (inBulk)
+        p->maskIndex = uint32_t(_masks.points.count++);
+    else
+        p->maskIndex = uint32_t(_masks.points.Get());
     _points._InsertAt(p, hash, slot);
-    _WidenBoxesBy(*p);
+    if (!inBulk)
+        _WidenBoxesBy(*p);
     return p;
 }
 
 M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
 {
-    return _AddIntegerPoint(x, y);
+    return _AddIntegerPoint(x, y, false);
 }
 
 namespace
@@ -520,13 +524,41 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     const MPointList::Slot* slots = _points._slots.data();
     const size_t mask = _points._slots.size() - 1;
     const bool fetch = _points._slots.size() >= fetchFromSlots;
+    const MDataMaskOwner::Container<M2dGraphPoint>& indices = _masks.points;
+    if (keys.empty() || !indices.freeList.empty() || !indices.masks.empty() ||
+        indices.count + keys.size() > indices.capacity)
+    {
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            if (fetch && i + ahead < keys.size())
+                __builtin_prefetch(
+                    &slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
+            out[i] = _AddIntegerPoint(keys[i].x, keys[i].y, false);
+        }
+        return;
+    }
+    // The mask indices are the next ones in turn, and the boxes widen once:
+    // a key found in the list lies in every valid box already.
+    MBoundingBox keyBox{1, keys[0].x, keys[0].x, keys[0].y, keys[0].y};
     for (size_t i = 0; i < keys.size(); ++i)
     {
         if (fetch && i + ahead < keys.size())
-            __builtin_prefetch(
-                &slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
-        out[i] = _AddIntegerPoint(keys[i].x, keys[i].y);
+            __builtin_prefetch(&slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
+        const int64_t x = keys[i].x, y = keys[i].y;
+        keyBox.xMin = std::min(keyBox.xMin, x);
+        keyBox.xMax = std::max(keyBox.xMax, x);
+        keyBox.yMin = std::min(keyBox.yMin, y);
+        keyBox.yMax = std::max(keyBox.yMax, y);
+        out[i] = _AddIntegerPoint(x, y, true);
     }
+    for (MBoundingBox* b : {&_shadowBox, &_box})
+        if (b->valid)
+        {
+            b->xMin = std::min(b->xMin, keyBox.xMin);
+            b->xMax = std::max(b->xMax, keyBox.xMax);
+            b->yMin = std::min(b->yMin, keyBox.yMin);
+            b->yMax = std::max(b->yMax, keyBox.yMax);
+        }
 }
 
 bool M2dGraph::DoSanityCheck() const

@@ -628,8 +628,10 @@ protected:
     /// arrays are left as they are (for Clear to reset).
     void _ReleaseLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
-    /// AddPoint(x, y) of this class, for the callers within it.
-    M2dGraphPoint* _AddIntegerPoint(int64_t x, int64_t y);
+    /// AddPoint(x, y) of this class, for the callers within it; `inBulk`
+    /// takes the next mask index in turn (the caller made sure that it is
+    /// the one to take) and leaves widening the boxes to the caller.
+    M2dGraphPoint* _AddIntegerPoint(int64_t x, int64_t y, bool inBulk);
     /// Widens the valid bounding boxes to a point just inserted.
     void _WidenBoxesBy(const M2dGraphPoint& p)
     {
