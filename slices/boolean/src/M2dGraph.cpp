@@ -108,29 +108,6 @@ void M2dGraphLine::SetInfoPair(int64_t a, int64_t b)
     p[1] = b;
 }
 
-void M2dGraphLine::CopyStateFrom(const M2dGraphLine& s)
-{
-    classification = s.classification;
-    const bool hadPair = GetInfoKind() == 1;
-    int64_t* own = hadPair ? reinterpret_cast<int64_t*>(info) : nullptr;
-    flagsA = s.flagsA;
-    flagsB = s.flagsB;
-    if (s.GetInfoKind() == 1)
-    {
-        if (!own)
-            own = new int64_t[2];
-        const int64_t* src = reinterpret_cast<const int64_t*>(s.info);
-        own[0] = src[0];
-        own[1] = src[1];
-        info = reinterpret_cast<int64_t>(own);
-    }
-    else
-    {
-        delete[] own;
-        info = s.info;
-    }
-}
-
 namespace
 {
 constexpr double kParallelEps = 3.140185e-16;
@@ -349,7 +326,7 @@ M2dGraph::~M2dGraph()
         p->~M2dGraphPoint();
 }
 
-M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
+__attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
 {
     M2dGraphPoint* p = _pointPool->Allocate();
     p->x = key.x;

@@ -26,26 +26,6 @@ M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
     return _Find(key, _Hash(key), slot);
 }
 
-M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key, size_t hash, size_t& slot) const
-{
-    slot = 0;
-    if (_slots.empty())
-        return nullptr;
-    const size_t mask = _slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask)
-    {
-        const Slot& s = _slots[i];
-        if (!s.point)
-        {
-            slot = i;
-            return nullptr;
-        }
-        // The stored hash spares reading points that merely share the probe chain.
-        if (s.hash == hash && _Same(*s.point, key))
-            return s.point;
-    }
-}
-
 void M2dGraph::MPointList::_Reserve(size_t n)
 {
     size_t want = kMinSlots;

@@ -866,6 +866,49 @@ inline M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
     return nullptr;
 }
 
+inline void M2dGraphLine::CopyStateFrom(const M2dGraphLine& s)
+{
+    classification = s.classification;
+    const bool hadPair = GetInfoKind() == 1;
+    int64_t* own = hadPair ? reinterpret_cast<int64_t*>(info) : nullptr;
+    flagsA = s.flagsA;
+    flagsB = s.flagsB;
+    if (s.GetInfoKind() == 1)
+    {
+        if (!own)
+            own = new int64_t[2];
+        const int64_t* src = reinterpret_cast<const int64_t*>(s.info);
+        own[0] = src[0];
+        own[1] = src[1];
+        info = reinterpret_cast<int64_t>(own);
+    }
+    else
+    {
+        delete[] own;
+        info = s.info;
+    }
+}
+
+inline M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key, size_t hash, size_t& slot) const
+{
+    slot = 0;
+    if (_slots.empty())
+        return nullptr;
+    const size_t mask = _slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        const Slot& s = _slots[i];
+        if (!s.point)
+        {
+            slot = i;
+            return nullptr;
+        }
+        // The stored hash spares reading points that merely share the probe chain.
+        if (s.hash == hash && _Same(*s.point, key))
+            return s.point;
+    }
+}
+
 /// Orders a point's lines in angular order (counter-clockwise from straight
 /// down) by the directions of their parent lines.
 class M2dGraphPointLinesSorter
