@@ -29,44 +29,6 @@ int MSORT_2D_BOOL_POINTS(const M2dGraphPoint* a, const M2dGraphPoint* b)
 
 // ---------------------------------------------------------------- point
 
-bool M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS()
-{
-    const size_t n = lines.size();
-    if (n == 0)
-        return true;
-    size_t first = n;
-    for (size_t i = 0; i < n; ++i)
-        if (lines[i]->IsClassified())
-        {
-            first = i;
-            break;
-        }
-    if (first == n)
-        return false;
-    M2dGraphLineElement* l0 = lines[first];
-    int c = l0->classification;
-    if (l0->end == this && !l0->IsMirror())
-        c += 1;
-    // Walks on from `first`, wrapping round, without a division per step.
-    for (size_t k = 1, at = first; k < n; ++k)
-    {
-        at = at + 1 == n ? 0 : at + 1;
-        M2dGraphLineElement* l = lines[at];
-        const int step = l->IsMirror() ? 0 : 1;
-        if (l->start == this)
-        {
-            c -= step;
-            l->SetClassification(short(c));
-        }
-        else
-        {
-            l->SetClassification(short(c));
-            c += step;
-        }
-    }
-    return true;
-}
-
 bool M2dGraphPoint::PointIsClosed() const
 {
     int16_t s = 0;
