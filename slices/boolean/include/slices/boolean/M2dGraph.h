@@ -757,7 +757,7 @@ inline M2dGraphLineElement* M2dGraph::_NewLineElement()
     return e;
 }
 
-inline void M2dGraph::_DeleteLineElement(M2dGraphLineElement* e)
+__attribute__((always_inline)) inline void M2dGraph::_DeleteLineElement(M2dGraphLineElement* e)
 {
     _masks.lines.Release(e->maskIndex);
     _RemoveLineInfo(e);
