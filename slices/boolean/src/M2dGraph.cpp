@@ -605,25 +605,11 @@ inline bool AngleBefore(const AngleRecord& t, const AngleRecord& o)
     return t.cls <= 2 ? t.id > o.id : t.id < o.id;
 }
 
-/// The order of three or more lines (kept apart: the common case of two
-/// stays a small function).
-__attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
+/// Orders the point's lines through `recs` and `order`, room for as many
+/// records as the point has lines.
+inline void OrderLinesThrough(M2dGraphPoint& p, AngleRecord* recs, const AngleRecord** order)
 {
     const size_t n = p.lines.size();
-    // Small arrays are the rule; a local buffer avoids heap traffic for them.
-    AngleRecord local[8];
-    const AngleRecord* localOrder[8];
-    std::vector<AngleRecord> heap;
-    std::vector<const AngleRecord*> heapOrder;
-    AngleRecord* recs = local;
-    const AngleRecord** order = localOrder;
-    if (n > 8)
-    {
-        heap.resize(n);
-        heapOrder.resize(n);
-        recs = heap.data();
-        order = heapOrder.data();
-    }
     for (size_t i = 0; i < n; ++i)
     {
         MakeAngleRecord(p, p.lines[i], recs[i]);
@@ -644,6 +630,29 @@ __attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
     }
     for (size_t i = 0; i < n; ++i)
         p.lines[i] = order[i]->line;
+}
+
+/// The order of more than eight lines, through arrays on the heap.
+__attribute__((noinline)) void OrderLongLines(M2dGraphPoint& p)
+{
+    std::vector<AngleRecord> recs(p.lines.size());
+    std::vector<const AngleRecord*> order(p.lines.size());
+    OrderLinesThrough(p, recs.data(), order.data());
+}
+
+/// The order of three or more lines (kept apart: the common case of two
+/// stays a small function). Small arrays are the rule: a local buffer
+/// avoids heap traffic for them.
+__attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
+{
+    if (p.lines.size() > 8)
+    {
+        OrderLongLines(p);
+        return;
+    }
+    AngleRecord recs[8];
+    const AngleRecord* order[8];
+    OrderLinesThrough(p, recs, order);
 }
 } // namespace
 

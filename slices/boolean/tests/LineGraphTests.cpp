@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -206,6 +207,35 @@ TEST(LineGraph, CoverageAroundPointAndClosedTest)
     EXPECT_TRUE(p->DETERMINE_POS_AT_LEFT_OF_SEGMENTS());
     for (M2dGraphLineElement* l : p->lines)
         EXPECT_EQ(l->classification, -1);
+}
+
+// Lines around a point come counter-clockwise from straight down, however
+// many meet there (a few are ordered on the stack, more on the heap).
+TEST(LineGraph, OrderLinesAroundPointGoesCounterClockwiseFromDown)
+{
+    for (const int count : {2, 3, 8, 9, 16, 40})
+    {
+        M2dGraph g;
+        M2dGraphPoint* p = g.AddPoint(0, 0);
+        std::vector<std::pair<double, M2dGraphLineElement*>> expected;
+        for (int k = 0; k < count; ++k)
+        {
+            // Spread over the circle in a scrambled order, every other one pointing in.
+            const double t = 2 * M_PI * double((k * 7) % count) / count + 0.1;
+            const long x = std::lround(1000 * std::sin(t)), y = std::lround(-1000 * std::cos(t));
+            M2dGraphPoint* q = g.AddPoint(x, y);
+            M2dGraphLineElement* l = k % 2 ? g.GetLines().AddLine(q, p, false) : g.GetLines().AddLine(p, q, false);
+            double angle = std::atan2(double(x), -double(y));
+            if (angle < 0)
+                angle += 2 * M_PI;
+            expected.emplace_back(angle, l);
+        }
+        std::sort(expected.begin(), expected.end());
+        M2dGraph::OrderLinesAroundPoint(*p);
+        ASSERT_EQ(p->lines.size(), size_t(count));
+        for (int k = 0; k < count; ++k)
+            EXPECT_EQ(p->lines[size_t(k)], expected[size_t(k)].second) << count << " lines, place " << k;
+    }
 }
 
 TEST(LineGraph, SplitToMaximalLengthKeepsPointsOnOrLeftOfLine)
