@@ -205,8 +205,9 @@ template <typename Key> void RadixSortByKeys(Scratch<RadixEntry<Key>>& v, uint64
 }
 
 // Sorts a few points in point order through copies of their integer
-// positions, so that most comparisons read no point.
-void SortFew(PointVec::iterator first, PointVec::iterator last)
+// positions, so that most comparisons read no point. With `setListIndices`
+// (a sort of the whole list) every point learns its position.
+void SortFew(PointVec::iterator first, PointVec::iterator last, bool setListIndices)
 {
     struct Key
     {
@@ -254,7 +255,11 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
                 return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
             });
         for (size_t i = 0; i < n; ++i)
+        {
             first[long(i)] = packed[i].point;
+            if (setListIndices)
+                packed[i].point->listIndex = uint32_t(i);
+        }
         return;
     }
     Key keys[kComparisonSortUpTo];
@@ -268,7 +273,11 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
         return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
     });
     for (size_t i = 0; i < n; ++i)
+    {
         first[long(i)] = keys[i].point;
+        if (setListIndices)
+            keys[i].point->listIndex = uint32_t(i);
+    }
 }
 
 struct RawPosition
@@ -377,8 +386,7 @@ void M2dGraph::MPointList::_Sort() const
     if (_ordered.size() <= kComparisonSortUpTo && sorted * 2 < _ordered.size())
     {
         // Few points, mostly new: the counting passes of the radix sort cost more than comparing.
-        SortFew(_ordered.begin(), _ordered.end());
-        SetListIndices(_ordered);
+        SortFew(_ordered.begin(), _ordered.end(), true);
     }
     else if (sorted * 2 < _ordered.size())
     {
@@ -392,7 +400,7 @@ void M2dGraph::MPointList::_Sort() const
         // place by a binary search (points are unique: no ties), so the
         // sorted points between are moved as a block, not compared.
         if (_ordered.size() - sorted <= kComparisonSortUpTo)
-            SortFew(_ordered.begin() + long(sorted), _ordered.end());
+            SortFew(_ordered.begin() + long(sorted), _ordered.end(), false);
         else
             std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
         const size_t count = _ordered.size() - sorted;
