@@ -161,6 +161,18 @@ public:
             _Grow();
         _data[_size++] = v;
     }
+    /// push_back that calls beforeSpill() first when the entries are about
+    /// to move to the heap (one test of the size in the common case).
+    template <typename BeforeSpill> void PushBack(value_type v, BeforeSpill beforeSpill)
+    {
+        if (_size == _capacity)
+        {
+            if (_capacity == kInline)
+                beforeSpill();
+            _Grow();
+        }
+        _data[_size++] = v;
+    }
     /// Removes one entry, keeping the order of the others.
     value_type* erase(value_type* it)
     {
@@ -674,9 +686,8 @@ protected:
     /// Adds a line to a point's array, keeping _heapLinePoints up to date.
     void _PushLine(M2dGraphPoint* p, M2dGraphLineElement* l)
     {
-        if (p->lines.WouldSpill())
-            _heapLinePoints.insert(p); // first: a failed push leaves a harmless entry
-        p->lines.push_back(l);
+        // First: a failed push leaves a harmless entry.
+        p->lines.PushBack(l, [this, p] { _heapLinePoints.insert(p); });
     }
 
     /// At least |dx| + |dy| of every line of the graph (saturating), or
