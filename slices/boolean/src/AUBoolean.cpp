@@ -1,6 +1,5 @@
 #include "slices/boolean/AUBoolean.h"
 
-#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,8 +13,8 @@ namespace
 /// Lends this thread's engine, cleared, for one operation, so that small
 /// operations find their tables and pools at hand instead of building them.
 /// An operation nested in another gets an engine of its own; an engine that
-/// failed or grew large is dropped afterwards, so that its memory goes back
-/// to the pools.
+/// failed (the operation did not reach Keep) or grew large is dropped
+/// afterwards, so that its memory goes back to the pools.
 class MEngineLease
 {
 public:
@@ -40,7 +39,7 @@ public:
     {
         if (!_slot)
             return;
-        if (std::uncaught_exceptions() > _exceptions || _engine->GetPoints().size() > kKeepUpToPoints ||
+        if (!_kept || _engine->GetPoints().size() > kKeepUpToPoints ||
             _engine->GetMaskOwner().lines.count > kKeepUpToLines)
             _slot->engine.reset();
         else
@@ -55,6 +54,8 @@ public:
     MEngineLease(const MEngineLease&) = delete;
     MEngineLease& operator=(const MEngineLease&) = delete;
     M2dBoolean* operator->() const { return _engine; }
+    /// The operation is done: the engine may be lent again.
+    void Keep() { _kept = true; }
 
 private:
     static constexpr size_t kKeepUpToPoints = 4096;
@@ -72,7 +73,7 @@ private:
     Slot* _slot = nullptr;
     M2dBoolean* _engine = nullptr;
     std::unique_ptr<M2dBoolean> _own;
-    int _exceptions = std::uncaught_exceptions();
+    bool _kept = false;
 };
 
 void DropSmallClosed(MLongBorder& border, long maxLength)
@@ -114,6 +115,7 @@ void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& r
     engine->SplitClassifyAndFilter(normalClass, M2dBoolean::NoClass);
     engine->MAKE_BORDER(result, false, true);
     Tidy(result, options);
+    engine.Keep();
 }
 } // namespace
 
@@ -124,6 +126,7 @@ bool AU::BooleanUnify(MLongBorder& border, long level, M2DBooleanOptions* option
     engine->SplitClassifyAndFilter(short(level), M2dBoolean::NoClass);
     engine->MAKE_BORDER(border, false, true);
     Tidy(border, options);
+    engine.Keep();
     return true;
 }
 
@@ -133,6 +136,7 @@ bool AU::BooleanRemoveSelfIntersections(MLongBorder& border)
     engine->AddBorderLines(border, false, false, true);
     engine->RemoveIntegerSelfIntersections();
     engine->MAKE_BORDER(border, false, true);
+    engine.Keep();
     return true;
 }
 
@@ -185,6 +189,7 @@ bool AU::BooleanTrim(MLongBorder& lines, const MLongBorder& clip, bool inside, b
     engine->SplitClassifyAndFilter(M2dBoolean::NoClass, inside ? 1 : 0);
     engine->MakeBorder(lines, true, !joinContours);
     DropSmallClosed(lines, -1);
+    engine.Keep();
     return true;
 }
 
@@ -225,6 +230,7 @@ bool AU::DeterminePointPositions(const MLongBorder& border, const std::vector<MM
         inside[k] = !gp[k]->lines.empty();
         all = all && inside[k];
     }
+    engine.Keep();
     return all;
 }
 

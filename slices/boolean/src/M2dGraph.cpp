@@ -29,44 +29,6 @@ int MSORT_2D_BOOL_POINTS(const M2dGraphPoint* a, const M2dGraphPoint* b)
 
 // ---------------------------------------------------------------- point
 
-bool M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS()
-{
-    const size_t n = lines.size();
-    if (n == 0)
-        return true;
-    size_t first = n;
-    for (size_t i = 0; i < n; ++i)
-        if (lines[i]->IsClassified())
-        {
-            first = i;
-            break;
-        }
-    if (first == n)
-        return false;
-    M2dGraphLineElement* l0 = lines[first];
-    int c = l0->classification;
-    if (l0->end == this && !l0->IsMirror())
-        c += 1;
-    // Walks on from `first`, wrapping round, without a division per step.
-    for (size_t k = 1, at = first; k < n; ++k)
-    {
-        at = at + 1 == n ? 0 : at + 1;
-        M2dGraphLineElement* l = lines[at];
-        const int step = l->IsMirror() ? 0 : 1;
-        if (l->start == this)
-        {
-            c -= step;
-            l->SetClassification(short(c));
-        }
-        else
-        {
-            l->SetClassification(short(c));
-            c += step;
-        }
-    }
-    return true;
-}
-
 bool M2dGraphPoint::PointIsClosed() const
 {
     int16_t s = 0;
@@ -93,18 +55,6 @@ void M2dGraphPoint::_ReplaceByPointInAllNeighbours(M2dGraphPoint* q)
     }
 }
 
-void M2dGraphPoint::_RemoveLine(M2dGraphLineElement* line)
-{
-    // One pass: find the line, then move the entries after it up.
-    M2dGraphLineElement** const last = lines.end();
-    for (M2dGraphLineElement** q = lines.begin(); q != last; ++q)
-        if (*q == line)
-        {
-            lines.erase(q);
-            return;
-        }
-}
-
 // ---------------------------------------------------------------- line
 
 void M2dGraphLine::SetInfoPair(int64_t a, int64_t b)
@@ -118,77 +68,6 @@ void M2dGraphLine::SetInfoPair(int64_t a, int64_t b)
     }
     p[0] = a;
     p[1] = b;
-}
-
-void M2dGraphLine::CopyStateFrom(const M2dGraphLine& s)
-{
-    classification = s.classification;
-    const bool hadPair = GetInfoKind() == 1;
-    int64_t* own = hadPair ? reinterpret_cast<int64_t*>(info) : nullptr;
-    flagsA = s.flagsA;
-    flagsB = s.flagsB;
-    if (s.GetInfoKind() == 1)
-    {
-        if (!own)
-            own = new int64_t[2];
-        const int64_t* src = reinterpret_cast<const int64_t*>(s.info);
-        own[0] = src[0];
-        own[1] = src[1];
-        info = reinterpret_cast<int64_t>(own);
-    }
-    else
-    {
-        delete[] own;
-        info = s.info;
-    }
-}
-
-M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
-{
-    M2dGraphPoint* p = end;
-    const size_t n = p->lines.size();
-    if (n < 2)
-        return nullptr;
-    size_t i = 0;
-    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
-        ++i;
-    if (i == n)
-        return nullptr;
-    for (size_t k = 1, at = i; k < n; ++k)
-    {
-        at = at + 1 == n ? 0 : at + 1;
-        M2dGraphLineElement* c = p->lines[at];
-        if (c->start != p || c->classification != classification)
-            continue;
-        if (sameInfo && info >= 2 && c->info != info)
-            continue;
-        return c;
-    }
-    return nullptr;
-}
-
-M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
-{
-    M2dGraphPoint* p = start;
-    const size_t n = p->lines.size();
-    if (n < 2)
-        return nullptr;
-    size_t i = 0;
-    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
-        ++i;
-    if (i == n)
-        return nullptr;
-    for (size_t k = 1, at = i; k < n; ++k)
-    {
-        at = at == 0 ? n - 1 : at - 1;
-        M2dGraphLineElement* c = p->lines[at];
-        if (c->end != p || c->classification != classification)
-            continue;
-        if (sameInfo && info >= 2 && c->info != info)
-            continue;
-        return c;
-    }
-    return nullptr;
 }
 
 namespace
@@ -348,87 +227,6 @@ void M2dGraph::MLineList::RemoveAll()
         RemoveLine(_head);
 }
 
-inline void M2dGraph::MLineList::_Append(M2dGraphLineElement* e)
-{
-    e->next = nullptr;
-    e->prev = _tail;
-    if (_tail)
-        _tail->next = e;
-    else
-        _head = e;
-    _tail = e;
-    ++_count;
-}
-
-void M2dGraph::MLineList::_Unlink(M2dGraphLineElement* e)
-{
-    if (e->prev)
-        e->prev->next = e->next;
-    else
-        _head = e->next;
-    if (e->next)
-        e->next->prev = e->prev;
-    else
-        _tail = e->prev;
-    e->next = e->prev = nullptr;
-    --_count;
-}
-
-M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
-{
-    if (from == to)
-        return nullptr;
-    M2dGraphLineElement* e = _graph->_NewLineElement();
-    _Append(e);
-    e->start = from;
-    e->end = to;
-    {
-        // |b - a| without a branch: the sign follows no pattern.
-        auto gap = [](int64_t a, int64_t b) {
-            const uint64_t d = uint64_t(b) - uint64_t(a), negate = uint64_t(0) - uint64_t(b < a);
-            return (d ^ negate) - negate;
-        };
-        const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
-        _graph->_maxLineSpan = std::max(_graph->_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
-    }
-    e->SetMirror(mirror);
-    e->parent = e;
-    e->id = _graph->_nextLineID++;
-    if (_linked)
-    {
-        _graph->_PushLine(from, e);
-        _graph->_PushLine(to, e);
-    }
-    return e;
-}
-
-void M2dGraph::MLineList::RemoveLine(M2dGraphLineElement* line)
-{
-    if (_linked)
-    {
-        line->start->_RemoveLine(line);
-        line->end->_RemoveLine(line);
-    }
-    _Unlink(line);
-    _graph->_DeleteLineElement(line);
-}
-
-void M2dGraph::MLineList::MoveLineTo(M2dGraphLineElement* line, MLineList& target)
-{
-    _Unlink(line);
-    if (_linked && !target._linked)
-    {
-        line->start->_RemoveLine(line);
-        line->end->_RemoveLine(line);
-    }
-    else if (!_linked && target._linked)
-    {
-        _graph->_PushLine(line->start, line);
-        _graph->_PushLine(line->end, line);
-    }
-    target._Append(line);
-}
-
 void M2dGraph::MLineList::SetLinkedToPoints(bool linked)
 {
     if (linked == _linked)
@@ -490,23 +288,7 @@ M2dGraph::~M2dGraph()
         p->~M2dGraphPoint();
 }
 
-M2dGraphLineElement* M2dGraph::_NewLineElement()
-{
-    M2dGraphLineElement* e = _linePool->Allocate();
-    e->maskIndex = uint32_t(_masks.lines.Get());
-    _AddLineInfo(e);
-    return e;
-}
-
-void M2dGraph::_DeleteLineElement(M2dGraphLineElement* e)
-{
-    _masks.lines.Release(e->maskIndex);
-    _RemoveLineInfo(e);
-    e->_FreeInfo();
-    _linePool->Release(e);
-}
-
-M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
+__attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
 {
     M2dGraphPoint* p = _pointPool->Allocate();
     p->x = key.x;
@@ -551,7 +333,7 @@ void M2dGraph::Clear()
     _masks.lines.freeList.clear();
 }
 
-M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
+__attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_AddIntegerPoint(int64_t x, int64_t y, bool inBulk)
 {
     // An integer position: no fraction to reduce, and the table is probed
     // with the key's fields at hand.
@@ -580,16 +362,25 @@ M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
     M2dGraphPoint* p = _pointPool->Allocate(); // an integer point at the origin
     p->x = x;
     p->y = y;
-    p->maskIndex = uint32_t(_masks.points.Get());
+    if (inBulk)
+        p->maskIndex = uint32_t(_masks.points.count++);
+    else
+        p->maskIndex = uint32_t(_masks.points.Get());
     _points._InsertAt(p, hash, slot);
-    _WidenBoxesBy(*p);
+    if (!inBulk)
+        _WidenBoxesBy(*p);
     return p;
+}
+
+M2dGraphPoint* M2dGraph::AddPoint(long x, long y)
+{
+    return _AddIntegerPoint(x, y, false);
 }
 
 namespace
 {
-/// The greatest common divisor by halving and subtracting, the larger from
-/// the smaller chosen without branches (their outcomes follow no pattern).
+/// The greatest common divisor by halving and subtracting, the smaller and
+/// the larger chosen without branches (their outcomes follow no pattern).
 uint64_t GcdOf(uint64_t a, uint64_t b)
 {
     if (a == 0)
@@ -598,6 +389,26 @@ uint64_t GcdOf(uint64_t a, uint64_t b)
         return a;
     const int shift = std::countr_zero(a | b);
     a >>= std::countr_zero(a);
+#if defined(__x86_64__)
+    // The comparison is a coin toss, which a branch would guess wrong half
+    // the time: the loop is held to conditional moves. b is never 0 at the
+    // top, where tzcnt (read as bsf by processors without it) gives its
+    // trailing zeros. A borrow leaves b = a - b, which is not 0.
+    uint64_t back, oldB;
+    asm("1:\n\t"
+        "tzcnt %[b], %%rcx\n\t"
+        "shr %%cl, %[b]\n\t"
+        "mov %[a], %[back]\n\t"
+        "sub %[b], %[back]\n\t" // back = a - b
+        "mov %[b], %[oldB]\n\t"
+        "sub %[a], %[b]\n\t"    // b = b - a, borrowing when b < a
+        "cmovb %[oldB], %[a]\n\t" // then a = the old b
+        "cmovb %[back], %[b]\n\t" // and b = a - the old b
+        "jnz 1b"
+        : [a] "+r"(a), [b] "+r"(b), [back] "=&r"(back), [oldB] "=&r"(oldB)
+        :
+        : "rcx", "cc");
+#else
     do
     {
         b >>= std::countr_zero(b);
@@ -607,6 +418,7 @@ uint64_t GcdOf(uint64_t a, uint64_t b)
         a += diff & mask;
         b = (diff ^ mask) - mask;
     } while (b != 0);
+#endif
     return a << shift;
 }
 } // namespace
@@ -640,7 +452,7 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     return p;
 }
 
-void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out)
+[[gnu::flatten]] void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out)
 {
     // The table slots are far apart in memory: fetch them some keys ahead.
     // After the reservation the table does not grow during the loop.
@@ -651,13 +463,41 @@ void M2dGraph::AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2d
     const MPointList::Slot* slots = _points._slots.data();
     const size_t mask = _points._slots.size() - 1;
     const bool fetch = _points._slots.size() >= fetchFromSlots;
+    const MDataMaskOwner::Container<M2dGraphPoint>& indices = _masks.points;
+    if (keys.empty() || !indices.freeList.empty() || !indices.masks.empty() ||
+        indices.count + keys.size() > indices.capacity)
+    {
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            if (fetch && i + ahead < keys.size())
+                __builtin_prefetch(
+                    &slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
+            out[i] = _AddIntegerPoint(keys[i].x, keys[i].y, false);
+        }
+        return;
+    }
+    // The mask indices are the next ones in turn, and the boxes widen once:
+    // a key found in the list lies in every valid box already.
+    MBoundingBox keyBox{1, keys[0].x, keys[0].x, keys[0].y, keys[0].y};
     for (size_t i = 0; i < keys.size(); ++i)
     {
         if (fetch && i + ahead < keys.size())
-            __builtin_prefetch(
-                &slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
-        out[i] = AddPoint(long(keys[i].x), long(keys[i].y));
+            __builtin_prefetch(&slots[MPointList::_HashOf(keys[i + ahead].x, keys[i + ahead].y, 0, 0, 1) & mask]);
+        const int64_t x = keys[i].x, y = keys[i].y;
+        keyBox.xMin = std::min(keyBox.xMin, x);
+        keyBox.xMax = std::max(keyBox.xMax, x);
+        keyBox.yMin = std::min(keyBox.yMin, y);
+        keyBox.yMax = std::max(keyBox.yMax, y);
+        out[i] = _AddIntegerPoint(x, y, true);
     }
+    for (MBoundingBox* b : {&_shadowBox, &_box})
+        if (b->valid)
+        {
+            b->xMin = std::min(b->xMin, keyBox.xMin);
+            b->xMax = std::max(b->xMax, keyBox.xMax);
+            b->yMin = std::min(b->yMin, keyBox.yMin);
+            b->yMax = std::max(b->yMax, keyBox.yMax);
+        }
 }
 
 bool M2dGraph::DoSanityCheck() const
@@ -765,25 +605,11 @@ inline bool AngleBefore(const AngleRecord& t, const AngleRecord& o)
     return t.cls <= 2 ? t.id > o.id : t.id < o.id;
 }
 
-/// The order of three or more lines (kept apart: the common case of two
-/// stays a small function).
-__attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
+/// Orders the point's lines through `recs` and `order`, room for as many
+/// records as the point has lines.
+inline void OrderLinesThrough(M2dGraphPoint& p, AngleRecord* recs, const AngleRecord** order)
 {
     const size_t n = p.lines.size();
-    // Small arrays are the rule; a local buffer avoids heap traffic for them.
-    AngleRecord local[8];
-    const AngleRecord* localOrder[8];
-    std::vector<AngleRecord> heap;
-    std::vector<const AngleRecord*> heapOrder;
-    AngleRecord* recs = local;
-    const AngleRecord** order = localOrder;
-    if (n > 8)
-    {
-        heap.resize(n);
-        heapOrder.resize(n);
-        recs = heap.data();
-        order = heapOrder.data();
-    }
     for (size_t i = 0; i < n; ++i)
     {
         MakeAngleRecord(p, p.lines[i], recs[i]);
@@ -804,6 +630,29 @@ __attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
     }
     for (size_t i = 0; i < n; ++i)
         p.lines[i] = order[i]->line;
+}
+
+/// The order of more than eight lines, through arrays on the heap.
+__attribute__((noinline)) void OrderLongLines(M2dGraphPoint& p)
+{
+    std::vector<AngleRecord> recs(p.lines.size());
+    std::vector<const AngleRecord*> order(p.lines.size());
+    OrderLinesThrough(p, recs.data(), order.data());
+}
+
+/// The order of three or more lines (kept apart: the common case of two
+/// stays a small function). Small arrays are the rule: a local buffer
+/// avoids heap traffic for them.
+__attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
+{
+    if (p.lines.size() > 8)
+    {
+        OrderLongLines(p);
+        return;
+    }
+    AngleRecord recs[8];
+    const AngleRecord* order[8];
+    OrderLinesThrough(p, recs, order);
 }
 } // namespace
 

@@ -26,26 +26,6 @@ M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
     return _Find(key, _Hash(key), slot);
 }
 
-M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key, size_t hash, size_t& slot) const
-{
-    slot = 0;
-    if (_slots.empty())
-        return nullptr;
-    const size_t mask = _slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask)
-    {
-        const Slot& s = _slots[i];
-        if (!s.point)
-        {
-            slot = i;
-            return nullptr;
-        }
-        // The stored hash spares reading points that merely share the probe chain.
-        if (s.hash == hash && _Same(*s.point, key))
-            return s.point;
-    }
-}
-
 void M2dGraph::MPointList::_Reserve(size_t n)
 {
     size_t want = kMinSlots;
@@ -104,6 +84,7 @@ void M2dGraph::MPointList::_Erase(M2dGraphPoint* p)
     --_size;
     _ordered[p->listIndex] = nullptr;
     _dirty = true;
+    _erased = true;
 }
 
 void M2dGraph::MPointList::_Clear()
@@ -133,6 +114,7 @@ void M2dGraph::MPointList::_Clear()
     _size = 0;
     _sortedCount = 0;
     _dirty = false;
+    _erased = false;
 }
 
 namespace
@@ -150,12 +132,14 @@ void SetListIndices(const PointVec& points)
 {
     constexpr size_t ahead = 16;
     const size_t n = points.size();
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + ahead < n; ++i)
     {
-        if (i + ahead < n)
-            __builtin_prefetch(points[i + ahead], 1);
+        __builtin_prefetch(points[i + ahead], 1);
         points[i]->listIndex = uint32_t(i);
     }
+    for (; i < n; ++i)
+        points[i]->listIndex = uint32_t(i);
 }
 
 template <typename Key> struct RadixEntry
@@ -221,8 +205,9 @@ template <typename Key> void RadixSortByKeys(Scratch<RadixEntry<Key>>& v, uint64
 }
 
 // Sorts a few points in point order through copies of their integer
-// positions, so that most comparisons read no point.
-void SortFew(PointVec::iterator first, PointVec::iterator last)
+// positions, so that most comparisons read no point. With `setListIndices`
+// (a sort of the whole list) every point learns its position.
+void SortFew(PointVec::iterator first, PointVec::iterator last, bool setListIndices)
 {
     struct Key
     {
@@ -232,6 +217,7 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
     // The callers sort at most kComparisonSortUpTo points: the keys fit on the stack.
     const size_t n = size_t(last - first);
     int64_t xMin = INT64_MAX, xMax = INT64_MIN, yMin = INT64_MAX, yMax = INT64_MIN;
+    uint64_t fractions = 0;
     for (size_t i = 0; i < n; ++i)
     {
         const M2dGraphPoint* p = first[long(i)];
@@ -239,6 +225,7 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
         xMax = std::max(xMax, p->x);
         yMin = std::min(yMin, p->y);
         yMax = std::max(yMax, p->y);
+        fractions |= p->xNumerator | p->yNumerator;
     }
     if (n > 0 && uint64_t(xMax) - uint64_t(xMin) <= UINT32_MAX &&
         uint64_t(yMax) - uint64_t(yMin) <= UINT32_MAX)
@@ -256,13 +243,23 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
             packed[i] =
                 Packed{((uint64_t(p->x) - uint64_t(xMin)) << 32) | (uint64_t(p->y) - uint64_t(yMin)), p};
         }
-        std::sort(packed, packed + n, [](const Packed& a, const Packed& b) {
-            if (a.key != b.key)
-                return a.key < b.key;
-            return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
-        });
+        if (fractions == 0)
+        {
+            // Integer points only: unique points have unique words.
+            std::sort(packed, packed + n, [](const Packed& a, const Packed& b) { return a.key < b.key; });
+        }
+        else
+            std::sort(packed, packed + n, [](const Packed& a, const Packed& b) {
+                if (a.key != b.key)
+                    return a.key < b.key;
+                return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
+            });
         for (size_t i = 0; i < n; ++i)
+        {
             first[long(i)] = packed[i].point;
+            if (setListIndices)
+                packed[i].point->listIndex = uint32_t(i);
+        }
         return;
     }
     Key keys[kComparisonSortUpTo];
@@ -276,7 +273,11 @@ void SortFew(PointVec::iterator first, PointVec::iterator last)
         return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
     });
     for (size_t i = 0; i < n; ++i)
+    {
         first[long(i)] = keys[i].point;
+        if (setListIndices)
+            keys[i].point->listIndex = uint32_t(i);
+    }
 }
 
 struct RawPosition
@@ -359,16 +360,22 @@ void M2dGraph::MPointList::_Sort() const
     if (!_dirty)
         return;
     // Drop erased entries; the part sorted last time stays sorted.
-    size_t sorted = 0, w = 0;
-    for (size_t r = 0; r < _ordered.size(); ++r)
+    size_t sorted = std::min(_sortedCount, _ordered.size());
+    if (_erased)
     {
-        if (!_ordered[r])
-            continue;
-        if (r < _sortedCount)
-            ++sorted;
-        _ordered[w++] = _ordered[r];
+        size_t w = 0;
+        sorted = 0;
+        for (size_t r = 0; r < _ordered.size(); ++r)
+        {
+            if (!_ordered[r])
+                continue;
+            if (r < _sortedCount)
+                ++sorted;
+            _ordered[w++] = _ordered[r];
+        }
+        _ordered.resize(w);
+        _erased = false;
     }
-    _ordered.resize(w);
     auto less = [](const M2dGraphPoint* a, const M2dGraphPoint* b) {
         if (a->x != b->x)
             return a->x < b->x;
@@ -379,8 +386,7 @@ void M2dGraph::MPointList::_Sort() const
     if (_ordered.size() <= kComparisonSortUpTo && sorted * 2 < _ordered.size())
     {
         // Few points, mostly new: the counting passes of the radix sort cost more than comparing.
-        SortFew(_ordered.begin(), _ordered.end());
-        SetListIndices(_ordered);
+        SortFew(_ordered.begin(), _ordered.end(), true);
     }
     else if (sorted * 2 < _ordered.size())
     {
@@ -394,7 +400,7 @@ void M2dGraph::MPointList::_Sort() const
         // place by a binary search (points are unique: no ties), so the
         // sorted points between are moved as a block, not compared.
         if (_ordered.size() - sorted <= kComparisonSortUpTo)
-            SortFew(_ordered.begin() + long(sorted), _ordered.end());
+            SortFew(_ordered.begin() + long(sorted), _ordered.end(), false);
         else
             std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
         const size_t count = _ordered.size() - sorted;
@@ -450,5 +456,6 @@ void M2dGraph::MPointList::_Swap(MPointList& o)
     std::swap(_size, o._size);
     std::swap(_ordered, o._ordered);
     std::swap(_dirty, o._dirty);
+    std::swap(_erased, o._erased);
     std::swap(_sortedCount, o._sortedCount);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +31,50 @@ TEST(LineGraph, AddPointFindsExistingAndSortsRationalAfterInteger)
     key2.denominator = 4;
     EXPECT_EQ(g.AddPoint(key2), r); // 2/4 == 1/2
     EXPECT_EQ(g.GetPoints().size(), 2u);
+}
+
+// A point is kept with its fractions in lowest terms, whatever the size of
+// the common factor and of the numbers (up to the full 64 bits).
+TEST(LineGraph, AddPointReducesFractionsToLowestTerms)
+{
+    struct Case
+    {
+        uint64_t xNumerator, yNumerator, denominator;
+    };
+    std::vector<Case> cases = {
+        {1, 0, 2},
+        {2, 0, 4},
+        {0, 3, 9},
+        {6, 10, 14},
+        {5, 7, 11},
+        {uint64_t(1) << 62, uint64_t(1) << 61, uint64_t(3) << 62},
+        {UINT64_MAX - 1, UINT64_MAX - 3, UINT64_MAX},
+        {(UINT64_MAX / 3) * 2, UINT64_MAX / 3, UINT64_MAX},
+        {uint64_t(1) << 63, 0, UINT64_MAX},
+        {uint64_t(12345678901) * 97, uint64_t(3) * 97, uint64_t(99999999989) * 97},
+    };
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 500; ++i)
+    {
+        const uint64_t factor = uint64_t(1) << (rng() % 20);
+        const uint64_t d = std::max<uint64_t>(2, (rng() >> (rng() % 40)) / factor) * factor;
+        cases.push_back({(rng() % d) / factor * factor, (rng() % d), d});
+    }
+    for (const Case& c : cases)
+    {
+        M2dGraph g;
+        M2dGraphPoint key;
+        key.x = 1;
+        key.y = 2;
+        key.xNumerator = c.xNumerator;
+        key.yNumerator = c.yNumerator;
+        key.denominator = c.denominator;
+        const M2dGraphPoint* p = g.AddPoint(key);
+        const uint64_t common = std::gcd(std::gcd(c.xNumerator, c.yNumerator), c.denominator);
+        EXPECT_EQ(p->xNumerator, c.xNumerator / common) << c.xNumerator << " " << c.yNumerator << " " << c.denominator;
+        EXPECT_EQ(p->yNumerator, c.yNumerator / common) << c.xNumerator << " " << c.yNumerator << " " << c.denominator;
+        EXPECT_EQ(p->denominator, c.denominator / common) << c.xNumerator << " " << c.yNumerator << " " << c.denominator;
+    }
 }
 
 TEST(LineGraph, AddLineToItselfIsRefused)
@@ -160,6 +207,35 @@ TEST(LineGraph, CoverageAroundPointAndClosedTest)
     EXPECT_TRUE(p->DETERMINE_POS_AT_LEFT_OF_SEGMENTS());
     for (M2dGraphLineElement* l : p->lines)
         EXPECT_EQ(l->classification, -1);
+}
+
+// Lines around a point come counter-clockwise from straight down, however
+// many meet there (a few are ordered on the stack, more on the heap).
+TEST(LineGraph, OrderLinesAroundPointGoesCounterClockwiseFromDown)
+{
+    for (const int count : {2, 3, 8, 9, 16, 40})
+    {
+        M2dGraph g;
+        M2dGraphPoint* p = g.AddPoint(0, 0);
+        std::vector<std::pair<double, M2dGraphLineElement*>> expected;
+        for (int k = 0; k < count; ++k)
+        {
+            // Spread over the circle in a scrambled order, every other one pointing in.
+            const double t = 2 * M_PI * double((k * 7) % count) / count + 0.1;
+            const long x = std::lround(1000 * std::sin(t)), y = std::lround(-1000 * std::cos(t));
+            M2dGraphPoint* q = g.AddPoint(x, y);
+            M2dGraphLineElement* l = k % 2 ? g.GetLines().AddLine(q, p, false) : g.GetLines().AddLine(p, q, false);
+            double angle = std::atan2(double(x), -double(y));
+            if (angle < 0)
+                angle += 2 * M_PI;
+            expected.emplace_back(angle, l);
+        }
+        std::sort(expected.begin(), expected.end());
+        M2dGraph::OrderLinesAroundPoint(*p);
+        ASSERT_EQ(p->lines.size(), size_t(count));
+        for (int k = 0; k < count; ++k)
+            EXPECT_EQ(p->lines[size_t(k)], expected[size_t(k)].second) << count << " lines, place " << k;
+    }
 }
 
 TEST(LineGraph, SplitToMaximalLengthKeepsPointsOnOrLeftOfLine)

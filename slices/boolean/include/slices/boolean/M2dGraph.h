@@ -161,6 +161,18 @@ public:
             _Grow();
         _data[_size++] = v;
     }
+    /// push_back that calls beforeSpill() first when the entries are about
+    /// to move to the heap (one test of the size in the common case).
+    template <typename BeforeSpill> void PushBack(value_type v, BeforeSpill beforeSpill)
+    {
+        if (_size == _capacity)
+        {
+            if (_capacity == kInline)
+                beforeSpill();
+            _Grow();
+        }
+        _data[_size++] = v;
+    }
     /// Removes one entry, keeping the order of the others.
     value_type* erase(value_type* it)
     {
@@ -401,7 +413,7 @@ public:
         M2dGraphPoint* _Find(const M2dGraphPoint& reducedKey, size_t hash, size_t& slot) const;
         void _Insert(M2dGraphPoint* p);
         /// Inserts a point that _Find(key, hash, slot) did not find, at that slot.
-        void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
+        __attribute__((always_inline)) void _InsertAt(M2dGraphPoint* p, size_t hash, size_t slot)
         {
             if ((_size + 1) * 2 > _slots.size())
             {
@@ -433,6 +445,7 @@ public:
         size_t _size = 0;
         mutable Vec _ordered;
         mutable bool _dirty = false;
+        mutable bool _erased = false; ///< some entries of _ordered are null (erased points)
         mutable size_t _sortedCount = 0; ///< leading entries sorted by the last sort
     };
 
@@ -566,9 +579,9 @@ public:
         int64_t x = 0; ///< x in internal units
         int64_t y = 0; ///< y in internal units
     };
-    /// The same as out[i] = AddPoint(keys[i].x, keys[i].y) for i = 0, 1, ...
-    /// in turn (`out` holds at least keys.size() entries), faster for long
-    /// runs of keys.
+    /// The same as out[i] = M2dGraph::AddPoint(keys[i].x, keys[i].y) for
+    /// i = 0, 1, ... in turn (`out` holds at least keys.size() entries),
+    /// faster for long runs of keys.
     void AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out);
     /// Walks the point list; true.
     virtual bool DoSanityCheck() const;
@@ -627,6 +640,10 @@ protected:
     /// arrays are left as they are (for Clear to reset).
     void _ReleaseLines(MLineList& list);
     M2dGraphPoint* _NewPointLike(const M2dGraphPoint& key);
+    /// AddPoint(x, y) of this class, for the callers within it; `inBulk`
+    /// takes the next mask index in turn (the caller made sure that it is
+    /// the one to take) and leaves widening the boxes to the caller.
+    M2dGraphPoint* _AddIntegerPoint(int64_t x, int64_t y, bool inBulk);
     /// Widens the valid bounding boxes to a point just inserted.
     void _WidenBoxesBy(const M2dGraphPoint& p)
     {
@@ -669,9 +686,8 @@ protected:
     /// Adds a line to a point's array, keeping _heapLinePoints up to date.
     void _PushLine(M2dGraphPoint* p, M2dGraphLineElement* l)
     {
-        if (p->lines.WouldSpill())
-            _heapLinePoints.insert(p); // first: a failed push leaves a harmless entry
-        p->lines.push_back(l);
+        // First: a failed push leaves a harmless entry.
+        p->lines.PushBack(l, [this, p] { _heapLinePoints.insert(p); });
     }
 
     /// At least |dx| + |dy| of every line of the graph (saturating), or
@@ -701,6 +717,246 @@ protected:
     std::unique_ptr<MElementPool<M2dGraphLineElement, 46>> _linePool;
     std::unique_ptr<MElementPool<M2dGraphPoint, 46>> _pointPool;
 };
+
+// The line and point upkeep of every graph walk, inline: calls between the
+// library's own functions would otherwise go through the dynamic linker's
+// table and not be inlined.
+
+inline void M2dGraphPoint::_RemoveLine(M2dGraphLineElement* line)
+{
+    // One pass: find the line, then move the entries after it up.
+    M2dGraphLineElement** const last = lines.end();
+    for (M2dGraphLineElement** q = lines.begin(); q != last; ++q)
+        if (*q == line)
+        {
+            lines.erase(q);
+            return;
+        }
+}
+
+inline void M2dGraph::MLineList::_Append(M2dGraphLineElement* e)
+{
+    e->next = nullptr;
+    e->prev = _tail;
+    if (_tail)
+        _tail->next = e;
+    else
+        _head = e;
+    _tail = e;
+    ++_count;
+}
+
+inline void M2dGraph::MLineList::_Unlink(M2dGraphLineElement* e)
+{
+    if (e->prev)
+        e->prev->next = e->next;
+    else
+        _head = e->next;
+    if (e->next)
+        e->next->prev = e->prev;
+    else
+        _tail = e->prev;
+    e->next = e->prev = nullptr;
+    --_count;
+}
+
+inline M2dGraphLineElement* M2dGraph::_NewLineElement()
+{
+    M2dGraphLineElement* e = _linePool->Allocate();
+    e->maskIndex = uint32_t(_masks.lines.Get());
+    _AddLineInfo(e);
+    return e;
+}
+
+__attribute__((always_inline)) inline void M2dGraph::_DeleteLineElement(M2dGraphLineElement* e)
+{
+    _masks.lines.Release(e->maskIndex);
+    _RemoveLineInfo(e);
+    e->_FreeInfo();
+    _linePool->Release(e);
+}
+
+inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
+{
+    if (from == to)
+        return nullptr;
+    M2dGraphLineElement* e = _graph->_NewLineElement();
+    _Append(e);
+    e->start = from;
+    e->end = to;
+    {
+        // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
+        auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
+        const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
+        _graph->_maxLineSpan = std::max(_graph->_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+    }
+    // A new element's flags are clear.
+    e->flagsA = uint8_t(e->flagsA | (mirror ? M2dGraphLine::FlagMirror : 0));
+    e->parent = e;
+    e->id = _graph->_nextLineID++;
+    if (_linked)
+    {
+        _graph->_PushLine(from, e);
+        _graph->_PushLine(to, e);
+    }
+    return e;
+}
+
+inline void M2dGraph::MLineList::RemoveLine(M2dGraphLineElement* line)
+{
+    if (_linked)
+    {
+        line->start->_RemoveLine(line);
+        line->end->_RemoveLine(line);
+    }
+    _Unlink(line);
+    _graph->_DeleteLineElement(line);
+}
+
+inline void M2dGraph::MLineList::MoveLineTo(M2dGraphLineElement* line, MLineList& target)
+{
+    _Unlink(line);
+    if (_linked && !target._linked)
+    {
+        line->start->_RemoveLine(line);
+        line->end->_RemoveLine(line);
+    }
+    else if (!_linked && target._linked)
+    {
+        _graph->_PushLine(line->start, line);
+        _graph->_PushLine(line->end, line);
+    }
+    target._Append(line);
+}
+
+inline M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
+{
+    M2dGraphPoint* p = end;
+    const size_t n = p->lines.size();
+    if (n < 2)
+        return nullptr;
+    size_t i = 0;
+    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
+        ++i;
+    if (i == n)
+        return nullptr;
+    for (size_t k = 1, at = i; k < n; ++k)
+    {
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* c = p->lines[at];
+        if (c->start != p || c->classification != classification)
+            continue;
+        if (sameInfo && info >= 2 && c->info != info)
+            continue;
+        return c;
+    }
+    return nullptr;
+}
+
+inline M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
+{
+    M2dGraphPoint* p = start;
+    const size_t n = p->lines.size();
+    if (n < 2)
+        return nullptr;
+    size_t i = 0;
+    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
+        ++i;
+    if (i == n)
+        return nullptr;
+    for (size_t k = 1, at = i; k < n; ++k)
+    {
+        at = at == 0 ? n - 1 : at - 1;
+        M2dGraphLineElement* c = p->lines[at];
+        if (c->end != p || c->classification != classification)
+            continue;
+        if (sameInfo && info >= 2 && c->info != info)
+            continue;
+        return c;
+    }
+    return nullptr;
+}
+
+inline void M2dGraphLine::CopyStateFrom(const M2dGraphLine& s)
+{
+    classification = s.classification;
+    const bool hadPair = GetInfoKind() == 1;
+    int64_t* own = hadPair ? reinterpret_cast<int64_t*>(info) : nullptr;
+    flagsA = s.flagsA;
+    flagsB = s.flagsB;
+    if (s.GetInfoKind() == 1)
+    {
+        if (!own)
+            own = new int64_t[2];
+        const int64_t* src = reinterpret_cast<const int64_t*>(s.info);
+        own[0] = src[0];
+        own[1] = src[1];
+        info = reinterpret_cast<int64_t>(own);
+    }
+    else
+    {
+        delete[] own;
+        info = s.info;
+    }
+}
+
+inline M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key, size_t hash, size_t& slot) const
+{
+    slot = 0;
+    if (_slots.empty())
+        return nullptr;
+    const size_t mask = _slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        const Slot& s = _slots[i];
+        if (!s.point)
+        {
+            slot = i;
+            return nullptr;
+        }
+        // The stored hash spares reading points that merely share the probe chain.
+        if (s.hash == hash && _Same(*s.point, key))
+            return s.point;
+    }
+}
+
+inline bool M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS()
+{
+    const size_t n = lines.size();
+    if (n == 0)
+        return true;
+    size_t first = n;
+    for (size_t i = 0; i < n; ++i)
+        if (lines[i]->IsClassified())
+        {
+            first = i;
+            break;
+        }
+    if (first == n)
+        return false;
+    M2dGraphLineElement* l0 = lines[first];
+    int c = l0->classification;
+    if (l0->end == this && !l0->IsMirror())
+        c += 1;
+    // Walks on from `first`, wrapping round, without a division per step.
+    for (size_t k = 1, at = first; k < n; ++k)
+    {
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* l = lines[at];
+        const int step = l->IsMirror() ? 0 : 1;
+        if (l->start == this)
+        {
+            c -= step;
+            l->SetClassification(short(c));
+        }
+        else
+        {
+            l->SetClassification(short(c));
+            c += step;
+        }
+    }
+    return true;
+}
 
 /// Orders a point's lines in angular order (counter-clockwise from straight
 /// down) by the directions of their parent lines.

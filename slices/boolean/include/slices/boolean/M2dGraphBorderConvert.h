@@ -29,6 +29,18 @@ public:
     {
         c->AppendPoint(p.x, p.y, reinterpret_cast<void*>(data));
     }
+    /// AddPoint for the start point of every line of `chain` in turn, the
+    /// points taken from the pool in runs.
+    template <typename Source>
+    void AddStartPoints(MLongBorderContour* c, const std::vector<M2dGraphLineElement*>& chain, const Source& source)
+    {
+        c->AppendPoints(chain.size(), [&chain, &source](uint64_t i, MLongBorderPoint& q) {
+            const M2dGraphLineElement* e = chain[size_t(i)];
+            q.x = e->start->x;
+            q.y = e->start->y;
+            q.data = reinterpret_cast<void*>(source.PointData(*e->start, *e));
+        });
+    }
     MLongBorder& border;
 };
 
@@ -119,10 +131,19 @@ public:
             // GetX and GetY without the division for an integer point (the same values).
             auto xOf = [](const M2dGraphPoint& p) { return p.denominator == 1 ? double(p.x) : p.GetX(); };
             auto yOf = [](const M2dGraphPoint& p) { return p.denominator == 1 ? double(p.y) : p.GetY(); };
+            if constexpr (requires { _target.AddStartPoints(contour, _chain, _source); })
+                _target.AddStartPoints(contour, _chain, _source);
+            else
+                for (M2dGraphLineElement* e : _chain)
+                    _target.AddPoint(contour, *e->start, _source.PointData(*e->start, *e));
+            // Each line starts where the one before it ends: every position is read once.
+            double xStart = xOf(*_chain.front()->start), yStart = yOf(*_chain.front()->start);
             for (M2dGraphLineElement* e : _chain)
             {
-                _target.AddPoint(contour, *e->start, _source.PointData(*e->start, *e));
-                area += (xOf(*e->end) - xOf(*e->start)) * (yOf(*e->start) + yOf(*e->end)) * 0.5;
+                const double xEnd = xOf(*e->end), yEnd = yOf(*e->end);
+                area += (xEnd - xStart) * (yStart + yEnd) * 0.5;
+                xStart = xEnd;
+                yStart = yEnd;
             }
             if (!_closed)
                 _target.AddPoint(contour, *_chain.back()->end, _source.EndData(*_chain.back()->end));
