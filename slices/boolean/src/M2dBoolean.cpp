@@ -500,8 +500,32 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
                                            (startGreater ? l->start : l->end)->listIndex};
                           });
     }
-    Entry active[kOneBandBelow];
-    SweepOneBand(entries, size_t(bucketStart[pointCount]), bucketStart, active, f);
+    // SweepOneBand's walk with the active entries as indices: dropping
+    // ended ones moves a byte instead of an entry.
+    const size_t count = size_t(bucketStart[pointCount]);
+    uint8_t active[kOneBandBelow];
+    size_t activeCount = 0;
+    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
+    for (size_t k = 0; k < count; ++k)
+    {
+        while (bucketStart[size_t(position) + 1] <= k)
+            ++position;
+        const Entry& e = entries[k];
+        size_t w = 0;
+        for (size_t r = 0; r < activeCount; ++r)
+        {
+            const uint8_t i = active[r];
+            const Entry& o = entries[i];
+            if (o.endAt <= position)
+                continue; // ended: dropped
+            active[w++] = i;
+            if (o.lo > e.hi || e.lo > o.hi)
+                continue;
+            f(e.line, o.line);
+        }
+        active[w] = uint8_t(k);
+        activeCount = w + 1;
+    }
 }
 
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
@@ -1040,10 +1064,17 @@ void M2dBoolean::FilterLines(short normalClass, short mirrorClass)
 
 void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellConnecting)
 {
-    _lines.RemoveLinesWhere([=](const M2dGraphLine& l) {
-        return (shellConnecting && l.IsShellConnecting()) ||
-               l.classification != (l.IsMirror() ? mirrorClass : normalClass);
-    });
+    // The removal asks about a line once for the list and once for every
+    // line of both its points: one walk decides first and marks the lines
+    // that go by a class that no kept line has.
+    short gone = std::numeric_limits<short>::min();
+    while (gone == normalClass || gone == mirrorClass)
+        ++gone;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        if ((shellConnecting && l->IsShellConnecting()) ||
+            l->classification != (l->IsMirror() ? mirrorClass : normalClass))
+            l->classification = gone;
+    _lines.RemoveLinesWhere([gone](const M2dGraphLine& l) { return l.classification == gone; });
 }
 
 // ---------------------------------------------------------------- classification
