@@ -118,12 +118,13 @@ M2dGraphLineElement* M2dBoolean::_AddParentLine(M2dGraphPoint* from, M2dGraphPoi
     return _parentLines.AddLine(from, to, false);
 }
 
-std::vector<int64_t> M2dBoolean::_ChooseCombHeights()
+const std::vector<int64_t>& M2dBoolean::_ChooseCombHeights()
 {
     // A shell gets a tooth of its own unless a tooth chosen before it crosses
     // its y range; the chosen heights are kept sorted to answer that.
     // A few shells keep the heights in a sorted array instead of a tree.
-    std::vector<int64_t> order;
+    std::vector<int64_t>& order = _combHeights;
+    order.clear();
     std::set<int64_t> sorted;
     int64_t few[kFewShells];
     size_t fewCount = 0;
@@ -169,7 +170,13 @@ M2dBoolean::MCombExtent M2dBoolean::_CombExtent() const
     e.x0 = _box.xMin - 10;
     // The least k >= 1 with x0 + k * step - 10 >= x maximum.
     const MInt128 reach = MInt128(_box.xMax) + 10 - e.x0;
-    const MInt128 k = reach <= kMaxLineLength ? 1 : (reach + kMaxLineLength - 1) / kMaxLineLength;
+    MInt128 k = 1;
+    if (reach > kMaxLineLength)
+    {
+        // Spans within 64 bits divide there.
+        const MInt128 top = reach + kMaxLineLength - 1;
+        k = top == MInt128(int64_t(top)) ? MInt128(int64_t(top) / kMaxLineLength) : top / kMaxLineLength;
+    }
     e.steps = int64_t(k);
     e.xLast = int64_t(MInt128(e.x0) + k * kMaxLineLength);
     return e;
@@ -255,9 +262,9 @@ double M2dBoolean::CountFullCombPieces(double& span)
         return 0;
     // Choosing the heights marks shells done: the split chooses them again.
     const std::vector<MShell> shells = _shells;
-    const std::vector<int64_t> heights = _ChooseCombHeights();
+    const size_t teeth = _ChooseCombHeights().size();
     _shells = shells;
-    return double(heights.size()) * double(_CombExtent().steps);
+    return double(teeth) * double(_CombExtent().steps);
 }
 
 bool M2dBoolean::KeptCombFits(std::string& why)
@@ -294,9 +301,19 @@ void M2dBoolean::_AddCombSpine(const std::vector<int64_t>& heights, int64_t x0)
 {
     if (heights.size() < 2)
         return; // one tooth: no spine
-    std::vector<int64_t> sorted(heights);
-    std::sort(sorted.begin(), sorted.end());
-    for (size_t i = 1; i < sorted.size(); ++i)
+    // The heights in ascending order; a few on the stack.
+    int64_t few[kFewShells];
+    std::vector<int64_t> many;
+    int64_t* sorted = few;
+    if (heights.size() <= kFewShells)
+        std::copy(heights.begin(), heights.end(), few);
+    else
+    {
+        many = heights;
+        sorted = many.data();
+    }
+    std::sort(sorted, sorted + heights.size());
+    for (size_t i = 1; i < heights.size(); ++i)
     {
         M2dGraphLineElement* l = _lines.AddLine(AddPoint(long(x0), long(sorted[i - 1])),
                                                 AddPoint(long(x0), long(sorted[i])), true);
@@ -483,8 +500,32 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
                                            (startGreater ? l->start : l->end)->listIndex};
                           });
     }
-    Entry active[kOneBandBelow];
-    SweepOneBand(entries, size_t(bucketStart[pointCount]), bucketStart, active, f);
+    // SweepOneBand's walk with the active entries as indices: dropping
+    // ended ones moves a byte instead of an entry.
+    const size_t count = size_t(bucketStart[pointCount]);
+    uint8_t active[kOneBandBelow];
+    size_t activeCount = 0;
+    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
+    for (size_t k = 0; k < count; ++k)
+    {
+        while (bucketStart[size_t(position) + 1] <= k)
+            ++position;
+        const Entry& e = entries[k];
+        size_t w = 0;
+        for (size_t r = 0; r < activeCount; ++r)
+        {
+            const uint8_t i = active[r];
+            const Entry& o = entries[i];
+            if (o.endAt <= position)
+                continue; // ended: dropped
+            active[w++] = i;
+            if (o.lo > e.hi || e.lo > o.hi)
+                continue;
+            f(e.line, o.line);
+        }
+        active[w] = uint8_t(k);
+        activeCount = w + 1;
+    }
 }
 
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
@@ -617,7 +658,7 @@ bool M2dBoolean::_EliminateLineIntersections()
         if (!_box.valid)
             CalculateBoundingBox();
         const MCombExtent extent = _CombExtent();
-        const std::vector<int64_t> heights = _ChooseCombHeights();
+        const std::vector<int64_t>& heights = _ChooseCombHeights();
         costly = _SplitWouldBeCostly(heights, extent);
         if (costly)
         {
@@ -800,6 +841,18 @@ void M2dBoolean::_SplitLongLinesWhereNeeded()
     }
 }
 
+namespace
+{
+bool CutBefore(const M2dGraphIntersection* a, const M2dGraphIntersection* b)
+{
+    return MInt128(a->numerator) * b->denominator < MInt128(b->numerator) * a->denominator;
+}
+
+// Up to this many records of a line are sorted on the stack by insertion,
+// which keeps equal cuts in list order as std::sort does for so few.
+constexpr size_t kFewCuts = 16;
+} // namespace
+
 bool M2dBoolean::_SplitSegmentsAtIntersections()
 {
     struct CutTag;
@@ -807,20 +860,40 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
     MThreadScratch<M2dGraphLineElement*, CutTag> cutScratch;
     MThreadScratch<M2dGraphIntersection*, RecordTag> recordScratch;
     std::vector<M2dGraphLineElement*>& cut = *cutScratch;
-    std::vector<M2dGraphIntersection*>& recs = *recordScratch;
+    std::vector<M2dGraphIntersection*>& many = *recordScratch;
     cut.clear();
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
         if (l->intersections)
             cut.push_back(l);
+    M2dGraphIntersection* few[kFewCuts];
     for (M2dGraphLineElement* l : cut)
     {
-        recs.clear();
-        for (M2dGraphIntersection* r = l->intersections; r; r = r->next)
-            recs.push_back(r);
+        // The records in cut order along the line.
+        M2dGraphIntersection** recs = few;
+        size_t count = 0;
+        for (M2dGraphIntersection* r = l->intersections; r && count <= kFewCuts; r = r->next)
+            ++count;
+        if (count <= kFewCuts)
+        {
+            count = 0;
+            for (M2dGraphIntersection* r = l->intersections; r; r = r->next)
+            {
+                size_t i = count++;
+                for (; i > 0 && CutBefore(r, few[i - 1]); --i)
+                    few[i] = few[i - 1];
+                few[i] = r;
+            }
+        }
+        else
+        {
+            many.clear();
+            for (M2dGraphIntersection* r = l->intersections; r; r = r->next)
+                many.push_back(r);
+            std::sort(many.begin(), many.end(), CutBefore);
+            recs = many.data();
+            count = many.size();
+        }
         l->intersections = nullptr;
-        std::sort(recs.begin(), recs.end(), [](const M2dGraphIntersection* a, const M2dGraphIntersection* b) {
-            return MInt128(a->numerator) * b->denominator < MInt128(b->numerator) * a->denominator;
-        });
         _MoveToParentLines(l);
         M2dGraphPoint* prev = l->start;
         const M2dGraphIntersection* kept = nullptr;
@@ -833,8 +906,9 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
             piece->id = l->id;
             _masks.CopyLineMaskInfo(*l, *piece);
         };
-        for (M2dGraphIntersection* r : recs)
+        for (size_t k = 0; k < count; ++k)
         {
+            M2dGraphIntersection* r = recs[k];
             if (kept &&
                 MInt128(kept->numerator) * r->denominator == MInt128(r->numerator) * kept->denominator)
                 continue;
@@ -852,8 +926,9 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         }
         addPiece(prev, l->end);
         _UpdateSegmentInfo(*l, nullptr, nullptr);
-        for (M2dGraphIntersection* r : recs)
+        for (size_t k = 0; k < count; ++k)
         {
+            M2dGraphIntersection* r = recs[k];
             if (r->partner)
                 r->partner->partner = nullptr; // the partner no longer hands its point here
             _intersectionPool.Release(r);
@@ -989,10 +1064,17 @@ void M2dBoolean::FilterLines(short normalClass, short mirrorClass)
 
 void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellConnecting)
 {
-    _lines.RemoveLinesWhere([=](const M2dGraphLine& l) {
-        return (shellConnecting && l.IsShellConnecting()) ||
-               l.classification != (l.IsMirror() ? mirrorClass : normalClass);
-    });
+    // The removal asks about a line once for the list and once for every
+    // line of both its points: one walk decides first and marks the lines
+    // that go by a class that no kept line has.
+    short gone = std::numeric_limits<short>::min();
+    while (gone == normalClass || gone == mirrorClass)
+        ++gone;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+        if ((shellConnecting && l->IsShellConnecting()) ||
+            l->classification != (l->IsMirror() ? mirrorClass : normalClass))
+            l->classification = gone;
+    _lines.RemoveLinesWhere([gone](const M2dGraphLine& l) { return l.classification == gone; });
 }
 
 // ---------------------------------------------------------------- classification

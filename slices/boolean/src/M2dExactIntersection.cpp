@@ -243,8 +243,40 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
     const int64_t x1 = la->start->x, y1 = la->start->y, x2 = lb->start->x, y2 = lb->start->y;
     const int64_t ax = la->end->x - x1, ay = la->end->y - y1;
     const int64_t bx = lb->end->x - x2, by = lb->end->y - y2;
-    const MInt128 D = MInt128(bx) * ay - MInt128(by) * ax;
     const int64_t wx = x2 - x1, wy = y2 - y1;
+    // Differences within +-2^30 (all lines of a sane graph) make every
+    // product below fit 64 bits, and the fractions need no fitting.
+    constexpr uint64_t half = uint64_t(1) << 30;
+    if (((uint64_t(ax) + half) | (uint64_t(ay) + half) | (uint64_t(bx) + half) | (uint64_t(by) + half) |
+         (uint64_t(wx) + half) | (uint64_t(wy) + half)) >> 31 ==
+        0)
+    {
+        int64_t d = bx * ay - by * ax;
+        if (d != 0)
+        {
+            if (la->start == lb->start || la->start == lb->end || la->end == lb->start || la->end == lb->end)
+                return false;
+            int64_t n0 = bx * wy - by * wx;
+            int64_t n1 = ax * wy - ay * wx;
+            if (d < 0)
+            {
+                n0 = -n0;
+                n1 = -n1;
+                d = -d;
+            }
+            if (n0 < 0 || n0 > d || n1 < 0 || n1 > d)
+                return false;
+            _f0 = M64Fraction{n0, d};
+            _f1 = M64Fraction{n1, d};
+            _count = 2;
+            _exactCrossing = true;
+            return true;
+        }
+        if (wx * ay != wy * ax)
+            return false;
+        return _CollinearOverlap(la, lb);
+    }
+    const MInt128 D = MInt128(bx) * ay - MInt128(by) * ax;
     if (D != 0)
     {
         if (la->start == lb->start || la->start == lb->end || la->end == lb->start || la->end == lb->end)
@@ -268,6 +300,11 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
     }
     if (MInt128(wx) * ay != MInt128(wy) * ax)
         return false;
+    return _CollinearOverlap(la, lb);
+}
+
+bool M2dGraphLineIntersectionCalculator::_CollinearOverlap(M2dGraphLineElement* la, M2dGraphLineElement* lb)
+{
     // Collinear: the end points of each line that lie strictly inside the other.
     struct End
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "slices/boolean/M2dExactIntersection.h"
@@ -108,6 +109,60 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   2,
                   0}));
+
+// Lines whose extents lie on either side of 2^30 take the 64-bit and the
+// 128-bit products: both give the crossings' fractions exactly as formed.
+class CrossingProducts : public ::testing::TestWithParam<long>
+{
+};
+
+TEST_P(CrossingProducts, MatchWideProducts)
+{
+    const long e = GetParam();
+    std::mt19937_64 rng{uint64_t(e)};
+    std::uniform_int_distribution<long> coordinate(-e, e);
+    M2dGraph g;
+    M64FractionComparor cmp;
+    M2dGraphLineIntersectionCalculator calc(cmp);
+    int crossings = 0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        long c[8];
+        for (long& v : c)
+            v = coordinate(rng);
+        M2dGraphLineElement* a = g.GetLines().AddLine(g.AddPoint(c[0], c[1]), g.AddPoint(c[2], c[3]), false);
+        M2dGraphLineElement* b = g.GetLines().AddLine(g.AddPoint(c[4], c[5]), g.AddPoint(c[6], c[7]), false);
+        if (!a || !b)
+            continue;
+        const MInt128 ax = c[2] - c[0], ay = c[3] - c[1], bx = c[6] - c[4], by = c[7] - c[5];
+        const MInt128 wx = c[4] - c[0], wy = c[5] - c[1];
+        MInt128 d = bx * ay - by * ax, n0 = bx * wy - by * wx, n1 = ax * wy - ay * wx;
+        if (d == 0)
+            continue;
+        if (d < 0)
+        {
+            d = -d;
+            n0 = -n0;
+            n1 = -n1;
+        }
+        const bool crosses = n0 >= 0 && n0 <= d && n1 >= 0 && n1 <= d;
+        ASSERT_EQ(calc.CalculateIntersectionPointsOnLines(a, b), crosses) << i;
+        constexpr MInt128 lim = std::numeric_limits<int64_t>::max();
+        if (!crosses || d > lim)
+            continue; // wider fractions are scaled down to fit
+        ++crossings;
+        ASSERT_EQ(calc.GetNumIntersections(), 2);
+        EXPECT_EQ(MInt128(calc.GetFraction(0).numerator), n0) << i;
+        EXPECT_EQ(MInt128(calc.GetFraction(1).numerator), n1) << i;
+        EXPECT_EQ(MInt128(calc.GetFraction(0).denominator), d) << i;
+        EXPECT_TRUE(calc.IsExactCrossing()) << i;
+    }
+    EXPECT_GT(crossings, 100);
+}
+
+// Half extents: all differences within 2^30, at the bound, and beyond it.
+INSTANTIATE_TEST_SUITE_P(Extents, CrossingProducts,
+                         ::testing::Values(1000L, (1L << 29) - 1, 1L << 29, (1L << 29) + 1, (1L << 30) + 7));
 
 TEST_F(LineGraphFixture, DistinctPointsWithEqualCoordinatesCross)
 {

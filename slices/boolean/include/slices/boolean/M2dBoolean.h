@@ -110,8 +110,9 @@ protected:
     void _MoveToParentLines(M2dGraphLineElement* line);
     M2dGraphLineElement* _AddParentLine(M2dGraphPoint* from, M2dGraphPoint* to);
     void _AddShellConnectingLines();
-    /// The comb heights in the order their teeth are laid; marks the shells done.
-    std::vector<int64_t> _ChooseCombHeights();
+    /// The comb heights in the order their teeth are laid (held until the
+    /// next call); marks the shells done.
+    const std::vector<int64_t>& _ChooseCombHeights();
     /// Where the comb's spine runs and the step count of every tooth.
     struct MCombExtent
     {
@@ -154,6 +155,8 @@ protected:
 
     MLineList _parentLines;
     std::vector<MShell> _shells;
+    /// The heights _ChooseCombHeights chose last.
+    std::vector<int64_t> _combHeights;
     /// Whether both lines of an exact crossing may take the one point made
     /// for the first of them (false where making a point does more per line).
     bool _sharesCrossingPoints = true;

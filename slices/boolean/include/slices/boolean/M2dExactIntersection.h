@@ -107,6 +107,9 @@ public:
     int64_t GetRayCoordinate() const { return _rayCoordinate; }
 
 private:
+    /// The end points of collinear lines that lie strictly inside the other line.
+    bool _CollinearOverlap(M2dGraphLineElement* lineA, M2dGraphLineElement* lineB);
+
     M2dGraphLineElement* _a = nullptr;
     M2dGraphLineElement* _b = nullptr;
     M64Fraction _f0, _f1;
