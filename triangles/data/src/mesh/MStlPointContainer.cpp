@@ -1,6 +1,7 @@
 #include "triangles/data/mesh/MStlPointContainer.h"
 
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlElementPools.h"
 #include "triangles/data/mesh/MStlPointList.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 
@@ -28,8 +29,9 @@ bool _KeyedLess(Keyed const& l, Keyed const& r)
     return l.m < r.m;
 }
 
-// Fewer keys than this per thread are sorted by one thread.
+// Fewer keys than this are sorted by one thread; a part of fewer than twice as many is not split.
 constexpr std::size_t MinPerSortThread = 200000;
+constexpr std::size_t MinPerSortPart = 100000;
 
 // Sorts [first, last) with up to `threads` threads: the range is split at a sampled key (by the calling
 // thread), then both parts are sorted at the same time. The order is a sorted one, the same as
@@ -37,7 +39,7 @@ constexpr std::size_t MinPerSortThread = 200000;
 void _SortKeyed(Keyed* first, Keyed* last, unsigned int threads)
 {
     std::size_t const n = static_cast<std::size_t>(last - first);
-    if (threads < 2 || n < 2 * MinPerSortThread)
+    if (threads < 2 || n < 2 * MinPerSortPart)
     {
         std::sort(first, last, _KeyedLess);
         return;
@@ -64,6 +66,169 @@ void _SortKeyed(Keyed* first, Keyed* last, unsigned int threads)
         else
             _SortKeyed(middle, last, threads - lower);
     });
+}
+
+// The sort key of a point in a sort mode (1 or 2).
+Keyed _KeyOf(MStlPointContainer::Node* node, MStlPointSortMode mode)
+{
+    MStlPoint const& p = node->element;
+    if (mode == 1)
+        return {p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity(), node};
+    return {p.GetX(), p.GetY(), p.GetZ(), p.GetMultiplicity(), node};
+}
+
+// The number of bits that hold every value from 0 to `span`.
+unsigned int _BitsFor(unsigned long long span)
+{
+    unsigned int bits = 0;
+    while (bits < 64 && (span >> bits) != 0)
+        ++bits;
+    return bits;
+}
+
+// Puts the points of `list` in sort order into `order` without reading the list's links: the slots of
+// the pool, which lie one after another in memory, are shared out to `threads` threads, each of which
+// sorts the keys of its points; the sorted runs are then merged. Where the spans of the key's parts fit
+// into 64 bits together, the keys are sorted as single integers (their parts' offsets from the smallest
+// values side by side, which orders them as the parts do). The order is the only sorted one as long as
+// no two keys are equal. False (order undefined) when two keys are equal or the slots do not hold
+// exactly `count` points of the list.
+bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElementPool const& pool,
+                  MStlPointList const* list, unsigned long count, MStlPointSortMode mode, unsigned int threads)
+{
+    using Node = MStlPointContainer::Node;
+    struct Packed
+    {
+        unsigned long long key;
+        Node* node;
+    };
+    struct Range
+    {
+        long lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        unsigned short mHi = 0;
+        bool any = false;
+    };
+    unsigned long const slots = pool.GetNumSlots();
+    unsigned long const perBlock = pool.GetBlockSize();
+    std::vector<std::vector<Keyed>> runs(threads);
+    std::vector<Range> ranges(threads);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        unsigned long const from = slots * t / threads, to = slots * (t + 1) / threads;
+        std::vector<Keyed>& run = runs[t];
+        Range& range = ranges[t];
+        run.reserve(std::min<unsigned long>(to - from, count));
+        for (unsigned long i = from; i < to;)
+        {
+            // The slots of one block lie one after another.
+            Node* node = pool.GetSlot(i);
+            unsigned long const inBlock = std::min(to - i, perBlock - i % perBlock);
+            for (unsigned long k = 0; k < inBlock; ++k)
+            {
+                if (node[k].element.GetOwnerPointList() != list)
+                    continue;
+                Keyed const key = _KeyOf(&node[k], mode);
+                long const v[3] = {key.a, key.b, key.c};
+                for (int d = 0; d < 3; ++d)
+                {
+                    range.lo[d] = range.any ? std::min(range.lo[d], v[d]) : v[d];
+                    range.hi[d] = range.any ? std::max(range.hi[d], v[d]) : v[d];
+                }
+                range.mHi = std::max(range.mHi, key.m);
+                range.any = true;
+                run.push_back(key);
+            }
+            i += inBlock;
+        }
+    });
+    std::size_t found = 0;
+    Range all;
+    for (unsigned int t = 0; t < threads; ++t)
+    {
+        found += runs[t].size();
+        if (!ranges[t].any)
+            continue;
+        for (int d = 0; d < 3; ++d)
+        {
+            all.lo[d] = all.any ? std::min(all.lo[d], ranges[t].lo[d]) : ranges[t].lo[d];
+            all.hi[d] = all.any ? std::max(all.hi[d], ranges[t].hi[d]) : ranges[t].hi[d];
+        }
+        all.mHi = std::max(all.mHi, ranges[t].mHi);
+        all.any = true;
+    }
+    if (found != count || count == 0)
+        return false;
+    unsigned int bits[4];
+    for (int d = 0; d < 3; ++d)
+        bits[d] = _BitsFor(static_cast<unsigned long long>(all.hi[d]) - static_cast<unsigned long long>(all.lo[d]));
+    bits[3] = _BitsFor(all.mHi);
+    bool const packs = bits[0] + bits[1] + bits[2] + bits[3] <= 64;
+    auto pack = [&](Keyed const& k) {
+        unsigned long long key = 0;
+        long const v[3] = {k.a, k.b, k.c};
+        for (int d = 0; d < 3; ++d)
+            key = (bits[d] == 0 ? key : (key << bits[d])) |
+                  (static_cast<unsigned long long>(v[d]) - static_cast<unsigned long long>(all.lo[d]));
+        return bits[3] == 0 ? key : (key << bits[3]) | k.m;
+    };
+    std::vector<std::vector<Packed>> packed(packs ? threads : 0);
+    std::vector<char> distinct(threads, 1);
+    auto equal = [](Keyed const& l, Keyed const& r) { return !_KeyedLess(l, r) && !_KeyedLess(r, l); };
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        std::vector<Keyed>& run = runs[t];
+        if (!packs)
+        {
+            std::sort(run.begin(), run.end(), _KeyedLess);
+            distinct[t] = std::adjacent_find(run.begin(), run.end(), equal) == run.end();
+            return;
+        }
+        std::vector<Packed>& mine = packed[t];
+        mine.reserve(run.size());
+        for (Keyed const& k : run)
+            mine.push_back({pack(k), k.node});
+        std::vector<Keyed>().swap(run);
+        std::sort(mine.begin(), mine.end(), [](Packed const& l, Packed const& r) { return l.key < r.key; });
+        distinct[t] = std::adjacent_find(mine.begin(), mine.end(), [](Packed const& l, Packed const& r) {
+                          return l.key == r.key;
+                      }) == mine.end();
+    });
+    if (std::find(distinct.begin(), distinct.end(), 0) != distinct.end())
+        return false;
+    order.clear();
+    order.reserve(count);
+    std::vector<std::size_t> at(threads, 0);
+    if (packs)
+    {
+        bool first = true;
+        unsigned long long last = 0;
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            unsigned int best = threads;
+            for (unsigned int t = 0; t < threads; ++t)
+                if (at[t] < packed[t].size() && (best == threads || packed[t][at[t]].key < packed[best][at[best]].key))
+                    best = t;
+            Packed const& next = packed[best][at[best]++];
+            if (!first && next.key == last)
+                return false;
+            order.push_back(next.node);
+            last = next.key;
+            first = false;
+        }
+        return true;
+    }
+    Keyed const* last = nullptr;
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        unsigned int best = threads;
+        for (unsigned int t = 0; t < threads; ++t)
+            if (at[t] < runs[t].size() && (best == threads || _KeyedLess(runs[t][at[t]], runs[best][at[best]])))
+                best = t;
+        Keyed const& next = runs[best][at[best]++];
+        if (last != nullptr && equal(*last, next))
+            return false;
+        order.push_back(next.node);
+        last = &next;
+    }
+    return true;
 }
 
 template <class A, class B, class C>
@@ -168,72 +333,7 @@ void MStlPointContainer::Resort(bool merge)
     m_comparator = m_sort_functions[_mode];
     if (m_count > 100000)
     {
-        // The sort keys are copied beside the node pointers, so that the comparisons of a large list read
-        // one contiguous array instead of chasing every node; the order is the comparator's.
-        std::vector<Keyed> keyed;
-        auto collect = [&] {
-            keyed.clear();
-            keyed.reserve(m_count);
-            for (Node* node = m_head; node != nullptr; node = node->next)
-            {
-                MStlPoint& p = node->element;
-                if (merge)
-                    p.ResetMultiplicity();
-                if (_mode == 1)
-                    keyed.push_back({p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity(), node});
-                else
-                    keyed.push_back({p.GetX(), p.GetY(), p.GetZ(), p.GetMultiplicity(), node});
-            }
-        };
-        collect();
-        unsigned int const threads =
-            TrevSDK::Triangles::Data::WorkerThreadCount(keyed.size(), MinPerSortThread);
-        bool sorted = false;
-        if (threads > 1)
-        {
-            // Any sort gives the same order when no two keys are equal; with equal keys the order of the
-            // single-threaded sort is kept by sorting the list's order once more that way.
-            _SortKeyed(keyed.data(), keyed.data() + keyed.size(), threads);
-            sorted = std::adjacent_find(keyed.begin(), keyed.end(), [](Keyed const& l, Keyed const& r) {
-                         return !_KeyedLess(l, r) && !_KeyedLess(r, l);
-                     }) == keyed.end();
-            if (!sorted)
-                collect();
-        }
-        if (!sorted)
-            std::sort(keyed.begin(), keyed.end(), _KeyedLess);
-        std::vector<Node*> nodes;
-        nodes.reserve(keyed.size());
-        for (Keyed const& k : keyed)
-            nodes.push_back(k.node);
-        std::vector<Keyed>().swap(keyed);
-        Node* kept = nodes[0];
-        m_head = kept;
-        std::size_t kept_count = 1; // nodes[0, kept_count) are the kept nodes in list order
-        for (std::size_t i = 1; i < nodes.size(); ++i)
-        {
-            Node* node = nodes[i];
-            MStlPoint& p = node->element;
-            MStlPoint const& k = kept->element;
-            bool const samePlace = p.GetX() == k.GetX() && p.GetY() == k.GetY() && p.GetZ() == k.GetZ();
-            if (merge && samePlace)
-            {
-                _ReplaceInMesh(&p, &kept->element);
-                _DeleteElement(node);
-                --m_count;
-                continue;
-            }
-            // Without merge points at one place keep strictly rising multiplicities.
-            if (samePlace && p.GetMultiplicity() <= k.GetMultiplicity())
-                p.SetMultiplicity(static_cast<unsigned short>(k.GetMultiplicity() + 1));
-            kept->next = node;
-            kept = node;
-            nodes[kept_count++] = node;
-        }
-        kept->next = nullptr;
-        m_tail = kept;
-        nodes.resize(kept_count);
-        _BuildShadowList(nodes);
+        _ResortLarge(merge);
         return;
     }
     Node* node = m_head;
@@ -249,6 +349,89 @@ void MStlPointContainer::Resort(bool merge)
         _AddPointElement(node, merge);
         node = next;
     }
+}
+
+void MStlPointContainer::_ResortLarge(bool merge)
+{
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortThread);
+    MStlPointList* const list = &_mesh->GetPointList();
+    if (!merge && threads > 1 && &list->GetContainer() == this)
+    {
+        // Without merging and with no two keys equal the points keep their multiplicities (points at one
+        // place already have strictly rising ones), and only the links change.
+        std::vector<Node*> order;
+        if (_SortBySlots(order, _mesh->GetMemoryPool().GetPointPool(), list, m_count, _mode,
+                         TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart)))
+        {
+            for (std::size_t i = 0; i + 1 < order.size(); ++i)
+                order[i]->next = order[i + 1];
+            order.back()->next = nullptr;
+            m_head = order.front();
+            m_tail = order.back();
+            _BuildShadowList(order);
+            return;
+        }
+    }
+    // The sort keys are copied beside the node pointers, so that the comparisons of a large list read one
+    // contiguous array instead of chasing every node; the order is the comparator's.
+    std::vector<Keyed> keyed;
+    auto collect = [&] {
+        keyed.clear();
+        keyed.reserve(m_count);
+        for (Node* node = m_head; node != nullptr; node = node->next)
+        {
+            if (merge)
+                node->element.ResetMultiplicity();
+            keyed.push_back(_KeyOf(node, _mode));
+        }
+    };
+    collect();
+    bool sorted = false;
+    if (threads > 1)
+    {
+        // Any sort gives the same order when no two keys are equal; with equal keys the order of the
+        // single-threaded sort is kept by sorting the list's order once more that way.
+        _SortKeyed(keyed.data(), keyed.data() + keyed.size(), threads);
+        sorted = std::adjacent_find(keyed.begin(), keyed.end(), [](Keyed const& l, Keyed const& r) {
+                     return !_KeyedLess(l, r) && !_KeyedLess(r, l);
+                 }) == keyed.end();
+        if (!sorted)
+            collect();
+    }
+    if (!sorted)
+        std::sort(keyed.begin(), keyed.end(), _KeyedLess);
+    std::vector<Node*> nodes;
+    nodes.reserve(keyed.size());
+    for (Keyed const& k : keyed)
+        nodes.push_back(k.node);
+    std::vector<Keyed>().swap(keyed);
+    Node* kept = nodes[0];
+    m_head = kept;
+    std::size_t kept_count = 1; // nodes[0, kept_count) are the kept nodes in list order
+    for (std::size_t i = 1; i < nodes.size(); ++i)
+    {
+        Node* node = nodes[i];
+        MStlPoint& p = node->element;
+        MStlPoint const& k = kept->element;
+        bool const samePlace = p.GetX() == k.GetX() && p.GetY() == k.GetY() && p.GetZ() == k.GetZ();
+        if (merge && samePlace)
+        {
+            _ReplaceInMesh(&p, &kept->element);
+            _DeleteElement(node);
+            --m_count;
+            continue;
+        }
+        // Without merge points at one place keep strictly rising multiplicities.
+        if (samePlace && p.GetMultiplicity() <= k.GetMultiplicity())
+            p.SetMultiplicity(static_cast<unsigned short>(k.GetMultiplicity() + 1));
+        kept->next = node;
+        kept = node;
+        nodes[kept_count++] = node;
+    }
+    kept->next = nullptr;
+    m_tail = kept;
+    nodes.resize(kept_count);
+    _BuildShadowList(nodes);
 }
 
 void MStlPointContainer::_FreeShadowList()

@@ -169,20 +169,46 @@ namespace
 // The list's points in list order: coordinates, multiplicity and the number of the call that made each.
 using Listed = std::vector<std::tuple<long, long, long, unsigned short, std::size_t>>;
 
-// A list of many points in few places (so that equal keys abound, left unmerged) or of distinct places,
-// sorted with the thread settings given.
-Listed SortedList(bool fewPlaces, bool threaded)
+// How the points of a sorted list are made: the largest coordinate (60: few places, so that equal keys
+// abound, left unmerged), whether they spread below zero as well, the sort mode, whether points made and
+// removed again leave free slots in the pool, and whether the list was sorted in the other mode before.
+struct ListCase
+{
+    char const* name;
+    long largest;
+    bool negative;
+    MStlPointSortMode mode;
+    bool removedPoints;
+    bool sortedBefore;
+};
+
+// A list of many points made as the case says, sorted with the thread settings given.
+Listed SortedList(ListCase const& c, bool threaded)
 {
     ThreadSettings settings(threaded, 4);
     MStlBase mesh;
     MStlPointList& list = mesh.GetPointList();
     list.SetSortMode(0, false, false);
     std::mt19937 random(17);
-    std::uniform_int_distribution<long> coordinate(0, fewPlaces ? 60 : 4000000);
+    std::uniform_int_distribution<long> coordinate(c.negative ? -c.largest : 0, c.largest);
     std::map<MStlPoint const*, std::size_t> made;
     for (std::size_t i = 0; i < 450000; ++i)
-        made[list.AddPoint(coordinate(random), coordinate(random), coordinate(random) % 61, true)] = i;
-    list.SetSortMode(1, false, false);
+    {
+        long const x = coordinate(random), y = coordinate(random), z = coordinate(random);
+        made[list.AddPoint(x, y, c.largest == 60 ? z % 61 : z, true)] = i;
+    }
+    if (c.removedPoints)
+    {
+        SLIST_ELEMENT<MStlPoint>* tail = list.GetLastPoint();
+        unsigned long const before = list.GetNumberOfPoints();
+        for (long k = 0; k < 5000; ++k)
+            list.AddPoint(-k, k, 1, true);
+        while (list.GetNumberOfPoints() > before)
+            list.RemovePointAfter(MStlIteratorStlPoint(tail));
+    }
+    if (c.sortedBefore)
+        list.SetSortMode(c.mode == 1 ? 2 : 1, false, false);
+    list.SetSortMode(c.mode, false, false);
     Listed listed;
     for (auto it = list.Begin(); it != list.End(); ++it)
         listed.emplace_back(it->GetX(), it->GetY(), it->GetZ(), it->GetMultiplicity(), made.at(&*it));
@@ -192,11 +218,30 @@ Listed SortedList(bool fewPlaces, bool threaded)
 
 TEST(MeshWorkers, LargeListSortsAlikeWithOneAndSeveralThreads)
 {
-    for (bool fewPlaces : {false, true})
+    constexpr long Wide = 1L << 40; // three coordinates of this span do not fit into 64 bits together
+    ListCase const cases[] = {
+        {"distinct places", 4000000, false, 1, false, false},
+        {"few places", 60, false, 1, false, false},
+        {"distinct places below zero too", 4000000, true, 1, false, false},
+        {"wide spans", Wide, true, 1, false, false},
+        {"sort mode 2", 4000000, true, 2, false, false},
+        {"few places, sort mode 2", 60, false, 2, false, false},
+        {"free slots among the points", 4000000, false, 1, true, false},
+        {"sorted in the other mode before", 4000000, true, 1, false, true},
+        {"few places sorted before", 60, false, 1, false, true},
+    };
+    for (ListCase const& c : cases)
     {
-        Listed const single = SortedList(fewPlaces, false);
-        ASSERT_EQ(450000u, single.size());
-        EXPECT_TRUE(single == SortedList(fewPlaces, true)) << (fewPlaces ? "few places" : "distinct places");
+        Listed const single = SortedList(c, false);
+        ASSERT_EQ(450000u, single.size()) << c.name;
+        EXPECT_TRUE(std::is_sorted(single.begin(), single.end(), [&c](auto const& l, auto const& r) {
+            auto key = [&c](auto const& p) {
+                auto const& [x, y, z, m, made] = p;
+                return c.mode == 1 ? std::make_tuple(z, x, y, m) : std::make_tuple(x, y, z, m);
+            };
+            return key(l) < key(r);
+        })) << c.name;
+        EXPECT_TRUE(single == SortedList(c, true)) << c.name;
     }
 }
 
