@@ -6,6 +6,7 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -88,11 +89,11 @@ unsigned int _BitsFor(unsigned long long span)
 
 // Puts the points of `list` in sort order into `order` without reading the list's links: the slots of
 // the pool, which lie one after another in memory, are shared out to `threads` threads, each of which
-// sorts the keys of its points; the sorted runs are then merged. Where the spans of the key's parts fit
-// into 64 bits together, the keys are sorted as single integers (their parts' offsets from the smallest
-// values side by side, which orders them as the parts do). The order is the only sorted one as long as
-// no two keys are equal. False (order undefined) when two keys are equal or the slots do not hold
-// exactly `count` points of the list.
+// sorts the keys of its points; the sorted runs are then merged. A first walk over the slots finds the
+// spans of the key's parts; where these fit into 64 bits together, the keys are sorted as single
+// integers (the parts' offsets from their smallest values side by side, which orders them as the parts
+// do). The order is the only sorted one as long as no two keys are equal. False (order undefined) when
+// two keys are equal or the slots do not hold exactly `count` points of the list.
 bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElementPool const& pool,
                   MStlPointList const* list, unsigned long count, MStlPointSortMode mode, unsigned int threads)
 {
@@ -102,133 +103,126 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
         unsigned long long key;
         Node* node;
     };
+    // The smallest and largest of each part of the keys met, and how many keys.
     struct Range
     {
         long lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         unsigned short mHi = 0;
-        bool any = false;
+        std::size_t n = 0;
+        void Add(long const* v, unsigned short m)
+        {
+            for (int d = 0; d < 3; ++d)
+            {
+                lo[d] = n > 0 ? std::min(lo[d], v[d]) : v[d];
+                hi[d] = n > 0 ? std::max(hi[d], v[d]) : v[d];
+            }
+            mHi = std::max(mHi, m);
+            ++n;
+        }
+        void Add(Range const& other)
+        {
+            if (other.n == 0)
+                return;
+            for (int d = 0; d < 3; ++d)
+            {
+                lo[d] = n > 0 ? std::min(lo[d], other.lo[d]) : other.lo[d];
+                hi[d] = n > 0 ? std::max(hi[d], other.hi[d]) : other.hi[d];
+            }
+            mHi = std::max(mHi, other.mHi);
+            n += other.n;
+        }
     };
     unsigned long const slots = pool.GetNumSlots();
     unsigned long const perBlock = pool.GetBlockSize();
-    std::vector<std::vector<Keyed>> runs(threads);
-    std::vector<Range> ranges(threads);
-    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+    // Calls f with every node of the list among the slots of share t, in slot order.
+    auto forShare = [&](unsigned int t, auto const& f) {
         unsigned long const from = slots * t / threads, to = slots * (t + 1) / threads;
-        std::vector<Keyed>& run = runs[t];
-        Range& range = ranges[t];
-        run.reserve(std::min<unsigned long>(to - from, count));
         for (unsigned long i = from; i < to;)
         {
             // The slots of one block lie one after another.
             Node* node = pool.GetSlot(i);
             unsigned long const inBlock = std::min(to - i, perBlock - i % perBlock);
             for (unsigned long k = 0; k < inBlock; ++k)
-            {
-                if (node[k].element.GetOwnerPointList() != list)
-                    continue;
-                Keyed const key = _KeyOf(&node[k], mode);
-                long const v[3] = {key.a, key.b, key.c};
-                for (int d = 0; d < 3; ++d)
-                {
-                    range.lo[d] = range.any ? std::min(range.lo[d], v[d]) : v[d];
-                    range.hi[d] = range.any ? std::max(range.hi[d], v[d]) : v[d];
-                }
-                range.mHi = std::max(range.mHi, key.m);
-                range.any = true;
-                run.push_back(key);
-            }
+                if (node[k].element.GetOwnerPointList() == list)
+                    f(&node[k]);
             i += inBlock;
         }
+    };
+    std::vector<Range> ranges(threads);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        forShare(t, [&ranges, t, mode](Node* node) {
+            Keyed const key = _KeyOf(node, mode);
+            long const v[3] = {key.a, key.b, key.c};
+            ranges[t].Add(v, key.m);
+        });
     });
-    std::size_t found = 0;
     Range all;
-    for (unsigned int t = 0; t < threads; ++t)
-    {
-        found += runs[t].size();
-        if (!ranges[t].any)
-            continue;
-        for (int d = 0; d < 3; ++d)
-        {
-            all.lo[d] = all.any ? std::min(all.lo[d], ranges[t].lo[d]) : ranges[t].lo[d];
-            all.hi[d] = all.any ? std::max(all.hi[d], ranges[t].hi[d]) : ranges[t].hi[d];
-        }
-        all.mHi = std::max(all.mHi, ranges[t].mHi);
-        all.any = true;
-    }
-    if (found != count || count == 0)
+    for (Range const& range : ranges)
+        all.Add(range);
+    if (all.n != count || count == 0)
         return false;
     unsigned int bits[4];
     for (int d = 0; d < 3; ++d)
         bits[d] = _BitsFor(static_cast<unsigned long long>(all.hi[d]) - static_cast<unsigned long long>(all.lo[d]));
     bits[3] = _BitsFor(all.mHi);
     bool const packs = bits[0] + bits[1] + bits[2] + bits[3] <= 64;
-    auto pack = [&](Keyed const& k) {
-        unsigned long long key = 0;
+    auto pack = [&bits, &all, mode](Node* node) {
+        Keyed const k = _KeyOf(node, mode);
         long const v[3] = {k.a, k.b, k.c};
+        unsigned long long key = 0;
         for (int d = 0; d < 3; ++d)
-            key = (bits[d] == 0 ? key : (key << bits[d])) |
+            key = (bits[d] == 0 ? key : key << bits[d]) |
                   (static_cast<unsigned long long>(v[d]) - static_cast<unsigned long long>(all.lo[d]));
-        return bits[3] == 0 ? key : (key << bits[3]) | k.m;
+        return Packed{bits[3] == 0 ? key : (key << bits[3]) | k.m, node};
     };
     std::vector<std::vector<Packed>> packed(packs ? threads : 0);
+    std::vector<std::vector<Keyed>> runs(packs ? 0 : threads);
     std::vector<char> distinct(threads, 1);
     auto equal = [](Keyed const& l, Keyed const& r) { return !_KeyedLess(l, r) && !_KeyedLess(r, l); };
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        std::vector<Keyed>& run = runs[t];
         if (!packs)
         {
+            std::vector<Keyed>& run = runs[t];
+            run.reserve(ranges[t].n);
+            forShare(t, [&run, mode](Node* node) { run.push_back(_KeyOf(node, mode)); });
             std::sort(run.begin(), run.end(), _KeyedLess);
             distinct[t] = std::adjacent_find(run.begin(), run.end(), equal) == run.end();
             return;
         }
-        std::vector<Packed>& mine = packed[t];
-        mine.reserve(run.size());
-        for (Keyed const& k : run)
-            mine.push_back({pack(k), k.node});
-        std::vector<Keyed>().swap(run);
-        std::sort(mine.begin(), mine.end(), [](Packed const& l, Packed const& r) { return l.key < r.key; });
-        distinct[t] = std::adjacent_find(mine.begin(), mine.end(), [](Packed const& l, Packed const& r) {
+        std::vector<Packed>& run = packed[t];
+        run.reserve(ranges[t].n);
+        forShare(t, [&run, &pack](Node* node) { run.push_back(pack(node)); });
+        std::sort(run.begin(), run.end(), [](Packed const& l, Packed const& r) { return l.key < r.key; });
+        distinct[t] = std::adjacent_find(run.begin(), run.end(), [](Packed const& l, Packed const& r) {
                           return l.key == r.key;
-                      }) == mine.end();
+                      }) == run.end();
     });
     if (std::find(distinct.begin(), distinct.end(), 0) != distinct.end())
         return false;
+    std::vector<std::size_t> at(threads, 0);
     order.clear();
     order.reserve(count);
-    std::vector<std::size_t> at(threads, 0);
-    if (packs)
-    {
-        bool first = true;
-        unsigned long long last = 0;
+    // The runs are merged by taking the least of their heads; a key not above the one before is equal to it.
+    auto mergeRuns = [&](auto const& runs, auto const& less) {
+        using Item = std::decay_t<decltype(runs[0][0])>;
+        Item const* last = nullptr;
         for (std::size_t n = 0; n < count; ++n)
         {
             unsigned int best = threads;
             for (unsigned int t = 0; t < threads; ++t)
-                if (at[t] < packed[t].size() && (best == threads || packed[t][at[t]].key < packed[best][at[best]].key))
+                if (at[t] < runs[t].size() && (best == threads || less(runs[t][at[t]], runs[best][at[best]])))
                     best = t;
-            Packed const& next = packed[best][at[best]++];
-            if (!first && next.key == last)
+            Item const& next = runs[best][at[best]++];
+            if (last != nullptr && !less(*last, next))
                 return false;
             order.push_back(next.node);
-            last = next.key;
-            first = false;
+            last = &next;
         }
         return true;
-    }
-    Keyed const* last = nullptr;
-    for (std::size_t n = 0; n < count; ++n)
-    {
-        unsigned int best = threads;
-        for (unsigned int t = 0; t < threads; ++t)
-            if (at[t] < runs[t].size() && (best == threads || _KeyedLess(runs[t][at[t]], runs[best][at[best]])))
-                best = t;
-        Keyed const& next = runs[best][at[best]++];
-        if (last != nullptr && equal(*last, next))
-            return false;
-        order.push_back(next.node);
-        last = &next;
-    }
-    return true;
+    };
+    if (packs)
+        return mergeRuns(packed, [](Packed const& l, Packed const& r) { return l.key < r.key; });
+    return mergeRuns(runs, _KeyedLess);
 }
 
 template <class A, class B, class C>

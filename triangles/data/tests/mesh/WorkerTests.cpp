@@ -218,16 +218,19 @@ Listed SortedList(ListCase const& c, bool threaded)
 
 TEST(MeshWorkers, LargeListSortsAlikeWithOneAndSeveralThreads)
 {
-    constexpr long Wide = 1L << 40; // three coordinates of this span do not fit into 64 bits together
+    // Three spans of 2^20 fit into 64 bits together with any multiplicity, three of 2^22 do not.
+    constexpr long Packing = 1000000, Wider = 4000000, Wide = 1L << 40;
     ListCase const cases[] = {
-        {"distinct places", 4000000, false, 1, false, false},
+        {"distinct places", Packing, false, 1, false, false},
         {"few places", 60, false, 1, false, false},
-        {"distinct places below zero too", 4000000, true, 1, false, false},
+        {"distinct places below zero too", Packing, true, 1, false, false},
+        {"spans not fitting into 64 bits", Wider, false, 1, false, false},
         {"wide spans", Wide, true, 1, false, false},
-        {"sort mode 2", 4000000, true, 2, false, false},
+        {"sort mode 2", Packing, true, 2, false, false},
+        {"sort mode 2, spans not fitting", Wider, true, 2, false, false},
         {"few places, sort mode 2", 60, false, 2, false, false},
-        {"free slots among the points", 4000000, false, 1, true, false},
-        {"sorted in the other mode before", 4000000, true, 1, false, true},
+        {"free slots among the points", Packing, false, 1, true, false},
+        {"sorted in the other mode before", Packing, true, 1, false, true},
         {"few places sorted before", 60, false, 1, false, true},
     };
     for (ListCase const& c : cases)
