@@ -19,6 +19,7 @@
 #include <chrono>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
@@ -335,6 +336,92 @@ TEST(MeshWorkers, NeighbourArraysBuiltWhileTheListSortsAlikeWithOneAndSeveralThr
     // Free slots in the point pool are passed over when the arrays' fill is ended.
     EXPECT_TRUE(single == RebuiltNeighbours(false, true));
     EXPECT_TRUE(single == RebuiltNeighbours(true, true));
+}
+
+namespace
+{
+// Whether every point of the list holds exactly the triangles that use it in its array.
+bool ArraysMatchTheTriangles(MStlBase const& mesh)
+{
+    std::map<MStlPoint const*, std::multiset<DLIST_ELEMENT<MStlTriangle> const*>> users;
+    mesh.ForEachTriangle([&users](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int k = 0; k < 3; ++k)
+            users[node->element.GetPoint(k)].insert(node);
+    });
+    MStlPointList const& list = const_cast<MStlBase&>(mesh).GetPointList();
+    for (auto it = list.Begin(); it != list.End(); ++it)
+    {
+        std::multiset<DLIST_ELEMENT<MStlTriangle> const*> held;
+        for (std::uint32_t i = 0; i < it->GetNumTriangles(); ++i)
+            held.insert(it->GetNeighbour(i));
+        auto const found = users.find(&*it);
+        if (held != (found != users.end() ? found->second : decltype(held){}))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// The arrays made when the neighbour information is switched on come from one block of the mesh: they
+// shrink, grow, move with compacted points, go with detached points and are made again as arrays of
+// their own would be.
+TEST(MeshWorkers, NeighbourArraysFromOneBlockFollowEdits)
+{
+    for (bool threaded : {false, true})
+    {
+        ThreadSettings settings(threaded, 4);
+        MStlBase mesh;
+        mesh.SetKeepNeighbourInfo(false);
+        MStlPointList& list = mesh.GetPointList();
+        list.SetSortMode(0, false, false);
+        constexpr long Side = 460;
+        std::vector<MStlPoint*> at;
+        for (long i = 0; i < Side * Side; ++i)
+            at.push_back(list.AddPoint(i % Side * 100, i / Side * 100, 0, true));
+        std::vector<DLIST_ELEMENT<MStlTriangle>*> made;
+        for (long y = 0; y + 1 < Side; ++y)
+            for (long x = 0; x + 1 < Side; ++x)
+            {
+                auto p = [&](long dx, long dy) { return at[static_cast<std::size_t>((y + dy) * Side + x + dx)]; };
+                made.push_back(mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), nullptr));
+                made.push_back(mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), nullptr));
+            }
+        mesh.SetKeepNeighbourInfo(true);
+        ASSERT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        EXPECT_TRUE(at[Side + 1]->_HasLentNeighbourArray()) << threaded;
+        // Shrinking to nothing and growing past the block's room.
+        for (std::size_t i = 0; i < 3000; ++i)
+            mesh.RemoveTriangle(made[i]);
+        MStlPoint* apex = list.AddPoint(-100, -100, 7, true);
+        for (std::size_t i = 0; i + 1 < 400; ++i)
+            mesh.AddTriangle(apex, at[static_cast<std::size_t>(Side * 200) + i],
+                             at[static_cast<std::size_t>(Side * 200) + i + 1], nullptr);
+        MStlPoint* grown = at[static_cast<std::size_t>(Side * 300 + 5)];
+        for (long k = 0; k < 20; ++k)
+            mesh.AddTriangle(grown, list.AddPoint(-1000 - k, k, 3, true), list.AddPoint(-1000 - k, k, 4, true),
+                             nullptr);
+        EXPECT_FALSE(grown->_HasLentNeighbourArray()) << threaded;
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        // A point taken off the list with its array, then put back once the blocks are gone.
+        MStlPointContainer& container = list.GetContainer();
+        SLIST_ELEMENT<MStlPoint>* before = container.GetHead();
+        while (before->next != nullptr && !before->next->element._HasLentNeighbourArray())
+            before = before->next;
+        SLIST_ELEMENT<MStlPoint>* detached = before->next;
+        ASSERT_NE(nullptr, detached) << threaded;
+        container._RemovePointAfter(before, false);
+        mesh.SetKeepNeighbourInfo(false);
+        EXPECT_FALSE(detached->element.HasNeighbourArray()) << threaded;
+        container._AddPointElement(detached, false);
+        mesh.SetKeepNeighbourInfo(true);
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        // Compacting the pools moves the points with their arrays and makes them anew.
+        mesh.OptimiseMemory();
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        for (std::size_t i = 3000; i < 6000; ++i)
+            mesh.RemoveTriangle(made[i]);
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+    }
 }
 
 namespace
