@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using MeshRegistry = MMapRegisteredObjects<MRegisteredID<MStlBase>, MStlBase>;
@@ -151,18 +152,53 @@ bool _InShare(MStlPoint const* point, unsigned int shares, unsigned int share)
     return shares == 1 || _ShareOf(point, shares) == share;
 }
 
+using NeighbourBlocks = std::vector<std::unique_ptr<DLIST_ELEMENT<MStlTriangle>*[]>>;
+
+// Gives the point an array of its triangle count: taken from `block` at `at` (advanced past it) when
+// given, else one of its own; none for no triangles.
+void _GiveArray(MStlPoint& point, DLIST_ELEMENT<MStlTriangle>** block, std::uint64_t& at)
+{
+    std::uint32_t const n = point.GetNumTriangles();
+    if (block == nullptr || n == 0)
+    {
+        point._AllocateNeighbours(n);
+        return;
+    }
+    point._UseNeighbourArray(block + at, n);
+    at += n;
+}
+
+// A block for `entries` array entries kept in `blocks`, or null for none.
+DLIST_ELEMENT<MStlTriangle>** _NewBlock(NeighbourBlocks& blocks, std::uint64_t entries)
+{
+    if (entries == 0)
+        return nullptr;
+    blocks.emplace_back(new DLIST_ELEMENT<MStlTriangle>*[entries]);
+    return blocks.back().get();
+}
+
 // Fills the neighbour arrays of the points of one share (of `shares`; all points for one share) from
-// the triangles of the surfaces, in their order.
+// the triangles of the surfaces, in their order. With `blocks` (one share only) the arrays are taken
+// from one block made for all of them.
 void _BuildNeighbourArrays(MStlPointList& points, std::vector<MStlSurface*> const& surfaces,
-                           unsigned int shares, unsigned int share)
+                           unsigned int shares, unsigned int share, NeighbourBlocks* blocks = nullptr)
 {
     auto const mine = [shares, share](MStlPoint const* p) { return _InShare(p, shares, share); };
+    DLIST_ELEMENT<MStlTriangle>** block = nullptr;
+    if (blocks != nullptr && shares == 1)
+    {
+        std::uint64_t entries = 0;
+        for (auto it = points.Begin(); it != points.End(); ++it)
+            entries += it->GetNumTriangles();
+        block = _NewBlock(*blocks, entries);
+    }
+    std::uint64_t at = 0;
     for (auto it = points.Begin(); it != points.End(); ++it)
     {
         if (!mine(&*it))
             continue;
         it->SetTouched(true);
-        it->_AllocateNeighbours(it->GetNumTriangles());
+        _GiveArray(*it, block, at);
         it->_SetNumTriangles(0);
     }
     // The points of a large mesh lie all over memory: the points of the triangle a few steps ahead are
@@ -216,6 +252,57 @@ std::uint64_t _PrepareBothEnds(MStlPointList& points, unsigned int shares, unsig
         it->_StartBothEnds();
     }
     return sum;
+}
+
+// As _PrepareBothEnds for every point of the list with `threads` threads, walking the pool's slots, which
+// lie one after another, rather than the list, and taking the arrays from one block made for all of
+// them, in slot order. False, with nothing changed, when the slots do not hold exactly the list's points.
+bool _PrepareBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& pool, unsigned int threads,
+                             NeighbourBlocks& blocks, std::uint64_t& corners)
+{
+    unsigned long const slots = pool.GetNumSlots();
+    unsigned long const perBlock = pool.GetBlockSize();
+    auto forShare = [&](unsigned int t, auto const& f) {
+        unsigned long const from = slots * t / threads, to = slots * (t + 1) / threads;
+        for (unsigned long i = from; i < to;)
+        {
+            // The slots of one block lie one after another.
+            auto* node = pool.GetSlot(i);
+            unsigned long const run = std::min(to - i, perBlock - i % perBlock);
+            for (unsigned long k = 0; k < run; ++k)
+                if (node[k].element.GetOwnerPointList() == &points)
+                    f(node[k].element);
+            i += run;
+        }
+    };
+    std::vector<std::uint64_t> sums(threads, 0);
+    std::vector<unsigned long> seen(threads, 0);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        forShare(t, [&sums, &seen, t](MStlPoint const& p) {
+            sums[t] += p.GetNumTriangles();
+            ++seen[t];
+        });
+    });
+    unsigned long found = 0;
+    std::vector<std::uint64_t> at(threads + 1, 0);
+    for (unsigned int t = 0; t < threads; ++t)
+    {
+        found += seen[t];
+        at[t + 1] = at[t] + sums[t];
+    }
+    if (found != points.GetNumberOfPoints())
+        return false;
+    DLIST_ELEMENT<MStlTriangle>** const block = _NewBlock(blocks, at[threads]);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        std::uint64_t next = at[t];
+        forShare(t, [block, &next](MStlPoint& p) {
+            p.SetTouched(true);
+            _GiveArray(p, block, next);
+            p._StartBothEnds();
+        });
+    });
+    corners = at[threads];
+    return true;
 }
 
 // Ends the fill of every array: false when one of them did not get exactly its triangle count.
@@ -323,12 +410,15 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
             _keepNeighbourInfo = keep;
             for (auto it = _points->Begin(); it != _points->End(); ++it)
                 it->_AllocateNeighbours(0);
+            _ReleaseNeighbourBlocks();
         }
         if (meanwhile)
             meanwhile();
         return;
     }
     _keepNeighbourInfo = keep;
+    // Arrays of earlier blocks go first (there are none while the information was off).
+    _ReleaseNeighbourBlocks();
     std::vector<MStlSurface*> surfaces;
     _mainFeature->_CollectSurfaces(surfaces);
     // Every thread walks all triangles, so a few threads take most of the gain.
@@ -337,7 +427,7 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
                                            _points->GetNumberOfPoints(), MinPointsPerNeighbourThread));
     if (threads == 1)
     {
-        _BuildNeighbourArrays(*_points, surfaces, 1, 0);
+        _BuildNeighbourArrays(*_points, surfaces, 1, 0, &_neighbourBlocks);
         if (meanwhile)
             meanwhile();
         return;
@@ -349,16 +439,19 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
     // the arrays are built as one thread does, by shares. Making the arrays needs no pairs: every thread
     // makes those of a share of its own.
     unsigned int const shares = std::max(1u, threads / 2);
-    std::vector<std::uint64_t> sums(threads, 0);
-    TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &sums, threads](unsigned int t) {
-        sums[t] = _PrepareBothEnds(*_points, threads, t);
-    });
+    std::uint64_t corners = 0;
+    if (!_PrepareBothEndsBySlots(*_points, _pool->GetPointPool(), threads, _neighbourBlocks, corners))
+    {
+        std::vector<std::uint64_t> sums(threads, 0);
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &sums, threads](unsigned int t) {
+            sums[t] = _PrepareBothEnds(*_points, threads, t);
+        });
+        for (std::uint64_t sum : sums)
+            corners += sum;
+    }
     std::uint64_t triangles = 0;
     for (MStlSurface* surface : surfaces)
         triangles += surface->GetTriangleList().GetCount();
-    std::uint64_t corners = 0;
-    for (std::uint64_t sum : sums)
-        corners += sum;
     bool filled = corners == 3 * triangles;
     if (filled)
     {
@@ -386,6 +479,17 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &surfaces, threads](unsigned int t) {
         _BuildNeighbourArrays(*_points, surfaces, threads, t);
     });
+}
+
+void MStlBase::_ReleaseNeighbourBlocks()
+{
+    if (_neighbourBlocks.empty())
+        return;
+    MStlPointElementPool const& pool = _pool->GetPointPool();
+    for (unsigned long i = 0; i < pool.GetNumSlots(); ++i)
+        if (MStlPoint& p = pool.GetSlot(i)->element; p._HasLentNeighbourArray())
+            p._AllocateNeighbours(0);
+    NeighbourBlocks().swap(_neighbourBlocks);
 }
 
 void MStlBase::ReplacePointByPoint(MStlPoint* replaced, MStlPoint* kept)

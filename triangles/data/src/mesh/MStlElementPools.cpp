@@ -139,11 +139,11 @@ void MStlTriangleElementPool::_AllocateExtraPools(unsigned long count)
 
 void MStlTriangleElementPool::_EnterBlock(Node* block)
 {
-    auto& container = _mesh->GetMasks().GetTriangleMasks();
+    _mesh->GetMasks().GetTriangleMasks().RegisterMaskObjects(
+        _blocks.GetBlockSize(), [block](unsigned long i) -> MStlTriangle& { return block[i].element; });
     for (unsigned long i = 0; i < _blocks.GetBlockSize(); ++i)
     {
         Node* node = &block[i];
-        container.RegisterMaskObject(node->element);
         node->element._SetOwner(0, reinterpret_cast<std::uintptr_t>(_free));
         _free->_Append(node);
     }
@@ -247,12 +247,10 @@ void MStlPointElementPool::Clear()
 void MStlPointElementPool::_AllocateExtraPool()
 {
     Node* block = _blocks.AddBlock();
-    auto& container = _mesh->GetMasks().GetPointMasks();
+    _mesh->GetMasks().GetPointMasks().RegisterMaskObjects(
+        _blocks.GetBlockSize(), [block](unsigned long i) -> MStlPoint& { return block[i].element; });
     for (unsigned long i = 0; i < _blocks.GetBlockSize(); ++i)
-    {
-        container.RegisterMaskObject(block[i].element);
         _free->_Append(&block[i]);
-    }
 }
 
 void MStlPointElementPool::_DeallocateLastPool()

@@ -29,13 +29,15 @@ MStlPoint& MStlPoint::operator=(MStlPoint const& other)
     m_num_triangles = 0;
     m_capacity = 0;
     m_neighbours = nullptr;
+    m_lent = 0;
     SetUserDefined(false);
     return *this;
 }
 
 MStlPoint::~MStlPoint()
 {
-    delete[] m_neighbours;
+    if (m_lent == 0)
+        delete[] m_neighbours;
     delete m_curve_info;
 }
 
@@ -116,9 +118,20 @@ void MStlPoint::_AllocateNeighbours(std::uint32_t n)
             std::memcpy(array, m_neighbours, sizeof(*array) * keep);
         }
     }
-    delete[] m_neighbours;
+    if (m_lent == 0)
+        delete[] m_neighbours;
     m_neighbours = array;
     m_capacity = n;
+    m_lent = 0;
+}
+
+void MStlPoint::_UseNeighbourArray(DLIST_ELEMENT<MStlTriangle>** array, std::uint32_t n)
+{
+    if (m_lent == 0)
+        delete[] m_neighbours;
+    m_neighbours = array;
+    m_capacity = n;
+    m_lent = 1;
 }
 
 void MStlPoint::_AddNeighbourTriangle(DLIST_ELEMENT<MStlTriangle>* element, bool store)
@@ -210,10 +223,12 @@ void MStlPoint::_TransferContents(MStlPoint& to, MStlPoint& from)
     to.m_num_triangles = from.m_num_triangles;
     to.m_capacity = from.m_capacity;
     to.m_neighbours = from.m_neighbours;
+    to.m_lent = from.m_lent;
     to.m_owner = from.m_owner;
     to.m_curve_info = from.m_curve_info;
     from.m_neighbours = nullptr;
     from.m_capacity = 0;
+    from.m_lent = 0;
     from.m_curve_info = nullptr;
 }
 

@@ -1,10 +1,12 @@
 #include "triangles/data/mesh/MStlPointContainer.h"
 
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlElementPools.h"
 #include "triangles/data/mesh/MStlPointList.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -28,8 +30,9 @@ bool _KeyedLess(Keyed const& l, Keyed const& r)
     return l.m < r.m;
 }
 
-// Fewer keys than this per thread are sorted by one thread.
+// Fewer keys than this are sorted by one thread; a part of fewer than twice as many is not split.
 constexpr std::size_t MinPerSortThread = 200000;
+constexpr std::size_t MinPerSortPart = 100000;
 
 // Sorts [first, last) with up to `threads` threads: the range is split at a sampled key (by the calling
 // thread), then both parts are sorted at the same time. The order is a sorted one, the same as
@@ -37,7 +40,7 @@ constexpr std::size_t MinPerSortThread = 200000;
 void _SortKeyed(Keyed* first, Keyed* last, unsigned int threads)
 {
     std::size_t const n = static_cast<std::size_t>(last - first);
-    if (threads < 2 || n < 2 * MinPerSortThread)
+    if (threads < 2 || n < 2 * MinPerSortPart)
     {
         std::sort(first, last, _KeyedLess);
         return;
@@ -64,6 +67,162 @@ void _SortKeyed(Keyed* first, Keyed* last, unsigned int threads)
         else
             _SortKeyed(middle, last, threads - lower);
     });
+}
+
+// The sort key of a point in a sort mode (1 or 2).
+Keyed _KeyOf(MStlPointContainer::Node* node, MStlPointSortMode mode)
+{
+    MStlPoint const& p = node->element;
+    if (mode == 1)
+        return {p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity(), node};
+    return {p.GetX(), p.GetY(), p.GetZ(), p.GetMultiplicity(), node};
+}
+
+// The number of bits that hold every value from 0 to `span`.
+unsigned int _BitsFor(unsigned long long span)
+{
+    unsigned int bits = 0;
+    while (bits < 64 && (span >> bits) != 0)
+        ++bits;
+    return bits;
+}
+
+// Puts the points of `list` in sort order into `order` without reading the list's links: the slots of
+// the pool, which lie one after another in memory, are shared out to `threads` threads, each of which
+// sorts the keys of its points; the sorted runs are then merged. A first walk over the slots finds the
+// spans of the key's parts; where these fit into 64 bits together, the keys are sorted as single
+// integers (the parts' offsets from their smallest values side by side, which orders them as the parts
+// do). The order is the only sorted one as long as no two keys are equal. False (order undefined) when
+// two keys are equal or the slots do not hold exactly `count` points of the list.
+bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElementPool const& pool,
+                  MStlPointList const* list, unsigned long count, MStlPointSortMode mode, unsigned int threads)
+{
+    using Node = MStlPointContainer::Node;
+    struct Packed
+    {
+        unsigned long long key;
+        Node* node;
+    };
+    // The smallest and largest of each part of the keys met, and how many keys.
+    struct Range
+    {
+        long lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        unsigned short mHi = 0;
+        std::size_t n = 0;
+        void Add(long const* v, unsigned short m)
+        {
+            for (int d = 0; d < 3; ++d)
+            {
+                lo[d] = n > 0 ? std::min(lo[d], v[d]) : v[d];
+                hi[d] = n > 0 ? std::max(hi[d], v[d]) : v[d];
+            }
+            mHi = std::max(mHi, m);
+            ++n;
+        }
+        void Add(Range const& other)
+        {
+            if (other.n == 0)
+                return;
+            for (int d = 0; d < 3; ++d)
+            {
+                lo[d] = n > 0 ? std::min(lo[d], other.lo[d]) : other.lo[d];
+                hi[d] = n > 0 ? std::max(hi[d], other.hi[d]) : other.hi[d];
+            }
+            mHi = std::max(mHi, other.mHi);
+            n += other.n;
+        }
+    };
+    unsigned long const slots = pool.GetNumSlots();
+    unsigned long const perBlock = pool.GetBlockSize();
+    // Calls f with every node of the list among the slots of share t, in slot order.
+    auto forShare = [&](unsigned int t, auto const& f) {
+        unsigned long const from = slots * t / threads, to = slots * (t + 1) / threads;
+        for (unsigned long i = from; i < to;)
+        {
+            // The slots of one block lie one after another.
+            Node* node = pool.GetSlot(i);
+            unsigned long const inBlock = std::min(to - i, perBlock - i % perBlock);
+            for (unsigned long k = 0; k < inBlock; ++k)
+                if (node[k].element.GetOwnerPointList() == list)
+                    f(&node[k]);
+            i += inBlock;
+        }
+    };
+    std::vector<Range> ranges(threads);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        forShare(t, [&ranges, t, mode](Node* node) {
+            Keyed const key = _KeyOf(node, mode);
+            long const v[3] = {key.a, key.b, key.c};
+            ranges[t].Add(v, key.m);
+        });
+    });
+    Range all;
+    for (Range const& range : ranges)
+        all.Add(range);
+    if (all.n != count || count == 0)
+        return false;
+    unsigned int bits[4];
+    for (int d = 0; d < 3; ++d)
+        bits[d] = _BitsFor(static_cast<unsigned long long>(all.hi[d]) - static_cast<unsigned long long>(all.lo[d]));
+    bits[3] = _BitsFor(all.mHi);
+    bool const packs = bits[0] + bits[1] + bits[2] + bits[3] <= 64;
+    auto pack = [&bits, &all, mode](Node* node) {
+        Keyed const k = _KeyOf(node, mode);
+        long const v[3] = {k.a, k.b, k.c};
+        unsigned long long key = 0;
+        for (int d = 0; d < 3; ++d)
+            key = (bits[d] == 0 ? key : key << bits[d]) |
+                  (static_cast<unsigned long long>(v[d]) - static_cast<unsigned long long>(all.lo[d]));
+        return Packed{bits[3] == 0 ? key : (key << bits[3]) | k.m, node};
+    };
+    std::vector<std::vector<Packed>> packed(packs ? threads : 0);
+    std::vector<std::vector<Keyed>> runs(packs ? 0 : threads);
+    std::vector<char> distinct(threads, 1);
+    auto equal = [](Keyed const& l, Keyed const& r) { return !_KeyedLess(l, r) && !_KeyedLess(r, l); };
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        if (!packs)
+        {
+            std::vector<Keyed>& run = runs[t];
+            run.reserve(ranges[t].n);
+            forShare(t, [&run, mode](Node* node) { run.push_back(_KeyOf(node, mode)); });
+            std::sort(run.begin(), run.end(), _KeyedLess);
+            distinct[t] = std::adjacent_find(run.begin(), run.end(), equal) == run.end();
+            return;
+        }
+        std::vector<Packed>& run = packed[t];
+        run.reserve(ranges[t].n);
+        forShare(t, [&run, &pack](Node* node) { run.push_back(pack(node)); });
+        std::sort(run.begin(), run.end(), [](Packed const& l, Packed const& r) { return l.key < r.key; });
+        distinct[t] = std::adjacent_find(run.begin(), run.end(), [](Packed const& l, Packed const& r) {
+                          return l.key == r.key;
+                      }) == run.end();
+    });
+    if (std::find(distinct.begin(), distinct.end(), 0) != distinct.end())
+        return false;
+    std::vector<std::size_t> at(threads, 0);
+    order.clear();
+    order.reserve(count);
+    // The runs are merged by taking the least of their heads; a key not above the one before is equal to it.
+    auto mergeRuns = [&](auto const& runs, auto const& less) {
+        using Item = std::decay_t<decltype(runs[0][0])>;
+        Item const* last = nullptr;
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            unsigned int best = threads;
+            for (unsigned int t = 0; t < threads; ++t)
+                if (at[t] < runs[t].size() && (best == threads || less(runs[t][at[t]], runs[best][at[best]])))
+                    best = t;
+            Item const& next = runs[best][at[best]++];
+            if (last != nullptr && !less(*last, next))
+                return false;
+            order.push_back(next.node);
+            last = &next;
+        }
+        return true;
+    };
+    if (packs)
+        return mergeRuns(packed, [](Packed const& l, Packed const& r) { return l.key < r.key; });
+    return mergeRuns(runs, _KeyedLess);
 }
 
 template <class A, class B, class C>
@@ -168,72 +327,7 @@ void MStlPointContainer::Resort(bool merge)
     m_comparator = m_sort_functions[_mode];
     if (m_count > 100000)
     {
-        // The sort keys are copied beside the node pointers, so that the comparisons of a large list read
-        // one contiguous array instead of chasing every node; the order is the comparator's.
-        std::vector<Keyed> keyed;
-        auto collect = [&] {
-            keyed.clear();
-            keyed.reserve(m_count);
-            for (Node* node = m_head; node != nullptr; node = node->next)
-            {
-                MStlPoint& p = node->element;
-                if (merge)
-                    p.ResetMultiplicity();
-                if (_mode == 1)
-                    keyed.push_back({p.GetZ(), p.GetX(), p.GetY(), p.GetMultiplicity(), node});
-                else
-                    keyed.push_back({p.GetX(), p.GetY(), p.GetZ(), p.GetMultiplicity(), node});
-            }
-        };
-        collect();
-        unsigned int const threads =
-            TrevSDK::Triangles::Data::WorkerThreadCount(keyed.size(), MinPerSortThread);
-        bool sorted = false;
-        if (threads > 1)
-        {
-            // Any sort gives the same order when no two keys are equal; with equal keys the order of the
-            // single-threaded sort is kept by sorting the list's order once more that way.
-            _SortKeyed(keyed.data(), keyed.data() + keyed.size(), threads);
-            sorted = std::adjacent_find(keyed.begin(), keyed.end(), [](Keyed const& l, Keyed const& r) {
-                         return !_KeyedLess(l, r) && !_KeyedLess(r, l);
-                     }) == keyed.end();
-            if (!sorted)
-                collect();
-        }
-        if (!sorted)
-            std::sort(keyed.begin(), keyed.end(), _KeyedLess);
-        std::vector<Node*> nodes;
-        nodes.reserve(keyed.size());
-        for (Keyed const& k : keyed)
-            nodes.push_back(k.node);
-        std::vector<Keyed>().swap(keyed);
-        Node* kept = nodes[0];
-        m_head = kept;
-        std::size_t kept_count = 1; // nodes[0, kept_count) are the kept nodes in list order
-        for (std::size_t i = 1; i < nodes.size(); ++i)
-        {
-            Node* node = nodes[i];
-            MStlPoint& p = node->element;
-            MStlPoint const& k = kept->element;
-            bool const samePlace = p.GetX() == k.GetX() && p.GetY() == k.GetY() && p.GetZ() == k.GetZ();
-            if (merge && samePlace)
-            {
-                _ReplaceInMesh(&p, &kept->element);
-                _DeleteElement(node);
-                --m_count;
-                continue;
-            }
-            // Without merge points at one place keep strictly rising multiplicities.
-            if (samePlace && p.GetMultiplicity() <= k.GetMultiplicity())
-                p.SetMultiplicity(static_cast<unsigned short>(k.GetMultiplicity() + 1));
-            kept->next = node;
-            kept = node;
-            nodes[kept_count++] = node;
-        }
-        kept->next = nullptr;
-        m_tail = kept;
-        nodes.resize(kept_count);
-        _BuildShadowList(nodes);
+        _ResortLarge(merge);
         return;
     }
     Node* node = m_head;
@@ -249,6 +343,89 @@ void MStlPointContainer::Resort(bool merge)
         _AddPointElement(node, merge);
         node = next;
     }
+}
+
+void MStlPointContainer::_ResortLarge(bool merge)
+{
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortThread);
+    MStlPointList* const list = &_mesh->GetPointList();
+    if (!merge && threads > 1 && &list->GetContainer() == this)
+    {
+        // Without merging and with no two keys equal the points keep their multiplicities (points at one
+        // place already have strictly rising ones), and only the links change.
+        std::vector<Node*> order;
+        if (_SortBySlots(order, _mesh->GetMemoryPool().GetPointPool(), list, m_count, _mode,
+                         TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart)))
+        {
+            for (std::size_t i = 0; i + 1 < order.size(); ++i)
+                order[i]->next = order[i + 1];
+            order.back()->next = nullptr;
+            m_head = order.front();
+            m_tail = order.back();
+            _BuildShadowList(order);
+            return;
+        }
+    }
+    // The sort keys are copied beside the node pointers, so that the comparisons of a large list read one
+    // contiguous array instead of chasing every node; the order is the comparator's.
+    std::vector<Keyed> keyed;
+    auto collect = [&] {
+        keyed.clear();
+        keyed.reserve(m_count);
+        for (Node* node = m_head; node != nullptr; node = node->next)
+        {
+            if (merge)
+                node->element.ResetMultiplicity();
+            keyed.push_back(_KeyOf(node, _mode));
+        }
+    };
+    collect();
+    bool sorted = false;
+    if (threads > 1)
+    {
+        // Any sort gives the same order when no two keys are equal; with equal keys the order of the
+        // single-threaded sort is kept by sorting the list's order once more that way.
+        _SortKeyed(keyed.data(), keyed.data() + keyed.size(), threads);
+        sorted = std::adjacent_find(keyed.begin(), keyed.end(), [](Keyed const& l, Keyed const& r) {
+                     return !_KeyedLess(l, r) && !_KeyedLess(r, l);
+                 }) == keyed.end();
+        if (!sorted)
+            collect();
+    }
+    if (!sorted)
+        std::sort(keyed.begin(), keyed.end(), _KeyedLess);
+    std::vector<Node*> nodes;
+    nodes.reserve(keyed.size());
+    for (Keyed const& k : keyed)
+        nodes.push_back(k.node);
+    std::vector<Keyed>().swap(keyed);
+    Node* kept = nodes[0];
+    m_head = kept;
+    std::size_t kept_count = 1; // nodes[0, kept_count) are the kept nodes in list order
+    for (std::size_t i = 1; i < nodes.size(); ++i)
+    {
+        Node* node = nodes[i];
+        MStlPoint& p = node->element;
+        MStlPoint const& k = kept->element;
+        bool const samePlace = p.GetX() == k.GetX() && p.GetY() == k.GetY() && p.GetZ() == k.GetZ();
+        if (merge && samePlace)
+        {
+            _ReplaceInMesh(&p, &kept->element);
+            _DeleteElement(node);
+            --m_count;
+            continue;
+        }
+        // Without merge points at one place keep strictly rising multiplicities.
+        if (samePlace && p.GetMultiplicity() <= k.GetMultiplicity())
+            p.SetMultiplicity(static_cast<unsigned short>(k.GetMultiplicity() + 1));
+        kept->next = node;
+        kept = node;
+        nodes[kept_count++] = node;
+    }
+    kept->next = nullptr;
+    m_tail = kept;
+    nodes.resize(kept_count);
+    _BuildShadowList(nodes);
 }
 
 void MStlPointContainer::_FreeShadowList()

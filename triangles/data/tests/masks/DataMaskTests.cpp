@@ -263,3 +263,65 @@ INSTANTIATE_TEST_SUITE_P(Widths, DataMaskBitsDefault,
                                            BitDefaultCase{2, 7, 3}, BitDefaultCase{4, 9, 9},
                                            BitDefaultCase{4, 0x35, 5}, BitDefaultCase{3, 7, 0},
                                            BitDefaultCase{8, 255, 0}));
+
+namespace
+{
+// Indices handed out before a registration of many elements at once: `before` new ones, of which those
+// in `released` are given back again (in that order).
+struct BulkCase
+{
+    char const* name;
+    unsigned long before;
+    std::vector<unsigned long> released;
+    unsigned long n;
+};
+
+// What a container shows after the case: every element's index, the index count, the free indices and
+// the next 300 indices it hands out, and the mask's size.
+std::vector<unsigned long> AfterRegistering(BulkCase const& c, bool atOnce)
+{
+    Owner owner;
+    MDataMask<Element, int> mask(owner, -3);
+    for (unsigned long i = 0; i < c.before; ++i)
+        owner.m_container._GetNewID();
+    for (unsigned long index : c.released)
+    {
+        mask.SetInfo(index, 11);
+        owner.m_container._ReleaseID(index);
+    }
+    std::vector<Element> elements(c.n);
+    if (atOnce)
+        owner.m_container.RegisterMaskObjects(c.n, [&elements](unsigned long i) -> Element& { return elements[i]; });
+    else
+        for (Element& e : elements)
+            owner.m_container.RegisterMaskObject(e);
+    std::vector<unsigned long> seen;
+    for (Element const& e : elements)
+    {
+        seen.push_back(e.index);
+        seen.push_back(static_cast<unsigned long>(mask.GetInfo(e)));
+    }
+    seen.push_back(owner.m_container.GetIndexCount());
+    seen.push_back(owner.m_container.GetNumFreeIndices());
+    seen.push_back(mask.GetSize());
+    for (int k = 0; k < 300; ++k)
+        seen.push_back(owner.m_container._GetNewID());
+    return seen;
+}
+} // namespace
+
+TEST(DataMask, RegisteringManyAtOnceHandsOutTheIndicesOfOneByOne)
+{
+    BulkCase const cases[] = {
+        {"none", 0, {}, 0},
+        {"fresh, one", 0, {}, 1},
+        {"fresh, one batch", 0, {}, 128},
+        {"fresh, past a batch", 0, {}, 1000},
+        {"part of a batch left", 50, {}, 1000},
+        {"batch used up before", 128, {}, 129},
+        {"released ones first", 300, {17, 4, 250}, 500},
+        {"released ones only", 300, {17, 4, 250}, 2},
+    };
+    for (BulkCase const& c : cases)
+        EXPECT_EQ(AfterRegistering(c, false), AfterRegistering(c, true)) << c.name;
+}

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
@@ -169,20 +170,46 @@ namespace
 // The list's points in list order: coordinates, multiplicity and the number of the call that made each.
 using Listed = std::vector<std::tuple<long, long, long, unsigned short, std::size_t>>;
 
-// A list of many points in few places (so that equal keys abound, left unmerged) or of distinct places,
-// sorted with the thread settings given.
-Listed SortedList(bool fewPlaces, bool threaded)
+// How the points of a sorted list are made: the largest coordinate (60: few places, so that equal keys
+// abound, left unmerged), whether they spread below zero as well, the sort mode, whether points made and
+// removed again leave free slots in the pool, and whether the list was sorted in the other mode before.
+struct ListCase
+{
+    char const* name;
+    long largest;
+    bool negative;
+    MStlPointSortMode mode;
+    bool removedPoints;
+    bool sortedBefore;
+};
+
+// A list of many points made as the case says, sorted with the thread settings given.
+Listed SortedList(ListCase const& c, bool threaded)
 {
     ThreadSettings settings(threaded, 4);
     MStlBase mesh;
     MStlPointList& list = mesh.GetPointList();
     list.SetSortMode(0, false, false);
     std::mt19937 random(17);
-    std::uniform_int_distribution<long> coordinate(0, fewPlaces ? 60 : 4000000);
+    std::uniform_int_distribution<long> coordinate(c.negative ? -c.largest : 0, c.largest);
     std::map<MStlPoint const*, std::size_t> made;
     for (std::size_t i = 0; i < 450000; ++i)
-        made[list.AddPoint(coordinate(random), coordinate(random), coordinate(random) % 61, true)] = i;
-    list.SetSortMode(1, false, false);
+    {
+        long const x = coordinate(random), y = coordinate(random), z = coordinate(random);
+        made[list.AddPoint(x, y, c.largest == 60 ? z % 61 : z, true)] = i;
+    }
+    if (c.removedPoints)
+    {
+        SLIST_ELEMENT<MStlPoint>* tail = list.GetLastPoint();
+        unsigned long const before = list.GetNumberOfPoints();
+        for (long k = 0; k < 5000; ++k)
+            list.AddPoint(-k, k, 1, true);
+        while (list.GetNumberOfPoints() > before)
+            list.RemovePointAfter(MStlIteratorStlPoint(tail));
+    }
+    if (c.sortedBefore)
+        list.SetSortMode(c.mode == 1 ? 2 : 1, false, false);
+    list.SetSortMode(c.mode, false, false);
     Listed listed;
     for (auto it = list.Begin(); it != list.End(); ++it)
         listed.emplace_back(it->GetX(), it->GetY(), it->GetZ(), it->GetMultiplicity(), made.at(&*it));
@@ -192,11 +219,33 @@ Listed SortedList(bool fewPlaces, bool threaded)
 
 TEST(MeshWorkers, LargeListSortsAlikeWithOneAndSeveralThreads)
 {
-    for (bool fewPlaces : {false, true})
+    // Three spans of 2^20 fit into 64 bits together with any multiplicity, three of 2^22 do not.
+    constexpr long Packing = 1000000, Wider = 4000000, Wide = 1L << 40;
+    ListCase const cases[] = {
+        {"distinct places", Packing, false, 1, false, false},
+        {"few places", 60, false, 1, false, false},
+        {"distinct places below zero too", Packing, true, 1, false, false},
+        {"spans not fitting into 64 bits", Wider, false, 1, false, false},
+        {"wide spans", Wide, true, 1, false, false},
+        {"sort mode 2", Packing, true, 2, false, false},
+        {"sort mode 2, spans not fitting", Wider, true, 2, false, false},
+        {"few places, sort mode 2", 60, false, 2, false, false},
+        {"free slots among the points", Packing, false, 1, true, false},
+        {"sorted in the other mode before", Packing, true, 1, false, true},
+        {"few places sorted before", 60, false, 1, false, true},
+    };
+    for (ListCase const& c : cases)
     {
-        Listed const single = SortedList(fewPlaces, false);
-        ASSERT_EQ(450000u, single.size());
-        EXPECT_TRUE(single == SortedList(fewPlaces, true)) << (fewPlaces ? "few places" : "distinct places");
+        Listed const single = SortedList(c, false);
+        ASSERT_EQ(450000u, single.size()) << c.name;
+        EXPECT_TRUE(std::is_sorted(single.begin(), single.end(), [&c](auto const& l, auto const& r) {
+            auto key = [&c](auto const& p) {
+                auto const& [x, y, z, m, made] = p;
+                return c.mode == 1 ? std::make_tuple(z, x, y, m) : std::make_tuple(x, y, z, m);
+            };
+            return key(l) < key(r);
+        })) << c.name;
+        EXPECT_TRUE(single == SortedList(c, true)) << c.name;
     }
 }
 
@@ -287,6 +336,92 @@ TEST(MeshWorkers, NeighbourArraysBuiltWhileTheListSortsAlikeWithOneAndSeveralThr
     // Free slots in the point pool are passed over when the arrays' fill is ended.
     EXPECT_TRUE(single == RebuiltNeighbours(false, true));
     EXPECT_TRUE(single == RebuiltNeighbours(true, true));
+}
+
+namespace
+{
+// Whether every point of the list holds exactly the triangles that use it in its array.
+bool ArraysMatchTheTriangles(MStlBase const& mesh)
+{
+    std::map<MStlPoint const*, std::multiset<DLIST_ELEMENT<MStlTriangle> const*>> users;
+    mesh.ForEachTriangle([&users](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int k = 0; k < 3; ++k)
+            users[node->element.GetPoint(k)].insert(node);
+    });
+    MStlPointList const& list = const_cast<MStlBase&>(mesh).GetPointList();
+    for (auto it = list.Begin(); it != list.End(); ++it)
+    {
+        std::multiset<DLIST_ELEMENT<MStlTriangle> const*> held;
+        for (std::uint32_t i = 0; i < it->GetNumTriangles(); ++i)
+            held.insert(it->GetNeighbour(i));
+        auto const found = users.find(&*it);
+        if (held != (found != users.end() ? found->second : decltype(held){}))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// The arrays made when the neighbour information is switched on come from one block of the mesh: they
+// shrink, grow, move with compacted points, go with detached points and are made again as arrays of
+// their own would be.
+TEST(MeshWorkers, NeighbourArraysFromOneBlockFollowEdits)
+{
+    for (bool threaded : {false, true})
+    {
+        ThreadSettings settings(threaded, 4);
+        MStlBase mesh;
+        mesh.SetKeepNeighbourInfo(false);
+        MStlPointList& list = mesh.GetPointList();
+        list.SetSortMode(0, false, false);
+        constexpr long Side = 460;
+        std::vector<MStlPoint*> at;
+        for (long i = 0; i < Side * Side; ++i)
+            at.push_back(list.AddPoint(i % Side * 100, i / Side * 100, 0, true));
+        std::vector<DLIST_ELEMENT<MStlTriangle>*> made;
+        for (long y = 0; y + 1 < Side; ++y)
+            for (long x = 0; x + 1 < Side; ++x)
+            {
+                auto p = [&](long dx, long dy) { return at[static_cast<std::size_t>((y + dy) * Side + x + dx)]; };
+                made.push_back(mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), nullptr));
+                made.push_back(mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), nullptr));
+            }
+        mesh.SetKeepNeighbourInfo(true);
+        ASSERT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        EXPECT_TRUE(at[Side + 1]->_HasLentNeighbourArray()) << threaded;
+        // Shrinking to nothing and growing past the block's room.
+        for (std::size_t i = 0; i < 3000; ++i)
+            mesh.RemoveTriangle(made[i]);
+        MStlPoint* apex = list.AddPoint(-100, -100, 7, true);
+        for (std::size_t i = 0; i + 1 < 400; ++i)
+            mesh.AddTriangle(apex, at[static_cast<std::size_t>(Side * 200) + i],
+                             at[static_cast<std::size_t>(Side * 200) + i + 1], nullptr);
+        MStlPoint* grown = at[static_cast<std::size_t>(Side * 300 + 5)];
+        for (long k = 0; k < 20; ++k)
+            mesh.AddTriangle(grown, list.AddPoint(-1000 - k, k, 3, true), list.AddPoint(-1000 - k, k, 4, true),
+                             nullptr);
+        EXPECT_FALSE(grown->_HasLentNeighbourArray()) << threaded;
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        // A point taken off the list with its array, then put back once the blocks are gone.
+        MStlPointContainer& container = list.GetContainer();
+        SLIST_ELEMENT<MStlPoint>* before = container.GetHead();
+        while (before->next != nullptr && !before->next->element._HasLentNeighbourArray())
+            before = before->next;
+        SLIST_ELEMENT<MStlPoint>* detached = before->next;
+        ASSERT_NE(nullptr, detached) << threaded;
+        container._RemovePointAfter(before, false);
+        mesh.SetKeepNeighbourInfo(false);
+        EXPECT_FALSE(detached->element.HasNeighbourArray()) << threaded;
+        container._AddPointElement(detached, false);
+        mesh.SetKeepNeighbourInfo(true);
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        // Compacting the pools moves the points with their arrays and makes them anew.
+        mesh.OptimiseMemory();
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        for (std::size_t i = 3000; i < 6000; ++i)
+            mesh.RemoveTriangle(made[i]);
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+    }
 }
 
 namespace

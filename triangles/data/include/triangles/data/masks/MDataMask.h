@@ -266,6 +266,35 @@ public:
         if (m_map != nullptr)
             (*m_map)[index] = &element;
     }
+    // As RegisterMaskObject for elementAt(0) ... elementAt(n - 1) in turn, handing out the same indices;
+    // while no released index is waiting the new ones are handed out in a row and the masks and the map
+    // are sized once.
+    template <class ElementAt> void RegisterMaskObjects(unsigned long n, ElementAt const& elementAt)
+    {
+        unsigned long i = 0;
+        for (; i < n && m_free.size() > 0; ++i)
+            RegisterMaskObject(elementAt(i));
+        if (i == n)
+            return;
+        // Indices come in batches of 128, the lowest first; what the last batch leaves waits on the stack.
+        unsigned long const first = m_index_count;
+        unsigned long const count = n - i;
+        m_index_count = first + (count + 127) / 128 * 128;
+        _ReallocateMasks();
+        if (m_map != nullptr)
+            m_map->resize(m_index_count, nullptr);
+        for (unsigned long k = m_index_count; k-- > first + count;)
+            m_free.push_back(k);
+        for (unsigned long k = 0; k < count; ++k)
+        {
+            E& element = elementAt(i + k);
+            unsigned long const index = first + k;
+            _SetDefault(index);
+            element.SetMaskIndex(index);
+            if (m_map != nullptr)
+                (*m_map)[index] = &element;
+        }
+    }
     // Gives the element's index back (and clears its map entry).
     void UnregisterMaskObject(E const& element)
     {

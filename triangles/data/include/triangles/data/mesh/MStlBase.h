@@ -419,6 +419,9 @@ public:
     }
 
 private:
+    // Drops every array still taken from the neighbour blocks (points off the list too) and frees them.
+    void _ReleaseNeighbourBlocks();
+
     MStlValidity _validity;
     MStlCallbacks* _callbacks = nullptr;
     MStlHybrid _hybrid;
@@ -445,6 +448,9 @@ private:
     M3DBoundingBox<long> _extremes;
     M3DBoundingBox<long> _extendedExtremes;
     bool _keepNeighbourInfo = true;
+    // The blocks the points' neighbour arrays were made in when the information was last switched on;
+    // they go when it is switched off (points that need more room move to arrays of their own).
+    std::vector<std::unique_ptr<DLIST_ELEMENT<MStlTriangle>*[]>> _neighbourBlocks;
     unsigned char _markMode = 0;
     MStlTextureFactory* _textureFactory = nullptr;
     MStlBaseFaceGroupInfo* _faceGroupInfo = nullptr;

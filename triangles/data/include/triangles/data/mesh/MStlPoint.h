@@ -141,6 +141,11 @@ public:
 
     // Replaces the array by one of n entries keeping the first count entries; the count is unchanged.
     void _AllocateNeighbours(std::uint32_t n);
+    // Takes `array` (room for n entries, owned by the mesh, which frees it once no point uses it) as the
+    // array, dropping the one before; the count is unchanged and entries are not copied.
+    void _UseNeighbourArray(DLIST_ELEMENT<MStlTriangle>** array, std::uint32_t n);
+    // Whether the array is one the mesh owns.
+    bool _HasLentNeighbourArray() const { return m_lent != 0; }
     // With store, appends the element (growing by 6 when full); the triangle count grows in both cases.
     void _AddNeighbourTriangle(DLIST_ELEMENT<MStlTriangle>* element, bool store);
     // Removes the element from the array (order kept; shrinks to fit when 6 entries are free); without an
@@ -206,7 +211,8 @@ private:
     // 32-bit counters: a vertex may be shared by more than 65535 triangles (a finely tessellated apex).
     std::uint32_t m_num_triangles = 0;
     std::uint32_t m_capacity = 0;
-    std::uint32_t m_back_fill = 0; // the back cursor of a fill from both ends
+    std::uint32_t m_back_fill : 31 = 0; // the back cursor of a fill from both ends
+    std::uint32_t m_lent : 1 = 0;       // the array is the mesh's (not freed with the point)
     DLIST_ELEMENT<MStlTriangle>** m_neighbours = nullptr;
     std::uintptr_t m_owner = 0;
     MStlPointCurveInfo* m_curve_info = nullptr;

@@ -88,6 +88,8 @@ public:
     void _SetLinks(Node* head, Node* tail) { m_head = head, m_tail = tail; }
 
 private:
+    // Resort of a list long enough to sort its keys in an array.
+    void _ResortLarge(bool merge);
     void _SetOwner(Node* node);
     void _ReplaceInMesh(MStlPoint* replaced, MStlPoint* kept);
 
