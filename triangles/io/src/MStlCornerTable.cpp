@@ -35,6 +35,7 @@ void MStlCornerTable::Clear()
     _shardCapacity = _limit = 0;
     std::fill(std::begin(_used), std::end(_used), 0);
     std::vector<MStlPoint*>().swap(_points);
+    std::vector<std::uint64_t>().swap(_hashes);
     _wide.clear();
 }
 
@@ -164,12 +165,30 @@ bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count
     unsigned char owner[Shards];
     for (std::size_t s = 0; s < Shards; ++s)
         owner[s] = static_cast<unsigned char>(s % threads);
+    // With several threads the corners' hashes are worked out once, each thread those of a stretch of
+    // the corners; corners beyond the 32-bit range have hash 0, in the first shard.
+    auto const hashOf = [&corner](std::size_t i) -> std::uint64_t {
+        return _InRange(corner(i)) ? _HashOf(corner(i)) : 0;
+    };
+    bool const shared = threads > 1;
+    if (shared)
+    {
+        _hashes.resize(count);
+        auto hash = [&](unsigned int t) {
+            for (std::size_t i = count * t / threads; i < count * (t + 1) / threads; ++i)
+                _hashes[i] = hashOf(i);
+        };
+        if (workers != nullptr)
+            workers->Run(threads, hash);
+        else
+            TrevSDK::Triangles::Data::RunOnWorkers(threads, hash);
+    }
+    std::uint64_t const* const hashes = _hashes.data();
     for (;;)
     {
         std::atomic<bool> full{false};
         // Every thread goes through all corners and places those of its own shards; the slots of its
-        // corners a little ahead are fetched meanwhile. Corners beyond the 32-bit range have hash 0, in
-        // the first shard.
+        // corners a little ahead are fetched meanwhile.
         auto place = [&](unsigned int t) {
             // The counts of the thread's shards are kept here while it works: no cache line of them is
             // written by two threads.
@@ -178,7 +197,7 @@ bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count
             constexpr std::size_t Ahead = 32;
             std::uint64_t ahead[Ahead];
             auto hashAhead = [&](std::size_t j) {
-                std::uint64_t const h = _InRange(corner(j)) ? _HashOf(corner(j)) : 0;
+                std::uint64_t const h = shared ? hashes[j] : hashOf(j);
                 ahead[j % Ahead] = h;
                 if (owner[_ShardOf(h)] == t)
                     __builtin_prefetch(&_slots[_Home(h)]);

@@ -149,5 +149,6 @@ private:
     std::size_t _limit = 0;         // most slots of a shard used before the table grows
     std::size_t _used[Shards] = {};
     std::vector<MStlPoint*> _points;
+    std::vector<std::uint64_t> _hashes; // of the corners of the batch Place works on with several threads
     std::map<std::tuple<long, long, long>, MStlPoint*> _wide;
 };

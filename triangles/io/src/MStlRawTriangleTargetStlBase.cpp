@@ -15,7 +15,8 @@ namespace
 // nothing up front, and the pools then grow as triangles come.
 constexpr unsigned long long MaxReservedTriangles = 999999;
 // Batches of fewer triangles go one by one; a thread places the corners of this many triangles at
-// least, and at most this many threads do (each of them reads all corners of the batch).
+// least, and at most this many threads do (each of them goes through the hashes of all corners of the
+// batch).
 constexpr std::size_t MinBatch = 1024;
 constexpr std::size_t MinTrianglesPerThread = 4096;
 constexpr unsigned int MostPlacingThreads = 4;
