@@ -20,6 +20,8 @@ constexpr unsigned long long MaxReservedTriangles = 999999;
 constexpr std::size_t MinBatch = 1024;
 constexpr std::size_t MinTrianglesPerThread = 4096;
 constexpr unsigned int MostPlacingThreads = 4;
+// A triangle pool for this many triangles at least (and a thread for it) is made on a thread of the run.
+constexpr std::size_t MinPooledTrianglesAside = 65536;
 } // namespace
 
 MStlRawTriangleTargetStlBase::MStlRawTriangleTargetStlBase(MStlBase* mesh) : _mesh(mesh) {}
@@ -128,8 +130,19 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
         _added.reserve(static_cast<std::size_t>(context.numberOfTriangles));
     if (context.countKnown || context.numberOfTriangles <= MaxReservedTriangles)
     {
+        // With several threads a thread of the run makes the pool while the first batch is read and its
+        // points are made (the triangles of the batch wait for it): nothing else touches the pool
+        // meanwhile.
         unsigned long const n = static_cast<unsigned long>(context.numberOfTriangles);
-        _mesh->SetTriangleBufferSize(n);
+        if (TrevSDK::Triangles::Data::WorkerThreadCount(n, MinPooledTrianglesAside) > 1)
+        {
+            if (!_triangleWorkers)
+                _triangleWorkers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
+            _makingTriangles = true;
+            _triangleWorkers->Start([this, n] { _mesh->SetTriangleBufferSize(n); });
+        }
+        else
+            _mesh->SetTriangleBufferSize(n);
     }
     _mesh->SetKeepNeighbourInfo(false);
     _mesh->GetProperties().InvalidateExtremes();

@@ -186,7 +186,7 @@ private:
     unsigned int _making = 0;       // the one of _entering whose points are made last
     bool _makingPoints = false;     // points of _entering[_making] being made
     bool _pointsMade = false;       // _entering[_making] has its points, its triangles are not started
-    bool _makingTriangles = false;  // triangles of _entering[1 - _making] (or of _making, see _Finish)
+    bool _makingTriangles = false;  // triangles of _entering[1 - _making] (or the run's triangle pool)
     std::size_t _pointsAtMost = 0;
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
     // follow the tail it had at the start.
