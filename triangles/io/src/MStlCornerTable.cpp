@@ -168,7 +168,7 @@ bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count
             // written by two threads.
             std::size_t used[Shards];
             std::copy(std::begin(_used), std::end(_used), used);
-            constexpr std::size_t Ahead = 32;
+            constexpr std::size_t Ahead = 256; // a power of two
             std::uint64_t ahead[Ahead];
             auto hashAhead = [&](std::size_t j) {
                 std::uint64_t const h = shared ? hashes[j] : hashOf(j);

@@ -345,7 +345,7 @@ void MStlRawTriangleTargetStandard::_MakePoints(Entering& entering)
     // The corners are resolved in order, so that points are made in the order of first appearance as
     // one by one; the slots and the points' places of the corners ahead are loaded meanwhile. A corner
     // with a slot has its coordinates there.
-    constexpr std::size_t SlotsAhead = 48, PlacesAhead = 24;
+    constexpr std::size_t SlotsAhead = 128, PlacesAhead = 64;
     MStlCornerSlot* const* const slots = _enteredSlots.data();
     std::size_t const corners = 3 * entering.count;
     auto wide = _wideCorners.cbegin();
