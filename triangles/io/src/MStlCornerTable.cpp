@@ -19,6 +19,8 @@ namespace
 constexpr std::size_t LoadSixteenths = 11;
 constexpr std::size_t MinShardCapacity = 16;
 constexpr std::size_t HugePage = std::size_t(2) << 20;
+// A thread sets this many bytes of a new table at least.
+constexpr std::size_t MinBytesPerSettingThread = std::size_t(4) << 20;
 } // namespace
 
 MStlCornerTable::MStlCornerTable() = default;
@@ -35,45 +37,8 @@ void MStlCornerTable::Clear()
     _shardCapacity = _limit = 0;
     std::fill(std::begin(_used), std::end(_used), 0);
     std::vector<MStlPoint*>().swap(_points);
+    std::vector<std::uint64_t>().swap(_hashes);
     _wide.clear();
-}
-
-std::uint64_t MStlCornerTable::_HashOf(MMPoint3dIntegerTypes<long> const& p)
-{
-    std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 31) ^ static_cast<std::uint32_t>(p.y)) * 0xC2B2AE3D27D4EB4Full;
-    h = (h ^ (h >> 29) ^ static_cast<std::uint32_t>(p.z)) * 0x165667B19E3779F9ull;
-    return h ^ (h >> 32);
-}
-
-std::size_t MStlCornerTable::_Home(std::uint64_t hash) const
-{
-    // The hash below the shard bits scaled to the shard's capacity (which need not be a power of two).
-    std::uint64_t const within = hash << ShardBits;
-    return _ShardOf(hash) * _shardCapacity +
-           static_cast<std::size_t>((static_cast<unsigned __int128>(within) * _shardCapacity) >> 64);
-}
-
-MStlCornerTable::Slot* MStlCornerTable::_Probe(std::uint64_t hash, std::int32_t x, std::int32_t y,
-                                                std::int32_t z, std::size_t& used)
-{
-    std::size_t const shard = _ShardOf(hash);
-    Slot* const first = _slots.get() + shard * _shardCapacity;
-    Slot* const end = first + _shardCapacity;
-    for (Slot* s = _slots.get() + _Home(hash);; s = s + 1 == end ? first : s + 1)
-    {
-        if (_IndexOf(*s) == Free)
-        {
-            s->x = x;
-            s->y = y;
-            s->z = z;
-            _SetIndex(*s, Waiting);
-            ++used;
-            return s;
-        }
-        if (s->x == x && s->y == y && s->z == z)
-            return s;
-    }
 }
 
 void MStlCornerTable::Prefetch(MMPoint3dIntegerTypes<long> const& p) const
@@ -96,8 +61,18 @@ void MStlCornerTable::_Allocate(std::size_t shardCapacity)
     if (huge)
         madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-    // All bytes one: every slot free.
-    std::memset(memory, 0xFF, capacity * sizeof(Slot));
+    // All bytes one: every slot free. A large table is set (and its pages taken) by several threads.
+    std::size_t const used = capacity * sizeof(Slot);
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(used, MinBytesPerSettingThread);
+    auto set = [memory, used, threads](unsigned int t) {
+        std::size_t const from = used * t / threads / sizeof(Slot) * sizeof(Slot);
+        std::size_t const to = used * (t + 1) / threads / sizeof(Slot) * sizeof(Slot);
+        std::memset(static_cast<unsigned char*>(memory) + from, 0xFF, to - from);
+    };
+    if (threads > 1)
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, set);
+    else
+        set(0);
     _slots.reset(static_cast<Slot*>(memory));
     _shardCapacity = shardCapacity;
     _limit = shardCapacity / 16 * LoadSixteenths;
@@ -164,21 +139,39 @@ bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count
     unsigned char owner[Shards];
     for (std::size_t s = 0; s < Shards; ++s)
         owner[s] = static_cast<unsigned char>(s % threads);
+    // With several threads the corners' hashes are worked out once, each thread those of a stretch of
+    // the corners; corners beyond the 32-bit range have hash 0, in the first shard.
+    auto const hashOf = [&corner](std::size_t i) -> std::uint64_t {
+        return _InRange(corner(i)) ? _HashOf(corner(i)) : 0;
+    };
+    bool const shared = threads > 1;
+    if (shared)
+    {
+        _hashes.resize(count);
+        auto hash = [&](unsigned int t) {
+            for (std::size_t i = count * t / threads; i < count * (t + 1) / threads; ++i)
+                _hashes[i] = hashOf(i);
+        };
+        if (workers != nullptr)
+            workers->Run(threads, hash);
+        else
+            TrevSDK::Triangles::Data::RunOnWorkers(threads, hash);
+    }
+    std::uint64_t const* const hashes = _hashes.data();
     for (;;)
     {
         std::atomic<bool> full{false};
         // Every thread goes through all corners and places those of its own shards; the slots of its
-        // corners a little ahead are fetched meanwhile. Corners beyond the 32-bit range have hash 0, in
-        // the first shard.
+        // corners a little ahead are fetched meanwhile.
         auto place = [&](unsigned int t) {
             // The counts of the thread's shards are kept here while it works: no cache line of them is
             // written by two threads.
             std::size_t used[Shards];
             std::copy(std::begin(_used), std::end(_used), used);
-            constexpr std::size_t Ahead = 32;
+            constexpr std::size_t Ahead = 256; // a power of two
             std::uint64_t ahead[Ahead];
             auto hashAhead = [&](std::size_t j) {
-                std::uint64_t const h = _InRange(corner(j)) ? _HashOf(corner(j)) : 0;
+                std::uint64_t const h = shared ? hashes[j] : hashOf(j);
                 ahead[j % Ahead] = h;
                 if (owner[_ShardOf(h)] == t)
                     __builtin_prefetch(&_slots[_Home(h)]);

@@ -127,13 +127,43 @@ private:
         return in(p.x) && in(p.y) && in(p.z);
     }
     bool _Fits(MMPoint3dIntegerTypes<long> const& p) const { return _InRange(p) && _points.size() < Waiting; }
-    static std::uint64_t _HashOf(MMPoint3dIntegerTypes<long> const& p);
+    static std::uint64_t _HashOf(MMPoint3dIntegerTypes<long> const& p)
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 31) ^ static_cast<std::uint32_t>(p.y)) * 0xC2B2AE3D27D4EB4Full;
+        h = (h ^ (h >> 29) ^ static_cast<std::uint32_t>(p.z)) * 0x165667B19E3779F9ull;
+        return h ^ (h >> 32);
+    }
     static std::size_t _ShardOf(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - ShardBits)); }
     // The first slot to look at for the hash, inside its shard.
-    std::size_t _Home(std::uint64_t hash) const;
+    std::size_t _Home(std::uint64_t hash) const
+    {
+        // The hash below the shard bits scaled to the shard's capacity (which need not be a power of two).
+        std::uint64_t const within = hash << ShardBits;
+        return _ShardOf(hash) * _shardCapacity +
+               static_cast<std::size_t>((static_cast<unsigned __int128>(within) * _shardCapacity) >> 64);
+    }
     // The slot holding the coordinates, or the free slot of the shard where they belong (then filled
     // with them, Waiting, and counted in used).
-    Slot* _Probe(std::uint64_t hash, std::int32_t x, std::int32_t y, std::int32_t z, std::size_t& used);
+    Slot* _Probe(std::uint64_t hash, std::int32_t x, std::int32_t y, std::int32_t z, std::size_t& used)
+    {
+        Slot* const first = _slots.get() + _ShardOf(hash) * _shardCapacity;
+        Slot* const end = first + _shardCapacity;
+        for (Slot* s = _slots.get() + _Home(hash);; s = s + 1 == end ? first : s + 1)
+        {
+            if (_IndexOf(*s) == Free)
+            {
+                s->x = x;
+                s->y = y;
+                s->z = z;
+                _SetIndex(*s, Waiting);
+                ++used;
+                return s;
+            }
+            if (s->x == x && s->y == y && s->z == z)
+                return s;
+        }
+    }
     void _Allocate(std::size_t shardCapacity);
     void _Grow();
     template <class Make> MStlPoint* _FindOrAddWide(MMPoint3dIntegerTypes<long> const& p, Make& make)
@@ -149,5 +179,6 @@ private:
     std::size_t _limit = 0;         // most slots of a shard used before the table grows
     std::size_t _used[Shards] = {};
     std::vector<MStlPoint*> _points;
+    std::vector<std::uint64_t> _hashes; // of the corners of the batch Place works on with several threads
     std::map<std::tuple<long, long, long>, MStlPoint*> _wide;
 };

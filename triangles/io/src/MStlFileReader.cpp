@@ -2,6 +2,7 @@
 
 #include "common/progress/ProgressReporters.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
 #include "triangles/io/StlFileUtilities.h"
 
@@ -13,6 +14,8 @@ namespace
 {
 // Triangles read and added in one step when the count is known.
 constexpr std::size_t BatchTriangles = 32768;
+// A known count of this many triangles at least (and a thread for every batch of it) is read a batch ahead.
+constexpr std::size_t MinTrianglesReadAhead = 2 * BatchTriangles;
 } // namespace
 
 void MStlFileReader::SetFileName(std::string const& path)
@@ -70,6 +73,44 @@ bool MStlFileReader::_TrianglesEnd()
     return true;
 }
 
+unsigned long long MStlFileReader::_ReadBatchesAhead(TrevSDK::Common::IncrementalProgressReporter& reporter)
+{
+    // As batch by batch, but each batch is read on a thread of the read while the target takes the one
+    // before: the source and the target get the same calls in the same order, and progress is told of
+    // a batch as it is started. The thread is waited for before the batches go, whatever happens.
+    unsigned long long const total = _source->GetNumberOfTrianglesEstimate();
+    auto stepAt = [total](unsigned long long attempted) {
+        return static_cast<std::size_t>(std::min<unsigned long long>(total - attempted, BatchTriangles));
+    };
+    MStlRawTriangleBatch batches[2];
+    TrevSDK::Triangles::Data::MeshWorkerGroup reading;
+    unsigned long long added = 0;
+    unsigned long long attempted = 0;
+    if (total == 0)
+        return 0;
+    std::size_t step = stepAt(0);
+    reporter += step;
+    _source->GenerateTriangles(batches[0], step);
+    attempted += step;
+    for (unsigned int k = 0;; k ^= 1)
+    {
+        bool const more = attempted < total;
+        if (more)
+        {
+            step = stepAt(attempted);
+            reporter += step;
+            MStlRawTriangleBatch& next = batches[k ^ 1];
+            reading.Start([this, &next, step] { _source->GenerateTriangles(next, step); });
+        }
+        _target->AddTriangles(batches[k]);
+        added += batches[k].Size();
+        if (!more)
+            return added;
+        reading.Wait();
+        attempted += step;
+    }
+}
+
 bool MStlFileReader::_ReadAllTriangles(MStlRawTrianglesContext const& context,
                                        std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress)
 {
@@ -83,7 +124,11 @@ bool MStlFileReader::_ReadAllTriangles(MStlRawTrianglesContext const& context,
     while (_source->GenerateSurface(name))
     {
         _target->AddSurface(name);
-        if (context.countKnown)
+        if (context.countKnown &&
+            TrevSDK::Triangles::Data::WorkerThreadCount(_source->GetNumberOfTrianglesEstimate(),
+                                                        MinTrianglesReadAhead) > 1)
+            added += _ReadBatchesAhead(reporter);
+        else if (context.countKnown)
         {
             // A known count is read in batches, which sources and targets may work on with several
             // threads; every attempt of the count is made, as one by one.

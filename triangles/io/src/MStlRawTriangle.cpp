@@ -21,13 +21,6 @@ void _PutFloat(unsigned char* out, double value)
     std::memcpy(out, &f, 4);
 }
 
-double _GetFloat(unsigned char const* in)
-{
-    float f;
-    std::memcpy(&f, in, 4);
-    return static_cast<double>(f);
-}
-
 } // namespace
 
 bool MStlRawTriangle::IsCollapsed() const
@@ -38,14 +31,6 @@ bool MStlRawTriangle::IsCollapsed() const
 bool CheckFloat(double value)
 {
     return std::isfinite(value);
-}
-
-bool MStlFileTriangle::Check() const
-{
-    for (auto const& corner : corners)
-        if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
-            return false;
-    return true;
 }
 
 bool _TryLexicalCastFloat(std::string const& word, double& value)
@@ -83,16 +68,6 @@ void MStlFileTriangle::ToBinaryRecord(unsigned char* record) const
     }
     record[48] = static_cast<unsigned char>(attribute & 0xFF);
     record[49] = static_cast<unsigned char>(attribute >> 8);
-}
-
-bool MStlFileTriangle::FromBinaryRecord(unsigned char const* record)
-{
-    normal.Set(_GetFloat(record + 0), _GetFloat(record + 4), _GetFloat(record + 8));
-    for (int i = 0; i < 3; ++i)
-        corners[i].Set(_GetFloat(record + 12 + 12 * i), _GetFloat(record + 16 + 12 * i),
-                       _GetFloat(record + 20 + 12 * i));
-    attribute = static_cast<std::uint16_t>(record[48] | (record[49] << 8));
-    return Check();
 }
 
 bool MStlFileTriangle::Read(std::istream& in, bool binary)

@@ -4,6 +4,7 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 
@@ -230,7 +231,10 @@ bool MStlRawTriangleSourceBinaryStlStream::GenerateTriangle(MStlRawTriangle& raw
 
 void MStlRawTriangleSourceBinaryStlStream::GenerateTriangles(MStlRawTriangleBatch& batch, std::size_t attempts)
 {
-    batch.Clear();
+    // The batch's vectors keep their size from the call before while the records are converted into
+    // them (a batch is mostly as large as the one before): its triangles are overwritten, not cleared
+    // and made anew. They are cut to what the call made at its end.
+    std::size_t filled = 0;
     std::size_t done = 0;
     while (done < attempts)
     {
@@ -244,9 +248,11 @@ void MStlRawTriangleSourceBinaryStlStream::GenerateTriangles(MStlRawTriangleBatc
             continue;
         }
         std::size_t const n = std::min(attempts - done, (_chunk.size() - _chunkAt) / StlBinaryRecordSize);
-        _ConvertRecords(n, batch);
+        filled = _ConvertRecords(n, batch, filled);
         done += n;
     }
+    batch.raw.resize(filled);
+    batch.file.resize(filled);
     // What is left of the attempts finds the stream at its end, each answering false.
     MStlRawTriangle raw;
     MStlFileTriangle file;
@@ -258,7 +264,8 @@ void MStlRawTriangleSourceBinaryStlStream::GenerateTriangles(MStlRawTriangleBatc
         }
 }
 
-void MStlRawTriangleSourceBinaryStlStream::_ConvertRecords(std::size_t n, MStlRawTriangleBatch& batch)
+std::size_t MStlRawTriangleSourceBinaryStlStream::_ConvertRecords(std::size_t n, MStlRawTriangleBatch& batch,
+                                                                  std::size_t filled)
 {
     enum : unsigned char
     {
@@ -266,9 +273,11 @@ void MStlRawTriangleSourceBinaryStlStream::_ConvertRecords(std::size_t n, MStlRa
         NotFinite = 1,
         Outside = 2
     };
-    std::size_t const base = batch.Size();
-    batch.raw.resize(base + n);
-    batch.file.resize(base + n);
+    std::size_t const base = filled;
+    if (batch.raw.size() < base + n)
+        batch.raw.resize(base + n);
+    if (batch.file.size() < base + n)
+        batch.file.resize(base + n);
     _status.resize(n);
     unsigned char const* const records = _chunk.data() + _chunkAt;
     auto convert = [&](std::size_t from, std::size_t to) {
@@ -293,7 +302,17 @@ void MStlRawTriangleSourceBinaryStlStream::_ConvertRecords(std::size_t n, MStlRa
     if (threads > 1 && !_workers)
         _workers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
     if (threads > 1)
-        _workers->Run(threads, [&](unsigned int t) { convert(n * t / threads, n * (t + 1) / threads); });
+    {
+        // The records go in pieces to whichever thread is free, so that a thread whose core is busy
+        // with other work of the read (a target entering an earlier batch) holds up the others little.
+        std::size_t const pieces =
+            std::max<std::size_t>(1, std::min<std::size_t>(4 * threads, n / (MinRecordsPerThread / 4)));
+        std::atomic<std::size_t> next{0};
+        _workers->Run(threads, [&](unsigned int) {
+            for (std::size_t piece = next++; piece < pieces; piece = next++)
+                convert(n * piece / pieces, n * (piece + 1) / pieces);
+        });
+    }
     else
         convert(0, n);
     _chunkAt += n * StlBinaryRecordSize;
@@ -322,6 +341,5 @@ void MStlRawTriangleSourceBinaryStlStream::_ConvertRecords(std::size_t n, MStlRa
         }
         ++kept;
     }
-    batch.raw.resize(kept);
-    batch.file.resize(kept);
+    return kept;
 }

@@ -6,6 +6,7 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace
@@ -14,10 +15,13 @@ namespace
 // nothing up front, and the pools then grow as triangles come.
 constexpr unsigned long long MaxReservedTriangles = 999999;
 // Batches of fewer triangles go one by one; a thread places the corners of this many triangles at
-// least, and at most this many threads do (each of them reads all corners of the batch).
+// least, and at most this many threads do (each of them goes through the hashes of all corners of the
+// batch).
 constexpr std::size_t MinBatch = 1024;
 constexpr std::size_t MinTrianglesPerThread = 4096;
 constexpr unsigned int MostPlacingThreads = 4;
+// A triangle pool for this many triangles at least (and a thread for it) is made on a thread of the run.
+constexpr std::size_t MinPooledTrianglesAside = 65536;
 } // namespace
 
 MStlRawTriangleTargetStlBase::MStlRawTriangleTargetStlBase(MStlBase* mesh) : _mesh(mesh) {}
@@ -126,8 +130,19 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
         _added.reserve(static_cast<std::size_t>(context.numberOfTriangles));
     if (context.countKnown || context.numberOfTriangles <= MaxReservedTriangles)
     {
+        // With several threads a thread of the run makes the pool while the first batch is read and its
+        // points are made (the triangles of the batch wait for it): nothing else touches the pool
+        // meanwhile.
         unsigned long const n = static_cast<unsigned long>(context.numberOfTriangles);
-        _mesh->SetTriangleBufferSize(n);
+        if (TrevSDK::Triangles::Data::WorkerThreadCount(n, MinPooledTrianglesAside) > 1)
+        {
+            if (!_triangleWorkers)
+                _triangleWorkers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
+            _makingTriangles = true;
+            _triangleWorkers->Start([this, n] { _mesh->SetTriangleBufferSize(n); });
+        }
+        else
+            _mesh->SetTriangleBufferSize(n);
     }
     _mesh->SetKeepNeighbourInfo(false);
     _mesh->GetProperties().InvalidateExtremes();
@@ -229,37 +244,139 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     _slots.resize(3 * n);
     if (!_workers)
         _workers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
-    // While the batch before is entered its thread takes one of the threads.
-    bool placed = _entering && _points->PlaceBeside(batch.raw.data(), n, _slots.data(), std::max(1u, threads - 1),
-                                                    _pointsAtMost, _workers.get());
-    _Finish();
+    // While the batches before are entered their threads take one thread each.
+    unsigned int const busy = (_makingPoints ? 1u : 0u) + (_makingTriangles ? 1u : 0u);
+    bool placed = _makingPoints && _points->PlaceBeside(batch.raw.data(), n, _slots.data(),
+                                                        std::max(1u, threads - std::min(threads, busy)),
+                                                        _pointsAtMost, _workers.get());
+    _WaitForPoints();
     if (!placed && !_points->Place(batch.raw.data(), n, _slots.data(), threads, _workers.get()))
     {
+        _Finish();
         for (std::size_t i = 0; i < n; ++i)
             _Enter(batch.raw[i].corners, batch.raw[i].color);
         return;
     }
-    // Listeners of what entering raises are told on the thread that changes the mesh.
+    // Listeners of what entering raises are told on the thread that changes the mesh, in the order of
+    // entering one by one (each triangle after its new points).
     bool const listened =
         _mesh->_HasCallbacks(STL_EVENT_POINT_ADDED) || _mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED);
     if (threads < 2 || listened)
     {
+        _Finish();
         _EnterPlaced(batch.raw.data(), n, _slots.data());
         return;
     }
-    _entered.assign(batch.raw.begin(), batch.raw.end());
+    // The batch before has its points: its triangles are made on the second thread (once those of the
+    // batch before it are), while the first makes the points of this batch.
+    if (std::exchange(_makingTriangles, false))
+        _triangleWorkers->Wait();
+    if (std::exchange(_pointsMade, false))
+    {
+        if (!_triangleWorkers)
+            _triangleWorkers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
+        Entering const& made = _entering[_making];
+        _makingTriangles = true;
+        _triangleWorkers->Start([this, &made] { _MakeTriangles(made); });
+    }
+    _making = 1 - _making;
+    Entering& entering = _entering[_making];
+    entering.count = n;
+    entering.points.resize(3 * n);
+    entering.colors.resize(n);
+    _wideCorners.clear();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        entering.colors[i] = batch.raw[i].color;
+        for (std::size_t k = 0; k < 3; ++k)
+            if (_slots[3 * i + k] == nullptr)
+                _wideCorners.emplace_back(3 * i + k, batch.raw[i].corners[k]);
+    }
     _enteredSlots.swap(_slots);
     _pointsAtMost = _points->GetNumberOfPoints() + 3 * n;
-    // Without a thread for it the group enters the batch here.
-    _entering = true;
-    _workers->Start([this, n] { _EnterPlaced(_entered.data(), n, _enteredSlots.data()); });
+    _makingPoints = true;
+    _workers->Start([this, &entering] { _MakePoints(entering); });
+}
+
+void MStlRawTriangleTargetStandard::_WaitForPoints()
+{
+    // The group passes on what making them threw.
+    if (std::exchange(_makingPoints, false))
+    {
+        _workers->Wait();
+        _pointsMade = true;
+    }
 }
 
 void MStlRawTriangleTargetStandard::_Finish()
 {
-    // The group passes on what entering threw.
-    if (std::exchange(_entering, false))
-        _workers->Wait();
+    // The first failure is passed on once both threads are done with the mesh; a batch whose points
+    // were made gets its triangles then.
+    std::exception_ptr failure;
+    try
+    {
+        _WaitForPoints();
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
+    if (std::exchange(_makingTriangles, false))
+    {
+        try
+        {
+            _triangleWorkers->Wait();
+        }
+        catch (...)
+        {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    bool const made = std::exchange(_pointsMade, false);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (made)
+        _MakeTriangles(_entering[_making]);
+}
+
+void MStlRawTriangleTargetStandard::_MakePoints(Entering& entering)
+{
+    // The corners are resolved in order, so that points are made in the order of first appearance as
+    // one by one; the slots and the points' places of the corners ahead are loaded meanwhile. A corner
+    // with a slot has its coordinates there.
+    constexpr std::size_t SlotsAhead = 128, PlacesAhead = 64;
+    MStlCornerSlot* const* const slots = _enteredSlots.data();
+    std::size_t const corners = 3 * entering.count;
+    auto wide = _wideCorners.cbegin();
+    for (std::size_t c = 0; c < corners; ++c)
+    {
+        if (c + SlotsAhead < corners && slots[c + SlotsAhead] != nullptr)
+            __builtin_prefetch(slots[c + SlotsAhead]);
+        if (c + PlacesAhead < corners)
+            if (MStlPoint* const* place = _points->PointPlace(slots[c + PlacesAhead]))
+                __builtin_prefetch(place);
+        MStlCornerSlot* const slot = slots[c];
+        MMPoint3dIntegerTypes<long> const corner =
+            slot != nullptr ? MMPoint3dIntegerTypes<long>{slot->x, slot->y, slot->z} : (wide++)->second;
+        entering.points[c] = _points->Resolve(
+            slot, corner, [&] { return _mesh->AddPoint(corner.x, corner.y, corner.z, false); });
+    }
+}
+
+void MStlRawTriangleTargetStandard::_MakeTriangles(Entering const& entering)
+{
+    // The corner points of the triangles a little ahead are loaded meanwhile.
+    constexpr std::size_t Ahead = 8;
+    std::size_t const n = entering.count;
+    MStlPoint* const* const points = entering.points.data();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (i + Ahead < n)
+            for (std::size_t k = 0; k < 3; ++k)
+                __builtin_prefetch(points[3 * (i + Ahead) + k]);
+        _EnterTriangle(points + 3 * i, entering.colors[i]);
+    }
 }
 
 void MStlRawTriangleTargetStandard::_EnterPlaced(MStlRawTriangle const* triangles, std::size_t n,
@@ -337,10 +454,13 @@ void MStlRawTriangleTargetStandard::StopAddingTriangles()
         throw;
     }
     _EnterPending();
-    std::vector<MStlRawTriangle>().swap(_entered);
+    for (Entering& entering : _entering)
+        entering = Entering();
     std::vector<MStlCornerSlot*>().swap(_enteredSlots);
+    std::vector<std::pair<std::size_t, MMPoint3dIntegerTypes<long>>>().swap(_wideCorners);
     std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
     std::vector<MStlCornerSlot*>().swap(_slots);
+    _triangleWorkers.reset();
     _workers.reset();
     _points->Clear();
     _mesh->SetKeepNeighbourInfo(true, [this] { _RestoreSortMode(); });

@@ -1,9 +1,14 @@
 #include "StlTestSupport.h"
 
+#include "triangles/io/MStlRawTriangleSourceStlFile.h"
 #include "triangles/io/MStlRawTriangleSourceVector.h"
 #include "triangles/io/MStlRawTriangleTargets.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <sstream>
+#include <vector>
 
 using namespace StlTest;
 
@@ -135,4 +140,84 @@ TEST(StlPipeline, CountingTargetAnswersBelowLimit)
     EXPECT_EQ(3u, counter.GetNumberOfTrianglesEstimate());
     counter.StartAddingTriangles(context);
     EXPECT_EQ(0u, counter.GetNumberOfTrianglesEstimate());
+}
+
+namespace
+{
+// A binary file of `count` records with distinct corners and attribute words; the records at `bad`
+// have a corner coordinate that is not finite.
+std::string BinaryRecords(std::uint32_t count, std::vector<std::uint32_t> const& bad)
+{
+    std::string bytes(80, '\0');
+    bytes.append(reinterpret_cast<char const*>(&count), 4);
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+        float values[12] = {0, 0, 1};
+        for (int i = 3; i < 12; ++i)
+            values[i] = static_cast<float>(k % 1000) + static_cast<float>(i) * 0.25f + static_cast<float>(k / 1000);
+        for (std::uint32_t b : bad)
+            if (b == k)
+                values[7] = std::numeric_limits<float>::quiet_NaN();
+        std::uint16_t const attribute = static_cast<std::uint16_t>(k * 7919u);
+        bytes.append(reinterpret_cast<char const*>(values), sizeof(values));
+        bytes.append(reinterpret_cast<char const*>(&attribute), 2);
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(StlPipeline, BinaryBatchesReusedGiveWhatRecordByRecordGives)
+{
+    // A batch handed back again keeps its earlier (larger or smaller) size until it is refilled: it holds
+    // exactly the triangles of the call each time, as record-by-record reading gives them.
+    struct Case
+    {
+        std::uint32_t count;
+        std::vector<std::uint32_t> bad;
+        std::vector<std::size_t> attempts; // of the calls, one after another
+    };
+    Case const cases[] = {
+        {20000, {}, {9000, 9000, 2000}},
+        {20000, {9001, 9002, 15000}, {9000, 9000, 2000}},
+        {20000, {0, 5, 19999}, {12000, 3000, 5000}},
+        {30000, {100, 29000}, {500, 20000, 9500}},
+        {10000, {}, {6000, 6000}}, // the last call asks for more than is left
+    };
+    MStlReadOptions const options(1000.0, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>());
+    for (Case const& c : cases)
+    {
+        std::istringstream one(BinaryRecords(c.count, c.bad)), batched(BinaryRecords(c.count, c.bad));
+        MStlRawTriangleSourceBinaryStlStream single(&one, options), batches(&batched, options);
+        MStlRawTrianglesContext a, b;
+        ASSERT_TRUE(single.StartGeneratingTriangles(a));
+        ASSERT_TRUE(batches.StartGeneratingTriangles(b));
+        MStlRawTriangleBatch batch;
+        for (std::size_t attempts : c.attempts)
+        {
+            batches.GenerateTriangles(batch, attempts);
+            ASSERT_EQ(batch.raw.size(), batch.file.size());
+            std::size_t at = 0;
+            for (std::size_t k = 0; k < attempts; ++k)
+            {
+                MStlRawTriangle raw;
+                MStlFileTriangle file;
+                if (!single.GenerateTriangle(raw, file))
+                    continue;
+                ASSERT_LT(at, batch.Size()) << c.count << " records, call of " << attempts;
+                for (int i = 0; i < 3; ++i)
+                {
+                    EXPECT_EQ(raw.corners[i], batch.raw[at].corners[i]);
+                    EXPECT_EQ(file.corners[i].x, batch.file[at].corners[i].x);
+                    EXPECT_EQ(file.corners[i].z, batch.file[at].corners[i].z);
+                }
+                EXPECT_EQ(raw.color, batch.raw[at].color);
+                EXPECT_EQ(file.attribute, batch.file[at].attribute);
+                ++at;
+            }
+            EXPECT_EQ(at, batch.Size()) << c.count << " records, call of " << attempts;
+        }
+        EXPECT_EQ(single.GetResults().error, batches.GetResults().error);
+        single.StopGeneratingTriangles();
+        batches.StopGeneratingTriangles();
+    }
 }

@@ -423,7 +423,8 @@ TEST(StlOnDiskStorage, DamagedFilesFailTheWriteAndTheRead)
 }
 
 // The standard target reserves room for a count known to be exact, whatever its size, and for an
-// announced count not known to be exact only up to 999 999 triangles.
+// announced count not known to be exact only up to 999 999 triangles. The room is there once the run
+// enters its first triangle (a thread of the run may still be making it right after the start).
 struct ReservationCase
 {
     char const* name;
@@ -444,7 +445,8 @@ TEST_P(StlStandardTargetReservation, ReservesKnownOrModestCounts)
     context.countKnown = GetParam().countKnown;
     context.numberOfTriangles = GetParam().announced;
     target.StartAddingTriangles(context);
-    unsigned long const free = mesh.GetMemoryPool().GetTrianglePool().GetFreeList()->GetCount();
+    ASSERT_TRUE(target.AddTriangle(StlTest::Triangle({0, 0, 0, 10, 0, 0, 0, 10, 0}), MStlFileTriangle()));
+    unsigned long const free = mesh.GetMemoryPool().GetTrianglePool().GetFreeList()->GetCount() + 1;
     EXPECT_EQ(GetParam().reserves, free >= GetParam().announced) << free;
     target.StopAddingTriangles();
 }

@@ -6,6 +6,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlCallback.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
+#include "triangles/io/MStlFileReader.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <cstring>
@@ -363,4 +364,81 @@ TEST(StlThreadedRead, SurfacesAddedToAMeshGiveTheSameMeshWithOneAndSeveralThread
     for (auto [threads, batch] : {std::pair{1ul, std::size_t(40000)}, std::pair{3ul, std::size_t(1000)},
                                   std::pair{4ul, std::size_t(40000)}})
         EXPECT_TRUE(single == ReadSurfaces(surfaces, threads, batch)) << threads << " threads, " << batch;
+}
+
+namespace
+{
+// A recording target that fails on the batch of the given number (counted from 0; never for -1).
+class FailingTarget : public RecordingTarget
+{
+public:
+    explicit FailingTarget(int failAt) : _failAt(failAt) {}
+    void AddTriangles(MStlRawTriangleBatch const& batch) override
+    {
+        if (_batches++ == _failAt)
+            throw std::runtime_error("target failed");
+        RecordingTarget::AddTriangles(batch);
+    }
+    void AbortAddingTriangles() override
+    {
+        ++aborts;
+        RecordingTarget::AbortAddingTriangles();
+    }
+    int aborts = 0;
+
+private:
+    int _failAt;
+    int _batches = 0;
+};
+
+// Reads the file into the target with the given threads; false when the read threw.
+bool ReadInto(std::string const& path, std::shared_ptr<RecordingTarget> const& target, unsigned long threads)
+{
+    ThreadSettings settings(threads);
+    MStlFileReader reader(MStlReadOptions(10000.0, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>()));
+    reader.SetFileName(path);
+    reader.SetTarget(target);
+    try
+    {
+        return reader.Read(nullptr);
+    }
+    catch (std::runtime_error const&)
+    {
+        return false;
+    }
+}
+} // namespace
+
+TEST(StlThreadedRead, BatchesReadAheadReachAnyTargetInOrderAndAFailureEndsTheRun)
+{
+    // Five batches of a known count: with several threads each is read while the one before is added.
+    std::vector<MStlRawTriangle> const triangles = Fixture(200, 100, 100000);
+    TempFolder folder;
+    std::string const path = folder.File("batches.stl");
+    WriteAll(path, BinaryFile(triangles));
+    auto const single = std::make_shared<RecordingTarget>();
+    ASSERT_TRUE(ReadInto(path, single, 1));
+    ASSERT_EQ(triangles.size(), single->raw.size());
+    for (unsigned long threads : {2ul, 4ul})
+    {
+        auto const several = std::make_shared<RecordingTarget>();
+        ASSERT_TRUE(ReadInto(path, several, threads));
+        ASSERT_EQ(single->raw.size(), several->raw.size()) << threads << " threads";
+        for (std::size_t i = 0; i < single->raw.size(); ++i)
+            ASSERT_TRUE(single->raw[i].corners[0] == several->raw[i].corners[0] &&
+                        single->raw[i].corners[2] == several->raw[i].corners[2] &&
+                        single->raw[i].color == several->raw[i].color)
+                << threads << " threads, triangle " << i;
+        EXPECT_EQ(1, several->stops);
+    }
+    // A target failing on a batch (the first, one in the middle, the last) ends the run there: the
+    // failure passes, the run is aborted once and the target holds the batches before it.
+    for (int failAt : {0, 2, 4})
+        for (unsigned long threads : {1ul, 4ul})
+        {
+            auto const failing = std::make_shared<FailingTarget>(failAt);
+            EXPECT_FALSE(ReadInto(path, failing, threads)) << failAt << ", " << threads << " threads";
+            EXPECT_EQ(1, failing->aborts) << failAt << ", " << threads << " threads";
+            EXPECT_EQ(std::size_t(failAt) * 32768, failing->raw.size()) << failAt << ", " << threads << " threads";
+        }
 }

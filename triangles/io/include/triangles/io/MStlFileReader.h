@@ -10,6 +10,10 @@
 // Reads an ASCII or binary STL file or stream into any raw-triangle target. Configure (options, then
 // a file name or a stream, then a target), then Read.
 class MStlBase;
+namespace TrevSDK::Common
+{
+class IncrementalProgressReporter;
+}
 
 class MStlFileReader
 {
@@ -47,6 +51,8 @@ private:
     bool _ReadAllTriangles(MStlRawTrianglesContext const& context,
                            std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress);
     bool _TrianglesEnd();
+    // Reads the known count in batches, each read while the one before is added; the triangles added.
+    unsigned long long _ReadBatchesAhead(TrevSDK::Common::IncrementalProgressReporter& reporter);
     void _CopyHeaderToMesh();
 
     std::string _fileName;

@@ -3,8 +3,10 @@
 #include "math/mathcore/MMPoint3d.h"
 #include "triangles/data/attributes/MStlColor.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 
@@ -37,7 +39,13 @@ public:
     std::uint16_t attribute = 0;  ///< the attribute word of the binary record
 
     // True when all nine corner coordinates are finite; the normal and attribute are not looked at.
-    bool Check() const;
+    bool Check() const
+    {
+        for (auto const& corner : corners)
+            if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
+                return false;
+        return true;
+    }
 
     // One binary record (binary true) or one ASCII facet of an unnamed solid. False at the end of the
     // input, for a malformed facet or when Check() fails (the record is consumed in every case).
@@ -59,7 +67,16 @@ public:
     // Fills the 50-byte binary record of this triangle into record (50 bytes, little-endian).
     void ToBinaryRecord(unsigned char* record) const;
     // Sets this triangle from a 50-byte binary record and answers Check().
-    bool FromBinaryRecord(unsigned char const* record);
+    bool FromBinaryRecord(unsigned char const* record)
+    {
+        float values[12]; // normal and corners, little-endian as the machine's
+        std::memcpy(values, record, sizeof(values));
+        normal.Set(values[0], values[1], values[2]);
+        for (int i = 0; i < 3; ++i)
+            corners[i].Set(values[3 + 3 * i], values[4 + 3 * i], values[5 + 3 * i]);
+        attribute = static_cast<std::uint16_t>(record[48] | (record[49] << 8));
+        return Check();
+    }
 };
 
 // True when the value is finite (not NaN, not an infinity).

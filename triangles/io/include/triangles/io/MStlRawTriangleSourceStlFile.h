@@ -114,8 +114,9 @@ protected:
 private:
     // Reads the next block of records (the one of record `index`); false with an error when none is left.
     bool _ReadChunk(unsigned long long index);
-    // Converts n records of the block from the current one on, appending the triangles to the batch.
-    void _ConvertRecords(std::size_t n, MStlRawTriangleBatch& batch);
+    // Converts n records of the block from the current one on into the batch after its first `filled`
+    // triangles (the batch's vectors keep at least that many); returns the triangles it holds then.
+    std::size_t _ConvertRecords(std::size_t n, MStlRawTriangleBatch& batch, std::size_t filled);
 
     static constexpr std::size_t _chunkRecords = 32768;
     std::unique_ptr<std::istream> _owned;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MStlBase;
@@ -116,9 +117,10 @@ public:
     bool AddTriangle(MStlRawTriangle const& raw, MStlFileTriangle const& file) override;
     // Takes the batch as AddTriangle one by one would; while corners share points, several threads of
     // the thread settings find the batch's corners in the table first. With more than one thread the
-    // batch's points and triangles are then made on a thread of the run while the caller goes on (the
-    // next batch's corners are found meanwhile); every other call of the run waits for it first, so the
-    // mesh gets the same points and triangles in the same order. Not while anybody listens to the mesh.
+    // batch's points are then made on a thread of the run while the caller goes on (the next batch's
+    // corners are found meanwhile), and its triangles on another one while the points of the next batch
+    // are made; every other call of the run waits for both first, so the mesh gets the same points and
+    // triangles in the same order. Not while anybody listens to the mesh.
     void AddTriangles(MStlRawTriangleBatch const& batch) override;
     // Sorts the point list again, rebuilds the neighbour arrays and trims them to size.
     void StopAddingTriangles() override;
@@ -134,13 +136,27 @@ private:
         MStlColor color;
     };
     static constexpr std::size_t Ahead = 16; // triangles taken before the first of them is entered
+    // A batch being entered on the run's threads: the points of its corners and its colours.
+    struct Entering
+    {
+        std::vector<MStlPoint*> points; // of each corner
+        std::vector<MStlColor> colors;  // of each triangle
+        std::size_t count = 0;          // triangles
+    };
 
     MStlPoint* _AddCorner(MMPoint3dIntegerTypes<long> const& corner);
     bool _Enter(MMPoint3dIntegerTypes<long> const* corners, MStlColor const& color);
     bool _EnterTriangle(MStlPoint* const* points, MStlColor const& color);
     // Makes the points and triangles of placed corners in order (slots as Place left them).
     void _EnterPlaced(MStlRawTriangle const* triangles, std::size_t count, MStlCornerSlot* const* slots);
-    // Waits for the batch being entered on the run's thread; throws what that thread threw.
+    // The two steps of entering a placed batch on the run's threads: the points of its corners in order
+    // (from _enteredSlots and _wideCorners), then its triangles.
+    void _MakePoints(Entering& entering);
+    void _MakeTriangles(Entering const& entering);
+    // Waits for the points being made; throws what their thread threw.
+    void _WaitForPoints();
+    // Waits for every batch being entered and enters the triangles of one whose points are made; throws
+    // what a thread of it threw.
     void _Finish();
     // Enters the taken triangles in the order they came.
     void _EnterPending();
@@ -158,11 +174,19 @@ private:
     Pending _pending[Ahead];
     std::size_t _pendingFirst = 0, _pendingCount = 0;
     std::vector<MStlCornerSlot*> _slots; // of the corners of the batch being added
-    // The batch being entered on the background thread of _workers while _entering (a copy: the caller
-    // reuses its batch), its corners' slots, and the most points the table holds once it is entered.
-    std::vector<MStlRawTriangle> _entered;
+    // A placed batch is entered in two steps on two threads of the run: one makes the points of its
+    // corners in order (while _makingPoints, on _workers), the other then makes its triangles (while
+    // _makingTriangles, on _triangleWorkers) while the first goes on with the points of the next batch.
+    // Each step keeps what it needs, since the caller reuses its batch: the slots of the corners whose
+    // points are being made, the coordinates of the corners without a slot (with their numbers), and for
+    // each of the two batches in hand the points of its corners and its colours.
     std::vector<MStlCornerSlot*> _enteredSlots;
-    bool _entering = false;
+    std::vector<std::pair<std::size_t, MMPoint3dIntegerTypes<long>>> _wideCorners;
+    Entering _entering[2];
+    unsigned int _making = 0;       // the one of _entering whose points are made last
+    bool _makingPoints = false;     // points of _entering[_making] being made
+    bool _pointsMade = false;       // _entering[_making] has its points, its triangles are not started
+    bool _makingTriangles = false;  // triangles of _entering[1 - _making] (or the run's triangle pool)
     std::size_t _pointsAtMost = 0;
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
     // follow the tail it had at the start.
@@ -174,7 +198,8 @@ private:
     MStlSurface* _mainSurface = nullptr;
     std::string _mainName;
     bool _mainHadName = false;
-    // The threads of the run's batches, kept from its first batch to its end (last: it goes first, and
-    // waits for the batch being entered).
+    // The threads of the run's batches, kept from its first batch to its end (last: they go first, and
+    // wait for the batch being entered).
     std::unique_ptr<TrevSDK::Triangles::Data::MeshWorkerGroup> _workers;
+    std::unique_ptr<TrevSDK::Triangles::Data::MeshWorkerGroup> _triangleWorkers;
 };
