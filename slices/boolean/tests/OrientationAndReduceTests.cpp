@@ -105,5 +105,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0}, {0, 100000}, {50000, 100003}, {100000, 100000}, {100000, 0}},
                    true,
                    4},
-        ReduceCase{"triangle untouched", {{0, 0}, {0, 10}, {10, 0}}, true, 3}));
+        ReduceCase{"triangle untouched", {{0, 0}, {0, 10}, {10, 0}}, true, 3},
+        // The tolerance is 5 units (0.0005 mm): a point off the chord by less goes, one off by more
+        // stays, whether it is off by less than twice the tolerance or by more.
+        ReduceCase{"four units off goes",
+                   {{0, 0}, {0, 100000}, {50000, 100004}, {100000, 100000}, {100000, 0}},
+                   true,
+                   4},
+        ReduceCase{"six units off stays",
+                   {{0, 0}, {0, 100000}, {50000, 100006}, {100000, 100000}, {100000, 0}},
+                   true,
+                   5},
+        ReduceCase{"nine units off stays",
+                   {{0, 0}, {0, 100000}, {50000, 100009}, {100000, 100000}, {100000, 0}},
+                   true,
+                   5},
+        ReduceCase{"eleven units off stays",
+                   {{0, 0}, {0, 100000}, {50000, 100011}, {100000, 100000}, {100000, 0}},
+                   true,
+                   5},
+        ReduceCase{"one unit off a long side goes",
+                   {{0, 0}, {0, 10000000}, {3000000, 10000001}, {10000000, 10000000}, {10000000, 0}},
+                   true,
+                   4},
+        ReduceCase{"six units off a long side stays",
+                   {{0, 0}, {0, 10000000}, {3000000, 9999994}, {10000000, 10000000}, {10000000, 0}},
+                   true,
+                   5}));
 } // namespace

@@ -75,6 +75,34 @@ TEST(CyclicMemoryPool, LastFreeReturnsEveryBlock)
     EXPECT_EQ(shared.BlocksInUse(), before + 1);
 }
 
+// The blocks go back so that the shared pool hands them out again in the pool's order, for one
+// block as for several.
+TEST(CyclicMemoryPool, BlocksComeBackInTheirOrder)
+{
+    for (int count : {1, 64, 65, 130, 200})
+    {
+        BorderPool pool;
+        std::vector<BorderPoint*> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back(pool.Allocate());
+        std::vector<BorderPoint*> blockStarts;
+        for (int i = 0; i < count; i += 64)
+            blockStarts.push_back(points[std::size_t(i)]);
+        for (auto* p : points)
+            pool.Free(p);
+        ASSERT_EQ(pool.GetNumBlocks(), 0u) << count;
+        std::vector<BorderPoint*> again;
+        for (int i = 0; i < count; ++i)
+        {
+            BorderPoint* p = pool.Allocate();
+            if (i % 64 == 0)
+                again.push_back(p);
+        }
+        EXPECT_EQ(again, blockStarts) << count;
+        EXPECT_EQ(pool.GetNumBlocks(), blockStarts.size()) << count;
+    }
+}
+
 TEST(CyclicMemoryPool, ScatteredFreesAreReusedBeforeANewBlock)
 {
     BorderPool pool;

@@ -24,6 +24,12 @@ template <class Contour> bool ReduceContourWalk(Contour& c, long maxLength)
     auto samePos = [](Point const* a, Point const* b) { return a->x == b->x && a->y == b->y; };
     const double tol = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * 0.0005;
     const double L = maxLength == -1 ? DBL_MAX : double(maxLength);
+    // A point whose cross product with its chord exceeds twice the tolerance times the chord stays
+    // (its deviation is at least about twice the tolerance), which the product tells without the
+    // square roots and divisions of the exact test. Up to the distance `farSquared` from the previous
+    // point the rounding of either test is far below the tolerance, so both see the point stay.
+    const double crossSquaredPerChordSquared = 4 * tol * tol;
+    const double farSquared = (tol * 1e12) * (tol * 1e12);
     const std::uint64_t positions = c.GetNumPoints();
     Point* pending = nullptr;
     Point* C = c.GetFirstPoint();
@@ -65,8 +71,15 @@ template <class Contour> bool ReduceContourWalk(Contour& c, long maxLength)
         }
         const double bx = double(B->x - A->x), by = double(B->y - A->y);
         const double cx = double(C->x - A->x), cy = double(C->y - A->y);
-        const double d = std::sqrt(bx * bx + by * by), e = std::sqrt(cx * cx + cy * cy);
-        if (d > L && e > L)
+        const double chordSquared = bx * bx + by * by, cross = cx * by - cy * bx;
+        if (cross * cross > crossSquaredPerChordSquared * chordSquared && cx * cx + cy * cy < farSquared)
+        {
+            C = B;
+            ++i;
+            continue;
+        }
+        const double d = std::sqrt(chordSquared);
+        if (d > L && std::sqrt(cx * cx + cy * cy) > L)
         {
             C = B;
             ++i;

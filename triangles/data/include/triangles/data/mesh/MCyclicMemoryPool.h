@@ -125,7 +125,8 @@ public:
         if (onlyWhenEmpty && m_live > 0)
             return;
         _GiveBlocksBack();
-        m_blocks.clear();
+        m_moreBlocks.clear();
+        m_firstBlock = nullptr;
         m_cursor = m_blockEnd = m_freeList = nullptr;
         m_live = m_owned = m_used = 0;
     }
@@ -169,19 +170,22 @@ private:
     {
         if (m_used < m_owned)
         {
-            _EnterBlock(m_blocks[m_used++]);
+            _EnterBlock(_Block(m_used++));
             return;
         }
         void* block = MMemoryPool::GetGlobalSharedMemoryBlockPool().Allocate();
-        try
-        {
-            m_blocks.push_back(block);
-        }
-        catch (...)
-        {
-            MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(block, block);
-            throw;
-        }
+        if (m_owned == 0)
+            m_firstBlock = block;
+        else
+            try
+            {
+                m_moreBlocks.push_back(block);
+            }
+            catch (...)
+            {
+                MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(block, block);
+                throw;
+            }
         ++m_owned;
         ++m_used;
         _EnterBlock(block);
@@ -198,9 +202,9 @@ private:
     {
         P* head = nullptr;
         P* tail = nullptr;
-        for (void* block : m_blocks)
+        for (std::uint64_t b = 0; b < m_owned; ++b)
         {
-            P* elements = static_cast<P*>(block);
+            P* elements = static_cast<P*>(_Block(b));
             for (std::uint64_t i = 0; i < m_perBlock; ++i)
                 if (elements[i].free)
                 {
@@ -221,15 +225,24 @@ private:
     // (neighbouring blocks stay neighbours, which keeps walks over the elements sequential).
     void _GiveBlocksBack()
     {
-        if (m_blocks.empty())
+        if (m_owned == 0)
             return;
-        for (std::size_t i = m_blocks.size() - 1; i > 0; --i)
-            std::memcpy(m_blocks[i], &m_blocks[i - 1], sizeof(void*));
-        MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(m_blocks.back(), m_blocks.front());
+        for (std::uint64_t i = m_owned - 1; i > 0; --i)
+        {
+            void* const before = _Block(i - 1);
+            std::memcpy(_Block(i), &before, sizeof(void*));
+        }
+        MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(_Block(m_owned - 1), m_firstBlock);
     }
 
+    // The owned block at index i (< m_owned), in the order they were taken.
+    void* _Block(std::uint64_t i) const { return i == 0 ? m_firstBlock : m_moreBlocks[std::size_t(i - 1)]; }
+
     std::uint64_t m_perBlock = MCyclicPoolElementsPerBlock<P>::value;
-    std::vector<void*> m_blocks;
+    // The blocks owned, in the order they were taken: the first one here (a pool of one block, the
+    // common case of a short contour, needs no array), the others after it.
+    void* m_firstBlock = nullptr;
+    std::vector<void*> m_moreBlocks;
     P* m_cursor = nullptr;
     P* m_blockEnd = nullptr;
     P* m_freeList = nullptr;
