@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "CrossingFractions.h"
 #include "MThreadScratch.h"
 #include "slices/boolean/M2dGraphBorderConvert.h"
 
@@ -443,13 +444,16 @@ void PlaceBySweepStart(M2dGraphLineElement* head, size_t pointCount, const uint3
     }
 }
 
-// The sweep over one band: entries[k] enters at the sweep position of its
-// bucket (bucketStart) and meets every active entry whose y range overlaps
-// its own; entries whose greater end lies at or before that position leave
-// first. `active` holds room for `count` entries.
+// The sweep over one band of fewer than kOneBandBelow entries: entries[k]
+// enters at the sweep position of its bucket (bucketStart) and meets every
+// active entry whose y range overlaps its own; entries whose greater end lies
+// at or before that position leave first. The active entries are kept as
+// indices, so dropping ended ones moves a byte instead of an entry.
 template <typename Entry, typename F>
-void SweepOneBand(const Entry* entries, size_t count, const uint32_t* bucketStart, Entry* active, F& f)
+void SweepOneBand(const Entry* entries, size_t count, const uint32_t* bucketStart, F& f)
 {
+    static_assert(kOneBandBelow <= 256, "active entries are byte indices");
+    uint8_t active[kOneBandBelow];
     size_t activeCount = 0;
     uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     for (size_t k = 0; k < count; ++k)
@@ -460,17 +464,16 @@ void SweepOneBand(const Entry* entries, size_t count, const uint32_t* bucketStar
         size_t w = 0;
         for (size_t r = 0; r < activeCount; ++r)
         {
-            const Entry& o = active[r];
+            const uint8_t i = active[r];
+            const Entry& o = entries[i];
             if (o.endAt <= position)
                 continue; // ended: dropped
-            if (w != r)
-                active[w] = o;
-            ++w;
+            active[w++] = i;
             if (o.lo > e.hi || e.lo > o.hi)
                 continue;
             f(e.line, o.line);
         }
-        active[w] = e;
+        active[w] = uint8_t(k);
         activeCount = w + 1;
     }
 }
@@ -500,32 +503,7 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
                                            (startGreater ? l->start : l->end)->listIndex};
                           });
     }
-    // SweepOneBand's walk with the active entries as indices: dropping
-    // ended ones moves a byte instead of an entry.
-    const size_t count = size_t(bucketStart[pointCount]);
-    uint8_t active[kOneBandBelow];
-    size_t activeCount = 0;
-    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
-    for (size_t k = 0; k < count; ++k)
-    {
-        while (bucketStart[size_t(position) + 1] <= k)
-            ++position;
-        const Entry& e = entries[k];
-        size_t w = 0;
-        for (size_t r = 0; r < activeCount; ++r)
-        {
-            const uint8_t i = active[r];
-            const Entry& o = entries[i];
-            if (o.endAt <= position)
-                continue; // ended: dropped
-            active[w++] = i;
-            if (o.lo > e.hi || e.lo > o.hi)
-                continue;
-            f(e.line, o.line);
-        }
-        active[w] = uint8_t(k);
-        activeCount = w + 1;
-    }
+    SweepOneBand(entries, size_t(bucketStart[pointCount]), bucketStart, f);
 }
 
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
@@ -606,9 +584,7 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     if (bandCount == 1)
     {
         // The same walk without the bands' bookkeeping: every line is in band 0.
-        std::vector<Entry>& v = bands[0];
-        v.resize(entries.size());
-        SweepOneBand(entries.data(), entries.size(), bucketStart.data(), v.data(), f);
+        SweepOneBand(entries.data(), entries.size(), bucketStart.data(), f);
         return;
     }
     uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
@@ -748,13 +724,7 @@ bool CrossingNeedsWiderFractions(const M2dGraphLine& a, const M2dGraphLine& b)
         return false;
     const int64_t wx = x2 - x1, wy = y2 - y1;
     MInt128 n0 = MInt128(bx) * wy - MInt128(by) * wx, n1 = MInt128(ax) * wy - MInt128(ay) * wx;
-    if (d < 0)
-    {
-        n0 = -n0;
-        n1 = -n1;
-        d = -d;
-    }
-    if (n0 < 0 || n0 > d || n1 < 0 || n1 > d)
+    if (!CrossingWithinBothLines(n0, n1, d))
         return false;
     return d > MInt128(std::numeric_limits<int64_t>::max());
 }

@@ -1,5 +1,7 @@
 #include "slices/boolean/M2dExactIntersection.h"
 
+#include "CrossingFractions.h"
+
 #include <cmath>
 #include <limits>
 
@@ -258,13 +260,7 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
                 return false;
             int64_t n0 = bx * wy - by * wx;
             int64_t n1 = ax * wy - ay * wx;
-            if (d < 0)
-            {
-                n0 = -n0;
-                n1 = -n1;
-                d = -d;
-            }
-            if (n0 < 0 || n0 > d || n1 < 0 || n1 > d)
+            if (!CrossingWithinBothLines(n0, n1, d))
                 return false;
             _f0 = M64Fraction{n0, d};
             _f1 = M64Fraction{n1, d};
@@ -284,13 +280,7 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
         MInt128 n0 = MInt128(bx) * wy - MInt128(by) * wx;
         MInt128 n1 = MInt128(ax) * wy - MInt128(ay) * wx;
         MInt128 d = D;
-        if (d < 0)
-        {
-            n0 = -n0;
-            n1 = -n1;
-            d = -d;
-        }
-        if (n0 < 0 || n0 > d || n1 < 0 || n1 > d)
+        if (!CrossingWithinBothLines(n0, n1, d))
             return false;
         _f0 = Fit(n0, d);
         _f1 = Fit(n1, d);

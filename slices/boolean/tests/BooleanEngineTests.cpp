@@ -211,7 +211,9 @@ TEST(BooleanEngine, KeptCombFitsUpToItsBound)
         EXPECT_EQ(b.KeptCombFits(why), r.fits) << r.what;
         EXPECT_EQ(why.empty(), r.fits) << r.what;
         if (!r.fits)
+        {
             EXPECT_NE(why.find("span of"), std::string::npos) << why;
+        }
         EXPECT_EQ(b.GetLines().GetCount(), lines) << r.what;
         for (const M2dBoolean::MShell& s : b.GetShells())
             EXPECT_EQ(s.done, 0) << r.what;

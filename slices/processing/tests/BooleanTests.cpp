@@ -332,7 +332,9 @@ TEST(MakeContourLayerPreferLeft, DeadEndIsAnOpenChainKeptOnlyWhenAsked)
         M2DSliceBooleanConversions::MakeContourLayerPreferLeft(graph, target, keepOpen, false, true);
         ASSERT_EQ(target.GetNumContours(), keepOpen ? 1u : 0u);
         if (keepOpen)
+        {
             EXPECT_EQ(Points(*target.GetFirstContour()), (Poly{{0, 0}, {1000, 0}, {1000, 1000}}));
+        }
     }
 }
 } // namespace

@@ -260,20 +260,8 @@ std::uint64_t _PrepareBothEnds(MStlPointList& points, unsigned int shares, unsig
 bool _PrepareBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& pool, unsigned int threads,
                              NeighbourBlocks& blocks, std::uint64_t& corners)
 {
-    unsigned long const slots = pool.GetNumSlots();
-    unsigned long const perBlock = pool.GetBlockSize();
     auto forShare = [&](unsigned int t, auto const& f) {
-        unsigned long const from = slots * t / threads, to = slots * (t + 1) / threads;
-        for (unsigned long i = from; i < to;)
-        {
-            // The slots of one block lie one after another.
-            auto* node = pool.GetSlot(i);
-            unsigned long const run = std::min(to - i, perBlock - i % perBlock);
-            for (unsigned long k = 0; k < run; ++k)
-                if (node[k].element.GetOwnerPointList() == &points)
-                    f(node[k].element);
-            i += run;
-        }
+        pool.ForEachOfListInShare(&points, t, threads, [&f](MStlPointElementPool::Node* node) { f(node->element); });
     };
     std::vector<std::uint64_t> sums(threads, 0);
     std::vector<unsigned long> seen(threads, 0);
@@ -321,29 +309,15 @@ bool _EndBothEnds(MStlPointList& points)
 // (ending an array again changes nothing). False when an array did not get exactly its triangle count.
 bool _EndBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& pool, unsigned int threads)
 {
-    unsigned long const slots = pool.GetNumSlots();
-    unsigned long const perBlock = pool.GetBlockSize();
     std::vector<char> full(threads, 1);
     std::vector<unsigned long> seen(threads, 0);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        unsigned long const from = slots * t / threads, to = slots * (t + 1) / threads;
         bool ended = true;
         unsigned long n = 0;
-        for (unsigned long i = from; i < to;)
-        {
-            // The slots of one block lie one after another.
-            auto* node = pool.GetSlot(i);
-            unsigned long const run = std::min(to - i, perBlock - i % perBlock);
-            for (unsigned long k = 0; k < run; ++k)
-            {
-                MStlPoint& p = node[k].element;
-                if (p.GetOwnerPointList() != &points)
-                    continue;
-                ended = p._EndBothEnds() && ended;
-                ++n;
-            }
-            i += run;
-        }
+        pool.ForEachOfListInShare(&points, t, threads, [&ended, &n](MStlPointElementPool::Node* node) {
+            ended = node->element._EndBothEnds() && ended;
+            ++n;
+        });
         full[t] = ended;
         seen[t] = n;
     });

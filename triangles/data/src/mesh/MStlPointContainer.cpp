@@ -132,22 +132,8 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
             n += other.n;
         }
     };
-    unsigned long const slots = pool.GetNumSlots();
-    unsigned long const perBlock = pool.GetBlockSize();
     // Calls f with every node of the list among the slots of share t, in slot order.
-    auto forShare = [&](unsigned int t, auto const& f) {
-        unsigned long const from = slots * t / threads, to = slots * (t + 1) / threads;
-        for (unsigned long i = from; i < to;)
-        {
-            // The slots of one block lie one after another.
-            Node* node = pool.GetSlot(i);
-            unsigned long const inBlock = std::min(to - i, perBlock - i % perBlock);
-            for (unsigned long k = 0; k < inBlock; ++k)
-                if (node[k].element.GetOwnerPointList() == list)
-                    f(&node[k]);
-            i += inBlock;
-        }
-    };
+    auto forShare = [&](unsigned int t, auto const& f) { pool.ForEachOfListInShare(list, t, threads, f); };
     std::vector<Range> ranges(threads);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
         forShare(t, [&ranges, t, mode](Node* node) {

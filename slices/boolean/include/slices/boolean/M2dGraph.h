@@ -347,6 +347,8 @@ struct M2dGraphLine
     M2dGraphLineElement* FindNextSegment(bool sameInfo);
     /// The same backwards at the start point, for lines ending there.
     M2dGraphLineElement* FindPreviousSegment(bool sameInfo);
+    /// FindNextSegment (forward) or FindPreviousSegment.
+    template <bool Forward> M2dGraphLineElement* FindAdjacentSegment(bool sameInfo);
     /// Distance between the two segments in internal units.
     double Distance(const M2dGraphLine& other) const;
     /// As Distance, but the largest double unless the lines run in opposite
@@ -829,9 +831,9 @@ inline void M2dGraph::MLineList::MoveLineTo(M2dGraphLineElement* line, MLineList
     target._Append(line);
 }
 
-inline M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
+template <bool Forward> inline M2dGraphLineElement* M2dGraphLine::FindAdjacentSegment(bool sameInfo)
 {
-    M2dGraphPoint* p = end;
+    M2dGraphPoint* p = Forward ? end : start;
     const size_t n = p->lines.size();
     if (n < 2)
         return nullptr;
@@ -842,9 +844,12 @@ inline M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
         return nullptr;
     for (size_t k = 1, at = i; k < n; ++k)
     {
-        at = at + 1 == n ? 0 : at + 1;
+        if constexpr (Forward)
+            at = at + 1 == n ? 0 : at + 1;
+        else
+            at = at == 0 ? n - 1 : at - 1;
         M2dGraphLineElement* c = p->lines[at];
-        if (c->start != p || c->classification != classification)
+        if ((Forward ? c->start : c->end) != p || c->classification != classification)
             continue;
         if (sameInfo && info >= 2 && c->info != info)
             continue;
@@ -853,28 +858,11 @@ inline M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo)
     return nullptr;
 }
 
+inline M2dGraphLineElement* M2dGraphLine::FindNextSegment(bool sameInfo) { return FindAdjacentSegment<true>(sameInfo); }
+
 inline M2dGraphLineElement* M2dGraphLine::FindPreviousSegment(bool sameInfo)
 {
-    M2dGraphPoint* p = start;
-    const size_t n = p->lines.size();
-    if (n < 2)
-        return nullptr;
-    size_t i = 0;
-    while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
-        ++i;
-    if (i == n)
-        return nullptr;
-    for (size_t k = 1, at = i; k < n; ++k)
-    {
-        at = at == 0 ? n - 1 : at - 1;
-        M2dGraphLineElement* c = p->lines[at];
-        if (c->end != p || c->classification != classification)
-            continue;
-        if (sameInfo && info >= 2 && c->info != info)
-            continue;
-        return c;
-    }
-    return nullptr;
+    return FindAdjacentSegment<false>(sameInfo);
 }
 
 inline void M2dGraphLine::CopyStateFrom(const M2dGraphLine& s)

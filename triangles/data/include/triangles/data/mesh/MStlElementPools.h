@@ -5,6 +5,7 @@
 #include "triangles/data/mesh/SList.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
+#include <algorithm>
 #include <functional>
 
 class MStlBase;
@@ -170,6 +171,25 @@ public:
     unsigned long GetNumSlots() const { return _blocks.GetNumSlots(); }
     // Slot i (block i / 1000, position i % 1000).
     Node* GetSlot(unsigned long i) const { return _blocks.GetSlot(i); }
+    // Calls f(node) in slot order with every node among share `share` of `shares` equal shares of the
+    // slots whose point belongs to `list` (threads walking their shares touch memory one after another).
+    template <class F>
+    void ForEachOfListInShare(MStlPointList const* list, unsigned int share, unsigned int shares, F&& f) const
+    {
+        unsigned long const slots = GetNumSlots();
+        unsigned long const perBlock = GetBlockSize();
+        unsigned long const from = slots * share / shares, to = slots * (share + 1) / shares;
+        for (unsigned long i = from; i < to;)
+        {
+            // The slots of one block lie one after another.
+            Node* node = GetSlot(i);
+            unsigned long const run = std::min(to - i, perBlock - i % perBlock);
+            for (unsigned long k = 0; k < run; ++k)
+                if (node[k].element.GetOwnerPointList() == list)
+                    f(&node[k]);
+            i += run;
+        }
+    }
     S_LIST<MStlPoint>* GetFreeList() const { return _free; }
 
 private:
