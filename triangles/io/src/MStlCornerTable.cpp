@@ -165,9 +165,10 @@ bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count
         // corners a little ahead are fetched meanwhile.
         auto place = [&](unsigned int t) {
             // The counts of the thread's shards are kept here while it works: no cache line of them is
-            // written by two threads.
+            // written by two threads. Only its own are read, as the others are written back meanwhile.
             std::size_t used[Shards];
-            std::copy(std::begin(_used), std::end(_used), used);
+            for (std::size_t s = t; s < Shards; s += threads)
+                used[s] = _used[s];
             constexpr std::size_t Ahead = 256; // a power of two
             std::uint64_t ahead[Ahead];
             auto hashAhead = [&](std::size_t j) {
