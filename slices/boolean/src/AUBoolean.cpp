@@ -8,6 +8,8 @@
 #include "slices/boolean/M2dBoolean.h"
 #include "slices/boolean/M2dOffsetter.h"
 
+#include "PrefetchBorder.h"
+
 namespace
 {
 /// Lends this thread's engine, cleared, for one operation, so that small
@@ -99,6 +101,11 @@ void Tidy(MLongBorder& border, const AU::M2DBooleanOptions* options)
 void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& result,
                       AU::M2DBooleanOptions* options, bool reverseB, short normalClass)
 {
+    // Both inputs are asked for at once, while the engine is made ready: small calls on borders that
+    // are not in the cache wait mostly for their points.
+    __builtin_prefetch(b.GetFirstContour());
+    Bool2d::PrefetchBorderPoints(a);
+    Bool2d::PrefetchBorderPoints(b);
     MEngineLease engine;
     if (options)
         engine->keepConnectingLines = options->convertMirrorLines;
@@ -268,6 +275,7 @@ void AU::DetermineRingOrientations(const std::vector<MMPoint2d<long>>& points, c
 bool AU::OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long distance,
                         M2dOffsetParameters* params)
 {
+    Bool2d::PrefetchBorderPoints(input);
     auto off = std::make_unique<M2dOffsetter>();
     off->SetInputBorder(&input);
     if (params)

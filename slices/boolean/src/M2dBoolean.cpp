@@ -11,6 +11,7 @@
 
 #include "CrossingFractions.h"
 #include "MThreadScratch.h"
+#include "PrefetchBorder.h"
 #include "slices/boolean/M2dGraphBorderConvert.h"
 
 using Bool2d::MThreadScratch;
@@ -61,6 +62,7 @@ void M2dBoolean::AddShell(long yMin, long yMax)
 
 void M2dBoolean::AddBorderLines(const MLongBorder& border, bool reverse, bool mirror, bool addShells)
 {
+    Bool2d::PrefetchBorderPoints(border);
     uint64_t total = 0;
     for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
         total += c->GetNumPoints();
