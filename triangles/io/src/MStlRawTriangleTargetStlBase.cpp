@@ -138,7 +138,7 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
         {
             if (!_triangleWorkers)
                 _triangleWorkers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
-            _makingTriangles = true;
+            _makingTriangles = _makingPool = true;
             _triangleWorkers->Start([this, n] { _mesh->SetTriangleBufferSize(n); });
         }
         else
@@ -175,7 +175,10 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
 
 bool MStlRawTriangleTargetStandard::AddSurface(std::string const& name)
 {
-    _Finish();
+    // Making the triangle pool touches no surface: the pool is waited for here only once a batch has
+    // gone to the threads (its triangles belong to the surface before).
+    if (!_makingPool || _makingPoints || _pointsMade)
+        _Finish();
     _EnterPending();
     _surface =
         _surface == nullptr ? _mesh->GetMainSurface() : _mesh->GetMainFeature()->AddNewSurface(nullptr);
@@ -244,11 +247,11 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     _slots.resize(3 * n);
     if (!_workers)
         _workers = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
-    // While the batches before are entered their threads take one thread each.
-    unsigned int const busy = (_makingPoints ? 1u : 0u) + (_makingTriangles ? 1u : 0u);
-    bool placed = _makingPoints && _points->PlaceBeside(batch.raw.data(), n, _slots.data(),
-                                                        std::max(1u, threads - std::min(threads, busy)),
-                                                        _pointsAtMost, _workers.get());
+    // While the batches before are entered this thread alone places the corners: the threads entering
+    // them and the ones reading the next batch keep the other cores busy, so a thread placing beside
+    // it would wait for a core at each of the steps they share, and the caller with it.
+    bool placed = _makingPoints &&
+                  _points->PlaceBeside(batch.raw.data(), n, _slots.data(), 1, _pointsAtMost, _workers.get());
     _WaitForPoints();
     if (!placed && !_points->Place(batch.raw.data(), n, _slots.data(), threads, _workers.get()))
     {
@@ -270,7 +273,10 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     // The batch before has its points: its triangles are made on the second thread (once those of the
     // batch before it are), while the first makes the points of this batch.
     if (std::exchange(_makingTriangles, false))
+    {
+        _makingPool = false;
         _triangleWorkers->Wait();
+    }
     if (std::exchange(_pointsMade, false))
     {
         if (!_triangleWorkers)
@@ -283,15 +289,15 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     Entering& entering = _entering[_making];
     entering.count = n;
     entering.points.resize(3 * n);
-    entering.colors.resize(n);
+    // The colours are kept only when the run takes them (a pass over the whole batch).
+    entering.colors.resize(_withColors ? n : 0);
+    if (_withColors)
+        for (std::size_t i = 0; i < n; ++i)
+            entering.colors[i] = batch.raw[i].color;
     _wideCorners.clear();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        entering.colors[i] = batch.raw[i].color;
-        for (std::size_t k = 0; k < 3; ++k)
-            if (_slots[3 * i + k] == nullptr)
-                _wideCorners.emplace_back(3 * i + k, batch.raw[i].corners[k]);
-    }
+    for (std::size_t c = 0; c < 3 * n; ++c)
+        if (_slots[c] == nullptr)
+            _wideCorners.emplace_back(c, batch.raw[c / 3].corners[c % 3]);
     _enteredSlots.swap(_slots);
     _pointsAtMost = _points->GetNumberOfPoints() + 3 * n;
     _makingPoints = true;
@@ -323,6 +329,7 @@ void MStlRawTriangleTargetStandard::_Finish()
     }
     if (std::exchange(_makingTriangles, false))
     {
+        _makingPool = false;
         try
         {
             _triangleWorkers->Wait();
@@ -375,7 +382,7 @@ void MStlRawTriangleTargetStandard::_MakeTriangles(Entering const& entering)
         if (i + Ahead < n)
             for (std::size_t k = 0; k < 3; ++k)
                 __builtin_prefetch(points[3 * (i + Ahead) + k]);
-        _EnterTriangle(points + 3 * i, entering.colors[i]);
+        _EnterTriangle(points + 3 * i, _withColors ? entering.colors[i] : MStlColor());
     }
 }
 

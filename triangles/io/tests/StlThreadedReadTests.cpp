@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -111,10 +112,13 @@ std::vector<MStlRawTriangle> Fixture(int n, int m, int loose)
     return out;
 }
 
-// The binary file of the triangles (internal units written as millimetres), with a colour per facet.
-std::string BinaryFile(std::vector<MStlRawTriangle> const& triangles)
+// The binary file of the triangles (internal units written as millimetres), with a colour per facet;
+// with `colored` its header names a colour, so that the read keeps the facets' colours.
+std::string BinaryFile(std::vector<MStlRawTriangle> const& triangles, bool colored = false)
 {
     std::string bytes(80, '\0');
+    if (colored)
+        bytes.replace(0, 10, "COLOR=\x20\x40\x60\xFF", 10);
     auto put = [&bytes](void const* p, std::size_t size) { bytes.append(static_cast<char const*>(p), size); };
     auto const count = static_cast<std::uint32_t>(triangles.size());
     put(&count, 4);
@@ -326,16 +330,24 @@ TEST(StlThreadedRead, BinaryFileGivesTheSameMeshWithOneAndSeveralThreads)
 {
     std::vector<MStlRawTriangle> const triangles = Fixture(300, 200, 150000);
     TempFolder folder;
-    std::string const path = folder.File("large.stl");
-    WriteAll(path, BinaryFile(triangles));
-    MeshImage const single = ReadFile(path, 1);
-    ASSERT_EQ(triangles.size(), single.triangles.size());
-    // The torus's 60000 points and most of the loose corners; every point is used.
-    ASSERT_GT(single.points.size(), 400000u);
-    for (auto const& entries : single.neighbours)
-        ASSERT_FALSE(entries.empty());
-    for (unsigned long threads : {3ul, 4ul})
-        EXPECT_TRUE(single == ReadFile(path, threads)) << threads << " threads";
+    // Without a colour in the header the facets' colours are dropped, with one they are kept.
+    for (bool colored : {false, true})
+    {
+        std::string const path = folder.File(colored ? "colored.stl" : "large.stl");
+        WriteAll(path, BinaryFile(triangles, colored));
+        MeshImage const single = ReadFile(path, 1);
+        ASSERT_EQ(triangles.size(), single.triangles.size());
+        // The torus's 60000 points and most of the loose corners; every point is used.
+        ASSERT_GT(single.points.size(), 400000u);
+        for (auto const& entries : single.neighbours)
+            ASSERT_FALSE(entries.empty());
+        std::set<unsigned int> colors;
+        for (auto const& t : single.triangles)
+            colors.insert(std::get<3>(t));
+        EXPECT_EQ(colored, colors.size() > 1) << colors.size() << " colours";
+        for (unsigned long threads : {3ul, 4ul})
+            EXPECT_TRUE(single == ReadFile(path, threads)) << threads << " threads, colored " << colored;
+    }
 }
 
 TEST(StlThreadedRead, SurfacesAddedToAMeshGiveTheSameMeshWithOneAndSeveralThreads)

@@ -140,7 +140,7 @@ private:
     struct Entering
     {
         std::vector<MStlPoint*> points; // of each corner
-        std::vector<MStlColor> colors;  // of each triangle
+        std::vector<MStlColor> colors;  // of each triangle, when the run takes colours
         std::size_t count = 0;          // triangles
     };
 
@@ -187,6 +187,7 @@ private:
     bool _makingPoints = false;     // points of _entering[_making] being made
     bool _pointsMade = false;       // _entering[_making] has its points, its triangles are not started
     bool _makingTriangles = false;  // triangles of _entering[1 - _making] (or the run's triangle pool)
+    bool _makingPool = false;       // the task of _makingTriangles makes the run's triangle pool
     std::size_t _pointsAtMost = 0;
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
     // follow the tail it had at the start.
