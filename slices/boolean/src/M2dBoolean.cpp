@@ -429,8 +429,9 @@ void CountBySweepStart(M2dGraphLineElement* head, size_t pointCount, uint32_t* b
         bucketStart[i + 1] += bucketStart[i];
 }
 
-// Places make(line, startGreater) of every line at its bucket, in list order
-// within a bucket; `fill` is room for pointCount values.
+// Places make(line, startGreater, from) of every line at its bucket, in list
+// order within a bucket (`from`: the sweep position where it enters); `fill`
+// is room for pointCount values.
 template <typename Entry, typename Make>
 void PlaceBySweepStart(M2dGraphLineElement* head, size_t pointCount, const uint32_t* bucketStart, uint32_t* fill,
                        Entry* entries, const Make& make)
@@ -440,39 +441,42 @@ void PlaceBySweepStart(M2dGraphLineElement* head, size_t pointCount, const uint3
     {
         const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
         const uint32_t from = (startGreater ? l->end : l->start)->listIndex;
-        entries[fill[from]++] = make(l, startGreater);
+        entries[fill[from]++] = make(l, startGreater, from);
     }
 }
 
 // The sweep over one band of fewer than kOneBandBelow entries: entries[k]
-// enters at the sweep position of its bucket (bucketStart) and meets every
-// active entry whose y range overlaps its own; entries whose greater end lies
-// at or before that position leave first. The active entries are kept as
-// indices, so dropping ended ones moves a byte instead of an entry.
-template <typename Entry, typename F>
-void SweepOneBand(const Entry* entries, size_t count, const uint32_t* bucketStart, F& f)
+// enters at the sweep position startAt and meets every active entry whose y
+// range overlaps its own; entries whose greater end lies at or before that
+// position leave first. The active entries are kept as byte indices, so
+// dropping ended ones moves a byte instead of an entry. Whether an entry has
+// ended and whether it meets the new one follow no pattern: the walk over
+// the active entries decides both without branches and lists the met ones,
+// which are then visited in the same order.
+template <typename Entry, typename F> void SweepOneBand(const Entry* entries, size_t count, F& f)
 {
     static_assert(kOneBandBelow <= 256, "active entries are byte indices");
     uint8_t active[kOneBandBelow];
+    uint8_t met[kOneBandBelow];
     size_t activeCount = 0;
-    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     for (size_t k = 0; k < count; ++k)
     {
-        while (bucketStart[size_t(position) + 1] <= k)
-            ++position;
         const Entry& e = entries[k];
-        size_t w = 0;
+        const uint32_t position = e.startAt;
+        const int64_t lo = e.lo, hi = e.hi;
+        size_t w = 0, m = 0;
         for (size_t r = 0; r < activeCount; ++r)
         {
             const uint8_t i = active[r];
             const Entry& o = entries[i];
-            if (o.endAt <= position)
-                continue; // ended: dropped
-            active[w++] = i;
-            if (o.lo > e.hi || e.lo > o.hi)
-                continue;
-            f(e.line, o.line);
+            const bool alive = o.endAt > position;
+            active[w] = i;
+            w += size_t(alive);
+            met[m] = i;
+            m += size_t(alive & (o.lo <= hi) & (lo <= o.hi));
         }
+        for (size_t j = 0; j < m; ++j)
+            f(e.line, entries[met[j]].line);
         active[w] = uint8_t(k);
         activeCount = w + 1;
     }
@@ -488,8 +492,9 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
     struct Entry
     {
         M2dGraphLineElement* line;
-        int64_t lo, hi; // y range
-        uint32_t endAt; // sweep position of the line's greater end point
+        int64_t lo, hi;   // y range
+        uint32_t startAt; // sweep position of the line's lesser end point
+        uint32_t endAt;   // sweep position of the line's greater end point
     };
     const size_t pointCount = _points.size();
     uint32_t bucketStart[kSmallSweepPoints + 1];
@@ -498,12 +503,12 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
     {
         uint32_t fill[kSmallSweepPoints];
         PlaceBySweepStart(_lines.GetHead(), pointCount, bucketStart, fill, entries,
-                          [](M2dGraphLineElement* l, bool startGreater) {
-                              return Entry{l, l->GetYMin(), l->GetYMax(),
+                          [](M2dGraphLineElement* l, bool startGreater, uint32_t from) {
+                              return Entry{l, l->GetYMin(), l->GetYMax(), from,
                                            (startGreater ? l->start : l->end)->listIndex};
                           });
     }
-    SweepOneBand(entries, size_t(bucketStart[pointCount]), bucketStart, f);
+    SweepOneBand(entries, size_t(bucketStart[pointCount]), f);
 }
 
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
@@ -549,8 +554,9 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     struct Entry
     {
         M2dGraphLineElement* line;
-        int64_t lo, hi; // y range
-        uint32_t endAt; // sweep position of the line's greater end point
+        int64_t lo, hi;   // y range
+        uint32_t startAt; // sweep position of the line's lesser end point
+        uint32_t endAt;   // sweep position of the line's greater end point
         int firstBand;
     };
     const size_t pointCount = _points.size();
@@ -570,8 +576,8 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
         std::vector<uint32_t>& fill = *fillScratch;
         fill.resize(pointCount);
         PlaceBySweepStart(_lines.GetHead(), pointCount, bucketStart.data(), fill.data(), entries.data(),
-                          [&band](M2dGraphLineElement* l, bool startGreater) {
-                              return Entry{l, l->GetYMin(), l->GetYMax(),
+                          [&band](M2dGraphLineElement* l, bool startGreater, uint32_t from) {
+                              return Entry{l, l->GetYMin(), l->GetYMax(), from,
                                            (startGreater ? l->start : l->end)->listIndex, band(l->GetYMin())};
                           });
     }
@@ -584,15 +590,13 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     if (bandCount == 1)
     {
         // The same walk without the bands' bookkeeping: every line is in band 0.
-        SweepOneBand(entries.data(), entries.size(), bucketStart.data(), f);
+        SweepOneBand(entries.data(), entries.size(), f);
         return;
     }
-    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     for (size_t k = 0; k < entries.size(); ++k)
     {
-        while (bucketStart[size_t(position) + 1] <= k)
-            ++position;
         const Entry& e = entries[k];
+        const uint32_t position = e.startAt;
         const int b1 = band(e.hi);
         for (int b = e.firstBand; b <= b1; ++b)
         {
@@ -1138,6 +1142,36 @@ M2dGraphPoint* M2dBoolean::_DetermineStartPointForClassificationGrowing(M2dGraph
     return start;
 }
 
+namespace
+{
+// The point's lines take their classes from its first classified line on,
+// round the point (as M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS
+// gives them). Which line comes first and which end of a line the point is
+// follow no pattern: both are chosen without branches.
+inline void ClassifyAround(M2dGraphPoint& q)
+{
+    M2dGraphLineElement* const* lines = q.lines.begin();
+    const size_t n = q.lines.size();
+    size_t first = n;
+    for (size_t i = n; i-- > 0;)
+        first = lines[i]->IsClassified() ? i : first;
+    if (first == n)
+        return;
+    const M2dGraphLineElement* l0 = lines[first];
+    int c = l0->classification + int(l0->end == &q && !l0->IsMirror());
+    for (size_t k = 1, at = first; k < n; ++k)
+    {
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* l = lines[at];
+        const int step = l->IsMirror() ? 0 : 1;
+        const int atStart = int(l->start == &q);
+        c -= step & -atStart;
+        l->SetClassification(short(c));
+        c += step & (atStart - 1);
+    }
+}
+} // namespace
+
 void M2dBoolean::ClassifyLines()
 {
     _ClassifyLines(!keepConnectingLines);
@@ -1178,30 +1212,34 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
             prepare(l->end);
         }
     size_t reached = 0;
-    // A first-in first-out queue: points are taken from `head` on.
+    // A first-in first-out queue: points are taken from `head` on. It holds
+    // room for every point, the growing's start and one more, so a point is
+    // written at the end unconditionally and counted only when new.
     MThreadScratch<M2dGraphPoint*, QueueTag> queueScratch;
-    std::vector<M2dGraphPoint*>& queue = *queueScratch;
-    queue.reserve(_points.size());
+    std::vector<M2dGraphPoint*>& queueRoom = *queueScratch;
+    if (queueRoom.size() < _points.size() + 2)
+        queueRoom.resize(_points.size() + 2);
+    M2dGraphPoint** const queue = queueRoom.data();
     // A small graph lies in the cache anyway: fetching ahead only costs there.
     const bool fetchAhead = _points.size() > kFetchAheadFrom;
     auto grow = [&](M2dGraphPoint* s) {
         if (s->visited)
             return;
         s->visited = 1;
-        queue.clear();
-        queue.push_back(s);
-        for (size_t head = 0; head < queue.size(); ++head)
+        size_t size = 0;
+        queue[size++] = s;
+        for (size_t head = 0; head < size; ++head)
         {
             // The queue knows what comes: fetch points, then their lines,
             // then the points at the lines' far ends, ahead.
             if (fetchAhead)
             {
-                if (head + 8 < queue.size())
+                if (head + 8 < size)
                     __builtin_prefetch(queue[head + 8]);
-                if (head + 4 < queue.size())
+                if (head + 4 < size)
                     for (M2dGraphLineElement* l : queue[head + 4]->lines)
                         __builtin_prefetch(l);
-                if (head + 2 < queue.size())
+                if (head + 2 < size)
                 {
                     M2dGraphPoint* ahead = queue[head + 2];
                     for (M2dGraphLineElement* l : ahead->lines)
@@ -1209,19 +1247,21 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
                 }
             }
             M2dGraphPoint* q = queue[head];
-            q->DETERMINE_POS_AT_LEFT_OF_SEGMENTS();
+            ClassifyAround(*q);
             for (M2dGraphLineElement* l : q->lines)
             {
-                M2dGraphPoint* o = l->start == q ? l->end : l->start;
-                if (!o->visited)
-                {
-                    o->visited = 1;
-                    queue.push_back(o);
-                }
+                // The far end: one of the two ends is q.
+                M2dGraphPoint* o = reinterpret_cast<M2dGraphPoint*>(reinterpret_cast<uintptr_t>(l->start) ^
+                                                                     reinterpret_cast<uintptr_t>(l->end) ^
+                                                                     reinterpret_cast<uintptr_t>(q));
+                const bool fresh = !o->visited;
+                o->visited = 1;
+                queue[size] = o;
+                size += size_t(fresh);
             }
         }
         // The ray's start point may have no lines of its own: it is not counted.
-        reached += queue.size() - (s->lines.empty() ? 1 : 0);
+        reached += size - (s->lines.empty() ? 1 : 0);
     };
     bool first = true;
     for (M2dGraphPoint* p : _points)
