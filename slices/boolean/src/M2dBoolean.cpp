@@ -835,13 +835,20 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
     MThreadScratch<M2dGraphIntersection*, RecordTag> recordScratch;
     std::vector<M2dGraphLineElement*>& cut = *cutScratch;
     std::vector<M2dGraphIntersection*>& many = *recordScratch;
-    cut.clear();
+    // The lines with records in list order; which lines have them follows no
+    // pattern, so every line is written and counted only when it has some.
+    if (cut.size() < _lines.GetCount())
+        cut.resize(size_t(_lines.GetCount()));
+    size_t cutCount = 0;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-        if (l->intersections)
-            cut.push_back(l);
-    M2dGraphIntersection* few[kFewCuts];
-    for (M2dGraphLineElement* l : cut)
     {
+        cut[cutCount] = l;
+        cutCount += size_t(l->intersections != nullptr);
+    }
+    M2dGraphIntersection* few[kFewCuts];
+    for (size_t c = 0; c < cutCount; ++c)
+    {
+        M2dGraphLineElement* l = cut[c];
         // The records in cut order along the line.
         M2dGraphIntersection** recs = few;
         size_t count = 0;
@@ -908,7 +915,7 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
             _intersectionPool.Release(r);
         }
     }
-    return !cut.empty();
+    return cutCount != 0;
 }
 
 M2dGraphPoint* M2dBoolean::_CreateIntersectionPoint(M2dGraphIntersection& r)
@@ -967,6 +974,15 @@ void M2dBoolean::AvoidDoubleSegments(bool keepAsMirror)
             continue;
         M2dGraphPoint* s = l->start;
         M2dGraphPoint* e = l->end;
+        // Mostly no other line joins the two points: a count without
+        // branches tells (each line of s has s at one end, so it joins s and
+        // e when its ends' bits combine to those of s and e).
+        const uintptr_t joinKey = reinterpret_cast<uintptr_t>(s) ^ reinterpret_cast<uintptr_t>(e);
+        size_t joining = 0;
+        for (const M2dGraphLineElement* o : s->lines)
+            joining += size_t((reinterpret_cast<uintptr_t>(o->start) ^ reinterpret_cast<uintptr_t>(o->end)) == joinKey);
+        if (joining < 2)
+            continue; // only l itself
         // One look at each line of the start point finds the comb lines over
         // this line and its first opposite normal partner (the comb lines
         // removed first are mirror lines: they cannot be the partner).
@@ -1045,9 +1061,11 @@ void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellCo
     while (gone == normalClass || gone == mirrorClass)
         ++gone;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-        if ((shellConnecting && l->IsShellConnecting()) ||
-            l->classification != (l->IsMirror() ? mirrorClass : normalClass))
-            l->classification = gone;
+    {
+        const bool goes = (shellConnecting & l->IsShellConnecting()) |
+                          (l->classification != (l->IsMirror() ? mirrorClass : normalClass));
+        l->classification = goes ? gone : l->classification;
+    }
     _lines.RemoveLinesWhere([gone](const M2dGraphLine& l) { return l.classification == gone; });
 }
 
