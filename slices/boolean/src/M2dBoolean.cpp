@@ -1200,39 +1200,57 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
     // One walk orders the lines around every point with lines, clears the
     // points' visited marks (only these points take part in the growing
     // below) and the lines' extraction marks, and counts the points.
-    struct DoneTag;
-    struct QueueTag;
-    MThreadScratch<uint8_t, DoneTag> doneScratch;
-    std::vector<uint8_t>& done = *doneScratch;
-    done.assign(size_t(_masks.points.count), 0);
     size_t withLines = 0;
     auto prepare = [&](M2dGraphPoint* p) {
-        if (done[size_t(p->maskIndex)])
-            return;
-        done[size_t(p->maskIndex)] = 1;
         ++withLines;
         OrderLinesAroundPoint(*p);
         p->visited = 0;
     };
-    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    if (_points.size() <= kSmallSweepPoints)
     {
-        l->SetExtractionMark(0);
-        if (_lines.IsLinkedToPoints())
-        {
-            prepare(l->start);
-            prepare(l->end);
-        }
+        // A small graph lies in the cache: its points are walked directly
+        // (the points with lines are those of the lists linked to points),
+        // with no record of the points done and no guess whether a line's
+        // end was met before.
+        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+            l->SetExtractionMark(0);
+        for (M2dGraphPoint* p : _points)
+            if (!p->lines.empty())
+                prepare(p);
     }
-    if (_parentLines.IsLinkedToPoints())
-        for (M2dGraphLineElement* l = _parentLines.GetHead(); l; l = l->next)
+    else
+    {
+        struct DoneTag;
+        MThreadScratch<uint8_t, DoneTag> doneScratch;
+        std::vector<uint8_t>& done = *doneScratch;
+        done.assign(size_t(_masks.points.count), 0);
+        auto prepareOnce = [&](M2dGraphPoint* p) {
+            if (done[size_t(p->maskIndex)])
+                return;
+            done[size_t(p->maskIndex)] = 1;
+            prepare(p);
+        };
+        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
         {
-            prepare(l->start);
-            prepare(l->end);
+            l->SetExtractionMark(0);
+            if (_lines.IsLinkedToPoints())
+            {
+                prepareOnce(l->start);
+                prepareOnce(l->end);
+            }
         }
+        if (_parentLines.IsLinkedToPoints())
+            for (M2dGraphLineElement* l = _parentLines.GetHead(); l; l = l->next)
+            {
+                prepareOnce(l->start);
+                prepareOnce(l->end);
+            }
+    }
     size_t reached = 0;
     // A first-in first-out queue: points are taken from `head` on. It holds
     // room for every point, the growing's start and one more, so a point is
     // written at the end unconditionally and counted only when new.
+    struct QueueTag;
     MThreadScratch<M2dGraphPoint*, QueueTag> queueScratch;
     std::vector<M2dGraphPoint*>& queueRoom = *queueScratch;
     if (queueRoom.size() < _points.size() + 2)
