@@ -497,18 +497,36 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
         uint32_t endAt;   // sweep position of the line's greater end point
     };
     const size_t pointCount = _points.size();
+    // One walk over the lines readies their extremes and makes their entries
+    // in list order; the entries are then placed by sweep position. The
+    // points are sorted and distinct, so a line's start is the greater end
+    // exactly when its list position is.
+    Entry made[kOneBandBelow];
+    size_t count = 0;
     uint32_t bucketStart[kSmallSweepPoints + 1];
-    CountBySweepStart(_lines.GetHead(), pointCount, bucketStart);
-    Entry entries[kOneBandBelow];
+    std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
+    constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        uint32_t fill[kSmallSweepPoints];
-        PlaceBySweepStart(_lines.GetHead(), pointCount, bucketStart, fill, entries,
-                          [](M2dGraphLineElement* l, bool startGreater, uint32_t from) {
-                              return Entry{l, l->GetYMin(), l->GetYMax(), from,
-                                           (startGreater ? l->start : l->end)->listIndex};
-                          });
+        const M2dGraphPoint* a = l->start;
+        const M2dGraphPoint* b = l->end;
+        const uint32_t ia = a->listIndex, ib = b->listIndex;
+        const bool startGreater = ia > ib;
+        const bool startYGreaterEq = a->y >= b->y;
+        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater ? M2dGraphLine::FlagStartGreater : 0) |
+                            (startYGreaterEq ? M2dGraphLine::FlagStartYGreaterEq : 0));
+        const uint32_t from = startGreater ? ib : ia;
+        made[count++] = Entry{l, startYGreaterEq ? b->y : a->y, startYGreaterEq ? a->y : b->y, from,
+                              startGreater ? ia : ib};
+        ++bucketStart[from + 1];
     }
-    SweepOneBand(entries, size_t(bucketStart[pointCount]), f);
+    for (size_t i = 0; i < pointCount; ++i)
+        bucketStart[i + 1] += bucketStart[i];
+    // bucketStart[p] now is the next free entry of position p.
+    Entry entries[kOneBandBelow];
+    for (size_t k = 0; k < count; ++k)
+        entries[bucketStart[made[k].startAt]++] = made[k];
+    SweepOneBand(entries, count, f);
 }
 
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
