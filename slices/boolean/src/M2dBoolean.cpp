@@ -1188,13 +1188,30 @@ inline void ClassifyAround(M2dGraphPoint& q)
 {
     M2dGraphLineElement* const* lines = q.lines.begin();
     const size_t n = q.lines.size();
+    if (n == 2)
+    {
+        // Most points join two lines: the walk is one step from the first
+        // classified line to the other.
+        M2dGraphLineElement* const a = lines[0];
+        M2dGraphLineElement* const b = lines[1];
+        const bool aClassified = a->IsClassified();
+        if ((int(aClassified) | int(b->IsClassified())) == 0)
+            return;
+        const M2dGraphLineElement* l0 = aClassified ? a : b;
+        M2dGraphLineElement* l = aClassified ? b : a;
+        int c = l0->classification + (int(l0->end == &q) & int(!l0->IsMirror()));
+        const int step = l->IsMirror() ? 0 : 1;
+        c -= step & -int(l->start == &q);
+        l->SetClassification(short(c));
+        return;
+    }
     size_t first = n;
     for (size_t i = n; i-- > 0;)
         first = lines[i]->IsClassified() ? i : first;
     if (first == n)
         return;
     const M2dGraphLineElement* l0 = lines[first];
-    int c = l0->classification + int(l0->end == &q && !l0->IsMirror());
+    int c = l0->classification + (int(l0->end == &q) & int(!l0->IsMirror()));
     for (size_t k = 1, at = first; k < n; ++k)
     {
         at = at + 1 == n ? 0 : at + 1;
@@ -1302,8 +1319,7 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
             }
             M2dGraphPoint* q = queue[head];
             ClassifyAround(*q);
-            for (M2dGraphLineElement* l : q->lines)
-            {
+            auto reach = [&](const M2dGraphLineElement* l) {
                 // The far end: one of the two ends is q.
                 M2dGraphPoint* o = reinterpret_cast<M2dGraphPoint*>(reinterpret_cast<uintptr_t>(l->start) ^
                                                                      reinterpret_cast<uintptr_t>(l->end) ^
@@ -1312,7 +1328,16 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
                 o->visited = 1;
                 queue[size] = o;
                 size += size_t(fresh);
+            };
+            if (q->lines.size() == 2)
+            {
+                // Most points join two lines: no loop whose length varies.
+                reach(q->lines[0]);
+                reach(q->lines[1]);
             }
+            else
+                for (const M2dGraphLineElement* l : q->lines)
+                    reach(l);
         }
         // The ray's start point may have no lines of its own: it is not counted.
         reached += size - (s->lines.empty() ? 1 : 0);
