@@ -1080,9 +1080,10 @@ void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellCo
         ++gone;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        const bool goes = (shellConnecting & l->IsShellConnecting()) |
-                          (l->classification != (l->IsMirror() ? mirrorClass : normalClass));
-        l->classification = goes ? gone : l->classification;
+        const int c = l->classification;
+        const int goes = (int(shellConnecting) & int(l->IsShellConnecting())) |
+                         int(c != (l->IsMirror() ? mirrorClass : normalClass));
+        l->classification = int16_t(c + ((int(gone) - c) & -goes));
     }
     _lines.RemoveLinesWhere([gone](const M2dGraphLine& l) { return l.classification == gone; });
 }
