@@ -415,15 +415,22 @@ namespace
 // point's list index) and turns the counts into starts: bucketStart[p] is
 // the first entry of the lines that enter at position p, bucketStart[pointCount]
 // the number of lines. bucketStart holds pointCount + 1 values. Readies each
-// line's extremes for the entries.
+// line's extremes for the entries (as InitExtremes does: the points are
+// sorted and distinct, so a line's start is the greater end exactly when
+// its list position is, which needs no branch on coordinates).
 void CountBySweepStart(M2dGraphLineElement* head, size_t pointCount, uint32_t* bucketStart)
 {
     std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
+    constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
     for (M2dGraphLineElement* l = head; l; l = l->next)
     {
-        l->InitExtremes();
-        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
-        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
+        const M2dGraphPoint* a = l->start;
+        const M2dGraphPoint* b = l->end;
+        const uint32_t ia = a->listIndex, ib = b->listIndex;
+        const bool startGreater = ia > ib;
+        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater ? M2dGraphLine::FlagStartGreater : 0) |
+                            (a->y >= b->y ? M2dGraphLine::FlagStartYGreaterEq : 0));
+        ++bucketStart[(startGreater ? ib : ia) + 1];
     }
     for (size_t i = 0; i < pointCount; ++i)
         bucketStart[i + 1] += bucketStart[i];
