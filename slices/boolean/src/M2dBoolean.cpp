@@ -417,22 +417,30 @@ namespace
 // point's list index) and turns the counts into starts: bucketStart[p] is
 // the first entry of the lines that enter at position p, bucketStart[pointCount]
 // the number of lines. bucketStart holds pointCount + 1 values. Readies each
-// line's extremes for the entries.
+// line's extremes for the entries (as InitExtremes does: the points are
+// sorted and distinct, so a line's start is the greater end exactly when
+// its list position is, which needs no branch on coordinates).
 void CountBySweepStart(M2dGraphLineElement* head, size_t pointCount, uint32_t* bucketStart)
 {
     std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
+    constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
     for (M2dGraphLineElement* l = head; l; l = l->next)
     {
-        l->InitExtremes();
-        const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
-        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
+        const M2dGraphPoint* a = l->start;
+        const M2dGraphPoint* b = l->end;
+        const uint32_t ia = a->listIndex, ib = b->listIndex;
+        const bool startGreater = ia > ib;
+        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater ? M2dGraphLine::FlagStartGreater : 0) |
+                            (a->y >= b->y ? M2dGraphLine::FlagStartYGreaterEq : 0));
+        ++bucketStart[(startGreater ? ib : ia) + 1];
     }
     for (size_t i = 0; i < pointCount; ++i)
         bucketStart[i + 1] += bucketStart[i];
 }
 
-// Places make(line, startGreater) of every line at its bucket, in list order
-// within a bucket; `fill` is room for pointCount values.
+// Places make(line, startGreater, from) of every line at its bucket, in list
+// order within a bucket (`from`: the sweep position where it enters); `fill`
+// is room for pointCount values.
 template <typename Entry, typename Make>
 void PlaceBySweepStart(M2dGraphLineElement* head, size_t pointCount, const uint32_t* bucketStart, uint32_t* fill,
                        Entry* entries, const Make& make)
@@ -442,39 +450,42 @@ void PlaceBySweepStart(M2dGraphLineElement* head, size_t pointCount, const uint3
     {
         const bool startGreater = (l->flagsB & M2dGraphLine::FlagStartGreater) != 0;
         const uint32_t from = (startGreater ? l->end : l->start)->listIndex;
-        entries[fill[from]++] = make(l, startGreater);
+        entries[fill[from]++] = make(l, startGreater, from);
     }
 }
 
 // The sweep over one band of fewer than kOneBandBelow entries: entries[k]
-// enters at the sweep position of its bucket (bucketStart) and meets every
-// active entry whose y range overlaps its own; entries whose greater end lies
-// at or before that position leave first. The active entries are kept as
-// indices, so dropping ended ones moves a byte instead of an entry.
-template <typename Entry, typename F>
-void SweepOneBand(const Entry* entries, size_t count, const uint32_t* bucketStart, F& f)
+// enters at the sweep position startAt and meets every active entry whose y
+// range overlaps its own; entries whose greater end lies at or before that
+// position leave first. The active entries are kept as byte indices, so
+// dropping ended ones moves a byte instead of an entry. Whether an entry has
+// ended and whether it meets the new one follow no pattern: the walk over
+// the active entries decides both without branches and lists the met ones,
+// which are then visited in the same order.
+template <typename Entry, typename F> void SweepOneBand(const Entry* entries, size_t count, F& f)
 {
     static_assert(kOneBandBelow <= 256, "active entries are byte indices");
     uint8_t active[kOneBandBelow];
+    uint8_t met[kOneBandBelow];
     size_t activeCount = 0;
-    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     for (size_t k = 0; k < count; ++k)
     {
-        while (bucketStart[size_t(position) + 1] <= k)
-            ++position;
         const Entry& e = entries[k];
-        size_t w = 0;
+        const uint32_t position = e.startAt;
+        const int64_t lo = e.lo, hi = e.hi;
+        size_t w = 0, m = 0;
         for (size_t r = 0; r < activeCount; ++r)
         {
             const uint8_t i = active[r];
             const Entry& o = entries[i];
-            if (o.endAt <= position)
-                continue; // ended: dropped
-            active[w++] = i;
-            if (o.lo > e.hi || e.lo > o.hi)
-                continue;
-            f(e.line, o.line);
+            const bool alive = o.endAt > position;
+            active[w] = i;
+            w += size_t(alive);
+            met[m] = i;
+            m += size_t(alive & (o.lo <= hi) & (lo <= o.hi));
         }
+        for (size_t j = 0; j < m; ++j)
+            f(e.line, entries[met[j]].line);
         active[w] = uint8_t(k);
         activeCount = w + 1;
     }
@@ -490,22 +501,41 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
     struct Entry
     {
         M2dGraphLineElement* line;
-        int64_t lo, hi; // y range
-        uint32_t endAt; // sweep position of the line's greater end point
+        int64_t lo, hi;   // y range
+        uint32_t startAt; // sweep position of the line's lesser end point
+        uint32_t endAt;   // sweep position of the line's greater end point
     };
     const size_t pointCount = _points.size();
+    // One walk over the lines readies their extremes and makes their entries
+    // in list order; the entries are then placed by sweep position. The
+    // points are sorted and distinct, so a line's start is the greater end
+    // exactly when its list position is.
+    Entry made[kOneBandBelow];
+    size_t count = 0;
     uint32_t bucketStart[kSmallSweepPoints + 1];
-    CountBySweepStart(_lines.GetHead(), pointCount, bucketStart);
-    Entry entries[kOneBandBelow];
+    std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
+    constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
+    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        uint32_t fill[kSmallSweepPoints];
-        PlaceBySweepStart(_lines.GetHead(), pointCount, bucketStart, fill, entries,
-                          [](M2dGraphLineElement* l, bool startGreater) {
-                              return Entry{l, l->GetYMin(), l->GetYMax(),
-                                           (startGreater ? l->start : l->end)->listIndex};
-                          });
+        const M2dGraphPoint* a = l->start;
+        const M2dGraphPoint* b = l->end;
+        const uint32_t ia = a->listIndex, ib = b->listIndex;
+        const bool startGreater = ia > ib;
+        const bool startYGreaterEq = a->y >= b->y;
+        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater ? M2dGraphLine::FlagStartGreater : 0) |
+                            (startYGreaterEq ? M2dGraphLine::FlagStartYGreaterEq : 0));
+        const uint32_t from = startGreater ? ib : ia;
+        made[count++] = Entry{l, startYGreaterEq ? b->y : a->y, startYGreaterEq ? a->y : b->y, from,
+                              startGreater ? ia : ib};
+        ++bucketStart[from + 1];
     }
-    SweepOneBand(entries, size_t(bucketStart[pointCount]), bucketStart, f);
+    for (size_t i = 0; i < pointCount; ++i)
+        bucketStart[i + 1] += bucketStart[i];
+    // bucketStart[p] now is the next free entry of position p.
+    Entry entries[kOneBandBelow];
+    for (size_t k = 0; k < count; ++k)
+        entries[bucketStart[made[k].startAt]++] = made[k];
+    SweepOneBand(entries, count, f);
 }
 
 template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
@@ -551,8 +581,9 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     struct Entry
     {
         M2dGraphLineElement* line;
-        int64_t lo, hi; // y range
-        uint32_t endAt; // sweep position of the line's greater end point
+        int64_t lo, hi;   // y range
+        uint32_t startAt; // sweep position of the line's lesser end point
+        uint32_t endAt;   // sweep position of the line's greater end point
         int firstBand;
     };
     const size_t pointCount = _points.size();
@@ -572,8 +603,8 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
         std::vector<uint32_t>& fill = *fillScratch;
         fill.resize(pointCount);
         PlaceBySweepStart(_lines.GetHead(), pointCount, bucketStart.data(), fill.data(), entries.data(),
-                          [&band](M2dGraphLineElement* l, bool startGreater) {
-                              return Entry{l, l->GetYMin(), l->GetYMax(),
+                          [&band](M2dGraphLineElement* l, bool startGreater, uint32_t from) {
+                              return Entry{l, l->GetYMin(), l->GetYMax(), from,
                                            (startGreater ? l->start : l->end)->listIndex, band(l->GetYMin())};
                           });
     }
@@ -586,15 +617,13 @@ template <typename F> void M2dBoolean::_ForEachCandidatePair(F&& f)
     if (bandCount == 1)
     {
         // The same walk without the bands' bookkeeping: every line is in band 0.
-        SweepOneBand(entries.data(), entries.size(), bucketStart.data(), f);
+        SweepOneBand(entries.data(), entries.size(), f);
         return;
     }
-    uint32_t position = 0; // the bucket of entry k: the sweep position where its line starts
     for (size_t k = 0; k < entries.size(); ++k)
     {
-        while (bucketStart[size_t(position) + 1] <= k)
-            ++position;
         const Entry& e = entries[k];
+        const uint32_t position = e.startAt;
         const int b1 = band(e.hi);
         for (int b = e.firstBand; b <= b1; ++b)
         {
@@ -833,13 +862,20 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
     MThreadScratch<M2dGraphIntersection*, RecordTag> recordScratch;
     std::vector<M2dGraphLineElement*>& cut = *cutScratch;
     std::vector<M2dGraphIntersection*>& many = *recordScratch;
-    cut.clear();
+    // The lines with records in list order; which lines have them follows no
+    // pattern, so every line is written and counted only when it has some.
+    if (cut.size() < _lines.GetCount())
+        cut.resize(size_t(_lines.GetCount()));
+    size_t cutCount = 0;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-        if (l->intersections)
-            cut.push_back(l);
-    M2dGraphIntersection* few[kFewCuts];
-    for (M2dGraphLineElement* l : cut)
     {
+        cut[cutCount] = l;
+        cutCount += size_t(l->intersections != nullptr);
+    }
+    M2dGraphIntersection* few[kFewCuts];
+    for (size_t c = 0; c < cutCount; ++c)
+    {
+        M2dGraphLineElement* l = cut[c];
         // The records in cut order along the line.
         M2dGraphIntersection** recs = few;
         size_t count = 0;
@@ -906,7 +942,7 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
             _intersectionPool.Release(r);
         }
     }
-    return !cut.empty();
+    return cutCount != 0;
 }
 
 M2dGraphPoint* M2dBoolean::_CreateIntersectionPoint(M2dGraphIntersection& r)
@@ -965,6 +1001,15 @@ void M2dBoolean::AvoidDoubleSegments(bool keepAsMirror)
             continue;
         M2dGraphPoint* s = l->start;
         M2dGraphPoint* e = l->end;
+        // Mostly no other line joins the two points: a count without
+        // branches tells (each line of s has s at one end, so it joins s and
+        // e when its ends' bits combine to those of s and e).
+        const uintptr_t joinKey = reinterpret_cast<uintptr_t>(s) ^ reinterpret_cast<uintptr_t>(e);
+        size_t joining = 0;
+        for (const M2dGraphLineElement* o : s->lines)
+            joining += size_t((reinterpret_cast<uintptr_t>(o->start) ^ reinterpret_cast<uintptr_t>(o->end)) == joinKey);
+        if (joining < 2)
+            continue; // only l itself
         // One look at each line of the start point finds the comb lines over
         // this line and its first opposite normal partner (the comb lines
         // removed first are mirror lines: they cannot be the partner).
@@ -1043,9 +1088,12 @@ void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellCo
     while (gone == normalClass || gone == mirrorClass)
         ++gone;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
-        if ((shellConnecting && l->IsShellConnecting()) ||
-            l->classification != (l->IsMirror() ? mirrorClass : normalClass))
-            l->classification = gone;
+    {
+        const int c = l->classification;
+        const int goes = (int(shellConnecting) & int(l->IsShellConnecting())) |
+                         int(c != (l->IsMirror() ? mirrorClass : normalClass));
+        l->classification = int16_t(c + ((int(gone) - c) & -goes));
+    }
     _lines.RemoveLinesWhere([gone](const M2dGraphLine& l) { return l.classification == gone; });
 }
 
@@ -1140,6 +1188,53 @@ M2dGraphPoint* M2dBoolean::_DetermineStartPointForClassificationGrowing(M2dGraph
     return start;
 }
 
+namespace
+{
+// The point's lines take their classes from its first classified line on,
+// round the point (as M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS
+// gives them). Which line comes first and which end of a line the point is
+// follow no pattern: both are chosen without branches.
+inline void ClassifyAround(M2dGraphPoint& q)
+{
+    M2dGraphLineElement* const* lines = q.lines.begin();
+    const size_t n = q.lines.size();
+    if (n == 2)
+    {
+        // Most points join two lines: the walk is one step from the first
+        // classified line to the other.
+        M2dGraphLineElement* const a = lines[0];
+        M2dGraphLineElement* const b = lines[1];
+        const bool aClassified = a->IsClassified();
+        if ((int(aClassified) | int(b->IsClassified())) == 0)
+            return;
+        const M2dGraphLineElement* l0 = aClassified ? a : b;
+        M2dGraphLineElement* l = aClassified ? b : a;
+        int c = l0->classification + (int(l0->end == &q) & int(!l0->IsMirror()));
+        const int step = l->IsMirror() ? 0 : 1;
+        c -= step & -int(l->start == &q);
+        l->SetClassification(short(c));
+        return;
+    }
+    size_t first = n;
+    for (size_t i = n; i-- > 0;)
+        first = lines[i]->IsClassified() ? i : first;
+    if (first == n)
+        return;
+    const M2dGraphLineElement* l0 = lines[first];
+    int c = l0->classification + (int(l0->end == &q) & int(!l0->IsMirror()));
+    for (size_t k = 1, at = first; k < n; ++k)
+    {
+        at = at + 1 == n ? 0 : at + 1;
+        M2dGraphLineElement* l = lines[at];
+        const int step = l->IsMirror() ? 0 : 1;
+        const int atStart = int(l->start == &q);
+        c -= step & -atStart;
+        l->SetClassification(short(c));
+        c += step & (atStart - 1);
+    }
+}
+} // namespace
+
 void M2dBoolean::ClassifyLines()
 {
     _ClassifyLines(!keepConnectingLines);
@@ -1150,60 +1245,82 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
     // One walk orders the lines around every point with lines, clears the
     // points' visited marks (only these points take part in the growing
     // below) and the lines' extraction marks, and counts the points.
-    struct DoneTag;
-    struct QueueTag;
-    MThreadScratch<uint8_t, DoneTag> doneScratch;
-    std::vector<uint8_t>& done = *doneScratch;
-    done.assign(size_t(_masks.points.count), 0);
     size_t withLines = 0;
     auto prepare = [&](M2dGraphPoint* p) {
-        if (done[size_t(p->maskIndex)])
-            return;
-        done[size_t(p->maskIndex)] = 1;
         ++withLines;
         OrderLinesAroundPoint(*p);
         p->visited = 0;
     };
-    for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+    if (_points.size() <= kSmallSweepPoints)
     {
-        l->SetExtractionMark(0);
-        if (_lines.IsLinkedToPoints())
-        {
-            prepare(l->start);
-            prepare(l->end);
-        }
+        // A small graph lies in the cache: its points are walked directly
+        // (the points with lines are those of the lists linked to points),
+        // with no record of the points done and no guess whether a line's
+        // end was met before.
+        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
+            l->SetExtractionMark(0);
+        for (M2dGraphPoint* p : _points)
+            if (!p->lines.empty())
+                prepare(p);
     }
-    if (_parentLines.IsLinkedToPoints())
-        for (M2dGraphLineElement* l = _parentLines.GetHead(); l; l = l->next)
+    else
+    {
+        struct DoneTag;
+        MThreadScratch<uint8_t, DoneTag> doneScratch;
+        std::vector<uint8_t>& done = *doneScratch;
+        done.assign(size_t(_masks.points.count), 0);
+        auto prepareOnce = [&](M2dGraphPoint* p) {
+            if (done[size_t(p->maskIndex)])
+                return;
+            done[size_t(p->maskIndex)] = 1;
+            prepare(p);
+        };
+        for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
         {
-            prepare(l->start);
-            prepare(l->end);
+            l->SetExtractionMark(0);
+            if (_lines.IsLinkedToPoints())
+            {
+                prepareOnce(l->start);
+                prepareOnce(l->end);
+            }
         }
+        if (_parentLines.IsLinkedToPoints())
+            for (M2dGraphLineElement* l = _parentLines.GetHead(); l; l = l->next)
+            {
+                prepareOnce(l->start);
+                prepareOnce(l->end);
+            }
+    }
     size_t reached = 0;
-    // A first-in first-out queue: points are taken from `head` on.
+    // A first-in first-out queue: points are taken from `head` on. It holds
+    // room for every point, the growing's start and one more, so a point is
+    // written at the end unconditionally and counted only when new.
+    struct QueueTag;
     MThreadScratch<M2dGraphPoint*, QueueTag> queueScratch;
-    std::vector<M2dGraphPoint*>& queue = *queueScratch;
-    queue.reserve(_points.size());
+    std::vector<M2dGraphPoint*>& queueRoom = *queueScratch;
+    if (queueRoom.size() < _points.size() + 2)
+        queueRoom.resize(_points.size() + 2);
+    M2dGraphPoint** const queue = queueRoom.data();
     // A small graph lies in the cache anyway: fetching ahead only costs there.
     const bool fetchAhead = _points.size() > kFetchAheadFrom;
     auto grow = [&](M2dGraphPoint* s) {
         if (s->visited)
             return;
         s->visited = 1;
-        queue.clear();
-        queue.push_back(s);
-        for (size_t head = 0; head < queue.size(); ++head)
+        size_t size = 0;
+        queue[size++] = s;
+        for (size_t head = 0; head < size; ++head)
         {
             // The queue knows what comes: fetch points, then their lines,
             // then the points at the lines' far ends, ahead.
             if (fetchAhead)
             {
-                if (head + 8 < queue.size())
+                if (head + 8 < size)
                     __builtin_prefetch(queue[head + 8]);
-                if (head + 4 < queue.size())
+                if (head + 4 < size)
                     for (M2dGraphLineElement* l : queue[head + 4]->lines)
                         __builtin_prefetch(l);
-                if (head + 2 < queue.size())
+                if (head + 2 < size)
                 {
                     M2dGraphPoint* ahead = queue[head + 2];
                     for (M2dGraphLineElement* l : ahead->lines)
@@ -1211,19 +1328,29 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
                 }
             }
             M2dGraphPoint* q = queue[head];
-            q->DETERMINE_POS_AT_LEFT_OF_SEGMENTS();
-            for (M2dGraphLineElement* l : q->lines)
+            ClassifyAround(*q);
+            auto reach = [&](const M2dGraphLineElement* l) {
+                // The far end: one of the two ends is q.
+                M2dGraphPoint* o = reinterpret_cast<M2dGraphPoint*>(reinterpret_cast<uintptr_t>(l->start) ^
+                                                                     reinterpret_cast<uintptr_t>(l->end) ^
+                                                                     reinterpret_cast<uintptr_t>(q));
+                const bool fresh = !o->visited;
+                o->visited = 1;
+                queue[size] = o;
+                size += size_t(fresh);
+            };
+            if (q->lines.size() == 2)
             {
-                M2dGraphPoint* o = l->start == q ? l->end : l->start;
-                if (!o->visited)
-                {
-                    o->visited = 1;
-                    queue.push_back(o);
-                }
+                // Most points join two lines: no loop whose length varies.
+                reach(q->lines[0]);
+                reach(q->lines[1]);
             }
+            else
+                for (const M2dGraphLineElement* l : q->lines)
+                    reach(l);
         }
         // The ray's start point may have no lines of its own: it is not counted.
-        reached += queue.size() - (s->lines.empty() ? 1 : 0);
+        reached += size - (s->lines.empty() ? 1 : 0);
     };
     bool first = true;
     for (M2dGraphPoint* p : _points)
