@@ -58,21 +58,13 @@ public:
         for (const Run& r : _runs)
             shared.DeAllocateRun(r.slots, r.blocks);
     }
-    /// A default-constructed element.
-    T* Allocate()
-    {
-        Slot* s = _free;
-        if (s)
-            _free = s->nextFree;
-        else
-        {
-            if (_used == _capacity)
-                _AddRun();
-            s = _runs.back().slots + _used++;
-        }
-        ++_live;
-        return new (s->storage) T();
-    }
+    /// A value-initialised element.
+    T* Allocate() { return new (_TakeSlot()->storage) T(); }
+    /// A default-initialised element, for a T whose members all have their
+    /// initial values in their declarations: only those values are written,
+    /// where value-initialising clears the whole slot first (for a larger
+    /// element a string instruction with a slow start).
+    T* AllocateDefault() { return new (_TakeSlot()->storage) T; }
     /// Destroys an element and keeps its slot for reuse.
     void Release(T* t)
     {
@@ -98,6 +90,21 @@ private:
         Slot* slots;
         size_t blocks;
     };
+    /// A slot for a new element: the last one given back, else the next unused one.
+    Slot* _TakeSlot()
+    {
+        Slot* s = _free;
+        if (s)
+            _free = s->nextFree;
+        else
+        {
+            if (_used == _capacity)
+                _AddRun();
+            s = _runs.back().slots + _used++;
+        }
+        ++_live;
+        return s;
+    }
     static constexpr size_t _blockBytes = MSharedMemoryBlockPool::BlockSize;
     /// The first run holds at least BlockSize elements.
     static constexpr size_t _firstRunBlocks =
