@@ -311,6 +311,7 @@ struct PointOrderCase
     const char* name;
     int64_t range; ///< coordinates lie in [-range, range]
     int count;
+    bool sortHalfway = false; ///< the list is walked after half the points (they merge in after)
 };
 
 class PointListOrder : public ::testing::TestWithParam<PointOrderCase>
@@ -342,6 +343,8 @@ TEST_P(PointListOrder, IteratesInPointOrder)
             key.yNumerator = uint64_t(i / 3) % key.denominator;
         }
         added.push_back(g.AddPoint(key));
+        if (c.sortHalfway && i == c.count / 2)
+            (void)g.GetPoints().GetHead();
     }
     std::vector<M2dGraphPoint*> expected(g.GetPoints().begin(), g.GetPoints().end());
     std::sort(expected.begin(), expected.end(),
@@ -353,7 +356,11 @@ TEST_P(PointListOrder, IteratesInPointOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, PointListOrder,
-                         ::testing::Values(PointOrderCase{"Tiny", 3, 200},
+                         ::testing::Values(PointOrderCase{"FewSharingPositions", 3, 40},
+                                           PointOrderCase{"FewOnALayer", 1000000, 60},
+                                           PointOrderCase{"ManySharingPositions", 4, 90},
+                                           PointOrderCase{"FewMergedIn", 5, 70, true},
+                                           PointOrderCase{"Tiny", 3, 200},
                                            PointOrderCase{"Layer", 1000000, 5000},
                                            PointOrderCase{"Wide", int64_t(1) << 40, 3000},
                                            PointOrderCase{"Huge", int64_t(1) << 62, 3000}),
