@@ -571,17 +571,19 @@ inline void MakeAngleRecord(const M2dGraphPoint& p, M2dGraphLineElement* l, Angl
     const M2dGraphLine* par = l->parent;
     r.line = l;
     r.id = l->GetID();
-    // Which end of the line the point is, and in which class the direction
-    // falls, follow no pattern: both are worked out by masks, not branches.
-    const bool ends = l->start != &p;
-    const int64_t dx = par->end->x - par->start->x, dy = par->end->y - par->start->y;
-    const uint64_t flip = uint64_t(0) - uint64_t(ends); // all ones: the point is the end
-    r.a = int64_t((uint64_t(dx) ^ flip) - flip);
-    r.b = int64_t((uint64_t(dy) ^ flip) - flip);
-    r.key = int8_t(2 * int(ends) - 1);
-    const unsigned vertical = 3 - 2 * unsigned(r.b < 0), sideways = 4 - 2 * unsigned(r.a > 0);
-    const unsigned upright = 0u - unsigned(r.a == 0);
-    r.cls = uint8_t(sideways ^ ((sideways ^ vertical) & upright));
+    if (l->start == &p)
+    {
+        r.a = par->end->x - par->start->x;
+        r.b = par->end->y - par->start->y;
+        r.key = -1;
+    }
+    else
+    {
+        r.a = par->start->x - par->end->x;
+        r.b = par->start->y - par->end->y;
+        r.key = 1;
+    }
+    r.cls = r.a == 0 ? (r.b < 0 ? 1 : 3) : (r.a > 0 ? 2 : 4);
 }
 
 /// Counter-clockwise from straight down; true when `t` comes first (the
@@ -668,11 +670,8 @@ void M2dGraph::OrderLinesAroundPoint(M2dGraphPoint& p)
     AngleRecord r0, r1;
     MakeAngleRecord(p, p.lines[0], r0);
     MakeAngleRecord(p, p.lines[1], r1);
-    // Whether the two swap is a coin toss: the pair is rewritten by index.
-    M2dGraphLineElement* const pair[2] = {r0.line, r1.line};
-    const size_t second = AngleBefore(r1, r0) ? 1 : 0;
-    p.lines[0] = pair[second];
-    p.lines[1] = pair[1 - second];
+    if (AngleBefore(r1, r0))
+        std::swap(p.lines[0], p.lines[1]);
 }
 
 void M2dGraphPointLinesSorter::ALLOC(unsigned short) {}
