@@ -844,6 +844,22 @@ template <bool Forward> inline M2dGraphLineElement* M2dGraphLine::FindAdjacentSe
     const size_t n = p->lines.size();
     if (n < 2)
         return nullptr;
+    auto fits = [this, p, sameInfo](const M2dGraphLineElement* c) {
+        return (Forward ? c->start : c->end) == p && c->classification == classification &&
+               !(sameInfo && info >= 2 && c->info != info);
+    };
+    if (n == 2)
+    {
+        // Most points of a contour: the other line, whichever place this
+        // one has (a coin toss that is picked without a branch).
+        M2dGraphLineElement* const l0 = p->lines[0];
+        M2dGraphLineElement* const l1 = p->lines[1];
+        const bool first = static_cast<M2dGraphLine*>(l0) == this;
+        if (!first && static_cast<M2dGraphLine*>(l1) != this)
+            return nullptr;
+        M2dGraphLineElement* const c = p->lines[size_t(first)];
+        return fits(c) ? c : nullptr;
+    }
     size_t i = 0;
     while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
         ++i;
@@ -856,11 +872,8 @@ template <bool Forward> inline M2dGraphLineElement* M2dGraphLine::FindAdjacentSe
         else
             at = at == 0 ? n - 1 : at - 1;
         M2dGraphLineElement* c = p->lines[at];
-        if ((Forward ? c->start : c->end) != p || c->classification != classification)
-            continue;
-        if (sameInfo && info >= 2 && c->info != info)
-            continue;
-        return c;
+        if (fits(c))
+            return c;
     }
     return nullptr;
 }
