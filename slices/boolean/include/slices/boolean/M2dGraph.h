@@ -723,8 +723,10 @@ protected:
     {
         return _shortLinesEnd ? _shortLinesEnd->next : _lines.GetHead();
     }
-    std::unique_ptr<MElementPool<M2dGraphLineElement, 46>> _linePool;
-    std::unique_ptr<MElementPool<M2dGraphPoint, 46>> _pointPool;
+    // Kept in the graph, not behind pointers: every new line and point
+    // starts at its pool's free list, one load nearer.
+    MElementPool<M2dGraphLineElement, 46> _linePool;
+    MElementPool<M2dGraphPoint, 46> _pointPool;
 };
 
 // The line and point upkeep of every graph walk, inline: calls between the
@@ -771,7 +773,7 @@ inline void M2dGraph::MLineList::_Unlink(M2dGraphLineElement* e)
 
 inline M2dGraphLineElement* M2dGraph::_NewLineElement()
 {
-    M2dGraphLineElement* e = _linePool->Allocate();
+    M2dGraphLineElement* e = _linePool.Allocate();
     e->maskIndex = uint32_t(_masks.lines.Get());
     _AddLineInfo(e);
     return e;
@@ -782,7 +784,7 @@ __attribute__((always_inline)) inline void M2dGraph::_DeleteLineElement(M2dGraph
     _masks.lines.Release(e->maskIndex);
     _RemoveLineInfo(e);
     e->_FreeInfo();
-    _linePool->Release(e);
+    _linePool.Release(e);
 }
 
 inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
