@@ -250,8 +250,7 @@ void M2dGraph::MLineList::SetLinkedToPoints(bool linked)
 // ---------------------------------------------------------------- graph
 
 M2dGraph::M2dGraph()
-    : _points(this), _lines(this, true), _linePool(std::make_unique<MElementPool<M2dGraphLineElement, 46>>()),
-      _pointPool(std::make_unique<MElementPool<M2dGraphPoint, 46>>())
+    : _points(this), _lines(this, true)
 {
 }
 
@@ -270,7 +269,7 @@ void M2dGraph::_ReleaseLines(MLineList& list)
         M2dGraphLineElement* n = l->next;
         _RemoveLineInfo(l);
         l->_FreeInfo();
-        _linePool->Release(l);
+        _linePool.Release(l);
         l = n;
     }
     list._head = list._tail = nullptr;
@@ -290,7 +289,7 @@ M2dGraph::~M2dGraph()
 
 __attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_NewPointLike(const M2dGraphPoint& key)
 {
-    M2dGraphPoint* p = _pointPool->Allocate();
+    M2dGraphPoint* p = _pointPool.AllocateDefault();
     p->x = key.x;
     p->y = key.y;
     p->xNumerator = key.xNumerator;
@@ -308,7 +307,7 @@ void M2dGraph::_DeletePoint(M2dGraphPoint* p)
     _masks.points.Release(p->maskIndex);
     if (p->lines.IsOnHeap())
         _heapLinePoints.erase(p);
-    _pointPool->Release(p);
+    _pointPool.Release(p);
 }
 
 void M2dGraph::Clear()
@@ -319,7 +318,7 @@ void M2dGraph::Clear()
     _points._Clear();
     for (M2dGraphPoint* p : _points._ordered)
         if (p)
-            _pointPool->Release(p);
+            _pointPool.Release(p);
     _points._ordered.clear();
     _heapLinePoints.clear();
     _nextLineID = 1;
@@ -359,7 +358,7 @@ __attribute__((always_inline)) inline M2dGraphPoint* M2dGraph::_AddIntegerPoint(
             }
         }
     }
-    M2dGraphPoint* p = _pointPool->Allocate(); // an integer point at the origin
+    M2dGraphPoint* p = _pointPool.AllocateDefault(); // an integer point at the origin
     p->x = x;
     p->y = y;
     if (inBulk)
@@ -922,8 +921,8 @@ void M2dGraph::SwapWith(M2dGraph& other)
     std::swap(_masks, other._masks);
     std::swap(_box, other._box);
     std::swap(_shadowBox, other._shadowBox);
-    std::swap(_linePool, other._linePool);
-    std::swap(_pointPool, other._pointPool);
+    _linePool.Swap(other._linePool);
+    _pointPool.Swap(other._pointPool);
     std::swap(_maxLineSpan, other._maxLineSpan);
     std::swap(_heapLinePoints, other._heapLinePoints);
 }

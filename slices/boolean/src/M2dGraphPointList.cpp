@@ -18,6 +18,8 @@ constexpr size_t kMinSlots = 64;
 constexpr size_t kComparisonSortUpTo = 256;
 /// Up to this many points appended to a sorted list merge in through arrays on the stack.
 constexpr size_t kFewAdded = 64;
+/// Up to this many points with packed keys are sorted by insertion alone.
+constexpr size_t kInsertionSortUpTo = 64;
 } // namespace
 
 M2dGraphPoint* M2dGraph::MPointList::_Find(const M2dGraphPoint& key) const
@@ -204,6 +206,33 @@ template <typename Key> void RadixSortByKeys(Scratch<RadixEntry<Key>>& v, uint64
         pass(true, d);
 }
 
+// Sorts by insertion, testing against the least element first so that the
+// inner loop needs no bound. The points of a small graph come contour by
+// contour, in long ordered runs: insertion moves few of them, where the
+// partitioning of std::sort compares them against pivots like coin tosses.
+// It is a stable sort; the callers' orders have no ties that it could keep
+// differently.
+template <typename T, typename Less> void InsertionSort(T* a, size_t n, Less less)
+{
+    for (size_t i = 1; i < n; ++i)
+    {
+        const T e = a[i];
+        if (less(e, a[0]))
+        {
+            std::move_backward(a, a + i, a + i + 1);
+            a[0] = e;
+            continue;
+        }
+        size_t j = i;
+        while (less(e, a[j - 1]))
+        {
+            a[j] = a[j - 1];
+            --j;
+        }
+        a[j] = e;
+    }
+}
+
 // Sorts a few points in point order through copies of their integer
 // positions, so that most comparisons read no point. With `setListIndices`
 // (a sort of the whole list) every point learns its position.
@@ -243,17 +272,24 @@ void SortFew(PointVec::iterator first, PointVec::iterator last, bool setListIndi
             packed[i] =
                 Packed{((uint64_t(p->x) - uint64_t(xMin)) << 32) | (uint64_t(p->y) - uint64_t(yMin)), p};
         }
-        if (fractions == 0)
+        // Integer points only: unique points have unique words.
+        auto byKey = [](const Packed& a, const Packed& b) { return a.key < b.key; };
+        auto byKeyAndFractions = [](const Packed& a, const Packed& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
+        };
+        if (n <= kInsertionSortUpTo)
         {
-            // Integer points only: unique points have unique words.
-            std::sort(packed, packed + n, [](const Packed& a, const Packed& b) { return a.key < b.key; });
+            if (fractions == 0)
+                InsertionSort(packed, n, byKey);
+            else
+                InsertionSort(packed, n, byKeyAndFractions);
         }
+        else if (fractions == 0)
+            std::sort(packed, packed + n, byKey);
         else
-            std::sort(packed, packed + n, [](const Packed& a, const Packed& b) {
-                if (a.key != b.key)
-                    return a.key < b.key;
-                return MSORT_2D_BOOL_POINTS(a.point, b.point) < 0;
-            });
+            std::sort(packed, packed + n, byKeyAndFractions);
         for (size_t i = 0; i < n; ++i)
         {
             first[long(i)] = packed[i].point;

@@ -59,6 +59,50 @@ TEST(ElementPool, ReleasedSlotsAreReusedBeforeNewOnes)
     EXPECT_EQ(pool.GetLiveCount(), 10u);
 }
 
+// A reused slot holds the old element's values: both ways of constructing
+// must write every member's initial value again, graph points included.
+TEST(ElementPool, ReusedSlotsGetTheInitialValuesAgain)
+{
+    MElementPool<Payload, 4> pool;
+    for (const bool byDefault : {false, true})
+    {
+        Payload* p = pool.Allocate();
+        p->a = 1;
+        p->b = 2;
+        p->pad[0] = 'x';
+        pool.Release(p);
+        Payload* q = byDefault ? pool.AllocateDefault() : pool.Allocate();
+        ASSERT_EQ(q, p);
+        EXPECT_EQ(q->a, 7u);
+        EXPECT_EQ(q->b, 9u);
+        EXPECT_EQ(q->pad[0], 0);
+        pool.Release(q);
+    }
+    MElementPool<M2dGraphPoint, 4> points;
+    M2dGraphPoint* p = points.AllocateDefault();
+    p->x = p->y = 5;
+    p->xNumerator = p->yNumerator = 3;
+    p->denominator = 4;
+    p->listIndex = p->maskIndex = 6;
+    p->visited = p->side = 1;
+    p->lines.push_back(nullptr);
+    points.Release(p);
+    M2dGraphPoint* q = points.AllocateDefault();
+    ASSERT_EQ(q, p);
+    EXPECT_EQ(q->x, 0);
+    EXPECT_EQ(q->y, 0);
+    EXPECT_EQ(q->xNumerator, 0u);
+    EXPECT_EQ(q->yNumerator, 0u);
+    EXPECT_EQ(q->denominator, 1u);
+    EXPECT_EQ(q->listIndex, 0u);
+    EXPECT_EQ(q->maskIndex, 0u);
+    EXPECT_EQ(q->visited, 0);
+    EXPECT_EQ(q->side, 0);
+    EXPECT_TRUE(q->lines.empty());
+    EXPECT_FALSE(q->lines.IsOnHeap());
+    points.Release(q);
+}
+
 TEST(ElementPool, SwapExchangesTheElements)
 {
     MElementPool<Payload, 4> a, b;

@@ -95,6 +95,68 @@ TEST(LineGraph, FindNextSegmentAtDeadEnd)
     EXPECT_EQ(l->parent, l);
 }
 
+// The next and previous line at a point with two lines, whichever place in
+// the point's array the asking line has.
+struct TwoLineCase
+{
+    const char* name;
+    bool secondTurns;     ///< the other line runs on from the point (else it ends there too)
+    short otherClass;     ///< classification of the other line (the asking one has 1)
+    int64_t otherInfo;    ///< info of the other line (the asking one has 5)
+    bool sameInfo;        ///< the search asks for equal info
+    bool found;           ///< the other line is the answer
+};
+
+class TwoLineSearch : public ::testing::TestWithParam<TwoLineCase>
+{
+};
+
+TEST_P(TwoLineSearch, FindsTheOtherLineInEitherPlace)
+{
+    const TwoLineCase& c = GetParam();
+    for (const bool swapped : {false, true})
+    {
+        M2dGraph g;
+        M2dGraphPoint* a = g.AddPoint(0, 0);
+        M2dGraphPoint* m = g.AddPoint(10, 0);
+        M2dGraphPoint* b = g.AddPoint(20, 5);
+        // Forward: `in` ends at m; backward: `out` starts at m.
+        M2dGraphLineElement* in = g.GetLines().AddLine(a, m, false);
+        M2dGraphLineElement* other = c.secondTurns ? g.GetLines().AddLine(m, b, false) : g.GetLines().AddLine(b, m, false);
+        in->classification = 1;
+        in->info = 5;
+        other->classification = c.otherClass;
+        other->info = c.otherInfo;
+        if (swapped)
+            std::swap(m->lines[0], m->lines[1]);
+        ASSERT_EQ(m->lines.size(), 2u);
+        EXPECT_EQ(in->FindNextSegment(c.sameInfo), c.found ? other : nullptr) << (swapped ? "swapped" : "");
+        // The same backwards from a line that starts at m.
+        M2dGraph h;
+        M2dGraphPoint* ha = h.AddPoint(0, 0);
+        M2dGraphPoint* hm = h.AddPoint(10, 0);
+        M2dGraphPoint* hb = h.AddPoint(20, 5);
+        M2dGraphLineElement* out = h.GetLines().AddLine(hm, hb, false);
+        M2dGraphLineElement* before = c.secondTurns ? h.GetLines().AddLine(ha, hm, false) : h.GetLines().AddLine(hm, ha, false);
+        out->classification = 1;
+        out->info = 5;
+        before->classification = c.otherClass;
+        before->info = c.otherInfo;
+        if (swapped)
+            std::swap(hm->lines[0], hm->lines[1]);
+        EXPECT_EQ(out->FindPreviousSegment(c.sameInfo), c.found ? before : nullptr) << (swapped ? "swapped" : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoLineSearch,
+                         ::testing::Values(TwoLineCase{"RunsOn", true, 1, 5, false, true},
+                                           TwoLineCase{"BothEndThere", false, 1, 5, false, false},
+                                           TwoLineCase{"OtherClass", true, 2, 5, false, false},
+                                           TwoLineCase{"OtherInfoIgnored", true, 1, 9, false, true},
+                                           TwoLineCase{"OtherInfoAskedFor", true, 1, 9, true, false},
+                                           TwoLineCase{"SameInfoAskedFor", true, 1, 5, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LineGraph, SwitchToIntegerMergesPointsWithSameFloor)
 {
     M2dGraph g;
@@ -311,6 +373,7 @@ struct PointOrderCase
     const char* name;
     int64_t range; ///< coordinates lie in [-range, range]
     int count;
+    bool sortHalfway = false; ///< the list is walked after half the points (they merge in after)
 };
 
 class PointListOrder : public ::testing::TestWithParam<PointOrderCase>
@@ -342,6 +405,8 @@ TEST_P(PointListOrder, IteratesInPointOrder)
             key.yNumerator = uint64_t(i / 3) % key.denominator;
         }
         added.push_back(g.AddPoint(key));
+        if (c.sortHalfway && i == c.count / 2)
+            (void)g.GetPoints().GetHead();
     }
     std::vector<M2dGraphPoint*> expected(g.GetPoints().begin(), g.GetPoints().end());
     std::sort(expected.begin(), expected.end(),
@@ -353,7 +418,11 @@ TEST_P(PointListOrder, IteratesInPointOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, PointListOrder,
-                         ::testing::Values(PointOrderCase{"Tiny", 3, 200},
+                         ::testing::Values(PointOrderCase{"FewSharingPositions", 3, 40},
+                                           PointOrderCase{"FewOnALayer", 1000000, 60},
+                                           PointOrderCase{"ManySharingPositions", 4, 90},
+                                           PointOrderCase{"FewMergedIn", 5, 70, true},
+                                           PointOrderCase{"Tiny", 3, 200},
                                            PointOrderCase{"Layer", 1000000, 5000},
                                            PointOrderCase{"Wide", int64_t(1) << 40, 3000},
                                            PointOrderCase{"Huge", int64_t(1) << 62, 3000}),

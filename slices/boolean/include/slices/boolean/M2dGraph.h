@@ -58,21 +58,13 @@ public:
         for (const Run& r : _runs)
             shared.DeAllocateRun(r.slots, r.blocks);
     }
-    /// A default-constructed element.
-    T* Allocate()
-    {
-        Slot* s = _free;
-        if (s)
-            _free = s->nextFree;
-        else
-        {
-            if (_used == _capacity)
-                _AddRun();
-            s = _runs.back().slots + _used++;
-        }
-        ++_live;
-        return new (s->storage) T();
-    }
+    /// A value-initialised element.
+    T* Allocate() { return new (_TakeSlot()->storage) T(); }
+    /// A default-initialised element, for a T whose members all have their
+    /// initial values in their declarations: only those values are written,
+    /// where value-initialising clears the whole slot first (for a larger
+    /// element a string instruction with a slow start).
+    T* AllocateDefault() { return new (_TakeSlot()->storage) T; }
     /// Destroys an element and keeps its slot for reuse.
     void Release(T* t)
     {
@@ -98,6 +90,21 @@ private:
         Slot* slots;
         size_t blocks;
     };
+    /// A slot for a new element: the last one given back, else the next unused one.
+    Slot* _TakeSlot()
+    {
+        Slot* s = _free;
+        if (s)
+            _free = s->nextFree;
+        else
+        {
+            if (_used == _capacity)
+                _AddRun();
+            s = _runs.back().slots + _used++;
+        }
+        ++_live;
+        return s;
+    }
     static constexpr size_t _blockBytes = MSharedMemoryBlockPool::BlockSize;
     /// The first run holds at least BlockSize elements.
     static constexpr size_t _firstRunBlocks =
@@ -716,8 +723,10 @@ protected:
     {
         return _shortLinesEnd ? _shortLinesEnd->next : _lines.GetHead();
     }
-    std::unique_ptr<MElementPool<M2dGraphLineElement, 46>> _linePool;
-    std::unique_ptr<MElementPool<M2dGraphPoint, 46>> _pointPool;
+    // Kept in the graph, not behind pointers: every new line and point
+    // starts at its pool's free list, one load nearer.
+    MElementPool<M2dGraphLineElement, 46> _linePool;
+    MElementPool<M2dGraphPoint, 46> _pointPool;
 };
 
 // The line and point upkeep of every graph walk, inline: calls between the
@@ -764,7 +773,7 @@ inline void M2dGraph::MLineList::_Unlink(M2dGraphLineElement* e)
 
 inline M2dGraphLineElement* M2dGraph::_NewLineElement()
 {
-    M2dGraphLineElement* e = _linePool->Allocate();
+    M2dGraphLineElement* e = _linePool.Allocate();
     e->maskIndex = uint32_t(_masks.lines.Get());
     _AddLineInfo(e);
     return e;
@@ -775,7 +784,7 @@ __attribute__((always_inline)) inline void M2dGraph::_DeleteLineElement(M2dGraph
     _masks.lines.Release(e->maskIndex);
     _RemoveLineInfo(e);
     e->_FreeInfo();
-    _linePool->Release(e);
+    _linePool.Release(e);
 }
 
 inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
@@ -837,6 +846,22 @@ template <bool Forward> inline M2dGraphLineElement* M2dGraphLine::FindAdjacentSe
     const size_t n = p->lines.size();
     if (n < 2)
         return nullptr;
+    auto fits = [this, p, sameInfo](const M2dGraphLineElement* c) {
+        return (Forward ? c->start : c->end) == p && c->classification == classification &&
+               !(sameInfo && info >= 2 && c->info != info);
+    };
+    if (n == 2)
+    {
+        // Most points of a contour: the other line, whichever place this
+        // one has (a coin toss that is picked without a branch).
+        M2dGraphLineElement* const l0 = p->lines[0];
+        M2dGraphLineElement* const l1 = p->lines[1];
+        const bool first = static_cast<M2dGraphLine*>(l0) == this;
+        if (!first && static_cast<M2dGraphLine*>(l1) != this)
+            return nullptr;
+        M2dGraphLineElement* const c = p->lines[size_t(first)];
+        return fits(c) ? c : nullptr;
+    }
     size_t i = 0;
     while (i < n && static_cast<M2dGraphLine*>(p->lines[i]) != this)
         ++i;
@@ -849,11 +874,8 @@ template <bool Forward> inline M2dGraphLineElement* M2dGraphLine::FindAdjacentSe
         else
             at = at == 0 ? n - 1 : at - 1;
         M2dGraphLineElement* c = p->lines[at];
-        if ((Forward ? c->start : c->end) != p || c->classification != classification)
-            continue;
-        if (sameInfo && info >= 2 && c->info != info)
-            continue;
-        return c;
+        if (fits(c))
+            return c;
     }
     return nullptr;
 }
