@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -427,6 +428,9 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
     for (MStlSurface* surface : surfaces)
         triangles += surface->GetTriangleList().GetCount();
     bool filled = corners == 3 * triangles;
+    // What meanwhile throws is passed on once every array is done, so that a failing step beside them
+    // never leaves the arrays half filled.
+    std::exception_ptr meanwhileFailure;
     if (filled)
     {
         // The point list is not walked while the arrays are filled: meanwhile may reorder it.
@@ -435,7 +439,14 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
         TrevSDK::Triangles::Data::RunOnWorkers(2 * shares + extra, [&](unsigned int t) {
             if (t < extra)
             {
-                meanwhile();
+                try
+                {
+                    meanwhile();
+                }
+                catch (...)
+                {
+                    meanwhileFailure = std::current_exception();
+                }
                 return;
             }
             unsigned int const w = t - extra;
@@ -446,13 +457,23 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
         filled = std::find(room.begin(), room.end(), 0) == room.end();
     }
     else if (meanwhile)
-        meanwhile();
+    {
+        try
+        {
+            meanwhile();
+        }
+        catch (...)
+        {
+            meanwhileFailure = std::current_exception();
+        }
+    }
     filled = _EndBothEndsBySlots(*_points, _pool->GetPointPool(), threads) && filled;
-    if (filled)
-        return;
-    TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &surfaces, threads](unsigned int t) {
-        _BuildNeighbourArrays(*_points, surfaces, threads, t);
-    });
+    if (!filled)
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &surfaces, threads](unsigned int t) {
+            _BuildNeighbourArrays(*_points, surfaces, threads, t);
+        });
+    if (meanwhileFailure)
+        std::rethrow_exception(meanwhileFailure);
 }
 
 void MStlBase::_ReleaseNeighbourBlocks()
