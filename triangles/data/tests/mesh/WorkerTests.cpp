@@ -360,6 +360,30 @@ bool ArraysMatchTheTriangles(MStlBase const& mesh)
     }
     return true;
 }
+// A Side x Side grid of points (unsorted, neighbour information off) placed by `place(i)`, each cell cut
+// into two triangles; returns the points by grid index and appends the triangles to `made`.
+template <class Place>
+std::vector<MStlPoint*> AddGridMesh(MStlBase& mesh, long side, Place const& place,
+                                    std::vector<DLIST_ELEMENT<MStlTriangle>*>& made)
+{
+    mesh.SetKeepNeighbourInfo(false);
+    MStlPointList& list = mesh.GetPointList();
+    list.SetSortMode(0, false, false);
+    std::vector<MStlPoint*> at;
+    for (long i = 0; i < side * side; ++i)
+    {
+        auto const [x, y, z] = place(i);
+        at.push_back(list.AddPoint(x, y, z, true));
+    }
+    for (long y = 0; y + 1 < side; ++y)
+        for (long x = 0; x + 1 < side; ++x)
+        {
+            auto p = [&](long dx, long dy) { return at[static_cast<std::size_t>((y + dy) * side + x + dx)]; };
+            made.push_back(mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), nullptr));
+            made.push_back(mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), nullptr));
+        }
+    return at;
+}
 } // namespace
 
 // The arrays made when the neighbour information is switched on come from one block of the mesh: they
@@ -371,21 +395,11 @@ TEST(MeshWorkers, NeighbourArraysFromOneBlockFollowEdits)
     {
         ThreadSettings settings(threaded, 4);
         MStlBase mesh;
-        mesh.SetKeepNeighbourInfo(false);
-        MStlPointList& list = mesh.GetPointList();
-        list.SetSortMode(0, false, false);
         constexpr long Side = 460;
-        std::vector<MStlPoint*> at;
-        for (long i = 0; i < Side * Side; ++i)
-            at.push_back(list.AddPoint(i % Side * 100, i / Side * 100, 0, true));
         std::vector<DLIST_ELEMENT<MStlTriangle>*> made;
-        for (long y = 0; y + 1 < Side; ++y)
-            for (long x = 0; x + 1 < Side; ++x)
-            {
-                auto p = [&](long dx, long dy) { return at[static_cast<std::size_t>((y + dy) * Side + x + dx)]; };
-                made.push_back(mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), nullptr));
-                made.push_back(mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), nullptr));
-            }
+        std::vector<MStlPoint*> const at = AddGridMesh(
+            mesh, Side, [](long i) { return std::tuple<long, long, long>(i % Side * 100, i / Side * 100, 0); }, made);
+        MStlPointList& list = mesh.GetPointList();
         mesh.SetKeepNeighbourInfo(true);
         ASSERT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
         EXPECT_TRUE(at[Side + 1]->_HasLentNeighbourArray()) << threaded;
@@ -433,22 +447,13 @@ TEST(MeshWorkers, NeighbourArraysDoneWhenTheStepBesideThemFails)
     {
         ThreadSettings settings(threaded, 4);
         MStlBase mesh;
-        mesh.SetKeepNeighbourInfo(false);
-        MStlPointList& list = mesh.GetPointList();
-        list.SetSortMode(0, false, false);
         constexpr long Side = 460;
-        std::vector<MStlPoint*> at;
-        for (long i = 0; i < Side * Side; ++i)
-            at.push_back(list.AddPoint((Side - 1 - i % Side) * 100, i / Side * 100, i % 7, true));
-        for (long y = 0; y + 1 < Side; ++y)
-            for (long x = 0; x + 1 < Side; ++x)
-            {
-                auto p = [&](long dx, long dy) {
-                    return at[static_cast<std::size_t>((y + dy) * Side + x + dx)];
-                };
-                mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), nullptr);
-                mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), nullptr);
-            }
+        std::vector<DLIST_ELEMENT<MStlTriangle>*> made;
+        AddGridMesh(
+            mesh, Side,
+            [](long i) { return std::tuple<long, long, long>((Side - 1 - i % Side) * 100, i / Side * 100, i % 7); },
+            made);
+        MStlPointList& list = mesh.GetPointList();
         for (auto it = list.Begin(); it != list.End(); ++it)
             it->SetTouched(false);
         EXPECT_THROW(mesh.SetKeepNeighbourInfo(true,
