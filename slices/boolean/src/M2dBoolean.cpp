@@ -457,38 +457,45 @@ void PlaceBySweepStart(M2dGraphLineElement* head, size_t pointCount, const uint3
 // The sweep over one band of fewer than kOneBandBelow entries: entries[k]
 // enters at the sweep position startAt and meets every active entry whose y
 // range overlaps its own; entries whose greater end lies at or before that
-// position leave first. The active entries are kept as byte indices, so
-// dropping ended ones moves a byte instead of an entry. Whether an entry has
-// ended and whether it meets the new one follow no pattern: the walk over
-// the active entries decides both without branches and lists the met ones,
-// which are then visited in the same order.
+// position leave first. The active entries are kept as pointers, so
+// dropping ended ones moves a pointer instead of an entry, and reaching an
+// entry takes no index arithmetic. Whether an entry has ended and whether it
+// meets the new one follow no pattern: the walk over the active entries
+// decides both without branches and lists the met pairs, which are visited
+// in the same order once the sweep is done, in one walk rather than one per
+// entry (whether an entry meets any follows no pattern either).
 template <typename Entry, typename F> void SweepOneBand(const Entry* entries, size_t count, F& f)
 {
-    static_assert(kOneBandBelow <= 256, "active entries are byte indices");
-    uint8_t active[kOneBandBelow];
-    uint8_t met[kOneBandBelow];
+    static_assert(kOneBandBelow <= 256, "entries are counted in bytes");
+    // Every pair meets at most once, and the walk writes one place beyond the met ones.
+    constexpr size_t room = kOneBandBelow * (kOneBandBelow - 1) / 2 + kOneBandBelow;
+    const Entry* active[kOneBandBelow];
+    const Entry* met[room];
+    uint8_t by[room];
     size_t activeCount = 0;
+    size_t m = 0;
     for (size_t k = 0; k < count; ++k)
     {
         const Entry& e = entries[k];
         const uint32_t position = e.startAt;
         const int64_t lo = e.lo, hi = e.hi;
-        size_t w = 0, m = 0;
+        const uint8_t entering = uint8_t(k);
+        size_t w = 0;
         for (size_t r = 0; r < activeCount; ++r)
         {
-            const uint8_t i = active[r];
-            const Entry& o = entries[i];
-            const bool alive = o.endAt > position;
-            active[w] = i;
+            const Entry* o = active[r];
+            const bool alive = o->endAt > position;
+            active[w] = o;
             w += size_t(alive);
-            met[m] = i;
-            m += size_t(alive & (o.lo <= hi) & (lo <= o.hi));
+            met[m] = o;
+            by[m] = entering;
+            m += size_t(alive & (o->lo <= hi) & (lo <= o->hi));
         }
-        for (size_t j = 0; j < m; ++j)
-            f(e.line, entries[met[j]].line);
-        active[w] = uint8_t(k);
+        active[w] = &e;
         activeCount = w + 1;
     }
+    for (size_t j = 0; j < m; ++j)
+        f(entries[by[j]].line, met[j]->line);
 }
 } // namespace
 
@@ -1193,8 +1200,11 @@ namespace
 // The point's lines take their classes from its first classified line on,
 // round the point (as M2dGraphPoint::DETERMINE_POS_AT_LEFT_OF_SEGMENTS
 // gives them). Which line comes first and which end of a line the point is
-// follow no pattern: both are chosen without branches.
-inline void ClassifyAround(M2dGraphPoint& q)
+// follow no pattern in a small graph: both are chosen without branches
+// there (pickByIndex). The growing through a large graph mostly reaches a
+// point of two lines from the same side, where a predicted branch picks
+// the classified line sooner than a load indexed by its mark.
+template <bool pickByIndex> inline void ClassifyAround(M2dGraphPoint& q)
 {
     M2dGraphLineElement* const* lines = q.lines.begin();
     const size_t n = q.lines.size();
@@ -1202,13 +1212,15 @@ inline void ClassifyAround(M2dGraphPoint& q)
     {
         // Most points join two lines: the walk is one step from the first
         // classified line to the other.
+        // Picking by index: a choice between the two pointers compiles to a branch.
         M2dGraphLineElement* const a = lines[0];
         M2dGraphLineElement* const b = lines[1];
         const bool aClassified = a->IsClassified();
         if ((int(aClassified) | int(b->IsClassified())) == 0)
             return;
-        const M2dGraphLineElement* l0 = aClassified ? a : b;
-        M2dGraphLineElement* l = aClassified ? b : a;
+        const size_t from = size_t(!aClassified);
+        const M2dGraphLineElement* l0 = pickByIndex ? lines[from] : aClassified ? a : b;
+        M2dGraphLineElement* l = pickByIndex ? lines[from ^ 1] : aClassified ? b : a;
         int c = l0->classification + (int(l0->end == &q) & int(!l0->IsMirror()));
         const int step = l->IsMirror() ? 0 : 1;
         c -= step & -int(l->start == &q);
@@ -1303,6 +1315,7 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
     M2dGraphPoint** const queue = queueRoom.data();
     // A small graph lies in the cache anyway: fetching ahead only costs there.
     const bool fetchAhead = _points.size() > kFetchAheadFrom;
+    const bool small = _points.size() <= kSmallSweepPoints;
     auto grow = [&](M2dGraphPoint* s) {
         if (s->visited)
             return;
@@ -1328,7 +1341,10 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
                 }
             }
             M2dGraphPoint* q = queue[head];
-            ClassifyAround(*q);
+            if (small)
+                ClassifyAround<true>(*q);
+            else
+                ClassifyAround<false>(*q);
             auto reach = [&](const M2dGraphLineElement* l) {
                 // The far end: one of the two ends is q.
                 M2dGraphPoint* o = reinterpret_cast<M2dGraphPoint*>(reinterpret_cast<uintptr_t>(l->start) ^
