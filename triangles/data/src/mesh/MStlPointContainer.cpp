@@ -6,7 +6,9 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -87,9 +89,93 @@ unsigned int _BitsFor(unsigned long long span)
     return bits;
 }
 
+// Sorts the items of the points of every share (forShare(t, f) calls f with the nodes of share t, of
+// which there are ranges[t].n) into `order` with `threads` threads: each collects the items of its
+// share, the items are then dealt out to as many key intervals (bounded by keys sampled from all shares)
+// and every thread sorts one interval with sortRange(first, last), which sorts by `less`. Intervals
+// follow one another in key order, so the order is the one sorted order as long as no two keys are
+// equal; false (order undefined) when two are.
+template <class Item, class ForShare, class Ranges, class Collect, class Less, class SortRange>
+bool _SortPartitioned(std::vector<MStlPointContainer::Node*>& order, ForShare const& forShare,
+                      Ranges const& ranges, std::size_t count, unsigned int threads, Collect const& collect,
+                      Less const& less, SortRange const& sortRange)
+{
+    using Node = MStlPointContainer::Node;
+    std::vector<std::vector<Item>> runs(threads);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        std::vector<Item>& run = runs[t];
+        run.reserve(ranges[t].n);
+        forShare(t, [&run, &collect](Node* node) { run.push_back(collect(node)); });
+    });
+    // Bounds of the intervals at even ranks of keys sampled evenly from every share.
+    constexpr std::size_t SamplesPerShare = 256;
+    std::vector<Item> sample;
+    for (std::vector<Item> const& run : runs)
+        for (std::size_t i = 0; i < SamplesPerShare && !run.empty(); ++i)
+            sample.push_back(run[i * run.size() / SamplesPerShare]);
+    std::sort(sample.begin(), sample.end(), less);
+    std::vector<Item> bounds;
+    for (unsigned int b = 1; b < threads && !sample.empty(); ++b)
+        bounds.push_back(sample[b * sample.size() / threads]);
+    // Interval b holds the keys not below bounds[b - 1] and below bounds[b].
+    auto intervalOf = [&bounds, &less](Item const& item) {
+        unsigned int b = 0;
+        while (b < bounds.size() && !less(item, bounds[b]))
+            ++b;
+        return b;
+    };
+    unsigned int const intervals = static_cast<unsigned int>(bounds.size()) + 1;
+    std::vector<std::size_t> counts(static_cast<std::size_t>(threads) * intervals, 0);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        for (Item const& item : runs[t])
+            ++counts[static_cast<std::size_t>(t) * intervals + intervalOf(item)];
+    });
+    // Share t's items of interval b go from at[t * intervals + b] on; interval b starts at begin[b].
+    std::vector<std::size_t> at(counts.size(), 0), begin(intervals + 1, 0);
+    std::size_t next = 0;
+    for (unsigned int b = 0; b < intervals; ++b)
+    {
+        begin[b] = next;
+        for (unsigned int t = 0; t < threads; ++t)
+        {
+            at[static_cast<std::size_t>(t) * intervals + b] = next;
+            next += counts[static_cast<std::size_t>(t) * intervals + b];
+        }
+    }
+    begin[intervals] = next;
+    if (next != count)
+        return false;
+    // Left uninitialised: every item is written once below.
+    std::unique_ptr<Item[]> const dealtItems(new Item[count]);
+    Item* const dealt = dealtItems.get();
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        std::size_t* const mine = at.data() + static_cast<std::size_t>(t) * intervals;
+        for (Item const& item : runs[t])
+            dealt[mine[intervalOf(item)]++] = item;
+        std::vector<Item>().swap(runs[t]);
+    });
+    order.assign(count, nullptr);
+    std::vector<char> distinct(intervals, 1);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        for (unsigned int b = t; b < intervals; b += threads)
+        {
+            Item* const first = dealt + begin[b];
+            Item* const last = dealt + begin[b + 1];
+            sortRange(first, last);
+            for (Item* item = first; item != last; ++item)
+            {
+                if (item != first && !less(item[-1], *item))
+                    distinct[b] = 0;
+                order[static_cast<std::size_t>(item - dealt)] = item->node;
+            }
+        }
+    });
+    return std::find(distinct.begin(), distinct.end(), 0) == distinct.end();
+}
+
 // Puts the points of `list` in sort order into `order` without reading the list's links: the slots of
-// the pool, which lie one after another in memory, are shared out to `threads` threads, each of which
-// sorts the keys of its points; the sorted runs are then merged. A first walk over the slots finds the
+// the pool, which lie one after another in memory, are shared out to `threads` threads, which collect
+// the keys of their points and sort them as _SortPartitioned does. A first walk over the slots finds the
 // spans of the key's parts; where these fit into 64 bits together, the keys are sorted as single
 // integers (the parts' offsets from their smallest values side by side, which orders them as the parts
 // do). The order is the only sorted one as long as no two keys are equal. False (order undefined) when
@@ -161,54 +247,42 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
                   (static_cast<unsigned long long>(v[d]) - static_cast<unsigned long long>(all.lo[d]));
         return Packed{bits[3] == 0 ? key : (key << bits[3]) | k.m, node};
     };
-    std::vector<std::vector<Packed>> packed(packs ? threads : 0);
-    std::vector<std::vector<Keyed>> runs(packs ? 0 : threads);
-    std::vector<char> distinct(threads, 1);
-    auto equal = [](Keyed const& l, Keyed const& r) { return !_KeyedLess(l, r) && !_KeyedLess(r, l); };
-    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        if (!packs)
-        {
-            std::vector<Keyed>& run = runs[t];
-            run.reserve(ranges[t].n);
-            forShare(t, [&run, mode](Node* node) { run.push_back(_KeyOf(node, mode)); });
-            std::sort(run.begin(), run.end(), _KeyedLess);
-            distinct[t] = std::adjacent_find(run.begin(), run.end(), equal) == run.end();
-            return;
-        }
-        std::vector<Packed>& run = packed[t];
-        run.reserve(ranges[t].n);
-        forShare(t, [&run, &pack](Node* node) { run.push_back(pack(node)); });
-        std::sort(run.begin(), run.end(), [](Packed const& l, Packed const& r) { return l.key < r.key; });
-        distinct[t] = std::adjacent_find(run.begin(), run.end(), [](Packed const& l, Packed const& r) {
-                          return l.key == r.key;
-                      }) == run.end();
-    });
-    if (std::find(distinct.begin(), distinct.end(), 0) != distinct.end())
-        return false;
-    std::vector<std::size_t> at(threads, 0);
-    order.clear();
-    order.reserve(count);
-    // The runs are merged by taking the least of their heads; a key not above the one before is equal to it.
-    auto mergeRuns = [&](auto const& runs, auto const& less) {
-        using Item = std::decay_t<decltype(runs[0][0])>;
-        Item const* last = nullptr;
-        for (std::size_t n = 0; n < count; ++n)
-        {
-            unsigned int best = threads;
-            for (unsigned int t = 0; t < threads; ++t)
-                if (at[t] < runs[t].size() && (best == threads || less(runs[t][at[t]], runs[best][at[best]])))
-                    best = t;
-            Item const& next = runs[best][at[best]++];
-            if (last != nullptr && !less(*last, next))
-                return false;
-            order.push_back(next.node);
-            last = &next;
-        }
-        return true;
-    };
     if (packs)
-        return mergeRuns(packed, [](Packed const& l, Packed const& r) { return l.key < r.key; });
-    return mergeRuns(runs, _KeyedLess);
+    {
+        // The packed keys are sorted by their digits, lowest first, over the bits they use.
+        unsigned int const keyBits = bits[0] + bits[1] + bits[2] + bits[3];
+        auto byDigits = [keyBits](Packed* first, Packed* last) {
+            constexpr unsigned int DigitBits = 11;
+            constexpr std::size_t Digits = std::size_t{1} << DigitBits;
+            std::size_t const n = static_cast<std::size_t>(last - first);
+            if (n < 2 || keyBits == 0)
+                return;
+            std::unique_ptr<Packed[]> const spare(new Packed[n]);
+            std::vector<std::size_t> counts(Digits);
+            Packed* from = first;
+            Packed* to = spare.get();
+            for (unsigned int shift = 0; shift < keyBits; shift += DigitBits)
+            {
+                std::fill(counts.begin(), counts.end(), 0);
+                for (std::size_t i = 0; i < n; ++i)
+                    ++counts[(from[i].key >> shift) & (Digits - 1)];
+                std::size_t at = 0;
+                for (std::size_t& c : counts)
+                    at += std::exchange(c, at);
+                for (std::size_t i = 0; i < n; ++i)
+                    to[counts[(from[i].key >> shift) & (Digits - 1)]++] = from[i];
+                std::swap(from, to);
+            }
+            if (from != first)
+                std::copy(from, from + n, first);
+        };
+        return _SortPartitioned<Packed>(
+            order, forShare, ranges, count, threads, [&pack](Node* node) { return pack(node); },
+            [](Packed const& l, Packed const& r) { return l.key < r.key; }, byDigits);
+    }
+    return _SortPartitioned<Keyed>(
+        order, forShare, ranges, count, threads, [mode](Node* node) { return _KeyOf(node, mode); },
+        _KeyedLess, [](Keyed* first, Keyed* last) { std::sort(first, last, _KeyedLess); });
 }
 
 template <class A, class B, class C>
@@ -343,9 +417,13 @@ void MStlPointContainer::_ResortLarge(bool merge)
         if (_SortBySlots(order, _mesh->GetMemoryPool().GetPointPool(), list, m_count, _mode,
                          TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart)))
         {
-            for (std::size_t i = 0; i + 1 < order.size(); ++i)
-                order[i]->next = order[i + 1];
-            order.back()->next = nullptr;
+            // The links are set by the threads of the sort, each for a stretch of the order.
+            unsigned int const linking = TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart);
+            std::size_t const n = order.size();
+            TrevSDK::Triangles::Data::RunOnWorkers(linking, [&order, n, linking](unsigned int t) {
+                for (std::size_t i = n * t / linking; i < n * (t + 1) / linking; ++i)
+                    order[i]->next = i + 1 < n ? order[i + 1] : nullptr;
+            });
             m_head = order.front();
             m_tail = order.back();
             _BuildShadowList(order);
