@@ -424,6 +424,55 @@ TEST(MeshWorkers, NeighbourArraysFromOneBlockFollowEdits)
     }
 }
 
+// What the step run beside the arrays throws is passed on once the arrays are done: every point then holds
+// its triangles and is marked touched, with one thread and with several, and the list is sorted as far as
+// the step went.
+TEST(MeshWorkers, NeighbourArraysDoneWhenTheStepBesideThemFails)
+{
+    for (bool threaded : {false, true})
+    {
+        ThreadSettings settings(threaded, 4);
+        MStlBase mesh;
+        mesh.SetKeepNeighbourInfo(false);
+        MStlPointList& list = mesh.GetPointList();
+        list.SetSortMode(0, false, false);
+        constexpr long Side = 460;
+        std::vector<MStlPoint*> at;
+        for (long i = 0; i < Side * Side; ++i)
+            at.push_back(list.AddPoint((Side - 1 - i % Side) * 100, i / Side * 100, i % 7, true));
+        for (long y = 0; y + 1 < Side; ++y)
+            for (long x = 0; x + 1 < Side; ++x)
+            {
+                auto p = [&](long dx, long dy) {
+                    return at[static_cast<std::size_t>((y + dy) * Side + x + dx)];
+                };
+                mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), nullptr);
+                mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), nullptr);
+            }
+        for (auto it = list.Begin(); it != list.End(); ++it)
+            it->SetTouched(false);
+        EXPECT_THROW(mesh.SetKeepNeighbourInfo(true,
+                                               [&] {
+                                                   list.SetSortMode(2, false, false);
+                                                   throw std::runtime_error("step failed");
+                                               }),
+                     std::runtime_error)
+            << threaded;
+        EXPECT_TRUE(mesh.GetKeepNeighbourInfo()) << threaded;
+        EXPECT_TRUE(ArraysMatchTheTriangles(mesh)) << threaded;
+        std::size_t touched = 0;
+        std::vector<std::tuple<long, long, long>> places;
+        for (auto it = list.Begin(); it != list.End(); ++it)
+        {
+            touched += it->IsTouched() ? 1 : 0;
+            places.emplace_back(it->GetX(), it->GetY(), it->GetZ());
+        }
+        EXPECT_EQ(static_cast<std::size_t>(Side * Side), places.size()) << threaded;
+        EXPECT_EQ(places.size(), touched) << threaded;
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << threaded;
+    }
+}
+
 namespace
 {
 // The free triangle nodes after a large reservation, in free-list order: each node's pool slot and mask
