@@ -90,34 +90,19 @@ unsigned int _BitsFor(unsigned long long span)
 }
 
 // Sorts the items of the points of every share (forShare(t, f) calls f with the nodes of share t, of
-// which there are ranges[t].n) into `order` with `threads` threads: each collects the items of its
-// share, the items are then dealt out to as many key intervals (bounded by keys sampled from all shares)
-// and every thread sorts one interval with sortRange(first, last), which sorts by `less`. Intervals
-// follow one another in key order, so the order is the one sorted order as long as no two keys are
-// equal; false (order undefined) when two are.
-template <class Item, class ForShare, class Ranges, class Collect, class Less, class SortRange>
+// which there are about `perShare`) into `order` with `threads` threads: the items are dealt out to the
+// key intervals that `bounds` (sorted) delimit as the shares are collected, then every thread sorts an
+// interval of its own with sortRange(first, last), which sorts by `less`. Interval b holds the keys not
+// below bounds[b - 1] and below bounds[b]; the intervals follow one another in key order, so the order
+// is the one sorted order as long as no two keys are equal; false (order undefined) when two are or
+// when the shares do not hold `count` points together.
+template <class Item, class ForShare, class Collect, class Less, class SortRange>
 bool _SortPartitioned(std::vector<MStlPointContainer::Node*>& order, ForShare const& forShare,
-                      Ranges const& ranges, std::size_t count, unsigned int threads, Collect const& collect,
-                      Less const& less, SortRange const& sortRange)
+                      std::size_t perShare, std::size_t count, unsigned int threads,
+                      std::vector<Item> const& bounds, Collect const& collect, Less const& less,
+                      SortRange const& sortRange)
 {
     using Node = MStlPointContainer::Node;
-    std::vector<std::vector<Item>> runs(threads);
-    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        std::vector<Item>& run = runs[t];
-        run.reserve(ranges[t].n);
-        forShare(t, [&run, &collect](Node* node) { run.push_back(collect(node)); });
-    });
-    // Bounds of the intervals at even ranks of keys sampled evenly from every share.
-    constexpr std::size_t SamplesPerShare = 256;
-    std::vector<Item> sample;
-    for (std::vector<Item> const& run : runs)
-        for (std::size_t i = 0; i < SamplesPerShare && !run.empty(); ++i)
-            sample.push_back(run[i * run.size() / SamplesPerShare]);
-    std::sort(sample.begin(), sample.end(), less);
-    std::vector<Item> bounds;
-    for (unsigned int b = 1; b < threads && !sample.empty(); ++b)
-        bounds.push_back(sample[b * sample.size() / threads]);
-    // Interval b holds the keys not below bounds[b - 1] and below bounds[b].
     auto intervalOf = [&bounds, &less](Item const& item) {
         unsigned int b = 0;
         while (b < bounds.size() && !less(item, bounds[b]))
@@ -125,48 +110,48 @@ bool _SortPartitioned(std::vector<MStlPointContainer::Node*>& order, ForShare co
         return b;
     };
     unsigned int const intervals = static_cast<unsigned int>(bounds.size()) + 1;
-    std::vector<std::size_t> counts(static_cast<std::size_t>(threads) * intervals, 0);
+    // Share t's items of interval b, in slot order.
+    std::vector<std::vector<Item>> dealt(static_cast<std::size_t>(threads) * intervals);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        for (Item const& item : runs[t])
-            ++counts[static_cast<std::size_t>(t) * intervals + intervalOf(item)];
+        std::vector<Item>* const mine = dealt.data() + static_cast<std::size_t>(t) * intervals;
+        for (unsigned int b = 0; b < intervals; ++b)
+            mine[b].reserve(perShare / intervals + perShare / intervals / 4 + 16);
+        forShare(t, [mine, &collect, &intervalOf](Node* node) {
+            Item const item = collect(node);
+            mine[intervalOf(item)].push_back(item);
+        });
     });
-    // Share t's items of interval b go from at[t * intervals + b] on; interval b starts at begin[b].
-    std::vector<std::size_t> at(counts.size(), 0), begin(intervals + 1, 0);
-    std::size_t next = 0;
+    // Interval b takes the stretch from begin[b] on.
+    std::vector<std::size_t> begin(intervals + 1, 0);
     for (unsigned int b = 0; b < intervals; ++b)
     {
-        begin[b] = next;
+        begin[b + 1] = begin[b];
         for (unsigned int t = 0; t < threads; ++t)
-        {
-            at[static_cast<std::size_t>(t) * intervals + b] = next;
-            next += counts[static_cast<std::size_t>(t) * intervals + b];
-        }
+            begin[b + 1] += dealt[static_cast<std::size_t>(t) * intervals + b].size();
     }
-    begin[intervals] = next;
-    if (next != count)
+    if (begin[intervals] != count)
         return false;
     // Left uninitialised: every item is written once below.
-    std::unique_ptr<Item[]> const dealtItems(new Item[count]);
-    Item* const dealt = dealtItems.get();
-    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        std::size_t* const mine = at.data() + static_cast<std::size_t>(t) * intervals;
-        for (Item const& item : runs[t])
-            dealt[mine[intervalOf(item)]++] = item;
-        std::vector<Item>().swap(runs[t]);
-    });
-    order.assign(count, nullptr);
+    std::unique_ptr<Item[]> const items(new Item[count]);
+    order.resize(count);
     std::vector<char> distinct(intervals, 1);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
         for (unsigned int b = t; b < intervals; b += threads)
         {
-            Item* const first = dealt + begin[b];
-            Item* const last = dealt + begin[b + 1];
+            Item* const first = items.get() + begin[b];
+            Item* last = first;
+            for (unsigned int share = 0; share < threads; ++share)
+            {
+                std::vector<Item>& part = dealt[static_cast<std::size_t>(share) * intervals + b];
+                last = std::copy(part.begin(), part.end(), last);
+                std::vector<Item>().swap(part);
+            }
             sortRange(first, last);
             for (Item* item = first; item != last; ++item)
             {
                 if (item != first && !less(item[-1], *item))
                     distinct[b] = 0;
-                order[static_cast<std::size_t>(item - dealt)] = item->node;
+                order[static_cast<std::size_t>(item - items.get())] = item->node;
             }
         }
     });
@@ -220,12 +205,22 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
     };
     // Calls f with every node of the list among the slots of share t, in slot order.
     auto forShare = [&](unsigned int t, auto const& f) { pool.ForEachOfListInShare(list, t, threads, f); };
+    // The walk that finds the spans also samples about SamplesPerShare keys of every share, evenly; the
+    // bounds of the key intervals the sort deals the keys out to lie at even ranks of the samples.
+    constexpr std::size_t SamplesPerShare = 256;
+    std::size_t const perShare = count / threads + 1;
+    std::size_t const sampleStep = std::max<std::size_t>(1, perShare / SamplesPerShare);
     std::vector<Range> ranges(threads);
+    std::vector<std::vector<Keyed>> samples(threads);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        forShare(t, [&ranges, t, mode](Node* node) {
+        std::size_t seen = 0;
+        samples[t].reserve(perShare / sampleStep + 1);
+        forShare(t, [&ranges, &samples, &seen, sampleStep, t, mode](Node* node) {
             Keyed const key = _KeyOf(node, mode);
             long const v[3] = {key.a, key.b, key.c};
             ranges[t].Add(v, key.m);
+            if (seen++ % sampleStep == 0)
+                samples[t].push_back(key);
         });
     });
     Range all;
@@ -233,6 +228,13 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
         all.Add(range);
     if (all.n != count || count == 0)
         return false;
+    std::vector<Keyed> sampled;
+    for (std::vector<Keyed> const& share : samples)
+        sampled.insert(sampled.end(), share.begin(), share.end());
+    std::sort(sampled.begin(), sampled.end(), _KeyedLess);
+    std::vector<Keyed> bounds;
+    for (unsigned int b = 1; b < threads && !sampled.empty(); ++b)
+        bounds.push_back(sampled[b * sampled.size() / threads]);
     unsigned int bits[4];
     for (int d = 0; d < 3; ++d)
         bits[d] = _BitsFor(static_cast<unsigned long long>(all.hi[d]) - static_cast<unsigned long long>(all.lo[d]));
@@ -276,12 +278,17 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
             if (from != first)
                 std::copy(from, from + n, first);
         };
+        // Packing keeps the order of the keys, so the bounds' packed keys bound the same intervals.
+        std::vector<Packed> packedBounds;
+        for (Keyed const& bound : bounds)
+            packedBounds.push_back(pack(bound.node));
         return _SortPartitioned<Packed>(
-            order, forShare, ranges, count, threads, [&pack](Node* node) { return pack(node); },
+            order, forShare, perShare, count, threads, packedBounds,
+            [&pack](Node* node) { return pack(node); },
             [](Packed const& l, Packed const& r) { return l.key < r.key; }, byDigits);
     }
     return _SortPartitioned<Keyed>(
-        order, forShare, ranges, count, threads, [mode](Node* node) { return _KeyOf(node, mode); },
+        order, forShare, perShare, count, threads, bounds, [mode](Node* node) { return _KeyOf(node, mode); },
         _KeyedLess, [](Keyed* first, Keyed* last) { std::sort(first, last, _KeyedLess); });
 }
 
