@@ -64,13 +64,10 @@ void ReleaseFreeTailBlocks(MPoolBlockTable<Node>& blocks, FreeList& free, Masks&
 
 void* TrevSDK::Triangles::Data::AllocatePoolChunk(std::size_t bytes)
 {
-    constexpr std::size_t HugePage = std::size_t{2} << 20;
-    void* chunk = std::aligned_alloc(HugePage, bytes);
+    constexpr std::size_t Alignment = std::size_t{2} << 20;
+    void* chunk = std::aligned_alloc(Alignment, bytes);
     if (chunk == nullptr)
         throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(chunk, bytes, MADV_HUGEPAGE);
-#endif
     return chunk;
 }
 

@@ -15,8 +15,8 @@
 class MStlBase;
 class MStlTriangleList;
 
-// Memory for the blocks of a large pool, `bytes` long (a multiple of the huge page size) and aligned to
-// a huge page, asked to be backed by huge pages where the system has them; throws std::bad_alloc.
+// Memory for the blocks of a large pool, `bytes` long (a multiple of 2 MiB) and aligned to 2 MiB; throws
+// std::bad_alloc.
 namespace TrevSDK::Triangles::Data
 {
 void* AllocatePoolChunk(std::size_t bytes);
@@ -29,9 +29,9 @@ void ReturnPoolChunkPart(void* part, std::size_t bytes) noexcept;
 // The block table behind each element pool: blocks of a fixed number of default-made elements, added
 // one at a time and freed from the last. The table of block addresses grows by one block size's worth
 // of entries when full. Owns its blocks. Once a table holds many blocks, those it adds itself are made
-// side by side in chunks of a few megabytes, and many blocks added at once share one chunk, so that a
-// large pool takes its memory in huge pages rather than page by page (far fewer page faults); a chunk
-// goes with the first of its blocks.
+// side by side in chunks of a few megabytes, and many blocks added at once share one chunk (one
+// allocation instead of one per block); a chunk goes with the first of its blocks. The chunks are not
+// asked for huge pages: large imports came out slower with them.
 template <class T> class MPoolBlockTable
 {
 public:
