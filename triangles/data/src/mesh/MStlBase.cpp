@@ -13,8 +13,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <utility>
 #include <memory>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 using MeshRegistry = MMapRegisteredObjects<MRegisteredID<MStlBase>, MStlBase>;
 
@@ -23,6 +28,8 @@ namespace
 // Fewer points than this per thread are not worth a thread of their own for the neighbour arrays.
 constexpr std::size_t MinPointsPerNeighbourThread = 100000;
 constexpr unsigned int MostNeighbourThreads = 4;
+// The size of the huge pages a large neighbour block asks for.
+constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
 } // namespace
 
 MStlBase::MStlBase() : _hybrid(this)
@@ -175,7 +182,17 @@ DLIST_ELEMENT<MStlTriangle>** _NewBlock(NeighbourBlocks& blocks, std::uint64_t e
     if (entries == 0)
         return nullptr;
     blocks.emplace_back(new DLIST_ELEMENT<MStlTriangle>*[entries]);
-    return blocks.back().get();
+    DLIST_ELEMENT<MStlTriangle>** const block = blocks.back().get();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // The whole block is written at once, so a large one is better taken in huge pages: far fewer page
+    // faults (the huge pages that fit wholly into it).
+    std::uintptr_t const from = reinterpret_cast<std::uintptr_t>(block);
+    std::uintptr_t const to = from + entries * sizeof(*block);
+    std::uintptr_t const first = (from + HugePage - 1) / HugePage * HugePage, last = to / HugePage * HugePage;
+    if (last >= first + 2 * HugePage)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    return block;
 }
 
 // Fills the neighbour arrays of the points of one share (of `shares`; all points for one share) from
@@ -257,9 +274,11 @@ std::uint64_t _PrepareBothEnds(MStlPointList& points, unsigned int shares, unsig
 
 // As _PrepareBothEnds for every point of the list with `threads` threads, walking the pool's slots, which
 // lie one after another, rather than the list, and taking the arrays from one block made for all of
-// them, in slot order. False, with nothing changed, when the slots do not hold exactly the list's points.
-bool _PrepareBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& pool, unsigned int threads,
-                             NeighbourBlocks& blocks, std::uint64_t& corners)
+// them, in slot order. The points are not marked touched yet: _EndBothEndsBySlots does it, once the list
+// is no longer sorted meanwhile (the owner bits its walk reads share their byte with the mark). False,
+// with nothing changed, when the slots do not hold exactly the list's `count` points.
+bool _PrepareBothEndsBySlots(MStlPointList& points, unsigned long count, MStlPointElementPool const& pool,
+                             unsigned int threads, NeighbourBlocks& blocks, std::uint64_t& corners)
 {
     auto forShare = [&](unsigned int t, auto const& f) {
         pool.ForEachOfListInShare(&points, t, threads, [&f](MStlPointElementPool::Node* node) { f(node->element); });
@@ -279,13 +298,12 @@ bool _PrepareBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& 
         found += seen[t];
         at[t + 1] = at[t] + sums[t];
     }
-    if (found != points.GetNumberOfPoints())
+    if (found != count)
         return false;
     DLIST_ELEMENT<MStlTriangle>** const block = _NewBlock(blocks, at[threads]);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
         std::uint64_t next = at[t];
         forShare(t, [block, &next](MStlPoint& p) {
-            p.SetTouched(true);
             _GiveArray(p, block, next);
             p._StartBothEnds();
         });
@@ -294,20 +312,25 @@ bool _PrepareBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& 
     return true;
 }
 
-// Ends the fill of every array: false when one of them did not get exactly its triangle count.
+// Ends the fill of every array and marks the point touched: false when one of them did not get exactly
+// its triangle count.
 bool _EndBothEnds(MStlPointList& points)
 {
     bool full = true;
     for (auto it = points.Begin(); it != points.End(); ++it)
+    {
+        it->SetTouched(true);
         full = it->_EndBothEnds() && full;
+    }
     return full;
 }
 
-// Ends the fill of every array of the list's points as _EndBothEnds does, walking the pool's slots
-// instead of the list: the list may have been sorted meanwhile, which scatters its order over memory,
-// while the slots lie one after another and are shared out to `threads` threads. The list's points are
-// known by their owner; when the slots do not hold exactly the list's points the list is walked as well
-// (ending an array again changes nothing). False when an array did not get exactly its triangle count.
+// Ends the fill of every array of the list's points (and marks them) as _EndBothEnds does, walking the
+// pool's slots instead of the list: the list may have been sorted meanwhile, which scatters its order
+// over memory, while the slots lie one after another and are shared out to `threads` threads. The list's
+// points are known by their owner; when the slots do not hold exactly the list's points the list is
+// walked as well (ending an array again changes nothing). False when an array did not get exactly its
+// triangle count.
 bool _EndBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& pool, unsigned int threads)
 {
     std::vector<char> full(threads, 1);
@@ -316,6 +339,7 @@ bool _EndBothEndsBySlots(MStlPointList& points, MStlPointElementPool const& pool
         bool ended = true;
         unsigned long n = 0;
         pool.ForEachOfListInShare(&points, t, threads, [&ended, &n](MStlPointElementPool::Node* node) {
+            node->element.SetTouched(true);
             ended = node->element._EndBothEnds() && ended;
             ++n;
         });
@@ -412,11 +436,35 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
     // backwards, so that every array gets its triangles in the order of the single-threaded walk. The
     // arrays are made at the triangle counts first; where these do not add up to the triangles' corners
     // the arrays are built as one thread does, by shares. Making the arrays needs no pairs: every thread
-    // makes those of a share of its own.
+    // makes those of a share of its own. Meanwhile runs on a thread of its own from the start; as it may
+    // reorder the point list, the list is only walked once it has ended (the pool's slots are walked
+    // instead).
+    unsigned long const points = _points->GetNumberOfPoints();
+    TrevSDK::Triangles::Data::MeshWorkerGroup aside;
+    bool waiting = false;
+    if (meanwhile)
+    {
+        aside.Start(meanwhile);
+        waiting = true;
+    }
+    std::exception_ptr meanwhileFailure;
+    auto waitForMeanwhile = [&] {
+        if (!std::exchange(waiting, false))
+            return;
+        try
+        {
+            aside.Wait();
+        }
+        catch (...)
+        {
+            meanwhileFailure = std::current_exception();
+        }
+    };
     unsigned int const shares = std::max(1u, threads / 2);
     std::uint64_t corners = 0;
-    if (!_PrepareBothEndsBySlots(*_points, _pool->GetPointPool(), threads, _neighbourBlocks, corners))
+    if (!_PrepareBothEndsBySlots(*_points, points, _pool->GetPointPool(), threads, _neighbourBlocks, corners))
     {
+        waitForMeanwhile();
         std::vector<std::uint64_t> sums(threads, 0);
         TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &sums, threads](unsigned int t) {
             sums[t] = _PrepareBothEnds(*_points, threads, t);
@@ -428,45 +476,17 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
     for (MStlSurface* surface : surfaces)
         triangles += surface->GetTriangleList().GetCount();
     bool filled = corners == 3 * triangles;
-    // What meanwhile throws is passed on once every array is done, so that a failing step beside them
-    // never leaves the arrays half filled.
-    std::exception_ptr meanwhileFailure;
     if (filled)
     {
-        // The point list is not walked while the arrays are filled: meanwhile may reorder it.
         std::vector<char> room(2 * shares, 1);
-        unsigned int const extra = meanwhile ? 1 : 0;
-        TrevSDK::Triangles::Data::RunOnWorkers(2 * shares + extra, [&](unsigned int t) {
-            if (t < extra)
-            {
-                try
-                {
-                    meanwhile();
-                }
-                catch (...)
-                {
-                    meanwhileFailure = std::current_exception();
-                }
-                return;
-            }
-            unsigned int const w = t - extra;
+        TrevSDK::Triangles::Data::RunOnWorkers(2 * shares, [&](unsigned int w) {
             bool const back = w % 2 == 1;
             std::uint64_t const count = back ? triangles - triangles / 2 : triangles / 2;
             room[w] = _FillFromOneEnd(surfaces, shares, w / 2, count, back);
         });
         filled = std::find(room.begin(), room.end(), 0) == room.end();
     }
-    else if (meanwhile)
-    {
-        try
-        {
-            meanwhile();
-        }
-        catch (...)
-        {
-            meanwhileFailure = std::current_exception();
-        }
-    }
+    waitForMeanwhile();
     filled = _EndBothEndsBySlots(*_points, _pool->GetPointPool(), threads) && filled;
     if (!filled)
         TrevSDK::Triangles::Data::RunOnWorkers(threads, [this, &surfaces, threads](unsigned int t) {

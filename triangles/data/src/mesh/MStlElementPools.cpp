@@ -5,8 +5,16 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 using PointRegistry = MMapRegisteredObjects<MRegisteredID<MStlPoint>, MStlPoint>;
 
@@ -16,19 +24,20 @@ namespace
 constexpr std::size_t MinBlocksPerMakingThread = 32;
 
 // Gives the mask indices of the last block back (last slot first) and frees the block.
-template <class Node, class Masks> void ReleaseLastBlock(MPoolBlockTable<Node>& blocks, Masks& masks)
+template <class Node, class Masks>
+void ReleaseLastBlock(MPoolBlockTable<Node>& blocks, Masks& masks, bool giveBack = true)
 {
     Node* block = blocks.GetLastBlock();
     for (unsigned long i = blocks.GetBlockSize(); i-- > 0;)
         masks.UnregisterMaskObject(block[i].element);
-    blocks.DeleteLastBlock();
+    blocks.DeleteLastBlock(giveBack);
 }
 
 // Gives back every block and the table; the free list must have been emptied.
 template <class Node, class Masks> void ReleaseAllBlocks(MPoolBlockTable<Node>& blocks, Masks& masks)
 {
     while (blocks.GetNumBlocks() > 0)
-        ReleaseLastBlock(blocks, masks);
+        ReleaseLastBlock(blocks, masks, false);
     blocks.FreeAll();
 }
 
@@ -52,6 +61,34 @@ void ReleaseFreeTailBlocks(MPoolBlockTable<Node>& blocks, FreeList& free, Masks&
     }
 }
 } // namespace
+
+void* TrevSDK::Triangles::Data::AllocatePoolChunk(std::size_t bytes)
+{
+    constexpr std::size_t Alignment = std::size_t{2} << 20;
+    void* chunk = std::aligned_alloc(Alignment, bytes);
+    if (chunk == nullptr)
+        throw std::bad_alloc();
+    return chunk;
+}
+
+void TrevSDK::Triangles::Data::FreePoolChunk(void* chunk) noexcept
+{
+    std::free(chunk);
+}
+
+void TrevSDK::Triangles::Data::ReturnPoolChunkPart(void* part, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    std::uintptr_t const pageSize = 4096;
+    std::uintptr_t const from = (reinterpret_cast<std::uintptr_t>(part) + pageSize - 1) / pageSize * pageSize;
+    std::uintptr_t const to = (reinterpret_cast<std::uintptr_t>(part) + bytes) / pageSize * pageSize;
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    (void)part;
+    (void)bytes;
+#endif
+}
 
 MStlTriangleElementPool::MStlTriangleElementPool(MStlBase* mesh)
     : _mesh(mesh), _free(new MStlTriangleList(mesh, nullptr))
@@ -105,35 +142,25 @@ void MStlTriangleElementPool::_AllocateExtraPools(unsigned long count)
             _AllocateExtraPool();
         return;
     }
-    // The blocks are made in stretches, one per thread; mask indices and the free list follow in block
-    // order, as one block at a time.
-    std::vector<Node*> made(count, nullptr);
+    // The blocks are made side by side, in stretches, one per thread; mask indices and the free list
+    // follow in block order, as one block at a time. Blocks not entered go again.
+    unsigned long const before = _blocks.GetNumBlocks();
+    _blocks.AddBlocksSideBySide(count, [threads](Node* first, std::size_t n) {
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [first, n, threads](unsigned int t) {
+            std::uninitialized_default_construct(first + n * t / threads, first + n * (t + 1) / threads);
+        });
+    });
+    unsigned long entered = before;
     try
     {
-        TrevSDK::Triangles::Data::RunOnWorkers(threads, [&made, count, threads, this](unsigned int t) {
-            for (unsigned long k = count * t / threads; k < count * (t + 1) / threads; ++k)
-                made[k] = new Node[_blocks.GetBlockSize()];
-        });
+        for (; entered < before + count; ++entered)
+            _EnterBlock(_blocks.GetBlock(entered));
     }
     catch (...)
     {
-        for (Node* block : made)
-            delete[] block;
+        while (_blocks.GetNumBlocks() > entered)
+            _blocks.DeleteLastBlock();
         throw;
-    }
-    for (unsigned long k = 0; k < count; ++k)
-    {
-        try
-        {
-            _blocks.AdoptBlock(std::exchange(made[k], nullptr));
-            _EnterBlock(_blocks.GetLastBlock());
-        }
-        catch (...)
-        {
-            for (Node* block : made)
-                delete[] block;
-            throw;
-        }
     }
 }
 

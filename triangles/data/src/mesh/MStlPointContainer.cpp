@@ -6,7 +6,9 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -87,9 +89,78 @@ unsigned int _BitsFor(unsigned long long span)
     return bits;
 }
 
+// Sorts the items of the points of every share (forShare(t, f) calls f with the nodes of share t, of
+// which there are about `perShare`) into `order` with `threads` threads: the items are dealt out to the
+// key intervals that `bounds` (sorted) delimit as the shares are collected, then every thread sorts an
+// interval of its own with sortRange(first, last), which sorts by `less`. Interval b holds the keys not
+// below bounds[b - 1] and below bounds[b]; the intervals follow one another in key order, so the order
+// is the one sorted order as long as no two keys are equal; false (order undefined) when two are or
+// when the shares do not hold `count` points together.
+template <class Item, class ForShare, class Collect, class Less, class SortRange>
+bool _SortPartitioned(std::vector<MStlPointContainer::Node*>& order, ForShare const& forShare,
+                      std::size_t perShare, std::size_t count, unsigned int threads,
+                      std::vector<Item> const& bounds, Collect const& collect, Less const& less,
+                      SortRange const& sortRange)
+{
+    using Node = MStlPointContainer::Node;
+    auto intervalOf = [&bounds, &less](Item const& item) {
+        unsigned int b = 0;
+        while (b < bounds.size() && !less(item, bounds[b]))
+            ++b;
+        return b;
+    };
+    unsigned int const intervals = static_cast<unsigned int>(bounds.size()) + 1;
+    // Share t's items of interval b, in slot order.
+    std::vector<std::vector<Item>> dealt(static_cast<std::size_t>(threads) * intervals);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        std::vector<Item>* const mine = dealt.data() + static_cast<std::size_t>(t) * intervals;
+        for (unsigned int b = 0; b < intervals; ++b)
+            mine[b].reserve(perShare / intervals + perShare / intervals / 4 + 16);
+        forShare(t, [mine, &collect, &intervalOf](Node* node) {
+            Item const item = collect(node);
+            mine[intervalOf(item)].push_back(item);
+        });
+    });
+    // Interval b takes the stretch from begin[b] on.
+    std::vector<std::size_t> begin(intervals + 1, 0);
+    for (unsigned int b = 0; b < intervals; ++b)
+    {
+        begin[b + 1] = begin[b];
+        for (unsigned int t = 0; t < threads; ++t)
+            begin[b + 1] += dealt[static_cast<std::size_t>(t) * intervals + b].size();
+    }
+    if (begin[intervals] != count)
+        return false;
+    // Left uninitialised: every item is written once below.
+    std::unique_ptr<Item[]> const items(new Item[count]);
+    order.resize(count);
+    std::vector<char> distinct(intervals, 1);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        for (unsigned int b = t; b < intervals; b += threads)
+        {
+            Item* const first = items.get() + begin[b];
+            Item* last = first;
+            for (unsigned int share = 0; share < threads; ++share)
+            {
+                std::vector<Item>& part = dealt[static_cast<std::size_t>(share) * intervals + b];
+                last = std::copy(part.begin(), part.end(), last);
+                std::vector<Item>().swap(part);
+            }
+            sortRange(first, last);
+            for (Item* item = first; item != last; ++item)
+            {
+                if (item != first && !less(item[-1], *item))
+                    distinct[b] = 0;
+                order[static_cast<std::size_t>(item - items.get())] = item->node;
+            }
+        }
+    });
+    return std::find(distinct.begin(), distinct.end(), 0) == distinct.end();
+}
+
 // Puts the points of `list` in sort order into `order` without reading the list's links: the slots of
-// the pool, which lie one after another in memory, are shared out to `threads` threads, each of which
-// sorts the keys of its points; the sorted runs are then merged. A first walk over the slots finds the
+// the pool, which lie one after another in memory, are shared out to `threads` threads, which collect
+// the keys of their points and sort them as _SortPartitioned does. A first walk over the slots finds the
 // spans of the key's parts; where these fit into 64 bits together, the keys are sorted as single
 // integers (the parts' offsets from their smallest values side by side, which orders them as the parts
 // do). The order is the only sorted one as long as no two keys are equal. False (order undefined) when
@@ -134,12 +205,22 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
     };
     // Calls f with every node of the list among the slots of share t, in slot order.
     auto forShare = [&](unsigned int t, auto const& f) { pool.ForEachOfListInShare(list, t, threads, f); };
+    // The walk that finds the spans also samples about SamplesPerShare keys of every share, evenly; the
+    // bounds of the key intervals the sort deals the keys out to lie at even ranks of the samples.
+    constexpr std::size_t SamplesPerShare = 256;
+    std::size_t const perShare = count / threads + 1;
+    std::size_t const sampleStep = std::max<std::size_t>(1, perShare / SamplesPerShare);
     std::vector<Range> ranges(threads);
+    std::vector<std::vector<Keyed>> samples(threads);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        forShare(t, [&ranges, t, mode](Node* node) {
+        std::size_t seen = 0;
+        samples[t].reserve(perShare / sampleStep + 1);
+        forShare(t, [&ranges, &samples, &seen, sampleStep, t, mode](Node* node) {
             Keyed const key = _KeyOf(node, mode);
             long const v[3] = {key.a, key.b, key.c};
             ranges[t].Add(v, key.m);
+            if (seen++ % sampleStep == 0)
+                samples[t].push_back(key);
         });
     });
     Range all;
@@ -147,6 +228,13 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
         all.Add(range);
     if (all.n != count || count == 0)
         return false;
+    std::vector<Keyed> sampled;
+    for (std::vector<Keyed> const& share : samples)
+        sampled.insert(sampled.end(), share.begin(), share.end());
+    std::sort(sampled.begin(), sampled.end(), _KeyedLess);
+    std::vector<Keyed> bounds;
+    for (unsigned int b = 1; b < threads && !sampled.empty(); ++b)
+        bounds.push_back(sampled[b * sampled.size() / threads]);
     unsigned int bits[4];
     for (int d = 0; d < 3; ++d)
         bits[d] = _BitsFor(static_cast<unsigned long long>(all.hi[d]) - static_cast<unsigned long long>(all.lo[d]));
@@ -161,54 +249,47 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
                   (static_cast<unsigned long long>(v[d]) - static_cast<unsigned long long>(all.lo[d]));
         return Packed{bits[3] == 0 ? key : (key << bits[3]) | k.m, node};
     };
-    std::vector<std::vector<Packed>> packed(packs ? threads : 0);
-    std::vector<std::vector<Keyed>> runs(packs ? 0 : threads);
-    std::vector<char> distinct(threads, 1);
-    auto equal = [](Keyed const& l, Keyed const& r) { return !_KeyedLess(l, r) && !_KeyedLess(r, l); };
-    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        if (!packs)
-        {
-            std::vector<Keyed>& run = runs[t];
-            run.reserve(ranges[t].n);
-            forShare(t, [&run, mode](Node* node) { run.push_back(_KeyOf(node, mode)); });
-            std::sort(run.begin(), run.end(), _KeyedLess);
-            distinct[t] = std::adjacent_find(run.begin(), run.end(), equal) == run.end();
-            return;
-        }
-        std::vector<Packed>& run = packed[t];
-        run.reserve(ranges[t].n);
-        forShare(t, [&run, &pack](Node* node) { run.push_back(pack(node)); });
-        std::sort(run.begin(), run.end(), [](Packed const& l, Packed const& r) { return l.key < r.key; });
-        distinct[t] = std::adjacent_find(run.begin(), run.end(), [](Packed const& l, Packed const& r) {
-                          return l.key == r.key;
-                      }) == run.end();
-    });
-    if (std::find(distinct.begin(), distinct.end(), 0) != distinct.end())
-        return false;
-    std::vector<std::size_t> at(threads, 0);
-    order.clear();
-    order.reserve(count);
-    // The runs are merged by taking the least of their heads; a key not above the one before is equal to it.
-    auto mergeRuns = [&](auto const& runs, auto const& less) {
-        using Item = std::decay_t<decltype(runs[0][0])>;
-        Item const* last = nullptr;
-        for (std::size_t n = 0; n < count; ++n)
-        {
-            unsigned int best = threads;
-            for (unsigned int t = 0; t < threads; ++t)
-                if (at[t] < runs[t].size() && (best == threads || less(runs[t][at[t]], runs[best][at[best]])))
-                    best = t;
-            Item const& next = runs[best][at[best]++];
-            if (last != nullptr && !less(*last, next))
-                return false;
-            order.push_back(next.node);
-            last = &next;
-        }
-        return true;
-    };
     if (packs)
-        return mergeRuns(packed, [](Packed const& l, Packed const& r) { return l.key < r.key; });
-    return mergeRuns(runs, _KeyedLess);
+    {
+        // The packed keys are sorted by their digits, lowest first, over the bits they use.
+        unsigned int const keyBits = bits[0] + bits[1] + bits[2] + bits[3];
+        auto byDigits = [keyBits](Packed* first, Packed* last) {
+            constexpr unsigned int DigitBits = 11;
+            constexpr std::size_t Digits = std::size_t{1} << DigitBits;
+            std::size_t const n = static_cast<std::size_t>(last - first);
+            if (n < 2 || keyBits == 0)
+                return;
+            std::unique_ptr<Packed[]> const spare(new Packed[n]);
+            std::vector<std::size_t> counts(Digits);
+            Packed* from = first;
+            Packed* to = spare.get();
+            for (unsigned int shift = 0; shift < keyBits; shift += DigitBits)
+            {
+                std::fill(counts.begin(), counts.end(), 0);
+                for (std::size_t i = 0; i < n; ++i)
+                    ++counts[(from[i].key >> shift) & (Digits - 1)];
+                std::size_t at = 0;
+                for (std::size_t& c : counts)
+                    at += std::exchange(c, at);
+                for (std::size_t i = 0; i < n; ++i)
+                    to[counts[(from[i].key >> shift) & (Digits - 1)]++] = from[i];
+                std::swap(from, to);
+            }
+            if (from != first)
+                std::copy(from, from + n, first);
+        };
+        // Packing keeps the order of the keys, so the bounds' packed keys bound the same intervals.
+        std::vector<Packed> packedBounds;
+        for (Keyed const& bound : bounds)
+            packedBounds.push_back(pack(bound.node));
+        return _SortPartitioned<Packed>(
+            order, forShare, perShare, count, threads, packedBounds,
+            [&pack](Node* node) { return pack(node); },
+            [](Packed const& l, Packed const& r) { return l.key < r.key; }, byDigits);
+    }
+    return _SortPartitioned<Keyed>(
+        order, forShare, perShare, count, threads, bounds, [mode](Node* node) { return _KeyOf(node, mode); },
+        _KeyedLess, [](Keyed* first, Keyed* last) { std::sort(first, last, _KeyedLess); });
 }
 
 template <class A, class B, class C>
@@ -343,9 +424,13 @@ void MStlPointContainer::_ResortLarge(bool merge)
         if (_SortBySlots(order, _mesh->GetMemoryPool().GetPointPool(), list, m_count, _mode,
                          TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart)))
         {
-            for (std::size_t i = 0; i + 1 < order.size(); ++i)
-                order[i]->next = order[i + 1];
-            order.back()->next = nullptr;
+            // The links are set by the threads of the sort, each for a stretch of the order.
+            unsigned int const linking = TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart);
+            std::size_t const n = order.size();
+            TrevSDK::Triangles::Data::RunOnWorkers(linking, [&order, n, linking](unsigned int t) {
+                for (std::size_t i = n * t / linking; i < n * (t + 1) / linking; ++i)
+                    order[i]->next = i + 1 < n ? order[i + 1] : nullptr;
+            });
             m_head = order.front();
             m_tail = order.back();
             _BuildShadowList(order);

@@ -180,7 +180,7 @@ void MStlGraphEdgeElementPool::_Deallocate()
         Node* block = _blocks.GetLastBlock();
         for (unsigned long i = _blocks.GetBlockSize(); i-- > 0;)
             container.UnregisterMaskObject(block[i].element);
-        _blocks.DeleteLastBlock();
+        _blocks.DeleteLastBlock(false);
     }
     _blocks.FreeAll();
 }

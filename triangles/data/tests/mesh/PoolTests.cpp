@@ -1,9 +1,13 @@
 #include "MeshTestSupport.h"
+#include "triangles/data/mesh/MStlElementPools.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -205,4 +209,85 @@ TEST(CurvePool, BorderPointsRecycleAndFollowMovedMeshPoints)
     EXPECT_EQ(curves.GetNumBlocks(), 0u);
     EXPECT_EQ(moved->GetCurveInfo(), nullptr); // released points leave the curve information
     EXPECT_TRUE(list.RemovePoint(moved));
+}
+
+namespace
+{
+// An element that counts how many of its kind are alive, so that a test sees every made element go.
+struct Counted
+{
+    static inline long alive = 0;
+    int value = 7;
+    Counted() noexcept { ++alive; }
+    ~Counted() { --alive; }
+};
+
+// Whether blocks first .. last - 1 of the table lie side by side in memory.
+bool SideBySide(MPoolBlockTable<Counted> const& table, unsigned long first, unsigned long last)
+{
+    for (unsigned long k = first + 1; k < last; ++k)
+        if (table.GetBlock(k) != table.GetBlock(k - 1) + table.GetBlockSize())
+            return false;
+    return true;
+}
+} // namespace
+
+// A table of many blocks makes them side by side in chunks; freed blocks of a chunk are made there again,
+// an adopted block ends the chunk, and every element made goes with its block.
+TEST(PoolBlockTable, ManyBlocksLieSideBySideAndGoWithTheTable)
+{
+    {
+        MPoolBlockTable<Counted> table;
+        for (unsigned long k = 0; k < 100; ++k)
+            table.AddBlock();
+        EXPECT_EQ(100 * 1000, Counted::alive);
+        EXPECT_EQ(7, table.GetSlot(99999)->value);
+        EXPECT_TRUE(SideBySide(table, 64, 100));
+        Counted* const last = table.GetLastBlock();
+        for (int k = 0; k < 5; ++k)
+            table.DeleteLastBlock();
+        EXPECT_EQ(95 * 1000, Counted::alive);
+        for (int k = 0; k < 5; ++k)
+            table.AddBlock();
+        EXPECT_EQ(last, table.GetLastBlock());
+        std::vector<Counted*> made{new Counted[table.GetBlockSize()]};
+        table.AdoptBlock(made.back());
+        table.AddBlock();
+        EXPECT_EQ(102 * 1000, Counted::alive);
+        EXPECT_EQ(7, table.GetSlot(101999)->value);
+        // Back to the chunks' first blocks and on below them.
+        while (table.GetNumBlocks() > 50)
+            table.DeleteLastBlock();
+        EXPECT_EQ(50 * 1000, Counted::alive);
+    }
+    EXPECT_EQ(0, Counted::alive);
+}
+
+// Blocks added at once share one chunk, made by one call; a failed making adds nothing.
+TEST(PoolBlockTable, BlocksAddedAtOnceShareOneChunk)
+{
+    {
+        MPoolBlockTable<Counted> table;
+        table.AddBlock();
+        std::size_t made = 0;
+        table.AddBlocksSideBySide(1200, [&made](Counted* first, std::size_t n) {
+            made += n;
+            std::uninitialized_default_construct_n(first, n);
+        });
+        EXPECT_EQ(1200u * 1000u, made);
+        EXPECT_EQ(1201u, table.GetNumBlocks());
+        EXPECT_GE(table.GetTableCapacity(), 1201u);
+        EXPECT_TRUE(SideBySide(table, 1, 1201));
+        EXPECT_EQ(1201 * 1000, Counted::alive);
+        EXPECT_THROW(table.AddBlocksSideBySide(3, [](Counted*, std::size_t) { throw std::bad_alloc(); }),
+                     std::bad_alloc);
+        EXPECT_EQ(1201u, table.GetNumBlocks());
+        // A block added after them starts a chunk of its own.
+        table.AddBlock();
+        EXPECT_EQ(1202 * 1000, Counted::alive);
+        table.DeleteLastBlock();
+        table.DeleteLastBlock();
+        EXPECT_EQ(1200 * 1000, Counted::alive);
+    }
+    EXPECT_EQ(0, Counted::alive);
 }

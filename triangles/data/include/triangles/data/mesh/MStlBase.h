@@ -284,8 +284,9 @@ public:
     // Switching on sets every point's touched bit and rebuilds the arrays in mesh order; off frees them.
     void SetKeepNeighbourInfo(bool keep);
     // As SetKeepNeighbourInfo(keep), running `meanwhile` (when given) once on the way: switching on with
-    // several threads, it runs while the arrays are filled, so it may reorder the point list but change
-    // nothing else of the points or triangles.
+    // several threads, it runs on a thread of its own while the arrays are made and filled, so it may
+    // reorder the point list but change nothing else of the points or triangles; what it throws is thrown
+    // again once the arrays are done.
     void SetKeepNeighbourInfo(bool keep, std::function<void()> const& meanwhile);
 
     // Every triangle of `replaced` takes `kept` instead (a triangle that has both goes), then its curve and

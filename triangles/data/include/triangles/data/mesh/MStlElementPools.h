@@ -6,14 +6,32 @@
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 class MStlBase;
 class MStlTriangleList;
 
+// Memory for the blocks of a large pool, `bytes` long (a multiple of 2 MiB) and aligned to 2 MiB; throws
+// std::bad_alloc.
+namespace TrevSDK::Triangles::Data
+{
+void* AllocatePoolChunk(std::size_t bytes);
+void FreePoolChunk(void* chunk) noexcept;
+// Gives the whole pages of a part of a chunk no longer used back to the system (they read as zeros when
+// touched again).
+void ReturnPoolChunkPart(void* part, std::size_t bytes) noexcept;
+} // namespace TrevSDK::Triangles::Data
+
 // The block table behind each element pool: blocks of a fixed number of default-made elements, added
 // one at a time and freed from the last. The table of block addresses grows by one block size's worth
-// of entries when full. Owns its blocks.
+// of entries when full. Owns its blocks. Once a table holds many blocks, those it adds itself are made
+// side by side in chunks of a few megabytes, and many blocks added at once share one chunk (one
+// allocation instead of one per block); a chunk goes with the first of its blocks. The chunks are not
+// asked for huge pages: large imports came out slower with them.
 template <class T> class MPoolBlockTable
 {
 public:
@@ -27,7 +45,7 @@ public:
     T* AddBlock()
     {
         _MakeRoom();
-        T* block = new T[_blockSize];
+        T* block = _count >= _chunkedFrom ? _NewChunkedBlock() : new T[_blockSize];
         _blocks[_count++] = block;
         return block;
     }
@@ -35,30 +53,69 @@ public:
     // when the table cannot grow; std::bad_alloc then).
     void AdoptBlock(T* block)
     {
+        std::unique_ptr<T[]> adopted(block);
+        _MakeRoom();
+        _CloseChunk();
+        _blocks[_count++] = adopted.release();
+    }
+    // Appends `count` blocks made side by side in one chunk of memory: make(first, n) default-makes the n
+    // elements from `first` on (it may share the work out to threads) and must not throw once it has
+    // made any. Throws std::bad_alloc (nothing added then).
+    template <class Make> void AddBlocksSideBySide(unsigned long count, Make const& make)
+    {
+        static_assert(std::is_nothrow_default_constructible_v<T>, "made elements hold nothing to free");
+        if (count == 0)
+            return;
+        while (_capacity < _count + count)
+            _Grow();
+        _chunks.reserve(_chunks.size() + 1);
+        std::size_t const bytes = std::size_t{count} * _blockSize * sizeof(T);
+        void* memory = TrevSDK::Triangles::Data::AllocatePoolChunk((bytes + _chunkBytes - 1) / _chunkBytes *
+                                                                   _chunkBytes);
         try
         {
-            _MakeRoom();
+            make(static_cast<T*>(memory), std::size_t{count} * _blockSize);
         }
         catch (...)
         {
-            delete[] block;
+            TrevSDK::Triangles::Data::FreePoolChunk(memory);
             throw;
         }
-        _blocks[_count++] = block;
+        _CloseChunk();
+        _chunks.push_back({memory, _count, count});
+        for (unsigned long k = 0; k < count; ++k)
+            _blocks[_count++] = static_cast<T*>(memory) + std::size_t{k} * _blockSize;
     }
+    // Block i (below GetNumBlocks()).
+    T* GetBlock(unsigned long i) const { return _blocks[i]; }
     // The last block; the table must hold at least one.
     T* GetLastBlock() const { return _blocks[_count - 1]; }
-    // Frees the last block; the table must hold at least one.
-    void DeleteLastBlock()
+    // Frees the last block; the table must hold at least one. A block of a chunk that is not the first
+    // gives its memory back with giveBack (not worth it when every block goes).
+    void DeleteLastBlock(bool giveBack = true)
     {
-        delete[] _blocks[_count - 1];
+        unsigned long const last = _count - 1;
+        if (!_chunks.empty() && last >= _chunks.back().first &&
+            last < _chunks.back().first + _chunks.back().capacity)
+        {
+            std::destroy_n(_blocks[last], _blockSize);
+            if (last == _chunks.back().first)
+            {
+                TrevSDK::Triangles::Data::FreePoolChunk(_chunks.back().memory);
+                _chunks.pop_back();
+            }
+            else if (giveBack)
+                TrevSDK::Triangles::Data::ReturnPoolChunkPart(_blocks[last], _blockSize * sizeof(T));
+        }
+        else
+            delete[] _blocks[last];
         _blocks[--_count] = nullptr;
     }
     // Frees every block and the table itself.
     void FreeAll()
     {
         while (_count > 0)
-            DeleteLastBlock();
+            DeleteLastBlock(false);
         delete[] _blocks;
         _blocks = nullptr;
         _capacity = 0;
@@ -77,6 +134,10 @@ private:
     {
         if (_count < _capacity)
             return;
+        _Grow();
+    }
+    void _Grow()
+    {
         auto** grown = new T*[_capacity + _blockSize]();
         for (unsigned long i = 0; i < _capacity; ++i)
             grown[i] = _blocks[i];
@@ -85,10 +146,57 @@ private:
         _capacity += _blockSize;
     }
 
+    // Blocks first .. first + capacity - 1 of the table lie side by side in memory (those of them made).
+    struct Chunk
+    {
+        void* memory;
+        unsigned long first;
+        unsigned long capacity;
+    };
+    static constexpr std::size_t _chunkBytes = std::size_t{4} << 20;
+
+    // The last chunk takes no more blocks: the blocks of every chunk stay in a row in the table.
+    void _CloseChunk()
+    {
+        if (!_chunks.empty())
+            _chunks.back().capacity = std::min(_chunks.back().capacity, _count - _chunks.back().first);
+    }
+    // A block made in the last chunk, which a new chunk follows when it is full.
+    T* _NewChunkedBlock()
+    {
+        if (_chunks.empty() || _count >= _chunks.back().first + _chunks.back().capacity)
+        {
+            _chunks.reserve(_chunks.size() + 1);
+            void* memory = TrevSDK::Triangles::Data::AllocatePoolChunk(_chunkBytes);
+            _chunks.push_back(
+                {memory, _count, static_cast<unsigned long>(_chunkBytes / sizeof(T) / _blockSize)});
+        }
+        Chunk const& chunk = _chunks.back();
+        T* block = static_cast<T*>(chunk.memory) + (_count - chunk.first) * _blockSize;
+        try
+        {
+            std::uninitialized_default_construct_n(block, _blockSize);
+        }
+        catch (...)
+        {
+            if (_count == chunk.first)
+            {
+                TrevSDK::Triangles::Data::FreePoolChunk(chunk.memory);
+                _chunks.pop_back();
+            }
+            throw;
+        }
+        return block;
+    }
+
     T** _blocks = nullptr;
     unsigned long _count = 0;
     unsigned long _capacity = 0;
+    std::vector<Chunk> _chunks;
     static constexpr unsigned long _blockSize = 1000;
+    // Tables of fewer blocks make each of their own.
+    static constexpr unsigned long _chunkedFrom = 64;
+    static_assert(_chunkBytes / sizeof(T) >= _blockSize, "a chunk holds a block at least");
 };
 
 // The triangle nodes of one mesh: blocks of 1000 nodes made once and recycled through a free list (an
