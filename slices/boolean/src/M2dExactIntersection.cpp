@@ -257,19 +257,14 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
         if (d != 0)
         {
             // Lines sharing an end do not cross here; that and the range
-            // follow no pattern and are decided together, in one branch:
-            // every value below lies within +-2^62, so a fraction is within
-            // its line when neither it nor d minus it is negative.
+            // follow no pattern and are decided together, in one branch
+            // (every value below lies within +-2^62).
             const int sharedEnd = int(la->start == lb->start) | int(la->start == lb->end) |
                                   int(la->end == lb->start) | int(la->end == lb->end);
             int64_t n0 = bx * wy - by * wx;
             int64_t n1 = ax * wy - ay * wx;
-            const int64_t sign = d >> 63;
-            n0 = (n0 ^ sign) - sign;
-            n1 = (n1 ^ sign) - sign;
-            d = (d ^ sign) - sign;
-            const int outside = int(uint64_t(n0 | n1 | (d - n0) | (d - n1)) >> 63);
-            if (sharedEnd | outside)
+            const int within = int(CrossingWithinBothLinesNear(n0, n1, d));
+            if (sharedEnd | (within ^ 1))
                 return false;
             _f0 = M64Fraction{n0, d};
             _f1 = M64Fraction{n1, d};
