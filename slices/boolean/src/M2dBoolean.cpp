@@ -420,19 +420,24 @@ namespace
 // line's extremes for the entries (as InitExtremes does: the points are
 // sorted and distinct, so a line's start is the greater end exactly when
 // its list position is, which needs no branch on coordinates).
+// Readies a line's extremes as InitExtremes does, from the list positions of
+// its ends (see CountBySweepStart); true when its start is the greater end.
+inline bool ReadyExtremesByPosition(M2dGraphLineElement* l)
+{
+    constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
+    const bool startGreater = l->start->listIndex > l->end->listIndex;
+    l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater ? M2dGraphLine::FlagStartGreater : 0) |
+                        (l->start->y >= l->end->y ? M2dGraphLine::FlagStartYGreaterEq : 0));
+    return startGreater;
+}
+
 void CountBySweepStart(M2dGraphLineElement* head, size_t pointCount, uint32_t* bucketStart)
 {
     std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
-    constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
     for (M2dGraphLineElement* l = head; l; l = l->next)
     {
-        const M2dGraphPoint* a = l->start;
-        const M2dGraphPoint* b = l->end;
-        const uint32_t ia = a->listIndex, ib = b->listIndex;
-        const bool startGreater = ia > ib;
-        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater ? M2dGraphLine::FlagStartGreater : 0) |
-                            (a->y >= b->y ? M2dGraphLine::FlagStartYGreaterEq : 0));
-        ++bucketStart[(startGreater ? ib : ia) + 1];
+        const bool startGreater = ReadyExtremesByPosition(l);
+        ++bucketStart[(startGreater ? l->end : l->start)->listIndex + 1];
     }
     for (size_t i = 0; i < pointCount; ++i)
         bucketStart[i + 1] += bucketStart[i];
@@ -521,19 +526,13 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
     size_t count = 0;
     uint32_t bucketStart[kSmallSweepPoints + 1];
     std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
-    constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        const M2dGraphPoint* a = l->start;
-        const M2dGraphPoint* b = l->end;
-        const uint32_t ia = a->listIndex, ib = b->listIndex;
-        const bool startGreater = ia > ib;
-        const bool startYGreaterEq = a->y >= b->y;
-        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater ? M2dGraphLine::FlagStartGreater : 0) |
-                            (startYGreaterEq ? M2dGraphLine::FlagStartYGreaterEq : 0));
-        const uint32_t from = startGreater ? ib : ia;
-        made[count++] = Entry{l, startYGreaterEq ? b->y : a->y, startYGreaterEq ? a->y : b->y, from,
-                              startGreater ? ia : ib};
+        const bool startGreater = ReadyExtremesByPosition(l);
+        const M2dGraphPoint* lesser = startGreater ? l->end : l->start;
+        const M2dGraphPoint* greater = startGreater ? l->start : l->end;
+        const uint32_t from = lesser->listIndex;
+        made[count++] = Entry{l, l->GetYMin(), l->GetYMax(), from, greater->listIndex};
         ++bucketStart[from + 1];
     }
     for (size_t i = 0; i < pointCount; ++i)
