@@ -113,10 +113,9 @@ bool MStlCornerTable::Place(MStlRawTriangle const* triangles, std::size_t count,
 }
 
 bool MStlCornerTable::PlaceBeside(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,
-                                  unsigned int threads, std::size_t pointsAtMost,
-                                  TrevSDK::Triangles::Data::MeshWorkerGroup* workers)
+                                  std::size_t pointsAtMost)
 {
-    return _Place(triangles, count, slots, threads, pointsAtMost, false, workers);
+    return _Place(triangles, count, slots, 1, pointsAtMost, false, nullptr);
 }
 
 bool MStlCornerTable::_Place(MStlRawTriangle const* triangles, std::size_t count, Slot** slots,

@@ -73,8 +73,9 @@ public:
     // `pointsAtMost` points in all: false when Place would have to grow the table or could run out of point
     // numbers, which it may do only once the earlier batch is resolved (the corners placed so far keep
     // their slots, so Place then finds them again). Neither grows the table nor reads its points.
-    bool PlaceBeside(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, unsigned int threads,
-                     std::size_t pointsAtMost, TrevSDK::Triangles::Data::MeshWorkerGroup* workers = nullptr);
+    // It places on the calling thread alone: the threads resolving the batches before keep the other
+    // cores busy.
+    bool PlaceBeside(MStlRawTriangle const* triangles, std::size_t count, Slot** slots, std::size_t pointsAtMost);
     // Points the table holds.
     std::size_t GetNumberOfPoints() const { return _points.size(); }
     // The point of a corner Place handled: make() gives it when the slot still waits (the first of the

@@ -250,8 +250,7 @@ void MStlRawTriangleTargetStandard::AddTriangles(MStlRawTriangleBatch const& bat
     // While the batches before are entered this thread alone places the corners: the threads entering
     // them and the ones reading the next batch keep the other cores busy, so a thread placing beside
     // it would wait for a core at each of the steps they share, and the caller with it.
-    bool placed = _makingPoints &&
-                  _points->PlaceBeside(batch.raw.data(), n, _slots.data(), 1, _pointsAtMost, _workers.get());
+    bool placed = _makingPoints && _points->PlaceBeside(batch.raw.data(), n, _slots.data(), _pointsAtMost);
     _WaitForPoints();
     if (!placed && !_points->Place(batch.raw.data(), n, _slots.data(), threads, _workers.get()))
     {
