@@ -421,14 +421,13 @@ void MStlPointContainer::_ResortLarge(bool merge)
         // Without merging and with no two keys equal the points keep their multiplicities (points at one
         // place already have strictly rising ones), and only the links change.
         std::vector<Node*> order;
-        if (_SortBySlots(order, _mesh->GetMemoryPool().GetPointPool(), list, m_count, _mode,
-                         TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart)))
+        unsigned int const parts = TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart);
+        if (_SortBySlots(order, _mesh->GetMemoryPool().GetPointPool(), list, m_count, _mode, parts))
         {
             // The links are set by the threads of the sort, each for a stretch of the order.
-            unsigned int const linking = TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart);
             std::size_t const n = order.size();
-            TrevSDK::Triangles::Data::RunOnWorkers(linking, [&order, n, linking](unsigned int t) {
-                for (std::size_t i = n * t / linking; i < n * (t + 1) / linking; ++i)
+            TrevSDK::Triangles::Data::RunOnWorkers(parts, [&order, n, parts](unsigned int t) {
+                for (std::size_t i = n * t / parts; i < n * (t + 1) / parts; ++i)
                     order[i]->next = i + 1 < n ? order[i + 1] : nullptr;
             });
             m_head = order.front();
