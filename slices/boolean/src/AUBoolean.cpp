@@ -276,7 +276,8 @@ bool AU::OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long dist
                         M2dOffsetParameters* params)
 {
     Bool2d::PrefetchBorderPoints(input);
-    auto off = std::make_unique<M2dOffsetter>();
+    M2dOffsetter offsetter;
+    M2dOffsetter* const off = &offsetter;
     off->SetInputBorder(&input);
     if (params)
     {

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "slices/boolean/AUBoolean.h"
 #include "slices/boolean/M2dBoolean.h"
 #include "slices/boolean/M2dBooleanWithZInfo.h"
+
+#include "MThreadScratch.h"
 
 namespace
 {
@@ -31,6 +34,72 @@ void CopyContour(const MLongBorderContour& from, MLongBorderContour& to)
 struct FileCloser
 {
     void operator()(FILE* f) const { std::fclose(f); }
+};
+
+/// Lends this thread's plain engine, cleared, for one unification, so that
+/// small offsets find its tables and pools at hand instead of building them.
+/// A nested unification gets an engine of its own; an engine that failed
+/// (the unification did not reach Keep) or grew large is dropped afterwards,
+/// so that its memory goes back to the pools.
+class MUnifyEngineLease
+{
+public:
+    MUnifyEngineLease()
+    {
+        Slot& s = _Slot();
+        if (!s.inUse)
+        {
+            s.inUse = true;
+            _slot = &s;
+            if (!s.engine)
+                s.engine = std::make_unique<M2dBoolean>();
+            _engine = s.engine.get();
+        }
+        else
+        {
+            _own = std::make_unique<M2dBoolean>();
+            _engine = _own.get();
+        }
+    }
+    ~MUnifyEngineLease()
+    {
+        if (!_slot)
+            return;
+        if (!_kept || _engine->GetPoints().size() > kKeepUpToPoints ||
+            _engine->GetMaskOwner().lines.count > kKeepUpToLines)
+            _slot->engine.reset();
+        else
+        {
+            _engine->Clear();
+            _engine->keepConnectingLines = false;
+            _engine->mergeSameParent = true;
+            _engine->mergeSameID = true;
+        }
+        _slot->inUse = false;
+    }
+    MUnifyEngineLease(const MUnifyEngineLease&) = delete;
+    MUnifyEngineLease& operator=(const MUnifyEngineLease&) = delete;
+    M2dBoolean* get() const { return _engine; }
+    /// The unification is done: the engine may be lent again.
+    void Keep() { _kept = true; }
+
+private:
+    static constexpr size_t kKeepUpToPoints = 4096;
+    static constexpr uint64_t kKeepUpToLines = 8192;
+    struct Slot
+    {
+        std::unique_ptr<M2dBoolean> engine;
+        bool inUse = false;
+    };
+    static Slot& _Slot()
+    {
+        thread_local Slot slot;
+        return slot;
+    }
+    Slot* _slot = nullptr;
+    M2dBoolean* _engine = nullptr;
+    std::unique_ptr<M2dBoolean> _own;
+    bool _kept = false;
 };
 } // namespace
 
@@ -205,20 +274,30 @@ void M2dOffsetter::_OffsetContourForUnify(MLongBorderContour& c)
         h.ConvertToOffsettedContour();
 }
 
-void _AddContourToBoolean(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b, bool invert,
-                          bool addShell)
+namespace
+{
+// _AddContourToBoolean for an engine whose heights side `z` (null for a plain engine) the caller has
+// looked up already.
+void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b, M2dBooleanWithZInfo* z,
+                        bool invert, bool addShell)
 {
     if (!c.GetFirstPoint() || c.GetNumPoints() == 0)
         return;
     const uint64_t edges = c.IsClosed() ? c.GetNumPoints() : c.GetNumPoints() - 1;
     int64_t yMin = 2147483647, yMax = -2147483648LL;
-    // The contour's points in walking order; a closed contour ends at its first point.
-    std::vector<M2dGraph::MIntegerKey> keys;
-    keys.reserve(size_t(edges + 1));
+    // The contour's points in walking order; a closed contour ends at its first point. The arrays are
+    // this thread's, kept from the previous contour.
+    struct KeyTag;
+    struct PointTag;
+    Bool2d::MThreadScratch<M2dGraph::MIntegerKey, KeyTag> keyScratch;
+    Bool2d::MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
+    std::vector<M2dGraph::MIntegerKey>& keys = *keyScratch;
+    std::vector<M2dGraphPoint*>& points = *pointScratch;
+    keys.clear();
     const MLongBorderPoint* p = c.GetFirstPoint();
     for (uint64_t i = 0; i <= edges; ++i, p = p->next)
         keys.push_back(M2dGraph::MIntegerKey{p->x, p->y});
-    std::vector<M2dGraphPoint*> points(keys.size());
+    points.resize(keys.size());
     b->AddIntegerPoints(keys, points);
     p = c.GetFirstPoint();
     M2dGraphPoint* s = points[0];
@@ -240,12 +319,19 @@ void _AddContourToBoolean(const MLongBorderContour& c, unsigned char kind, M2dBo
         yMin = yMax = c.GetFirstPoint()->y;
     if (addShell)
         b->AddShell(long(yMin), long(yMax));
-    if (auto* z = dynamic_cast<M2dBooleanWithZInfo*>(b))
+    if (z)
     {
         p = c.GetFirstPoint();
         for (uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
             z->AddHeightToPoint(z->AddPoint(p->x, p->y), long(reinterpret_cast<intptr_t>(p->data)));
     }
+}
+} // namespace
+
+void _AddContourToBoolean(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b, bool invert,
+                          bool addShell)
+{
+    AddContourToEngine(c, kind, b, dynamic_cast<M2dBooleanWithZInfo*>(b), invert, addShell);
 }
 
 void _AddContourPairToBoolean(const MLongBorderContour& c, const MLongBorderContour& c2, unsigned char kind1,
@@ -286,15 +372,21 @@ void _AddBorderToBoolean(const MLongBorder& border, unsigned char kind, M2dBoole
 void M2dOffsetter::_DoUnify()
 {
     std::unique_ptr<M2dBoolean> own;
+    std::optional<MUnifyEngineLease> lease;
     M2dBoolean* b = externalBoolean;
     if (!b)
     {
-        own = withHeights ? std::unique_ptr<M2dBoolean>(std::make_unique<M2dBooleanWithZInfo>())
-                          : std::make_unique<M2dBoolean>();
-        b = own.get();
+        if (withHeights)
+        {
+            own = std::make_unique<M2dBooleanWithZInfo>();
+            b = own.get();
+        }
+        else
+            b = lease.emplace().get();
     }
+    M2dBooleanWithZInfo* const z = dynamic_cast<M2dBooleanWithZInfo*>(b);
     auto extract = [&](MLongBorder& target) {
-        if (auto* z = dynamic_cast<M2dBooleanWithZInfo*>(b))
+        if (z)
             z->MakeBorderWithHeights(target, M2dBoolean::NoClass, true, false, true);
         else
             b->MAKE_BORDER(target, false, true);
@@ -308,22 +400,24 @@ void M2dOffsetter::_DoUnify()
                 total += c->GetNumPoints();
             b->ReservePoints(size_t(total));
             for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
-                _AddContourToBoolean(*c, 0, b, false, true);
+                AddContourToEngine(*c, 0, b, z, false, true);
         }
         else
         {
             for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
-                _AddContourToBoolean(*c, 0, b, distance < 0, false);
+                AddContourToEngine(*c, 0, b, z, distance < 0, false);
             uint64_t i = 0;
             for (const MLongBorderContour* c = intermediate.GetFirstContour(); c;
                  c = c->GetNextContour(), ++i)
                 if (i >= _intermediateBase)
-                    _AddContourToBoolean(*c, 0, b, distance >= 0, false);
+                    AddContourToEngine(*c, 0, b, z, distance >= 0, false);
         }
         b->SplitClassifyAndFilter(0, M2dBoolean::NoClass);
         if (b == externalBoolean)
             return;
         extract(*result);
+        if (lease)
+            lease->Keep();
         return;
     }
     result->Clear();
@@ -351,7 +445,7 @@ void M2dOffsetter::_DoUnify()
         {
             // A hole is unified turned clockwise and turned back afterwards.
             const bool ccw = TrapezoidSum(*c) < 0;
-            _AddContourToBoolean(*c2, 0, b, ccw, false);
+            AddContourToEngine(*c2, 0, b, z, ccw, false);
             b->SplitClassifyAndFilter(0, M2dBoolean::NoClass);
             reverseAfter = ccw;
         }
@@ -361,6 +455,8 @@ void M2dOffsetter::_DoUnify()
                 t->Reverse();
         result->TakeContoursOf(temp);
     }
+    if (lease)
+        lease->Keep();
 }
 
 void M2dRounder::Round(long r)
