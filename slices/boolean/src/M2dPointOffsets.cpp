@@ -3,7 +3,9 @@
 #include "math/mathcore/MMArc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -160,6 +162,28 @@ public:
         _reflex = (a.y * b.x - a.x * b.y > 0) != mirrored;
     }
 
+    /// The same as the constructor above from the edge vectors a walk along the contour has at hand:
+    /// `in` = p - prev and `out` = next - p as doubles of the integer differences, and their units
+    /// `uin` and `uout` (read only when the vector is not zero). The first constructor's b = p - next
+    /// is 0 - out bit for bit (the difference of integers, negated exactly, a zero staying +0), and so
+    /// is its unit 0 - uout (a unit's zero is +0, never -0).
+    CornerAngle(const MLongBorderPoint* p, bool mirrored, bool positiveDistance, Vec in, Vec uin, Vec out,
+                Vec uout)
+        : _p(p), _mirrored(mirrored), _positiveDistance(positiveDistance)
+    {
+        const Vec& a = in;
+        const Vec b{0.0 - out.x, 0.0 - out.y};
+        if ((a.x == b.x && a.y == b.y) || (a.x == 0 && a.y == 0) || (b.x == 0 && b.y == 0))
+            return;
+        const Vec ub{0.0 - uout.x, 0.0 - uout.y};
+        _in = uin;
+        _out = uout;
+        _haveEdges = true;
+        _dot = std::clamp(uin.x * ub.x + uin.y * ub.y, -1.0, 1.0);
+        _fast = std::fabs(_dot) < 1 - kEndMargin;
+        _reflex = (a.y * b.x - a.x * b.y > 0) != mirrored;
+    }
+
     /// Whether the angle exceeds the threshold (radians, in [0, 2 pi]).
     bool Greater(const AngleThreshold& t)
     {
@@ -262,7 +286,22 @@ M2dOffsetPointOffsetter::M2dOffsetPointOffsetter()
 void M2dOffsetPointOffsetter::SetMaxDistanceFraction(double f)
 {
     maxDistanceFraction = std::max(1.1, f);
-    maxSharpAngle = kTwoPi - 2.0 * std::asin(1.0 / maxDistanceFraction);
+    // Mostly the same fraction as the last time on this thread: its angle is kept.
+    struct Kept
+    {
+        uint64_t fraction = 0;
+        double angle = 0;
+        bool valid = false;
+    };
+    thread_local Kept kept;
+    const uint64_t bits = std::bit_cast<uint64_t>(maxDistanceFraction);
+    if (!kept.valid || kept.fraction != bits)
+    {
+        kept.angle = kTwoPi - 2.0 * std::asin(1.0 / maxDistanceFraction);
+        kept.fraction = bits;
+        kept.valid = true;
+    }
+    maxSharpAngle = kept.angle;
 }
 
 bool M2dOffsetPointOffsetter::OFFSET_POINT(const MLongBorderPoint* p, long& x, long& y, long d)
@@ -663,13 +702,11 @@ void CalculateCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongB
 // the points, which then needs no call per point.
 [[gnu::always_inline]] inline bool TryCommonCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h,
                                                    const MLongBorderPoint* p, M2dOffsetPointOffsetter& o,
-                                                   const CornerThresholds& t)
+                                                   const CornerThresholds& t, const CornerAngle& al)
 {
     const long d = r.distance;
     if (h.RecordOf(p->prev)->distance != d)
         return false;
-    // Equal distances: mirrored exactly when the distance is negative.
-    const CornerAngle al(p, d<0, d> 0);
     if (!al.IsClearCut())
         return false;
     const double dot = al.Dot();
@@ -709,16 +746,41 @@ void CalculateCorner(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongB
 inline void CalculatePoint(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, MLongBorderPoint* p,
                            const MLongBorderContour& c, M2dOffsetPointOffsetter& o, const CornerThresholds& t)
 {
-    if ((c.IsClosed() || (p != c.GetFirstPoint() && p != c.GetLastPoint())) && TryCommonCorner(r, h, p, o, t))
+    // Equal distances: mirrored exactly when the distance is negative (the common corner asks for them).
+    if ((c.IsClosed() || (p != c.GetFirstPoint() && p != c.GetLastPoint())) &&
+        TryCommonCorner(r, h, p, o, t, CornerAngle(p, r.distance < 0, r.distance > 0)))
         return;
     CalculateCorner(r, h, p, c, o, t);
+}
+
+// The thresholds of a point offsetter's settings. Their cosines are the same for every contour of
+// an offset and mostly for every offset: this thread keeps those of the settings last asked for.
+CornerThresholds ThresholdsOf(const M2dOffsetPointOffsetter& o)
+{
+    struct Kept
+    {
+        uint64_t sharp = 0, straight = 0, inside = 0;
+        std::optional<CornerThresholds> thresholds;
+    };
+    thread_local Kept kept;
+    const uint64_t sharp = std::bit_cast<uint64_t>(o.maxSharpAngle);
+    const uint64_t straight = std::bit_cast<uint64_t>(o.straightTolerance);
+    const uint64_t inside = std::bit_cast<uint64_t>(o.sharpInsideAngle);
+    if (!kept.thresholds || kept.sharp != sharp || kept.straight != straight || kept.inside != inside)
+    {
+        kept.thresholds.emplace(o);
+        kept.sharp = sharp;
+        kept.straight = straight;
+        kept.inside = inside;
+    }
+    return *kept.thresholds;
 }
 } // namespace
 
 void M2dSinglePointOffset::CalculateInitialOffsets(M2dOffsetContourHandler& h, MLongBorderPoint* p,
                                                    const MLongBorderContour& c, M2dOffsetPointOffsetter& o)
 {
-    CalculatePoint(*this, h, p, c, o, CornerThresholds(o));
+    CalculatePoint(*this, h, p, c, o, ThresholdsOf(o));
 }
 
 void M2dSinglePointOffset::ReplaceByComplexInsideOffsetIfInverted(M2dOffsetContourHandler& h,
@@ -873,8 +935,58 @@ void M2dOffsetContourHandler::RemoveDoublePoints()
     }
 }
 
+namespace
+{
+// The arrays a handler left behind on this thread, for the next one: small offsets come one after the
+// other, each with a handler of its own, and need not ask the allocator for their records every time.
+struct MHandlerArrays
+{
+    static constexpr size_t kKeepUpTo = size_t(1) << 16;
+    std::vector<M2dSinglePointOffset> records;
+    std::vector<long> xs, ys;
+
+    // A handler that outlives the thread's arrays (one destroyed at the thread's exit) keeps its own.
+    ~MHandlerArrays() { Gone() = true; }
+    static bool& Gone()
+    {
+        thread_local bool gone = false;
+        return gone;
+    }
+    static MHandlerArrays* OfThisThread()
+    {
+        if (Gone())
+            return nullptr;
+        thread_local MHandlerArrays arrays;
+        return &arrays;
+    }
+};
+} // namespace
+
+M2dOffsetContourHandler::~M2dOffsetContourHandler()
+{
+    if (records.capacity() == 0 || records.capacity() > MHandlerArrays::kKeepUpTo ||
+        xs.capacity() > MHandlerArrays::kKeepUpTo || ys.capacity() > MHandlerArrays::kKeepUpTo)
+        return;
+    MHandlerArrays* kept = MHandlerArrays::OfThisThread();
+    if (!kept || kept->records.capacity() >= records.capacity())
+        return;
+    records.clear();
+    xs.clear();
+    ys.clear();
+    kept->records.swap(records);
+    kept->xs.swap(xs);
+    kept->ys.swap(ys);
+}
+
 void M2dOffsetContourHandler::AllocateSinglePointOffsets()
 {
+    if (records.capacity() == 0)
+        if (MHandlerArrays* kept = MHandlerArrays::OfThisThread())
+        {
+            records.swap(kept->records);
+            xs.swap(kept->xs);
+            ys.swap(kept->ys);
+        }
     records.clear();
     xs.clear();
     ys.clear();
@@ -896,16 +1008,29 @@ void M2dOffsetContourHandler::AllocateSinglePointOffsets()
 void M2dOffsetContourHandler::CalculateInitialOffsets()
 {
     const MLongBorderContour& c = *contour;
-    const CornerThresholds t(pointOffsetter);
+    const CornerThresholds t = ThresholdsOf(pointOffsetter);
     // Only the end points of an open contour need the general path's end handling.
     const MLongBorderPoint* end1 = c.IsClosed() ? nullptr : c.GetFirstPoint();
     const MLongBorderPoint* end2 = c.IsClosed() ? nullptr : c.GetLastPoint();
     MLongBorderPoint* p = c.GetFirstPoint();
+    if (!p)
+        return;
+    // Each edge's vector and unit are worked out once: the outgoing edge of a point is the incoming
+    // one of the next.
+    Vec in{double(p->x - p->prev->x), double(p->y - p->prev->y)}, uin;
+    Unit(in, uin);
     for (uint64_t i = 0, n = c.GetNumPoints(); i < n; ++i, p = p->next)
     {
+        const Vec out{double(p->next->x - p->x), double(p->next->y - p->y)};
+        Vec uout;
+        Unit(out, uout);
         M2dSinglePointOffset& r = *RecordOf(p);
-        if (p == end1 || p == end2 || !TryCommonCorner(r, *this, p, pointOffsetter, t))
+        if (p == end1 || p == end2 ||
+            !TryCommonCorner(r, *this, p, pointOffsetter, t,
+                             CornerAngle(p, r.distance < 0, r.distance > 0, in, uin, out, uout)))
             CalculateCorner(r, *this, p, c, pointOffsetter, t);
+        in = out;
+        uin = uout;
     }
 }
 

@@ -89,6 +89,12 @@ public:
 class M2dOffsetContourHandler
 {
 public:
+    M2dOffsetContourHandler() = default;
+    M2dOffsetContourHandler(const M2dOffsetContourHandler&) = default;
+    M2dOffsetContourHandler& operator=(const M2dOffsetContourHandler&) = default;
+    /// Leaves the room of its arrays to the next handler on this thread.
+    ~M2dOffsetContourHandler();
+
     MLongBorderContour* contour = nullptr; ///< contour being offset (not owned)
     long distance = 0;                     ///< uniform distance
     bool perPointDistances = false;        ///< each point's info is its edge's distance
