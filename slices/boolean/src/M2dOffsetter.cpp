@@ -31,6 +31,59 @@ void CopyContour(const MLongBorderContour& from, MLongBorderContour& to)
     to.CopyFrom(from);
 }
 
+// CopyFrom into a new, empty contour whose pool holds no other points: the copies are made in place in
+// the runs the pool hands out, each written once with its final fields and links. Throws
+// std::bad_alloc; the contour then holds the copies made so far.
+void CopyIntoNewContour(const MLongBorderContour& from, MLongBorderContour& to)
+{
+    MLongBorderContour::Pool& pool = *to.GetPool();
+    const uint64_t n = from.GetNumPoints();
+    const MLongBorderPoint* q = from.GetFirstPoint();
+    MLongBorderPoint* first = nullptr;
+    MLongBorderPoint* last = nullptr;
+    uint64_t made = 0;
+    auto close = [&] {
+        if (first)
+        {
+            first->prev = last;
+            last->next = first;
+        }
+        to._AdoptRing(first, made);
+    };
+    try
+    {
+        while (made < n)
+        {
+            MLongBorderPoint* run = nullptr;
+            const uint64_t got = pool.TakeRun(n - made, run);
+            for (uint64_t k = 0; k < got; ++k, q = q->next)
+            {
+                auto* p = ::new (static_cast<void*>(run + k))
+                    MLongBorderPoint{q->x, q->y, q->data, q->value, nullptr, last, false};
+                if (last)
+                    last->next = p;
+                else
+                    first = p;
+                last = p;
+            }
+            made += got;
+        }
+    }
+    catch (...)
+    {
+        close();
+        throw;
+    }
+    close();
+    to.SetClosed(from.IsClosed());
+    to.SetOuter(from.IsOuter());
+    to.SetMark(from.GetMark());
+    to.SetStatusByte(from.GetStatusByte());
+    to.SetGroup(from.GetGroup());
+    to.SetTurningDirection(from.GetTurningDirection());
+    to.SetValue(from.GetValue());
+}
+
 struct FileCloser
 {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -114,7 +167,7 @@ void M2dOffsetter::SetInputBorder(const MLongBorder* border)
         return;
     for (const MLongBorderContour* c = border->GetFirstContour(); c; c = c->GetNextContour())
         if (c->GetFirstPoint())
-            CopyContour(*c, *input.AddNewContour());
+            CopyIntoNewContour(*c, *input.AddNewContour());
 }
 
 void M2dOffsetter::Clear()

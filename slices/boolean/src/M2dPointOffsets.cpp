@@ -808,21 +808,31 @@ void M2dSinglePointOffset::ReplaceByComplexInsideOffsetIfInverted(M2dOffsetConto
     }
 }
 
-bool M2dSinglePointOffset::CalculateInvertedFlag(M2dOffsetContourHandler& h, MLongBorderPoint* p)
+namespace
 {
-    inverted = false;
+// CalculateInvertedFlag's work, inlined into the walk over a contour.
+[[gnu::always_inline]] inline bool InvertedFlag(M2dSinglePointOffset& r, M2dOffsetContourHandler& h,
+                                                const MLongBorderPoint* p)
+{
+    r.inverted = false;
     const double ex = double(p->next->x - p->x), ey = double(p->next->y - p->y);
     if (ex == 0 && ey == 0)
         return false;
     const M2dSinglePointOffset* rb = h.RecordOf(p->next);
-    if (rb->numOffsets == 0 || numOffsets == 0)
+    if (rb->numOffsets == 0 || r.numOffsets == 0)
         return false;
-    const double ox = double(h.X(*rb, 0) - h.X(*this, numOffsets - 1));
-    const double oy = double(h.Y(*rb, 0) - h.Y(*this, numOffsets - 1));
+    const double ox = double(h.X(*rb, 0) - h.X(r, r.numOffsets - 1));
+    const double oy = double(h.Y(*rb, 0) - h.Y(r, r.numOffsets - 1));
     if (ox == 0 && oy == 0)
         return false;
-    inverted = ex * ox + ey * oy < 0;
-    return inverted;
+    r.inverted = ex * ox + ey * oy < 0;
+    return r.inverted;
+}
+} // namespace
+
+bool M2dSinglePointOffset::CalculateInvertedFlag(M2dOffsetContourHandler& h, MLongBorderPoint* p)
+{
+    return InvertedFlag(*this, h, p);
 }
 
 // ---------------------------------------------------------------- handler
@@ -1039,7 +1049,7 @@ void M2dOffsetContourHandler::CalculateInvertedFlags()
     const uint64_t n = contour->IsClosed() ? contour->GetNumPoints() : contour->GetNumPoints() - 1;
     MLongBorderPoint* p = contour->GetFirstPoint();
     for (uint64_t i = 0; i < n; ++i, p = p->next)
-        RecordOf(p)->CalculateInvertedFlag(*this, p);
+        InvertedFlag(*RecordOf(p), *this, p);
 }
 
 void M2dOffsetContourHandler::ReplaceInvertedEdgesByComplexInsideOffsets()
@@ -1047,7 +1057,12 @@ void M2dOffsetContourHandler::ReplaceInvertedEdgesByComplexInsideOffsets()
     const uint64_t n = contour->IsClosed() ? contour->GetNumPoints() : contour->GetNumPoints() - 1;
     MLongBorderPoint* p = contour->GetFirstPoint();
     for (uint64_t i = 0; i < n; ++i, p = p->next)
-        RecordOf(p)->ReplaceByComplexInsideOffsetIfInverted(*this, p, pointOffsetter);
+    {
+        // Most corners are not plain ones next to an inverted edge: those are settled here.
+        M2dSinglePointOffset& r = *RecordOf(p);
+        if (r.kind == 0 && (r.inverted || RecordOf(p->prev)->inverted))
+            r.ReplaceByComplexInsideOffsetIfInverted(*this, p, pointOffsetter);
+    }
 }
 
 void M2dOffsetContourHandler::ConvertToOffsettedContour()
