@@ -1058,9 +1058,11 @@ void M2dOffsetContourHandler::ReplaceInvertedEdgesByComplexInsideOffsets()
     MLongBorderPoint* p = contour->GetFirstPoint();
     for (uint64_t i = 0; i < n; ++i, p = p->next)
     {
-        // Most corners are not plain ones next to an inverted edge: those are settled here.
+        // Most corners are not plain ones next to an inverted edge: those are settled here, by one
+        // test (plain and convex corners alternate, the single tests would be guessed wrong).
         M2dSinglePointOffset& r = *RecordOf(p);
-        if (r.kind == 0 && (r.inverted || RecordOf(p->prev)->inverted))
+        const bool candidate = (r.kind == 0) & (r.inverted | RecordOf(p->prev)->inverted);
+        if (candidate)
             r.ReplaceByComplexInsideOffsetIfInverted(*this, p, pointOffsetter);
     }
 }
