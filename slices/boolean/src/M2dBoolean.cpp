@@ -67,44 +67,15 @@ void M2dBoolean::AddBorderLines(const MLongBorder& border, bool reverse, bool mi
     for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
         total += c->GetNumPoints();
     ReservePoints(size_t(total));
-    struct KeyTag;
-    struct PointTag;
-    MThreadScratch<MIntegerKey, KeyTag> keyScratch;
-    MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
-    std::vector<MIntegerKey>& keys = *keyScratch;
-    std::vector<M2dGraphPoint*>& points = *pointScratch;
     for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
     {
         if (!c->GetFirstPoint() || c->GetNumPoints() == 0)
             continue;
         // The contour's points in walking order; a closed contour ends at its first point.
         const uint64_t steps = c->IsClosed() ? c->GetNumPoints() : c->GetNumPoints() - 1;
-        keys.clear();
-        const MLongBorderPoint* bp = c->GetFirstPoint();
-        for (uint64_t i = 0; i <= steps; ++i, bp = bp->next)
-            keys.push_back(MIntegerKey{bp->x, bp->y});
-        points.resize(keys.size());
-        AddIntegerPoints(keys, points);
-        bp = c->GetFirstPoint();
-        M2dGraphPoint* prev = points[0];
-        int64_t yMin = bp->y, yMax = bp->y;
-        for (uint64_t i = 0; i < steps; ++i)
-        {
-            const MLongBorderPoint* nb = bp->next;
-            M2dGraphPoint* cur = points[size_t(i + 1)];
-            yMin = std::min<int64_t>(yMin, nb->y);
-            yMax = std::max<int64_t>(yMax, nb->y);
-            if (cur != prev)
-            {
-                M2dGraphLineElement* l =
-                    reverse ? _lines.AddLine(cur, prev, mirror) : _lines.AddLine(prev, cur, mirror);
-                l->info = reinterpret_cast<int64_t>(bp->data);
-            }
-            prev = cur;
-            bp = nb;
-        }
+        const MChainYRange r = _AddBorderChain(c->GetFirstPoint(), steps, reverse, mirror);
         if (addShells)
-            AddShell(long(yMin), long(yMax));
+            _shells.push_back(MShell{0, r.yMin, r.yMax});
     }
 }
 

@@ -499,6 +499,140 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
         }
 }
 
+[[gnu::flatten]] M2dGraph::MChainYRange M2dGraph::_AddBorderChain(const MLongBorderPoint* first, uint64_t steps,
+                                                                  bool reverse, bool mirror)
+{
+    const size_t n = size_t(steps) + 1;
+    MPointList& list = _points;
+    if ((list._size + n) * 2 > list._slots.size() || list._ordered.size() + n > list._ordered.capacity())
+        list._Reserve(list._size + n);
+    // After the reservation the table does not grow during the walk.
+    MPointList::Slot* const slots = list._slots.data();
+    const size_t mask = list._slots.size() - 1;
+    // The table slots are far apart in memory: a large table has them
+    // fetched some points ahead (a small one lies in the cache anyway).
+    constexpr size_t ahead = 8;
+    const bool fetch = list._slots.size() >= 4096;
+    const MLongBorderPoint* fetchAt = first;
+    if (fetch)
+        for (size_t k = 0; k < ahead && k < n; ++k)
+            fetchAt = fetchAt->next;
+
+    // New points and lines come side by side from runs of their pools, and
+    // their mask indices are the next ones in turn, where that is possible.
+    _pointPool.RestartWhenEmpty();
+    _linePool.RestartWhenEmpty();
+    MDataMaskOwner::Container<M2dGraphPoint>& pointIndices = _masks.points;
+    MDataMaskOwner::Container<M2dGraphLine>& lineIndices = _masks.lines;
+    const bool pointsInTurn = pointIndices.freeList.empty() && pointIndices.masks.empty() &&
+                              pointIndices.count + n <= pointIndices.capacity;
+    const bool linesInTurn = lineIndices.freeList.empty() && lineIndices.masks.empty() &&
+                             lineIndices.count + steps <= lineIndices.capacity;
+    using PointPool = decltype(_pointPool);
+    using LinePool = decltype(_linePool);
+    PointPool::Slot* const pointRun = _pointPool.TakeRun(n);
+    LinePool::Slot* const lineRun = _linePool.TakeRun(size_t(steps));
+    size_t newPoints = 0, newLines = 0;
+
+    auto pointAt = [&](int64_t x, int64_t y) -> M2dGraphPoint* {
+        const size_t hash = MPointList::_HashOf(x, y, 0, 0, 1);
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask)
+        {
+            const MPointList::Slot& s = slots[i];
+            if (!s.point)
+                break;
+            if (s.hash == hash)
+            {
+                const M2dGraphPoint& q = *s.point;
+                if (q.x == x && q.y == y && q.xNumerator == 0 && q.yNumerator == 0 && q.denominator == 1)
+                    return s.point;
+            }
+        }
+        M2dGraphPoint* p = pointRun ? PointPool::MakeDefault(pointRun + newPoints) : _pointPool.AllocateDefault();
+        ++newPoints;
+        p->x = x;
+        p->y = y;
+        p->maskIndex = uint32_t(pointsInTurn ? pointIndices.count++ : pointIndices.Get());
+        slots[i] = MPointList::Slot{p, hash};
+        ++list._size;
+        p->listIndex = uint32_t(list._ordered.size());
+        list._ordered.push_back(p);
+        list._dirty = true;
+        if (!pointsInTurn)
+            _WidenBoxesBy(*p);
+        return p;
+    };
+
+    MLineList& lines = _lines;
+    const bool linked = lines._linked;
+    const uint8_t flagsA = mirror ? M2dGraphLine::FlagMirror : 0;
+    // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
+    auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
+
+    const MLongBorderPoint* bp = first;
+    MBoundingBox keyBox{1, bp->x, bp->x, bp->y, bp->y};
+    M2dGraphPoint* prev = pointAt(bp->x, bp->y);
+    for (uint64_t k = 0; k < steps; ++k)
+    {
+        if (fetch)
+        {
+            if (k + ahead < n)
+            {
+                __builtin_prefetch(&slots[MPointList::_HashOf(fetchAt->x, fetchAt->y, 0, 0, 1) & mask]);
+                fetchAt = fetchAt->next;
+            }
+        }
+        const MLongBorderPoint* nb = bp->next;
+        const int64_t x = nb->x, y = nb->y;
+        keyBox.xMin = std::min(keyBox.xMin, x);
+        keyBox.xMax = std::max(keyBox.xMax, x);
+        keyBox.yMin = std::min(keyBox.yMin, y);
+        keyBox.yMax = std::max(keyBox.yMax, y);
+        M2dGraphPoint* cur = pointAt(x, y);
+        if (cur != prev)
+        {
+            M2dGraphPoint* const from = reverse ? cur : prev;
+            M2dGraphPoint* const to = reverse ? prev : cur;
+            M2dGraphLineElement* e =
+                lineRun ? LinePool::MakeDefault(lineRun + newLines) : _linePool.AllocateDefault();
+            ++newLines;
+            e->maskIndex = uint32_t(linesInTurn ? lineIndices.count++ : lineIndices.Get());
+            _AddLineInfo(e);
+            e->start = from;
+            e->end = to;
+            e->parent = e;
+            e->id = _nextLineID++;
+            e->info = reinterpret_cast<int64_t>(bp->data);
+            e->flagsA = flagsA;
+            lines._Append(e);
+            const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
+            _maxLineSpan = std::max(_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+            if (linked)
+            {
+                _PushLine(from, e);
+                _PushLine(to, e);
+            }
+        }
+        prev = cur;
+        bp = nb;
+    }
+    if (pointRun)
+        _pointPool.GiveBackRunTail(n - newPoints);
+    if (lineRun)
+        _linePool.GiveBackRunTail(size_t(steps) - newLines);
+    if (pointsInTurn)
+        for (MBoundingBox* b : {&_shadowBox, &_box})
+            if (b->valid)
+            {
+                b->xMin = std::min(b->xMin, keyBox.xMin);
+                b->xMax = std::max(b->xMax, keyBox.xMax);
+                b->yMin = std::min(b->yMin, keyBox.yMin);
+                b->yMax = std::max(b->yMax, keyBox.yMax);
+            }
+    return MChainYRange{keyBox.yMin, keyBox.yMax};
+}
+
 bool M2dGraph::DoSanityCheck() const
 {
     for (const M2dGraphPoint* p : _points)
