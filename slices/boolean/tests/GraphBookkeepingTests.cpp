@@ -322,3 +322,51 @@ TEST(GraphBookkeeping, BorderLinesAreThePointsAndLinesOneByOne)
         }
     }
 }
+
+TEST(GraphBookkeeping, IntegerPointsSortForEveryCountAndSpan)
+{
+    // The few-point sorts: every count up to the largest sorted by
+    // comparison, in random order and in contour-like runs, over spans from
+    // tiny to ones whose positions no longer fit one word; as a first batch
+    // and appended to sorted points.
+    struct Span
+    {
+        int64_t x, y;
+    };
+    const Span spans[] = {{3, 3}, {100, 100000}, {int64_t(1) << 28, int64_t(1) << 28},
+                          {int64_t(1) << 31, 5}, {int64_t(1) << 40, int64_t(1) << 40}};
+    std::mt19937_64 rng(57);
+    for (const Span& span : spans)
+        for (size_t n = 1; n <= 260; n += (n < 40 ? 1 : 7))
+            for (const bool runs : {false, true})
+                for (const bool appended : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << span.x << " " << span.y << " n=" << n << " runs=" << runs
+                                                    << " appended=" << appended);
+                    M2dGraph g;
+                    std::uniform_int_distribution<int64_t> x(-span.x, span.x), y(-span.y, span.y);
+                    if (appended)
+                    {
+                        for (size_t i = 0; i < 2 * n + 1; ++i)
+                            g.AddPoint(long(x(rng)), long(y(rng)));
+                        ExpectSortedWithIndices(g);
+                    }
+                    std::vector<std::pair<int64_t, int64_t>> keys;
+                    for (size_t i = 0; i < n; ++i)
+                        keys.push_back({x(rng), y(rng)});
+                    if (runs)
+                    {
+                        // Rising and falling runs of a few points each.
+                        for (size_t lo = 0; lo < n; lo += 5)
+                        {
+                            const auto hi = keys.begin() + long(std::min(n, lo + 5));
+                            std::sort(keys.begin() + long(lo), hi);
+                            if ((lo / 5) % 2)
+                                std::reverse(keys.begin() + long(lo), hi);
+                        }
+                    }
+                    for (auto [px, py] : keys)
+                        g.AddPoint(long(px), long(py));
+                    ExpectSortedWithIndices(g);
+                }
+}
