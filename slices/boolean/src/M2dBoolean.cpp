@@ -737,6 +737,7 @@ bool M2dBoolean::_EliminateLineIntersections()
         if (calc.CalculateIntersectionPointsOnLines(a, b))
             record(a, b);
     });
+    _splitMetCollinear = calc.MetCollinearLines();
     return _SplitSegmentsAtIntersections();
 }
 
@@ -1048,10 +1049,23 @@ void M2dBoolean::AvoidDoubleSegments(bool keepAsMirror)
     }
 }
 
+void M2dBoolean::_AvoidDoubleSegmentsAfterSplit()
+{
+    // AvoidDoubleSegments (and every override) acts only on lines that join
+    // the same two points. Two such lines are pieces of two lines of the
+    // sweep that both hold the stretch between the points (pieces of one
+    // line join distinct points), and those two lie on one straight line
+    // and overlap: the sweep met them as candidates and tested them (unless
+    // both are mirror lines, which the removal leaves alone). Lines of
+    // another list linked to the points are not in the sweep.
+    if (_splitMetCollinear || _HasOtherLinkedLists())
+        AvoidDoubleSegments(!_shells.empty());
+}
+
 bool M2dBoolean::Split()
 {
     const bool cut = _EliminateLineIntersections();
-    AvoidDoubleSegments(!_shells.empty());
+    _AvoidDoubleSegmentsAfterSplit();
     return cut;
 }
 
@@ -1446,7 +1460,7 @@ void M2dBoolean::RemoveIntegerSelfIntersections()
             l = n;
         }
         const bool cut = _EliminateLineIntersections();
-        AvoidDoubleSegments(!_shells.empty());
+        _AvoidDoubleSegmentsAfterSplit();
         bool rational = false;
         for (M2dGraphLineElement* l = _lines.GetHead(); l && !rational; l = l->next)
             rational = !l->start->IsInteger() || !l->end->IsInteger();

@@ -274,6 +274,7 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
         }
         if (wx * ay != wy * ax)
             return false;
+        _metCollinear = true;
         return _CollinearOverlap(la, lb);
     }
     const MInt128 D = MInt128(bx) * ay - MInt128(by) * ax;
@@ -294,6 +295,7 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
     }
     if (MInt128(wx) * ay != MInt128(wy) * ax)
         return false;
+    _metCollinear = true;
     return _CollinearOverlap(la, lb);
 }
 

@@ -103,6 +103,9 @@ public:
     /// True when the two results are one crossing point, on A and on B, whose
     /// fractions are exact (not scaled down to fit).
     bool IsExactCrossing() const { return _exactCrossing; }
+    /// True once a pair of lines given to CalculateIntersectionPointsOnLines
+    /// lay on one straight line (whether or not they overlapped).
+    bool MetCollinearLines() const { return _metCollinear; }
     bool IsHorizontalRay() const { return _horizontalRay; }
     int64_t GetRayCoordinate() const { return _rayCoordinate; }
 
@@ -116,6 +119,7 @@ private:
     uint8_t _count = 0;
     uint8_t _idx0 = 0, _idx1 = 1;
     bool _exactCrossing = false;
+    bool _metCollinear = false;
     M64FractionComparor& _comparor;
     M2dGraphSegmentOnLine _segment;
     bool _horizontalRay = false;
