@@ -528,11 +528,20 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
     std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        const bool startGreater = ReadyExtremesByPosition(l);
-        const M2dGraphPoint* lesser = startGreater ? l->end : l->start;
-        const M2dGraphPoint* greater = startGreater ? l->start : l->end;
-        const uint32_t from = lesser->listIndex;
-        made[count++] = Entry{l, l->GetYMin(), l->GetYMax(), from, greater->listIndex};
+        // Which end is the greater, in the list and in y, follows no
+        // pattern: the extremes are taken as minima and maxima of the ends'
+        // values, without branches (ReadyExtremesByPosition's flags).
+        const uint32_t si = l->start->listIndex, ei = l->end->listIndex;
+        const int64_t sy = l->start->y, ey = l->end->y;
+        const uint32_t startGreater = uint32_t(0) - uint32_t(si > ei);
+        const uint64_t startYGreaterEq = uint64_t(0) - uint64_t(sy >= ey);
+        constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
+        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater & M2dGraphLine::FlagStartGreater) |
+                            (startYGreaterEq & M2dGraphLine::FlagStartYGreaterEq));
+        const uint32_t swapIndex = (si ^ ei) & startGreater;
+        const uint64_t swapY = (uint64_t(sy) ^ uint64_t(ey)) & startYGreaterEq;
+        const uint32_t from = si ^ swapIndex;
+        made[count++] = Entry{l, int64_t(uint64_t(sy) ^ swapY), int64_t(uint64_t(ey) ^ swapY), from, ei ^ swapIndex};
         ++bucketStart[from + 1];
     }
     for (size_t i = 0; i < pointCount; ++i)
