@@ -746,7 +746,7 @@ bool M2dBoolean::_EliminateLineIntersections()
         if (calc.CalculateIntersectionPointsOnLines(a, b))
             record(a, b);
     });
-    _splitMetCollinear = calc.MetCollinearLines();
+    _splitMetCollinearOverlap = calc.MetCollinearOverlap();
     return _SplitSegmentsAtIntersections();
 }
 
@@ -889,6 +889,7 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         cutCount += size_t(l->intersections != nullptr);
     }
     M2dGraphIntersection* few[kFewCuts];
+    M2dGraphIntersection unpaired;
     for (size_t c = 0; c < cutCount; ++c)
     {
         M2dGraphLineElement* l = cut[c];
@@ -950,11 +951,13 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         }
         addPiece(prev, l->end);
         _UpdateSegmentInfo(*l, nullptr, nullptr);
+        // The partner no longer hands its point here. Whether a record has
+        // a partner follows no pattern: one without writes to `unpaired`.
         for (size_t k = 0; k < count; ++k)
         {
             M2dGraphIntersection* r = recs[k];
-            if (r->partner)
-                r->partner->partner = nullptr; // the partner no longer hands its point here
+            M2dGraphIntersection* partner = r->partner;
+            (partner ? partner : &unpaired)->partner = nullptr;
             _intersectionPool.Release(r);
         }
     }
@@ -1064,10 +1067,10 @@ void M2dBoolean::_AvoidDoubleSegmentsAfterSplit()
     // the same two points. Two such lines are pieces of two lines of the
     // sweep that both hold the stretch between the points (pieces of one
     // line join distinct points), and those two lie on one straight line
-    // and overlap: the sweep met them as candidates and tested them (unless
-    // both are mirror lines, which the removal leaves alone). Lines of
-    // another list linked to the points are not in the sweep.
-    if (_splitMetCollinear || _HasOtherLinkedLists())
+    // and share that stretch: the sweep met them as candidates and tested
+    // them (unless both are mirror lines, which the removal leaves alone).
+    // Lines of another list linked to the points are not in the sweep.
+    if (_splitMetCollinearOverlap || _HasOtherLinkedLists())
         AvoidDoubleSegments(!_shells.empty());
 }
 

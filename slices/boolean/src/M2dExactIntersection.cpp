@@ -274,8 +274,7 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
         }
         if (wx * ay != wy * ax)
             return false;
-        _metCollinear = true;
-        return _CollinearOverlap(la, lb);
+        return _CollinearResults(la, lb);
     }
     const MInt128 D = MInt128(bx) * ay - MInt128(by) * ax;
     if (D != 0)
@@ -295,8 +294,18 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
     }
     if (MInt128(wx) * ay != MInt128(wy) * ax)
         return false;
-    _metCollinear = true;
-    return _CollinearOverlap(la, lb);
+    return _CollinearResults(la, lb);
+}
+
+bool M2dGraphLineIntersectionCalculator::_CollinearResults(M2dGraphLineElement* la, M2dGraphLineElement* lb)
+{
+    // Collinear lines share a stretch when an end of one lies strictly
+    // inside the other, or else when they join the same two points.
+    const bool inside = _CollinearOverlap(la, lb);
+    const bool sameEnds =
+        (la->start == lb->start && la->end == lb->end) || (la->start == lb->end && la->end == lb->start);
+    _metCollinearOverlap = _metCollinearOverlap || inside || sameEnds;
+    return inside;
 }
 
 bool M2dGraphLineIntersectionCalculator::_CollinearOverlap(M2dGraphLineElement* la, M2dGraphLineElement* lb)

@@ -164,8 +164,8 @@ protected:
     /// for the first of them (false where making a point does more per line).
     bool _sharesCrossingPoints = true;
     /// Whether the last _EliminateLineIntersections met two candidate lines
-    /// on one straight line (true until it has run).
-    bool _splitMetCollinear = true;
+    /// on one straight line that shared a stretch (true until it has run).
+    bool _splitMetCollinearOverlap = true;
     MElementPool<M2dGraphIntersection, 102> _intersectionPool;
     M2dGraphPoint _intersectionKey;
     M64FractionComparor _comparor;
