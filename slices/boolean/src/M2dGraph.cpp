@@ -639,6 +639,60 @@ __attribute__((noinline)) void OrderLongLines(M2dGraphPoint& p)
     OrderLinesThrough(p, recs.data(), order.data());
 }
 
+/// The order of four lines where two lines cross: two pairs of pieces of
+/// one cut line each, one piece of a pair starting at the point and the
+/// other ending there, the two cut lines not parallel. A piece takes the
+/// direction of its uncut line, so a pair's directions are exact opposites
+/// and the four directions differ: the order is the one of the angles alone,
+/// the direction of either pair in the first half turn (from straight down
+/// up to, not including, straight up), the other pair's, then their
+/// opposites in the same order. False, leaving the array as it is, for any
+/// other four lines.
+inline bool OrderCrossing(M2dGraphPoint& p)
+{
+    M2dGraphLineElement* const l0 = p.lines[0];
+    const M2dGraphLineElement* const parent = l0->parent;
+    // The piece of the first line's cut line, then the other two.
+    size_t j = 1;
+    while (j < 4 && p.lines[j]->parent != parent)
+        ++j;
+    if (j == 4)
+        return false;
+    M2dGraphLineElement* const lj = p.lines[j];
+    M2dGraphLineElement* const lk = p.lines[j == 1 ? 2 : 1];
+    M2dGraphLineElement* const lm = p.lines[j == 3 ? 2 : 3];
+    const M2dGraphLineElement* const other = lk->parent;
+    if (lm->parent != other || other == parent)
+        return false;
+    const bool s0 = l0->start == &p, sj = lj->start == &p, sk = lk->start == &p, sm = lm->start == &p;
+    if (s0 == sj || sk == sm)
+        return false;
+    // The directions of the two cut lines, and the pieces running that way.
+    const int64_t ax = parent->end->x - parent->start->x, ay = parent->end->y - parent->start->y;
+    const int64_t bx = other->end->x - other->start->x, by = other->end->y - other->start->y;
+    const MInt128 cross = MInt128(ax) * by - MInt128(ay) * bx;
+    if (cross == 0)
+        return false;
+    M2dGraphLineElement* const aAlong = s0 ? l0 : lj;
+    M2dGraphLineElement* const aBack = s0 ? lj : l0;
+    M2dGraphLineElement* const bAlong = sk ? lk : lm;
+    M2dGraphLineElement* const bBack = sk ? lm : lk;
+    // A direction is in the first half turn when it points right or straight down.
+    const bool aFirstHalf = ax > 0 || (ax == 0 && ay < 0);
+    const bool bFirstHalf = bx > 0 || (bx == 0 && by < 0);
+    M2dGraphLineElement* const u = aFirstHalf ? aAlong : aBack;
+    M2dGraphLineElement* const uBack = aFirstHalf ? aBack : aAlong;
+    M2dGraphLineElement* const v = bFirstHalf ? bAlong : bBack;
+    M2dGraphLineElement* const vBack = bFirstHalf ? bBack : bAlong;
+    // Within the first half turn the first direction turns counter-clockwise to the second.
+    const bool uFirst = (cross > 0) == (aFirstHalf == bFirstHalf);
+    p.lines[0] = uFirst ? u : v;
+    p.lines[1] = uFirst ? v : u;
+    p.lines[2] = uFirst ? uBack : vBack;
+    p.lines[3] = uFirst ? vBack : uBack;
+    return true;
+}
+
 /// The order of three or more lines (kept apart: the common case of two
 /// stays a small function). Small arrays are the rule: a local buffer
 /// avoids heap traffic for them.
@@ -649,6 +703,9 @@ __attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
         OrderLongLines(p);
         return;
     }
+    // Most points of four lines are crossings of two lines.
+    if (p.lines.size() == 4 && OrderCrossing(p))
+        return;
     AngleRecord recs[8];
     const AngleRecord* order[8];
     OrderLinesThrough(p, recs, order);
