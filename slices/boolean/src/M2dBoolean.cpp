@@ -67,44 +67,15 @@ void M2dBoolean::AddBorderLines(const MLongBorder& border, bool reverse, bool mi
     for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
         total += c->GetNumPoints();
     ReservePoints(size_t(total));
-    struct KeyTag;
-    struct PointTag;
-    MThreadScratch<MIntegerKey, KeyTag> keyScratch;
-    MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
-    std::vector<MIntegerKey>& keys = *keyScratch;
-    std::vector<M2dGraphPoint*>& points = *pointScratch;
     for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
     {
         if (!c->GetFirstPoint() || c->GetNumPoints() == 0)
             continue;
         // The contour's points in walking order; a closed contour ends at its first point.
         const uint64_t steps = c->IsClosed() ? c->GetNumPoints() : c->GetNumPoints() - 1;
-        keys.clear();
-        const MLongBorderPoint* bp = c->GetFirstPoint();
-        for (uint64_t i = 0; i <= steps; ++i, bp = bp->next)
-            keys.push_back(MIntegerKey{bp->x, bp->y});
-        points.resize(keys.size());
-        AddIntegerPoints(keys, points);
-        bp = c->GetFirstPoint();
-        M2dGraphPoint* prev = points[0];
-        int64_t yMin = bp->y, yMax = bp->y;
-        for (uint64_t i = 0; i < steps; ++i)
-        {
-            const MLongBorderPoint* nb = bp->next;
-            M2dGraphPoint* cur = points[size_t(i + 1)];
-            yMin = std::min<int64_t>(yMin, nb->y);
-            yMax = std::max<int64_t>(yMax, nb->y);
-            if (cur != prev)
-            {
-                M2dGraphLineElement* l =
-                    reverse ? _lines.AddLine(cur, prev, mirror) : _lines.AddLine(prev, cur, mirror);
-                l->info = reinterpret_cast<int64_t>(bp->data);
-            }
-            prev = cur;
-            bp = nb;
-        }
+        const MChainYRange r = _AddBorderChain(c->GetFirstPoint(), steps, reverse, mirror);
         if (addShells)
-            AddShell(long(yMin), long(yMax));
+            _shells.push_back(MShell{0, r.yMin, r.yMax});
     }
 }
 
@@ -528,11 +499,20 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
     std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        const bool startGreater = ReadyExtremesByPosition(l);
-        const M2dGraphPoint* lesser = startGreater ? l->end : l->start;
-        const M2dGraphPoint* greater = startGreater ? l->start : l->end;
-        const uint32_t from = lesser->listIndex;
-        made[count++] = Entry{l, l->GetYMin(), l->GetYMax(), from, greater->listIndex};
+        // Which end is the greater, in the list and in y, follows no
+        // pattern: the extremes are taken as minima and maxima of the ends'
+        // values, without branches (ReadyExtremesByPosition's flags).
+        const uint32_t si = l->start->listIndex, ei = l->end->listIndex;
+        const int64_t sy = l->start->y, ey = l->end->y;
+        const uint32_t startGreater = uint32_t(0) - uint32_t(si > ei);
+        const uint64_t startYGreaterEq = uint64_t(0) - uint64_t(sy >= ey);
+        constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
+        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater & M2dGraphLine::FlagStartGreater) |
+                            (startYGreaterEq & M2dGraphLine::FlagStartYGreaterEq));
+        const uint32_t swapIndex = (si ^ ei) & startGreater;
+        const uint64_t swapY = (uint64_t(sy) ^ uint64_t(ey)) & startYGreaterEq;
+        const uint32_t from = si ^ swapIndex;
+        made[count++] = Entry{l, int64_t(uint64_t(sy) ^ swapY), int64_t(uint64_t(ey) ^ swapY), from, ei ^ swapIndex};
         ++bucketStart[from + 1];
     }
     for (size_t i = 0; i < pointCount; ++i)
@@ -737,6 +717,7 @@ bool M2dBoolean::_EliminateLineIntersections()
         if (calc.CalculateIntersectionPointsOnLines(a, b))
             record(a, b);
     });
+    _splitMetCollinearOverlap = calc.MetCollinearOverlap();
     return _SplitSegmentsAtIntersections();
 }
 
@@ -879,6 +860,7 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         cutCount += size_t(l->intersections != nullptr);
     }
     M2dGraphIntersection* few[kFewCuts];
+    M2dGraphIntersection unpaired;
     for (size_t c = 0; c < cutCount; ++c)
     {
         M2dGraphLineElement* l = cut[c];
@@ -940,11 +922,13 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         }
         addPiece(prev, l->end);
         _UpdateSegmentInfo(*l, nullptr, nullptr);
+        // The partner no longer hands its point here. Whether a record has
+        // a partner follows no pattern: one without writes to `unpaired`.
         for (size_t k = 0; k < count; ++k)
         {
             M2dGraphIntersection* r = recs[k];
-            if (r->partner)
-                r->partner->partner = nullptr; // the partner no longer hands its point here
+            M2dGraphIntersection* partner = r->partner;
+            (partner ? partner : &unpaired)->partner = nullptr;
             _intersectionPool.Release(r);
         }
     }
@@ -1048,10 +1032,23 @@ void M2dBoolean::AvoidDoubleSegments(bool keepAsMirror)
     }
 }
 
+void M2dBoolean::_AvoidDoubleSegmentsAfterSplit()
+{
+    // AvoidDoubleSegments (and every override) acts only on lines that join
+    // the same two points. Two such lines are pieces of two lines of the
+    // sweep that both hold the stretch between the points (pieces of one
+    // line join distinct points), and those two lie on one straight line
+    // and share that stretch: the sweep met them as candidates and tested
+    // them (unless both are mirror lines, which the removal leaves alone).
+    // Lines of another list linked to the points are not in the sweep.
+    if (_splitMetCollinearOverlap || _HasOtherLinkedLists())
+        AvoidDoubleSegments(!_shells.empty());
+}
+
 bool M2dBoolean::Split()
 {
     const bool cut = _EliminateLineIntersections();
-    AvoidDoubleSegments(!_shells.empty());
+    _AvoidDoubleSegmentsAfterSplit();
     return cut;
 }
 
@@ -1446,7 +1443,7 @@ void M2dBoolean::RemoveIntegerSelfIntersections()
             l = n;
         }
         const bool cut = _EliminateLineIntersections();
-        AvoidDoubleSegments(!_shells.empty());
+        _AvoidDoubleSegmentsAfterSplit();
         bool rational = false;
         for (M2dGraphLineElement* l = _lines.GetHead(); l && !rational; l = l->next)
             rational = !l->start->IsInteger() || !l->end->IsInteger();

@@ -256,25 +256,25 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
         int64_t d = bx * ay - by * ax;
         if (d != 0)
         {
-            // Lines sharing an end do not cross here; that and the range
-            // follow no pattern and are decided together, in one branch
-            // (every value below lies within +-2^62).
+            // Lines sharing an end do not cross here. That and the range
+            // follow no pattern: both are decided without branches, and the
+            // results are written whatever the outcome, so that the caller's
+            // test of it is the only branch (every value below lies within
+            // +-2^62).
             const int sharedEnd = int(la->start == lb->start) | int(la->start == lb->end) |
                                   int(la->end == lb->start) | int(la->end == lb->end);
             int64_t n0 = bx * wy - by * wx;
             int64_t n1 = ax * wy - ay * wx;
-            const int within = int(CrossingWithinBothLinesNear(n0, n1, d));
-            if (sharedEnd | (within ^ 1))
-                return false;
+            const int crosses = int(CrossingWithinBothLinesNear(n0, n1, d)) & (sharedEnd ^ 1);
             _f0 = M64Fraction{n0, d};
             _f1 = M64Fraction{n1, d};
-            _count = 2;
-            _exactCrossing = true;
-            return true;
+            _count = uint8_t(crosses << 1);
+            _exactCrossing = crosses != 0;
+            return crosses != 0;
         }
         if (wx * ay != wy * ax)
             return false;
-        return _CollinearOverlap(la, lb);
+        return _CollinearResults(la, lb);
     }
     const MInt128 D = MInt128(bx) * ay - MInt128(by) * ax;
     if (D != 0)
@@ -294,7 +294,18 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
     }
     if (MInt128(wx) * ay != MInt128(wy) * ax)
         return false;
-    return _CollinearOverlap(la, lb);
+    return _CollinearResults(la, lb);
+}
+
+bool M2dGraphLineIntersectionCalculator::_CollinearResults(M2dGraphLineElement* la, M2dGraphLineElement* lb)
+{
+    // Collinear lines share a stretch when an end of one lies strictly
+    // inside the other, or else when they join the same two points.
+    const bool inside = _CollinearOverlap(la, lb);
+    const bool sameEnds =
+        (la->start == lb->start && la->end == lb->end) || (la->start == lb->end && la->end == lb->start);
+    _metCollinearOverlap = _metCollinearOverlap || inside || sameEnds;
+    return inside;
 }
 
 bool M2dGraphLineIntersectionCalculator::_CollinearOverlap(M2dGraphLineElement* la, M2dGraphLineElement* lb)

@@ -499,6 +499,140 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
         }
 }
 
+[[gnu::flatten]] M2dGraph::MChainYRange M2dGraph::_AddBorderChain(const MLongBorderPoint* first, uint64_t steps,
+                                                                  bool reverse, bool mirror)
+{
+    const size_t n = size_t(steps) + 1;
+    MPointList& list = _points;
+    if ((list._size + n) * 2 > list._slots.size() || list._ordered.size() + n > list._ordered.capacity())
+        list._Reserve(list._size + n);
+    // After the reservation the table does not grow during the walk.
+    MPointList::Slot* const slots = list._slots.data();
+    const size_t mask = list._slots.size() - 1;
+    // The table slots are far apart in memory: a large table has them
+    // fetched some points ahead (a small one lies in the cache anyway).
+    constexpr size_t ahead = 8;
+    const bool fetch = list._slots.size() >= 4096;
+    const MLongBorderPoint* fetchAt = first;
+    if (fetch)
+        for (size_t k = 0; k < ahead && k < n; ++k)
+            fetchAt = fetchAt->next;
+
+    // New points and lines come side by side from runs of their pools, and
+    // their mask indices are the next ones in turn, where that is possible.
+    _pointPool.RestartWhenEmpty();
+    _linePool.RestartWhenEmpty();
+    MDataMaskOwner::Container<M2dGraphPoint>& pointIndices = _masks.points;
+    MDataMaskOwner::Container<M2dGraphLine>& lineIndices = _masks.lines;
+    const bool pointsInTurn = pointIndices.freeList.empty() && pointIndices.masks.empty() &&
+                              pointIndices.count + n <= pointIndices.capacity;
+    const bool linesInTurn = lineIndices.freeList.empty() && lineIndices.masks.empty() &&
+                             lineIndices.count + steps <= lineIndices.capacity;
+    using PointPool = decltype(_pointPool);
+    using LinePool = decltype(_linePool);
+    PointPool::Slot* const pointRun = _pointPool.TakeRun(n);
+    LinePool::Slot* const lineRun = _linePool.TakeRun(size_t(steps));
+    size_t newPoints = 0, newLines = 0;
+
+    auto pointAt = [&](int64_t x, int64_t y) -> M2dGraphPoint* {
+        const size_t hash = MPointList::_HashOf(x, y, 0, 0, 1);
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask)
+        {
+            const MPointList::Slot& s = slots[i];
+            if (!s.point)
+                break;
+            if (s.hash == hash)
+            {
+                const M2dGraphPoint& q = *s.point;
+                if (q.x == x && q.y == y && q.xNumerator == 0 && q.yNumerator == 0 && q.denominator == 1)
+                    return s.point;
+            }
+        }
+        M2dGraphPoint* p = pointRun ? PointPool::MakeDefault(pointRun + newPoints) : _pointPool.AllocateDefault();
+        ++newPoints;
+        p->x = x;
+        p->y = y;
+        p->maskIndex = uint32_t(pointsInTurn ? pointIndices.count++ : pointIndices.Get());
+        slots[i] = MPointList::Slot{p, hash};
+        ++list._size;
+        p->listIndex = uint32_t(list._ordered.size());
+        list._ordered.push_back(p);
+        list._dirty = true;
+        if (!pointsInTurn)
+            _WidenBoxesBy(*p);
+        return p;
+    };
+
+    MLineList& lines = _lines;
+    const bool linked = lines._linked;
+    const uint8_t flagsA = mirror ? M2dGraphLine::FlagMirror : 0;
+    // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
+    auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
+
+    const MLongBorderPoint* bp = first;
+    MBoundingBox keyBox{1, bp->x, bp->x, bp->y, bp->y};
+    M2dGraphPoint* prev = pointAt(bp->x, bp->y);
+    for (uint64_t k = 0; k < steps; ++k)
+    {
+        if (fetch)
+        {
+            if (k + ahead < n)
+            {
+                __builtin_prefetch(&slots[MPointList::_HashOf(fetchAt->x, fetchAt->y, 0, 0, 1) & mask]);
+                fetchAt = fetchAt->next;
+            }
+        }
+        const MLongBorderPoint* nb = bp->next;
+        const int64_t x = nb->x, y = nb->y;
+        keyBox.xMin = std::min(keyBox.xMin, x);
+        keyBox.xMax = std::max(keyBox.xMax, x);
+        keyBox.yMin = std::min(keyBox.yMin, y);
+        keyBox.yMax = std::max(keyBox.yMax, y);
+        M2dGraphPoint* cur = pointAt(x, y);
+        if (cur != prev)
+        {
+            M2dGraphPoint* const from = reverse ? cur : prev;
+            M2dGraphPoint* const to = reverse ? prev : cur;
+            M2dGraphLineElement* e =
+                lineRun ? LinePool::MakeDefault(lineRun + newLines) : _linePool.AllocateDefault();
+            ++newLines;
+            e->maskIndex = uint32_t(linesInTurn ? lineIndices.count++ : lineIndices.Get());
+            _AddLineInfo(e);
+            e->start = from;
+            e->end = to;
+            e->parent = e;
+            e->id = _nextLineID++;
+            e->info = reinterpret_cast<int64_t>(bp->data);
+            e->flagsA = flagsA;
+            lines._Append(e);
+            const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
+            _maxLineSpan = std::max(_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+            if (linked)
+            {
+                _PushLine(from, e);
+                _PushLine(to, e);
+            }
+        }
+        prev = cur;
+        bp = nb;
+    }
+    if (pointRun)
+        _pointPool.GiveBackRunTail(n - newPoints);
+    if (lineRun)
+        _linePool.GiveBackRunTail(size_t(steps) - newLines);
+    if (pointsInTurn)
+        for (MBoundingBox* b : {&_shadowBox, &_box})
+            if (b->valid)
+            {
+                b->xMin = std::min(b->xMin, keyBox.xMin);
+                b->xMax = std::max(b->xMax, keyBox.xMax);
+                b->yMin = std::min(b->yMin, keyBox.yMin);
+                b->yMax = std::max(b->yMax, keyBox.yMax);
+            }
+    return MChainYRange{keyBox.yMin, keyBox.yMax};
+}
+
 bool M2dGraph::DoSanityCheck() const
 {
     for (const M2dGraphPoint* p : _points)
@@ -639,6 +773,60 @@ __attribute__((noinline)) void OrderLongLines(M2dGraphPoint& p)
     OrderLinesThrough(p, recs.data(), order.data());
 }
 
+/// The order of four lines where two lines cross: two pairs of pieces of
+/// one cut line each, one piece of a pair starting at the point and the
+/// other ending there, the two cut lines not parallel. A piece takes the
+/// direction of its uncut line, so a pair's directions are exact opposites
+/// and the four directions differ: the order is the one of the angles alone,
+/// the direction of either pair in the first half turn (from straight down
+/// up to, not including, straight up), the other pair's, then their
+/// opposites in the same order. False, leaving the array as it is, for any
+/// other four lines.
+inline bool OrderCrossing(M2dGraphPoint& p)
+{
+    M2dGraphLineElement* const l0 = p.lines[0];
+    const M2dGraphLineElement* const parent = l0->parent;
+    // The piece of the first line's cut line, then the other two.
+    size_t j = 1;
+    while (j < 4 && p.lines[j]->parent != parent)
+        ++j;
+    if (j == 4)
+        return false;
+    M2dGraphLineElement* const lj = p.lines[j];
+    M2dGraphLineElement* const lk = p.lines[j == 1 ? 2 : 1];
+    M2dGraphLineElement* const lm = p.lines[j == 3 ? 2 : 3];
+    const M2dGraphLineElement* const other = lk->parent;
+    if (lm->parent != other || other == parent)
+        return false;
+    const bool s0 = l0->start == &p, sj = lj->start == &p, sk = lk->start == &p, sm = lm->start == &p;
+    if (s0 == sj || sk == sm)
+        return false;
+    // The directions of the two cut lines, and the pieces running that way.
+    const int64_t ax = parent->end->x - parent->start->x, ay = parent->end->y - parent->start->y;
+    const int64_t bx = other->end->x - other->start->x, by = other->end->y - other->start->y;
+    const MInt128 cross = MInt128(ax) * by - MInt128(ay) * bx;
+    if (cross == 0)
+        return false;
+    M2dGraphLineElement* const aAlong = s0 ? l0 : lj;
+    M2dGraphLineElement* const aBack = s0 ? lj : l0;
+    M2dGraphLineElement* const bAlong = sk ? lk : lm;
+    M2dGraphLineElement* const bBack = sk ? lm : lk;
+    // A direction is in the first half turn when it points right or straight down.
+    const bool aFirstHalf = ax > 0 || (ax == 0 && ay < 0);
+    const bool bFirstHalf = bx > 0 || (bx == 0 && by < 0);
+    M2dGraphLineElement* const u = aFirstHalf ? aAlong : aBack;
+    M2dGraphLineElement* const uBack = aFirstHalf ? aBack : aAlong;
+    M2dGraphLineElement* const v = bFirstHalf ? bAlong : bBack;
+    M2dGraphLineElement* const vBack = bFirstHalf ? bBack : bAlong;
+    // Within the first half turn the first direction turns counter-clockwise to the second.
+    const bool uFirst = (cross > 0) == (aFirstHalf == bFirstHalf);
+    p.lines[0] = uFirst ? u : v;
+    p.lines[1] = uFirst ? v : u;
+    p.lines[2] = uFirst ? uBack : vBack;
+    p.lines[3] = uFirst ? vBack : uBack;
+    return true;
+}
+
 /// The order of three or more lines (kept apart: the common case of two
 /// stays a small function). Small arrays are the rule: a local buffer
 /// avoids heap traffic for them.
@@ -649,6 +837,9 @@ __attribute__((noinline)) void OrderManyLines(M2dGraphPoint& p)
         OrderLongLines(p);
         return;
     }
+    // Most points of four lines are crossings of two lines.
+    if (p.lines.size() == 4 && OrderCrossing(p))
+        return;
     AngleRecord recs[8];
     const AngleRecord* order[8];
     OrderLinesThrough(p, recs, order);

@@ -2,9 +2,11 @@
 // exact position and an array kept in point order for the sweeps.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "slices/boolean/M2dExactIntersection.h"
 #include "slices/boolean/M2dGraph.h"
@@ -233,6 +235,112 @@ template <typename T, typename Less> void InsertionSort(T* a, size_t n, Less les
     }
 }
 
+// Orders a and b, the smaller first, without a branch.
+inline void OrderPair(uint64_t& a, uint64_t& b)
+{
+    const uint64_t x = a, y = b;
+    const bool swap = y < x;
+    a = swap ? y : x;
+    b = swap ? x : y;
+}
+
+// A sorting network for 16 words in 60 comparisons (10 layers): it sorts
+// every input, which the 0-1 principle lets a test of all 2^16 inputs of
+// zeros and ones show.
+constexpr uint8_t kNetwork16[][2] = {
+    {0, 13}, {1, 12}, {2, 15}, {3, 14}, {4, 8},  {5, 6},   {7, 11},  {9, 10},  {0, 5},   {1, 7},
+    {2, 9},  {3, 4},  {6, 13}, {8, 14}, {10, 15}, {11, 12}, {0, 1},   {2, 3},   {4, 5},   {6, 8},
+    {7, 9},  {10, 11}, {12, 13}, {14, 15}, {0, 2}, {1, 3},   {4, 10},  {5, 11},  {6, 7},   {8, 9},
+    {12, 14}, {13, 15}, {1, 2}, {3, 12}, {4, 6},  {5, 7},   {8, 10},  {9, 11},  {13, 14}, {1, 4},
+    {2, 6},  {5, 8},  {7, 10}, {9, 13}, {11, 14}, {2, 4},   {3, 6},   {9, 12},  {11, 13}, {3, 5},
+    {6, 8},  {7, 9},  {10, 12}, {3, 4}, {5, 6},   {7, 8},   {9, 10},  {11, 12}, {6, 7},   {8, 9}};
+
+template <size_t... K> inline void ApplyNetwork16(uint64_t* v, std::index_sequence<K...>)
+{
+    (OrderPair(v[kNetwork16[K][0]], v[kNetwork16[K][1]]), ...);
+}
+
+inline void SortSixteen(uint64_t* v)
+{
+    ApplyNetwork16(v, std::make_index_sequence<sizeof(kNetwork16) / sizeof(kNetwork16[0])>());
+}
+
+// Merges two ordered runs into `out`, the smaller word chosen without a
+// branch (which run it comes from follows no pattern).
+inline void MergeRuns(const uint64_t* a, const uint64_t* aEnd, const uint64_t* b, const uint64_t* bEnd, uint64_t* out)
+{
+    while (a != aEnd && b != bEnd)
+    {
+        const uint64_t x = *a, y = *b;
+        const bool takeB = y < x;
+        *out++ = takeB ? y : x;
+        a += !takeB;
+        b += takeB;
+    }
+    while (a != aEnd)
+        *out++ = *a++;
+    while (b != bEnd)
+        *out++ = *b++;
+}
+
+/// Room for the words of SortDistinctWords: the count rounded up to blocks of 16.
+constexpr size_t kWordRoom = (kComparisonSortUpTo + 15) / 16 * 16;
+
+// Sorts n <= kComparisonSortUpTo distinct words below UINT64_MAX (`words`
+// and `spare` have room for kWordRoom); returns the array that holds them
+// sorted. A few by insertion; else blocks of 16 (the last one filled up with
+// UINT64_MAX) through the network, then merged. The points of a small graph
+// come contour by contour, their order along x rising and falling by turns:
+// an insertion sort moves about half of them past each other, with a branch
+// that guesses wrong at the end of every insertion, where the network and
+// the merges take no branch that depends on the words.
+const uint64_t* SortDistinctWords(uint64_t* words, uint64_t* spare, size_t n)
+{
+    if (n <= 8)
+    {
+        InsertionSort(words, n, [](uint64_t a, uint64_t b) { return a < b; });
+        return words;
+    }
+    const size_t blocks = (n + 15) / 16;
+    std::fill(words + n, words + blocks * 16, UINT64_MAX);
+    for (size_t b = 0; b < blocks; ++b)
+        SortSixteen(words + 16 * b);
+    if (blocks == 1)
+        return words;
+    if (blocks == 2)
+    {
+        // Each block ends in UINT64_MAX, which no word passes: n steps need no bound.
+        uint64_t a[17], b[17];
+        std::copy(words, words + 16, a);
+        std::copy(words + 16, words + 32, b);
+        a[16] = b[16] = UINT64_MAX;
+        const uint64_t* x = a;
+        const uint64_t* y = b;
+        for (size_t k = 0; k < n; ++k)
+        {
+            const uint64_t u = *x, v = *y;
+            const bool takeY = v < u;
+            spare[k] = takeY ? v : u;
+            x += !takeY;
+            y += takeY;
+        }
+        return spare;
+    }
+    const size_t total = blocks * 16;
+    uint64_t* from = words;
+    uint64_t* to = spare;
+    for (size_t width = 16; width < total; width *= 2)
+    {
+        for (size_t lo = 0; lo < total; lo += 2 * width)
+        {
+            const size_t mid = std::min(lo + width, total), hi = std::min(lo + 2 * width, total);
+            MergeRuns(from + lo, from + mid, from + mid, from + hi, to + lo);
+        }
+        std::swap(from, to);
+    }
+    return from;
+}
+
 // Sorts a few points in point order through copies of their integer
 // positions, so that most comparisons read no point. With `setListIndices`
 // (a sort of the whole list) every point learns its position.
@@ -255,6 +363,38 @@ void SortFew(PointVec::iterator first, PointVec::iterator last, bool setListIndi
         yMin = std::min(yMin, p->y);
         yMax = std::max(yMax, p->y);
         fractions |= p->xNumerator | p->yNumerator;
+    }
+    if (n > 0 && fractions == 0)
+    {
+        // Integer points only, which are unique: when both integer parts and
+        // the point's index fit in one word below UINT64_MAX, the words are
+        // sorted alone.
+        const unsigned xBits = unsigned(std::bit_width(uint64_t(xMax) - uint64_t(xMin)));
+        const unsigned yBits = unsigned(std::bit_width(uint64_t(yMax) - uint64_t(yMin)));
+        const unsigned indexBits = unsigned(std::bit_width(n - 1));
+        if (xBits + yBits + indexBits < 64)
+        {
+            const unsigned yShift = indexBits, xShift = yBits + indexBits;
+            uint64_t words[kWordRoom], spare[kWordRoom];
+            M2dGraphPoint* points[kComparisonSortUpTo];
+            for (size_t i = 0; i < n; ++i)
+            {
+                M2dGraphPoint* p = first[long(i)];
+                points[i] = p;
+                words[i] = ((uint64_t(p->x) - uint64_t(xMin)) << xShift) |
+                           ((uint64_t(p->y) - uint64_t(yMin)) << yShift) | i;
+            }
+            const uint64_t* sorted = SortDistinctWords(words, spare, n);
+            const uint64_t indexMask = (uint64_t(1) << indexBits) - 1;
+            for (size_t i = 0; i < n; ++i)
+            {
+                M2dGraphPoint* p = points[sorted[i] & indexMask];
+                first[long(i)] = p;
+                if (setListIndices)
+                    p->listIndex = uint32_t(i);
+            }
+            return;
+        }
     }
     if (n > 0 && uint64_t(xMax) - uint64_t(xMin) <= UINT32_MAX &&
         uint64_t(yMax) - uint64_t(yMin) <= UINT32_MAX)

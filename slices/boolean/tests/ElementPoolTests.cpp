@@ -135,3 +135,69 @@ TEST(ElementPool, GivesItsMemoryBackWhenItDies)
     EXPECT_EQ(shared.BlocksInUse(), before);
 }
 } // namespace
+
+namespace
+{
+// Runs taken at once lie side by side, their unused tail goes back, and no
+// run is handed out while given-back slots wait; an empty pool starts over.
+TEST(ElementPool, RunsLieSideBySideAndAnEmptyPoolStartsOver)
+{
+    using Pool = MElementPool<Payload, 8>;
+    Pool pool;
+    Payload* first = pool.Allocate();
+    Pool::Slot* run = pool.TakeRun(5);
+    ASSERT_NE(run, nullptr);
+    std::vector<Payload*> made;
+    for (int k = 0; k < 3; ++k)
+        made.push_back(Pool::MakeDefault(run + k));
+    pool.GiveBackRunTail(2);
+    EXPECT_EQ(pool.GetLiveCount(), 4u);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(made[k]->a, 7u);
+        EXPECT_EQ(reinterpret_cast<char*>(made[k]) - reinterpret_cast<char*>(made[0]),
+                  k * long(sizeof(Pool::Slot)));
+    }
+    // The given-back tail is the next slot handed out.
+    Payload* next = pool.Allocate();
+    EXPECT_EQ(reinterpret_cast<char*>(next), reinterpret_cast<char*>(made[0]) + 3 * sizeof(Pool::Slot));
+    // Too long for the run, or a released slot waiting: no run.
+    EXPECT_EQ(pool.TakeRun(1000000), nullptr);
+    pool.Release(next);
+    EXPECT_EQ(pool.TakeRun(1), nullptr);
+    // With live elements a restart changes nothing.
+    pool.RestartWhenEmpty();
+    EXPECT_EQ(pool.Allocate(), next);
+    for (Payload* p : made)
+        pool.Release(p);
+    pool.Release(next);
+    pool.Release(first);
+    EXPECT_EQ(pool.GetLiveCount(), 0u);
+    // Every element gone: the slots are handed out from the run's start again, side by side.
+    pool.RestartWhenEmpty();
+    Pool::Slot* again = pool.TakeRun(3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(reinterpret_cast<char*>(again), reinterpret_cast<char*>(first));
+    EXPECT_EQ(pool.GetLiveCount(), 3u);
+}
+
+// After many runs, starting over keeps the newest run and gives the others back.
+TEST(ElementPool, StartingOverGivesTheOlderRunsBack)
+{
+    auto& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+    const size_t before = shared.BlocksInUse();
+    MElementPool<Payload, 46> pool;
+    std::vector<Payload*> items;
+    for (int i = 0; i < 5000; ++i)
+        items.push_back(pool.Allocate());
+    const size_t grown = shared.BlocksInUse();
+    for (Payload* p : items)
+        pool.Release(p);
+    pool.RestartWhenEmpty();
+    EXPECT_LT(shared.BlocksInUse(), grown);
+    EXPECT_GT(shared.BlocksInUse(), before);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(pool.Allocate()->a, 7u);
+    EXPECT_EQ(pool.GetLiveCount(), 2000u);
+}
+} // namespace

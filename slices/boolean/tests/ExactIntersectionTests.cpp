@@ -110,6 +110,53 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   0}));
 
+// Whether a pair of lines lies on one straight line and shares a stretch of
+// positive length (where two lines may come to join the same two points).
+struct SharedStretchCase
+{
+    const char* what;
+    long a[4];
+    long b[4];
+    bool shares;
+};
+
+class SharedStretch : public LineGraphFixture, public ::testing::WithParamInterface<SharedStretchCase>
+{
+};
+
+TEST_P(SharedStretch, IsNoted)
+{
+    const SharedStretchCase& c = GetParam();
+    M2dGraphLineElement* a = Line(c.a[0], c.a[1], c.a[2], c.a[3]);
+    M2dGraphLineElement* b = Line(c.b[0], c.b[1], c.b[2], c.b[3]);
+    M2dGraphLineIntersectionCalculator calc(cmp);
+    EXPECT_FALSE(calc.MetCollinearOverlap()) << c.what;
+    calc.CalculateIntersectionPointsOnLines(a, b);
+    EXPECT_EQ(calc.MetCollinearOverlap(), c.shares) << c.what;
+    // Once noted it stays noted for the calculator's later pairs.
+    M2dGraphLineElement* p = Line(100, 0, 110, 10);
+    M2dGraphLineElement* q = Line(100, 10, 110, 0);
+    EXPECT_TRUE(calc.CalculateIntersectionPointsOnLines(p, q)) << c.what;
+    EXPECT_EQ(calc.MetCollinearOverlap(), c.shares) << c.what;
+}
+
+constexpr long kFar = 2000000000L;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedStretch,
+    ::testing::Values(SharedStretchCase{"crossing", {0, 0, 10, 10}, {0, 10, 10, 0}, false},
+                      SharedStretchCase{"parallel apart", {0, 0, 10, 0}, {0, 1, 10, 1}, false},
+                      SharedStretchCase{"collinear apart", {0, 0, 10, 0}, {20, 0, 30, 0}, false},
+                      SharedStretchCase{"collinear end to end", {0, 0, 10, 0}, {10, 0, 20, 0}, false},
+                      SharedStretchCase{"collinear overlap", {0, 0, 10, 0}, {5, 0, 20, 0}, true},
+                      SharedStretchCase{"one inside the other", {0, 0, 30, 30}, {10, 10, 20, 20}, true},
+                      SharedStretchCase{"inside from a shared end", {0, 0, 0, 30}, {0, 0, 0, 20}, true},
+                      SharedStretchCase{"identical", {0, 0, 10, 5}, {0, 0, 10, 5}, true},
+                      SharedStretchCase{"identical opposite", {0, 0, 10, 0}, {10, 0, 0, 0}, true},
+                      SharedStretchCase{"wide collinear apart", {-kFar, -kFar, 0, 0}, {1, 1, kFar, kFar}, false},
+                      SharedStretchCase{"wide identical opposite", {-kFar, 0, kFar, 0}, {kFar, 0, -kFar, 0}, true},
+                      SharedStretchCase{"wide overlap", {-kFar, 0, kFar, 0}, {0, 0, 2 * kFar, 0}, true}));
+
 // Lines whose extents lie on either side of 2^30 take the 64-bit and the
 // 128-bit products: both give the crossings' fractions exactly as formed.
 class CrossingProducts : public ::testing::TestWithParam<long>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -178,4 +179,194 @@ TEST(GraphBookkeeping, CutPiecesOfDifferentClassesStayApart)
     EXPECT_EQ(b.GetLines().GetCount(), 12u);
     for (M2dGraphPoint* p : b.GetPoints())
         EXPECT_TRUE(p->lines.size() == 2 || p->lines.size() == 4) << p->x << " " << p->y;
+}
+
+namespace
+{
+// What a graph holds, in the order of its lines and (sorted) points.
+struct GraphImage
+{
+    std::vector<std::vector<int64_t>> lines; ///< start, end, id, info, mirror, parent is itself, mask index
+    std::vector<std::vector<int64_t>> points; ///< x, y, mask index, line count
+    std::vector<M2dBoolean::MShell> shells;
+    int64_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+};
+
+GraphImage ImageOf(M2dBoolean& b)
+{
+    GraphImage g;
+    for (const M2dGraphLineElement* l = b.GetLines().GetHead(); l; l = l->next)
+        g.lines.push_back({l->start->x, l->start->y, l->end->x, l->end->y, int64_t(l->id), l->info,
+                           int64_t(l->IsMirror()), int64_t(l->parent == l), int64_t(l->maskIndex)});
+    for (const M2dGraphPoint* p : b.GetPoints())
+        g.points.push_back({p->x, p->y, int64_t(p->maskIndex), int64_t(p->lines.size())});
+    g.shells = b.GetShells();
+    b.CalculateBoundingBox();
+    g.xMin = b.GetBoundingBox().xMin;
+    g.xMax = b.GetBoundingBox().xMax;
+    g.yMin = b.GetBoundingBox().yMin;
+    g.yMax = b.GetBoundingBox().yMax;
+    return g;
+}
+
+// AddBorderLines spelled out: every point through AddPoint, then a line
+// between each two that differ, its info the data of its first border point.
+void AddOneByOne(M2dBoolean& b, const MLongBorder& border, bool reverse, bool mirror, bool addShells)
+{
+    for (const MLongBorderContour* c = border.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        if (!c->GetFirstPoint() || c->GetNumPoints() == 0)
+            continue;
+        const uint64_t steps = c->IsClosed() ? c->GetNumPoints() : c->GetNumPoints() - 1;
+        std::vector<M2dGraphPoint*> pts;
+        const MLongBorderPoint* bp = c->GetFirstPoint();
+        int64_t yMin = bp->y, yMax = bp->y;
+        for (uint64_t i = 0; i <= steps; ++i, bp = bp->next)
+        {
+            pts.push_back(b.M2dGraph::AddPoint(bp->x, bp->y));
+            yMin = std::min<int64_t>(yMin, bp->y);
+            yMax = std::max<int64_t>(yMax, bp->y);
+        }
+        bp = c->GetFirstPoint();
+        for (uint64_t i = 0; i < steps; ++i, bp = bp->next)
+            if (pts[i] != pts[i + 1])
+            {
+                M2dGraphLineElement* l = reverse ? b.GetLines().AddLine(pts[i + 1], pts[i], mirror)
+                                                 : b.GetLines().AddLine(pts[i], pts[i + 1], mirror);
+                l->info = reinterpret_cast<int64_t>(bp->data);
+            }
+        if (addShells)
+            b.AddShell(long(yMin), long(yMax));
+    }
+}
+
+void ExpectSameImage(const GraphImage& a, const GraphImage& b)
+{
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.points, b.points);
+    ASSERT_EQ(a.shells.size(), b.shells.size());
+    for (size_t i = 0; i < a.shells.size(); ++i)
+    {
+        EXPECT_EQ(a.shells[i].done, b.shells[i].done);
+        EXPECT_EQ(a.shells[i].yMin, b.shells[i].yMin);
+        EXPECT_EQ(a.shells[i].yMax, b.shells[i].yMax);
+    }
+    EXPECT_EQ(a.xMin, b.xMin);
+    EXPECT_EQ(a.xMax, b.xMax);
+    EXPECT_EQ(a.yMin, b.yMin);
+    EXPECT_EQ(a.yMax, b.yMax);
+}
+} // namespace
+
+TEST(GraphBookkeeping, BorderLinesAreThePointsAndLinesOneByOne)
+{
+    // Closed and open contours, repeated and shared points, a contour of
+    // one point, a long contour (more than a pool run holds), with and
+    // without a registered mask (then indices come one by one), reversed
+    // and mirrored, into an engine that was cleared before.
+    MLongBorder border;
+    MLongBorderContour* c = border.AddNewContour();
+    int tag = 1;
+    auto data = [&tag] { return reinterpret_cast<void*>(intptr_t(tag++)); };
+    for (auto [x, y] : {std::pair{0L, 0L}, {0L, 100L}, {0L, 100L}, {100L, 100L}, {100L, 0L}, {0L, 0L}})
+        c->AppendPoint(x, y, data());
+    c = border.AddNewContour();
+    for (auto [x, y] : {std::pair{100L, 100L}, {200L, 50L}, {-30L, 400L}})
+        c->AppendPoint(x, y, data());
+    c->SetClosed(false);
+    c = border.AddNewContour();
+    c->AppendPoint(7, 7, data());
+    c = border.AddNewContour();
+    for (int k = 0; k < 500; ++k)
+        c->AppendPoint(long(1000 + (k * 37) % 211), long(-2000 + (k * 53) % 307), data());
+    struct Case
+    {
+        bool reverse, mirror, addShells, withMask, clearedBefore;
+    };
+    const Case cases[] = {{false, false, true, false, false}, {true, false, true, false, true},
+                          {false, true, false, false, true},  {true, true, true, true, false},
+                          {false, false, true, true, true}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.reverse << k.mirror << k.addShells << k.withMask << k.clearedBefore);
+        M2dBoolean bulk, single;
+        std::unique_ptr<MDataMask<M2dGraphPoint, int>> pointMasks[2];
+        std::unique_ptr<MDataMask<M2dGraphLine, int>> lineMasks[2];
+        int i = 0;
+        for (M2dBoolean* b : {&bulk, &single})
+        {
+            if (k.clearedBefore)
+            {
+                b->AddBorderLines(border, false, false, true);
+                b->Clear();
+            }
+            if (k.withMask)
+            {
+                pointMasks[i] = std::make_unique<MDataMask<M2dGraphPoint, int>>(&b->GetMaskOwner(), 3);
+                lineMasks[i] = std::make_unique<MDataMask<M2dGraphLine, int>>(&b->GetMaskOwner(), 4);
+            }
+            ++i;
+        }
+        bulk.AddBorderLines(border, k.reverse, k.mirror, k.addShells);
+        AddOneByOne(single, border, k.reverse, k.mirror, k.addShells);
+        ExpectSameImage(ImageOf(bulk), ImageOf(single));
+        ExpectSortedWithIndices(bulk);
+        // A second border into the same graph meets the points of the first.
+        bulk.AddBorderLines(border, !k.reverse, k.mirror, k.addShells);
+        AddOneByOne(single, border, !k.reverse, k.mirror, k.addShells);
+        ExpectSameImage(ImageOf(bulk), ImageOf(single));
+        if (k.withMask)
+        {
+            for (const M2dGraphPoint* p : bulk.GetPoints())
+                ASSERT_EQ(pointMasks[0]->GetInfo(*p), 3);
+        }
+    }
+}
+
+TEST(GraphBookkeeping, IntegerPointsSortForEveryCountAndSpan)
+{
+    // The few-point sorts: every count up to the largest sorted by
+    // comparison, in random order and in contour-like runs, over spans from
+    // tiny to ones whose positions no longer fit one word; as a first batch
+    // and appended to sorted points.
+    struct Span
+    {
+        int64_t x, y;
+    };
+    const Span spans[] = {{3, 3}, {100, 100000}, {int64_t(1) << 28, int64_t(1) << 28},
+                          {int64_t(1) << 31, 5}, {int64_t(1) << 40, int64_t(1) << 40}};
+    std::mt19937_64 rng(57);
+    for (const Span& span : spans)
+        for (size_t n = 1; n <= 260; n += (n < 40 ? 1 : 7))
+            for (const bool runs : {false, true})
+                for (const bool appended : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << span.x << " " << span.y << " n=" << n << " runs=" << runs
+                                                    << " appended=" << appended);
+                    M2dGraph g;
+                    std::uniform_int_distribution<int64_t> x(-span.x, span.x), y(-span.y, span.y);
+                    if (appended)
+                    {
+                        for (size_t i = 0; i < 2 * n + 1; ++i)
+                            g.AddPoint(long(x(rng)), long(y(rng)));
+                        ExpectSortedWithIndices(g);
+                    }
+                    std::vector<std::pair<int64_t, int64_t>> keys;
+                    for (size_t i = 0; i < n; ++i)
+                        keys.push_back({x(rng), y(rng)});
+                    if (runs)
+                    {
+                        // Rising and falling runs of a few points each.
+                        for (size_t lo = 0; lo < n; lo += 5)
+                        {
+                            const auto hi = keys.begin() + long(std::min(n, lo + 5));
+                            std::sort(keys.begin() + long(lo), hi);
+                            if ((lo / 5) % 2)
+                                std::reverse(keys.begin() + long(lo), hi);
+                        }
+                    }
+                    for (auto [px, py] : keys)
+                        g.AddPoint(long(px), long(py));
+                    ExpectSortedWithIndices(g);
+                }
 }

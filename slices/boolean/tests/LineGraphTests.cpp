@@ -300,6 +300,70 @@ TEST(LineGraph, OrderLinesAroundPointGoesCounterClockwiseFromDown)
     }
 }
 
+// Where two lines cross, the four pieces come counter-clockwise from
+// straight down by the directions of their uncut lines, whichever way the
+// lines run (straight down and straight up among them) and in whichever
+// order they were added.
+TEST(LineGraph, OrderLinesAroundCrossingGoesCounterClockwiseFromDown)
+{
+    struct Crossing
+    {
+        long ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
+    };
+    const Crossing crossings[] = {
+        {-10, 0, 10, 0, 0, -10, 0, 10},  // right, up
+        {10, 0, -10, 0, 0, 10, 0, -10},  // left, down
+        {0, -10, 0, 10, -10, 0, 10, 0},  // up, right
+        {-10, -7, 10, 7, -3, 10, 3, -10}, // slopes through both halves
+        {10, 7, -10, -7, 3, -10, -3, 10},
+        {-10, -1, 10, 1, -10, 1, 10, -1}, // nearly parallel
+        {-7, -10, 7, 10, -10, -3, 9, 4},  // crossing at a rational point
+    };
+    for (const Crossing& c : crossings)
+        for (const bool bFirst : {false, true})
+        {
+            M2dBoolean g;
+            auto addA = [&] { g.GetLines().AddLine(g.AddPoint(c.ax0, c.ay0), g.AddPoint(c.ax1, c.ay1), false); };
+            auto addB = [&] { g.GetLines().AddLine(g.AddPoint(c.bx0, c.by0), g.AddPoint(c.bx1, c.by1), false); };
+            if (bFirst)
+            {
+                addB();
+                addA();
+            }
+            else
+            {
+                addA();
+                addB();
+            }
+            g.Split();
+            M2dGraphPoint* p = nullptr;
+            for (M2dGraphPoint* q : g.GetPoints())
+                if (q->lines.size() == 4)
+                    p = q;
+            ASSERT_NE(p, nullptr);
+            std::vector<std::pair<double, M2dGraphLineElement*>> expected;
+            for (M2dGraphLineElement* l : p->lines)
+            {
+                const M2dGraphLine* par = l->parent;
+                double dx = double(par->end->x - par->start->x), dy = double(par->end->y - par->start->y);
+                if (l->end == p)
+                {
+                    dx = -dx;
+                    dy = -dy;
+                }
+                double angle = std::atan2(dx, -dy);
+                if (angle < 0)
+                    angle += 2 * M_PI;
+                expected.emplace_back(angle, l);
+            }
+            std::sort(expected.begin(), expected.end());
+            M2dGraph::OrderLinesAroundPoint(*p);
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_EQ(p->lines[k], expected[k].second)
+                    << c.ax0 << "," << c.ay0 << " " << c.bx0 << "," << c.by0 << " place " << k;
+        }
+}
+
 TEST(LineGraph, SplitToMaximalLengthKeepsPointsOnOrLeftOfLine)
 {
     M2dBoolean b;

@@ -143,6 +143,9 @@ protected:
     void _OrderLinesAroundPoints();
     bool _EliminateLineIntersections();
     bool _SplitSegmentsAtIntersections();
+    /// AvoidDoubleSegments after _EliminateLineIntersections, left out when
+    /// no two lines can join the same two points.
+    void _AvoidDoubleSegmentsAfterSplit();
     M2dGraphPoint* _DetermineStartPointForClassificationGrowing(M2dGraphLineElement* line);
     unsigned long _CalculateNumIntersections();
     /// Calls f(point) for both end points of every line linked to points (a
@@ -160,6 +163,9 @@ protected:
     /// Whether both lines of an exact crossing may take the one point made
     /// for the first of them (false where making a point does more per line).
     bool _sharesCrossingPoints = true;
+    /// Whether the last _EliminateLineIntersections met two candidate lines
+    /// on one straight line that shared a stretch (true until it has run).
+    bool _splitMetCollinearOverlap = true;
     MElementPool<M2dGraphIntersection, 102> _intersectionPool;
     M2dGraphPoint _intersectionKey;
     M64FractionComparor _comparor;

@@ -103,12 +103,17 @@ public:
     /// True when the two results are one crossing point, on A and on B, whose
     /// fractions are exact (not scaled down to fit).
     bool IsExactCrossing() const { return _exactCrossing; }
+    /// True once two lines given to CalculateIntersectionPointsOnLines lay
+    /// on one straight line and shared a stretch of positive length.
+    bool MetCollinearOverlap() const { return _metCollinearOverlap; }
     bool IsHorizontalRay() const { return _horizontalRay; }
     int64_t GetRayCoordinate() const { return _rayCoordinate; }
 
 private:
     /// The end points of collinear lines that lie strictly inside the other line.
     bool _CollinearOverlap(M2dGraphLineElement* lineA, M2dGraphLineElement* lineB);
+    /// _CollinearOverlap, noting whether the lines share a stretch.
+    bool _CollinearResults(M2dGraphLineElement* lineA, M2dGraphLineElement* lineB);
 
     M2dGraphLineElement* _a = nullptr;
     M2dGraphLineElement* _b = nullptr;
@@ -116,6 +121,7 @@ private:
     uint8_t _count = 0;
     uint8_t _idx0 = 0, _idx1 = 1;
     bool _exactCrossing = false;
+    bool _metCollinearOverlap = false;
     M64FractionComparor& _comparor;
     M2dGraphSegmentOnLine _segment;
     bool _horizontalRay = false;

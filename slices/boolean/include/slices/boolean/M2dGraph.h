@@ -42,13 +42,13 @@ using M2dGraphLineElement = Bool2d::DLIST_ELEMENT<M2dGraphLine>;
 /// next operation finds its memory at hand without asking the system.
 template <typename T, size_t BlockSize> class MElementPool
 {
+public:
     union Slot {
         Slot* nextFree;
         alignas(T) unsigned char storage[sizeof(T)];
     };
     static_assert(alignof(Slot) <= MSharedMemoryBlockPool::BlockSize, "runs are aligned to blocks");
 
-public:
     MElementPool() = default;
     MElementPool(const MElementPool&) = delete;
     MElementPool& operator=(const MElementPool&) = delete;
@@ -79,9 +79,48 @@ public:
     {
         std::swap(_runs, o._runs);
         std::swap(_free, o._free);
-        std::swap(_used, o._used);
-        std::swap(_capacity, o._capacity);
+        std::swap(_next, o._next);
+        std::swap(_end, o._end);
         std::swap(_live, o._live);
+    }
+    /// `n` unused slots side by side, taken at once, when no given-back slot
+    /// waits for reuse and the current run has room for them; else null
+    /// (then the elements come one by one). The caller makes elements in them
+    /// in order (MakeDefault) and gives the ones it did not use back with
+    /// GiveBackRunTail before it takes any other element of this pool.
+    Slot* TakeRun(size_t n)
+    {
+        if (_free || size_t(_end - _next) < n)
+            return nullptr;
+        Slot* s = _next;
+        _next += n;
+        _live += n;
+        return s;
+    }
+    /// Gives back the last `unused` slots of the run taken last.
+    void GiveBackRunTail(size_t unused)
+    {
+        _next -= unused;
+        _live -= unused;
+    }
+    /// A default-initialised element (see AllocateDefault) in a slot of a taken run.
+    static T* MakeDefault(Slot* s) { return new (s->storage) T; }
+    /// With no element alive, forgets the given-back slots: new elements come
+    /// side by side from the start of the newest run again (the older runs go
+    /// back to the shared pool).
+    void RestartWhenEmpty()
+    {
+        if (_live != 0 || _runs.empty() || (!_free && _next == _runs.back().slots))
+            return;
+        if (_runs.size() > 1)
+        {
+            MSharedMemoryBlockPool& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+            for (size_t i = 0; i + 1 < _runs.size(); ++i)
+                shared.DeAllocateRun(_runs[i].slots, _runs[i].blocks);
+            _runs.erase(_runs.begin(), _runs.end() - 1);
+        }
+        _free = nullptr;
+        _next = _runs.back().slots;
     }
 
 private:
@@ -98,9 +137,9 @@ private:
             _free = s->nextFree;
         else
         {
-            if (_used == _capacity)
+            if (_next == _end)
                 _AddRun();
-            s = _runs.back().slots + _used++;
+            s = _next++;
         }
         ++_live;
         return s;
@@ -120,14 +159,14 @@ private:
             _runs.reserve(2 * _runs.size() + 4);
         void* run = MMemoryPool::GetGlobalSharedMemoryBlockPool().AllocateRun(blocks);
         _runs.push_back(Run{static_cast<Slot*>(run), blocks});
-        _used = 0;
-        _capacity = blocks * _blockBytes / sizeof(Slot);
+        _next = _runs.back().slots;
+        _end = _next + blocks * _blockBytes / sizeof(Slot);
     }
 
     std::vector<Run> _runs;
     Slot* _free = nullptr;
-    size_t _used = 0;
-    size_t _capacity = 0;
+    Slot* _next = nullptr; ///< the first unused slot of the newest run
+    Slot* _end = nullptr;  ///< the end of the newest run
     size_t _live = 0;
 };
 
@@ -653,6 +692,18 @@ protected:
     /// takes the next mask index in turn (the caller made sure that it is
     /// the one to take) and leaves widening the boxes to the caller.
     M2dGraphPoint* _AddIntegerPoint(int64_t x, int64_t y, bool inBulk);
+    /// The least and greatest y of a chain given to _AddBorderChain.
+    struct MChainYRange
+    {
+        int64_t yMin = 0, yMax = 0;
+    };
+    /// The same as p[i] = M2dGraph::AddPoint(b[i].x, b[i].y) for the border
+    /// points b[0] = `first`, b[i + 1] = b[i]->next, ..., b[steps] in turn,
+    /// each p[i + 1] followed by l = _lines.AddLine(p[i], p[i + 1], mirror)
+    /// (from p[i + 1] to p[i] with `reverse`) and l->info = b[i]->data
+    /// unless the two are one point; made in one pass, the points and lines
+    /// side by side from their pools where they have room.
+    MChainYRange _AddBorderChain(const MLongBorderPoint* first, uint64_t steps, bool reverse, bool mirror);
     /// Widens the valid bounding boxes to a point just inserted.
     void _WidenBoxesBy(const M2dGraphPoint& p)
     {
