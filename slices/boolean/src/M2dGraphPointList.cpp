@@ -130,13 +130,13 @@ using PointVec = M2dGraph::MPointList::Vec;
 // Stable LSD radix sort of the entries by (ux, uy), 11 bits per pass, using
 // only as many passes as the value ranges need; the counts of every pass
 // are taken in one walk.
-// points[i]->listIndex = i for every i; the points lie apart in memory, so
-// they are fetched some entries ahead.
-void SetListIndices(const PointVec& points)
+// points[i]->listIndex = i for every i from `from` on; the points lie apart
+// in memory, so they are fetched some entries ahead.
+void SetListIndices(const PointVec& points, size_t from)
 {
     constexpr size_t ahead = 16;
     const size_t n = points.size();
-    size_t i = 0;
+    size_t i = from;
     for (; i + ahead < n; ++i)
     {
         __builtin_prefetch(points[i + ahead], 1);
@@ -537,6 +537,8 @@ void M2dGraph::MPointList::_Sort() const
         return;
     // Drop erased entries; the part sorted last time stays sorted.
     size_t sorted = std::min(_sortedCount, _ordered.size());
+    // Entries before this one keep their place (and their list index).
+    size_t firstMoved = _ordered.size();
     if (_erased)
     {
         size_t w = 0;
@@ -544,7 +546,10 @@ void M2dGraph::MPointList::_Sort() const
         for (size_t r = 0; r < _ordered.size(); ++r)
         {
             if (!_ordered[r])
+            {
+                firstMoved = std::min(firstMoved, w);
                 continue;
+            }
             if (r < _sortedCount)
                 ++sorted;
             _ordered[w++] = _ordered[r];
@@ -580,6 +585,7 @@ void M2dGraph::MPointList::_Sort() const
         else
             std::sort(_ordered.begin() + long(sorted), _ordered.end(), less);
         const size_t count = _ordered.size() - sorted;
+        size_t firstAt = _ordered.size();
         auto merge = [&](M2dGraphPoint** added, size_t* at) {
             std::copy(_ordered.begin() + long(sorted), _ordered.end(), added);
             size_t lo = 0;
@@ -590,6 +596,8 @@ void M2dGraph::MPointList::_Sort() const
                             _ordered.begin());
                 at[k] = lo;
             }
+            if (count > 0)
+                firstAt = at[0];
             // Fill from the back: old entry i moves up by the number of added points before it.
             size_t w = _ordered.size();
             size_t r = sorted;
@@ -620,7 +628,9 @@ void M2dGraph::MPointList::_Sort() const
             atScratch->resize(count);
             merge(addedScratch->data(), atScratch->data());
         }
-        SetListIndices(_ordered);
+        // The added points go in from the first one's place on; the sorted
+        // points before it stay where they are.
+        SetListIndices(_ordered, std::min(firstMoved, firstAt));
     }
     _sortedCount = _ordered.size();
     _dirty = false;

@@ -842,20 +842,25 @@ inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2
 {
     if (from == to)
         return nullptr;
-    M2dGraphLineElement* e = _graph->_NewLineElement();
-    _Append(e);
+    M2dGraph& g = *_graph;
+    // The mask index first: with nothing called between making the element
+    // and setting its fields, each field is written once.
+    const uint32_t maskIndex = uint32_t(g._masks.lines.Get());
+    M2dGraphLineElement* e = g._linePool.AllocateDefault();
     e->start = from;
     e->end = to;
+    e->parent = e;
+    e->id = g._nextLineID++;
+    e->maskIndex = maskIndex;
+    e->flagsA = mirror ? M2dGraphLine::FlagMirror : 0;
+    _Append(e);
     {
         // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
         auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
         const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
-        _graph->_maxLineSpan = std::max(_graph->_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+        g._maxLineSpan = std::max(g._maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
     }
-    // A new element's flags are clear.
-    e->flagsA = uint8_t(e->flagsA | (mirror ? M2dGraphLine::FlagMirror : 0));
-    e->parent = e;
-    e->id = _graph->_nextLineID++;
+    g._AddLineInfo(e);
     if (_linked)
     {
         _graph->_PushLine(from, e);
