@@ -346,19 +346,24 @@ void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBool
     Bool2d::MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
     std::vector<M2dGraph::MIntegerKey>& keys = *keyScratch;
     std::vector<M2dGraphPoint*>& points = *pointScratch;
-    keys.clear();
+    keys.resize(size_t(edges + 1));
+    points.resize(size_t(edges + 1));
     const MLongBorderPoint* p = c.GetFirstPoint();
-    for (uint64_t i = 0; i <= edges; ++i, p = p->next)
-        keys.push_back(M2dGraph::MIntegerKey{p->x, p->y});
-    points.resize(keys.size());
-    b->AddIntegerPoints(keys, points);
-    p = c.GetFirstPoint();
-    M2dGraphPoint* s = points[0];
+    // The extent in y is that of the edges' start points.
     for (uint64_t i = 0; i < edges; ++i, p = p->next)
     {
+        keys[size_t(i)] = M2dGraph::MIntegerKey{p->x, p->y};
         yMin = std::min<int64_t>(yMin, p->y);
         yMax = std::max<int64_t>(yMax, p->y);
-        M2dGraphPoint* e = points[size_t(i + 1)];
+    }
+    keys[size_t(edges)] = M2dGraph::MIntegerKey{p->x, p->y};
+    M2dGraphPoint** const out = points.data();
+    b->AddIntegerPoints(keys, points);
+    p = c.GetFirstPoint();
+    M2dGraphPoint* s = out[0];
+    for (uint64_t i = 0; i < edges; ++i, p = p->next)
+    {
+        M2dGraphPoint* e = out[size_t(i + 1)];
         if (s != e)
         {
             M2dGraphLineElement* l =
