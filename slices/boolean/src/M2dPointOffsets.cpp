@@ -951,7 +951,7 @@ namespace
 // other, each with a handler of its own, and need not ask the allocator for their records every time.
 struct MHandlerArrays
 {
-    static constexpr size_t kKeepUpTo = size_t(1) << 16;
+    static constexpr size_t kKeepUpTo = 8192; // a larger contour's arrays go back to the allocator
     std::vector<M2dSinglePointOffset> records;
     std::vector<long> xs, ys;
 
