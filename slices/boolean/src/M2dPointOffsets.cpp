@@ -815,17 +815,18 @@ namespace
                                                 const MLongBorderPoint* p)
 {
     r.inverted = false;
-    const double ex = double(p->next->x - p->x), ey = double(p->next->y - p->y);
-    if (ex == 0 && ey == 0)
+    // A difference of integers is zero exactly when its double is: the tests go by the integers.
+    const long dx = p->next->x - p->x, dy = p->next->y - p->y;
+    if ((dx | dy) == 0)
         return false;
     const M2dSinglePointOffset* rb = h.RecordOf(p->next);
     if (rb->numOffsets == 0 || r.numOffsets == 0)
         return false;
-    const double ox = double(h.X(*rb, 0) - h.X(r, r.numOffsets - 1));
-    const double oy = double(h.Y(*rb, 0) - h.Y(r, r.numOffsets - 1));
-    if (ox == 0 && oy == 0)
+    const long odx = h.X(*rb, 0) - h.X(r, r.numOffsets - 1);
+    const long ody = h.Y(*rb, 0) - h.Y(r, r.numOffsets - 1);
+    if ((odx | ody) == 0)
         return false;
-    r.inverted = ex * ox + ey * oy < 0;
+    r.inverted = double(dx) * double(odx) + double(dy) * double(ody) < 0;
     return r.inverted;
 }
 } // namespace
