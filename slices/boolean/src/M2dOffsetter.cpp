@@ -481,6 +481,12 @@ void M2dOffsetter::_OffsetAndUnifyWithoutRewriting()
 {
     MUnifyEngineLease lease;
     M2dBoolean* b = lease.get();
+    // Room for a position per input point, as for the rewritten contours (corners with more positions
+    // are few): a large border does not grow the point list step by step.
+    uint64_t total = 0;
+    for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
+        total += c->GetNumPoints();
+    b->ReservePoints(size_t(total));
     for (MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
     {
         if (_CalculateContourOffset(*c))
