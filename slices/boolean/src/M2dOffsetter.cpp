@@ -343,8 +343,8 @@ namespace
 {
 // _AddContourToBoolean for an engine whose heights side `z` (null for a plain engine) the caller has
 // looked up already.
-void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b, M2dBooleanWithZInfo* z,
-                        bool invert, bool addShell)
+void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b,
+                        M2dBooleanWithZInfo* z, bool invert, bool addShell)
 {
     if (!c.GetFirstPoint() || c.GetNumPoints() == 0)
         return;
@@ -445,7 +445,8 @@ void AddRawOffsetToEngine(MLongBorderContour& c, M2dOffsetContourHandler& h, M2d
     }
     kp[m] = kp[0];
     M2dGraphPoint** const out = points.data();
-    b->AddIntegerPoints(std::span<const M2dGraph::MIntegerKey>(kp, m + 1), std::span<M2dGraphPoint*>(out, m + 1));
+    b->AddIntegerPoints(std::span<const M2dGraph::MIntegerKey>(kp, m + 1),
+                        std::span<M2dGraphPoint*>(out, m + 1));
     // The lines, each with the info its start point would carry in the rewritten contour: the last of a
     // point's positions the point's own, the others the first one's and the inserted ones'.
     const bool keep = h.keepInfo != 0;

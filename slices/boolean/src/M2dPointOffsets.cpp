@@ -748,7 +748,7 @@ inline void CalculatePoint(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, 
 {
     // Equal distances: mirrored exactly when the distance is negative (the common corner asks for them).
     if ((c.IsClosed() || (p != c.GetFirstPoint() && p != c.GetLastPoint())) &&
-        TryCommonCorner(r, h, p, o, t, CornerAngle(p, r.distance < 0, r.distance > 0)))
+        TryCommonCorner(r, h, p, o, t, CornerAngle(p, r.distance<0, r.distance> 0)))
         return;
     CalculateCorner(r, h, p, c, o, t);
 }
@@ -1038,7 +1038,7 @@ void M2dOffsetContourHandler::CalculateInitialOffsets()
         M2dSinglePointOffset& r = *RecordOf(p);
         if (p == end1 || p == end2 ||
             !TryCommonCorner(r, *this, p, pointOffsetter, t,
-                             CornerAngle(p, r.distance < 0, r.distance > 0, in, uin, out, uout)))
+                             CornerAngle(p, r.distance<0, r.distance> 0, in, uin, out, uout)))
             CalculateCorner(r, *this, p, c, pointOffsetter, t);
         in = out;
         uin = uout;

@@ -294,7 +294,8 @@ TEST_P(OffsetBorderSameAsRewriting, PointsAndInfos)
     ASSERT_GT(direct.GetNumContours(), 0u) << t.what;
     size_t withInfo = 0;
     const MLongBorderContour* b = rewritten.GetFirstContour();
-    for (const MLongBorderContour* a = direct.GetFirstContour(); a; a = a->GetNextContour(), b = b->GetNextContour())
+    for (const MLongBorderContour* a = direct.GetFirstContour(); a;
+         a = a->GetNextContour(), b = b->GetNextContour())
     {
         ASSERT_EQ(a->GetNumPoints(), b->GetNumPoints()) << t.what;
         EXPECT_EQ(a->IsOuter(), b->IsOuter()) << t.what;
@@ -313,8 +314,8 @@ TEST_P(OffsetBorderSameAsRewriting, PointsAndInfos)
 }
 
 // A clockwise star with spikes (bevels, arcs and inside corners), and a square with a hole.
-const Poly kSpiky = {{2000, 39000},  {30000, 40000}, {0, 80000},     {40000, 78000}, {80000, 80000},
-                     {78000, 40000}, {80000, 0},     {40000, 2000},  {0, 0}};
+const Poly kSpiky = {{2000, 39000},  {30000, 40000}, {0, 80000},    {40000, 78000}, {80000, 80000},
+                     {78000, 40000}, {80000, 0},     {40000, 2000}, {0, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OffsetBorderSameAsRewriting,
@@ -325,9 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
         SameAsRewritingCase{"spiky grow rounded without infos", {kSpiky}, -3000, true, true, 2.0},
         SameAsRewritingCase{"spiky shrink", {kSpiky}, 1500, false, false, 2.0},
         SameAsRewritingCase{"spiky shrink rounded without infos", {kSpiky}, 1500, true, true, 2.0},
-        SameAsRewritingCase{
-            "square with hole grow", {RectCW(0, 0, S, S), RectCCW(S / 4, S / 4, 3 * S / 4, 3 * S / 4)}, -D, false,
-            false, 2.0},
+        SameAsRewritingCase{"square with hole grow",
+                            {RectCW(0, 0, S, S), RectCCW(S / 4, S / 4, 3 * S / 4, 3 * S / 4)},
+                            -D,
+                            false,
+                            false,
+                            2.0},
         SameAsRewritingCase{"square with hole shrink rounded",
                             {RectCW(0, 0, S, S), RectCCW(S / 4, S / 4, 3 * S / 4, 3 * S / 4)},
                             D,
