@@ -341,6 +341,10 @@ bool M2dOffsetter::_CalculateContourOffset(MLongBorderContour& c)
 
 namespace
 {
+// The kinds of this thread's arrays that contours going to an engine use (one contour at a time).
+struct ContourKeyTag;
+struct ContourPointTag;
+
 // _AddContourToBoolean for an engine whose heights side `z` (null for a plain engine) the caller has
 // looked up already.
 void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b,
@@ -352,10 +356,8 @@ void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBool
     int64_t yMin = 2147483647, yMax = -2147483648LL;
     // The contour's points in walking order; a closed contour ends at its first point. The arrays are
     // this thread's, kept from the previous contour.
-    struct KeyTag;
-    struct PointTag;
-    Bool2d::MThreadScratch<M2dGraph::MIntegerKey, KeyTag> keyScratch;
-    Bool2d::MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
+    Bool2d::MThreadScratch<M2dGraph::MIntegerKey, ContourKeyTag> keyScratch;
+    Bool2d::MThreadScratch<M2dGraphPoint*, ContourPointTag> pointScratch;
     std::vector<M2dGraph::MIntegerKey>& keys = *keyScratch;
     std::vector<M2dGraphPoint*>& points = *pointScratch;
     keys.resize(size_t(edges + 1));
@@ -407,10 +409,8 @@ namespace
 void AddRawOffsetToEngine(MLongBorderContour& c, M2dOffsetContourHandler& h, M2dBoolean* b)
 {
     // This thread's arrays, as long as the longest contour so far: the keys are written in place.
-    struct KeyTag;
-    struct PointTag;
-    Bool2d::MThreadScratch<M2dGraph::MIntegerKey, KeyTag> keyScratch;
-    Bool2d::MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
+    Bool2d::MThreadScratch<M2dGraph::MIntegerKey, ContourKeyTag> keyScratch;
+    Bool2d::MThreadScratch<M2dGraphPoint*, ContourPointTag> pointScratch;
     std::vector<M2dGraph::MIntegerKey>& keys = *keyScratch;
     std::vector<M2dGraphPoint*>& points = *pointScratch;
     const uint64_t n = c.GetNumPoints();
