@@ -272,11 +272,22 @@ void AU::DetermineRingOrientations(const std::vector<MMPoint2d<long>>& points, c
     outer.resize(rings, 0);
 }
 
+namespace
+{
+/// The offsetter of OffsetBorder2D: nobody looks at its copy of the input afterwards, so closed contours
+/// need not be rewritten as their raw offsets before they are unified.
+class MBorderOffsetter : public M2dOffsetter
+{
+public:
+    MBorderOffsetter() { _unifyWithoutRewriting = true; }
+};
+} // namespace
+
 bool AU::OffsetBorder2D(const MLongBorder& input, MLongBorder& output, long distance,
                         M2dOffsetParameters* params)
 {
     Bool2d::PrefetchBorderPoints(input);
-    M2dOffsetter offsetter;
+    MBorderOffsetter offsetter;
     M2dOffsetter* const off = &offsetter;
     off->SetInputBorder(&input);
     if (params)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "slices/boolean/AUBoolean.h"
@@ -198,9 +199,15 @@ void M2dOffsetter::CreateOffset(long d)
     _UpdateIntermediateNeeded();
     _FilterInput();
     _intermediateBase = intermediate.GetNumContours();
-    if (distance != 0 || perPointDistances || intermediateNeeded)
-        _OffsetBorderForUnify();
-    _DoUnify();
+    if (_unifyWithoutRewriting && distance != 0 && !intermediateNeeded && !openContours && !pairWithInput &&
+        !withHeights && !markedOnly && convertResult && !externalBoolean)
+        _OffsetAndUnifyWithoutRewriting();
+    else
+    {
+        if (distance != 0 || perPointDistances || intermediateNeeded)
+            _OffsetBorderForUnify();
+        _DoUnify();
+    }
     _ReduceResult();
 }
 
@@ -298,6 +305,12 @@ void M2dOffsetter::_OffsetBorderForUnify()
 
 void M2dOffsetter::_OffsetContourForUnify(MLongBorderContour& c)
 {
+    if (_CalculateContourOffset(c) && convertResult)
+        contourHandler.ConvertToOffsettedContour();
+}
+
+bool M2dOffsetter::_CalculateContourOffset(MLongBorderContour& c)
+{
     M2dOffsetContourHandler& h = contourHandler;
     if (dropInfo)
         h.keepInfo = 0;
@@ -312,9 +325,9 @@ void M2dOffsetter::_OffsetContourForUnify(MLongBorderContour& c)
             h.SimplifyMode3(long(double(distance) * simplifyFactor));
     }
     if (c.IsClosed() && c.GetNumPoints() < 2)
-        return;
+        return false;
     if (!c.GetFirstPoint())
-        return;
+        return false;
     h.AllocateSinglePointOffsets();
     h.SetLimbWidth(limbWidth);
     h.CalculateInitialOffsets();
@@ -323,16 +336,19 @@ void M2dOffsetter::_OffsetContourForUnify(MLongBorderContour& c)
         h.SimplifyMode2(distance);
     h.ReplaceInvertedEdgesByComplexInsideOffsets();
     _OnEndContourOffsetForUnify(c);
-    if (convertResult)
-        h.ConvertToOffsettedContour();
+    return true;
 }
 
 namespace
 {
+// The kinds of this thread's arrays that contours going to an engine use (one contour at a time).
+struct ContourKeyTag;
+struct ContourPointTag;
+
 // _AddContourToBoolean for an engine whose heights side `z` (null for a plain engine) the caller has
 // looked up already.
-void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b, M2dBooleanWithZInfo* z,
-                        bool invert, bool addShell)
+void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b,
+                        M2dBooleanWithZInfo* z, bool invert, bool addShell)
 {
     if (!c.GetFirstPoint() || c.GetNumPoints() == 0)
         return;
@@ -340,25 +356,28 @@ void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBool
     int64_t yMin = 2147483647, yMax = -2147483648LL;
     // The contour's points in walking order; a closed contour ends at its first point. The arrays are
     // this thread's, kept from the previous contour.
-    struct KeyTag;
-    struct PointTag;
-    Bool2d::MThreadScratch<M2dGraph::MIntegerKey, KeyTag> keyScratch;
-    Bool2d::MThreadScratch<M2dGraphPoint*, PointTag> pointScratch;
+    Bool2d::MThreadScratch<M2dGraph::MIntegerKey, ContourKeyTag> keyScratch;
+    Bool2d::MThreadScratch<M2dGraphPoint*, ContourPointTag> pointScratch;
     std::vector<M2dGraph::MIntegerKey>& keys = *keyScratch;
     std::vector<M2dGraphPoint*>& points = *pointScratch;
-    keys.clear();
+    keys.resize(size_t(edges + 1));
+    points.resize(size_t(edges + 1));
     const MLongBorderPoint* p = c.GetFirstPoint();
-    for (uint64_t i = 0; i <= edges; ++i, p = p->next)
-        keys.push_back(M2dGraph::MIntegerKey{p->x, p->y});
-    points.resize(keys.size());
-    b->AddIntegerPoints(keys, points);
-    p = c.GetFirstPoint();
-    M2dGraphPoint* s = points[0];
+    // The extent in y is that of the edges' start points.
     for (uint64_t i = 0; i < edges; ++i, p = p->next)
     {
+        keys[size_t(i)] = M2dGraph::MIntegerKey{p->x, p->y};
         yMin = std::min<int64_t>(yMin, p->y);
         yMax = std::max<int64_t>(yMax, p->y);
-        M2dGraphPoint* e = points[size_t(i + 1)];
+    }
+    keys[size_t(edges)] = M2dGraph::MIntegerKey{p->x, p->y};
+    M2dGraphPoint** const out = points.data();
+    b->AddIntegerPoints(keys, points);
+    p = c.GetFirstPoint();
+    M2dGraphPoint* s = out[0];
+    for (uint64_t i = 0; i < edges; ++i, p = p->next)
+    {
+        M2dGraphPoint* e = out[size_t(i + 1)];
         if (s != e)
         {
             M2dGraphLineElement* l =
@@ -380,6 +399,106 @@ void AddContourToEngine(const MLongBorderContour& c, unsigned char kind, M2dBool
     }
 }
 } // namespace
+
+namespace
+{
+// What ConvertToOffsettedContour and then AddContourToEngine(c, 0, b, nullptr, false, true) do for a
+// closed contour whose points all move (no marked-only offset), straight from the handler's positions:
+// the same keys, line infos and shell, in the same order. The points get their info values back; their
+// positions stay.
+void AddRawOffsetToEngine(MLongBorderContour& c, M2dOffsetContourHandler& h, M2dBoolean* b)
+{
+    // This thread's arrays, as long as the longest contour so far: the keys are written in place.
+    Bool2d::MThreadScratch<M2dGraph::MIntegerKey, ContourKeyTag> keyScratch;
+    Bool2d::MThreadScratch<M2dGraphPoint*, ContourPointTag> pointScratch;
+    std::vector<M2dGraph::MIntegerKey>& keys = *keyScratch;
+    std::vector<M2dGraphPoint*>& points = *pointScratch;
+    const uint64_t n = c.GetNumPoints();
+    // Every point gives its positions (they lie apart in the value store) or itself, and the walk
+    // ends at its first point again.
+    const size_t most = size_t(n) + h.xs.size() + 1;
+    if (keys.size() < most)
+        keys.resize(most);
+    if (points.size() < most)
+        points.resize(most);
+    M2dGraph::MIntegerKey* const kp = keys.data();
+    const long* const xs = h.xs.data();
+    const long* const ys = h.ys.data();
+    int64_t yMin = 2147483647, yMax = -2147483648LL;
+    size_t m = 0;
+    MLongBorderPoint* const first = c.GetFirstPoint();
+    MLongBorderPoint* p = first;
+    for (uint64_t i = 0; i < n; ++i, p = p->next)
+    {
+        const M2dSinglePointOffset& r = *h.RecordOf(p);
+        const uint32_t k = r.numOffsets;
+        if (k == 0)
+            kp[m++] = M2dGraph::MIntegerKey{p->x, p->y};
+        for (uint32_t j = 0; j < k; ++j)
+            kp[m++] = M2dGraph::MIntegerKey{xs[r.first + j], ys[r.first + j]};
+    }
+    // The extent in y is that of the edges' start points: all of them, the contour being closed.
+    for (size_t i = 0; i < m; ++i)
+    {
+        yMin = std::min<int64_t>(yMin, kp[i].y);
+        yMax = std::max<int64_t>(yMax, kp[i].y);
+    }
+    kp[m] = kp[0];
+    M2dGraphPoint** const out = points.data();
+    b->AddIntegerPoints(std::span<const M2dGraph::MIntegerKey>(kp, m + 1),
+                        std::span<M2dGraphPoint*>(out, m + 1));
+    // The lines, each with the info its start point would carry in the rewritten contour: the last of a
+    // point's positions the point's own, the others the first one's and the inserted ones'.
+    const bool keep = h.keepInfo != 0;
+    M2dGraphPoint* s = out[0];
+    size_t at = 0;
+    p = first;
+    for (uint64_t i = 0; i < n; ++i, p = p->next)
+    {
+        const M2dSinglePointOffset& r = *h.RecordOf(p);
+        void* const orig = r.originalInfo;
+        const uint32_t count = std::max<uint32_t>(r.numOffsets, 1);
+        for (uint32_t j = 0; j < count; ++j, ++at)
+        {
+            M2dGraphPoint* const t = out[at + 1];
+            if (s != t)
+            {
+                void* const info = j + 1 == count ? orig
+                                   : j == 0       ? (keep ? orig : reinterpret_cast<void*>(intptr_t(1)))
+                                                  : (keep ? orig : nullptr);
+                M2dGraphLineElement* l = b->GetLines().AddLine(s, t, false);
+                l->info = reinterpret_cast<int64_t>(info);
+                l->SetLineType(0);
+            }
+            s = t;
+        }
+        p->data = orig;
+    }
+    b->AddShell(long(yMin), long(yMax));
+}
+} // namespace
+
+void M2dOffsetter::_OffsetAndUnifyWithoutRewriting()
+{
+    MUnifyEngineLease lease;
+    M2dBoolean* b = lease.get();
+    // Room for a position per input point, as for the rewritten contours (corners with more positions
+    // are few): a large border does not grow the point list step by step.
+    uint64_t total = 0;
+    for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
+        total += c->GetNumPoints();
+    b->ReservePoints(size_t(total));
+    for (MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        if (_CalculateContourOffset(*c))
+            AddRawOffsetToEngine(*c, contourHandler, b);
+        else
+            AddContourToEngine(*c, 0, b, nullptr, false, true);
+    }
+    b->SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    b->MAKE_BORDER(*result, false, true);
+    lease.Keep();
+}
 
 void _AddContourToBoolean(const MLongBorderContour& c, unsigned char kind, M2dBoolean* b, bool invert,
                           bool addShell)

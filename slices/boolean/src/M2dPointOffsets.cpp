@@ -748,7 +748,7 @@ inline void CalculatePoint(M2dSinglePointOffset& r, M2dOffsetContourHandler& h, 
 {
     // Equal distances: mirrored exactly when the distance is negative (the common corner asks for them).
     if ((c.IsClosed() || (p != c.GetFirstPoint() && p != c.GetLastPoint())) &&
-        TryCommonCorner(r, h, p, o, t, CornerAngle(p, r.distance < 0, r.distance > 0)))
+        TryCommonCorner(r, h, p, o, t, CornerAngle(p, r.distance<0, r.distance> 0)))
         return;
     CalculateCorner(r, h, p, c, o, t);
 }
@@ -815,17 +815,18 @@ namespace
                                                 const MLongBorderPoint* p)
 {
     r.inverted = false;
-    const double ex = double(p->next->x - p->x), ey = double(p->next->y - p->y);
-    if (ex == 0 && ey == 0)
+    // A difference of integers is zero exactly when its double is: the tests go by the integers.
+    const long dx = p->next->x - p->x, dy = p->next->y - p->y;
+    if ((dx | dy) == 0)
         return false;
     const M2dSinglePointOffset* rb = h.RecordOf(p->next);
     if (rb->numOffsets == 0 || r.numOffsets == 0)
         return false;
-    const double ox = double(h.X(*rb, 0) - h.X(r, r.numOffsets - 1));
-    const double oy = double(h.Y(*rb, 0) - h.Y(r, r.numOffsets - 1));
-    if (ox == 0 && oy == 0)
+    const long odx = h.X(*rb, 0) - h.X(r, r.numOffsets - 1);
+    const long ody = h.Y(*rb, 0) - h.Y(r, r.numOffsets - 1);
+    if ((odx | ody) == 0)
         return false;
-    r.inverted = ex * ox + ey * oy < 0;
+    r.inverted = double(dx) * double(odx) + double(dy) * double(ody) < 0;
     return r.inverted;
 }
 } // namespace
@@ -951,7 +952,7 @@ namespace
 // other, each with a handler of its own, and need not ask the allocator for their records every time.
 struct MHandlerArrays
 {
-    static constexpr size_t kKeepUpTo = size_t(1) << 16;
+    static constexpr size_t kKeepUpTo = 8192; // a larger contour's arrays go back to the allocator
     std::vector<M2dSinglePointOffset> records;
     std::vector<long> xs, ys;
 
@@ -1037,7 +1038,7 @@ void M2dOffsetContourHandler::CalculateInitialOffsets()
         M2dSinglePointOffset& r = *RecordOf(p);
         if (p == end1 || p == end2 ||
             !TryCommonCorner(r, *this, p, pointOffsetter, t,
-                             CornerAngle(p, r.distance < 0, r.distance > 0, in, uin, out, uout)))
+                             CornerAngle(p, r.distance<0, r.distance> 0, in, uin, out, uout)))
             CalculateCorner(r, *this, p, c, pointOffsetter, t);
         in = out;
         uin = uout;

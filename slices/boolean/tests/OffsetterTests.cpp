@@ -240,3 +240,101 @@ TEST(Offsetter, RoundedOffsetMatchesDistanceReference)
     }
 }
 } // namespace
+
+// OffsetBorder2D hands closed contours to the boolean straight from their positions; an offsetter
+// that rewrites its input first must give the same border, point by point, infos included.
+struct SameAsRewritingCase
+{
+    const char* what;
+    std::vector<Poly> in;
+    long d;
+    bool rounded;
+    bool dropInfo;
+    double maxDistanceFraction;
+};
+
+class OffsetBorderSameAsRewriting : public ::testing::TestWithParam<SameAsRewritingCase>
+{
+};
+
+TEST_P(OffsetBorderSameAsRewriting, PointsAndInfos)
+{
+    const SameAsRewritingCase& t = GetParam();
+    MLongBorder in = MakeBorder(t.in);
+    intptr_t tag = 1000;
+    for (MLongBorderContour* c = in.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        c->SetOuter(MaterialArea(*c) > 0);
+        MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            p->data = reinterpret_cast<void*>(tag++);
+    }
+    AU::M2dOffsetParameters p;
+    p.rounded = t.rounded;
+    p.roundingTolerance = 50;
+    p.dropInfo = t.dropInfo;
+    p.maxDistanceFraction = t.maxDistanceFraction;
+    MLongBorder direct;
+    AU::OffsetBorder2D(in, direct, t.d, &p);
+
+    // The settings OffsetBorder2D gives its offsetter, on one that rewrites its input.
+    M2dOffsetter o;
+    o.SetInputBorder(&in);
+    o.SetLimbWidth(p.limbWidth == 2.2250738585072014e-308 ? p.maxDistanceFraction : p.limbWidth);
+    o.dropInfo = p.dropInfo;
+    o.rounded = p.rounded;
+    o.roundingTolerance = p.rounded ? p.roundingTolerance : 1000;
+    if (!p.rounded)
+        o.maxDistanceFraction = p.maxDistanceFraction;
+    MLongBorder rewritten;
+    o.result = &rewritten;
+    o.CreateOffset(t.d);
+
+    ASSERT_EQ(direct.GetNumContours(), rewritten.GetNumContours()) << t.what;
+    ASSERT_GT(direct.GetNumContours(), 0u) << t.what;
+    size_t withInfo = 0;
+    const MLongBorderContour* b = rewritten.GetFirstContour();
+    for (const MLongBorderContour* a = direct.GetFirstContour(); a;
+         a = a->GetNextContour(), b = b->GetNextContour())
+    {
+        ASSERT_EQ(a->GetNumPoints(), b->GetNumPoints()) << t.what;
+        EXPECT_EQ(a->IsOuter(), b->IsOuter()) << t.what;
+        const MLongBorderPoint* pa = a->GetFirstPoint();
+        const MLongBorderPoint* pb = b->GetFirstPoint();
+        for (uint64_t i = 0; i < a->GetNumPoints(); ++i, pa = pa->next, pb = pb->next)
+        {
+            EXPECT_EQ(pa->x, pb->x) << t.what << " point " << i;
+            EXPECT_EQ(pa->y, pb->y) << t.what << " point " << i;
+            EXPECT_EQ(pa->data, pb->data) << t.what << " point " << i;
+            withInfo += pa->data != nullptr;
+        }
+    }
+    // The infos of the input reach the result.
+    EXPECT_GT(withInfo, 0u) << t.what;
+}
+
+// A clockwise star with spikes (bevels, arcs and inside corners), and a square with a hole.
+const Poly kSpiky = {{2000, 39000},  {30000, 40000}, {0, 80000},    {40000, 78000}, {80000, 80000},
+                     {78000, 40000}, {80000, 0},     {40000, 2000}, {0, 0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OffsetBorderSameAsRewriting,
+    ::testing::Values(
+        SameAsRewritingCase{"spiky grow", {kSpiky}, -3000, false, false, 2.0},
+        SameAsRewritingCase{"spiky grow rounded", {kSpiky}, -3000, true, false, 2.0},
+        SameAsRewritingCase{"spiky grow without infos", {kSpiky}, -3000, false, true, 1.2},
+        SameAsRewritingCase{"spiky grow rounded without infos", {kSpiky}, -3000, true, true, 2.0},
+        SameAsRewritingCase{"spiky shrink", {kSpiky}, 1500, false, false, 2.0},
+        SameAsRewritingCase{"spiky shrink rounded without infos", {kSpiky}, 1500, true, true, 2.0},
+        SameAsRewritingCase{"square with hole grow",
+                            {RectCW(0, 0, S, S), RectCCW(S / 4, S / 4, 3 * S / 4, 3 * S / 4)},
+                            -D,
+                            false,
+                            false,
+                            2.0},
+        SameAsRewritingCase{"square with hole shrink rounded",
+                            {RectCW(0, 0, S, S), RectCCW(S / 4, S / 4, 3 * S / 4, 3 * S / 4)},
+                            D,
+                            true,
+                            false,
+                            2.0}));

@@ -65,6 +65,17 @@ protected:
     void _ReduceResult();
 
     uint64_t _intermediateBase = 0;
+    /// Set by an owner that does not look at `input` after CreateOffset: closed contours then go to
+    /// the boolean as their raw offsets straight from the positions, and `input` keeps the simplified
+    /// contours unrewritten. The result is the same.
+    bool _unifyWithoutRewriting = false;
+
+private:
+    /// The steps of _OffsetContourForUnify up to the rewriting; false when the contour got no positions.
+    bool _CalculateContourOffset(MLongBorderContour& contour);
+    /// _OffsetBorderForUnify and _DoUnify for closed contours offset on this thread's engine, each
+    /// contour added right after its positions are known.
+    void _OffsetAndUnifyWithoutRewriting();
 };
 
 /// Rounds the corners of a border with four offsets.
