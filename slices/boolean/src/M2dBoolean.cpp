@@ -740,10 +740,27 @@ bool M2dBoolean::_EliminateLineIntersections()
             made[1]->partner = made[0];
         }
     };
-    _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
+    // As record for the 64-bit crossing that NearCrossing found, which the
+    // calculator would give as an exact crossing at the same fractions.
+    auto recordCrossing = [&](M2dGraphLineElement* a, M2dGraphLineElement* b, int64_t n0, int64_t n1,
+                              int64_t d) __attribute__((noinline)) {
+        M2dGraphIntersection* onA = push(a, M64Fraction{n0, d});
+        M2dGraphIntersection* onB = push(b, M64Fraction{n1, d});
+        if (_sharesCrossingPoints && onA && onB)
+        {
+            onA->partner = onB;
+            onB->partner = onA;
+        }
+    };
+    _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) __attribute__((always_inline)) {
         if (!keepConnectingLines && a->IsMirror() && b->IsMirror())
             return;
-        if (calc.CalculateIntersectionPointsOnLines(a, b))
+        // The calculator's 64-bit test in line; it takes the rest.
+        int64_t n0, n1, d;
+        const MNearCrossing near = NearCrossing(*a, *b, n0, n1, d);
+        if (near == MNearCrossing::Crosses)
+            recordCrossing(a, b, n0, n1, d);
+        else if (near != MNearCrossing::None && calc.CalculateIntersectionPointsOnLines(a, b))
             record(a, b);
     });
     _splitMetCollinearOverlap = calc.MetCollinearOverlap();
