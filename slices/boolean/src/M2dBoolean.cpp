@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -885,20 +886,31 @@ bool CutBefore(const M2dGraphIntersection* a, const M2dGraphIntersection* b)
 // Up to this many records of a line are sorted on the stack by insertion,
 // which keeps equal cuts in list order as std::sort does for so few.
 constexpr size_t kFewCuts = 16;
+// Up to this many lines are listed for the split on the stack.
+constexpr size_t kFewSplitLines = 128;
 } // namespace
 
 bool M2dBoolean::_SplitSegmentsAtIntersections()
 {
     struct CutTag;
     struct RecordTag;
-    MThreadScratch<M2dGraphLineElement*, CutTag> cutScratch;
-    MThreadScratch<M2dGraphIntersection*, RecordTag> recordScratch;
-    std::vector<M2dGraphLineElement*>& cut = *cutScratch;
-    std::vector<M2dGraphIntersection*>& many = *recordScratch;
     // The lines with records in list order; which lines have them follows no
     // pattern, so every line is written and counted only when it has some.
-    if (cut.size() < _lines.GetCount())
-        cut.resize(size_t(_lines.GetCount()));
+    // A small graph's list lies on the stack, and the thread's scratch
+    // arrays are borrowed only when needed.
+    const size_t lineCount = size_t(_lines.GetCount());
+    M2dGraphLineElement* fewLines[kFewSplitLines];
+    M2dGraphLineElement** cut = fewLines;
+    std::optional<MThreadScratch<M2dGraphLineElement*, CutTag>> cutScratch;
+    if (lineCount > kFewSplitLines)
+    {
+        cutScratch.emplace();
+        std::vector<M2dGraphLineElement*>& v = **cutScratch;
+        if (v.size() < lineCount)
+            v.resize(lineCount);
+        cut = v.data();
+    }
+    std::optional<MThreadScratch<M2dGraphIntersection*, RecordTag>> recordScratch;
     size_t cutCount = 0;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
@@ -928,6 +940,9 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         }
         else
         {
+            if (!recordScratch)
+                recordScratch.emplace();
+            std::vector<M2dGraphIntersection*>& many = **recordScratch;
             many.clear();
             for (M2dGraphIntersection* r = l->intersections; r; r = r->next)
                 many.push_back(r);
