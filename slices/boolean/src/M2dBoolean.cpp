@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -711,10 +712,27 @@ bool M2dBoolean::_EliminateLineIntersections()
             made[1]->partner = made[0];
         }
     };
-    _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) {
+    // As record for the 64-bit crossing that NearCrossing found, which the
+    // calculator would give as an exact crossing at the same fractions.
+    auto recordCrossing = [&](M2dGraphLineElement* a, M2dGraphLineElement* b, int64_t n0, int64_t n1,
+                              int64_t d) __attribute__((noinline)) {
+        M2dGraphIntersection* onA = push(a, M64Fraction{n0, d});
+        M2dGraphIntersection* onB = push(b, M64Fraction{n1, d});
+        if (_sharesCrossingPoints && onA && onB)
+        {
+            onA->partner = onB;
+            onB->partner = onA;
+        }
+    };
+    _ForEachCandidatePair([&](M2dGraphLineElement* a, M2dGraphLineElement* b) __attribute__((always_inline)) {
         if (!keepConnectingLines && a->IsMirror() && b->IsMirror())
             return;
-        if (calc.CalculateIntersectionPointsOnLines(a, b))
+        // The calculator's 64-bit test in line; it takes the rest.
+        int64_t n0, n1, d;
+        const MNearCrossing near = NearCrossing(*a, *b, n0, n1, d);
+        if (near == MNearCrossing::Crosses)
+            recordCrossing(a, b, n0, n1, d);
+        else if (near != MNearCrossing::None && calc.CalculateIntersectionPointsOnLines(a, b))
             record(a, b);
     });
     _splitMetCollinearOverlap = calc.MetCollinearOverlap();
@@ -839,20 +857,31 @@ bool CutBefore(const M2dGraphIntersection* a, const M2dGraphIntersection* b)
 // Up to this many records of a line are sorted on the stack by insertion,
 // which keeps equal cuts in list order as std::sort does for so few.
 constexpr size_t kFewCuts = 16;
+// Up to this many lines are listed for the split on the stack.
+constexpr size_t kFewSplitLines = 128;
 } // namespace
 
 bool M2dBoolean::_SplitSegmentsAtIntersections()
 {
     struct CutTag;
     struct RecordTag;
-    MThreadScratch<M2dGraphLineElement*, CutTag> cutScratch;
-    MThreadScratch<M2dGraphIntersection*, RecordTag> recordScratch;
-    std::vector<M2dGraphLineElement*>& cut = *cutScratch;
-    std::vector<M2dGraphIntersection*>& many = *recordScratch;
     // The lines with records in list order; which lines have them follows no
     // pattern, so every line is written and counted only when it has some.
-    if (cut.size() < _lines.GetCount())
-        cut.resize(size_t(_lines.GetCount()));
+    // A small graph's list lies on the stack, and the thread's scratch
+    // arrays are borrowed only when needed.
+    const size_t lineCount = size_t(_lines.GetCount());
+    M2dGraphLineElement* fewLines[kFewSplitLines];
+    M2dGraphLineElement** cut = fewLines;
+    std::optional<MThreadScratch<M2dGraphLineElement*, CutTag>> cutScratch;
+    if (lineCount > kFewSplitLines)
+    {
+        cutScratch.emplace();
+        std::vector<M2dGraphLineElement*>& v = **cutScratch;
+        if (v.size() < lineCount)
+            v.resize(lineCount);
+        cut = v.data();
+    }
+    std::optional<MThreadScratch<M2dGraphIntersection*, RecordTag>> recordScratch;
     size_t cutCount = 0;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
@@ -882,6 +911,9 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         }
         else
         {
+            if (!recordScratch)
+                recordScratch.emplace();
+            std::vector<M2dGraphIntersection*>& many = **recordScratch;
             many.clear();
             for (M2dGraphIntersection* r = l->intersections; r; r = r->next)
                 many.push_back(r);

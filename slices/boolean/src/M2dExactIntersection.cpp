@@ -242,36 +242,26 @@ bool M2dGraphLineIntersectionCalculator::CalculateIntersectionPointsOnLines(M2dG
     _idx0 = 0;
     _idx1 = 1;
     _exactCrossing = false;
+    int64_t near0 = 0, near1 = 0, nearD = 0;
+    const MNearCrossing near = NearCrossing(*la, *lb, near0, near1, nearD);
+    if (near <= MNearCrossing::Crosses)
+    {
+        // The results are written whatever the outcome, so that the
+        // caller's test of it is the only branch.
+        const int crosses = int(near);
+        _f0 = M64Fraction{near0, nearD};
+        _f1 = M64Fraction{near1, nearD};
+        _count = uint8_t(crosses << 1);
+        _exactCrossing = crosses != 0;
+        return crosses != 0;
+    }
     const int64_t x1 = la->start->x, y1 = la->start->y, x2 = lb->start->x, y2 = lb->start->y;
     const int64_t ax = la->end->x - x1, ay = la->end->y - y1;
     const int64_t bx = lb->end->x - x2, by = lb->end->y - y2;
     const int64_t wx = x2 - x1, wy = y2 - y1;
-    // Differences within +-2^30 (all lines of a sane graph) make every
-    // product below fit 64 bits, and the fractions need no fitting.
-    constexpr uint64_t half = uint64_t(1) << 30;
-    if (((uint64_t(ax) + half) | (uint64_t(ay) + half) | (uint64_t(bx) + half) | (uint64_t(by) + half) |
-         (uint64_t(wx) + half) | (uint64_t(wy) + half)) >> 31 ==
-        0)
+    if (near == MNearCrossing::Parallel)
     {
-        int64_t d = bx * ay - by * ax;
-        if (d != 0)
-        {
-            // Lines sharing an end do not cross here. That and the range
-            // follow no pattern: both are decided without branches, and the
-            // results are written whatever the outcome, so that the caller's
-            // test of it is the only branch (every value below lies within
-            // +-2^62).
-            const int sharedEnd = int(la->start == lb->start) | int(la->start == lb->end) |
-                                  int(la->end == lb->start) | int(la->end == lb->end);
-            int64_t n0 = bx * wy - by * wx;
-            int64_t n1 = ax * wy - ay * wx;
-            const int crosses = int(CrossingWithinBothLinesNear(n0, n1, d)) & (sharedEnd ^ 1);
-            _f0 = M64Fraction{n0, d};
-            _f1 = M64Fraction{n1, d};
-            _count = uint8_t(crosses << 1);
-            _exactCrossing = crosses != 0;
-            return crosses != 0;
-        }
+        // Every product fits 64 bits here.
         if (wx * ay != wy * ax)
             return false;
         return _CollinearResults(la, lb);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "BooleanTestHelpers.h"
 #include "slices/boolean/M2dBoolean.h"
 
@@ -19,6 +22,43 @@ TEST(BooleanEngine, OppositePairPlusThirdLeavesOneLine)
     ASSERT_EQ(b.GetLines().GetCount(), 1u);
     EXPECT_EQ(b.GetLines().GetHead()->start, A);
 }
+
+// Split cancels opposite lines that come to join the same two points, also
+// where they are pieces of longer lines that overlap, and only there.
+struct SplitDoublesCase
+{
+    const char* what;
+    std::vector<std::array<long, 4>> lines;
+    uint64_t linesLeft;
+};
+
+class SplitDoubles : public ::testing::TestWithParam<SplitDoublesCase>
+{
+};
+
+TEST_P(SplitDoubles, LeavesLines)
+{
+    const SplitDoublesCase& c = GetParam();
+    M2dBoolean b;
+    for (const std::array<long, 4>& l : c.lines)
+        b.GetLines().AddLine(b.AddPoint(l[0], l[1]), b.AddPoint(l[2], l[3]), false);
+    b.Split();
+    EXPECT_EQ(b.GetLines().GetCount(), c.linesLeft) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitDoubles,
+    ::testing::Values(SplitDoublesCase{"opposite pair", {{0, 0, 10, 0}, {10, 0, 0, 0}}, 0},
+                      SplitDoublesCase{"opposite overlap", {{0, 0, 10, 0}, {20, 0, 5, 0}}, 2},
+                      SplitDoublesCase{"opposite inside", {{0, 0, 0, 30}, {0, 20, 0, 10}}, 2},
+                      SplitDoublesCase{"opposite from a shared end", {{0, 0, 30, 30}, {20, 20, 0, 0}}, 1},
+                      SplitDoublesCase{"same direction pair", {{0, 0, 10, 5}, {0, 0, 10, 5}}, 2},
+                      SplitDoublesCase{"collinear end to end", {{0, 0, 10, 0}, {20, 0, 10, 0}}, 2},
+                      SplitDoublesCase{"collinear apart", {{0, 0, 10, 0}, {30, 0, 20, 0}}, 2},
+                      SplitDoublesCase{"crossing", {{0, 0, 10, 10}, {0, 10, 10, 0}}, 4},
+                      SplitDoublesCase{"opposite pair far out",
+                                       {{-2000000000L, 0, 2000000000L, 0}, {2000000000L, 0, -2000000000L, 0}},
+                                       0}));
 
 TEST(BooleanEngine, CrossingAtRationalPositionIsShared)
 {
