@@ -75,10 +75,13 @@ void ContourTeam::_StartHelpers(unsigned helpers)
 
 void ContourTeam::_Help(Step& step)
 {
+    // A helper may start running after its first steps, or after the team's end, was announced: it
+    // looks for a step under way and for the end before it waits for the next change.
     std::uint32_t seen = step.epoch.load(std::memory_order_acquire);
-    for (;;)
+    for (bool first = true;; first = false)
     {
-        seen = WaitForChange(step.epoch, seen);
+        if (!first)
+            seen = WaitForChange(step.epoch, seen);
         if (step.stop.load(std::memory_order_acquire))
             return;
         // A seat of the step open at this moment (a later step's, if this thread comes late; the step's
