@@ -130,12 +130,12 @@ void ContourTeam::_Note(Step& step, std::exception_ptr failure)
     step.failed.store(true, std::memory_order_relaxed);
 }
 
-bool ContourTeam::_RunHere()
+unsigned ContourTeam::Threads(unsigned wanted)
 {
-    if (m_aloneLeft == 0)
-        return false;
+    if (wanted <= 1 || m_aloneLeft == 0)
+        return wanted;
     --m_aloneLeft;
-    return true;
+    return 1;
 }
 
 void ContourTeam::_Begin(unsigned helpers, std::size_t n, Body body, void* context)

@@ -44,7 +44,7 @@ public:
     template <class Prepare, class Work>
     void ForEachAsReady(unsigned threads, std::size_t n, Prepare&& prepare, Work&& work)
     {
-        if (threads <= 1 || n <= 1 || _RunHere())
+        if (threads <= 1 || n <= 1)
         {
             std::size_t done = 0;
             prepare([&](std::size_t k) {
@@ -69,6 +69,11 @@ public:
         _Finish();
     }
 
+    // The threads for the next step that could use `wanted`: 1 while steps run on the calling thread
+    // alone after a step had to wait long for a helper (one the system did not run at the moment), which
+    // counts this step, else `wanted`.
+    unsigned Threads(unsigned wanted);
+
     // Helper threads started so far (for tests).
     std::size_t GetNumHelpers() const { return m_helpers.size(); }
 
@@ -77,9 +82,6 @@ private:
     using Body = void (*)(void* context, std::size_t i);
     struct Step;
 
-    // True while steps run on the calling thread alone after a step had to wait long for a helper (one
-    // that was not running at the moment); counts the step.
-    bool _RunHere();
     void _Begin(unsigned helpers, std::size_t n, Body body, void* context);
     void _Ready(std::size_t k);
     void _Fail(std::exception_ptr failure);

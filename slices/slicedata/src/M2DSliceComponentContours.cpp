@@ -457,7 +457,8 @@ bool M2DSliceComponentContours::_WriteDataToDisk()
     int* const stored = RecordValues().Get(kHeaderInts + total);
     int* const values = stored + kHeaderInts;
     std::atomic<bool> fits{true};
-    ContourTeam::OfThisThread().ForEach(ThreadsFor(contours.size(), total / 2), contours.size(), [&](std::size_t i) {
+    ContourTeam& team = ContourTeam::OfThisThread();
+    team.ForEach(team.Threads(ThreadsFor(contours.size(), total / 2)), contours.size(), [&](std::size_t i) {
         if (!GatherPoints(*contours[i], values + starts[i], records[i].info.extent))
             fits.store(false, std::memory_order_relaxed);
     });
@@ -551,7 +552,8 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
         DiskRecordIO::SkipHeader(file, kHeader);
         std::vector<std::uint64_t> const starts = RecordStarts(m_disk.records);
         int* const values = RecordValues().Get(2 * starts.back());
-        unsigned const threads = ThreadsFor(m_disk.records.size(), starts.back());
+        ContourTeam& team = ContourTeam::OfThisThread();
+        unsigned const threads = team.Threads(ThreadsFor(m_disk.records.size(), starts.back()));
         if (threads <= 1)
         {
             DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
@@ -571,7 +573,7 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
         for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
             contours.push_back(c);
         std::atomic<bool> same{true};
-        ContourTeam::OfThisThread().ForEachAsReady(
+        team.ForEachAsReady(
             threads, contours.size(),
             [&](auto&& ready) {
                 for (std::size_t first = 0; first < contours.size() && same.load(std::memory_order_relaxed);)
