@@ -1,18 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-// Helper threads that a thread keeps for the per-contour work of its large layers (comparing, gathering
-// and making points), one short step after another. Each step hands out its items through a counter
+// Helper threads that a thread keeps for the per-contour work of its large layers (comparing and
+// gathering points), one short step after another. Each step hands out its items through a counter
 // that the calling thread takes from too, so a helper that is not running at the moment only holds up
 // the items it has already taken; a helper that has not come by the time the calling thread ran out of
 // items is not waited for. Between steps the helpers spin for a short while, then sleep until the next.
@@ -48,7 +48,7 @@ public:
         {
             std::size_t done = 0;
             prepare([&](std::size_t k) {
-                for (; done < k; ++done)
+                for (; done < std::min(k, n); ++done)
                     work(done);
             });
             for (; done < n; ++done)
@@ -73,9 +73,6 @@ public:
     // alone after a step had to wait long for a helper (one the system did not run at the moment), which
     // counts this step, else `wanted`.
     unsigned Threads(unsigned wanted);
-
-    // Helper threads started so far (for tests).
-    std::size_t GetNumHelpers() const { return m_helpers.size(); }
 
 private:
     ContourTeam() = default;
