@@ -14,7 +14,7 @@ constexpr std::uint32_t kSeatMask = kAtWork - 1;
 constexpr std::chrono::microseconds kSpin(200);
 
 // A wait for helpers longer than this at the end of a step counts as a helper held up.
-constexpr std::chrono::microseconds kLongWait(100);
+constexpr std::chrono::microseconds kLongWait(250);
 // The steps run alone after the first long wait, and at most after many.
 constexpr std::uint32_t kFirstAlone = 16;
 constexpr std::uint32_t kMostAlone = 4096;
