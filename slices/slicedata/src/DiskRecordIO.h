@@ -63,11 +63,13 @@ template <class Records, class Ints> std::size_t CountElementValues(Records cons
 // Reads the stored values of every element into `values` (room for CountElementValues), in element
 // order. `ints(record)` is the number of 32-bit values of an element, which start at record.position;
 // elements that follow each other in the file (as written by one record) are read in one transfer.
-template <class Records, class Ints> void ReadElementsInto(MFile& file, Records const& records, Ints ints, int* values)
+// (The elements first up to, not including, last: their values go to `values` on from the first one's.)
+template <class Records, class Ints>
+void ReadElementsInto(MFile& file, Records const& records, Ints ints, int* values, std::size_t first, std::size_t last)
 {
     std::size_t at = 0;
-    std::size_t i = 0;
-    while (i < records.size())
+    std::size_t i = first;
+    while (i < last)
     {
         std::size_t const n = ints(records[i]);
         if (n == 0)
@@ -78,7 +80,7 @@ template <class Records, class Ints> void ReadElementsInto(MFile& file, Records 
         long long const start = records[i].position;
         long long end = start + static_cast<long long>(n * sizeof(int));
         std::size_t run = n;
-        for (++i; i < records.size(); ++i)
+        for (++i; i < last; ++i)
         {
             std::size_t const m = ints(records[i]);
             if (m != 0 && records[i].position != end)
@@ -91,6 +93,11 @@ template <class Records, class Ints> void ReadElementsInto(MFile& file, Records 
         ReadRun(file, values + at, run);
         at += run;
     }
+}
+
+template <class Records, class Ints> void ReadElementsInto(MFile& file, Records const& records, Ints ints, int* values)
+{
+    ReadElementsInto(file, records, ints, values, 0, records.size());
 }
 
 // As ReadElementsInto, into a new array.

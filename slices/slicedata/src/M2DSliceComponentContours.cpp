@@ -1,11 +1,15 @@
 #include "slices/slicedata/M2DSlice.h"
 
+#include "ContourTeam.h"
 #include "DiskRecordIO.h"
 
 #include "common/logging/Logging.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -321,6 +325,45 @@ bool SamePoints(M2DSliceContour const& c, int const* v, M2DSliceUtilities::Trans
     return true;
 }
 
+// A layer's per-contour work is shared among threads once it has this many points per thread.
+constexpr std::size_t kPointsPerThread = 2048;
+
+// The threads for the per-contour work of a layer of `contours` contours and `points` points.
+unsigned ThreadsFor(std::size_t contours, std::uint64_t points)
+{
+    if (contours < 2 || points < 2 * kPointsPerThread)
+        return 1;
+    return static_cast<unsigned>(std::min<std::size_t>(
+        contours, TrevSDK::Triangles::Data::WorkerThreadCount(static_cast<std::size_t>(points), kPointsPerThread)));
+}
+
+// Contour c's points into v (its stored pairs) and its extent into `extent`; false when a coordinate does not
+// fit 32 bits (v then holds their truncations).
+bool GatherPoints(M2DSliceContour const& c, int* v, M2DSliceXYArea& extent)
+{
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    std::uint64_t const n = c.GetNumPoints();
+    extent.Reset();
+    if (n == 0)
+        return true;
+    std::int64_t minX = p->x, maxX = p->x, minY = p->y, maxY = p->y;
+    for (std::uint64_t k = 0; k < n; ++k, p = p->next, v += 2)
+    {
+        PrefetchAhead<0>(p);
+        std::int64_t const x = p->x, y = p->y;
+        v[0] = static_cast<int>(x);
+        v[1] = static_cast<int>(y);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    extent.Add(minX, minY);
+    extent.Add(maxX, maxY);
+    return DiskRecordIO::FitsInt32(minX) && DiskRecordIO::FitsInt32(maxX) && DiskRecordIO::FitsInt32(minY) &&
+           DiskRecordIO::FitsInt32(maxY);
+}
+
 // Gives the empty contour c its n stored pairs v as a ring of points made in place, run by run, from the
 // runs its pool hands out unmade (the pool holds no other points), through the pending transformations.
 // Throws std::bad_alloc when the pool cannot grow; c then holds the points made so far.
@@ -369,19 +412,32 @@ void FillContour(M2DSliceContour& c, M2DSliceContourPointPool& pool, std::uint64
     }
     close();
 }
+// The contours [first, last) of a record whose coordinates are read together while helpers work on
+// those before: at least kPiecePoints points (or the rest of the record).
+constexpr std::uint64_t kPiecePoints = 4096;
+std::size_t PieceEnd(std::vector<M2DSliceComponentContours::ContourOnDisk> const& records, std::size_t first)
+{
+    std::size_t last = first;
+    std::uint64_t points = 0;
+    while (last < records.size() && (last == first || points < kPiecePoints))
+        points += records[last++].info.numPoints;
+    return last;
+}
 } // namespace
 
 bool M2DSliceComponentContours::_WriteDataToDisk()
 {
-    // The whole record is gathered first (into the thread's kept buffer): a coordinate outside 32 bits
-    // leaves the file untouched, and the coordinates go out in one transfer.
-    std::size_t const total = 2 * m_data.GetNumPointsTotal();
-    int* const values = RecordValues().Get(total);
+    // The whole record is gathered first (into the thread's kept buffer), contour by contour at the
+    // offsets of their point counts (a large layer's contours on several threads): a coordinate outside
+    // 32 bits leaves the file untouched, and the coordinates go out in one transfer.
+    std::vector<M2DSliceContour const*> contours;
     std::vector<ContourOnDisk> records;
+    std::vector<std::size_t> starts;
+    contours.reserve(m_data.GetNumContours());
     records.reserve(m_data.GetNumContours());
+    starts.reserve(m_data.GetNumContours());
     long long const first = m_position + static_cast<long long>(sizeof(kHeader) - 1 + 4);
-    std::size_t at = 0;
-    bool fits = true;
+    std::size_t total = 0;
     for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
         ContourOnDisk record;
@@ -389,23 +445,42 @@ bool M2DSliceComponentContours::_WriteDataToDisk()
         record.info.closed = c->IsClosed();
         record.info.numPoints = c->GetNumPoints();
         record.info.typeInfo = c->GetTypeInfo();
-        record.position = first + static_cast<long long>(at * sizeof(int));
-        M2DSliceContourPoint const* p = c->GetFirstPoint();
-        for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
-        {
-            PrefetchAhead<0>(p);
-            fits = fits && DiskRecordIO::FitsInt32(p->x) && DiskRecordIO::FitsInt32(p->y);
-            values[at++] = static_cast<int>(p->x);
-            values[at++] = static_cast<int>(p->y);
-            record.info.extent.Add(p->x, p->y);
-        }
+        record.position = first + static_cast<long long>(total * sizeof(int));
         records.push_back(record);
+        contours.push_back(c);
+        starts.push_back(total);
+        total += 2 * c->GetNumPoints();
     }
-    if (!fits)
+    // Room for the header before the coordinates, so that the record can go out in one piece.
+    constexpr std::size_t kHeaderInts = (sizeof(kHeader) - 1 + 4) / sizeof(int);
+    static_assert(kHeaderInts * sizeof(int) == sizeof(kHeader) - 1 + 4, "the header is a whole number of values");
+    int* const stored = RecordValues().Get(kHeaderInts + total);
+    int* const values = stored + kHeaderInts;
+    std::atomic<bool> fits{true};
+    ContourTeam& team = ContourTeam::OfThisThread();
+    team.ForEach(team.Threads(ThreadsFor(contours.size(), total / 2)), contours.size(), [&](std::size_t i) {
+        if (!GatherPoints(*contours[i], values + starts[i], records[i].info.extent))
+            fits.store(false, std::memory_order_relaxed);
+    });
+    if (!fits.load(std::memory_order_relaxed))
         return false;
     MFile& file = m_file->GetFile();
-    DiskRecordIO::WriteHeader(file, kHeader, m_owner->GetZArea().z);
-    DiskRecordIO::WriteInts(file, values, total);
+    if (file.GET_FILESWAP() == MSwap::SWAP_LITTLE)
+    {
+        // The file keeps the machine's byte order: header and coordinates are written as they lie, in one
+        // transfer (a large one goes straight to the file instead of through its buffer).
+        std::uint32_t const z = static_cast<std::uint32_t>(static_cast<std::uint64_t>(m_owner->GetZArea().z));
+        std::memcpy(stored, kHeader, sizeof(kHeader) - 1);
+        std::memcpy(stored + kHeaderInts - 1, &z, sizeof(z));
+        unsigned long const bytes = static_cast<unsigned long>((kHeaderInts + total) * sizeof(int));
+        if (file.WRITE(reinterpret_cast<unsigned char const*>(stored), bytes) != bytes)
+            throw std::runtime_error("Could not write to the temporary slice file");
+    }
+    else
+    {
+        DiskRecordIO::WriteHeader(file, kHeader, m_owner->GetZArea().z);
+        DiskRecordIO::WriteInts(file, values, total);
+    }
     // Written through to the file while the layer is still in memory, so a failed write keeps it.
     if (!file.FLUSH())
         throw std::runtime_error("Could not write to the temporary slice file");
@@ -475,16 +550,47 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
         m_file->InitForReading(m_position);
         MFile& file = m_file->GetFile();
         DiskRecordIO::SkipHeader(file, kHeader);
-        int* const values = RecordValues().Get(DiskRecordIO::CountElementValues(m_disk.records, StoredValues));
-        DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
-        int const* v = values;
-        for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        std::vector<std::uint64_t> const starts = RecordStarts(m_disk.records);
+        int* const values = RecordValues().Get(2 * starts.back());
+        ContourTeam& team = ContourTeam::OfThisThread();
+        unsigned const threads = team.Threads(ThreadsFor(m_disk.records.size(), starts.back()));
+        if (threads <= 1)
         {
-            if (!SamePoints(*c, v, m_disk.pending))
-                return false;
-            v += 2 * c->GetNumPoints();
+            DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
+            int const* v = values;
+            for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            {
+                if (!SamePoints(*c, v, m_disk.pending))
+                    return false;
+                v += 2 * c->GetNumPoints();
+            }
+            return true;
         }
-        return true;
+        // A large layer: the coordinates are read piece by piece while helpers compare the contours read;
+        // a difference anywhere ends the comparing.
+        std::vector<M2DSliceContour const*> contours;
+        contours.reserve(m_disk.records.size());
+        for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            contours.push_back(c);
+        std::atomic<bool> same{true};
+        team.ForEachAsReady(
+            threads, contours.size(),
+            [&](auto&& ready) {
+                for (std::size_t first = 0; first < contours.size() && same.load(std::memory_order_relaxed);)
+                {
+                    std::size_t const last = PieceEnd(m_disk.records, first);
+                    DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values + 2 * starts[first], first,
+                                                   last);
+                    first = last;
+                    ready(first);
+                }
+            },
+            [&](std::size_t i) {
+                if (same.load(std::memory_order_relaxed) &&
+                    !SamePoints(*contours[i], values + 2 * starts[i], m_disk.pending))
+                    same.store(false, std::memory_order_relaxed);
+            });
+        return same.load(std::memory_order_relaxed);
     }
     catch (std::exception const&)
     {

@@ -3,6 +3,7 @@
 #include "slices/slicedata/M2DSliceTempFile.h"
 
 #include "common/filesystem/MFile.h"
+#include "common/threads/Manager.h"
 
 #include <boost/filesystem.hpp>
 
@@ -48,6 +49,66 @@ std::string ParseWithStruct(std::string const& path, int tagLength, int values)
     std::string scriptPath = TempPath(".py");
     std::ofstream(scriptPath) << script;
     return RunCommand("python3 '" + scriptPath + "' '" + path + "'").second;
+}
+
+// Sets the most threads for a scope and puts the initial settings back (several threads, no limit).
+class ThreadLimit
+{
+public:
+    explicit ThreadLimit(unsigned long maximum)
+    {
+        using TrevSDK::Common::Threads::Manager;
+        Manager::SetThreadMode(true);
+        Manager::SetMaximumNumberOfThreads(maximum);
+        if (maximum == 1)
+            Manager::SetThreadMode(false);
+    }
+    ~ThreadLimit()
+    {
+        using TrevSDK::Common::Threads::Manager;
+        Manager::SetThreadMode(true);
+        Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
+    }
+};
+
+// A layer large enough for its contours to be compared, gathered and read on several threads: contours
+// of 0 to 700 points (across pool blocks), open and closed, outer and inner, of two types.
+void AddLargeLayer(M2DSliceContourLayer& layer, std::vector<Points>& expected)
+{
+    int const sizes[] = {500, 0, 73, 700, 1, 650, 146, 520, 0, 610, 430, 505, 333, 600, 2, 480, 700, 560, 75, 640};
+    for (int c = 0; c < int(std::size(sizes)); ++c)
+    {
+        Points points;
+        for (int k = 0; k < sizes[c]; ++k)
+            points.emplace_back(c * 100000 + k * 13 - 700000, (k % 7) * 1000 - c * 31 + k);
+        M2DSliceContour* contour = AddContour(layer, points, c % 3 != 0);
+        contour->SetOuter(c % 2 == 0);
+        if (c % 4 == 1)
+            contour->GetTypeInfo().SetType(e2DSliceVectorTypeHatchingBorder);
+        expected.push_back(points);
+    }
+}
+
+struct ContourFlags
+{
+    bool closed, outer;
+    std::string type;
+    bool operator==(ContourFlags const&) const = default;
+};
+std::vector<ContourFlags> FlagsOf(M2DSliceContourLayer const& layer)
+{
+    std::vector<ContourFlags> out;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        out.push_back({c->IsClosed(), c->IsOuter(), c->GetTypeInfo().GetTypeName()});
+    return out;
+}
+
+// The bytes of the record a layer was last written to.
+std::vector<char> RecordBytes(FilePtr const& file, long long start, long long end)
+{
+    file->GetFile().FLUSH();
+    std::vector<char> bytes = FileBytes(file->GetPath());
+    return std::vector<char>(bytes.begin() + start, bytes.begin() + end);
 }
 } // namespace
 
@@ -264,6 +325,130 @@ TEST(SliceComponents, LayersOfManyShapesComeBackWhole)
             slice.GetBorderUpdate()->GetLastContour()->SetClosed(!closed.back());
         ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
         EXPECT_GT(file->InitForWriting(), size);
+    }
+}
+
+// A large layer goes out and comes back whole with one thread and with several: the same record bytes,
+// the same points in the same order, flags and types; touched but unchanged it is not written again,
+// and a change in any one of its contours (whichever thread compares it) is found and written.
+TEST(SliceComponents, LargeLayersComeBackWholeOnAnyNumberOfThreads)
+{
+    std::vector<char> firstRecord;
+    for (unsigned long threads : {1ul, 2ul, 4ul, 16ul})
+    {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ThreadLimit limit(threads);
+        M2DSlice slice(7);
+        std::vector<Points> expected;
+        AddLargeLayer(*slice.GetBorderUpdate(), expected);
+        std::vector<ContourFlags> const flags = FlagsOf(slice.GetBorder());
+        FilePtr file(new M2DSliceTempFile());
+        long long const start = file->InitForWriting();
+        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+        long long const end = file->InitForWriting();
+        std::vector<char> const record = RecordBytes(file, start, end);
+        if (firstRecord.empty())
+            firstRecord = record;
+        EXPECT_EQ(record, firstRecord);
+        M2DSliceXYArea box;
+        slice.GetBorderComponent().GetBoundingBox(5, box);
+        EXPECT_EQ(box.minX, 500000 - 700000);
+        EXPECT_EQ(box.maxX, 500000 + 649 * 13 - 700000);
+
+        EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+        EXPECT_EQ(FlagsOf(slice.GetBorder()), flags);
+        M2DSliceContourLayer const& layer = slice.GetBorder();
+        for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            M2DSliceContourPoint const* p = c->GetFirstPoint();
+            for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
+                ASSERT_EQ(p->next->prev, p);
+        }
+
+        slice.GetBorderUpdate(); // touched, not changed: the record still holds it
+        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+        EXPECT_EQ(file->InitForWriting(), end);
+        EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+
+        for (std::size_t changed : {std::size_t(0), std::size_t(9), std::size_t(19)})
+        {
+            SCOPED_TRACE("changed contour " + std::to_string(changed));
+            long long const before = file->InitForWriting();
+            {
+                auto guard = slice.GetBorderUpdate();
+                M2DSliceContour* c = guard->GetFirstContour();
+                for (std::size_t i = 0; i < changed; ++i)
+                    c = c->GetNextContour();
+                c->GetFirstPoint()->next->next->x += 1;
+                expected[changed][2].first += 1;
+            }
+            ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+            EXPECT_GT(file->InitForWriting(), before);
+            EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+        }
+    }
+}
+
+// A coordinate outside 32 bits in a late contour of a large layer fails the write with nothing written
+// and the layer in memory as it was, on any number of threads.
+TEST(SliceComponents, WideCoordinateInALateContourWritesNothing)
+{
+    for (unsigned long threads : {1ul, 4ul})
+    {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ThreadLimit limit(threads);
+        M2DSlice slice(0);
+        std::vector<Points> expected;
+        AddLargeLayer(*slice.GetBorderUpdate(), expected);
+        slice.GetBorderUpdate()->GetLastContour()->GetLastPoint()->y = -5000000000LL;
+        expected.back().back().second = -5000000000LL;
+        FilePtr file(new M2DSliceTempFile());
+        long long const size = file->InitForWriting();
+        EXPECT_FALSE(slice.GetBorderComponent().ValidateDiskState(file));
+        EXPECT_EQ(file->InitForWriting(), size);
+        EXPECT_TRUE(slice.GetBorderComponent().IsDataValid());
+        EXPECT_FALSE(slice.GetBorderComponent().IsDiskStateValid());
+        EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+    }
+}
+
+// A large layer's record cut short: reading it back throws and leaves the layer empty, and a touched
+// layer whose record cannot be read any more is written again, on any number of threads.
+TEST(SliceComponents, ShortLargeRecordLeavesTheLayerEmpty)
+{
+    for (unsigned long threads : {1ul, 4ul})
+    {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ThreadLimit limit(threads);
+        for (bool loaded : {false, true})
+        {
+            SCOPED_TRACE(loaded ? "compared with the record" : "read back");
+            M2DSlice slice(0);
+            std::vector<Points> expected;
+            AddLargeLayer(*slice.GetBorderUpdate(), expected);
+            FilePtr file(new M2DSliceTempFile());
+            ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+            if (loaded)
+                slice.GetBorderUpdate(); // back in memory and touched
+            file->GetFile().FLUSH();
+            std::vector<FilePtr> others; // push the file out of the open set so that it is reopened
+            for (int i = 0; i < 20; ++i)
+                others.emplace_back(new M2DSliceTempFile());
+            ASSERT_FALSE(file->IsOpen());
+            boost::filesystem::resize_file(file->GetPath(), 12 + 4 * 9000); // within a late contour
+            if (!loaded)
+            {
+                EXPECT_THROW(slice.GetBorder(), std::runtime_error);
+                EXPECT_FALSE(slice.GetBorderComponent().IsDataValid());
+                EXPECT_EQ(slice.GetBorderComponent().GetData().GetNumContours(), 0u);
+                continue;
+            }
+            FilePtr next(new M2DSliceTempFile());
+            long long const size = next->InitForWriting();
+            ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(next));
+            EXPECT_GT(next->InitForWriting(), size);
+            EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+        }
     }
 }
 
