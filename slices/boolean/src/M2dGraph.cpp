@@ -315,10 +315,20 @@ void M2dGraph::Clear()
     // Every index is handed out from 0 again below: lines and points go
     // straight back to their pools.
     _ReleaseLines(_lines);
+    const bool allListed = _pointPool.GetLiveCount() == _points.size();
     _points._Clear();
-    for (M2dGraphPoint* p : _points._ordered)
-        if (p)
-            _pointPool.Release(p);
+    if (allListed)
+    {
+        // Every point of the pool is in the list: only those with line arrays
+        // on the heap own anything, and the pool takes all back at once.
+        for (M2dGraphPoint* p : _heapLinePoints)
+            p->~M2dGraphPoint();
+        _pointPool.ReleaseAll();
+    }
+    else
+        for (M2dGraphPoint* p : _points._ordered)
+            if (p)
+                _pointPool.Release(p);
     _points._ordered.clear();
     _heapLinePoints.clear();
     _nextLineID = 1;

@@ -75,12 +75,30 @@ public:
         --_live;
     }
     size_t GetLiveCount() const { return _live; }
+    /// Takes every element back at once, without destroying any (that is
+    /// the caller's): the longest run stays for the next elements, which
+    /// are handed out from its start again; the others go back to the pool.
+    void ReleaseAll()
+    {
+        if (_runs.size() > 1)
+        {
+            MSharedMemoryBlockPool& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+            for (size_t i = 0; i + 1 < _runs.size(); ++i)
+                shared.DeAllocateRun(_runs[i].slots, _runs[i].blocks);
+            _runs.front() = _runs.back();
+            _runs.resize(1);
+        }
+        _free = nullptr;
+        if (!_runs.empty())
+            _next = _runs.front().slots;
+        _live = 0;
+    }
     void Swap(MElementPool& o)
     {
         std::swap(_runs, o._runs);
         std::swap(_free, o._free);
-        std::swap(_used, o._used);
-        std::swap(_capacity, o._capacity);
+        std::swap(_next, o._next);
+        std::swap(_end, o._end);
         std::swap(_live, o._live);
     }
 
@@ -98,9 +116,9 @@ private:
             _free = s->nextFree;
         else
         {
-            if (_used == _capacity)
+            if (_next == _end)
                 _AddRun();
-            s = _runs.back().slots + _used++;
+            s = _next++;
         }
         ++_live;
         return s;
@@ -120,14 +138,14 @@ private:
             _runs.reserve(2 * _runs.size() + 4);
         void* run = MMemoryPool::GetGlobalSharedMemoryBlockPool().AllocateRun(blocks);
         _runs.push_back(Run{static_cast<Slot*>(run), blocks});
-        _used = 0;
-        _capacity = blocks * _blockBytes / sizeof(Slot);
+        _next = static_cast<Slot*>(run);
+        _end = _next + blocks * _blockBytes / sizeof(Slot);
     }
 
     std::vector<Run> _runs;
     Slot* _free = nullptr;
-    size_t _used = 0;
-    size_t _capacity = 0;
+    Slot* _next = nullptr; ///< the next unused slot of the last run
+    Slot* _end = nullptr;  ///< the end of the last run
     size_t _live = 0;
 };
 
