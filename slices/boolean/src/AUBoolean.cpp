@@ -50,6 +50,7 @@ public:
             _engine->keepConnectingLines = false;
             _engine->mergeSameParent = true;
             _engine->mergeSameID = true;
+            _engine->keepPointsOrdered = true;
         }
         _slot->inUse = false;
     }
@@ -109,6 +110,8 @@ void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& r
     MEngineLease engine;
     if (options)
         engine->keepConnectingLines = options->convertMirrorLines;
+    // Only the contours are read from the graph.
+    engine->keepPointsOrdered = engine->keepConnectingLines;
     engine->AddBorderLines(a, false, false, true);
     engine->AddBorderLines(b, reverseB, false, true);
     // Kept connecting lines are laid in full: borders that would need too

@@ -332,6 +332,7 @@ void M2dGraph::Clear()
     _points._ordered.clear();
     _heapLinePoints.clear();
     _nextLineID = 1;
+    _twoLineOrderPending = false;
     _box = MBoundingBox{};
     _shadowBox = _EmptyBox();
     _maxLineSpan = 0;
@@ -822,6 +823,17 @@ void M2dGraph::_PointsWithTwoLines(Candidate candidate, std::vector<M2dGraphPoin
               [](const M2dGraphPoint* a, const M2dGraphPoint* b) { return a->listIndex < b->listIndex; });
 }
 
+void M2dGraph::_OrderPendingCandidates(const std::vector<M2dGraphPoint*>& candidates)
+{
+    // The points' lines are as the classification left them: ordering them
+    // now gives the order it would have given. A merge reads the order of
+    // these points only; the others may stay as they are.
+    if (_twoLineOrderPending)
+        for (M2dGraphPoint* p : candidates)
+            if (p->lines.size() == 2)
+                OrderLinesAroundPoint(*p);
+}
+
 void M2dGraph::MergeLinesWithSameParent()
 {
     _ForgetLineSpans();
@@ -835,6 +847,7 @@ void M2dGraph::MergeLinesWithSameParent()
     _PointsWithTwoLines([](const M2dGraphPoint& p) {
         return p.lines[0]->id == p.lines[1]->id && p.lines[0]->parent == p.lines[1]->parent;
     }, candidates);
+    _OrderPendingCandidates(candidates);
     for (M2dGraphPoint* p : candidates)
     {
         if (p->lines.size() != 2)
@@ -875,6 +888,7 @@ void M2dGraph::MergeLinesWithSameID(bool normal, bool mirror)
     Bool2d::MThreadScratch<M2dGraphPoint*, CandidateTag> candidateScratch;
     std::vector<M2dGraphPoint*>& candidates = *candidateScratch;
     _PointsWithTwoLines([](const M2dGraphPoint& p) { return p.lines[0]->id == p.lines[1]->id; }, candidates);
+    _OrderPendingCandidates(candidates);
     for (M2dGraphPoint* p : candidates)
     {
         if (p->lines.size() != 2)

@@ -657,6 +657,12 @@ protected:
     /// The points with exactly two lines for which `candidate` holds, in point order.
     template <typename Candidate>
     void _PointsWithTwoLines(Candidate candidate, std::vector<M2dGraphPoint*>& found);
+    /// Points of two lines may not have their lines in angular order: the
+    /// classification left them so where nothing read the order, and the
+    /// merges order those they look at first. Cleared by Clear.
+    bool _twoLineOrderPending = false;
+    /// Orders the points of two lines among merge candidates when their order is pending.
+    void _OrderPendingCandidates(const std::vector<M2dGraphPoint*>& candidates);
     /// Removes a point without lines from the point list and frees it.
     void _DeletePoint(M2dGraphPoint* p);
     /// Empties a list whose lines go with the graph's pools: frees their
