@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "BooleanTestHelpers.h"
 #include "slices/boolean/M2dBoolean.h"
 
@@ -218,5 +221,52 @@ TEST(BooleanEngine, KeptCombFitsUpToItsBound)
         for (const M2dBoolean::MShell& s : b.GetShells())
             EXPECT_EQ(s.done, 0) << r.what;
     }
+}
+// Leaving points of two lines unordered after the classification (as the
+// two-border operations do) changes no contour: random pairs of stars and
+// of self-crossing polygons, squares sharing an edge or a corner, and an
+// open chain among closed contours, each united and intersected.
+TEST(BooleanEngine, TwoLinePointsLeftUnorderedGiveTheSameContours)
+{
+    std::mt19937 rng(11);
+    std::vector<std::pair<MLongBorder, MLongBorder>> cases;
+    for (int i = 0; i < 40; ++i)
+        cases.emplace_back(MakeBorder({RandomStar(rng, 0, 0, 2000, 9000, 12)}),
+                           MakeBorder({RandomStar(rng, 3000, 1000, 2000, 9000, 12)}));
+    for (int i = 0; i < 20; ++i)
+        cases.emplace_back(MakeBorder({RandomPolygon(rng, 0, 100, 9)}), MakeBorder({RandomPolygon(rng, 0, 100, 9)}));
+    cases.emplace_back(MakeBorder({RectCW(0, 0, 10, 10)}), MakeBorder({RectCW(10, 0, 20, 10)}));
+    cases.emplace_back(MakeBorder({RectCW(0, 0, 10, 10)}), MakeBorder({RectCW(10, 10, 20, 20)}));
+    {
+        MLongBorder open = MakeBorder({RectCW(0, 0, 50, 50)});
+        AddContour(open, {{-10, 20}, {30, 25}, {70, 10}}, false);
+        cases.emplace_back(std::move(open), MakeBorder({RandomStar(rng, 40, 40, 10, 40, 10)}));
+    }
+    auto run = [](const MLongBorder& a, const MLongBorder& b, short normalClass, bool ordered) {
+        M2dBoolean g;
+        g.keepPointsOrdered = ordered;
+        g.AddBorderLines(a, false, false, true);
+        g.AddBorderLines(b, false, false, true);
+        g.SplitClassifyAndFilter(normalClass, M2dBoolean::NoClass);
+        MLongBorder result;
+        g.MAKE_BORDER(result, false, true);
+        std::vector<long> flat;
+        for (const MLongBorderContour* c = result.GetFirstContour(); c; c = c->GetNextContour())
+        {
+            flat.push_back(long(c->GetNumPoints()) * (c->IsClosed() ? 1 : -1));
+            const MLongBorderPoint* p = c->GetFirstPoint();
+            for (uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
+            {
+                flat.push_back(p->x);
+                flat.push_back(p->y);
+            }
+        }
+        return flat;
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        for (const short normalClass : {short(0), short(1)})
+            EXPECT_EQ(run(cases[i].first, cases[i].second, normalClass, false),
+                      run(cases[i].first, cases[i].second, normalClass, true))
+                << "case " << i << ", class " << normalClass;
 }
 } // namespace

@@ -85,8 +85,9 @@ public:
             MSharedMemoryBlockPool& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
             for (size_t i = 0; i + 1 < _runs.size(); ++i)
                 shared.DeAllocateRun(_runs[i].slots, _runs[i].blocks);
-            _runs.front() = _runs.back();
-            _runs.resize(1);
+            const Run last = _runs.back();
+            _runs.clear();
+            _runs.push_back(last); // within the capacity: no allocation
         }
         _free = nullptr;
         if (!_runs.empty())
