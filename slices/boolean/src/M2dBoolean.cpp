@@ -1266,6 +1266,11 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
     // points' visited marks (only these points take part in the growing
     // below) and the lines' extraction marks, and counts the points.
     size_t withLines = 0;
+    // The points the merge of pieces with the same parent looks at, in point
+    // order, when the walk of a small graph below finds them (classifying
+    // moves no line to another point).
+    std::vector<M2dGraphPoint*> sameParent;
+    bool sameParentFound = false;
     // A small graph may leave points of two lines unordered: the growing
     // below reads their order only where it starts or meets a point whose
     // lines are both classified (elsewhere one line leads to the point and
@@ -1287,7 +1292,12 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
             l->SetExtractionMark(0);
         for (M2dGraphPoint* p : _points)
             if (!p->lines.empty())
+            {
+                if (p->lines.size() == 2 && _IsSameParentCandidate(*p)) [[unlikely]]
+                    sameParent.push_back(p);
                 prepare(p);
+            }
+        sameParentFound = true;
     }
     else
     {
@@ -1439,7 +1449,12 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
     }
     _twoLineOrderPending = pending;
     if (mergeSameParent)
-        MergeLinesWithSameParent();
+    {
+        if (sameParentFound)
+            _MergeSameParentAt(sameParent);
+        else
+            MergeLinesWithSameParent();
+    }
     if (removeShellConnecting)
         _RemoveShellConnectingLines();
 }

@@ -836,7 +836,6 @@ void M2dGraph::_OrderPendingCandidates(const std::vector<M2dGraphPoint*>& candid
 
 void M2dGraph::MergeLinesWithSameParent()
 {
-    _ForgetLineSpans();
     // Only a point where two lines of one ID and one parent meet can merge,
     // and a merge at one point leaves that property of every other point as
     // it was: visiting these points in point order is visiting all points.
@@ -844,9 +843,13 @@ void M2dGraph::MergeLinesWithSameParent()
     struct CandidateTag;
     Bool2d::MThreadScratch<M2dGraphPoint*, CandidateTag> candidateScratch;
     std::vector<M2dGraphPoint*>& candidates = *candidateScratch;
-    _PointsWithTwoLines([](const M2dGraphPoint& p) {
-        return p.lines[0]->id == p.lines[1]->id && p.lines[0]->parent == p.lines[1]->parent;
-    }, candidates);
+    _PointsWithTwoLines([](const M2dGraphPoint& p) { return _IsSameParentCandidate(p); }, candidates);
+    _MergeSameParentAt(candidates);
+}
+
+void M2dGraph::_MergeSameParentAt(const std::vector<M2dGraphPoint*>& candidates)
+{
+    _ForgetLineSpans();
     _OrderPendingCandidates(candidates);
     for (M2dGraphPoint* p : candidates)
     {

@@ -662,6 +662,13 @@ protected:
     /// classification left them so where nothing read the order, and the
     /// merges order those they look at first. Cleared by Clear.
     bool _twoLineOrderPending = false;
+    /// Whether MergeLinesWithSameParent looks at a point with two lines.
+    static bool _IsSameParentCandidate(const M2dGraphPoint& p)
+    {
+        return p.lines[0]->parent == p.lines[1]->parent && p.lines[0]->id == p.lines[1]->id;
+    }
+    /// MergeLinesWithSameParent at the points it would look at, given in point order.
+    void _MergeSameParentAt(const std::vector<M2dGraphPoint*>& candidates);
     /// Orders the points of two lines among merge candidates when their order is pending.
     void _OrderPendingCandidates(const std::vector<M2dGraphPoint*>& candidates);
     /// Removes a point without lines from the point list and frees it.
