@@ -1093,11 +1093,15 @@ void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellCo
     short gone = std::numeric_limits<short>::min();
     while (gone == normalClass || gone == mirrorClass)
         ++gone;
+    // The kept class by the mirror bit, and the flag bits that make a line go whatever its class.
+    const int16_t kept[2] = {normalClass, mirrorClass};
+    const uint8_t goesAnyway = shellConnecting ? M2dGraphLine::FlagShellConnecting : 0;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        const int c = l->classification;
-        const int goes = (int(shellConnecting) & int(l->IsShellConnecting())) |
-                         int(c != (l->IsMirror() ? mirrorClass : normalClass));
+        const uint8_t flags = l->flagsA;
+        const int16_t c = l->classification;
+        // Which lines go follows no pattern: no branch decides it.
+        const int goes = int((flags & goesAnyway) != 0) | int(c != kept[flags & M2dGraphLine::FlagMirror]);
         l->classification = int16_t(c + ((int(gone) - c) & -goes));
     }
     _lines.RemoveLinesWhere([gone](const M2dGraphLine& l) { return l.classification == gone; });
