@@ -50,6 +50,7 @@ public:
             _engine->keepConnectingLines = false;
             _engine->mergeSameParent = true;
             _engine->mergeSameID = true;
+            _engine->keepPointsOrdered = true;
         }
         _slot->inUse = false;
     }
@@ -109,6 +110,8 @@ void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& r
     MEngineLease engine;
     if (options)
         engine->keepConnectingLines = options->convertMirrorLines;
+    // Only the contours are read from the graph.
+    engine->keepPointsOrdered = engine->keepConnectingLines;
     engine->AddBorderLines(a, false, false, true);
     engine->AddBorderLines(b, reverseB, false, true);
     // Kept connecting lines are laid in full: borders that would need too
@@ -129,6 +132,7 @@ void TwoBorderBoolean(const MLongBorder& a, const MLongBorder& b, MLongBorder& r
 bool AU::BooleanUnify(MLongBorder& border, long level, M2DBooleanOptions* options)
 {
     MEngineLease engine;
+    engine->keepPointsOrdered = false; // only the contours are read from the graph
     engine->AddBorderLines(border, false, false, true);
     engine->SplitClassifyAndFilter(short(level), M2dBoolean::NoClass);
     engine->MAKE_BORDER(border, false, true);
@@ -191,6 +195,7 @@ bool AU::BooleanTrim(MLongBorder& lines, const MLongBorder& clip, bool inside, b
     if (!joinContours)
         AddContourInfoToBorder(lines);
     MEngineLease engine;
+    engine->keepPointsOrdered = false; // only the pieces are read from the graph
     engine->AddBorderLines(lines, false, true, false);
     engine->AddBorderLines(clip, false, false, true);
     engine->SplitClassifyAndFilter(M2dBoolean::NoClass, inside ? 1 : 0);

@@ -1122,11 +1122,15 @@ void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellCo
     short gone = std::numeric_limits<short>::min();
     while (gone == normalClass || gone == mirrorClass)
         ++gone;
+    // The kept class by the mirror bit, and the flag bits that make a line go whatever its class.
+    const int16_t kept[2] = {normalClass, mirrorClass};
+    const uint8_t goesAnyway = shellConnecting ? M2dGraphLine::FlagShellConnecting : 0;
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        const int c = l->classification;
-        const int goes = (int(shellConnecting) & int(l->IsShellConnecting())) |
-                         int(c != (l->IsMirror() ? mirrorClass : normalClass));
+        const uint8_t flags = l->flagsA;
+        const int16_t c = l->classification;
+        // Which lines go follows no pattern: no branch decides it.
+        const int goes = int((flags & goesAnyway) != 0) | int(c != kept[flags & M2dGraphLine::FlagMirror]);
         l->classification = int16_t(c + ((int(gone) - c) & -goes));
     }
     _lines.RemoveLinesWhere([gone](const M2dGraphLine& l) { return l.classification == gone; });
@@ -1136,6 +1140,7 @@ void M2dBoolean::_FilterLines(short normalClass, short mirrorClass, bool shellCo
 
 void M2dBoolean::_OrderLinesAroundPoints()
 {
+    _twoLineOrderPending = false;
     // Each point is ordered on its own, so the walk follows the line list,
     // whose neighbours lie close in memory, instead of the sorted points.
     std::vector<uint8_t> done(size_t(_masks.points.count), 0);
@@ -1232,7 +1237,7 @@ namespace
 // there (pickByIndex). The growing through a large graph mostly reaches a
 // point of two lines from the same side, where a predicted branch picks
 // the classified line sooner than a load indexed by its mark.
-template <bool pickByIndex> inline void ClassifyAround(M2dGraphPoint& q)
+template <bool pickByIndex, bool orderPending> inline void ClassifyAround(M2dGraphPoint& q)
 {
     M2dGraphLineElement* const* lines = q.lines.begin();
     const size_t n = q.lines.size();
@@ -1241,11 +1246,19 @@ template <bool pickByIndex> inline void ClassifyAround(M2dGraphPoint& q)
         // Most points join two lines: the walk is one step from the first
         // classified line to the other.
         // Picking by index: a choice between the two pointers compiles to a branch.
-        M2dGraphLineElement* const a = lines[0];
-        M2dGraphLineElement* const b = lines[1];
+        M2dGraphLineElement* a = lines[0];
+        M2dGraphLineElement* b = lines[1];
         const bool aClassified = a->IsClassified();
-        if ((int(aClassified) | int(b->IsClassified())) == 0)
+        const bool bClassified = b->IsClassified();
+        if ((int(aClassified) | int(bClassified)) == 0)
             return;
+        if (orderPending && aClassified && bClassified) [[unlikely]]
+        {
+            // The first of two classified lines gives the class: it needs the order.
+            M2dGraph::OrderLinesAroundPoint(q);
+            a = lines[0];
+            b = lines[1];
+        }
         const size_t from = size_t(!aClassified);
         const M2dGraphLineElement* l0 = pickByIndex ? lines[from] : aClassified ? a : b;
         M2dGraphLineElement* l = pickByIndex ? lines[from ^ 1] : aClassified ? b : a;
@@ -1286,9 +1299,20 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
     // points' visited marks (only these points take part in the growing
     // below) and the lines' extraction marks, and counts the points.
     size_t withLines = 0;
+    // The points the merge of pieces with the same parent looks at, in point
+    // order, when the walk of a small graph below finds them (classifying
+    // moves no line to another point).
+    std::vector<M2dGraphPoint*> sameParent;
+    bool sameParentFound = false;
+    // A small graph may leave points of two lines unordered: the growing
+    // below reads their order only where it starts or meets a point whose
+    // lines are both classified (elsewhere one line leads to the point and
+    // the walk takes the other, whatever their order); these it orders first.
+    bool pending = !keepPointsOrdered && _points.size() <= kSmallSweepPoints;
     auto prepare = [&](M2dGraphPoint* p) {
         ++withLines;
-        OrderLinesAroundPoint(*p);
+        if (!pending || p->lines.size() != 2)
+            OrderLinesAroundPoint(*p);
         p->visited = 0;
     };
     if (_points.size() <= kSmallSweepPoints)
@@ -1301,7 +1325,12 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
             l->SetExtractionMark(0);
         for (M2dGraphPoint* p : _points)
             if (!p->lines.empty())
+            {
+                if (p->lines.size() == 2 && _IsSameParentCandidate(*p)) [[unlikely]]
+                    sameParent.push_back(p);
                 prepare(p);
+            }
+        sameParentFound = true;
     }
     else
     {
@@ -1348,6 +1377,10 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
         if (s->visited)
             return;
         s->visited = 1;
+        // Both lines of the start lead to points not met yet: their order
+        // decides which comes first.
+        if (pending && s->lines.size() == 2)
+            OrderLinesAroundPoint(*s);
         size_t size = 0;
         queue[size++] = s;
         for (size_t head = 0; head < size; ++head)
@@ -1369,10 +1402,12 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
                 }
             }
             M2dGraphPoint* q = queue[head];
-            if (small)
-                ClassifyAround<true>(*q);
+            if (pending)
+                ClassifyAround<true, true>(*q);
+            else if (small)
+                ClassifyAround<true, false>(*q);
             else
-                ClassifyAround<false>(*q);
+                ClassifyAround<false, false>(*q);
             auto reach = [&](const M2dGraphLineElement* l) {
                 // The far end: one of the two ends is q.
                 M2dGraphPoint* o = reinterpret_cast<M2dGraphPoint*>(reinterpret_cast<uintptr_t>(l->start) ^
@@ -1409,6 +1444,19 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
             first = false;
             continue;
         }
+        if (pending)
+        {
+            if (first)
+                OrderLinesAroundPoint(*p);
+            else
+            {
+                // The ray reads the order of every point.
+                for (M2dGraphPoint* q : _points)
+                    if (q->lines.size() == 2)
+                        OrderLinesAroundPoint(*q);
+                pending = false;
+            }
+        }
         M2dGraphLineElement* l0 = p->lines.front();
         if (first)
         {
@@ -1432,8 +1480,14 @@ void M2dBoolean::_ClassifyLines(bool removeShellConnecting)
         }
         first = false;
     }
+    _twoLineOrderPending = pending;
     if (mergeSameParent)
-        MergeLinesWithSameParent();
+    {
+        if (sameParentFound)
+            _MergeSameParentAt(sameParent);
+        else
+            MergeLinesWithSameParent();
+    }
     if (removeShellConnecting)
         _RemoveShellConnectingLines();
 }

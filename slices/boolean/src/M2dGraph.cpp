@@ -315,13 +315,24 @@ void M2dGraph::Clear()
     // Every index is handed out from 0 again below: lines and points go
     // straight back to their pools.
     _ReleaseLines(_lines);
+    const bool allListed = _pointPool.GetLiveCount() == _points.size();
     _points._Clear();
-    for (M2dGraphPoint* p : _points._ordered)
-        if (p)
-            _pointPool.Release(p);
+    if (allListed)
+    {
+        // Every point of the pool is in the list: only those with line arrays
+        // on the heap own anything, and the pool takes all back at once.
+        for (M2dGraphPoint* p : _heapLinePoints)
+            p->~M2dGraphPoint();
+        _pointPool.ReleaseAll();
+    }
+    else
+        for (M2dGraphPoint* p : _points._ordered)
+            if (p)
+                _pointPool.Release(p);
     _points._ordered.clear();
     _heapLinePoints.clear();
     _nextLineID = 1;
+    _twoLineOrderPending = false;
     _box = MBoundingBox{};
     _shadowBox = _EmptyBox();
     _maxLineSpan = 0;
@@ -946,9 +957,19 @@ void M2dGraph::_PointsWithTwoLines(Candidate candidate, std::vector<M2dGraphPoin
               [](const M2dGraphPoint* a, const M2dGraphPoint* b) { return a->listIndex < b->listIndex; });
 }
 
+void M2dGraph::_OrderPendingCandidates(const std::vector<M2dGraphPoint*>& candidates)
+{
+    // The points' lines are as the classification left them: ordering them
+    // now gives the order it would have given. A merge reads the order of
+    // these points only; the others may stay as they are.
+    if (_twoLineOrderPending)
+        for (M2dGraphPoint* p : candidates)
+            if (p->lines.size() == 2)
+                OrderLinesAroundPoint(*p);
+}
+
 void M2dGraph::MergeLinesWithSameParent()
 {
-    _ForgetLineSpans();
     // Only a point where two lines of one ID and one parent meet can merge,
     // and a merge at one point leaves that property of every other point as
     // it was: visiting these points in point order is visiting all points.
@@ -956,9 +977,14 @@ void M2dGraph::MergeLinesWithSameParent()
     struct CandidateTag;
     Bool2d::MThreadScratch<M2dGraphPoint*, CandidateTag> candidateScratch;
     std::vector<M2dGraphPoint*>& candidates = *candidateScratch;
-    _PointsWithTwoLines([](const M2dGraphPoint& p) {
-        return p.lines[0]->id == p.lines[1]->id && p.lines[0]->parent == p.lines[1]->parent;
-    }, candidates);
+    _PointsWithTwoLines([](const M2dGraphPoint& p) { return _IsSameParentCandidate(p); }, candidates);
+    _MergeSameParentAt(candidates);
+}
+
+void M2dGraph::_MergeSameParentAt(const std::vector<M2dGraphPoint*>& candidates)
+{
+    _ForgetLineSpans();
+    _OrderPendingCandidates(candidates);
     for (M2dGraphPoint* p : candidates)
     {
         if (p->lines.size() != 2)
@@ -999,6 +1025,7 @@ void M2dGraph::MergeLinesWithSameID(bool normal, bool mirror)
     Bool2d::MThreadScratch<M2dGraphPoint*, CandidateTag> candidateScratch;
     std::vector<M2dGraphPoint*>& candidates = *candidateScratch;
     _PointsWithTwoLines([](const M2dGraphPoint& p) { return p.lines[0]->id == p.lines[1]->id; }, candidates);
+    _OrderPendingCandidates(candidates);
     for (M2dGraphPoint* p : candidates)
     {
         if (p->lines.size() != 2)

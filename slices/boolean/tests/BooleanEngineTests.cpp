@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include "BooleanTestHelpers.h"
@@ -258,5 +259,74 @@ TEST(BooleanEngine, KeptCombFitsUpToItsBound)
         for (const M2dBoolean::MShell& s : b.GetShells())
             EXPECT_EQ(s.done, 0) << r.what;
     }
+}
+
+// Leaving points of two lines unordered after the classification (as the
+// two-border operations, unify and trim do) changes neither the lines left
+// nor the contours: random pairs of stars and of self-crossing polygons,
+// squares with long edges, squares sharing an edge or a corner, and an open
+// chain among closed contours, each united, intersected and trimmed.
+TEST(BooleanEngine, TwoLinePointsLeftUnorderedGiveTheSameContours)
+{
+    std::mt19937 rng(11);
+    std::vector<std::pair<MLongBorder, MLongBorder>> cases;
+    for (int i = 0; i < 40; ++i)
+        cases.emplace_back(MakeBorder({RandomStar(rng, 0, 0, 2000, 9000, 12)}),
+                           MakeBorder({RandomStar(rng, 3000, 1000, 2000, 9000, 12)}));
+    for (int i = 0; i < 20; ++i)
+        cases.emplace_back(MakeBorder({RandomPolygon(rng, 0, 100, 9)}),
+                           MakeBorder({RandomPolygon(rng, 0, 100, 9)}));
+    // Edges longer than the longest line are cut in pieces of one ID but of no common parent.
+    cases.emplace_back(MakeBorder({RectCW(-20000, -20000, 80000, 80000)}),
+                       MakeBorder({RectCW(30000, 30000, 130000, 130000)}));
+    cases.emplace_back(MakeBorder({RectCW(0, 0, 90000, 90000), RectCCW(20000, 20000, 70000, 70000)}),
+                       MakeBorder({RectCW(45000, -10000, 150000, 40000)}));
+    cases.emplace_back(MakeBorder({RectCW(0, 0, 10, 10)}), MakeBorder({RectCW(10, 0, 20, 10)}));
+    cases.emplace_back(MakeBorder({RectCW(0, 0, 10, 10)}), MakeBorder({RectCW(10, 10, 20, 20)}));
+    {
+        MLongBorder open = MakeBorder({RectCW(0, 0, 50, 50)});
+        AddContour(open, {{-10, 20}, {30, 25}, {70, 10}}, false);
+        cases.emplace_back(std::move(open), MakeBorder({RandomStar(rng, 40, 40, 10, 40, 10)}));
+    }
+    // Class 2 trims the first border's contours, taken as lines, by the second.
+    auto run = [](const MLongBorder& a, const MLongBorder& b, short normalClass, bool ordered) {
+        M2dBoolean g;
+        g.keepPointsOrdered = ordered;
+        const bool trim = normalClass == 2;
+        g.AddBorderLines(a, false, trim, !trim);
+        g.AddBorderLines(b, false, false, true);
+        MLongBorder result;
+        if (trim)
+            g.SplitClassifyAndFilter(M2dBoolean::NoClass, 1);
+        else
+            g.SplitClassifyAndFilter(normalClass, M2dBoolean::NoClass);
+        // The lines left, in list order: which piece of a merge stays shows
+        // in its place, mask slot and parent.
+        std::vector<long> flat;
+        for (const M2dGraphLineElement* l = g.GetLines().GetHead(); l; l = l->next)
+            for (const long v : {long(l->start->x), long(l->start->y), long(l->end->x), long(l->end->y),
+                                 long(l->maskIndex), long(l->parent->start->x), long(l->parent->end->y)})
+                flat.push_back(v);
+        if (trim)
+            g.MakeBorder(result, true, true);
+        else
+            g.MAKE_BORDER(result, false, true);
+        for (const MLongBorderContour* c = result.GetFirstContour(); c; c = c->GetNextContour())
+        {
+            flat.push_back(long(c->GetNumPoints()) * (c->IsClosed() ? 1 : -1));
+            const MLongBorderPoint* p = c->GetFirstPoint();
+            for (uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
+            {
+                flat.push_back(p->x);
+                flat.push_back(p->y);
+            }
+        }
+        return flat;
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        for (const short normalClass : {short(0), short(1), short(2)})
+            EXPECT_EQ(run(cases[i].first, cases[i].second, normalClass, false),
+                      run(cases[i].first, cases[i].second, normalClass, true))
+                << "case " << i << ", class " << normalClass;
 }
 } // namespace

@@ -134,6 +134,37 @@ TEST(ElementPool, GivesItsMemoryBackWhenItDies)
     }
     EXPECT_EQ(shared.BlocksInUse(), before);
 }
+// Taking every element back at once keeps the longest run only: the
+// elements handed out afterwards are distinct and fresh, the other runs'
+// blocks went back to the shared pool, and the last run's go with the pool.
+TEST(ElementPool, ReleaseAllKeepsTheLongestRun)
+{
+    auto& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+    const size_t before = shared.BlocksInUse();
+    {
+        MElementPool<Payload, 46> pool;
+        for (int round = 0; round < 3; ++round)
+        {
+            const size_t count = round == 1 ? 20 : 5000;
+            std::set<Payload*> items;
+            for (size_t i = 0; i < count; ++i)
+            {
+                Payload* p = pool.Allocate();
+                ASSERT_EQ(p->a, 7u);
+                p->a = i;
+                items.insert(p);
+            }
+            EXPECT_EQ(items.size(), count);
+            EXPECT_EQ(pool.GetLiveCount(), count);
+            const size_t inUse = shared.BlocksInUse();
+            pool.ReleaseAll();
+            EXPECT_EQ(pool.GetLiveCount(), 0u);
+            EXPECT_LE(shared.BlocksInUse(), inUse);
+            EXPECT_GT(shared.BlocksInUse(), before);
+        }
+    }
+    EXPECT_EQ(shared.BlocksInUse(), before);
+}
 } // namespace
 
 namespace

@@ -103,6 +103,40 @@ TEST(GraphBookkeeping, BoundingBoxAfterTranslateClearAndSwap)
     ExpectBoxOfPoints(a);
 }
 
+// A cleared graph takes new points and lines as a new one does, for graphs
+// of a few points and of more than one run of the point pool, with a point
+// whose line array went to the heap.
+TEST(GraphBookkeeping, ClearedGraphTakesPointsAgain)
+{
+    for (const int count : {3, 40, 500})
+    {
+        M2dGraph g;
+        for (int round = 0; round < 3; ++round)
+        {
+            M2dGraphPoint* hub = g.AddPoint(-1, -1);
+            for (int k = 0; k < count; ++k)
+            {
+                M2dGraphPoint* p = g.AddPoint(k, 2 * k + round);
+                if (k < 6)
+                    g.GetLines().AddLine(hub, p, false); // the hub's array goes to the heap
+            }
+            ASSERT_EQ(g.GetPoints().size(), size_t(count + 1));
+            EXPECT_EQ(hub->lines.size(), size_t(std::min(count, 6)));
+            ExpectSortedWithIndices(g);
+            for (const M2dGraphPoint* p : g.GetPoints())
+            {
+                if (p != hub)
+                {
+                    EXPECT_EQ(p->y, 2 * p->x + round);
+                }
+            }
+            g.Clear();
+            EXPECT_EQ(g.GetPoints().size(), 0u);
+            EXPECT_EQ(g.GetLines().GetCount(), 0u);
+        }
+    }
+}
+
 TEST(GraphBookkeeping, LineArrayKeepsOrderInlineAndOnTheHeap)
 {
     std::vector<M2dGraphLineElement> store(12);

@@ -101,6 +101,12 @@ public:
     bool mergeSameParent = true;      ///< merge pieces with the same parent after classification
     bool keepConnectingLines = false; ///< keep comb lines and turn mirror lines into normal pairs
     bool mergeSameID = true;          ///< merge pieces with the same ID after filtering
+    /// Whether the classification of a small graph leaves the lines of every
+    /// point in angular order. False spares ordering points of two lines
+    /// where nothing reads their order, for a caller that only extracts
+    /// contours or looks at line counts afterwards (the merges order the
+    /// points they look at); the graph is then to be cleared after that.
+    bool keepPointsOrdered = true;
 
 protected:
     virtual M2dGraphPoint* _CreateIntersectionPoint(M2dGraphIntersection& record);

@@ -75,6 +75,25 @@ public:
         --_live;
     }
     size_t GetLiveCount() const { return _live; }
+    /// Takes every element back at once, without destroying any (that is
+    /// the caller's): the longest run stays for the next elements, which
+    /// are handed out from its start again; the others go back to the pool.
+    void ReleaseAll()
+    {
+        if (_runs.size() > 1)
+        {
+            MSharedMemoryBlockPool& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+            for (size_t i = 0; i + 1 < _runs.size(); ++i)
+                shared.DeAllocateRun(_runs[i].slots, _runs[i].blocks);
+            const Run last = _runs.back();
+            _runs.clear();
+            _runs.push_back(last); // within the capacity: no allocation
+        }
+        _free = nullptr;
+        if (!_runs.empty())
+            _next = _runs.front().slots;
+        _live = 0;
+    }
     void Swap(MElementPool& o)
     {
         std::swap(_runs, o._runs);
@@ -112,15 +131,7 @@ public:
     {
         if (_live != 0 || _runs.empty() || (!_free && _next == _runs.back().slots))
             return;
-        if (_runs.size() > 1)
-        {
-            MSharedMemoryBlockPool& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
-            for (size_t i = 0; i + 1 < _runs.size(); ++i)
-                shared.DeAllocateRun(_runs[i].slots, _runs[i].blocks);
-            _runs.erase(_runs.begin(), _runs.end() - 1);
-        }
-        _free = nullptr;
-        _next = _runs.back().slots;
+        ReleaseAll();
     }
 
 private:
@@ -678,6 +689,19 @@ protected:
     /// The points with exactly two lines for which `candidate` holds, in point order.
     template <typename Candidate>
     void _PointsWithTwoLines(Candidate candidate, std::vector<M2dGraphPoint*>& found);
+    /// Points of two lines may not have their lines in angular order: the
+    /// classification left them so where nothing read the order, and the
+    /// merges order those they look at first. Cleared by Clear.
+    bool _twoLineOrderPending = false;
+    /// Whether MergeLinesWithSameParent looks at a point with two lines.
+    static bool _IsSameParentCandidate(const M2dGraphPoint& p)
+    {
+        return p.lines[0]->parent == p.lines[1]->parent && p.lines[0]->id == p.lines[1]->id;
+    }
+    /// MergeLinesWithSameParent at the points it would look at, given in point order.
+    void _MergeSameParentAt(const std::vector<M2dGraphPoint*>& candidates);
+    /// Orders the points of two lines among merge candidates when their order is pending.
+    void _OrderPendingCandidates(const std::vector<M2dGraphPoint*>& candidates);
     /// Removes a point without lines from the point list and frees it.
     void _DeletePoint(M2dGraphPoint* p);
     /// Empties a list whose lines go with the graph's pools: frees their
