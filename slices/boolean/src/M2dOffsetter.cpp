@@ -157,9 +157,42 @@ private:
 };
 } // namespace
 
+namespace
+{
+/// This thread's spare input contour for offsetters that keep it (null while one holds it). Its pool
+/// keeps the points of the inputs before it, forgotten, up to kKeepBlocks blocks: a small input is copied
+/// on where the last one ended, and the pool gives its memory back only now and then.
+struct MKeptInputContour
+{
+    static constexpr uint64_t kKeepBlocks = 1;
+    std::unique_ptr<MLongBorderContour> contour;
+    static MKeptInputContour& OfThisThread()
+    {
+        thread_local MKeptInputContour kept;
+        return kept;
+    }
+};
+} // namespace
+
 M2dOffsetter::M2dOffsetter() = default;
 
-M2dOffsetter::~M2dOffsetter() = default;
+M2dOffsetter::~M2dOffsetter()
+{
+    if (!_keepInputContour)
+        return;
+    MLongBorderContour* c = input.GetFirstContour();
+    if (!c)
+        return;
+    MKeptInputContour& kept = MKeptInputContour::OfThisThread();
+    if (kept.contour)
+        return;
+    // Every point of the pool belongs to this contour or was forgotten before: they go together.
+    input.UnlinkContour(c);
+    c->_ForgetPoints();
+    if (c->GetPool()->GetNumBlocks() > MKeptInputContour::kKeepBlocks)
+        c->GetPool()->ReleaseMemory(false);
+    kept.contour.reset(c);
+}
 
 void M2dOffsetter::SetInputBorder(const MLongBorder* border)
 {
@@ -168,7 +201,17 @@ void M2dOffsetter::SetInputBorder(const MLongBorder* border)
         return;
     for (const MLongBorderContour* c = border->GetFirstContour(); c; c = c->GetNextContour())
         if (c->GetFirstPoint())
-            CopyIntoNewContour(*c, *input.AddNewContour());
+        {
+            MLongBorderContour* to = nullptr;
+            if (_keepInputContour && !input.GetFirstContour())
+                if (MLongBorderContour* k = MKeptInputContour::OfThisThread().contour.release())
+                {
+                    k->SetData(nullptr);
+                    input.AppendContour(k);
+                    to = k;
+                }
+            CopyIntoNewContour(*c, to ? *to : *input.AddNewContour());
+        }
 }
 
 void M2dOffsetter::Clear()
