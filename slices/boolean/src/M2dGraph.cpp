@@ -633,6 +633,47 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     return MChainYRange{keyBox.yMin, keyBox.yMax};
 }
 
+bool M2dGraph::DoSanityCheck() const
+{
+    for (const M2dGraphPoint* p : _points)
+        (void)p;
+    return true;
+}
+
+void M2dGraph::CalculateBoundingBox()
+{
+    if (_shadowBox.valid)
+    {
+        _box = _shadowBox;
+        return;
+    }
+    _box.xMin = _box.yMin = 2147483647;
+    _box.xMax = _box.yMax = -2147483648LL;
+    // Order does not matter here: walk the array as it is.
+    for (const M2dGraphPoint* p : _points._ordered)
+    {
+        if (!p)
+            continue;
+        _box.xMin = std::min(_box.xMin, p->x);
+        _box.xMax = std::max(_box.xMax, p->x);
+        _box.yMin = std::min(_box.yMin, p->y);
+        _box.yMax = std::max(_box.yMax, p->y);
+    }
+    _box.valid = 1;
+    _shadowBox = _box;
+}
+
+void M2dGraph::Translate(long dx, long dy)
+{
+    for (M2dGraphPoint* p : _points)
+    {
+        p->x += dx;
+        p->y += dy;
+    }
+    _box.valid = 0;
+    _shadowBox.valid = 0;
+}
+
 [[gnu::flatten]] void M2dGraph::AddIntegerChain(std::span<const MIntegerKey> keys, const int64_t* infos,
                                                 int64_t& yMin, int64_t& yMax)
 {
@@ -752,47 +793,6 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
             }
     yMin = keyBox.yMin;
     yMax = keyBox.yMax;
-}
-
-bool M2dGraph::DoSanityCheck() const
-{
-    for (const M2dGraphPoint* p : _points)
-        (void)p;
-    return true;
-}
-
-void M2dGraph::CalculateBoundingBox()
-{
-    if (_shadowBox.valid)
-    {
-        _box = _shadowBox;
-        return;
-    }
-    _box.xMin = _box.yMin = 2147483647;
-    _box.xMax = _box.yMax = -2147483648LL;
-    // Order does not matter here: walk the array as it is.
-    for (const M2dGraphPoint* p : _points._ordered)
-    {
-        if (!p)
-            continue;
-        _box.xMin = std::min(_box.xMin, p->x);
-        _box.xMax = std::max(_box.xMax, p->x);
-        _box.yMin = std::min(_box.yMin, p->y);
-        _box.yMax = std::max(_box.yMax, p->y);
-    }
-    _box.valid = 1;
-    _shadowBox = _box;
-}
-
-void M2dGraph::Translate(long dx, long dy)
-{
-    for (M2dGraphPoint* p : _points)
-    {
-        p->x += dx;
-        p->y += dy;
-    }
-    _box.valid = 0;
-    _shadowBox.valid = 0;
 }
 
 void M2dGraph::RemoveLinesWithType(unsigned char type)

@@ -631,6 +631,9 @@ public:
     /// i = 0, 1, ... in turn (`out` holds at least keys.size() entries),
     /// faster for long runs of keys.
     void AddIntegerPoints(std::span<const MIntegerKey> keys, std::span<M2dGraphPoint*> out);
+    /// Walks the point list; true.
+    virtual bool DoSanityCheck() const;
+
     /// The same as AddIntegerPoints(keys, p) followed, for i = 0, 1, ...,
     /// keys.size() - 2 in turn, by l = _lines.AddLine(p[i], p[i + 1], false)
     /// and l->info = infos[i] unless the two are one point; made in one
@@ -638,9 +641,6 @@ public:
     /// have room. Sets `yMin` and `yMax` to the least and greatest y of the
     /// keys (`keys` holds at least one).
     void AddIntegerChain(std::span<const MIntegerKey> keys, const int64_t* infos, int64_t& yMin, int64_t& yMax);
-    /// Walks the point list; true.
-    virtual bool DoSanityCheck() const;
-
     /// Computes the integer bounding box (from the 32-bit limits) and sets it
     /// valid. A valid box follows later insertions; Translate and point
     /// deletions make it invalid.
