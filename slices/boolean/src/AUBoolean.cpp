@@ -284,7 +284,11 @@ namespace
 class MBorderOffsetter : public M2dOffsetter
 {
 public:
-    MBorderOffsetter() { _unifyWithoutRewriting = true; }
+    MBorderOffsetter()
+    {
+        _unifyWithoutRewriting = true;
+        _keepInputContour = true;
+    }
 };
 } // namespace
 

@@ -685,6 +685,127 @@ void M2dGraph::Translate(long dx, long dy)
     _shadowBox.valid = 0;
 }
 
+[[gnu::flatten]] void M2dGraph::AddIntegerChain(std::span<const MIntegerKey> keys, const int64_t* infos,
+                                                int64_t& yMin, int64_t& yMax)
+{
+    const size_t n = keys.size();
+    const size_t steps = n - 1;
+    MPointList& list = _points;
+    if ((list._size + n) * 2 > list._slots.size() || list._ordered.size() + n > list._ordered.capacity())
+        list._Reserve(list._size + n);
+    // After the reservation the table does not grow during the walk.
+    MPointList::Slot* const slots = list._slots.data();
+    const size_t mask = list._slots.size() - 1;
+    // The table slots are far apart in memory: a large table has them
+    // fetched some keys ahead (a small one lies in the cache anyway).
+    constexpr size_t ahead = 8;
+    const bool fetch = list._slots.size() >= 4096;
+
+    // New points and lines come side by side from runs of their pools, and
+    // their mask indices are the next ones in turn, where that is possible.
+    _pointPool.RestartWhenEmpty();
+    _linePool.RestartWhenEmpty();
+    MDataMaskOwner::Container<M2dGraphPoint>& pointIndices = _masks.points;
+    MDataMaskOwner::Container<M2dGraphLine>& lineIndices = _masks.lines;
+    const bool pointsInTurn = pointIndices.freeList.empty() && pointIndices.masks.empty() &&
+                              pointIndices.count + n <= pointIndices.capacity;
+    const bool linesInTurn = lineIndices.freeList.empty() && lineIndices.masks.empty() &&
+                             lineIndices.count + steps <= lineIndices.capacity;
+    using PointPool = decltype(_pointPool);
+    using LinePool = decltype(_linePool);
+    PointPool::Slot* const pointRun = _pointPool.TakeRun(n);
+    LinePool::Slot* const lineRun = steps ? _linePool.TakeRun(steps) : nullptr;
+    size_t newPoints = 0, newLines = 0;
+
+    auto pointAt = [&](int64_t x, int64_t y) -> M2dGraphPoint* {
+        const size_t hash = MPointList::_HashOf(x, y, 0, 0, 1);
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask)
+        {
+            const MPointList::Slot& s = slots[i];
+            if (!s.point)
+                break;
+            if (s.hash == hash)
+            {
+                const M2dGraphPoint& q = *s.point;
+                if (q.x == x && q.y == y && q.xNumerator == 0 && q.yNumerator == 0 && q.denominator == 1)
+                    return s.point;
+            }
+        }
+        M2dGraphPoint* p = pointRun ? PointPool::MakeDefault(pointRun + newPoints) : _pointPool.AllocateDefault();
+        ++newPoints;
+        p->x = x;
+        p->y = y;
+        p->maskIndex = uint32_t(pointsInTurn ? pointIndices.count++ : pointIndices.Get());
+        slots[i] = MPointList::Slot{p, hash};
+        ++list._size;
+        p->listIndex = uint32_t(list._ordered.size());
+        list._ordered.push_back(p);
+        list._dirty = true;
+        if (!pointsInTurn)
+            _WidenBoxesBy(*p);
+        return p;
+    };
+
+    MLineList& lines = _lines;
+    const bool linked = lines._linked;
+    // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
+    auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
+
+    const MIntegerKey* const k = keys.data();
+    MBoundingBox keyBox{1, k[0].x, k[0].x, k[0].y, k[0].y};
+    M2dGraphPoint* prev = pointAt(k[0].x, k[0].y);
+    for (size_t i = 0; i < steps; ++i)
+    {
+        if (fetch && i + 1 + ahead < n)
+            __builtin_prefetch(&slots[MPointList::_HashOf(k[i + 1 + ahead].x, k[i + 1 + ahead].y, 0, 0, 1) & mask]);
+        const int64_t x = k[i + 1].x, y = k[i + 1].y;
+        keyBox.xMin = std::min(keyBox.xMin, x);
+        keyBox.xMax = std::max(keyBox.xMax, x);
+        keyBox.yMin = std::min(keyBox.yMin, y);
+        keyBox.yMax = std::max(keyBox.yMax, y);
+        M2dGraphPoint* cur = pointAt(x, y);
+        if (cur != prev)
+        {
+            M2dGraphLineElement* e =
+                lineRun ? LinePool::MakeDefault(lineRun + newLines) : _linePool.AllocateDefault();
+            ++newLines;
+            e->maskIndex = uint32_t(linesInTurn ? lineIndices.count++ : lineIndices.Get());
+            _AddLineInfo(e);
+            e->start = prev;
+            e->end = cur;
+            e->parent = e;
+            e->id = _nextLineID++;
+            e->info = infos[i];
+            e->flagsA = 0;
+            lines._Append(e);
+            const uint64_t dx = gap(prev->x, cur->x), dy = gap(prev->y, cur->y);
+            _maxLineSpan = std::max(_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+            if (linked)
+            {
+                _PushLine(prev, e);
+                _PushLine(cur, e);
+            }
+        }
+        prev = cur;
+    }
+    if (pointRun)
+        _pointPool.GiveBackRunTail(n - newPoints);
+    if (lineRun)
+        _linePool.GiveBackRunTail(steps - newLines);
+    if (pointsInTurn)
+        for (MBoundingBox* b : {&_shadowBox, &_box})
+            if (b->valid)
+            {
+                b->xMin = std::min(b->xMin, keyBox.xMin);
+                b->xMax = std::max(b->xMax, keyBox.xMax);
+                b->yMin = std::min(b->yMin, keyBox.yMin);
+                b->yMax = std::max(b->yMax, keyBox.yMax);
+            }
+    yMin = keyBox.yMin;
+    yMax = keyBox.yMax;
+}
+
 void M2dGraph::RemoveLinesWithType(unsigned char type)
 {
     for (M2dGraphLineElement* l = _lines.GetHead(); l;)

@@ -157,9 +157,42 @@ private:
 };
 } // namespace
 
+namespace
+{
+/// This thread's spare input contour for offsetters that keep it (null while one holds it). Its pool
+/// keeps the points of the inputs before it, forgotten, up to kKeepBlocks blocks: a small input is copied
+/// on where the last one ended, and the pool gives its memory back only now and then.
+struct MKeptInputContour
+{
+    static constexpr uint64_t kKeepBlocks = 1;
+    std::unique_ptr<MLongBorderContour> contour;
+    static MKeptInputContour& OfThisThread()
+    {
+        thread_local MKeptInputContour kept;
+        return kept;
+    }
+};
+} // namespace
+
 M2dOffsetter::M2dOffsetter() = default;
 
-M2dOffsetter::~M2dOffsetter() = default;
+M2dOffsetter::~M2dOffsetter()
+{
+    if (!_keepInputContour)
+        return;
+    MLongBorderContour* c = input.GetFirstContour();
+    if (!c)
+        return;
+    MKeptInputContour& kept = MKeptInputContour::OfThisThread();
+    if (kept.contour)
+        return;
+    // Every point of the pool belongs to this contour or was forgotten before: they go together.
+    input.UnlinkContour(c);
+    c->_ForgetPoints();
+    if (c->GetPool()->GetNumBlocks() > MKeptInputContour::kKeepBlocks)
+        c->GetPool()->ReleaseMemory(false);
+    kept.contour.reset(c);
+}
 
 void M2dOffsetter::SetInputBorder(const MLongBorder* border)
 {
@@ -168,7 +201,17 @@ void M2dOffsetter::SetInputBorder(const MLongBorder* border)
         return;
     for (const MLongBorderContour* c = border->GetFirstContour(); c; c = c->GetNextContour())
         if (c->GetFirstPoint())
-            CopyIntoNewContour(*c, *input.AddNewContour());
+        {
+            MLongBorderContour* to = nullptr;
+            if (_keepInputContour && !input.GetFirstContour())
+                if (MLongBorderContour* k = MKeptInputContour::OfThisThread().contour.release())
+                {
+                    k->SetData(nullptr);
+                    input.AppendContour(k);
+                    to = k;
+                }
+            CopyIntoNewContour(*c, to ? *to : *input.AddNewContour());
+        }
 }
 
 void M2dOffsetter::Clear()
@@ -344,6 +387,7 @@ namespace
 // The kinds of this thread's arrays that contours going to an engine use (one contour at a time).
 struct ContourKeyTag;
 struct ContourPointTag;
+struct ContourInfoTag;
 
 // _AddContourToBoolean for an engine whose heights side `z` (null for a plain engine) the caller has
 // looked up already.
@@ -408,23 +452,28 @@ namespace
 // positions stay.
 void AddRawOffsetToEngine(MLongBorderContour& c, M2dOffsetContourHandler& h, M2dBoolean* b)
 {
-    // This thread's arrays, as long as the longest contour so far: the keys are written in place.
+    // This thread's arrays, as long as the longest contour so far: the keys and infos are written in
+    // place.
     Bool2d::MThreadScratch<M2dGraph::MIntegerKey, ContourKeyTag> keyScratch;
-    Bool2d::MThreadScratch<M2dGraphPoint*, ContourPointTag> pointScratch;
+    Bool2d::MThreadScratch<int64_t, ContourInfoTag> infoScratch;
     std::vector<M2dGraph::MIntegerKey>& keys = *keyScratch;
-    std::vector<M2dGraphPoint*>& points = *pointScratch;
+    std::vector<int64_t>& infos = *infoScratch;
     const uint64_t n = c.GetNumPoints();
     // Every point gives its positions (they lie apart in the value store) or itself, and the walk
     // ends at its first point again.
     const size_t most = size_t(n) + h.xs.size() + 1;
     if (keys.size() < most)
         keys.resize(most);
-    if (points.size() < most)
-        points.resize(most);
+    if (infos.size() < most)
+        infos.resize(most);
     M2dGraph::MIntegerKey* const kp = keys.data();
+    int64_t* const ip = infos.data();
     const long* const xs = h.xs.data();
     const long* const ys = h.ys.data();
-    int64_t yMin = 2147483647, yMax = -2147483648LL;
+    // Each line gets the info its start point would carry in the rewritten contour: the last of a
+    // point's positions the point's own, the others the first one's and the inserted ones'.
+    const bool keep = h.keepInfo != 0;
+    const int64_t firstInfo = keep ? 0 : 1;
     size_t m = 0;
     MLongBorderPoint* const first = c.GetFirstPoint();
     MLongBorderPoint* p = first;
@@ -432,48 +481,29 @@ void AddRawOffsetToEngine(MLongBorderContour& c, M2dOffsetContourHandler& h, M2d
     {
         const M2dSinglePointOffset& r = *h.RecordOf(p);
         const uint32_t k = r.numOffsets;
-        if (k == 0)
-            kp[m++] = M2dGraph::MIntegerKey{p->x, p->y};
-        for (uint32_t j = 0; j < k; ++j)
-            kp[m++] = M2dGraph::MIntegerKey{xs[r.first + j], ys[r.first + j]};
-    }
-    // The extent in y is that of the edges' start points: all of them, the contour being closed.
-    for (size_t i = 0; i < m; ++i)
-    {
-        yMin = std::min<int64_t>(yMin, kp[i].y);
-        yMax = std::max<int64_t>(yMax, kp[i].y);
-    }
-    kp[m] = kp[0];
-    M2dGraphPoint** const out = points.data();
-    b->AddIntegerPoints(std::span<const M2dGraph::MIntegerKey>(kp, m + 1),
-                        std::span<M2dGraphPoint*>(out, m + 1));
-    // The lines, each with the info its start point would carry in the rewritten contour: the last of a
-    // point's positions the point's own, the others the first one's and the inserted ones'.
-    const bool keep = h.keepInfo != 0;
-    M2dGraphPoint* s = out[0];
-    size_t at = 0;
-    p = first;
-    for (uint64_t i = 0; i < n; ++i, p = p->next)
-    {
-        const M2dSinglePointOffset& r = *h.RecordOf(p);
         void* const orig = r.originalInfo;
-        const uint32_t count = std::max<uint32_t>(r.numOffsets, 1);
-        for (uint32_t j = 0; j < count; ++j, ++at)
+        const int64_t own = reinterpret_cast<int64_t>(orig);
+        if (k == 0)
         {
-            M2dGraphPoint* const t = out[at + 1];
-            if (s != t)
+            ip[m] = own;
+            kp[m++] = M2dGraph::MIntegerKey{p->x, p->y};
+        }
+        else
+        {
+            for (uint32_t j = 0; j < k; ++j, ++m)
             {
-                void* const info = j + 1 == count ? orig
-                                   : j == 0       ? (keep ? orig : reinterpret_cast<void*>(intptr_t(1)))
-                                                  : (keep ? orig : nullptr);
-                M2dGraphLineElement* l = b->GetLines().AddLine(s, t, false);
-                l->info = reinterpret_cast<int64_t>(info);
-                l->SetLineType(0);
+                kp[m] = M2dGraph::MIntegerKey{xs[r.first + j], ys[r.first + j]};
+                ip[m] = keep ? own : j == 0 ? firstInfo : 0;
             }
-            s = t;
+            ip[m - 1] = own;
         }
         p->data = orig;
     }
+    kp[m] = kp[0];
+    // The extent in y is that of the edges' start points: all of them, the contour being closed, and
+    // the last key is the first.
+    int64_t yMin = 0, yMax = 0;
+    b->AddIntegerChain(std::span<const M2dGraph::MIntegerKey>(kp, m + 1), ip, yMin, yMax);
     b->AddShell(long(yMin), long(yMax));
 }
 } // namespace

@@ -357,6 +357,83 @@ TEST(GraphBookkeeping, BorderLinesAreThePointsAndLinesOneByOne)
     }
 }
 
+TEST(GraphBookkeeping, IntegerChainIsThePointsAndLinesOneByOne)
+{
+    // A chain of keys with a repeated key, one closed back to its start, a
+    // single key and a long one (more than a pool run holds), with and
+    // without a registered mask, into an engine that was cleared before; a
+    // second chain into the same graph meets the points of the first.
+    using Key = M2dGraph::MIntegerKey;
+    std::vector<std::vector<Key>> chains = {{{0, 0}, {0, 100}, {0, 100}, {100, 100}, {100, 0}, {0, 0}},
+                                            {{100, 100}, {200, 50}, {-30, 400}},
+                                            {{7, 7}}};
+    std::vector<Key> longChain;
+    for (int k = 0; k < 500; ++k)
+        longChain.push_back({1000 + (k * 37) % 211, -2000 + (k * 53) % 307});
+    chains.push_back(longChain);
+    struct Case
+    {
+        bool withMask, clearedBefore;
+    };
+    const Case cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.withMask << k.clearedBefore);
+        M2dBoolean bulk, single;
+        std::unique_ptr<MDataMask<M2dGraphPoint, int>> pointMasks[2];
+        std::unique_ptr<MDataMask<M2dGraphLine, int>> lineMasks[2];
+        int i = 0;
+        for (M2dBoolean* b : {&bulk, &single})
+        {
+            if (k.clearedBefore)
+            {
+                for (const std::vector<Key>& keys : chains)
+                {
+                    std::vector<M2dGraphPoint*> out(keys.size());
+                    b->AddIntegerPoints(keys, out);
+                }
+                b->Clear();
+            }
+            if (k.withMask)
+            {
+                pointMasks[i] = std::make_unique<MDataMask<M2dGraphPoint, int>>(&b->GetMaskOwner(), 3);
+                lineMasks[i] = std::make_unique<MDataMask<M2dGraphLine, int>>(&b->GetMaskOwner(), 4);
+            }
+            ++i;
+        }
+        for (int round = 0; round < 2; ++round)
+        {
+            int64_t tag = 1;
+            for (const std::vector<Key>& keys : chains)
+            {
+                std::vector<int64_t> infos;
+                for (size_t j = 0; j < keys.size(); ++j)
+                    infos.push_back(tag++);
+                int64_t yMin = -1, yMax = -1;
+                bulk.AddIntegerChain(keys, infos.data(), yMin, yMax);
+                bulk.AddShell(long(yMin), long(yMax));
+                std::vector<M2dGraphPoint*> out(keys.size());
+                single.AddIntegerPoints(keys, out);
+                int64_t yLow = keys[0].y, yHigh = keys[0].y;
+                for (size_t j = 0; j < keys.size(); ++j)
+                {
+                    yLow = std::min(yLow, keys[j].y);
+                    yHigh = std::max(yHigh, keys[j].y);
+                    if (j + 1 < keys.size())
+                        if (M2dGraphLineElement* l = single.GetLines().AddLine(out[j], out[j + 1], false))
+                            l->info = infos[j];
+                }
+                single.AddShell(long(yLow), long(yHigh));
+            }
+            ExpectSameImage(ImageOf(bulk), ImageOf(single));
+            ExpectSortedWithIndices(bulk);
+        }
+        if (k.withMask)
+            for (const M2dGraphPoint* p : bulk.GetPoints())
+                ASSERT_EQ(pointMasks[0]->GetInfo(*p), 3);
+    }
+}
+
 TEST(GraphBookkeeping, IntegerPointsSortForEveryCountAndSpan)
 {
     // The few-point sorts: every count up to the largest sorted by

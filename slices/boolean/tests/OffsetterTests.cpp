@@ -338,3 +338,48 @@ INSTANTIATE_TEST_SUITE_P(
                             true,
                             false,
                             2.0}));
+
+// Small offsets one after the other on a thread reuse its input contour and the memory of its points:
+// every call must give what an offsetter of its own gives, whichever inputs came before (long and
+// short contours, several contours, ones the offset drops).
+TEST(OffsetBorderRepeated, SameAsAFreshOffsetterEveryTime)
+{
+    std::mt19937 rng(57);
+    std::vector<MLongBorder> inputs;
+    inputs.push_back(MakeBorder({kSpiky}));
+    inputs.push_back(MakeBorder({RectCW(0, 0, S, S), RectCCW(S / 4, S / 4, 3 * S / 4, 3 * S / 4)}));
+    inputs.push_back(MakeBorder({RandomStar(rng, 0, 0, 30000, 50000, 300)}));
+    inputs.push_back(MakeBorder({RectCW(0, 0, 1000, 1000), RectCW(5000, 0, 9000, 40000)}));
+    inputs.push_back(MakeBorder({RandomStar(rng, 7000, -3000, 20000, 40000, 12)}));
+    for (MLongBorder& in : inputs)
+        for (MLongBorderContour* c = in.GetFirstContour(); c; c = c->GetNextContour())
+            c->SetOuter(MaterialArea(*c) > 0);
+    const long distances[] = {-2000, 1500};
+    for (int round = 0; round < 40; ++round)
+    {
+        const MLongBorder& in = inputs[size_t(round * 3 % 5)];
+        const long d = distances[round % 2];
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        MLongBorder direct, alone;
+        AU::OffsetBorder2D(in, direct, d);
+        M2dOffsetter o;
+        o.SetInputBorder(&in);
+        o.result = &alone;
+        o.CreateOffset(d);
+        ASSERT_EQ(direct.GetNumContours(), alone.GetNumContours());
+        const MLongBorderContour* b = alone.GetFirstContour();
+        for (const MLongBorderContour* a = direct.GetFirstContour(); a;
+             a = a->GetNextContour(), b = b->GetNextContour())
+        {
+            ASSERT_EQ(a->GetNumPoints(), b->GetNumPoints());
+            EXPECT_EQ(a->IsOuter(), b->IsOuter());
+            const MLongBorderPoint* pa = a->GetFirstPoint();
+            const MLongBorderPoint* pb = b->GetFirstPoint();
+            for (uint64_t i = 0; i < a->GetNumPoints(); ++i, pa = pa->next, pb = pb->next)
+            {
+                EXPECT_EQ(pa->x, pb->x) << "point " << i;
+                EXPECT_EQ(pa->y, pb->y) << "point " << i;
+            }
+        }
+    }
+}

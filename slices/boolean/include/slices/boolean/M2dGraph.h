@@ -645,6 +645,13 @@ public:
     /// Walks the point list; true.
     virtual bool DoSanityCheck() const;
 
+    /// The same as AddIntegerPoints(keys, p) followed, for i = 0, 1, ...,
+    /// keys.size() - 2 in turn, by l = _lines.AddLine(p[i], p[i + 1], false)
+    /// and l->info = infos[i] unless the two are one point; made in one
+    /// pass, the points and lines side by side from their pools where they
+    /// have room. Sets `yMin` and `yMax` to the least and greatest y of the
+    /// keys (`keys` holds at least one).
+    void AddIntegerChain(std::span<const MIntegerKey> keys, const int64_t* infos, int64_t& yMin, int64_t& yMax);
     /// Computes the integer bounding box (from the 32-bit limits) and sets it
     /// valid. A valid box follows later insertions; Translate and point
     /// deletions make it invalid.

@@ -69,6 +69,10 @@ protected:
     /// the boolean as their raw offsets straight from the positions, and `input` keeps the simplified
     /// contours unrewritten. The result is the same.
     bool _unifyWithoutRewriting = false;
+    /// Set by an owner that makes one offsetter per small call: the first input contour is this
+    /// thread's kept one, with its pool, and goes back to the thread when the offsetter dies, so that
+    /// the copy of a small input finds its contour and memory at hand.
+    bool _keepInputContour = false;
 
 private:
     /// The steps of _OffsetContourForUnify up to the rewriting; false when the contour got no positions.
