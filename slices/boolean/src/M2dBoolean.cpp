@@ -925,15 +925,7 @@ bool M2dBoolean::_SplitSegmentsAtIntersections()
         _MoveToParentLines(l);
         M2dGraphPoint* prev = l->start;
         const M2dGraphIntersection* kept = nullptr;
-        auto addPiece = [&](M2dGraphPoint* from, M2dGraphPoint* to) {
-            M2dGraphLineElement* piece = _lines.AddLine(from, to, l->IsMirror());
-            if (!piece)
-                return;
-            piece->CopyStateFrom(*l);
-            piece->parent = l;
-            piece->id = l->id;
-            _masks.CopyLineMaskInfo(*l, *piece);
-        };
+        auto addPiece = [&](M2dGraphPoint* from, M2dGraphPoint* to) { _lines.AddPieceOf(from, to, l); };
         for (size_t k = 0; k < count; ++k)
         {
             M2dGraphIntersection* r = recs[k];

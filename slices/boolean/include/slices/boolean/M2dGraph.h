@@ -519,6 +519,10 @@ public:
 
         /// Adds a line from `from` to `to` at the tail; null when from == to.
         M2dGraphLineElement* AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror);
+        /// AddLine for a piece of `whole` between two points on it: the piece
+        /// takes the whole line's state, id and mask values and has it as its
+        /// parent. Its box lies within the whole line's, so the span bound holds.
+        M2dGraphLineElement* AddPieceOf(M2dGraphPoint* from, M2dGraphPoint* to, M2dGraphLineElement* whole);
         /// Unlinks and deletes a line (its mask index is given back).
         void RemoveLine(M2dGraphLineElement* line);
         /// RemoveLine for every line for which drop(line) holds, in list
@@ -897,6 +901,32 @@ inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2
         _graph->_PushLine(from, e);
         _graph->_PushLine(to, e);
     }
+    return e;
+}
+
+inline M2dGraphLineElement* M2dGraph::MLineList::AddPieceOf(M2dGraphPoint* from, M2dGraphPoint* to,
+                                                           M2dGraphLineElement* whole)
+{
+    if (from == to)
+        return nullptr;
+    M2dGraph& g = *_graph;
+    const uint32_t maskIndex = uint32_t(g._masks.lines.Get());
+    M2dGraphLineElement* e = g._linePool.AllocateDefault();
+    e->start = from;
+    e->end = to;
+    e->parent = whole;
+    e->id = whole->id;
+    ++g._nextLineID; // as AddLine, which names the piece before it takes the whole's id
+    e->maskIndex = maskIndex;
+    e->CopyStateFrom(*whole);
+    _Append(e);
+    g._AddLineInfo(e);
+    if (_linked)
+    {
+        g._PushLine(from, e);
+        g._PushLine(to, e);
+    }
+    g._masks.CopyLineMaskInfo(*whole, *e);
     return e;
 }
 
