@@ -567,6 +567,12 @@ public:
 
     private:
         friend class M2dGraph;
+        /// A new line from `from` to `to` with its mask index, not yet in
+        /// the list (its other fields at their initial values).
+        M2dGraphLineElement* _NewLine(M2dGraphPoint* from, M2dGraphPoint* to);
+        /// Puts a new line, its fields set, at the tail: its info, and at its
+        /// points when the list is linked to them.
+        void _Enter(M2dGraphLineElement* e);
         void _Append(M2dGraphLineElement* e);
         void _Unlink(M2dGraphLineElement* e);
         M2dGraph* _graph;
@@ -873,10 +879,8 @@ __attribute__((always_inline)) inline void M2dGraph::_DeleteLineElement(M2dGraph
     _linePool.Release(e);
 }
 
-inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
+inline M2dGraphLineElement* M2dGraph::MLineList::_NewLine(M2dGraphPoint* from, M2dGraphPoint* to)
 {
-    if (from == to)
-        return nullptr;
     M2dGraph& g = *_graph;
     // The mask index first: with nothing called between making the element
     // and setting its fields, each field is written once.
@@ -884,23 +888,37 @@ inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2
     M2dGraphLineElement* e = g._linePool.AllocateDefault();
     e->start = from;
     e->end = to;
+    e->maskIndex = maskIndex;
+    return e;
+}
+
+inline void M2dGraph::MLineList::_Enter(M2dGraphLineElement* e)
+{
+    _Append(e);
+    _graph->_AddLineInfo(e);
+    if (_linked)
+    {
+        _graph->_PushLine(e->start, e);
+        _graph->_PushLine(e->end, e);
+    }
+}
+
+inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2dGraphPoint* to, bool mirror)
+{
+    if (from == to)
+        return nullptr;
+    M2dGraph& g = *_graph;
+    M2dGraphLineElement* e = _NewLine(from, to);
     e->parent = e;
     e->id = g._nextLineID++;
-    e->maskIndex = maskIndex;
     e->flagsA = mirror ? M2dGraphLine::FlagMirror : 0;
-    _Append(e);
     {
         // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
         auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
         const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
         g._maxLineSpan = std::max(g._maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
     }
-    g._AddLineInfo(e);
-    if (_linked)
-    {
-        _graph->_PushLine(from, e);
-        _graph->_PushLine(to, e);
-    }
+    _Enter(e);
     return e;
 }
 
@@ -910,22 +928,12 @@ inline M2dGraphLineElement* M2dGraph::MLineList::AddPieceOf(M2dGraphPoint* from,
     if (from == to)
         return nullptr;
     M2dGraph& g = *_graph;
-    const uint32_t maskIndex = uint32_t(g._masks.lines.Get());
-    M2dGraphLineElement* e = g._linePool.AllocateDefault();
-    e->start = from;
-    e->end = to;
+    M2dGraphLineElement* e = _NewLine(from, to);
     e->parent = whole;
     e->id = whole->id;
     ++g._nextLineID; // as AddLine, which names the piece before it takes the whole's id
-    e->maskIndex = maskIndex;
     e->CopyStateFrom(*whole);
-    _Append(e);
-    g._AddLineInfo(e);
-    if (_linked)
-    {
-        g._PushLine(from, e);
-        g._PushLine(to, e);
-    }
+    _Enter(e);
     g._masks.CopyLineMaskInfo(*whole, *e);
     return e;
 }
