@@ -510,10 +510,58 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
         }
 }
 
-[[gnu::flatten]] M2dGraph::MChainYRange M2dGraph::_AddBorderChain(const MLongBorderPoint* first, uint64_t steps,
-                                                                  bool reverse, bool mirror)
+namespace
 {
-    const size_t n = size_t(steps) + 1;
+/// The points of a chain given to M2dGraph::_AddChain, one after another:
+/// the current one's coordinates and the info of the line that starts at it,
+/// and a second position some points ahead for fetching.
+class MBorderChainSource
+{
+public:
+    explicit MBorderChainSource(const MLongBorderPoint* first) : _at(first), _fetchAt(first) {}
+    int64_t X() const { return _at->x; }
+    int64_t Y() const { return _at->y; }
+    int64_t Info() const { return reinterpret_cast<int64_t>(_at->data); }
+    void Next() { _at = _at->next; }
+    void StartFetch(size_t ahead)
+    {
+        for (size_t k = 0; k < ahead; ++k)
+            _fetchAt = _fetchAt->next;
+    }
+    int64_t FetchX() const { return _fetchAt->x; }
+    int64_t FetchY() const { return _fetchAt->y; }
+    void NextFetch() { _fetchAt = _fetchAt->next; }
+
+private:
+    const MLongBorderPoint* _at;
+    const MLongBorderPoint* _fetchAt;
+};
+
+/// As MBorderChainSource, over keys and the infos of the lines from them.
+class MKeyChainSource
+{
+public:
+    MKeyChainSource(const M2dGraph::MIntegerKey* keys, const int64_t* infos) : _keys(keys), _infos(infos) {}
+    int64_t X() const { return _keys[_at].x; }
+    int64_t Y() const { return _keys[_at].y; }
+    int64_t Info() const { return _infos[_at]; }
+    void Next() { ++_at; }
+    void StartFetch(size_t ahead) { _fetchAt = ahead; }
+    int64_t FetchX() const { return _keys[_fetchAt].x; }
+    int64_t FetchY() const { return _keys[_fetchAt].y; }
+    void NextFetch() { ++_fetchAt; }
+
+private:
+    const M2dGraph::MIntegerKey* _keys;
+    const int64_t* _infos;
+    size_t _at = 0;
+    size_t _fetchAt = 0;
+};
+} // namespace
+
+template <class Source> M2dGraph::MChainYRange M2dGraph::_AddChain(Source source, size_t n, bool reverse, uint8_t flagsA)
+{
+    const size_t steps = n - 1;
     MPointList& list = _points;
     if ((list._size + n) * 2 > list._slots.size() || list._ordered.size() + n > list._ordered.capacity())
         list._Reserve(list._size + n);
@@ -524,182 +572,8 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
     // fetched some points ahead (a small one lies in the cache anyway).
     constexpr size_t ahead = 8;
     const bool fetch = list._slots.size() >= 4096;
-    const MLongBorderPoint* fetchAt = first;
     if (fetch)
-        for (size_t k = 0; k < ahead && k < n; ++k)
-            fetchAt = fetchAt->next;
-
-    // New points and lines come side by side from runs of their pools, and
-    // their mask indices are the next ones in turn, where that is possible.
-    _pointPool.RestartWhenEmpty();
-    _linePool.RestartWhenEmpty();
-    MDataMaskOwner::Container<M2dGraphPoint>& pointIndices = _masks.points;
-    MDataMaskOwner::Container<M2dGraphLine>& lineIndices = _masks.lines;
-    const bool pointsInTurn = pointIndices.freeList.empty() && pointIndices.masks.empty() &&
-                              pointIndices.count + n <= pointIndices.capacity;
-    const bool linesInTurn = lineIndices.freeList.empty() && lineIndices.masks.empty() &&
-                             lineIndices.count + steps <= lineIndices.capacity;
-    using PointPool = decltype(_pointPool);
-    using LinePool = decltype(_linePool);
-    PointPool::Slot* const pointRun = _pointPool.TakeRun(n);
-    LinePool::Slot* const lineRun = _linePool.TakeRun(size_t(steps));
-    size_t newPoints = 0, newLines = 0;
-
-    auto pointAt = [&](int64_t x, int64_t y) -> M2dGraphPoint* {
-        const size_t hash = MPointList::_HashOf(x, y, 0, 0, 1);
-        size_t i = hash & mask;
-        for (;; i = (i + 1) & mask)
-        {
-            const MPointList::Slot& s = slots[i];
-            if (!s.point)
-                break;
-            if (s.hash == hash)
-            {
-                const M2dGraphPoint& q = *s.point;
-                if (q.x == x && q.y == y && q.xNumerator == 0 && q.yNumerator == 0 && q.denominator == 1)
-                    return s.point;
-            }
-        }
-        M2dGraphPoint* p = pointRun ? PointPool::MakeDefault(pointRun + newPoints) : _pointPool.AllocateDefault();
-        ++newPoints;
-        p->x = x;
-        p->y = y;
-        p->maskIndex = uint32_t(pointsInTurn ? pointIndices.count++ : pointIndices.Get());
-        slots[i] = MPointList::Slot{p, hash};
-        ++list._size;
-        p->listIndex = uint32_t(list._ordered.size());
-        list._ordered.push_back(p);
-        list._dirty = true;
-        if (!pointsInTurn)
-            _WidenBoxesBy(*p);
-        return p;
-    };
-
-    MLineList& lines = _lines;
-    const bool linked = lines._linked;
-    const uint8_t flagsA = mirror ? M2dGraphLine::FlagMirror : 0;
-    // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
-    auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
-
-    const MLongBorderPoint* bp = first;
-    MBoundingBox keyBox{1, bp->x, bp->x, bp->y, bp->y};
-    M2dGraphPoint* prev = pointAt(bp->x, bp->y);
-    for (uint64_t k = 0; k < steps; ++k)
-    {
-        if (fetch)
-        {
-            if (k + ahead < n)
-            {
-                __builtin_prefetch(&slots[MPointList::_HashOf(fetchAt->x, fetchAt->y, 0, 0, 1) & mask]);
-                fetchAt = fetchAt->next;
-            }
-        }
-        const MLongBorderPoint* nb = bp->next;
-        const int64_t x = nb->x, y = nb->y;
-        keyBox.xMin = std::min(keyBox.xMin, x);
-        keyBox.xMax = std::max(keyBox.xMax, x);
-        keyBox.yMin = std::min(keyBox.yMin, y);
-        keyBox.yMax = std::max(keyBox.yMax, y);
-        M2dGraphPoint* cur = pointAt(x, y);
-        if (cur != prev)
-        {
-            M2dGraphPoint* const from = reverse ? cur : prev;
-            M2dGraphPoint* const to = reverse ? prev : cur;
-            M2dGraphLineElement* e =
-                lineRun ? LinePool::MakeDefault(lineRun + newLines) : _linePool.AllocateDefault();
-            ++newLines;
-            e->maskIndex = uint32_t(linesInTurn ? lineIndices.count++ : lineIndices.Get());
-            _AddLineInfo(e);
-            e->start = from;
-            e->end = to;
-            e->parent = e;
-            e->id = _nextLineID++;
-            e->info = reinterpret_cast<int64_t>(bp->data);
-            e->flagsA = flagsA;
-            lines._Append(e);
-            const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
-            _maxLineSpan = std::max(_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
-            if (linked)
-            {
-                _PushLine(from, e);
-                _PushLine(to, e);
-            }
-        }
-        prev = cur;
-        bp = nb;
-    }
-    if (pointRun)
-        _pointPool.GiveBackRunTail(n - newPoints);
-    if (lineRun)
-        _linePool.GiveBackRunTail(size_t(steps) - newLines);
-    if (pointsInTurn)
-        for (MBoundingBox* b : {&_shadowBox, &_box})
-            if (b->valid)
-            {
-                b->xMin = std::min(b->xMin, keyBox.xMin);
-                b->xMax = std::max(b->xMax, keyBox.xMax);
-                b->yMin = std::min(b->yMin, keyBox.yMin);
-                b->yMax = std::max(b->yMax, keyBox.yMax);
-            }
-    return MChainYRange{keyBox.yMin, keyBox.yMax};
-}
-
-bool M2dGraph::DoSanityCheck() const
-{
-    for (const M2dGraphPoint* p : _points)
-        (void)p;
-    return true;
-}
-
-void M2dGraph::CalculateBoundingBox()
-{
-    if (_shadowBox.valid)
-    {
-        _box = _shadowBox;
-        return;
-    }
-    _box.xMin = _box.yMin = 2147483647;
-    _box.xMax = _box.yMax = -2147483648LL;
-    // Order does not matter here: walk the array as it is.
-    for (const M2dGraphPoint* p : _points._ordered)
-    {
-        if (!p)
-            continue;
-        _box.xMin = std::min(_box.xMin, p->x);
-        _box.xMax = std::max(_box.xMax, p->x);
-        _box.yMin = std::min(_box.yMin, p->y);
-        _box.yMax = std::max(_box.yMax, p->y);
-    }
-    _box.valid = 1;
-    _shadowBox = _box;
-}
-
-void M2dGraph::Translate(long dx, long dy)
-{
-    for (M2dGraphPoint* p : _points)
-    {
-        p->x += dx;
-        p->y += dy;
-    }
-    _box.valid = 0;
-    _shadowBox.valid = 0;
-}
-
-[[gnu::flatten]] void M2dGraph::AddIntegerChain(std::span<const MIntegerKey> keys, const int64_t* infos,
-                                                int64_t& yMin, int64_t& yMax)
-{
-    const size_t n = keys.size();
-    const size_t steps = n - 1;
-    MPointList& list = _points;
-    if ((list._size + n) * 2 > list._slots.size() || list._ordered.size() + n > list._ordered.capacity())
-        list._Reserve(list._size + n);
-    // After the reservation the table does not grow during the walk.
-    MPointList::Slot* const slots = list._slots.data();
-    const size_t mask = list._slots.size() - 1;
-    // The table slots are far apart in memory: a large table has them
-    // fetched some keys ahead (a small one lies in the cache anyway).
-    constexpr size_t ahead = 8;
-    const bool fetch = list._slots.size() >= 4096;
+        source.StartFetch(std::min(ahead, n));
 
     // New points and lines come side by side from runs of their pools, and
     // their mask indices are the next ones in turn, where that is possible.
@@ -752,14 +626,19 @@ void M2dGraph::Translate(long dx, long dy)
     // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
     auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
 
-    const MIntegerKey* const k = keys.data();
-    MBoundingBox keyBox{1, k[0].x, k[0].x, k[0].y, k[0].y};
-    M2dGraphPoint* prev = pointAt(k[0].x, k[0].y);
-    for (size_t i = 0; i < steps; ++i)
+    MBoundingBox keyBox{1, source.X(), source.X(), source.Y(), source.Y()};
+    M2dGraphPoint* prev = pointAt(source.X(), source.Y());
+    for (size_t k = 0; k < steps; ++k)
     {
-        if (fetch && i + 1 + ahead < n)
-            __builtin_prefetch(&slots[MPointList::_HashOf(k[i + 1 + ahead].x, k[i + 1 + ahead].y, 0, 0, 1) & mask]);
-        const int64_t x = k[i + 1].x, y = k[i + 1].y;
+        if (fetch && k + ahead < n)
+        {
+            __builtin_prefetch(&slots[MPointList::_HashOf(source.FetchX(), source.FetchY(), 0, 0, 1) & mask]);
+            source.NextFetch();
+        }
+        // The line from the point before starts there: its info first.
+        const int64_t info = source.Info();
+        source.Next();
+        const int64_t x = source.X(), y = source.Y();
         keyBox.xMin = std::min(keyBox.xMin, x);
         keyBox.xMax = std::max(keyBox.xMax, x);
         keyBox.yMin = std::min(keyBox.yMin, y);
@@ -767,24 +646,26 @@ void M2dGraph::Translate(long dx, long dy)
         M2dGraphPoint* cur = pointAt(x, y);
         if (cur != prev)
         {
+            M2dGraphPoint* const from = reverse ? cur : prev;
+            M2dGraphPoint* const to = reverse ? prev : cur;
             M2dGraphLineElement* e =
                 lineRun ? LinePool::MakeDefault(lineRun + newLines) : _linePool.AllocateDefault();
             ++newLines;
             e->maskIndex = uint32_t(linesInTurn ? lineIndices.count++ : lineIndices.Get());
             _AddLineInfo(e);
-            e->start = prev;
-            e->end = cur;
+            e->start = from;
+            e->end = to;
             e->parent = e;
             e->id = _nextLineID++;
-            e->info = infos[i];
-            e->flagsA = 0;
+            e->info = info;
+            e->flagsA = flagsA;
             lines._Append(e);
-            const uint64_t dx = gap(prev->x, cur->x), dy = gap(prev->y, cur->y);
+            const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
             _maxLineSpan = std::max(_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
             if (linked)
             {
-                _PushLine(prev, e);
-                _PushLine(cur, e);
+                _PushLine(from, e);
+                _PushLine(to, e);
             }
         }
         prev = cur;
@@ -802,8 +683,62 @@ void M2dGraph::Translate(long dx, long dy)
                 b->yMin = std::min(b->yMin, keyBox.yMin);
                 b->yMax = std::max(b->yMax, keyBox.yMax);
             }
-    yMin = keyBox.yMin;
-    yMax = keyBox.yMax;
+    return MChainYRange{keyBox.yMin, keyBox.yMax};
+}
+
+[[gnu::flatten]] M2dGraph::MChainYRange M2dGraph::_AddBorderChain(const MLongBorderPoint* first, uint64_t steps,
+                                                                  bool reverse, bool mirror)
+{
+    return _AddChain(MBorderChainSource(first), size_t(steps) + 1, reverse, mirror ? M2dGraphLine::FlagMirror : 0);
+}
+
+[[gnu::flatten]] void M2dGraph::AddIntegerChain(std::span<const MIntegerKey> keys, const int64_t* infos,
+                                                int64_t& yMin, int64_t& yMax)
+{
+    const MChainYRange r = _AddChain(MKeyChainSource(keys.data(), infos), keys.size(), false, 0);
+    yMin = r.yMin;
+    yMax = r.yMax;
+}
+
+bool M2dGraph::DoSanityCheck() const
+{
+    for (const M2dGraphPoint* p : _points)
+        (void)p;
+    return true;
+}
+
+void M2dGraph::CalculateBoundingBox()
+{
+    if (_shadowBox.valid)
+    {
+        _box = _shadowBox;
+        return;
+    }
+    _box.xMin = _box.yMin = 2147483647;
+    _box.xMax = _box.yMax = -2147483648LL;
+    // Order does not matter here: walk the array as it is.
+    for (const M2dGraphPoint* p : _points._ordered)
+    {
+        if (!p)
+            continue;
+        _box.xMin = std::min(_box.xMin, p->x);
+        _box.xMax = std::max(_box.xMax, p->x);
+        _box.yMin = std::min(_box.yMin, p->y);
+        _box.yMax = std::max(_box.yMax, p->y);
+    }
+    _box.valid = 1;
+    _shadowBox = _box;
+}
+
+void M2dGraph::Translate(long dx, long dy)
+{
+    for (M2dGraphPoint* p : _points)
+    {
+        p->x += dx;
+        p->y += dy;
+    }
+    _box.valid = 0;
+    _shadowBox.valid = 0;
 }
 
 void M2dGraph::RemoveLinesWithType(unsigned char type)

@@ -733,7 +733,7 @@ protected:
     /// takes the next mask index in turn (the caller made sure that it is
     /// the one to take) and leaves widening the boxes to the caller.
     M2dGraphPoint* _AddIntegerPoint(int64_t x, int64_t y, bool inBulk);
-    /// The least and greatest y of a chain given to _AddBorderChain.
+    /// The least and greatest y of a chain given to _AddBorderChain or AddIntegerChain.
     struct MChainYRange
     {
         int64_t yMin = 0, yMax = 0;
@@ -745,6 +745,9 @@ protected:
     /// unless the two are one point; made in one pass, the points and lines
     /// side by side from their pools where they have room.
     MChainYRange _AddBorderChain(const MLongBorderPoint* first, uint64_t steps, bool reverse, bool mirror);
+    /// The walk of _AddBorderChain and AddIntegerChain over the `n` points
+    /// of a chain as `source` gives them (see M2dGraph.cpp).
+    template <class Source> MChainYRange _AddChain(Source source, size_t n, bool reverse, uint8_t flagsA);
     /// Widens the valid bounding boxes to a point just inserted.
     void _WidenBoxesBy(const M2dGraphPoint& p)
     {
