@@ -8,76 +8,14 @@
 #include "slices/boolean/M2dBoolean.h"
 #include "slices/boolean/M2dOffsetter.h"
 
+#include "MThreadEngineLease.h"
 #include "PrefetchBorder.h"
 
 namespace
 {
-/// Lends this thread's engine, cleared, for one operation, so that small
-/// operations find their tables and pools at hand instead of building them.
-/// An operation nested in another gets an engine of its own; an engine that
-/// failed (the operation did not reach Keep) or grew large is dropped
-/// afterwards, so that its memory goes back to the pools.
-class MEngineLease
-{
-public:
-    MEngineLease()
-    {
-        Slot& s = _Slot();
-        if (!s.inUse)
-        {
-            s.inUse = true;
-            _slot = &s;
-            if (!s.engine)
-                s.engine = std::make_unique<M2dBoolean>();
-            _engine = s.engine.get();
-        }
-        else
-        {
-            _own = std::make_unique<M2dBoolean>();
-            _engine = _own.get();
-        }
-    }
-    ~MEngineLease()
-    {
-        if (!_slot)
-            return;
-        if (!_kept || _engine->GetPoints().size() > kKeepUpToPoints ||
-            _engine->GetMaskOwner().lines.count > kKeepUpToLines)
-            _slot->engine.reset();
-        else
-        {
-            _engine->Clear();
-            _engine->keepConnectingLines = false;
-            _engine->mergeSameParent = true;
-            _engine->mergeSameID = true;
-            _engine->keepPointsOrdered = true;
-        }
-        _slot->inUse = false;
-    }
-    MEngineLease(const MEngineLease&) = delete;
-    MEngineLease& operator=(const MEngineLease&) = delete;
-    M2dBoolean* operator->() const { return _engine; }
-    /// The operation is done: the engine may be lent again.
-    void Keep() { _kept = true; }
-
-private:
-    static constexpr size_t kKeepUpToPoints = 4096;
-    static constexpr uint64_t kKeepUpToLines = 8192;
-    struct Slot
-    {
-        std::unique_ptr<M2dBoolean> engine;
-        bool inUse = false;
-    };
-    static Slot& _Slot()
-    {
-        thread_local Slot slot;
-        return slot;
-    }
-    Slot* _slot = nullptr;
-    M2dBoolean* _engine = nullptr;
-    std::unique_ptr<M2dBoolean> _own;
-    bool _kept = false;
-};
+/// The engine of the facade's operations.
+struct MFacadeEngine;
+using MEngineLease = Bool2d::MThreadEngineLease<MFacadeEngine>;
 
 void DropSmallClosed(MLongBorder& border, long maxLength)
 {

@@ -11,6 +11,7 @@
 #include "slices/boolean/M2dBoolean.h"
 #include "slices/boolean/M2dBooleanWithZInfo.h"
 
+#include "MThreadEngineLease.h"
 #include "MThreadScratch.h"
 
 namespace
@@ -90,71 +91,10 @@ struct FileCloser
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-/// Lends this thread's plain engine, cleared, for one unification, so that
-/// small offsets find its tables and pools at hand instead of building them.
-/// A nested unification gets an engine of its own; an engine that failed
-/// (the unification did not reach Keep) or grew large is dropped afterwards,
-/// so that its memory goes back to the pools.
-class MUnifyEngineLease
-{
-public:
-    MUnifyEngineLease()
-    {
-        Slot& s = _Slot();
-        if (!s.inUse)
-        {
-            s.inUse = true;
-            _slot = &s;
-            if (!s.engine)
-                s.engine = std::make_unique<M2dBoolean>();
-            _engine = s.engine.get();
-        }
-        else
-        {
-            _own = std::make_unique<M2dBoolean>();
-            _engine = _own.get();
-        }
-    }
-    ~MUnifyEngineLease()
-    {
-        if (!_slot)
-            return;
-        if (!_kept || _engine->GetPoints().size() > kKeepUpToPoints ||
-            _engine->GetMaskOwner().lines.count > kKeepUpToLines)
-            _slot->engine.reset();
-        else
-        {
-            _engine->Clear();
-            _engine->keepConnectingLines = false;
-            _engine->mergeSameParent = true;
-            _engine->mergeSameID = true;
-        }
-        _slot->inUse = false;
-    }
-    MUnifyEngineLease(const MUnifyEngineLease&) = delete;
-    MUnifyEngineLease& operator=(const MUnifyEngineLease&) = delete;
-    M2dBoolean* get() const { return _engine; }
-    /// The unification is done: the engine may be lent again.
-    void Keep() { _kept = true; }
-
-private:
-    static constexpr size_t kKeepUpToPoints = 4096;
-    static constexpr uint64_t kKeepUpToLines = 8192;
-    struct Slot
-    {
-        std::unique_ptr<M2dBoolean> engine;
-        bool inUse = false;
-    };
-    static Slot& _Slot()
-    {
-        thread_local Slot slot;
-        return slot;
-    }
-    Slot* _slot = nullptr;
-    M2dBoolean* _engine = nullptr;
-    std::unique_ptr<M2dBoolean> _own;
-    bool _kept = false;
-};
+/// The plain engine of the offsetter's unifications, kept apart from the
+/// facade's operations' engine.
+struct MUnifyEngine;
+using MUnifyEngineLease = Bool2d::MThreadEngineLease<MUnifyEngine>;
 } // namespace
 
 namespace
