@@ -281,7 +281,7 @@ TEST_P(OutlineAgainstShapely, SlabOutlineAreaMatchesTheUnionOfTriangleSlabParts)
         "    if g.area>0: parts.append(g)\n"
         "u=unary_union(parts) if parts else Polygon()\n"
         "print('%.1f' % u.area)\n";
-    std::string const scriptPath = Scratch("outline-area.py");
+    std::string const scriptPath = Scratch(std::string("outline-area-") + GetParam().name + ".py");
     std::ofstream(scriptPath) << script;
 
     MStlBaseOperatorCreateSlice op;
