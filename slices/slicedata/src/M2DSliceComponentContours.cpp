@@ -413,15 +413,17 @@ void FillContour(M2DSliceContour& c, M2DSliceContourPointPool& pool, std::uint64
     close();
 }
 // The contours [first, last) of a record whose coordinates are read together while helpers work on
-// those before: at least kPiecePoints points (or the rest of the record).
-constexpr std::uint64_t kPiecePoints = 4096;
-std::size_t PieceEnd(std::vector<M2DSliceComponentContours::ContourOnDisk> const& records, std::size_t first)
+// those before (`starts` as RecordStarts gives them): at least a file buffer's worth of coordinates, so
+// that they go from the file straight into the values instead of through its buffer, and the rest of the
+// record when less than that would be left.
+constexpr std::uint64_t kPiecePoints = M2DSliceTempFile::BufferBytes / (2 * sizeof(int));
+std::size_t PieceEnd(std::vector<std::uint64_t> const& starts, std::size_t first)
 {
-    std::size_t last = first;
-    std::uint64_t points = 0;
-    while (last < records.size() && (last == first || points < kPiecePoints))
-        points += records[last++].info.numPoints;
-    return last;
+    std::size_t const n = starts.size() - 1;
+    std::size_t last = first + 1;
+    while (last < n && starts[last] - starts[first] < kPiecePoints)
+        ++last;
+    return starts.back() - starts[last] < kPiecePoints ? n : last;
 }
 } // namespace
 
@@ -578,7 +580,7 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
             [&](auto&& ready) {
                 for (std::size_t first = 0; first < contours.size() && same.load(std::memory_order_relaxed);)
                 {
-                    std::size_t const last = PieceEnd(m_disk.records, first);
+                    std::size_t const last = PieceEnd(starts, first);
                     DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values + 2 * starts[first], first,
                                                    last);
                     first = last;

@@ -72,14 +72,16 @@ public:
 };
 
 // A layer large enough for its contours to be compared, gathered and read on several threads: contours
-// of 0 to 700 points (across pool blocks), open and closed, outer and inner, of two types.
-void AddLargeLayer(M2DSliceContourLayer& layer, std::vector<Points>& expected)
+// of 0 to 700 points (across pool blocks), open and closed, outer and inner, of two types; 20 of them
+// (about 8,600 points, one piece of the record) times `copies` (three copies are read in pieces).
+void AddLargeLayer(M2DSliceContourLayer& layer, std::vector<Points>& expected, int copies = 1)
 {
     int const sizes[] = {500, 0, 73, 700, 1, 650, 146, 520, 0, 610, 430, 505, 333, 600, 2, 480, 700, 560, 75, 640};
-    for (int c = 0; c < int(std::size(sizes)); ++c)
+    int const count = int(std::size(sizes));
+    for (int c = 0; c < copies * count; ++c)
     {
         Points points;
-        for (int k = 0; k < sizes[c]; ++k)
+        for (int k = 0; k < sizes[c % count]; ++k)
             points.emplace_back(c * 100000 + k * 13 - 700000, (k % 7) * 1000 - c * 31 + k);
         M2DSliceContour* contour = AddContour(layer, points, c % 3 != 0);
         contour->SetOuter(c % 2 == 0);
@@ -333,58 +335,62 @@ TEST(SliceComponents, LayersOfManyShapesComeBackWhole)
 // and a change in any one of its contours (whichever thread compares it) is found and written.
 TEST(SliceComponents, LargeLayersComeBackWholeOnAnyNumberOfThreads)
 {
-    std::vector<char> firstRecord;
-    for (unsigned long threads : {1ul, 2ul, 4ul, 16ul})
+    for (int copies : {1, 3})
     {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        ThreadLimit limit(threads);
-        M2DSlice slice(7);
-        std::vector<Points> expected;
-        AddLargeLayer(*slice.GetBorderUpdate(), expected);
-        std::vector<ContourFlags> const flags = FlagsOf(slice.GetBorder());
-        FilePtr file(new M2DSliceTempFile());
-        long long const start = file->InitForWriting();
-        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
-        long long const end = file->InitForWriting();
-        std::vector<char> const record = RecordBytes(file, start, end);
-        if (firstRecord.empty())
-            firstRecord = record;
-        EXPECT_EQ(record, firstRecord);
-        M2DSliceXYArea box;
-        slice.GetBorderComponent().GetBoundingBox(5, box);
-        EXPECT_EQ(box.minX, 500000 - 700000);
-        EXPECT_EQ(box.maxX, 500000 + 649 * 13 - 700000);
-
-        EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
-        EXPECT_EQ(FlagsOf(slice.GetBorder()), flags);
-        M2DSliceContourLayer const& layer = slice.GetBorder();
-        for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        SCOPED_TRACE("copies " + std::to_string(copies));
+        std::vector<char> firstRecord;
+        for (unsigned long threads : {1ul, 2ul, 4ul, 16ul})
         {
-            M2DSliceContourPoint const* p = c->GetFirstPoint();
-            for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
-                ASSERT_EQ(p->next->prev, p);
-        }
-
-        slice.GetBorderUpdate(); // touched, not changed: the record still holds it
-        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
-        EXPECT_EQ(file->InitForWriting(), end);
-        EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
-
-        for (std::size_t changed : {std::size_t(0), std::size_t(9), std::size_t(19)})
-        {
-            SCOPED_TRACE("changed contour " + std::to_string(changed));
-            long long const before = file->InitForWriting();
-            {
-                auto guard = slice.GetBorderUpdate();
-                M2DSliceContour* c = guard->GetFirstContour();
-                for (std::size_t i = 0; i < changed; ++i)
-                    c = c->GetNextContour();
-                c->GetFirstPoint()->next->next->x += 1;
-                expected[changed][2].first += 1;
-            }
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            ThreadLimit limit(threads);
+            M2DSlice slice(7);
+            std::vector<Points> expected;
+            AddLargeLayer(*slice.GetBorderUpdate(), expected, copies);
+            std::vector<ContourFlags> const flags = FlagsOf(slice.GetBorder());
+            FilePtr file(new M2DSliceTempFile());
+            long long const start = file->InitForWriting();
             ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
-            EXPECT_GT(file->InitForWriting(), before);
+            long long const end = file->InitForWriting();
+            std::vector<char> const record = RecordBytes(file, start, end);
+            if (firstRecord.empty())
+                firstRecord = record;
+            EXPECT_EQ(record, firstRecord);
+            M2DSliceXYArea box;
+            slice.GetBorderComponent().GetBoundingBox(5, box);
+            EXPECT_EQ(box.minX, 500000 - 700000);
+            EXPECT_EQ(box.maxX, 500000 + 649 * 13 - 700000);
+
             EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+            EXPECT_EQ(FlagsOf(slice.GetBorder()), flags);
+            M2DSliceContourLayer const& layer = slice.GetBorder();
+            for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            {
+                M2DSliceContourPoint const* p = c->GetFirstPoint();
+                for (std::uint64_t k = 0; k < c->GetNumPoints(); ++k, p = p->next)
+                    ASSERT_EQ(p->next->prev, p);
+            }
+
+            slice.GetBorderUpdate(); // touched, not changed: the record still holds it
+            ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+            EXPECT_EQ(file->InitForWriting(), end);
+            EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+
+            for (std::size_t changed : {std::size_t(0), std::size_t(9), std::size_t(20 * copies - 1)})
+            {
+                SCOPED_TRACE("changed contour " + std::to_string(changed));
+                long long const before = file->InitForWriting();
+                {
+                    auto guard = slice.GetBorderUpdate();
+                    M2DSliceContour* c = guard->GetFirstContour();
+                    for (std::size_t i = 0; i < changed; ++i)
+                        c = c->GetNextContour();
+                    c->GetFirstPoint()->next->next->x += 1;
+                    expected[changed][2].first += 1;
+                }
+                ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+                EXPECT_GT(file->InitForWriting(), before);
+                EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+            }
         }
     }
 }
