@@ -394,12 +394,15 @@ namespace
 // its list position is, which needs no branch on coordinates).
 // Readies a line's extremes as InitExtremes does, from the list positions of
 // its ends (see CountBySweepStart); true when its start is the greater end.
+// Which end is the greater, in the list and in y, follows no pattern: the
+// flags are set without branches.
 inline bool ReadyExtremesByPosition(M2dGraphLineElement* l)
 {
     constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
     const bool startGreater = l->start->listIndex > l->end->listIndex;
-    l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater ? M2dGraphLine::FlagStartGreater : 0) |
-                        (l->start->y >= l->end->y ? M2dGraphLine::FlagStartYGreaterEq : 0));
+    const bool startYGreaterEq = l->start->y >= l->end->y;
+    l->flagsB = uint8_t((l->flagsB & ~extremes) | ((0u - unsigned(startGreater)) & M2dGraphLine::FlagStartGreater) |
+                        ((0u - unsigned(startYGreaterEq)) & M2dGraphLine::FlagStartYGreaterEq));
     return startGreater;
 }
 
@@ -500,16 +503,12 @@ template <typename F> void M2dBoolean::_ForEachCandidatePairOfFew(F&& f)
     std::fill(bucketStart, bucketStart + pointCount + 1, 0u);
     for (M2dGraphLineElement* l = _lines.GetHead(); l; l = l->next)
     {
-        // Which end is the greater, in the list and in y, follows no
-        // pattern: the extremes are taken as minima and maxima of the ends'
-        // values, without branches (ReadyExtremesByPosition's flags).
+        // The entry's ends are taken as minima and maxima of the ends'
+        // values, without branches, as the flags are.
         const uint32_t si = l->start->listIndex, ei = l->end->listIndex;
         const int64_t sy = l->start->y, ey = l->end->y;
-        const uint32_t startGreater = uint32_t(0) - uint32_t(si > ei);
+        const uint32_t startGreater = uint32_t(0) - uint32_t(ReadyExtremesByPosition(l));
         const uint64_t startYGreaterEq = uint64_t(0) - uint64_t(sy >= ey);
-        constexpr uint8_t extremes = M2dGraphLine::FlagStartGreater | M2dGraphLine::FlagStartYGreaterEq;
-        l->flagsB = uint8_t((l->flagsB & ~extremes) | (startGreater & M2dGraphLine::FlagStartGreater) |
-                            (startYGreaterEq & M2dGraphLine::FlagStartYGreaterEq));
         const uint32_t swapIndex = (si ^ ei) & startGreater;
         const uint64_t swapY = (uint64_t(sy) ^ uint64_t(ey)) & startYGreaterEq;
         const uint32_t from = si ^ swapIndex;
