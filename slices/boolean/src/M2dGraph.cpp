@@ -500,14 +500,7 @@ M2dGraphPoint* M2dGraph::AddPoint(M2dGraphPoint& key)
         keyBox.yMax = std::max(keyBox.yMax, y);
         out[i] = _AddIntegerPoint(x, y, true);
     }
-    for (MBoundingBox* b : {&_shadowBox, &_box})
-        if (b->valid)
-        {
-            b->xMin = std::min(b->xMin, keyBox.xMin);
-            b->xMax = std::max(b->xMax, keyBox.xMax);
-            b->yMin = std::min(b->yMin, keyBox.yMin);
-            b->yMax = std::max(b->yMax, keyBox.yMax);
-        }
+    _WidenBoxesBy(keyBox);
 }
 
 namespace
@@ -623,8 +616,6 @@ template <class Source> M2dGraph::MChainYRange M2dGraph::_AddChain(Source source
 
     MLineList& lines = _lines;
     const bool linked = lines._linked;
-    // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
-    auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
 
     MBoundingBox keyBox{1, source.X(), source.X(), source.Y(), source.Y()};
     M2dGraphPoint* prev = pointAt(source.X(), source.Y());
@@ -660,8 +651,7 @@ template <class Source> M2dGraph::MChainYRange M2dGraph::_AddChain(Source source
             e->info = info;
             e->flagsA = flagsA;
             lines._Append(e);
-            const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
-            _maxLineSpan = std::max(_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+            _NoteLineSpan(*from, *to);
             if (linked)
             {
                 _PushLine(from, e);
@@ -675,14 +665,7 @@ template <class Source> M2dGraph::MChainYRange M2dGraph::_AddChain(Source source
     if (lineRun)
         _linePool.GiveBackRunTail(steps - newLines);
     if (pointsInTurn)
-        for (MBoundingBox* b : {&_shadowBox, &_box})
-            if (b->valid)
-            {
-                b->xMin = std::min(b->xMin, keyBox.xMin);
-                b->xMax = std::max(b->xMax, keyBox.xMax);
-                b->yMin = std::min(b->yMin, keyBox.yMin);
-                b->yMax = std::max(b->yMax, keyBox.yMax);
-            }
+        _WidenBoxesBy(keyBox);
     return MChainYRange{keyBox.yMin, keyBox.yMax};
 }
 

@@ -767,6 +767,18 @@ protected:
             _box.yMax = std::max(_box.yMax, p.y);
         }
     }
+    /// Widens the valid bounding boxes to the box of points just inserted.
+    void _WidenBoxesBy(const MBoundingBox& keys)
+    {
+        for (MBoundingBox* b : {&_shadowBox, &_box})
+            if (b->valid)
+            {
+                b->xMin = std::min(b->xMin, keys.xMin);
+                b->xMax = std::max(b->xMax, keys.xMax);
+                b->yMin = std::min(b->yMin, keys.yMin);
+                b->yMax = std::max(b->yMax, keys.yMax);
+            }
+    }
     M2dGraphLineElement* _NewLineElement();
     void _DeleteLineElement(M2dGraphLineElement* e);
 
@@ -799,6 +811,14 @@ protected:
     uint64_t _maxLineSpan = 0;
     /// Line ends moved to other points: the span bound is lost.
     void _ForgetLineSpans() { _maxLineSpan = UINT64_MAX; }
+    /// Keeps the span bound for a new line from `from` to `to`.
+    void _NoteLineSpan(const M2dGraphPoint& from, const M2dGraphPoint& to)
+    {
+        // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
+        auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
+        const uint64_t dx = gap(from.x, to.x), dy = gap(from.y, to.y);
+        _maxLineSpan = std::max(_maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
+    }
     /// False when no line can be longer than `maxLength`.
     bool _MayHaveLinesLongerThan(long maxLength) const
     {
@@ -915,12 +935,7 @@ inline M2dGraphLineElement* M2dGraph::MLineList::AddLine(M2dGraphPoint* from, M2
     e->parent = e;
     e->id = g._nextLineID++;
     e->flagsA = mirror ? M2dGraphLine::FlagMirror : 0;
-    {
-        // |b - a| (the compiler picks it without a branch: the sign follows no pattern).
-        auto gap = [](int64_t a, int64_t b) { return b < a ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); };
-        const uint64_t dx = gap(from->x, to->x), dy = gap(from->y, to->y);
-        g._maxLineSpan = std::max(g._maxLineSpan, dx > UINT64_MAX - dy ? UINT64_MAX : dx + dy);
-    }
+    g._NoteLineSpan(*from, *to);
     _Enter(e);
     return e;
 }
