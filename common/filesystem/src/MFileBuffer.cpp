@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 using MFileModes::BaseMode;
 
 // The buffer engine of MFile: the one buffer, transfers and seeking.
@@ -43,6 +45,23 @@ std::size_t MFile::_ReadStream(unsigned char* data, std::size_t n)
         _SetResultFromErrno(errno);
     std::clearerr(_stream);
     return got;
+}
+
+unsigned long MFile::READ_AT(long long offset, unsigned char* data, unsigned long n) const
+{
+    if (_stream == nullptr || offset < 0)
+        return 0;
+    int const fd = fileno(_stream);
+    unsigned long done = 0;
+    while (done < n)
+    {
+        ssize_t const got = ::pread(fd, data + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got > 0)
+            done += static_cast<unsigned long>(got);
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    return done;
 }
 
 std::size_t MFile::_WriteStream(unsigned char const* data, std::size_t n)

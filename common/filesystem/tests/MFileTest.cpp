@@ -7,9 +7,12 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
+#include <vector>
 
 using namespace FileTestSupport;
 
@@ -98,6 +101,55 @@ TEST_F(MFileTest, ShortReadsAtTheEnd)
     EXPECT_EQ(buffer[3], 4);
     EXPECT_EQ(file.READ(buffer, 10), 0u);
     EXPECT_EQ(file.GET_RESULT(), 0);
+}
+
+// Reads at a position: flushed bytes are seen wherever the file stands, the position and the buffered
+// reading go on undisturbed, the end of the file cuts a read short, several threads read at once, and a
+// closed file or a negative position reads nothing.
+TEST_F(MFileTest, ReadsAtAPositionLeaveThePositionAlone)
+{
+    std::string const path = folder.File("at.bin");
+    MFile file(64);
+    ASSERT_TRUE(file.OPEN_UPDATE(path.c_str()));
+    std::vector<unsigned char> written(1000);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        written[i] = static_cast<unsigned char>(i * 7);
+    ASSERT_EQ(file.WRITE(written.data(), 1000), 1000u);
+    ASSERT_TRUE(file.FLUSH());
+    ASSERT_TRUE(file.SEEK(10, 0));
+    unsigned char first[5] = {};
+    ASSERT_EQ(file.READ(first, 5), 5u);
+
+    unsigned char at[300] = {};
+    EXPECT_EQ(file.READ_AT(600, at, 300), 300u);
+    EXPECT_TRUE(std::equal(at, at + 300, written.begin() + 600));
+    EXPECT_EQ(file.READ_AT(900, at, 300), 100u);
+    EXPECT_TRUE(std::equal(at, at + 100, written.begin() + 900));
+    EXPECT_EQ(file.READ_AT(1000, at, 10), 0u);
+    EXPECT_EQ(file.READ_AT(-1, at, 10), 0u);
+    EXPECT_EQ(file.TELL(), 15);
+    unsigned char next[3] = {};
+    ASSERT_EQ(file.READ(next, 3), 3u);
+    EXPECT_TRUE(std::equal(next, next + 3, written.begin() + 15));
+
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round)
+            {
+                long long const offset = (t * 211 + round * 13) % 900;
+                unsigned char piece[100];
+                if (file.READ_AT(offset, piece, 100) != 100 || !std::equal(piece, piece + 100, written.begin() + offset))
+                    ++wrong[t];
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+
+    ASSERT_TRUE(file.CLOSE());
+    EXPECT_EQ(file.READ_AT(0, at, 10), 0u);
 }
 
 TEST_F(MFileTest, TypedReadsCountBytesOrElements)

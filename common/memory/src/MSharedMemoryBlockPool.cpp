@@ -24,7 +24,10 @@ void*& NextOf(void* block)
 struct MSharedMemoryBlockPool::Impl
 {
     std::mutex mutex;
-    void* freeList = nullptr;
+    // The blocks not handed out, the next one to hand out last. A list apart from the blocks, so that
+    // neither handing out nor taking back touches their memory; it has room for every block of the
+    // chunks, so taking back never allocates.
+    std::vector<void*> freeBlocks;
     std::vector<void*> chunks;
     std::size_t inUse = 0;
     // Returned runs by size class (class c holds runs of 2^c blocks).
@@ -35,17 +38,25 @@ struct MSharedMemoryBlockPool::Impl
 
     void Grow()
     {
-        void* chunk = std::aligned_alloc(alignof(std::max_align_t), BlockSize * BlocksPerChunk);
+        std::size_t const blocks = (chunks.size() + 1) * BlocksPerChunk;
+        if (freeBlocks.capacity() < blocks)
+            freeBlocks.reserve(std::max(blocks, 2 * freeBlocks.capacity()));
+        if (chunks.size() == chunks.capacity())
+            chunks.reserve(2 * chunks.size() + 8);
+        void* chunk = std::aligned_alloc(BlockSize, BlockSize * BlocksPerChunk);
         if (!chunk)
             throw std::bad_alloc();
         chunks.push_back(chunk);
         auto* bytes = static_cast<unsigned char*>(chunk);
         for (std::size_t i = BlocksPerChunk; i-- > 0;)
-        {
-            void* block = bytes + i * BlockSize;
-            NextOf(block) = freeList;
-            freeList = block;
-        }
+            freeBlocks.push_back(bytes + i * BlockSize);
+    }
+
+    // Takes back one block (room is there for every block).
+    void Push(void* block)
+    {
+        freeBlocks.push_back(block);
+        --inUse;
     }
 };
 
@@ -62,17 +73,31 @@ MSharedMemoryBlockPool::~MSharedMemoryBlockPool()
 void* MSharedMemoryBlockPool::Allocate()
 {
     std::lock_guard lock(_impl->mutex);
-    if (!_impl->freeList)
+    if (_impl->freeBlocks.empty())
         _impl->Grow();
-    void* block = _impl->freeList;
-    _impl->freeList = NextOf(block);
+    void* block = _impl->freeBlocks.back();
+    _impl->freeBlocks.pop_back();
     ++_impl->inUse;
 #if defined(__GNUC__)
-    // A caller taking many blocks one after another then finds the next block's link at hand.
-    if (_impl->freeList)
-        __builtin_prefetch(_impl->freeList, 1);
+    // A caller taking many blocks one after another then finds the next block at hand.
+    if (!_impl->freeBlocks.empty())
+        __builtin_prefetch(_impl->freeBlocks.back(), 1);
 #endif
     return block;
+}
+
+void MSharedMemoryBlockPool::AllocateBlocks(void** blocks, std::size_t n)
+{
+    std::lock_guard lock(_impl->mutex);
+    while (_impl->freeBlocks.size() < n)
+        _impl->Grow();
+    std::vector<void*>& free = _impl->freeBlocks;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        blocks[i] = free.back();
+        free.pop_back();
+    }
+    _impl->inUse += n;
 }
 
 void MSharedMemoryBlockPool::DeAllocateBlock(void* first, void* last)
@@ -84,13 +109,20 @@ void MSharedMemoryBlockPool::DeAllocateBlock(void* first, void* last)
     for (;;)
     {
         void* next = block == last ? nullptr : NextOf(block);
-        NextOf(block) = _impl->freeList;
-        _impl->freeList = block;
-        --_impl->inUse;
+        _impl->Push(block);
         if (!next)
             break;
         block = next;
     }
+}
+
+void MSharedMemoryBlockPool::DeAllocateBlocks(void* const* blocks, std::size_t n)
+{
+    if (n == 0)
+        return;
+    std::lock_guard lock(_impl->mutex);
+    for (std::size_t i = n; i-- > 0;)
+        _impl->Push(blocks[i]);
 }
 
 namespace
@@ -176,9 +208,10 @@ std::size_t MSharedMemoryBlockPool::ReleaseUnused()
             std::free(run);
     }
 
-    // Chunks whose blocks are all on the free list.
+    // Chunks whose blocks are all free.
     std::vector<void*>& chunks = _impl->chunks;
-    if (chunks.empty() || !_impl->freeList)
+    std::vector<void*>& free = _impl->freeBlocks;
+    if (chunks.empty() || free.empty())
         return released;
     std::sort(chunks.begin(), chunks.end(), std::less<void*>());
     auto chunkOf = [&chunks](void* block) {
@@ -187,24 +220,13 @@ std::size_t MSharedMemoryBlockPool::ReleaseUnused()
         return std::size_t(it - chunks.begin()) - 1;
     };
     std::vector<std::size_t> freeInChunk(chunks.size(), 0);
-    for (void* block = _impl->freeList; block; block = NextOf(block))
+    for (void* block : free)
         ++freeInChunk[chunkOf(block)];
 
-    // Unlink the blocks of wholly free chunks, keeping the order of the others.
-    void* head = nullptr;
-    void** tail = &head;
-    for (void* block = _impl->freeList; block;)
-    {
-        void* next = NextOf(block);
-        if (freeInChunk[chunkOf(block)] != BlocksPerChunk)
-        {
-            *tail = block;
-            tail = &NextOf(block);
-        }
-        block = next;
-    }
-    *tail = nullptr;
-    _impl->freeList = head;
+    // The blocks of wholly free chunks leave the list; the others keep their order.
+    free.erase(std::remove_if(free.begin(), free.end(),
+                              [&](void* block) { return freeInChunk[chunkOf(block)] == BlocksPerChunk; }),
+               free.end());
 
     std::size_t kept = 0;
     for (std::size_t i = 0; i < chunks.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -154,4 +155,56 @@ TEST(MSharedMemoryBlockPool, ReleaseUnusedGivesBackIdleChunksAndRunsOnly)
     ASSERT_NE(runAgain, nullptr);
     std::memset(runAgain, 0x33, 4 * MSharedMemoryBlockPool::BlockSize);
     EXPECT_EQ(pool.BlocksInUse(), 1u + 63u + 8u + 4u);
+}
+
+// Blocks handed out and taken back many at once: whole numbers of chunks and more, in the order given
+// (so that a store's neighbouring blocks come back as neighbours), their memory left as it was, and
+// mixed with single blocks and chains; ReleaseUnused sees them as any other free blocks.
+TEST(MSharedMemoryBlockPool, BlocksInBulkKeepTheirOrderAndTheirMemory)
+{
+    MSharedMemoryBlockPool pool;
+    std::vector<void*> blocks(150);
+    pool.AllocateBlocks(blocks.data(), blocks.size());
+    EXPECT_EQ(pool.BlocksInUse(), 150u);
+    EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % MSharedMemoryBlockPool::BlockSize, 0u) << i;
+        std::memset(blocks[i], int(i & 0x7f), MSharedMemoryBlockPool::BlockSize);
+    }
+
+    pool.DeAllocateBlocks(blocks.data(), blocks.size());
+    EXPECT_EQ(pool.BlocksInUse(), 0u);
+    pool.DeAllocateBlocks(nullptr, 0);
+    std::vector<void*> again(150);
+    pool.AllocateBlocks(again.data(), again.size());
+    EXPECT_EQ(again, blocks);
+    for (std::size_t i = 0; i < again.size(); ++i)
+    {
+        auto const* bytes = static_cast<unsigned char const*>(again[i]);
+        ASSERT_EQ(bytes[0], i & 0x7f) << i;
+        ASSERT_EQ(bytes[MSharedMemoryBlockPool::BlockSize - 1], i & 0x7f) << i;
+    }
+
+    // Single blocks come from the same list: the first block given back in bulk comes out first.
+    pool.DeAllocateBlocks(again.data() + 10, 5);
+    EXPECT_EQ(pool.Allocate(), again[10]);
+    EXPECT_EQ(pool.Allocate(), again[11]);
+    pool.DeAllocateBlock(again[11], again[11]);
+    void* const single[] = {again[10]};
+    pool.DeAllocateBlocks(single, 1);
+    EXPECT_EQ(pool.BlocksInUse(), 145u);
+
+    // All back: the three chunks are idle (150 blocks took three of 64).
+    std::vector<void*> rest;
+    for (std::size_t i = 0; i < again.size(); ++i)
+        if (i < 10 || i >= 15)
+            rest.push_back(again[i]);
+    pool.DeAllocateBlocks(rest.data(), rest.size());
+    EXPECT_EQ(pool.BlocksInUse(), 0u);
+    EXPECT_EQ(pool.ReleaseUnused(), 3u * 64u);
+    std::vector<void*> fresh(3);
+    pool.AllocateBlocks(fresh.data(), fresh.size());
+    std::memset(fresh[2], 0x44, MSharedMemoryBlockPool::BlockSize);
+    EXPECT_EQ(pool.BlocksInUse(), 3u);
 }

@@ -60,12 +60,12 @@ template <class Records, class Ints> std::size_t CountElementValues(Records cons
     return total;
 }
 
-// Reads the stored values of every element into `values` (room for CountElementValues), in element
-// order. `ints(record)` is the number of 32-bit values of an element, which start at record.position;
-// elements that follow each other in the file (as written by one record) are read in one transfer.
-// (The elements first up to, not including, last: their values go to `values` on from the first one's.)
-template <class Records, class Ints>
-void ReadElementsInto(MFile& file, Records const& records, Ints ints, int* values, std::size_t first, std::size_t last)
+// Calls read(start, values + at, n) for the runs of the elements first up to, not including, last:
+// `ints(record)` is the number of 32-bit values of an element, which start at record.position; elements
+// that follow each other in the file (as written by one record) make one run, and their values follow
+// each other from values on.
+template <class Records, class Ints, class Read>
+void ForEachStoredRun(Records const& records, Ints ints, int* values, std::size_t first, std::size_t last, Read&& read)
 {
     std::size_t at = 0;
     std::size_t i = first;
@@ -88,11 +88,33 @@ void ReadElementsInto(MFile& file, Records const& records, Ints ints, int* value
             run += m;
             end += static_cast<long long>(m * sizeof(int));
         }
-        if (!file.SEEK(start, 0))
-            throw std::runtime_error("Could not seek in the temporary slice file");
-        ReadRun(file, values + at, run);
+        read(start, values + at, run);
         at += run;
     }
+}
+
+// Reads the stored values of the elements first up to, not including, last into `values` (see
+// ForEachStoredRun), in element order.
+template <class Records, class Ints>
+void ReadElementsInto(MFile& file, Records const& records, Ints ints, int* values, std::size_t first, std::size_t last)
+{
+    ForEachStoredRun(records, ints, values, first, last, [&file](long long start, int* data, std::size_t run) {
+        if (!file.SEEK(start, 0))
+            throw std::runtime_error("Could not seek in the temporary slice file");
+        ReadRun(file, data, run);
+    });
+}
+
+// As ReadElementsInto, with reads at their positions that leave the file's position and buffer alone, so
+// that several threads may read one flushed file at once. The file keeps the machine's byte order.
+template <class Records, class Ints>
+void ReadElementsAt(MFile const& file, Records const& records, Ints ints, int* values, std::size_t first, std::size_t last)
+{
+    ForEachStoredRun(records, ints, values, first, last, [&file](long long start, int* data, std::size_t run) {
+        unsigned long const bytes = static_cast<unsigned long>(run * sizeof(int));
+        if (file.READ_AT(start, reinterpret_cast<unsigned char*>(data), bytes) != bytes)
+            throw std::runtime_error("Could not read the temporary slice file: the record is short");
+    });
 }
 
 template <class Records, class Ints> void ReadElementsInto(MFile& file, Records const& records, Ints ints, int* values)

@@ -8,11 +8,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 
 namespace
@@ -412,18 +417,99 @@ void FillContour(M2DSliceContour& c, M2DSliceContourPointPool& pool, std::uint64
     }
     close();
 }
-// The contours [first, last) of a record whose coordinates are read together while helpers work on
-// those before (`starts` as RecordStarts gives them): at least a file buffer's worth of coordinates, so
-// that they go from the file straight into the values instead of through its buffer, and the rest of the
-// record when less than that would be left.
-constexpr std::uint64_t kPiecePoints = M2DSliceTempFile::BufferBytes / (2 * sizeof(int));
-std::size_t PieceEnd(std::vector<std::uint64_t> const& starts, std::size_t first)
+
+// Points taken from a pool unmade, lying one after another.
+struct PointRun
+{
+    M2DSliceContourPoint* first;
+    std::uint64_t count;
+};
+
+// Writes a point that nothing reads soon (it is one of a layer read back): on x86-64 past the caches,
+// which spares reading every line of it from memory before it is written. The caller ends its points
+// with FinishStreamedPoints before another thread may read them.
+inline void StreamPoint(M2DSliceContourPoint* p, std::int64_t x, std::int64_t y, M2DSliceContourPoint* next,
+                        M2DSliceContourPoint* prev)
+{
+#if defined(__x86_64__)
+    static_assert(sizeof(M2DSliceContourPoint) == 7 * sizeof(long long) && offsetof(M2DSliceContourPoint, x) == 0 &&
+                      offsetof(M2DSliceContourPoint, y) == 8 && offsetof(M2DSliceContourPoint, data) == 16 &&
+                      offsetof(M2DSliceContourPoint, value) == 24 && offsetof(M2DSliceContourPoint, next) == 32 &&
+                      offsetof(M2DSliceContourPoint, prev) == 40 && offsetof(M2DSliceContourPoint, free) == 48,
+                  "the point's words as written below");
+    auto* w = reinterpret_cast<long long*>(p);
+    _mm_stream_si64(w, x);
+    _mm_stream_si64(w + 1, y);
+    _mm_stream_si64(w + 2, 0); // data
+    _mm_stream_si64(w + 3, 0); // value
+    _mm_stream_si64(w + 4, reinterpret_cast<long long>(next));
+    _mm_stream_si64(w + 5, reinterpret_cast<long long>(prev));
+    _mm_stream_si64(w + 6, 0); // not free
+#else
+    ::new (static_cast<void*>(p)) M2DSliceContourPoint{x, y, nullptr, 0, next, prev, false};
+#endif
+}
+
+inline void FinishStreamedPoints()
+{
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
+
+// Gives the empty contour c its n stored pairs v as a ring of points made in place in the runs
+// [runs, runsEnd) taken before (together exactly n points), through the pending transformations. Each
+// point is written once with all its fields, so that contours of one pool can be filled on several
+// threads at once.
+void FillContourFromRuns(M2DSliceContour& c, std::uint64_t n, PointRun const* runs, PointRun const* runsEnd,
+                         int const* v, M2DSliceUtilities::TransformationVector const& pending)
+{
+    if (n == 0)
+    {
+        c._AdoptRing(nullptr, 0);
+        return;
+    }
+    bool const plain = pending.GetVector().empty();
+    M2DSliceContourPoint* const first = runs->first;
+    M2DSliceContourPoint* prev = (runsEnd - 1)->first + ((runsEnd - 1)->count - 1);
+    for (PointRun const* r = runs; r != runsEnd; ++r)
+    {
+        M2DSliceContourPoint* const after = r + 1 != runsEnd ? (r + 1)->first : first;
+        M2DSliceContourPoint* p = r->first;
+        for (std::uint64_t k = 0; k < r->count; ++k, ++p, v += 2)
+        {
+            std::int64_t x = v[0], y = v[1];
+            if (!plain)
+                DiskRecordIO::Restore(pending, v[0], v[1], x, y);
+            StreamPoint(p, x, y, k + 1 < r->count ? p + 1 : after, prev);
+            prev = p;
+        }
+    }
+    FinishStreamedPoints();
+    c._AdoptRing(first, n);
+}
+
+// A large layer's contours in the pieces that the team deals out: runs of consecutive contours of at
+// least `points` points each (the last one may have fewer), given by their first contours and then the
+// number of contours.
+std::vector<std::size_t> PiecesOf(std::vector<std::uint64_t> const& starts, std::uint64_t points)
 {
     std::size_t const n = starts.size() - 1;
-    std::size_t last = first + 1;
-    while (last < n && starts[last] - starts[first] < kPiecePoints)
-        ++last;
-    return starts.back() - starts[last] < kPiecePoints ? n : last;
+    std::vector<std::size_t> pieces;
+    pieces.reserve(n + 1);
+    pieces.push_back(0);
+    for (std::size_t i = 1; i < n; ++i)
+        if (starts[i] - starts[pieces.back()] >= points)
+            pieces.push_back(i);
+    pieces.push_back(n);
+    return pieces;
+}
+
+// The points of the pieces of a layer of `points` points shared among `threads` threads: about as many
+// pieces as threads, so that each thread mostly reads and walks one run of the record.
+std::uint64_t PiecePoints(std::uint64_t points, unsigned threads)
+{
+    return std::max<std::uint64_t>(1, (points + threads - 1) / threads);
 }
 } // namespace
 
@@ -494,25 +580,32 @@ bool M2DSliceComponentContours::_WriteDataToDisk()
 void M2DSliceComponentContours::_ReadDataFromDisk()
 {
     MFile& file = m_file->GetFile();
-    DiskRecordIO::SkipHeader(file, kHeader);
     _ClearData();
     std::vector<std::uint64_t> const starts = RecordStarts(m_disk.records);
-    int* const values = RecordValues().Get(2 * starts.back());
-    DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
+    M2DSliceUtilities::TransformationVector const& pending = m_disk.pending;
+    M2DSliceContourPointPool* pool = m_data.GetPointPool().get();
+    bool const poolEmpty = pool != nullptr && pool->GetLiveCount() == 0;
+    ContourTeam& team = ContourTeam::OfThisThread();
+    unsigned const threads = poolEmpty && file.GET_FILESWAP() == MSwap::SWAP_LITTLE
+                                 ? team.Threads(ThreadsFor(m_disk.records.size(), starts.back()))
+                                 : 1;
+    int* const values = threads > 1 ? nullptr : RecordValues().Get(2 * starts.back());
+    if (threads <= 1)
+    {
+        DiskRecordIO::SkipHeader(file, kHeader);
+        DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
+    }
     std::vector<M2DSliceContour*> contours;
     contours.reserve(m_disk.records.size());
     for (auto const& record : m_disk.records)
     {
-        M2DSliceContour* c = m_data.CreateNewContour();
+        M2DSliceContour* c = m_data.CreateNewContour(record.info.typeInfo);
         m_data.AppendContour(c);
         c->SetOuter(record.info.outer);
         c->SetClosed(record.info.closed);
-        c->SetTypeInfo(record.info.typeInfo);
         contours.push_back(c);
     }
-    M2DSliceUtilities::TransformationVector const& pending = m_disk.pending;
-    M2DSliceContourPointPool* pool = m_data.GetPointPool().get();
-    if (pool == nullptr || pool->GetLiveCount() != 0)
+    if (!poolEmpty)
     {
         // The pool holds points of other contours: the points come through the contours.
         int const* v = values;
@@ -526,9 +619,55 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
         }
         return;
     }
-    // The pool is empty: each point is made in place in one pass, its fields written once.
-    for (std::size_t i = 0; i < contours.size(); ++i)
-        FillContour(*contours[i], *pool, m_disk.records[i].info.numPoints, values + 2 * starts[i], pending);
+    if (threads <= 1)
+    {
+        // The pool is empty: each point is made in place in one pass, its fields written once.
+        for (std::size_t i = 0; i < contours.size(); ++i)
+            FillContour(*contours[i], *pool, m_disk.records[i].info.numPoints, values + 2 * starts[i], pending);
+        return;
+    }
+    // A large layer: the runs of every contour are taken here (from blocks that this thread does not
+    // touch), then the pieces of the record are read and their contours filled on the team's threads,
+    // each thread reading its own piece.
+    try
+    {
+        pool->Reserve(starts.back());
+        std::vector<PointRun> runs;
+        std::vector<std::size_t> firstRun;
+        // A contour's runs are the blocks it touches.
+        runs.reserve(2 * contours.size() + starts.back() / pool->GetElementsPerBlock());
+        firstRun.reserve(contours.size() + 1);
+        for (auto const& record : m_disk.records)
+        {
+            firstRun.push_back(runs.size());
+            for (std::uint64_t made = 0; made < record.info.numPoints;)
+            {
+                PointRun run{nullptr, 0};
+                run.count = pool->TakeRun(record.info.numPoints - made, run.first);
+                runs.push_back(run);
+                made += run.count;
+            }
+        }
+        firstRun.push_back(runs.size());
+        std::vector<std::size_t> const pieces = PiecesOf(starts, PiecePoints(starts.back(), threads));
+        team.ForEach(threads, pieces.size() - 1, [&](std::size_t j) {
+            std::size_t const first = pieces[j], last = pieces[j + 1];
+            int* const v = RecordValues().Get(2 * (starts[last] - starts[first]));
+            DiskRecordIO::ReadElementsAt(file, m_disk.records, StoredValues, v, first, last);
+            for (std::size_t i = first; i < last; ++i)
+                FillContourFromRuns(*contours[i], m_disk.records[i].info.numPoints, runs.data() + firstRun[i],
+                                    runs.data() + firstRun[i + 1], v + 2 * (starts[i] - starts[first]), pending);
+        });
+    }
+    catch (...)
+    {
+        // The pool holds this layer's points alone: those made and the runs taken unmade go back at once.
+        for (M2DSliceContour* c : contours)
+            c->_ForgetPoints();
+        pool->ReleaseMemory(false);
+        _ClearData();
+        throw;
+    }
 }
 
 bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
@@ -537,8 +676,7 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
         return false;
     if (m_disk.records.size() != m_data.GetNumContours())
         return false;
-    // The kept info records are compared first; only a layer of the same shape has its coordinates read,
-    // all in one transfer into the thread's kept buffer.
+    // The kept info records are compared first; only a layer of the same shape has its coordinates read.
     std::size_t i = 0;
     for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour(), ++i)
     {
@@ -551,13 +689,16 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
     {
         m_file->InitForReading(m_position);
         MFile& file = m_file->GetFile();
-        DiskRecordIO::SkipHeader(file, kHeader);
         std::vector<std::uint64_t> const starts = RecordStarts(m_disk.records);
-        int* const values = RecordValues().Get(2 * starts.back());
         ContourTeam& team = ContourTeam::OfThisThread();
-        unsigned const threads = team.Threads(ThreadsFor(m_disk.records.size(), starts.back()));
+        unsigned const threads = file.GET_FILESWAP() == MSwap::SWAP_LITTLE
+                                     ? team.Threads(ThreadsFor(m_disk.records.size(), starts.back()))
+                                     : 1;
         if (threads <= 1)
         {
+            // All coordinates in one transfer into the thread's kept buffer.
+            DiskRecordIO::SkipHeader(file, kHeader);
+            int* const values = RecordValues().Get(2 * starts.back());
             DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
             int const* v = values;
             for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
@@ -568,30 +709,27 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
             }
             return true;
         }
-        // A large layer: the coordinates are read piece by piece while helpers compare the contours read;
+        // A large layer: each of the team's threads reads a piece of the record and compares its contours;
         // a difference anywhere ends the comparing.
         std::vector<M2DSliceContour const*> contours;
         contours.reserve(m_disk.records.size());
         for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
             contours.push_back(c);
+        std::vector<std::size_t> const pieces = PiecesOf(starts, PiecePoints(starts.back(), threads));
         std::atomic<bool> same{true};
-        team.ForEachAsReady(
-            threads, contours.size(),
-            [&](auto&& ready) {
-                for (std::size_t first = 0; first < contours.size() && same.load(std::memory_order_relaxed);)
+        team.ForEach(threads, pieces.size() - 1, [&](std::size_t j) {
+            if (!same.load(std::memory_order_relaxed))
+                return;
+            std::size_t const first = pieces[j], last = pieces[j + 1];
+            int* const v = RecordValues().Get(2 * (starts[last] - starts[first]));
+            DiskRecordIO::ReadElementsAt(file, m_disk.records, StoredValues, v, first, last);
+            for (std::size_t k = first; k < last; ++k)
+                if (!SamePoints(*contours[k], v + 2 * (starts[k] - starts[first]), m_disk.pending))
                 {
-                    std::size_t const last = PieceEnd(starts, first);
-                    DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values + 2 * starts[first], first,
-                                                   last);
-                    first = last;
-                    ready(first);
-                }
-            },
-            [&](std::size_t i) {
-                if (same.load(std::memory_order_relaxed) &&
-                    !SamePoints(*contours[i], values + 2 * starts[i], m_disk.pending))
                     same.store(false, std::memory_order_relaxed);
-            });
+                    return;
+                }
+        });
         return same.load(std::memory_order_relaxed);
     }
     catch (std::exception const&)

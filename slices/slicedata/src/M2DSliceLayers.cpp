@@ -9,6 +9,13 @@ M2DSliceContour* M2DSliceContourLayer::_CreateNewContour()
     return contour;
 }
 
+M2DSliceContour* M2DSliceContourLayer::CreateNewContour(M2DSliceVectorTypeInfo const& info)
+{
+    if (!m_pool)
+        m_pool.reset(new M2DSliceContourPointPool());
+    return new M2DSliceContour(m_pool, info);
+}
+
 void M2DSliceContourLayer::Clear()
 {
     if (m_pool && m_pool->GetLiveCount() > 0)

@@ -3,6 +3,7 @@
 #include "slices/slicedata/M2DSliceTempFile.h"
 
 #include "common/filesystem/MFile.h"
+#include "common/memory/MSharedMemoryBlockPool.h"
 #include "common/threads/Manager.h"
 
 #include <boost/filesystem.hpp>
@@ -444,9 +445,16 @@ TEST(SliceComponents, ShortLargeRecordLeavesTheLayerEmpty)
             boost::filesystem::resize_file(file->GetPath(), 12 + 4 * 9000); // within a late contour
             if (!loaded)
             {
+                std::size_t const blocksBefore = MMemoryPool::GetGlobalSharedMemoryBlockPool().BlocksInUse();
                 EXPECT_THROW(slice.GetBorder(), std::runtime_error);
                 EXPECT_FALSE(slice.GetBorderComponent().IsDataValid());
-                EXPECT_EQ(slice.GetBorderComponent().GetData().GetNumContours(), 0u);
+                M2DSliceContourLayer const& layer = slice.GetBorderComponent().GetData();
+                EXPECT_EQ(layer.GetNumContours(), 0u);
+                // Nothing of the failed read stays taken: neither points made nor room taken for them.
+                ASSERT_TRUE(layer.GetPointPool());
+                EXPECT_EQ(layer.GetPointPool()->GetLiveCount(), 0u);
+                EXPECT_EQ(layer.GetPointPool()->GetNumBlocks(), 0u);
+                EXPECT_EQ(MMemoryPool::GetGlobalSharedMemoryBlockPool().BlocksInUse(), blocksBefore);
                 continue;
             }
             FilePtr next(new M2DSliceTempFile());
@@ -481,6 +489,32 @@ TEST(SliceComponents, PendingTransformationsApplyToReadsAndExtents)
     slice.GetPointsComponent().GetPoint(0, 0, x, y);
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, -99);
+}
+
+// A large layer transformed while on disk comes back through the transformation, on any number of
+// threads, and its kept extents follow.
+TEST(SliceComponents, LargeLayersComeBackThroughPendingTransformations)
+{
+    for (unsigned long threads : {1ul, 4ul})
+    {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ThreadLimit limit(threads);
+        M2DSlice slice(0);
+        std::vector<Points> expected;
+        AddLargeLayer(*slice.GetBorderUpdate(), expected);
+        FilePtr file(new M2DSliceTempFile());
+        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+        M2DSliceUtilities::TransformationMatrix shift;
+        shift.MakeTranslation(3.0, -20.0);
+        slice.GetBorderComponent().Transform(shift);
+        for (Points& points : expected)
+            for (auto& [x, y] : points)
+                x += 3, y -= 20;
+        EXPECT_EQ(ContoursOf(slice.GetBorder()), expected);
+        M2DSliceXYArea box;
+        slice.GetBorderComponent().GetBoundingBox(5, box);
+        EXPECT_EQ(box.minX, 500000 - 700000 + 3);
+    }
 }
 
 TEST(SliceComponents, TypeEditsOnDiskReachTheReloadedLayer)

@@ -192,6 +192,44 @@ TEST(CyclicMemoryPool, TakenRunsFillBlocks)
     EXPECT_EQ(pool.GetNumBlocks(), 0u);
 }
 
+// Reserving room: the blocks missing are taken at once (none for what the current or spare blocks
+// hold), and runs then come from them without the shared pool; everything goes back with the last
+// element.
+TEST(CyclicMemoryPool, ReservedRoomServesTheRunsTakenNext)
+{
+    MSharedMemoryBlockPool& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+    std::size_t const before = shared.BlocksInUse();
+    BorderPool pool;
+    pool.Reserve(0);
+    EXPECT_EQ(pool.GetNumBlocks(), 0u);
+    pool.Reserve(130); // three blocks of 64
+    EXPECT_EQ(pool.GetNumBlocks(), 3u);
+    EXPECT_EQ(shared.BlocksInUse(), before + 3);
+    std::vector<BorderPoint*> taken;
+    auto take = [&](std::uint64_t most) {
+        BorderPoint* run = nullptr;
+        std::uint64_t const got = pool.TakeRun(most, run);
+        for (std::uint64_t k = 0; k < got; ++k)
+            taken.push_back(::new (static_cast<void*>(run + k)) BorderPoint());
+        return got;
+    };
+    EXPECT_EQ(take(100), 64u);
+    EXPECT_EQ(take(10), 10u);
+    pool.Reserve(54 + 64); // the current block's rest and the spare block hold it
+    EXPECT_EQ(pool.GetNumBlocks(), 3u);
+    pool.Reserve(54 + 64 + 1);
+    EXPECT_EQ(pool.GetNumBlocks(), 4u);
+    for (std::uint64_t got : {54u, 64u, 64u})
+        EXPECT_EQ(take(200), got);
+    EXPECT_EQ(pool.GetNumBlocks(), 4u);
+    EXPECT_EQ(shared.BlocksInUse(), before + 4);
+    EXPECT_EQ(pool.GetLiveCount(), 256u);
+    for (BorderPoint* p : taken)
+        pool.Free(p);
+    EXPECT_EQ(pool.GetNumBlocks(), 0u);
+    EXPECT_EQ(shared.BlocksInUse(), before);
+}
+
 // Appending many points at once: they follow in order across pool blocks, after a point reused from
 // the free list, and make one cycle.
 TEST(BorderContour, AppendPointsAcrossBlocks)

@@ -177,6 +177,14 @@ public:
     unsigned long READ(double* data, unsigned long n);
     unsigned long WRITE(double const* data, unsigned long n);
 
+    /// Reads n bytes at offset (from the start of the file) straight from the
+    /// operating system, without moving the logical position or touching the
+    /// buffer, so that several threads may read one open file at once. Bytes
+    /// not flushed yet are not seen, nor are the bytes of a file held in memory
+    /// (0 is read). Returns the bytes read: fewer at the end of the file or on
+    /// a failure, which is not recorded (the result code is not shared safely).
+    unsigned long READ_AT(long long offset, unsigned char* data, unsigned long n) const;
+
     /// Clears *value and reads n (at most 8) bytes into its low bytes: an
     /// n-byte unsigned integer in the file's order. Returns the bytes read.
     unsigned long READ_AS_BYTE_ARRAY(unsigned long* value, unsigned long n);

@@ -21,7 +21,7 @@ public:
     MSharedMemoryBlockPool(const MSharedMemoryBlockPool&) = delete;
     MSharedMemoryBlockPool& operator=(const MSharedMemoryBlockPool&) = delete;
 
-    /// Returns one block of BlockSize bytes, aligned for any scalar type.
+    /// Returns one block of BlockSize bytes, aligned to BlockSize (a page).
     /// Its contents are unspecified. Throws std::bad_alloc when memory runs out.
     void* Allocate();
 
@@ -29,6 +29,16 @@ public:
     /// points to the next block, from `first` to `last` inclusive (the word of
     /// `last` is not read). Null `first` does nothing.
     void DeAllocateBlock(void* first, void* last);
+
+    /// Hands out n blocks into blocks[0..n) in one call, without touching
+    /// their memory (their contents are unspecified), so that the thread that
+    /// fills them is the first to reach their memory. Throws std::bad_alloc
+    /// when memory runs out; nothing is handed out then.
+    void AllocateBlocks(void** blocks, std::size_t n);
+
+    /// Takes back the n blocks blocks[0..n) in one call, without touching
+    /// their memory; they are handed out again in this order.
+    void DeAllocateBlocks(void* const* blocks, std::size_t n);
 
     /// Largest number of blocks AllocateRun() hands out as one piece.
     static constexpr std::size_t MaxRunBlocks = 16384;

@@ -50,6 +50,11 @@ public:
     // An empty, closed, outer contour with the default type info on the given pool (a private one when
     // empty). Throws std::bad_alloc.
     explicit M2DSliceContour(M2DSliceContourPointPoolPtr pool = M2DSliceContourPointPoolPtr()) : Base(pool) {}
+    // An empty, closed, outer contour with a copy of the given type info on the given pool.
+    M2DSliceContour(M2DSliceContourPointPoolPtr pool, M2DSliceVectorTypeInfo const& info)
+        : Base(pool), M2DSliceVectorTypeInfoHolder(info)
+    {
+    }
     // A copy of other's points, flags and data word on the given pool (private when empty); the type info
     // starts as the default.
     M2DSliceContour(M2DSliceContour const& other, M2DSliceContourPointPoolPtr pool) : Base(other, pool) {}

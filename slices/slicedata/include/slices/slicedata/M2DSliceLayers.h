@@ -42,6 +42,9 @@ public:
     // A new contour on the layer's pool with a copy of the default type info, not linked (the caller
     // appends it, for example with AppendContour). Public for the components and readers.
     M2DSliceContour* CreateNewContour() { return _CreateNewContour(); }
+    // As CreateNewContour, with a copy of the given type info instead of the default one (as when many
+    // contours of known types are read back).
+    M2DSliceContour* CreateNewContour(M2DSliceVectorTypeInfo const& info);
 
 protected:
     M2DSliceContour* _CreateNewContour() override;

@@ -221,6 +221,8 @@ private:
 class M2DSliceVectorTypeInfoHolder
 {
 public:
+    M2DSliceVectorTypeInfoHolder() = default;
+    explicit M2DSliceVectorTypeInfoHolder(M2DSliceVectorTypeInfo const& info) : m_typeInfo(info) {}
     M2DSliceVectorTypeInfo& GetTypeInfo() { return m_typeInfo; }
     M2DSliceVectorTypeInfo const& GetTypeInfo() const { return m_typeInfo; }
     void SetTypeInfo(M2DSliceVectorTypeInfo const& info) { m_typeInfo = info; }

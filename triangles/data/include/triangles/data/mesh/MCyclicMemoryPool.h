@@ -108,6 +108,40 @@ public:
         return n;
     }
 
+    // Makes sure that TakeRun can hand out `elements` more elements without going to the shared block pool:
+    // the blocks missing are taken from it in one call that does not touch their memory, so that the
+    // runs taken next can be filled by other threads without first moving through this one's cache.
+    // Throws std::bad_alloc (nothing is taken then).
+    void Reserve(std::uint64_t elements)
+    {
+        std::uint64_t const inCurrent = static_cast<std::uint64_t>(m_blockEnd - m_cursor);
+        if (elements <= inCurrent)
+            return;
+        std::uint64_t const wanted = (elements - inCurrent + m_perBlock - 1) / m_perBlock;
+        std::uint64_t const spare = m_owned - m_used;
+        if (wanted <= spare)
+            return;
+        std::size_t const missing = static_cast<std::size_t>(wanted - spare);
+        std::size_t const atMore = m_moreBlocks.size();
+        m_moreBlocks.resize(atMore + missing); // the vector grows before any block is taken
+        try
+        {
+            MMemoryPool::GetGlobalSharedMemoryBlockPool().AllocateBlocks(m_moreBlocks.data() + atMore, missing);
+        }
+        catch (...)
+        {
+            m_moreBlocks.resize(atMore);
+            throw;
+        }
+        if (m_owned == 0)
+        {
+            // The first block has a place of its own.
+            m_firstBlock = m_moreBlocks[atMore];
+            m_moreBlocks.erase(m_moreBlocks.begin() + static_cast<std::ptrdiff_t>(atMore));
+        }
+        m_owned += missing;
+    }
+
     // Marks an element free (the contours call this). An element already free is left alone. When the
     // last live element goes, every block is given back.
     void Free(P* element)
@@ -221,18 +255,16 @@ private:
         return head != nullptr;
     }
 
-    // The blocks go back last first, so that the shared pool hands them out again in this pool's order
-    // (neighbouring blocks stay neighbours, which keeps walks over the elements sequential).
+    // The blocks go back in one call each for the first and the others, without touching their memory,
+    // so that the shared pool hands them out again in this pool's order (neighbouring blocks stay
+    // neighbours, which keeps walks over the elements sequential).
     void _GiveBlocksBack()
     {
         if (m_owned == 0)
             return;
-        for (std::uint64_t i = m_owned - 1; i > 0; --i)
-        {
-            void* const before = _Block(i - 1);
-            std::memcpy(_Block(i), &before, sizeof(void*));
-        }
-        MMemoryPool::GetGlobalSharedMemoryBlockPool().DeAllocateBlock(_Block(m_owned - 1), m_firstBlock);
+        MSharedMemoryBlockPool& shared = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+        shared.DeAllocateBlocks(m_moreBlocks.data(), m_moreBlocks.size());
+        shared.DeAllocateBlocks(&m_firstBlock, 1);
     }
 
     // The owned block at index i (< m_owned), in the order they were taken.
