@@ -1,6 +1,8 @@
 // A stack of 500 layers of 10,000 contour points in 20 contours each: every layer out to the disk cache
-// and back (multiple-file strategy; layers that were loaded and touched, and layers written afresh) against writing and reading the same coordinate bytes with MFile, and
-// a save and load in the zip container against zipping and unzipping those bytes with minizip.
+// and back (multiple-file strategy; layers that were loaded and touched, and layers written afresh)
+// against writing and reading the same coordinate bytes with MFile (into the same file every round, and
+// into a new one), and a save and load in the zip container against zipping and unzipping those bytes
+// with minizip.
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/M2DSliceStackSax.h"
 
@@ -154,6 +156,29 @@ void DiskCacheMFile(benchmark::State& state)
     std::remove(path.c_str());
 }
 
+// As DiskCacheMFile, into a new file every time (as the disk cache writes each round into a new temporary
+// file): the file system then finds room for the bytes instead of overwriting those of the last round.
+void DiskCacheMFileNewFile(benchmark::State& state)
+{
+    auto const& v = Bytes();
+    std::vector<std::int32_t> back(v.size());
+    for (auto _ : state)
+    {
+        std::string const path = TempPath(".bin");
+        MFile file(262144);
+        file.OPEN_UPDATE(path.c_str());
+        std::size_t const chunk = std::size_t(kContours) * kPoints * 2;
+        for (std::size_t at = 0; at < v.size(); at += chunk)
+            file.WriteInt32(const_cast<int*>(v.data() + at), static_cast<unsigned long>(chunk));
+        file.FLUSH();
+        file.SEEK(0, 0);
+        for (std::size_t at = 0; at < back.size(); at += chunk)
+            file.ReadInt32(back.data() + at, static_cast<unsigned long>(chunk));
+        file.CLOSE();
+        std::remove(path.c_str());
+    }
+}
+
 struct StackDoc : ISAXPersist
 {
     M2DSliceStack* stack;
@@ -222,6 +247,7 @@ BENCHMARK(DiskCacheStack)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetit
 BENCHMARK(DiskCacheStackFresh)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(DiskCacheMemoryOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(DiskCacheMFile)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(DiskCacheMFileNewFile)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ZipStack)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ZipMinizip)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();
