@@ -135,24 +135,28 @@ void DiskCacheMemoryOnly(benchmark::State& state)
     }
 }
 
+// Writes the coordinate bytes v to path with MFile, layer by layer, and reads them back into `back`.
+void MFileRoundTrip(std::string const& path, std::vector<std::int32_t> const& v, std::vector<std::int32_t>& back)
+{
+    MFile file(262144);
+    file.OPEN_UPDATE(path.c_str());
+    std::size_t const chunk = std::size_t(kContours) * kPoints * 2;
+    for (std::size_t at = 0; at < v.size(); at += chunk)
+        file.WriteInt32(const_cast<int*>(v.data() + at), static_cast<unsigned long>(chunk));
+    file.FLUSH();
+    file.SEEK(0, 0);
+    for (std::size_t at = 0; at < back.size(); at += chunk)
+        file.ReadInt32(back.data() + at, static_cast<unsigned long>(chunk));
+    file.CLOSE();
+}
+
 void DiskCacheMFile(benchmark::State& state)
 {
     auto const& v = Bytes();
     std::vector<std::int32_t> back(v.size());
     std::string const path = TempPath(".bin");
     for (auto _ : state)
-    {
-        MFile file(262144);
-        file.OPEN_UPDATE(path.c_str());
-        std::size_t const chunk = std::size_t(kContours) * kPoints * 2;
-        for (std::size_t at = 0; at < v.size(); at += chunk)
-            file.WriteInt32(const_cast<int*>(v.data() + at), static_cast<unsigned long>(chunk));
-        file.FLUSH();
-        file.SEEK(0, 0);
-        for (std::size_t at = 0; at < back.size(); at += chunk)
-            file.ReadInt32(back.data() + at, static_cast<unsigned long>(chunk));
-        file.CLOSE();
-    }
+        MFileRoundTrip(path, v, back);
     std::remove(path.c_str());
 }
 
@@ -165,16 +169,7 @@ void DiskCacheMFileNewFile(benchmark::State& state)
     for (auto _ : state)
     {
         std::string const path = TempPath(".bin");
-        MFile file(262144);
-        file.OPEN_UPDATE(path.c_str());
-        std::size_t const chunk = std::size_t(kContours) * kPoints * 2;
-        for (std::size_t at = 0; at < v.size(); at += chunk)
-            file.WriteInt32(const_cast<int*>(v.data() + at), static_cast<unsigned long>(chunk));
-        file.FLUSH();
-        file.SEEK(0, 0);
-        for (std::size_t at = 0; at < back.size(); at += chunk)
-            file.ReadInt32(back.data() + at, static_cast<unsigned long>(chunk));
-        file.CLOSE();
+        MFileRoundTrip(path, v, back);
         std::remove(path.c_str());
     }
 }
