@@ -589,21 +589,79 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
     unsigned const threads = poolEmpty && file.GET_FILESWAP() == MSwap::SWAP_LITTLE
                                  ? team.Threads(ThreadsFor(m_disk.records.size(), starts.back()))
                                  : 1;
-    int* const values = threads > 1 ? nullptr : RecordValues().Get(2 * starts.back());
-    if (threads <= 1)
+    // A contour of the layer as its record describes it, not linked yet.
+    auto const makeContour = [this](ContourOnDisk const& record) {
+        M2DSliceContour* c = m_data.CreateNewContour(record.info.typeInfo);
+        c->SetOuter(record.info.outer);
+        c->SetClosed(record.info.closed);
+        return c;
+    };
+    if (threads > 1)
     {
-        DiskRecordIO::SkipHeader(file, kHeader);
-        DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
+        // A large layer: the runs of every contour are taken here (from blocks that this thread does not
+        // touch), then the pieces of the record are read, their contours made and filled on the team's
+        // threads, each thread reading its own piece; the contours are linked in order at the end.
+        std::vector<M2DSliceContour*> contours(m_disk.records.size(), nullptr);
+        try
+        {
+            pool->Reserve(starts.back());
+            std::vector<PointRun> runs;
+            std::vector<std::size_t> firstRun;
+            // A contour's runs are the blocks it touches.
+            runs.reserve(2 * contours.size() + starts.back() / pool->GetElementsPerBlock());
+            firstRun.reserve(contours.size() + 1);
+            for (auto const& record : m_disk.records)
+            {
+                firstRun.push_back(runs.size());
+                for (std::uint64_t made = 0; made < record.info.numPoints;)
+                {
+                    PointRun run{nullptr, 0};
+                    run.count = pool->TakeRun(record.info.numPoints - made, run.first);
+                    runs.push_back(run);
+                    made += run.count;
+                }
+            }
+            firstRun.push_back(runs.size());
+            std::vector<std::size_t> const pieces = PiecesOf(starts, PiecePoints(starts.back(), threads));
+            team.ForEach(threads, pieces.size() - 1, [&](std::size_t j) {
+                std::size_t const first = pieces[j], last = pieces[j + 1];
+                int* const v = RecordValues().Get(2 * (starts[last] - starts[first]));
+                DiskRecordIO::ReadElementsAt(file, m_disk.records, StoredValues, v, first, last);
+                for (std::size_t i = first; i < last; ++i)
+                {
+                    contours[i] = makeContour(m_disk.records[i]);
+                    FillContourFromRuns(*contours[i], m_disk.records[i].info.numPoints, runs.data() + firstRun[i],
+                                        runs.data() + firstRun[i + 1], v + 2 * (starts[i] - starts[first]), pending);
+                }
+            });
+        }
+        catch (...)
+        {
+            // The pool holds this layer's points alone: those made and the runs taken unmade go back at
+            // once, with the contours made.
+            for (M2DSliceContour* c : contours)
+                if (c != nullptr)
+                {
+                    c->_ForgetPoints();
+                    delete c;
+                }
+            pool->ReleaseMemory(false);
+            _ClearData();
+            throw;
+        }
+        for (M2DSliceContour* c : contours)
+            m_data.AppendContour(c);
+        return;
     }
+    DiskRecordIO::SkipHeader(file, kHeader);
+    int* const values = RecordValues().Get(2 * starts.back());
+    DiskRecordIO::ReadElementsInto(file, m_disk.records, StoredValues, values);
     std::vector<M2DSliceContour*> contours;
     contours.reserve(m_disk.records.size());
     for (auto const& record : m_disk.records)
     {
-        M2DSliceContour* c = m_data.CreateNewContour(record.info.typeInfo);
-        m_data.AppendContour(c);
-        c->SetOuter(record.info.outer);
-        c->SetClosed(record.info.closed);
-        contours.push_back(c);
+        contours.push_back(makeContour(record));
+        m_data.AppendContour(contours.back());
     }
     if (!poolEmpty)
     {
@@ -619,55 +677,9 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
         }
         return;
     }
-    if (threads <= 1)
-    {
-        // The pool is empty: each point is made in place in one pass, its fields written once.
-        for (std::size_t i = 0; i < contours.size(); ++i)
-            FillContour(*contours[i], *pool, m_disk.records[i].info.numPoints, values + 2 * starts[i], pending);
-        return;
-    }
-    // A large layer: the runs of every contour are taken here (from blocks that this thread does not
-    // touch), then the pieces of the record are read and their contours filled on the team's threads,
-    // each thread reading its own piece.
-    try
-    {
-        pool->Reserve(starts.back());
-        std::vector<PointRun> runs;
-        std::vector<std::size_t> firstRun;
-        // A contour's runs are the blocks it touches.
-        runs.reserve(2 * contours.size() + starts.back() / pool->GetElementsPerBlock());
-        firstRun.reserve(contours.size() + 1);
-        for (auto const& record : m_disk.records)
-        {
-            firstRun.push_back(runs.size());
-            for (std::uint64_t made = 0; made < record.info.numPoints;)
-            {
-                PointRun run{nullptr, 0};
-                run.count = pool->TakeRun(record.info.numPoints - made, run.first);
-                runs.push_back(run);
-                made += run.count;
-            }
-        }
-        firstRun.push_back(runs.size());
-        std::vector<std::size_t> const pieces = PiecesOf(starts, PiecePoints(starts.back(), threads));
-        team.ForEach(threads, pieces.size() - 1, [&](std::size_t j) {
-            std::size_t const first = pieces[j], last = pieces[j + 1];
-            int* const v = RecordValues().Get(2 * (starts[last] - starts[first]));
-            DiskRecordIO::ReadElementsAt(file, m_disk.records, StoredValues, v, first, last);
-            for (std::size_t i = first; i < last; ++i)
-                FillContourFromRuns(*contours[i], m_disk.records[i].info.numPoints, runs.data() + firstRun[i],
-                                    runs.data() + firstRun[i + 1], v + 2 * (starts[i] - starts[first]), pending);
-        });
-    }
-    catch (...)
-    {
-        // The pool holds this layer's points alone: those made and the runs taken unmade go back at once.
-        for (M2DSliceContour* c : contours)
-            c->_ForgetPoints();
-        pool->ReleaseMemory(false);
-        _ClearData();
-        throw;
-    }
+    // The pool is empty: each point is made in place in one pass, its fields written once.
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        FillContour(*contours[i], *pool, m_disk.records[i].info.numPoints, values + 2 * starts[i], pending);
 }
 
 bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
