@@ -51,10 +51,7 @@ template <class E> void MStlPooledMaskContainer<E>::_ForceSize(unsigned long n, 
         return;
     }
     if (this->m_index_count < n)
-    {
-        this->m_index_count = n;
-        this->_ReallocateMasks();
-    }
+        this->_RaiseIndexCountTo(n);
 }
 
 template class MStlPooledMaskContainer<MStlTriangle>;

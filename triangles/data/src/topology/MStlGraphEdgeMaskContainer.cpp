@@ -48,10 +48,7 @@ void MStlGraphEdgeMaskContainer::_ForceSize(unsigned long n, bool grow)
         return;
     }
     if (m_index_count < n)
-    {
-        m_index_count = n;
-        _ReallocateMasks();
-    }
+        _RaiseIndexCountTo(n);
 }
 
 void MStlGraphEdgeMaskContainer::ForceMaskIndex(MStlGraphEdge* edge, unsigned long index)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -324,4 +327,76 @@ TEST(DataMask, RegisteringManyAtOnceHandsOutTheIndicesOfOneByOne)
     };
     for (BulkCase const& c : cases)
         EXPECT_EQ(AfterRegistering(c, false), AfterRegistering(c, true)) << c.name;
+}
+
+namespace
+{
+// A mask whose growth fails past a limit, as when memory runs out.
+class LimitedMask : public MDataMaskBase<Element>
+{
+public:
+    explicit LimitedMask(Owner& owner) : MDataMaskBase<Element>(&owner) { _RegisterWithOwner(); }
+    void CopyInfo(Element const&, Element const&) override {}
+    void SwapInfo(Element const&, Element const&) override {}
+    void _SetSize(unsigned long n) override
+    {
+        if (n > limit)
+            throw std::bad_alloc();
+        size = n;
+    }
+    void _SetDefault(unsigned long index) override
+    {
+        if (index >= size)
+            ADD_FAILURE() << "slot " << index << " of " << size;
+    }
+    unsigned long limit = 0, size = 0;
+};
+} // namespace
+
+// Memory running out while the masks grow for new indices, one at a time or many at once: the index count
+// and the free indices stay as they were, and once memory is there again the indices handed out lie
+// within every mask and none twice.
+TEST(DataMask, MasksThatCannotGrowLeaveTheIndicesAsTheyWere)
+{
+    for (bool many : {false, true})
+    {
+        SCOPED_TRACE(many ? "many at once" : "one at a time");
+        Owner owner;
+        MDataMask<Element, int> values(owner, 7);
+        LimitedMask limited(owner);
+        limited.limit = 128;
+        std::vector<Element> elements(300);
+        for (int k = 0; k < 128; ++k)
+            owner.m_container.RegisterMaskObject(elements[std::size_t(k)]);
+        ASSERT_EQ(owner.m_container.GetIndexCount(), 128u);
+        ASSERT_EQ(owner.m_container.GetNumFreeIndices(), 0u);
+        if (many)
+            EXPECT_THROW(owner.m_container.RegisterMaskObjects(
+                             172, [&](unsigned long k) -> Element& { return elements[128 + k]; }),
+                         std::bad_alloc);
+        else
+            EXPECT_THROW(owner.m_container.RegisterMaskObject(elements[128]), std::bad_alloc);
+        EXPECT_EQ(owner.m_container.GetIndexCount(), 128u);
+        EXPECT_EQ(owner.m_container.GetNumFreeIndices(), 0u);
+
+        limited.limit = 1000;
+        owner.m_container.RegisterMaskObjects(172, [&](unsigned long k) -> Element& { return elements[128 + k]; });
+        std::vector<unsigned long> indices;
+        for (Element const& e : elements)
+        {
+            indices.push_back(e.index);
+            EXPECT_LT(e.index, limited.size);
+            EXPECT_LT(e.index, values.GetSize());
+        }
+        std::sort(indices.begin(), indices.end());
+        EXPECT_EQ(std::adjacent_find(indices.begin(), indices.end()), indices.end());
+        EXPECT_EQ(owner.m_container.GetIndexCount(), 384u);
+        // The count that a storage switch forces on the container, likewise.
+        limited.limit = 500;
+        EXPECT_THROW(owner.m_container._RaiseIndexCountTo(600), std::bad_alloc);
+        EXPECT_EQ(owner.m_container.GetIndexCount(), 384u);
+        owner.m_container._RaiseIndexCountTo(500);
+        EXPECT_EQ(owner.m_container.GetIndexCount(), 500u);
+        EXPECT_EQ(values.GetSize(), 500u);
+    }
 }

@@ -279,12 +279,7 @@ public:
         // Indices come in batches of 128, the lowest first; what the last batch leaves waits on the stack.
         unsigned long const first = m_index_count;
         unsigned long const count = n - i;
-        m_index_count = first + (count + 127) / 128 * 128;
-        _ReallocateMasks();
-        if (m_map != nullptr)
-            m_map->resize(m_index_count, nullptr);
-        for (unsigned long k = m_index_count; k-- > first + count;)
-            m_free.push_back(k);
+        _GrowTo(first + (count + 127) / 128 * 128, first + count);
         for (unsigned long k = 0; k < count; ++k)
         {
             E& element = elementAt(i + k);
@@ -344,15 +339,7 @@ public:
     unsigned long _GetNewID()
     {
         if (m_free.size() == 0)
-        {
-            unsigned long const c = m_index_count;
-            for (unsigned long k = 128; k-- > 0;)
-                m_free.push_back(c + k);
-            m_index_count = c + 128;
-            _ReallocateMasks();
-            if (m_map != nullptr)
-                m_map->resize(m_index_count, nullptr);
-        }
+            _GrowTo(m_index_count + 128, m_index_count);
         unsigned long const index = m_free.back();
         m_free.resize(m_free.size() - 1, 0);
         _SetDefault(index);
@@ -370,6 +357,41 @@ public:
     {
         for (MDataMaskBase<E>* mask : m_masks)
             mask->_SetSize(m_index_count);
+    }
+    // Sizes every mask to n slots (past the index count while it grows).
+    void _GrowMasks(unsigned long n)
+    {
+        for (MDataMaskBase<E>* mask : m_masks)
+            mask->_SetSize(n);
+    }
+    // Raises the index count to n once every mask has grown to it, so that memory running out on the way
+    // leaves the count as it was.
+    void _RaiseIndexCountTo(unsigned long n)
+    {
+        _GrowMasks(n);
+        m_index_count = n;
+    }
+    // Raises the index count to `count`: the masks and the map grow first, then the new indices from
+    // `waiting` up wait on the free stack (the lowest on top), and only then does the count change. When
+    // memory runs out on the way the count and the free stack stay as they were (masks that grew already
+    // keep their extra slots unused), so no index is ever handed out beyond a mask's size or twice.
+    void _GrowTo(unsigned long count, unsigned long waiting)
+    {
+        _GrowMasks(count);
+        if (m_map != nullptr)
+            m_map->resize(count, nullptr);
+        unsigned long const freeBefore = m_free.size();
+        try
+        {
+            for (unsigned long k = count; k-- > waiting;)
+                m_free.push_back(k);
+        }
+        catch (...)
+        {
+            m_free.resize(freeBefore, 0);
+            throw;
+        }
+        m_index_count = count;
     }
 
     // Empties this mask list and takes over other's list in order; other's list is emptied. Nothing is

@@ -42,10 +42,7 @@ public:
         if (!grow)
             _ReallocateMasks();
         else if (m_index_count < n)
-        {
-            m_index_count = n;
-            _ReallocateMasks();
-        }
+            _RaiseIndexCountTo(n);
     }
     MStlGraphFeature* GetGraphFeature() const { return _feature; }
 
