@@ -38,45 +38,12 @@ void CopyContour(const MLongBorderContour& from, MLongBorderContour& to)
 // std::bad_alloc; the contour then holds the copies made so far.
 void CopyIntoNewContour(const MLongBorderContour& from, MLongBorderContour& to)
 {
-    MLongBorderContour::Pool& pool = *to.GetPool();
-    const uint64_t n = from.GetNumPoints();
     const MLongBorderPoint* q = from.GetFirstPoint();
-    MLongBorderPoint* first = nullptr;
-    MLongBorderPoint* last = nullptr;
-    uint64_t made = 0;
-    auto close = [&] {
-        if (first)
-        {
-            first->prev = last;
-            last->next = first;
-        }
-        to._AdoptRing(first, made);
-    };
-    try
-    {
-        while (made < n)
-        {
-            MLongBorderPoint* run = nullptr;
-            const uint64_t got = pool.TakeRun(n - made, run);
-            for (uint64_t k = 0; k < got; ++k, q = q->next)
-            {
-                auto* p = ::new (static_cast<void*>(run + k))
-                    MLongBorderPoint{q->x, q->y, q->data, q->value, nullptr, last, false};
-                if (last)
-                    last->next = p;
-                else
-                    first = p;
-                last = p;
-            }
-            made += got;
-        }
-    }
-    catch (...)
-    {
-        close();
-        throw;
-    }
-    close();
+    to._FillFromPool(from.GetNumPoints(), [&q](void* at, MLongBorderPoint* prev) {
+        auto* p = ::new (at) MLongBorderPoint{q->x, q->y, q->data, q->value, nullptr, prev, false};
+        q = q->next;
+        return p;
+    });
     to.SetClosed(from.IsClosed());
     to.SetOuter(from.IsOuter());
     to.SetMark(from.GetMark());

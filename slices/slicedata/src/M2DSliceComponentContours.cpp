@@ -369,53 +369,20 @@ bool GatherPoints(M2DSliceContour const& c, int* v, M2DSliceXYArea& extent)
            DiskRecordIO::FitsInt32(maxY);
 }
 
-// Gives the empty contour c its n stored pairs v as a ring of points made in place, run by run, from the
-// runs its pool hands out unmade (the pool holds no other points), through the pending transformations.
-// Throws std::bad_alloc when the pool cannot grow; c then holds the points made so far.
-void FillContour(M2DSliceContour& c, M2DSliceContourPointPool& pool, std::uint64_t n, int const* v,
-                 M2DSliceUtilities::TransformationVector const& pending)
+// Gives the empty contour c its n stored pairs v as a ring of points made in place in the runs its pool
+// hands out (the pool holds no other points), through the pending transformations. Throws std::bad_alloc
+// when the pool cannot grow; c then holds the points made so far.
+void FillContour(M2DSliceContour& c, std::uint64_t n, int const* v, M2DSliceUtilities::TransformationVector const& pending)
 {
     bool const plain = pending.GetVector().empty();
-    M2DSliceContourPoint* first = nullptr;
-    M2DSliceContourPoint* last = nullptr;
-    std::uint64_t made = 0;
-    auto const close = [&] {
-        if (first != nullptr)
-        {
-            first->prev = last;
-            last->next = first;
-        }
-        c._AdoptRing(first, made);
-    };
-    try
-    {
-        while (made < n)
-        {
-            M2DSliceContourPoint* run = nullptr;
-            std::uint64_t const got = pool.TakeRun(n - made, run);
-            for (std::uint64_t k = 0; k < got; ++k, v += 2)
-            {
-                std::int64_t x = v[0], y = v[1];
-                if (!plain)
-                    DiskRecordIO::Restore(pending, v[0], v[1], x, y);
-                PrefetchAhead<1>(run + k);
-                auto* p = ::new (static_cast<void*>(run + k))
-                    M2DSliceContourPoint{x, y, nullptr, 0, nullptr, last, false};
-                if (last == nullptr)
-                    first = p;
-                else
-                    last->next = p;
-                last = p;
-            }
-            made += got;
-        }
-    }
-    catch (...)
-    {
-        close();
-        throw;
-    }
-    close();
+    c._FillFromPool(n, [&](void* at, M2DSliceContourPoint* prev) {
+        std::int64_t x = v[0], y = v[1];
+        if (!plain)
+            DiskRecordIO::Restore(pending, v[0], v[1], x, y);
+        v += 2;
+        PrefetchAhead<1>(at);
+        return ::new (at) M2DSliceContourPoint{x, y, nullptr, 0, nullptr, prev, false};
+    });
 }
 
 // Points taken from a pool unmade, lying one after another.
@@ -679,7 +646,7 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
     }
     // The pool is empty: each point is made in place in one pass, its fields written once.
     for (std::size_t i = 0; i < contours.size(); ++i)
-        FillContour(*contours[i], *pool, m_disk.records[i].info.numPoints, values + 2 * starts[i], pending);
+        FillContour(*contours[i], m_disk.records[i].info.numPoints, values + 2 * starts[i], pending);
 }
 
 bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const

@@ -245,6 +245,50 @@ public:
         m_count = 0;
     }
 
+    // Gives this empty contour n points made in place, run by run, in the runs its pool hands out unmade
+    // (the pool holds no other points): make(at, prev) constructs the next point at `at` with its final
+    // fields, `prev` its previous link and the next link null, and returns it; the links are closed into a
+    // ring here. Each point is written once. Throws std::bad_alloc when the pool cannot grow; the contour
+    // then holds the points made so far.
+    template <class Make> void _FillFromPool(std::uint64_t n, Make&& make)
+    {
+        P* first = nullptr;
+        P* last = nullptr;
+        std::uint64_t made = 0;
+        auto const close = [&] {
+            if (first != nullptr)
+            {
+                first->prev = last;
+                last->next = first;
+            }
+            _AdoptRing(first, made);
+        };
+        try
+        {
+            while (made < n)
+            {
+                P* run = nullptr;
+                std::uint64_t const got = m_pool->TakeRun(n - made, run);
+                for (std::uint64_t k = 0; k < got; ++k)
+                {
+                    P* p = make(static_cast<void*>(run + k), last);
+                    if (last == nullptr)
+                        first = p;
+                    else
+                        last->next = p;
+                    last = p;
+                }
+                made += got;
+            }
+        }
+        catch (...)
+        {
+            close();
+            throw;
+        }
+        close();
+    }
+
     // Makes an empty contour hold a ring of n points from `first` on that the caller took from this
     // contour's pool (TakeRun), constructed and linked in order, as AppendPoints would leave them.
     void _AdoptRing(P* first, std::uint64_t n)
