@@ -432,10 +432,7 @@ void FillContourFromRuns(M2DSliceContour& c, std::uint64_t n, PointRun const* ru
                          int const* v, M2DSliceUtilities::TransformationVector const& pending)
 {
     if (n == 0)
-    {
-        c._AdoptRing(nullptr, 0);
-        return;
-    }
+        return; // the contour is new, so empty already
     bool const plain = pending.GetVector().empty();
     M2DSliceContourPoint* const first = runs->first;
     M2DSliceContourPoint* prev = (runsEnd - 1)->first + ((runsEnd - 1)->count - 1);
@@ -456,11 +453,20 @@ void FillContourFromRuns(M2DSliceContour& c, std::uint64_t n, PointRun const* ru
     c._AdoptRing(first, n);
 }
 
-// A large layer's contours in the pieces that the team deals out: runs of consecutive contours of at
-// least `points` points each (the last one may have fewer), given by their first contours and then the
-// number of contours.
-std::vector<std::size_t> PiecesOf(std::vector<std::uint64_t> const& starts, std::uint64_t points)
+// The threads for reading or comparing a large layer's record in pieces at their places in the file (the
+// pieces are read as they lie, so the file keeps the machine's byte order): 1 for a small layer.
+unsigned PieceThreads(ContourTeam& team, MFile const& file, std::size_t contours, std::uint64_t points)
 {
+    return file.GET_FILESWAP() == MSwap::SWAP_LITTLE ? team.Threads(ThreadsFor(contours, points)) : 1;
+}
+
+// A large layer's contours in the pieces that the team deals out among `threads` threads: about as many
+// pieces as threads, so that each thread mostly reads and walks one run of the record; runs of consecutive
+// contours of at least the threads' share of the points each (the last one may have fewer), given by
+// their first contours and then the number of contours (`starts` as RecordStarts gives them).
+std::vector<std::size_t> PiecesFor(std::vector<std::uint64_t> const& starts, unsigned threads)
+{
+    std::uint64_t const points = std::max<std::uint64_t>(1, (starts.back() + threads - 1) / threads);
     std::size_t const n = starts.size() - 1;
     std::vector<std::size_t> pieces;
     pieces.reserve(n + 1);
@@ -470,13 +476,6 @@ std::vector<std::size_t> PiecesOf(std::vector<std::uint64_t> const& starts, std:
             pieces.push_back(i);
     pieces.push_back(n);
     return pieces;
-}
-
-// The points of the pieces of a layer of `points` points shared among `threads` threads: about as many
-// pieces as threads, so that each thread mostly reads and walks one run of the record.
-std::uint64_t PiecePoints(std::uint64_t points, unsigned threads)
-{
-    return std::max<std::uint64_t>(1, (points + threads - 1) / threads);
 }
 } // namespace
 
@@ -553,9 +552,7 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
     M2DSliceContourPointPool* pool = m_data.GetPointPool().get();
     bool const poolEmpty = pool != nullptr && pool->GetLiveCount() == 0;
     ContourTeam& team = ContourTeam::OfThisThread();
-    unsigned const threads = poolEmpty && file.GET_FILESWAP() == MSwap::SWAP_LITTLE
-                                 ? team.Threads(ThreadsFor(m_disk.records.size(), starts.back()))
-                                 : 1;
+    unsigned const threads = poolEmpty ? PieceThreads(team, file, m_disk.records.size(), starts.back()) : 1;
     // A contour of the layer as its record describes it, not linked yet.
     auto const makeContour = [this](ContourOnDisk const& record) {
         M2DSliceContour* c = m_data.CreateNewContour(record.info.typeInfo);
@@ -589,7 +586,7 @@ void M2DSliceComponentContours::_ReadDataFromDisk()
                 }
             }
             firstRun.push_back(runs.size());
-            std::vector<std::size_t> const pieces = PiecesOf(starts, PiecePoints(starts.back(), threads));
+            std::vector<std::size_t> const pieces = PiecesFor(starts, threads);
             team.ForEach(threads, pieces.size() - 1, [&](std::size_t j) {
                 std::size_t const first = pieces[j], last = pieces[j + 1];
                 int* const v = RecordValues().Get(2 * (starts[last] - starts[first]));
@@ -670,9 +667,7 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
         MFile& file = m_file->GetFile();
         std::vector<std::uint64_t> const starts = RecordStarts(m_disk.records);
         ContourTeam& team = ContourTeam::OfThisThread();
-        unsigned const threads = file.GET_FILESWAP() == MSwap::SWAP_LITTLE
-                                     ? team.Threads(ThreadsFor(m_disk.records.size(), starts.back()))
-                                     : 1;
+        unsigned const threads = PieceThreads(team, file, m_disk.records.size(), starts.back());
         if (threads <= 1)
         {
             // All coordinates in one transfer into the thread's kept buffer.
@@ -694,7 +689,7 @@ bool M2DSliceComponentContours::_DoubleCheckDiskValidity() const
         contours.reserve(m_disk.records.size());
         for (M2DSliceContour const* c = m_data.GetFirstContour(); c != nullptr; c = c->GetNextContour())
             contours.push_back(c);
-        std::vector<std::size_t> const pieces = PiecesOf(starts, PiecePoints(starts.back(), threads));
+        std::vector<std::size_t> const pieces = PiecesFor(starts, threads);
         std::atomic<bool> same{true};
         team.ForEach(threads, pieces.size() - 1, [&](std::size_t j) {
             if (!same.load(std::memory_order_relaxed))
