@@ -44,13 +44,7 @@ void CopyIntoNewContour(const MLongBorderContour& from, MLongBorderContour& to)
         q = q->next;
         return p;
     });
-    to.SetClosed(from.IsClosed());
-    to.SetOuter(from.IsOuter());
-    to.SetMark(from.GetMark());
-    to.SetStatusByte(from.GetStatusByte());
-    to.SetGroup(from.GetGroup());
-    to.SetTurningDirection(from.GetTurningDirection());
-    to.SetValue(from.GetValue());
+    to.CopyFlagsFrom(from);
 }
 
 struct FileCloser

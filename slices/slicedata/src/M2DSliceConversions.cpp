@@ -13,13 +13,7 @@ template <class To, class From> void CopyContour(To& to, From const& from)
     auto const* p = from.GetFirstPoint();
     for (std::uint64_t i = 0; i < from.GetNumPoints(); ++i, p = p->next)
         to.AppendPoint(p->x, p->y, p->data, p->value);
-    to.SetClosed(from.IsClosed());
-    to.SetOuter(from.IsOuter());
-    to.SetMark(from.GetMark());
-    to.SetStatusByte(from.GetStatusByte());
-    to.SetGroup(from.GetGroup());
-    to.SetTurningDirection(from.GetTurningDirection());
-    to.SetValue(from.GetValue());
+    to.CopyFlagsFrom(from);
     to.SetData(from.GetData());
 }
 } // namespace

@@ -329,6 +329,12 @@ public:
             return;
         MakeEmpty();
         _AppendCopies(other.GetFirstPoint(), other.GetNumPoints());
+        CopyFlagsFrom(other);
+    }
+    // Takes other's closed, outer, mark, status, group and turning-direction bytes and its value (not the
+    // data word), also from a contour of another point type.
+    template <class Other> void CopyFlagsFrom(Other const& other)
+    {
         m_closed = other.IsClosed();
         m_outer = other.IsOuter();
         m_mark = other.GetMark();
