@@ -73,7 +73,7 @@ void DiskCacheStack(benchmark::State& state)
         for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
         {
             auto& border = stack.GetStackSlice(i)->GetBorderComponent();
-            border.InvalidateDiskState(); // the layer is in memory: write a fresh record
+            border.InvalidateDiskState(); // touched: checked against its last record, written only if it differs
             if (!border.ValidateDiskState(file))
                 state.SkipWithError("write failed");
         }
