@@ -56,10 +56,7 @@ struct FileCloser
 /// facade's operations' engine.
 struct MUnifyEngine;
 using MUnifyEngineLease = Bool2d::MThreadEngineLease<MUnifyEngine>;
-} // namespace
 
-namespace
-{
 /// This thread's spare input contour for offsetters that keep it (null while one holds it). Its pool
 /// keeps the points of the inputs before it, forgotten, up to kKeepBlocks blocks: a small input is copied
 /// on where the last one ended, and the pool gives its memory back only now and then.

@@ -3,6 +3,8 @@
 
 #include "slices/boolean/M2dBoolean.h"
 
+#include "MThreadSlot.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,28 +22,18 @@ template <typename Tag> class MThreadEngineLease
 public:
     MThreadEngineLease()
     {
-        Slot& s = _Slot();
-        if (!s.inUse)
-        {
-            s.inUse = true;
-            _slot = &s;
-            if (!s.engine)
-                s.engine = std::make_unique<M2dBoolean>();
-            _engine = s.engine.get();
-        }
-        else
-        {
-            _own = std::make_unique<M2dBoolean>();
-            _engine = _own.get();
-        }
+        std::unique_ptr<M2dBoolean>& engine = _slot.Value();
+        if (!engine)
+            engine = std::make_unique<M2dBoolean>();
+        _engine = engine.get();
     }
     ~MThreadEngineLease()
     {
-        if (!_slot)
+        if (!_slot.IsThreads())
             return;
         if (!_kept || _engine->GetPoints().size() > kKeepUpToPoints ||
             _engine->GetMaskOwner().lines.count > kKeepUpToLines)
-            _slot->engine.reset();
+            _slot.Value().reset();
         else
         {
             _engine->Clear();
@@ -50,7 +42,6 @@ public:
             _engine->mergeSameID = true;
             _engine->keepPointsOrdered = true;
         }
-        _slot->inUse = false;
     }
     MThreadEngineLease(const MThreadEngineLease&) = delete;
     MThreadEngineLease& operator=(const MThreadEngineLease&) = delete;
@@ -62,19 +53,8 @@ public:
 private:
     static constexpr size_t kKeepUpToPoints = 4096;
     static constexpr uint64_t kKeepUpToLines = 8192;
-    struct Slot
-    {
-        std::unique_ptr<M2dBoolean> engine;
-        bool inUse = false;
-    };
-    static Slot& _Slot()
-    {
-        thread_local Slot slot;
-        return slot;
-    }
-    Slot* _slot = nullptr;
+    MThreadSlot<std::unique_ptr<M2dBoolean>, Tag> _slot;
     M2dBoolean* _engine = nullptr;
-    std::unique_ptr<M2dBoolean> _own;
     bool _kept = false;
 };
 } // namespace Bool2d

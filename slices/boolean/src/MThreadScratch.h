@@ -3,6 +3,8 @@
 // previous one on the same thread grew, instead of asking the allocator
 // again. Nothing is shared between threads.
 
+#include "MThreadSlot.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -16,46 +18,18 @@ namespace Bool2d
 template <typename T, typename Tag, size_t keepUpTo = (size_t(1) << 16)> class MThreadScratch
 {
 public:
-    MThreadScratch()
-    {
-        Slot& s = _Slot();
-        if (!s.inUse)
-        {
-            s.inUse = true;
-            _slot = &s;
-            _v = &s.v;
-        }
-        else
-            _v = &_own;
-    }
+    MThreadScratch() = default;
     ~MThreadScratch()
     {
-        // The slot found at the start: no second look-up of the thread's storage.
-        if (_slot)
-        {
-            if (_v->capacity() > keepUpTo)
-                std::vector<T>().swap(*_v);
-            _slot->inUse = false;
-        }
+        if (_slot.IsThreads() && _slot.Value().capacity() > keepUpTo)
+            std::vector<T>().swap(_slot.Value());
     }
     MThreadScratch(const MThreadScratch&) = delete;
     MThreadScratch& operator=(const MThreadScratch&) = delete;
-    std::vector<T>& operator*() { return *_v; }
-    std::vector<T>* operator->() { return _v; }
+    std::vector<T>& operator*() { return _slot.Value(); }
+    std::vector<T>* operator->() { return &_slot.Value(); }
 
 private:
-    struct Slot
-    {
-        std::vector<T> v;
-        bool inUse = false;
-    };
-    static Slot& _Slot()
-    {
-        thread_local Slot slot;
-        return slot;
-    }
-    Slot* _slot = nullptr;
-    std::vector<T>* _v;
-    std::vector<T> _own;
+    MThreadSlot<std::vector<T>, Tag> _slot;
 };
 } // namespace Bool2d
