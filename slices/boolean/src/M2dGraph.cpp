@@ -615,7 +615,6 @@ template <class Source> M2dGraph::MChainYRange M2dGraph::_AddChain(Source source
     };
 
     MLineList& lines = _lines;
-    const bool linked = lines._linked;
 
     MBoundingBox keyBox{1, source.X(), source.X(), source.Y(), source.Y()};
     M2dGraphPoint* prev = pointAt(source.X(), source.Y());
@@ -643,20 +642,14 @@ template <class Source> M2dGraph::MChainYRange M2dGraph::_AddChain(Source source
                 lineRun ? LinePool::MakeDefault(lineRun + newLines) : _linePool.AllocateDefault();
             ++newLines;
             e->maskIndex = uint32_t(linesInTurn ? lineIndices.count++ : lineIndices.Get());
-            _AddLineInfo(e);
             e->start = from;
             e->end = to;
             e->parent = e;
             e->id = _nextLineID++;
             e->info = info;
             e->flagsA = flagsA;
-            lines._Append(e);
             _NoteLineSpan(*from, *to);
-            if (linked)
-            {
-                _PushLine(from, e);
-                _PushLine(to, e);
-            }
+            lines._Enter(e);
         }
         prev = cur;
     }
