@@ -290,6 +290,35 @@ void ExpectSameImage(const GraphImage& a, const GraphImage& b)
     EXPECT_EQ(a.yMin, b.yMin);
     EXPECT_EQ(a.yMax, b.yMax);
 }
+
+// The masks a comparison registers on its two engines, kept while the test uses them.
+struct EngineMasks
+{
+    std::unique_ptr<MDataMask<M2dGraphPoint, int>> points[2];
+    std::unique_ptr<MDataMask<M2dGraphLine, int>> lines[2];
+};
+
+// Readies the two engines of a comparison alike: when `clearedBefore`, filled by fill(engine) and
+// cleared; when `withMask`, given a point mask of 3s and a line mask of 4s.
+template <class Fill>
+void PrepareAlike(M2dBoolean& bulk, M2dBoolean& single, bool clearedBefore, bool withMask, EngineMasks& masks, Fill fill)
+{
+    int i = 0;
+    for (M2dBoolean* b : {&bulk, &single})
+    {
+        if (clearedBefore)
+        {
+            fill(*b);
+            b->Clear();
+        }
+        if (withMask)
+        {
+            masks.points[i] = std::make_unique<MDataMask<M2dGraphPoint, int>>(&b->GetMaskOwner(), 3);
+            masks.lines[i] = std::make_unique<MDataMask<M2dGraphLine, int>>(&b->GetMaskOwner(), 4);
+        }
+        ++i;
+    }
+}
 } // namespace
 
 TEST(GraphBookkeeping, BorderLinesAreThePointsAndLinesOneByOne)
@@ -324,23 +353,9 @@ TEST(GraphBookkeeping, BorderLinesAreThePointsAndLinesOneByOne)
     {
         SCOPED_TRACE(testing::Message() << k.reverse << k.mirror << k.addShells << k.withMask << k.clearedBefore);
         M2dBoolean bulk, single;
-        std::unique_ptr<MDataMask<M2dGraphPoint, int>> pointMasks[2];
-        std::unique_ptr<MDataMask<M2dGraphLine, int>> lineMasks[2];
-        int i = 0;
-        for (M2dBoolean* b : {&bulk, &single})
-        {
-            if (k.clearedBefore)
-            {
-                b->AddBorderLines(border, false, false, true);
-                b->Clear();
-            }
-            if (k.withMask)
-            {
-                pointMasks[i] = std::make_unique<MDataMask<M2dGraphPoint, int>>(&b->GetMaskOwner(), 3);
-                lineMasks[i] = std::make_unique<MDataMask<M2dGraphLine, int>>(&b->GetMaskOwner(), 4);
-            }
-            ++i;
-        }
+        EngineMasks masks;
+        PrepareAlike(bulk, single, k.clearedBefore, k.withMask, masks,
+                     [&](M2dBoolean& b) { b.AddBorderLines(border, false, false, true); });
         bulk.AddBorderLines(border, k.reverse, k.mirror, k.addShells);
         AddOneByOne(single, border, k.reverse, k.mirror, k.addShells);
         ExpectSameImage(ImageOf(bulk), ImageOf(single));
@@ -352,7 +367,7 @@ TEST(GraphBookkeeping, BorderLinesAreThePointsAndLinesOneByOne)
         if (k.withMask)
         {
             for (const M2dGraphPoint* p : bulk.GetPoints())
-                ASSERT_EQ(pointMasks[0]->GetInfo(*p), 3);
+                ASSERT_EQ(masks.points[0]->GetInfo(*p), 3);
         }
     }
 }
@@ -380,27 +395,14 @@ TEST(GraphBookkeeping, IntegerChainIsThePointsAndLinesOneByOne)
     {
         SCOPED_TRACE(testing::Message() << k.withMask << k.clearedBefore);
         M2dBoolean bulk, single;
-        std::unique_ptr<MDataMask<M2dGraphPoint, int>> pointMasks[2];
-        std::unique_ptr<MDataMask<M2dGraphLine, int>> lineMasks[2];
-        int i = 0;
-        for (M2dBoolean* b : {&bulk, &single})
-        {
-            if (k.clearedBefore)
+        EngineMasks masks;
+        PrepareAlike(bulk, single, k.clearedBefore, k.withMask, masks, [&](M2dBoolean& b) {
+            for (const std::vector<Key>& keys : chains)
             {
-                for (const std::vector<Key>& keys : chains)
-                {
-                    std::vector<M2dGraphPoint*> out(keys.size());
-                    b->AddIntegerPoints(keys, out);
-                }
-                b->Clear();
+                std::vector<M2dGraphPoint*> out(keys.size());
+                b.AddIntegerPoints(keys, out);
             }
-            if (k.withMask)
-            {
-                pointMasks[i] = std::make_unique<MDataMask<M2dGraphPoint, int>>(&b->GetMaskOwner(), 3);
-                lineMasks[i] = std::make_unique<MDataMask<M2dGraphLine, int>>(&b->GetMaskOwner(), 4);
-            }
-            ++i;
-        }
+        });
         for (int round = 0; round < 2; ++round)
         {
             int64_t tag = 1;
@@ -430,7 +432,7 @@ TEST(GraphBookkeeping, IntegerChainIsThePointsAndLinesOneByOne)
         }
         if (k.withMask)
             for (const M2dGraphPoint* p : bulk.GetPoints())
-                ASSERT_EQ(pointMasks[0]->GetInfo(*p), 3);
+                ASSERT_EQ(masks.points[0]->GetInfo(*p), 3);
     }
 }
 
