@@ -353,13 +353,9 @@ public:
             Optimise();
     }
     // Sizes every mask to the index count.
-    void _ReallocateMasks()
-    {
-        for (MDataMaskBase<E>* mask : m_masks)
-            mask->_SetSize(m_index_count);
-    }
+    void _ReallocateMasks() { _SizeMasks(m_index_count); }
     // Sizes every mask to n slots (past the index count while it grows).
-    void _GrowMasks(unsigned long n)
+    void _SizeMasks(unsigned long n)
     {
         for (MDataMaskBase<E>* mask : m_masks)
             mask->_SetSize(n);
@@ -368,7 +364,7 @@ public:
     // leaves the count as it was.
     void _RaiseIndexCountTo(unsigned long n)
     {
-        _GrowMasks(n);
+        _SizeMasks(n);
         m_index_count = n;
     }
     // Raises the index count to `count`: the masks and the map grow first, then the new indices from
@@ -377,7 +373,7 @@ public:
     // keep their extra slots unused), so no index is ever handed out beyond a mask's size or twice.
     void _GrowTo(unsigned long count, unsigned long waiting)
     {
-        _GrowMasks(count);
+        _SizeMasks(count);
         if (m_map != nullptr)
             m_map->resize(count, nullptr);
         unsigned long const freeBefore = m_free.size();
