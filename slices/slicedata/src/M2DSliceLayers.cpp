@@ -1,13 +1,6 @@
 #include "slices/slicedata/M2DSliceLayers.h"
 
-M2DSliceContour* M2DSliceContourLayer::_CreateNewContour()
-{
-    if (!m_pool)
-        m_pool.reset(new M2DSliceContourPointPool());
-    auto* contour = new M2DSliceContour(m_pool);
-    contour->SetTypeInfo(GetDefaultTypeInfo());
-    return contour;
-}
+M2DSliceContour* M2DSliceContourLayer::_CreateNewContour() { return CreateNewContour(GetDefaultTypeInfo()); }
 
 M2DSliceContour* M2DSliceContourLayer::CreateNewContour(M2DSliceVectorTypeInfo const& info)
 {

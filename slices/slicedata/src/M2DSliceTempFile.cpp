@@ -13,6 +13,7 @@
 namespace
 {
 constexpr std::size_t kMaxOpenFiles = 20;
+constexpr unsigned long kBufferSize = 65536;
 
 // Process-wide state of the temporary files; every access holds the mutex.
 struct TempFileState
@@ -78,7 +79,7 @@ void M2DSliceTempFile::_OnAccess()
     }
     if (m_file == nullptr)
     {
-        auto file = std::make_unique<MFile>(BufferBytes);
+        auto file = std::make_unique<MFile>(kBufferSize);
         if (!file->OPEN_UPDATE(m_path.c_str()))
         {
             state.open.erase(this);

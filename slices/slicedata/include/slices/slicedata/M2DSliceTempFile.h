@@ -29,10 +29,6 @@ public:
         bool operator()(M2DSliceTempFile const* a, M2DSliceTempFile const* b) const;
     };
 
-    // Bytes of the open file's buffer: a read or write of at least this many goes straight between the
-    // file and the caller's memory.
-    static constexpr unsigned long BufferBytes = 65536;
-
     // Makes a new path and opens the file. Throws std::runtime_error when it cannot be opened.
     M2DSliceTempFile();
     // Closes the file and removes it from disk (a failure to remove is ignored).
