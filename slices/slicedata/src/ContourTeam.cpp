@@ -101,14 +101,11 @@ void ContourTeam::_Help(Step& step)
 
 void ContourTeam::_Work(Step& step)
 {
-    std::uint32_t ready = step.ready.load(std::memory_order_acquire);
     for (;;)
     {
         std::size_t const i = step.next.fetch_add(1, std::memory_order_relaxed);
         if (i >= step.count)
             return;
-        while (ready <= i)
-            ready = WaitForChange(step.ready, ready);
         if (step.failed.load(std::memory_order_relaxed))
             return;
         try
@@ -150,27 +147,13 @@ void ContourTeam::_Begin(unsigned helpers, std::size_t n, Body body, void* conte
     m_step.failure = nullptr;
     m_step.failed.store(false, std::memory_order_relaxed);
     m_step.next.store(0, std::memory_order_relaxed);
-    m_step.ready.store(0, std::memory_order_relaxed);
     m_step.seats.store(open, std::memory_order_release);
     m_step.epoch.fetch_add(1, std::memory_order_release);
     m_step.epoch.notify_all();
 }
 
-void ContourTeam::_Ready(std::size_t k)
-{
-    m_step.ready.store(static_cast<std::uint32_t>(std::min(k, m_step.count)), std::memory_order_release);
-    m_step.ready.notify_all();
-}
-
-void ContourTeam::_Fail(std::exception_ptr failure)
-{
-    _Note(m_step, failure);
-    _Ready(m_step.count);
-}
-
 void ContourTeam::_Finish()
 {
-    _Ready(m_step.count);
     _Work(m_step);
     auto const done = std::chrono::steady_clock::now();
     // Seats no helper took are closed; the helpers at work are waited for.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +7,6 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 // Helper threads that a thread keeps for the per-contour work of its large layers (comparing and
@@ -34,38 +32,15 @@ public:
     // not begun by then are left out. With one thread, or fewer than two items, everything runs here.
     template <class Work> void ForEach(unsigned threads, std::size_t n, Work&& work)
     {
-        ForEachAsReady(threads, n, [n](auto&& ready) { ready(n); }, std::forward<Work>(work));
-    }
-
-    // As ForEach, with the items made ready in order by prepare(ready) on the calling thread, which calls
-    // ready(k) once the items below k may be worked on (k growing, n at last); helpers work on the ready
-    // items meanwhile, and the calling thread joins them once prepare returns. When prepare throws, no
-    // item is begun any more and its exception is thrown here, once every call under way has ended.
-    template <class Prepare, class Work>
-    void ForEachAsReady(unsigned threads, std::size_t n, Prepare&& prepare, Work&& work)
-    {
         if (threads <= 1 || n <= 1)
         {
-            std::size_t done = 0;
-            prepare([&](std::size_t k) {
-                for (; done < std::min(k, n); ++done)
-                    work(done);
-            });
-            for (; done < n; ++done)
-                work(done);
+            for (std::size_t i = 0; i < n; ++i)
+                work(i);
             return;
         }
         using W = std::remove_reference_t<Work>;
         _Begin(threads - 1, n, [](void* context, std::size_t i) { (*static_cast<W*>(context))(i); },
                const_cast<void*>(static_cast<void const*>(&work)));
-        try
-        {
-            prepare([this](std::size_t k) { _Ready(k); });
-        }
-        catch (...)
-        {
-            _Fail(std::current_exception());
-        }
         _Finish();
     }
 
@@ -80,8 +55,6 @@ private:
     struct Step;
 
     void _Begin(unsigned helpers, std::size_t n, Body body, void* context);
-    void _Ready(std::size_t k);
-    void _Fail(std::exception_ptr failure);
     void _Finish();
     void _StartHelpers(unsigned helpers);
     static void _Help(Step& step);
@@ -98,8 +71,6 @@ private:
         // open seats and then wait for the workers alone.
         std::atomic<std::uint32_t> seats{0};
         std::atomic<std::size_t> next{0};
-        // The items below it may be worked on (the step's count once everything is ready or it failed).
-        std::atomic<std::uint32_t> ready{0};
         std::atomic<bool> failed{false};
         std::atomic<bool> stop{false};
         std::size_t count = 0;

@@ -19,8 +19,8 @@ struct TeamCase
 TeamCase const kTeamCases[] = {{1, 0}, {1, 5}, {2, 0}, {2, 1}, {2, 2}, {3, 37}, {4, 20}, {4, 500}, {8, 64}};
 } // namespace
 
-// Every item runs exactly once, step after step, and only once prepare has made it ready.
-TEST(ContourTeam, EveryItemRunsOnceWhenReady)
+// Every item runs exactly once, step after step.
+TEST(ContourTeam, EveryItemRunsOnce)
 {
     ContourTeam& team = ContourTeam::OfThisThread();
     for (TeamCase const& tc : kTeamCases)
@@ -29,42 +29,17 @@ TEST(ContourTeam, EveryItemRunsOnceWhenReady)
         for (int step = 0; step < 200; ++step)
         {
             std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[tc.items + 1]);
-            std::vector<std::size_t> readyWhenRun(tc.items, 0);
             for (std::size_t i = 0; i <= tc.items; ++i)
                 runs[i] = 0;
-            std::atomic<std::size_t> published{0};
-            if (step % 2 == 0)
-                team.ForEach(tc.threads, tc.items, [&](std::size_t i) { ++runs[i]; });
-            else
-                team.ForEachAsReady(
-                    tc.threads, tc.items,
-                    [&](auto&& ready) {
-                        for (std::size_t k = 0; k < tc.items; k += 7)
-                        {
-                            published.store(k, std::memory_order_relaxed);
-                            ready(k);
-                        }
-                        published.store(tc.items, std::memory_order_relaxed);
-                        ready(tc.items);
-                    },
-                    [&](std::size_t i) {
-                        readyWhenRun[i] = published.load(std::memory_order_relaxed);
-                        ++runs[i];
-                    });
+            team.ForEach(tc.threads, tc.items, [&](std::size_t i) { ++runs[i]; });
             for (std::size_t i = 0; i < tc.items; ++i)
-            {
                 ASSERT_EQ(runs[i].load(), 1) << "item " << i;
-                if (step % 2 == 1)
-                {
-                    ASSERT_GT(readyWhenRun[i], i) << "item " << i;
-                }
-            }
         }
     }
 }
 
-// The first exception of an item, or of prepare, comes back to the caller once the step has ended; no
-// item runs twice, none after a failed prepare's last ready mark begins, and the next step runs whole.
+// The first exception of an item comes back to the caller once the step has ended; no item runs twice,
+// and the next step runs whole.
 TEST(ContourTeam, FailuresComeBackAfterTheStep)
 {
     ContourTeam& team = ContourTeam::OfThisThread();
@@ -91,18 +66,6 @@ TEST(ContourTeam, FailuresComeBackAfterTheStep)
         EXPECT_EQ(runs[failing].load(), 1);
         for (std::size_t i = 0; i < tc.items; ++i)
             EXPECT_LE(runs[i].load(), 1);
-
-        reset();
-        EXPECT_THROW(team.ForEachAsReady(
-                         tc.threads, tc.items,
-                         [&](auto&& ready) {
-                             ready(failing);
-                             throw std::length_error("prepare");
-                         },
-                         [&](std::size_t i) { ++runs[i]; }),
-                     std::length_error);
-        for (std::size_t i = 0; i < tc.items; ++i)
-            EXPECT_LE(runs[i].load(), i < failing ? 1 : 0) << "item " << i;
 
         reset();
         team.ForEach(tc.threads, tc.items, [&](std::size_t i) { ++runs[i]; });
