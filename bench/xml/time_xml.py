@@ -28,7 +28,7 @@ def write_document(path):
                 break
             # a leaf with attributes and text, or a small subtree of nested leaves
             if rng.random() < 0.7:
-                text = " ".join(rng.choice(words) for _ in range(13))
+                text = " ".join(rng.choice(words) for _ in range(14))
                 parts.append(f'    <Parameter key="{rng.choice(words)}_{written}" unit="mm" '
                              f'min="{rng.uniform(0, 1):.4f}" max="{rng.uniform(1, 9):.4f}">{text} &amp; more</Parameter>\n')
                 written += 1
