@@ -1,0 +1,69 @@
+#include "HeadlessGlContext.h"
+
+#include <GL/glew.h>
+#include <GL/glx.h>
+
+#include <cstdlib>
+
+namespace TrevOgl2Test
+{
+
+struct HeadlessGlContext::Glx
+{
+    Display* display = nullptr;
+    GLXPbuffer pbuffer = 0;
+    GLXContext context = nullptr;
+    std::string problem;
+};
+
+HeadlessGlContext::HeadlessGlContext() : _glx(std::make_unique<Glx>())
+{
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    Glx& g = *_glx;
+    g.display = XOpenDisplay(nullptr);
+    if (g.display == nullptr)
+    {
+        g.problem = "no X display (run under xvfb-run)";
+        return;
+    }
+    int const attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(g.display, DefaultScreen(g.display), attributes, &count);
+    if (configs == nullptr || count == 0)
+    {
+        g.problem = "no pbuffer frame-buffer configuration";
+        return;
+    }
+    GLXFBConfig const config = configs[0];
+    XFree(configs);
+    int const pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+    g.pbuffer = glXCreatePbuffer(g.display, config, pbufferAttributes);
+    g.context = glXCreateNewContext(g.display, config, GLX_RGBA_TYPE, nullptr, True);
+    if (g.context == nullptr || !glXMakeContextCurrent(g.display, g.pbuffer, g.pbuffer, g.context))
+    {
+        g.problem = "no GL context";
+        return;
+    }
+    if (glewInit() != GLEW_OK)
+        g.problem = "GLEW could not load the GL functions";
+}
+
+HeadlessGlContext::~HeadlessGlContext()
+{
+    Glx& g = *_glx;
+    if (g.display == nullptr)
+        return;
+    glXMakeContextCurrent(g.display, None, None, nullptr);
+    if (g.context != nullptr)
+        glXDestroyContext(g.display, g.context);
+    if (g.pbuffer != 0)
+        glXDestroyPbuffer(g.display, g.pbuffer);
+    XCloseDisplay(g.display);
+}
+
+std::string const& HeadlessGlContext::Problem() const
+{
+    return _glx->problem;
+}
+
+} // namespace TrevOgl2Test
