@@ -107,6 +107,18 @@ public:
     /// True: the own list becomes the unique parts used by instances; false: the own list is emptied.
     void KeepOwnUniquePartInstances(bool keep);
 
+    /// Links every part instance that holds a unique-part reference to the first unique part of the database
+    /// (own list and instances' parts, each once) whose current revision GUID matches the reference, else
+    /// whose global GUID matches, and clears its reference. Each part with a "MeshSummary" first gets its
+    /// summary graph (once). A GUID text that does not parse matches nothing. Unmatched instances keep
+    /// their reference and their previous unique part.
+    void ResolveUnresolvedObjects();
+    /// Relinks every instance whose unique part borrows its mesh to the first unique part of the own list
+    /// that holds the same mesh.
+    void ResolveNotOwningUniqueParts();
+    /// False as soon as a part instance of any platform holds a unique-part reference.
+    bool AllObjectsResolved() const;
+
     DatabaseExternalProperties& GetExternalProperties() { return *m_externalProperties; }
     DatabaseExternalProperties const& GetExternalProperties() const { return *m_externalProperties; }
 
