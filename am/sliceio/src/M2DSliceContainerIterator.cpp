@@ -144,6 +144,7 @@ void M2DSliceContainerIterator::_OnGetSlice(M2DSlice& slice, unsigned long i) co
         m_format->_SeekFilePos(b);
     }
     M2DSlice read;
+    m_format->SetNextLayerIndex(std::int64_t(i));
     if (_ReadLayer(read))
     {
         slice.GetZArea().SetZ(m_layers[i].z);
