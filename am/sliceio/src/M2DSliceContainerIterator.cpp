@@ -81,8 +81,13 @@ bool M2DSliceContainerIterator::_ScanFile()
         m_fileInfo.positionGiven = s.positionGiven;
         m_layers.push_back({s.z, s.positionGiven ? s.position : p});
     }
-    if (!m_format->ReadFooter(_GetScanTarget()))
+    // A damaged file gives no layers at all rather than those before the damage.
+    if (m_format->HasReadError() || !m_format->ReadFooter(_GetScanTarget()))
+    {
+        m_layers.clear();
+        m_fileInfo = I2DSliceIO::M2DSliceContainerScanInfo();
         return false;
+    }
     I2DSliceIO::M2DSliceContainerIOProperties const& header = m_format->GetIoProperties();
     m_sliceParameters.m_value4 = static_cast<std::int16_t>(header.resolution & 0xFFFF);
     m_sliceParameters.m_value3 = header.layerThickness;

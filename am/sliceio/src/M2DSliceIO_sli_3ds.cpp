@@ -137,6 +137,12 @@ bool M2DSliceIO_sli_3ds::_WriteHeader(std::vector<ISource2DSlices const*> const&
     for (ISource2DSlices const* s : sources)
         if (spacings(s) != first)
             return false;
+    // The reader takes "-RES" as a 16-bit number.
+    if (m_properties.resolution > 0xFFFF)
+    {
+        _SetWriteError("the resolution " + std::to_string(m_properties.resolution) + " exceeds 65535");
+        return false;
+    }
     // The layers written from here on are counted, and their z steps give the layer thickness.
     m_properties.layerCount = 0;
     m_properties.layerThickness = 0;
