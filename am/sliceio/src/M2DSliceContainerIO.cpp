@@ -9,7 +9,9 @@
 #include "slices/slicedata/M2DSliceSourceVector.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 using TrevSDK::Common::IncrementalProgressReporter;
 
@@ -272,12 +274,26 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
     }
     TrevSDK::Common::IndeterminateProgressReporter reporter(
         std::shared_ptr<TrevSDK::Common::IProgressDelegate>(), "Loading slices", true);
-    target.StartAddingSlices();
-    M2DSlice slice;
-    bool cancelled = false;
-    while (format->ReadLayer(slice, &target, flag))
+    // The layers are kept aside until the whole file has been read, so that a damaged file or a cancel
+    // leaves the target as it was. An empty layer keeps only its z.
+    struct Layer
     {
-        target.AddSlice(slice, true);
+        std::int64_t z = 0;
+        std::unique_ptr<M2DSlice> slice; // null for an empty layer
+    };
+    std::vector<Layer> layers;
+    auto slice = std::make_unique<M2DSlice>();
+    bool cancelled = false;
+    while (format->ReadLayer(*slice, &target, flag))
+    {
+        std::int64_t const z = slice->GetZArea().z;
+        if (slice->IsEmpty())
+            layers.push_back({z, nullptr});
+        else
+        {
+            layers.push_back({z, std::move(slice)});
+            slice = std::make_unique<M2DSlice>();
+        }
         if (reporter.IsCancelled())
         {
             cancelled = true;
@@ -285,8 +301,23 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         }
         reporter.Pulse();
     }
-    bool const footer = format->ReadFooter(&target);
+    bool const complete = !cancelled && !format->HasReadError() && format->ReadFooter(&target);
     bool const closed = format->CloseFile();
+    if (!complete || !closed)
+        return false;
+    target.StartAddingSlices();
+    for (Layer& layer : layers)
+    {
+        if (layer.slice == nullptr)
+        {
+            slice->Clear();
+            slice->GetZArea().SetZ(layer.z);
+            target.AddSlice(*slice, true);
+        }
+        else
+            target.AddSlice(*layer.slice, true);
+        layer.slice.reset();
+    }
     target.StopAddingSlices();
-    return footer && closed && !cancelled;
+    return true;
 }

@@ -150,6 +150,12 @@ TEST(SliWriter, ValuesBeyondSixteenBitsFailTheFile)
     M2DSliceContainerIO io(3);
     EXPECT_FALSE(io.WriteContainer(*stack, path, 10000, 200, nullptr));
     EXPECT_NE(io.format->GetLastError().find("16-bit"), std::string::npos);
+    // The header's "-RES" is read back as a 16-bit number too.
+    auto inside = NewStack();
+    AddContour(*inside->AddSlicePosition(1000), SquarePoints(0, 0, 1));
+    EXPECT_FALSE(io.WriteContainer(*inside, path, 10000, 65536, nullptr));
+    EXPECT_NE(io.format->GetLastError().find("65535"), std::string::npos) << io.format->GetLastError();
+    EXPECT_TRUE(ReadAll(path).empty());
 }
 
 TEST(SliReader, SegmentsChainIntoContours)
@@ -240,6 +246,8 @@ TEST_P(SliBadLayer, FailsTheLayer)
     ASSERT_TRUE(sli.ReadHeader(nullptr));
     M2DSlice slice;
     EXPECT_FALSE(sli.ReadLayer(slice, nullptr, true)) << GetParam().what;
+    EXPECT_TRUE(sli.HasReadError()) << GetParam().what;
+    EXPECT_EQ(sli.GetLastError().rfind("layer 1 at byte ", 0), 0u) << sli.GetLastError();
     sli.CloseFile();
 }
 
