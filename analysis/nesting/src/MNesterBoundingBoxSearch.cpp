@@ -22,6 +22,10 @@ void MNesterBoundingBox::PrepareSearch()
         _searchOrder.push_back(box.get());
     std::stable_sort(_searchOrder.begin(), _searchOrder.end(),
                      [](MNestBox* const& a, MNestBox* const& b) { return SORTEER_STL_PTR(&a, &b) < 0; });
+    // A box with a negative size can never be placed: it goes behind every other box, where no pass
+    // reaches it, and is left out of every pass.
+    std::stable_partition(_searchOrder.begin(), _searchOrder.end(),
+                          [](MNestBox const* box) { return !box->HasNegativeSize(); });
 
     for (unsigned long i = 0; i < _searchOrder.size(); ++i)
     {
@@ -36,7 +40,6 @@ void MNesterBoundingBox::PrepareSearch()
         p.dz = box.dz;
         p.rotated = false;
         p.fixed = box.fixed;
-        // A box with a negative size can never be placed; it is left out of every pass.
         p.excluded = box.HasNegativeSize();
         if (p.excluded)
             continue;
