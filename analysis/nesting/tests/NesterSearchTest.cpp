@@ -5,6 +5,7 @@
 #include "common/progress/IProgressInfo.h"
 #include "testsupport/CancellingDelegate.h"
 #include "testsupport/RowName.h"
+#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -329,3 +330,62 @@ TEST(NesterSearch, ThePassBudgetEndsLargePassesWithAValidLayout)
     EXPECT_TRUE(n.AllPartsArePlaced());
     NestTest::ExpectValidLayout(n);
 }
+
+namespace
+{
+struct RandomSetCase
+{
+    char const* what;
+    unsigned seed;
+    int boxes;
+    int container; // 0 rectangle, 1 cylinder
+    int mode;
+    bool rotation;
+};
+class SeededSetsCheckedWithShapely : public ::testing::TestWithParam<RandomSetCase>
+{
+};
+
+TEST_P(SeededSetsCheckedWithShapely, KeepDistancesAndContainer)
+{
+    RandomSetCase const& c = GetParam();
+    MNesterBoundingBox n;
+    long const d = 100000, m = 150000;
+    if (c.container == 0)
+        n.SetRectangularContainer(0, 0, 3000000, 2500000, 2500000);
+    else
+        n.SetCylindricalContainer(1500000, 1500000, 1500000, 2500000);
+    n.SetXYDistance(d);
+    n.SetXYMargin(m);
+    n.SetZMargin(0);
+    n.SetAllowRotation(c.rotation);
+    n.EnableOptimisationMode(static_cast<MNesterBoundingBox::MOptimisationMode>(c.mode));
+    n.SetPassProposalBudget(5000);
+    for (auto const& b : NestTest::RandomBoxes(c.seed, c.boxes, 50000, 300000, 30000, 200000))
+        n.AddBoxToPlace(b[0], b[1], b[2], 0);
+    EXPECT_FALSE(n.Search(nullptr));
+    EXPECT_GE(n.GetNumberOfPlacedParts(), 10u);
+    NestTest::ExpectValidLayout(n);
+
+    std::string text = c.container == 0 ? "rect 0 0 3000000 2500000 " : "circle 1500000 1500000 1500000 ";
+    text += std::to_string(m) + " " + std::to_string(d) + "\n";
+    for (auto const& b : NestTest::PlacedBoxes(n))
+        text += std::to_string(b.x) + " " + std::to_string(b.y) + " " + std::to_string(b.dx) + " " +
+                std::to_string(b.dy) + "\n";
+    std::string const path = TrevTest::ScratchPath("layout.txt");
+    TrevTest::WriteBytes(path, text);
+    auto const result = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + TREV_NESTING_TEST_DIR +
+                                          "/check_layout_shapely.py' '" + path + "'");
+    if (result.status == 2)
+        GTEST_SKIP() << "python3-shapely is not installed";
+    EXPECT_EQ(result.output, "ok\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Nester, SeededSetsCheckedWithShapely,
+                         ::testing::Values(RandomSetCase{"area in a rectangle", 1, 30, 0, 1, false},
+                                           RandomSetCase{"x order turning", 2, 25, 0, 2, true},
+                                           RandomSetCase{"y order", 3, 25, 0, 3, false},
+                                           RandomSetCase{"first layouts", 4, 40, 0, 0, true},
+                                           RandomSetCase{"area in a cylinder", 5, 20, 1, 1, true}),
+                         TrevTest::RowName());
+} // namespace
