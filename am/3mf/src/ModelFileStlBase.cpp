@@ -119,9 +119,8 @@ void ModelFileStlBase::_OnStopReading(PackageReadContext* ctx)
     ModelFile::_OnStopReading(ctx);
     if (GetPackage() == nullptr || GetPackage()->GetRootModel() != this)
         return;
-    _DeleteReadMeshes();
-    _meshes.clear();
-    _ownsMeshes = true;
+    // The meshes are handed out only when every item could be placed.
+    std::vector<std::unique_ptr<MStlBase>> placed;
     for (Build::Item const& item : build.items)
     {
         ModelFile* const part = item.model != nullptr ? item.model : this;
@@ -131,22 +130,25 @@ void ModelFileStlBase::_OnStopReading(PackageReadContext* ctx)
         MMTransformMatrix const placement = InInternalUnits(item.transform, units);
         if (MeshStlBase* const content = MeshContent(object); content != nullptr && content->GetMesh() != nullptr)
         {
-            MStlBase* mesh = nullptr;
             if (content->GetOwnStl() && placement.IsIdentity())
-                mesh = content->GetStl(true);
+                placed.emplace_back(content->GetStl(true));
             else
-                mesh = new MStlBase(*content->GetMesh());
-            _meshes.push_back(mesh);
-            Place(*mesh, placement);
+                placed.push_back(std::make_unique<MStlBase>(*content->GetMesh()));
+            Place(*placed.back(), placement);
         }
         if (!object->components.empty())
         {
-            auto* assembled = new MStlBase();
-            _meshes.push_back(assembled);
+            auto assembled = std::make_unique<MStlBase>();
             assembled->SetName(object->name.c_str());
             AddComponents(*object, placement, *assembled, 0);
+            placed.push_back(std::move(assembled));
         }
     }
+    _DeleteReadMeshes();
+    _meshes.clear();
+    for (auto& mesh : placed)
+        _meshes.push_back(mesh.release());
+    _ownsMeshes = true;
 }
 
 bool ModelFileBinary::_OnFileIsExternal(std::string* path) const
