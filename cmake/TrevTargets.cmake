@@ -11,6 +11,11 @@ else()
   find_program(TREV_PYTHON3 python3)
 endif()
 
+# Warnings GCC reports inside its own headers in sanitizer builds are silenced for those headers only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND TREV_SANITIZE)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:--include=${CMAKE_CURRENT_LIST_DIR}/TrevSystemHeaderWarnings.h>")
+endif()
+
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
 function(trev_add_subdirectories)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

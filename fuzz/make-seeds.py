@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzz targets: make-seeds.py <folder> makes <folder>/stl, /native, /xml and
-/zip.
+"""Writes the seed inputs of the fuzz targets: make-seeds.py <folder> [<seed writer>] makes <folder>/stl,
+/native, /xml and /zip, and with the seed writer (build-fuzz/bin/TrevFuzz.SeedWriter) also /layerfile,
+/parameterfile, /machinefile and /projectfile from files the project's own writers made.
 
 Seeds are small on purpose: the fuzzer reaches the deep paths by changing them, not by reading big files.
 """
 import io
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 import zipfile
 
 root = sys.argv[1]
@@ -141,3 +144,71 @@ for signature in (b'PK\x03\x04', b'PK\x01\x02', b'PK\x05\x06'):
         alternative[at:at + 2] = b'QX'
         at = alternative.find(signature, at + 4)
 put('zip', 'alternative.zip', bytes(alternative))
+
+
+# The targets that pick their reader from the first byte get that byte in front of each file the seed
+# writer made; the XML entries of archives become plain seeds too, so that changes reach the XML at once.
+def written_by_the_project(writer):
+    with tempfile.TemporaryDirectory() as made:
+        # The compressor's input: the sectioned layer file of the container's tests, small.
+        sectioned = os.path.join(made, 'plain.layers')
+        subprocess.run([sys.executable, os.path.join(here, '..', 'am', 'sliceio', 'tests', 'scripts',
+                                                     'plain_layerfile.py'), 'write', sectioned,
+                        os.path.join(made, 'ranges.json')], check=True)
+        subprocess.run([writer, made, os.path.join(fixtures, 'cube_ascii.stl'), sectioned], check=True)
+
+        def read(kind, name):
+            return open(os.path.join(made, kind, name), 'rb').read()
+
+        # An archive's XML entries as plain files (archives of protection level 1 carry the alternative
+        # "QX" signatures; encrypted entries are left out), UTF-16 ones also as UTF-8.
+        def with_entries(name, data):
+            yield name, data
+            plain = data
+            for signature in (b'\x03\x04', b'\x01\x02', b'\x05\x06'):
+                plain = plain.replace(b'QX' + signature, b'PK' + signature)
+            if not zipfile.is_zipfile(io.BytesIO(plain)):
+                return
+            with zipfile.ZipFile(io.BytesIO(plain)) as z:
+                for entry in z.namelist():
+                    text = z.read(entry) if entry.endswith('.xml') else b''
+                    if text.startswith(b'<'):
+                        yield name + '.' + entry, text
+                    elif text.startswith(b'\xff\xfe'):
+                        yield name + '.' + entry, text
+                        utf8 = text.decode('utf-16').replace('encoding="UTF-16"', 'encoding="UTF-8"', 1)
+                        yield name + '.utf8.' + entry, utf8.encode('utf-8')
+
+        # Layer readers: 0 CLI long form, 1 CLI short form, 2 SLC, 3 SLI, 4 CLF, 5 compressed container.
+        for reader, name in enumerate(['0', '35', '4', '3', '49', 'container']):
+            put('layerfile', name + '.layers', bytes([reader]) + read('layers', name + '.layers'))
+        # Parameter readers: 0 FDM parameter database, 1 printer profile file.
+        for name in sorted(os.listdir(os.path.join(made, 'params'))):
+            reader = 0 if name.startswith('fdm') else 1
+            for seed, data in with_entries(name, read('params', name)):
+                put('parameterfile', seed, bytes([reader]) + data)
+        # Machine readers: 0 Concept Laser parameter file, 1 MTT parameter file.
+        for reader, name in enumerate(['cl.xml', 'parameters.mtt']):
+            for seed, data in with_entries(name, read('machines', name)):
+                put('machinefile', seed, bytes([reader]) + data)
+        for name in sorted(os.listdir(os.path.join(made, 'project'))):
+            for seed, data in with_entries(name, read('project', name)):
+                put('projectfile', seed, data)
+        # The points, lines and planes of another writer (ours writes none), in a coordinate system.
+        plain = read('project', 'project-0.xml')
+        system = (b'<CoordinateSystem><id>900</id><TransformMatrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1'
+                  b'</TransformMatrix></CoordinateSystem>')
+        objects = (b'<Object><Point3D><CoordinateSystem>900</CoordinateSystem><Label>p</Label><Point>1 2 3</Point>'
+                   b'</Point3D></Object><Object><Line3D><Point1>0 0 1</Point1><Point2>1 0 0</Point2></Line3D>'
+                   b'</Object><Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Center>0 0 1</Center>'
+                   b'<Normal>0 0 5</Normal></Plane3D></Object>')
+        for tag, content in ((b'CoordinateSystems', system), (b'Objects', objects)):
+            if b'<' + tag + b'/>' in plain:
+                plain = plain.replace(b'<' + tag + b'/>', b'<' + tag + b'>' + content + b'</' + tag + b'>', 1)
+            else:
+                plain = plain.replace(b'<' + tag + b'>', b'<' + tag + b'>' + content, 1)
+        put('projectfile', 'objects.xml', plain)
+
+
+if len(sys.argv) > 2:
+    written_by_the_project(sys.argv[2])

@@ -126,12 +126,9 @@ void MSAXReaderImp::Parse(char const* path, ISAXPersistBase* root, std::vector<s
     {
         throw TrevSDK::FileIO::MSAXError::MInflate(file, g_file_name_header);
     }
-    catch (MZipArchiveError::MFileNotFound const&)
-    {
-        throw;
-    }
     catch (MZipArchiveError::MGeneric const& error)
     {
+        // Also a blob entry that the element stream names and the directory lacks: the archive is damaged.
         throw TrevSDK::FileIO::MSAXError::MDeflate(error.GetMessage() + " " + error.GetDetail());
     }
     catch (TrevSDK::FileIO::MSAXError::MStopParsing&)

@@ -2,11 +2,13 @@
 // signature forms, archive layout, blob entries, atomic saves, damaged files.
 
 #include "ContainerTestSupport.h"
+#include "fileio/sax/SAXDocument.h"
 
 #include "fileio/sax/MSAXTagWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace
@@ -257,6 +259,42 @@ TEST(ZipContainer, ArchiveWithoutHeaderIsNoProjectFile)
     std::remove(path.c_str());
 }
 
+TEST(ZipContainer, AMissingBlobEntryIsADamagedArchive)
+{
+    std::string const source = TempPath("withblobs.zip");
+    ASSERT_TRUE(WriteSceneZip(source, MakeScene(), 0));
+    std::vector<std::string> const names = EntryNames(source);
+    auto const blob = std::find_if(names.begin(), names.end(),
+                                   [](std::string const& name) { return name.rfind("blob_", 0) == 0; });
+    ASSERT_NE(blob, names.end());
+    // The same archive without the first blob entry that the header names.
+    std::string const path = TempPath("missingblob.zip");
+    {
+        MZipArchive archive(false);
+        ASSERT_TRUE(archive.OpenArchiveWrite(path.c_str(), false));
+        for (std::string const& name : names)
+        {
+            if (name == *blob)
+                continue;
+            std::string bytes = EntryBytes(source, name);
+            MZipFile entry = archive.FileOpenWrite(name.c_str(), 0);
+            archive.FileWriteBuffer(entry, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+            archive.FileCloseWrite(entry);
+        }
+        ASSERT_TRUE(archive.CloseArchive());
+    }
+    Scene read;
+    EXPECT_THROW(ReadScene(path, read), TrevSDK::FileIO::MSAXError::MDeflate);
+    // Whole-document loads report it as a failed load with the reason, not as an escaping exception.
+    Scene scene;
+    SceneRoot root(scene);
+    std::string reason;
+    EXPECT_FALSE(TrevSAX::LoadSAXDocument(path.c_str(), &root, &reason));
+    EXPECT_EQ(reason, "Deflating Error");
+    std::remove(source.c_str());
+    std::remove(path.c_str());
+}
+
 TEST(ZipContainer, LargeHeaderIsReadInChunks)
 {
     // A header well beyond one 81920-byte chunk, at a chunked level.
@@ -279,11 +317,6 @@ void ExpectOnlySAXErrors(std::string const& path)
     }
     catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
     {
-    }
-    catch (MZipArchiveError::MGeneric const& error)
-    {
-        // A blob entry named by a reference may be missing from a damaged directory.
-        EXPECT_EQ(error.GetMessage(), "File not Found");
     }
 }
 

@@ -1,0 +1,190 @@
+// Writes files of the readers that have a writer of their own, through those writers, as the starting
+// inputs of the fuzz targets: TrevFuzz.SeedWriter <folder> <stl file> <plain layer file>. make-seeds.py
+// calls it and turns the files into seeds (a reader byte in front, the XML of archives beside them).
+//
+//   <folder>/layers/    one small layer file per format, named after its file-type code (0.layers ...),
+//                       and the compressed container of <plain layer file>, a plain sectioned layer
+//                       file (container.layers)
+//   <folder>/params/    the FDM parameter database and the printer profile file, plain and archive
+//   <folder>/machines/  the Concept Laser parameter file and the MTT parameter file (an archive)
+//   <folder>/project/   project files of the mesh in <stl file>, plain and archive, each mesh storage
+#include "am/buildparams/fabrivo/ParameterDatabase.h"
+#include "am/buildparams/fdm/ParameterDatabase.h"
+#include "am/machines/cl/MCLParameters.h"
+#include "am/common/properties/PersistentProperties.h"
+#include "am/machines/mtt/MTTParameterFile.h"
+#include "am/sliceio/M2DSliceContainerIO.h"
+#include "am/sliceio/M2DSliceIOCompressor.h"
+#include "common/filesystem/MFile.h"
+#include "slices/slicedata/M2DSliceStack.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
+#include "triangles/io/project/TrevSaxProject.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+int gFailures = 0;
+
+void Check(bool ok, std::string const& what)
+{
+    if (!ok)
+    {
+        std::fprintf(stderr, "TrevFuzz.SeedWriter: could not write %s\n", what.c_str());
+        ++gFailures;
+    }
+}
+
+std::string In(std::string const& folder, std::string const& name)
+{
+    std::filesystem::create_directories(folder);
+    return (std::filesystem::path(folder) / name).string();
+}
+
+// Three layers of an outer square with a hole, an open polyline and two hatch vectors, internal units.
+std::unique_ptr<M2DSliceStack> SmallStack()
+{
+    auto stack = std::make_unique<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
+    stack->GetProperties()->SetProperty<long>("PartID", 3);
+    stack->GetProperties()->SetProperty<std::string>("PartName", "seed");
+    std::vector<std::pair<std::vector<std::pair<long, long>>, bool>> const contours{
+        {{{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}}, true},
+        {{{12000, 12000}, {12000, 18000}, {18000, 18000}, {18000, 12000}}, true},
+        {{{40000, 1000}, {45000, 3000}, {50000, 1000}}, false}};
+    for (long i = 0; i < 3; ++i)
+    {
+        M2DSlice& slice = *stack->AddSlicePosition(1000 * (i + 1));
+        auto border = slice.GetBorderUpdate();
+        for (std::size_t k = 0; k < contours.size(); ++k)
+        {
+            M2DSliceContour* c = border->AddNewContour();
+            for (auto const& [x, y] : contours[k].first)
+                c->AppendPoint(x, y);
+            c->SetClosed(contours[k].second);
+            c->SetOuter(k == 0);
+        }
+        auto vectors = slice.GetVectorsUpdate();
+        M2DSliceVectorBlock* block = vectors->AddNewBlock();
+        block->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+        block->emplace_back(11000, 11000, 29000, 11000);
+        block->emplace_back(11000, 13000, 29000, 13000);
+    }
+    return stack;
+}
+
+void WriteLayerFiles(std::string const& folder, std::string const& sectioned)
+{
+    auto const stack = SmallStack();
+    // CLI long and short form, SLC, SLI, CLF; SLC keeps one internal unit per file unit.
+    for (auto const& [code, resolution] :
+         std::vector<std::pair<unsigned short, long>>{{0, 1000}, {35, 1000}, {4, 1}, {3, 1000}, {49, 1}})
+    {
+        M2DSliceContainerIO io(code);
+        std::string const path = In(folder, std::to_string(code) + ".layers");
+        Check(io.WriteContainer(*stack, path, 10000, resolution, nullptr), path);
+    }
+    MFile plain, container;
+    std::string const path = In(folder, "container.layers");
+    bool ok = plain.OPEN_READ(sectioned.c_str()) && container.OPEN_UPDATE(path.c_str());
+    if (ok)
+    {
+        M2DSliceIOCompressor compressor;
+        compressor.SetMTTInputFile(&plain);
+        compressor.SetMTTOutputFile(&container);
+        ok = compressor.StartCompression();
+    }
+    Check(container.CLOSE() && ok, path);
+}
+
+void WriteParameterFiles(std::string const& folder)
+{
+    GenericBuildParametersFDM::ParameterDatabase fdm;
+    fdm.GetProcessAndMaterial().GetProfile("PLA", true);
+    fdm.GetResolution().GetProfile("Fine", true);
+    fdm.GetToolpathPart().GetProfile("Strong", true);
+    fdm.GetSupportAndRaft().GetProfile("Raft", true);
+    FabrivoBuildParameters::ParameterDatabase printer;
+    printer.GetSlicing().GetProfile("fine", true);
+    printer.GetMaterial().GetProfile("PLA", true);
+    printer.GetStrategy().GetProfile("Strong", true);
+    printer.GetSupport().GetProfile("Raft", true);
+    printer.GetProfiles().GetProfile("all", true);
+    for (bool archive : {false, true})
+    {
+        std::string const form = archive ? "-archive" : "-plain";
+        std::string const strategy = In(folder, "fdm" + form + ".xml");
+        Check(fdm.Save(strategy, archive), strategy);
+        std::string const profiles = In(folder, "printer" + form + ".bpprof");
+        Check(printer.Save(profiles, archive), profiles);
+    }
+}
+
+void WriteMachineFiles(std::string const& folder)
+{
+    MCLParameters cl;
+    cl.m_name = "seed";
+    cl.m_platform.m_buildReference = "job 1";
+    cl.m_platform.m_quadrants.m_enabled = true;
+    cl.GetComponentScanningParameters("A", true)->m_border.m_laserSpeed = 1200;
+    MCLPostProcessParameters* post = cl.GetComponentPostProcessParameters("B", true);
+    post->m_islands.Set(0, 12000, 21000);
+    post->m_hatching.SetDistance(1234);
+    std::string const clPath = In(folder, "cl.xml");
+    Check(cl.Save(clPath), clPath);
+
+    MTTParameters mtt;
+    mtt.m_name = "steel";
+    mtt.m_id = "7";
+    mtt.m_volume.m_contour.m_numPasses = 2;
+    mtt.m_downfacing.m_enabled = false;
+    std::string const mttPath = In(folder, "parameters.mtt");
+    Check(SaveMMTParameterFile(mttPath.c_str(), mtt), mttPath);
+}
+
+void WriteProjectFiles(std::string const& folder, std::string const& stl)
+{
+    MStlBase mesh;
+    if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, stl))
+    {
+        Check(false, "project files: " + stl + " cannot be read");
+        return;
+    }
+    mesh.SetName("seed");
+    MMTransformMatrix shifted;
+    shifted.MakeTransformation(MMPoint3d<double>(10.5, -2.0, 3.25), MMPoint3d<double>(0, 1, 0),
+                               MMPoint3d<double>(-1, 0, 0), MMPoint3d<double>(0, 0, 1));
+    for (auto mode : {MSaxStlOptions::eCompressionNone, MSaxStlOptions::eCompressionStructure})
+        for (bool xml : {true, false})
+        {
+            TrevSaxProjectWriter writer;
+            writer.SetStlCompression(mode);
+            writer.AddStl(MStlBaseHandle(&mesh), shifted);
+            std::string const path =
+                In(folder, "project-" + std::to_string(int(mode)) + (xml ? ".xml" : ".qrx"));
+            Check(writer.Write(path, xml), path);
+        }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+    {
+        std::fprintf(stderr, "usage: TrevFuzz.SeedWriter <folder> <stl file> <plain layer file>\n");
+        return 2;
+    }
+    std::string const root = argv[1];
+    WriteLayerFiles(root + "/layers", argv[3]);
+    WriteParameterFiles(root + "/params");
+    WriteMachineFiles(root + "/machines");
+    WriteProjectFiles(root + "/project", argv[2]);
+    return gFailures == 0 ? 0 : 1;
+}
