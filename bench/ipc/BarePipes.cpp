@@ -12,6 +12,8 @@
 
 namespace
 {
+constexpr std::size_t PipeHolds = 4096; // at least what every pipe holds before a write blocks
+
 bool WriteAll(int descriptor, char const* data, std::size_t size)
 {
     while (size > 0)
@@ -125,6 +127,10 @@ bool BareEcho::Stream(std::string const& frame, std::size_t count)
 
 bool BareEcho::RoundTrip(std::string const& frame)
 {
+    // A frame larger than a pipe holds needs a writer beside the reader, or both processes block
+    // writing, as the channel's two threads avoid.
+    if (frame.size() > PipeHolds)
+        return Stream(frame, 1);
     if (!WriteAll(_toEcho, frame.data(), frame.size()))
         return false;
     std::string back;

@@ -20,7 +20,8 @@ public:
     /// Writes `count` copies of `frame`, one write call sequence per frame, from a second thread while
     /// this one reads the frames back; false when a frame came back different.
     bool Stream(std::string const& frame, std::size_t count);
-    /// Writes `frame` and reads it back whole; false when it came back different.
+    /// Writes `frame` and reads it back whole (a large frame from a second thread); false when it came
+    /// back different.
     bool RoundTrip(std::string const& frame);
 
 private:
