@@ -209,3 +209,27 @@ TEST(MessageSerializer, NestingWithinTheLimitIsRead)
                              std::string(60, ']') + "}}";
     EXPECT_NE(MessageSerializer().FromJson(text, CatalogueFactory()), nullptr);
 }
+
+TEST(MessageSerializer, BracketsInsideStringsAreNotNesting)
+{
+    // Escaped quotes and backslashes keep the brackets after them inside their strings.
+    std::string const brackets(200, '[');
+    std::string const text = R"({"message":{"name":"Printer.Ports.Response","parameters":{"ports":["a\"b)" + brackets +
+                             R"(","\\",")" + brackets + R"(\\\"","\\\\"]}}})";
+    auto const back = ReadBack<Message_PrinterPorts_Response>(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ports, (std::vector<std::string>{"a\"b" + brackets, "\\", brackets + "\\\"", "\\\\"}));
+}
+
+TEST(MessageSerializer, LongStringsKeepEveryEscapeWherever8ByteRunsEnd)
+{
+    // Bytes that need escaping at every offset of a word, between runs that need none.
+    std::string gcode;
+    for (int i = 0; i < 64; ++i)
+        gcode += std::string(static_cast<std::size_t>(i % 11), 'x') + "\"\\\n\x01" + std::string(static_cast<std::size_t>(i % 7), 'y');
+    Message_ManualCommand command;
+    command.gcode = gcode;
+    auto const back = RoundTrip(command);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->gcode, gcode);
+}
