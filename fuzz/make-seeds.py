@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzz targets: make-seeds.py <folder> makes <folder>/stl, /native, /xml and
-/zip.
+"""Writes the seed inputs of the fuzz targets: make-seeds.py <folder> makes <folder>/stl, /native, /xml, /zip
+and /qrx.
 
 Seeds are small on purpose: the fuzzer reaches the deep paths by changing them, not by reading big files.
 """
@@ -13,6 +13,7 @@ import zipfile
 root = sys.argv[1]
 here = os.path.dirname(os.path.abspath(__file__))
 fixtures = os.path.join(here, '..', 'testdata', 'stl')
+projects = os.path.join(here, '..', 'testdata', 'qrx')
 
 
 def put(kind, name, data):
@@ -141,3 +142,8 @@ for signature in (b'PK\x03\x04', b'PK\x01\x02', b'PK\x05\x06'):
         alternative[at:at + 2] = b'QX'
         at = alternative.find(signature, at + 4)
 put('zip', 'alternative.zip', bytes(alternative))
+
+# QRX project files: the small fixtures written by our QRX writer (an archive of two platforms with groups,
+# properties, an embedded file and a slice stack, and a plain XML file of one box).
+for name in sorted(os.listdir(projects)):
+    put('qrx', name, open(os.path.join(projects, name), 'rb').read())
