@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets: make-seeds.py <folder> [<seed writer>] makes <folder>/stl,
-/native, /xml and /zip, and with the seed writer (build-fuzz/bin/TrevFuzz.SeedWriter) also /layerfile,
+/native, /xml, /zip and /qrx, and with the seed writer (build-fuzz/bin/TrevFuzz.SeedWriter) also /layerfile,
 /parameterfile, /machinefile and /projectfile from files the project's own writers made.
 
 Seeds are small on purpose: the fuzzer reaches the deep paths by changing them, not by reading big files.
@@ -16,6 +16,7 @@ import zipfile
 root = sys.argv[1]
 here = os.path.dirname(os.path.abspath(__file__))
 fixtures = os.path.join(here, '..', 'testdata', 'stl')
+projects = os.path.join(here, '..', 'testdata', 'qrx')
 
 
 def put(kind, name, data):
@@ -144,6 +145,11 @@ for signature in (b'PK\x03\x04', b'PK\x01\x02', b'PK\x05\x06'):
         alternative[at:at + 2] = b'QX'
         at = alternative.find(signature, at + 4)
 put('zip', 'alternative.zip', bytes(alternative))
+
+# QRX project files: the small fixtures written by our QRX writer (an archive of two platforms with groups,
+# properties, an embedded file and a slice stack, and a plain XML file of one box).
+for name in sorted(os.listdir(projects)):
+    put('qrx', name, open(os.path.join(projects, name), 'rb').read())
 
 
 # The targets that pick their reader from the first byte get that byte in front of each file the seed

@@ -58,6 +58,23 @@ std::shared_ptr<UniquePart> FindByGuid(std::vector<std::shared_ptr<UniquePart>> 
     return FindKnown(known, [&guid](std::shared_ptr<UniquePart> const& part) { return part == guid; });
 }
 
+/// True for an empty text (no GUID given) and for one that parses as a GUID of that kind.
+template <class Guid> bool ParsesOrIsEmpty(std::string const& text)
+{
+    if (text.empty())
+        return true;
+    try
+    {
+        Guid guid;
+        guid.SetString(text);
+        return true;
+    }
+    catch (std::exception const&)
+    {
+        return false;
+    }
+}
+
 bool WriteText(MSAXWriter& writer, char const* tag, std::string const& text)
 {
     return text.empty() || writer.WriteValue(tag, text);
@@ -95,6 +112,13 @@ bool PartInstanceSax::HandleTag(std::string const& tag, MSAXReader& reader)
         if (text == nullptr)
             return false;
         reader.ReadValue(*text);
+        // A GUID that does not parse is damaged content, not merely a part that is not there.
+        bool const parses = tag == "RevisionGuid"  ? ParsesOrIsEmpty<MStlRevisionSystem::MRevGuid>(*text)
+                            : tag == "GlobalGuid" ? ParsesOrIsEmpty<MStlRevisionSystem::MGlobalGuid>(*text)
+                                                  : true;
+        if (!parses)
+            throw TrevSDK::FileIO::MSAXError::MGenericRead(
+                "The " + tag + " of a part instance's unique part is not a GUID: \"" + *text + "\".", 0);
         return true;
     }
     ClearPropertiesBeforeReading(*GetPersistedObject(), tag);

@@ -132,19 +132,19 @@ void QRXFileWriter::AddPlatform(Platform const* platform)
 void QRXFileWriter::AddStl(MStlBase const* mesh)
 {
     if (mesh != nullptr)
-        m_meshes.insert(mesh);
+        m_meshes.Insert(mesh);
 }
 
 void QRXFileWriter::AddSliceStack(M2DSliceStack const* stack)
 {
     if (stack != nullptr)
-        m_sliceStacks.insert(stack);
+        m_sliceStacks.Insert(stack);
 }
 
 void QRXFileWriter::AddUniquePart(UniquePart const* part)
 {
     if (part != nullptr)
-        m_uniqueParts.insert(part);
+        m_uniqueParts.Insert(part);
 }
 
 void QRXFileWriter::_AddPlatforms(Database const* database)
@@ -292,7 +292,7 @@ bool QRXFileWriter::WriteFile(std::string const& path)
         for (UniquePart const* part : m_uniqueParts)
         {
             auto* object = new SaxProjectObjectUniquePart(Unowned(part), *this, &sideFiles);
-            object->GetContext().shapes.meshByReference = part->GetStl() != nullptr && m_meshes.count(part->GetStl()) != 0;
+            object->GetContext().shapes.meshByReference = part->GetStl() != nullptr && m_meshes.Contains(part->GetStl());
             container.AddObject(object, true);
             if (!partInstances.instancesOnly && part->GetStl() != nullptr)
                 keepSupport(part->GetStl());

@@ -33,6 +33,7 @@ struct Damage
     char const* mode;  // damage_qrx.py's mode
     char const* extra; // its arguments after IN OUT
     std::int32_t code;
+    bool byGuid = false; // unique parts written by GUID only
 };
 
 class QRXDamagedFile : public ::testing::TestWithParam<Damage>
@@ -51,6 +52,7 @@ TEST_P(QRXDamagedFile, IsRefusedAndTheDatabaseKeepsItsProject)
     TrevAM::QRXFileWriter writer;
     writer.m_database = &written;
     writer.general.passedOnFlag = damage.plainXML;
+    writer.partInstances.instancesOnly = damage.byGuid;
     ASSERT_TRUE(writer.WriteFile(path));
     std::string const damaged = folder + "/damaged.TrevQRX";
     auto const made = TrevTest::RunTool(QRXTest::Script() + " " + damage.mode + " '" + path + "' '" + damaged + "' " +
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"AbsolutePath", true, "replace", "'<Shape>' '<Path>/etc/part.TrevQRX</Path><Shape>'", 4},
         Damage{"PathLeavingTheFolder", true, "replace", "'<Shape>' '<Path>../part.TrevQRX</Path><Shape>'", 4},
         Damage{"MissingPartFile", true, "replace", "'<Shape>' '<Path>\"missing.TrevQRX\"</Path><Shape>'", 4},
-        Damage{"SelfNamingPartFile", true, "replace", "'<Shape>' '<Path>damaged.TrevQRX</Path><Shape>'", 4}),
+        Damage{"SelfNamingPartFile", true, "replace", "'<Shape>' '<Path>damaged.TrevQRX</Path><Shape>'", 4},
+        Damage{"BadGuid", true, "replace", "'<RevisionGuid>{' '<RevisionGuid>{zz'", 4, true}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(QRXFileReader, DeferredLoadingWithoutAThreadManagerTouchesNothing)

@@ -21,6 +21,15 @@ namespace
 using TrevAM::QRXFileCompatibility;
 namespace Names = TrevAM::QRXFileProductNames;
 
+/// xmllint's answer to an XPath expression over the file, without the final line break.
+std::string XPath(std::string const& path, std::string const& expression)
+{
+    std::string text = TrevTest::CommandOutput("xmllint --xpath '" + expression + "' '" + path + "' 2>/dev/null");
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 bool HasForward(QRXFileCompatibility const& c, std::string const& name, long major)
 {
     for (auto const& p : c.GetCompatibilityInfo().GetForwardCompatibleApplications())
@@ -142,6 +151,8 @@ TEST(QRXFileWriter, WritesTheHeaderAndObjectsInOrder)
     stl.general.passedOnFlag = true;
     ASSERT_TRUE(stl.WriteFile(path));
     EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/ProductLine)"), "TrevStl");
+    EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/Version/Major)"), "1");
+    EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/Version/Minor)"), "0");
     EXPECT_EQ(xpath("count(/*/QRX3)"), "0");
 }
 
@@ -157,6 +168,20 @@ TEST(QRXFileWriter, AFeatureIsListedAndRaisesTheLevelToThree)
     ASSERT_TRUE(writer.WriteFile(path));
     std::string const xml = TrevTest::ReadBytes(path);
     EXPECT_NE(xml.find("<Feature Name=\"DynamicSliceTypeInfo\" Version=\"1\" Mandatory=\"true\""), std::string::npos);
+    if (TrevTest::HaveTool("xmllint"))
+    {
+        // Written as TrevQRX_V_2_0 3.0, readable by TrevQRX_V_2_0 and TrevStl readers of level 3.
+        std::string const written = "/*/CompatibilityInfo/WrittenBy/ProductInfo";
+        EXPECT_EQ(XPath(path, "string(" + written + "/ProductLine)"), "TrevQRX_V_2_0");
+        EXPECT_EQ(XPath(path, "string(" + written + "/Version/Major)"), "3");
+        EXPECT_EQ(XPath(path, "string(" + written + "/Version/Minor)"), "0");
+        std::string const readable = "/*/CompatibilityInfo/ReadableBy/ProductInfo";
+        EXPECT_EQ(XPath(path, "string(" + readable + "[1]/ProductLine)"), "TrevQRX_V_2_0");
+        EXPECT_EQ(XPath(path, "string(" + readable + "[1]/Version/Major)"), "3");
+        EXPECT_EQ(XPath(path, "string(" + readable + "[2]/ProductLine)"), "TrevStl");
+        EXPECT_EQ(XPath(path, "string(/*/QRX3/Feature/@Name)"), "DynamicSliceTypeInfo");
+        EXPECT_EQ(XPath(path, "name(/*/*[3])"), "QRX3");
+    }
     TrevAM::Database read;
     EXPECT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
 }

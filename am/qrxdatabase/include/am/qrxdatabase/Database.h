@@ -99,7 +99,8 @@ public:
         return m_defaultMachine;
     }
 
-    /// The own unique parts and those of every instance of every platform, each once.
+    /// The own unique parts and those of every instance of every platform, each once, in that order (own list,
+    /// then the platforms' instances in order).
     void GetAllUniqueParts(UniqueParts& out);
     void GetAllUniqueParts(ConstUniqueParts& out) const;
     void AddAllUniquePartsToSet(UniquePartSet& set);

@@ -81,10 +81,30 @@ private:
     void _CompleteObjectsLists();
     void _DetectUsedFeatures();
 
-    std::set<MStlBase const*> m_meshes;
-    std::set<M2DSliceStack const*> m_sliceStacks;
+    /// Objects each listed once, in the order they were added (the order of the file).
+    template <class T> class OrderedObjects
+    {
+    public:
+        void Insert(T const* object)
+        {
+            if (m_listed.insert(object).second)
+                m_order.push_back(object);
+        }
+        bool Contains(T const* object) const { return m_listed.count(object) != 0; }
+        bool empty() const { return m_order.empty(); }
+        std::size_t size() const { return m_order.size(); }
+        typename std::vector<T const*>::const_iterator begin() const { return m_order.begin(); }
+        typename std::vector<T const*>::const_iterator end() const { return m_order.end(); }
+
+    private:
+        std::set<T const*> m_listed;
+        std::vector<T const*> m_order;
+    };
+
+    OrderedObjects<MStlBase> m_meshes;
+    OrderedObjects<M2DSliceStack> m_sliceStacks;
     std::vector<Platform const*> m_platforms;
-    std::set<UniquePart const*> m_uniqueParts;
+    OrderedObjects<UniquePart> m_uniqueParts;
     std::int32_t m_result = 0;
 };
 
