@@ -49,8 +49,11 @@ public:
     using MLayoutComparison = bool (MNestState::*)(MNestState&);
     using MStepFunction = void (MNestStep::*)(MNestState&);
 
-    /// The proposals a pass may make before it ends with its best layout, unless set otherwise.
-    static constexpr unsigned long long DefaultPassProposalBudget = 100000;
+    /// The proposals a pass may make before it ends with its best layout, unless set otherwise. On the
+    /// fallback's seeded sets of 20 to 100 boxes (bench/nesting) it keeps a whole search under half a
+    /// second; a quarter of it leaves the layouts up to 28 % larger, and 2.5 times as many make them
+    /// at most 3.5 % smaller at 2.5 times the time.
+    static constexpr unsigned long long DefaultPassProposalBudget = 40000;
 
     /// Mode 1, rectangle 0..250 mm square and 250 mm high, distances and margins 10 mm (from the
     /// internal unit at this moment), no Z nesting, no rotation.
