@@ -86,8 +86,10 @@ public:
     /// Mode 0; the layout order stays.
     void DisableOptimisationMode() { _optimisationMode = FirstSolution; }
     void SetStartFromCenter(bool startFromCenter) { _startFromCenter = startFromCenter; }
-    /// The proposals one pass may make; once spent, the pass ends with the best layout it found. 0 means
-    /// no limit (the whole pass is searched, which can take hours for many boxes).
+    /// The proposals one pass may make; once spent, the pass ends with the best layout it found as soon
+    /// as it has found one of all its boxes, and in any case at ten times the budget or the default
+    /// budget, whichever is more. 0 means no limit
+    /// (the whole pass is searched, which can take hours for many boxes).
     void SetPassProposalBudget(unsigned long long proposals) { _passBudget = proposals; }
 
     // --- Boxes ---
@@ -186,6 +188,8 @@ public:
     unsigned long GetSearchOrderSize() const { return static_cast<unsigned long>(_searchOrder.size()); }
 
 private:
+    // Whether the current pass has spent its proposals (see SetPassProposalBudget).
+    bool _PassBudgetIsSpent() const;
     // The placement of box `index` in the best layout, or null when it has no result.
     MNestPlacement const* _ResultOf(unsigned long index) const;
     void _FreeSearchData();
