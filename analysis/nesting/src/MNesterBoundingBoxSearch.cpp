@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void MNesterBoundingBox::PrepareSearch()
 {
@@ -133,9 +134,24 @@ void MNesterBoundingBox::_PrepareStatesAndSteps()
     _depth = 0;
 }
 
+bool MNesterBoundingBox::_PassBudgetIsSpent() const
+{
+    if (_passBudget == 0 || _passProposals < _passBudget)
+        return false;
+    // A spent budget ends the pass once it has a layout of all its boxes; without one the pass goes on,
+    // so that a small budget does not leave boxes unplaced that the search would place, up to ten times
+    // the budget or the default budget, whichever is more (a pass that cannot be completed would
+    // otherwise be searched to its end).
+    unsigned long long const budget = std::max(_passBudget, DefaultPassProposalBudget);
+    unsigned long long const hardLimit = budget > std::numeric_limits<unsigned long long>::max() / 10
+                                             ? std::numeric_limits<unsigned long long>::max()
+                                             : budget * 10;
+    return _best->GetNumberPlaced() == _targetCount || _passProposals >= hardLimit;
+}
+
 void MNesterBoundingBox::_LookFurtherForAnySolution()
 {
-    if (_passBudget != 0 && _passProposals >= _passBudget)
+    if (_PassBudgetIsSpent())
     {
         _depth = -1;
         return;
@@ -170,7 +186,7 @@ void MNesterBoundingBox::_LookFurtherForAnySolution()
 
 void MNesterBoundingBox::_LookFurtherForBestSolution()
 {
-    if (_passBudget != 0 && _passProposals >= _passBudget)
+    if (_PassBudgetIsSpent())
     {
         _depth = -1;
         return;

@@ -331,6 +331,24 @@ TEST(NesterSearch, ThePassBudgetEndsLargePassesWithAValidLayout)
     NestTest::ExpectValidLayout(n);
 }
 
+// A spent budget never leaves boxes unplaced that fit with room to spare: the pass goes on to its first
+// layout of all its boxes, in every mode.
+TEST(NesterSearch, ASpentBudgetStillCompletesEachPass)
+{
+    for (int mode = 0; mode <= 3; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        MNesterBoundingBox n;
+        Rectangle(n, 4000000, 150000, 100000, mode);
+        n.SetPassProposalBudget(20);
+        for (auto const& b : NestTest::RandomBoxes(7, 30, 50000, 300000, 30000, 200000))
+            n.AddBoxToPlace(b[0], b[1], b[2], 0);
+        EXPECT_FALSE(n.Search(nullptr));
+        EXPECT_TRUE(n.AllPartsArePlaced());
+        NestTest::ExpectValidLayout(n);
+    }
+}
+
 namespace
 {
 struct RandomSetCase
