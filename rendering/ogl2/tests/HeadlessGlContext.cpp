@@ -3,10 +3,28 @@
 #include <GL/glew.h>
 #include <GL/glx.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
 
 namespace TrevOgl2Test
 {
+namespace
+{
+
+// Mesa's DRI driver is loaded with the first context and unloaded again when the display closes, with
+// blocks still referenced from its globals; once unmapped, the leak checker of sanitizer builds sees
+// them as lost. Keeping the driver mapped until the process ends leaves them reachable.
+int KeepDriverLoaded(dl_phdr_info* info, std::size_t, void*)
+{
+    if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr)
+        ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+} // namespace
 
 struct HeadlessGlContext::Glx
 {
@@ -31,6 +49,8 @@ HeadlessGlContext::HeadlessGlContext() : _glx(std::make_unique<Glx>())
     GLXFBConfig* configs = glXChooseFBConfig(g.display, DefaultScreen(g.display), attributes, &count);
     if (configs == nullptr || count == 0)
     {
+        if (configs != nullptr)
+            XFree(configs);
         g.problem = "no pbuffer frame-buffer configuration";
         return;
     }
@@ -53,6 +73,7 @@ HeadlessGlContext::~HeadlessGlContext()
     Glx& g = *_glx;
     if (g.display == nullptr)
         return;
+    ::dl_iterate_phdr(KeepDriverLoaded, nullptr);
     glXMakeContextCurrent(g.display, None, None, nullptr);
     if (g.context != nullptr)
         glXDestroyContext(g.display, g.context);
