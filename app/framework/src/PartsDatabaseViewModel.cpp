@@ -9,9 +9,6 @@ using TrevSDK::Common::Logging::LogMessage;
 namespace
 {
 
-/// The row of the last plain or Ctrl click: one part list per program.
-int g_selectionAnchor = 0;
-
 /// The value of "Type", or null when there is none.
 std::string const* FindType(ICommandManager::Parameters const& parameters)
 {
@@ -31,7 +28,9 @@ PartsDatabaseViewModel::PartsDatabaseViewModel(IGenericListModel& model, Observa
     _commands.RegisterCommand("PartList.ChangeSelection",
                               [this](ApplicationContext& context, Parameters const& parameters)
                               { PartListChangeIsSelected(context, parameters); });
-    _commands.RegisterJsonCommand("PartListItemSelected", &PartListItemSelected);
+    _commands.RegisterJsonCommand("PartListItemSelected",
+                                  [this](ApplicationContext& context, JsonTree const& parameters)
+                                  { PartListItemSelected(context, parameters, _selectionAnchor); });
 }
 
 PartsDatabaseViewModel::~PartsDatabaseViewModel()
@@ -113,7 +112,7 @@ void PartsDatabaseViewModel::PartListChangeIsSelected(ApplicationContext&, IComm
     }
 }
 
-void PartListItemSelected(ApplicationContext& context, JsonTree const& parameters)
+void PartListItemSelected(ApplicationContext& context, JsonTree const& parameters, int& anchor)
 {
     long long const index = parameters.GetMember("index").GetInteger();
     bool const shift = parameters.GetMember("shift").IsTrue();
@@ -137,18 +136,18 @@ void PartListItemSelected(ApplicationContext& context, JsonTree const& parameter
     int const row = static_cast<int>(std::clamp<long long>(index, 0, last));
     if (shift)
     {
-        int const anchor = std::clamp(g_selectionAnchor, 0, last);
-        selectOnly(std::min(anchor, row), std::max(anchor, row));
+        int const from = std::clamp(anchor, 0, last);
+        selectOnly(std::min(from, row), std::max(from, row));
     }
     else if (ctrl)
     {
         Part& part = *parts[static_cast<std::size_t>(row)];
         part.SetIsSelected(!part.GetIsSelected());
-        g_selectionAnchor = row;
+        anchor = row;
     }
     else
     {
         selectOnly(row, row);
-        g_selectionAnchor = row;
+        anchor = row;
     }
 }

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionRow{"no_type_does_nothing", "PartList.ChangeSelection?Other=1", "11", "01", "01"}),
     [](auto const& info) { return std::string(info.param.what); });
 
-// The anchor belongs to the command, for the whole process: this one test drives it, from start-up on.
+// The anchor of the command registered by a fresh view model starts at row 0.
 TEST_F(PartsViewModelTest, ItemSelectionSequences)
 {
     AddParts(6);

@@ -164,4 +164,64 @@ TEST(UIUpdateQueueThreadsTest, ConcurrentPostsRunOnceInEachThreadsOrder)
     }
 }
 
+/// Records its run on the UI thread and its destruction, run or not.
+class TrackedMessage final : public IUIMessage
+{
+public:
+    TrackedMessage(std::vector<int>& runs, std::atomic<int>& destroyed, int number)
+        : _runs(runs), _destroyed(destroyed), _number(number)
+    {
+    }
+    ~TrackedMessage() override { ++_destroyed; }
+    void Execute() override { _runs.push_back(_number); }
+
+private:
+    std::vector<int>& _runs;
+    std::atomic<int>& _destroyed;
+    int _number;
+};
+
+// Four threads post while the UI thread drains part of the stream and then destroys the queue: what ran
+// ran once and in each thread's order, and what was still queued is destroyed without running.
+TEST(UIUpdateQueueThreadsTest, DestroyingTheQueueMidStreamRunsNothingMore)
+{
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 10000;
+    std::atomic<int> destroyed{0};
+    std::vector<std::vector<int>> received(kThreads); // touched on the UI thread only
+    auto manager = CreateUIUpdateManager([] {});
+    IUIUpdateQueue& queue = dynamic_cast<IUIUpdateQueue&>(*manager);
+
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t)
+        posters.emplace_back(
+            [&queue, &received, &destroyed, t]
+            {
+                for (int n = 0; n < kMessages; ++n)
+                    queue.Post(std::make_unique<TrackedMessage>(received[static_cast<std::size_t>(t)], destroyed, n));
+            });
+    std::size_t ran = 0;
+    while (ran < static_cast<std::size_t>(kThreads * kMessages / 2))
+    {
+        manager->ProcessMessages();
+        ran = 0;
+        for (auto const& list : received)
+            ran += list.size();
+    }
+    for (auto& poster : posters)
+        poster.join();
+    manager.reset();
+
+    std::size_t total = 0;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        auto const& list = received[static_cast<std::size_t>(t)];
+        for (std::size_t n = 0; n < list.size(); ++n)
+            ASSERT_EQ(list[n], static_cast<int>(n)) << "thread " << t;
+        total += list.size();
+    }
+    EXPECT_EQ(total, ran); // nothing ran after the last drain, the destruction included
+    EXPECT_EQ(destroyed, kThreads * kMessages); // every message destroyed once, run or not
+}
+
 } // namespace

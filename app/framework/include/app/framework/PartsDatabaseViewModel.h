@@ -40,11 +40,14 @@ protected:
 private:
     std::map<std::uint64_t, EventHandlerId> _handlerIds;
     ICommandManager& _commands;
+    /// The row of the last plain or Ctrl click (0 at start), kept by the
+    /// item-selection command registered here; the program has one part list.
+    int _selectionAnchor = 0;
 };
 
 /// The item-selection command: "index" (the clicked row, -1 for none),
-/// "shift" and "ctrl" (the JSON literal true or not). Plain and Ctrl clicks
-/// move the process-wide selection anchor (row 0 at start); a Shift click
-/// selects from the anchor to the row. Rows beyond the parts are clamped to
-/// the last part.
-void PartListItemSelected(ApplicationContext& context, JsonTree const& parameters);
+/// "shift" and "ctrl" (the JSON literal true or not), over the parts of the
+/// context's part database. Plain and Ctrl clicks move `anchor` to the row; a
+/// Shift click selects from the anchor to the row. Rows beyond the parts, and
+/// an anchor left by a longer list, are clamped to the last part.
+void PartListItemSelected(ApplicationContext& context, JsonTree const& parameters, int& anchor);
