@@ -185,8 +185,9 @@ void ExpectSameTriangles(std::vector<Triangle> const& ours, std::vector<Triangle
 
 TrevTest::CommandResult RunPeer(std::string const& arguments)
 {
-    // Callers skip first when lib3mf was not found at configure time.
-    return TrevTest::RunTool(std::string(THREEMF_PEER) + " " + arguments);
+    // Callers skip first when lib3mf was not found at configure time. lib3mf's zip library leaks a
+    // little on every package it writes; in a sanitizer build that is no fault of ours.
+    return TrevTest::RunTool("ASAN_OPTIONS=detect_leaks=0 " + std::string(THREEMF_PEER) + " " + arguments);
 }
 
 // The root model part read with python3 and printed as lib3mf-peer dump prints a model: unit, objects
