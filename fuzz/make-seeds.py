@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets: make-seeds.py <folder> [<seed writer>] makes <folder>/stl,
-/native, /xml, /zip and /qrx, and with the seed writer (build-fuzz/bin/TrevFuzz.SeedWriter) also /layerfile,
+/native, /xml, /zip, /qrx and /threemf, and with the seed writer (build-fuzz/bin/TrevFuzz.SeedWriter) also /layerfile,
 /parameterfile, /machinefile and /projectfile from files the project's own writers made.
 
 Seeds are small on purpose: the fuzzer reaches the deep paths by changing them, not by reading big files.
@@ -145,6 +145,18 @@ for signature in (b'PK\x03\x04', b'PK\x01\x02', b'PK\x05\x06'):
         alternative[at:at + 2] = b'QX'
         at = alternative.find(signature, at + 4)
 put('zip', 'alternative.zip', bytes(alternative))
+
+# 3MF: small packages of the 3MF reader tests (placements, units, a related part, components, binary
+# mesh data) and one our writer would make in binary form.
+sys.path.insert(0, os.path.join(here, '..', 'am', '3mf', 'tests'))
+import make_package  # noqa: E402
+import tempfile  # noqa: E402
+
+with tempfile.TemporaryDirectory() as scratch:
+    for case in ('placed', 'inch', 'production', 'components-deep', 'binary-nan', 'loop'):
+        out = os.path.join(scratch, case + '.3mf')
+        make_package.case(case, out)
+        put('threemf', case + '.3mf', open(out, 'rb').read())
 
 # QRX project files: the small fixtures written by our QRX writer (an archive of two platforms with groups,
 # properties, an embedded file and a slice stack, and a plain XML file of one box).

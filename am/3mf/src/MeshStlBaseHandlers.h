@@ -2,11 +2,11 @@
 
 // The readers and writers of a mesh object's "mesh" element.
 
+#include "PointNumbering.h"
 #include "am/3mf/MeshStlBase.h"
 #include "math/mathcore/MMPoint3d.h"
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class MFile;
@@ -30,7 +30,7 @@ private:
     MFile* _BinaryFile() const;
 
     MeshStlBase const* _mesh;
-    mutable std::unordered_map<MStlPoint const*, std::int32_t> _numbering;
+    mutable PointNumbering _numbering;
 };
 
 /// Reads the children of "mesh" into the mesh of a mesh object. Every coordinate and index is

@@ -24,6 +24,15 @@ template <class Visit> void ForEachTriangle(MStlBase const& mesh, Visit&& visit)
             visit(element->element);
 }
 
+// The number of a point that the vertices were numbered with.
+std::int32_t Number(PointNumbering& numbering, MStlPoint const* point)
+{
+    std::int32_t const* const number = numbering.Find(point);
+    if (number == nullptr || *number == PointNumbering::kUnnumbered)
+        throw Exception("3mf mesh: a triangle corner is not among the mesh's points");
+    return *number;
+}
+
 } // namespace
 
 MeshStlBaseWrite::MeshStlBaseWrite(MeshStlBase const* mesh, PackageWriteContext* ctx)
@@ -54,11 +63,10 @@ bool MeshStlBaseWrite::_WriteVertices(MSAXWriter& writer) const
     if (mesh == nullptr)
         return true;
     // Only points that triangles use are written; they are numbered in the mesh's point order.
-    _numbering.clear();
-    _numbering.reserve(mesh->GetNumTriangles());
+    _numbering.Reset(mesh->GetNumTriangles() / 2 + 16); // a closed mesh has about half as many points
     ForEachTriangle(*mesh, [&](MStlTriangle const& triangle) {
         for (int k = 0; k < 3; ++k)
-            _numbering.emplace(triangle.GetPoint(k), -1);
+            _numbering.Add(triangle.GetPoint(k));
     });
     double const perMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
     tUnits const& units = _mesh->GetModelFile()->units;
@@ -67,16 +75,16 @@ bool MeshStlBaseWrite::_WriteVertices(MSAXWriter& writer) const
     if (binary != nullptr)
     {
         ok = writer.WriteAttribute("binpos", std::to_string(binary->TELL())) && ok;
-        ok = writer.WriteAttribute("bincount", std::to_string(_numbering.size())) && ok;
+        ok = writer.WriteAttribute("bincount", std::to_string(_numbering.Size())) && ok;
     }
     std::int32_t next = 0;
     double const scale = 1.0 / perMm / units.factor;
     for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
     {
-        auto const found = _numbering.find(&*it);
-        if (found == _numbering.end())
+        std::int32_t* const number = _numbering.Find(&*it);
+        if (number == nullptr)
             continue;
-        found->second = next++;
+        *number = next++;
         if (binary != nullptr)
         {
             float const xyz[3] = {static_cast<float>(it->GetX() * scale), static_cast<float>(it->GetY() * scale),
@@ -109,7 +117,7 @@ bool MeshStlBaseWrite::_WriteTriangles(MSAXWriter& writer) const
         ForEachTriangle(*mesh, [&](MStlTriangle const& triangle) {
             long long corners[3];
             for (int k = 0; k < 3; ++k)
-                corners[k] = _numbering.at(triangle.GetPoint(k));
+                corners[k] = Number(_numbering, triangle.GetPoint(k));
             ok = binary->WRITE(corners, 3) == 3 && ok;
         });
         return ok;
@@ -118,7 +126,7 @@ bool MeshStlBaseWrite::_WriteTriangles(MSAXWriter& writer) const
         MSAXTagWriter element(writer, "triangle");
         static char const* const names[3] = {"v1", "v2", "v3"};
         for (int k = 0; k < 3; ++k)
-            ok = writer.WriteAttribute(names[k], std::to_string(_numbering.at(triangle.GetPoint(k)))) && ok;
+            ok = writer.WriteAttribute(names[k], std::to_string(Number(_numbering, triangle.GetPoint(k)))) && ok;
         if (auto const* properties = _mesh->GetTriangleProperties(&triangle))
         {
             MeshStlBase::TriangleProperty const& first = properties->front();

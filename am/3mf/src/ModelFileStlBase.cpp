@@ -168,12 +168,18 @@ bool ModelFileBinary::_OnWrite(std::string const&, PackageWriteContext*)
     return true;
 }
 
-ModelFileBinary::~ModelFileBinary()
+void ModelFileBinary::_RemoveTemporaryFile()
 {
     if (_file.IS_OPEN())
         _file.CLOSE();
     if (_temporary)
         RemoveFile(_path);
+    _temporary = false;
+}
+
+ModelFileBinary::~ModelFileBinary()
+{
+    _RemoveTemporaryFile();
 }
 
 } // namespace Format_3MF

@@ -2,6 +2,7 @@
 
 #include "PartNames.h"
 #include "am/3mf/ModelFile.h"
+#include "am/3mf/ModelFileStlBase.h"
 #include "am/3mf/Names.h"
 #include "common/zip/MZipArchive.h"
 
@@ -118,6 +119,10 @@ void PackageWrite::_RemoveTempFiles()
     for (ArchiveFile const& archived : _archiveFiles)
         archived.RemoveTempFile();
     _archiveFiles.clear();
+    // Binary mesh data is written into files of their own, which are temporary too.
+    for (IPackageFile* file : _files)
+        if (auto* binary = dynamic_cast<ModelFileBinary*>(file))
+            binary->_RemoveTemporaryFile();
 }
 
 bool PackageWrite::Write(std::string const& path)

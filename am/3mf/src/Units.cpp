@@ -1,6 +1,7 @@
 #include "am/3mf/Units.h"
 
-#include <cstdio>
+#include <charconv>
+#include <string>
 
 namespace Format_3MF
 {
@@ -34,9 +35,10 @@ bool tUnits::Init(std::string const& unitName)
 
 std::string FormatValueMM(double const& millimetres, tUnits const& units)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", millimetres / units.factor);
-    return text;
+    // Four decimals, as printf's "%.4f" gives them, without its cost per call.
+    char text[400];
+    auto const written = std::to_chars(text, text + sizeof text, millimetres / units.factor, std::chars_format::fixed, 4);
+    return std::string(text, written.ptr);
 }
 
 } // namespace Format_3MF

@@ -85,6 +85,8 @@ def case(name, out):
         standard(out, model("", '<item objectid="1" p:path="//etc/x.model"/>', namespaces=' xmlns:p="%s"' % PROD))
     elif name == "rels-dotdot":
         standard(out, model(TETRA_OBJECT, ITEM), root="/../3D/3dmodel.model")
+    elif name == "rels-empty":
+        standard(out, model(TETRA_OBJECT, ITEM), root="")
     elif name == "binary-escape":
         standard(out, model(TETRA_OBJECT, ITEM).replace('<model ', '<model binary="../../x.bin" '))
     elif name == "dtd":

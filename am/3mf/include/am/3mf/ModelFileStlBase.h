@@ -56,6 +56,9 @@ public:
         _path = std::move(path);
         _temporary = true;
     }
+    /// Closes the data file and removes a file the writer made; the package writer calls it once the
+    /// archive is written or writing failed.
+    void _RemoveTemporaryFile();
     /// The data file, open while the part's XML is written or read.
     MFile& GetDataFile() { return _file; }
 
