@@ -6,6 +6,8 @@
 #include "LayerFormatTestSupport.h"
 
 #include "am/sliceio/M2DSliceContainerIterator.h"
+
+#include "am/common/properties/PersistentProperties.h"
 #include "testsupport/RowName.h"
 
 #include <gtest/gtest.h>
@@ -158,12 +160,18 @@ TEST_P(LayerFileDamageTable, DamagedFilesFailNamingTheLayerAndKeepTheTarget)
         SCOPED_TRACE(c.what);
         auto target = NewStack();
         AddContour(*target->AddSlicePosition(777), SquarePoints(0, 0, 5000));
+        target->GetProperties()->SetProperty<long>("NumLayers", 5);
         M2DSliceContainerIO io(GetParam().code);
         EXPECT_FALSE(io.ReadContainer(*target, c.path, true));
         std::string const error = io.format->GetLastError();
         EXPECT_EQ(error.rfind(c.fails == "header" ? "header: " : c.fails + " at byte ", 0), 0u) << error;
         ASSERT_EQ(target->GetNumSlices(), 1u);
         EXPECT_EQ(target->GetSlice(0)->GetZArea().z, 777);
+        // Header values that a format hands to the properties are taken back too.
+        long const* layers = target->GetProperties()->GetProperty<long>("NumLayers");
+        ASSERT_NE(layers, nullptr);
+        EXPECT_EQ(*layers, 5);
+        EXPECT_EQ(target->GetProperties()->GetProperty<long>("MinX"), nullptr);
 
         // The scan passes over the hatches, whose damage the read of their layer finds.
         M2DSliceContainerIterator it(c.path, GetParam().code, true, 0, true);
