@@ -94,7 +94,8 @@ std::vector<ExpectedLayer> LayersOf(M2DSliceStack const& stack)
         ExpectedLayer layer;
         layer.z = long(s.GetZArea().z);
         layer.hatches = CountVectors(s);
-        for (M2DSliceContour const* c = s.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        for (M2DSliceContour const* c = s.GetBorder().GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
         {
             std::vector<Pt> ring = PointsOf(*c);
             std::sort(ring.begin(), ring.end());
@@ -126,7 +127,8 @@ Table MakeTable(FormatRow const& row)
 {
     std::string const folder = TrevTest::ScratchPath("files");
     std::filesystem::create_directories(folder);
-    auto const r = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " " + row.what + " " + folder);
+    auto const r =
+        TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " " + row.what + " " + folder);
     EXPECT_EQ(r.status, 0) << r.output;
     return Parse(r.output);
 }
@@ -195,8 +197,8 @@ TEST_P(LayerFileDamageTable, DamagedFilesFailNamingTheLayerAndKeepTheTarget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LayerFileDamageTable,
-                         ::testing::Values(FormatRow{"cli", 36}, FormatRow{"cli_short", 35}, FormatRow{"slc", 4},
-                                           FormatRow{"sli", 3}, FormatRow{"clf", 49}),
+                         ::testing::Values(FormatRow{"cli", 36}, FormatRow{"cli_short", 35},
+                                           FormatRow{"slc", 4}, FormatRow{"sli", 3}, FormatRow{"clf", 49}),
                          TrevTest::RowName());
 
 // The CLI writer's files, read by a python3 reader written from the format, give the layers, contour
