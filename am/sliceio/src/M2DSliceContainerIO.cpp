@@ -3,6 +3,8 @@
 #include "am/sliceio/I2DSliceIOFileSizeEstimate.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
 
+#include "am/common/properties/PersistentProperties.h"
+
 #include "common/progress/ProgressReporters.h"
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceBaseInfo.h"
@@ -267,9 +269,19 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
 {
     if (!format)
         return false;
+    // Some formats hand header values to the target's properties; a file that turns out damaged later
+    // gives them back as they were.
+    PersistentProperties* const properties = target.GetProperties();
+    std::optional<PersistentProperties> const savedProperties =
+        properties != nullptr ? std::optional<PersistentProperties>(*properties) : std::nullopt;
+    auto const restoreProperties = [&] {
+        if (savedProperties)
+            *properties = *savedProperties;
+    };
     if (!format->OpenFile(name, I2DSliceIO::Read) || !format->ReadHeader(&target))
     {
         format->AbandonFile();
+        restoreProperties();
         return false;
     }
     TrevSDK::Common::IndeterminateProgressReporter reporter(
@@ -304,7 +316,10 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
     bool const complete = !cancelled && !format->HasReadError() && format->ReadFooter(&target);
     bool const closed = format->CloseFile();
     if (!complete || !closed)
+    {
+        restoreProperties();
         return false;
+    }
     target.StartAddingSlices();
     for (Layer& layer : layers)
     {

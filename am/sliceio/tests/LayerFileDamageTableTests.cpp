@@ -6,6 +6,8 @@
 #include "LayerFormatTestSupport.h"
 
 #include "am/sliceio/M2DSliceContainerIterator.h"
+
+#include "am/common/properties/PersistentProperties.h"
 #include "testsupport/RowName.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +94,8 @@ std::vector<ExpectedLayer> LayersOf(M2DSliceStack const& stack)
         ExpectedLayer layer;
         layer.z = long(s.GetZArea().z);
         layer.hatches = CountVectors(s);
-        for (M2DSliceContour const* c = s.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        for (M2DSliceContour const* c = s.GetBorder().GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
         {
             std::vector<Pt> ring = PointsOf(*c);
             std::sort(ring.begin(), ring.end());
@@ -124,7 +127,8 @@ Table MakeTable(FormatRow const& row)
 {
     std::string const folder = TrevTest::ScratchPath("files");
     std::filesystem::create_directories(folder);
-    auto const r = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " " + row.what + " " + folder);
+    auto const r =
+        TrevTest::RunTool(std::string(TrevTestPython3()) + " " + Script + " " + row.what + " " + folder);
     EXPECT_EQ(r.status, 0) << r.output;
     return Parse(r.output);
 }
@@ -158,12 +162,18 @@ TEST_P(LayerFileDamageTable, DamagedFilesFailNamingTheLayerAndKeepTheTarget)
         SCOPED_TRACE(c.what);
         auto target = NewStack();
         AddContour(*target->AddSlicePosition(777), SquarePoints(0, 0, 5000));
+        target->GetProperties()->SetProperty<long>("NumLayers", 5);
         M2DSliceContainerIO io(GetParam().code);
         EXPECT_FALSE(io.ReadContainer(*target, c.path, true));
         std::string const error = io.format->GetLastError();
         EXPECT_EQ(error.rfind(c.fails == "header" ? "header: " : c.fails + " at byte ", 0), 0u) << error;
         ASSERT_EQ(target->GetNumSlices(), 1u);
         EXPECT_EQ(target->GetSlice(0)->GetZArea().z, 777);
+        // Header values that a format hands to the properties are taken back too.
+        long const* layers = target->GetProperties()->GetProperty<long>("NumLayers");
+        ASSERT_NE(layers, nullptr);
+        EXPECT_EQ(*layers, 5);
+        EXPECT_EQ(target->GetProperties()->GetProperty<long>("MinX"), nullptr);
 
         // The scan passes over the hatches, whose damage the read of their layer finds.
         M2DSliceContainerIterator it(c.path, GetParam().code, true, 0, true);
@@ -187,8 +197,8 @@ TEST_P(LayerFileDamageTable, DamagedFilesFailNamingTheLayerAndKeepTheTarget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LayerFileDamageTable,
-                         ::testing::Values(FormatRow{"cli", 36}, FormatRow{"cli_short", 35}, FormatRow{"slc", 4},
-                                           FormatRow{"sli", 3}, FormatRow{"clf", 49}),
+                         ::testing::Values(FormatRow{"cli", 36}, FormatRow{"cli_short", 35},
+                                           FormatRow{"slc", 4}, FormatRow{"sli", 3}, FormatRow{"clf", 49}),
                          TrevTest::RowName());
 
 // The CLI writer's files, read by a python3 reader written from the format, give the layers, contour
