@@ -102,6 +102,25 @@ void BM_SaveQRX(benchmark::State& state)
     Facets(state, database->m_uniqueParts[0]->GetStl());
 }
 
+// What another program's STL-to-project conversion does: read the STL, place it four times and save.
+void BM_ReadStlAndSaveQRX(benchmark::State& state)
+{
+    std::string const path = Files().Path("torus.TrevQRX");
+    for (auto _ : state)
+    {
+        auto database = MakeDatabase(state);
+        if (!database || !TrevAM::FileIO::WriteTrevQRX(path, *database))
+        {
+            state.SkipWithError("the QRX project was not written");
+            return;
+        }
+        state.PauseTiming();
+        Facets(state, database->m_uniqueParts[0]->GetStl());
+        database.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_OpenQRX(benchmark::State& state)
 {
     std::string const path = Files().Path("torus.TrevQRX");
@@ -186,6 +205,7 @@ void BM_OpenProjectFile(benchmark::State& state)
 
 BENCHMARK(BM_SaveQRX)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SaveProjectFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadStlAndSaveQRX)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OpenQRX)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OpenProjectFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace

@@ -5,7 +5,7 @@ Usage: compare_prusa.py <build folder> [runs]
 Runs TrevSDK.AM.QRXFileIO.Bench (medians of the repetitions): saving and opening a QRX project of the
 200,000- and 1,000,000-facet torus placed four times, against saving and reopening the same mesh as a SAX
 project file (goal: at most 1.1 times). Then `prusa-slicer --export-3mf` of the same two STLs (wall clock,
-median of the runs; the STL read is part of its time, so our save plus the STL read is set beside it).
+median of the runs; the STL read is part of its time, so our STL read plus save is set beside it).
 """
 import json
 import os
@@ -29,7 +29,8 @@ def main():
     times = {}
     for b in json.loads(report)["benchmarks"]:
         if b.get("run_type") == "iteration":
-            times.setdefault(b["run_name"], []).append(b["real_time"] / 1000.0)
+            name = b["run_name"].split("/min_time")[0]
+            times.setdefault(name, []).append(b["real_time"] / 1000.0)
     median = {name: statistics.median(values) for name, values in times.items()}
     for name, value in sorted(median.items()):
         print(f"{name:28s} median {value:.3f} s")
@@ -52,7 +53,9 @@ def main():
                 subprocess.run([prusa, "--export-3mf", "-o", os.path.join(folder, "out.3mf"), stl], check=True,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 walls.append(time.monotonic() - start)
-            print(f"{label:5s} prusa-slicer --export-3mf median {statistics.median(walls):.3f} s")
+            ours = median.get(f"BM_ReadStlAndSaveQRX/{'0' if label == '200k' else '1'}")
+            print(f"{label:5s} prusa-slicer --export-3mf median {statistics.median(walls):.3f} s"
+                  + (f"; our STL read and QRX save {ours:.3f} s" if ours else ""))
 
 
 if __name__ == "__main__":
