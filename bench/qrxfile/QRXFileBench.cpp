@@ -79,11 +79,15 @@ std::unique_ptr<TrevAM::Database> MakeDatabase(benchmark::State& state)
     return database;
 }
 
-void Facets(benchmark::State& state, MStlBase const* mesh)
+void Facets(benchmark::State& state, std::int64_t facets)
 {
-    auto const facets = static_cast<std::int64_t>(mesh->GetHybrid().GetNumTriangles());
     state.counters["facets"] = static_cast<double>(facets);
     state.SetItemsProcessed(state.iterations() * facets);
+}
+
+void Facets(benchmark::State& state, MStlBase const* mesh)
+{
+    Facets(state, static_cast<std::int64_t>(mesh->GetHybrid().GetNumTriangles()));
 }
 
 void BM_SaveQRX(benchmark::State& state)
@@ -106,6 +110,7 @@ void BM_SaveQRX(benchmark::State& state)
 void BM_ReadStlAndSaveQRX(benchmark::State& state)
 {
     std::string const path = Files().Path("torus.TrevQRX");
+    std::int64_t facets = 0;
     for (auto _ : state)
     {
         auto database = MakeDatabase(state);
@@ -115,10 +120,11 @@ void BM_ReadStlAndSaveQRX(benchmark::State& state)
             return;
         }
         state.PauseTiming();
-        Facets(state, database->m_uniqueParts[0]->GetStl());
+        facets = static_cast<std::int64_t>(database->m_uniqueParts[0]->GetStl()->GetHybrid().GetNumTriangles());
         database.reset();
         state.ResumeTiming();
     }
+    Facets(state, facets);
 }
 
 void BM_OpenQRX(benchmark::State& state)
@@ -132,7 +138,7 @@ void BM_OpenQRX(benchmark::State& state)
             return;
         }
     }
-    MStlBase const* mesh = nullptr;
+    std::int64_t facets = 0;
     std::unique_ptr<TrevAM::Database> database;
     for (auto _ : state)
     {
@@ -143,13 +149,14 @@ void BM_OpenQRX(benchmark::State& state)
             state.SkipWithError("the QRX project did not read back");
             return;
         }
-        mesh = database->m_platforms[0]->GetPartInstanceList()[0]->GetStl();
         // Only the read is timed, not the release of the meshes.
         state.PauseTiming();
-        Facets(state, mesh);
+        facets = static_cast<std::int64_t>(
+            database->m_platforms[0]->GetPartInstanceList()[0]->GetStl()->GetHybrid().GetNumTriangles());
         database.reset();
         state.ResumeTiming();
     }
+    Facets(state, facets);
 }
 
 void BM_SaveProjectFile(benchmark::State& state)
@@ -188,6 +195,7 @@ void BM_OpenProjectFile(benchmark::State& state)
             return;
         }
     }
+    std::int64_t facets = 0;
     for (auto _ : state)
     {
         auto reader = std::make_unique<TrevSaxProjectReader>(true, true);
@@ -197,10 +205,11 @@ void BM_OpenProjectFile(benchmark::State& state)
             return;
         }
         state.PauseTiming();
-        Facets(state, reader->GetStls().front().GetObject());
+        facets = static_cast<std::int64_t>(reader->GetStls().front()->GetHybrid().GetNumTriangles());
         reader.reset();
         state.ResumeTiming();
     }
+    Facets(state, facets);
 }
 
 BENCHMARK(BM_SaveQRX)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
