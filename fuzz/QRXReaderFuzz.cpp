@@ -19,13 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     TrevAM::Database database;
     TrevAM::QRXFileReader reader;
     reader.m_database = &database;
-    try
-    {
-        reader.ReadFile(path);
-    }
-    catch (...)
-    {
-        // Refusals of damaged input are expected; crashes, leaks and undefined behaviour are not.
-    }
+    // The reader refuses damaged input with its result code; an exception leaving it is a finding.
+    reader.ReadFile(path);
     return 0;
 }

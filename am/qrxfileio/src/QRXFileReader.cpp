@@ -151,13 +151,18 @@ bool QRXFileReader::ReadFile(std::string const& path)
         return false;
     _Prepare(path);
     m_result = eSuccess;
-    m_chain.push_back(std::filesystem::weakly_canonical(path).string());
+    // A path that cannot be made canonical (a folder that cannot be searched) is kept as given; the read
+    // below then reports it.
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    m_chain.push_back(error ? path : canonical.string());
 
-    SaxProjectReader container(*this);
+    // The handlers outlive the container: its destructor detaches them.
     SaxProjectObjectHandlerPlatform platforms(*this);
     SaxProjectObjectHandlerUniquePart partHandler(*this, &m_chain);
     SaxProjectObjectHandlerSliceStack sliceStackHandler;
     std::shared_ptr<ISaxProjectObjectHandler> const support = GetSupportHandlerForReading(*this);
+    SaxProjectReader container(*this);
     if (meshCompression >= 0 && meshCompression <= std::int32_t(MSaxStlOptions::eReadKeepState))
         container.SetModelReadMode(static_cast<MSaxStlOptions::MReadMode>(meshCompression));
     container.AddHandler(&platforms);

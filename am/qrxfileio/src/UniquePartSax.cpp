@@ -161,7 +161,9 @@ bool UniquePartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 void UniquePartSaxRead::_ReadPartFile(std::string path)
 {
     std::vector<std::string> chain = m_chain != nullptr ? *m_chain : std::vector<std::string>();
-    std::string const canonical = std::filesystem::weakly_canonical(path).string();
+    std::error_code error;
+    std::filesystem::path const made = std::filesystem::weakly_canonical(path, error);
+    std::string const canonical = error ? path : made.string();
     if (std::find(chain.begin(), chain.end(), canonical) != chain.end() || chain.size() >= MaximumPartFileDepth)
         throw MGenericRead("The unique-part file \"" + path + "\" names itself or nests too deep.", 0);
     QRXFileReader nested;
