@@ -143,33 +143,45 @@ bool MessageQueueBase<P, S, F>::In::Pop(std::unique_ptr<IMessage>& message)
 }
 
 template <typename P, typename S, typename F>
-bool MessageQueueBase<P, S, F>::Out::Push(std::unique_ptr<IMessage>& message)
+bool MessageQueueBase<P, S, F>::Out::Push(std::unique_ptr<IMessage>& message, bool more)
+{
+    if (_queue._writePipe == nullptr || !message)
+        return false;
+    std::size_t const start = _frames.size();
+    _frames.append(4, '\0');
+    _queue._serializer.AppendJson(_frames, *message);
+    std::size_t const size = _frames.size() - start;
+    bool fits = true;
+    if (size > MaxFrameLength)
+    {
+        Log().Error(Common::Logging::LogMessage("message ") << message->GetName() << " of " << size
+                                                            << " bytes exceeds the frame limit; not sent");
+        _frames.resize(start);
+        fits = false;
+    }
+    else
+    {
+        std::uint32_t const length = static_cast<std::uint32_t>(size);
+        for (int i = 0; i < 4; ++i)
+            _frames[start + static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+    }
+    if (more && _frames.size() < BatchBytes)
+        return fits;
+    bool const written = Flush();
+    return fits && written;
+}
+
+template <typename P, typename S, typename F> bool MessageQueueBase<P, S, F>::Out::Flush()
 {
     P* const pipe = _queue._writePipe.get();
-    if (pipe == nullptr || !message)
-        return false;
-    _frame.assign(4, '\0');
-    _queue._serializer.AppendJson(_frame, *message);
-    if (_frame.size() > MaxFrameLength)
-    {
-        Log().Error(Common::Logging::LogMessage("message ") << message->GetName() << " of " << _frame.size()
-                                                            << " bytes exceeds the frame limit; not sent");
-        _frame.clear();
-        _frame.shrink_to_fit();
-        return false;
-    }
-    std::uint32_t const length = static_cast<std::uint32_t>(_frame.size());
-    for (int i = 0; i < 4; ++i)
-        _frame[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
     std::size_t count = 0;
-    bool const written = pipe->Write(reinterpret_cast<std::uint8_t const*>(_frame.data()), _frame.size(), count);
+    bool const written =
+        _frames.empty() || pipe->Write(reinterpret_cast<std::uint8_t const*>(_frames.data()), _frames.size(), count);
     if (!written && pipe->IsDisconnected())
         _queue.Wake(); // lets the receive thread see the lost connection without waiting for data
-    if (_frame.capacity() > 4u << 20)
-    {
-        _frame.clear();
-        _frame.shrink_to_fit();
-    }
+    _frames.clear();
+    if (_frames.capacity() > 4u << 20)
+        _frames.shrink_to_fit();
     return written;
 }
 

@@ -225,3 +225,52 @@ TEST(MessageQueue, ClientConnectRefusesClosedOrSharedDescriptors)
     EXPECT_FALSE(shared.Client_Connect());
     EXPECT_NE(::fcntl(pipe.read, F_GETFD), -1); // refused descriptors stay with their owner
 }
+
+TEST_F(QueueFixture, FramesPushedWithMoreWaitForTheLastOfTheirRun)
+{
+    std::unique_ptr<IMessage> message = std::make_unique<BP_Message_System_StopClientRequest>();
+    EXPECT_TRUE(queue.GetOut().Push(message, true));
+    int pending = -1;
+    ASSERT_EQ(::ioctl(outgoing.read, FIONREAD, &pending), 0);
+    EXPECT_EQ(pending, 0);
+    auto huge = std::make_unique<Message_ManualCommand>();
+    huge->gcode = std::string(IMessageQueue::MaxFrameLength, 'x');
+    message = std::move(huge);
+    EXPECT_FALSE(queue.GetOut().Push(message, true)); // refused, and the frame before it still waits
+    message = std::make_unique<BP_Message_System_StopClientRequest>();
+    EXPECT_TRUE(queue.GetOut().Push(message, false));
+    std::string bytes(200, '\0');
+    ASSERT_EQ(::read(outgoing.read, bytes.data(), bytes.size()), 104);
+    bytes.resize(104);
+    EXPECT_EQ(bytes.substr(0, 52), bytes.substr(52));
+}
+
+TEST_F(QueueFixture, FramesPushedWithMoreAreWrittenOnceTheyFillABatch)
+{
+    Message_ManualCommand command;
+    command.gcode = std::string(1000, 'g');
+    std::string const frame = Frame(MessageSerializer().ToJson(command));
+    std::size_t const pushes = IMessageQueue::BatchBytes / frame.size() + 1;
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        while (received.size() < pushes * frame.size())
+        {
+            ssize_t const got = ::read(outgoing.read, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+    for (std::size_t i = 0; i < pushes; ++i)
+    {
+        auto copy = std::make_unique<Message_ManualCommand>();
+        copy->gcode = command.gcode;
+        std::unique_ptr<IMessage> message = std::move(copy);
+        EXPECT_TRUE(queue.GetOut().Push(message, true));
+    }
+    reader.join(); // ends only once the batch limit wrote every frame
+    ASSERT_EQ(received.size(), pushes * frame.size());
+    for (std::size_t i = 0; i < pushes; ++i)
+        EXPECT_EQ(received.compare(i * frame.size(), frame.size(), frame), 0) << "frame " << i;
+}
