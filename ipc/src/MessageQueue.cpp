@@ -115,7 +115,7 @@ bool MessageQueueBase<P, S, F>::In::Pop(std::unique_ptr<IMessage>& message)
     }
     while (Buffered() < length)
     {
-        if (ReadChunk())
+        if (ReadChunk() && !_queue._interrupted)
             continue;
         // A frame cut short by the writer's end, or a stop, ends the wait for its rest.
         if (_queue._interrupted || IsDisconnected())

@@ -46,6 +46,10 @@ public:
     int GetDescriptor() const { return _descriptor; }
 
 private:
+    /// One read of at most buffer.size() bytes, repeated when a signal interrupts it.
+    long ReadOnce(std::vector<std::uint8_t>& buffer);
+    void MakeNonBlocking();
+
     int _descriptor;
     int _wakeDescriptor;
     bool _nonBlocking = false;
