@@ -56,10 +56,15 @@ Pipe_MacOSX::~Pipe_MacOSX()
 
 bool Pipe_MacOSX::Read(std::vector<std::uint8_t>& buffer, std::size_t& count)
 {
+    return Read(buffer.data(), buffer.size(), count);
+}
+
+bool Pipe_MacOSX::Read(std::uint8_t* data, std::size_t size, std::size_t& count)
+{
     count = 0;
     MakeNonBlocking();
     // While data flows, a read finds it at once; the wait only comes when the pipe is empty.
-    ssize_t got = ReadOnce(buffer);
+    ssize_t got = ReadOnce(data, size);
     if (got < 0 && errno == EAGAIN)
     {
         switch (WaitFor(_descriptor, POLLIN, _wakeDescriptor, static_cast<int>(_readTimeout.count())))
@@ -74,7 +79,7 @@ bool Pipe_MacOSX::Read(std::vector<std::uint8_t>& buffer, std::size_t& count)
         case Wait::Ready:
             break;
         }
-        got = ReadOnce(buffer);
+        got = ReadOnce(data, size);
         if (got < 0 && errno == EAGAIN)
             return false;
     }
@@ -88,11 +93,11 @@ bool Pipe_MacOSX::Read(std::vector<std::uint8_t>& buffer, std::size_t& count)
     return true;
 }
 
-long Pipe_MacOSX::ReadOnce(std::vector<std::uint8_t>& buffer)
+long Pipe_MacOSX::ReadOnce(std::uint8_t* data, std::size_t size)
 {
     ssize_t got = 0;
     do
-        got = ::read(_descriptor, buffer.data(), buffer.size());
+        got = ::read(_descriptor, data, size);
     while (got < 0 && errno == EINTR);
     return got;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 using namespace TrevSDK::IPC;
@@ -146,6 +147,28 @@ TEST_F(QueueFixture, EndOfFileInsideAFrameLosesTheConnection)
     std::unique_ptr<IMessage> message;
     EXPECT_FALSE(queue.GetIn().Pop(message));
     EXPECT_TRUE(queue.GetIn().IsDisconnected());
+}
+
+TEST_F(QueueFixture, AFrameClaimingTheWholeLimitCostsOnlyWhatArrives)
+{
+    auto const resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        long size = 0;
+        long pages = 0;
+        statm >> size >> pages;
+        return pages * ::sysconf(_SC_PAGESIZE);
+    };
+    std::uint32_t const length = IMessageQueue::MaxFrameLength;
+    std::string header(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        header[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+    incoming.WriteBytes(header + R"({"message":{"name":")" + std::string(10000, 'x'));
+    ::close(incoming.TakeWrite());
+    long const before = resident();
+    std::unique_ptr<IMessage> message;
+    EXPECT_FALSE(queue.GetIn().Pop(message));
+    EXPECT_TRUE(queue.GetIn().IsDisconnected());
+    EXPECT_LT(resident() - before, 8l << 20);
 }
 
 TEST_F(QueueFixture, EndOfFileAfterTheLastFrameLosesTheConnectionOnceItIsRead)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace TrevSDK::IPC
@@ -87,11 +88,16 @@ public:
         std::size_t Buffered() const { return _buffer.size() - _start; }
         /// Appends one read of at most 4096 bytes; false when nothing came.
         bool ReadChunk();
+        /// Drops the bytes before _start once they are many or all.
+        void TakeConsumed();
 
         MessageQueueBase& _queue;
         std::vector<std::uint8_t> _buffer; // bytes read, not yet taken as frames, from _start on
         std::size_t _start = 0;
         std::vector<std::uint8_t> _chunk = std::vector<std::uint8_t>(4096);
+        std::string _text;        // the text of the frame being taken
+        std::size_t _textSize = 0; // the length that _text will have
+        bool _textPending = false; // a frame's header was taken and its text is not complete yet
         bool _corrupt = false;
     };
     class Out final : public IOut
