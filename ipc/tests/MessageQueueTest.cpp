@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -194,6 +195,43 @@ TEST_F(QueueFixture, InterruptEndsAWaitAtOnce)
     EXPECT_FALSE(queue.GetIn().Pop(message));
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+}
+
+TEST_F(QueueFixture, InterruptEndsTheWaitForAFrameWhoseBytesKeepComing)
+{
+    std::uint32_t const length = IMessageQueue::MaxFrameLength;
+    std::string header(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        header[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+    incoming.WriteBytes(header + R"({"message":{"name":")");
+    ::fcntl(incoming.write, F_SETFL, ::fcntl(incoming.write, F_GETFL) | O_NONBLOCK); // the writer never blocks
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> written{0};
+    std::thread writer([&] {
+        std::string const chunk(4096, 'x');
+        while (!stop)
+        {
+            ssize_t const put = ::write(incoming.write, chunk.data(), chunk.size());
+            if (put > 0)
+                written += static_cast<std::size_t>(put);
+            else if (put < 0 && errno == EAGAIN)
+                std::this_thread::yield();
+            else
+                break;
+        }
+    });
+    std::thread stopper([&] {
+        while (written < (1u << 20))
+            std::this_thread::yield();
+        queue.Interrupt();
+    });
+    std::unique_ptr<IMessage> message;
+    EXPECT_FALSE(queue.GetIn().Pop(message));
+    // Had the stop been missed, Pop would have read on until the whole frame had come.
+    EXPECT_LT(written.load(), std::size_t(length) - 4096);
+    stop = true;
+    stopper.join();
+    writer.join();
 }
 
 TEST_F(QueueFixture, AFrameLargerThanThePipeIsWrittenWhole)
