@@ -5,6 +5,9 @@
 //
 // Goals: stream rate at least 0.2 times the baseline's for the small message and 0.7 times for the large
 // one; median round trip of the small message at most 100 µs; destruction at most 50 ms.
+//
+// On a shared machine the load drifts between benchmarks; compare channel and baseline with
+//   TrevSDK.IPC.Bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include "BarePipes.h"
 #include "ipc/MessageSerializer.h"
@@ -39,17 +42,26 @@ std::unique_ptr<IMessage> MakeMessage(bool large)
     return state;
 }
 
-/// Counts what comes back of one message class.
+/// Counts what comes back; wakes the waiting thread only once its target is reached, so the count costs
+/// the receive thread no wake-up per message.
 struct Arrivals
 {
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t count = 0;
+    std::size_t target = 0;
 
-    void WaitFor(std::size_t target)
+    void WaitFor(std::size_t wanted)
     {
         std::unique_lock<std::mutex> lock(mutex);
+        target = wanted;
         changed.wait(lock, [&] { return count >= target; });
+    }
+    void Arrived()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (++count == target)
+            changed.notify_all();
     }
 };
 
@@ -60,12 +72,7 @@ public:
         : _arrivals(arrivals)
     {
     }
-    void Execute() override
-    {
-        std::lock_guard<std::mutex> lock(_arrivals.mutex);
-        ++_arrivals.count;
-        _arrivals.changed.notify_all();
-    }
+    void Execute() override { _arrivals.Arrived(); }
 
 private:
     Arrivals& _arrivals;

@@ -81,13 +81,19 @@ void CommunicationChannel::SendLoop()
         _sendReady.wait(lock, [this] { return !_sendQueue.empty() || !_running; });
         while (!_sendQueue.empty() && _running)
         {
-            std::unique_ptr<IMessage> message = std::move(_sendQueue.front());
-            _sendQueue.pop_front();
             // Written outside the lock: a sender never waits for the pipe, and order is kept since
-            // this thread alone takes messages off the queue.
+            // this thread alone takes messages off the queue. A run of queued messages goes out in
+            // few writes; the last one of the run lets nothing wait.
+            std::deque<std::unique_ptr<IMessage>> run;
+            run.swap(_sendQueue);
             lock.unlock();
-            _out.Push(message);
-            message.reset();
+            while (!run.empty() && _running)
+            {
+                std::unique_ptr<IMessage> message = std::move(run.front());
+                run.pop_front();
+                _out.Push(message, !run.empty());
+            }
+            run.clear();
             lock.lock();
         }
     }

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -98,31 +99,67 @@ bool MessageQueueBase<P, S, F>::In::Pop(std::unique_ptr<IMessage>& message)
 {
     if (_corrupt || _queue._interrupted)
         return false;
-    if (Buffered() < 4 && (!ReadChunk() || Buffered() < 4))
-        return false;
-    std::uint8_t const* header = _buffer.data() + _start;
-    std::uint32_t const length = std::uint32_t(header[0]) | std::uint32_t(header[1]) << 8 |
-                                 std::uint32_t(header[2]) << 16 | std::uint32_t(header[3]) << 24;
-    if (length < 4 || length > MaxFrameLength)
+    if (!_textPending)
     {
-        // Not a frame a peer of ours writes: nothing is allocated for it, and since the stream cannot
-        // be resynchronised the connection counts as lost.
-        Log().Error(Common::Logging::LogMessage("frame length ") << length << " refused; connection dropped");
-        _corrupt = true;
-        _buffer.clear();
-        _start = 0;
-        return false;
+        if (Buffered() < 4 && (!ReadChunk() || Buffered() < 4))
+            return false;
+        std::uint8_t const* header = _buffer.data() + _start;
+        std::uint32_t const length = std::uint32_t(header[0]) | std::uint32_t(header[1]) << 8 |
+                                     std::uint32_t(header[2]) << 16 | std::uint32_t(header[3]) << 24;
+        if (length < 4 || length > MaxFrameLength)
+        {
+            // Not a frame a peer of ours writes: nothing is allocated for it, and since the stream
+            // cannot be resynchronised the connection counts as lost.
+            Log().Error(Common::Logging::LogMessage("frame length ") << length << " refused; connection dropped");
+            _corrupt = true;
+            _buffer.clear();
+            _start = 0;
+            return false;
+        }
+        _start += 4;
+        std::size_t const size = length - 4;
+        std::size_t const have = std::min(size, Buffered());
+        // The rest of a long frame is read a chunk at a time, never past its end, and appended to its
+        // text. Reserving touches no memory, so a length nobody fills costs no resident memory.
+        _text.clear();
+        _text.reserve(size);
+        _text.append(reinterpret_cast<char const*>(_buffer.data() + _start), have);
+        _start += have;
+        _textSize = size;
+        _textPending = true;
+        TakeConsumed();
     }
-    while (Buffered() < length)
+    P* const pipe = _queue._readPipe.get();
+    while (_text.size() < _textSize)
     {
-        if (ReadChunk())
+        std::size_t count = 0;
+        bool const read = !_queue._interrupted && pipe != nullptr &&
+                          pipe->Read(_chunk.data(), std::min(_chunk.size(), _textSize - _text.size()), count);
+        _text.append(reinterpret_cast<char const*>(_chunk.data()), count);
+        if (read && count > 0)
             continue;
-        // A frame cut short by the writer's end, or a stop, ends the wait for its rest.
+        // A frame cut short by the writer's end, or a stop, ends the wait for its rest; after a
+        // time-out the wait goes on.
         if (_queue._interrupted || IsDisconnected())
             return false;
     }
-    std::string const text(reinterpret_cast<char const*>(_buffer.data() + _start + 4), length - 4);
-    _start += length;
+    _textPending = false;
+    message = _queue._serializer.FromJson(_text, _queue._factory);
+    if (_text.capacity() > 4u << 20)
+    {
+        _text.clear();
+        _text.shrink_to_fit();
+    }
+    if (!message)
+    {
+        Log().Warning("Message not deserialized");
+        return false;
+    }
+    return true;
+}
+
+template <typename P, typename S, typename F> void MessageQueueBase<P, S, F>::In::TakeConsumed()
+{
     if (_start == _buffer.size())
     {
         _buffer.clear();
@@ -133,43 +170,48 @@ bool MessageQueueBase<P, S, F>::In::Pop(std::unique_ptr<IMessage>& message)
         _buffer.erase(_buffer.begin(), _buffer.begin() + static_cast<std::ptrdiff_t>(_start));
         _start = 0;
     }
-    message = _queue._serializer.FromJson(text, _queue._factory);
-    if (!message)
-    {
-        Log().Warning("Message not deserialized");
-        return false;
-    }
-    return true;
 }
 
 template <typename P, typename S, typename F>
-bool MessageQueueBase<P, S, F>::Out::Push(std::unique_ptr<IMessage>& message)
+bool MessageQueueBase<P, S, F>::Out::Push(std::unique_ptr<IMessage>& message, bool more)
+{
+    if (_queue._writePipe == nullptr || !message)
+        return false;
+    std::size_t const start = _frames.size();
+    _frames.append(4, '\0');
+    _queue._serializer.AppendJson(_frames, *message);
+    std::size_t const size = _frames.size() - start;
+    bool fits = true;
+    if (size > MaxFrameLength)
+    {
+        Log().Error(Common::Logging::LogMessage("message ") << message->GetName() << " of " << size
+                                                            << " bytes exceeds the frame limit; not sent");
+        _frames.resize(start);
+        fits = false;
+    }
+    else
+    {
+        std::uint32_t const length = static_cast<std::uint32_t>(size);
+        for (int i = 0; i < 4; ++i)
+            _frames[start + static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+    }
+    if (more && _frames.size() < BatchBytes)
+        return fits;
+    bool const written = Flush();
+    return fits && written;
+}
+
+template <typename P, typename S, typename F> bool MessageQueueBase<P, S, F>::Out::Flush()
 {
     P* const pipe = _queue._writePipe.get();
-    if (pipe == nullptr || !message)
-        return false;
-    _frame.assign(4, '\0');
-    _queue._serializer.AppendJson(_frame, *message);
-    if (_frame.size() > MaxFrameLength)
-    {
-        Log().Error(Common::Logging::LogMessage("message ") << message->GetName() << " of " << _frame.size()
-                                                            << " bytes exceeds the frame limit; not sent");
-        _frame.clear();
-        _frame.shrink_to_fit();
-        return false;
-    }
-    std::uint32_t const length = static_cast<std::uint32_t>(_frame.size());
-    for (int i = 0; i < 4; ++i)
-        _frame[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
     std::size_t count = 0;
-    bool const written = pipe->Write(reinterpret_cast<std::uint8_t const*>(_frame.data()), _frame.size(), count);
+    bool const written =
+        _frames.empty() || pipe->Write(reinterpret_cast<std::uint8_t const*>(_frames.data()), _frames.size(), count);
     if (!written && pipe->IsDisconnected())
         _queue.Wake(); // lets the receive thread see the lost connection without waiting for data
-    if (_frame.capacity() > 4u << 20)
-    {
-        _frame.clear();
-        _frame.shrink_to_fit();
-    }
+    _frames.clear();
+    if (_frames.capacity() > 4u << 20)
+        _frames.shrink_to_fit();
     return written;
 }
 

@@ -56,25 +56,33 @@ Pipe_MacOSX::~Pipe_MacOSX()
 
 bool Pipe_MacOSX::Read(std::vector<std::uint8_t>& buffer, std::size_t& count)
 {
+    return Read(buffer.data(), buffer.size(), count);
+}
+
+bool Pipe_MacOSX::Read(std::uint8_t* data, std::size_t size, std::size_t& count)
+{
     count = 0;
-    switch (WaitFor(_descriptor, POLLIN, _wakeDescriptor, static_cast<int>(_readTimeout.count())))
-    {
-    case Wait::TimedOut:
-    case Wait::Woken:
-        return false;
-    case Wait::Failed:
-        Log().Error("Pipe_MacOSX: error reading");
-        _disconnected = true;
-        return false;
-    case Wait::Ready:
-        break;
-    }
-    ssize_t got = 0;
-    do
-        got = ::read(_descriptor, buffer.data(), buffer.size());
-    while (got < 0 && errno == EINTR);
+    MakeNonBlocking();
+    // While data flows, a read finds it at once; the wait only comes when the pipe is empty.
+    ssize_t got = ReadOnce(data, size);
     if (got < 0 && errno == EAGAIN)
-        return false;
+    {
+        switch (WaitFor(_descriptor, POLLIN, _wakeDescriptor, static_cast<int>(_readTimeout.count())))
+        {
+        case Wait::TimedOut:
+        case Wait::Woken:
+            return false;
+        case Wait::Failed:
+            Log().Error("Pipe_MacOSX: error reading");
+            _disconnected = true;
+            return false;
+        case Wait::Ready:
+            break;
+        }
+        got = ReadOnce(data, size);
+        if (got < 0 && errno == EAGAIN)
+            return false;
+    }
     if (got <= 0)
     {
         // End of file: the writer has closed its end or died. A read error ends the stream as well.
@@ -85,6 +93,26 @@ bool Pipe_MacOSX::Read(std::vector<std::uint8_t>& buffer, std::size_t& count)
     return true;
 }
 
+long Pipe_MacOSX::ReadOnce(std::uint8_t* data, std::size_t size)
+{
+    ssize_t got = 0;
+    do
+        got = ::read(_descriptor, data, size);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+void Pipe_MacOSX::MakeNonBlocking()
+{
+    if (_nonBlocking)
+        return;
+    // Non-blocking, so that every wait goes through poll and can be woken when the channel stops.
+    int const flags = ::fcntl(_descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(_descriptor, F_SETFL, flags | O_NONBLOCK);
+    _nonBlocking = true;
+}
+
 bool Pipe_MacOSX::Write(std::vector<std::uint8_t> const& data, std::size_t& count)
 {
     return Write(data.data(), data.size(), count);
@@ -93,14 +121,7 @@ bool Pipe_MacOSX::Write(std::vector<std::uint8_t> const& data, std::size_t& coun
 bool Pipe_MacOSX::Write(std::uint8_t const* data, std::size_t size, std::size_t& count)
 {
     count = 0;
-    if (!_nonBlocking)
-    {
-        // Non-blocking, so a wait for room can be woken when the channel stops.
-        int const flags = ::fcntl(_descriptor, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(_descriptor, F_SETFL, flags | O_NONBLOCK);
-        _nonBlocking = true;
-    }
+    MakeNonBlocking();
     while (count < size)
     {
         ssize_t const put = ::write(_descriptor, data + count, size - count);

@@ -18,6 +18,8 @@ namespace TrevSDK::IPC
 {
 namespace
 {
+constexpr int PipeCapacity = 1 << 20;
+
 /// Both ends of one pipe, close-on-exec, closed unless taken.
 struct PipeEnds
 {
@@ -31,6 +33,9 @@ struct PipeEnds
             throw std::system_error(errno, std::generic_category(), "pipe failed");
         read = ends[0];
         write = ends[1];
+        // Room for a large message beside the one being read, so the writer need not wait while the
+        // reader decodes; pipes keep their default size where the system refuses.
+        ::fcntl(write, F_SETPIPE_SZ, PipeCapacity);
     }
     ~PipeEnds()
     {

@@ -78,7 +78,9 @@ TEST_P(HostileChild, IsHandledWithoutGrowingTheResidentSet)
             EXPECT_EQ(lost.Count(), 0);
         }
     }
-    EXPECT_LT(ResidentBytes() - before, 48l << 20);
+    long const growth = ResidentBytes() - before;
+    RecordProperty("resident_growth_bytes", std::to_string(growth));
+    EXPECT_LT(growth, 48l << 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ipc, HostileChild,

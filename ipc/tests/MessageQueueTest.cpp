@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
 #include <thread>
 
 using namespace TrevSDK::IPC;
@@ -148,6 +150,28 @@ TEST_F(QueueFixture, EndOfFileInsideAFrameLosesTheConnection)
     EXPECT_TRUE(queue.GetIn().IsDisconnected());
 }
 
+TEST_F(QueueFixture, AFrameClaimingTheWholeLimitCostsOnlyWhatArrives)
+{
+    auto const resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        long size = 0;
+        long pages = 0;
+        statm >> size >> pages;
+        return pages * ::sysconf(_SC_PAGESIZE);
+    };
+    std::uint32_t const length = IMessageQueue::MaxFrameLength;
+    std::string header(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        header[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+    incoming.WriteBytes(header + R"({"message":{"name":")" + std::string(10000, 'x'));
+    ::close(incoming.TakeWrite());
+    long const before = resident();
+    std::unique_ptr<IMessage> message;
+    EXPECT_FALSE(queue.GetIn().Pop(message));
+    EXPECT_TRUE(queue.GetIn().IsDisconnected());
+    EXPECT_LT(resident() - before, 8l << 20);
+}
+
 TEST_F(QueueFixture, EndOfFileAfterTheLastFrameLosesTheConnectionOnceItIsRead)
 {
     incoming.WriteBytes(Frame(StateText(2)));
@@ -171,6 +195,43 @@ TEST_F(QueueFixture, InterruptEndsAWaitAtOnce)
     EXPECT_FALSE(queue.GetIn().Pop(message));
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+}
+
+TEST_F(QueueFixture, InterruptEndsTheWaitForAFrameWhoseBytesKeepComing)
+{
+    std::uint32_t const length = IMessageQueue::MaxFrameLength;
+    std::string header(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        header[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+    incoming.WriteBytes(header + R"({"message":{"name":")");
+    ::fcntl(incoming.write, F_SETFL, ::fcntl(incoming.write, F_GETFL) | O_NONBLOCK); // the writer never blocks
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> written{0};
+    std::thread writer([&] {
+        std::string const chunk(4096, 'x');
+        while (!stop)
+        {
+            ssize_t const put = ::write(incoming.write, chunk.data(), chunk.size());
+            if (put > 0)
+                written += static_cast<std::size_t>(put);
+            else if (put < 0 && errno == EAGAIN)
+                std::this_thread::yield();
+            else
+                break;
+        }
+    });
+    std::thread stopper([&] {
+        while (written < (1u << 20))
+            std::this_thread::yield();
+        queue.Interrupt();
+    });
+    std::unique_ptr<IMessage> message;
+    EXPECT_FALSE(queue.GetIn().Pop(message));
+    // Had the stop been missed, Pop would have read on until the whole frame had come.
+    EXPECT_LT(written.load(), std::size_t(length) - 4096);
+    stop = true;
+    stopper.join();
+    writer.join();
 }
 
 TEST_F(QueueFixture, AFrameLargerThanThePipeIsWrittenWhole)
@@ -224,4 +285,53 @@ TEST(MessageQueue, ClientConnectRefusesClosedOrSharedDescriptors)
     MessageQueue_Pipe_MacOSX shared(pipe.read, pipe.read);
     EXPECT_FALSE(shared.Client_Connect());
     EXPECT_NE(::fcntl(pipe.read, F_GETFD), -1); // refused descriptors stay with their owner
+}
+
+TEST_F(QueueFixture, FramesPushedWithMoreWaitForTheLastOfTheirRun)
+{
+    std::unique_ptr<IMessage> message = std::make_unique<BP_Message_System_StopClientRequest>();
+    EXPECT_TRUE(queue.GetOut().Push(message, true));
+    int pending = -1;
+    ASSERT_EQ(::ioctl(outgoing.read, FIONREAD, &pending), 0);
+    EXPECT_EQ(pending, 0);
+    auto huge = std::make_unique<Message_ManualCommand>();
+    huge->gcode = std::string(IMessageQueue::MaxFrameLength, 'x');
+    message = std::move(huge);
+    EXPECT_FALSE(queue.GetOut().Push(message, true)); // refused, and the frame before it still waits
+    message = std::make_unique<BP_Message_System_StopClientRequest>();
+    EXPECT_TRUE(queue.GetOut().Push(message, false));
+    std::string bytes(200, '\0');
+    ASSERT_EQ(::read(outgoing.read, bytes.data(), bytes.size()), 104);
+    bytes.resize(104);
+    EXPECT_EQ(bytes.substr(0, 52), bytes.substr(52));
+}
+
+TEST_F(QueueFixture, FramesPushedWithMoreAreWrittenOnceTheyFillABatch)
+{
+    Message_ManualCommand command;
+    command.gcode = std::string(1000, 'g');
+    std::string const frame = Frame(MessageSerializer().ToJson(command));
+    std::size_t const pushes = IMessageQueue::BatchBytes / frame.size() + 1;
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        while (received.size() < pushes * frame.size())
+        {
+            ssize_t const got = ::read(outgoing.read, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+    for (std::size_t i = 0; i < pushes; ++i)
+    {
+        auto copy = std::make_unique<Message_ManualCommand>();
+        copy->gcode = command.gcode;
+        std::unique_ptr<IMessage> message = std::move(copy);
+        EXPECT_TRUE(queue.GetOut().Push(message, true));
+    }
+    reader.join(); // ends only once the batch limit wrote every frame
+    ASSERT_EQ(received.size(), pushes * frame.size());
+    for (std::size_t i = 0; i < pushes; ++i)
+        EXPECT_EQ(received.compare(i * frame.size(), frame.size(), frame), 0) << "frame " << i;
 }

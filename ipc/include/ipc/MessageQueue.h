@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace TrevSDK::IPC
@@ -39,8 +40,12 @@ public:
     public:
         /// Writes `message` (still owned by the caller) as one frame. False when the frame did not go out
         /// whole: the pipe broke, the queue was interrupted, or the frame would exceed MaxFrameLength
-        /// (then nothing is written and the connection stays usable).
-        virtual bool Push(std::unique_ptr<IMessage>& message) = 0;
+        /// (then nothing of it is written and the connection stays usable).
+        bool Push(std::unique_ptr<IMessage>& message) { return Push(message, false); }
+        /// With `more`, the frame may wait (up to BatchBytes of frames) for the next push, so that a run
+        /// of messages costs few writes; the bytes on the pipe are the same. A push without `more`
+        /// writes what waits. False as above, for this frame or the frames written with it.
+        virtual bool Push(std::unique_ptr<IMessage>& message, bool more) = 0;
 
     protected:
         ~IOut() = default;
@@ -59,6 +64,8 @@ public:
 
     /// The longest frame either side accepts: 64 MiB.
     static constexpr std::uint32_t MaxFrameLength = 64u << 20;
+    /// How many bytes of frames a push with `more` lets wait at most.
+    static constexpr std::size_t BatchBytes = 64u << 10;
 };
 
 /// The queue over two pipes of type Pipe. Instantiated for Pipe_MacOSX, MessageSerializer and
@@ -81,11 +88,16 @@ public:
         std::size_t Buffered() const { return _buffer.size() - _start; }
         /// Appends one read of at most 4096 bytes; false when nothing came.
         bool ReadChunk();
+        /// Drops the bytes before _start once they are many or all.
+        void TakeConsumed();
 
         MessageQueueBase& _queue;
         std::vector<std::uint8_t> _buffer; // bytes read, not yet taken as frames, from _start on
         std::size_t _start = 0;
         std::vector<std::uint8_t> _chunk = std::vector<std::uint8_t>(4096);
+        std::string _text;        // the text of the frame being taken
+        std::size_t _textSize = 0; // the length that _text will have
+        bool _textPending = false; // a frame's header was taken and its text is not complete yet
         bool _corrupt = false;
     };
     class Out final : public IOut
@@ -95,11 +107,15 @@ public:
             : _queue(queue)
         {
         }
-        bool Push(std::unique_ptr<IMessage>& message) override;
+        using IOut::Push;
+        bool Push(std::unique_ptr<IMessage>& message, bool more) override;
 
     private:
+        /// Writes the waiting frames; false when they did not go out whole.
+        bool Flush();
+
         MessageQueueBase& _queue;
-        std::string _frame;
+        std::string _frames; // frames made and not yet written, back to back
     };
 
     MessageQueueBase();

@@ -36,6 +36,8 @@ public:
     Pipe_MacOSX& operator=(Pipe_MacOSX const&) = delete;
 
     bool Read(std::vector<std::uint8_t>& buffer, std::size_t& count) override;
+    /// Read into `size` bytes that are not in a vector.
+    bool Read(std::uint8_t* data, std::size_t size, std::size_t& count);
     bool Write(std::vector<std::uint8_t> const& data, std::size_t& count) override;
     /// Write for bytes that are not in a vector.
     bool Write(std::uint8_t const* data, std::size_t size, std::size_t& count);
@@ -46,6 +48,10 @@ public:
     int GetDescriptor() const { return _descriptor; }
 
 private:
+    /// One read of at most `size` bytes, repeated when a signal interrupts it.
+    long ReadOnce(std::uint8_t* data, std::size_t size);
+    void MakeNonBlocking();
+
     int _descriptor;
     int _wakeDescriptor;
     bool _nonBlocking = false;

@@ -103,6 +103,10 @@ public:
     /// 3 are final); 0 is not sent by the server.
     enum EStatus : int
     {
+        ENotSent = 0,
+        ERunning = 1,
+        ECompletedSuccessfully = 2,
+        ECompletedWithFailure = 3,
     };
 
     void RegisterParameterSet(MessageParameterSet& set);
