@@ -33,11 +33,14 @@ std::unique_ptr<MStlBase> MakeRowOfBoxes(int count)
 
 TEST(WriteFailure, FileSizeLimitGivesFalseAndKeepsTheEarlierPackage)
 {
-    std::string const path = TrevTest::ScratchPath("limited.3mf");
+    // A folder of its own: tests running beside this one write into the scratch folder too.
+    std::string const folder = TrevTest::ScratchPath("limited");
+    boost::filesystem::remove_all(folder);
+    ASSERT_TRUE(boost::filesystem::create_directory(folder));
+    std::string const path = folder + "/limited.3mf";
     auto small = MakeBox();
     ASSERT_TRUE(WriteMeshes(path, {small.get()}));
     std::string const before = TrevTest::ReadBytes(path);
-    std::string const folder = boost::filesystem::path(path).parent_path().string();
     std::size_t const filesBefore = CountFiles(folder);
 
     for (bool binary : {false, true})
