@@ -13,9 +13,9 @@ namespace Zip64Fields
 // One 32-bit field of the header.
 struct Field
 {
-    std::size_t at = 0;       // offset of the field in the header
-    std::uint64_t value = 0;  // what the entry records
-    bool deferred = false;    // the header holds 0xFFFFFFFF and the value came from the extra field
+    std::size_t at = 0;      // offset of the field in the header
+    std::uint64_t value = 0; // what the entry records
+    bool deferred = false;   // the header holds 0xFFFFFFFF and the value came from the extra field
 };
 
 struct Values

@@ -15,7 +15,8 @@ ZipReadView::ZipReadView(ZipRecordSites::Sites const& sites)
     for (ZipRecordSites::DeferredField const& field : sites.deferred)
     {
         if (field.value > 0xFFFFFFFFu)
-            throw ZipRecordSites::Zip64Error("zip archive: entry sizes or offsets of 4 GiB and more are not read");
+            throw ZipRecordSites::Zip64Error(
+                "zip archive: entry sizes or offsets of 4 GiB and more are not read");
         Patch patch{field.position, 4, {}};
         for (std::size_t i = 0; i < 4; ++i)
             patch.bytes[i] = static_cast<unsigned char>(field.value >> (8 * i));

@@ -237,7 +237,8 @@ Sites Scan(int fd)
         if (localForm == 0)
             _Refuse(zip64Offset, "zip archive: no local header where the directory says");
         sites.local.push_back(Site{local, localForm == 2});
-        if (values.compressedSize.deferred && values.compressedSize.value > fileSize - local - kLocalHeaderSize)
+        if (values.compressedSize.deferred &&
+            values.compressedSize.value > fileSize - local - kLocalHeaderSize)
             throw Zip64Error("zip archive: Zip64 entry size runs past the end of the file");
         for (Zip64Fields::Field const* field :
              {&values.uncompressedSize, &values.compressedSize, &values.localHeaderOffset})

@@ -35,11 +35,12 @@ class Zip64Archives : public TempFolderTest
 {
 protected:
     // Writes `entries` with make_zip64.py as an archive of `kind`; answers its output.
-    CommandResult Make(std::string const& kind, std::vector<Zip64Entry> const& entries, std::string const& path)
+    CommandResult Make(std::string const& kind, std::vector<Zip64Entry> const& entries,
+                       std::string const& path)
     {
         std::filesystem::create_directories(Path("data"));
-        std::string command = std::string("'") + TREV_PYTHON3 + "' '" ZIP_TEST_DIR "/make_zip64.py' '" + kind +
-                              "' '" + Path("data") + "' '" + path + "'";
+        std::string command = std::string("'") + TREV_PYTHON3 + "' '" ZIP_TEST_DIR "/make_zip64.py' '" +
+                              kind + "' '" + Path("data") + "' '" + path + "'";
         for (std::size_t i = 0; i < entries.size(); ++i)
         {
             WriteFile(Path("data/" + std::to_string(i)), entries[i].data);
@@ -52,9 +53,9 @@ protected:
 struct GoodRow
 {
     std::string what;
-    std::string kind;      // the kind of make_zip64.py
-    bool zip64Extra;       // every central header has a Zip64 extra field
-    bool zip64EndRecord;   // the archive has a Zip64 end record
+    std::string kind;    // the kind of make_zip64.py
+    bool zip64Extra;     // every central header has a Zip64 extra field
+    bool zip64EndRecord; // the archive has a Zip64 end record
 };
 
 class Zip64ReadTest : public Zip64Archives, public testing::WithParamInterface<GoodRow>
@@ -146,9 +147,8 @@ TEST_P(Zip64DamageTest, ArchiveIsRefused)
     if (!HavePython())
         GTEST_SKIP() << "python3 is not available";
     std::string const path = Path("damaged.zip");
-    std::vector<Zip64Entry> const entries = {{"a.txt", TextBytes(2000), true},
-                                             {"b.txt", TextBytes(3000), false},
-                                             {"c.txt", "c", true}};
+    std::vector<Zip64Entry> const entries = {
+        {"a.txt", TextBytes(2000), true}, {"b.txt", TextBytes(3000), false}, {"c.txt", "c", true}};
     CommandResult const made = Make("damaged " + GetParam().what, entries, path);
     ASSERT_EQ(made.status, 0) << made.output;
     for (bool alternative : {false, true})
@@ -162,19 +162,15 @@ TEST_P(Zip64DamageTest, ArchiveIsRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Python, Zip64DamageTest,
-                         testing::Values(DamagedRow{"compressed size past the file"},
-                                         DamagedRow{"compressed size past 4 GiB"},
-                                         DamagedRow{"uncompressed size past 4 GiB"},
-                                         DamagedRow{"offset past the end"},
-                                         DamagedRow{"offset of 2 to the 63"},
-                                         DamagedRow{"offset without a local header"},
-                                         DamagedRow{"field shorter than its values"},
-                                         DamagedRow{"field past the extra field"},
-                                         DamagedRow{"field missing"},
-                                         DamagedRow{"end record offset past the end"},
-                                         DamagedRow{"end record directory larger than the file"}),
-                         CaseName<DamagedRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Python, Zip64DamageTest,
+    testing::Values(DamagedRow{"compressed size past the file"}, DamagedRow{"compressed size past 4 GiB"},
+                    DamagedRow{"uncompressed size past 4 GiB"}, DamagedRow{"offset past the end"},
+                    DamagedRow{"offset of 2 to the 63"}, DamagedRow{"offset without a local header"},
+                    DamagedRow{"field shorter than its values"}, DamagedRow{"field past the extra field"},
+                    DamagedRow{"field missing"}, DamagedRow{"end record offset past the end"},
+                    DamagedRow{"end record directory larger than the file"}),
+    CaseName<DamagedRow>);
 
 class Zip64BytesTest : public Zip64Archives
 {
