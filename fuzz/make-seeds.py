@@ -146,6 +146,21 @@ for signature in (b'PK\x03\x04', b'PK\x01\x02', b'PK\x05\x06'):
         at = alternative.find(signature, at + 4)
 put('zip', 'alternative.zip', bytes(alternative))
 
+# Zip64: every size and non-zero offset in the central headers' Zip64 extra fields, and a Zip64 end
+# record, as lib3mf writes its packages.
+limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
+zip64 = io.BytesIO()
+with zipfile.ZipFile(zip64, 'w') as z:
+    for name, data, method in small:
+        info = zipfile.ZipInfo(name)
+        info.compress_type = method
+        with z.open(info, 'w', force_zip64=True) as f:
+            f.write(data)
+zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
+put('zip', 'zip64.zip', zip64.getvalue())
+
+
 # 3MF: small packages of the 3MF reader tests (placements, units, a related part, components, binary
 # mesh data) and one our writer would make in binary form.
 sys.path.insert(0, os.path.join(here, '..', 'am', '3mf', 'tests'))

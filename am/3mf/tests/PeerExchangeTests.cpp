@@ -236,13 +236,6 @@ for i in root.iter(C + "item"):
         print(" ".join("%.6f" % c for k in tri for c in place(vs[k])))
 )";
 
-// Copies a zip archive entry by entry, in order, into a new archive without zip64 records.
-std::string const kRepackScript = R"(import sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as target:
-    for info in source.infolist():
-        target.writestr(info.filename, source.read(info.filename))
-)";
-
 std::vector<std::vector<Triangle>> ParsePlaced(std::string const& text)
 {
     std::vector<std::vector<Triangle>> items;
@@ -409,29 +402,15 @@ TEST(Lib3mf, PackagesItWritesReadToTheSameMeshes)
     PeerModel const peer = ParseDump(dump.output);
     ASSERT_EQ(peer.items.size(), 2u);
 
-    auto const expectPlacedAsLib3mf = [&](ReadResult const& read) {
-        ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
-        ASSERT_EQ(read.meshes.size(), peer.items.size());
-        for (std::size_t i = 0; i < peer.items.size(); ++i)
-        {
-            SCOPED_TRACE(i);
-            std::vector<Triangle> theirs;
-            Place(peer, peer.items[i].object, peer.items[i].transform, theirs);
-            ExpectSameTriangles(TrianglesOf(*read.meshes[i]), theirs);
-        }
-    };
-
-    // lib3mf stores every entry with zip64 sizes and offsets in the central directory, which the
-    // zip reader (minizip 1.1) does not take on 64-bit builds: such a package is refused with a
-    // message, and compared as well once the zip reader takes it.
-    ReadResult direct = ReadMeshes(path);
-    if (direct.ok)
-        expectPlacedAsLib3mf(direct);
-    else
-        EXPECT_FALSE(direct.errors.empty());
-    // The parts stored again, as they are and in their order, in a plain archive.
-    std::string const plain = TrevTest::ScratchPath("from-lib3mf-plain.3mf");
-    auto const repacked = RunPython(kRepackScript, path + " " + plain);
-    ASSERT_EQ(repacked.status, 0) << repacked.output;
-    expectPlacedAsLib3mf(ReadMeshes(plain));
+    // lib3mf stores every entry with Zip64 sizes and offsets in the central directory.
+    ReadResult const read = ReadMeshes(path);
+    ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
+    ASSERT_EQ(read.meshes.size(), peer.items.size());
+    for (std::size_t i = 0; i < peer.items.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        std::vector<Triangle> theirs;
+        Place(peer, peer.items[i].object, peer.items[i].transform, theirs);
+        ExpectSameTriangles(TrianglesOf(*read.meshes[i]), theirs);
+    }
 }

@@ -33,7 +33,7 @@ std::unique_ptr<MStlBase> MakeRowOfBoxes(int count)
 
 TEST(WriteFailure, FileSizeLimitGivesFalseAndKeepsTheEarlierPackage)
 {
-    // A folder of its own: the scratch folder is shared with tests running beside this one.
+    // A folder of its own: tests running beside this one write into the scratch folder too.
     std::string const folder = TrevTest::ScratchPath("limited");
     boost::filesystem::remove_all(folder);
     ASSERT_TRUE(boost::filesystem::create_directory(folder));
