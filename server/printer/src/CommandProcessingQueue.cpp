@@ -149,7 +149,8 @@ private:
 
     bool _WriteBufferedCommand(std::string const& command)
     {
-        std::string const body = _TextMode() ? StripCommand(command) : command.substr(0, command.find('\n'));
+        std::string const firstLine = command.substr(0, command.find('\n'));
+        std::string const body = _TextMode() ? StripCommand(firstLine) : firstLine;
         uint64_t const number = _lineCounter + 1;
         std::string const text = _Frame(number, body);
         if (!_WriteCommand(text))
@@ -304,7 +305,7 @@ private:
                 }
                 break;
             }
-            if (_TextMode() && StripCommand(front.line).empty())
+            if (_TextMode() && StripCommand(front.line.substr(0, front.line.find('\n'))).empty())
             {
                 _pending.pop_front();
                 continue;
