@@ -65,6 +65,14 @@ TEST(ResponseTemperatures, SingleHotendReportGivesNozzleZeroForBothVendors)
     EXPECT_FLOAT_EQ(n0[0], 210.5f);
 }
 
+TEST(ResponseTemperatures, OtherTextFirmwareReadsReportsLikeMarlin)
+{
+    // Other firmware is driven in text mode, whose heating waits need these reports.
+    Response::Pair n0{}, n1{}, bed{};
+    EXPECT_TRUE(Response("T:200.0 /210 B:60 /60\n").GetTemperatures(EVendor::Other, n0, n1, bed));
+    EXPECT_FLOAT_EQ(n0[1], 210.0f);
+}
+
 TEST(ResponseTemperatures, MissingTagsAndOtherKinds)
 {
     Response::Pair n0{1, 1}, n1{}, bed{};
