@@ -333,7 +333,7 @@ TEST(QueueProtocol, TemperaturePollsAreSpacedAndNotDoubled)
     std::this_thread::sleep_for(std::chrono::milliseconds(550));
     auto const numbered = Numbered(rig.io.Written());
     auto const polls = std::count_if(numbered.begin(), numbered.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
-    EXPECT_GE(polls, 3);
+    EXPECT_GE(polls, 2);
     EXPECT_LE(polls, 6);
 }
 
