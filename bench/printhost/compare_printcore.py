@@ -5,7 +5,9 @@ For each case it starts server/printer/tests/tools/fake_printer.py, lets printco
 10^5 lines, and reports the time, the rate and whether the printer accepted every line exactly
 once and in order. The lost-ok case shows that printcore waits for ever at a lost ok (it is given
 a time limit).
-Usage: compare_printcore.py [--lines N] [--limit SECONDS]
+Usage: compare_printcore.py [--lines N] [--limit SECONDS] [--check]
+--check exits 1 unless printcore accepted every line fault-free and at 1 %, and 77 when Printrun is
+missing (the test of server/printer runs it so on a small file).
 """
 import argparse
 import os
@@ -15,8 +17,12 @@ import tempfile
 import time
 
 sys.path.insert(0, "/usr/lib/python3/dist-packages")
-from printrun import gcoder  # noqa: E402
-from printrun.printcore import printcore  # noqa: E402
+try:
+    from printrun import gcoder
+    from printrun.printcore import printcore
+except ImportError:
+    print("Printrun's printcore is not installed")
+    sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAKE = os.path.join(HERE, "..", "..", "server", "printer", "tests", "tools", "fake_printer.py")
@@ -40,7 +46,7 @@ def run(name, options, n, limit):
                 time.sleep(0.05)
             if not p.online:
                 print("%-10s printcore did not come online" % name)
-                return
+                return False
             expected = lines(n)
             start = time.time()
             p.startprint(gcoder.LightGCode(expected))
@@ -58,15 +64,19 @@ def run(name, options, n, limit):
         print("%-10s %-28s %7.1f s %8.0f lines/s  accepted %d/%d, exactly once in order: %s"
               % (name, state, elapsed, len(accepted) / elapsed if elapsed else 0, len(accepted), n,
                  "yes" if same else "no"))
+        return finished and same
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lines", type=int, default=100000)
     parser.add_argument("--limit", type=float, default=600)
+    parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
-    run("fault-free", [], args.lines, args.limit)
-    run("corrupt-1%", ["--corrupt", "0.01", "--seed", "7"], args.lines, args.limit)
+    good = run("fault-free", [], args.lines, args.limit)
+    good = run("corrupt-1%", ["--corrupt", "0.01", "--seed", "7"], args.lines, args.limit) and good
+    if args.check:
+        sys.exit(0 if good else 1)
     run("lost-ok", ["--lose-ok", "0.001", "--seed", "11"], args.lines, 30)
 
 
