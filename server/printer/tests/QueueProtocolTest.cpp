@@ -82,6 +82,17 @@ public:
     void ResetPrinterCommunicationCallback() override {}
 };
 
+// No lost-reply probes unless a test wants them: they would answer for the printer.
+CommunicationTimings NoProbes()
+{
+    CommunicationTimings t;
+    t.replyWaitMs = 10;
+    t.handshakeReadMs = 500;
+    t.temperaturePollMs = 1000000;
+    t.readFailuresBeforeProbe = 1000000;
+    return t;
+}
+
 CommunicationTimings Quick()
 {
     CommunicationTimings t;
@@ -137,7 +148,7 @@ std::string CommandOf(std::string const& line)
 
 TEST(QueueProtocol, MarlinStartsWithM110ThenM80AfterItsOk)
 {
-    Rig rig(Handshake);
+    Rig rig(Handshake, EVendor::Marlin, NoProbes());
     ASSERT_TRUE(rig.started);
     ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -157,7 +168,7 @@ TEST(QueueProtocol, HandshakeNeedsAnAnswerNotABanner)
 
 TEST(QueueProtocol, RepetierStartsWithResetAndKeepsFiveLinesInFlight)
 {
-    Rig rig(Handshake, EVendor::Repetier);
+    Rig rig(Handshake, EVendor::Repetier, NoProbes());
     ASSERT_TRUE(rig.started);
     std::vector<std::string> lines(10, "G1 X1");
     rig.comm->Print(lines, nullptr);
