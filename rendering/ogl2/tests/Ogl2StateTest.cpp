@@ -233,8 +233,11 @@ TEST_F(Ogl2StateTest, BindingsGlRefusesAreReplacedByZero)
     state.readFramebuffer = 4244;
     state.vertexArray = 4245;
     state.Load();
-    EXPECT_EQ(state.vertexArray, 0u);
-    EXPECT_EQ(GetInt(GL_VERTEX_ARRAY_BINDING), 0);
+    if (state.hasArbVertexArrays)
+    {
+        EXPECT_EQ(state.vertexArray, 0u);
+        EXPECT_EQ(GetInt(GL_VERTEX_ARRAY_BINDING), 0);
+    }
     EXPECT_EQ(static_cast<GLint>(state.drawFramebuffer), GetInt(GL_DRAW_FRAMEBUFFER_BINDING));
     EXPECT_EQ(static_cast<GLint>(state.readFramebuffer), GetInt(GL_READ_FRAMEBUFFER_BINDING));
     EXPECT_EQ(static_cast<GLint>(state.arrayBuffer), GetInt(GL_ARRAY_BUFFER_BINDING));
