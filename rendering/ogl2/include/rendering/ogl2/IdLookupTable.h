@@ -87,6 +87,14 @@ public:
         _freeHead = 0;
     }
 
+    /// Calls `visit` with the value of every live entry, in index order.
+    template <typename Visit> void ForEachLive(Visit visit)
+    {
+        for (Entry& entry : _entries)
+            if (entry.nextFree == kInUse)
+                visit(entry.value);
+    }
+
     /// The number of entries, live or free.
     std::size_t Size() const { return _entries.size(); }
 
