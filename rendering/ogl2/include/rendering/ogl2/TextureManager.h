@@ -12,15 +12,6 @@
 namespace TrevSDK::Rendering::Ogl2
 {
 
-/// What textures may be: at most 4096 x 4096, an aspect ratio of at most 16, any size.
-struct TextureCapabilities
-{
-    std::uint32_t maximumWidth = 4096;
-    std::uint32_t maximumHeight = 4096;
-    std::uint32_t maximumAspectRatio = 16;
-    bool powerOfTwoRequired = false;
-};
-
 /// The 2D textures of the device, with ids of kind 1. Texture unit 0 is the working unit of every
 /// upload, read and sampling change, and is left active. Device thread only.
 class TextureManager

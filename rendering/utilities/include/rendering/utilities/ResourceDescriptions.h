@@ -31,6 +31,15 @@ struct RenderTargetResourceDescription
     std::uint32_t sampleCount = 1;                ///< samples per pixel; 1 for a plain target
 };
 
+/// What textures may be: at most 4096 x 4096, an aspect ratio of at most 16, any size.
+struct TextureCapabilities
+{
+    std::uint32_t maximumWidth = 4096;
+    std::uint32_t maximumHeight = 4096;
+    std::uint32_t maximumAspectRatio = 16;
+    bool powerOfTwoRequired = false;
+};
+
 /// How a texture is sampled.
 struct SamplerStateDescription
 {
