@@ -335,10 +335,13 @@ void Ogl2State::LoadVAO()
         auto buffer = static_cast<unsigned>(attributeBuffer[i]);
         BindOrReset(buffer, [](unsigned n) { glBindBuffer(GL_ARRAY_BUFFER, n); });
         attributeBuffer[i] = static_cast<int>(buffer);
-        if (buffer != 0)
-            glVertexAttribPointer(a, attributeSize[i], static_cast<GLenum>(attributeType[i]),
-                                  attributeNormalized[i] != 0 ? GL_TRUE : GL_FALSE, attributeStride[i],
-                                  attributePointer[i]);
+        // Also with buffer 0: the array then points at client memory (or nowhere) again, instead of
+        // keeping the buffer that the other side's drawing left on it.
+        glVertexAttribPointer(a, attributeSize[i], static_cast<GLenum>(attributeType[i]),
+                              attributeNormalized[i] != 0 ? GL_TRUE : GL_FALSE, attributeStride[i],
+                              attributePointer[i]);
+        if (buffer == 0)
+            ClearGlErrors(); // a context without client arrays refuses it; the binding stays as it was
     }
     glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
     if (hasArbVertexArrays)

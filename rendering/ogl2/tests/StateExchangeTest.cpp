@@ -59,7 +59,9 @@ struct RandomState
                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(attributeOffset)));
         glEnableVertexAttribArray(attribute);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-        glBindVertexArray(vertexArray);
+        // A driver without vertex-array objects has none bound.
+        if (glewIsSupported("GL_ARB_vertex_array_object") == GL_TRUE)
+            glBindVertexArray(vertexArray);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
 
         glEnable(GL_BLEND);
