@@ -112,6 +112,34 @@ TEST_F(ImageManagersTest, TexturesAreCreatedWithNearestRepeatOnUnitZero)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(ImageManagersTest, FloatFormatsFollowTheCapabilities)
+{
+    // Hiding GL_ARB_texture_rg from Mesa 22.3 crashes context creation: the capabilities are handed in.
+    TextureManager textures(ImageFormatManager(false, true));
+    RenderBufferManager buffers(ImageFormatManager(false, true), RenderBufferMetrics());
+    TextureResourceDescription description;
+    description.size = Size{2, 2};
+    description.format = PixelFormats::R32G32F;
+    EXPECT_FALSE(textures.CreateTextureResource(description).IsValid());
+    description.format = PixelFormats::R16G16B16A16F;
+    ImageResourceId const half = textures.CreateTextureResource(description);
+    ASSERT_TRUE(half.IsValid());
+    GLint internal = 0;
+    glBindTexture(GL_TEXTURE_2D, textures.GetData(half).texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(internal, GL_RGBA16F);
+    RenderTargetResourceDescription target;
+    target.size = Size{2, 2};
+    target.format = PixelFormats::R32G32F;
+    EXPECT_FALSE(buffers.CreateRenderTargetResource(target).IsValid());
+    // With both, the two-channel float format is there.
+    TextureManager full(ImageFormatManager(true, true));
+    description.format = PixelFormats::R32G32F;
+    EXPECT_TRUE(full.CreateTextureResource(description).IsValid());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ImageManagersTest, ExtractImageDataConvertsAndHonoursThePitch)
 {
     TextureManager textures;
