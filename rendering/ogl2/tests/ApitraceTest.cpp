@@ -74,6 +74,9 @@ std::string RunCommand(std::string const& command)
 
 TEST(ApitraceTest, CachedStateMakesOnlyTheCallsThatDiffer)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "apitrace preloads its tracer, which a sanitizer runtime refuses to follow";
+#endif
     if (std::system("command -v apitrace >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "apitrace is not installed";
     if (std::getenv("DISPLAY") == nullptr)
