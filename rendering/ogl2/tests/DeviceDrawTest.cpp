@@ -326,6 +326,7 @@ TEST(DeviceCreationTest, AnOwnContextWorksAlone)
         GTEST_SKIP() << "no X display";
     auto device = TrevSDK::Rendering::Ogl2::CreateDevice(DebugConfiguration(), true);
     ASSERT_TRUE(device->Validate());
+    KeepGlDriverLoaded();
     RenderTargetResourceDescription colour;
     colour.size = Size{2, 2};
     ImageResourceId const target = device->CreateRenderTargetResource(colour);

@@ -28,6 +28,11 @@ int KeepDriverLoaded(dl_phdr_info* info, std::size_t, void*)
 
 } // namespace
 
+void KeepGlDriverLoaded()
+{
+    ::dl_iterate_phdr(KeepDriverLoaded, nullptr);
+}
+
 struct HeadlessGlContext::Glx
 {
     Display* display = nullptr;

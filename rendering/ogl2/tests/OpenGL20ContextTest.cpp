@@ -49,6 +49,7 @@ TEST(OpenGL20ContextTest, OwningContextHasTheRequiredBuffersAndIsCurrent)
     configuration.logger = &logger;
     auto context = CreateOpenGL20Context(configuration);
     ASSERT_TRUE(context->IsValid()) << (logger.lines.empty() ? "" : logger.lines[0].second);
+    TrevOgl2Test::KeepGlDriverLoaded();
     EXPECT_EQ(context->GetDebugConfiguration().logger, &logger);
     EXPECT_EQ(context->GetFunctionPointer("glDrawArrays"), nullptr);
     EXPECT_EQ(context->MakeCurrent(), 0);

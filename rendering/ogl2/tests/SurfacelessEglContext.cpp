@@ -1,5 +1,7 @@
 #include "SurfacelessEglContext.h"
 
+#include "HeadlessGlContext.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -50,6 +52,7 @@ SurfacelessEglContext::~SurfacelessEglContext()
 {
     if (_display == nullptr)
         return;
+    KeepGlDriverLoaded();
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context != nullptr)
         eglDestroyContext(_display, _context);
