@@ -89,6 +89,23 @@ TEST_F(ImageResourceManagerTest, DepthFormatsMakeDepthStencilBuffers)
     EXPECT_EQ(_images->GetResourceDescription(ImageResourceId::Invalid()).size, (Size{256, 256}));
 }
 
+TEST_F(ImageResourceManagerTest, IdsOfOneSlotInDifferentTablesStayApart)
+{
+    // The first texture, render buffer and depth-stencil buffer share slot 0 and generation 0.
+    ImageResourceId const colour = Target(PixelFormats::B8G8R8A8);
+    ImageResourceId const depth = Target(PixelFormats::D16);
+    ImageResourceId const texture = Texture();
+    ASSERT_EQ(colour.GetIndex(), texture.GetIndex());
+    GLuint const textureName = _images->GetTextures().GetData(texture).texture;
+    EXPECT_EQ(_images->GetOglId(texture), textureName);
+    EXPECT_EQ(_images->GetRenderBuffers().GetData(texture).renderBuffer, 0u);
+    EXPECT_EQ(_images->GetDepthStencils().GetData(colour).renderBuffer, 0u);
+    EXPECT_EQ(_images->GetOglId(depth), _images->GetDepthStencils().GetData(depth).renderBuffer);
+    // Destroying the texture leaves the render buffer of the same slot alone.
+    _images->GetRenderBuffers().DestroyImageResource(texture);
+    EXPECT_NE(_images->GetRenderBuffers().GetData(colour).renderBuffer, 0u);
+}
+
 TEST_F(ImageResourceManagerTest, FramebuffersAreCachedUntilAnImageGoes)
 {
     ImageResourceId const colour = Target(PixelFormats::B8G8R8A8);
