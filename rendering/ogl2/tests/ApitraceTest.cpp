@@ -82,12 +82,16 @@ TEST(ApitraceTest, CachedStateMakesOnlyTheCallsThatDiffer)
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display";
     char const* folder = std::getenv("TEST_TMPDIR");
-    std::string const trace = std::string(folder != nullptr ? folder : "/tmp") + "/ogl2-frame.trace";
+    // One file per process: the suite also runs in parallel with extensions hidden.
+    std::string const trace = std::string(folder != nullptr ? folder : "/tmp") + "/ogl2-frame-" +
+                              std::to_string(::getpid()) + ".trace";
     std::remove(trace.c_str());
-    RunCommand("apitrace trace --api=gl -o '" + trace +
+    // The frame needs the markers of GL_KHR_debug, so the recording runs with every extension.
+    RunCommand("env -u MESA_EXTENSION_OVERRIDE apitrace trace --api=gl -o '" + trace +
         "' /proc/" + std::to_string(::getpid()) +
         "/exe --gtest_also_run_disabled_tests --gtest_filter=ApitraceScenario.DISABLED_Frame 2>&1");
     std::string const dump = RunCommand("apitrace dump --color=never '" + trace + "' 2>/dev/null");
+    std::remove(trace.c_str());
     ASSERT_FALSE(dump.empty()) << "no trace recorded";
 
     // The GL calls of the dump, in order, with their text.
