@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 
 namespace TrevOgl2Test
@@ -26,6 +28,11 @@ int KeepDriverLoaded(dl_phdr_info* info, std::size_t, void*)
 
 } // namespace
 
+void KeepGlDriverLoaded()
+{
+    ::dl_iterate_phdr(KeepDriverLoaded, nullptr);
+}
+
 struct HeadlessGlContext::Glx
 {
     Display* display = nullptr;
@@ -38,7 +45,15 @@ HeadlessGlContext::HeadlessGlContext() : _glx(std::make_unique<Glx>())
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     Glx& g = *_glx;
-    g.display = XOpenDisplay(nullptr);
+    // Xvfb resets when its last client leaves and refuses connections meanwhile: try a few times.
+    for (int attempt = 0; attempt < 20 && g.display == nullptr; ++attempt)
+    {
+        g.display = XOpenDisplay(nullptr);
+        if (g.display == nullptr && std::getenv("DISPLAY") != nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        else
+            break;
+    }
     if (g.display == nullptr)
     {
         g.problem = "no X display (run under xvfb-run)";

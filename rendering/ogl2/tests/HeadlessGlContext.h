@@ -10,6 +10,9 @@
 namespace TrevOgl2Test
 {
 
+/// Keeps Mesa's driver mapped until the process ends (see the source); call while a context lives.
+void KeepGlDriverLoaded();
+
 class HeadlessGlContext
 {
 public:

@@ -46,7 +46,7 @@ public:
         return IdType::Make(index, 0, Kind);
     }
 
-    /// The value an id names, or null when the id is invalid, out of range or stale.
+    /// The value an id names, or null when the id is invalid, of another kind, out of range or stale.
     T* Find(IdType const& id)
     {
         return _IsLive(id) ? &_entries[id.GetIndex()].value : nullptr;
@@ -87,6 +87,14 @@ public:
         _freeHead = 0;
     }
 
+    /// Calls `visit` with the value of every live entry, in index order.
+    template <typename Visit> void ForEachLive(Visit visit)
+    {
+        for (Entry& entry : _entries)
+            if (entry.nextFree == kInUse)
+                visit(entry.value);
+    }
+
     /// The number of entries, live or free.
     std::size_t Size() const { return _entries.size(); }
 
@@ -100,7 +108,8 @@ private:
 
     bool _IsLive(IdType const& id) const
     {
-        return id != IdType::Invalid() && id.GetIndex() < _entries.size() &&
+        // The kind is compared too: a texture id must not find the render buffer of the same slot.
+        return id != IdType::Invalid() && id.GetKind() == Kind && id.GetIndex() < _entries.size() &&
                _entries[id.GetIndex()].generation == id.generation &&
                _entries[id.GetIndex()].nextFree == kInUse;
     }

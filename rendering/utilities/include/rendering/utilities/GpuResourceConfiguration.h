@@ -44,6 +44,9 @@ struct GpuResourceConfiguration
     std::uint32_t stencilReference = 0;    ///< reference value of the stencil test
     RenderTargetConfiguration renderTargets; ///< where the draw writes
     ViewPort viewPort;                     ///< the part of the targets it writes
+
+    /// Equal stages, stencil reference, render targets and view port.
+    friend bool operator==(GpuResourceConfiguration const&, GpuResourceConfiguration const&) = default;
 };
 
 } // namespace TrevSDK::Rendering
