@@ -60,6 +60,8 @@ struct CsgCase
     // The CSG over "main" (the main cube's file) and the files the builder returned, in order.
     std::function<std::string(std::string const& main, std::vector<std::string> const& files)> csg;
     std::vector<double> heights;
+    bool areas = false;   // measure the core areas instead of the border
+    int component = -1;   // with perComponent: measure that component's target; -1: one target
 };
 
 AssemblyComponent* AddSub(AssemblyComponent& parent, Mode::eModeToMain mode)
@@ -106,7 +108,7 @@ TEST_P(OpenScadTable, ShapelyAgreesWithOurSlices)
     std::string const mainFile = Scratch(stem + "-main.stl");
     ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::WriteStlMM(&main, mainFile));
     c.build(*assembly, save);
-    SliceableAssembly const sliceable(assembly, nullptr, ITrevAMSliceable::Options());
+    SliceableAssembly const sliceable(assembly, nullptr, ITrevAMSliceable::Options(c.component >= 0));
 
     for (double z : c.heights)
     {
@@ -133,8 +135,24 @@ TEST_P(OpenScadTable, ShapelyAgreesWithOurSlices)
         ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %lf", &outers, &holes, &area), 3) << out;
 
         DirectSlice direct(static_cast<std::int64_t>(z * 10000));
+        std::vector<M2DSlice> perComponent(c.component >= 0 ? sliceable.GetNumPreferredTargets() : 0,
+                                           M2DSlice(direct.context.zArea));
+        M2DSliceStack stacks[2];
+        ISliceable::ContextSliceStack stackContext;
+        stackContext.targets = {&stacks[0], &stacks[1]};
+        if (c.component >= 0)
+        {
+            // Stack begin numbers the components, which tags their geometry for the split.
+            sliceable.CreateSliceStackBegin(stackContext);
+            direct.context.target = nullptr;
+            for (M2DSlice& target : perComponent)
+                direct.context.targets.push_back(&target);
+        }
         ASSERT_TRUE(sliceable.SliceContext(direct.context));
-        M2DSliceContourLayer const& border = direct.slice.GetBorder();
+        if (c.component >= 0)
+            sliceable.CreateSliceStackEnd(stackContext);
+        M2DSlice const& measured = c.component >= 0 ? perComponent.at(c.component) : direct.slice;
+        M2DSliceContourLayer const& border = c.areas ? measured.GetAreas() : measured.GetBorder();
         double perimeter = 0;
         int ourHoles = 0; // outer contours run clockwise, holes counter-clockwise
         for (M2DSliceContour const* k = border.GetFirstContour(); k != nullptr; k = k->GetNextContour())
@@ -151,9 +169,9 @@ TEST_P(OpenScadTable, ShapelyAgreesWithOurSlices)
         EXPECT_NEAR(EnclosedArea(border) / 1e8, area, perimeter * 0.001) << c.what << " at z " << z;
         char figures[160];
         std::snprintf(figures, sizeof figures, "ours %.6f shapely %.6f tolerance %.6f contours %llu/%d", EnclosedArea(border) / 1e8,
-                      area, perimeter * 0.001, static_cast<unsigned long long>(NumContours(direct.slice)), outers + holes);
+                      area, perimeter * 0.001, static_cast<unsigned long long>(border.GetNumContours()), outers + holes);
         RecordProperty("z" + std::to_string(static_cast<int>(z * 100)), figures);
-        EXPECT_EQ(NumContours(direct.slice), static_cast<std::uint64_t>(outers + holes)) << c.what << " at z " << z;
+        EXPECT_EQ(border.GetNumContours(), static_cast<std::uint64_t>(outers + holes)) << c.what << " at z " << z;
         EXPECT_EQ(ourHoles, holes) << c.what << " at z " << z;
     }
     LabelUtilities::SetTextCreator(nullptr);
@@ -221,5 +239,35 @@ INSTANTIATE_TEST_SUITE_P(
                 [](std::string const& main, std::vector<std::string> const& f) {
                     return "difference(){union(){" + Import(main) + Import(f[0]) + "}" + Import(f[1]) + "}";
                 },
-                {5.05}}));
+                {5.05}},
+        CsgCase{"the core areas of a core part are the cut of its solid",
+                [](AssemblyStlDependency& a, auto const& save) {
+                    AssemblyComponent* core = AddSub(a.GetMainComponentUpdate(), Mode::eMerge);
+                    Cylinder(*core->GetShapeUpdate().GetStl(), 5, 5, 2.5);
+                    core->GetQRXProperties()->SetProperty<bool>(ComponentPropertyNames::IsCore, true);
+                    save(*core->GetShape().GetStl());
+                },
+                [](std::string const&, std::vector<std::string> const& f) { return Import(f[0]); },
+                {5.05},
+                true},
+        CsgCase{"per component: the subtracting cylinder's own stack",
+                [](AssemblyStlDependency& a, auto const& save) {
+                    AssemblyComponent* sub = AddSub(a.GetMainComponentUpdate(), Mode::eMerge);
+                    Cylinder(*sub->GetShapeUpdate().GetStl(), 15, 5, 3);
+                    save(*sub->GetShape().GetStl());
+                },
+                [](std::string const&, std::vector<std::string> const& f) { return Import(f[0]); },
+                {5.05},
+                false,
+                1},
+        CsgCase{"per component: the main cube's own stack",
+                [](AssemblyStlDependency& a, auto const& save) {
+                    AssemblyComponent* sub = AddSub(a.GetMainComponentUpdate(), Mode::eMerge);
+                    Cylinder(*sub->GetShapeUpdate().GetStl(), 15, 5, 3);
+                    save(*sub->GetShape().GetStl());
+                },
+                [](std::string const& main, std::vector<std::string> const&) { return Import(main); },
+                {5.05},
+                false,
+                0}));
 } // namespace
