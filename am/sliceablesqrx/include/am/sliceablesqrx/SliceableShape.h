@@ -14,7 +14,7 @@ class Shape;
 
 /// The leaf sliceable of an assembly shape: its mesh through the mesh slicer, then the shape's own
 /// settings: a surface that is not solid may be thickened ("Thickness"), the border is united when the
-/// shape or the options ask for it ("Unify"), and offset inwards by "OverlapOffset2D". The shape and the
+/// shape or the options ask for it ("Unify"), and grown by "OverlapOffset2D" (its overlap). The shape and the
 /// transform are not owned and must outlive it. One thread at a time.
 class SliceableShape : public MSliceableStlBase, public ITrevAMSliceable
 {

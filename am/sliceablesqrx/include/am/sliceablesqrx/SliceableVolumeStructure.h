@@ -40,7 +40,8 @@ public:
     bool CalculateSlice(M2DSlice& out, M2DSliceZArea zArea, std::int64_t xMin, std::int64_t xMax,
                         std::int64_t yMin, std::int64_t yMax) const;
 
-    /// The offset (internal units) by which merged cells of a solid unit are shrunk; 0 unites them.
+    /// The offset (internal units) by which merged cells of a solid unit are grown to close the seams
+    /// between them; 0 unites them instead.
     static void SetGapFix(std::int64_t gap);
     static std::int64_t GetGapFix();
 
