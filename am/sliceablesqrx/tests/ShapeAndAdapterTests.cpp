@@ -90,6 +90,9 @@ TEST(SliceableStlVector, AnEmptyListLeavesTheSliceAndGivesTheEmptyBox)
     DirectSlice direct(5000);
     EXPECT_TRUE(sliceable.SliceContext(direct.context));
     EXPECT_TRUE(direct.slice.IsEmpty());
+    ISliceable::ContextSlice noSlice;
+    noSlice.zArea = M2DSliceZArea(5000);
+    EXPECT_FALSE(sliceable.SliceContext(noSlice));
 }
 
 struct ZRangeCase
