@@ -117,7 +117,7 @@ TEST_P(OpenScadTable, ShapelyAgreesWithOurSlices)
         std::ofstream(scad) << "projection(cut = true) translate([0, 0, " << -z << "]) {" << c.csg(mainFile, files)
                             << "}\n";
         ASSERT_EQ(TrevTest::RunCommand("openscad -o '" + svg + "' '" + scad + "' >/dev/null 2>&1"), 0) << c.what;
-        std::string const script = Scratch("measure.py");
+        std::string const script = Scratch(stem + "-measure.py");
         std::ofstream(script)
             << "import re,sys\n"
                "from shapely.geometry import Polygon\n"
