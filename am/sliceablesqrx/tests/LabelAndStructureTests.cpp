@@ -204,3 +204,76 @@ TEST(SliceableVolumeStructure, PositionedCellsAreMergedThenGrownByTheGapFix)
     }
 }
 } // namespace
+
+namespace
+{
+// A 10 mm cube component filled with a lattice of 2 mm cubes that covers it exactly.
+struct Filled
+{
+    Filled() : component(nullptr, nullptr, SubComponentGeneric)
+    {
+        AddBox(*component.GetShapeUpdate().GetStl(), 0, 0, 0, 100000, 100000, 100000);
+    }
+    VolumeStructure* AddStructure(bool enabled, VolumeStructure::ePostProcess mode)
+    {
+        VolumeStructure* structure = component.GetVolumeStructuresUpdate().AddVolumeStructure();
+        MStlBase unit;
+        AddBox(unit, 0, 0, 0, 20000, 20000, 20000);
+        structure->SetUnitShape(unit);
+        structure->SetEnabled(enabled);
+        structure->m_modePostProcess = mode;
+        return structure;
+    }
+    AssemblyComponent component;
+};
+
+struct StructureModeCase
+{
+    char const* what;
+    bool firstEnabled;
+    VolumeStructure::ePostProcess first, second; // second: none when first is enabled
+    double area;                                  // mm² left of the component
+};
+
+class StructureModeTable : public testing::TestWithParam<StructureModeCase>
+{
+};
+
+TEST_P(StructureModeTable, TheSlicedStructureDecidesHowItCombines)
+{
+    StructureModeCase const& c = GetParam();
+    Filled filled;
+    filled.AddStructure(c.firstEnabled, c.first);
+    if (!c.firstEnabled)
+        filled.AddStructure(true, c.second);
+    SliceableAssemblyComponentInstance const sliceable(&filled.component, nullptr, ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()) / 1e8, c.area, 0.04) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StructureModeTable,
+    testing::Values(StructureModeCase{"trim keeps what the lattice covers", true, VolumeStructure::Trim,
+                                      VolumeStructure::Trim, 100},
+                    StructureModeCase{"subtract removes it", true, VolumeStructure::Subtract, VolumeStructure::Trim, 0},
+                    StructureModeCase{"a disabled first structure's mode does not count", false,
+                                      VolumeStructure::Subtract, VolumeStructure::Trim, 100}));
+
+TEST(SliceableAssemblyComponentInstance, ASubtractedOpenSurfaceLeavesTheBorderAndAddsItsVectors)
+{
+    AssemblyComponent parent(nullptr, nullptr, SubComponentGeneric);
+    AddBox(*parent.GetShapeUpdate().GetStl(), 0, 0, 0, 100000, 100000, 100000);
+    AssemblyComponent* sub = parent.GetSubComponentsUpdate().AddComponent(SubComponentGeneric);
+    // An open wall across the part: cut into a line, it has no area to take away.
+    MStlBase& mesh = *sub->GetShapeUpdate().GetStl();
+    AddWall(mesh, -50000, 50000, 150000, 50000, 0, 100000);
+    sub->GetShapeUpdate().GetPropertiesUpdate().IsSupposedSolid = false;
+    sub->GetBuildModeUpdate().SetModeToMain(AssemblyComponentBuildMode::eSubtract);
+    SliceableAssemblyComponentInstance const sliceable(&parent, nullptr, ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()) / 1e8, 100, 0.04);
+    EXPECT_GE(direct.slice.GetVectors().GetNumBlocks(), 1u);
+}
+} // namespace
