@@ -141,7 +141,8 @@ TEST(OperateFailures, AWriteFailureIsLoggedOnceAndHandledAndLeavesNoFile)
         catch (Failure const&)
         {
         }
-        std::string const text = "Failed to generate gcode file: Unknown error.";
+        std::string const text = "Failed to generate gcode file: The G-code file \"" + gcode +
+                                 "\" could not be written (is its folder writable, is the disk full?).";
         if (record->LogsAt(Handler::Error) != std::vector<std::string>{text})
             code |= 2;
         if (record->errors != std::vector<std::string>{text})
