@@ -1,11 +1,11 @@
 // stl2gcode: one STL file to one G-code file through the SDK, the way the build processor's G-code job
 // runs it, without server, channel or project file.
 //
-//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair]
+//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE]
 //
 // Before it becomes a part the mesh is analysed as TrevBuilder's import does, and repaired when the
 // analysis finds open edges, wrongly oriented or collapsed triangles (not with --no-repair); what the
-// repair changed is printed. The part is named after the file. The mesh becomes the unique part of a build database with one part instance on one platform, its box
+// repair changed is printed; --repaired-stl writes the mesh as it is handed to the slicer. The part is named after the file. The mesh becomes the unique part of a build database with one part instance on one platform, its box
 // centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The strategy is the profile
 // database's built-in defaults, named, with 20 % infill, a skirt and no supports. Exit status 0 when the
 // G-code file is written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL
@@ -159,7 +159,8 @@ bool AnalyseAndRepair(MStlBase& mesh, std::string const& part)
     return true;
 }
 
-int Run(std::string const& input, std::string const& output, double const bed[3], bool repair)
+int Run(std::string const& input, std::string const& output, double const bed[3], bool repair,
+        std::string const& repaired)
 {
     std::string const name = std::filesystem::path(input).stem().string();
     std::string const part = "Part \"" + name + "\"";
@@ -183,6 +184,11 @@ int Run(std::string const& input, std::string const& output, double const bed[3]
     }
     if (repair && !AnalyseAndRepair(*mesh, part))
         return 1;
+    if (!repaired.empty() && !TrevSDK::Triangles::IO::MStlBaseFileUtilities::WriteStlMM(mesh, repaired))
+    {
+        std::fprintf(stderr, "stl2gcode: cannot write the repaired mesh to %s\n", repaired.c_str());
+        return 1;
+    }
     mesh->GetProperties().SetIsSupposedSolid(true);
 
     std::shared_ptr<TrevAM::Platform> platform = build.AddPlatform();
@@ -237,6 +243,7 @@ int main(int argc, char** argv)
 {
     double bed[3] = {200.0, 200.0, 200.0};
     bool repair = true;
+    std::string repaired;
     std::string paths[2];
     int numPaths = 0;
     for (int i = 1; i < argc; ++i)
@@ -257,6 +264,8 @@ int main(int argc, char** argv)
         }
         else if (arg == "--no-repair")
             repair = false;
+        else if (arg == "--repaired-stl" && i + 1 < argc)
+            repaired = argv[++i];
         else if (numPaths < 2 && !arg.empty() && arg[0] != '-')
             paths[numPaths++] = arg;
         else
@@ -264,12 +273,12 @@ int main(int argc, char** argv)
     }
     if (numPaths != 2)
     {
-        std::fprintf(stderr, "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair]\n");
+        std::fprintf(stderr, "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE]\n");
         return 2;
     }
     try
     {
-        return Run(paths[0], paths[1], bed, repair);
+        return Run(paths[0], paths[1], bed, repair, repaired);
     }
     catch (std::exception const& e)
     {
