@@ -3,8 +3,10 @@
 
     real_stl.py BUILD_DIR WORK_DIR LIST
 """
+import collections
 import os
 import re
+import struct
 import subprocess
 import sys
 
@@ -17,7 +19,7 @@ BED = (400.0, 400.0, 400.0)
 
 
 def admesh_figures(path, options):
-    run = subprocess.run(['admesh'] + options + [path], capture_output=True, text=True)
+    run = subprocess.run(['admesh'] + options + [path], capture_output=True, text=True, errors='replace')
     text = run.stdout + run.stderr
 
     def figure(label, column):
@@ -30,6 +32,24 @@ def admesh_figures(path, options):
             'backwards': figure('Backwards edges', 1), 'degenerate': figure('Degenerate facets', 1)}
 
 
+def edge_figures(path):
+    """Edges of a binary STL by exact corner coordinates: same-direction pairs (two facets that disagree on
+    their orientation) and edges of more than two facets."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    count = struct.unpack_from('<I', data, 80)[0]
+    edges = collections.defaultdict(list)
+    for i in range(count):
+        v = struct.unpack_from('<9f', data, 84 + 50 * i + 12)
+        corners = (v[0:3], v[3:6], v[6:9])
+        for k in range(3):
+            a, b = corners[k], corners[(k + 1) % 3]
+            edges[(min(a, b), max(a, b))].append(a < b)
+    same = sum(1 for d in edges.values() if len(d) == 2 and d[0] == d[1])
+    shared = sum(1 for d in edges.values() if len(d) > 2)
+    return same, shared
+
+
 def prusa_layers(stl, work):
     out = os.path.join(work, 'prusa.gcode')
     if os.path.exists(out):
@@ -39,7 +59,7 @@ def prusa_layers(stl, work):
     command[command.index('--center') + 1] = '%g,%g' % (BED[0] / 2, BED[1] / 2)
     command[command.index('--max-print-height') + 1] = '%g' % BED[2]
     try:
-        run = subprocess.run(command, capture_output=True, text=True, timeout=600)
+        run = subprocess.run(command, capture_output=True, text=True, errors='replace', timeout=600)
     except subprocess.TimeoutExpired:
         return 'timeout'
     if run.returncode != 0 or not os.path.exists(out):
@@ -63,7 +83,7 @@ def main(argv):
             if os.path.exists(path):
                 os.remove(path)
         run = subprocess.run([stl2gcode, stl, gcode, '--bed'] + ['%g' % v for v in BED] +
-                             ['--repaired-stl', repaired], capture_output=True, text=True)
+                             ['--repaired-stl', repaired], capture_output=True, text=True, errors='replace')
         messages = [line for line in run.stderr.splitlines() if ': info: ' not in line]
         if 'Unknown error' in run.stderr:
             failures.append('%s: "Unknown error"' % stl)
@@ -81,13 +101,17 @@ def main(argv):
         counts[result] = counts.get(result, 0) + 1
         admesh = '-'
         if any('stl2gcode: repair:' in line for line in messages) and os.path.exists(repaired):
-            ours = admesh_figures(repaired, ['--exact', '--normal-directions'])
+            # admesh's check without its own repair; an edge of three or more facets it pairs as it meets
+            # them, so a backwards edge there is no orientation fault
+            ours = admesh_figures(repaired, ['--exact'])
+            same, shared = edge_figures(repaired)
             theirs = admesh_figures(stl, ['--exact', '--nearby', '--normal-directions', '--normal-values'])
-            admesh = 'backwards %d, degenerate %d, open facets %d (admesh leaves %d)' % (
-                ours['backwards'], ours['degenerate'], ours['disconnected_original'], theirs['disconnected_final'])
-            if ours['backwards'] != 0 or ours['degenerate'] != 0:
+            admesh = 'backwards %d (%d edges of 3+ facets), degenerate %d, open facets %d (admesh leaves %d)' % (
+                ours['backwards'], shared, ours['degenerate'], ours['disconnected_original'],
+                theirs['disconnected_final'])
+            if same != 0 or ours['backwards'] > shared or ours['degenerate'] != 0:
                 failures.append('%s: the repaired mesh has backwards edges or degenerate facets' % stl)
-        prusa = prusa_layers(stl, work) if result == 'gcode' or 'open' in run.stderr else '-'
+        prusa = prusa_layers(stl, work)
         name = stl if len(stl) <= 58 else '...' + stl[-55:]
         print('%-58s %-10s %7s %10s %7s  %s' % (name, result, layers, filament, prusa, admesh))
         if result != 'gcode':
