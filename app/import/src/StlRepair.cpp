@@ -5,11 +5,13 @@
 #include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/editing/MZeroTriangleRemover.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/fixing/MStlBaseOperatorFixNormals.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace TrevBuilder::Import
@@ -72,6 +74,55 @@ void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegat
         throw Cancelled();
 }
 
+// Whether every triangle edge a->b is met by exactly one other triangle, which runs it b->a: the rule of
+// the mesh's bad-edge count, answered from the points' triangle lists without sorting every edge. None
+// (std::nullopt) when the mesh keeps no such lists or a triangle repeats a corner; the caller then counts.
+std::optional<bool> AllEdgesPaired(MStlBase const& mesh)
+{
+    if (mesh.GetHybrid().GetState() != MStlHybrid::Standard || !mesh.GetKeepNeighbourInfo())
+        return std::nullopt;
+    bool known = true;
+    bool paired = true;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (!known || !paired)
+            return;
+        MStlTriangle const& t = node->element;
+        for (int k = 0; k < 3 && paired; ++k)
+        {
+            MStlPoint const* a = t.GetPoint(k);
+            MStlPoint const* b = t.GetPoint((k + 1) % 3);
+            if (a == b || a == t.GetPoint((k + 2) % 3) || !a->HasNeighbourArray())
+            {
+                known = false;
+                return;
+            }
+            int sharing = 0;
+            int opposite = 0;
+            for (std::uint32_t i = 0; i < a->GetNumTriangles(); ++i)
+            {
+                DLIST_ELEMENT<MStlTriangle> const* other = a->GetNeighbour(i);
+                if (other == nullptr)
+                {
+                    known = false;
+                    return;
+                }
+                if (other == node)
+                    continue;
+                for (int j = 0; j < 3; ++j)
+                    if (other->element.GetPoint(j) == b)
+                    {
+                        ++sharing;
+                        opposite += other->element.GetPoint((j + 1) % 3) == a ? 1 : 0;
+                    }
+            }
+            paired = sharing == 1 && opposite == 1;
+        }
+    });
+    if (!known)
+        return std::nullopt;
+    return paired;
+}
+
 } // namespace
 
 FixParameters AutofixParameters() { return FixParameters(); }
@@ -122,13 +173,22 @@ RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
 {
     try
     {
+        std::optional<bool> const paired = AllEdgesPaired(mesh);
+        bool const closed = paired.value_or(false);
+        quality.badEdges = closed ? 0 : mesh.GetProperties().GetNumBadEdges();
+        // With every edge paired by an opposite one the edge-based step finds no border to judge the
+        // orientation by and flips nothing; only whole shells can face inwards.
+        int modes = MStlBaseOperatorFixNormals::ShellPositiveVolume;
+        if (quality.badEdges > 0)
+            modes |= MStlBaseOperatorFixNormals::EdgeBased;
         MStlBaseOperatorFixNormals fix;
         fix.SetStl(&mesh);
-        fix.AddMode(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume, true);
+        fix.AddMode(modes, true);
         fix.Operate(nullptr);
         quality.invertedNormals = fix.GetNumberOfFlippedTriangles();
-        quality.badEdges = mesh.GetProperties().GetNumBadEdges();
-        quality.shells = MStlShellManager(&mesh).GetNumberShells();
+        // The shell manager the orientation step attached to the mesh holds the shells it just found.
+        MStlShellManager* shells = MStlShellManager::GetDependency(&mesh, true);
+        quality.shells = shells != nullptr ? shells->GetNumberShells() : MStlShellManager(&mesh).GetNumberShells();
         return {};
     }
     catch (std::exception const& e)
