@@ -79,6 +79,9 @@ TEST_P(Repair, AnalysesRepairsAndReportsWhatChanged)
     PartInfo::Quality before;
     ASSERT_TRUE(Import::AnalyzeStl(mesh, before).Ok());
     EXPECT_EQ(before.badEdges, row.badEdgesBefore);
+    // the closed-mesh shortcut of the analysis (from the points' triangle lists) agrees with the count
+    ASSERT_TRUE(mesh.GetKeepNeighbourInfo());
+    EXPECT_EQ(before.badEdges, mesh.GetProperties().GetNumBadEdges());
     EXPECT_EQ(before.shells, row.shellsBefore);
 
     Import::FixParameters parameters = Import::AutofixParameters();
