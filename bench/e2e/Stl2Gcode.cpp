@@ -5,11 +5,12 @@
 //
 // Before it becomes a part the mesh is analysed as TrevBuilder's import does, and repaired when the
 // analysis finds open edges, wrongly oriented or collapsed triangles (not with --no-repair); what the
-// repair changed is printed; --repaired-stl writes the mesh as it is handed to the slicer. The part is named after the file. The mesh becomes the unique part of a build database with one part instance on one platform, its box
-// centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The strategy is the profile
-// database's built-in defaults, named, with 20 % infill, a skirt and no supports. Exit status 0 when the
-// G-code file is written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL
-// that cannot be read.
+// repair changed is printed; --repaired-stl writes the mesh as it is handed to the slicer. The part is
+// named after the file. The mesh becomes the unique part of a build database with one part instance on
+// one platform, its box centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The
+// strategy is the profile database's built-in defaults, named, with 20 % infill, a skirt and no
+// supports. Exit status 0 when the G-code file is written; 1 when the operator fails or logs an error;
+// 2 for a bad command line or an STL that cannot be read (or is empty).
 
 #include "am/buildparams/fabrivo/NordaxParametersConverter.h"
 #include "am/buildparams/fabrivo/NozzleSettings.h"
@@ -273,7 +274,8 @@ int main(int argc, char** argv)
     }
     if (numPaths != 2)
     {
-        std::fprintf(stderr, "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE]\n");
+        std::fprintf(stderr,
+                     "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE]\n");
         return 2;
     }
     try

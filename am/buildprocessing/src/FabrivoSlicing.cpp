@@ -110,8 +110,8 @@ void OperatorProcessing::_SliceBuildInstance(BuildInstance& instance,
         double const layer = double(slicing.Thickness) / unitsPerMm;
         char text[200];
         if (height < layer)
-            std::snprintf(text, sizeof text, " is %.3f mm high, thinner than the first layer (%.3f mm): it gives no layer.",
-                          height, layer);
+            std::snprintf(text, sizeof text,
+                          " is %.3f mm high, thinner than the first layer (%.3f mm): it gives no layer.", height, layer);
         else
             std::snprintf(text, sizeof text, " gives no layer: its mesh (%.3f mm high) encloses no volume.", height);
         _Log(Handler::Warning, part + text);
