@@ -63,7 +63,8 @@ void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegat
             throw Cancelled();
         MStlSurfaceStitcher stitcher;
         mesh.RecalculateNormals(true);
-        long const t = long(p.stitch_tolerance / (std::int64_t(1) << k));
+        // Halving more than 62 times leaves nothing of any 64-bit tolerance.
+        long const t = k > 62 ? 0 : long(p.stitch_tolerance / (std::int64_t(1) << k));
         stitcher.SetStl(&mesh);
         stitcher.SetMode(MStlSurfaceStitcher::StitchAll, false);
         stitcher.SetTolerances(t, t / 2, double(p.stitch_angle), 1);

@@ -139,6 +139,20 @@ TEST(Repair, ACancelledRepairSaysSoAndLeavesAMeshThatCanBeAnalysed)
     EXPECT_EQ(quality.shells, 1u);
 }
 
+TEST(Repair, FixedSettingsOfManyPassesStitchLikeFewAndEndNormally)
+{
+    MStlBase mesh;
+    AddDamagedBox(mesh, Damage::Crack);
+    Import::FixParameters parameters = Import::AutofixParameters();
+    parameters.auto_stitch_tolerance = false;
+    parameters.stitch_tolerance = 250;
+    parameters.stitch_iterations = 70; // the first passes stitch with tolerance 0
+    Import::FixReport report;
+    ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+    EXPECT_EQ(report.badEdgesAfter, 0u);
+    EXPECT_EQ(report.stitchTolerance, 250);
+}
+
 TEST(Repair, AnEmptyMeshIsNoError)
 {
     MStlBase mesh;
