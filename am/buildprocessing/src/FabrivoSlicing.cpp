@@ -90,13 +90,16 @@ void OperatorProcessing::_SliceBuildInstance(BuildInstance& instance,
         unsigned long first = 0;
         while (first < stack.GetNumSlices() && stack.GetSlice(first)->GetBorderComponent().GetIsClosed())
             ++first;
-        double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
-        char z[32];
-        std::snprintf(z, sizeof z, "%.3f", double(stack.GetSliceZPosition(first)) / unitsPerMm);
-        _Log(Handler::Warning, part + ": layer " + std::to_string(first + 1) + " (z = " + z +
-                                   " mm) has an open contour; the mesh has " +
-                                   std::to_string(mesh->GetProperties().GetNumBadEdges()) +
-                                   " open edges. Repair the STL file and try again.");
+        if (first < stack.GetNumSlices())
+        {
+            double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+            char z[32];
+            std::snprintf(z, sizeof z, "%.3f", double(stack.GetSliceZPosition(first)) / unitsPerMm);
+            _Log(Handler::Warning, part + ": layer " + std::to_string(first + 1) + " (z = " + z +
+                                       " mm) has an open contour; the mesh has " +
+                                       std::to_string(mesh->GetProperties().GetNumBadEdges()) +
+                                       " open edges. Repair the STL file and try again.");
+        }
         _Fail("Unexpected open contours after slicing.");
     }
 
