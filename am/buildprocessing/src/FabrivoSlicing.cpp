@@ -93,10 +93,12 @@ void OperatorProcessing::_SliceBuildInstance(BuildInstance& instance,
         if (first < stack.GetNumSlices())
         {
             double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
-            char z[32];
-            std::snprintf(z, sizeof z, "%.3f", double(stack.GetSliceZPosition(first)) / unitsPerMm);
-            _Log(Handler::Warning, part + ": layer " + std::to_string(first + 1) + " (z = " + z +
-                                       " mm) has an open contour; the mesh has " +
+            // A slice stands for the layer above its position.
+            double const z = double(stack.GetSliceZPosition(first)) / unitsPerMm;
+            char range[64];
+            std::snprintf(range, sizeof range, "z %.3f to %.3f mm", z, z + double(slicing.Thickness) / unitsPerMm);
+            _Log(Handler::Warning, part + ": layer " + std::to_string(first + 1) + " (" + range +
+                                       ") has an open contour; the mesh has " +
                                        std::to_string(mesh->GetProperties().GetNumBadEdges()) +
                                        " open edges. Repair the STL file and try again.");
         }

@@ -50,6 +50,11 @@ ROWS = [
     # the slicer joins the two ends that the hole leaves in each layer's outline
     ('missing', box(0, 0, 0, 20, 20, 20, drop=(3,)), [], 0,
      ['Part "missing" stays open after repair: 3 open edges'], 100),
+    # a whole wall missing leaves every layer's outline open
+    ('open_wall', box(0, 0, 0, 20, 20, 20, drop=(4, 5)), [], 1,
+     ['Part "open_wall" stays open after repair: 4 open edges',
+      'Part "open_wall": layer 1 (z 0.000 to 0.200 mm) has an open contour; the mesh has 4 open edges',
+      'Unexpected open contours after slicing.'], None),
     ('overlapping', box(0, 0, 0, 20, 20, 20) + box(10, 10, 0, 30, 30, 10), [], 0,
      ['analysis: 24 facets, 0 open edges'], 100),
     ('empty', None, [], 2, ['Part "empty": the file', 'is empty'], None),
