@@ -1,13 +1,16 @@
 // stl2gcode: one STL file to one G-code file through the SDK, the way the build processor's G-code job
 // runs it, without server, channel or project file.
 //
-//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z]
+//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE]
 //
-// The mesh becomes the unique part of a build database with one part instance on one platform, its box
-// centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The strategy is the profile
-// database's built-in defaults, named, with 20 % infill, a skirt and no supports. Exit status 0 when the
-// G-code file is written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL
-// that cannot be read.
+// Before it becomes a part the mesh is analysed as TrevBuilder's import does, and repaired when the
+// analysis finds open edges, wrongly oriented or collapsed triangles (not with --no-repair); what the
+// repair changed is printed; --repaired-stl writes the mesh as it is handed to the slicer. The part is
+// named after the file. The mesh becomes the unique part of a build database with one part instance on
+// one platform, its box centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The
+// strategy is the profile database's built-in defaults, named, with 20 % infill, a skirt and no
+// supports. Exit status 0 when the G-code file is written; 1 when the operator fails or logs an error;
+// 2 for a bad command line or an STL that cannot be read (or is empty).
 
 #include "am/buildparams/fabrivo/NordaxParametersConverter.h"
 #include "am/buildparams/fabrivo/NozzleSettings.h"
@@ -19,6 +22,7 @@
 #include "am/qrxdatabase/Database.h"
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
+#include "app/import/StlRepair.h"
 #include "common/shared/MInternalUnits.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -98,20 +103,98 @@ FabrivoDuzedIzirovora::NozzleSettings NozzleSettingsFor(FabrivoBuildParameters::
     return FabrivoDuzedIzirovora::NordaxPrinterSettingsHelper::AdjustNozzleSettings(database, settings);
 }
 
-int Run(std::string const& input, std::string const& output, double const bed[3])
+void PrintQuality(char const* when, MStlBase const& mesh, PartInfo::Quality const& quality, std::uint64_t collapsed)
 {
+    std::fprintf(stderr,
+                 "stl2gcode: %s: %lu facets, %llu open edges, %llu facets facing the wrong way, %llu collapsed "
+                 "facets, %llu shells\n",
+                 when, mesh.GetNumTriangles(), (unsigned long long)quality.badEdges,
+                 (unsigned long long)quality.invertedNormals, (unsigned long long)collapsed,
+                 (unsigned long long)quality.shells);
+}
+
+/// Analyses the mesh and, when it is not clean, repairs it as the import's automatic repair does.
+/// False (with the message printed) when the analysis or the repair failed.
+bool AnalyseAndRepair(MStlBase& mesh, std::string const& part)
+{
+    namespace Import = TrevBuilder::Import;
+    PartInfo::Quality quality;
+    Import::RepairResult result = Import::AnalyzeStl(mesh, quality);
+    std::uint64_t collapsed = Import::CountCollapsedTriangles(mesh);
+    if (!result.Ok())
+    {
+        std::fprintf(stderr, "stl2gcode: %s: %s\n", part.c_str(), result.error.c_str());
+        return false;
+    }
+    PrintQuality("analysis", mesh, quality, collapsed);
+    if (quality.IsBuildable() && collapsed == 0)
+        return true;
+
+    Import::FixParameters parameters = Import::AutofixParameters();
+    Import::FixReport report;
+    result = Import::FixStl(mesh, parameters, report);
+    if (!result.Ok())
+    {
+        std::fprintf(stderr, "stl2gcode: %s: %s\n", part.c_str(), result.error.c_str());
+        return false;
+    }
+    std::fprintf(stderr,
+                 "stl2gcode: repair: %llu facets flipped, %llu collapsed facets removed, %llu open edges "
+                 "stitched (tolerance %.4f mm), 0 holes filled; %llu facets before, %llu after\n",
+                 (unsigned long long)report.flipped, (unsigned long long)report.collapsed,
+                 (unsigned long long)report.EdgesStitched(),
+                 double(report.stitchTolerance) /
+                     TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm(),
+                 (unsigned long long)report.trianglesBefore, (unsigned long long)report.trianglesAfter);
+    result = Import::AnalyzeStl(mesh, quality);
+    collapsed = Import::CountCollapsedTriangles(mesh);
+    if (!result.Ok())
+    {
+        std::fprintf(stderr, "stl2gcode: %s: %s\n", part.c_str(), result.error.c_str());
+        return false;
+    }
+    PrintQuality("after repair", mesh, quality, collapsed);
+    if (quality.badEdges > 0)
+        std::fprintf(stderr, "stl2gcode: warning: %s stays open after repair: %llu open edges\n", part.c_str(),
+                     (unsigned long long)quality.badEdges);
+    return true;
+}
+
+int Run(std::string const& input, std::string const& output, double const bed[3], bool repair,
+        std::string const& repaired)
+{
+    std::string const name = std::filesystem::path(input).stem().string();
+    std::string const part = "Part \"" + name + "\"";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(input, error) && std::filesystem::file_size(input, error) == 0 && !error)
+    {
+        std::fprintf(stderr, "stl2gcode: %s: the file %s is empty\n", part.c_str(), input.c_str());
+        return 2;
+    }
     TrevAM::Database build;
     MStlBase* mesh = build.AddStl();
     if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh, input))
     {
-        std::fprintf(stderr, "stl2gcode: cannot read the STL file %s\n", input.c_str());
+        std::fprintf(stderr, "stl2gcode: %s: cannot read the STL file %s\n", part.c_str(), input.c_str());
         return 2;
+    }
+    if (mesh->GetNumTriangles() == 0)
+    {
+        std::fprintf(stderr, "stl2gcode: %s: the file %s holds no facets\n", part.c_str(), input.c_str());
+        return 2;
+    }
+    if (repair && !AnalyseAndRepair(*mesh, part))
+        return 1;
+    if (!repaired.empty() && !TrevSDK::Triangles::IO::MStlBaseFileUtilities::WriteStlMM(mesh, repaired))
+    {
+        std::fprintf(stderr, "stl2gcode: cannot write the repaired mesh to %s\n", repaired.c_str());
+        return 1;
     }
     mesh->GetProperties().SetIsSupposedSolid(true);
 
     std::shared_ptr<TrevAM::Platform> platform = build.AddPlatform();
     TrevAM::PartInstance* instance = platform->AddPartInstance(mesh);
-    instance->SetName("Part");
+    instance->SetName(name);
     instance->GetQRXProperties()->SetProperty<std::string>(FabrivoBuildParameters::Properties::SelectedNozzle,
                                                            "Nozzle 1");
     long box[6];
@@ -160,6 +243,8 @@ int Run(std::string const& input, std::string const& output, double const bed[3]
 int main(int argc, char** argv)
 {
     double bed[3] = {200.0, 200.0, 200.0};
+    bool repair = true;
+    std::string repaired;
     std::string paths[2];
     int numPaths = 0;
     for (int i = 1; i < argc; ++i)
@@ -178,6 +263,10 @@ int main(int argc, char** argv)
                 }
             }
         }
+        else if (arg == "--no-repair")
+            repair = false;
+        else if (arg == "--repaired-stl" && i + 1 < argc)
+            repaired = argv[++i];
         else if (numPaths < 2 && !arg.empty() && arg[0] != '-')
             paths[numPaths++] = arg;
         else
@@ -185,12 +274,13 @@ int main(int argc, char** argv)
     }
     if (numPaths != 2)
     {
-        std::fprintf(stderr, "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z]\n");
+        std::fprintf(stderr,
+                     "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE]\n");
         return 2;
     }
     try
     {
-        return Run(paths[0], paths[1], bed);
+        return Run(paths[0], paths[1], bed, repair, repaired);
     }
     catch (std::exception const& e)
     {

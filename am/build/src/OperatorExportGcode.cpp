@@ -42,8 +42,9 @@ boost::shared_ptr<M2DSlice const> AtZ(M2DSlice const& slice, std::int64_t z)
 
 bool OperatorExportGcode::WriteFile(std::string const& path)
 {
+    m_error.clear();
     if (m_project == nullptr)
-        return false;
+        return _Refuse("There is no build project to write.");
     TotalStrategy& strategy = m_project->m_strategy;
     auto const& process = strategy.ProcessAndMaterial.Process;
 
@@ -70,12 +71,14 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
     if (HasLayers(m_project->m_globalSupportToolpath))
         main.AddSource(m_project->m_globalSupportToolpath.get());
     if (main.GetNumSlices() == 0)
-        return false;
+        return _Refuse("No layers were detected: no part has a layer to print. A part thinner than the first "
+                       "layer or a mesh that is not closed gives none; check the parts' size or thickness, or "
+                       "repair the STL files.");
 
     bool const raft = strategy.SupportAndRaft.Raft.Enabled;
     // The raft switch without raft layers (raft and brim both on make none) leaves no first height.
     if (raft && !HasLayers(m_project->m_raftStack))
-        return false;
+        return _Refuse("The raft is switched on but has no layer (a raft and a brim together make none).");
     std::int64_t const z0 = raft ? std::int64_t(m_project->m_raftStack->GetSliceZPosition(0))
                                  : std::int64_t(main.GetSliceZPosition(0));
     std::int64_t const zFirst =
@@ -137,8 +140,16 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
 
     m_project->m_gcodeOutput.reset(new M2DSliceStack());
     M2DSliceStackUtilities::ConvertSourceToSliceStack(main, *m_project->m_gcodeOutput);
-    return container.WriteContainer(*m_project->m_gcodeOutput, path, long(std::llround(unitsPerMm)), 1,
-                                    nullptr);
+    if (!container.WriteContainer(*m_project->m_gcodeOutput, path, long(std::llround(unitsPerMm)), 1, nullptr))
+        return _Refuse("The G-code file \"" + path + "\" could not be written (is its folder writable, is the "
+                       "disk full?).");
+    return true;
+}
+
+bool OperatorExportGcode::_Refuse(std::string reason)
+{
+    m_error = std::move(reason);
+    return false;
 }
 
 bool OperatorExportGcode::_ConfigureFinalRaftLayerTemperature(

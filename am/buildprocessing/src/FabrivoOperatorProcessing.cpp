@@ -9,10 +9,37 @@
 #include "common/progress/IProgressInfo.h"
 #include "common/progress/ProgressDelegateLego.h"
 
+#include "common/shared/MInternalUnits.h"
+
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace FabrivoProcessing
 {
+
+namespace
+{
+
+/// "x 10.000 to 20.000, y ... mm" of a box given as minimum and maximum per axis (internal units); an
+/// axis whose minimum lies above its maximum is left out.
+std::string BoxText(long const* minMax, int axes)
+{
+    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    std::string text;
+    for (int axis = 0; axis < axes; ++axis)
+    {
+        if (minMax[2 * axis] > minMax[2 * axis + 1])
+            continue;
+        char part[80];
+        std::snprintf(part, sizeof part, "%s%c %.3f to %.3f", text.empty() ? "" : ", ", "xyz"[axis],
+                      double(minMax[2 * axis]) / unitsPerMm, double(minMax[2 * axis + 1]) / unitsPerMm);
+        text += part;
+    }
+    return text + " mm";
+}
+
+} // namespace
 
 using Handler = GenericProcessing::IOperatorProcessingEventsHandler;
 
@@ -152,7 +179,12 @@ void OperatorProcessing::_CheckPartsInsidePlatform()
             outside = outside || box[2 * axis] < low || box[2 * axis + 1] > high;
         }
         if (outside)
+        {
+            long const platform[4] = {m_platformBox[0], m_platformBox[1], m_platformBox[2], m_platformBox[3]};
+            _Log(Handler::Warning, "Part \"" + build->m_partInstance->GetName() + "\" spans " + BoxText(box, 3) +
+                                       "; the platform spans " + BoxText(platform, 2) + ".");
             _Fail("Part \"" + build->m_partInstance->GetName() + "\" lies outside the platform.");
+        }
     }
 }
 

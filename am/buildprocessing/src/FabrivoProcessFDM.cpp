@@ -190,7 +190,7 @@ void OperatorProcessing::_ProcessFDM()
         FDMProcessing::OperatorExportGcode exporter;
         exporter.SetProject(&project);
         if (!exporter.WriteFile(m_outputPath))
-            throw std::runtime_error("Unknown error.");
+            throw std::runtime_error(exporter.GetError());
 
         if (m_profile.Slicing->ExportTrevQRXSlices)
             _ExportTrevQRXSlices(project);

@@ -5,9 +5,12 @@
 #include "am/common/properties/PersistentProperties.h"
 #include "am/qrxdatabase/PartInstance.h"
 
+#include "common/shared/MInternalUnits.h"
+#include "slices/slicedata/M2DSlice.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <cstdio>
 #include <string>
 
 namespace FabrivoProcessing
@@ -67,13 +70,57 @@ void OperatorProcessing::_SliceBuildInstance(BuildInstance& instance,
     GenericBuildParameters::ParametersSlicing slicing = *m_profile.Slicing;
     TrevAM::ITrevAMSliceable::Options const options;
     GenericProcessing::GenericSlicer const slicer(preSlicing, slicing);
-    if (!slicer.SliceInstance(instance.m_sliceStacks, *instance.m_partInstance, options, std::move(delegate)))
-        _Fail("Failed to generate slices.");
-
     MStlBase const* mesh = instance.m_partInstance->GetStl();
-    if (mesh != nullptr && mesh->GetProperties().GetIsSupposedSolid() && !instance.m_sliceStacks.empty() &&
-        instance.m_sliceStacks.front() && !instance.m_sliceStacks.front()->GetIsClosed())
+    std::string const part = "Part \"" + instance.m_partInstance->GetName() + "\"";
+    if (!slicer.SliceInstance(instance.m_sliceStacks, *instance.m_partInstance, options, std::move(delegate)))
+    {
+        // A solid mesh with open edges is refused by the slicer before it cuts anything.
+        unsigned long const open = mesh != nullptr ? mesh->GetProperties().GetNumBadEdges() : 0;
+        if (open > 0 && mesh->GetProperties().GetIsSupposedSolid())
+            _Log(Handler::Warning, part + " is not closed: its mesh has " + std::to_string(open) +
+                                       " open edges. Repair the STL file and try again.");
+        _Fail("Failed to generate slices.");
+    }
+
+    bool const solid = mesh != nullptr && mesh->GetProperties().GetIsSupposedSolid();
+    if (solid && !instance.m_sliceStacks.empty() && instance.m_sliceStacks.front() &&
+        !instance.m_sliceStacks.front()->GetIsClosed())
+    {
+        M2DSliceStack const& stack = *instance.m_sliceStacks.front();
+        unsigned long first = 0;
+        while (first < stack.GetNumSlices() && stack.GetSlice(first)->GetBorderComponent().GetIsClosed())
+            ++first;
+        if (first < stack.GetNumSlices())
+        {
+            double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+            // A slice stands for the layer above its position.
+            double const z = double(stack.GetSliceZPosition(first)) / unitsPerMm;
+            char range[64];
+            std::snprintf(range, sizeof range, "z %.3f to %.3f mm", z, z + double(slicing.Thickness) / unitsPerMm);
+            _Log(Handler::Warning, part + ": layer " + std::to_string(first + 1) + " (" + range +
+                                       ") has an open contour; the mesh has " +
+                                       std::to_string(mesh->GetProperties().GetNumBadEdges()) +
+                                       " open edges. Repair the STL file and try again.");
+        }
         _Fail("Unexpected open contours after slicing.");
+    }
+
+    bool layers = false;
+    for (auto const& stack : instance.m_sliceStacks)
+        layers = layers || (stack && stack->GetNumSlices() > 0);
+    if (!layers && mesh != nullptr)
+    {
+        double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+        double const height = double(mesh->GetZMax() - mesh->GetZMin()) / unitsPerMm;
+        double const layer = double(slicing.Thickness) / unitsPerMm;
+        char text[200];
+        if (height < layer)
+            std::snprintf(text, sizeof text,
+                          " is %.3f mm high, thinner than the first layer (%.3f mm): it gives no layer.", height, layer);
+        else
+            std::snprintf(text, sizeof text, " gives no layer: its mesh (%.3f mm high) encloses no volume.", height);
+        _Log(Handler::Warning, part + text);
+    }
 }
 
 } // namespace FabrivoProcessing

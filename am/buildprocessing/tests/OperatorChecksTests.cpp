@@ -7,6 +7,7 @@
 #include "slices/slicedata/M2DSliceStack.h"
 #include "testsupport/CancellingDelegate.h"
 
+#include <cstdio>
 #include <functional>
 
 namespace
@@ -136,6 +137,13 @@ struct BoundsRow
     bool fails;
 };
 
+std::string Fixed(double mm)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", mm);
+    return text;
+}
+
 class PartOnPlatform : public ::testing::TestWithParam<BoundsRow>
 {
 };
@@ -155,6 +163,13 @@ TEST_P(PartOnPlatform, FailsOnlyForAPartOffTheBedWhenAsked)
     {
         EXPECT_THROW(op->_CheckPartsInsidePlatform(), Failure);
         EXPECT_EQ(record->errors, std::vector<std::string>{"Part \"bracket\" lies outside the platform."});
+        // the warning before it gives both boxes
+        ASSERT_EQ(record->LogsAt(Handler::Warning).size(), 1u);
+        std::string const warning = record->LogsAt(Handler::Warning)[0];
+        EXPECT_NE(warning.find("Part \"bracket\" spans x " + Fixed(row.x0) + " to " + Fixed(row.x1)), std::string::npos)
+            << warning;
+        EXPECT_NE(warning.find("the platform spans x 0.000 to 200.000, y 0.000 to 200.000 mm."), std::string::npos)
+            << warning;
     }
     else
     {

@@ -3,10 +3,13 @@
 
 #include "BuildProcessingTestSupport.h"
 
+#include "am/build/OperatorExportGcode.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <sstream>
@@ -141,7 +144,8 @@ TEST(OperateFailures, AWriteFailureIsLoggedOnceAndHandledAndLeavesNoFile)
         catch (Failure const&)
         {
         }
-        std::string const text = "Failed to generate gcode file: Unknown error.";
+        std::string const text = "Failed to generate gcode file: The G-code file \"" + gcode +
+                                 "\" could not be written (is its folder writable, is the disk full?).";
         if (record->LogsAt(Handler::Error) != std::vector<std::string>{text})
             code |= 2;
         if (record->errors != std::vector<std::string>{text})
@@ -172,6 +176,52 @@ TEST(OperateFailures, APlatformWithoutPrintablePartsFailsBeforeCountingLayers)
     EXPECT_EQ(record->LogsAt(Handler::Error), std::vector<std::string>{text});
     EXPECT_EQ(record->errors, std::vector<std::string>{text});
     EXPECT_FALSE(std::ifstream(gcode).good());
+}
+
+TEST(OperateFailures, APartThinnerThanTheFirstLayerIsNamedAndTheRunSaysNoLayersWereDetected)
+{
+    Build build;
+    build.AddBoxPart("plate", 90, 90, 0, 110, 110, 0.1);
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("plate.gcode");
+    auto op = build.Operator(record, gcode);
+    EXPECT_THROW(op->Operate(), Failure);
+    std::string const thin =
+        "Part \"plate\" is 0.100 mm high, thinner than the first layer (0.200 mm): it gives no layer.";
+    auto const warnings = record->LogsAt(Handler::Warning);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), thin), warnings.end());
+    ASSERT_EQ(record->errors.size(), 1u);
+    EXPECT_EQ(record->errors[0].rfind("Failed to generate gcode file: No layers were detected", 0), 0u)
+        << record->errors[0];
+    EXPECT_FALSE(std::ifstream(gcode).good());
+}
+
+TEST(OperateFailures, AThinPartBesideAPrintablePartIsLeftOutWithAWarning)
+{
+    Build build;
+    build.AddBoxPart("plate", 20, 20, 0, 40, 40, 0.1);
+    build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("two.gcode");
+    auto op = build.Operator(record, gcode);
+    EXPECT_NO_THROW(op->Operate());
+    EXPECT_TRUE(record->errors.empty());
+    auto const warnings = record->LogsAt(Handler::Warning);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](std::string const& w) { return w.rfind("Part \"plate\" is 0.100 mm high", 0) == 0; }),
+              1);
+    EXPECT_TRUE(std::ifstream(gcode).good());
+}
+
+TEST(ExportGcode, EveryRefusalHasAReason)
+{
+    FDMProcessing::OperatorExportGcode exporter;
+    EXPECT_FALSE(exporter.WriteFile(TrevTest::ScratchPath("none.gcode")));
+    EXPECT_EQ(exporter.GetError(), "There is no build project to write.");
+    FDMProcessing::BuildProject empty;
+    exporter.SetProject(&empty);
+    EXPECT_FALSE(exporter.WriteFile(TrevTest::ScratchPath("none.gcode")));
+    EXPECT_EQ(exporter.GetError().rfind("No layers were detected", 0), 0u) << exporter.GetError();
 }
 
 TEST(OperateFailures, TheMissingPreviewFileFailsTheRunNamingItsPath)

@@ -25,13 +25,18 @@ public:
     /// stack stays. Throws std::invalid_argument naming `FirstLayers`/`Percentage` when scaled first
     /// layers would meet or descend.
     bool WriteFile(std::string const& path);
+    /// Why the last WriteFile returned false, in words for the user; empty after a written file.
+    std::string const& GetError() const { return m_error; }
 
     /// Whether the writer sets the final raft temperature before the last raft layer: only when the
     /// first part layer is printed by the last raft layer's print head, or by none in particular.
     bool _ConfigureFinalRaftLayerTemperature(boost::shared_ptr<M2DSlice const> const& firstLayer) const;
 
 private:
+    bool _Refuse(std::string reason);
+
     BuildProject* m_project = nullptr;
+    std::string m_error;
 };
 
 } // namespace FDMProcessing

@@ -1,0 +1,80 @@
+#pragma once
+// The analysis and the repair that TrevBuilder runs on an imported STL mesh: the worker steps of the
+// analysis and repair operations, callable without the operation manager (stl2gcode uses them directly).
+
+#include "app/core/PartInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class MStlBase;
+
+namespace TrevSDK::Common
+{
+class IProgressDelegate;
+}
+
+namespace TrevBuilder::Import
+{
+
+/// The repair settings. Lengths are internal units, angles degrees.
+struct FixParameters
+{
+    bool fix_normals = true;                  ///< run the orientation repair
+    bool stitch = true;                       ///< run the border stitching
+    std::int64_t stitch_tolerance = 250;      ///< stitch distance of the last pass
+    std::int64_t stitch_second_tolerance = 125; ///< kept for the settings; each pass uses half its own
+    std::int64_t stitch_angle = 60;           ///< largest angle between joined borders
+    std::int32_t stitch_iterations = 5;       ///< number of stitch passes
+    bool auto_stitch_tolerance = true;        ///< replace the tolerance by the advised one, with 4 passes
+    std::int64_t normal_edge_tolerance = 2000; ///< first edge length of the orientation repair's search
+    std::int64_t normal_edge_tolerance_2 = 0;  ///< second edge length of that search
+    std::int64_t normal_edge_angle = 10;      ///< angle of that search
+    std::int32_t normal_edge_count = 3;       ///< count of that search
+};
+
+/// The settings of the automatic repair after an import (the defaults above).
+FixParameters AutofixParameters();
+
+/// What a repair changed in a mesh.
+struct FixReport
+{
+    std::uint64_t trianglesBefore = 0;  ///< triangles when the repair started
+    std::uint64_t trianglesAfter = 0;   ///< triangles when it ended
+    std::uint64_t flipped = 0;          ///< triangles turned round by the orientation repair
+    std::uint64_t collapsed = 0;        ///< collapsed (zero-area) triangles removed
+    std::uint64_t badEdgesBefore = 0;   ///< open or non-manifold edges before the stitching
+    std::uint64_t badEdgesAfter = 0;    ///< the same after it
+    std::int64_t stitchTolerance = 0;   ///< tolerance of the last stitch pass, internal units
+    /// Open edges the stitching closed.
+    std::uint64_t EdgesStitched() const { return badEdgesBefore > badEdgesAfter ? badEdgesBefore - badEdgesAfter : 0; }
+};
+
+/// The outcome of AnalyzeStl or FixStl: `error` is empty on success and otherwise says why the step
+/// stopped ("cancelled" when the progress delegate was cancelled).
+struct RepairResult
+{
+    std::string error; ///< empty on success
+    bool Ok() const { return error.empty(); }
+};
+
+/// Counts the mesh's bad edges, its wrongly oriented triangles (counted, not changed) and its shells into
+/// `quality`. The mesh is only read (its cached properties are brought up to date).
+RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality);
+
+/// Repairs the mesh in place: orientation first (with the collapsed triangles removed), then the
+/// stitching passes. With `auto_stitch_tolerance` the parameters receive the advised tolerance and 4
+/// passes. What changed goes into `report`. Progress goes to `progress` (may be null), which can cancel;
+/// a cancelled repair leaves a valid mesh, partly repaired.
+RepairResult FixStl(MStlBase& mesh, FixParameters& parameters, FixReport& report,
+                    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr);
+
+/// The mesh's collapsed triangles (corners on one line), by freshly computed normals; the mesh keeps
+/// them.
+std::uint64_t CountCollapsedTriangles(MStlBase& mesh);
+
+/// The stitch tolerance a trial analysis of the mesh advises, internal units; 0 when none was found.
+std::int64_t AdviseStitchTolerance(MStlBase& mesh);
+
+} // namespace TrevBuilder::Import

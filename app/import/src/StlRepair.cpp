@@ -1,0 +1,233 @@
+#include "app/import/StlRepair.h"
+
+#include "common/progress/ProgressReporters.h"
+#include "common/shared/MInternalUnits.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/editing/MZeroTriangleRemover.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/stitching/MStlSurfaceStitcher.h"
+#include "triangles/data/topology/MStlShellManager.h"
+#include "triangles/fixing/MStlBaseOperatorFixNormals.h"
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace TrevBuilder::Import
+{
+
+namespace
+{
+
+using TrevSDK::Common::BranchingProgressReporter;
+using TrevSDK::Common::IProgressDelegate;
+
+// Thrown between the steps of a repair whose progress was cancelled.
+struct Cancelled : std::runtime_error
+{
+    Cancelled() : std::runtime_error("cancelled") {}
+};
+
+void DoNormals(MStlBase& mesh, FixParameters const& p, FixReport& report, std::shared_ptr<IProgressDelegate> progress)
+{
+    // Collapsed triangles have no orientation of their own; recalculating with removal takes them out
+    // (and closes the slivers they leave) before the orientation is judged.
+    std::uint64_t const collapsed = CountCollapsedTriangles(mesh);
+    mesh.RecalculateNormals(true);
+    report.collapsed += collapsed;
+
+    MStlBaseOperatorFixNormals fix;
+    fix.SetStl(&mesh);
+    fix.AddMode(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume, false);
+    fix.SetEdgeTolerances(long(p.normal_edge_tolerance), long(p.normal_edge_tolerance_2), double(p.normal_edge_angle),
+                          long(p.normal_edge_count));
+    fix.SetNumberfTrianglesToTest(1);
+    fix.Operate(std::move(progress));
+    report.flipped += fix.GetNumberOfFlippedTriangles();
+    fix.ClearOperator();
+}
+
+void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegate> progress)
+{
+    if (p.auto_stitch_tolerance)
+    {
+        p.stitch_tolerance = AdviseStitchTolerance(mesh);
+        p.stitch_iterations = 4;
+    }
+    BranchingProgressReporter reporter(progress, "TrevBuilder.Import.StlRepair.DoStitch", true);
+    std::int32_t const n = p.stitch_iterations;
+    for (std::int32_t k = n - 1; k >= 0; --k)
+    {
+        if (reporter.IsCancelled())
+            throw Cancelled();
+        MStlSurfaceStitcher stitcher;
+        mesh.RecalculateNormals(true);
+        // Halving more than 62 times leaves nothing of any 64-bit tolerance.
+        long const t = k > 62 ? 0 : long(p.stitch_tolerance / (std::int64_t(1) << k));
+        stitcher.SetStl(&mesh);
+        stitcher.SetMode(MStlSurfaceStitcher::StitchAll, false);
+        stitcher.SetTolerances(t, t / 2, double(p.stitch_angle), 1);
+        stitcher.SetStitchCompleteStl(true);
+        stitcher.Operate(reporter.CreateNestedDelegate(1.0 / double(n)));
+    }
+    if (reporter.IsCancelled())
+        throw Cancelled();
+}
+
+// Whether every triangle edge a->b is met by exactly one other triangle, which runs it b->a: the rule of
+// the mesh's bad-edge count, answered from the points' triangle lists without sorting every edge. None
+// (std::nullopt) when the mesh keeps no such lists or a triangle repeats a corner; the caller then counts.
+std::optional<bool> AllEdgesPaired(MStlBase const& mesh)
+{
+    if (mesh.GetHybrid().GetState() != MStlHybrid::Standard || !mesh.GetKeepNeighbourInfo())
+        return std::nullopt;
+    bool known = true;
+    bool paired = true;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (!known || !paired)
+            return;
+        MStlTriangle const& t = node->element;
+        for (int k = 0; k < 3 && paired; ++k)
+        {
+            MStlPoint const* a = t.GetPoint(k);
+            MStlPoint const* b = t.GetPoint((k + 1) % 3);
+            if (a == b || a == t.GetPoint((k + 2) % 3) || !a->HasNeighbourArray())
+            {
+                known = false;
+                return;
+            }
+            int sharing = 0;
+            int opposite = 0;
+            for (std::uint32_t i = 0; i < a->GetNumTriangles(); ++i)
+            {
+                DLIST_ELEMENT<MStlTriangle> const* other = a->GetNeighbour(i);
+                if (other == nullptr)
+                {
+                    known = false;
+                    return;
+                }
+                if (other == node)
+                    continue;
+                for (int j = 0; j < 3; ++j)
+                    if (other->element.GetPoint(j) == b)
+                    {
+                        ++sharing;
+                        opposite += other->element.GetPoint((j + 1) % 3) == a ? 1 : 0;
+                    }
+            }
+            paired = sharing == 1 && opposite == 1;
+        }
+    });
+    if (!known)
+        return std::nullopt;
+    return paired;
+}
+
+} // namespace
+
+FixParameters AutofixParameters() { return FixParameters(); }
+
+std::uint64_t CountCollapsedTriangles(MStlBase& mesh)
+{
+    mesh.RecalculateNormals(false);
+    std::uint64_t count = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (MZeroTriangleRemover::_IsCollapsed(node->element))
+            ++count;
+    });
+    return count;
+}
+
+std::int64_t AdviseStitchTolerance(MStlBase& mesh)
+{
+    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    std::int64_t const s = (std::int64_t(mesh.GetXMax()) - mesh.GetXMin()) +
+                           (std::int64_t(mesh.GetYMax()) - mesh.GetYMin()) +
+                           (std::int64_t(mesh.GetZMax()) - mesh.GetZMin());
+    double const d = double(s) * 0.001 / unitsPerMm;
+    double const m = d > 0.5 ? d : 0.5;
+    double const h = m * 0.5;
+    double t = 0.5;
+    for (;;)
+    {
+        MStlSurfaceStitcher stitcher;
+        stitcher.SetStl(&mesh);
+        stitcher.AddFeature(mesh.GetMainFeature());
+        stitcher.SetMode(MStlSurfaceStitcher::StitchAllAnalyseBoth, true);
+        stitcher.SetBinCount(50);
+        stitcher.SetTolerances(long(unitsPerMm * t), 0, 10.0, 1);
+        stitcher.Operate(nullptr);
+        long a = stitcher.GetAdvisedStitchTolerance();
+        double next = 2.0 * t;
+        if (next > h && next < m)
+            next = m;
+        if (next > m && a == 0)
+            a = stitcher.GetAdvisedStitchTolerance2();
+        t = next;
+        if (a != 0 || t > m)
+            return a;
+    }
+}
+
+RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
+{
+    try
+    {
+        std::optional<bool> const paired = AllEdgesPaired(mesh);
+        bool const closed = paired.value_or(false);
+        quality.badEdges = closed ? 0 : mesh.GetProperties().GetNumBadEdges();
+        // With every edge paired by an opposite one the edge-based step finds no border to judge the
+        // orientation by and flips nothing; only whole shells can face inwards.
+        int modes = MStlBaseOperatorFixNormals::ShellPositiveVolume;
+        if (quality.badEdges > 0)
+            modes |= MStlBaseOperatorFixNormals::EdgeBased;
+        MStlBaseOperatorFixNormals fix;
+        fix.SetStl(&mesh);
+        fix.AddMode(modes, true);
+        fix.Operate(nullptr);
+        quality.invertedNormals = fix.GetNumberOfFlippedTriangles();
+        // The shell manager the orientation step attached to the mesh holds the shells it just found.
+        MStlShellManager* shells = MStlShellManager::GetDependency(&mesh, true);
+        quality.shells = shells != nullptr ? shells->GetNumberShells() : MStlShellManager(&mesh).GetNumberShells();
+        return {};
+    }
+    catch (std::exception const& e)
+    {
+        return {std::string("The analysis of the mesh failed: ") + e.what()};
+    }
+}
+
+RepairResult FixStl(MStlBase& mesh, FixParameters& parameters, FixReport& report,
+                    std::shared_ptr<IProgressDelegate> progress)
+{
+    report = FixReport();
+    report.trianglesBefore = mesh.GetNumTriangles();
+    try
+    {
+        double const normalsShare = !parameters.fix_normals ? 0.0 : parameters.stitch ? 0.1 : 0.9;
+        BranchingProgressReporter reporter(progress, "TrevBuilder.Import.StlRepair.Fix", true);
+        if (parameters.fix_normals)
+            DoNormals(mesh, parameters, report, reporter.CreateNestedDelegate(normalsShare));
+        if (reporter.IsCancelled())
+            throw Cancelled();
+        report.badEdgesBefore = mesh.GetProperties().GetNumBadEdges();
+        if (parameters.stitch)
+            DoStitch(mesh, parameters, reporter.CreateNestedDelegate(0.9 - normalsShare));
+        // The last pass leaves the normals of its new triangles to the caller.
+        mesh.RecalculateNormals(true);
+        report.badEdgesAfter = mesh.GetProperties().GetNumBadEdges();
+        report.stitchTolerance = parameters.stitch_tolerance;
+        report.trianglesAfter = mesh.GetNumTriangles();
+        return {};
+    }
+    catch (std::exception const& e)
+    {
+        report.trianglesAfter = mesh.GetNumTriangles();
+        if (dynamic_cast<Cancelled const*>(&e) != nullptr)
+            return {"cancelled"};
+        return {std::string("The repair of the mesh failed: ") + e.what()};
+    }
+}
+
+} // namespace TrevBuilder::Import

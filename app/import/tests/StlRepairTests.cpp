@@ -1,0 +1,193 @@
+// The import's analysis and repair on small boxes built in code, checked by their counts and by admesh.
+#include "app/import/StlRepair.h"
+
+#include "testsupport/Admesh.h"
+#include "testsupport/CancellingDelegate.h"
+#include "testsupport/Scratch.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+namespace Import = TrevBuilder::Import;
+
+// A 20 mm box (internal units: 10000 per mm) of 12 outward triangles, with one triangle reversed, one
+// left out, or one corner moved a little for the triangles of one face, so that a narrow crack opens.
+enum class Damage
+{
+    None,
+    OneFlipped,
+    OneMissing,
+    Crack
+};
+
+void AddDamagedBox(MStlBase& mesh, Damage damage, long x0 = 0)
+{
+    long const s = 200000;
+    MStlPoint* p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = mesh.AddPoint(x0 + (i & 1 ? s : 0), i & 2 ? s : 0, i & 4 ? s : 0, false);
+    // The corner 7 again, 0.01 mm off, for the top face only.
+    MStlPoint* crack = mesh.AddPoint(x0 + s + 100, s, s, false);
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    int n = 0;
+    for (int f = 0; f < 6; ++f)
+        for (int half = 0; half < 2; ++half, ++n)
+        {
+            MStlPoint* c[3] = {p[faces[f][0]], p[faces[f][half + 1]], p[faces[f][half + 2]]};
+            if (damage == Damage::Crack && f == 1)
+                for (auto& corner : c)
+                    if (corner == p[7])
+                        corner = crack;
+            if (damage == Damage::OneMissing && n == 4)
+                continue;
+            if (damage == Damage::OneFlipped && n == 4)
+                std::swap(c[1], c[2]);
+            mesh.AddTriangle(c[0], c[1], c[2]);
+        }
+    mesh.RecalculateNormals(false);
+}
+
+struct RepairRow
+{
+    char const* name;
+    Damage damage;
+    std::uint64_t badEdgesBefore;  // analysis before the repair
+    std::uint64_t shellsBefore;    // a reversed triangle is a shell of its own until it is turned
+    std::uint64_t badEdgesAfter;   // analysis after it
+    std::uint64_t flipped;         // the repair's report
+};
+
+class Repair : public ::testing::TestWithParam<RepairRow>
+{
+};
+
+TEST_P(Repair, AnalysesRepairsAndReportsWhatChanged)
+{
+    RepairRow const& row = GetParam();
+    MStlBase mesh;
+    AddDamagedBox(mesh, row.damage);
+
+    PartInfo::Quality before;
+    ASSERT_TRUE(Import::AnalyzeStl(mesh, before).Ok());
+    EXPECT_EQ(before.badEdges, row.badEdgesBefore);
+    // the closed-mesh shortcut of the analysis (from the points' triangle lists) agrees with the count
+    ASSERT_TRUE(mesh.GetKeepNeighbourInfo());
+    EXPECT_EQ(before.badEdges, mesh.GetProperties().GetNumBadEdges());
+    EXPECT_EQ(before.shells, row.shellsBefore);
+
+    Import::FixParameters parameters = Import::AutofixParameters();
+    Import::FixReport report;
+    ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+    EXPECT_EQ(report.flipped, row.flipped);
+    EXPECT_EQ(report.collapsed, 0u);
+    EXPECT_EQ(report.badEdgesAfter, row.badEdgesAfter);
+    // the automatic repair stitches in four passes with the advised tolerance
+    EXPECT_EQ(parameters.stitch_iterations, 4);
+    EXPECT_EQ(report.stitchTolerance, parameters.stitch_tolerance);
+
+    PartInfo::Quality after;
+    ASSERT_TRUE(Import::AnalyzeStl(mesh, after).Ok());
+    EXPECT_EQ(after.badEdges, row.badEdgesAfter);
+    EXPECT_EQ(after.invertedNormals, 0u);
+    EXPECT_EQ(after.IsBuildable(), row.badEdgesAfter == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Repair,
+    ::testing::Values(RepairRow{"clean", Damage::None, 0, 1, 0, 0},
+                      // its three edges are bad on both sides
+                      RepairRow{"oneFlipped", Damage::OneFlipped, 6, 2, 0, 1},
+                      // nothing to stitch a whole triangle's hole to: it stays open, counted
+                      RepairRow{"oneMissing", Damage::OneMissing, 3, 1, 3, 0},
+                      RepairRow{"crack", Damage::Crack, 4, 1, 0, 0}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(Repair, TwoOverlappingBoxesStayTwoClosedShells)
+{
+    MStlBase mesh;
+    AddDamagedBox(mesh, Damage::None);
+    AddDamagedBox(mesh, Damage::None, 100000);
+    Import::FixParameters parameters = Import::AutofixParameters();
+    Import::FixReport report;
+    ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+    EXPECT_EQ(report.flipped, 0u);
+    PartInfo::Quality quality;
+    ASSERT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
+    EXPECT_EQ(quality, (PartInfo::Quality{0, 0, 2}));
+    EXPECT_EQ(mesh.GetNumTriangles(), 24u);
+}
+
+TEST(Repair, ACancelledRepairSaysSoAndLeavesAMeshThatCanBeAnalysed)
+{
+    MStlBase mesh;
+    AddDamagedBox(mesh, Damage::Crack);
+    Import::FixParameters parameters = Import::AutofixParameters();
+    Import::FixReport report;
+    auto const cancelled = std::make_shared<TrevTest::CancellingDelegate>(true);
+    EXPECT_EQ(Import::FixStl(mesh, parameters, report, cancelled).error, "cancelled");
+    PartInfo::Quality quality;
+    EXPECT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
+    EXPECT_EQ(quality.shells, 1u);
+}
+
+TEST(Repair, FixedSettingsOfManyPassesStitchLikeFewAndEndNormally)
+{
+    MStlBase mesh;
+    AddDamagedBox(mesh, Damage::Crack);
+    Import::FixParameters parameters = Import::AutofixParameters();
+    parameters.auto_stitch_tolerance = false;
+    parameters.stitch_tolerance = 250;
+    parameters.stitch_iterations = 70; // the first passes stitch with tolerance 0
+    Import::FixReport report;
+    ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+    EXPECT_EQ(report.badEdgesAfter, 0u);
+    EXPECT_EQ(report.stitchTolerance, 250);
+}
+
+TEST(Repair, AnEmptyMeshIsNoError)
+{
+    MStlBase mesh;
+    PartInfo::Quality quality;
+    ASSERT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
+    EXPECT_FALSE(quality.IsBuildable());
+    Import::FixParameters parameters = Import::AutofixParameters();
+    Import::FixReport report;
+    EXPECT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+    EXPECT_EQ(report.trianglesAfter, 0u);
+}
+
+// The repaired boxes written as STL and read by admesh: no backwards edge, no degenerate facet, and
+// every facet connected on all three edges where the repair closed the mesh.
+TEST(RepairAdmeshCheck, RepairedBoxesHaveNoBackwardsEdgesOrDegenerateFacets)
+{
+    if (std::system("command -v admesh > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "admesh is not installed";
+    for (Damage damage : {Damage::OneFlipped, Damage::Crack})
+    {
+        MStlBase mesh;
+        AddDamagedBox(mesh, damage);
+        Import::FixParameters parameters = Import::AutofixParameters();
+        Import::FixReport report;
+        ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+        std::string const path = TrevTest::ScratchPath("repaired.stl");
+        ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::WriteStlMM(&mesh, path));
+        std::string text;
+        TrevTest::RunAdmesh(path, &text, "--exact --normal-directions");
+        TrevTest::AdmeshReport const admesh = TrevTest::ParseAdmeshReport(text);
+        EXPECT_EQ(admesh.backwardsEdges, 0) << text;
+        EXPECT_EQ(TrevTest::AdmeshFigure(text, "Degenerate facets"), 0) << text;
+        EXPECT_EQ(admesh.disconnectedFacets, 0) << text;
+        EXPECT_EQ(admesh.parts, 1) << text;
+    }
+}
+
+} // namespace
