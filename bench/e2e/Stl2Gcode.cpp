@@ -1,11 +1,12 @@
 // stl2gcode: one STL file to one G-code file through the SDK, the way the build processor's G-code job
 // runs it, without server, channel or project file.
 //
-//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z]
+//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--retract] [--speed KIND=MM_S ...]
 //
 // The mesh becomes the unique part of a build database with one part instance on one platform, its box
 // centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The strategy is the profile
-// database's built-in defaults, named, with 20 % infill, a skirt and no supports. Exit status 0 when the
+// database's built-in defaults, named, with 20 % infill, a skirt and no supports; --retract and --speed
+// change them (DriverOptions.h). Exit status 0 when the
 // G-code file is written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL
 // that cannot be read.
 
@@ -20,6 +21,7 @@
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
 #include "common/shared/MInternalUnits.h"
+#include "DriverOptions.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
@@ -98,7 +100,8 @@ FabrivoDuzedIzirovora::NozzleSettings NozzleSettingsFor(FabrivoBuildParameters::
     return FabrivoDuzedIzirovora::NordaxPrinterSettingsHelper::AdjustNozzleSettings(database, settings);
 }
 
-int Run(std::string const& input, std::string const& output, double const bed[3])
+int Run(std::string const& input, std::string const& output, double const bed[3],
+        Stl2Gcode::DriverOptions const& options)
 {
     TrevAM::Database build;
     MStlBase* mesh = build.AddStl();
@@ -121,6 +124,7 @@ int Run(std::string const& input, std::string const& output, double const bed[3]
 
     FabrivoBuildParameters::ParameterDatabase profiles;
     AddProfiles(profiles);
+    Stl2Gcode::ApplyDriverOptions(options, profiles, kProfile);
     auto& platformSetting = profiles.GetMachineSettings().PlatformSetting;
     platformSetting.MaximumPrintVolume.Width = bed[0];
     platformSetting.MaximumPrintVolume.Depth = bed[1];
@@ -162,6 +166,8 @@ int main(int argc, char** argv)
     double bed[3] = {200.0, 200.0, 200.0};
     std::string paths[2];
     int numPaths = 0;
+    Stl2Gcode::DriverOptions options;
+    std::string optionError;
     for (int i = 1; i < argc; ++i)
     {
         std::string const arg = argv[i];
@@ -178,6 +184,14 @@ int main(int argc, char** argv)
                 }
             }
         }
+        else if (Stl2Gcode::ReadDriverOption(argc, argv, i, options, optionError))
+        {
+            if (!optionError.empty())
+            {
+                std::fprintf(stderr, "stl2gcode: %s\n", optionError.c_str());
+                return 2;
+            }
+        }
         else if (numPaths < 2 && !arg.empty() && arg[0] != '-')
             paths[numPaths++] = arg;
         else
@@ -185,12 +199,13 @@ int main(int argc, char** argv)
     }
     if (numPaths != 2)
     {
-        std::fprintf(stderr, "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z]\n");
+        std::fprintf(stderr, "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] %s\n",
+                     Stl2Gcode::DriverOptionsUsage());
         return 2;
     }
     try
     {
-        return Run(paths[0], paths[1], bed);
+        return Run(paths[0], paths[1], bed, options);
     }
     catch (std::exception const& e)
     {
