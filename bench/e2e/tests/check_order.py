@@ -142,11 +142,45 @@ def check_print_time(failures):
         failures.append('print time of the hand-made file %.6f s, 5 expected' % t)
 
 
+def check_options(binary, tmp, failures):
+    """The driver's options on the two cubes: retraction, the travel feed, and refused values."""
+    stl = os.path.join(tmp, 'cubes.stl')
+    write_extruded_mask(stl, CUBES, 10.0)
+    gcode = os.path.join(tmp, 'options.gcode')
+
+    def run(args):
+        if os.path.exists(gcode):
+            os.remove(gcode)
+        result = subprocess.run([binary, stl, gcode] + args, capture_output=True, text=True)
+        lines = open(gcode).read().splitlines() if os.path.exists(gcode) else None
+        return result, lines
+
+    plain = run([])[1] or []
+    retracting = run(['--retract'])[1] or []
+    count = lambda lines: sum(1 for line in lines if line.startswith('G1 E-'))
+    # Each of the 50 layers goes at least once from one cube to the other, 10 mm apart: far beyond the
+    # 2 mm threshold.
+    if not count(retracting) >= count(plain) + 49:
+        failures.append('--retract: %d retractions, %d without it' % (count(retracting), count(plain)))
+    fast = run(['--speed', 'travel=130', '--speed', 'infill=80'])[1] or []
+    feeds = {line.split(' F')[-1] for line in fast if line.startswith('G0 X') and ' F' in line}
+    if feeds != {'7800'}:
+        failures.append('--speed travel=130: travel feeds %s, 7800 expected' % sorted(feeds))
+    if not any(line == 'G1 F4800' for line in fast):
+        failures.append('--speed infill=80: no feed of 4800 mm/min')
+    for args in (['--speed', 'nozzle=3'], ['--speed', 'infill=0'], ['--speed', 'infill=fast'], ['--speed']):
+        result, lines = run(args)
+        if result.returncode != 2 or lines is not None or 'stl2gcode:' not in result.stderr:
+            failures.append('options %s: exit %d, file %s, message %r; 2, none and a message expected' % (
+                args, result.returncode, 'written' if lines is not None else 'none', result.stderr))
+
+
 def main(argv):
     failures = []
     travel_failures = []
     check_print_time(failures)
     with tempfile.TemporaryDirectory() as tmp:
+        check_options(argv[0], tmp, failures)
         check_model(argv[0], tmp, 'plate', PLATE, 4.0, failures, travel_failures)
         check_model(argv[0], tmp, 'cubes', CUBES, 10.0, failures, travel_failures)
     if '--report-travel' in argv[1:]:
