@@ -6,9 +6,8 @@
 // The mesh becomes the unique part of a build database with one part instance on one platform, its box
 // centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The strategy is the profile
 // database's built-in defaults, named, with 20 % infill, a skirt and no supports; --retract and --speed
-// change them (DriverOptions.h). Exit status 0 when the
-// G-code file is written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL
-// that cannot be read.
+// change them (DriverOptions.h). Exit status 0 when the G-code file is written; 1 when the operator fails
+// or logs an error; 2 for a bad command line or an STL that cannot be read.
 
 #include "am/buildparams/fabrivo/NordaxParametersConverter.h"
 #include "am/buildparams/fabrivo/NozzleSettings.h"
