@@ -1,7 +1,8 @@
 // stl2gcode: one STL file to one G-code file through the SDK, the way the build processor's G-code job
 // runs it, without server, channel or project file.
 //
-//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE]
+//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE] [--retract]
+//             [--speed KIND=MM_S ...]
 //
 // Before it becomes a part the mesh is analysed as TrevBuilder's import does, and repaired when the
 // analysis finds open edges, wrongly oriented or collapsed triangles (not with --no-repair); what the
@@ -9,8 +10,9 @@
 // named after the file. The mesh becomes the unique part of a build database with one part instance on
 // one platform, its box centred on the bed (default 200 x 200 x 200 mm) and resting on z = 0. The
 // strategy is the profile database's built-in defaults, named, with 20 % infill, a skirt and no
-// supports. Exit status 0 when the G-code file is written; 1 when the operator fails or logs an error;
-// 2 for a bad command line or an STL that cannot be read (or is empty).
+// supports; --retract and --speed change them (DriverOptions.h). Exit status 0 when the G-code file is
+// written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL that cannot be
+// read (or is empty).
 
 #include "am/buildparams/fabrivo/NordaxParametersConverter.h"
 #include "am/buildparams/fabrivo/NozzleSettings.h"
@@ -24,6 +26,7 @@
 #include "am/qrxdatabase/Platform.h"
 #include "app/import/StlRepair.h"
 #include "common/shared/MInternalUnits.h"
+#include "DriverOptions.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
@@ -161,7 +164,7 @@ bool AnalyseAndRepair(MStlBase& mesh, std::string const& part)
 }
 
 int Run(std::string const& input, std::string const& output, double const bed[3], bool repair,
-        std::string const& repaired)
+        std::string const& repaired, Stl2Gcode::DriverOptions const& options)
 {
     std::string const name = std::filesystem::path(input).stem().string();
     std::string const part = "Part \"" + name + "\"";
@@ -204,6 +207,7 @@ int Run(std::string const& input, std::string const& output, double const bed[3]
 
     FabrivoBuildParameters::ParameterDatabase profiles;
     AddProfiles(profiles);
+    Stl2Gcode::ApplyDriverOptions(options, profiles, kProfile);
     auto& platformSetting = profiles.GetMachineSettings().PlatformSetting;
     platformSetting.MaximumPrintVolume.Width = bed[0];
     platformSetting.MaximumPrintVolume.Depth = bed[1];
@@ -247,6 +251,8 @@ int main(int argc, char** argv)
     std::string repaired;
     std::string paths[2];
     int numPaths = 0;
+    Stl2Gcode::DriverOptions options;
+    std::string optionError;
     for (int i = 1; i < argc; ++i)
     {
         std::string const arg = argv[i];
@@ -267,6 +273,14 @@ int main(int argc, char** argv)
             repair = false;
         else if (arg == "--repaired-stl" && i + 1 < argc)
             repaired = argv[++i];
+        else if (Stl2Gcode::ReadDriverOption(argc, argv, i, options, optionError))
+        {
+            if (!optionError.empty())
+            {
+                std::fprintf(stderr, "stl2gcode: %s\n", optionError.c_str());
+                return 2;
+            }
+        }
         else if (numPaths < 2 && !arg.empty() && arg[0] != '-')
             paths[numPaths++] = arg;
         else
@@ -275,12 +289,13 @@ int main(int argc, char** argv)
     if (numPaths != 2)
     {
         std::fprintf(stderr,
-                     "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE]\n");
+                     "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE] %s\n",
+                     Stl2Gcode::DriverOptionsUsage());
         return 2;
     }
     try
     {
-        return Run(paths[0], paths[1], bed, repair, repaired);
+        return Run(paths[0], paths[1], bed, repair, repaired, options);
     }
     catch (std::exception const& e)
     {

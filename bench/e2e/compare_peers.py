@@ -6,6 +6,8 @@
 Installs what is missing through apt-get (prusa-slicer, cura-engine, cura, printcore, time, openscad).
 Every slicer gets the same print: 0.2 mm layers, 0.4 mm nozzle and wires, 1.75 mm filament, 3 perimeters,
 2 top and 2 bottom layers, 20 % rectilinear infill, one skirt loop 7 mm out, no support, a 200 mm bed.
+Our driver retracts with its profile's own settings (--retract) and prints, kind by kind, at PrusaSlicer's
+built-in speeds (OURS_SPEEDS); print time is gcode_stats' estimate, the same for the three files.
 Wall time is the median of the runs, peak memory the largest resident set that /usr/bin/time -v saw.
 Exit status 1 when a check fails (gcoder cannot read a file, its filament length differs from ours by more
 than 0.1 %, one of our moves leaves the bed or is not finite, our layer count differs from a peer's by
@@ -56,8 +58,18 @@ def cura_search_path():
     raise SystemExit('cannot find the definitions folder of the cura package (dpkg -L cura)')
 
 
+# PrusaSlicer's built-in defaults (prusa-slicer --help-fff), mm/s: perimeters 60, infill 80, solid infill 20
+# (our bottom skin), top solid infill 15, first layer 30 (the skirt prints on it), travel 130.
+OURS_SPEEDS = {'perimeter': 60, 'infill': 80, 'bottom': 20, 'top': 15, 'skirt': 30, 'first-layer': 30,
+               'travel': 130}
+
+
 def ours_command(build, stl, out):
-    return [os.path.join(build, 'bin', 'stl2gcode'), stl, out, '--bed'] + ['%g' % v for v in BED]
+    speeds = []
+    for kind, value in OURS_SPEEDS.items():
+        speeds += ['--speed', '%s=%g' % (kind, value)]
+    return ([os.path.join(build, 'bin', 'stl2gcode'), stl, out, '--bed'] + ['%g' % v for v in BED] +
+            ['--retract'] + speeds)
 
 
 def prusa_command(stl, out):
@@ -178,7 +190,7 @@ def main(argv):
         rows.append((model, figures))
 
     header = ('model', 'slicer', 'wall s', 'peak MB', 'layers', 'filament mm', 'path mm', 'travel mm',
-              'wall/prusa', 'mem/cura', 'fil/prusa')
+              'print time s', 'wall/prusa', 'mem/cura', 'fil/prusa', 'travel/prusa', 'time/prusa')
     print()
     print(' | '.join(header))
     print(' | '.join('---' for _ in header))
@@ -187,8 +199,11 @@ def main(argv):
         for name, s in figures.items():
             print(' | '.join([model, name, '%.2f' % s['wall_s'], '%.0f' % s['peak_mb'], str(s['layers']),
                               '%.0f' % s['filament_mm'], '%.0f' % s['print_path_mm'], '%.0f' % s['travel_mm'],
+                              '%.0f' % s['print_time_s'],
                               '%.2f' % (s['wall_s'] / prusa['wall_s']), '%.2f' % (s['peak_mb'] / cura['peak_mb']),
-                              '%.3f' % (s['filament_mm'] / prusa['filament_mm'] if prusa['filament_mm'] else 0)]))
+                              '%.3f' % (s['filament_mm'] / prusa['filament_mm'] if prusa['filament_mm'] else 0),
+                              '%.2f' % (s['travel_mm'] / prusa['travel_mm'] if prusa['travel_mm'] else 0),
+                              '%.2f' % (s['print_time_s'] / prusa['print_time_s'] if prusa['print_time_s'] else 0)]))
     print()
     figures = dict(rows)
     for model, f in rows:
@@ -196,6 +211,11 @@ def main(argv):
         print('goal wall <= 0.8x prusa on %s: %.2fx %s' % (model, ratio, 'met' if ratio <= 0.8 else 'missed'))
         mem = f['ours']['peak_mb'] / f['cura']['peak_mb']
         print('goal memory <= cura on %s: %.2fx %s' % (model, mem, 'met' if mem <= 1.0 else 'missed'))
+        travel = f['ours']['travel_mm'] / f['prusa']['travel_mm']
+        print('goal travel <= 1.3x prusa on %s: %.2fx %s' % (model, travel, 'met' if travel <= 1.3 else 'missed'))
+        spent = f['ours']['print_time_s'] / f['prusa']['print_time_s']
+        print('goal print time <= 1.15x prusa on %s: %.2fx %s' % (model, spent, 'met' if spent <= 1.15 else
+                                                                 'missed'))
         fil = f['ours']['filament_mm'] / f['prusa']['filament_mm']
         print('filament ours/prusa on %s: %.3f %s' % (model, fil, 'within 10 %' if abs(fil - 1) <= 0.1 else
                                                       'outside 10 %'))

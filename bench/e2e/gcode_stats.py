@@ -11,7 +11,9 @@ measured and the exit status is 2.
 Prints the net filament length (sum of E changes), the largest running total of E on the way (what print
 hosts show as the filament used: a retraction at the end does not lower it), the print path length (XY/Z length of moves that
 extrude), the travel length (moves that do not), the layer count (distinct Z heights with extrusion),
-the extents of extruding moves and of all moves, and flags: numbers that are nan or inf, and moves
+the extents of extruding moves and of all moves, the print time (every move's length over its feed rate,
+the length of a move without XYZ change being its E change, plus G4 dwells; no acceleration, so the same
+estimator for the files of every slicer), and flags: numbers that are nan or inf, and moves
 that leave the bed [0, X] x [0, Y] x [0, Z] when --bed is given. Exit status 1 when a flag is raised,
 0 otherwise.
 """
@@ -84,6 +86,9 @@ def measure(lines, bed=None):
     nonfinite = 0
     outside = 0
     moves = 0
+    feed = 0.0  # mm/min, modal
+    print_time = 0.0  # seconds
+    dwell = 0.0
 
     def grow(box, p):
         if box is None:
@@ -110,6 +115,12 @@ def measure(lines, bed=None):
                     absolute_e, e_mode_set = False, True
                 continue
             g = value
+            if g == 4:
+                if params.get('P') is not None:
+                    dwell += max(0.0, params['P']) / 1000.0
+                elif params.get('S') is not None:
+                    dwell += max(0.0, params['S'])
+                continue
             if g in (2, 3):
                 raise GCodeError(f"line {number}: arcs (G{int(g)}) are not measured")
             if g == 20:
@@ -132,6 +143,8 @@ def measure(lines, bed=None):
                     for axis in pos:
                         pos[axis] = 0.0
             elif g in (0, 1):
+                if params.get('F') is not None and params['F'] > 0:
+                    feed = params['F'] * units
                 new = dict(pos)
                 for axis in ('X', 'Y', 'Z'):
                     v = params.get(axis)
@@ -144,6 +157,9 @@ def measure(lines, bed=None):
                 de = new['E'] - pos['E']
                 length = math.dist((pos['X'], pos['Y'], pos['Z']), (new['X'], new['Y'], new['Z']))
                 filament += de
+                path = length if length > 0.0 else abs(de)
+                if path > 0.0 and feed > 0.0:
+                    print_time += path / feed * 60.0
                 filament_peak = max(filament_peak, filament)
                 if length > 0.0:
                     moves += 1
@@ -165,6 +181,7 @@ def measure(lines, bed=None):
         'print_path_mm': print_path,
         'travel_mm': travel,
         'layers': len(layers),
+        'print_time_s': print_time + dwell,
         'moves': moves,
         'extrusion_extents': ext_box,
         'move_extents': all_box,

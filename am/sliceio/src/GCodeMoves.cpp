@@ -18,6 +18,15 @@ bool _KeepsOwnRates(unsigned int kind)
            kind == M2DSliceIO_gcode::Brim || kind == M2DSliceIO_gcode::Skirt;
 }
 
+/// Whether one of the block's vectors has a length, so that writing it extrudes.
+bool _HasExtrudingVector(M2DSliceVectorBlock const& block)
+{
+    for (M2DSliceVector const& v : block)
+        if (v.x1 != v.x2 || v.y1 != v.y2)
+            return true;
+    return false;
+}
+
 float _Distance(float x1, float y1, float x2, float y2)
 {
     double const dx = double(x2) - double(x1), dy = double(y2) - double(y1);
@@ -194,6 +203,9 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
         return false;
     if (!ghost && !_CheckFilamentWidth(nozzle))
         return false;
+    // A block whose vectors all have no length would write its comment and travel and never extrude.
+    if (!ghost && !_HasExtrudingVector(*block))
+        return true;
 
     float const offset = _GetZOffset(kind, model);
     float const factor = _GetExtrusionFactor(kind, model);
@@ -205,9 +217,13 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
     _WriteNozzleSwitch(nozzle, sx, sy);
     if (HasWriteError())
         return false;
-    _WriteComment(kind <= SupportRoof ? kGCodeToolpathKinds[kind].comment : "");
+    // A ghost block (the inward move at the seam of a contour) is a travel that ends the toolpath before
+    // it, not a toolpath of its own: it gets no comment and no feed.
+    if (!ghost)
+        _WriteComment(kind <= SupportRoof ? kGCodeToolpathKinds[kind].comment : "");
     _WriteJumpTo(sx, sy, kind, nozzle);
-    _WriteSpeedValue(blockFeed);
+    if (!ghost)
+        _WriteSpeedValue(blockFeed);
     if (offset != 0)
         _WriteZValue(state.z + offset, kZFeedRate);
 
@@ -219,7 +235,8 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
         if (previous != nullptr && (v.x1 != previous->x2 || v.y1 != previous->y2))
         {
             _WriteJumpTo(x1, y1, kind, nozzle);
-            _WriteSpeedValue(blockFeed);
+            if (!ghost)
+                _WriteSpeedValue(blockFeed);
         }
         if (ghost)
             _WriteJumpLine(x2, y2);

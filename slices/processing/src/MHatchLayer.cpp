@@ -254,6 +254,10 @@ void MHatchLayer::Sort()
     take(p);
     out.push_back(v[p]);
     std::int64_t const s = spacing;
+    // The list runs line by line, up or down in u. Vectors left behind on lines before the neighbour
+    // lines are passed over, so that they do not end the chain while a neighbour line still has a
+    // vector close by; the scan ends at the first line beyond the neighbour lines.
+    bool const ascending = v.front().u <= v.back().u;
     while (next[head] != head)
     {
         MHatchVector const& last = v[p];
@@ -273,7 +277,8 @@ void MHatchLayer::Sort()
                 }
                 continue;
             }
-            break;
+            if (s == 0 || (ascending ? v[i].u > last.u + s : v[i].u < last.u - s))
+                break;
         }
         if (best == head || !(bestDistance < 5 * s))
             best = next[head];

@@ -244,6 +244,36 @@ TEST(HatchLayer, SortPrefersTheNearNeighbourLine)
                             {20, 1000, 1010}}));
 }
 
+TEST(HatchLayer, SortPassesOverVectorsLeftBehind)
+{
+    MHatchLayer layer;
+    layer.spacing = 10;
+    // Two columns on four lines, as a ring's two arcs: the chain runs the first column to its end while
+    // the second column's early vectors wait at the front of the list, then runs the second column.
+    Fill(layer, {{0, 0, 10},
+                 {0, 1000, 1010},
+                 {10, 0, 10},
+                 {10, 1000, 1010},
+                 {20, 0, 10},
+                 {20, 1000, 1010},
+                 {30, 0, 10},
+                 {30, 1000, 1010}});
+    layer.Sort();
+    EXPECT_EQ(Of(layer), (V{{0, 0, 10},
+                            {10, 10, 0},
+                            {20, 0, 10},
+                            {30, 10, 0},
+                            {0, 1000, 1010},
+                            {10, 1010, 1000},
+                            {20, 1000, 1010},
+                            {30, 1010, 1000}}));
+    // The same lines in falling order.
+    Fill(layer, {{30, 0, 10}, {30, 1000, 1010}, {20, 0, 10}, {20, 1000, 1010}, {10, 0, 10}, {10, 1000, 1010}});
+    layer.Sort();
+    EXPECT_EQ(Of(layer), (V{{30, 0, 10}, {20, 10, 0}, {10, 0, 10}, {30, 1000, 1010}, {20, 1010, 1000},
+                            {10, 1000, 1010}}));
+}
+
 TEST(HatchLayer, RandomizeIsARepeatablePermutation)
 {
     MHatchLayer a, b;
