@@ -1,6 +1,7 @@
 #include "am/sliceio/I2DSliceIO.h"
 
 #include "AtomicFile.h"
+#include "LayerFileSupport.h"
 
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceZArea.h"
@@ -53,6 +54,7 @@ bool I2DSliceIO::OpenFile(std::string const& name, MOpenMode mode)
         return false;
     AbandonFile();
     m_writeError.clear();
+    m_readError.clear();
     if (mode == Write)
     {
         std::string temporary;
@@ -114,6 +116,16 @@ void I2DSliceIO::_SetWriteError(std::string const& message)
 {
     if (m_writeError.empty())
         m_writeError = message.empty() ? std::string("write failed") : message;
+}
+
+bool I2DSliceIO::_CountFits(long long count, long long itemBytes, char const* record)
+{
+    if (LayerFileSupport::FitsRemaining(m_file, count, itemBytes))
+        return true;
+    if (m_readError.empty())
+        m_readError = std::string(record) + ": count " + std::to_string(count) + " does not fit the " +
+                      std::to_string(LayerFileSupport::RemainingBytes(m_file)) + " bytes left in the file";
+    return false;
 }
 
 bool I2DSliceIO::WriteHeader(std::vector<ISource2DSlices const*> const& sources, long units, long resolution)

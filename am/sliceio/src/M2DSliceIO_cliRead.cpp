@@ -131,7 +131,7 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadContour(MLayerInput& 
         return false;
     std::int64_t const n = std::int64_t(count);
     // The points must be in the file before any is taken (a negative count included).
-    if (!LayerFileSupport::FitsRemaining(m_file, n, 2 * std::int64_t(sizeof(V))))
+    if (!_CountFits(n, 2 * std::int64_t(sizeof(V)), "CLI polyline points"))
         return false;
     double const step = LayerFileSupport::StepOf(m_properties);
     std::int64_t x = 0, y = 0;
@@ -192,7 +192,7 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadVectorBlock(MLayerInp
         return false;
     std::int64_t const n = std::int64_t(count);
     std::int64_t const hatchBytes = 4 * std::int64_t(sizeof(V));
-    if (!LayerFileSupport::FitsRemaining(m_file, n, hatchBytes))
+    if (!_CountFits(n, hatchBytes, "CLI hatches"))
         return false;
     if (!flag)
         return m_file.SEEK(n * hatchBytes, 1);

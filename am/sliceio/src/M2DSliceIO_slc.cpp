@@ -219,7 +219,7 @@ bool M2DSliceIO_slc::_FetchLayer(MLayerInput& input, std::int64_t& z)
     if (m_file.ReadInt32(&boundaries, 1) != 4 || boundaries == EndOfLayers)
         return false;
     // Every boundary takes at least its two counts.
-    if (!LayerFileSupport::FitsRemaining(m_file, boundaries, 8))
+    if (!_CountFits(boundaries, 8, "SLC layer boundaries"))
         return false;
     input.AddNewVectorBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
     auto readVertex = [&](std::int64_t& x, std::int64_t& y) {
@@ -233,7 +233,7 @@ bool M2DSliceIO_slc::_FetchLayer(MLayerInput& input, std::int64_t& z)
         if (m_file.ReadInt32(counts, 2) != 8)
             return false;
         std::int64_t const v = counts[0];
-        if (!LayerFileSupport::FitsRemaining(m_file, v, 8))
+        if (!_CountFits(v, 8, "SLC boundary vertices"))
             return false;
         if (v < 2)
         {

@@ -310,7 +310,7 @@ bool M2DSliceIO_sli_3ds::_FetchLayer(MLayerInput& input, bool flag, std::int64_t
         unsigned short const code = _CodeOfRecord(type);
         if (code == 0)
             return false;
-        if (!LayerFileSupport::FitsRemaining(m_file, count, 2))
+        if (!_CountFits(count, 2, "SLI record values"))
             return false;
         bool const contours = type == 1;
         if ((!contours && !flag) || count <= 3)

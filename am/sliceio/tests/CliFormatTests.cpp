@@ -303,7 +303,8 @@ TEST(CliReader, HeaderWithoutItsKeywordsIsRefused)
 struct DamageRow
 {
     char const* what;
-    std::string layer; // the bytes after the layer command
+    std::string layer;      // the bytes after the layer command
+    char const* named = ""; // the record GetLastError names, when a count lies
 };
 
 class CliDamagedLayer : public ::testing::TestWithParam<DamageRow>
@@ -348,6 +349,8 @@ TEST_P(CliDamagedLayer, FailsTheLayer)
         I2DSliceIO::M2DSliceContainerScanInfo info;
         EXPECT_FALSE(scan ? cli.ScanLayer(info, nullptr, true) : cli.ReadLayer(slice, nullptr, true))
             << GetParam().what;
+        if (*GetParam().named != '\0')
+            EXPECT_NE(cli.GetLastError().find(GetParam().named), std::string::npos) << cli.GetLastError();
         cli.CloseFile();
     }
 }
@@ -361,11 +364,12 @@ std::string WithPoint(std::string b, float x, float y)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CliDamagedLayer,
-    ::testing::Values(DamageRow{"negative point count", LongPolyline(1, -5)},
-                      DamageRow{"point count beyond the file", LongPolyline(1, 1000000000)},
+    ::testing::Values(DamageRow{"negative point count", LongPolyline(1, -5), "CLI polyline points: count -5"},
+                      DamageRow{"point count beyond the file", LongPolyline(1, 1000000000),
+                                "CLI polyline points: count 1000000000"},
                       DamageRow{"open polyline count beyond the file", LongPolyline(2, 3)},
                       DamageRow{"negative hatch count", LongHatches(-1)},
-                      DamageRow{"hatch count of 2^31-1", LongHatches(2147483647)},
+                      DamageRow{"hatch count of 2^31-1", LongHatches(2147483647), "CLI hatches: count 2147483647"},
                       DamageRow{"unknown direction", WithPoint(LongPolyline(7, 1), 1, 1)},
                       DamageRow{"not a number", WithPoint(LongPolyline(1, 1), std::nanf(""), 1)},
                       DamageRow{"infinite", WithPoint(LongPolyline(1, 1), 1, std::numeric_limits<float>::infinity())},

@@ -225,6 +225,7 @@ struct SliLayerRow
 {
     char const* what;
     std::string layer;
+    char const* named = ""; // the record GetLastError names, when a count lies
 };
 
 class SliBadLayer : public ::testing::TestWithParam<SliLayerRow>
@@ -240,6 +241,8 @@ TEST_P(SliBadLayer, FailsTheLayer)
     ASSERT_TRUE(sli.ReadHeader(nullptr));
     M2DSlice slice;
     EXPECT_FALSE(sli.ReadLayer(slice, nullptr, true)) << GetParam().what;
+    if (*GetParam().named != '\0')
+        EXPECT_NE(sli.GetLastError().find(GetParam().named), std::string::npos) << sli.GetLastError();
     sli.CloseFile();
 }
 
@@ -253,7 +256,7 @@ std::string Raw(unsigned char type, unsigned short count)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SliBadLayer,
-                         ::testing::Values(SliLayerRow{"count beyond the file", Raw(1, 60000)},
+                         ::testing::Values(SliLayerRow{"count beyond the file", Raw(1, 60000), "SLI record values: count 60000"},
                                            SliLayerRow{"unknown record type", Raw(4, 0)},
                                            SliLayerRow{"record type above 14", Raw(15, 0)},
                                            SliLayerRow{"not a layer start", std::string("\x01", 1)}));

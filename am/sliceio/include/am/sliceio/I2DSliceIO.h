@@ -116,9 +116,10 @@ public:
     bool ReadFooter(ITarget2DSlices* target);
 
     // True once a write failed for a reason the format reported (a bad value of the job); such a file is
-    // not kept. GetLastError() names the reason (empty when none).
+    // not kept. GetLastError() names the reason (empty when none): that of the write, or of a read that
+    // failed on a count its file cannot hold (naming the record).
     bool HasWriteError() const { return !m_writeError.empty(); }
-    std::string const& GetLastError() const { return m_writeError; }
+    std::string const& GetLastError() const { return m_writeError.empty() ? m_readError : m_writeError; }
     // HasWriteError, or the file layer recorded a failed transfer since the file was opened.
     bool HasWriteFailure() { return HasWriteError() || (m_file.IS_OPEN() && m_file.GET_RESULT() != 0); }
 
@@ -140,6 +141,9 @@ protected:
 
     // Records the first reason why the file being written cannot be kept.
     void _SetWriteError(std::string const& message);
+    // True when `count` records of `itemBytes` each fit what remains of the file being read; otherwise
+    // false, and GetLastError names `record`, the count and the bytes that remain.
+    bool _CountFits(long long count, long long itemBytes, char const* record);
     // The path the bytes really go to (the temporary file while writing), for formats that reopen the file
     // to patch their header inside _CloseFile.
     std::string const& _GetFilePath() const { return m_filePath; }
@@ -167,5 +171,6 @@ private:
     std::string m_filePath;   // the path opened (temporary while writing)
     bool m_temporary = false; // m_filePath is a temporary file that is not yet renamed
     std::string m_writeError;
+    std::string m_readError;
     unsigned short m_fileType = 0;
 };
