@@ -45,9 +45,12 @@ add_library(Trev::polyclipping UNKNOWN IMPORTED)
 set_target_properties(Trev::polyclipping PROPERTIES IMPORTED_LOCATION ${TREV_POLYCLIPPING_LIBRARY})
 
 # OpenGL and Qt are only looked for by the folders that draw or show a window.
+# GLX on X11 makes or adopts the contexts on Linux (OpenGL::GLX, X11::X11); a current EGL context is
+# adopted too (OpenGL::EGL).
 macro(trev_find_opengl)
-  find_package(OpenGL REQUIRED)
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX EGL)
   find_package(GLEW REQUIRED)
+  find_package(X11 REQUIRED)
 endmacro()
 
 macro(trev_find_qt)

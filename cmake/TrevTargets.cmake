@@ -119,3 +119,23 @@ function(trev_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark Threads::Threads)
   target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
 endfunction()
+
+# The tests that also run under ThreadSanitizer: the tsan phase of scripts/test builds TrevTsanTargets
+# in a folder configured with -DTREV_SANITIZE=thread and runs the CTest label "tsan".
+add_custom_target(TrevTsanTargets)
+
+# trev_add_tsan_tests(<library> <gtest filter>)
+# Registers the tests of <library>.Tests that match the filter as one CTest test <library>.Tsan, labelled
+# "tsan", in builds with TREV_SANITIZE=thread; call it after trev_add_library.
+function(trev_add_tsan_tests lib filter)
+  if(NOT TREV_BUILD_TESTS OR NOT TARGET ${lib}.Tests)
+    return()
+  endif()
+  add_dependencies(TrevTsanTargets ${lib}.Tests)
+  if(NOT TREV_SANITIZE MATCHES "thread")
+    return()
+  endif()
+  add_test(NAME ${lib}.Tsan COMMAND ${lib}.Tests --gtest_filter=${filter})
+  set_tests_properties(${lib}.Tsan PROPERTIES LABELS tsan TIMEOUT 900
+    ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
+endfunction()

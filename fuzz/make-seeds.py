@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets: make-seeds.py <folder> [<seed writer>] makes <folder>/stl,
-/native, /xml and /zip, and with the seed writer (build-asan/bin/TrevFuzz.SeedWriter) also /layerfile,
-/parameterfile, /machinefile and /projectfile from files the project's own writers made.
+/native, /xml, /zip, /threemf and /qrx, and with the seed writer (build-asan/bin/TrevFuzz.SeedWriter) also
+/layerfile, /parameterfile, /machinefile and /projectfile from files the project's own writers made.
 
 Seeds are small on purpose: the fuzzer reaches the deep paths by changing them, not by reading big files.
 """
@@ -16,6 +16,7 @@ import zipfile
 root = sys.argv[1]
 here = os.path.dirname(os.path.abspath(__file__))
 fixtures = os.path.join(here, '..', 'testdata', 'stl')
+projects = os.path.join(here, '..', 'testdata', 'qrx')
 
 
 def put(kind, name, data):
@@ -148,6 +149,40 @@ def zip_seeds():
             at = alternative.find(signature, at + 4)
     put('zip', 'alternative.zip', bytes(alternative))
 
+    # Zip64: every size and non-zero offset in the central headers' Zip64 extra fields, and a Zip64 end
+    # record, as lib3mf writes its packages.
+    limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
+    zip64 = io.BytesIO()
+    with zipfile.ZipFile(zip64, 'w') as z:
+        for name, data, method in small:
+            info = zipfile.ZipInfo(name)
+            info.compress_type = method
+            with z.open(info, 'w', force_zip64=True) as f:
+                f.write(data)
+    zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
+    put('zip', 'zip64.zip', zip64.getvalue())
+
+
+# 3MF: small packages of the 3MF reader tests (placements, units, a related part, components, binary
+# mesh data) and one our writer would make in binary form.
+def threemf_seeds():
+    sys.path.insert(0, os.path.join(here, '..', 'am', '3mf', 'tests'))
+    import make_package  # noqa: E402
+
+    with tempfile.TemporaryDirectory() as scratch:
+        for case in ('placed', 'inch', 'production', 'components-deep', 'binary-nan', 'loop'):
+            out = os.path.join(scratch, case + '.3mf')
+            make_package.case(case, out)
+            put('threemf', case + '.3mf', open(out, 'rb').read())
+
+
+# QRX project files: the small fixtures written by our QRX writer (an archive of two platforms with groups,
+# properties, an embedded file and a slice stack, and a plain XML file of one box).
+def qrx_seeds():
+    for name in sorted(os.listdir(projects)):
+        put('qrx', name, open(os.path.join(projects, name), 'rb').read())
+
 
 # The files the project's own writers made, in the folder the seed writer filled.
 class Written:
@@ -247,6 +282,8 @@ plain_makers = [
     native_seeds,
     xml_seeds,
     zip_seeds,
+    threemf_seeds,
+    qrx_seeds,
 ]
 written_makers = [
     layerfile_seeds,

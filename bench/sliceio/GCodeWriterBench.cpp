@@ -11,6 +11,8 @@
 
 #include "slices/slicedata/M2DSliceStack.h"
 
+#include "BenchScratch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -29,24 +31,6 @@ namespace
 constexpr int kLayers = 300;
 constexpr int kVectorsPerLayer = 10000;
 constexpr int kVectorsPerBlock = 100;
-
-std::string ScratchFile(std::string const& name)
-{
-    static std::filesystem::path const folder = [] {
-        auto f =
-            std::filesystem::temp_directory_path() / ("trev-sliceio-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(f);
-        std::atexit([] {
-            std::error_code ignored;
-            if (std::getenv("TREV_BENCH_KEEP") == nullptr)
-                std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                                ("trev-sliceio-bench-" + std::to_string(::getpid())),
-                                            ignored);
-        });
-        return f;
-    }();
-    return (folder / name).string();
-}
 
 // Every twentieth block is a set of hatch lines 1 mm apart, run back and forth, that do not touch (a
 // travel and a feed line before each); the others are zigzag chains. Blocks lie 12 mm apart, so the

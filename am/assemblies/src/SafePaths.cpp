@@ -1,4 +1,4 @@
-#include "SafePaths.h"
+#include "am/assemblies/SafePaths.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "am/assemblies/ShapePersistence.h"
 
-#include "SafePaths.h"
+#include "am/assemblies/SafePaths.h"
 #include "SaxValues.h"
 
 #include "am/assemblies/StlFileIO.h"

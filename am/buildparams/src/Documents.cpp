@@ -1,5 +1,6 @@
 #include "am/buildparams/Documents.h"
 
+#include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/SAXDocument.h"
 
@@ -19,19 +20,25 @@ constexpr auto kArchiveEncryption = static_cast<TrevSDK::FileIO::Encryption::EEn
 class DocumentRoot : public ISAXPersist
 {
 public:
-    explicit DocumentRoot(ISAXPersist* root) : m_root(root) {}
+    DocumentRoot(ISAXPersist* root, std::string const& rootName) : m_root(root), m_rootName(rootName) {}
 
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
-        (void)tag;
         if (!reader.GetParentTag(1).empty())
             return false; // only one root element
+        // Another kind of document (the other database, a project) must not be read as this one.
+        std::size_t const colon = tag.rfind(':');
+        std::string const local = colon == std::string::npos ? tag : tag.substr(colon + 1);
+        if (local != m_rootName)
+            throw TrevSDK::FileIO::MSAXError::MStopParsing(
+                "the document's root element is \"" + tag + "\", not \"" + m_rootName + "\"", 524);
         reader.PushTagHandler(m_root);
         return true;
     }
 
 private:
     ISAXPersist* m_root;
+    std::string m_rootName;
 };
 } // namespace
 
@@ -51,13 +58,14 @@ bool SaveDocument(std::string const& path, bool archive, std::string const& root
         });
 }
 
-bool LoadDocument(std::string const& path, RootHandlerFactory const& factory)
+bool LoadDocument(std::string const& path, std::string const& rootName, RootHandlerFactory const& factory,
+                  std::string* errorText)
 {
     std::unique_ptr<ISAXPersist> root(factory());
     if (!root)
         return false;
-    DocumentRoot document(root.get());
-    return TrevSAX::LoadSAXDocument(path.c_str(), &document);
+    DocumentRoot document(root.get(), rootName);
+    return TrevSAX::LoadSAXDocument(path.c_str(), &document, errorText);
 }
 
 } // namespace GenericBuildParameters

@@ -2,6 +2,8 @@
 
 #include "NumberText.h"
 
+#include "am/buildparams/SingleItemHandlers.h"
+
 #include "common/shared/MInternalUnits.h"
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXWriter.h"
@@ -76,7 +78,12 @@ bool SaxUnitHelper::ReadDistanceValue(MSAXReader& reader, std::int64_t& value) c
 {
     std::string text;
     reader.ReadValue(text);
-    return ParseDistance(text, m_units, value);
+    if (ParseDistance(text, m_units, value))
+        return true;
+    // A length that is not a number fails the document; an empty element is only not read.
+    if ((m_units == Units::Internal || IsLengthUnit(m_units)) && !NumberText::FirstWord(text).empty())
+        FailElementValue(reader, text);
+    return false;
 }
 
 bool SaxUnitHelper::ParseDistance(std::string const& text, Units units, std::int64_t& value)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 using namespace GenericBuildParameters;
 using namespace BuildParamsTest;
 
@@ -64,7 +66,7 @@ TEST(Documents, PlainAndArchiveSavesLoadBackAndOutsideToolsReadThem)
         std::string const path = TrevTest::ScratchPath(archive ? "db.zip" : "db.xml");
         ASSERT_TRUE(SaveDocument(path, archive, "GenericTestParameterFile", [&db] { return new DatabaseSax(&db); }));
         Database read;
-        ASSERT_TRUE(LoadDocument(path, [&read] { return new DatabaseSax(&read); }));
+        ASSERT_TRUE(LoadDocument(path, "GenericTestParameterFile", [&read] { return new DatabaseSax(&read); }));
         EXPECT_EQ(read, db);
 
         if (!archive)
@@ -125,31 +127,84 @@ print(len(z.namelist()) > 0)
         GTEST_SKIP() << "xmllint or python3 is missing: the documents were not checked by them";
 }
 
-TEST(Documents, LoadingAMissingOrMalformedFileFailsAndKeepsTheDatabase)
+TEST(Documents, LoadingAMissingFileFailsAndKeepsTheDatabase)
 {
     Database db{5, "kept"};
     int made = 0;
-    EXPECT_FALSE(LoadDocument(TrevTest::ScratchPath("missing.xml"), [&] {
+    EXPECT_FALSE(LoadDocument(TrevTest::ScratchPath("missing.xml"), "X", [&] {
         ++made;
         return new DatabaseSax(&db);
     }));
     EXPECT_EQ(made, 1);
     EXPECT_EQ(db, (Database{5, "kept"}));
-
-    std::string const broken = TrevTest::ScratchPath("broken.xml");
-    TrevTest::WriteBytes(broken, "<Trev:X xmlns:Trev=\"urn:Trevalis\"><Name>a</Name><Spac");
-    EXPECT_FALSE(LoadDocument(broken, [&] { return new DatabaseSax(&db); }));
-    std::remove(broken.c_str());
-
-    // A bad number is a failed read of its element, not of the document.
-    std::string const odd = TrevTest::ScratchPath("odd.xml");
-    TrevTest::WriteBytes(odd, "<Trev:X xmlns:Trev=\"urn:Trevalis\"><Unknown><Deep/></Unknown><Spacing>wide</Spacing>"
-                              "<Name>b</Name></Trev:X>");
-    Database other{7, "x"};
-    EXPECT_TRUE(LoadDocument(odd, [&] { return new DatabaseSax(&other); }));
-    EXPECT_EQ(other, (Database{7, "b"}));
-    std::remove(odd.c_str());
 }
+
+namespace
+{
+// A document and what loading it as root "X" must give.
+struct LoadRow
+{
+    char const* what;
+    char const* xml;
+    bool loads;           // LoadDocument's result
+    Database after;       // the database afterwards, read over {7, "x"}
+    char const* errorHas; // a piece of the error text when the load fails
+};
+
+void PrintTo(LoadRow const& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class DocumentsLoad : public ::testing::TestWithParam<LoadRow>
+{
+};
+} // namespace
+
+TEST_P(DocumentsLoad, GivesTheResultAndTheValues)
+{
+    LoadRow const& row = GetParam();
+    std::string const path = TrevTest::ScratchPath("load.xml");
+    TrevTest::WriteBytes(path, row.xml);
+    Database db{7, "x"};
+    std::string error;
+    EXPECT_EQ(LoadDocument(path, "X", [&] { return new DatabaseSax(&db); }, &error), row.loads);
+    EXPECT_EQ(db, row.after);
+    if (!row.loads)
+        EXPECT_NE(error.find(row.errorHas), std::string::npos) << error;
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, DocumentsLoad,
+    ::testing::Values(
+        LoadRow{"unknown elements are skipped",
+                "<Trev:X xmlns:Trev=\"urn:Trevalis\"><Unknown><Deep/></Unknown><Spacing>1.5</Spacing>"
+                "<Name>b</Name></Trev:X>",
+                true, Database{15000, "b"}, ""},
+        LoadRow{"an empty number element keeps its value",
+                "<Trev:X xmlns:Trev=\"urn:Trevalis\"><Spacing/><Name>b</Name></Trev:X>", true, Database{7, "b"}, ""},
+        LoadRow{"the root without a prefix", "<X><Name>b</Name></X>", true, Database{7, "b"}, ""},
+        LoadRow{"a truncated document", "<Trev:X xmlns:Trev=\"urn:Trevalis\"><Name>a</Name><Spac", false,
+                Database{7, "a"}, ""},
+        // Another kind of document is refused before any of its elements reaches the database.
+        LoadRow{"another root element", "<Trev:Y xmlns:Trev=\"urn:Trevalis\"><Name>b</Name></Trev:Y>", false,
+                Database{7, "x"}, "Trev:Y"},
+        LoadRow{"a project root", "<Project><X><Name>b</Name></X></Project>", false, Database{7, "x"}, "Project"},
+        // A value that is not a number ends the read, naming the element.
+        LoadRow{"a word for a length",
+                "<Trev:X xmlns:Trev=\"urn:Trevalis\"><Spacing>wide</Spacing><Name>b</Name></Trev:X>", false,
+                Database{7, "x"}, "Spacing"},
+        LoadRow{"nan for a length", "<Trev:X xmlns:Trev=\"urn:Trevalis\"><Spacing>nan</Spacing></Trev:X>", false,
+                Database{7, "x"}, "nan"},
+        LoadRow{"1e999 for a length", "<Trev:X xmlns:Trev=\"urn:Trevalis\"><Spacing>1e999</Spacing></Trev:X>",
+                false, Database{7, "x"}, "1e999"}),
+    [](auto const& info) {
+        std::string name;
+        for (char const c : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST(Documents, AFailedWriteOrAMissingReferenceLeavesTheExistingFileAsItWas)
 {
@@ -167,7 +222,7 @@ TEST(Documents, AFailedWriteOrAMissingReferenceLeavesTheExistingFileAsItWas)
         EXPECT_EQ(TrevTest::ReadBytes(path), before);
 
         Database read;
-        ASSERT_TRUE(LoadDocument(path, [&read] { return new DatabaseSax(&read); }));
+        ASSERT_TRUE(LoadDocument(path, "Test", [&read] { return new DatabaseSax(&read); }));
         EXPECT_EQ(read, db);
         std::remove(path.c_str());
     }
@@ -181,5 +236,5 @@ TEST(Documents, AFileThatCannotBeOpenedFailsWithoutCallingTheFactory)
         return new FailingSax();
     }));
     EXPECT_EQ(made, 0);
-    EXPECT_THROW(LoadDocument("x", RootHandlerFactory()), std::bad_function_call);
+    EXPECT_THROW(LoadDocument("x", "X", RootHandlerFactory()), std::bad_function_call);
 }

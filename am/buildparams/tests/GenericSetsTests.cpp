@@ -78,10 +78,12 @@ TEST(ParametersPreSlicing, ScalingRoundTripsAndAnUnknownCentreIsNotWritten)
     EXPECT_FALSE(Contains(xml, "ScaleCenter")) << xml;
     EXPECT_EQ(keeps.scaling.scaleCenter, 1);
 
-    // "Cubic" is taken and ignored; an element outside the groups, or a bad number, is refused.
+    // "Cubic" is taken and ignored, an element outside the groups is refused; a bad number fails the read.
+    ParametersPreSlicing bad;
+    EXPECT_FALSE((Read<ParametersPreSlicing, ParametersPreSlicingSax>("<Scaling><X>wide</X></Scaling>", bad)));
     ParametersPreSlicing odd;
     ASSERT_TRUE((Read<ParametersPreSlicing, ParametersPreSlicingSax>(
-        "<Scaling><Cubic>3</Cubic><X>wide</X><Y>3</Y></Scaling><X>7</X>", odd)));
+        "<Scaling><Cubic>3</Cubic><X/><Y>3</Y></Scaling><X>7</X>", odd)));
     EXPECT_EQ(odd.scaling.x, 1.0);
     EXPECT_EQ(odd.scaling.y, 3.0);
     ParametersPreSlicing other = odd;

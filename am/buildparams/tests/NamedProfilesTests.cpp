@@ -67,7 +67,7 @@ bool Load(std::string const& xml, Recs& recs, Recs const* base = nullptr)
 {
     std::string const path = TrevTest::ScratchPath("profiles.xml");
     TrevTest::WriteBytes(path, xml);
-    bool const ok = LoadDocument(path, [&] { return new RootSax(&recs, Units::Millimeter, base); });
+    bool const ok = LoadDocument(path, "Test", [&] { return new RootSax(&recs, Units::Millimeter, base); });
     std::remove(path.c_str());
     return ok;
 }
@@ -131,7 +131,7 @@ for e in group:
     }
     Recs read;
     read.GetProfile("stale", true);
-    ASSERT_TRUE(LoadDocument(path, [&read] { return new RootSax(&read, Units::Millimeter); }));
+    ASSERT_TRUE(LoadDocument(path, "Test", [&read] { return new RootSax(&read, Units::Millimeter); }));
     EXPECT_TRUE(read == recs);
     EXPECT_EQ(read.GetDefaultProfile(), recs.GetDefaultProfile());
     EXPECT_EQ(read.GetProfile("stale", false), nullptr); // reading replaced the named profiles
@@ -155,7 +155,7 @@ print([e.tag for e in ET.parse(sys.argv[1]).getroot().find('Profiles')])
         EXPECT_EQ(check.output, "['Default']\n");
     }
     Recs read = Sample();
-    ASSERT_TRUE(LoadDocument(path, [&read] { return new RootSax(&read, Units::Internal); }));
+    ASSERT_TRUE(LoadDocument(path, "Test", [&read] { return new RootSax(&read, Units::Internal); }));
     EXPECT_TRUE(read.GetProfiles().empty());
     std::remove(path.c_str());
 }

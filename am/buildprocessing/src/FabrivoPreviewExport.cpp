@@ -108,7 +108,7 @@ void OperatorProcessing::_ExportTrevQRXSlices(FDMProcessing::BuildProject const&
         AddLayers(database, *platform, "Brim", SingleLayer(*project.m_brimSlice, h, h));
 
     TrevAM::QRXFileWriter writer;
-    writer.IdentifyAs(TrevAM::QRXFileCompatibility::TrevQRX, 2, 0);
+    writer.IdentifyAs(TrevAM::QRXFileProductNames::TrevQRX, 2, 0);
     writer.m_database = &database;
     // The preview is part of what the job promised; a file that was not written fails the job.
     if (!writer.WriteFile(m_slicesPath))

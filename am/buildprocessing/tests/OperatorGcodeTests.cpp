@@ -181,7 +181,7 @@ TEST(OperateFailures, TheMissingPreviewFileFailsTheRunNamingItsPath)
     build.AddBoxPart("cube", 90, 90, 0, 110, 110, 4);
     auto record = std::make_shared<Record>();
     std::string const gcode = TrevTest::ScratchPath("out.gcode");
-    std::string const preview = TrevTest::ScratchPath("preview.TrevQRX");
+    std::string const preview = TrevTest::ScratchPath("no-such-folder/preview.TrevQRX");
     auto op = build.Operator(record, gcode);
     op->SetOutputTrevQRXSlicesFilePath(preview);
     EXPECT_THROW(op->Operate(), Failure);

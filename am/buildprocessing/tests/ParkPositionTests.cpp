@@ -101,7 +101,7 @@ TEST(PreviewFailure, AHandlerThatReturnsEndsTheRunWithoutSuccess)
     auto record = std::make_shared<Record>();
     record->errorReturns = true;
     auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
-    op->SetOutputTrevQRXSlicesFilePath(TrevTest::ScratchPath("preview.TrevQRX"));
+    op->SetOutputTrevQRXSlicesFilePath(TrevTest::ScratchPath("no-such-folder/preview.TrevQRX"));
     EXPECT_NO_THROW(op->Operate());
     EXPECT_EQ(record->errors.size(), 1u);
     EXPECT_EQ(record->LogsAt(Handler::Error).size(), 1u);

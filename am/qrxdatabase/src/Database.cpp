@@ -172,20 +172,41 @@ void Database::AddAllUniquePartsToSet(ConstUniquePartSet& set) const
         platform->AddAllUniquePartsToSet(set);
 }
 
-void Database::GetAllUniqueParts(UniqueParts& out)
+namespace
+{
+
+// Appends each part once, in the order met: the own list first, then the instances platform by platform,
+// so that what follows from the order (file order, the first match) never depends on addresses.
+template <class Part, class Parts>
+void AppendOnce(std::set<Part const*>& seen, Parts& out, std::shared_ptr<UniquePart> const& part)
+{
+    if (part != nullptr && seen.insert(part.get()).second)
+        out.push_back(part);
+}
+
+template <class Parts>
+void CollectInOrder(Database::UniqueParts const& own, std::vector<std::shared_ptr<Platform>> const& platforms,
+                    Parts& out)
 {
     out.clear();
-    UniquePartSet set;
-    AddAllUniquePartsToSet(set);
-    out.assign(set.begin(), set.end());
+    std::set<UniquePart const*> seen;
+    for (auto const& part : own)
+        AppendOnce(seen, out, part);
+    for (auto const& platform : platforms)
+        for (auto const& instance : platform->GetPartInstanceList())
+            AppendOnce(seen, out, instance->GetUniquePart());
+}
+
+} // namespace
+
+void Database::GetAllUniqueParts(UniqueParts& out)
+{
+    CollectInOrder(m_uniqueParts, m_platforms, out);
 }
 
 void Database::GetAllUniqueParts(ConstUniqueParts& out) const
 {
-    out.clear();
-    ConstUniquePartSet set;
-    AddAllUniquePartsToSet(set);
-    out.assign(set.begin(), set.end());
+    CollectInOrder(m_uniqueParts, m_platforms, out);
 }
 
 void Database::KeepOwnUniquePartInstances(bool keep)

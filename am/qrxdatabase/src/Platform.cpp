@@ -149,20 +149,29 @@ void Platform::AddAllUniquePartsToSet(ConstUniquePartSet& set) const
         set.insert(instance->GetUniquePart());
 }
 
-void Platform::GetAllUniqueParts(std::vector<std::shared_ptr<UniquePart>>& out) const
+namespace
+{
+
+// Each instance's part once, in platform order, so that nothing that follows depends on addresses.
+template <class Parts> void CollectInOrder(Platform::PartInstances const& instances, Parts& out)
 {
     out.clear();
-    UniquePartSet set;
-    AddAllUniquePartsToSet(set);
-    out.assign(set.begin(), set.end());
+    std::set<UniquePart const*> seen;
+    for (auto const& instance : instances)
+        if (instance->GetUniquePart() != nullptr && seen.insert(instance->GetUniquePart().get()).second)
+            out.push_back(instance->GetUniquePart());
+}
+
+} // namespace
+
+void Platform::GetAllUniqueParts(std::vector<std::shared_ptr<UniquePart>>& out) const
+{
+    CollectInOrder(m_partInstances, out);
 }
 
 void Platform::GetAllUniqueParts(std::vector<std::shared_ptr<UniquePart const>>& out) const
 {
-    out.clear();
-    ConstUniquePartSet set;
-    AddAllUniquePartsToSet(set);
-    out.assign(set.begin(), set.end());
+    CollectInOrder(m_partInstances, out);
 }
 
 void Platform::SetNamesOfPartInstancesToNameOfTheirStl()

@@ -1,46 +1,227 @@
-#include "am/qrxdatabase/Database.h"
-#include "am/qrxfileio/QRXFileWriter.h"
+#include "QRXTestSupport.h"
 
-#include "testsupport/Scratch.h"
+#include "am/qrxfileio/FileIO.h"
+#include "am/qrxfileio/QRXFileReader.h"
+#include "am/qrxfileio/QRXFileWriter.h"
+#include "testsupport/Command.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
 
-TEST(QRXFileCompatibility, StartsAsTrevQRXAndTakesANewIdentity)
+using TrevAM::QRXFileCompatibility;
+namespace Names = TrevAM::QRXFileProductNames;
+
+/// xmllint's answer to an XPath expression over the file, without the final line break.
+std::string XPath(std::string const& path, std::string const& expression)
 {
-    TrevAM::QRXFileCompatibility compatibility;
-    EXPECT_EQ(compatibility.GetProduct(), "TrevQRX_V_2_0");
-    EXPECT_EQ(compatibility.GetMajor(), -1);
-    EXPECT_EQ(compatibility.GetMinor(), -1);
-    compatibility.IdentifyAs(TrevAM::QRXFileCompatibility::TrevQRX, 2, 0);
-    EXPECT_EQ(compatibility.GetProduct(), "TrevQRX_V_2_0");
-    EXPECT_EQ(compatibility.GetMajor(), 2);
-    EXPECT_EQ(compatibility.GetMinor(), 0);
+    std::string text = TrevTest::CommandOutput("xmllint --xpath '" + expression + "' '" + path + "' 2>/dev/null");
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
-TEST(QRXFileWriter, ReportsFailureAndLeavesTheTargetAlone)
+bool HasForward(QRXFileCompatibility const& c, std::string const& name, long major)
+{
+    for (auto const& p : c.GetCompatibilityInfo().GetForwardCompatibleApplications())
+        if (p.m_product_line == name && p.m_major == major && p.m_minor == 0)
+            return true;
+    return false;
+}
+
+TEST(QRXFileCompatibility, IdentifiesAsTheKnownProducts)
+{
+    QRXFileCompatibility c;
+    EXPECT_EQ(c.GetProduct(), "TrevQRX_V_2_0");
+    EXPECT_EQ(c.GetMajor(), 3);
+    c.IdentifyAs(Names::Default, 5, 7);
+    EXPECT_EQ(c.GetProduct(), "TrevStl");
+    EXPECT_EQ(c.GetMajor(), 1);
+    EXPECT_EQ(c.GetMinor(), 0);
+    EXPECT_EQ(c.GetCompatibilityInfo().GetApplicationInfo().m_internal_major, 1);
+    // Identifying twice keeps both sets of compatible products.
+    EXPECT_TRUE(HasForward(c, "TrevStl", 2));
+    c.IdentifyAs(Names::PelorinForDudeda, -1, -1);
+    EXPECT_EQ(c.GetProduct(), "Pelorin.Dudeda");
+    EXPECT_TRUE(HasForward(c, "TrevStl", 2));
+    EXPECT_TRUE(HasForward(c, "DuzedIzirovora.Dudeda", 1));
+    EXPECT_THROW(c.IdentifyAs("TrevQRX", 1, 0), std::logic_error);
+    EXPECT_EQ(c.GetProduct(), "Pelorin.Dudeda");
+}
+
+TEST(QRXFileCompatibility, TheLevelOfTheContentChoosesTheReaders)
+{
+    struct Case
+    {
+        char const* probe;
+        long major; // the TrevQRX identity before writing
+        bool attachment, feature;
+        char const* product;
+        long productMajor, forward; // forward: the level demanded of TrevQRX_V_2_0 readers, 0 for none
+    };
+    Case const cases[] = {
+        {"plain content is written by TrevStl 1.0", 3, false, false, "TrevStl", 1, 0},
+        {"an embedded file needs level 2", 3, true, false, "TrevQRX_V_2_0", 3, 2},
+        {"a QRX3 feature needs level 3", 3, false, true, "TrevQRX_V_2_0", 3, 3},
+        {"a 2.0 writer with a feature stays 2.0 and demands 3.0", 2, false, true, "TrevQRX_V_2_0", 2, 3},
+    };
+    for (Case const& k : cases)
+    {
+        SCOPED_TRACE(k.probe);
+        QRXFileCompatibility c;
+        c.IdentifyAs(Names::TrevQRX, k.major, 0);
+        c.GetFeatures().hasFileAttachments = k.attachment;
+        if (k.feature)
+            c.GetFeatures().AddUsedFeature(TrevAM::QRX3Features::qrxfeature_dynamic_slicetypes);
+        c.DetermineForwardCompatibility();
+        EXPECT_EQ(c.GetProduct(), k.product);
+        EXPECT_EQ(c.GetMajor(), k.productMajor);
+        if (k.forward != 0)
+        {
+            EXPECT_TRUE(HasForward(c, "TrevQRX_V_2_0", k.forward));
+            EXPECT_TRUE(HasForward(c, "TrevStl", k.forward));
+        }
+    }
+}
+
+TEST(QRXFileCompatibility, FindsEmbeddedFilesButNotInDeletedSets)
+{
+    TrevAM::FileContent file;
+    PersistentProperties deletedFile;
+    deletedFile.SetProperty("File", file);
+    deletedFile.RemoveProperty("File", true);
+    EXPECT_TRUE(TrevAM::HasFileAttachmentProperties(deletedFile));
+
+    PersistentProperties inner;
+    inner.SetProperty("File", file);
+    PersistentProperties outer;
+    outer.SetProperty("Nested", inner);
+    EXPECT_TRUE(TrevAM::HasFileAttachmentProperties(outer));
+    outer.RemoveProperty("Nested", true);
+    EXPECT_FALSE(TrevAM::HasFileAttachmentProperties(outer));
+}
+
+TEST(QRXFileWriter, WritesTheHeaderAndObjectsInOrder)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed";
+    TrevAM::Database database;
+    QRXTest::MakeProject(database);
+    database.m_uniqueParts[2]->GetSliceStack()->GetSliceAtPosition(2000, false); // keep the layers plain
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &database;
+    writer.general.passedOnFlag = true;
+    std::string const path = TrevTest::ScratchPath("p.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    auto xpath = [&path](std::string const& expression)
+    {
+        std::string text = TrevTest::CommandOutput("xmllint --xpath '" + expression + "' '" + path + "' 2>/dev/null");
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    };
+    // The embedded file raises the level to 2: TrevQRX 3.0 with TrevQRX_V_2_0 2.0 readers.
+    EXPECT_EQ(xpath("name(/*/*[1])"), "QRXFileTypeInfo");
+    EXPECT_EQ(xpath("name(/*/*[2])"), "CompatibilityInfo");
+    EXPECT_EQ(xpath("name(/*/*[3])"), "Database");
+    EXPECT_EQ(xpath("string(/*/QRXFileTypeInfo/Content/NumberOfPlatforms)"), "2");
+    EXPECT_EQ(xpath("string(/*/QRXFileTypeInfo/Content/NumberOfUniqueParts)"), "3");
+    EXPECT_EQ(xpath("count(/*/Database/Objects/Object/UniquePart)"), "3");
+    EXPECT_EQ(xpath("count(/*/Database/Objects/Object/Platform)"), "2");
+    EXPECT_EQ(xpath("name(/*/Database/Objects/Object[last()]/*)"), "Platform");
+    EXPECT_EQ(xpath("count(/*/Database/Objects/Object/Platform/PartSlices)"), "1");
+    EXPECT_EQ(xpath("count(/*/Database/Objects/Object/Platform/Groups/Group)"), "1");
+
+    // Without file attachments and features the file is a TrevStl 1.0 file.
+    TrevAM::Database plain;
+    auto part = plain.AddUniquePart();
+    TrevTest::AddBox(*part->GetStl(), 0, 0, 0, 1000, 1000, 1000);
+    plain.AddPlatform()->AddPartInstance(part);
+    TrevAM::QRXFileWriter stl;
+    stl.m_database = &plain;
+    stl.general.passedOnFlag = true;
+    ASSERT_TRUE(stl.WriteFile(path));
+    EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/ProductLine)"), "TrevStl");
+    EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/Version/Major)"), "1");
+    EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/Version/Minor)"), "0");
+    EXPECT_EQ(xpath("count(/*/QRX3)"), "0");
+}
+
+TEST(QRXFileWriter, AFeatureIsListedAndRaisesTheLevelToThree)
 {
     TrevAM::Database database;
     database.AddPlatform();
     TrevAM::QRXFileWriter writer;
     writer.m_database = &database;
+    writer.general.passedOnFlag = true;
+    writer.GetFeatures().AddUsedFeature(TrevAM::QRX3Features::qrxfeature_dynamic_slicetypes);
+    std::string const path = TrevTest::ScratchPath("p.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    std::string const xml = TrevTest::ReadBytes(path);
+    EXPECT_NE(xml.find("<Feature Name=\"DynamicSliceTypeInfo\" Version=\"1\" Mandatory=\"true\""), std::string::npos);
+    if (TrevTest::HaveTool("xmllint"))
+    {
+        // Written as TrevQRX_V_2_0 3.0, readable by TrevQRX_V_2_0 and TrevStl readers of level 3.
+        std::string const written = "/*/CompatibilityInfo/WrittenBy/ProductInfo";
+        EXPECT_EQ(XPath(path, "string(" + written + "/ProductLine)"), "TrevQRX_V_2_0");
+        EXPECT_EQ(XPath(path, "string(" + written + "/Version/Major)"), "3");
+        EXPECT_EQ(XPath(path, "string(" + written + "/Version/Minor)"), "0");
+        std::string const readable = "/*/CompatibilityInfo/ReadableBy/ProductInfo";
+        EXPECT_EQ(XPath(path, "string(" + readable + "[1]/ProductLine)"), "TrevQRX_V_2_0");
+        EXPECT_EQ(XPath(path, "string(" + readable + "[1]/Version/Major)"), "3");
+        EXPECT_EQ(XPath(path, "string(" + readable + "[2]/ProductLine)"), "TrevStl");
+        EXPECT_EQ(XPath(path, "string(/*/QRX3/Feature/@Name)"), "DynamicSliceTypeInfo");
+        EXPECT_EQ(XPath(path, "name(/*/*[3])"), "QRX3");
+    }
+    TrevAM::Database read;
+    EXPECT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+}
 
-    std::string const missing = TrevTest::ScratchPath("missing.TrevQRX");
+TEST(QRXFileWriter, ReportsFailureAndLeavesTheTargetAlone)
+{
+    TrevAM::Database database;
+    QRXTest::MakeProject(database);
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &database;
+    std::string const missing = TrevTest::ScratchPath("no-such-folder/p.TrevQRX");
     EXPECT_FALSE(writer.WriteFile(missing));
+    EXPECT_EQ(writer.GetResult(), 2);
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
 
-    std::string const existing = TrevTest::ScratchPath("existing.TrevQRX");
-    std::ofstream(existing) << "kept";
-    EXPECT_FALSE(writer.WriteFile(existing));
-    std::ifstream in(existing);
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "kept");
+TEST(QRXFileWriter, AWriteCutShortByTheFileSizeLimitKeepsTheEarlierProject)
+{
+    TrevAM::Database database;
+    QRXTest::MakeProject(database);
+    std::string const path = TrevTest::ScratchPath("p.TrevQRX");
+    std::ofstream(path) << "the earlier project";
+    std::string const before = TrevTest::ReadBytes(path);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TrevAM::QRXFileWriter writer;
+        writer.m_database = &database;
+        bool const written = writer.WriteFile(path);
+        ::_exit(!written && writer.GetResult() == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TrevTest::ReadBytes(path), before);
 }
 
 } // namespace

@@ -25,6 +25,15 @@ struct SliceableBox
         yMin = std::min(yMin, b[2]), yMax = std::max(yMax, b[3]);
         zMin = std::min(zMin, b[4]), zMax = std::max(zMax, b[5]);
     }
+    /// The larger minimum and the smaller maximum of each axis.
+    void Narrow(ISliceable const& child)
+    {
+        std::int64_t b[6];
+        child.GetExtremes(b[0], b[1], b[2], b[3], b[4], b[5]);
+        xMin = std::max(xMin, b[0]), xMax = std::min(xMax, b[1]);
+        yMin = std::max(yMin, b[2]), yMax = std::min(yMax, b[3]);
+        zMin = std::max(zMin, b[4]), zMax = std::min(zMax, b[5]);
+    }
     void Get(std::int64_t& x0, std::int64_t& x1, std::int64_t& y0, std::int64_t& y1, std::int64_t& z0,
              std::int64_t& z1) const
     {

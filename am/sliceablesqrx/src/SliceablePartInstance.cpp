@@ -87,6 +87,12 @@ void SliceablePartInstance::_OnCreateSliceStackBegin(ContextSliceStack& context)
     m_inner->CreateSliceStackBegin(context);
 }
 
+void SliceablePartInstance::_OnCreateSliceStackEnd(ContextSliceStack& context) const
+{
+    _CreateSliceable();
+    m_inner->CreateSliceStackEnd(context);
+}
+
 bool SliceablePartInstance::_OnSliceContext(ContextSlice& context) const
 {
     _CreateSliceable();

@@ -74,6 +74,12 @@ void SliceableStl::_OnCreateSliceStackBegin(ContextSliceStack& context) const
         m_inner->CreateSliceStackBegin(context);
 }
 
+void SliceableStl::_OnCreateSliceStackEnd(ContextSliceStack& context) const
+{
+    if (m_inner != nullptr)
+        m_inner->CreateSliceStackEnd(context);
+}
+
 bool SliceableStl::_OnSliceContext(ContextSlice& context) const
 {
     _ValidateSliceable();

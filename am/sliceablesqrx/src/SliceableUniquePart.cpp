@@ -143,6 +143,31 @@ void SliceableUniquePart::_OnCreateSliceStackBegin(ContextSliceStack& context) c
     }
 }
 
+void SliceableUniquePart::_OnCreateSliceStackEnd(ContextSliceStack& context) const
+{
+    _ValidateSliceables();
+    unsigned long const preferred = GetNumPreferredTargets();
+    auto const meshCount = static_cast<unsigned long>(m_numTargets.mesh);
+    if (context.targets.size() == preferred)
+    {
+        ContextSliceStack meshContext(context, 0, meshCount);
+        m_meshSliceable->CreateSliceStackEnd(meshContext);
+        context.AppendErrors(meshContext);
+        if (m_support != nullptr)
+        {
+            ContextSliceStack supportContext(context, meshCount, preferred);
+            m_support->CreateSliceStackEnd(supportContext);
+            context.AppendErrors(supportContext);
+        }
+    }
+    else if (context.targets.size() == 1)
+    {
+        m_meshSliceable->CreateSliceStackEnd(context);
+        if (m_support != nullptr)
+            m_support->CreateSliceStackEnd(context);
+    }
+}
+
 bool SliceableUniquePart::_OnSliceContext(ContextSlice& context) const
 {
     _ValidateSliceables();

@@ -22,19 +22,18 @@ TEST(SliceableStl, LabelsOnlyLeavesAPlainMeshUntouched)
     EXPECT_TRUE(direct.context.errors.empty());
 }
 
-TEST(SliceableStl, AMeshCarryingAnAssemblyIsRefused)
+TEST(SliceableStl, AMeshCarryingAnAssemblyIsSlicedThroughIt)
 {
     MStlBase mesh;
     AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
     AssemblyStlDependency::CreateInstance(&mesh);
     SliceableStl const sliceable(&mesh, nullptr, ITrevAMSliceable::Options());
     Box const box = Extremes(sliceable);
-    EXPECT_EQ(box[1], 1000);
-    EXPECT_EQ(box[5], 1000);
+    EXPECT_EQ(box, (Box{0, 1000, 0, 1000, 0, 1000}));
     DirectSlice direct(500);
-    EXPECT_FALSE(sliceable.SliceContext(direct.context));
-    EXPECT_EQ(direct.context.errors, std::vector<std::string>{"Failed to generate slices."});
-    EXPECT_TRUE(direct.slice.IsEmpty());
+    EXPECT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_TRUE(direct.context.errors.empty());
+    EXPECT_EQ(NumContours(direct.slice), 1u);
 }
 
 TEST(SliceableStl, WithoutAMeshTheBoxIsEmptyAndSlicingFails)
@@ -90,10 +89,10 @@ TEST(SliceablePlatform, AFailingInstanceFailsThePlatformWithItsErrors)
     EXPECT_EQ(first.context.errors, std::vector<std::string>{"Unexpected open contour detected."});
 
     platform.AddPartInstance(&assembled);
-    SliceablePlatform const withAssembly(&platform, ITrevAMSliceable::Options());
+    platform.AddPartInstance(std::make_shared<UniquePart>(nullptr, false));
+    SliceablePlatform const withMissingMesh(&platform, ITrevAMSliceable::Options());
     DirectSlice second(1000);
-    EXPECT_FALSE(withAssembly.SliceContext(second.context));
-    EXPECT_EQ(second.context.errors,
-              (std::vector<std::string>{"Unexpected open contour detected.", "Failed to generate slices."}));
-    EXPECT_GE(NumContours(second.slice), 1u);
+    EXPECT_FALSE(withMissingMesh.SliceContext(second.context));
+    EXPECT_EQ(second.context.errors, std::vector<std::string>{"Unexpected open contour detected."});
+    EXPECT_GE(NumContours(second.slice), 3u);
 }

@@ -13,7 +13,9 @@
 #include "testsupport/BoxMesh.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -72,6 +74,53 @@ struct DirectSlice
 inline std::uint64_t NumContours(M2DSlice const& slice)
 {
     return slice.GetBorderComponent().GetNumContours();
+}
+
+} // namespace SliceablesTest
+
+namespace SliceablesTest
+{
+
+/// A vertical wall from (x0, y0) to (x1, y1) between z0 and z1: two triangles of an open surface.
+inline void AddWall(MStlBase& mesh, long x0, long y0, long x1, long y1, long z0, long z1)
+{
+    MStlPoint* a = mesh.AddPoint(x0, y0, z0, false);
+    MStlPoint* b = mesh.AddPoint(x1, y1, z0, false);
+    MStlPoint* c = mesh.AddPoint(x1, y1, z1, false);
+    MStlPoint* d = mesh.AddPoint(x0, y0, z1, false);
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(a, c, d);
+}
+
+/// The area a contour layer encloses, in square units: outer contours count, holes are taken off.
+inline double EnclosedArea(M2DSliceContourLayer const& layer)
+{
+    double sum = 0;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        double twice = 0;
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            twice += double(p->x) * double(p->next->y) - double(p->next->x) * double(p->y);
+        sum += twice / 2;
+    }
+    return std::abs(sum);
+}
+
+/// Extremes of the slice's border: xMin, xMax, yMin, yMax.
+inline std::array<std::int64_t, 4> BorderBox(M2DSlice const& slice)
+{
+    std::array<std::int64_t, 4> b{2147483647, -2147483648LL, 2147483647, -2147483648LL};
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+        {
+            b[0] = std::min<std::int64_t>(b[0], p->x), b[1] = std::max<std::int64_t>(b[1], p->x);
+            b[2] = std::min<std::int64_t>(b[2], p->y), b[3] = std::max<std::int64_t>(b[3], p->y);
+        }
+    }
+    return b;
 }
 
 } // namespace SliceablesTest

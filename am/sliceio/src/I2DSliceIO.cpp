@@ -1,13 +1,13 @@
 #include "am/sliceio/I2DSliceIO.h"
 
 #include "AtomicFile.h"
-#include "LayerFileSupport.h"
 
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceZArea.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <numeric>
 
@@ -55,6 +55,9 @@ bool I2DSliceIO::OpenFile(std::string const& name, MOpenMode mode)
     AbandonFile();
     m_writeError.clear();
     m_readError.clear();
+    m_layerIndex = 0;
+    m_layerPosition = -1;
+    m_havePreviousZ = false;
     if (mode == Write)
     {
         std::string temporary;
@@ -118,14 +121,44 @@ void I2DSliceIO::_SetWriteError(std::string const& message)
         m_writeError = message.empty() ? std::string("write failed") : message;
 }
 
-bool I2DSliceIO::_CountFits(long long count, long long itemBytes, char const* record)
+bool I2DSliceIO::_FailRead(std::string const& reason)
 {
-    if (LayerFileSupport::FitsRemaining(m_file, count, itemBytes))
-        return true;
-    if (m_readError.empty())
-        m_readError = std::string(record) + ": count " + std::to_string(count) + " does not fit the " +
-                      std::to_string(LayerFileSupport::RemainingBytes(m_file)) + " bytes left in the file";
+    if (!m_readError.empty())
+        return false;
+    std::string const what = reason.empty() ? std::string("damaged") : reason;
+    if (m_layerPosition < 0)
+        m_readError = "header: " + what;
+    else
+        m_readError = "layer " + std::to_string(m_layerIndex + 1) + " at byte " + std::to_string(m_layerPosition) +
+                      ": " + what;
     return false;
+}
+
+void I2DSliceIO::SetNextLayerIndex(std::int64_t index)
+{
+    m_layerIndex = index;
+    m_havePreviousZ = false;
+}
+
+bool I2DSliceIO::_StartLayer()
+{
+    if (!m_file.IS_OPEN() || m_mode != Read || HasReadError())
+        return false;
+    m_layerPosition = m_file.TELL();
+    return true;
+}
+
+bool I2DSliceIO::_EndLayer(bool read, std::int64_t z)
+{
+    if (!read)
+        return false;
+    if (m_havePreviousZ && z <= m_previousZ)
+        return _FailRead("z " + std::to_string(z) + " does not rise above the layer before (" +
+                         std::to_string(m_previousZ) + ")");
+    m_havePreviousZ = true;
+    m_previousZ = z;
+    ++m_layerIndex;
+    return true;
 }
 
 bool I2DSliceIO::WriteHeader(std::vector<ISource2DSlices const*> const& sources, long units, long resolution)
@@ -201,21 +234,38 @@ bool I2DSliceIO::ReadHeader(ITarget2DSlices* target)
         return false;
     m_properties.units = MUnit::GetIE();
     m_properties.resolution = 1;
-    return _ReadHeader(target);
+    m_readError.clear();
+    m_layerIndex = 0;
+    m_layerPosition = -1;
+    m_havePreviousZ = false;
+    return _ReadHeader(target) || _FailRead("damaged or not of this format");
 }
 
 bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag)
 {
-    if (!m_file.IS_OPEN() || m_mode != Read)
+    if (!_StartLayer())
         return false;
-    return _ScanLayer(info, target, flag);
+    bool read = false;
+    try
+    {
+        read = _ScanLayer(info, target, flag);
+    }
+    catch (std::exception const& e)
+    {
+        return _FailRead(std::string("cannot be read: ") + e.what());
+    }
+    return _EndLayer(read, info.z);
 }
 
 bool I2DSliceIO::ReadFooter(ITarget2DSlices* target)
 {
-    if (!m_file.IS_OPEN() || m_mode != Read)
+    if (!m_file.IS_OPEN() || m_mode != Read || HasReadError())
         return false;
-    return _ReadFooter(target);
+    m_layerPosition = -1;
+    if (_ReadFooter(target))
+        return true;
+    m_readError = "the end of the file cannot be read";
+    return false;
 }
 
 void I2DSliceIO::_GetSlicesFromItems(M2DSliceConstDataItems const& items,

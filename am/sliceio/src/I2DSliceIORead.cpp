@@ -6,14 +6,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 
 bool I2DSliceIO::ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag)
 {
-    if (!m_file.IS_OPEN() || m_mode != Read)
+    if (!_StartLayer())
         return false;
     slice.Clear();
-    if (!_ReadLayer(slice, target, flag))
-        return false;
+    // A layer the slice model cannot hold (its own exceptions) fails like a damaged one.
+    try
+    {
+        bool const read = _ReadLayer(slice, target, flag);
+        if (!_EndLayer(read, slice.GetZArea().z))
+            return false;
+        _CleanUpLayer(slice);
+    }
+    catch (std::exception const& e)
+    {
+        slice.Clear();
+        return _FailRead(std::string("cannot be read: ") + e.what());
+    }
+    return true;
+}
+
+void I2DSliceIO::_CleanUpLayer(M2DSlice& slice) const
+{
     if (m_readOptions.openContoursToVectors && !slice.GetBorder().GetIsClosed())
     {
         {
@@ -33,7 +51,6 @@ bool I2DSliceIO::ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag)
         c = next;
     }
     M2DSliceUtilities::OrientBorder(*border);
-    return true;
 }
 
 void I2DSliceIO::_ConvertDoubleToTextValue(char* out, double x, unsigned long width, char const* suffix) const

@@ -3,13 +3,17 @@
 #include "am/sliceio/I2DSliceIOFileSizeEstimate.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
 
+#include "am/common/properties/PersistentProperties.h"
+
 #include "common/progress/ProgressReporters.h"
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceBaseInfo.h"
 #include "slices/slicedata/M2DSliceSourceVector.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 using TrevSDK::Common::IncrementalProgressReporter;
 
@@ -265,19 +269,43 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
 {
     if (!format)
         return false;
+    // Some formats hand header values to the target's properties; a file that turns out damaged later
+    // gives them back as they were.
+    PersistentProperties* const properties = target.GetProperties();
+    std::optional<PersistentProperties> const savedProperties =
+        properties != nullptr ? std::optional<PersistentProperties>(*properties) : std::nullopt;
+    auto const restoreProperties = [&] {
+        if (savedProperties)
+            *properties = *savedProperties;
+    };
     if (!format->OpenFile(name, I2DSliceIO::Read) || !format->ReadHeader(&target))
     {
         format->AbandonFile();
+        restoreProperties();
         return false;
     }
     TrevSDK::Common::IndeterminateProgressReporter reporter(
         std::shared_ptr<TrevSDK::Common::IProgressDelegate>(), "Loading slices", true);
-    target.StartAddingSlices();
-    M2DSlice slice;
-    bool cancelled = false;
-    while (format->ReadLayer(slice, &target, flag))
+    // The layers are kept aside until the whole file has been read, so that a damaged file or a cancel
+    // leaves the target as it was. An empty layer keeps only its z.
+    struct Layer
     {
-        target.AddSlice(slice, true);
+        std::int64_t z = 0;
+        std::unique_ptr<M2DSlice> slice; // null for an empty layer
+    };
+    std::vector<Layer> layers;
+    auto slice = std::make_unique<M2DSlice>();
+    bool cancelled = false;
+    while (format->ReadLayer(*slice, &target, flag))
+    {
+        std::int64_t const z = slice->GetZArea().z;
+        if (slice->IsEmpty())
+            layers.push_back({z, nullptr});
+        else
+        {
+            layers.push_back({z, std::move(slice)});
+            slice = std::make_unique<M2DSlice>();
+        }
         if (reporter.IsCancelled())
         {
             cancelled = true;
@@ -285,8 +313,26 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         }
         reporter.Pulse();
     }
-    bool const footer = format->ReadFooter(&target);
+    bool const complete = !cancelled && !format->HasReadError() && format->ReadFooter(&target);
     bool const closed = format->CloseFile();
+    if (!complete || !closed)
+    {
+        restoreProperties();
+        return false;
+    }
+    target.StartAddingSlices();
+    for (Layer& layer : layers)
+    {
+        if (layer.slice == nullptr)
+        {
+            slice->Clear();
+            slice->GetZArea().SetZ(layer.z);
+            target.AddSlice(*slice, true);
+        }
+        else
+            target.AddSlice(*layer.slice, true);
+        layer.slice.reset();
+    }
     target.StopAddingSlices();
-    return footer && closed && !cancelled;
+    return true;
 }

@@ -81,8 +81,13 @@ bool M2DSliceContainerIterator::_ScanFile()
         m_fileInfo.positionGiven = s.positionGiven;
         m_layers.push_back({s.z, s.positionGiven ? s.position : p});
     }
-    if (!m_format->ReadFooter(_GetScanTarget()))
+    // A damaged file gives no layers at all rather than those before the damage.
+    if (m_format->HasReadError() || !m_format->ReadFooter(_GetScanTarget()))
+    {
+        m_layers.clear();
+        m_fileInfo = I2DSliceIO::M2DSliceContainerScanInfo();
         return false;
+    }
     I2DSliceIO::M2DSliceContainerIOProperties const& header = m_format->GetIoProperties();
     m_sliceParameters.m_value4 = static_cast<std::int16_t>(header.resolution & 0xFFFF);
     m_sliceParameters.m_value3 = header.layerThickness;
@@ -144,6 +149,7 @@ void M2DSliceContainerIterator::_OnGetSlice(M2DSlice& slice, unsigned long i) co
         m_format->_SeekFilePos(b);
     }
     M2DSlice read;
+    m_format->SetNextLayerIndex(std::int64_t(i));
     if (_ReadLayer(read))
     {
         slice.GetZArea().SetZ(m_layers[i].z);

@@ -3,7 +3,10 @@
 
 #include "LayerFileSupport.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -18,42 +21,103 @@ template <class V> bool _GetPoint(MFile& f, double step, std::int64_t& x, std::i
     return _Get(f, fx) && _Get(f, fy) && LayerFileSupport::ToInternal(double(fx), step, x) &&
            LayerFileSupport::ToInternal(double(fy), step, y);
 }
+
+// Headers are a few lines of text; a longer one is not a layer file.
+constexpr long long MaxHeaderBytes = 1 << 20;
+
+bool _IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The position of the header command `key`, or npos. A command starts the header, follows white space or
+// follows "$$HEADERSTART"; the same letters inside a label's text are not the command.
+std::size_t _FindCommand(std::string const& header, char const* key)
+{
+    static constexpr char Start[] = "$$HEADERSTART";
+    std::size_t const startLength = sizeof Start - 1;
+    for (std::size_t at = header.find(key); at != std::string::npos; at = header.find(key, at + 1))
+        if (at == 0 || _IsSpace(header[at - 1]) ||
+            (at >= startLength && header.compare(at - startLength, startLength, Start) == 0))
+            return at;
+    return std::string::npos;
+}
+
+// The unsigned decimal number (a ',' or '.' fraction allowed) at `at` after optional spaces; it must end at
+// white space, a '$' or the header's end. False for anything else (a sign included) and for 0.
+bool _ParseUnits(std::string const& header, std::size_t at, double& units)
+{
+    while (at < header.size() && (header[at] == ' ' || header[at] == '\t'))
+        ++at;
+    std::string number;
+    bool point = false;
+    for (; at < header.size() && !_IsSpace(header[at]) && header[at] != '$'; ++at)
+    {
+        char const c = header[at];
+        if (c == '.' || c == ',')
+        {
+            if (point)
+                return false;
+            point = true;
+            number += '.';
+        }
+        else if (c >= '0' && c <= '9')
+            number += c;
+        else
+            return false;
+        if (number.size() > 64)
+            return false;
+    }
+    if (number.empty() || number == ".")
+        return false;
+    auto const parsed = std::from_chars(number.data(), number.data() + number.size(), units);
+    return parsed.ec == std::errc() && parsed.ptr == number.data() + number.size() && std::isfinite(units) &&
+           units > 0;
+}
 } // namespace
 
 bool M2DSliceIO_cli::_ReadHeader(ITarget2DSlices*)
 {
     if (!m_file.SEEK(0, 0) || !m_file.SEARCH_STRING("$$HEADEREND", -1, true))
-        return false;
+        return _FailRead("no \"$$HEADEREND\"");
     long long const end = m_file.TELL();
-    for (char const* key : {"$$HEADERSTART", "$$BINARY", "$$UNITS/"})
-        if (!m_file.SEEK(0, 0) || !m_file.SEARCH_STRING(key, end, true))
-            return false;
-    float units = 0;
-    if (!_ReadTextValue(units))
-        return false;
+    if (end > MaxHeaderBytes)
+        return _FailRead("longer than " + std::to_string(MaxHeaderBytes) + " bytes");
+    std::string header(static_cast<std::size_t>(end), '\0');
+    if (!m_file.SEEK(0, 0) || m_file.READ(&header[0], static_cast<unsigned long>(end)) != static_cast<unsigned long>(end))
+        return _FailRead("cannot be read");
+    for (char const* key : {"$$HEADERSTART", "$$BINARY", "$$VERSION/"})
+        if (_FindCommand(header, key) == std::string::npos)
+            return _FailRead(std::string("no \"") + key + "\" command");
+    std::size_t const at = _FindCommand(header, "$$UNITS/");
+    double units = 0;
+    if (at == std::string::npos || !_ParseUnits(header, at + std::strlen("$$UNITS/"), units))
+        return _FailRead("\"$$UNITS/\" does not give a positive number");
     // Every length is divided by the resolution: a step of 0, or one so long that it rounds to no step
     // per unit, cannot be read.
-    double const inverse = units > 0 ? 1.0 / double(units) : 0.0;
+    double const inverse = 1.0 / units;
     if (!std::isfinite(inverse) || inverse < 0.5 || inverse > 1.0e15)
-        return false;
+        return _FailRead("the units give no usable resolution");
     m_properties.resolution = std::lround(inverse);
-    if (!m_file.SEEK(0, 0) || !m_file.SEARCH_STRING("$$VERSION/", end, true))
-        return false;
+    m_fileEnd = m_file.SIZE();
     return m_file.SEEK(end, 0);
 }
 
 bool M2DSliceIO_cli::_FetchLayer(MLayerInput& input, bool flag, std::int64_t& z)
 {
+    // The layers end where the file does; a single byte left is a cut-off command.
+    if (m_file.TELL() >= m_fileEnd)
+        return false;
     unsigned short code = 0;
     if (!_Get(m_file, code))
-        return false;
+        return _FailRead("the layer command is cut off");
     double const step = LayerFileSupport::StepOf(m_properties);
     double fileZ = 0;
     if (code == 127)
     {
         float v = 0;
         if (!_Get(m_file, v))
-            return false;
+            return _FailRead("the layer command is cut off");
         binaryFormat = 1;
         fileZ = v;
     }
@@ -61,28 +125,30 @@ bool M2DSliceIO_cli::_FetchLayer(MLayerInput& input, bool flag, std::int64_t& z)
     {
         unsigned short v = 0;
         if (!_Get(m_file, v))
-            return false;
+            return _FailRead("the layer command is cut off");
         binaryFormat = 0;
         fileZ = v;
     }
     else
-        return false;
+        return _FailRead("command " + std::to_string(code) + " where a layer command belongs");
     if (!LayerFileSupport::ToInternal(fileZ, step, z))
-        return false;
+        return _FailRead("z is not a usable number");
     input.GetScanInfo().z = z;
     m_chainOpen = false;
     bool const ok = _ReadCommands(input, flag);
     input.Finalize();
-    return ok;
+    return ok || _FailRead("damaged");
 }
 
 bool M2DSliceIO_cli::_ReadCommands(MLayerInput& input, bool flag)
 {
     for (;;)
     {
+        if (m_file.TELL() >= m_fileEnd)
+            return true; // the end of the file ends the layer
         unsigned short code = 0;
         if (!_Get(m_file, code))
-            return true; // the end of the file ends the layer
+            return _FailRead("a command is cut off");
         switch (code)
         {
         case 127:
@@ -91,7 +157,9 @@ bool M2DSliceIO_cli::_ReadCommands(MLayerInput& input, bool flag)
         case 129:
         {
             unsigned short id = 0;
-            if (!_Get(m_file, id) || !_TypedReadContour<unsigned short, unsigned short>(input))
+            if (!_Get(m_file, id))
+                return _FailRead("a polyline command is cut off");
+            if (!_TypedReadContour<unsigned short, unsigned short>(input))
                 return false;
             input.GetLastContourTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, id);
             break;
@@ -99,7 +167,9 @@ bool M2DSliceIO_cli::_ReadCommands(MLayerInput& input, bool flag)
         case 130:
         {
             int id = 0;
-            if (!_Get(m_file, id) || !_TypedReadContour<float, int>(input))
+            if (!_Get(m_file, id))
+                return _FailRead("a polyline command is cut off");
+            if (!_TypedReadContour<float, int>(input))
                 return false;
             input.GetLastContourTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, id);
             break;
@@ -107,19 +177,23 @@ bool M2DSliceIO_cli::_ReadCommands(MLayerInput& input, bool flag)
         case 131:
         {
             unsigned short id = 0;
-            if (!_Get(m_file, id) || !_TypedReadVectorBlock<unsigned short, unsigned short>(input, flag, id))
+            if (!_Get(m_file, id))
+                return _FailRead("a hatch command is cut off");
+            if (!_TypedReadVectorBlock<unsigned short, unsigned short>(input, flag, id))
                 return false;
             break;
         }
         case 132:
         {
             int id = 0;
-            if (!_Get(m_file, id) || !_TypedReadVectorBlock<float, int>(input, flag, id))
+            if (!_Get(m_file, id))
+                return _FailRead("a hatch command is cut off");
+            if (!_TypedReadVectorBlock<float, int>(input, flag, id))
                 return false;
             break;
         }
         default:
-            return false;
+            return _FailRead("unknown command " + std::to_string(code));
         }
     }
 }
@@ -128,13 +202,18 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadContour(MLayerInput& 
 {
     I dir{}, count{};
     if (!_Get(m_file, dir) || !_Get(m_file, count))
-        return false;
+        return _FailRead("a polyline command is cut off");
     std::int64_t const n = std::int64_t(count);
     // The points must be in the file before any is taken (a negative count included).
-    if (!_CountFits(n, 2 * std::int64_t(sizeof(V)), "CLI polyline points"))
-        return false;
+    if (!LayerFileSupport::FitsRemaining(m_file, n, 2 * std::int64_t(sizeof(V))))
+        return _FailRead("a polyline of " + std::to_string(n) + " points does not fit the file");
+    if (dir != 0 && dir != 1 && dir != 2)
+        return _FailRead("polyline direction " + std::to_string(std::int64_t(dir)));
     double const step = LayerFileSupport::StepOf(m_properties);
     std::int64_t x = 0, y = 0;
+    auto const point = [&]() {
+        return _GetPoint<V>(m_file, step, x, y) || _FailRead("a polyline point is not a usable number");
+    };
     if (dir == 0 || dir == 1)
     {
         input.AddNewContour(e2DSliceVectorTypeBorder);
@@ -142,18 +221,16 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadContour(MLayerInput& 
         input.SetIsOuterContour(dir == 1);
         for (std::int64_t i = 0; i < n; ++i)
         {
-            if (!_GetPoint<V>(m_file, step, x, y))
+            if (!point())
                 return false;
             input.AddContourPoint(long(x), long(y));
         }
         input.FixOrientation();
         return true;
     }
-    if (dir != 2)
-        return false;
     if (n == 0)
         return true;
-    if (!_GetPoint<V>(m_file, step, x, y))
+    if (!point())
         return false;
     if (!m_chainOpen || x != m_previousEndX || y != m_previousEndY)
     {
@@ -166,13 +243,13 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadContour(MLayerInput& 
     }
     for (std::int64_t i = 1; i + 1 < n; ++i)
     {
-        if (!_GetPoint<V>(m_file, step, x, y))
+        if (!point())
             return false;
         input.AddContourPoint(long(x), long(y));
     }
     if (n >= 2)
     {
-        if (!_GetPoint<V>(m_file, step, x, y))
+        if (!point())
             return false;
         m_previousEndX = x;
         m_previousEndY = y;
@@ -189,11 +266,11 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadVectorBlock(MLayerInp
 {
     I count{};
     if (!_Get(m_file, count))
-        return false;
+        return _FailRead("a hatch command is cut off");
     std::int64_t const n = std::int64_t(count);
     std::int64_t const hatchBytes = 4 * std::int64_t(sizeof(V));
-    if (!_CountFits(n, hatchBytes, "CLI hatches"))
-        return false;
+    if (!LayerFileSupport::FitsRemaining(m_file, n, hatchBytes))
+        return _FailRead("a block of " + std::to_string(n) + " hatches does not fit the file");
     if (!flag)
         return m_file.SEEK(n * hatchBytes, 1);
     if (n == 0)
@@ -206,7 +283,7 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadVectorBlock(MLayerInp
     {
         M2DSliceVector v;
         if (!_GetPoint<V>(m_file, step, v.x1, v.y1) || !_GetPoint<V>(m_file, step, v.x2, v.y2))
-            return false;
+            return _FailRead("a hatch end is not a usable number");
         input.AddVector(v);
     }
     return true;

@@ -210,35 +210,37 @@ bool M2DSliceIO_slc::_FetchLayer(MLayerInput& input, std::int64_t& z)
 {
     double const step = _Step();
     float fz = 0;
-    if (m_file.READ(&fz, 1) != 1)
+    unsigned int boundaries = 0;
+    // The layers end at the end-of-layers mark behind a last z; a file that ends without it is cut off.
+    if (m_file.READ(&fz, 1) != 1 || m_file.ReadInt32(&boundaries, 1) != 4)
+        return _FailRead("the file ends without the end-of-layers mark");
+    if (boundaries == EndOfLayers)
         return false;
     if (!LayerFileSupport::ToInternal(double(fz), step, z))
-        return false;
+        return _FailRead("z is not a usable number");
     input.GetScanInfo().z = z;
-    unsigned int boundaries = 0;
-    if (m_file.ReadInt32(&boundaries, 1) != 4 || boundaries == EndOfLayers)
-        return false;
     // Every boundary takes at least its two counts.
-    if (!_CountFits(boundaries, 8, "SLC layer boundaries"))
-        return false;
+    if (!LayerFileSupport::FitsRemaining(m_file, boundaries, 8))
+        return _FailRead(std::to_string(boundaries) + " boundaries do not fit the file");
     input.AddNewVectorBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
     auto readVertex = [&](std::int64_t& x, std::int64_t& y) {
         float v[2] = {0, 0};
-        return m_file.READ(v, 2) == 2 && LayerFileSupport::ToInternal(double(v[0]), step, x) &&
-               LayerFileSupport::ToInternal(double(v[1]), step, y);
+        return (m_file.READ(v, 2) == 2 && LayerFileSupport::ToInternal(double(v[0]), step, x) &&
+                LayerFileSupport::ToInternal(double(v[1]), step, y)) ||
+               _FailRead("a vertex is missing or not a usable number");
     };
     for (unsigned int b = 0; b < boundaries; ++b)
     {
         unsigned int counts[2] = {0, 0};
         if (m_file.ReadInt32(counts, 2) != 8)
-            return false;
+            return _FailRead("a boundary's counts are cut off");
         std::int64_t const v = counts[0];
-        if (!_CountFits(v, 8, "SLC boundary vertices"))
-            return false;
+        if (!LayerFileSupport::FitsRemaining(m_file, v, 8))
+            return _FailRead("a boundary of " + std::to_string(v) + " vertices does not fit the file");
         if (v < 2)
         {
             if (!m_file.SEEK(8 * v, 1))
-                return false;
+                return _FailRead("a boundary is cut off");
             continue;
         }
         std::int64_t fx = 0, fy = 0, px = 0, py = 0, x = 0, y = 0;

@@ -137,6 +137,12 @@ bool M2DSliceIO_sli_3ds::_WriteHeader(std::vector<ISource2DSlices const*> const&
     for (ISource2DSlices const* s : sources)
         if (spacings(s) != first)
             return false;
+    // The reader takes "-RES" as a 16-bit number.
+    if (m_properties.resolution > 0xFFFF)
+    {
+        _SetWriteError("the resolution " + std::to_string(m_properties.resolution) + " exceeds 65535");
+        return false;
+    }
     // The layers written from here on are counted, and their z steps give the layer thickness.
     m_properties.layerCount = 0;
     m_properties.layerThickness = 0;
@@ -248,13 +254,20 @@ bool M2DSliceIO_sli_3ds::_ReadHeaderNumber(std::uint16_t& value)
     {
         if (m_file.READ(&c, 1) != 1)
             return false;
-    } while (c < '0' || c > '9');
+    } while (c == ' ' || c == '\t');
+    if (c < '0' || c > '9')
+        return false;
+    // The header's numbers are 16-bit fields: a longer number is refused, not wrapped.
+    std::uint32_t v = 0;
     while (c >= '0' && c <= '9')
     {
-        value = static_cast<std::uint16_t>(value * 10 + (c - '0'));
+        v = v * 10 + std::uint32_t(c - '0');
+        if (v > 0xFFFF)
+            return false;
         if (m_file.READ(&c, 1) != 1)
             break;
     }
+    value = static_cast<std::uint16_t>(v);
     return true;
 }
 
@@ -265,15 +278,15 @@ bool M2DSliceIO_sli_3ds::_ReadHeader(ITarget2DSlices*)
     long long const end = m_file.TELL();
     std::uint16_t resolution = 0, hx = 0, hy = 0, zs = 0;
     if (!m_file.SEEK(0, 0) || !m_file.SEARCH_STRING("-RES", end, false) || !_ReadHeaderNumber(resolution))
-        return false;
+        return _FailRead("\"-RES\" is not a number from 1 to 65535");
     // Every length is divided by the resolution.
     if (resolution == 0)
-        return false;
+        return _FailRead("\"-RES\" is 0");
     m_properties.resolution = resolution;
     std::pair<char const*, std::uint16_t*> const fields[] = {{"-HX", &hx}, {"-HY", &hy}, {"-ZS", &zs}};
     for (auto const& field : fields)
         if (!m_file.SEEK(0, 0) || !m_file.SEARCH_STRING(field.first, -1, false) || !_ReadHeaderNumber(*field.second))
-            return false;
+            return _FailRead(std::string("\"") + field.first + "\" is not a number from 0 to 65535");
     double const step = LayerFileSupport::StepOf(m_properties);
     m_properties.hatchDistanceX = std::lround(hx * step);
     m_properties.hatchDistanceY = std::lround(hy * step);
@@ -284,12 +297,15 @@ bool M2DSliceIO_sli_3ds::_ReadHeader(ITarget2DSlices*)
 bool M2DSliceIO_sli_3ds::_FetchLayer(MLayerInput& input, bool flag, std::int64_t& z)
 {
     double const step = LayerFileSupport::StepOf(m_properties);
+    // The layers end where the file does.
+    if (LayerFileSupport::RemainingBytes(m_file) == 0)
+        return false;
     unsigned char type = 0;
     if (m_file.READ(&type, 1) != 1 || type != 0)
-        return false;
+        return _FailRead("record type " + std::to_string(type) + " where a layer belongs");
     unsigned short fileZ = 0;
     if (m_file.ReadInt16(&fileZ, 1) != 2)
-        return false;
+        return _FailRead("the layer's z is cut off");
     z = std::lround(step * fileZ);
     input.GetScanInfo().z = z;
     if (m_file.READ(&type, 1) != 1)
@@ -304,25 +320,23 @@ bool M2DSliceIO_sli_3ds::_FetchLayer(MLayerInput& input, bool flag, std::int64_t
     {
         unsigned short count = 0;
         if (m_file.ReadInt16(&count, 1) != 2)
-            return true;
-        if (type > 14)
-            return false;
-        unsigned short const code = _CodeOfRecord(type);
+            return _FailRead("a record's count is cut off");
+        unsigned short const code = type > 14 ? 0 : _CodeOfRecord(type);
         if (code == 0)
-            return false;
-        if (!_CountFits(count, 2, "SLI record values"))
-            return false;
+            return _FailRead("unknown record type " + std::to_string(type));
+        if (!LayerFileSupport::FitsRemaining(m_file, count, 2))
+            return _FailRead("a record of " + std::to_string(count) + " values does not fit the file");
         bool const contours = type == 1;
         if ((!contours && !flag) || count <= 3)
         {
             if (!m_file.SEEK(2 * (long long)count, 1))
-                return false;
+                return _FailRead("a record is cut off");
         }
         else
         {
             values.resize(count);
             if (m_file.ReadInt16(values.data(), count) != 2ul * count)
-                return false;
+                return _FailRead("a record is cut off");
             std::size_t const segments = count / 4;
             if (!contours)
                 input.AddNewVectorBlock(M2DSliceVectorTypes::ConvertFromSliType(code));

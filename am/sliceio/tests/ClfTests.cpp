@@ -640,3 +640,31 @@ TEST(ClfReader, ScanMeasuresLayersInOrder)
     EXPECT_EQ(second.xMin, 10000);
     EXPECT_NEAR(std::fabs(second.area), 5000.0 * 5000.0, 1.0);
 }
+
+// The file's lengths are millimetres whatever resolution the writer is given: a file written at 1 or 1000
+// reads back at the z and points written, byte for byte the same file.
+TEST(ClfFormat, ResolutionRoundTrips)
+{
+    std::string files[2];
+    long const resolutions[2] = {1, 1000};
+    for (int k = 0; k < 2; ++k)
+    {
+        auto a = Part(2, "Plate");
+        AddSquare(*a->AddSlicePosition(1000), 0, 0, 20000, true);
+        AddSquare(*a->AddSlicePosition(2000), 10000, 0, 5000, true);
+        std::string const path = TrevTest::ScratchPath("resolution.clf");
+        M2DSliceContainerIO io(49);
+        ASSERT_TRUE(io.WriteContainer(*a, path, 10000, resolutions[k], nullptr));
+        files[k] = TrevTest::ReadBytes(path);
+        Target back;
+        M2DSliceContainerIO reader(49);
+        ASSERT_TRUE(reader.ReadContainer(back, path, true)) << reader.format->GetLastError();
+        ASSERT_EQ(back.GetNumSlices(), 2u);
+        EXPECT_EQ(back.GetSlice(0)->GetZArea().z, 1000);
+        EXPECT_EQ(back.GetSlice(1)->GetZArea().z, 2000);
+        M2DSliceXYArea const area = back.GetSlice(1)->GetXYArea();
+        EXPECT_EQ(area.minX, 10000);
+        EXPECT_EQ(area.maxX, 15000);
+    }
+    EXPECT_EQ(files[0], files[1]);
+}

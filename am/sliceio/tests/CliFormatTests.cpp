@@ -241,16 +241,20 @@ TEST(CliReader, FlagFalseSkipsHatchesAndKeepsContours)
     }
 }
 
-TEST(CliReader, LineFeedAfterHeaderEndGivesNoLayers)
+// The binary layers start right behind "$$HEADEREND": a line feed there is a damaged first command, not a
+// file without layers.
+TEST(CliReader, LineFeedAfterHeaderEndFailsTheRead)
 {
     std::string bytes = CliHeader("1") + "\n";
     Append<unsigned short>(bytes, 127);
     Append<float>(bytes, 1.0f);
     std::string const path = TrevTest::ScratchPath("lf.cli");
     TrevTest::WriteBytes(path, bytes);
-    auto back = ReadStack(0, path);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->GetNumSlices(), 0u);
+    M2DSliceContainerIO io(0);
+    auto target = NewStack();
+    EXPECT_FALSE(io.ReadContainer(*target, path, true));
+    EXPECT_EQ(target->GetNumSlices(), 0u);
+    EXPECT_EQ(io.format->GetLastError().rfind("layer 1 at byte ", 0), 0u) << io.format->GetLastError();
 }
 
 struct UnitsRow
@@ -282,14 +286,19 @@ TEST_P(CliUnits, HeaderResolution)
 INSTANTIATE_TEST_SUITE_P(Values, CliUnits,
                          ::testing::Values(UnitsRow{"0,005", true, 200}, UnitsRow{"1.0", true, 1},
                                            UnitsRow{"0", false, 0}, UnitsRow{"1000", false, 0},
-                                           UnitsRow{"x", false, 0}));
+                                           UnitsRow{"x", false, 0}, UnitsRow{"-0.005", false, 0},
+                                           UnitsRow{"+0.005", false, 0}, UnitsRow{"0.005abc", false, 0},
+                                           UnitsRow{"0.0.5", false, 0}, UnitsRow{"   0.001", true, 1000}));
 
 TEST(CliReader, HeaderWithoutItsKeywordsIsRefused)
 {
     for (std::string const& text : {std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$VERSION/200\n"),
                                    std::string("$$BINARY\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
                                    std::string("$$HEADERSTART\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
-                                   std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$HEADEREND")})
+                                   std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$HEADEREND"),
+                                   // an ASCII file whose label text holds the letters of the command
+                                   std::string("$$HEADERSTART\n$$UNITS/1\n$$VERSION/200\n"
+                                               "$$LABEL/1,part$$BINARY\n$$HEADEREND")})
     {
         std::string const path = TrevTest::ScratchPath("keywords.cli");
         TrevTest::WriteBytes(path, text);
@@ -303,8 +312,7 @@ TEST(CliReader, HeaderWithoutItsKeywordsIsRefused)
 struct DamageRow
 {
     char const* what;
-    std::string layer;      // the bytes after the layer command
-    char const* named = ""; // the record GetLastError names, when a count lies
+    std::string layer; // the bytes after the layer command
 };
 
 class CliDamagedLayer : public ::testing::TestWithParam<DamageRow>
@@ -349,8 +357,6 @@ TEST_P(CliDamagedLayer, FailsTheLayer)
         I2DSliceIO::M2DSliceContainerScanInfo info;
         EXPECT_FALSE(scan ? cli.ScanLayer(info, nullptr, true) : cli.ReadLayer(slice, nullptr, true))
             << GetParam().what;
-        if (*GetParam().named != '\0')
-            EXPECT_NE(cli.GetLastError().find(GetParam().named), std::string::npos) << cli.GetLastError();
         cli.CloseFile();
     }
 }
@@ -364,12 +370,11 @@ std::string WithPoint(std::string b, float x, float y)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CliDamagedLayer,
-    ::testing::Values(DamageRow{"negative point count", LongPolyline(1, -5), "CLI polyline points: count -5"},
-                      DamageRow{"point count beyond the file", LongPolyline(1, 1000000000),
-                                "CLI polyline points: count 1000000000"},
+    ::testing::Values(DamageRow{"negative point count", LongPolyline(1, -5)},
+                      DamageRow{"point count beyond the file", LongPolyline(1, 1000000000)},
                       DamageRow{"open polyline count beyond the file", LongPolyline(2, 3)},
                       DamageRow{"negative hatch count", LongHatches(-1)},
-                      DamageRow{"hatch count of 2^31-1", LongHatches(2147483647), "CLI hatches: count 2147483647"},
+                      DamageRow{"hatch count of 2^31-1", LongHatches(2147483647)},
                       DamageRow{"unknown direction", WithPoint(LongPolyline(7, 1), 1, 1)},
                       DamageRow{"not a number", WithPoint(LongPolyline(1, 1), std::nanf(""), 1)},
                       DamageRow{"infinite", WithPoint(LongPolyline(1, 1), 1, std::numeric_limits<float>::infinity())},

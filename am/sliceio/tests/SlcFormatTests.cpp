@@ -181,7 +181,6 @@ struct SlcDamageRow
 {
     char const* what;
     std::string layers;
-    char const* named = ""; // the record GetLastError names, when a count lies
 };
 
 class SlcDamaged : public ::testing::TestWithParam<SlcDamageRow>
@@ -197,8 +196,6 @@ TEST_P(SlcDamaged, FailsTheLayer)
     ASSERT_TRUE(slc.ReadHeader(nullptr));
     M2DSlice slice;
     EXPECT_FALSE(slc.ReadLayer(slice, nullptr, false)) << GetParam().what;
-    if (*GetParam().named != '\0')
-        EXPECT_NE(slc.GetLastError().find(GetParam().named), std::string::npos) << slc.GetLastError();
     slc.CloseFile();
 }
 
@@ -213,10 +210,8 @@ std::string Counts(float z, unsigned boundaries, unsigned vertices)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SlcDamaged,
-                         ::testing::Values(SlcDamageRow{"boundary count beyond the file", Counts(1, 400000000, 3),
-                                                        "SLC layer boundaries: count 400000000"},
-                                           SlcDamageRow{"vertex count beyond the file", Counts(1, 1, 0x7FFFFFFF),
-                                                        "SLC boundary vertices: count 2147483647"},
+                         ::testing::Values(SlcDamageRow{"boundary count beyond the file", Counts(1, 400000000, 3)},
+                                           SlcDamageRow{"vertex count beyond the file", Counts(1, 1, 0x7FFFFFFF)},
                                            SlcDamageRow{"vertices missing", Counts(1, 1, 3) + std::string(8, '\0')},
                                            SlcDamageRow{"terminating record only", Terminator()},
                                            SlcDamageRow{"nothing", std::string()}));

@@ -150,6 +150,12 @@ TEST(SliWriter, ValuesBeyondSixteenBitsFailTheFile)
     M2DSliceContainerIO io(3);
     EXPECT_FALSE(io.WriteContainer(*stack, path, 10000, 200, nullptr));
     EXPECT_NE(io.format->GetLastError().find("16-bit"), std::string::npos);
+    // The header's "-RES" is read back as a 16-bit number too.
+    auto inside = NewStack();
+    AddContour(*inside->AddSlicePosition(1000), SquarePoints(0, 0, 1));
+    EXPECT_FALSE(io.WriteContainer(*inside, path, 10000, 65536, nullptr));
+    EXPECT_NE(io.format->GetLastError().find("65535"), std::string::npos) << io.format->GetLastError();
+    EXPECT_TRUE(ReadAll(path).empty());
 }
 
 TEST(SliReader, SegmentsChainIntoContours)
@@ -225,7 +231,6 @@ struct SliLayerRow
 {
     char const* what;
     std::string layer;
-    char const* named = ""; // the record GetLastError names, when a count lies
 };
 
 class SliBadLayer : public ::testing::TestWithParam<SliLayerRow>
@@ -241,8 +246,8 @@ TEST_P(SliBadLayer, FailsTheLayer)
     ASSERT_TRUE(sli.ReadHeader(nullptr));
     M2DSlice slice;
     EXPECT_FALSE(sli.ReadLayer(slice, nullptr, true)) << GetParam().what;
-    if (*GetParam().named != '\0')
-        EXPECT_NE(sli.GetLastError().find(GetParam().named), std::string::npos) << sli.GetLastError();
+    EXPECT_TRUE(sli.HasReadError()) << GetParam().what;
+    EXPECT_EQ(sli.GetLastError().rfind("layer 1 at byte ", 0), 0u) << sli.GetLastError();
     sli.CloseFile();
 }
 
@@ -256,7 +261,7 @@ std::string Raw(unsigned char type, unsigned short count)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SliBadLayer,
-                         ::testing::Values(SliLayerRow{"count beyond the file", Raw(1, 60000), "SLI record values: count 60000"},
+                         ::testing::Values(SliLayerRow{"count beyond the file", Raw(1, 60000)},
                                            SliLayerRow{"unknown record type", Raw(4, 0)},
                                            SliLayerRow{"record type above 14", Raw(15, 0)},
                                            SliLayerRow{"not a layer start", std::string("\x01", 1)}));

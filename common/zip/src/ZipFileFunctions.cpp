@@ -24,11 +24,16 @@ voidpf ZCALLBACK _OpenRead(voidpf opaque, void const* filename, int /*mode*/)
     if (file == nullptr)
         return nullptr;
     Context& context = _ContextOf(opaque);
-    context.alternativePositions.clear();
+    context.view = ZipReadView();
     try
     {
-        context.alternativePositions =
-            ZipRecordSites::AlternativePositions(ZipRecordSites::Scan(fileno(file)));
+        context.view = ZipReadView(ZipRecordSites::Scan(fileno(file)));
+    }
+    catch (ZipRecordSites::Zip64Error const&)
+    {
+        // Sizes or offsets the directory relies on are wrong or out of reach: not read at all.
+        std::fclose(file);
+        return nullptr;
     }
     catch (ZipRecordSites::LayoutError const&)
     {
@@ -41,11 +46,10 @@ uLong ZCALLBACK _Read(voidpf opaque, voidpf stream, void* buffer, uLong size)
 {
     std::FILE* file = static_cast<std::FILE*>(stream);
     Context const& context = _ContextOf(opaque);
-    off_t const position = context.alternativePositions.empty() ? 0 : ::ftello(file);
+    off_t const position = context.view.Plain() ? 0 : ::ftello(file);
     std::size_t const got = std::fread(buffer, 1, size, file);
     if (position >= 0)
-        ZipRecordSites::TranslateRead(context.alternativePositions, static_cast<std::uint64_t>(position),
-                                      static_cast<unsigned char*>(buffer), got);
+        context.view.Apply(static_cast<std::uint64_t>(position), static_cast<unsigned char*>(buffer), got);
     return got;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "ZipReadView.h"
 
 #include <ioapi.h>
 
 // The minizip file functions our archive objects install: C streams with
-// 64-bit positions, plus the translation between the standard record
-// signatures minizip works with and the alternative form on disk.
+// 64-bit positions, plus the view minizip reads archives through (ZipReadView:
+// alternative signatures and Zip64 fields) and the rewriting of signatures
+// to the alternative form when writing.
 namespace ZipFileFunctions
 {
 
@@ -17,12 +17,13 @@ struct Context
 {
     // Writing: rewrite the signatures to the alternative form when the archive is closed.
     bool writeAlternative = false;
-    // Reading: sorted positions of signatures stored in the alternative form.
-    std::vector<std::uint64_t> alternativePositions;
+    // Reading: what minizip is shown in place of the bytes on disk.
+    ZipReadView view;
 };
 
 // File functions for reading archives of either form; `context` is filled when
-// the file is opened and must outlive the minizip handle.
+// the file is opened and must outlive the minizip handle. An archive whose
+// Zip64 records are damaged, or hold values past 32 bits, does not open.
 zlib_filefunc64_def ForReading(Context& context);
 
 // File functions for writing; the file is opened for update so that its

@@ -1,5 +1,7 @@
 #include "ZipRecordSites.h"
 
+#include "Zip64Fields.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -103,6 +105,14 @@ Site _FindEndRecord(int fd, std::uint64_t fileSize)
     throw LayoutError("zip archive: no end of central directory record");
 }
 
+// Throws Zip64Error for a fault in values from Zip64 records, LayoutError for others.
+[[noreturn]] void _Refuse(bool zip64, char const* what)
+{
+    if (zip64)
+        throw Zip64Error(what);
+    throw LayoutError(what);
+}
+
 struct Directory
 {
     std::uint64_t start = 0;    // where the central directory begins in the file
@@ -137,6 +147,7 @@ Directory _LocateDirectory(int fd, std::uint64_t fileSize, Site const& endRecord
     std::uint64_t directorySize = _Get32(end + 12);
     std::uint64_t directoryOffset = _Get32(end + 16);
     std::uint64_t directoryEnd = endRecord.position;
+    bool fromZip64 = false; // the values come from a Zip64 end record
 
     if (endRecord.position >= kZip64LocatorSize)
     {
@@ -162,49 +173,21 @@ Directory _LocateDirectory(int fd, std::uint64_t fileSize, Site const& endRecord
                     directorySize = _Get64(record + 40);
                     directoryOffset = _Get64(record + 48);
                     directoryEnd = at;
+                    fromZip64 = true;
                     break;
                 }
             }
         }
     }
     if (directorySize > directoryEnd)
-        throw LayoutError("zip archive: central directory larger than the file");
+        _Refuse(fromZip64, "zip archive: central directory larger than the file");
     if (directoryOffset > fileSize)
-        throw LayoutError("zip archive: central directory offset outside the file");
+        _Refuse(fromZip64, "zip archive: central directory offset outside the file");
     Directory directory;
     directory.start = directoryEnd - directorySize;
     directory.size = directorySize;
     directory.recorded = directoryOffset;
     return directory;
-}
-
-// Offset of the local header recorded in the central header at `p` (its whole
-// record of `length` bytes), taking the Zip64 extra field into account.
-std::uint64_t _LocalHeaderOffset(unsigned char const* p, std::size_t nameLength, std::size_t extraLength)
-{
-    std::uint64_t offset = _Get32(p + 42);
-    if (offset != 0xFFFFFFFFu)
-        return offset;
-    bool const hasUncompressed = _Get32(p + 24) == 0xFFFFFFFFu;
-    bool const hasCompressed = _Get32(p + 20) == 0xFFFFFFFFu;
-    unsigned char const* extra = p + kCentralHeaderSize + nameLength;
-    std::size_t at = 0;
-    while (at + 4 <= extraLength)
-    {
-        std::uint16_t const tag = _Get16(extra + at);
-        std::uint16_t const size = _Get16(extra + at + 2);
-        if (at + 4 + size > extraLength)
-            break;
-        if (tag == 0x0001)
-        {
-            std::size_t field = (hasUncompressed ? 8 : 0) + (hasCompressed ? 8 : 0);
-            if (field + 8 <= size)
-                return _Get64(extra + at + 4 + field);
-            break;
-        }
-        at += 4 + size;
-    }
-    return offset;
 }
 
 } // namespace
@@ -235,33 +218,35 @@ Sites Scan(int fd)
             throw LayoutError("zip archive: central directory header runs past the directory");
         sites.central.push_back(Site{directory.start + at, form == 2});
 
-        std::uint64_t const local =
-            directory.Position(_LocalHeaderOffset(p, nameLength, extraLength), fileSize);
+        Zip64Fields::Values const values = Zip64Fields::Read(p, nameLength, extraLength);
+        bool const zip64Offset = values.localHeaderOffset.deferred;
+        std::uint64_t local = 0;
+        try
+        {
+            local = directory.Position(values.localHeaderOffset.value, fileSize);
+        }
+        catch (LayoutError const& error)
+        {
+            _Refuse(zip64Offset, error.what());
+        }
         if (fileSize - local < kLocalHeaderSize)
-            throw LayoutError("zip archive: local header offset outside the file");
+            _Refuse(zip64Offset, "zip archive: local header offset outside the file");
         unsigned char signature[4];
         _ReadAt(fd, local, signature, 4);
         int const localForm = _SignatureForm(signature, 3, 4);
         if (localForm == 0)
-            throw LayoutError("zip archive: no local header where the directory says");
+            _Refuse(zip64Offset, "zip archive: no local header where the directory says");
         sites.local.push_back(Site{local, localForm == 2});
+        if (values.compressedSize.deferred &&
+            values.compressedSize.value > fileSize - local - kLocalHeaderSize)
+            throw Zip64Error("zip archive: Zip64 entry size runs past the end of the file");
+        for (Zip64Fields::Field const* field :
+             {&values.uncompressedSize, &values.compressedSize, &values.localHeaderOffset})
+            if (field->deferred)
+                sites.deferred.push_back(DeferredField{directory.start + at + field->at, field->value});
         at += length;
     }
     return sites;
-}
-
-std::vector<std::uint64_t> AlternativePositions(Sites const& sites)
-{
-    std::vector<std::uint64_t> positions;
-    if (sites.endRecord.alternative)
-        positions.push_back(sites.endRecord.position);
-    for (std::vector<Site> const* list : {&sites.central, &sites.local})
-        for (Site const& site : *list)
-            if (site.alternative)
-                positions.push_back(site.position);
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    return positions;
 }
 
 void RewriteToAlternative(int fd)
@@ -272,27 +257,6 @@ void RewriteToAlternative(int fd)
         for (Site const& site : *list)
             _WriteAt(fd, site.position, kLetters, 2);
     _WriteAt(fd, sites.endRecord.position, kLetters, 2);
-}
-
-void TranslateRead(std::vector<std::uint64_t> const& alternativePositions, std::uint64_t position,
-                   unsigned char* data, std::size_t n)
-{
-    if (alternativePositions.empty() || n == 0)
-        return;
-    // A signature starting one byte before the read still overlaps its first byte.
-    std::uint64_t const from = position == 0 ? 0 : position - 1;
-    auto it = std::lower_bound(alternativePositions.begin(), alternativePositions.end(), from);
-    std::uint64_t const end = position + n;
-    for (; it != alternativePositions.end() && *it < end; ++it)
-    {
-        static char const kStandard[2] = {'P', 'K'};
-        for (std::uint64_t i = 0; i < 2; ++i)
-        {
-            std::uint64_t const at = *it + i;
-            if (at >= position && at < end)
-                data[at - position] = static_cast<unsigned char>(kStandard[i]);
-        }
-    }
 }
 
 } // namespace ZipRecordSites

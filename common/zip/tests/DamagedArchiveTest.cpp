@@ -16,35 +16,7 @@ protected:
     {
         std::string const path = Path("damaged.zip");
         WriteFile(path, bytes);
-        MZipArchive archive(false);
-        if (!archive.OpenArchiveRead(path.c_str()))
-            return;
-        std::vector<MZipArchive::MZipFileInfo> const directory = archive.GetDirectory();
-        for (MZipArchive::MZipFileInfo const& info : directory)
-        {
-            try
-            {
-                MZipFile file = archive.FileOpenRead(info.name.c_str());
-                unsigned char chunk[4096];
-                while (archive.FileExtractBuffer(file, chunk, sizeof(chunk)) > 0)
-                {
-                }
-                archive.FileCloseRead(file);
-            }
-            catch (MZipArchiveError::MGeneric const&)
-            {
-            }
-        }
-        try
-        {
-            std::vector<std::string> extracted;
-            archive.ExtractFiles(extracted, Path("out").c_str(), false);
-        }
-        catch (MZipArchiveError::MGeneric const&)
-        {
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(Path("out"), ignored);
+        UseEveryEntry(path, Path("out"));
     }
 
     std::string MakeArchive()

@@ -69,4 +69,40 @@ inline void ExpectArchiveHolds(std::string const& path, std::vector<Entry> const
     }
 }
 
+// Opens the archive at `path` and uses everything it offers: lists it, reads every entry and extracts
+// it all below `out`, which is removed afterwards. Any failure must come as a false answer or an
+// MZipArchiveError, never as a crash.
+inline void UseEveryEntry(std::string const& path, std::string const& out)
+{
+    MZipArchive archive(false);
+    if (!archive.OpenArchiveRead(path.c_str()))
+        return;
+    std::vector<MZipArchive::MZipFileInfo> const directory = archive.GetDirectory();
+    for (MZipArchive::MZipFileInfo const& info : directory)
+    {
+        try
+        {
+            MZipFile file = archive.FileOpenRead(info.name.c_str());
+            unsigned char chunk[4096];
+            while (archive.FileExtractBuffer(file, chunk, sizeof(chunk)) > 0)
+            {
+            }
+            archive.FileCloseRead(file);
+        }
+        catch (MZipArchiveError::MGeneric const&)
+        {
+        }
+    }
+    try
+    {
+        std::vector<std::string> extracted;
+        archive.ExtractFiles(extracted, out.c_str(), false);
+    }
+    catch (MZipArchiveError::MGeneric const&)
+    {
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(out, ignored);
+}
+
 } // namespace ZipTestSupport

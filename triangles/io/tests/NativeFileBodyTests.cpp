@@ -596,6 +596,12 @@ std::string U64Bytes(unsigned long long v)
     return std::string(reinterpret_cast<char const*>(&v), 8);
 }
 
+// The counts of the properties record with their index widths of 1.
+std::string PropertyCounts(unsigned long long vertices, unsigned long long triangles)
+{
+    return U64Bytes(vertices) + "\x01" + U64Bytes(triangles) + "\x01";
+}
+
 // A saved file changed at one record, and what loading it must report.
 struct PatchRow
 {
@@ -667,4 +673,14 @@ INSTANTIATE_TEST_SUITE_P(
         PatchRow{"registered point index out of range is passed over", U64Bytes(0) + U64Bytes(9191),
                  U64Bytes(999999) + U64Bytes(9191), 0},
         PatchRow{"point index beyond the points read", "\x0A" + U64Bytes(0) + "\x0B",
-                 "\x0A" + U64Bytes(1) + std::string("\x07\x00\x09\x0B", 4), 7}));
+                 "\x0A" + U64Bytes(1) + std::string("\x07\x00\x09\x0B", 4), 7},
+        // The properties record's counts (8 points of width 1, 12 triangles of width 1) against the body.
+        PatchRow{"vertex count 2^64-1", PropertyCounts(8, 12), PropertyCounts(~0ull, 12), 7},
+        PatchRow{"vertex count 2^63", PropertyCounts(8, 12), PropertyCounts(1ull << 63, 12), 7},
+        PatchRow{"vertex count 2^31-1", PropertyCounts(8, 12), PropertyCounts(0x7FFFFFFF, 12), 7},
+        PatchRow{"vertex count 0", PropertyCounts(8, 12), PropertyCounts(0, 12), 7},
+        PatchRow{"triangle count 2^64-1", PropertyCounts(8, 12), PropertyCounts(8, ~0ull), 7},
+        PatchRow{"triangle count 2^63", PropertyCounts(8, 12), PropertyCounts(8, 1ull << 63), 7},
+        PatchRow{"triangle count 2^31-1", PropertyCounts(8, 12), PropertyCounts(8, 0x7FFFFFFF), 7},
+        PatchRow{"triangle count 0", PropertyCounts(8, 12), PropertyCounts(8, 0), 7},
+        PatchRow{"triangle count one short", PropertyCounts(8, 12), PropertyCounts(8, 11), 7}));

@@ -64,7 +64,7 @@ bool ParameterDatabase::Load(std::string const& path)
     // put back unless the whole file was read.
     std::shared_ptr<ISAXPersist> root;
     return GenericBuildParameters::RestoreOnFailure(*this, [this, &root, &path] {
-        return GenericBuildParameters::LoadDocument(path, [this, &root]() -> ISAXPersist* {
+        return GenericBuildParameters::LoadDocument(path, m_rootName, [this, &root]() -> ISAXPersist* {
             root = _CreateSaxHandler(true);
             _Reset();
             return new Forward(root.get());
@@ -86,7 +86,7 @@ bool ParameterDatabase::Save(std::string const& path, bool archive) const
 bool ParameterDatabase::IsValidFile(std::string const& path)
 {
     ProfileFile::ParameterDatabaseSaxTypeCheck check;
-    if (!GenericBuildParameters::LoadDocument(path, [&check] { return new Forward(&check); }))
+    if (!GenericBuildParameters::LoadDocument(path, DefaultRootName, [&check] { return new Forward(&check); }))
         return false;
     return check.IsValid();
 }

@@ -56,7 +56,7 @@ bool ParameterDatabase::Load(std::string const& path)
     // The document is read into this database (through its own, possibly overridden, handler and
     // reset); what it held is kept aside and put back unless the whole file was read.
     return GenericBuildParameters::RestoreOnFailure(*this, [this, &path] {
-        return GenericBuildParameters::LoadDocument(path, [this] {
+        return GenericBuildParameters::LoadDocument(path, FileRootName, [this] {
             ISAXPersist* handler = _CreateSaxHandler(true);
             _Reset();
             return handler;

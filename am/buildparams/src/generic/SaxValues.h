@@ -4,6 +4,8 @@
 
 #include "NumberText.h"
 
+#include "am/buildparams/SingleItemHandlers.h"
+
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXWriter.h"
 
@@ -48,43 +50,18 @@ inline std::string Text(MSAXReader& reader)
 }
 
 /// Reads the current element as a number of type T (integers in range, finite floating values) or a
-/// flag; false and `value` unchanged for an empty or malformed text.
+/// flag; false and `value` unchanged for an empty text. A number that is not one fails the whole read
+/// (ReadNumberElement).
 template <class T> bool Read(MSAXReader& reader, T& value)
 {
-    std::string const text = Text(reader);
     if constexpr (std::is_same_v<T, bool>)
     {
-        if (NumberText::FirstWord(text).empty())
+        if (NumberText::FirstWord(Text(reader)).empty())
             return false;
         return reader.ReadValue(value);
     }
-    else if constexpr (std::is_floating_point_v<T>)
-    {
-        double parsed = 0.0;
-        if (!NumberText::ParseFinite(text, parsed))
-            return false;
-        if (std::is_same_v<T, float> && (parsed > std::numeric_limits<float>::max() || parsed < -std::numeric_limits<float>::max()))
-            return false;
-        value = static_cast<T>(parsed);
-        return true;
-    }
-    else if constexpr (std::is_unsigned_v<T>)
-    {
-        std::uint64_t parsed = 0;
-        if (!NumberText::ParseUInt64(text, parsed) || parsed > std::numeric_limits<T>::max())
-            return false;
-        value = static_cast<T>(parsed);
-        return true;
-    }
     else
-    {
-        std::int64_t parsed = 0;
-        if (!NumberText::ParseInt64(text, parsed) || parsed > std::numeric_limits<T>::max() ||
-            parsed < std::numeric_limits<T>::min())
-            return false;
-        value = static_cast<T>(parsed);
-        return true;
-    }
+        return ReadNumberElement(reader, value);
 }
 
 /// The parent of the element being handled (the group it stands in).

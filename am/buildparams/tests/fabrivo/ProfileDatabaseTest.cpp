@@ -267,6 +267,22 @@ TEST(ProfileDatabase, FailedLoadKeepsTheDatabase)
     ExpectSameDefaults(before, db);
     EXPECT_FALSE(db.Load(WriteScratch("junk.bpprof", "not xml at all <<<")));
     ExpectSameDefaults(before, db);
+
+    // Another kind of document, or a value that is not a number, fails before anything is replaced.
+    std::string const material = "<Material><Profile Name=\"A\"><ExtrusionTemperature>";
+    std::string const materialEnd = "</ExtrusionTemperature></Profile></Material>";
+    for (std::string const& bytes :
+         {std::string("<?xml version=\"1.0\"?><Trev:GenericFDMParameterFile xmlns:Trev=\"urn:Trevalis\">"
+                      "<MachineSettings/><Slicing/></Trev:GenericFDMParameterFile>"),
+          std::string("<Project><FabrivoBuildParameterFile><Slicing/></FabrivoBuildParameterFile></Project>"),
+          kHead + material + "nan" + materialEnd + kTail, kHead + material + "inf" + materialEnd + kTail,
+          kHead + material + "1e999" + materialEnd + kTail, kHead + material + "abc" + materialEnd + kTail})
+    {
+        SCOPED_TRACE(bytes);
+        EXPECT_FALSE(db.Load(WriteScratch("other.bpprof", bytes)));
+        EXPECT_TRUE(db == before);
+        ExpectSameDefaults(before, db);
+    }
 }
 
 TEST(ProfileDatabase, LoadResetsGroupsButKeepsWhatTheFileLacks)
@@ -307,6 +323,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityRow{"no slicing", kHead + "<MachineSettings/><Material/>" + kTail, false},
         ValidityRow{"slicing deeper", kHead + "<MachineSettings><Slicing/></MachineSettings>" + kTail, false},
         ValidityRow{"slicing as attribute", kHead + "<MachineSettings Slicing=\"1\"/>" + kTail, false},
+        ValidityRow{"another root",
+                    "<Trev:GenericFDMParameterFile xmlns:Trev=\"urn:Trevalis\"><MachineSettings/><Slicing/>"
+                    "</Trev:GenericFDMParameterFile>",
+                    false},
         ValidityRow{"not xml", "PK this is no profile file", false}, ValidityRow{"empty file", "", false}));
 
 TEST(ProfileFile, StrategyAndSupportElements)

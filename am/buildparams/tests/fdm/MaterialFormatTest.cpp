@@ -128,17 +128,26 @@ INSTANTIATE_TEST_SUITE_P(Spellings, MaterialFlagForms,
                                            FlagRow{"false", false}, FlagRow{"no", false},
                                            FlagRow{"on", false}));
 
-TEST(MaterialFormat, MalformedNumbersLeaveTheirFields)
+// A number that is not one ends the read of the document; an empty element only keeps its value.
+TEST(MaterialFormat, MalformedNumbersFailTheRead)
 {
+    for (char const* children :
+         {"<Resolution><ResolutionZ>thick</ResolutionZ></Resolution>",
+          "<Resolution><WireWidthDefault>1e400</WireWidthDefault></Resolution>",
+          "<ProcessAndMaterial><Process><FirstLayers><Extrusion><ZOffset>nan</ZOffset></Extrusion></FirstLayers>"
+          "</Process></ProcessAndMaterial>",
+          "<ProcessAndMaterial><Process><FirstLayers><Extrusion><ZOffset>inf</ZOffset></Extrusion></FirstLayers>"
+          "</Process></ProcessAndMaterial>",
+          "<ProcessAndMaterial><Process><FirstLayers><Extrusion><ZOffset>abc</ZOffset></Extrusion></FirstLayers>"
+          "</Process></ProcessAndMaterial>"})
+    {
+        SCOPED_TRACE(children);
+        TotalStrategy read;
+        EXPECT_FALSE(ReadChildren(children, read));
+    }
     TotalStrategy read;
-    ASSERT_TRUE(ReadChildren(
-        "<Resolution><ResolutionZ>thick</ResolutionZ><WireWidthDefault>1e400</WireWidthDefault>"
-        "</Resolution>" +
-            InProcess("<FirstLayers><Extrusion><ZOffset>nan</ZOffset></Extrusion></FirstLayers>"),
-        read));
-    TotalStrategy const defaults;
-    EXPECT_EQ(read.Resolution, defaults.Resolution);
-    EXPECT_EQ(read.ProcessAndMaterial.Process.FirstLayers.Extrusion.ZOffset, 0);
+    ASSERT_TRUE(ReadChildren("<Resolution><ResolutionZ/></Resolution>", read));
+    EXPECT_EQ(read.Resolution, TotalStrategy().Resolution);
 }
 
 TEST(MaterialFormat, ProcessAndResolutionGroupsReachTheirRecords)

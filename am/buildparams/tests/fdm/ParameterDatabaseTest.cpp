@@ -175,6 +175,26 @@ TEST(ParameterDatabase, AFailedLoadKeepsWhatTheDatabaseHeld)
         ExpectSameDatabase(db, before);
     }
     std::remove(broken.c_str());
+
+    // Another kind of document, or a value that is not a number, fails before anything is replaced.
+    std::string const resolution = "<Resolution><Profile Name=\"X\"><ResolutionZ>";
+    std::string const resolutionEnd = "</ResolutionZ></Profile></Resolution>";
+    std::string const other = TrevTest::ScratchPath("other.xml");
+    for (std::string const& bytes :
+         {std::string("<Trev:FabrivoBuildParameterFile xmlns:Trev=\"urn:Trevalis\"><Resolution/>"
+                      "</Trev:FabrivoBuildParameterFile>"),
+          std::string("<Project><GenericFDMParameterFile/></Project>"),
+          DatabaseDocument(resolution + "nan" + resolutionEnd), DatabaseDocument(resolution + "inf" + resolutionEnd),
+          DatabaseDocument(resolution + "1e999" + resolutionEnd),
+          DatabaseDocument(resolution + "abc" + resolutionEnd)})
+    {
+        SCOPED_TRACE(bytes);
+        TrevTest::WriteBytes(other, bytes);
+        ParameterDatabase db = before;
+        EXPECT_FALSE(db.Load(other));
+        ExpectSameDatabase(db, before);
+    }
+    std::remove(other.c_str());
 }
 
 TEST(ParameterDatabase, ARepeatedProfileGroupIsSkipped)
@@ -207,7 +227,7 @@ TEST(StrategyDocument, FDMParametersDocumentsInMillimetresPlainAndArchive)
             return new GenericBuildParametersFDM::TotalStrategySax(&written, Units::Millimeter);
         }));
         TotalStrategy read;
-        ASSERT_TRUE(GenericBuildParameters::LoadDocument(path, [&read] {
+        ASSERT_TRUE(GenericBuildParameters::LoadDocument(path, "FDMParameters", [&read] {
             return new GenericBuildParametersFDM::TotalStrategySax(&read, Units::Millimeter);
         }));
         EXPECT_EQ(read, strategy);

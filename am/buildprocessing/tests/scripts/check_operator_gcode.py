@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Reads a G-code file with Printrun's gcoder and follows the head with a small reader of its own.
 
-Usage: check_operator_gcode.py FILE --box XMIN,XMAX,YMIN,YMAX,ZMIN,ZMAX
+Usage: check_operator_gcode.py FILE --box XMIN,XMAX,YMIN,YMAX,ZMIN,ZMAX [--heights]
 
 Prints one line of KEY=VALUE pairs:
   lines     lines of the file; parsed: lines gcoder read; unparsed: non-comment lines without a command
   layers    distinct Z of extruding moves; zfirst: Z of the first extruding move; ztop: the highest one
   outside   moves whose end leaves the box
+  heights   with --heights: the Z of every layer in which gcoder finds an extruding move, comma-separated
 Exit status 2 when gcoder cannot be imported.
 """
 import argparse
@@ -24,6 +25,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("file")
     parser.add_argument("--box", required=True)
+    parser.add_argument("--heights", action="store_true")
     args = parser.parse_args()
     box = [float(v) for v in args.box.split(",")]
     with open(args.file) as handle:
@@ -73,7 +75,12 @@ def main():
     distinct = sorted(set(round(z, 6) for z in zs))
     print("lines=%d parsed=%d unparsed=%d layers=%d zfirst=%.4f ztop=%.4f outside=%d" % (
         len(lines), len(code.lines), unparsed, len(distinct), zs[0] if zs else -1.0,
-        max(zs) if zs else -1.0, outside))
+        max(zs) if zs else -1.0, outside), end="")
+    if args.heights:
+        layers = sorted(set(round(layer.z, 4) for layer in code.all_layers if layer.z is not None and any(
+            l.command in ("G0", "G1") and (l.x is not None or l.y is not None) and l.e is not None for l in layer)))
+        print(" heights=" + ",".join("%.4f" % z for z in layers), end="")
+    print()
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #include "am/sliceio/I2DSliceIOLayerInput.h"
 #include "am/sliceio/M2DSliceIO_clf.h"
 
+#include "../LayerFileSupport.h"
+
 #include "am/common/properties/PersistentProperties.h"
 #include "common/string/StringConversion.h"
 
@@ -25,20 +27,15 @@ constexpr char const* FileId = "Arcam Layer File";
 constexpr long long MaxIdBytes = 512;
 constexpr long long MaxNameBytes = 1000;
 
-std::int64_t _ToInternal(float f, double s)
+// A file length scaled to internal units, truncated; false for values that are not finite or do not fit the
+// internal coordinates.
+bool _ToInternalTruncated(float f, double s, std::int64_t& out)
 {
     double const v = std::trunc(double(f) * s);
-    if (!(v > -9.2e18 && v < 9.2e18))
-        return v > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(v);
-}
-
-std::int64_t _ToInternalRounded(float f, double s)
-{
-    double const v = s * double(f);
-    if (!(v > -9.2e18 && v < 9.2e18))
-        return v > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return std::lround(v);
+    if (!std::isfinite(v) || std::fabs(v) > 4.0e18)
+        return false;
+    out = static_cast<std::int64_t>(v);
+    return true;
 }
 
 void _SetLong(ITarget2DSlices* target, char const* name, long value)
@@ -97,9 +94,8 @@ bool M2DSliceIO_clf::_LoadBoundingBox(std::int64_t box[6], long long& remaining)
     for (int i = 0; i < 6; ++i)
     {
         float f = 0;
-        if (!_LoadFloat(f, remaining))
+        if (!_LoadFloat(f, remaining) || !_ToInternalTruncated(f, s, box[i]))
             return false;
-        box[i] = _ToInternal(f, s);
     }
     return true;
 }
@@ -326,6 +322,7 @@ bool M2DSliceIO_clf::_LoadLayer(long long size, MLayerInput& input)
     double const s = double(m_properties.units) / double(m_properties.resolution);
     std::vector<LoadedPolygon> polygons;
     bool haveCoordinates = false;
+    bool haveZ = false;
     bool const read = _ForEachSubSection(size, [&](SectionHeader const& sub, long long start) {
         bool ok = true;
         switch (sub.id)
@@ -333,8 +330,13 @@ bool M2DSliceIO_clf::_LoadLayer(long long size, MLayerInput& input)
         case 0: {
             float z = 0;
             long long left = sub.size;
-            ok = sub.size >= 4 && _LoadFloat(z, left) && m_file.SEEK(start + sub.size, 0);
-            input.GetScanInfo().z = _ToInternalRounded(z, s);
+            std::int64_t internal = 0;
+            if (!(sub.size >= 4 && _LoadFloat(z, left) && m_file.SEEK(start + sub.size, 0)))
+                return _FailRead("the z section is cut off");
+            if (!LayerFileSupport::ToInternal(double(z), s, internal))
+                return _FailRead("z is not a usable number");
+            input.GetScanInfo().z = internal;
+            haveZ = true;
             break;
         }
         case 2:
@@ -367,7 +369,9 @@ bool M2DSliceIO_clf::_LoadLayer(long long size, MLayerInput& input)
         return ok;
     });
     if (!read)
-        return false;
+        return _FailRead("a section is damaged");
+    if (!haveZ)
+        return _FailRead("the layer has no z");
     input.Finalize();
     return true;
 }
@@ -376,10 +380,13 @@ bool M2DSliceIO_clf::_LoadPolygonGeometry(LoadedPolygon const& polygon, double s
 {
     auto readPoint = [&](long& x, long& y) {
         float xy[2];
+        std::int64_t ix = 0, iy = 0;
         if (m_file.READ(xy, 2) != 2)
-            return false;
-        x = static_cast<long>(_ToInternalRounded(xy[0], s));
-        y = static_cast<long>(_ToInternalRounded(xy[1], s));
+            return _FailRead("the coordinates are cut off");
+        if (!LayerFileSupport::ToInternal(double(xy[0]), s, ix) || !LayerFileSupport::ToInternal(double(xy[1]), s, iy))
+            return _FailRead("a coordinate is not a usable number");
+        x = static_cast<long>(ix);
+        y = static_cast<long>(iy);
         return true;
     };
     bool const support = polygon.type == 2 || polygon.clusterType == PolygonClusterType::Support;
@@ -451,12 +458,13 @@ bool M2DSliceIO_clf::_LoadPolygonGeometry(LoadedPolygon const& polygon, double s
 
 bool M2DSliceIO_clf::_FetchLayer(MLayerInput& input)
 {
+    // The layers end where the seek table names no more of them.
     if (!_HasMoreLayers())
         return false;
     long long ignored = 0;
     SectionHeader section;
     if (!_LoadSectionIdAndSize(section, ignored) || section.id != 2 || !_Fits(section.size, section.size))
-        return false;
+        return _FailRead("no layer section where the seek table puts one");
     return _LoadLayer(section.size, input);
 }
 

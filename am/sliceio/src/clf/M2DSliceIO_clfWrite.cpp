@@ -94,9 +94,9 @@ bool M2DSliceIO_clf::_CloseFile()
 
 double M2DSliceIO_clf::_FileStep() const
 {
-    if (m_properties.resolution == 0)
-        return 0;
-    return double(m_properties.units) / double(m_properties.resolution);
+    // The file's lengths are millimetre floats whatever the resolution asked for: a reader has no
+    // resolution to scale them by.
+    return double(m_properties.units);
 }
 
 bool M2DSliceIO_clf::_WriteSectionIdAndSize(long long id, long long size, long long& count, bool forced)

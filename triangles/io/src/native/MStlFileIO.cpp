@@ -136,6 +136,10 @@ int MStlFileIO::_SaveStl(std::shared_ptr<TrevSDK::Common::IProgressDelegate> con
         if (result == eOK)
             result = closed;
     }
+    // A whole mesh (points and triangles) must hold the triangles its properties record announced.
+    if (result == eOK && m_info.savePoints && m_info.saveTriangles &&
+        m_stl->GetHybrid().GetNumTriangles() != m_properties.triangleCount)
+        result = eIncorrectFormat;
     if (result == eOK)
         result = _SavePlugins(*m_stl);
     m_body.reset();
@@ -224,6 +228,10 @@ int MStlFileIO::_LoadStl(std::shared_ptr<TrevSDK::Common::IProgressDelegate> con
         if (result == eOK)
             result = closed;
     }
+    // A whole mesh (points and triangles) must hold the triangles its properties record announced.
+    if (result == eOK && m_info.savePoints && m_info.saveTriangles &&
+        m_stl->GetHybrid().GetNumTriangles() != m_properties.triangleCount)
+        result = eIncorrectFormat;
     if (result == eOK)
         result = _LoadPlugins(*m_stl);
     if (m_body)

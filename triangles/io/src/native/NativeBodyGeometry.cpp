@@ -360,6 +360,9 @@ void NativeBody::_LoadPointList()
     _in.Tag(TagPoints);
     unsigned const width = _properties.coordinateWidth;
     std::uint64_t const count = _in.Count(3ull * width);
+    // The properties record announced the point count: a list of another length is a damaged file.
+    if (count != _properties.vertexCount)
+        Reader::Fail();
     MStlHybrid& hybrid = _mesh.GetHybrid();
     PackedIn packed(_in, width, 3 * count);
     auto const coordinate = [&](std::int64_t minimum) {

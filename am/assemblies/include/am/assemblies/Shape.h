@@ -67,6 +67,8 @@ public:
     M2DSliceStack* GetSliceStack() const { return m_sliceStack; }
     bool GetOwnsStl() const { return m_ownsMesh; }
     bool GetOwnsSliceStack() const { return m_ownsSliceStack; }
+    /// The shared pointer that keeps the stack alive when it was handed over shared (null otherwise).
+    boost::shared_ptr<M2DSliceStack> const& GetSharedSliceStack() const { return m_sharedSliceStack; }
 
     Properties const& GetProperties() const { return m_properties; }
     Properties& GetPropertiesUpdate() { return m_properties; }

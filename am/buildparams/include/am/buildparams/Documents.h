@@ -23,9 +23,13 @@ using RootHandlerFactory = std::function<ISAXPersist*()>;
 bool SaveDocument(std::string const& path, bool archive, std::string const& rootName, RootHandlerFactory const& factory);
 
 /// Reads the document at `path` (plain XML or zip, recognised by the reader) through the root
-/// handler and initialises the helpers the handlers created. True when the file was parsed to its
-/// end; false on any structured-file error (a missing file, malformed XML, a refused decryption...).
-/// What was read before a failure stays where the handlers put it.
-bool LoadDocument(std::string const& path, RootHandlerFactory const& factory);
+/// handler and initialises the helpers the handlers created. The root element must be `rootName`
+/// (under any namespace prefix): another document kind fails before the root handler sees anything.
+/// True when the file was parsed to its end; false on any structured-file error (a missing file,
+/// malformed XML, a refused decryption, another root element, a value that is not a number...), whose
+/// text goes to `*errorText` when given. What was read before a failure stays where the handlers put
+/// it.
+bool LoadDocument(std::string const& path, std::string const& rootName, RootHandlerFactory const& factory,
+                  std::string* errorText = nullptr);
 
 } // namespace GenericBuildParameters

@@ -3,6 +3,7 @@
 // the read handler of a SingleItemHandlerFromSaxPersist, so that a group element holds the list.
 
 #include "am/buildparams/SaxUnitHelper.h"
+#include "am/buildparams/SingleItemHandlers.h"
 
 #include "fileio/sax/ISAXPersist.h"
 #include "fileio/sax/MSAXReader.h"
@@ -18,7 +19,7 @@ namespace GenericBuildParameters
 
 /// A list of plain values, one item element each. Reading replaces the list (SetDefaults, which the
 /// reader calls when the handler is handed over, empties it); strings are read and written exactly
-/// as they stand, an empty element giving an empty entry.
+/// as they stand, an empty element giving an empty entry; numbers are read strictly (ReadNumberElement).
 template <class T> class SAXPersistVectorOfSimpleTypes : public ISAXPersist
 {
 public:
@@ -32,7 +33,10 @@ public:
         if (tag != m_item)
             return false;
         m_target->emplace_back();
-        reader.ReadValue(m_target->back());
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+            ReadNumberElement(reader, m_target->back());
+        else
+            reader.ReadValue(m_target->back());
         return true;
     }
 

@@ -44,7 +44,8 @@ public:
     /// is written (not even the element) and the result is false.
     bool WriteDistanceValue(MSAXWriter& writer, char const* tag, std::int64_t value) const;
     /// Reads the current element's text into `value` (internal units, halves rounded away from zero).
-    /// False, `value` unchanged, for an empty or malformed text, a value out of range, or another unit.
+    /// False, `value` unchanged, for an empty text or another unit; a text that is not a number or a
+    /// value out of range fails the whole read (FailElementValue).
     bool ReadDistanceValue(MSAXReader& reader, std::int64_t& value) const;
 
     /// The conversions themselves, for callers that hold the text. Each returns false and leaves

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -17,6 +18,43 @@
 
 namespace GenericBuildParameters
 {
+
+/// Strict number reads of the current element's text. False (value unchanged) for an element without
+/// text; a text that is not one number of the range given (an integer in range, a finite number
+/// within +-limit) fails the whole read: it throws MSAXError::MStopParsing naming the element and text.
+bool ReadIntegerElement(MSAXReader& reader, std::int64_t& value, std::int64_t min, std::int64_t max);
+bool ReadUnsignedElement(MSAXReader& reader, std::uint64_t& value, std::uint64_t max);
+bool ReadFiniteElement(MSAXReader& reader, double& value, double limit);
+/// Ends the read of a document for the element's text, which is not a usable value.
+[[noreturn]] void FailElementValue(MSAXReader& reader, std::string const& text);
+
+/// The strict read of a number of type T (not bool) through the functions above.
+template <class T> bool ReadNumberElement(MSAXReader& reader, T& value)
+{
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        double v = 0;
+        if (!ReadFiniteElement(reader, v, double(std::numeric_limits<T>::max())))
+            return false;
+        value = static_cast<T>(v);
+    }
+    else if constexpr (std::is_unsigned_v<T>)
+    {
+        std::uint64_t v = 0;
+        if (!ReadUnsignedElement(reader, v, std::numeric_limits<T>::max()))
+            return false;
+        value = static_cast<T>(v);
+    }
+    else
+    {
+        std::int64_t v = 0;
+        if (!ReadIntegerElement(reader, v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()))
+            return false;
+        value = static_cast<T>(v);
+    }
+    return true;
+}
 
 /// Binds one element name to one value.
 class ISingleItemHandler
@@ -42,7 +80,7 @@ private:
 
 /// A plain value through the reader's and writer's value templates. For strings the element text is
 /// taken as it is (an empty text included) and written trimmed of one trailing blank; for the other
-/// types an element without text is not read.
+/// types an element without text is not read, and a number is read strictly (ReadNumberElement).
 template <class T> class SingleItemHandlerSimple : public ISingleItemHandler
 {
 public:
@@ -58,6 +96,8 @@ public:
             *m_field = std::move(text);
             return true;
         }
+        else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+            return ReadNumberElement(reader, *m_field);
         else
             return reader.ReadValue(*m_field);
     }

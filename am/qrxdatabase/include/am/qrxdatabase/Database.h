@@ -99,13 +99,26 @@ public:
         return m_defaultMachine;
     }
 
-    /// The own unique parts and those of every instance of every platform, each once.
+    /// The own unique parts and those of every instance of every platform, each once, in that order (own list,
+    /// then the platforms' instances in order).
     void GetAllUniqueParts(UniqueParts& out);
     void GetAllUniqueParts(ConstUniqueParts& out) const;
     void AddAllUniquePartsToSet(UniquePartSet& set);
     void AddAllUniquePartsToSet(ConstUniquePartSet& set) const;
     /// True: the own list becomes the unique parts used by instances; false: the own list is emptied.
     void KeepOwnUniquePartInstances(bool keep);
+
+    /// Links every part instance that holds a unique-part reference to the first unique part of the database
+    /// (own list and instances' parts, each once) whose current revision GUID matches the reference, else
+    /// whose global GUID matches, and clears its reference. Each part with a "MeshSummary" first gets its
+    /// summary graph (once). A GUID text that does not parse matches nothing. Unmatched instances keep
+    /// their reference and their previous unique part.
+    void ResolveUnresolvedObjects();
+    /// Relinks every instance whose unique part borrows its mesh to the first unique part of the own list
+    /// that holds the same mesh.
+    void ResolveNotOwningUniqueParts();
+    /// False as soon as a part instance of any platform holds a unique-part reference.
+    bool AllObjectsResolved() const;
 
     DatabaseExternalProperties& GetExternalProperties() { return *m_externalProperties; }
     DatabaseExternalProperties const& GetExternalProperties() const { return *m_externalProperties; }

@@ -106,6 +106,7 @@ public:
     PartInstances const& GetPartInstanceList() const { return m_partInstances; }
     void AddAllUniquePartsToSet(UniquePartSet& set) const;
     void AddAllUniquePartsToSet(ConstUniquePartSet& set) const;
+    /// The unique parts of the instances, each once, in platform order.
     void GetAllUniqueParts(std::vector<std::shared_ptr<UniquePart>>& out) const;
     void GetAllUniqueParts(std::vector<std::shared_ptr<UniquePart const>>& out) const;
 

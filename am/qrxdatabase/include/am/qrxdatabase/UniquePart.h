@@ -54,8 +54,13 @@ public:
     /// "DynamicSliceTypeInfo" for a slice stack that uses dynamic slice types.
     void _OnQueryQRXFeatures(QRXFeatures& features) const override;
 
+    /// The mesh that last got the summary graph (see _MakeDummyStl); null when none. Only compared.
+    MStlBase const* _GetSummaryGraphMesh() const { return m_summaryGraphMesh; }
+    void _SetSummaryGraphMesh(MStlBase const* mesh) { m_summaryGraphMesh = mesh; }
+
 private:
     std::unique_ptr<UniquePartSliceDataCache> m_cache;
+    MStlBase const* m_summaryGraphMesh = nullptr;
 };
 
 } // namespace TrevAM

@@ -37,6 +37,8 @@ protected:
     void _OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin, std::int64_t& yMax,
                         std::int64_t& zMin, std::int64_t& zMax) const override;
     void _OnCreateSliceStackBegin(ContextSliceStack& context) const override;
+    /// The unique part's stack end.
+    void _OnCreateSliceStackEnd(ContextSliceStack& context) const override;
     bool _OnSliceContext(ContextSlice& context) const override;
 
 private:

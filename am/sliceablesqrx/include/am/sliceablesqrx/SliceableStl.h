@@ -35,6 +35,8 @@ protected:
     void _OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin, std::int64_t& yMax,
                         std::int64_t& zMin, std::int64_t& zMax) const override;
     void _OnCreateSliceStackBegin(ContextSliceStack& context) const override;
+    /// The inner sliceable's stack end (an assembly puts back its components' numbering there).
+    void _OnCreateSliceStackEnd(ContextSliceStack& context) const override;
     /// With `labels.labelsOnly` a plain mesh gives nothing (true); else the inner sliceable's result.
     bool _OnSliceContext(ContextSlice& context) const override;
 

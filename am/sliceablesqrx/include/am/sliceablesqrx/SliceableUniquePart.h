@@ -50,6 +50,8 @@ protected:
     void _OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin, std::int64_t& yMax,
                         std::int64_t& zMin, std::int64_t& zMax) const override;
     void _OnCreateSliceStackBegin(ContextSliceStack& context) const override;
+    /// Ends the mesh and support sliceables over the same targets as their begin.
+    void _OnCreateSliceStackEnd(ContextSliceStack& context) const override;
     /// The mesh's result. Errors of the mesh and of the supports reach the caller's context.
     bool _OnSliceContext(ContextSlice& context) const override;
 

@@ -14,7 +14,8 @@
 // The reader and writer of one layer-file format. The public operations are template methods: each checks
 // the file state, does the bookkeeping every format shares (units, extent, layer count, layer thickness) and
 // then calls one protected hook of the format. Failures are false results; nothing is thrown by this class
-// itself (exceptions of the file layer and the slice model pass through).
+// itself (exceptions of the file layer and the slice model pass through, except while a layer is read or
+// scanned: there they fail the read).
 //
 // Files opened for writing are saved atomically: the bytes go to a temporary file beside the target, which
 // CloseFile renames over the target only when every write, the flush, the close and the format's closing
@@ -108,17 +109,27 @@ public:
     // One layer of the merged sources: checks, extent, layer count and thickness, then _WriteLayer.
     bool WriteLayer(std::vector<ISource2DSlices const*> const& sources, M2DSliceConstDataItems const& items);
     bool WriteFooter(std::vector<ISource2DSlices const*> const& sources);
+    // False when the header cannot be read (HasReadError() is then true and GetLastError() says why).
     bool ReadHeader(ITarget2DSlices* target);
-    // Clears the slice, reads the next layer and cleans it up; false at the end of the layer data.
+    // Clears the slice, reads the next layer and cleans it up. False at the end of the layer data and for a
+    // layer that cannot be read; HasReadError() tells the two apart. A layer whose z does not rise above
+    // that of the layer read or scanned before it fails too (the targets keep one layer per z). Once a read
+    // failed, every later ReadLayer and ScanLayer fails until the file is opened again.
     bool ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag);
-    // The measures of the next layer without building it; the file is left behind that layer.
+    // The measures of the next layer without building it; the file is left behind that layer. Ends and
+    // fails as ReadLayer does.
     bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag);
     bool ReadFooter(ITarget2DSlices* target);
+    // For a reader that seeks to layers out of order: the next layer read is counted as layer `index`
+    // (from 0) in messages, and its z is not compared with the layer read before.
+    void SetNextLayerIndex(std::int64_t index);
 
     // True once a write failed for a reason the format reported (a bad value of the job); such a file is
-    // not kept. GetLastError() names the reason (empty when none): that of the write, or of a read that
-    // failed on a count its file cannot hold (naming the record).
+    // not kept. GetLastError() names the reason (empty when none).
     bool HasWriteError() const { return !m_writeError.empty(); }
+    // True once the file being read turned out to be damaged (its header, a layer or its footer); the
+    // reason, naming the layer and its file position, is GetLastError().
+    bool HasReadError() const { return !m_readError.empty(); }
     std::string const& GetLastError() const { return m_writeError.empty() ? m_readError : m_writeError; }
     // HasWriteError, or the file layer recorded a failed transfer since the file was opened.
     bool HasWriteFailure() { return HasWriteError() || (m_file.IS_OPEN() && m_file.GET_RESULT() != 0); }
@@ -141,9 +152,10 @@ protected:
 
     // Records the first reason why the file being written cannot be kept.
     void _SetWriteError(std::string const& message);
-    // True when `count` records of `itemBytes` each fit what remains of the file being read; otherwise
-    // false, and GetLastError names `record`, the count and the bytes that remain.
-    bool _CountFits(long long count, long long itemBytes, char const* record);
+    // Records the first reason why the file being read is damaged, named after the layer under way ("layer
+    // 3 at byte 1234: ...", or "header: ..." before the first layer); returns false for the caller's
+    // convenience.
+    bool _FailRead(std::string const& reason);
     // The path the bytes really go to (the temporary file while writing), for formats that reopen the file
     // to patch their header inside _CloseFile.
     std::string const& _GetFilePath() const { return m_filePath; }
@@ -165,6 +177,14 @@ protected:
 
 private:
     void _RemoveTemporary();
+    // Before a layer is read or scanned: false when the file is not open for reading or already failed;
+    // otherwise notes where the layer starts.
+    bool _StartLayer();
+    // After it: false when the hook failed (the end of the layers or a damaged layer) or the z does not
+    // rise; otherwise counts the layer.
+    bool _EndLayer(bool read, std::int64_t z);
+    // The clean-up of a layer read: open contours to vectors when asked, point reduction, orientation.
+    void _CleanUpLayer(M2DSlice& slice) const;
 
     MOpenMode m_mode = Read;
     std::string m_fileName;   // the path given to the last OpenFile
@@ -172,5 +192,11 @@ private:
     bool m_temporary = false; // m_filePath is a temporary file that is not yet renamed
     std::string m_writeError;
     std::string m_readError;
+    // The layer being read: its index, its file position (-1 while the header is read) and the z of the
+    // layer before it (none after an open or a seek).
+    std::int64_t m_layerIndex = 0;
+    long long m_layerPosition = -1;
+    bool m_havePreviousZ = false;
+    std::int64_t m_previousZ = 0;
     unsigned short m_fileType = 0;
 };

@@ -65,8 +65,10 @@ public:
     bool WriteContainersWithPriority(
         std::map<unsigned long, std::vector<ISource2DSlices const*>> const& containers,
         std::string const& name, long units, long resolution);
-    // Reads the whole file into the target; `flag` goes to every ReadLayer. False when the file or its
-    // header cannot be read, the footer or close fails, or the read was cancelled.
+    // Reads the whole file into the target; `flag` goes to every ReadLayer. The target receives the layers
+    // only once the whole file was read: false, with the target's slices and properties as they were, when
+    // the file, its header, a layer or its footer cannot be read (the format's GetLastError() names the layer
+    // and the reason), the close fails, or the read was cancelled.
     bool ReadContainer(ITarget2DSlices& target, std::string const& name, bool flag);
 
     bool _WriteHeaderPerSliceContainer(unsigned long index);

@@ -41,8 +41,10 @@ public:
 
     // Sets the format's file buffer (0 is ignored); the window logic keeps the size given at construction.
     void SetFileBufferSize(unsigned long size);
-    // Whether the last scan succeeded.
+    // Whether the last scan succeeded. A scan that failed (the file, its header, a layer or its footer
+    // cannot be read) leaves no layers; GetLastError() names the layer and the reason.
     bool IsScanned() const { return m_scanned; }
+    std::string GetLastError() const { return m_format ? m_format->GetLastError() : std::string(); }
     // The layers found, in file order.
     std::vector<MSliceInfo> const& GetLayers() const { return m_layers; }
     // The measures of the whole file: extent of all layers, summed contour length and net area.

@@ -19,15 +19,17 @@ struct M2DSlicePoint;
 // The CLF layer file of electron-beam machines ("Arcam Layer File", file-type code 49): a tree of LF-number
 // sections (see M2DLFSectionIO) with a header describing the parts of the build, one layer section per
 // layer in which each part's geometry is grouped into polygon clusters followed by one block of float
-// coordinates, a seek table of every layer's file position, and an end marker. Lengths are floats of
-// units / resolution internal units.
+// coordinates, a seek table of every layer's file position, and an end marker. Lengths are millimetre floats
+// (`units` internal units each) whatever resolution the writer is given, so that they read back as written.
 //
 // Writing needs the long property "PartID" and the string property "PartName" on every source. Reading
 // hands "NumLayers", the extent ("MinX" ... "MaxZ", internal units) and "User Comment" to the target's
 // properties and finds each layer through the seek table; the layer's polygons come back as contours
 // (closed rings), vector blocks (polylines and hatch pairs) and points. Every size read is checked against
-// what remains of its enclosing section and of the file before anything is read or allocated; a violation
-// fails that header or layer.
+// what remains of its enclosing section and of the file before anything is read or allocated; a violation,
+// a layer without z and a z or coordinate that is not finite or lies outside the internal coordinates fail
+// that header or layer (HasReadError, GetLastError names it). The layers end where the seek table names
+// no more of them.
 class M2DSliceIO_clf : public I2DSliceIO, public M2DLFSectionIO
 {
 public:

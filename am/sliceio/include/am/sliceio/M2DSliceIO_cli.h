@@ -10,7 +10,9 @@
 // reads both. Lengths are file steps of units / resolution internal units.
 //
 // Every count read from a file is checked against what remains of it before anything is read or
-// allocated; a header whose "$$UNITS/" gives a resolution of 0 is refused. A value the short form cannot
+// allocated; a header whose "$$UNITS/" is not a positive number or gives a resolution of 0 is refused. The
+// layers end where the file ends; a cut-off or unknown command, a bad count or direction and a coordinate
+// that is not a usable number fail the read (HasReadError, GetLastError names the layer). A value the short form cannot
 // hold (a coordinate or z outside 0 to 65535 steps, a polyline of more than 65534 points) and a layer count
 // the header field cannot hold fail the file (GetLastError names the reason) instead of writing damage.
 class M2DSliceIO_cli : public I2DSliceIO, public I2DSliceIOFileSizeEstimate
@@ -58,4 +60,5 @@ private:
     std::int64_t m_chainStartX = 0, m_chainStartY = 0;
     std::int64_t m_previousEndX = 0, m_previousEndY = 0;
     bool m_chainOpen = false; // a previous end exists
+    long long m_fileEnd = 0;  // the size of the file being read
 };

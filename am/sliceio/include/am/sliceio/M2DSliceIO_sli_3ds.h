@@ -8,9 +8,12 @@
 // sequence, then per layer a z and typed records of line segments in unsigned 16-bit file steps of
 // units / resolution internal units. The hatch distances of the sources travel in the header.
 //
-// A header whose "-RES" is 0 is refused (every length is divided by it); a record's value count is checked
-// against what remains of the file before it is read. A coordinate or z outside 0 to 65535 steps fails the
-// file (GetLastError names it) instead of being written wrapped.
+// A header whose "-RES" is 0 is refused (every length is divided by it), and so is a header number that
+// does not fit its 16 bits (a resolution above 65535 is refused by the writer too); a record's value count
+// is checked against what remains of the file before it is read. The layers end where the file ends; an
+// unknown record type and a cut-off record fail the read (HasReadError, GetLastError names the layer). A
+// coordinate or z outside 0 to 65535 steps fails the file (GetLastError names it) instead of being written
+// wrapped.
 class M2DSliceIO_sli_3ds : public I2DSliceIO
 {
 public:

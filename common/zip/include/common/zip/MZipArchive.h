@@ -56,8 +56,12 @@ public:
     // --- Archive ------------------------------------------------------------
 
     /// Opens the archive at `path` (UTF-8) for reading, closing any archive
-    /// open on this object first. Either signature form is accepted. Answers
-    /// false when the file cannot be opened or is not a zip archive.
+    /// open on this object first. Either signature form is accepted, and so
+    /// are Zip64 records (local, central and end). Answers false when the file
+    /// cannot be opened or is not a zip archive, when its Zip64 records are
+    /// damaged (a value missing or truncated, an offset or stored size outside
+    /// the file), and when an entry's sizes or offset reach 4 GiB, which the
+    /// minizip of this platform cannot carry.
     bool OpenArchiveRead(char const* path);
 
     /// Creates the archive at `path` for writing, closing any archive open on

@@ -62,15 +62,16 @@ public:
 
     /// Resets the machine settings and empties the four groups, then reads the profile file at `path`
     /// (plain XML or archive) over them; what the file lacks keeps its value (group Defaults and the
-    /// default names survive a file without them). False for a missing, unreadable or malformed file:
-    /// the database is then exactly as it was before the call.
+    /// default names survive a file without them). False for a missing, unreadable or malformed file,
+    /// a document of another kind (a root element other than the database's) or a value that is not a
+    /// number: the database is then exactly as it was before the call.
     bool Load(std::string const& path);
     /// Writes the profile file at `path`, as an archive when `archive` is set, else as plain XML;
     /// distances in millimetres. True only when the whole document was written and closed; an
     /// existing file is replaced only then and stays as it was otherwise.
     bool Save(std::string const& path, bool archive) const;
-    /// Whether the file at `path` is a profile file: its root element has a child "MachineSettings"
-    /// and a child "Slicing". False for a file that cannot be read or parsed.
+    /// Whether the file at `path` is a profile file: its root element "FabrivoBuildParameterFile" has a
+    /// child "MachineSettings" and a child "Slicing". False for a file that cannot be read or parsed.
     static bool IsValidFile(std::string const& path);
 
     /// The machine settings and the four groups equal (groups by name and value of their profiles).
@@ -86,7 +87,8 @@ protected:
     virtual void _Reset();
 
 private:
-    std::string m_rootName = "FabrivoBuildParameterFile";
+    static constexpr char const* DefaultRootName = "FabrivoBuildParameterFile";
+    std::string m_rootName = DefaultRootName;
     ParametersMachineSettings m_machineSettings;
     TotalBuildProfileNamed m_defaultProfiles;
     GenericBuildParameters::NamedProfiles<TotalBuildProfileNamed> m_profiles;

@@ -84,7 +84,8 @@ public:
     bool Save(std::string const& path, bool archive);
     /// Replaces the database by the document at `path`: the general section and the named profiles
     /// are emptied first, the default profiles keep what the file does not say. On failure (false:
-    /// a missing, malformed or refused file) the database keeps what it held before.
+    /// a missing, malformed or refused file, a root element other than FileRootName, a value that is
+    /// not a number) the database keeps what it held before.
     bool Load(std::string const& path);
 
 protected:

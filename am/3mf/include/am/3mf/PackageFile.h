@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace Format_3MF
+{
+
+struct PackageReadContext;
+struct PackageWriteContext;
+
+/// The name of a part of a package. A leading "/" is allowed; the zip entry is the name with one
+/// leading "/" removed.
+class PackageFile
+{
+public:
+    virtual ~PackageFile() = default;
+    std::string const& GetName() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    /// The zip entry name of the part.
+    std::string GetEntryName() const;
+
+private:
+    std::string _name;
+};
+
+/// A part of a package that the package writer writes and the package reader reads.
+class IPackageFile : public PackageFile
+{
+public:
+    /// Whether the part's data is a file of its own on disk; stores its path in `path` when given.
+    bool FileIsExternal(std::string* path) const { return _OnFileIsExternal(path); }
+    /// Reads the part from the file at `path`; throws Exception on a format error.
+    void Read(std::string const& path, PackageReadContext* ctx) { _OnRead(path, ctx); }
+    /// Writes the part into the file at `path`; false when it could not be written.
+    bool Write(std::string const& path, PackageWriteContext* ctx) { return _OnWrite(path, ctx); }
+
+protected:
+    virtual bool _OnFileIsExternal(std::string* path) const
+    {
+        (void)path;
+        return false;
+    }
+    virtual void _OnRead(std::string const& path, PackageReadContext* ctx) = 0;
+    virtual bool _OnWrite(std::string const& path, PackageWriteContext* ctx) = 0;
+};
+
+} // namespace Format_3MF

@@ -1,0 +1,237 @@
+// A second 3MF implementation for the package tests and the benchmark, built on Debian's lib3mf:
+//
+//   lib3mf-peer dump FILE        prints unit, objects (type, UUID, vertices, triangles, components) and items
+//   lib3mf-peer write FILE       writes a fixed scene of meshes, components, transforms and UUIDs
+//   lib3mf-peer time FILE OUT    reads FILE and writes it again to OUT; prints both times and the peak memory
+
+#include <Model/COM/NMR_DLLInterfaces.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace NMR;
+
+namespace
+{
+
+void Check(LIB3MFRESULT result, char const* what)
+{
+    if (result != LIB3MF_OK)
+        throw std::runtime_error(std::string("lib3mf: ") + what + " failed");
+}
+
+/// Releases a lib3mf handle when it goes out of scope.
+class Handle
+{
+public:
+    Handle() = default;
+    Handle(Handle const&) = delete;
+    Handle& operator=(Handle const&) = delete;
+    ~Handle()
+    {
+        if (_p != nullptr)
+            lib3mf_release(_p);
+    }
+    PLib3MFBase** Out() { return &_p; }
+    PLib3MFBase* Get() const { return _p; }
+
+private:
+    PLib3MFBase* _p = nullptr;
+};
+
+void PrintTransform(char const* prefix, MODELTRANSFORM const& t)
+{
+    std::printf("%s", prefix);
+    // The 3MF column order: m00 m01 m02 m10 ... with the translation last.
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r)
+            std::printf(" %.4f", static_cast<double>(t.m_fFields[r][c]));
+    std::printf("\n");
+}
+
+std::string Uuid(LIB3MFRESULT (*get)(PLib3MFBase*, BOOL*, LPSTR), PLib3MFBase* of)
+{
+    BOOL has = false;
+    char buffer[64] = {};
+    Check(get(of, &has, buffer), "uuid");
+    return has ? buffer : "-";
+}
+
+void ReadModel(Handle& model, char const* path)
+{
+    Check(lib3mf_createmodel(model.Out()), "createmodel");
+    Handle reader;
+    Check(lib3mf_model_queryreader(model.Get(), "3mf", reader.Out()), "queryreader");
+    Check(lib3mf_reader_readfromfileutf8(reader.Get(), path), "read");
+}
+
+void WriteModel(Handle const& model, char const* path)
+{
+    Handle writer;
+    Check(lib3mf_model_querywriter(model.Get(), "3mf", writer.Out()), "querywriter");
+    Check(lib3mf_writer_writetofileutf8(writer.Get(), path), "write");
+}
+
+int Dump(char const* path)
+{
+    Handle model;
+    ReadModel(model, path);
+    DWORD unit = 0;
+    Check(lib3mf_model_getunit(model.Get(), &unit), "getunit");
+    std::printf("unit %u\n", static_cast<unsigned>(unit));
+    Handle objects;
+    Check(lib3mf_model_getobjects(model.Get(), objects.Out()), "getobjects");
+    BOOL more = false;
+    for (Check(lib3mf_resourceiterator_movenext(objects.Get(), &more), "movenext"); more;
+         Check(lib3mf_resourceiterator_movenext(objects.Get(), &more), "movenext"))
+    {
+        Handle object;
+        Check(lib3mf_resourceiterator_getcurrent(objects.Get(), object.Out()), "getcurrent");
+        DWORD id = 0, type = 0;
+        Check(lib3mf_resource_getresourceid(object.Get(), &id), "getresourceid");
+        Check(lib3mf_object_gettype(object.Get(), &type), "gettype");
+        std::printf("object %u %u %s\n", static_cast<unsigned>(id), static_cast<unsigned>(type),
+                    Uuid(lib3mf_object_getuuidutf8, object.Get()).c_str());
+        BOOL isMesh = false;
+        Check(lib3mf_object_ismeshobject(object.Get(), &isMesh), "ismeshobject");
+        if (isMesh)
+        {
+            DWORD vertexCount = 0, triangleCount = 0;
+            Check(lib3mf_meshobject_getvertexcount(object.Get(), &vertexCount), "getvertexcount");
+            Check(lib3mf_meshobject_gettrianglecount(object.Get(), &triangleCount), "gettrianglecount");
+            std::vector<MODELMESHVERTEX> vertices(vertexCount);
+            std::vector<MODELMESHTRIANGLE> triangles(triangleCount);
+            if (vertexCount > 0)
+                Check(lib3mf_meshobject_getvertices(object.Get(), vertices.data(), vertexCount, nullptr), "getvertices");
+            if (triangleCount > 0)
+                Check(lib3mf_meshobject_gettriangleindices(object.Get(), triangles.data(), triangleCount, nullptr),
+                      "gettriangleindices");
+            std::printf("mesh %u %u\n", static_cast<unsigned>(vertexCount), static_cast<unsigned>(triangleCount));
+            for (MODELMESHVERTEX const& v : vertices)
+                std::printf("v %.4f %.4f %.4f\n", static_cast<double>(v.m_fPosition[0]),
+                            static_cast<double>(v.m_fPosition[1]), static_cast<double>(v.m_fPosition[2]));
+            for (MODELMESHTRIANGLE const& t : triangles)
+                std::printf("t %u %u %u\n", static_cast<unsigned>(t.m_nIndices[0]), static_cast<unsigned>(t.m_nIndices[1]),
+                            static_cast<unsigned>(t.m_nIndices[2]));
+            continue;
+        }
+        DWORD count = 0;
+        Check(lib3mf_componentsobject_getcomponentcount(object.Get(), &count), "getcomponentcount");
+        for (DWORD i = 0; i < count; ++i)
+        {
+            Handle component;
+            Check(lib3mf_componentsobject_getcomponent(object.Get(), i, component.Out()), "getcomponent");
+            DWORD target = 0;
+            MODELTRANSFORM transform;
+            Check(lib3mf_component_getobjectresourceid(component.Get(), &target), "component id");
+            Check(lib3mf_component_gettransform(component.Get(), &transform), "component transform");
+            std::string const line = "component " + std::to_string(target) + " " +
+                                     Uuid(lib3mf_component_getuuidutf8, component.Get());
+            PrintTransform(line.c_str(), transform);
+        }
+    }
+    Handle items;
+    Check(lib3mf_model_getbuilditems(model.Get(), items.Out()), "getbuilditems");
+    for (Check(lib3mf_builditemiterator_movenext(items.Get(), &more), "movenext"); more;
+         Check(lib3mf_builditemiterator_movenext(items.Get(), &more), "movenext"))
+    {
+        Handle item;
+        Check(lib3mf_builditemiterator_getcurrent(items.Get(), item.Out()), "getcurrent");
+        DWORD target = 0;
+        MODELTRANSFORM transform;
+        Check(lib3mf_builditem_getobjectresourceid(item.Get(), &target), "item id");
+        Check(lib3mf_builditem_getobjecttransform(item.Get(), &transform), "item transform");
+        std::string const line = "item " + std::to_string(target) + " " + Uuid(lib3mf_builditem_getuuidutf8, item.Get());
+        PrintTransform(line.c_str(), transform);
+    }
+    return 0;
+}
+
+MODELTRANSFORM Transform(float const (&rows)[3][4])
+{
+    MODELTRANSFORM t;
+    std::memcpy(t.m_fFields, rows, sizeof rows);
+    return t;
+}
+
+// The scene of the read tests: a box of 10 x 20 x 30 mm, placed turned by 90 degrees about z and moved
+// by (100, 50, 0); a components object holding the box moved by (5, 0, 0), placed moved by (0, 0, 10).
+int Write(char const* path)
+{
+    Handle model;
+    Check(lib3mf_createmodel(model.Out()), "createmodel");
+    Check(lib3mf_model_setunit(model.Get(), MODELUNIT_MILLIMETER), "setunit");
+    Handle box;
+    Check(lib3mf_model_addmeshobject(model.Get(), box.Out()), "addmeshobject");
+    std::vector<MODELMESHVERTEX> vertices;
+    for (int i = 0; i < 8; ++i)
+        vertices.push_back({{(i & 1) ? 10.0f : 0.0f, (i & 2) ? 20.0f : 0.0f, (i & 4) ? 30.0f : 0.0f}});
+    std::vector<MODELMESHTRIANGLE> triangles = {{{0, 2, 1}}, {{1, 2, 3}}, {{4, 5, 6}}, {{5, 7, 6}},
+                                                {{0, 1, 4}}, {{1, 5, 4}}, {{2, 6, 3}}, {{3, 6, 7}},
+                                                {{0, 4, 2}}, {{2, 4, 6}}, {{1, 3, 5}}, {{3, 7, 5}}};
+    Check(lib3mf_meshobject_setgeometry(box.Get(), vertices.data(), 8, triangles.data(), 12), "setgeometry");
+    Check(lib3mf_object_setuuidutf8(box.Get(), "6f0c5d1e-2a3b-4c5d-8e9f-0a1b2c3d4e01"), "object uuid");
+    Handle group;
+    Check(lib3mf_model_addcomponentsobject(model.Get(), group.Out()), "addcomponentsobject");
+    Check(lib3mf_object_setuuidutf8(group.Get(), "6f0c5d1e-2a3b-4c5d-8e9f-0a1b2c3d4e02"), "object uuid");
+    MODELTRANSFORM moved = Transform({{1, 0, 0, 5}, {0, 1, 0, 0}, {0, 0, 1, 0}});
+    Handle component;
+    Check(lib3mf_componentsobject_addcomponent(group.Get(), box.Get(), &moved, component.Out()), "addcomponent");
+    Check(lib3mf_component_setuuidutf8(component.Get(), "6f0c5d1e-2a3b-4c5d-8e9f-0a1b2c3d4e03"), "component uuid");
+    MODELTRANSFORM turned = Transform({{0, -1, 0, 100}, {1, 0, 0, 50}, {0, 0, 1, 0}});
+    MODELTRANSFORM raised = Transform({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 10}});
+    Handle first, second;
+    Check(lib3mf_model_addbuilditem(model.Get(), box.Get(), &turned, first.Out()), "addbuilditem");
+    Check(lib3mf_model_addbuilditem(model.Get(), group.Get(), &raised, second.Out()), "addbuilditem");
+    Check(lib3mf_builditem_setuuidutf8(first.Get(), "6f0c5d1e-2a3b-4c5d-8e9f-0a1b2c3d4e04"), "item uuid");
+    Check(lib3mf_builditem_setuuidutf8(second.Get(), "6f0c5d1e-2a3b-4c5d-8e9f-0a1b2c3d4e05"), "item uuid");
+    Check(lib3mf_model_setbuilduuidutf8(model.Get(), "6f0c5d1e-2a3b-4c5d-8e9f-0a1b2c3d4e06"), "build uuid");
+    WriteModel(model, path);
+    return 0;
+}
+
+int Time(char const* path, char const* out)
+{
+    using Clock = std::chrono::steady_clock;
+    Handle model;
+    auto const start = Clock::now();
+    ReadModel(model, path);
+    auto const read = Clock::now();
+    WriteModel(model, out);
+    auto const written = Clock::now();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("read_ms %.1f write_ms %.1f peak_kib %ld\n",
+                std::chrono::duration<double, std::milli>(read - start).count(),
+                std::chrono::duration<double, std::milli>(written - read).count(), usage.ru_maxrss);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        std::string const command = argc > 1 ? argv[1] : "";
+        if (command == "dump" && argc == 3)
+            return Dump(argv[2]);
+        if (command == "write" && argc == 3)
+            return Write(argv[2]);
+        if (command == "time" && argc == 4)
+            return Time(argv[2], argv[3]);
+        std::fprintf(stderr, "usage: lib3mf-peer dump FILE | write FILE | time FILE OUT\n");
+        return 2;
+    }
+    catch (std::exception const& error)
+    {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}

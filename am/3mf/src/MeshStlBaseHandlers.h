@@ -1,0 +1,62 @@
+#pragma once
+
+// The readers and writers of a mesh object's "mesh" element.
+
+#include "PointNumbering.h"
+#include "am/3mf/MeshStlBase.h"
+#include "math/mathcore/MMPoint3d.h"
+
+#include <memory>
+#include <vector>
+
+class MFile;
+class MStlPoint;
+class MStlRawTriangleTargetStlBase;
+
+namespace Format_3MF
+{
+
+/// Writes "vertices" and "triangles" of a mesh, in XML or as binary records.
+class MeshStlBaseWrite : public ISAXPersistHelper, public XMLWriteHandler
+{
+public:
+    MeshStlBaseWrite(MeshStlBase const* mesh, PackageWriteContext* ctx);
+    ~MeshStlBaseWrite() override;
+    bool Write(MSAXWriter& writer) const override;
+
+private:
+    bool _WriteVertices(MSAXWriter& writer) const;
+    bool _WriteTriangles(MSAXWriter& writer) const;
+    MFile* _BinaryFile() const;
+
+    MeshStlBase const* _mesh;
+    mutable PointNumbering _numbering;
+};
+
+/// Reads the children of "mesh" into the mesh of a mesh object. Every coordinate and index is
+/// checked: a value that is no number, not finite, past the mesh's coordinate range, an index outside
+/// the element's vertices or binary records past the binary part throw Exception.
+class MeshStlBaseRead : public ISAXPersistHelper, public XMLReadHandler
+{
+public:
+    MeshStlBaseRead(MeshStlBase* mesh, PackageReadContext* ctx);
+    ~MeshStlBaseRead() override;
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override;
+    void HandleEndTag(std::string const& tag) override;
+
+private:
+    long _Convert(double value) const;
+    void _ReadBinaryVertices(std::int64_t position, std::uint64_t count);
+    void _ReadBinaryTriangles(std::int64_t position, std::uint64_t count);
+    void _AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3);
+    void _Start(unsigned long long expected);
+    void _Stop();
+    MFile& _BinaryFile(std::uint64_t position, std::uint64_t bytes);
+
+    MeshStlBase* _mesh;
+    std::vector<MMPoint3dIntegerTypes<long>> _vertices;
+    std::unique_ptr<MStlRawTriangleTargetStlBase> _target;
+    double _scale;
+};
+
+} // namespace Format_3MF

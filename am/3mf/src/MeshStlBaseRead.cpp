@@ -1,0 +1,213 @@
+#include "MeshStlBaseHandlers.h"
+
+#include "am/3mf/ModelFile.h"
+#include "am/3mf/ModelFileStlBase.h"
+#include "common/shared/MInternalUnits.h"
+#include "triangles/io/MStlRawTriangle.h"
+#include "triangles/io/MStlRawTriangleStlBase.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Format_3MF
+{
+namespace
+{
+
+// The mesh keeps coordinates of 32 bits.
+constexpr double CoordinateLimit = 2147483647.0;
+// Binary records are read in batches of this many.
+constexpr std::uint64_t RecordBatch = 65536;
+
+// The whole text as a number (surrounding blanks allowed); false for anything else.
+template <class T> bool ParseNumber(std::string const& text, T& value)
+{
+    char const* first = text.data();
+    char const* last = first + text.size();
+    while (first != last && (*first == ' ' || *first == '\t' || *first == '\n' || *first == '\r'))
+        ++first;
+    while (last != first && (last[-1] == ' ' || last[-1] == '\t' || last[-1] == '\n' || last[-1] == '\r'))
+        --last;
+    if (first != last && *first == '+')
+        ++first;
+    auto const [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last && first != last;
+}
+
+template <class T> T Number(std::string const& text, char const* what)
+{
+    T value{};
+    if (!ParseNumber(text, value))
+        throw Exception(std::string("3mf mesh ") + what + " \"" + text + "\" is not a number");
+    return value;
+}
+
+} // namespace
+
+MeshStlBaseRead::MeshStlBaseRead(MeshStlBase* mesh, PackageReadContext* ctx)
+    : XMLReadHandler(ctx), _mesh(mesh),
+      _scale(mesh->GetModelFile()->units.factor *
+             TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm())
+{
+}
+
+MeshStlBaseRead::~MeshStlBaseRead()
+{
+    try
+    {
+        _Stop();
+    }
+    catch (...)
+    {
+    }
+}
+
+long MeshStlBaseRead::_Convert(double value) const
+{
+    double const scaled = value * _scale;
+    if (!std::isfinite(value) || !(std::fabs(scaled) <= CoordinateLimit))
+        throw Exception("3mf mesh coordinate " + std::to_string(value) + " lies outside the mesh's range");
+    return static_cast<long>(std::llround(scaled));
+}
+
+void MeshStlBaseRead::_Start(unsigned long long expected)
+{
+    if (_target || _mesh->GetMesh() == nullptr)
+        return;
+    _target = std::make_unique<MStlRawTriangleTargetStlBase>(_mesh->GetMesh());
+    MStlRawTrianglesContext context;
+    context.withColors = false;
+    context.countKnown = expected > 0;
+    context.numberOfTriangles = expected;
+    _target->StartAddingTriangles(context);
+}
+
+void MeshStlBaseRead::_Stop()
+{
+    if (!_target)
+        return;
+    std::unique_ptr<MStlRawTriangleTargetStlBase> target = std::move(_target);
+    target->StopAddingTriangles();
+}
+
+MFile& MeshStlBaseRead::_BinaryFile(std::uint64_t position, std::uint64_t bytes)
+{
+    ModelFileBinary* const binary = _mesh->GetModelFile()->GetBinaryFile();
+    if (binary == nullptr || !binary->GetDataFile().IS_OPEN_READ())
+        throw Exception("3mf mesh refers to binary data, but its model part has none");
+    MFile& file = binary->GetDataFile();
+    std::uint64_t const size = static_cast<std::uint64_t>(std::max<long long>(0, file.SIZE()));
+    if (position > size || bytes > size - position)
+        throw Exception("3mf mesh binary records lie past the end of the binary part");
+    if (!file.SEEK(static_cast<long long>(position), 0))
+        throw Exception("3mf mesh binary records could not be reached");
+    return file;
+}
+
+void MeshStlBaseRead::_ReadBinaryVertices(std::int64_t position, std::uint64_t count)
+{
+    if (position < 0 || count > (std::uint64_t(1) << 40))
+        throw Exception("3mf mesh binary vertex records are out of range");
+    MFile& file = _BinaryFile(static_cast<std::uint64_t>(position), count * 12);
+    _vertices.reserve(_vertices.size() + count);
+    std::vector<float> batch;
+    for (std::uint64_t done = 0; done < count;)
+    {
+        std::uint64_t const n = std::min(RecordBatch, count - done);
+        batch.resize(n * 3);
+        if (file.READ(batch.data(), static_cast<unsigned long>(n * 3)) != n * 3)
+            throw Exception("3mf mesh binary vertex records could not be read");
+        for (std::uint64_t i = 0; i < n; ++i)
+            _vertices.emplace_back(_Convert(batch[3 * i]), _Convert(batch[3 * i + 1]), _Convert(batch[3 * i + 2]));
+        done += n;
+    }
+}
+
+void MeshStlBaseRead::_ReadBinaryTriangles(std::int64_t position, std::uint64_t count)
+{
+    if (position < 0 || count > (std::uint64_t(1) << 40))
+        throw Exception("3mf mesh binary triangle records are out of range");
+    MFile& file = _BinaryFile(static_cast<std::uint64_t>(position), count * 24);
+    _Start(count);
+    std::vector<long long> batch;
+    for (std::uint64_t done = 0; done < count;)
+    {
+        std::uint64_t const n = std::min(RecordBatch, count - done);
+        batch.resize(n * 3);
+        if (file.READ(batch.data(), static_cast<unsigned long>(n * 3)) != n * 3)
+            throw Exception("3mf mesh binary triangle records could not be read");
+        for (std::uint64_t i = 0; i < n; ++i)
+            _AddTriangle(batch[3 * i], batch[3 * i + 1], batch[3 * i + 2]);
+        done += n;
+    }
+}
+
+void MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3)
+{
+    std::int64_t const size = static_cast<std::int64_t>(_vertices.size());
+    for (std::int64_t v : {v1, v2, v3})
+        if (v < 0 || v >= size)
+            throw Exception("3mf mesh triangle index " + std::to_string(v) + " lies outside its " +
+                            std::to_string(size) + " vertices");
+    _Start(0);
+    if (!_target)
+        return;
+    MStlRawTriangle raw;
+    raw.corners[0] = _vertices[static_cast<std::size_t>(v1)];
+    raw.corners[1] = _vertices[static_cast<std::size_t>(v2)];
+    raw.corners[2] = _vertices[static_cast<std::size_t>(v3)];
+    // A triangle whose corners meet is refused by the mesh; it is left out.
+    if (raw.IsCollapsed())
+        return;
+    _target->AddTriangle(raw, MStlFileTriangle());
+}
+
+bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    if (tag == "vertices" || tag == "triangles")
+    {
+        std::string const position = reader._GetAttribute("binpos");
+        std::string const count = reader._GetAttribute("bincount");
+        if (!position.empty() && !count.empty())
+        {
+            auto const at = Number<std::int64_t>(position, "binpos");
+            auto const n = Number<std::uint64_t>(count, "bincount");
+            if (tag == "vertices")
+                _ReadBinaryVertices(at, n);
+            else
+                _ReadBinaryTriangles(at, n);
+        }
+        return true;
+    }
+    if (tag == "vertex")
+    {
+        std::string const x = reader._GetAttribute("x");
+        std::string const y = reader._GetAttribute("y");
+        std::string const z = reader._GetAttribute("z");
+        if (x.empty() || y.empty() || z.empty())
+            return false;
+        _vertices.emplace_back(_Convert(Number<double>(x, "coordinate")), _Convert(Number<double>(y, "coordinate")),
+                               _Convert(Number<double>(z, "coordinate")));
+        return true;
+    }
+    if (tag == "triangle")
+    {
+        std::string const v1 = reader._GetAttribute("v1");
+        std::string const v2 = reader._GetAttribute("v2");
+        std::string const v3 = reader._GetAttribute("v3");
+        if (v1.empty() || v2.empty() || v3.empty())
+            return true;
+        _AddTriangle(Number<std::int64_t>(v1, "index"), Number<std::int64_t>(v2, "index"),
+                     Number<std::int64_t>(v3, "index"));
+        return true;
+    }
+    return false;
+}
+
+void MeshStlBaseRead::HandleEndTag(std::string const& tag)
+{
+    if (tag == "triangles")
+        _Stop();
+}
+
+} // namespace Format_3MF

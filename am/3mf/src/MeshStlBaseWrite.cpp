@@ -1,0 +1,142 @@
+#include "MeshStlBaseHandlers.h"
+
+#include "am/3mf/ModelFile.h"
+#include "am/3mf/ModelFileStlBase.h"
+#include "common/shared/MInternalUnits.h"
+#include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/MSAXWriter.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlFeature.h"
+#include "triangles/data/topology/MStlSurface.h"
+
+namespace Format_3MF
+{
+namespace
+{
+
+// Calls `visit` for every triangle of the mesh's main feature, surface after surface.
+template <class Visit> void ForEachTriangle(MStlBase const& mesh, Visit&& visit)
+{
+    std::vector<MStlSurface*> surfaces;
+    mesh.GetMainFeature()->_CollectSurfaces(surfaces);
+    for (MStlSurface const* surface : surfaces)
+        for (auto const* element = surface->GetBeginTriangleConst(); element != nullptr; element = element->next)
+            visit(element->element);
+}
+
+// The number of a point that the vertices were numbered with.
+std::int32_t Number(PointNumbering& numbering, MStlPoint const* point)
+{
+    std::int32_t const* const number = numbering.Find(point);
+    if (number == nullptr || *number == PointNumbering::kUnnumbered)
+        throw Exception("3mf mesh: a triangle corner is not among the mesh's points");
+    return *number;
+}
+
+} // namespace
+
+MeshStlBaseWrite::MeshStlBaseWrite(MeshStlBase const* mesh, PackageWriteContext* ctx)
+    : XMLWriteHandler(ctx), _mesh(mesh)
+{
+}
+
+MeshStlBaseWrite::~MeshStlBaseWrite() = default;
+
+MFile* MeshStlBaseWrite::_BinaryFile() const
+{
+    if (_ctx == nullptr || !_ctx->unofficial.binaryMesh)
+        return nullptr;
+    ModelFileBinary* const binary = _mesh->GetModelFile()->GetBinaryFile();
+    return binary != nullptr ? &binary->GetDataFile() : nullptr;
+}
+
+bool MeshStlBaseWrite::Write(MSAXWriter& writer) const
+{
+    bool const vertices = _WriteVertices(writer);
+    return _WriteTriangles(writer) && vertices;
+}
+
+bool MeshStlBaseWrite::_WriteVertices(MSAXWriter& writer) const
+{
+    MSAXTagWriter tag(writer, "vertices");
+    MStlBase const* const mesh = _mesh->GetMesh();
+    if (mesh == nullptr)
+        return true;
+    // Only points that triangles use are written; they are numbered in the mesh's point order.
+    _numbering.Reset(mesh->GetNumTriangles() / 2 + 16); // a closed mesh has about half as many points
+    ForEachTriangle(*mesh, [&](MStlTriangle const& triangle) {
+        for (int k = 0; k < 3; ++k)
+            _numbering.Add(triangle.GetPoint(k));
+    });
+    double const perMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    tUnits const& units = _mesh->GetModelFile()->units;
+    MFile* const binary = _BinaryFile();
+    bool ok = true;
+    if (binary != nullptr)
+    {
+        ok = writer.WriteAttribute("binpos", std::to_string(binary->TELL())) && ok;
+        ok = writer.WriteAttribute("bincount", std::to_string(_numbering.Size())) && ok;
+    }
+    std::int32_t next = 0;
+    double const scale = 1.0 / perMm / units.factor;
+    for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
+    {
+        std::int32_t* const number = _numbering.Find(&*it);
+        if (number == nullptr)
+            continue;
+        *number = next++;
+        if (binary != nullptr)
+        {
+            float const xyz[3] = {static_cast<float>(it->GetX() * scale), static_cast<float>(it->GetY() * scale),
+                                  static_cast<float>(it->GetZ() * scale)};
+            ok = binary->WRITE(xyz, 3) == 3 && ok;
+            continue;
+        }
+        MSAXTagWriter vertex(writer, "vertex");
+        ok = writer.WriteAttribute("x", FormatValueMM(it->GetX() / perMm, units)) && ok;
+        ok = writer.WriteAttribute("y", FormatValueMM(it->GetY() / perMm, units)) && ok;
+        ok = writer.WriteAttribute("z", FormatValueMM(it->GetZ() / perMm, units)) && ok;
+    }
+    return ok;
+}
+
+bool MeshStlBaseWrite::_WriteTriangles(MSAXWriter& writer) const
+{
+    MSAXTagWriter tag(writer, "triangles");
+    MStlBase const* const mesh = _mesh->GetMesh();
+    if (mesh == nullptr)
+        return true;
+    MFile* const binary = _BinaryFile();
+    bool ok = true;
+    if (binary != nullptr)
+    {
+        unsigned long long count = 0;
+        ForEachTriangle(*mesh, [&](MStlTriangle const&) { ++count; });
+        ok = writer.WriteAttribute("binpos", std::to_string(binary->TELL())) && ok;
+        ok = writer.WriteAttribute("bincount", std::to_string(count)) && ok;
+        ForEachTriangle(*mesh, [&](MStlTriangle const& triangle) {
+            long long corners[3];
+            for (int k = 0; k < 3; ++k)
+                corners[k] = Number(_numbering, triangle.GetPoint(k));
+            ok = binary->WRITE(corners, 3) == 3 && ok;
+        });
+        return ok;
+    }
+    ForEachTriangle(*mesh, [&](MStlTriangle const& triangle) {
+        MSAXTagWriter element(writer, "triangle");
+        static char const* const names[3] = {"v1", "v2", "v3"};
+        for (int k = 0; k < 3; ++k)
+            ok = writer.WriteAttribute(names[k], std::to_string(Number(_numbering, triangle.GetPoint(k)))) && ok;
+        if (auto const* properties = _mesh->GetTriangleProperties(&triangle))
+        {
+            MeshStlBase::TriangleProperty const& first = properties->front();
+            ok = writer.WriteAttribute("pid", FormatID(first.group != nullptr ? first.group->GetID() : -1)) && ok;
+            ok = writer.WriteAttribute("p1", std::to_string(first.p1)) && ok;
+            ok = writer.WriteAttribute("p2", std::to_string(first.p2)) && ok;
+            ok = writer.WriteAttribute("p3", std::to_string(first.p3)) && ok;
+        }
+    });
+    return ok;
+}
+
+} // namespace Format_3MF

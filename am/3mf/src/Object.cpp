@@ -1,0 +1,212 @@
+#include "am/3mf/Object.h"
+
+#include "am/3mf/MeshStlBase.h"
+#include "am/3mf/ModelFile.h"
+#include "am/3mf/Names.h"
+#include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/MSAXWriter.h"
+
+namespace Format_3MF
+{
+
+Object::~Object() = default;
+
+char const* GetType(Object::eType type)
+{
+    switch (type)
+    {
+    case Object::eOther:
+        return "other";
+    case Object::eSupport:
+        return "support";
+    default:
+        return "model";
+    }
+}
+
+bool ParseType(std::string const& text, Object::eType& type)
+{
+    for (Object::eType candidate : {Object::eModel, Object::eSupport, Object::eOther})
+        if (text == GetType(candidate))
+        {
+            type = candidate;
+            return true;
+        }
+    return false;
+}
+
+ISliceStack* Object::_GetSliceStack() const
+{
+    ModelFile const* const model = sliceStack.model != nullptr ? sliceStack.model : _model;
+    if (model == nullptr || sliceStack.id == -1)
+        return nullptr;
+    return dynamic_cast<ISliceStack*>(model->GetReference(sliceStack.id));
+}
+
+void Object::_OnStartWriting(PackageWriteContext* ctx)
+{
+    if (!uuid.empty())
+    {
+        _model->AddNamespace(Names::NamespaceProduction, "p");
+        _model->AddRequiredExtension("p");
+    }
+    if (_content)
+        _content->_OnStartWriting(ctx);
+}
+
+void Object::_OnStopWriting(PackageWriteContext* ctx)
+{
+    if (_content)
+        _content->_OnStopWriting(ctx);
+}
+
+void Object::_OnStartReading(PackageReadContext* ctx)
+{
+    if (_content)
+        _content->_OnStartReading(ctx);
+}
+
+void Object::_OnStopReading(PackageReadContext* ctx)
+{
+    if (_content)
+        _content->_OnStopReading(ctx);
+}
+
+ObjectWrite::ObjectWrite(Object const* object, PackageWriteContext* ctx)
+    : XMLWriteHandler(ctx), _object(object),
+      _production(object->GetModelFile()->GetPrefix(Names::NamespaceProduction)),
+      _slice(object->GetModelFile()->GetPrefix(Names::NamespaceSlice))
+{
+}
+
+bool ObjectWrite::Write(MSAXWriter& writer) const
+{
+    Object const& object = *_object;
+    bool ok = true;
+    if (!object.name.empty())
+        ok = writer.WriteAttribute("name", object.name) && ok;
+    if (!object.uuid.empty())
+        ok = writer.WriteAttribute(TagWithPrefix("UUID", _production).c_str(), object.uuid) && ok;
+    ok = writer.WriteAttribute("type", std::string(GetType(object.type))) && ok;
+    if (object.propertyGroup != nullptr && object.propertyIndex != -1)
+    {
+        ok = writer.WriteAttribute("pid", FormatID(object.propertyGroup->GetID())) && ok;
+        ok = writer.WriteAttribute("pindex", std::to_string(object.propertyIndex)) && ok;
+    }
+    if (object.sliceStack.id != -1)
+    {
+        ok = writer.WriteAttribute(TagWithPrefix("slicestackid", _slice).c_str(), FormatID(object.sliceStack.id)) && ok;
+        if (object.sliceStack.model != nullptr && object.sliceStack.model != object.GetModelFile())
+            ok = writer.WriteAttribute(TagWithPrefix("slicepath", _slice).c_str(), object.sliceStack.model->GetName()) &&
+                 ok;
+        if (!object.meshResolution.empty())
+            ok = writer.WriteAttribute(TagWithPrefix("meshresolution", _slice).c_str(), object.meshResolution) && ok;
+    }
+    if (Item const* const content = object.GetContent())
+    {
+        MSAXTagWriter tag(writer, "mesh");
+        std::unique_ptr<ISAXPersistHelper> handler(content->_CreateSaxHandlerWrite(_ctx));
+        ok = handler->Write(writer) && ok;
+    }
+    if (!object.components.empty())
+    {
+        MSAXTagWriter tag(writer, "components");
+        for (Component const& component : object.components)
+        {
+            // A component must name the object it places; one without is left out.
+            if (component.object == nullptr)
+                continue;
+            MSAXTagWriter componentTag(writer, "component");
+            ok = ComponentWrite(&component, _production, _ctx).Write(writer) && ok;
+        }
+    }
+    return ok;
+}
+
+ObjectRead::ObjectRead(Object* object, PackageReadContext* ctx)
+    : XMLReadHandler(ctx), _object(object),
+      _production(object->GetModelFile()->GetPrefix(Names::NamespaceProduction)),
+      _slice(object->GetModelFile()->GetPrefix(Names::NamespaceSlice))
+{
+}
+
+void ObjectRead::HandleAttributes(MSAXReader& reader)
+{
+    Object& object = *_object;
+    ModelFile* const model = object.GetModelFile();
+    object.name = reader._GetAttribute("name");
+    ReadAttribute(reader, "UUID", object.uuid, &_production);
+    std::string const type = reader._GetAttribute("type");
+    // Types this system does not know ("solidsupport", "surface") read as a model.
+    if (!ParseType(type, object.type))
+        object.type = Object::eModel;
+    tReferenceID pid = -1;
+    if (ReadAttribute(reader, "pid", pid, nullptr))
+        object.propertyGroup = model->GetReference(pid);
+    ReadAttribute(reader, "pindex", object.propertyIndex, nullptr);
+    if (ReadAttribute(reader, "slicestackid", object.sliceStack.id, &_slice))
+    {
+        std::string path;
+        object.sliceStack.model =
+            ReadAttribute(reader, "slicepath", path, &_slice) ? model->AddRelatedModelFile(path) : model;
+    }
+    ReadAttribute(reader, "meshresolution", object.meshResolution, &_slice);
+}
+
+bool ObjectRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    if (tag == "mesh")
+    {
+        std::unique_ptr<MeshStlBase> mesh = _object->GetModelFile()->CreateMesh(_object);
+        MeshStlBase* const content = mesh.get();
+        _object->SetContent(std::move(mesh));
+        reader.PushTagHandlerHelper(content->_CreateSaxHandlerRead(_ctx));
+        return true;
+    }
+    if (tag == "components")
+        return true;
+    if (tag == "component")
+    {
+        tReferenceID id = -1;
+        if (!ReadAttribute(reader, "objectid", id, nullptr))
+            return false;
+        Component component;
+        component.object = dynamic_cast<Object*>(_object->GetModelFile()->GetReference(id));
+        std::string const transform = reader._GetAttribute("transform");
+        if (!transform.empty())
+            component.transform = ParseTransformation(transform);
+        ComponentRead(&component, _production, _ctx).HandleAttributes(reader);
+        _object->components.push_back(component);
+        return false;
+    }
+    return false;
+}
+
+ComponentWrite::ComponentWrite(Component const* component, std::string production, PackageWriteContext* ctx)
+    : XMLWriteHandler(ctx), _component(component), _production(std::move(production))
+{
+}
+
+bool ComponentWrite::Write(MSAXWriter& writer) const
+{
+    bool ok = true;
+    if (!_component->uuid.empty())
+        ok = writer.WriteAttribute(TagWithPrefix("UUID", _production).c_str(), _component->uuid) && ok;
+    ok = writer.WriteAttribute("objectid", FormatID(_component->object != nullptr ? _component->object->GetID() : -1)) &&
+         ok;
+    if (!_component->transform.IsIdentity())
+        ok = writer.WriteAttribute("transform", FormatTransformation(_component->transform)) && ok;
+    return ok;
+}
+
+ComponentRead::ComponentRead(Component* component, std::string production, PackageReadContext* ctx)
+    : XMLReadHandler(ctx), _component(component), _production(std::move(production))
+{
+}
+
+void ComponentRead::HandleAttributes(MSAXReader& reader)
+{
+    ReadAttribute(reader, "UUID", _component->uuid, &_production);
+}
+
+} // namespace Format_3MF

@@ -1,0 +1,172 @@
+#include "am/3mf/Package.h"
+
+#include "PartNames.h"
+#include "am/3mf/ModelFile.h"
+#include "am/3mf/Names.h"
+#include "common/zip/MZipArchive.h"
+
+namespace Format_3MF
+{
+namespace
+{
+
+bool HasExtension(std::string const& name, std::string const& extension)
+{
+    return name.size() >= extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+std::string ZipErrorText(MZipArchiveError::MGeneric const& error)
+{
+    return error.GetMessage() + " (" + error.GetDetail() + ")";
+}
+
+} // namespace
+
+PackageRead::PackageRead(ModelFile* root, PackageReadOptions const& options) : Package(root), _ctx(options) {}
+
+PackageRead::~PackageRead()
+{
+    _ClearExternalFiles();
+}
+
+void PackageRead::_ClearExternalFiles()
+{
+    for (std::string const& path : _keptFiles)
+        RemoveFile(path);
+    _keptFiles.clear();
+}
+
+ThumbnailExternalFile const* PackageRead::GetThumbnail() const
+{
+    return dynamic_cast<ThumbnailExternalFile const*>(_thumbnail.get());
+}
+
+bool PackageRead::_ReadPackageFile(IPackageFile& file, Need need)
+{
+    std::string const entry = EntryName(file.GetName());
+    CheckEntryName(entry);
+    // A part is read once, whoever names it again.
+    if (!_readEntries.insert(entry).second)
+        return true;
+    std::string const temporary = TemporaryPathFor(entry);
+    try
+    {
+        _archive->ExtractFile(entry.c_str(), temporary.c_str(), nullptr);
+    }
+    catch (MZipArchiveError::MFileNotFound const&)
+    {
+        RemoveFile(temporary);
+        std::string const text = "3mf part \"" + entry + "\" is missing";
+        if (need == Need::Required)
+        {
+            _ctx.errorCode = 2;
+            throw Exception(text);
+        }
+        if (need == Need::Wanted)
+        {
+            _ctx.errorCode = 2;
+            _ctx.warnings.push_back({text});
+        }
+        return false;
+    }
+    catch (MZipArchiveError::MGeneric const& error)
+    {
+        RemoveFile(temporary);
+        throw Exception("3mf part \"" + entry + "\" could not be extracted: " + ZipErrorText(error));
+    }
+    bool const external = file.FileIsExternal(nullptr);
+    try
+    {
+        file.Read(temporary, &_ctx);
+    }
+    catch (...)
+    {
+        RemoveFile(temporary);
+        throw;
+    }
+    if (external)
+        _keptFiles.push_back(temporary);
+    else
+        RemoveFile(temporary);
+    return true;
+}
+
+bool PackageRead::_FindRootModel()
+{
+    auto const& relations = _rels.GetRelations();
+    for (RelsFile::Relationship const& relation : relations)
+        if (HasExtension(relation.target, ".model"))
+        {
+            _root->SetName(relation.target);
+            return true;
+        }
+    if (relations.empty())
+        return false;
+    _root->SetName(relations.front().target);
+    return true;
+}
+
+bool PackageRead::_FindThumbnail()
+{
+    for (RelsFile::Relationship const& relation : _rels.GetRelations())
+        if (HasExtension(relation.target, ".png"))
+        {
+            _thumbnail = std::make_unique<ThumbnailExternalFile>();
+            _thumbnail->SetName(relation.target);
+            return true;
+        }
+    return false;
+}
+
+void PackageRead::_ReadAll(std::string const& path)
+{
+    _ctx.reader = this;
+    _archive = std::make_unique<MZipArchive>(false);
+    if (!_archive->OpenArchiveRead(path.c_str()))
+        throw Exception("Could not open 3mf archive");
+    _content.SetName(Names::PartContentTypes);
+    _ReadPackageFile(_content, Need::Required);
+    _rels.SetName(Names::PartPackageRels);
+    _ReadPackageFile(_rels, Need::Required);
+    if (_FindThumbnail())
+        _ReadPackageFile(*_thumbnail, Need::Wanted);
+    if (!_FindRootModel())
+    {
+        _ctx.errorCode = 1;
+        throw Exception("Root model not found");
+    }
+    _RegisterModelFile(_root);
+    _OnStartReading(&_ctx);
+    _ReadPackageFile(*_root, Need::Required);
+    // Model parts list related parts and build tickets while they are read.
+    for (std::size_t i = 0; i < _files.size(); ++i)
+        if (!_files[i]->GetName().empty())
+            _ReadPackageFile(*_files[i], Need::Required);
+    _OnStopReading(&_ctx);
+}
+
+bool PackageRead::Read(std::string const& path)
+{
+    bool ok = false;
+    try
+    {
+        _ReadAll(path);
+        ok = true;
+    }
+    catch (Exception const& error)
+    {
+        _ctx.errors.push_back({error.message});
+    }
+    catch (MZipArchiveError::MGeneric const& error)
+    {
+        _ctx.errors.push_back({"3mf archive: " + ZipErrorText(error)});
+    }
+    if (_archive)
+        _archive->CloseArchive();
+    _archive.reset();
+    if (!ok)
+        _ClearExternalFiles();
+    return ok;
+}
+
+} // namespace Format_3MF

@@ -1,0 +1,89 @@
+#include "XmlPart.h"
+
+#include "am/3mf/Exception.h"
+#include "am/common/objects/SaxUtilities.h"
+
+#include <fstream>
+
+namespace Format_3MF
+{
+namespace
+{
+
+// How much of a part's start is searched for a document type declaration: it must come before the
+// root element, and the prolog of a part is short.
+constexpr std::size_t PrologLimit = 65536;
+
+// The start of the file as 8-bit text: UTF-16 (either order, told by its byte-order mark or by a
+// zero byte among the first two) loses its high bytes, which keeps every ASCII markup character.
+std::string ReadProlog(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(PrologLimit, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0' ||
+                              (static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) ||
+                              (static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)))
+    {
+        std::string narrow;
+        for (char c : bytes)
+            if (c != '\0')
+                narrow += c;
+        return narrow;
+    }
+    return bytes;
+}
+
+// True when the prolog (everything before the root element) holds "<!DOCTYPE". Comments and
+// processing instructions are stepped over.
+bool HasDocumentType(std::string const& text)
+{
+    std::size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos)
+    {
+        if (text.compare(at, 4, "<!--") == 0)
+        {
+            std::size_t const end = text.find("-->", at + 4);
+            if (end == std::string::npos)
+                return false;
+            at = end + 3;
+        }
+        else if (text.compare(at, 2, "<?") == 0)
+        {
+            std::size_t const end = text.find("?>", at + 2);
+            if (end == std::string::npos)
+                return false;
+            at = end + 2;
+        }
+        else
+            return text.compare(at, 9, "<!DOCTYPE") == 0 || text.compare(at, 2, "<!") == 0;
+    }
+    return false;
+}
+
+} // namespace
+
+bool WriteXmlPart(std::string const& path, std::string const& rootTag, ISAXPersist const& root,
+                  PackageWriteContext const* ctx)
+{
+    TrevAM::SaxUtilities::WriteOptions options;
+    options.plainXML = true;
+    options.projectTag = rootTag;
+    options.namespaceName.clear();
+    options.namespaceValue.clear();
+    options.xmlEncoding = ctx != nullptr && ctx->unofficial.utf16 ? TrevSAX::eXMLEncodingUTF16
+                                                                  : TrevSAX::eXMLEncodingUTF8;
+    return TrevAM::SaxUtilities::WriteFile(path, root, options);
+}
+
+void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersist& root)
+{
+    // Package parts never carry a document type declaration; one could expand entities without bound.
+    if (HasDocumentType(ReadProlog(path)))
+        throw Exception("3mf part \"" + partName + "\" holds a document type declaration");
+    if (!TrevAM::SaxUtilities::ReadFile(path, root))
+        throw Exception("3mf part \"" + partName + "\" could not be parsed");
+}
+
+} // namespace Format_3MF

@@ -1,0 +1,23 @@
+#pragma once
+
+// Writing and reading one XML part of a package through the SAX layer.
+
+#include "am/3mf/PackageOptions.h"
+
+#include <string>
+
+class ISAXPersist;
+
+namespace Format_3MF
+{
+
+/// Writes `root` as a plain XML file whose root element is `rootTag`, in UTF-8 or (with the UTF-16
+/// option) UTF-16; false when the file could not be written.
+bool WriteXmlPart(std::string const& path, std::string const& rootTag, ISAXPersist const& root,
+                  PackageWriteContext const* ctx);
+
+/// Reads the XML part `partName` extracted to `path` with `root` as its handler. Throws Exception
+/// naming the part when the file holds a document type declaration or does not parse.
+void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersist& root);
+
+} // namespace Format_3MF

@@ -1,0 +1,117 @@
+// Damaged and hostile packages that python3 builds: each fails to read with a message and leaves
+// nothing behind.
+
+#include "ThreeMFTestSupport.h"
+#include "common/filesystem/TemporaryDirectory.h"
+#include "testsupport/RowName.h"
+
+#include <boost/filesystem.hpp>
+
+using namespace ThreeMFTest;
+
+namespace
+{
+
+struct HostileRow
+{
+    std::string what;     ///< the case of make_package.py
+    std::string message;  ///< a piece of the error the reader must give
+};
+
+std::size_t CountFiles(std::string const& folder)
+{
+    std::size_t count = 0;
+    boost::system::error_code error;
+    for (boost::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
+std::string MakePackage(std::string const& what)
+{
+    std::string const path = TrevTest::ScratchPath(what + ".3mf");
+    auto const made = TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + THREEMF_TEST_DIR "/make_package.py " + what +
+                                        " " + path);
+    EXPECT_EQ(made.status, 0) << made.output;
+    return path;
+}
+
+class Hostile : public ::testing::TestWithParam<HostileRow>
+{
+};
+
+} // namespace
+
+TEST_P(Hostile, ReadFailsWithMessageAndLeavesNoFiles)
+{
+    HostileRow const& row = GetParam();
+    std::string const path = MakePackage(row.what);
+    std::string const temporary = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetPath();
+    std::size_t const before = CountFiles(temporary);
+    {
+        ReadResult read = ReadMeshes(path);
+        EXPECT_FALSE(read.ok);
+        EXPECT_TRUE(read.meshes.empty());
+        ASSERT_FALSE(read.errors.empty());
+        EXPECT_NE(read.errors.front().find(row.message), std::string::npos) << read.errors.front();
+    }
+    EXPECT_EQ(CountFiles(temporary), before);
+    EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::path(path).parent_path() / "escape.model"));
+    EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::path(path).parent_path() / "x.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, Hostile,
+    ::testing::Values(HostileRow{"path-dotdot", "Refused 3mf part name"}, HostileRow{"path-backslash", "Refused"},
+                      HostileRow{"path-drive", "Refused"}, HostileRow{"path-absolute", "Refused"},
+                      HostileRow{"rels-dotdot", "Refused"},
+                      HostileRow{"rels-empty", "Refused"}, HostileRow{"binary-escape", "Refused"},
+                      HostileRow{"dtd", "document type declaration"}, HostileRow{"id-zero", "out of range"},
+                      HostileRow{"id-huge", "out of range"}, HostileRow{"id-twice", "given twice"},
+                      HostileRow{"coordinate-nan", "outside the mesh's range"},
+                      HostileRow{"coordinate-text", "is not a number"},
+                      HostileRow{"coordinate-far", "outside the mesh's range"},
+                      HostileRow{"index-outside", "lies outside its 4 vertices"},
+                      HostileRow{"index-text", "is not a number"},
+                      HostileRow{"binary-past-end", "past the end of the binary part"},
+                      HostileRow{"binary-nan", "outside the mesh's range"},
+                      HostileRow{"truncated", "could not be parsed"},
+                      HostileRow{"missing-related", "\"3D/Objects/gone.model\" is missing"},
+                      HostileRow{"missing-root", "\"3D/3dmodel.model\" is missing"},
+                      HostileRow{"components-deep", "nest deeper"}),
+    TrevTest::RowName{});
+
+TEST(Hostile, NotAZipArchiveFailsToOpen)
+{
+    std::string const path = TrevTest::ScratchPath("plain.3mf");
+    TrevTest::WriteBytes(path, "this is no zip archive");
+    ReadResult read = ReadMeshes(path);
+    EXPECT_FALSE(read.ok);
+    ASSERT_EQ(read.errors.size(), 1u);
+    EXPECT_EQ(read.errors.front(), "Could not open 3mf archive");
+}
+
+TEST(Hostile, PartsThatNameEachOtherAreReadOnce)
+{
+    ReadResult read = ReadMeshes(MakePackage("loop"));
+    ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
+    // The root's own item; the related part's items place objects the mesh list does not follow.
+    ASSERT_EQ(read.meshes.size(), 1u);
+    EXPECT_EQ(read.meshes[0]->GetNumTriangles(), 4u);
+}
+
+TEST(Hostile, UnsupportedRequiredExtensionWarnsOrFailsWhenStrict)
+{
+    std::string const path = MakePackage("unsupported-extension");
+    ReadResult lenient = ReadMeshes(path);
+    EXPECT_TRUE(lenient.ok);
+    ASSERT_EQ(lenient.warnings.size(), 1u);
+    EXPECT_EQ(lenient.warnings.front(), "Unsupported 3mf extension found");
+    Format_3MF::PackageReadOptions strict;
+    strict.package.strict = true;
+    ReadResult refused = ReadMeshes(path, strict);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.meshes.empty());
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_EQ(refused.errors.front(), "Unsupported 3mf extension found");
+}

@@ -1,0 +1,188 @@
+// What a written package holds, as python3's zipfile and xml.etree and xmllint see it.
+
+#include "ThreeMFTestSupport.h"
+#include "am/3mf/Names.h"
+
+#include <boost/filesystem.hpp>
+
+#include <sstream>
+
+using namespace ThreeMFTest;
+
+namespace
+{
+
+std::vector<std::string> CheckLines(std::string const& package)
+{
+    auto const result =
+        TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + THREEMF_TEST_DIR "/check_package.py " + package);
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::vector<std::string> lines;
+    std::istringstream in(result.output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Starting(std::vector<std::string> const& lines, std::string const& prefix)
+{
+    std::vector<std::string> found;
+    for (std::string const& line : lines)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line);
+    return found;
+}
+
+// Every XML part of the package passes xmllint --noout.
+void ExpectWellFormed(std::string const& package, std::vector<std::string> const& entries)
+{
+    std::string const folder = TrevTest::ScratchPath("unpacked");
+    boost::filesystem::remove_all(folder);
+    auto const unzip = TrevTest::RunTool("unzip -q -o '" + package + "' -d '" + folder + "'");
+    ASSERT_EQ(unzip.status, 0) << unzip.output;
+    for (std::string const& line : entries)
+    {
+        std::string const name = line.substr(6);
+        if (name.size() > 4 && (name.substr(name.size() - 4) == ".bin" || name.substr(name.size() - 4) == ".png" ||
+                                name.substr(name.size() - 4) == ".tbt"))
+            continue;
+        auto const lint = TrevTest::RunTool("xmllint --noout '" + folder + "/" + name + "'");
+        EXPECT_EQ(lint.status, 0) << name << ": " << lint.output;
+    }
+}
+
+} // namespace
+
+TEST(PackageLayout, MeshListHasTheStandardEntriesInOrder)
+{
+    auto box = MakeBox();
+    std::string const path = TrevTest::ScratchPath("box.3mf");
+    ASSERT_TRUE(WriteMeshes(path, {box.get()}));
+    auto const lines = CheckLines(path);
+    auto const entries = Starting(lines, "entry ");
+    EXPECT_EQ(entries, (std::vector<std::string>{"entry [Content_Types].xml", "entry _rels/.rels",
+                                                  "entry 3D/3dmodel.model"}));
+    ExpectWellFormed(path, entries);
+    EXPECT_EQ(Starting(lines, "default "),
+              (std::vector<std::string>{"default rels application/vnd.openxmlformats-package.relationships+xml",
+                                        "default model application/vnd.ms-package.3dmanufacturing-3dmodel+xml"}));
+    EXPECT_EQ(Starting(lines, "rel "), (std::vector<std::string>{"rel _rels/.rels rel0 /3D/3dmodel.model " +
+                                                                  std::string(Format_3MF::Names::RelationStartPart)}));
+    EXPECT_EQ(Starting(lines, "object "), (std::vector<std::string>{"object 3D/3dmodel.model 1 model 8 12"}));
+    EXPECT_EQ(Starting(lines, "item "), (std::vector<std::string>{"item 3D/3dmodel.model 1 None None"}));
+}
+
+TEST(PackageLayout, ThumbnailTicketBinaryAndSeparatePartsTakeTheirPlacesAndIds)
+{
+    std::string const thumbnail = TrevTest::ScratchPath("thumb.png");
+    TrevTest::WriteBytes(thumbnail, "\x89PNG\r\n\x1a\n-not-really-an-image");
+    std::string const ticket = TrevTest::ScratchPath("ticket.tbt");
+    TrevTest::WriteBytes(ticket, "<TrevalisBuildTicket/>");
+    auto solid = MakeBox();
+    auto support = MakeBox(200000);
+    support->GetProperties().SetIsSupposedSolid(false);
+    support->GetProperties().SetIsSupport(true);
+    Format_3MF::PackageWriteOptions options;
+    options.thumbnails.path = thumbnail;
+    options.printTicket.InitForTrevalisBuildTicket(ticket);
+    options.objects.separateParts = true;
+    options.unofficial.binaryMesh = true;
+    std::string const path = TrevTest::ScratchPath("full.3mf");
+    ASSERT_TRUE(WriteMeshes(path, {solid.get(), support.get()}, options));
+
+    auto const lines = CheckLines(path);
+    auto const entries = Starting(lines, "entry ");
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "entry [Content_Types].xml", "entry _rels/.rels", "entry 3D/3dmodel.model",
+                           "entry 3D/Objects/Object.model", "entry 3D/Objects/Object(2).model",
+                           "entry 3D/Metadata/Model_PT.tbt", "entry Metadata/thumbnail.png",
+                           "entry 3D/3dmodel.model.bin", "entry 3D/_rels/3dmodel.model.rels",
+                           "entry 3D/Objects/Object.model.bin", "entry 3D/Objects/_rels/Object.model.rels",
+                           "entry 3D/Objects/Object(2).model.bin", "entry 3D/Objects/_rels/Object(2).model.rels"}));
+    ExpectWellFormed(path, entries);
+    std::string const start = Format_3MF::Names::RelationStartPart;
+    std::string const binary = Format_3MF::Names::RelationBinaryFile;
+    EXPECT_EQ(Starting(lines, "rel "),
+              (std::vector<std::string>{
+                  "rel _rels/.rels rel0 /3D/3dmodel.model " + start,
+                  "rel _rels/.rels rel4 /Metadata/thumbnail.png " + std::string(Format_3MF::Names::RelationThumbnail),
+                  "rel 3D/_rels/3dmodel.model.rels rel1 3D/Objects/Object.model " + start,
+                  "rel 3D/_rels/3dmodel.model.rels rel2 3D/Objects/Object(2).model " + start,
+                  "rel 3D/_rels/3dmodel.model.rels rel3 3D/Metadata/Model_PT.tbt " +
+                      std::string(Format_3MF::Names::RelationBuildTicket),
+                  "rel 3D/_rels/3dmodel.model.rels rel5 3D/3dmodel.model.bin " + binary,
+                  "rel 3D/Objects/_rels/Object.model.rels rel6 3D/Objects/Object.model.bin " + binary,
+                  "rel 3D/Objects/_rels/Object(2).model.rels rel7 3D/Objects/Object(2).model.bin " + binary}));
+    EXPECT_EQ(Starting(lines, "override "), (std::vector<std::string>{"override /Metadata/thumbnail.png image/png"}));
+    EXPECT_EQ(Starting(lines, "object "), (std::vector<std::string>{"object 3D/Objects/Object.model 1 model 8 12",
+                                                                    "object 3D/Objects/Object(2).model 1 support 8 12"}));
+    EXPECT_EQ(Starting(lines, "item "),
+              (std::vector<std::string>{"item 3D/3dmodel.model 1 3D/Objects/Object.model None",
+                                        "item 3D/3dmodel.model 1 3D/Objects/Object(2).model None"}));
+
+    // Reading gives back both meshes, the thumbnail and the ticket as kept files that go with the reader.
+    std::string keptTicket;
+    std::string keptThumbnail;
+    {
+        Format_3MF::ModelFileStlBase model;
+        Format_3MF::PackageRead reader(&model, {});
+        ASSERT_TRUE(reader.Read(path));
+        auto meshes = model.TakeStls();
+        ASSERT_EQ(meshes.size(), 2u);
+        EXPECT_EQ(SortedCorners(*meshes[1]), SortedCorners(*support));
+        for (MStlBase* mesh : meshes)
+            delete mesh;
+        ASSERT_NE(model.GetPrintTicket(), nullptr);
+        EXPECT_NE(dynamic_cast<Format_3MF::PrintTicketTrevalis const*>(model.GetPrintTicket()), nullptr);
+        keptTicket = model.GetPrintTicket()->GetPath();
+        EXPECT_EQ(TrevTest::ReadBytes(keptTicket), "<TrevalisBuildTicket/>");
+        ASSERT_NE(reader.GetThumbnail(), nullptr);
+        keptThumbnail = reader.GetThumbnail()->GetPath();
+        EXPECT_EQ(TrevTest::ReadBytes(keptThumbnail), TrevTest::ReadBytes(thumbnail));
+        EXPECT_TRUE(reader.GetContext().warnings.empty());
+    }
+    EXPECT_FALSE(boost::filesystem::exists(keptTicket));
+    EXPECT_FALSE(boost::filesystem::exists(keptThumbnail));
+}
+
+TEST(PackageLayout, Utf16PartsAreWellFormedAndReadBack)
+{
+    auto box = MakeBox();
+    Format_3MF::PackageWriteOptions options;
+    options.unofficial.utf16 = true;
+    std::string const path = TrevTest::ScratchPath("utf16.3mf");
+    ASSERT_TRUE(WriteMeshes(path, {box.get()}, options));
+    ExpectWellFormed(path, Starting(CheckLines(path), "entry "));
+    ReadResult read = ReadMeshes(path);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.meshes.size(), 1u);
+    EXPECT_EQ(SortedCorners(*read.meshes[0]), SortedCorners(*box));
+}
+
+TEST(PackageLayout, MissingThumbnailIsAWarning)
+{
+    // A package whose relationships name a thumbnail the archive lacks.
+    std::string const path = TrevTest::ScratchPath("nothumb.3mf");
+    auto const made = RunPython(
+        "import sys, zipfile\n"
+        "src = zipfile.ZipFile(sys.argv[1]); out = zipfile.ZipFile(sys.argv[2], 'w')\n"
+        "for n in src.namelist():\n"
+        "    if n != 'Metadata/thumbnail.png': out.writestr(n, src.read(n))\n"
+        "out.close()\n",
+        [&] {
+            std::string const thumbnail = TrevTest::ScratchPath("t.png");
+            TrevTest::WriteBytes(thumbnail, "png");
+            auto box = MakeBox();
+            Format_3MF::PackageWriteOptions options;
+            options.thumbnails.path = thumbnail;
+            std::string const full = TrevTest::ScratchPath("withthumb.3mf");
+            EXPECT_TRUE(WriteMeshes(full, {box.get()}, options));
+            return full;
+        }() + " " + path);
+    ASSERT_EQ(made.status, 0) << made.output;
+    ReadResult read = ReadMeshes(path);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.meshes.size(), 1u);
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_NE(read.warnings.front().find("Metadata/thumbnail.png"), std::string::npos);
+}

@@ -1,0 +1,119 @@
+// Attribute texts, units, resource ids and part names of model parts.
+
+#include "am/3mf/ModelFileStlBase.h"
+#include "am/3mf/Package.h"
+#include "am/3mf/Units.h"
+#include "am/3mf/ValueFormats.h"
+#include "testsupport/RowName.h"
+
+#include <gtest/gtest.h>
+
+using namespace Format_3MF;
+
+TEST(ValueFormats, TransformTextRoundTrips)
+{
+    MMTransformMatrix moved;
+    double const rows[12] = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30};
+    moved.MakeFromDouble12(rows);
+    std::string const text = FormatTransformation(moved);
+    EXPECT_EQ(text, "1.00000000 0.00000000 0.00000000 0.00000000 1.00000000 0.00000000 0.00000000 0.00000000 "
+                    "1.00000000 10.00000000 20.00000000 30.00000000");
+    MMTransformMatrix const parsed = ParseTransformation(text);
+    for (unsigned short r = 0; r < 4; ++r)
+        for (unsigned short c = 0; c < 4; ++c)
+            EXPECT_DOUBLE_EQ(parsed.GetElement(r, c, false), moved.GetElement(r, c, false)) << r << "," << c;
+    EXPECT_DOUBLE_EQ(parsed.GetElement(0, 3, true), -10.0);
+}
+
+struct TransformRow
+{
+    std::string what;
+    std::string text;
+    bool identity;
+};
+
+class TransformTexts : public ::testing::TestWithParam<TransformRow>
+{
+};
+
+TEST_P(TransformTexts, ParseOrFallBackToIdentity)
+{
+    EXPECT_EQ(ParseTransformation(GetParam().text).IsIdentity(), GetParam().identity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TransformTexts,
+    ::testing::Values(TransformRow{"empty", "", true}, TransformRow{"eleven numbers", "1 0 0 0 1 0 0 0 1 5 5", true},
+                      TransformRow{"word before the twelfth", "1 0 0 0 1 0 0 0 1 5 5 x", true},
+                      TransformRow{"twelve and a rest", "1 0 0 0 1 0 0 0 1 5 5 5 ignored", false},
+                      TransformRow{"scale", "2 0 0 0 2 0 0 0 2 0 0 0", false}),
+    TrevTest::RowName{});
+
+TEST(ValueFormats, TextsOfIdsGuidsPrefixesAndLengths)
+{
+    EXPECT_EQ(FormatGUID("{8C5F7A2E-0B1D-4C3E-9F00-1234567890AB}"), "8c5f7a2e-0b1d-4c3e-9f00-1234567890ab");
+    EXPECT_EQ(FormatGUID("8C5F7A2E-0B1D-4C3E-9F00-1234567890AB"), "8c5f7a2e-0b1d-4c3e-9f00-1234567890ab");
+    EXPECT_EQ(FormatGUID("8C5F7A2E-0B1D-4C3E-9F00-1234567890ABC"), "8C5F7A2E-0B1D-4C3E-9F00-1234567890ABC");
+    EXPECT_EQ(TagWithPrefix("UUID", "p"), "p:UUID");
+    EXPECT_EQ(TagWithPrefix("UUID", ""), "UUID");
+    EXPECT_EQ(FormatID(-1), "-1");
+    EXPECT_EQ(FormatValueMM(12.5, tUnits("millimeter")), "12.5000");
+    EXPECT_EQ(FormatValueMM(12.5, tUnits("inch")), "0.4921");
+    tUnits units;
+    EXPECT_TRUE(units.Init("inch"));
+    EXPECT_EQ(units.factor, 25.4);
+    EXPECT_FALSE(units.Init("furlong"));
+    EXPECT_EQ(units.name, "millimeter");
+    EXPECT_EQ(units.factor, 1.0);
+}
+
+TEST(ModelPart, AutomaticIdsSkipIdsInUseAndRepeatedIdsAreRefused)
+{
+    ModelFileStlBase model;
+    Object seven(&model), three(&model), a(&model), b(&model), c(&model), d(&model), again(&model), zero(&model);
+    EXPECT_EQ(model.Register(seven, 7), 7);
+    EXPECT_EQ(model.Register(three, 3), 3);
+    EXPECT_EQ(model.Register(a, -1), 4);
+    EXPECT_EQ(model.Register(b, -1), 5);
+    EXPECT_EQ(model.Register(c, -1), 6);
+    EXPECT_EQ(model.Register(d, -1), 8);
+    EXPECT_EQ(model.Register(seven, 9), 7); // a resource keeps its id
+    EXPECT_THROW(model.Register(again, 3), Exception);
+    EXPECT_THROW(model.Register(zero, 0), Exception);
+    EXPECT_EQ(model.GetReference(5), &b);
+    EXPECT_EQ(model.GetReference(42), nullptr);
+}
+
+TEST(ModelPart, RelatedAndRelationshipNames)
+{
+    ModelFileStlBase model;
+    model.SetName("3D/3dmodel.model");
+    PackageWrite package(&model, {});
+    EXPECT_EQ(model.CreateRelFileName(), "3D/_rels/3dmodel.model.rels");
+    EXPECT_EQ(model.GetRelatedObjectFileName(true), "3D/Objects/Object.model");
+    model.AddRelatedModelFile(model.GetRelatedObjectFileName(true));
+    EXPECT_EQ(model.GetRelatedObjectFileName(true), "3D/Objects/Object(2).model");
+    model.AddRelatedModelFile(model.GetRelatedObjectFileName(true));
+    EXPECT_EQ(model.GetRelatedObjectFileName(true), "3D/Objects/Object(3).model");
+    EXPECT_EQ(model.GetRelatedObjectFileName(false), "3D/Objects/Object.model");
+    EXPECT_EQ(model.GetRelatedSliceFileName(true), "3D/Slices/Slices.model");
+    // The relationships of the related parts take the package's ids in turn.
+    ASSERT_EQ(model.GetRelsFile().GetRelations().size(), 2u);
+    EXPECT_EQ(model.GetRelsFile().GetRelations()[1].id, "rel1");
+}
+
+TEST(ContentTypes, AddingKeepsOneElementPerKey)
+{
+    Content content;
+    content.AddDefaultElement("rels", "a");
+    content.AddDefaultElement("rels", "b");
+    content.AddOverrideElement("/Metadata/thumbnail.png", "image/png");
+    content.AddOverrideElement("/Metadata/thumbnail.png", "image/x-png");
+    ASSERT_EQ(content.GetElements().size(), 2u);
+    EXPECT_EQ(content.GetElements()[0].contentType, "b");
+    EXPECT_EQ(content.GetElements()[1].contentType, "image/x-png");
+    PackageFile part;
+    part.SetName("3D/_rels/3dmodel.model.RELS");
+    ASSERT_NE(content.GetElement(part), nullptr);
+    EXPECT_EQ(content.GetElement(part)->contentType, "b");
+}

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Builds the 3MF packages of the reader tests: python3 make_package.py CASE OUT.3mf
+
+Each case is a small package written with zipfile, so the reader meets packages that no code of
+ours wrote: placements and units to check, and damaged or hostile ones to refuse."""
+import struct
+import sys
+import zipfile
+
+CORE = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02"
+PROD = "http://schemas.microsoft.com/3dmanufacturing/production/2015/06"
+START = "http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"
+CONTENT = ('<?xml version="1.0" encoding="UTF-8"?>'
+           '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+           '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+           '<Default Extension="model" ContentType="application/vnd.ms-package.3dmanufacturing-3dmodel+xml"/>'
+           '</Types>')
+
+# A tetrahedron of 10 mm edges along the axes.
+TETRA_VERTICES = [(0, 0, 0), (10, 0, 0), (0, 10, 0), (0, 0, 10)]
+TETRA_TRIANGLES = [(0, 2, 1), (0, 1, 3), (0, 3, 2), (1, 2, 3)]
+
+
+def rels(targets):
+    items = "".join('<Relationship Target="%s" Id="rel%d" Type="%s"/>' % (t, i, ty)
+                    for i, (t, ty) in enumerate(targets))
+    return ('<?xml version="1.0" encoding="UTF-8"?><Relationships '
+            'xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>' % items)
+
+
+def mesh(vertices=TETRA_VERTICES, triangles=TETRA_TRIANGLES, extra_vertex=""):
+    v = "".join('<vertex x="%s" y="%s" z="%s"/>' % tuple(map(str, p)) for p in vertices)
+    t = "".join('<triangle v1="%s" v2="%s" v3="%s"/>' % tuple(map(str, f)) for f in triangles)
+    return "<mesh><vertices>%s%s</vertices><triangles>%s</triangles></mesh>" % (v, extra_vertex, t)
+
+
+def model(resources, build, unit="millimeter", head="", namespaces=""):
+    return ('<?xml version="1.0" encoding="UTF-8"?>%s<model unit="%s" xml:lang="en-US" xmlns="%s"%s>'
+            '<resources>%s</resources><build>%s</build></model>' % (head, unit, CORE, namespaces, resources, build))
+
+
+def package(out, entries):
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+
+
+def standard(out, model_xml, extra=(), root="/3D/3dmodel.model"):
+    package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels([(root, START)])),
+                  ("3D/3dmodel.model", model_xml)] + list(extra))
+
+
+TETRA_OBJECT = '<object id="1" type="model">%s</object>' % mesh()
+ITEM = '<item objectid="1"/>'
+
+
+def case(name, out):
+    if name == "inch":
+        standard(out, model(TETRA_OBJECT, ITEM, unit="inch"))
+    elif name == "placed":
+        # An item moves the tetrahedron; components place it twice inside a second object, which an
+        # item turns about z by 90 degrees and lifts by 5.
+        turn = "0 1 0 -1 0 0 0 0 1 0 0 5"
+        res = TETRA_OBJECT + ('<object id="2" type="support"><components>'
+                              '<component objectid="1" transform="1 0 0 0 1 0 0 0 1 20 0 0"/>'
+                              '<component objectid="1"/></components></object>')
+        standard(out, model(res, '<item objectid="1" transform="1 0 0 0 1 0 0 0 1 1 2 3"/>'
+                                 '<item objectid="2" transform="%s"/>' % turn))
+    elif name == "production":
+        other = model(TETRA_OBJECT, "")
+        root = model("", '<item objectid="1" p:path="/3D/Objects/other.model" p:UUID="8c5f7a2e-0b1d-4c3e-9f00-1234567890ab"/>',
+                     namespaces=' xmlns:p="%s" requiredextensions="p"' % PROD)
+        standard(out, root, [("3D/Objects/other.model", other)])
+    elif name == "unsupported-extension":
+        standard(out, model(TETRA_OBJECT, ITEM, namespaces=' xmlns:q="urn:unknown" requiredextensions="q"'))
+    # --- hostile and damaged packages: every one must fail with a message ---
+    elif name == "path-dotdot":
+        standard(out, model("", '<item objectid="1" p:path="/3D/../../escape.model"/>',
+                            namespaces=' xmlns:p="%s"' % PROD))
+    elif name == "path-backslash":
+        standard(out, model("", '<item objectid="1" p:path="/3D\\Objects\\x.model"/>', namespaces=' xmlns:p="%s"' % PROD))
+    elif name == "path-drive":
+        standard(out, model("", '<item objectid="1" p:path="C:/x.model"/>', namespaces=' xmlns:p="%s"' % PROD))
+    elif name == "path-absolute":
+        standard(out, model("", '<item objectid="1" p:path="//etc/x.model"/>', namespaces=' xmlns:p="%s"' % PROD))
+    elif name == "rels-dotdot":
+        standard(out, model(TETRA_OBJECT, ITEM), root="/../3D/3dmodel.model")
+    elif name == "rels-empty":
+        standard(out, model(TETRA_OBJECT, ITEM), root="")
+    elif name == "binary-escape":
+        standard(out, model(TETRA_OBJECT, ITEM).replace('<model ', '<model binary="../../x.bin" '))
+    elif name == "dtd":
+        standard(out, model(TETRA_OBJECT, ITEM, head='<!DOCTYPE model [<!ENTITY a "aaaaaaaaaa">]>'))
+    elif name == "loop":
+        # Two parts that name each other and themselves: each is read once.
+        a = model('<object id="1" type="model">%s</object>' % mesh(),
+                  '<item objectid="1"/><item objectid="1" p:path="/3D/b.model"/>', namespaces=' xmlns:p="%s"' % PROD)
+        b = model("", '<item objectid="1" p:path="/3D/3dmodel.model"/><item objectid="1" p:path="/3D/b.model"/>',
+                  namespaces=' xmlns:p="%s"' % PROD)
+        standard(out, a, [("3D/b.model", b)])
+    elif name == "id-zero":
+        standard(out, model(TETRA_OBJECT.replace('id="1"', 'id="0"'), ITEM))
+    elif name == "id-huge":
+        standard(out, model(TETRA_OBJECT.replace('id="1"', 'id="2147483648"'), ITEM))
+    elif name == "id-twice":
+        standard(out, model(TETRA_OBJECT + TETRA_OBJECT, ITEM))
+    elif name == "coordinate-nan":
+        standard(out, model('<object id="1">%s</object>' % mesh(vertices=[(0, 0, 0), ("nan", 0, 0), (0, 10, 0), (0, 0, 10)]), ITEM))
+    elif name == "coordinate-text":
+        standard(out, model('<object id="1">%s</object>' % mesh(vertices=[(0, 0, 0), ("ten", 0, 0), (0, 10, 0), (0, 0, 10)]), ITEM))
+    elif name == "coordinate-far":
+        standard(out, model('<object id="1">%s</object>' % mesh(vertices=[(0, 0, 0), (1e9, 0, 0), (0, 10, 0), (0, 0, 10)]), ITEM))
+    elif name == "index-outside":
+        standard(out, model('<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 1, 4)]), ITEM))
+    elif name == "index-text":
+        standard(out, model('<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 1, "two")]), ITEM))
+    elif name == "binary-past-end" or name == "binary-nan":
+        data = b"".join(struct.pack("<3f", *p) for p in TETRA_VERTICES)
+        if name == "binary-nan":
+            data = struct.pack("<3f", float("nan"), 0, 0) + data[12:]
+        data += b"".join(struct.pack("<3q", *f) for f in TETRA_TRIANGLES)
+        count = 40 if name == "binary-past-end" else 4
+        obj = ('<object id="1"><mesh><vertices binpos="0" bincount="4"/><triangles binpos="48" bincount="%d"/>'
+               '</mesh></object>' % count)
+        standard(out, model(obj, ITEM).replace('<model ', '<model binary="3D/3dmodel.model.bin" '),
+                 [("3D/3dmodel.model.bin", data)])
+    elif name == "truncated":
+        text = model(TETRA_OBJECT, ITEM)
+        standard(out, text[:len(text) // 2])
+    elif name == "missing-related":
+        standard(out, model("", '<item objectid="1" p:path="/3D/Objects/gone.model"/>', namespaces=' xmlns:p="%s"' % PROD))
+    elif name == "missing-root":
+        package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels([("/3D/3dmodel.model", START)]))])
+    elif name == "components-deep":
+        # Each object places the one before it, 40 levels deep.
+        res = TETRA_OBJECT + "".join('<object id="%d"><components><component objectid="%d"/></components></object>'
+                                     % (i, i - 1) for i in range(2, 42))
+        standard(out, model(res, '<item objectid="41"/>'))
+    else:
+        sys.exit("unknown case " + name)
+
+
+if __name__ == "__main__":
+    case(sys.argv[1], sys.argv[2])

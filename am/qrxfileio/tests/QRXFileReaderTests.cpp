@@ -1,0 +1,103 @@
+#include "QRXTestSupport.h"
+
+#include "am/qrxfileio/FileIO.h"
+#include "am/qrxfileio/QRXFileReader.h"
+#include "am/qrxfileio/QRXFileWriter.h"
+#include "testsupport/Command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+using TrevAM::Database;
+
+struct Counts
+{
+    std::size_t platforms, parts, meshes, stacks;
+    bool operator==(Counts const&) const = default;
+};
+
+Counts CountsOf(Database const& database)
+{
+    return {database.m_platforms.size(), database.m_uniqueParts.size(), database.m_stls.size(),
+            database.m_sliceStacks.size()};
+}
+
+struct Damage
+{
+    char const* name;
+    bool plainXML;
+    char const* mode;  // damage_qrx.py's mode
+    char const* extra; // its arguments after IN OUT
+    std::int32_t code;
+    bool byGuid = false; // unique parts written by GUID only
+};
+
+class QRXDamagedFile : public ::testing::TestWithParam<Damage>
+{
+};
+
+// Each damaged copy is refused with its code, and the database it was read into keeps its open project.
+TEST_P(QRXDamagedFile, IsRefusedAndTheDatabaseKeepsItsProject)
+{
+    Damage const damage = GetParam();
+    Database written;
+    QRXTest::MakeProject(written);
+    std::string const folder = TrevTest::ScratchPath("folder");
+    std::filesystem::create_directories(folder);
+    std::string const path = folder + "/p.TrevQRX";
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = damage.plainXML;
+    writer.partInstances.instancesOnly = damage.byGuid;
+    ASSERT_TRUE(writer.WriteFile(path));
+    std::string const damaged = folder + "/damaged.TrevQRX";
+    auto const made = TrevTest::RunTool(QRXTest::Script() + " " + damage.mode + " '" + path + "' '" + damaged + "' " +
+                                         damage.extra);
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    Database open;
+    auto part = open.AddUniquePart();
+    TrevTest::AddBox(*part->GetStl(), 0, 0, 0, 1000, 1000, 1000);
+    open.AddPlatform()->AddPartInstance(part);
+    Counts const before = CountsOf(open);
+    TrevAM::QRXFileReader reader;
+    reader.m_database = &open;
+    EXPECT_FALSE(reader.ReadFile(damaged));
+    EXPECT_EQ(reader.GetResult(), damage.code);
+    EXPECT_EQ(CountsOf(open), before);
+    EXPECT_EQ(open.m_platforms[0]->GetNumPartInstances(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, QRXDamagedFile,
+    ::testing::Values(
+        Damage{"TruncatedArchive", false, "truncate", "", 4}, Damage{"BitFlippedArchive", false, "flip", "", 4},
+        Damage{"TruncatedXML", true, "truncate", "", 4},
+        Damage{"NaNPosition", true, "replace", "'<Position>' '<Position>nan '", 4},
+        Damage{"ReadableByFour", true, "replace",
+               "'<ProductLine>TrevQRX_V_2_0</ProductLine><Version><Major>2<' "
+               "'<ProductLine>TrevQRX_V_2_0</ProductLine><Version><Major>4<'",
+               2},
+        Damage{"UnknownFeature", true, "replace",
+               "'<Database>' '<QRX3><Feature Name=\"NoSuchFeature\" Version=\"1\" Mandatory=\"true\"/></QRX3><Database>'",
+               3},
+        Damage{"AbsolutePath", true, "replace", "'<Shape>' '<Path>/etc/part.TrevQRX</Path><Shape>'", 4},
+        Damage{"PathLeavingTheFolder", true, "replace", "'<Shape>' '<Path>../part.TrevQRX</Path><Shape>'", 4},
+        Damage{"MissingPartFile", true, "replace", "'<Shape>' '<Path>\"missing.TrevQRX\"</Path><Shape>'", 4},
+        Damage{"SelfNamingPartFile", true, "replace", "'<Shape>' '<Path>damaged.TrevQRX</Path><Shape>'", 4},
+        Damage{"BadGuid", true, "replace", "'<RevisionGuid>{' '<RevisionGuid>{zz'", 4, true}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(QRXFileReader, DeferredLoadingWithoutAThreadManagerTouchesNothing)
+{
+    TrevAM::QRXFileReader reader;
+    reader.sliceStacks.deferred = true;
+    EXPECT_FALSE(reader.ReadFile(TrevTest::ScratchPath("never-read.TrevQRX")));
+    EXPECT_EQ(reader.GetResult(), 0);
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+#include "QRXTestSupport.h"
+
+#include "am/machines/MachineParameters.h"
+#include "am/qrxfileio/FileIO.h"
+#include "am/qrxfileio/QRXFileReader.h"
+#include "am/qrxfileio/QRXFileWriter.h"
+#include "testsupport/Admesh.h"
+#include "testsupport/Command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace
+{
+
+// The keys, types and deleted marks of a set, to show where two sets part.
+std::string Keys(PersistentProperties const& properties)
+{
+    std::string keys;
+    for (auto const& [key, value] : properties.GetEntries())
+        keys += key + "(" + value->GetType() + (value->IsDeleted() ? ",deleted" : "") + ") ";
+    return keys;
+}
+
+using TrevAM::Database;
+using TrevAM::PartInstance;
+using TrevAM::Platform;
+using TrevAM::UniquePart;
+
+std::map<std::string, std::string> GroupsOf(Platform& platform)
+{
+    std::map<std::string, std::string> groups;
+    for (auto const& group : platform.GetGroups().GetGroups())
+    {
+        std::vector<PartInstance*> members;
+        group->GetParts(members);
+        std::string names = group->GetName() + ":";
+        for (PartInstance* member : members)
+            names += member->GetName() + ",";
+        groups[group->GetIdentifier()] = names;
+    }
+    return groups;
+}
+
+void ExpectSamePart(UniquePart& written, UniquePart& read)
+{
+    EXPECT_EQ(read.GetName(), written.GetName());
+    EXPECT_EQ(TrevAM::GetStringIDGlobal(*read.GetIDCard()), TrevAM::GetStringIDGlobal(*written.GetIDCard()));
+    // A pending transformation is written as the transformed mesh, not as a property.
+    PersistentProperties expected = *written.GetQRXProperties();
+    expected.RemoveProperty("TempTransform", false);
+    EXPECT_EQ(*read.GetQRXProperties(), expected) << Keys(*read.GetQRXProperties()) << "/ " << Keys(expected);
+    ASSERT_EQ(read.GetStl() != nullptr, written.GetStl() != nullptr);
+    if (written.GetStl() != nullptr)
+        EXPECT_EQ(read.GetStl()->GetNumTriangles(), written.GetStl()->GetNumTriangles());
+    ASSERT_EQ(read.GetSliceStack() != nullptr, written.GetSliceStack() != nullptr);
+    if (written.GetSliceStack() != nullptr)
+    {
+        ASSERT_EQ(read.GetSliceStack()->GetNumSlices(), written.GetSliceStack()->GetNumSlices());
+        for (unsigned long i = 0; i < written.GetSliceStack()->GetNumSlices(); ++i)
+            EXPECT_EQ(read.GetSliceStack()->GetSliceZPosition(i), written.GetSliceStack()->GetSliceZPosition(i));
+    }
+}
+
+/// Names, GUIDs, positions bit for bit, properties, groups, machines and the parts of every instance.
+void ExpectSameProject(Database& written, Database& read)
+{
+    ASSERT_EQ(read.m_platforms.size(), written.m_platforms.size());
+    for (std::size_t p = 0; p < written.m_platforms.size(); ++p)
+    {
+        Platform& w = *written.m_platforms[p];
+        Platform& r = *read.m_platforms[p];
+        SCOPED_TRACE(w.GetName());
+        EXPECT_EQ(r.GetName(), w.GetName());
+        EXPECT_EQ(TrevAM::GetStringIDGlobal(*r.GetIDCard()), TrevAM::GetStringIDGlobal(*w.GetIDCard()));
+        EXPECT_EQ(*r.GetQRXProperties(), *w.GetQRXProperties())
+            << Keys(*r.GetQRXProperties()) << "/ " << Keys(*w.GetQRXProperties());
+        EXPECT_EQ(r.HasMachine(), w.HasMachine());
+        EXPECT_EQ(GroupsOf(r), GroupsOf(w));
+        ASSERT_EQ(r.GetNumPartInstances(), w.GetNumPartInstances());
+        for (std::size_t i = 0; i < w.GetNumPartInstances(); ++i)
+        {
+            PartInstance& wi = *w.GetPartInstanceList()[i];
+            PartInstance& ri = *r.GetPartInstanceList()[i];
+            SCOPED_TRACE(wi.GetName());
+            EXPECT_EQ(ri.GetName(), wi.GetName());
+            EXPECT_EQ(TrevAM::GetStringIDGlobal(*ri.GetIDCard()), TrevAM::GetStringIDGlobal(*wi.GetIDCard()));
+            for (unsigned short row = 0; row < 4; ++row)
+                for (unsigned short column = 0; column < 4; ++column)
+                {
+                    double const a = wi.GetPosition().GetElement(row, column, false);
+                    double const b = ri.GetPosition().GetElement(row, column, false);
+                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << row << "," << column;
+                }
+            EXPECT_EQ(ri.GetUniquePartReference(), nullptr);
+            ExpectSamePart(*wi.GetUniquePart(), *ri.GetUniquePart());
+        }
+    }
+    EXPECT_TRUE(read.AllObjectsResolved());
+}
+
+struct Form
+{
+    char const* name;
+    bool plainXML;
+    bool byGuid;
+    bool separateFiles;
+};
+
+class QRXRoundTrip : public ::testing::TestWithParam<Form>
+{
+};
+
+TEST_P(QRXRoundTrip, ReadsBackWhatWasWritten)
+{
+    Form const form = GetParam();
+    Database written;
+    QRXTest::MakeProject(written);
+    // The pending transformation is written as the transformed mesh.
+    auto cube = written.m_platforms[0]->GetPartInstanceList()[2]->GetUniquePart();
+    long ext[6] = {};
+    ASSERT_TRUE(cube->GetExtremes(ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]));
+
+    std::string const folder = TrevTest::ScratchPath("folder");
+    std::filesystem::create_directories(folder);
+    std::string const path = folder + "/project.TrevQRX";
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = form.plainXML;
+    writer.partInstances.instancesOnly = form.byGuid;
+    writer.partInstances.withUniqueParts = form.separateFiles;
+    ASSERT_TRUE(writer.WriteFile(path));
+    EXPECT_EQ(writer.GetResult(), 0);
+
+    if (form.plainXML)
+        EXPECT_EQ(TrevTest::RunTool("xmllint --noout '" + path + "'").status, 0);
+    else
+    {
+        EXPECT_EQ(TrevTest::RunTool(QRXTest::Script() + " check-archive '" + path + "'").status, 0);
+        EXPECT_EQ(TrevTest::RunTool("unzip -tq '" + path + "'").status, 0);
+    }
+    if (form.separateFiles)
+    {
+        EXPECT_TRUE(std::filesystem::exists(folder + "/Bracket.TrevQRX"));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/Cube.TrevQRX"));
+    }
+
+    Database read;
+    std::int32_t result = -1;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read, &result));
+    EXPECT_EQ(result, 0);
+    // The cube's pending transformation went into its mesh.
+    ExpectSameProject(written, read);
+    long back[6] = {};
+    auto readCube = read.m_platforms[0]->GetPartInstanceList()[2]->GetUniquePart();
+    ASSERT_TRUE(readCube->GetExtremes(back[0], back[1], back[2], back[3], back[4], back[5]));
+    EXPECT_EQ(back[4], ext[4] + 50000);
+    EXPECT_EQ(back[5], ext[5] + 50000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, QRXRoundTrip,
+                         ::testing::Values(Form{"Archive", false, false, false}, Form{"PlainXML", true, false, false},
+                                           Form{"PartFiles", false, true, true}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST(QRXRoundTrip, AnExportedMeshGivesAdmeshTheFiguresOfItsSource)
+{
+    if (!TrevTest::HaveTool("admesh"))
+        GTEST_SKIP() << "admesh is not installed";
+    Database written;
+    QRXTest::MakeProject(written);
+    std::string const path = TrevTest::ScratchPath("project.TrevQRX");
+    ASSERT_TRUE(TrevAM::FileIO::WriteTrevQRX(path, written));
+    Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    std::string const out = TrevTest::ScratchPath("bracket.stl");
+    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::WriteStlMM(
+        read.m_platforms[0]->GetPartInstanceList()[0]->GetUniquePart()->GetStl(), out));
+    std::string source, exported;
+    TrevTest::RunAdmesh(QRXTest::Stl("openscad_example002_ascii.stl"), &source);
+    TrevTest::RunAdmesh(out, &exported);
+    auto const a = TrevTest::ParseAdmeshReport(source);
+    auto const b = TrevTest::ParseAdmeshReport(exported);
+    EXPECT_EQ(b.facets, a.facets);
+    EXPECT_EQ(b.parts, a.parts);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(b.min[k], a.min[k], 1e-3);
+        EXPECT_NEAR(b.max[k], a.max[k], 1e-3);
+    }
+    EXPECT_NEAR(b.volume, a.volume, 1e-2 * std::abs(a.volume));
+}
+
+TEST(QRXRoundTrip, PartsOfOneNameGetFilesOfTheirOwn)
+{
+    Database written;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto part = written.AddUniquePart();
+        TrevTest::AddBox(*part->GetStl(), 0, 0, 0, 1000 * (i + 1), 1000, 1000);
+        part->SetName("Bracket");
+        if (written.m_platforms.empty())
+            written.AddPlatform();
+        written.m_platforms[0]->AddPartInstance(part);
+    }
+    std::string const folder = TrevTest::ScratchPath("folder");
+    std::filesystem::create_directories(folder);
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.partInstances.instancesOnly = true;
+    writer.partInstances.withUniqueParts = true;
+    ASSERT_TRUE(writer.WriteFile(folder + "/p.TrevQRX"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Bracket.TrevQRX"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Bracket(2).TrevQRX"));
+    Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(folder + "/p.TrevQRX", read));
+    ExpectSameProject(written, read);
+}
+
+TEST(QRXRoundTrip, ByGuidWithoutPartFilesLeavesTheInstancesToTheDatabase)
+{
+    Database written;
+    QRXTest::MakeProject(written);
+    std::string const path = TrevTest::ScratchPath("p.TrevQRX");
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = true;
+    writer.partInstances.instancesOnly = true;
+    ASSERT_TRUE(writer.WriteFile(path));
+    std::string const xml = TrevTest::ReadBytes(path);
+    EXPECT_EQ(xml.find("<UniquePart><Trev"), std::string::npos);
+    EXPECT_NE(xml.find("RevisionGuid"), std::string::npos);
+
+    // Read beside the parts it names, the instances link to them.
+    Database target;
+    for (auto const& part : written.m_uniqueParts)
+        target.AddUniquePart(part);
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, target));
+    EXPECT_TRUE(target.AllObjectsResolved());
+    EXPECT_EQ(target.m_platforms.back()->GetPartInstanceList()[0]->GetUniquePart(),
+              written.m_platforms.back()->GetPartInstanceList()[0]->GetUniquePart());
+
+    Database alone;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, alone));
+    EXPECT_FALSE(alone.AllObjectsResolved());
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Makes damaged copies of QRX project files for the reader's tests.
+
+damage_qrx.py truncate IN OUT      keeps the first half of the bytes
+damage_qrx.py flip IN OUT          flips one bit in every 97th byte after the first 64
+damage_qrx.py replace IN OUT OLD NEW   replaces the first OLD of a plain XML file by NEW
+damage_qrx.py check-archive IN     zipfile.testzip; exit 0 when every entry is intact
+"""
+import sys
+import zipfile
+
+
+def main():
+    mode = sys.argv[1]
+    if mode == "check-archive":
+        with zipfile.ZipFile(sys.argv[2]) as archive:
+            bad = archive.testzip()
+        print("bad entry:", bad)
+        return 0 if bad is None else 1
+    data = open(sys.argv[2], "rb").read()
+    if mode == "truncate":
+        data = data[: len(data) // 2]
+    elif mode == "flip":
+        data = bytearray(data)
+        for i in range(64, len(data), 97):
+            data[i] ^= 0x10
+        data = bytes(data)
+    elif mode == "replace":
+        old, new = sys.argv[4].encode(), sys.argv[5].encode()
+        if old not in data:
+            print("not found:", sys.argv[4])
+            return 2
+        data = data.replace(old, new, 1)
+    open(sys.argv[3], "wb").write(data)
+    return 0
+
+
+sys.exit(main())

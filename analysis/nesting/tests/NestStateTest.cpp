@@ -1,0 +1,333 @@
+#include "analysis/nesting/MNestState.h"
+#include "analysis/nesting/MNestStep.h"
+#include "analysis/nesting/MNesterBoundingBox.h"
+#include "testsupport/RowName.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// A nester whose pass is ready (target count = every box), with rectangle 0..1000, margin 10,
+// distance 5 and z margin 0.
+struct PassFixture
+{
+    MNesterBoundingBox n;
+    explicit PassFixture(std::vector<std::array<long, 3>> const& boxes, int container = 0)
+    {
+        if (container == 0)
+            n.SetRectangularContainer(0, 0, 1000, 1000, 1000);
+        else
+            n.SetCylindricalContainer(0, 0, 1000, 1000);
+        n.SetXYMargin(container == 0 ? 10 : 0);
+        n.SetXYDistance(5);
+        n.SetZMargin(0);
+        n.SetZDistance(7);
+        for (auto const& b : boxes)
+            n.AddBoxToPlace(b[0], b[1], b[2], 0);
+    }
+    // Prepares the search and starts the first pass, so that the target count covers every box.
+    void Start()
+    {
+        n.PrepareSearch();
+        n.ContinueSearch();
+    }
+    static MNestStep Step(unsigned long part, unsigned long reference, int kind, bool rotated = false)
+    {
+        MNestStep s;
+        s.part = part;
+        s.reference = reference;
+        s.kind = kind;
+        s.rotated = rotated;
+        return s;
+    }
+};
+
+struct KindCase
+{
+    char const* what;
+    int kind;
+    long x, y;
+    bool allowed;
+};
+
+class ProposalPositions : public ::testing::TestWithParam<KindCase>
+{
+};
+
+// Reference 100 x 50 at (10, 10), a box of 80 x 40 proposed around it.
+TEST_P(ProposalPositions, FollowTheKindTable)
+{
+    PassFixture f({{100, 50, 10}, {80, 40, 10}});
+    f.Start();
+    MNestState reference(&f.n);
+    reference.AddStep(PassFixture::Step(0, MNestStep::None, 1));
+    ASSERT_EQ(reference.GetPlacement(0).x, 10);
+    ASSERT_EQ(reference.GetPlacement(0).y, 10);
+
+    MNestState s = reference;
+    s.AddStep(PassFixture::Step(1, 0, GetParam().kind));
+    EXPECT_TRUE(s.GetPlacement(1).placed);
+    EXPECT_EQ(s.GetPlacement(1).x, GetParam().x);
+    EXPECT_EQ(s.GetPlacement(1).y, GetParam().y);
+    EXPECT_EQ(s.GetPlacement(1).z, 0);
+    EXPECT_EQ(s.IS_ALLOWED(), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NestState, ProposalPositions,
+    ::testing::Values(KindCase{"corner collides with the reference", 1, 10, 10, false},
+                      KindCase{"centre", 2, 460, 480, true}, KindCase{"right low edges flush", 3, 115, 10, true},
+                      KindCase{"right centred", 4, 115, 15, true}, KindCase{"plus y centred", 7, 20, 65, true},
+                      KindCase{"plus y left flush", 8, 10, 65, true},
+                      KindCase{"left centred leaves the rectangle", 10, -75, 15, false},
+                      KindCase{"left low flush leaves the rectangle", 11, -75, 10, false},
+                      KindCase{"minus y left flush leaves the rectangle", 12, 10, -35, false},
+                      KindCase{"minus y centred leaves the rectangle", 13, 20, -35, false}),
+    TrevTest::RowName());
+
+TEST(NestState, HalvesTruncateAndOnTopUsesTheZDistance)
+{
+    PassFixture f({{100, 51, 10}, {80, 40, 10}});
+    f.n.EnableZNesting();
+    f.Start();
+    MNestState s(&f.n);
+    s.AddStep(PassFixture::Step(0, MNestStep::None, 1));
+    MNestState right = s;
+    right.AddStep(PassFixture::Step(1, 0, 4));
+    EXPECT_EQ(right.GetPlacement(1).y, 10 + 25 - 20);
+    MNestState top = s;
+    top.AddStep(PassFixture::Step(1, 0, 16));
+    EXPECT_EQ(top.GetPlacement(1).x, 10 + 50 - 40);
+    EXPECT_EQ(top.GetPlacement(1).y, 10 + 25 - 20);
+    EXPECT_EQ(top.GetPlacement(1).z, 0 + 10 + 7);
+    EXPECT_TRUE(top.IS_ALLOWED());
+    MNestState flush = s;
+    flush.AddStep(PassFixture::Step(1, 0, 15, true));
+    EXPECT_EQ(flush.GetPlacement(1).x, 10);
+    EXPECT_EQ(flush.GetPlacement(1).dx, 40);
+    EXPECT_EQ(flush.GetPlacement(1).dy, 80);
+    EXPECT_TRUE(flush.GetPlacement(1).rotated);
+}
+
+TEST(NestState, CircleCornersDecideFeasibility)
+{
+    struct Row
+    {
+        long side;
+        bool allowed;
+    } const rows[] = {{1400, true}, {1420, false}};
+    for (Row const& row : rows)
+    {
+        PassFixture f({{row.side, row.side, 10}}, 1);
+        f.Start();
+        MNestState s(&f.n);
+        s.AddStep(PassFixture::Step(0, MNestStep::None, 2));
+        EXPECT_EQ(s.GetPlacement(0).x, -row.side / 2);
+        EXPECT_EQ(s.IS_ALLOWED(), row.allowed) << row.side;
+    }
+}
+
+TEST(NestState, GapsOfExactlyTheDistanceAreAllowed)
+{
+    PassFixture f({{100, 100, 100}, {100, 100, 100}});
+    f.n.SetXYDistance(10);
+    f.Start();
+    struct Row
+    {
+        long x2, z2;
+        bool zNesting, collide;
+    } const rows[] = {{110, 0, false, false}, {109, 0, false, true},  {50, 107, true, false},
+                      {50, 106, true, true},  {109, 500, false, true}};
+    for (Row const& row : rows)
+    {
+        if (row.zNesting)
+            f.n.EnableZNesting();
+        else
+            f.n.DisableZNesting();
+        MNestState s(&f.n);
+        for (unsigned long i = 0; i < 2; ++i)
+        {
+            MNestPlacement& p = s._GetPlacement(i);
+            p.dx = p.dy = p.dz = 100;
+            p.placed = true;
+        }
+        s._GetPlacement(1).x = row.x2;
+        s._GetPlacement(1).z = row.z2;
+        EXPECT_EQ(s.CollisionBetweenParts(0, 1), row.collide) << row.x2 << " " << row.z2;
+        EXPECT_EQ(s.CollisionBetweenParts(1, 0), row.collide);
+    }
+}
+
+TEST(NestState, LockedAreasPushProposalsByMode)
+{
+    struct Row
+    {
+        char const* what;
+        int mode;
+        bool zNesting;
+        long x, y, z;        // proposal
+        long ex, ey, ez;     // after the move
+    } const rows[] = {
+        {"mode 2 to the +y edge", 2, false, 150, 150, 0, 150, 300, 0},
+        {"mode 1 to the +x edge", 1, false, 150, 150, 0, 300, 150, 0},
+        {"mode 3 to the +x edge", 3, false, 150, 150, 0, 300, 150, 0},
+        {"touching is no overlap", 1, false, 80, 150, 0, 80, 150, 0},
+        {"z nesting lifts apart footprints", 1, true, 600, 600, 0, 600, 600, 50},
+    };
+    for (Row const& row : rows)
+    {
+        PassFixture f({{20, 20, 20}});
+        f.n.AddFixedBox(200, 200, 50, 100, 100, 0, true);
+        f.n.EnableOptimisationMode(static_cast<MNesterBoundingBox::MOptimisationMode>(row.mode));
+        if (row.zNesting)
+            f.n.EnableZNesting();
+        f.Start();
+        MNestState s(&f.n);
+        s._GetPlacement(0).dx = s._GetPlacement(0).dy = s._GetPlacement(0).dz = 20;
+        long x = row.x, y = row.y, z = row.z;
+        s.DistanceBetweenLockedArea(0, x, y, z);
+        EXPECT_EQ(x, row.ex) << row.what;
+        EXPECT_EQ(y, row.ey) << row.what;
+        EXPECT_EQ(z, row.ez) << row.what;
+    }
+}
+
+TEST(NestState, ABoxPushedIntoAnEarlierLockedAreaIsRefused)
+{
+    PassFixture f({{30, 30, 10}});
+    f.n.AddFixedBox(100, 100, 10, 100, 0, 0, true); // visited first
+    f.n.AddFixedBox(100, 100, 10, 0, 0, 0, true);   // pushes x = 50 to 100, into the first
+    f.Start();
+    MNestState s(&f.n);
+    s._GetPlacement(0).dx = s._GetPlacement(0).dy = s._GetPlacement(0).dz = 30;
+    s.FixPartAt(0, 50, 50, 0);
+    EXPECT_EQ(s.GetPlacement(0).x, 100);
+    EXPECT_FALSE(s.IS_ALLOWED());
+    MNestState clear(&f.n);
+    clear._GetPlacement(0).dx = clear._GetPlacement(0).dy = clear._GetPlacement(0).dz = 30;
+    clear.FixPartAt(0, 500, 500, 0);
+    EXPECT_TRUE(clear.IS_ALLOWED());
+}
+
+TEST(NestState, ZAlignModesSetTheHeight)
+{
+    struct Row
+    {
+        int mode;
+        long z;
+    } const rows[] = {{0, 3}, {1, 3 + 34}, {2, 3 + 69}, {3, 0}, {9, 3}};
+    for (Row const& row : rows)
+    {
+        PassFixture f({{50, 50, 100}, {40, 40, 31}});
+        f.n.SetZMargin(3);
+        f.n.SetZAlignMode(static_cast<MNesterBoundingBox::MAlignMode>(row.mode));
+        f.Start();
+        ASSERT_EQ(f.n.GetTallestBoxHeight(), 100);
+        MNestState s(&f.n);
+        s.AddStep(PassFixture::Step(1, MNestStep::None, 1));
+        EXPECT_EQ(s.GetPlacement(1).z, row.z) << "mode " << row.mode;
+    }
+}
+
+// The kinds (with a leading R for a rotated proposal) that a step proposes, INIT first.
+std::vector<std::string> Proposals(MNesterBoundingBox& n, MNestState& start)
+{
+    std::vector<std::string> out;
+    MNestStep step;
+    step.SetStartFromCenter(n.IsStartFromCenter());
+    bool const circle = n.GetContainerType() == 1;
+    circle ? step.CIRCLE_INIT(start) : step.RECTANGLE_INIT(start);
+    for (int guard = 0; !step.IsExhausted() && guard < 100; ++guard)
+    {
+        out.push_back((step.rotated ? "R" : "") + std::to_string(step.kind) + "/" + std::to_string(step.part) +
+                      "@" + (step.reference == MNestStep::None ? std::string("-") : std::to_string(step.reference)));
+        circle ? step.CIRCLE_INCREMENT(start) : step.RECTANGLE_INCREMENT(start);
+    }
+    return out;
+}
+
+struct SequenceCase
+{
+    char const* what;
+    int container;
+    bool rotation, zNesting, placeFirst, centre;
+    std::vector<std::string> expected;
+};
+
+class ProposalSequence : public ::testing::TestWithParam<SequenceCase>
+{
+};
+
+TEST_P(ProposalSequence, ListsTheKindsInOrder)
+{
+    SequenceCase const& c = GetParam();
+    PassFixture f({{100, 100, 10}, {50, 50, 10}}, c.container);
+    f.n.SetAllowRotation(c.rotation);
+    f.n.SetStartFromCenter(c.centre);
+    if (c.zNesting)
+        f.n.EnableZNesting();
+    f.Start();
+    MNestState s(&f.n);
+    if (c.placeFirst)
+        s.AddStep(PassFixture::Step(0, MNestStep::None, c.container == 0 ? 1 : 2));
+    EXPECT_EQ(Proposals(f.n, s), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NestState, ProposalSequence,
+    ::testing::Values(
+        SequenceCase{"rectangle empty layout", 0, false, false, false, false, {"1/0@-", "1/1@-"}},
+        SequenceCase{"rectangle empty layout from the centre", 0, false, false, false, true, {"2/0@-", "1/1@-"}},
+        SequenceCase{"rectangle empty layout turned", 0, true, false, false, false, {"1/0@-", "R1/0@-", "1/1@-", "R1/1@-"}},
+        SequenceCase{"circle empty layout unrotated only", 1, true, false, false, false, {"2/0@-", "2/1@-"}},
+        SequenceCase{"rectangle around one reference", 0, false, false, true, false,
+                     {"1/1@0", "3/1@0", "8/1@0", "12/1@0", "11/1@0", "4/1@0"}},
+        SequenceCase{"rectangle twice each when turning", 0, true, false, true, false,
+                     {"1/1@0", "R1/1@0", "3/1@0", "R3/1@0", "8/1@0", "R8/1@0", "12/1@0", "R12/1@0", "11/1@0",
+                      "R11/1@0", "4/1@0", "R4/1@0"}},
+        SequenceCase{"rectangle then on top with z nesting", 0, false, true, true, false,
+                     {"1/1@0", "3/1@0", "8/1@0", "12/1@0", "11/1@0", "4/1@0", "15/1@0"}},
+        SequenceCase{"circle around one reference", 1, false, false, true, false,
+                     {"2/1@0", "4/1@0", "7/1@0", "10/1@0", "13/1@0"}},
+        SequenceCase{"circle then on top with z nesting", 1, false, true, true, false,
+                     {"2/1@0", "4/1@0", "7/1@0", "10/1@0", "13/1@0", "16/1@0"}}),
+    TrevTest::RowName());
+
+TEST(NestState, OrdersOfLayouts)
+{
+    PassFixture f({{100, 100, 10}, {100, 100, 10}});
+    f.Start();
+    MNestState empty(&f.n);
+    MNestState one(&f.n);
+    one.AddStep(PassFixture::Step(0, MNestStep::None, 1));
+    EXPECT_EQ(empty.GetXExtent(), -4294967295L);
+    EXPECT_TRUE(one.HAS_SMALLER_AREA_THAN(empty));
+    EXPECT_FALSE(empty.HAS_SMALLER_AREA_THAN(one));
+    EXPECT_TRUE(empty.HAS_SMALLER_X_DIMENSION_THAN(one));
+    EXPECT_TRUE(empty.HAS_SMALLER_Y_DIMENSION_THAN(one));
+    EXPECT_TRUE(empty.HAS_SMALLER_Z_DIMENSION_THAN(one));
+    EXPECT_FALSE(one.HAS_SMALLER_AREA_THAN(one));
+    EXPECT_FALSE(one.HAS_SMALLER_X_DIMENSION_THAN(one));
+
+    // Equal x extents: the smaller sum of x positions wins; then the y extent.
+    MNestState beside = one, above = one;
+    beside.AddStep(PassFixture::Step(1, 0, 3)); // x extent 205, y extent 100
+    above.AddStep(PassFixture::Step(1, 0, 8));  // x extent 100, y extent 205
+    EXPECT_TRUE(above.HAS_SMALLER_X_DIMENSION_THAN(beside));
+    EXPECT_TRUE(beside.HAS_SMALLER_Y_DIMENSION_THAN(above));
+    EXPECT_FALSE(above.HAS_SMALLER_AREA_THAN(beside));
+    EXPECT_FALSE(beside.HAS_SMALLER_AREA_THAN(above));
+
+    MNestState shifted(&f.n);
+    shifted._GetPlacement(0).dx = shifted._GetPlacement(0).dy = 100;
+    shifted.FixPartAt(0, 10, 20, 0);
+    MNestState lower(&f.n);
+    lower._GetPlacement(0).dx = lower._GetPlacement(0).dy = 100;
+    lower.FixPartAt(0, 10, 10, 0);
+    EXPECT_TRUE(lower.HAS_SMALLER_X_DIMENSION_THAN(shifted)); // equal extents and x sums, smaller y sum
+    EXPECT_TRUE(lower.HAS_SMALLER_Y_DIMENSION_THAN(shifted));
+}
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+/// A read-only view of one node of a parsed JSON document. Views share the
+/// document; a view of an absent member is invalid and answers every question
+/// with false, 0 or the empty string.
+class JsonTree
+{
+public:
+    /// An invalid view.
+    JsonTree() = default;
+    /// The root of `text`; throws std::runtime_error naming the fault when the
+    /// text is no JSON document.
+    static JsonTree Parse(std::string const& text);
+
+    bool IsValid() const { return _node != nullptr; }
+    bool IsObject() const;
+    bool IsString() const;
+    bool IsNumber() const;
+    /// The literal true.
+    bool IsTrue() const;
+
+    /// The member `name` of an object (invalid when absent or not an object).
+    JsonTree GetMember(std::string const& name) const;
+    /// A string's text; empty for anything else.
+    std::string GetString() const;
+    /// A number's integer value (a fraction is cut off toward zero; values
+    /// beyond long long are clamped); 0 for anything else.
+    long long GetInteger() const;
+
+private:
+    JsonTree(std::shared_ptr<void const> document, void const* node)
+        : _document(std::move(document)), _node(node)
+    {
+    }
+
+    std::shared_ptr<void const> _document;
+    void const* _node = nullptr;
+};

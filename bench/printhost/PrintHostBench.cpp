@@ -1,0 +1,128 @@
+// 10^5 lines streamed to the fake printer, fault-free and with 1 % of the lines corrupted on the
+// way; reports lines per second. compare_printcore.py runs Printrun's printcore on the same fake.
+#include "server/printer/IOAdapter.h"
+#include "server/printer/IPrinterCommunication.h"
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Fabrivo::Printer;
+
+namespace
+{
+struct Fake
+{
+    pid_t pid = -1;
+    std::string port, sys, dev;
+
+    explicit Fake(std::vector<std::string> options)
+    {
+        std::string const dir = "/tmp/printhost-bench-" + std::to_string(::getpid());
+        std::string const clean = "rm -rf '" + dir + "'";
+        if (std::system(clean.c_str()) != 0)
+            throw std::runtime_error("cannot clean " + dir);
+        std::vector<std::string> args = {BENCH_PYTHON3, std::string(PRINTER_TEST_TOOLS) + "/fake_printer.py",
+                                         "--fixture", dir};
+        args.insert(args.end(), options.begin(), options.end());
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::dup2(out[1], 1);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        if (line.rfind("READY ", 0) != 0)
+            throw std::runtime_error("fake printer did not start");
+        port = line.substr(6);
+        sys = dir + "/sys";
+        dev = dir + "/dev";
+    }
+    ~Fake()
+    {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+std::vector<std::string> Lines(int n)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i)
+        lines.push_back("G1 X" + std::to_string(i % 200) + "." + std::to_string(i % 7) + " Y" + std::to_string(i % 180) +
+                        " E" + std::to_string(i) + ".5 F3000");
+    return lines;
+}
+
+void Stream(benchmark::State& state, std::vector<std::string> options)
+{
+    int const n = static_cast<int>(state.range(0));
+    Fake fake(options);
+    auto log = CreateLogger("bench");
+    IOAdapter io(*log, fake.port, 115200, false, fake.sys, fake.dev);
+    auto comm = CreateRepetierPrinterCommunication(*log, io);
+    if (!comm->Start(EVendor::Marlin))
+    {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    float result = 0;
+    for (auto _ : state)
+    {
+        auto lines = Lines(n);
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        comm->Print(lines, [&](float p, bool final) {
+            if (!final)
+                return;
+            std::lock_guard<std::mutex> lock(mutex);
+            result = p;
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return done; });
+    }
+    if (result != 1.0f)
+        state.SkipWithError("print did not complete");
+    state.counters["lines_per_s"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    comm->Disconnect();
+}
+
+void BM_FaultFree(benchmark::State& state)
+{
+    Stream(state, {});
+}
+void BM_Corrupt1Percent(benchmark::State& state)
+{
+    Stream(state, {"--corrupt", "0.01", "--seed", "7"});
+}
+} // namespace
+
+BENCHMARK(BM_FaultFree)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Corrupt1Percent)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_MAIN();

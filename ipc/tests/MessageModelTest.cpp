@@ -1,0 +1,136 @@
+// The message model: key order, lazy declaration, the two kinds of message without parameters, and the
+// factory.
+
+#include "IpcTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace TrevSDK::IPC;
+using namespace TrevSDK::IPC::Testing;
+
+namespace
+{
+/// Declares its keys out of order and counts its declarations.
+class OrderProbe : public MessageBaseParameters<OrderProbe>
+{
+public:
+    static constexpr char const* MessageName = "Test.OrderProbe";
+    void RegisterParameterSet(MessageParameterSet& set)
+    {
+        ++declarations;
+        set.AddInteger("status", status);
+        set.AddInteger("job_id", jobId);
+        set.AddString("error_message", error);
+        set.AddBoolean("_under", flag);
+        set.AddBoolean("Upper", flag);
+        set.AddReal("rem", real);
+        set.AddReal("noz", real);
+        set.AddReal("hbx", real);
+        set.AddReal("fw", real);
+    }
+    int declarations = 0;
+    int status = 0;
+    int jobId = 0;
+    std::string error;
+    bool flag = false;
+    double real = 0;
+};
+
+class EmptySet : public MessageBaseParameters<EmptySet>
+{
+public:
+    static constexpr char const* MessageName = "Test.EmptySet";
+    void RegisterParameterSet(MessageParameterSet&) {}
+};
+
+class Replaced : public MessageBaseParameters<Replaced>
+{
+public:
+    static constexpr char const* MessageName = "Test.Replaced";
+    void RegisterParameterSet(MessageParameterSet& set)
+    {
+        set.AddInteger("value", first);
+        set.AddInteger("value", second); // replaces the first binding
+    }
+    int first = 1;
+    int second = 2;
+};
+
+std::vector<std::string> Keys(IMessageParameterSet const& set)
+{
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < set.GetNumberOfParameters(); ++i)
+        keys.push_back(set.GetParameterAtIndex(i)->GetName());
+    return keys;
+}
+} // namespace
+
+TEST(MessageModel, WalksKeysInByteOrderWhateverTheDeclarationOrder)
+{
+    OrderProbe probe;
+    EXPECT_EQ(Keys(*probe.GetMessageParameterSet()),
+              (std::vector<std::string>{"Upper", "_under", "error_message", "fw", "hbx", "job_id", "noz", "rem",
+                                        "status"}));
+}
+
+TEST(MessageModel, DeclaresItsSetOnceAndSeesLaterChangesOfTheMembers)
+{
+    OrderProbe probe;
+    IMessageParameterSet* first = probe.GetMessageParameterSet();
+    EXPECT_EQ(probe.GetMessageParameterSet(), first);
+    EXPECT_EQ(probe.declarations, 1);
+    probe.status = 7;
+    EXPECT_NE(MessageSerializer().ToJson(probe).find("\"status\":7"), std::string::npos);
+}
+
+TEST(MessageModel, ACopyBindsItsOwnMembers)
+{
+    BP_Message_JobStart::SelectedParameter original;
+    original.name = "Fabrivo.ProfileSlice";
+    (void)original.GetNumberOfParameters();
+    BP_Message_JobStart::SelectedParameter copy = original;
+    copy.name = "changed";
+    BP_Message_JobStart start;
+    start.AddParameter(original);
+    start.AddParameter(copy);
+    EXPECT_NE(MessageSerializer().ToJson(start).find(
+                  R"("parameters":[{"name":"Fabrivo.ProfileSlice","selected_value":""},{"name":"changed",)"),
+              std::string::npos);
+}
+
+TEST(MessageModel, NoParametersAndAnEmptySetBothWriteNoParametersObject)
+{
+    BP_Message_JobCancel cancel;
+    EmptySet empty;
+    EXPECT_EQ(cancel.GetMessageParameterSet(), nullptr);
+    ASSERT_NE(empty.GetMessageParameterSet(), nullptr);
+    EXPECT_EQ(empty.GetMessageParameterSet()->GetNumberOfParameters(), 0u);
+    EXPECT_EQ(MessageSerializer().ToJson(cancel), R"({"message":{"name":"DuzedIzirovora.Job.Cancel"}})");
+    EXPECT_EQ(MessageSerializer().ToJson(empty), R"({"message":{"name":"Test.EmptySet"}})");
+}
+
+TEST(MessageModel, ASecondParameterUnderAKeyReplacesTheFirst)
+{
+    Replaced message;
+    EXPECT_EQ(MessageSerializer().ToJson(message), R"({"message":{"name":"Test.Replaced","parameters":{"value":2}}})");
+}
+
+TEST(MessageFactory, ASecondCreatorReplacesTheFirst)
+{
+    MessageFactory factory;
+    factory.RegisterMessage("Test.Name", [] { return static_cast<IMessage*>(new BP_Message_JobCancel); });
+    factory.RegisterMessage("Test.Name", [] { return static_cast<IMessage*>(new BP_Message_JobPause); });
+    std::unique_ptr<IMessage> made = factory.CreateMessageForName("Test.Name");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetName(), "DuzedIzirovora.Job.Pause");
+}
+
+TEST(MessageFactory, AnUnknownNameGivesNullAndOneLogLine)
+{
+    ChannelLog log;
+    MessageFactory factory;
+    factory.RegisterMessageType<Message_PrinterState>();
+    EXPECT_EQ(factory.CreateMessageForName("No.Such.Message"), nullptr);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"handler for : No.Such.Message not found"}));
+    EXPECT_NE(factory.CreateMessageForName("Printer.State.Response"), nullptr);
+}

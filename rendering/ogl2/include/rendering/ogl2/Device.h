@@ -1,0 +1,159 @@
+#pragma once
+
+#include "rendering/ogl2/ConstantBufferManager.h"
+#include "rendering/ogl2/DebugEventManager.h"
+#include "rendering/ogl2/IOpenGL20Context.h"
+#include "rendering/ogl2/IdLookupTable.h"
+#include "rendering/ogl2/ImageResourceManager.h"
+#include "rendering/ogl2/Ogl2DeviceConfiguration.h"
+#include "rendering/ogl2/Ogl2State.h"
+#include "rendering/ogl2/ShaderManager.h"
+#include "rendering/ogl2/TextureManager.h"
+#include "rendering/ogl2/VertexBufferManager.h"
+#include "rendering/utilities/IGpu.h"
+
+#include <memory>
+#include <optional>
+
+namespace TrevSDK::Rendering::Ogl2
+{
+
+/// The OpenGL 2 device: owns its context wrapper and a manager per kind of resource, caches the GL
+/// state it set and calls a GL setter only where a value differs, and exchanges the whole GL state with
+/// another renderer of the same context. Failures show as results; nothing throws. One thread only.
+class Device final : public IGpu
+{
+public:
+    explicit Device(std::unique_ptr<IOpenGL20Context> context);
+    ~Device() override;
+    Device(Device const&) = delete;
+    Device& operator=(Device const&) = delete;
+
+    // IVertexBufferFactory
+    unsigned GetMaximumNumberOfVerticesPerBuffer() const override;
+    VertexBufferId CreateVertexBuffer(unsigned count, VertexDescription const& description, bool dynamic) override;
+    MappedVertexBuffer Map(VertexBufferId id) override;
+    void Unmap(MappedVertexBuffer mapped) override;
+    void DestroyVertexBuffer(VertexBufferId id) override;
+    // IImageResourceFactory
+    TextureCapabilities GetTextureCapabilities() const override;
+    unsigned GetMaximumNumberOfSimultaneousRenderTargets() const override;
+    RenderTargetResourceDescription GetResourceDescription(ImageResourceId id) override;
+    ImageResourceId CreateTextureResource(TextureResourceDescription const& description) override;
+    ImageResourceId CreateRenderTargetResource(RenderTargetResourceDescription const& description) override;
+    void DestroyImageResource(ImageResourceId id) override;
+    ImageDescription Lock(ImageResourceId id) override;
+    void Unlock(ImageResourceId id) override;
+    void ExtractImageData(ImageResourceId id, ImageDescription target) override;
+    SamplerStateId CreateSamplerState(SamplerStateDescription const& description) override;
+    void DestroySamplerState(SamplerStateId id) override;
+    void SetLabel(ImageResourceId id, char const* label) override;
+    // IConstantBufferFactory
+    ConstantBufferId CreateConstantBuffer(unsigned size) override;
+    void DestroyConstantBuffer(ConstantBufferId id) override;
+    void UpdateConstantBuffer(ConstantBufferId id, void const* data, unsigned size) override;
+    // IDebugInfoFactory
+    DebugInfoId CreateDebugInfo(DebugInfo const& info) override;
+    DebugInfo GetDebugInfo(DebugInfoId id) override;
+    void DestroyDebugInfo(DebugInfoId id) override;
+    // IShaderFactory
+    ShaderResourceId CreateShader(ShaderSources const& sources) override;
+    void DestroyShader(ShaderResourceId id) override;
+    /// The default reflection for an id that names no live shader.
+    ShaderReflectionInfo GetShaderReflectionInfo(ShaderResourceId id) override;
+    // IDebugEventHandler
+    void InsertDebugMarker(DebugInfoId id) override;
+    void BeginDebugEvent(DebugInfoId id) override;
+    void EndDebugEvent() override;
+    // ICommandProcessor
+    bool Validate() override { return IsSupported(); }
+    void BeginDrawing() override {}
+    void EndDrawing() override {}
+    void Clear(ImageResourceId colour, float red, float green, float blue, float alpha) override;
+    void Clear(ImageResourceId colour, ImageResourceId depthStencil, float depth, std::uint8_t stencil) override;
+    void Clear(ImageResourceId colour, ImageResourceId depthStencil, float depth) override;
+    void Clear(ImageResourceId colour, ImageResourceId depthStencil, std::uint8_t stencil) override;
+    void Copy(ImageResourceId source, ImageResourceId target) override;
+    void Draw(VertexBufferId buffer, unsigned first, unsigned count) override;
+    // IGpu
+    RenderingApis GetApi() const override { return RenderingApis::OpenGL; }
+    void Dispose() override;
+    GpuInfo GetInfo() const override;
+    /// The invalid id for a configuration that names no live shader, or a full table.
+    GpuConfigurationId CreateConfiguration(GpuConfiguration const& configuration) override;
+    void DestroyConfiguration(GpuConfigurationId id) override;
+    void SetConfiguration(GpuConfigurationId id, GpuResourceConfiguration const& resources) override;
+
+    bool IsSupported() const { return _context != nullptr; }
+    IOpenGL20Context* GetContext() const { return _context.get(); }
+    unsigned GetOglId(ImageResourceId id) const;
+
+    /// The exchange of GL state with the other renderer of the context: on entry SaveExternalState then
+    /// LoadInternalState, on exit SaveInternalState then LoadExternalState.
+    void SaveExternalState();
+    void LoadInternalState();
+    void SaveInternalState();
+    void LoadExternalState();
+
+    /// State application; `force` sets every value whatever the cache says. True when the program was set.
+    bool UpdateDeviceConfiguration(Ogl2DeviceConfiguration const& configuration, bool force);
+    void UpdateResources(GpuResourceConfiguration const& resources, bool force);
+
+    /// What the device believes GL holds.
+    Ogl2DeviceConfiguration const& GetCurrentConfiguration() const { return _currentConfiguration; }
+
+private:
+    struct SavedStates
+    {
+        Ogl2State internal;
+        Ogl2State external;
+        std::array<DebugInfoId, 4> events; // SaveInternalState, LoadInternalState, SaveExternalState, LoadExternalState
+    };
+
+    void UpdateRasterizerState(Ogl2DeviceConfiguration const& configuration, bool force);
+    void UpdateDepthState(Ogl2DeviceConfiguration const& configuration, bool force);
+    void UpdateStencilState(Ogl2DeviceConfiguration const& configuration, bool force);
+    void UpdateBlendState(Ogl2DeviceConfiguration const& configuration, bool force);
+    void UpdateRenderTargets(GpuResourceConfiguration const& resources, bool force);
+    void UpdateShaderParameters(GpuResourceConfiguration const& resources);
+    void UpdateTextures(GpuResourceConfiguration const& resources, bool force);
+    void ForceStencilRef();
+    void InvalidateRenderTargetConfiguration();
+    void PrepareDepthWrite();
+    void PrepareStencilWrite();
+    void ForgetRenderTargets();
+    void ResetResources();
+    template <typename Body> void InStateEvent(std::size_t event, Body body);
+
+    // The stencil function GL holds.
+    struct SentStencilFunction
+    {
+        bool twoSided = false;
+        unsigned front = 0x0207, back = 0x0207; // GL_ALWAYS
+        std::uint32_t reference = 0;
+        std::uint32_t mask = 0xFFFFFFFFu;
+        friend bool operator==(SentStencilFunction const&, SentStencilFunction const&) = default;
+    };
+
+    std::unique_ptr<IOpenGL20Context> _context;
+    std::optional<DebugEventManager> _debugEvents;
+    std::optional<VertexBufferManager> _vertexBuffers;
+    std::optional<ImageResourceManager> _images;
+    SamplerStateManager _samplerStates;
+    std::optional<ShaderManager> _shaders;
+    ConstantBufferManager _constantBuffers;
+    IdLookupTable<Ogl2DeviceConfiguration, GpuConfigurationId, 0> _configurations;
+    std::unique_ptr<SavedStates> _savedStates;
+    GpuConfigurationId _currentConfigurationId;
+    Ogl2DeviceConfiguration _currentConfiguration;
+    GpuResourceConfiguration _currentResources;
+    std::uint32_t _renderTargetWidth = 0;
+    std::uint32_t _renderTargetHeight = 0;
+    SentStencilFunction _sentStencil;
+};
+
+/// A device on a context of its own (`ownContext`) or on the context current on the calling thread.
+/// Check `Validate`: a device without a usable context is unsupported.
+std::shared_ptr<Device> CreateDevice(DebugConfiguration const& debug, bool ownContext);
+
+} // namespace TrevSDK::Rendering::Ogl2

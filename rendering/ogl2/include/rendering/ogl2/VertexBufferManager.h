@@ -1,0 +1,65 @@
+#pragma once
+
+#include "rendering/ogl2/IdLookupTable.h"
+#include "rendering/utilities/Id.h"
+#include "rendering/utilities/MappedVertexBuffer.h"
+#include "rendering/utilities/VertexDescription.h"
+
+namespace TrevSDK::Rendering::Ogl2
+{
+
+/// The vertex buffers of the device: one GL array buffer each, filled by mapping, vertices interleaved
+/// as positions (3 floats per set), normals (3 floats), texture coordinates (2 floats), colours (4
+/// normalised bytes), read at locations 4 x set + kind. Where vertex-array objects exist, a buffer's
+/// attribute setup is recorded once in one; otherwise it is redone whenever the buffer is selected.
+/// Needs the context current at construction and for every call. Device thread only.
+class VertexBufferManager
+{
+public:
+    struct VertexBufferData
+    {
+        unsigned buffer = 0;
+        unsigned vertexArray = 0; ///< 0 until the first Unmap (and always without vertex-array objects)
+        unsigned vertexCount = 0;
+        VertexDescription description;
+        bool dynamic = false;
+    };
+
+    VertexBufferManager();
+    ~VertexBufferManager();
+    VertexBufferManager(VertexBufferManager const&) = delete;
+    VertexBufferManager& operator=(VertexBufferManager const&) = delete;
+
+    /// What callers split large geometry at; not enforced here.
+    unsigned GetMaximumNumberOfVerticesPerBuffer() const { return 0xFFFC; }
+    VertexBufferId CreateVertexBuffer(unsigned vertexCount, VertexDescription const& description, bool dynamic);
+    /// Fresh write-only storage for every vertex (earlier contents are dropped); null and the invalid
+    /// id for an id that names no live buffer or storage GL cannot give.
+    MappedVertexBuffer Map(VertexBufferId id);
+    void Unmap(MappedVertexBuffer const& mapped);
+    /// Makes the buffer the one the next draw reads.
+    void SetVertexBuffer(VertexBufferId id);
+    void DestroyVertexBuffer(VertexBufferId id);
+    void Clear();
+
+    /// Whether vertex-array objects are used; tests may switch them off before the first buffer.
+    bool UsesVertexArrays() const { return _hasArb || _hasApple; }
+    void DisableVertexArraysForTesting() { _hasArb = _hasApple = false; }
+
+private:
+    void EnableAttributes(VertexBufferData& data);
+    unsigned EnablePositionAttributes(VertexDescription description, int stride);
+    unsigned EnableNormalAttributes(VertexDescription description, int stride, unsigned offset);
+    unsigned EnableTextureCoordinateAttributes(VertexDescription description, int stride, unsigned offset);
+    unsigned EnableColorAttributes(VertexDescription description, int stride, unsigned offset);
+    void BindVertexArray(unsigned name);
+    unsigned CreateVertexArray();
+    void DestroyObjects(VertexBufferData const& data);
+
+    IdLookupTable<VertexBufferData, VertexBufferId, 0> _buffers;
+    VertexDescription _enabled; ///< the counts enabled in GL, without vertex-array objects
+    bool _hasArb;
+    bool _hasApple;
+};
+
+} // namespace TrevSDK::Rendering::Ogl2

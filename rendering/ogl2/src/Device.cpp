@@ -1,0 +1,340 @@
+#include "rendering/ogl2/Device.h"
+
+#include <GL/glew.h>
+
+#include <string>
+
+namespace TrevSDK::Rendering::Ogl2
+{
+namespace
+{
+
+char const* const kStateEventNames[4] = {"SaveInternalState", "LoadInternalState", "SaveExternalState",
+                                         "LoadExternalState"};
+
+std::string GlString(GLenum name)
+{
+    auto const* text = reinterpret_cast<char const*>(glGetString(name));
+    return text != nullptr ? text : "";
+}
+
+} // namespace
+
+std::shared_ptr<Device> CreateDevice(DebugConfiguration const& debug, bool ownContext)
+{
+    std::unique_ptr<IOpenGL20Context> context =
+        ownContext ? CreateOpenGL20Context(debug) : GetCurrentOpenGL20Context(debug);
+    context->MakeCurrent();
+    return std::make_shared<Device>(std::move(context));
+}
+
+Device::Device(std::unique_ptr<IOpenGL20Context> context) : _context(std::move(context))
+{
+    if (!_context->IsValid() || !GLEW_VERSION_2_1 || !ImageResourceManager::IsSupported())
+    {
+        _context.reset();
+        return;
+    }
+    DebugConfiguration const& debug = _context->GetDebugConfiguration();
+    _debugEvents.emplace(debug);
+    _vertexBuffers.emplace();
+    _images.emplace();
+    _shaders.emplace(debug);
+    UpdateDeviceConfiguration(_currentConfiguration, true);
+}
+
+Device::~Device()
+{
+    Dispose();
+}
+
+void Device::Dispose()
+{
+    if (_savedStates && _debugEvents)
+        for (DebugInfoId id : _savedStates->events)
+            _debugEvents->DestroyDebugInfo(id);
+    _savedStates.reset();
+    if (_vertexBuffers)
+        _vertexBuffers->Clear();
+    if (_images)
+        _images->Clear();
+    if (_shaders)
+        _shaders->Clear();
+    if (_debugEvents)
+        _debugEvents->Dispose();
+    _shaders.reset();
+    _images.reset();
+    _vertexBuffers.reset();
+    _debugEvents.reset();
+    _context.reset();
+}
+
+void Device::ResetResources()
+{
+    _currentResources = GpuResourceConfiguration();
+}
+
+// Vertex buffers.
+
+unsigned Device::GetMaximumNumberOfVerticesPerBuffer() const
+{
+    return 0xFFFC;
+}
+
+VertexBufferId Device::CreateVertexBuffer(unsigned count, VertexDescription const& description, bool dynamic)
+{
+    return _vertexBuffers ? _vertexBuffers->CreateVertexBuffer(count, description, dynamic) : VertexBufferId();
+}
+
+MappedVertexBuffer Device::Map(VertexBufferId id)
+{
+    return _vertexBuffers ? _vertexBuffers->Map(id) : MappedVertexBuffer();
+}
+
+void Device::Unmap(MappedVertexBuffer mapped)
+{
+    if (_vertexBuffers)
+        _vertexBuffers->Unmap(mapped);
+}
+
+void Device::DestroyVertexBuffer(VertexBufferId id)
+{
+    if (_vertexBuffers)
+        _vertexBuffers->DestroyVertexBuffer(id);
+    ResetResources();
+}
+
+// Images and sampler states.
+
+TextureCapabilities Device::GetTextureCapabilities() const
+{
+    return TextureCapabilities();
+}
+
+unsigned Device::GetMaximumNumberOfSimultaneousRenderTargets() const
+{
+    return _images ? _images->GetMaximumNumberOfSimultaneousRenderTargets() : 0u;
+}
+
+RenderTargetResourceDescription Device::GetResourceDescription(ImageResourceId id)
+{
+    if (_images)
+        return _images->GetResourceDescription(id);
+    RenderTargetResourceDescription description;
+    description.size = Size{256, 256};
+    return description;
+}
+
+ImageResourceId Device::CreateTextureResource(TextureResourceDescription const& description)
+{
+    return _images ? _images->CreateTextureResource(description) : ImageResourceId();
+}
+
+ImageResourceId Device::CreateRenderTargetResource(RenderTargetResourceDescription const& description)
+{
+    return _images ? _images->CreateRenderTargetResource(description) : ImageResourceId();
+}
+
+void Device::DestroyImageResource(ImageResourceId id)
+{
+    if (_images)
+        _images->DestroyImageResource(id);
+    ResetResources();
+}
+
+ImageDescription Device::Lock(ImageResourceId id)
+{
+    if (_images)
+        return _images->Lock(id);
+    ImageDescription empty;
+    empty.rowOrder = 1;
+    return empty;
+}
+
+void Device::Unlock(ImageResourceId id)
+{
+    if (_images)
+        _images->Unlock(id);
+}
+
+void Device::ExtractImageData(ImageResourceId id, ImageDescription target)
+{
+    if (_images)
+        _images->ExtractImageData(id, target);
+}
+
+SamplerStateId Device::CreateSamplerState(SamplerStateDescription const& description)
+{
+    return _samplerStates.CreateSamplerState(description);
+}
+
+void Device::DestroySamplerState(SamplerStateId id)
+{
+    _samplerStates.DestroySamplerState(id);
+    ResetResources();
+}
+
+void Device::SetLabel(ImageResourceId id, char const* label)
+{
+    if (_images)
+        _images->SetLabel(id, label);
+}
+
+unsigned Device::GetOglId(ImageResourceId id) const
+{
+    return _images ? _images->GetOglId(id) : 0u;
+}
+
+// Constant buffers and debug infos.
+
+ConstantBufferId Device::CreateConstantBuffer(unsigned size)
+{
+    return _constantBuffers.CreateConstantBuffer(size);
+}
+
+void Device::DestroyConstantBuffer(ConstantBufferId id)
+{
+    _constantBuffers.DestroyConstantBuffer(id);
+    ResetResources();
+}
+
+void Device::UpdateConstantBuffer(ConstantBufferId id, void const* data, unsigned size)
+{
+    _constantBuffers.UpdateConstantBuffer(id, data, size);
+}
+
+DebugInfoId Device::CreateDebugInfo(DebugInfo const& info)
+{
+    return _debugEvents ? _debugEvents->CreateDebugInfo(info) : DebugInfoId();
+}
+
+DebugInfo Device::GetDebugInfo(DebugInfoId id)
+{
+    return _debugEvents ? _debugEvents->GetDebugInfo(id) : DebugInfo();
+}
+
+void Device::DestroyDebugInfo(DebugInfoId id)
+{
+    if (_debugEvents)
+        _debugEvents->DestroyDebugInfo(id);
+}
+
+void Device::InsertDebugMarker(DebugInfoId id)
+{
+    if (_debugEvents)
+        _debugEvents->InsertDebugMarker(id);
+}
+
+void Device::BeginDebugEvent(DebugInfoId id)
+{
+    if (_debugEvents)
+        _debugEvents->BeginDebugEvent(id);
+}
+
+void Device::EndDebugEvent()
+{
+    if (_debugEvents)
+        _debugEvents->EndDebugEvent();
+}
+
+// Shaders.
+
+ShaderResourceId Device::CreateShader(ShaderSources const& sources)
+{
+    if (!_shaders)
+        return ShaderResourceId();
+    ShaderResourceId const id = _shaders->CreateShaderProgram(sources, nullptr);
+    // The shader manager left program 0 current.
+    _currentConfiguration.program = 0;
+    _currentConfigurationId = GpuConfigurationId::Invalid();
+    return id;
+}
+
+void Device::DestroyShader(ShaderResourceId id)
+{
+    if (_shaders)
+        _shaders->DestroyShaderProgram(id);
+    ResetResources();
+}
+
+ShaderReflectionInfo Device::GetShaderReflectionInfo(ShaderResourceId id)
+{
+    ShaderManager::ShaderData const* data = _shaders ? _shaders->FindShaderData(id) : nullptr;
+    return data != nullptr ? static_cast<ShaderReflectionInfo const&>(data->reflection) : ShaderReflectionInfo();
+}
+
+// Drawing and information.
+
+void Device::Draw(VertexBufferId buffer, unsigned first, unsigned count)
+{
+    if (!_vertexBuffers)
+        return;
+    _vertexBuffers->SetVertexBuffer(buffer);
+    glDrawArrays(_currentConfiguration.primitiveMode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+}
+
+GpuInfo Device::GetInfo() const
+{
+    GpuInfo info;
+    std::string const vendor = GlString(GL_VENDOR), renderer = GlString(GL_RENDERER), version = GlString(GL_VERSION);
+    info.vendorAndRenderer = vendor + renderer;
+    info.version = version;
+    info.identifier = vendor + "_" + renderer + "_" + version;
+    info.description = vendor + " " + renderer + " " + version;
+    info.api = "ogl2";
+    return info;
+}
+
+// The state exchange.
+
+template <typename Body> void Device::InStateEvent(std::size_t event, Body body)
+{
+    _debugEvents->BeginDebugEvent(_savedStates->events[event]);
+    body();
+    _debugEvents->EndDebugEvent();
+}
+
+void Device::SaveExternalState()
+{
+    if (!IsSupported())
+        return;
+    if (!_savedStates)
+    {
+        _savedStates = std::make_unique<SavedStates>();
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            DebugInfo info;
+            info.name = kStateEventNames[i];
+            info.color = Common::Color(0, 1, 0, 1);
+            _savedStates->events[i] = _debugEvents->CreateDebugInfo(info);
+        }
+    }
+    InStateEvent(2, [this] { _savedStates->external.Save(); });
+}
+
+void Device::LoadInternalState()
+{
+    if (!_savedStates)
+        return;
+    InStateEvent(1, [this] {
+        _savedStates->internal.Load();
+        UpdateDeviceConfiguration(_currentConfiguration, true);
+        UpdateResources(_currentResources, true);
+    });
+}
+
+void Device::SaveInternalState()
+{
+    if (!_savedStates)
+        return;
+    InStateEvent(0, [this] { _savedStates->internal.Save(); });
+}
+
+void Device::LoadExternalState()
+{
+    if (!_savedStates)
+        return;
+    InStateEvent(3, [this] { _savedStates->external.Load(); });
+}
+
+} // namespace TrevSDK::Rendering::Ogl2

@@ -1,0 +1,343 @@
+#include "DeviceFixture.h"
+
+#include "rendering/ogl2/Ogl2State.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace
+{
+
+using namespace TrevOgl2Test;
+using TrevSDK::Rendering::Ogl2::Device;
+
+TEST_F(DeviceTest, ReportsItselfAndClears)
+{
+    EXPECT_EQ(_device->GetApi(), RenderingApis::OpenGL);
+    GpuInfo const info = _device->GetInfo();
+    std::string const vendor = reinterpret_cast<char const*>(glGetString(GL_VENDOR));
+    std::string const renderer = reinterpret_cast<char const*>(glGetString(GL_RENDERER));
+    std::string const version = reinterpret_cast<char const*>(glGetString(GL_VERSION));
+    EXPECT_EQ(info.vendorAndRenderer, vendor + renderer);
+    EXPECT_EQ(info.version, version);
+    EXPECT_EQ(info.identifier, vendor + "_" + renderer + "_" + version);
+    EXPECT_EQ(info.description, vendor + " " + renderer + " " + version);
+    EXPECT_EQ(info.api, "ogl2");
+    EXPECT_TRUE(info.properties.empty());
+
+    GpuResourceConfiguration const resources = Targets();
+    _device->Clear(resources.renderTargets.colorTargets[0], 1.0f, 0.5f, 0.25f, 1.0f);
+    auto const pixels = Read(resources.renderTargets.colorTargets[0]);
+    for (Rgba const& p : pixels)
+        ExpectNear(p, {255, 127.5, 63.75, 255}, 1);
+    EXPECT_NE(_device->GetOglId(resources.renderTargets.colorTargets[0]), 0u);
+}
+
+TEST_F(DeviceTest, BlendModesFollowTheirClosedForms)
+{
+    GpuResourceConfiguration const resources = Targets();
+    ShaderResourceId const shader = FlatShader();
+    ASSERT_TRUE(shader.IsValid());
+    // Destination (0.2, 0.4, 0.6, 0.8), source (0.8, 0.2, 0.4, 0.5).
+    std::array<double, 4> const d{0.2, 0.4, 0.6, 0.8}, s{0.8, 0.2, 0.4, 0.5};
+    VertexBufferId const quad = Quad(-1, 1, 0, Rgba{204, 51, 102, 128});
+    double const a = 128.0 / 255;
+    std::array<double, 4> const source{204 / 255.0, 51 / 255.0, 102 / 255.0, a};
+    struct Case { std::uint32_t mode; std::array<double, 4> (*expect)(std::array<double, 4>, std::array<double, 4>, double); };
+    Case const cases[] = {
+        {0, [](auto s, auto d, double a) { return std::array<double, 4>{s[0] + d[0] * (1 - a), s[1] + d[1] * (1 - a), s[2] + d[2] * (1 - a), s[3] + d[3] * (1 - a)}; }},
+        {1, [](auto s, auto, double) { return s; }},
+        {2, [](auto s, auto d, double) { return std::array<double, 4>{std::max(s[0], d[0]), std::max(s[1], d[1]), std::max(s[2], d[2]), std::max(s[3], d[3])}; }},
+        {3, [](auto s, auto d, double a) { return std::array<double, 4>{s[0] * a + d[0] * (1 - a), s[1] * a + d[1] * (1 - a), s[2] * a + d[2] * (1 - a), s[3] * a + d[3] * (1 - a)}; }},
+    };
+    (void)s;
+    for (Case const& c : cases)
+    {
+        GpuConfiguration gpu;
+        gpu.shader = shader;
+        gpu.depthStencilEnabled = false;
+        gpu.colorBlendMode = gpu.alphaBlendMode = c.mode;
+        GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+        ASSERT_TRUE(id.IsValid());
+        _device->Clear(resources.renderTargets.colorTargets[0], float(d[0]), float(d[1]), float(d[2]), float(d[3]));
+        _device->SetConfiguration(id, resources);
+        _device->Draw(quad, 0, 6);
+        auto const expected = c.expect(source, d, a);
+        ExpectNear(At(Read(resources.renderTargets.colorTargets[0]), 3, 3),
+                   {expected[0] * 255, expected[1] * 255, expected[2] * 255, expected[3] * 255}, 1.5);
+        _device->DestroyConfiguration(id);
+    }
+}
+
+TEST_F(DeviceTest, DepthAndStencilTests)
+{
+    GpuResourceConfiguration resources = Targets();
+    ShaderResourceId const shader = FlatShader();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
+
+    // Depth: the nearer quad (z -0.5) wins whichever is drawn last.
+    GpuConfiguration gpu;
+    gpu.shader = shader;
+    gpu.depthComparison = 1; // less
+    GpuConfigurationId const depthTest = _device->CreateConfiguration(gpu);
+    VertexBufferId const nearRed = Quad(-1, 1, -0.5f, Rgba{255, 0, 0, 255});
+    VertexBufferId const farBlue = Quad(-1, 1, 0.5f, Rgba{0, 0, 255, 255});
+    _device->Clear(colour, 0, 0, 0, 1);
+    _device->Clear(colour, depth, 1.0f, std::uint8_t{0});
+    _device->SetConfiguration(depthTest, resources);
+    _device->Draw(nearRed, 0, 6);
+    _device->Draw(farBlue, 0, 6);
+    EXPECT_EQ(At(Read(colour), 4, 4), (Rgba{255, 0, 0, 255}));
+
+    // Stencil: the left half writes 1 by replace, then only pixels equal to 1 take green.
+    GpuConfiguration write;
+    write.shader = shader;
+    write.depthComparison = 0;
+    write.frontStencilComparison = write.backStencilComparison = 0; // always
+    write.frontStencilPassOperation = write.backStencilPassOperation = 4; // replace
+    write.frontStencilComparison = write.backStencilComparison = 0;
+    GpuConfiguration test = write;
+    test.frontStencilComparison = test.backStencilComparison = 3; // equal
+    test.frontStencilPassOperation = test.backStencilPassOperation = 0;
+    // "Always" alone does not switch the stencil test on: compare with "always" through not-equal to 2.
+    write.frontStencilComparison = write.backStencilComparison = 4; // not-equal (reference 1 vs cleared 0)
+    GpuConfigurationId const writeId = _device->CreateConfiguration(write);
+    GpuConfigurationId const testId = _device->CreateConfiguration(test);
+    _device->Clear(colour, 0, 0, 0, 1);
+    _device->Clear(colour, depth, 1.0f, std::uint8_t{0});
+    resources.stencilReference = 1;
+    _device->SetConfiguration(writeId, resources);
+    _device->Draw(Quad(-1, 0, 0, Rgba{0, 0, 0, 255}), 0, 6);
+    _device->SetConfiguration(testId, resources);
+    _device->Draw(Quad(-1, 1, 0, Rgba{0, 255, 0, 255}), 0, 6);
+    auto const pixels = Read(colour);
+    EXPECT_EQ(At(pixels, 1, 4), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(pixels, 6, 4), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(DeviceTest, TexturesAreSampledAtTheirStageUnits)
+{
+    // The vertex stage reads slot 1 (unit 3), the pixel stage slot 1 (unit 4); both with nearest sampling.
+    ShaderSources sources;
+    sources.texts[0] = R"(#version 120
+attribute vec3 position0;
+attribute vec2 texCoord0;
+uniform sampler2D Lift_vs_s1;
+varying vec2 uv;
+varying vec4 lift;
+void main() { gl_Position = vec4(position0, 1.0); uv = texCoord0; lift = texture2DLod(Lift_vs_s1, vec2(0.25, 0.25), 0.0); }
+)";
+    sources.texts[1] = R"(#version 120
+uniform sampler2D Diffuse_ps_s1;
+varying vec2 uv;
+varying vec4 lift;
+void main() { gl_FragColor = vec4(texture2D(Diffuse_ps_s1, uv).rgb, lift.r); }
+)";
+    ShaderResourceId const shader = _device->CreateShader(sources);
+    ASSERT_TRUE(shader.IsValid());
+    GpuResourceConfiguration resources = Targets();
+
+    // A 2 x 2 texture: red, green / blue, white (storage rows bottom first).
+    TextureResourceDescription description;
+    description.size = Size{2, 2};
+    description.format = PixelFormats::R8G8B8A8;
+    ImageResourceId const texture = _device->CreateTextureResource(description);
+    ImageDescription const locked = _device->Lock(texture);
+    unsigned char const texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::memcpy(locked.data, texels, 16);
+    _device->Unlock(texture);
+    SamplerStateId const nearest = _device->CreateSamplerState(SamplerStateDescription{3, 0});
+    resources.vertexStage.textures[1] = {nearest, texture};
+    resources.pixelStage.textures[1] = {nearest, texture};
+
+    VertexBufferId const quad = _device->CreateVertexBuffer(6, VertexDescription{0x00010001}, false);
+    MappedVertexBuffer const mapped = _device->Map(quad);
+    float const vertices[6][5] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1},
+                                  {-1, -1, 0, 0, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
+    std::memcpy(mapped.data, vertices, sizeof vertices);
+    _device->Unmap(mapped);
+
+    GpuConfiguration gpu;
+    gpu.shader = shader;
+    gpu.depthStencilEnabled = false;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    _device->SetConfiguration(id, resources);
+    _device->Draw(quad, 0, 6);
+    auto const pixels = Read(resources.renderTargets.colorTargets[0]);
+    EXPECT_EQ(At(pixels, 1, 1), (Rgba{255, 0, 0, 255}));   // bottom left: texel (0, 0); alpha from red
+    EXPECT_EQ(At(pixels, 6, 1), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(pixels, 1, 6), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(pixels, 6, 6), (Rgba{255, 255, 255, 255}));
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE4);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(static_cast<unsigned>(bound), _device->GetOglId(texture));
+}
+
+TEST_F(DeviceTest, MultisampledTargetResolvesIntoATexture)
+{
+    GpuResourceConfiguration resources = Targets(4);
+    ShaderResourceId const shader = FlatShader();
+    GpuConfiguration gpu;
+    gpu.shader = shader;
+    gpu.depthStencilEnabled = false;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    _device->Clear(resources.renderTargets.colorTargets[0], 0, 0, 1, 1);
+    _device->SetConfiguration(id, resources);
+    // A triangle over the lower-left half: the diagonal pixels mix, the interior is exact.
+    VertexBufferId const triangle = _device->CreateVertexBuffer(3, VertexDescription{0x01000001}, false);
+    MappedVertexBuffer const mapped = _device->Map(triangle);
+    float const corners[3][2] = {{-1, -1}, {1, -1}, {-1, 1}};
+    for (int i = 0; i < 3; ++i)
+    {
+        float const position[3] = {corners[i][0], corners[i][1], 0};
+        std::memcpy(static_cast<unsigned char*>(mapped.data) + i * 16, position, 12);
+        unsigned char const red[4] = {255, 0, 0, 255};
+        std::memcpy(static_cast<unsigned char*>(mapped.data) + i * 16 + 12, red, 4);
+    }
+    _device->Unmap(mapped);
+    _device->Draw(triangle, 0, 3);
+    TextureResourceDescription description;
+    description.size = Size{kSide, kSide};
+    ImageResourceId const texture = _device->CreateTextureResource(description);
+    _device->Copy(resources.renderTargets.colorTargets[0], texture);
+    auto const pixels = Read(texture);
+    EXPECT_EQ(At(pixels, 1, 1), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(pixels, 6, 6), (Rgba{0, 0, 255, 255}));
+    Rgba const edge = At(pixels, 4, 3); // on the diagonal: a mix
+    EXPECT_GT(edge[0], 0);
+    EXPECT_GT(edge[2], 0);
+}
+
+TEST_F(DeviceTest, RepeatedSetConfigurationLeavesGlAlone)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.colorBlendMode = gpu.alphaBlendMode = 3;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    _device->SetConfiguration(id, resources);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    // Changed behind the device's back: a repeat does not notice, as it makes no GL call ...
+    glDisable(GL_BLEND);
+    glViewport(0, 0, 1, 1);
+    _device->SetConfiguration(id, resources);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1);
+    // ... while a new shader (which leaves program 0 current) makes the next one set the program again.
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_NE(program, 0);
+    FlatShader();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+    _device->SetConfiguration(id, resources);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(static_cast<unsigned>(program), _device->GetCurrentConfiguration().program);
+    EXPECT_NE(program, 0);
+    // A destroyed resource makes it re-apply the bindings (and so the viewport).
+    _device->DestroySamplerState(_device->CreateSamplerState(SamplerStateDescription{}));
+    _device->SetConfiguration(id, resources);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 8);
+}
+
+TEST_F(DeviceTest, NormalisedViewportsScaleWithTheTarget)
+{
+    RenderTargetResourceDescription colour;
+    colour.size = Size{801, 600};
+    GpuResourceConfiguration resources;
+    resources.renderTargets.colorTargets[0] = _device->CreateRenderTargetResource(colour);
+    resources.viewPort = ViewPort::CreateNormalizedViewPort(0.5, 0, 0.5, 1);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    GLint viewport[4] = {}, scissor[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{400, 0, 400, 600}));
+    EXPECT_EQ((std::array<GLint, 4>{scissor[0], scissor[1], scissor[2], scissor[3]}),
+              (std::array<GLint, 4>{400, 0, 400, 600}));
+}
+
+TEST_F(DeviceTest, DepthClearTurnsDepthWritesOn)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthWrite = false;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    _device->SetConfiguration(id, resources);
+    GLboolean mask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_FALSE(mask);
+    _device->Clear(resources.renderTargets.colorTargets[0], resources.renderTargets.depthStencilTarget, 1.0f);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_TRUE(mask);
+    _device->SetConfiguration(id, resources); // applied again: writes off
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_FALSE(mask);
+}
+
+TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
+{
+    ShaderResourceId const shader = FlatShader();
+    _device->DestroyShader(shader);
+    GpuConfiguration gpu;
+    gpu.shader = shader;
+    EXPECT_FALSE(_device->CreateConfiguration(gpu).IsValid());
+    ShaderReflectionInfo const reflection = _device->GetShaderReflectionInfo(shader);
+    EXPECT_EQ(reflection.vertexDescription.value, 0u);
+    _device->SetConfiguration(GpuConfigurationId::Make(7, 0), GpuResourceConfiguration());
+    _device->DestroyConfiguration(GpuConfigurationId::Make(7, 0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceTest, DisposeLeavesAnUnsupportedDevice)
+{
+    _device->SaveExternalState();
+    _device->SaveExternalState(); // the four state infos are made once
+    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(4, 0)).name, "");
+    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(3, 0)).name, "LoadExternalState");
+    _device->Dispose();
+    EXPECT_FALSE(_device->Validate());
+    EXPECT_FALSE(_device->IsSupported());
+    glEnable(GL_BLEND);
+    _device->LoadExternalState(); // nothing happens
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    glDisable(GL_BLEND);
+}
+
+TEST(DeviceCreationTest, WithoutAContextTheDeviceIsUnsupported)
+{
+    bool valid = true;
+    std::thread([&] { valid = TrevSDK::Rendering::Ogl2::CreateDevice(DebugConfiguration(), false)->Validate(); }).join();
+    EXPECT_FALSE(valid);
+}
+
+TEST(DeviceCreationTest, AnOwnContextWorksAlone)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    auto device = TrevSDK::Rendering::Ogl2::CreateDevice(DebugConfiguration(), true);
+    ASSERT_TRUE(device->Validate());
+    KeepGlDriverLoaded();
+    RenderTargetResourceDescription colour;
+    colour.size = Size{2, 2};
+    ImageResourceId const target = device->CreateRenderTargetResource(colour);
+    device->Clear(target, 0, 1, 0, 1);
+    std::array<Rgba, 4> pixels{};
+    ImageDescription read;
+    read.size = Size{2, 2};
+    read.rowOrder = 1;
+    read.data = pixels.data();
+    device->ExtractImageData(target, read);
+    EXPECT_EQ(pixels[3], (Rgba{0, 255, 0, 255}));
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "DeviceFixture.h"
+
+#include "rendering/ogl2/Ogl2State.h"
+
+#include <random>
+
+namespace
+{
+
+using namespace TrevOgl2Test;
+using TrevSDK::Rendering::Ogl2::Ogl2State;
+
+// A GL state that differs from GL's defaults in every field of the snapshot, drawn from a seeded
+// generator, and set with plain GL calls.
+struct RandomState
+{
+    explicit RandomState(unsigned seed) : random(seed) {}
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    template <std::size_t N> GLenum Of(GLenum const (&values)[N]) { return values[Pick(0, N - 1)]; }
+    float Unit() { return static_cast<float>(Pick(1, 255)) / 256.0f; }
+
+    void Apply()
+    {
+        GLenum const factors[] = {GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR, GL_SRC_COLOR};
+        GLenum const equations[] = {GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+        GLenum const comparisons[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL};
+        GLenum const operations[] = {GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+
+        // Objects to bind.
+        glGenBuffers(2, buffers);
+        glGenFramebuffers(2, framebuffers);
+        glGenTextures(2, textures);
+        glGenVertexArrays(1, &vertexArray);
+        glGenRenderbuffers(1, &renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
+        for (GLuint framebuffer : framebuffers)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, renderbuffer);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[0]);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+        GLenum const draw[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, draw);
+
+        program = MakeProgram();
+        glUseProgram(program);
+
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, 256, nullptr, GL_STATIC_DRAW);
+        attribute = static_cast<GLuint>(Pick(0, 15));
+        attributeSize = Pick(2, 4);
+        attributeStride = 4 * Pick(1, 8);
+        attributeOffset = 4 * Pick(1, 8);
+        glVertexAttribPointer(attribute, attributeSize, GL_FLOAT, GL_TRUE, attributeStride,
+                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(attributeOffset)));
+        glEnableVertexAttribArray(attribute);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+        // A driver without vertex-array objects has none bound.
+        if (glewIsSupported("GL_ARB_vertex_array_object") == GL_TRUE)
+            glBindVertexArray(vertexArray);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(Of(factors), Of(factors), Of(factors), Of(factors));
+        glBlendEquationSeparate(Of(equations), Of(equations));
+        glClearColor(Unit(), Unit(), Unit(), Unit());
+        glEnable(GL_CULL_FACE);
+        glCullFace(Pick(0, 1) != 0 ? GL_FRONT : GL_FRONT_AND_BACK);
+        glClearDepth(Unit());
+        glDepthFunc(Of(comparisons));
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glLineWidth(static_cast<float>(Pick(2, 4)));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1 << Pick(0, 1));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2 << Pick(0, 2));
+        glPolygonOffset(Unit() * 4, Unit() * 8);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_POLYGON_OFFSET_LINE);
+        glEnable(GL_POLYGON_OFFSET_POINT);
+        glEnable(GL_POLYGON_SMOOTH);
+        glPolygonMode(GL_FRONT_AND_BACK, Pick(0, 1) != 0 ? GL_LINE : GL_POINT);
+        glScissor(Pick(0, 9), Pick(0, 9), Pick(10, 99), Pick(10, 99));
+        glEnable(GL_SCISSOR_TEST);
+        glEnable(GL_STENCIL_TEST);
+        glStencilOpSeparate(GL_FRONT, Of(operations), Of(operations), Of(operations));
+        glStencilOpSeparate(GL_BACK, Of(operations), Of(operations), Of(operations));
+        glStencilFuncSeparate(GL_FRONT, Of(comparisons), Pick(1, 200), static_cast<GLuint>(Pick(1, 255)));
+        glStencilFuncSeparate(GL_BACK, Of(comparisons), Pick(1, 200), static_cast<GLuint>(Pick(1, 255)));
+        glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(Pick(1, 255)));
+        glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(Pick(1, 255)));
+        glClearStencil(Pick(1, 200));
+        glViewport(Pick(0, 9), Pick(0, 9), Pick(10, 99), Pick(10, 99));
+
+        textureUnit = static_cast<GLenum>(Pick(1, 7));
+        glActiveTexture(GL_TEXTURE0 + textureUnit);
+        glBindTexture(GL_TEXTURE_2D, textures[0]);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, textures[1]);
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(Pick(0, 7)));
+    }
+
+    static GLuint MakeProgram()
+    {
+        char const* vs = kFlatVs;
+        char const* ps = kFlatPs;
+        GLuint const p = glCreateProgram();
+        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, ps}})
+        {
+            GLuint const shader = glCreateShader(type);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(p, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(p);
+        return p;
+    }
+
+    std::mt19937 random;
+    GLuint buffers[2] = {}, framebuffers[2] = {}, textures[2] = {}, vertexArray = 0, renderbuffer = 0, program = 0;
+    GLuint attribute = 0;
+    GLint attributeSize = 0, attributeStride = 0, attributeOffset = 0;
+    GLenum textureUnit = 0;
+};
+
+// Every field of two snapshots, by name.
+void ExpectSame(Ogl2State const& a, Ogl2State const& b)
+{
+#define TREV_SAME(field) EXPECT_EQ(a.field, b.field) << #field
+    TREV_SAME(program); TREV_SAME(arrayBuffer); TREV_SAME(elementArrayBuffer); TREV_SAME(blendEnabled);
+    TREV_SAME(blendSourceRgb); TREV_SAME(blendDestinationRgb); TREV_SAME(blendSourceAlpha);
+    TREV_SAME(blendDestinationAlpha); TREV_SAME(blendEquationRgb); TREV_SAME(blendEquationAlpha);
+    TREV_SAME(clearColor); TREV_SAME(cullEnabled); TREV_SAME(cullFaceMode); TREV_SAME(clearDepth);
+    TREV_SAME(depthFunction); TREV_SAME(depthTest); TREV_SAME(depthWriteMask); TREV_SAME(drawFramebuffer);
+    TREV_SAME(readFramebuffer); TREV_SAME(lineWidth); TREV_SAME(packAlignment); TREV_SAME(unpackAlignment);
+    TREV_SAME(polygonOffsetFactor); TREV_SAME(polygonOffsetUnits); TREV_SAME(polygonOffsetFill);
+    TREV_SAME(polygonOffsetLine); TREV_SAME(polygonOffsetPoint); TREV_SAME(polygonSmooth); TREV_SAME(polygonMode);
+    TREV_SAME(scissorBox); TREV_SAME(scissorTest); TREV_SAME(stencilTest); TREV_SAME(stencilFail);
+    TREV_SAME(stencilPassDepthFail); TREV_SAME(stencilPassDepthPass); TREV_SAME(stencilBackFail);
+    TREV_SAME(stencilBackPassDepthFail); TREV_SAME(stencilBackPassDepthPass); TREV_SAME(stencilFunction);
+    TREV_SAME(stencilReference); TREV_SAME(stencilValueMask); TREV_SAME(stencilBackFunction);
+    TREV_SAME(stencilBackReference); TREV_SAME(stencilBackValueMask); TREV_SAME(stencilWriteMask);
+    TREV_SAME(stencilBackWriteMask); TREV_SAME(stencilClearValue); TREV_SAME(viewport); TREV_SAME(vertexArray);
+    TREV_SAME(drawBuffers); TREV_SAME(attributeEnabled); TREV_SAME(attributeBuffer); TREV_SAME(attributeSize);
+    TREV_SAME(attributeStride); TREV_SAME(attributeType); TREV_SAME(attributeNormalized); TREV_SAME(attributePointer);
+    TREV_SAME(textures.activeTexture);
+#undef TREV_SAME
+    ASSERT_EQ(a.textures.units.size(), b.textures.units.size());
+    for (std::size_t u = 0; u < a.textures.units.size(); ++u)
+        for (std::size_t t = 0; t < 4; ++t)
+        {
+            EXPECT_EQ(a.textures.units[u][t].enabled, b.textures.units[u][t].enabled) << u << "/" << t;
+            EXPECT_EQ(a.textures.units[u][t].texture, b.textures.units[u][t].texture) << u << "/" << t;
+        }
+}
+
+TEST_F(DeviceTest, StateExchangeRestoresEveryFieldOfTheOtherRenderer)
+{
+    for (unsigned seed : {82u, 83u, 84u})
+    {
+        RandomState state(seed);
+        state.Apply();
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << seed;
+        Ogl2State seeded;
+        seeded.Save();
+        seeded.Load(); // Save unbinds; put the seeded state back exactly
+        // The seed is away from GL's defaults, so a field the exchange dropped would show.
+        Ogl2State const defaults;
+        EXPECT_NE(seeded.lineWidth, defaults.lineWidth);
+        EXPECT_NE(seeded.viewport, defaults.viewport);
+        EXPECT_NE(seeded.stencilBackWriteMask, defaults.stencilBackWriteMask);
+        EXPECT_NE(seeded.attributeEnabled, defaults.attributeEnabled);
+        EXPECT_NE(seeded.drawFramebuffer, defaults.drawFramebuffer);
+
+        // One frame of the device's own drawing between the exchanges.
+        _device->SaveExternalState();
+        _device->LoadInternalState();
+        GpuResourceConfiguration const resources = Targets();
+        GpuConfiguration gpu;
+        ShaderSources sources;
+        sources.texts[0] = kFlatVs;
+        sources.texts[1] = kFlatPs;
+        gpu.shader = _device->CreateShader(sources);
+        gpu.colorBlendMode = gpu.alphaBlendMode = 0;
+        _device->Clear(resources.renderTargets.colorTargets[0], 0, 0, 0, 1);
+        _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+        _device->Draw(Quad(-1, 1, 0, Rgba{255, 255, 255, 255}), 0, 6);
+        _device->SaveInternalState();
+        _device->LoadExternalState();
+
+        Ogl2State after;
+        after.Save();
+        ExpectSame(after, seeded);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << seed;
+        Ogl2State reset;
+        reset.ResetToDefault();
+        glUseProgram(0);
+        glDeleteProgram(state.program);
+    }
+}
+
+} // namespace

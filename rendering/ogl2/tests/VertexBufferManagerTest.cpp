@@ -1,0 +1,147 @@
+#include "rendering/ogl2/VertexBufferManager.h"
+
+#include "HeadlessGlContext.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+using TrevSDK::Rendering::MappedVertexBuffer;
+using TrevSDK::Rendering::VertexBufferId;
+using TrevSDK::Rendering::VertexDescription;
+using TrevSDK::Rendering::Ogl2::VertexBufferManager;
+
+struct Attribute
+{
+    GLint enabled, buffer, size, stride, type, normalized;
+    std::uintptr_t offset;
+};
+
+Attribute Read(GLuint location)
+{
+    Attribute a{};
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &a.enabled);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &a.buffer);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &a.size);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &a.stride);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_TYPE, &a.type);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &a.normalized);
+    void* pointer = nullptr;
+    glGetVertexAttribPointerv(location, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+    a.offset = reinterpret_cast<std::uintptr_t>(pointer);
+    return a;
+}
+
+// Runs with and without vertex-array objects.
+class VertexBufferManagerTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        _gl = std::make_unique<TrevOgl2Test::HeadlessGlContext>();
+        if (!_gl->Problem().empty())
+            GTEST_SKIP() << _gl->Problem();
+        _buffers = std::make_unique<VertexBufferManager>();
+        if (!GetParam())
+            _buffers->DisableVertexArraysForTesting();
+        else if (!_buffers->UsesVertexArrays())
+            GTEST_SKIP() << "no vertex-array objects";
+    }
+
+    VertexBufferId Filled(std::uint32_t description, unsigned vertices)
+    {
+        VertexBufferId const id = _buffers->CreateVertexBuffer(vertices, VertexDescription{description}, false);
+        MappedVertexBuffer const mapped = _buffers->Map(id);
+        EXPECT_NE(mapped.data, nullptr);
+        std::memset(mapped.data, 0, vertices * GetStride(VertexDescription{description}));
+        _buffers->Unmap(mapped);
+        return id;
+    }
+
+    std::unique_ptr<TrevOgl2Test::HeadlessGlContext> _gl;
+    std::unique_ptr<VertexBufferManager> _buffers;
+};
+
+TEST_P(VertexBufferManagerTest, InterleavedLayoutAtFixedLocations)
+{
+    EXPECT_EQ(_buffers->GetMaximumNumberOfVerticesPerBuffer(), 65532u);
+    VertexBufferId const colored = Filled(0x1000001, 3);
+    _buffers->SetVertexBuffer(colored);
+    Attribute const position = Read(0), color = Read(3);
+    EXPECT_EQ(position.enabled, 1);
+    EXPECT_EQ(position.size, 3);
+    EXPECT_EQ(position.type, GL_FLOAT);
+    EXPECT_EQ(position.stride, 16);
+    EXPECT_EQ(position.offset, 0u);
+    EXPECT_EQ(color.enabled, 1);
+    EXPECT_EQ(color.size, 4);
+    EXPECT_EQ(color.type, GL_UNSIGNED_BYTE);
+    EXPECT_EQ(color.normalized, 1);
+    EXPECT_EQ(color.offset, 12u);
+    EXPECT_EQ(color.buffer, position.buffer);
+
+    VertexBufferId const textured = Filled(0x00020001, 3);
+    _buffers->SetVertexBuffer(textured);
+    EXPECT_EQ(Read(2).enabled, 1);
+    EXPECT_EQ(Read(2).offset, 12u);
+    EXPECT_EQ(Read(6).enabled, 1);
+    EXPECT_EQ(Read(6).offset, 20u);
+    EXPECT_EQ(Read(6).stride, 28);
+    EXPECT_EQ(Read(1).enabled, 0);
+    EXPECT_EQ(Read(3).enabled, 0); // the colour of the first buffer is off again
+
+    // Selecting the first buffer again reads it with its own layout.
+    _buffers->SetVertexBuffer(colored);
+    EXPECT_EQ(Read(3).enabled, 1);
+    EXPECT_EQ(Read(2).enabled, 0);
+    EXPECT_EQ(Read(0).stride, 16);
+}
+
+TEST_P(VertexBufferManagerTest, FewerColourSetsDisableOnlyTheSurplus)
+{
+    VertexBufferId const two = Filled(0x02000001, 2);
+    VertexBufferId const one = Filled(0x01000001, 2);
+    _buffers->SetVertexBuffer(two);
+    EXPECT_EQ(Read(7).enabled, 1);
+    _buffers->SetVertexBuffer(one);
+    EXPECT_EQ(Read(7).enabled, 0);
+    EXPECT_EQ(Read(3).enabled, 1);
+}
+
+TEST_P(VertexBufferManagerTest, MapGivesFreshStorageOfEveryVertex)
+{
+    VertexBufferId const id = _buffers->CreateVertexBuffer(10, VertexDescription{0x01000101}, true);
+    for (int round = 0; round < 2; ++round)
+    {
+        MappedVertexBuffer const mapped = _buffers->Map(id);
+        ASSERT_NE(mapped.data, nullptr);
+        EXPECT_EQ(mapped.id, id);
+        _buffers->Unmap(mapped);
+        GLint size = 0, usage = 0;
+        _buffers->SetVertexBuffer(id);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(Read(0).buffer));
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+        EXPECT_EQ(size, 10 * 28);
+        EXPECT_EQ(usage, GL_DYNAMIC_DRAW);
+    }
+    _buffers->DestroyVertexBuffer(id);
+    MappedVertexBuffer const gone = _buffers->Map(id);
+    EXPECT_EQ(gone.data, nullptr);
+    EXPECT_FALSE(gone.id.IsValid());
+    _buffers->Unmap(gone);
+    _buffers->SetVertexBuffer(id);
+    _buffers->DestroyVertexBuffer(id);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(VertexArrays, VertexBufferManagerTest, ::testing::Bool(),
+                         [](auto const& info) { return info.param ? "WithObjects" : "WithoutObjects"; });
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "rendering/utilities/PixelFormats.h"
+#include "rendering/utilities/Size.h"
+
+#include <cstdint>
+
+namespace TrevSDK::Rendering
+{
+
+/// How a texture is used: 1 means it has mip-maps, every other value that it has none.
+enum class TextureResourceUsage : std::uint32_t
+{
+    Default = 0,
+    MipMapped = 1,
+};
+
+/// What a texture is made of.
+struct TextureResourceDescription
+{
+    Size size;                                      ///< pixels
+    PixelFormats format = PixelFormats::B8G8R8A8;   ///< the pixel format
+    TextureResourceUsage usage = TextureResourceUsage::Default;
+};
+
+/// What a render target is made of; a depth format (6 to 9) makes a depth-stencil buffer.
+struct RenderTargetResourceDescription
+{
+    Size size;                                    ///< pixels
+    PixelFormats format = PixelFormats::B8G8R8A8; ///< the pixel format
+    std::uint32_t sampleCount = 1;                ///< samples per pixel; 1 for a plain target
+};
+
+/// What textures may be: at most 4096 x 4096, an aspect ratio of at most 16, any size.
+struct TextureCapabilities
+{
+    std::uint32_t maximumWidth = 4096;
+    std::uint32_t maximumHeight = 4096;
+    std::uint32_t maximumAspectRatio = 16;
+    bool powerOfTwoRequired = false;
+};
+
+/// How a texture is sampled.
+struct SamplerStateDescription
+{
+    std::uint32_t addressMode = 0; ///< 0 repeat, 1 mirrored repeat, 2 clamp, 3 clamp to edge
+    std::uint32_t filter = 0;      ///< 0 nearest, 1 linear, 2 linear with linear blending between mip-maps
+};
+
+} // namespace TrevSDK::Rendering

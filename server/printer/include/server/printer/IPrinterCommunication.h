@@ -1,0 +1,101 @@
+#pragma once
+
+#include "server/printer/ILog.h"
+#include "server/printer/PrinterTypes.h"
+#include "server/printer/Response.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Fabrivo::Printer
+{
+
+/// How long the command queue waits for replies. The defaults are those of a real printer;
+/// tests shorten them to make lost replies cheap.
+struct CommunicationTimings
+{
+    int replyWaitMs = 500;          ///< one wait for replies per pass of the queue
+    int readFailuresBeforeProbe = 5; ///< empty waits before a lost reply is probed with M105
+    int handshakeReadMs = 4000;     ///< each of the three handshake reads
+    int temperaturePollMs = 2000;   ///< interval of the temperature polls
+};
+
+/// What the command queue uses of the communication object that owns it.
+class IPrinterCommunicationInternal
+{
+public:
+    virtual EStateInternal GetStateInternal() = 0;
+    /// Requests a transition; true when it was granted.
+    virtual bool ProceedState(EStateInternal state) = 0;
+    virtual void AddEepromValue(unsigned long position, float value) = 0;
+    virtual void UpdateTemperatures(Temperatures const& temperatures) = 0;
+    virtual void UpdateFanSpeed(float percent) = 0;
+    /// Print progress; a final report (1 done, 0 stopped, -1 refused or lost) ends the print.
+    virtual void UpdateProgress(float fraction, bool final) = 0;
+    virtual void UpdateRemainingPrintingTime(float seconds) = 0;
+    virtual void UpdateRemainingFilament(float millimetres) = 0;
+    /// Hands over the replies that arrived, filtered; false when none came within the timeout.
+    virtual bool ReadResponses(std::deque<Response>& responses, int timeoutMs) = 0;
+    virtual ILog& GetLog() = 0;
+    virtual IIO& GetIO() = 0;
+    virtual CommunicationTimings const& GetTimings() const = 0;
+
+protected:
+    ~IPrinterCommunicationInternal() = default;
+};
+
+/// One connection to a printer: handshake, state machine, reader thread and command queue.
+class IPrinterCommunication
+{
+public:
+    virtual ~IPrinterCommunication() = default;
+    /// Handshake (an "ok" or "T:" reply to M105), then starts the reader and the queue.
+    virtual bool Start(EVendor vendor) = 0;
+    /// Ends the connection; false when it was already disconnected.
+    virtual bool Disconnect() = 0;
+    virtual void PausePrinting() = 0;
+    virtual void ResumePrinting() = 0;
+    virtual bool StopPrinting() = 0;
+    /// Writes M112 to the printer at once, ahead of everything queued, and stops the print.
+    virtual void EmergencyStop() = 0;
+    /// Starts printing `lines`; `progress` gets (fraction, false) and one final report
+    /// (1 all acknowledged, 0 stopped, -1 refused or lost) — at once with -1 when refused.
+    virtual void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) = 0;
+    virtual void ManualCommand(std::string const& command) = 0;
+    virtual void SetStateChangedCallback(std::function<void(EState)> callback) = 0;
+    virtual void ResetStateChangedCallback() = 0;
+    virtual EState GetState() = 0;
+    virtual void SetGetTemperaturesCallback(std::function<void(Temperatures)> callback) = 0;
+    virtual void ResetGetTemperaturesCallback() = 0;
+    virtual void SetGetFanSpeedCallback(std::function<void(float)> callback) = 0;
+    virtual void ResetGetFanSpeedCallback() = 0;
+    virtual float GetRemainingPrintingTime() = 0;
+    virtual float GetRemainingFilament() = 0;
+    /// The cached EEPROM value, or the largest finite float when there is none.
+    virtual float GetEepromValue(unsigned long position) const = 0;
+    virtual void ClearEepromValue(unsigned long position) = 0;
+};
+
+/// Serves every vendor; the vendor is given to Start. `log` and `io` must outlive it.
+std::unique_ptr<IPrinterCommunication> CreateRepetierPrinterCommunication(ILog& log, IIO& io,
+                                                                          CommunicationTimings timings = {});
+
+/// The command queue of one connection.
+class ICommandProcessingQueue
+{
+public:
+    virtual ~ICommandProcessingQueue() = default;
+    virtual void Run(EVendor vendor) = 0;
+    /// Joins the thread; the communication must already be in a state that ends the loop.
+    virtual void Stop() = 0;
+    virtual void AddLinesPrinting(std::vector<std::string>& lines) = 0;
+    virtual void AddLinePriority(std::string const& line) = 0;
+    void AddLinePriority(char const* line) { AddLinePriority(std::string(line)); }
+};
+
+std::unique_ptr<ICommandProcessingQueue> CreateCommandProcessingQueue(IPrinterCommunicationInternal& communication);
+
+} // namespace Fabrivo::Printer

@@ -1,0 +1,724 @@
+#include "CommandQueueTypes.h"
+
+#include "server/printer/GCodeAnalyzer.h"
+#include "server/printer/IPrinterCommunication.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <vector>
+#include <iomanip>
+#include <mutex>
+#include <thread>
+
+namespace Fabrivo::Printer
+{
+
+std::string StripCommand(std::string const& line)
+{
+    std::string text = line.substr(0, line.find(';'));
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n' && c != '\0')
+            out += c;
+    std::size_t const first = out.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    std::size_t const last = out.find_last_not_of(" \t");
+    return out.substr(first, last - first + 1);
+}
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using S = EStateInternal;
+
+constexpr uint64_t kLineNumberLimit = 65000;
+constexpr std::size_t kHistory = 4096;
+
+std::string Fixed2(float value)
+{
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2) << value;
+    return out.str();
+}
+
+bool StartsWith(std::string const& text, char const* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+class CommandProcessingQueueImp : public ICommandProcessingQueue
+{
+public:
+    explicit CommandProcessingQueueImp(IPrinterCommunicationInternal& communication) : _comm(communication) {}
+    ~CommandProcessingQueueImp() override { Stop(); }
+
+    void Run(EVendor vendor) override
+    {
+        _vendor = vendor;
+        _thread = std::thread([this] { _Processing(); });
+        if (vendor != EVendor::Repetier)
+        {
+            AddLinePriority(std::string("M110"));
+            AddLinePriority(std::string("M80"));
+        }
+    }
+
+    void Stop() override
+    {
+        if (_thread.joinable())
+            _thread.join();
+    }
+
+    void AddLinesPrinting(std::vector<std::string>& lines) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _analyzer = GCodeAnalyzer();
+        _activeTool = 0;
+        _remainingTime = 0;
+        _remainingFilament = 0;
+        // A new file starts without the heating waits of an earlier one.
+        _wait.Clear();
+        std::size_t const n = lines.size();
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            std::string const line = StripCommand(lines[i]);
+            if (line.empty())
+                continue;
+            _analyzer.ParseCommand(line);
+            float const time = static_cast<float>(_analyzer.PrintingTime());
+            float const filament = _analyzer.Filament();
+            _printing.push_back(Command{line, static_cast<float>(i) / static_cast<float>(n), time - _remainingTime,
+                                        filament - _remainingFilament, false});
+            _remainingTime = time;
+            _remainingFilament = filament;
+        }
+        _printing.push_back(Command{"", 1.0f, 0, 0, false});
+    }
+
+    void AddLinePriority(std::string const& line) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _priority.push_back(Command{line, 0, 0, 0, true});
+    }
+
+private:
+    /// A write that waits for the printer's acknowledgement.
+    struct Outstanding
+    {
+        enum EKind
+        {
+            Line,  ///< a numbered line
+            Probe, ///< an unnumbered M105 that settles the lines before it
+            Reset, ///< the unnumbered line-number reset
+        };
+        uint64_t number = 0;
+        EKind kind = Line;
+        std::string text;
+    };
+
+    bool _TextMode() const { return _vendor != EVendor::Repetier; }
+    std::size_t _Limit() const { return _vendor == EVendor::Marlin ? 1 : 5; }
+
+    void _Log(std::string const& text, ILog::EMessageType type) { _comm.GetLog().Log(text, type); }
+
+    bool _WriteCommand(std::string const& text)
+    {
+        _Log(text, ILog::Command);
+        if (_comm.GetIO().Write(text, 1000))
+            return true;
+        _Log("write errno: " + std::to_string(errno) + "\n", ILog::Internal);
+        return false;
+    }
+
+    std::string _Frame(uint64_t number, std::string const& command) const
+    {
+        std::string text = "N" + std::to_string(number) + " " + command + " ";
+        if (_vendor == EVendor::Repetier)
+            return text;
+        unsigned char sum = 0;
+        for (char c : text)
+            sum ^= static_cast<unsigned char>(c);
+        return text + "*" + std::to_string(sum) + "\n";
+    }
+
+    bool _WriteBufferedCommand(std::string const& command)
+    {
+        std::string const firstLine = command.substr(0, command.find('\n'));
+        std::string const body = _TextMode() ? StripCommand(firstLine) : firstLine;
+        uint64_t const number = _lineCounter + 1;
+        std::string const text = _Frame(number, body);
+        if (!_WriteCommand(text))
+        {
+            _Log("write failed: " + command, ILog::Internal);
+            return false;
+        }
+        _lineCounter = number;
+        _outstanding.push_back(Outstanding{number, Outstanding::Line, text});
+        if (_TextMode())
+        {
+            _history.push_back(Outstanding{number, Outstanding::Line, text});
+            if (_history.size() > kHistory)
+                _history.pop_front();
+        }
+        return true;
+    }
+
+    void _ResetPrinter()
+    {
+        _WriteCommand("reset");
+        _WriteCommand("M110 N" + std::to_string(_lastAcknowledged));
+    }
+
+    // Looks at a command on its way into pending: fan, tools, blocking heating and new targets.
+    // Returns false when taking file lines must stop for this pass. Runs under the queue lock,
+    // so calls that reach callbacks are left in `_deferred` for after it.
+    bool _Inspect(Command& command, S state)
+    {
+        std::string& line = command.line;
+        if (StartsWith(line, "M106"))
+        {
+            float s = 0;
+            ExtractValueAfter(line, 'S', s);
+            _deferred.push_back([this, s] { _comm.UpdateFanSpeed(s / 2.55f); });
+        }
+        if (command.priority)
+        {
+            if (state == S::Heating)
+                _UpdateHeating(line);
+            return true;
+        }
+        if (StartsWith(line, "T"))
+        {
+            int tool = _activeTool;
+            if (!ExtractValueAfter(line, 'T', tool))
+                _Log("No tool index found.", ILog::Internal);
+            else if (tool != _activeTool)
+            {
+                _activeTool = tool;
+                _Log("Switched to tool:" + std::to_string(tool), ILog::Internal);
+            }
+        }
+        bool const nozzle = StartsWith(line, "M109");
+        bool const bed = StartsWith(line, "M190");
+        if (!nozzle && !bed)
+            return true;
+        float target = 0;
+        ExtractValueAfter(line, 'S', target);
+        if (nozzle)
+        {
+            int tool = _activeTool;
+            if (!ExtractValueAfter(line, 'T', tool))
+            {
+                tool = _activeTool;
+                _Log("using active nozzle:" + std::to_string(tool) + " " + std::to_string(_activeTool), ILog::Internal);
+            }
+            // The queue only follows two nozzles; a wait for another one would never end, so
+            // such a command goes to the printer as it is and the printer waits itself.
+            if (tool != 0 && tool != 1)
+                return true;
+            line[3] = '4';
+            _Log("_ReplaceBlockingCommand:" + std::to_string(tool), ILog::Internal);
+            (tool == 1 ? _wait.nozzle1 : _wait.nozzle0) = true;
+        }
+        else
+        {
+            line[2] = '4';
+            _wait.bed = true;
+        }
+        _wait.target = target;
+        _Log("Replaced M109|M190 with M104|M140.", ILog::Information);
+        _Log(_wait.GetLog(), ILog::Information);
+        _deferred.push_back([this] { _comm.ProceedState(S::Heating); });
+        return false;
+    }
+
+    void _UpdateHeating(std::string const& line)
+    {
+        float target = _wait.target;
+        if (line.find("M104") != std::string::npos)
+        {
+            int tool = _activeTool;
+            if (!ExtractValueAfter(line, 'T', tool))
+            {
+                tool = _activeTool;
+                _Log("_Update Heating for unspecified tool, using active tool:" + std::to_string(tool), ILog::Internal);
+            }
+            bool const allowed = tool == 0 ? !_wait.nozzle1 : tool == 1 ? !_wait.nozzle0 : !(_wait.nozzle0 || _wait.nozzle1);
+            if (allowed && ExtractValueAfter(line, 'S', target))
+                _wait.target = target;
+        }
+        else if (_wait.bed && line.find("M140") != std::string::npos && ExtractValueAfter(line, 'S', target))
+            _wait.target = target;
+    }
+
+    void _Intake(S state)
+    {
+        std::size_t const limit = _Limit();
+        if (_outstanding.size() >= limit && !_pending.empty())
+            return;
+        std::size_t free = _outstanding.size() >= limit ? 0 : limit - _outstanding.size();
+        if (free > 0 && _pending.size() < free)
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            bool filesOpen = true;
+            while (_pending.size() < free)
+            {
+                if (!_priority.empty())
+                {
+                    Command command = std::move(_priority.front());
+                    _priority.pop_front();
+                    _Inspect(command, state);
+                    _pending.push_back(std::move(command));
+                }
+                else if (filesOpen && state == S::Printing && !_printing.empty())
+                {
+                    Command command = std::move(_printing.front());
+                    _printing.pop_front();
+                    bool const more = command.line.empty() || _Inspect(command, state);
+                    _pending.push_back(std::move(command));
+                    if (!more || _pending.back().line.empty())
+                        filesOpen = false;
+                }
+                else
+                    break;
+            }
+        }
+        for (auto& action : _deferred)
+            action();
+        _deferred.clear();
+        while (!_pending.empty() && !_writesBlocked && _outstanding.size() < limit)
+        {
+            Command& front = _pending.front();
+            if (front.line.empty())
+            {
+                // The end of the file: done once every line written is acknowledged.
+                if (_outstanding.empty() && _resendFrom == 0)
+                {
+                    _completed = true;
+                    _comm.ProceedState(S::Stopping);
+                }
+                break;
+            }
+            if (_TextMode() && StripCommand(front.line.substr(0, front.line.find('\n'))).empty())
+            {
+                _pending.pop_front();
+                continue;
+            }
+            if (!_WriteBufferedCommand(front.line))
+            {
+                _writesBlocked = true;
+                break;
+            }
+            if (!front.priority)
+            {
+                _comm.UpdateProgress(front.progress, false);
+                std::lock_guard<std::mutex> lock(_mutex);
+                _comm.UpdateRemainingPrintingTime(_remainingTime);
+                _remainingTime -= front.time;
+                _comm.UpdateRemainingFilament(_remainingFilament);
+                _remainingFilament -= front.filament;
+            }
+            _pending.pop_front();
+        }
+    }
+
+    // Re-sends written lines from the resend position, as far as the in-flight limit allows.
+    void _WriteResends()
+    {
+        while (_resendFrom != 0 && !_writesBlocked && _outstanding.size() < _Limit())
+        {
+            if (_resendFrom > _lineCounter)
+            {
+                _resendFrom = 0;
+                break;
+            }
+            Outstanding const* held = _Held(_resendFrom);
+            if (!held || !_WriteCommand(held->text))
+            {
+                _writesBlocked = held != nullptr;
+                if (!held)
+                    _resendFrom = 0;
+                break;
+            }
+            _outstanding.push_back(*held);
+            ++_resendFrom;
+        }
+        if (_resendFrom > _lineCounter)
+            _resendFrom = 0;
+    }
+
+    Outstanding const* _Held(uint64_t number) const
+    {
+        if (_history.empty() || number < _history.front().number || number > _history.back().number)
+            return nullptr;
+        return &_history[static_cast<std::size_t>(number - _history.front().number)];
+    }
+
+    void _ReportTemperatures(Response const& reply)
+    {
+        Response::Pair n0{}, n1{}, bed{};
+        if (!reply.GetTemperatures(_vendor, n0, n1, bed))
+            return;
+        _lastTemperature = Clock::now();
+        Temperatures t;
+        t.values = {bed[0], bed[1], n0[0], n0[1], n1[0], n1[1]};
+        _comm.UpdateTemperatures(t);
+        _wait.bedTemperature = bed[0];
+        _wait.nozzle0Temperature = n0[0];
+        _wait.nozzle1Temperature = n1[0];
+    }
+
+    void _FailPrint(std::string const& why)
+    {
+        _Log(why, ILog::Information);
+        _comm.UpdateProgress(-1, true);
+        _comm.ProceedState(S::Stopping);
+    }
+
+    void _HandleTextReply(Response const& reply)
+    {
+        switch (reply.GetKind())
+        {
+        case Response::Ok:
+        {
+            Response::Pair n0{}, n1{}, bed{};
+            bool const temperatures = reply.GetTemperatures(_vendor, n0, n1, bed);
+            auto probe = _outstanding.end();
+            if (temperatures)
+                for (auto it = _outstanding.begin(); it != _outstanding.end(); ++it)
+                    if (it->kind == Outstanding::Probe)
+                    {
+                        probe = it;
+                        break;
+                    }
+            if (probe != _outstanding.end())
+                _outstanding.erase(_outstanding.begin(), probe + 1); // the probe's reply settles what came before
+            else if (!_outstanding.empty())
+                _outstanding.pop_front();
+            _ReportTemperatures(reply);
+            break;
+        }
+        case Response::Resend:
+        {
+            int32_t const n = reply.GetNumber();
+            if (n <= 0 || static_cast<uint64_t>(n) == _lineCounter + 1)
+                break; // the printer waits for the next new line: nothing to write again
+            if (!_Held(static_cast<uint64_t>(n)))
+            {
+                _FailPrint("Resend of line " + std::to_string(n) + " that is no longer held");
+                break;
+            }
+            _resendFrom = static_cast<uint64_t>(n);
+            break;
+        }
+        case Response::Temperature:
+            _ReportTemperatures(reply);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void _HandleRepetierReply(Response const& reply)
+    {
+        switch (reply.GetKind())
+        {
+        case Response::Ok:
+            if (reply.GetNumber() != -1)
+            {
+                _lastAcknowledged = static_cast<uint64_t>(reply.GetNumber());
+                while (!_outstanding.empty() && _outstanding.front().number <= _lastAcknowledged)
+                    _outstanding.pop_front();
+            }
+            break;
+        case Response::Resend:
+        {
+            uint64_t const n = static_cast<uint64_t>(std::max(0, reply.GetNumber()));
+            _ResetPrinter();
+            for (auto const& line : _outstanding)
+                if (line.number >= n)
+                    _WriteCommand(line.text);
+            break;
+        }
+        case Response::Temperature:
+            _ReportTemperatures(reply);
+            break;
+        case Response::Wait:
+            _outstanding.clear();
+            break;
+        case Response::Error:
+            _ResetPrinter();
+            break;
+        case Response::Eeprom:
+        {
+            unsigned long position = 0;
+            float value = 0;
+            if (reply.GetEeprom(position, value))
+                _comm.AddEepromValue(position, value);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void _HandleReply(Response const& reply)
+    {
+        _Log(reply.GetText(), ILog::Reply);
+        std::string const& text = reply.GetText();
+        if (text.find("action:pause") != std::string::npos)
+            _printerPaused = true;
+        else if (text.find("action:resume") != std::string::npos)
+            _printerPaused = false;
+        if (_TextMode())
+            _HandleTextReply(reply);
+        else
+            _HandleRepetierReply(reply);
+    }
+
+    void _StateActions(S state)
+    {
+        switch (state)
+        {
+        case S::Heating:
+        {
+            bool done = _wait.target == 0;
+            if (!done && (_wait.nozzle0 || _wait.nozzle1 || _wait.bed))
+            {
+                float const current = _wait.nozzle0 ? _wait.nozzle0Temperature
+                                      : _wait.nozzle1 ? _wait.nozzle1Temperature
+                                                      : _wait.bedTemperature;
+                done = std::fabs(current - _wait.target) < 2.0f;
+            }
+            if (done)
+            {
+                _Log("Done Heating", ILog::Information);
+                _comm.ProceedState(S::Printing);
+                _wait.Clear();
+                _Log(_wait.GetLog(), ILog::Information);
+            }
+            break;
+        }
+        case S::PauseRequested:
+        {
+            _comm.ProceedState(S::Paused);
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _saved.relative = _analyzer.Relative();
+                _saved.x = _analyzer.X() - _analyzer.OffsetX();
+                _saved.y = _analyzer.Y() - _analyzer.OffsetY();
+                _saved.z = _analyzer.Z() - _analyzer.OffsetZ();
+                _saved.e = _analyzer.E() - _analyzer.OffsetE();
+                _saved.f = _analyzer.FeedRate();
+            }
+            _Log("Saved printer state:x:" + Fixed2(_saved.x) + "\ny:" + Fixed2(_saved.y) + "\nz:" + Fixed2(_saved.z) +
+                     "\ne:" + Fixed2(_saved.e) + "\nf:" + Fixed2(_saved.f) + "\n" +
+                     (_saved.relative ? "relative" : "absolute") + "\n",
+                 ILog::Internal);
+            for (char const* c : {"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"})
+                AddLinePriority(std::string(c));
+            break;
+        }
+        case S::ResumeRequested:
+            AddLinePriority(std::string("G90"));
+            AddLinePriority("T" + std::to_string(_activeTool));
+            AddLinePriority("G1 X" + Fixed2(_saved.x) + " Y" + Fixed2(_saved.y) + " F" + Fixed2(800));
+            AddLinePriority("G1 Z" + Fixed2(_saved.z) + " F" + Fixed2(400));
+            AddLinePriority("G92 E" + Fixed2(_saved.e));
+            AddLinePriority(std::string(_saved.relative ? "G91" : "G90"));
+            AddLinePriority("G1 F" + Fixed2(_saved.f));
+            _comm.ProceedState(S::Printing);
+            break;
+        case S::Stopping:
+        {
+            _Log("Printer State requests exit", ILog::Internal);
+            // Keep only the priority commands; the file's lines go.
+            std::deque<Command> kept;
+            for (auto& c : _pending)
+                if (c.priority)
+                    kept.push_back(std::move(c));
+            _pending.swap(kept);
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _printing.clear();
+            }
+            _wait.Clear();
+            _comm.UpdateProgress(_completed ? 1.0f : 0.0f, true);
+            _completed = false;
+            _comm.ProceedState(S::Connected);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void _ReadFailure(S state)
+    {
+        if (_readFailures >= _comm.GetTimings().readFailuresBeforeProbe)
+        {
+            _Log("+ Lots of Read Failures", ILog::Internal);
+            bool written = false;
+            if (_TextMode())
+            {
+                written = _WriteCommand("M105\n");
+                if (written)
+                    _outstanding.push_back(Outstanding{0, Outstanding::Probe, "M105\n"});
+            }
+            else
+                written = _WriteBufferedCommand("M105");
+            if (written)
+                _readFailures = 0;
+            else
+            {
+                _Log("+ Write Failed after multiple read fail => disconnect", ILog::Internal);
+                _Log("+ Printer State requests disconnect", ILog::Internal);
+                _comm.UpdateProgress(-1, true);
+                _comm.ProceedState(S::ConnectionLost);
+                return;
+            }
+        }
+        if (state != S::Paused)
+        {
+            _Log("+ .", ILog::Internal);
+            ++_readFailures;
+        }
+    }
+
+    void _LineNumberReset()
+    {
+        if (!_outstanding.empty() || _resendFrom != 0)
+            return;
+        _lineCounter = 0;
+        _lastAcknowledged = 0;
+        _history.clear();
+        if (_TextMode())
+        {
+            // Unnumbered and terminated, and acknowledged like a line before anything follows.
+            if (_WriteCommand("M110 N0\n"))
+                _outstanding.push_back(Outstanding{0, Outstanding::Reset, "M110 N0\n"});
+        }
+        else
+        {
+            _WriteCommand("reset");
+            _WriteCommand("M110 N0");
+        }
+        _resetPending = false;
+    }
+
+    void _PollTemperature()
+    {
+        if (_printerPaused)
+            return;
+        auto const now = Clock::now();
+        if (now - _lastTemperature < std::chrono::milliseconds(_comm.GetTimings().temperaturePollMs))
+            return;
+        for (auto const& o : _outstanding)
+            if (StripCommand(o.text).find("M105") != std::string::npos)
+                return;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            for (auto const& c : _priority)
+                if (c.line == "M105")
+                    return;
+            _priority.push_back(Command{"M105", 0, 0, 0, true});
+        }
+        _Log("+ inserting temperature" + std::to_string(_outstanding.size()), ILog::Internal);
+        _lastTemperature = now;
+    }
+
+    void _Processing()
+    {
+        _lastTemperature = Clock::now();
+        if (_vendor == EVendor::Repetier)
+        {
+            _WriteCommand("reset");
+            _WriteCommand("M110 N0");
+            _WriteCommand("N1 M80");
+        }
+        S state = _comm.GetStateInternal();
+        for (;;)
+        {
+            if (state == S::Disconnected || state == S::Disconnecting || state == S::ConnectionLost)
+            {
+                _pending.clear();
+                _outstanding.clear();
+                // A print that is still open ends here: lost, or stopped by the disconnect.
+                _comm.UpdateProgress(state == S::ConnectionLost ? -1.0f : 0.0f, true);
+                return;
+            }
+            if (_lineCounter >= kLineNumberLimit)
+                _resetPending = true;
+            state = _comm.GetStateInternal();
+            if (!_resetPending)
+            {
+                if (_TextMode())
+                    _WriteResends();
+                if (_resendFrom == 0)
+                    _Intake(state);
+                _StateActions(state);
+            }
+            std::deque<Response> batch;
+            if (_comm.ReadResponses(batch, _comm.GetTimings().replyWaitMs))
+            {
+                for (auto const& reply : batch)
+                    _HandleReply(reply);
+                _writesBlocked = false;
+                _readFailures = 0;
+            }
+            else
+                _ReadFailure(state);
+            if (_resetPending)
+                _LineNumberReset();
+            _PollTemperature();
+            state = _comm.GetStateInternal();
+        }
+    }
+
+    IPrinterCommunicationInternal& _comm;
+    EVendor _vendor = EVendor::Marlin;
+    std::thread _thread;
+
+    std::mutex _mutex; // guards the members up to the loop state below
+    std::deque<Command> _printing;
+    std::deque<Command> _priority;
+    GCodeAnalyzer _analyzer;
+    struct
+    {
+        bool relative = false;
+        float x = 0, y = 0, z = 0, e = 0, f = 0;
+    } _saved;
+    int _activeTool = 0;
+    float _remainingTime = 0;
+    float _remainingFilament = 0;
+
+    // Loop state: the queue thread alone uses these.
+    uint64_t _lastAcknowledged = 0;
+    bool _printerPaused = false;
+    TemperatureInfo _wait;
+    std::deque<Command> _pending;
+    std::deque<Outstanding> _outstanding;
+    std::deque<Outstanding> _history;
+    uint64_t _lineCounter = 0;
+    uint64_t _resendFrom = 0;
+    bool _resetPending = false;
+    bool _writesBlocked = false;
+    bool _completed = false;
+    int _readFailures = 0;
+    Clock::time_point _lastTemperature;
+    std::vector<std::function<void()>> _deferred;
+};
+} // namespace
+
+std::unique_ptr<ICommandProcessingQueue> CreateCommandProcessingQueue(IPrinterCommunicationInternal& communication)
+{
+    return std::make_unique<CommandProcessingQueueImp>(communication);
+}
+
+} // namespace Fabrivo::Printer

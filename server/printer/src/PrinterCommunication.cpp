@@ -1,0 +1,380 @@
+#include "server/printer/IPrinterCommunication.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace Fabrivo::Printer
+{
+namespace
+{
+using S = EStateInternal;
+
+// The reply queue between the reader thread and the command queue.
+class MTQueue
+{
+public:
+    void AddMessages(std::deque<Response>& batch)
+    {
+        if (batch.empty())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            for (auto& r : batch)
+                _queue.push_back(std::move(r));
+        }
+        batch.clear();
+        _cv.notify_one();
+    }
+    bool ReadAll(std::deque<Response>& out, int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (timeoutMs < 0)
+            _cv.wait(lock, [this] { return !_queue.empty(); });
+        else
+            _cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !_queue.empty(); });
+        if (_queue.empty())
+            return false;
+        out.swap(_queue);
+        _queue.clear();
+        return true;
+    }
+
+private:
+    std::deque<Response> _queue;
+    std::mutex _mutex;
+    std::condition_variable _cv;
+};
+
+// Serialises the writes of the queue thread and of an emergency stop, so that no line is cut.
+class LockedIO : public IIO
+{
+public:
+    explicit LockedIO(IIO& io) : _io(io) {}
+    bool Write(std::string const& text, int timeoutMs) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _io.Write(text, timeoutMs);
+    }
+    bool Read(std::string& text, int timeoutMs) override { return _io.Read(text, timeoutMs); }
+    bool IsBroken() const override { return _io.IsBroken(); }
+
+private:
+    IIO& _io;
+    std::mutex _mutex;
+};
+
+bool IsHandshakeReply(std::string const& line)
+{
+    return line.rfind("ok", 0) == 0 || line.find("T:") != std::string::npos;
+}
+
+class PrinterCommunicationImp : public IPrinterCommunication, public IPrinterCommunicationInternal
+{
+public:
+    PrinterCommunicationImp(ILog& log, IIO& io, CommunicationTimings timings)
+        : _log(log), _io(io), _timings(timings), _queue(CreateCommandProcessingQueue(*this))
+    {
+    }
+    ~PrinterCommunicationImp() override
+    {
+        if (GetStateInternal() != S::Disconnected)
+            Disconnect();
+        if (_reader.joinable())
+            _reader.join();
+        _queue->Stop();
+    }
+
+    bool Start(EVendor vendor) override
+    {
+        _vendor = vendor;
+        _io.Write("M105\n", 0);
+        std::string received;
+        bool answered = false;
+        for (int attempt = 0; attempt < 3 && !answered; ++attempt)
+        {
+            std::string chunk;
+            if (!_io.Read(chunk, _timings.handshakeReadMs))
+            {
+                if (_io.IsBroken())
+                    return false;
+                continue;
+            }
+            received += chunk;
+            std::size_t start = 0;
+            for (std::size_t end; (end = received.find('\n', start)) != std::string::npos; start = end + 1)
+                if (IsHandshakeReply(received.substr(start, end - start)))
+                    answered = true;
+            received.erase(0, start);
+        }
+        if (!answered)
+        {
+            _log.Log("+ printer did not answer the handshake\n", ILog::Internal);
+            return false;
+        }
+        ProceedState(S::Connected);
+        _reader = std::thread([this] { _ReaderWork(); });
+        _queue->Run(vendor);
+        return true;
+    }
+
+    bool Disconnect() override
+    {
+        _log.Log("\n***** DISCONNECTING *****\n", ILog::Internal);
+        if (!ProceedState(S::Disconnecting))
+            return false;
+        _queue->Stop();
+        if (_reader.joinable())
+            _reader.join();
+        return ProceedState(S::Disconnected);
+    }
+
+    void PausePrinting() override
+    {
+        if (ProceedState(S::PauseRequested))
+            _log.Log("\n***** PAUSING *****\n", ILog::Internal);
+    }
+    void ResumePrinting() override
+    {
+        if (ProceedState(S::ResumeRequested))
+            _log.Log("\n***** RESUMING *****\n", ILog::Internal);
+    }
+    bool StopPrinting() override
+    {
+        _log.Log("\n***** STOP PRINTING *****\n", ILog::Internal);
+        return ProceedState(S::Stopping);
+    }
+    void EmergencyStop() override
+    {
+        S const state = GetStateInternal();
+        if (state == S::Disconnected || state == S::Disconnecting || state == S::ConnectionLost)
+            return;
+        _log.Log("\n***** EMERGENCY STOP *****\n", ILog::Internal);
+        _lockedIO.Write("M112\n", 1000);
+        ProceedState(S::Stopping);
+    }
+
+    void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) override
+    {
+        if (!ProceedState(S::Printing))
+        {
+            if (progress)
+                progress(-1, true);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _progress = std::move(progress);
+            _lastProgress = 0;
+        }
+        _queue->AddLinePriority("M110");
+        _queue->AddLinePriority("M80");
+        _queue->AddLinesPrinting(lines);
+    }
+    void ManualCommand(std::string const& command) override
+    {
+        _queue->AddLinePriority("M80");
+        _queue->AddLinePriority(command);
+    }
+
+    void SetStateChangedCallback(std::function<void(EState)> callback) override { _Set(_stateChanged, std::move(callback)); }
+    void ResetStateChangedCallback() override { _Set(_stateChanged, {}); }
+    EState GetState() override
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        return _public;
+    }
+    void SetGetTemperaturesCallback(std::function<void(Temperatures)> callback) override
+    {
+        _Set(_temperatures, std::move(callback));
+    }
+    void ResetGetTemperaturesCallback() override { _Set(_temperatures, {}); }
+    void SetGetFanSpeedCallback(std::function<void(float)> callback) override { _Set(_fan, std::move(callback)); }
+    void ResetGetFanSpeedCallback() override { _Set(_fan, {}); }
+    float GetRemainingPrintingTime() override { return _remainingTime; }
+    float GetRemainingFilament() override { return _remainingFilament; }
+    float GetEepromValue(unsigned long position) const override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto const it = _eeprom.find(position);
+        return it == _eeprom.end() ? std::numeric_limits<float>::max() : it->second;
+    }
+    void ClearEepromValue(unsigned long position) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _eeprom.erase(position);
+    }
+
+    // IPrinterCommunicationInternal
+    EStateInternal GetStateInternal() override
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        return _internal;
+    }
+    bool ProceedState(EStateInternal requested) override
+    {
+        EState before;
+        EState after;
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            if (!IsTransitionAllowed(_internal, requested))
+                return false;
+            _internal = requested;
+            _log.Log("+ Printer State Changed to: " + std::to_string(static_cast<int>(requested)), ILog::Internal);
+            before = _public;
+            _public = PublicStateOf(requested, _public);
+            after = _public;
+        }
+        if (after != before)
+        {
+            auto callback = _Get(_stateChanged);
+            if (callback)
+                callback(after);
+        }
+        return true;
+    }
+    void AddEepromValue(unsigned long position, float value) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _eeprom[position] = value;
+    }
+    void UpdateTemperatures(Temperatures const& temperatures) override
+    {
+        auto callback = _Get(_temperatures);
+        if (callback)
+            callback(temperatures);
+    }
+    void UpdateFanSpeed(float percent) override
+    {
+        auto callback = _Get(_fan);
+        if (callback)
+            callback(percent);
+    }
+    void UpdateProgress(float fraction, bool final) override
+    {
+        std::function<void(float, bool)> callback;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (!_progress || !(final || std::abs(fraction - _lastProgress) > 0.001f))
+                return;
+            callback = _progress;
+            _lastProgress = fraction;
+            if (final)
+                _progress = nullptr;
+        }
+        callback(fraction, final);
+    }
+    void UpdateRemainingPrintingTime(float seconds) override { _remainingTime = seconds; }
+    void UpdateRemainingFilament(float millimetres) override { _remainingFilament = millimetres; }
+    bool ReadResponses(std::deque<Response>& responses, int timeoutMs) override
+    {
+        std::deque<Response> batch;
+        if (!_replies.ReadAll(batch, timeoutMs))
+            return false;
+        std::set<int32_t> acknowledged;
+        for (auto const& r : batch)
+            if (r.GetKind() == Response::Ok)
+                acknowledged.insert(r.GetNumber());
+        std::set<int32_t> passed;
+        responses.clear();
+        for (auto& r : batch)
+        {
+            if (r.GetKind() == Response::Resend)
+            {
+                if (acknowledged.count(r.GetNumber()) || passed.count(r.GetNumber()))
+                {
+                    _log.Log("dropping resend request", ILog::Internal);
+                    continue;
+                }
+                passed.insert(r.GetNumber());
+            }
+            responses.push_back(std::move(r));
+        }
+        return !responses.empty();
+    }
+    ILog& GetLog() override { return _log; }
+    IIO& GetIO() override { return _lockedIO; }
+    CommunicationTimings const& GetTimings() const override { return _timings; }
+
+private:
+    template <class F> void _Set(F& slot, F value)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        slot = std::move(value);
+    }
+    template <class F> F _Get(F const& slot) const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return slot;
+    }
+
+    static bool _Ends(S state) { return state == S::Disconnected || state == S::Disconnecting || state == S::ConnectionLost; }
+
+    void _ReaderWork()
+    {
+        std::string buffer;
+        S state = GetStateInternal();
+        while (!_Ends(state))
+        {
+            std::string chunk;
+            bool got = false;
+            while (!got && !_Ends(state))
+            {
+                got = _io.Read(chunk, 2000);
+                if (!got && _io.IsBroken())
+                {
+                    // A read error or a hang-up: the printer is gone.
+                    _log.Log("+ read failed: connection lost\n", ILog::Internal);
+                    ProceedState(S::ConnectionLost);
+                }
+                state = GetStateInternal();
+            }
+            if (!got)
+                break;
+            buffer += chunk;
+            std::deque<Response> batch;
+            std::size_t start = 0;
+            for (std::size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1)
+                batch.emplace_back(buffer.substr(start, end - start + 1));
+            buffer.erase(0, start);
+            _replies.AddMessages(batch);
+        }
+    }
+
+    ILog& _log;
+    IIO& _io;
+    LockedIO _lockedIO{_io};
+    CommunicationTimings _timings;
+    EVendor _vendor = EVendor::Marlin;
+
+    std::mutex _stateMutex;
+    S _internal = S::Disconnected;
+    EState _public = EState::None;
+
+    std::thread _reader;
+    MTQueue _replies;
+
+    mutable std::mutex _mutex; // EEPROM values, callback slots and progress
+    float _lastProgress = 0;
+    std::atomic<float> _remainingFilament{0};
+    std::atomic<float> _remainingTime{0};
+    std::map<unsigned long, float> _eeprom;
+    std::function<void(float, bool)> _progress;
+    std::function<void(EState)> _stateChanged;
+    std::function<void(Temperatures)> _temperatures;
+    std::function<void(float)> _fan;
+
+    std::unique_ptr<ICommandProcessingQueue> _queue; // last: its thread uses everything above
+};
+} // namespace
+
+std::unique_ptr<IPrinterCommunication> CreateRepetierPrinterCommunication(ILog& log, IIO& io, CommunicationTimings timings)
+{
+    return std::make_unique<PrinterCommunicationImp>(log, io, timings);
+}
+
+} // namespace Fabrivo::Printer

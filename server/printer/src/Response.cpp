@@ -1,0 +1,124 @@
+#include "server/printer/Response.h"
+
+#include <sstream>
+
+namespace Fabrivo::Printer
+{
+namespace
+{
+bool StartsWith(std::string const& text, char const* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// Reads current, one separator character and target after the first `tag` in `text`.
+bool ExtractTemperatureAfter(std::string const& text, char const* tag, float& current, float& target)
+{
+    std::string const tagText(tag);
+    std::size_t const at = text.find(tagText);
+    if (at == std::string::npos || at + tagText.size() >= text.size())
+        return false;
+    std::istringstream in(text.substr(at + tagText.size()));
+    float c = 0;
+    float t = 0;
+    char separator = 0;
+    in >> c;
+    if (!in)
+        c = 0;
+    in.clear();
+    in >> separator >> t;
+    if (!in)
+        t = 0;
+    current = c;
+    target = t;
+    return true;
+}
+} // namespace
+
+Response::Response(std::string text) : _text(std::move(text))
+{
+    _Parse();
+}
+
+void Response::_Parse()
+{
+    if (_text == "\n")
+    {
+        _kind = Empty;
+        return;
+    }
+    if (StartsWith(_text, "ok"))
+    {
+        _kind = Ok;
+        if (_text.size() >= 4)
+        {
+            std::istringstream in(_text);
+            std::string word;
+            in >> word;
+            int32_t n = 0;
+            in >> n;
+            _number = in.fail() ? 0 : n;
+        }
+        return;
+    }
+    if (StartsWith(_text, "Resend:"))
+    {
+        _kind = Resend;
+        std::istringstream in(_text.substr(7));
+        int32_t n = 0;
+        in >> n;
+        _number = in.fail() ? 0 : n;
+        return;
+    }
+    if (StartsWith(_text, "wait"))
+        _kind = Wait;
+    else if (StartsWith(_text, "skip"))
+        _kind = Skip;
+    else if (StartsWith(_text, "T:"))
+        _kind = Temperature;
+    else if (StartsWith(_text, "Error:"))
+        _kind = Error;
+    else if (StartsWith(_text, "EPR:"))
+        _kind = Eeprom;
+    else
+        _kind = Other;
+}
+
+bool Response::GetTemperatures(EVendor vendor, Pair& nozzle0, Pair& nozzle1, Pair& bed) const
+{
+    bool const qualifies = vendor == EVendor::Repetier ? _kind == Temperature : (_kind == Ok || _kind == Temperature);
+    if (!qualifies)
+        return false;
+    Pair n0{};
+    if (!ExtractTemperatureAfter(_text, "T0:", n0[0], n0[1]) && !ExtractTemperatureAfter(_text, "T:", n0[0], n0[1]))
+        return false;
+    nozzle0 = n0;
+    if (!ExtractTemperatureAfter(_text, "T1:", nozzle1[0], nozzle1[1]))
+        nozzle1 = {0, 0};
+    if (!ExtractTemperatureAfter(_text, "B:", bed[0], bed[1]))
+        bed = {0, 0};
+    return true;
+}
+
+bool Response::GetEeprom(unsigned long& position, float& value) const
+{
+    if (_kind != Eeprom)
+        return false;
+    std::istringstream in(_text);
+    std::string tag;
+    in >> tag;
+    unsigned long p = 0;
+    float v = 0;
+    in >> p;
+    if (in.fail())
+        p = 0;
+    in.clear();
+    in >> v;
+    if (in.fail())
+        v = 0;
+    position = p;
+    value = v;
+    return true;
+}
+
+} // namespace Fabrivo::Printer

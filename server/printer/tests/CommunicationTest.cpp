@@ -1,0 +1,314 @@
+#include "FakePrinter.h"
+
+#include "server/printer/IOAdapter.h"
+#include "server/printer/IPrinterCommunication.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <cerrno>
+#include <mutex>
+
+using namespace Fabrivo::Printer;
+using PrinterTest::FakePrinter;
+
+namespace
+{
+// Short waits, so that lost replies cost little.
+CommunicationTimings Quick()
+{
+    CommunicationTimings t;
+    t.replyWaitMs = 20;
+    t.handshakeReadMs = 1000;
+    return t;
+}
+
+struct Final
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    int reports = 0;
+    float value = 99;
+    std::chrono::steady_clock::time_point when;
+
+    std::function<void(float, bool)> Callback()
+    {
+        return [this](float p, bool final) {
+            if (!final)
+                return;
+            std::lock_guard<std::mutex> lock(mutex);
+            ++reports;
+            value = p;
+            when = std::chrono::steady_clock::now();
+            cv.notify_all();
+        };
+    }
+    bool Wait(std::chrono::seconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, limit, [this] { return reports > 0; });
+    }
+};
+
+struct Connection
+{
+    std::unique_ptr<ILog> log = CreateLogger("test");
+    std::unique_ptr<IOAdapter> io;
+    std::unique_ptr<IPrinterCommunication> comm;
+    std::vector<EState> states;
+    std::mutex mutex;
+
+    Connection(FakePrinter const& fake, EVendor vendor = EVendor::Marlin, CommunicationTimings timings = Quick())
+    {
+        io = std::make_unique<IOAdapter>(*log, fake.Port(), 115200, vendor == EVendor::Repetier, fake.Sys(), fake.Dev());
+        comm = CreateRepetierPrinterCommunication(*log, *io, timings);
+        comm->SetStateChangedCallback([this](EState s) {
+            std::lock_guard<std::mutex> lock(mutex);
+            states.push_back(s);
+        });
+        started = comm->Start(vendor);
+    }
+    ~Connection()
+    {
+        comm->Disconnect();
+        comm.reset();
+    }
+    bool started = false;
+};
+
+std::vector<std::string> FileLines(int n)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i)
+        lines.push_back("G1 X" + std::to_string(i % 200) + "." + std::to_string(i % 7) + " Y" + std::to_string(i) + " E" +
+                        std::to_string(i) + " F3000");
+    return lines;
+}
+
+// The file lines the printer accepted (the G1 moves), in order.
+std::vector<std::string> AcceptedMoves(FakePrinter const& fake)
+{
+    std::vector<std::string> moves;
+    for (auto const& l : fake.Recorded())
+        if (l.rfind("G1 ", 0) == 0)
+            moves.push_back(l);
+    return moves;
+}
+
+TEST(Communication, HandshakeConnectsAndIgnoresTheBanner)
+{
+    FakePrinter fake("handshake");
+    Connection c(fake);
+    ASSERT_TRUE(c.started);
+    EXPECT_EQ(c.comm->GetState(), EState::Idle);
+    std::lock_guard<std::mutex> lock(c.mutex);
+    EXPECT_EQ(c.states, std::vector<EState>{EState::Idle});
+}
+
+TEST(Communication, SilentPrinterFailsTheHandshake)
+{
+    FakePrinter fake("silent", {"--silent"});
+    CommunicationTimings t = Quick();
+    t.handshakeReadMs = 200;
+    Connection c(fake, EVendor::Marlin, t);
+    EXPECT_FALSE(c.started);
+    EXPECT_NE(c.comm->GetState(), EState::Idle);
+}
+
+TEST(Communication, PortIsOpenedExclusively)
+{
+    FakePrinter fake("exclusive");
+    auto log = CreateLogger("x");
+    IOAdapter first(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+    ASSERT_TRUE(first.IsOpen());
+    if (::geteuid() != 0)
+    {
+        IOAdapter second(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+        EXPECT_FALSE(second.IsOpen());
+        return;
+    }
+    // Root passes TIOCEXCL: try the second open as an unprivileged user, who may open the
+    // terminal by its mode but not past the exclusive claim.
+    ASSERT_EQ(::chmod(fake.Port().c_str(), 0666), 0);
+    pid_t const child = ::fork();
+    if (child == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        int const fd = ::open(fake.Port().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::_exit(fd < 0 && errno == EBUSY ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a second open of the held port did not fail with EBUSY";
+}
+
+TEST(Communication, UnknownPortNameLeavesTheAdapterClosed)
+{
+    FakePrinter fake("unknown");
+    auto log = CreateLogger("x");
+    IOAdapter adapter(*log, "/dev/ttyNOPE", 115200, false, fake.Sys(), fake.Dev());
+    EXPECT_FALSE(adapter.IsOpen());
+    EXPECT_FALSE(adapter.Write("M105\n", 100));
+    std::string text;
+    EXPECT_FALSE(adapter.Read(text, 10));
+}
+
+TEST(Communication, PrintEndsWithOneFinalReportOfOne)
+{
+    FakePrinter fake("print");
+    Connection c(fake);
+    ASSERT_TRUE(c.started);
+    auto lines = FileLines(500);
+    lines.insert(lines.begin() + 10, "; a comment line");
+    lines.insert(lines.begin() + 20, "");
+    lines[30] += " ; trailing comment\r";
+    Final final;
+    c.comm->Print(lines, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(final.value, 1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(final.reports, 1);
+    auto expected = FileLines(500);
+    EXPECT_EQ(AcceptedMoves(fake), expected);
+    EXPECT_EQ(c.comm->GetState(), EState::Idle);
+}
+
+TEST(Communication, RefusedPrintReportsMinusOne)
+{
+    FakePrinter fake("refused");
+    Connection c(fake);
+    ASSERT_TRUE(c.started);
+    auto lines = FileLines(20000);
+    Final first;
+    c.comm->Print(lines, first.Callback());
+    Final second;
+    c.comm->Print(lines, second.Callback()); // already printing
+    ASSERT_TRUE(second.Wait(std::chrono::seconds(1)));
+    EXPECT_EQ(second.value, -1.0f);
+    EXPECT_TRUE(c.comm->StopPrinting());
+    ASSERT_TRUE(first.Wait(std::chrono::seconds(10)));
+    EXPECT_EQ(first.value, 0.0f);
+}
+
+struct FaultCase
+{
+    char const* name;
+    std::vector<std::string> options;
+    int lines;
+};
+
+class CommunicationFaults : public testing::TestWithParam<FaultCase>
+{
+};
+
+TEST_P(CommunicationFaults, EveryLineIsAcceptedOnceAndInOrder)
+{
+    FakePrinter fake(GetParam().name, GetParam().options);
+    Connection c(fake);
+    ASSERT_TRUE(c.started);
+    auto lines = FileLines(GetParam().lines);
+    Final final;
+    c.comm->Print(lines, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(400)));
+    EXPECT_EQ(final.value, 1.0f);
+    auto const accepted = AcceptedMoves(fake);
+    ASSERT_EQ(accepted.size(), lines.size());
+    EXPECT_TRUE(accepted == lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeded, CommunicationFaults,
+    testing::Values(FaultCase{"corrupt", {"--corrupt", "0.01", "--seed", "7"}, 100000},
+                    FaultCase{"mixed",
+                              {"--drop", "0.001", "--lose-ok", "0.001", "--spurious-resend", "0.001", "--seed", "11"},
+                              100000},
+                    FaultCase{"zerobytes", {"--zero-bytes", "0.05", "--seed", "3"}, 5000}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(Communication, HangUpLosesTheConnectionWithinThreeSeconds)
+{
+    FakePrinter fake("hangup", {"--hangup-after", "200"});
+    Connection c(fake, EVendor::Marlin, CommunicationTimings{}); // real timings
+    ASSERT_TRUE(c.started);
+    auto lines = FileLines(5000);
+    Final final;
+    auto const start = std::chrono::steady_clock::now();
+    c.comm->Print(lines, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(20)));
+    EXPECT_EQ(final.value, -1.0f);
+    EXPECT_LT(final.when - start, std::chrono::seconds(3));
+    EXPECT_EQ(c.comm->GetState(), EState::Disconnected);
+}
+
+TEST(Communication, EmergencyStopReachesThePrinterDuringAHeatingWait)
+{
+    FakePrinter fake("estop", {"--heat-rate", "1"});
+    Connection c(fake);
+    ASSERT_TRUE(c.started);
+    std::vector<std::string> lines = {"G28", "M109 S200", "G1 X10", "G1 X20"};
+    Final final;
+    c.comm->Print(lines, final.Callback());
+    // Wait until the queue holds the file at the heater.
+    for (int i = 0; i < 200 && c.comm->GetState() != EState::Printing; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto const before = fake.Recorded();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back(), "M104 S200"); // the blocking wait was replaced
+    double const sent = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    c.comm->EmergencyStop();
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(final.value, 0.0f);
+    double received = 0;
+    for (int i = 0; i < 100 && received == 0; ++i)
+    {
+        for (auto const& l : fake.Recorded())
+            if (l.rfind("M112 ", 0) == 0)
+                received = std::stod(l.substr(5));
+        if (received == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(received, 0);
+    EXPECT_LT(received - sent, 0.050);
+    for (auto const& l : fake.Recorded())
+        EXPECT_NE(l, "G1 X10");
+}
+
+TEST(Communication, HeatingWaitEndsAtTheTarget)
+{
+    FakePrinter fake("heat", {"--heat-rate", "400"});
+    Connection c(fake);
+    ASSERT_TRUE(c.started);
+    std::vector<std::string> lines = {"M190 S60", "M109 S210", "G1 X10"};
+    Final final;
+    c.comm->Print(lines, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(30)));
+    EXPECT_EQ(final.value, 1.0f);
+    auto const r = fake.Recorded();
+    auto find = [&](std::string const& s) { return std::find(r.begin(), r.end(), s) - r.begin(); };
+    EXPECT_LT(find("M140 S60"), find("M104 S210"));
+    EXPECT_LT(find("M104 S210"), find("G1 X10"));
+    EXPECT_LT(find("G1 X10"), static_cast<long>(r.size()));
+}
+
+TEST(Communication, RepetierPacketsAreDecodedByThePrinter)
+{
+    FakePrinter fake("repetier", {"--mode", "repetier"});
+    Connection c(fake, EVendor::Repetier);
+    ASSERT_TRUE(c.started);
+    std::vector<std::string> lines = {"G1 X10", "M117 hello there", "G28"};
+    Final final;
+    c.comm->Print(lines, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(20)));
+    EXPECT_EQ(final.value, 1.0f);
+    auto const r = fake.Recorded();
+    std::vector<std::string> const tail(r.end() - 3, r.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"G1 X10", "M117 hello there ", "G28"})); // the frame's closing blank is part of the text
+}
+} // namespace

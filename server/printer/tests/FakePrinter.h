@@ -1,0 +1,98 @@
+#pragma once
+
+// Starts tools/fake_printer.py on a pseudo-terminal and reads what it recorded.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace PrinterTest
+{
+
+inline std::string ScratchDir(std::string const& name)
+{
+    char const* base = std::getenv("TEST_TMPDIR");
+    std::string dir = std::string(base ? base : "/tmp") + "/" + name + "-" + std::to_string(::getpid());
+    std::string const command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+    if (std::system(command.c_str()) != 0)
+        ADD_FAILURE() << "cannot make " << dir;
+    return dir;
+}
+
+class FakePrinter
+{
+public:
+    explicit FakePrinter(std::string const& name, std::vector<std::string> options = {})
+        : _dir(ScratchDir(name)), _record(_dir + "/record.txt")
+    {
+        std::vector<std::string> args = {TREV_PYTHON3, std::string(PRINTER_TEST_TOOLS) + "/fake_printer.py",
+                                         "--fixture", _dir, "--record", _record};
+        args.insert(args.end(), options.begin(), options.end());
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        _pid = ::fork();
+        if (_pid == 0)
+        {
+            ::dup2(out[1], 1);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        if (line.rfind("READY ", 0) != 0)
+            throw std::runtime_error("fake printer did not start: " + line);
+        _port = line.substr(6);
+    }
+    ~FakePrinter() { Kill(); }
+
+    void Kill()
+    {
+        if (_pid > 0)
+        {
+            ::kill(_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(_pid, &status, 0);
+            _pid = -1;
+        }
+    }
+
+    std::string const& Port() const { return _port; }
+    std::string Sys() const { return _dir + "/sys"; }
+    std::string Dev() const { return _dir + "/dev"; }
+
+    /// The commands the printer accepted, in order.
+    std::vector<std::string> Recorded() const
+    {
+        std::ifstream in(_record);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::string _dir;
+    std::string _record;
+    std::string _port;
+    pid_t _pid = -1;
+};
+
+} // namespace PrinterTest

@@ -1,0 +1,116 @@
+#include "server/printer/GCodeAnalyzer.h"
+#include "server/printer/RepRapHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace Fabrivo::Printer;
+
+namespace
+{
+struct Played
+{
+    GCodeAnalyzer analyzer;
+    Played(std::vector<std::string> const& lines)
+    {
+        for (auto const& l : lines)
+            analyzer.ParseCommand(l);
+    }
+};
+
+struct TimeCase
+{
+    char const* what;
+    std::vector<std::string> lines;
+    double seconds;
+    float filament;
+};
+
+class AnalyzerTime : public testing::TestWithParam<TimeCase>
+{
+};
+
+TEST_P(AnalyzerTime, AccumulatesTimeAndFilament)
+{
+    Played const run(GetParam().lines);
+    EXPECT_NEAR(run.analyzer.PrintingTime(), GetParam().seconds, 1e-3) << GetParam().what;
+    EXPECT_NEAR(run.analyzer.Filament(), GetParam().filament, 1e-4) << GetParam().what;
+    EXPECT_TRUE(std::isfinite(run.analyzer.PrintingTime()));
+}
+
+constexpr double kPi = 3.14159265358979;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnalyzerTime,
+    testing::Values(
+        TimeCase{"linear then extrude only", {"G1 X10 Y0 F600", "G1 E5"}, 1.5, 5},
+        TimeCase{"unlisted commands add nothing", {"G4 P1000", "M104 S200", "M117 hello world"}, 0, 0},
+        TimeCase{"host command comment", {"G1 X10 F600 ;@pause"}, 0, 0},
+        TimeCase{"retract and back", {"G1 E10 F600", "G1 E8", "G1 E10"}, 1.4, 10},
+        TimeCase{"re-extrusion snaps", {"G1 E10 F600", "G1 E8", "G1 E12", "G1 E15"}, 1.0 + 0.2 + 0.2 + 0.3, 13},
+        TimeCase{"G92 E0", {"G1 E10 F600", "G92 E0", "G1 E5"}, 1.5, 15},
+        TimeCase{"G28 E0 zeroes the filament", {"G1 E10 F600", "G28 E0"}, 1.0, 0},
+        TimeCase{"G162 E0 keeps it", {"G1 E10 F600", "G162 E0"}, 1.0, 10},
+        TimeCase{"half circle", {"G1 F600", "G2 X10 Y0 I5 J0"}, 5 * kPi * 60 / 600, 0},
+        TimeCase{"full circle clockwise", {"G1 F600", "G2 X0 Y0 I5 J0"}, 2 * 6.28318 / 2 * 5 * 60 / 600 * 1.0, 0},
+        TimeCase{"full circle counter-clockwise adds nothing", {"G1 F600", "G3 X0 Y0 I5 J0"}, 0, 0},
+        TimeCase{"zero feed rate ignored", {"G1 X10 F600", "G1 X20 F0", "G1 X30 F-5"}, 3, 0},
+        TimeCase{"R arc longer than the diameter", {"G1 F600", "G2 X10 Y0 R1"}, 5 * kPi * 60 / 600, 0},
+        TimeCase{"R arc of zero chord", {"G1 F600", "G2 X0 Y0 R5"}, 0, 0},
+        TimeCase{"relative extrusion", {"M83", "G1 E2 F600", "G1 E-1", "G1 E1", "G1 E3"}, 0.5, 5}));
+
+TEST(AnalyzerPosition, HomeSetPositionAndHostHome)
+{
+    Played run({"G1 X10 Y20 Z5", "G28 X"});
+    EXPECT_EQ(run.analyzer.X(), 0);
+    EXPECT_EQ(run.analyzer.Y(), 20);
+    run.analyzer.ParseCommand("G28");
+    EXPECT_EQ(run.analyzer.Y(), 0);
+    EXPECT_EQ(run.analyzer.Z(), 0);
+    run.analyzer.ParseCommand("G92 X5");
+    EXPECT_EQ(run.analyzer.OffsetX(), 5);
+    EXPECT_EQ(run.analyzer.X(), -5);
+    run.analyzer.ParseCommand("G91");
+    EXPECT_TRUE(run.analyzer.Relative());
+    run.analyzer.ParseCommand("@isathome");
+    EXPECT_EQ(run.analyzer.OffsetX(), 0);
+    EXPECT_EQ(run.analyzer.X(), 0);
+}
+
+TEST(GCodeCommandParse, WordsAndKinds)
+{
+    GCodeCommand c("N12 G1 X1.5 Y-2 E3 F1200*34");
+    c.Parse();
+    EXPECT_EQ(c.kind, GCodeCommand::Linear);
+    EXPECT_FLOAT_EQ(c.x, 1.5f);
+    EXPECT_FLOAT_EQ(c.y, -2.0f);
+    EXPECT_FLOAT_EQ(c.f, 1200.0f);
+    GCodeCommand unknown("G29 X5");
+    unknown.Parse();
+    EXPECT_EQ(unknown.kind, GCodeCommand::None);
+    EXPECT_EQ(unknown.x, GCodeCommand::kAbsent); // parsing stopped at the unknown G
+    GCodeCommand tool("T1");
+    tool.Parse();
+    EXPECT_EQ(tool.kind, GCodeCommand::ToolChange);
+    EXPECT_EQ(tool.tool, 1);
+}
+
+TEST(RepRapHelpers, FramingAndReplies)
+{
+    EXPECT_EQ(RepRapHelpers::NormaliseCommand("G28", 1), "N1 G28*18\r\n");
+    EXPECT_EQ(RepRapHelpers::GetLineNumber("Resend: 42\n"), 42);
+    EXPECT_EQ(RepRapHelpers::GetLineNumber("Resend:N42\r\n"), 42);
+    EXPECT_EQ(RepRapHelpers::GetLineNumber("ok"), -1);
+    bool found = true;
+    EXPECT_FLOAT_EQ(RepRapHelpers::GetFloatResponse("ok T:210.5 /210.0 B:60.0 /60.0", "T:", &found), 210.5f);
+    EXPECT_TRUE(found);
+    EXPECT_FLOAT_EQ(RepRapHelpers::GetFloatResponse("ok T:210.5 /210.0 B:60.0 /60.0", "B:"), 60.0f);
+    EXPECT_EQ(RepRapHelpers::GetFloatResponse("ok T:210.5 /210.0 B:60.0 /60.0", "T1:", &found), -1000);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(RepRapHelpers::GetRecommendBaudRate(0x2341, 0x1234), 256000u);
+    EXPECT_EQ(RepRapHelpers::GetRecommendBaudRate(0x0403, 0), 115200u);
+    EXPECT_EQ(RepRapHelpers::GetRecommendBaudRate(0x1111, 0), 0u);
+}
+} // namespace

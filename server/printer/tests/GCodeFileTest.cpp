@@ -1,0 +1,129 @@
+#include "server/printer/IGCodeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace Fabrivo::Printer;
+
+namespace
+{
+struct Reports
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<float, bool>> seen;
+    bool done = false;
+
+    std::function<void(float, bool)> Callback()
+    {
+        return [this](float p, bool f) {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.emplace_back(p, f);
+            if (f)
+            {
+                done = true;
+                cv.notify_all();
+            }
+        };
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [this] { return done; }));
+    }
+};
+
+std::string WriteFile(std::string const& name, std::string const& content)
+{
+    std::string const path = testing::TempDir() + "/" + name + std::to_string(::getpid());
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::vector<std::string> ParseLines(std::string const& content, double* seconds = nullptr)
+{
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse(WriteFile("g", content), reports.Callback());
+    reports.Wait();
+    std::vector<std::string> lines;
+    file->GetGCodes(lines);
+    if (seconds)
+        *seconds = file->GetEstimatedPrintingTime();
+    return lines;
+}
+
+TEST(GCodeFile, StoresCommandLinesAndSkipsCommentsAndBlanks)
+{
+    std::string const lf = "; header\n  G1 X10 F600  \n\n   \n  ;indented comment\nG1 E5\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    double seconds = 0;
+    auto const lines = ParseLines(lf, &seconds);
+    EXPECT_EQ(lines, (std::vector<std::string>{"G1 X10 F600", "G1 E5"}));
+    EXPECT_NEAR(seconds, 1.5, 1e-6);
+    EXPECT_EQ(ParseLines(crlf), lines);
+    EXPECT_EQ(ParseLines("G1 X1\nG1 X2"), (std::vector<std::string>{"G1 X1", "G1 X2"})); // no final line feed
+}
+
+TEST(GCodeFile, LongLinesAreKeptWhole)
+{
+    std::string const longLine = "M117 " + std::string(3000, 'a');
+    EXPECT_EQ(ParseLines(longLine + "\nG28\n"), (std::vector<std::string>{longLine, "G28"}));
+}
+
+TEST(GCodeFile, EmptyFileReportsOnlyTheEnd)
+{
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse(WriteFile("empty", ""), reports.Callback());
+    reports.Wait();
+    ASSERT_EQ(reports.seen.size(), 1u);
+    EXPECT_EQ(reports.seen[0].first, 2.0f);
+    EXPECT_TRUE(reports.seen[0].second);
+    EXPECT_EQ(file->GetEstimatedPrintingTime(), 0);
+    EXPECT_FALSE(file->ParseFailed());
+}
+
+TEST(GCodeFile, MissingFileEndsWithOneReportAndAFailure)
+{
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse("/nonexistent/dir/file.gcode", reports.Callback());
+    reports.Wait();
+    ASSERT_EQ(reports.seen.size(), 1u);
+    EXPECT_TRUE(reports.seen[0].second);
+    EXPECT_TRUE(file->ParseFailed());
+}
+
+TEST(GCodeFile, ProgressIsThrottledInStepsOfTwoPercent)
+{
+    std::string content;
+    for (int i = 0; i < 1000; ++i)
+        content += "G1 X" + std::to_string(i) + "\n";
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse(WriteFile("many", content), reports.Callback());
+    reports.Wait();
+    ASSERT_GE(reports.seen.size(), 40u);
+    EXPECT_LE(reports.seen.size(), 52u);
+    int ends = 0;
+    for (std::size_t i = 0; i < reports.seen.size(); ++i)
+    {
+        if (reports.seen[i].second)
+            ++ends;
+        else
+            EXPECT_GE(reports.seen[i].first, 0.02f * static_cast<float>(i) - 1e-6f);
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(reports.seen.back().second);
+}
+} // namespace

@@ -1,0 +1,376 @@
+// The line protocol against a scripted port: what goes on the wire, and when.
+#include "server/printer/IPrinterCommunication.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace Fabrivo::Printer;
+
+namespace
+{
+// A port whose replies come from a responder called for every write.
+class ScriptedIO : public IIO
+{
+public:
+    using Responder = std::function<std::string(std::string const&)>;
+    explicit ScriptedIO(Responder responder) : _responder(std::move(responder)) {}
+
+    bool Write(std::string const& text, int) override
+    {
+        std::string reply;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _written.push_back(text);
+            reply = _responder ? _responder(text) : std::string();
+            _pending += reply;
+        }
+        _cv.notify_all();
+        return true;
+    }
+    bool Read(std::string& text, int timeoutMs) override
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !_pending.empty(); });
+        if (_pending.empty())
+            return false;
+        text.swap(_pending);
+        _pending.clear();
+        return true;
+    }
+    void Push(std::string const& reply)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _pending += reply;
+        }
+        _cv.notify_all();
+    }
+    std::vector<std::string> Written()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _written;
+    }
+    // Waits until `predicate` holds for the written lines.
+    bool WaitFor(std::function<bool(std::vector<std::string> const&)> predicate, int ms = 5000)
+    {
+        for (int i = 0; i < ms / 5; ++i)
+        {
+            if (predicate(Written()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+private:
+    Responder _responder;
+    std::mutex _mutex;
+    std::condition_variable _cv;
+    std::vector<std::string> _written;
+    std::string _pending;
+};
+
+class NullLog : public ILog
+{
+public:
+    void Log(std::string const&, EMessageType) override {}
+    void SetPrinterCommunicationCallback(std::function<void(LogData const&)>) override {}
+    void ResetPrinterCommunicationCallback() override {}
+};
+
+// No lost-reply probes unless a test wants them: they would answer for the printer.
+CommunicationTimings NoProbes()
+{
+    CommunicationTimings t;
+    t.replyWaitMs = 10;
+    t.handshakeReadMs = 500;
+    t.temperaturePollMs = 1000000;
+    t.readFailuresBeforeProbe = 1000000;
+    return t;
+}
+
+CommunicationTimings Quick()
+{
+    CommunicationTimings t;
+    t.replyWaitMs = 10;
+    t.handshakeReadMs = 500;
+    t.temperaturePollMs = 1000000; // no polls unless a test wants them
+    return t;
+}
+
+std::string Handshake(std::string const& text)
+{
+    return text == "M105\n" ? "ok T:20.0 /0.0 B:20.0 /0.0\n" : "";
+}
+
+// Marlin-like: one ok per numbered line.
+std::string MarlinOk(std::string const& text)
+{
+    if (text == "M105\n")
+        return "ok T:20.0 /0.0 B:20.0 /0.0\n";
+    return text.rfind("N", 0) == 0 || text == "M110 N0\n" ? "ok\n" : "";
+}
+
+struct Rig
+{
+    NullLog log;
+    ScriptedIO io;
+    std::unique_ptr<IPrinterCommunication> comm;
+    Rig(ScriptedIO::Responder responder, EVendor vendor = EVendor::Marlin, CommunicationTimings t = Quick())
+        : io(std::move(responder)), comm(CreateRepetierPrinterCommunication(log, io, t))
+    {
+        started = comm->Start(vendor);
+    }
+    ~Rig() { comm->Disconnect(); }
+    bool started = false;
+};
+
+std::vector<std::string> Numbered(std::vector<std::string> const& written)
+{
+    std::vector<std::string> out;
+    for (auto const& w : written)
+        if (w.rfind("N", 0) == 0)
+            out.push_back(w);
+    return out;
+}
+
+// The command of a numbered text line: "N12 G1 X5 *34\n" -> "G1 X5".
+std::string CommandOf(std::string const& line)
+{
+    std::size_t const space = line.find(' ');
+    std::size_t const star = line.rfind(" *");
+    return line.substr(space + 1, star - space - 1);
+}
+
+TEST(QueueProtocol, MarlinStartsWithM110ThenM80AfterItsOk)
+{
+    Rig rig(Handshake, EVendor::Marlin, NoProbes());
+    ASSERT_TRUE(rig.started);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto written = rig.io.Written();
+    EXPECT_EQ(written.front(), "M105\n");
+    EXPECT_EQ(Numbered(written), std::vector<std::string>{"N1 M110 *2\n"}); // one line in flight
+    rig.io.Push("ok\n");
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 2; }));
+    EXPECT_EQ(Numbered(rig.io.Written())[1], "N2 M80 *57\n");
+}
+
+TEST(QueueProtocol, HandshakeNeedsAnAnswerNotABanner)
+{
+    Rig rig([](std::string const& t) { return t == "M105\n" ? std::string("start\necho:hello\n") : std::string(); });
+    EXPECT_FALSE(rig.started);
+}
+
+TEST(QueueProtocol, RepetierStartsWithResetAndKeepsFiveLinesInFlight)
+{
+    Rig rig(Handshake, EVendor::Repetier, NoProbes());
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines(10, "G1 X1");
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return w.size() >= 9; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto const written = rig.io.Written();
+    ASSERT_GE(written.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(written.begin() + 1, written.begin() + 4),
+              (std::vector<std::string>{"reset", "M110 N0", "N1 M80"}));
+    auto const numbered = Numbered(std::vector<std::string>(written.begin() + 4, written.end()));
+    ASSERT_EQ(numbered.size(), 5u);
+    EXPECT_EQ(numbered[0], "N1 M110 ");
+    rig.io.Push("ok 3\n");
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 1 + 5 + 3; }));
+}
+
+TEST(QueueProtocol, CommandIsCutAtItsLineFeed)
+{
+    Rig rig(MarlinOk);
+    ASSERT_TRUE(rig.started);
+    rig.comm->ManualCommand("G28\nG1 X5");
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) {
+        auto const n = Numbered(w);
+        return std::any_of(n.begin(), n.end(), [](auto const& l) { return CommandOf(l) == "G28"; });
+    }));
+    for (auto const& l : rig.io.Written())
+        EXPECT_EQ(l.find("X5"), std::string::npos);
+}
+
+TEST(QueueProtocol, TextModeResendRewritesFromTheHistoryWithoutReset)
+{
+    std::atomic<int> count{0};
+    std::atomic<bool> asked{false};
+    Rig rig([&](std::string const& t) -> std::string {
+        if (t == "M105\n")
+            return "ok T:20 /0 B:20 /0\n";
+        if (t.rfind("N", 0) != 0)
+            return "";
+        // Line 6 arrives garbled once.
+        if (t.rfind("N6 ", 0) == 0 && !asked.exchange(true))
+            return "Error:checksum mismatch, Last Line: 5\nResend: 6\nok\n";
+        ++count;
+        return "ok\n";
+    });
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back("G1 X" + std::to_string(i));
+    std::atomic<float> final{9};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        if (f)
+            final = p;
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }));
+    EXPECT_EQ(final.load(), 1.0f);
+    auto const written = rig.io.Written();
+    EXPECT_EQ(std::count(written.begin(), written.end(), std::string("reset")), 0);
+    auto const numbered = Numbered(written);
+    EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(), [](auto const& l) { return l.rfind("N6 ", 0) == 0; }), 2);
+}
+
+TEST(QueueProtocol, ResendOfALineNoLongerHeldFailsThePrint)
+{
+    std::atomic<bool> asked{false};
+    Rig rig([&](std::string const& t) -> std::string {
+        if (t == "M105\n")
+            return "ok T:20 /0 B:20 /0\n";
+        if (t.rfind("N5000 ", 0) == 0 && !asked.exchange(true))
+            return "Resend: 3\nok\n";
+        return t.rfind("N", 0) == 0 ? "ok\n" : "";
+    });
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines(6000, "G1 X1");
+    std::atomic<float> final{9};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        if (f)
+            final = p;
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }, 20000));
+    EXPECT_EQ(final.load(), -1.0f);
+}
+
+TEST(QueueProtocol, LineNumbersRestartAfter65000WithATerminatedM110)
+{
+    Rig rig(MarlinOk);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines(65010, "G1 X1");
+    std::atomic<float> final{9};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        if (f)
+            final = p;
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }, 120000));
+    EXPECT_EQ(final.load(), 1.0f);
+    auto const written = rig.io.Written();
+    auto const reset = std::find(written.begin(), written.end(), std::string("M110 N0\n"));
+    ASSERT_NE(reset, written.end());
+    EXPECT_EQ(std::prev(reset)->rfind("N65000 ", 0), 0u);
+    EXPECT_EQ(std::next(reset)->rfind("N1 ", 0), 0u);
+}
+
+TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
+{
+    Rig rig(MarlinOk);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"G1 X10 Y20 Z0.3 F1200", "G1 E5"};
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("G4 P0");
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() > 20; }));
+    rig.comm->PausePrinting();
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == "G28 X Y";
+    }));
+    EXPECT_EQ(rig.comm->GetState(), EState::Paused);
+    auto numbered = Numbered(rig.io.Written());
+    std::vector<std::string> tail;
+    for (auto it = numbered.end() - 4; it != numbered.end(); ++it)
+        tail.push_back(CommandOf(*it));
+    EXPECT_EQ(tail, (std::vector<std::string>{"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"}));
+    std::size_t const paused = numbered.size();
+    rig.comm->ResumePrinting();
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return Numbered(w).size() >= paused + 7; }));
+    numbered = Numbered(rig.io.Written());
+    std::vector<std::string> resume;
+    for (std::size_t i = paused; i < paused + 7; ++i)
+        resume.push_back(CommandOf(numbered[i]));
+    EXPECT_EQ(resume, (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00",
+                                                "G92 E5.00", "G90", "G1 F1200.00"}));
+    EXPECT_EQ(rig.comm->GetState(), EState::Printing);
+    rig.comm->StopPrinting();
+}
+
+TEST(QueueProtocol, FanToolsAndHeatingCommands)
+{
+    Rig rig(MarlinOk);
+    ASSERT_TRUE(rig.started);
+    std::vector<float> fans;
+    std::mutex mutex;
+    rig.comm->SetGetFanSpeedCallback([&](float f) {
+        std::lock_guard<std::mutex> lock(mutex);
+        fans.push_back(f);
+    });
+    std::vector<float> progress;
+    std::vector<std::string> lines = {"M106 S255", "M106", "T1", "M109 T2 S200", "G1 X1"};
+    std::atomic<float> final{9};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        if (f)
+            final = p;
+        else
+            progress.push_back(p);
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }));
+    EXPECT_EQ(final.load(), 1.0f);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(fans, (std::vector<float>{100.0f, 0.0f}));
+    }
+    auto const numbered = Numbered(rig.io.Written());
+    EXPECT_TRUE(std::any_of(numbered.begin(), numbered.end(),
+                            [](auto const& l) { return CommandOf(l) == "M109 T2 S200"; })); // sent unchanged
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())); // priority lines leave it alone
+}
+
+TEST(QueueProtocol, TemperaturePollsAreSpacedAndNotDoubled)
+{
+    CommunicationTimings t = Quick();
+    t.temperaturePollMs = 100;
+    t.readFailuresBeforeProbe = 1000; // probes would answer with temperatures too
+    Rig rig(MarlinOk, EVendor::Marlin, t);
+    ASSERT_TRUE(rig.started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(550));
+    auto const numbered = Numbered(rig.io.Written());
+    auto const polls = std::count_if(numbered.begin(), numbered.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
+    EXPECT_GE(polls, 2);
+    EXPECT_LE(polls, 6);
+}
+
+TEST(QueueProtocol, LostOkIsRecoveredByAnUnnumberedProbe)
+{
+    std::atomic<bool> lost{false};
+    CommunicationTimings t = Quick();
+    Rig rig(
+        [&](std::string const& text) -> std::string {
+            if (text == "M105\n")
+                return "ok T:20 /0 B:20 /0\n";
+            if (text.rfind("N4 ", 0) == 0 && !lost.exchange(true))
+                return ""; // this ok never arrives
+            return text.rfind("N", 0) == 0 ? "ok\n" : "";
+        },
+        EVendor::Marlin, t);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines(10, "G1 X1");
+    std::atomic<float> final{9};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        if (f)
+            final = p;
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }));
+    EXPECT_EQ(final.load(), 1.0f);
+    auto const written = rig.io.Written();
+    EXPECT_EQ(std::count(written.begin(), written.end(), std::string("M105\n")), 2); // handshake and probe
+}
+} // namespace

@@ -1,0 +1,97 @@
+#include "server/printer/Response.h"
+
+#include <gtest/gtest.h>
+
+using namespace Fabrivo::Printer;
+
+namespace
+{
+struct KindCase
+{
+    char const* text;
+    int kind;
+    int number;
+};
+
+class ResponseKind : public testing::TestWithParam<KindCase>
+{
+};
+
+TEST_P(ResponseKind, ClassifiesAndReadsTheNumber)
+{
+    Response const r(GetParam().text);
+    EXPECT_EQ(r.GetKind(), GetParam().kind);
+    EXPECT_EQ(r.GetNumber(), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ResponseKind,
+                         testing::Values(KindCase{"\n", 1, -1}, KindCase{"ok\n", 2, -1}, KindCase{"ok 17\n", 2, 17},
+                                         KindCase{"ok\r\n", 2, 0},         // four characters: a number is read
+                                         KindCase{"ok T:20.1 /0.0\n", 2, 0}, // not numeric: 0
+                                         KindCase{"okay\n", 2, 0}, KindCase{"Resend: 12\n", 3, 12},
+                                         KindCase{"Resend:12\n", 3, 12}, KindCase{"wait\n", 6, -1},
+                                         KindCase{"skip 3\n", 5, -1}, KindCase{"T:200 /210\n", 4, -1},
+                                         KindCase{"Error:checksum\n", 7, -1}, KindCase{"EPR:0 1028 0 Lang\n", 8, -1},
+                                         KindCase{"echo:Unknown command\n", 0, -1}, KindCase{"start\n", 0, -1},
+                                         KindCase{"\r\n", 0, -1}));
+
+TEST(ResponseTemperatures, MarlinAcknowledgementCarriesTemperatures)
+{
+    Response const r("ok T:20.1 /0.0 B:19.8 /0.0 T0:20.1 /0.0\n");
+    Response::Pair n0{}, n1{9, 9}, bed{};
+    ASSERT_TRUE(r.GetTemperatures(EVendor::Marlin, n0, n1, bed));
+    EXPECT_FLOAT_EQ(n0[0], 20.1f);
+    EXPECT_FLOAT_EQ(n0[1], 0.0f);
+    EXPECT_FLOAT_EQ(bed[0], 19.8f);
+    EXPECT_EQ(n1[0], 0.0f);
+    EXPECT_EQ(n1[1], 0.0f);
+    EXPECT_FALSE(r.GetTemperatures(EVendor::Repetier, n0, n1, bed)); // Repetier: kind 4 only
+}
+
+TEST(ResponseTemperatures, SingleHotendReportGivesNozzleZeroForBothVendors)
+{
+    for (EVendor vendor : {EVendor::Marlin, EVendor::Repetier})
+    {
+        Response const r("T:200.0 /210 B:60 /60\n");
+        Response::Pair n0{}, n1{}, bed{};
+        ASSERT_TRUE(r.GetTemperatures(vendor, n0, n1, bed));
+        EXPECT_FLOAT_EQ(n0[0], 200.0f);
+        EXPECT_FLOAT_EQ(n0[1], 210.0f);
+        EXPECT_FLOAT_EQ(bed[1], 60.0f);
+    }
+    Response const marlinOk("ok T:210.5 /215.0 B:60.0 /60.0 @:0 B@:0\n");
+    Response::Pair n0{}, n1{}, bed{};
+    ASSERT_TRUE(marlinOk.GetTemperatures(EVendor::Marlin, n0, n1, bed));
+    EXPECT_FLOAT_EQ(n0[0], 210.5f);
+}
+
+TEST(ResponseTemperatures, OtherTextFirmwareReadsReportsLikeMarlin)
+{
+    // Other firmware is driven in text mode, whose heating waits need these reports.
+    Response::Pair n0{}, n1{}, bed{};
+    EXPECT_TRUE(Response("T:200.0 /210 B:60 /60\n").GetTemperatures(EVendor::Other, n0, n1, bed));
+    EXPECT_FLOAT_EQ(n0[1], 210.0f);
+}
+
+TEST(ResponseTemperatures, MissingTagsAndOtherKinds)
+{
+    Response::Pair n0{1, 1}, n1{}, bed{};
+    EXPECT_FALSE(Response("ok\n").GetTemperatures(EVendor::Marlin, n0, n1, bed));
+    EXPECT_FALSE(Response("echo: T:20 /0\n").GetTemperatures(EVendor::Marlin, n0, n1, bed));
+    EXPECT_FALSE(Response("ok T0:").GetTemperatures(EVendor::Marlin, n0, n1, bed)); // tag ends the text
+    EXPECT_EQ(n0[0], 1.0f);
+}
+
+TEST(ResponseEeprom, ReadsPositionAndValue)
+{
+    unsigned long position = 0;
+    float value = 1;
+    ASSERT_TRUE(Response("EPR:0 1028 0 Language\n").GetEeprom(position, value));
+    EXPECT_EQ(position, 1028u);
+    EXPECT_EQ(value, 0.0f);
+    ASSERT_TRUE(Response("EPR:3 129 12.500 Filament printed [m]\n").GetEeprom(position, value));
+    EXPECT_EQ(position, 129u);
+    EXPECT_FLOAT_EQ(value, 12.5f);
+    EXPECT_FALSE(Response("ok\n").GetEeprom(position, value));
+}
+} // namespace

@@ -1,0 +1,109 @@
+#include "FakePrinter.h"
+
+#include "server/printer/ILog.h"
+#include "server/printer/IOAdapter.h"
+#include "server/printer/PrinterIO.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace Fabrivo::Printer;
+using PrinterTest::FakePrinter;
+
+namespace
+{
+TEST(SerialPorts, EnumerationFindsUsbIdsInParentsAndSkipsVirtualTerminals)
+{
+    FakePrinter fake("enumerate");
+    PrinterSerialPortIOMacImpl port(fake.Sys(), fake.Dev());
+    port.Enumerate();
+    ASSERT_EQ(port.Devices().size(), 1u);
+    auto const& device = *port.Devices()[0];
+    EXPECT_EQ(device.name, fake.Port());
+    EXPECT_EQ(device.path, fake.Port());
+    EXPECT_EQ(device.vendorId, 0x2341u);
+    EXPECT_EQ(device.productId, 0x0042u);
+    EXPECT_EQ(CreateUSBEnumeration(fake.Sys(), fake.Dev())->EnumeratePorts(), std::vector<std::string>{fake.Port()});
+    EXPECT_TRUE(CreateUSBEnumeration("/nonexistent", "/dev")->EnumeratePorts().empty());
+}
+
+TEST(SerialPorts, BaudRateAndTimedReads)
+{
+    FakePrinter fake("baud", {"--silent"});
+    PrinterSerialPortIOMacImpl port(fake.Sys(), fake.Dev());
+    EXPECT_EQ(port.GetBaud(), 256000u);
+    EXPECT_TRUE(port.SetBaud(256000)); // unchanged
+    EXPECT_TRUE(port.SetBaud(115200)); // closed: only stored
+    ASSERT_TRUE(port.Open(fake.Port()));
+    EXPECT_TRUE(port.SetBaud(250000)); // applied to the open port
+    char buffer[64];
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.Read(buffer, sizeof buffer, 250), 0);
+    auto const waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(240));
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(port.IsBroken());
+    fake.Kill(); // hang-up
+    EXPECT_EQ(port.Read(buffer, sizeof buffer, 1000), -1);
+    EXPECT_TRUE(port.IsBroken());
+    port.Close();
+    EXPECT_FALSE(port.Write("M105\n", 100));
+    EXPECT_EQ(port.Read(buffer, sizeof buffer, 10), 0);
+}
+
+struct Collected
+{
+    std::mutex mutex;
+    std::vector<LogData> entries;
+};
+
+TEST(CommunicationLog, ForwardsUserLinesWithoutLineEnds)
+{
+    Collected collected;
+    {
+        auto log = CreateLogger("ignored");
+        log->Log("dropped: no callback yet", ILog::Information);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log->SetPrinterCommunicationCallback([&](LogData const& e) {
+            std::lock_guard<std::mutex> lock(collected.mutex);
+            collected.entries.push_back(e);
+        });
+        log->Log("\n***** PAUSING *****\n", ILog::Internal);
+        log->Log("N1 M110 *2\n", ILog::RawWritten);
+        log->Log("ok\r\n", ILog::RawRead);
+        log->Log("N1 M110 *2\n", ILog::Command);
+        log->Log("ok T:20 /0\r\n", ILog::Reply);
+        log->Log("Done Heating", ILog::Information);
+        log->Log("other", static_cast<ILog::EMessageType>(3));
+    } // the destructor forwards what is queued
+    std::lock_guard<std::mutex> lock(collected.mutex);
+    ASSERT_EQ(collected.entries.size(), 4u);
+    EXPECT_EQ(collected.entries[0].text, "N1 M110 *2");
+    EXPECT_EQ(collected.entries[0].kind, 1);
+    EXPECT_EQ(collected.entries[1].text, "ok T:20 /0");
+    EXPECT_EQ(collected.entries[1].kind, 2);
+    EXPECT_EQ(collected.entries[2].text, "Done Heating");
+    EXPECT_EQ(collected.entries[2].kind, 3);
+    EXPECT_EQ(collected.entries[3].kind, 0);
+}
+
+TEST(IOAdapterLog, EmptyWriteLogsNothingAndPortsAreCounted)
+{
+    FakePrinter fake("adapterlog", {"--silent"});
+    Collected collected;
+    auto log = CreateLogger("x");
+    log->SetPrinterCommunicationCallback([&](LogData const& e) {
+        std::lock_guard<std::mutex> lock(collected.mutex);
+        collected.entries.push_back(e);
+    });
+    {
+        IOAdapter adapter(*log, "no such port", 115200, false, fake.Sys(), fake.Dev());
+        EXPECT_TRUE(adapter.Write("", 100));
+    }
+    log.reset();
+    std::lock_guard<std::mutex> lock(collected.mutex);
+    ASSERT_EQ(collected.entries.size(), 1u);
+    EXPECT_EQ(collected.entries[0].text, "Found 1 ports");
+}
+} // namespace
