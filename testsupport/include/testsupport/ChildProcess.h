@@ -8,22 +8,10 @@
 
 #include <csignal>
 
+#include "testsupport/Sanitizers.h"
+
 namespace TrevTest
 {
-
-/// True in AddressSanitizer builds (GCC or clang), whose shadow memory cannot live under an address-space
-/// limit: there checks of bounded memory run unlimited, and the sanitizer watches every access instead.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
 
 /// Forks; the child sets `resource` (RLIMIT_FSIZE, RLIMIT_AS, ...) to `limit` bytes unless `limit` is 0,
 /// ignores SIGXFSZ (so writes past a file-size limit fail with EFBIG instead of killing it), runs `body`
