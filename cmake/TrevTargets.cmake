@@ -46,7 +46,7 @@ function(trev_add_library name)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS} Threads::Threads)
-  target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
+  target_compile_options(${name} PRIVATE ${TREV_WARNINGS} ${TREV_FUZZ_COVERAGE})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
@@ -64,6 +64,14 @@ function(trev_add_program name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} Threads::Threads)
   target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
+endfunction()
+
+# In sanitizer builds, where every compile is slow, the GoogleTest headers that every test source reads
+# are parsed once per test binary into a precompiled header.
+function(trev_precompile_test_headers test_name)
+  if(TREV_SANITIZE)
+    target_precompile_headers(${test_name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
 endfunction()
 
 # trev_add_tests(<library> <test-binary-stem> [extra libs...])
@@ -91,6 +99,7 @@ extern \"C\" char const* TrevTestBinaryDir() { return \"@CMAKE_CURRENT_BINARY_DI
 " @ONLY)
   target_sources(${test_name} PRIVATE "${paths_source}")
   target_compile_options(${test_name} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/TrevTestPaths.h")
+  trev_precompile_test_headers(${test_name})
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.
   set(test_tmp "${CMAKE_BINARY_DIR}/test-tmp/${lib}/")

@@ -31,16 +31,23 @@
 namespace
 {
 
-int gFailures = 0;
-
-void Check(bool ok, std::string const& what)
+// Counts the files that could not be written; each one is named on stderr.
+class Failures
 {
-    if (!ok)
+public:
+    void Check(bool ok, std::string const& what)
     {
-        std::fprintf(stderr, "TrevFuzz.SeedWriter: could not write %s\n", what.c_str());
-        ++gFailures;
+        if (!ok)
+        {
+            std::fprintf(stderr, "TrevFuzz.SeedWriter: could not write %s\n", what.c_str());
+            ++_count;
+        }
     }
-}
+    bool Any() const { return _count > 0; }
+
+private:
+    int _count = 0;
+};
 
 std::string In(std::string const& folder, std::string const& name)
 {
@@ -79,7 +86,7 @@ std::unique_ptr<M2DSliceStack> SmallStack()
     return stack;
 }
 
-void WriteLayerFiles(std::string const& folder, std::string const& sectioned)
+void WriteLayerFiles(std::string const& folder, std::string const& sectioned, Failures& failures)
 {
     auto const stack = SmallStack();
     // CLI long and short form, SLC, SLI, CLF; SLC keeps one internal unit per file unit.
@@ -88,7 +95,7 @@ void WriteLayerFiles(std::string const& folder, std::string const& sectioned)
     {
         M2DSliceContainerIO io(code);
         std::string const path = In(folder, std::to_string(code) + ".layers");
-        Check(io.WriteContainer(*stack, path, 10000, resolution, nullptr), path);
+        failures.Check(io.WriteContainer(*stack, path, 10000, resolution, nullptr), path);
     }
     MFile plain, container;
     std::string const path = In(folder, "container.layers");
@@ -100,10 +107,10 @@ void WriteLayerFiles(std::string const& folder, std::string const& sectioned)
         compressor.SetMTTOutputFile(&container);
         ok = compressor.StartCompression();
     }
-    Check(container.CLOSE() && ok, path);
+    failures.Check(container.CLOSE() && ok, path);
 }
 
-void WriteParameterFiles(std::string const& folder)
+void WriteParameterFiles(std::string const& folder, Failures& failures)
 {
     GenericBuildParametersFDM::ParameterDatabase fdm;
     fdm.GetProcessAndMaterial().GetProfile("PLA", true);
@@ -120,13 +127,13 @@ void WriteParameterFiles(std::string const& folder)
     {
         std::string const form = archive ? "-archive" : "-plain";
         std::string const strategy = In(folder, "fdm" + form + ".xml");
-        Check(fdm.Save(strategy, archive), strategy);
+        failures.Check(fdm.Save(strategy, archive), strategy);
         std::string const profiles = In(folder, "printer" + form + ".bpprof");
-        Check(printer.Save(profiles, archive), profiles);
+        failures.Check(printer.Save(profiles, archive), profiles);
     }
 }
 
-void WriteMachineFiles(std::string const& folder)
+void WriteMachineFiles(std::string const& folder, Failures& failures)
 {
     MCLParameters cl;
     cl.m_name = "seed";
@@ -137,7 +144,7 @@ void WriteMachineFiles(std::string const& folder)
     post->m_islands.Set(0, 12000, 21000);
     post->m_hatching.SetDistance(1234);
     std::string const clPath = In(folder, "cl.xml");
-    Check(cl.Save(clPath), clPath);
+    failures.Check(cl.Save(clPath), clPath);
 
     MTTParameters mtt;
     mtt.m_name = "steel";
@@ -145,15 +152,15 @@ void WriteMachineFiles(std::string const& folder)
     mtt.m_volume.m_contour.m_numPasses = 2;
     mtt.m_downfacing.m_enabled = false;
     std::string const mttPath = In(folder, "parameters.mtt");
-    Check(SaveMMTParameterFile(mttPath.c_str(), mtt), mttPath);
+    failures.Check(SaveMMTParameterFile(mttPath.c_str(), mtt), mttPath);
 }
 
-void WriteProjectFiles(std::string const& folder, std::string const& stl)
+void WriteProjectFiles(std::string const& folder, std::string const& stl, Failures& failures)
 {
     MStlBase mesh;
     if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, stl))
     {
-        Check(false, "project files: " + stl + " cannot be read");
+        failures.Check(false, "project files: " + stl + " cannot be read");
         return;
     }
     mesh.SetName("seed");
@@ -168,7 +175,7 @@ void WriteProjectFiles(std::string const& folder, std::string const& stl)
             writer.AddStl(MStlBaseHandle(&mesh), shifted);
             std::string const path =
                 In(folder, "project-" + std::to_string(int(mode)) + (xml ? ".xml" : ".qrx"));
-            Check(writer.Write(path, xml), path);
+            failures.Check(writer.Write(path, xml), path);
         }
 }
 
@@ -182,9 +189,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string const root = argv[1];
-    WriteLayerFiles(root + "/layers", argv[3]);
-    WriteParameterFiles(root + "/params");
-    WriteMachineFiles(root + "/machines");
-    WriteProjectFiles(root + "/project", argv[2]);
-    return gFailures == 0 ? 0 : 1;
+    Failures failures;
+    WriteLayerFiles(root + "/layers", argv[3], failures);
+    WriteParameterFiles(root + "/params", failures);
+    WriteMachineFiles(root + "/machines", failures);
+    WriteProjectFiles(root + "/project", argv[2], failures);
+    return failures.Any() ? 1 : 0;
 }

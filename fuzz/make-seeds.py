@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets: make-seeds.py <folder> [<seed writer>] makes <folder>/stl,
-/native, /xml, /zip, /qrx and /threemf, and with the seed writer (build-fuzz/bin/TrevFuzz.SeedWriter) also /layerfile,
-/parameterfile, /machinefile and /projectfile from files the project's own writers made.
+/native, /xml, /zip, /threemf and /qrx, and with the seed writer (build-asan/bin/TrevFuzz.SeedWriter) also
+/layerfile, /parameterfile, /machinefile and /projectfile from files the project's own writers made.
 
 Seeds are small on purpose: the fuzzer reaches the deep paths by changing them, not by reading big files.
 """
@@ -27,22 +27,22 @@ def put(kind, name, data):
 
 
 # STL: the small fixtures, plus a binary file with a colour header and a two-solid ASCII file.
-for name in sorted(os.listdir(fixtures)):
-    path = os.path.join(fixtures, name)
-    if name.endswith('.stl') and os.path.getsize(path) <= 16384:
-        put('stl', name, open(path, 'rb').read())
-facet = (b'facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n endloop\n'
-         b'endfacet\n')
-put('stl', 'two_solids.stl', b'solid a\n' + facet * 2 + b'endsolid a\nsolid b\n' + facet + b'endsolid b\n')
-put('stl', 'no_normal.stl', b'solid n\nfacet outer loop vertex 1e3 -2.5 +3 vertex nan 0 0 vertex 0 1 0 '
-    b'endloop endfacet endsolid n')
-header = b'COLOR=' + bytes([255, 0, 0, 255]) + b',MATERIAL=' + bytes(16)
-header = header.ljust(80, b' ')
-records = b''
-for i in range(2):
-    records += struct.pack('<12fH', 0, 0, 1, i, 0, 0, i + 1, 0, 0, i, 1, 0, 0x7C1F)
-put('stl', 'colour_binary.stl', header + struct.pack('<I', 2) + records)
-
+def stl_seeds():
+    for name in sorted(os.listdir(fixtures)):
+        path = os.path.join(fixtures, name)
+        if name.endswith('.stl') and os.path.getsize(path) <= 16384:
+            put('stl', name, open(path, 'rb').read())
+    facet = (b'facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n endloop\n'
+             b'endfacet\n')
+    put('stl', 'two_solids.stl', b'solid a\n' + facet * 2 + b'endsolid a\nsolid b\n' + facet + b'endsolid b\n')
+    put('stl', 'no_normal.stl', b'solid n\nfacet outer loop vertex 1e3 -2.5 +3 vertex nan 0 0 vertex 0 1 0 '
+        b'endloop endfacet endsolid n')
+    header = b'COLOR=' + bytes([255, 0, 0, 255]) + b',MATERIAL=' + bytes(16)
+    header = header.ljust(80, b' ')
+    records = b''
+    for i in range(2):
+        records += struct.pack('<12fH', 0, 0, 1, i, 0, 0, i + 1, 0, 0, i, 1, 0, 0x7C1F)
+    put('stl', 'colour_binary.stl', header + struct.pack('<I', 2) + records)
 
 
 # Native mesh files: a tetrahedron in standard and compact storage, with a curve, a graph, a mask and a
@@ -110,17 +110,19 @@ def native(state, with_extras):
     return out
 
 
-put('native', 'standard.native', native(b'Standard', True))
-put('native', 'compact.native', native(b'Compact', False))
-put('native', 'plain.native', native(b'Standard', False))
+def native_seeds():
+    put('native', 'standard.native', native(b'Standard', True))
+    put('native', 'compact.native', native(b'Compact', False))
+    put('native', 'plain.native', native(b'Standard', False))
 
 # XML: plain element trees with numbers, flags, text, attributes and entities.
-put('xml', 'plain.xml', b'<?xml version="1.0" encoding="UTF-8"?>\n<Project version="3">\n'
-    b' <Name lang="en">Part &amp; holder</Name>\n <Scale>1.5</Scale>\n <Count>12</Count>\n'
-    b' <Visible>true</Visible>\n <List><Item id="1">-0.25</Item><Item id="2">1e300</Item></List>\n'
-    b'</Project>\n')
-put('xml', 'nested.xml', b'<a><b><c x="1" y="2.5">text<d/></c></b><e>&#x41;&lt;</e></a>')
-put('xml', 'cdata.xml', b'<?xml version="1.0"?><r><![CDATA[1 2 3]]><n>nan</n><i>-2147483649</i></r>')
+def xml_seeds():
+    put('xml', 'plain.xml', b'<?xml version="1.0" encoding="UTF-8"?>\n<Project version="3">\n'
+        b' <Name lang="en">Part &amp; holder</Name>\n <Scale>1.5</Scale>\n <Count>12</Count>\n'
+        b' <Visible>true</Visible>\n <List><Item id="1">-0.25</Item><Item id="2">1e300</Item></List>\n'
+        b'</Project>\n')
+    put('xml', 'nested.xml', b'<a><b><c x="1" y="2.5">text<d/></c></b><e>&#x41;&lt;</e></a>')
+    put('xml', 'cdata.xml', b'<?xml version="1.0"?><r><![CDATA[1 2 3]]><n>nan</n><i>-2147483649</i></r>')
 
 
 # Zip: both compression methods, folders, a comment, and the alternative "QX" record signatures.
@@ -133,55 +135,133 @@ def archive(entries, comment=b''):
     return buffer.getvalue()
 
 
-small = [('a.txt', b'hello ' * 20, zipfile.ZIP_DEFLATED), ('dir/', b'', zipfile.ZIP_STORED),
-         ('dir/b.bin', bytes(range(256)), zipfile.ZIP_STORED)]
-put('zip', 'small.zip', archive(small))
-put('zip', 'comment.zip', archive([('x', b'x', zipfile.ZIP_DEFLATED)], b'a comment'))
-put('zip', 'empty.zip', archive([]))
-alternative = bytearray(archive(small))
-for signature in (b'PK\x03\x04', b'PK\x01\x02', b'PK\x05\x06'):
-    at = alternative.find(signature)
-    while at >= 0:
-        alternative[at:at + 2] = b'QX'
-        at = alternative.find(signature, at + 4)
-put('zip', 'alternative.zip', bytes(alternative))
+def zip_seeds():
+    small = [('a.txt', b'hello ' * 20, zipfile.ZIP_DEFLATED), ('dir/', b'', zipfile.ZIP_STORED),
+             ('dir/b.bin', bytes(range(256)), zipfile.ZIP_STORED)]
+    put('zip', 'small.zip', archive(small))
+    put('zip', 'comment.zip', archive([('x', b'x', zipfile.ZIP_DEFLATED)], b'a comment'))
+    put('zip', 'empty.zip', archive([]))
+    alternative = bytearray(archive(small))
+    for signature in (b'PK\x03\x04', b'PK\x01\x02', b'PK\x05\x06'):
+        at = alternative.find(signature)
+        while at >= 0:
+            alternative[at:at + 2] = b'QX'
+            at = alternative.find(signature, at + 4)
+    put('zip', 'alternative.zip', bytes(alternative))
 
-# Zip64: every size and non-zero offset in the central headers' Zip64 extra fields, and a Zip64 end
-# record, as lib3mf writes its packages.
-limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
-zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
-zip64 = io.BytesIO()
-with zipfile.ZipFile(zip64, 'w') as z:
-    for name, data, method in small:
-        info = zipfile.ZipInfo(name)
-        info.compress_type = method
-        with z.open(info, 'w', force_zip64=True) as f:
-            f.write(data)
-zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
-put('zip', 'zip64.zip', zip64.getvalue())
+    # Zip64: every size and non-zero offset in the central headers' Zip64 extra fields, and a Zip64 end
+    # record, as lib3mf writes its packages.
+    limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0
+    zip64 = io.BytesIO()
+    with zipfile.ZipFile(zip64, 'w') as z:
+        for name, data, method in small:
+            info = zipfile.ZipInfo(name)
+            info.compress_type = method
+            with z.open(info, 'w', force_zip64=True) as f:
+                f.write(data)
+    zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
+    put('zip', 'zip64.zip', zip64.getvalue())
 
 
 # 3MF: small packages of the 3MF reader tests (placements, units, a related part, components, binary
 # mesh data) and one our writer would make in binary form.
-sys.path.insert(0, os.path.join(here, '..', 'am', '3mf', 'tests'))
-import make_package  # noqa: E402
-import tempfile  # noqa: E402
+def threemf_seeds():
+    sys.path.insert(0, os.path.join(here, '..', 'am', '3mf', 'tests'))
+    import make_package  # noqa: E402
 
-with tempfile.TemporaryDirectory() as scratch:
-    for case in ('placed', 'inch', 'production', 'components-deep', 'binary-nan', 'loop'):
-        out = os.path.join(scratch, case + '.3mf')
-        make_package.case(case, out)
-        put('threemf', case + '.3mf', open(out, 'rb').read())
+    with tempfile.TemporaryDirectory() as scratch:
+        for case in ('placed', 'inch', 'production', 'components-deep', 'binary-nan', 'loop'):
+            out = os.path.join(scratch, case + '.3mf')
+            make_package.case(case, out)
+            put('threemf', case + '.3mf', open(out, 'rb').read())
+
 
 # QRX project files: the small fixtures written by our QRX writer (an archive of two platforms with groups,
 # properties, an embedded file and a slice stack, and a plain XML file of one box).
-for name in sorted(os.listdir(projects)):
-    put('qrx', name, open(os.path.join(projects, name), 'rb').read())
+def qrx_seeds():
+    for name in sorted(os.listdir(projects)):
+        put('qrx', name, open(os.path.join(projects, name), 'rb').read())
 
 
-# The targets that pick their reader from the first byte get that byte in front of each file the seed
-# writer made; the XML entries of archives become plain seeds too, so that changes reach the XML at once.
-def written_by_the_project(writer):
+# The files the project's own writers made, in the folder the seed writer filled.
+class Written:
+    def __init__(self, folder):
+        self.folder = folder
+
+    def read(self, kind, name):
+        return open(os.path.join(self.folder, kind, name), 'rb').read()
+
+    def names(self, kind):
+        return sorted(os.listdir(os.path.join(self.folder, kind)))
+
+
+# An archive's XML entries as plain files beside the archive itself, so that changes reach the XML at once
+# (archives of protection level 1 carry the alternative "QX" signatures; encrypted entries are left out),
+# UTF-16 ones also as UTF-8.
+def with_entries(name, data):
+    yield name, data
+    plain = data
+    for signature in (b'\x03\x04', b'\x01\x02', b'\x05\x06'):
+        plain = plain.replace(b'QX' + signature, b'PK' + signature)
+    if not zipfile.is_zipfile(io.BytesIO(plain)):
+        return
+    with zipfile.ZipFile(io.BytesIO(plain)) as z:
+        for entry in z.namelist():
+            text = z.read(entry) if entry.endswith('.xml') else b''
+            if text.startswith(b'<'):
+                yield name + '.' + entry, text
+            elif text.startswith(b'\xff\xfe'):
+                yield name + '.' + entry, text
+                utf8 = text.decode('utf-16').replace('encoding="UTF-16"', 'encoding="UTF-8"', 1)
+                yield name + '.utf8.' + entry, utf8.encode('utf-8')
+
+
+# The targets that pick their reader from the first byte get that byte in front of each seed.
+# Layer readers: 0 CLI long form, 1 CLI short form, 2 SLC, 3 SLI, 4 CLF, 5 compressed container.
+def layerfile_seeds(written):
+    for reader, name in enumerate(['0', '35', '4', '3', '49', 'container']):
+        put('layerfile', name + '.layers', bytes([reader]) + written.read('layers', name + '.layers'))
+
+
+# Parameter readers: 0 FDM parameter database, 1 printer profile file.
+def parameterfile_seeds(written):
+    for name in written.names('params'):
+        reader = 0 if name.startswith('fdm') else 1
+        for seed, data in with_entries(name, written.read('params', name)):
+            put('parameterfile', seed, bytes([reader]) + data)
+
+
+# Machine readers: 0 Concept Laser parameter file, 1 MTT parameter file.
+def machinefile_seeds(written):
+    for reader, name in enumerate(['cl.xml', 'parameters.mtt']):
+        for seed, data in with_entries(name, written.read('machines', name)):
+            put('machinefile', seed, bytes([reader]) + data)
+
+
+# Project files as written, plus the points, lines and planes of another writer (ours writes none), in a
+# coordinate system.
+def projectfile_seeds(written):
+    for name in written.names('project'):
+        for seed, data in with_entries(name, written.read('project', name)):
+            put('projectfile', seed, data)
+    plain = written.read('project', 'project-0.xml')
+    system = (b'<CoordinateSystem><id>900</id><TransformMatrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1'
+              b'</TransformMatrix></CoordinateSystem>')
+    objects = (b'<Object><Point3D><CoordinateSystem>900</CoordinateSystem><Label>p</Label><Point>1 2 3</Point>'
+               b'</Point3D></Object><Object><Line3D><Point1>0 0 1</Point1><Point2>1 0 0</Point2></Line3D>'
+               b'</Object><Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Center>0 0 1</Center>'
+               b'<Normal>0 0 5</Normal></Plane3D></Object>')
+    for tag, content in ((b'CoordinateSystems', system), (b'Objects', objects)):
+        if b'<' + tag + b'/>' in plain:
+            plain = plain.replace(b'<' + tag + b'/>', b'<' + tag + b'>' + content + b'</' + tag + b'>', 1)
+        else:
+            plain = plain.replace(b'<' + tag + b'>', b'<' + tag + b'>' + content, 1)
+    put('projectfile', 'objects.xml', plain)
+
+
+# Runs the seed writer into a temporary folder and hands what it wrote to each maker.
+def written_by_the_project(writer, makers):
     with tempfile.TemporaryDirectory() as made:
         # The compressor's input: the sectioned layer file of the container's tests, small.
         sectioned = os.path.join(made, 'plain.layers')
@@ -189,59 +269,30 @@ def written_by_the_project(writer):
                                                      'plain_layerfile.py'), 'write', sectioned,
                         os.path.join(made, 'ranges.json')], check=True)
         subprocess.run([writer, made, os.path.join(fixtures, 'cube_ascii.stl'), sectioned], check=True)
-
-        def read(kind, name):
-            return open(os.path.join(made, kind, name), 'rb').read()
-
-        # An archive's XML entries as plain files (archives of protection level 1 carry the alternative
-        # "QX" signatures; encrypted entries are left out), UTF-16 ones also as UTF-8.
-        def with_entries(name, data):
-            yield name, data
-            plain = data
-            for signature in (b'\x03\x04', b'\x01\x02', b'\x05\x06'):
-                plain = plain.replace(b'QX' + signature, b'PK' + signature)
-            if not zipfile.is_zipfile(io.BytesIO(plain)):
-                return
-            with zipfile.ZipFile(io.BytesIO(plain)) as z:
-                for entry in z.namelist():
-                    text = z.read(entry) if entry.endswith('.xml') else b''
-                    if text.startswith(b'<'):
-                        yield name + '.' + entry, text
-                    elif text.startswith(b'\xff\xfe'):
-                        yield name + '.' + entry, text
-                        utf8 = text.decode('utf-16').replace('encoding="UTF-16"', 'encoding="UTF-8"', 1)
-                        yield name + '.utf8.' + entry, utf8.encode('utf-8')
-
-        # Layer readers: 0 CLI long form, 1 CLI short form, 2 SLC, 3 SLI, 4 CLF, 5 compressed container.
-        for reader, name in enumerate(['0', '35', '4', '3', '49', 'container']):
-            put('layerfile', name + '.layers', bytes([reader]) + read('layers', name + '.layers'))
-        # Parameter readers: 0 FDM parameter database, 1 printer profile file.
-        for name in sorted(os.listdir(os.path.join(made, 'params'))):
-            reader = 0 if name.startswith('fdm') else 1
-            for seed, data in with_entries(name, read('params', name)):
-                put('parameterfile', seed, bytes([reader]) + data)
-        # Machine readers: 0 Concept Laser parameter file, 1 MTT parameter file.
-        for reader, name in enumerate(['cl.xml', 'parameters.mtt']):
-            for seed, data in with_entries(name, read('machines', name)):
-                put('machinefile', seed, bytes([reader]) + data)
-        for name in sorted(os.listdir(os.path.join(made, 'project'))):
-            for seed, data in with_entries(name, read('project', name)):
-                put('projectfile', seed, data)
-        # The points, lines and planes of another writer (ours writes none), in a coordinate system.
-        plain = read('project', 'project-0.xml')
-        system = (b'<CoordinateSystem><id>900</id><TransformMatrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1'
-                  b'</TransformMatrix></CoordinateSystem>')
-        objects = (b'<Object><Point3D><CoordinateSystem>900</CoordinateSystem><Label>p</Label><Point>1 2 3</Point>'
-                   b'</Point3D></Object><Object><Line3D><Point1>0 0 1</Point1><Point2>1 0 0</Point2></Line3D>'
-                   b'</Object><Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Center>0 0 1</Center>'
-                   b'<Normal>0 0 5</Normal></Plane3D></Object>')
-        for tag, content in ((b'CoordinateSystems', system), (b'Objects', objects)):
-            if b'<' + tag + b'/>' in plain:
-                plain = plain.replace(b'<' + tag + b'/>', b'<' + tag + b'>' + content + b'</' + tag + b'>', 1)
-            else:
-                plain = plain.replace(b'<' + tag + b'>', b'<' + tag + b'>' + content, 1)
-        put('projectfile', 'objects.xml', plain)
+        written = Written(made)
+        for make in makers:
+            make(written)
 
 
+# The seed makers, one per fuzz target (the folder of a target's seeds is its kind in lower case). A target
+# added to fuzz/ gets its maker here: in the first list when its seeds are made here, in the second when
+# they come from files the seed writer made.
+plain_makers = [
+    stl_seeds,
+    native_seeds,
+    xml_seeds,
+    zip_seeds,
+    threemf_seeds,
+    qrx_seeds,
+]
+written_makers = [
+    layerfile_seeds,
+    parameterfile_seeds,
+    machinefile_seeds,
+    projectfile_seeds,
+]
+
+for make in plain_makers:
+    make()
 if len(sys.argv) > 2:
-    written_by_the_project(sys.argv[2])
+    written_by_the_project(sys.argv[2], written_makers)

@@ -5,6 +5,7 @@
 #include "am/assemblies/AssemblyUtilities.h"
 #include "am/common/objects/ObjectPersistence.h"
 #include "triangles/data/persistence/MSaxStlBase.h"
+#include "testsupport/ChildProcess.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -359,10 +360,11 @@ TEST(AssemblyPersistence, NativeFileRoundTripsAndDamagedCopiesFailWithoutACrash)
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-#if !defined(__SANITIZE_ADDRESS__)
-        rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
-        setrlimit(RLIMIT_AS, &limit);
-#endif
+        if (!TrevTest::kAddressSanitizer)
+        {
+            rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         int failures = 0;
         for (std::size_t cut = 1; cut < bytes.size(); cut += std::max<std::size_t>(1, bytes.size() / 97))
         {

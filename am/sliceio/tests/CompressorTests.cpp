@@ -448,13 +448,7 @@ int RunHostile(std::vector<std::string> const& containers, long long memoryBytes
 // fail within seconds inside a bounded address space.
 TEST(ContainerDecompressor, HostileContainersFailQuickly)
 {
-    // The address sanitizer's shadow memory cannot live under an address-space limit: there the inputs run
-    // unlimited, so that the sanitizer watches every access instead.
-#if defined(__SANITIZE_ADDRESS__)
-    long long const memory = 0;
-#else
-    long long const memory = 1ll << 30;
-#endif
+    long long const memory = TrevTest::kAddressSanitizer ? 0 : 1ll << 30;
     Fixture f;
     f.Write(true);
     ASSERT_TRUE(Compress(f.plain, f.container));

@@ -1,6 +1,7 @@
 #include "DeviceFixture.h"
 
 #include "RecordingLogger.h"
+#include "testsupport/Sanitizers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,9 +75,8 @@ std::string RunCommand(std::string const& command)
 
 TEST(ApitraceTest, CachedStateMakesOnlyTheCallsThatDiffer)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "apitrace preloads its tracer, which a sanitizer runtime refuses to follow";
-#endif
+    if (TrevTest::kAddressSanitizer || TrevTest::kThreadSanitizer)
+        GTEST_SKIP() << "apitrace preloads its tracer, which a sanitizer runtime refuses to follow";
     if (std::system("command -v apitrace >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "apitrace is not installed";
     if (std::getenv("DISPLAY") == nullptr)

@@ -8,6 +8,8 @@
 
 #include <csignal>
 
+#include "testsupport/Sanitizers.h"
+
 namespace TrevTest
 {
 

@@ -79,6 +79,9 @@ TEST(ObjectTree, EmptyRangeGivesALeafRootAndSearchesFindNothing)
     M3DObjectTree<int> tree(none.begin(), none.end(), table, TreeParams{true, 10});
     ASSERT_NE(tree.GetRoot(), nullptr);
     EXPECT_TRUE(tree.GetRoot()->IsLeaf());
+    // The root's box stays empty on every axis: its lower corner above its upper one.
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_GT(tree.GetRoot()->box[2 * axis], tree.GetRoot()->box[2 * axis + 1]) << axis;
     XQuery q{&table, 0};
     double best = 7.0;
     int found = -1;

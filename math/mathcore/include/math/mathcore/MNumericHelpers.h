@@ -21,7 +21,7 @@ long GCD(long a, long b);
 namespace DiminishingFunctions
 {
 
-enum DiminishingType
+enum DiminishingType : int
 {
     Plain = 0,
     Linear = 1,

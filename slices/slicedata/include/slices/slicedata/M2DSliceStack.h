@@ -19,7 +19,7 @@ class PersistentProperties;
 
 // How a stack keeps its slice data: 0 in memory, 1 a temporary file per data kind, 2 one process-wide
 // temporary file, 3 a z window around the last access.
-enum e2DSliceStackCachingType
+enum e2DSliceStackCachingType : int
 {
     e2DSliceStackCachingNoTempFiles = 0,
     e2DSliceStackCachingMultipleTempFiles = 1,

@@ -320,6 +320,18 @@ private:
         _SplitArrayIntoLeftMiddleAndRight(t, split, calc, boxes);
     }
 
+    // A box corner in whole units. An empty range spans +-DBL_MAX: such corners keep their side of the
+    // range instead of all wrapping to the same value (NaN, which no box should hold, becomes 0).
+    static long _Corner(double v)
+    {
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (v >= limit)
+            return std::numeric_limits<long>::max();
+        if (v < -limit)
+            return std::numeric_limits<long>::min();
+        return v == v ? static_cast<long>(v) : 0;
+    }
+
     // Records the decided tasks of a level in `found` and answers the tasks of the next level.
     static std::vector<Task> _NextLevel(std::vector<Task> const& current, std::vector<Found>& found)
     {
@@ -329,7 +341,7 @@ private:
         {
             Found f;
             for (int v = 0; v < 6; ++v)
-                f.box[v] = static_cast<long>(t.box[v]);
+                f.box[v] = _Corner(t.box[v]);
             f.first = t.first;
             f.end = t.end;
             f.parent = t.parent;

@@ -4,7 +4,7 @@
 // mesh-triangle calculator; the types that need the mesh give 0 here.
 #include "math/mathcore/MMPoint3d.h"
 
-enum ETriangleQualityType
+enum ETriangleQualityType : int
 {
     eRadiusRatio = 1,
     eEdgeRatio = 2,
