@@ -56,10 +56,10 @@ public:
         _AddPropertyGetter("id", [](Item const& item) { return static_cast<unsigned long>(item.id); });
         _BindDataMember("colour", &Item::colour);
         _AddPropertyGetter("throwing", [](Item const&) { return 0; });
-        _AddPropertySetter<std::string>("name", [](Item& item, std::string value) {
-            if (value == "refused")
+        _AddPropertySetter<std::string>("name", [](Item& item, std::string const& value) {
+            if (value.compare("refused") == 0)
                 return false;
-            item.name = std::move(value);
+            item.name = value;
             return true;
         });
         _AddPropertySetter<bool>("flag", [](Item& item, bool value) {
