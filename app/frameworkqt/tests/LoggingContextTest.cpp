@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,8 @@ std::vector<fs::path> LogFiles(fs::path const& folder)
     std::vector<fs::path> files;
     for (auto const& entry : fs::directory_iterator(folder))
         files.push_back(entry.path());
+    // The names are start times, so name order is run order.
+    std::sort(files.begin(), files.end());
     return files;
 }
 }
