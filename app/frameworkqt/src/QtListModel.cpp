@@ -1,0 +1,81 @@
+#include "app/frameworkqt/QtListModel.h"
+
+#include <exception>
+
+QtListModel::QtListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+QHash<int, QByteArray> QtListModel::roleNames() const
+{
+    QHash<int, QByteArray> names;
+    for (auto const& [role, name] : _adapter->GetRoleNames())
+        names.insert(role, QByteArray::fromStdString(name));
+    return names;
+}
+
+int QtListModel::rowCount(QModelIndex const& parent) const
+{
+    // Rows of a list have no children; counting under them would make every row a tree of itself.
+    if (parent.isValid())
+        return 0;
+    return _rows;
+}
+
+QVariant QtListModel::data(QModelIndex const& index, int role) const
+{
+    try
+    {
+        return ToQVariant<RoleValue>::Convert(_adapter->GetData(role, index.row()));
+    }
+    catch (std::exception const&)
+    {
+        // Qt and its views also ask for their own roles (display, tool tip, ...), which no adapter has.
+        return QVariant();
+    }
+}
+
+bool QtListModel::setData(QModelIndex const& index, QVariant const& value, int role)
+{
+    // A JavaScript number arrives as a double, which no role holds: handing
+    // the adapter bool false instead would overwrite a flag or throw.
+    if (!FromQVariant<RoleValue>::IsConvertible(value))
+        return false;
+    bool accepted = false;
+    try
+    {
+        accepted = _adapter->SetData(role, index.row(), FromQVariant<RoleValue>::Convert(value));
+    }
+    catch (std::exception const&)
+    {
+        // A role of another alternative or a refusing setter: Qt must not see the exception.
+        return false;
+    }
+    if (accepted)
+        emit dataChanged(index, index, {});
+    return accepted;
+}
+
+void QtListModel::AddItem(int row)
+{
+    beginInsertRows(QModelIndex(), row, row);
+    ++_rows;
+    endInsertRows();
+}
+
+void QtListModel::RemoveItem(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    --_rows;
+    endRemoveRows();
+}
+
+void QtListModel::EmitDataChanged(std::uint64_t id)
+{
+    QModelIndex const changed = index(_adapter->GetIndexOfItemWithId(id), 0);
+    emit dataChanged(changed, changed, {});
+}
+
+void QtListModel::SetVMAdapter(IVMAdapter* adapter)
+{
+    _adapter = adapter;
+    _rows = adapter == nullptr ? 0 : adapter->GetCount();
+}

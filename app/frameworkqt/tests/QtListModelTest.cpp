@@ -1,0 +1,192 @@
+#include "app/frameworkqt/QtListModel.h"
+
+#include "app/framework/GenericListModelAdapter.h"
+#include "app/framework/GenericVMAdapter.h"
+#include "app/framework/ObservableCollection.h"
+
+#include "QtTestApp.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using TrevSDK::Common::Color;
+
+namespace
+{
+class QuietLogger final : public TrevSDK::Common::Logging::ILogger
+{
+public:
+    void Trace(TrevSDK::Common::Logging::LogMessage const&) override {}
+    void Info(TrevSDK::Common::Logging::LogMessage const&) override {}
+    void Warning(TrevSDK::Common::Logging::LogMessage const&) override {}
+    void Error(TrevSDK::Common::Logging::LogMessage const&) override {}
+    void Flush() override {}
+};
+
+struct Item
+{
+    explicit Item(std::uint64_t id_) : id(id_) {}
+    std::uint64_t GetID() const { return id; }
+    std::uint64_t id;
+    std::string name = "n";
+    bool flag = true;
+    int count = 3;
+    long long size = 5;
+    Color colour{0.0f, 0.0f, 1.0f, 1.0f};
+};
+
+enum Role { Name = 1, Flag, Count, Size, Id, Colour, Throwing };
+
+class ItemVMAdapter : public GenericVMAdapter<Item>
+{
+public:
+    ItemVMAdapter()
+    {
+        _BindDataMember("name", &Item::name);
+        _BindDataMember("flag", &Item::flag);
+        _BindDataMember("count", &Item::count);
+        _BindDataMember("size", &Item::size);
+        _AddPropertyGetter("id", [](Item const& item) { return static_cast<unsigned long>(item.id); });
+        _BindDataMember("colour", &Item::colour);
+        _AddPropertyGetter("throwing", [](Item const&) { return 0; });
+        _AddPropertySetter<std::string>("name", [](Item& item, std::string const& value) {
+            if (value.compare("refused") == 0)
+                return false;
+            item.name = value;
+            return true;
+        });
+        _AddPropertySetter<bool>("flag", [](Item& item, bool value) {
+            item.flag = value;
+            return true;
+        });
+        _AddPropertySetter<int>("count", [](Item& item, int value) {
+            item.count = value;
+            return true;
+        });
+        _AddPropertySetter<Color>("colour", [](Item& item, Color value) {
+            item.colour = value;
+            return true;
+        });
+        _AddPropertySetter<int>("throwing", [](Item&, int) -> bool { throw std::runtime_error("refused"); });
+    }
+};
+
+struct Fixture
+{
+    Fixture() : adapter(model, items, logger) {}
+    std::shared_ptr<Item> Add(std::uint64_t id)
+    {
+        auto item = std::make_shared<Item>(id);
+        items.AddItem(item);
+        return item;
+    }
+    QuietLogger logger;
+    ObservableCollection<Item> items;
+    QtListModel model;
+    GenericListModelAdapter<Item, ItemVMAdapter> adapter;
+};
+}
+
+TEST(QtListModelTest, ModelTesterFollowsAddsAndRemovals)
+{
+    QtTestApp();
+    Fixture f;
+    QAbstractItemModelTester tester(&f.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (std::uint64_t id = 1; id <= 5; ++id)
+        f.Add(id);
+    EXPECT_EQ(f.model.rowCount(), 5);
+    f.items.RemoveItems([](Item const& item) { return item.id % 2 == 0; });
+    EXPECT_EQ(f.model.rowCount(), 3);
+    f.model.EmitDataChanged(3);
+    f.items.RemoveItems([](Item const&) { return true; });
+    EXPECT_EQ(f.model.rowCount(), 0);
+}
+
+TEST(QtListModelTest, ValuesReachQmlInTheirQtForms)
+{
+    QtTestApp();
+    Fixture f;
+    f.Add(1ull << 40);
+    QModelIndex const row = f.model.index(0, 0);
+    EXPECT_EQ(f.model.data(row, Name), QVariant(QStringLiteral("n")));
+    EXPECT_EQ(f.model.data(row, Flag), QVariant(true));
+    EXPECT_EQ(f.model.data(row, Count), QVariant(3));
+    EXPECT_FALSE(f.model.data(row, Size).isValid()) << "a long long is undefined to QML";
+    QVariant const id = f.model.data(row, Id);
+    EXPECT_EQ(id.userType(), QMetaType::ULongLong);
+    EXPECT_EQ(id.toULongLong(), 1ull << 40);
+    EXPECT_EQ(f.model.data(row, Colour).value<QColor>(), QColor(0, 0, 255, 255));
+    EXPECT_EQ(f.model.roleNames().value(Colour), QByteArray("colour"));
+    EXPECT_FALSE(f.model.data(row, Qt::DisplayRole).isValid()) << "a role the adapter lacks";
+}
+
+TEST(QtListModelTest, WritesAreConvertedAndAnnounced)
+{
+    QtTestApp();
+    Fixture f;
+    auto item = f.Add(1);
+    QModelIndex const row = f.model.index(0, 0);
+    QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
+
+    struct Write
+    {
+        char const* what;
+        int role;
+        QVariant value;
+        bool accepted;
+    };
+    Write const writes[] = {
+        {"a string", Name, QVariant(QStringLiteral("Grün")), true},
+        {"an int", Count, QVariant(9), true},
+        {"a JavaScript number into a flag", Flag, QVariant(1.0), false},
+        {"a 64-bit integer", Count, QVariant(qlonglong(4)), false},
+        {"an invalid value", Count, QVariant(), false},
+        {"a refused write", Name, QVariant(QStringLiteral("refused")), false},
+        {"a bool into an int role", Count, QVariant(false), false},
+        {"a throwing setter", Throwing, QVariant(1), false},
+        {"a role without a setter", Size, QVariant(1), false},
+        {"a translucent colour", Colour, QVariant(QColor(255, 0, 0, 10)), true},
+    };
+    int expected_signals = 0;
+    for (Write const& write : writes)
+    {
+        EXPECT_EQ(f.model.setData(row, write.value, write.role), write.accepted) << write.what;
+        expected_signals += write.accepted ? 1 : 0;
+        EXPECT_EQ(changed.count(), expected_signals) << write.what;
+    }
+    EXPECT_EQ(item->name, "Grün");
+    EXPECT_EQ(item->count, 9);
+    EXPECT_TRUE(item->flag) << "a double must not clear the flag";
+    EXPECT_EQ(item->colour, Color(1.0f, 0.0f, 0.0f, 1.0f)) << "colours arrive opaque";
+    EXPECT_TRUE(changed.at(0).at(2).value<QVector<int>>().isEmpty()) << "all roles";
+}
+
+TEST(QtListModelTest, RoleNamesFollowTheAdapter)
+{
+    QtTestApp();
+    Fixture f;
+    EXPECT_EQ(f.model.roleNames().size(), 7);
+}
+
+TEST(QtListModelTest, CountsRowsThatWereThereBeforeTheAdapter)
+{
+    QtTestApp();
+    QuietLogger logger;
+    ObservableCollection<Item> items;
+    items.AddItem(std::make_shared<Item>(1));
+    items.AddItem(std::make_shared<Item>(2));
+    QtListModel model;
+    GenericListModelAdapter<Item, ItemVMAdapter> adapter(model, items, logger);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.rowCount(), 2);
+    items.AddItem(std::make_shared<Item>(3));
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(2, 0), Id).toULongLong(), 3u);
+}
