@@ -181,8 +181,63 @@ public:
     /// The number of worker threads: the smaller of the limit and the hardware concurrency, as unsigned.
     std::size_t _GetThreadCount() const;
 
+    using Engine = boost::random::linear_congruential_engine<unsigned int, 48271, 0, 2147483647>;
+
+    /// Runs the search: adds the parts in priority order, then lowers the height and, with a secondary
+    /// penalty, lowers that. 0 when it ran (also when cancelled or nothing was placed), 1 when not a single
+    /// worker grid could be made. Each call starts from fresh grids and an empty best solution.
+    int Operate();
+
+    /// Height attempts per step when they are not limited: a run that nothing cancels still ends.
+    static constexpr int kUnlimitedHeightAttemptsCap = 1000;
+
+    // Search moves, public for tests.
+    Orientation const& _GetRandomOrientation(std::size_t part, Engine& engine, int height) const;
+    MMPoint3dIntegerTypes<long> _GetRandomPosition(std::size_t part, Orientation const& r, Engine& engine, int height) const;
+    void _MoveToBestPositionAndOrientation(Solution::PartInfo& entry, VoxelGrid& grid, Engine& engine, int height,
+                                           int tries, Solution const& s) const;
+    void _MoveToBestPosition(Solution::PartInfo& entry, VoxelGrid& grid, Engine& engine, int height, int tries,
+                             Solution const& s) const;
+    Penalty _GetTotalPenalty(Solution const& s, VoxelGrid& grid) const;
+    Penalty _GetBadParts(Solution const& s, VoxelGrid& grid, std::vector<std::size_t>& bad) const;
+    void _PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Engine& engine,
+                                           std::vector<std::size_t> const& bad) const;
+    bool _Heuristic(Solution& s, Engine& engine, int candidates);
+    Penalty _LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const;
+    std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
+    Solution const& GetBestSolution() const { return m_best; }
+
 private:
-    boost::random::linear_congruential_engine<unsigned int, 48271, 0, 2147483647> m_random{1};
+    bool _InitializeGrids();
+    void _InitializeGrids_CheckFixedPartsOnIntersection();
+    void _InitializePartData();
+    void _InitializeBestSolution();
+    bool _OperateAddPartsToContainer();
+    std::vector<std::size_t> _OperateAddPartsToContainer_PreparePartsOrderExcludingFixed() const;
+    bool _OperateAddPartsToContainer_AddPart(std::size_t part);
+    bool _AddPart_CanUseInitialPosition(std::size_t part, int height);
+    bool _Optimize(Solution& s, Engine& engine, int limit);
+    void _OperateMinimizeHeight();
+    int _OperateMinimizeHeight_CalcMinPossibleHeight() const;
+    bool _MakeStepOfHeightMinimization(int lowest);
+    void _OperateMinimizeHeight_ReorientPartsForNewHeight(Solution& s);
+    bool _OperateMinimizeHeight_DescreaseToAsMuchAsPossible(Solution& s, int limit);
+    void _OperateMinimizeHeight_CheckHeight(Solution& s);
+    void _OperateMinimizeHeightAndOptimizeSecCriteria();
+    Penalty _OperateOptimizeSecondaryPenalty(double threshold);
+    bool _IsCanceled() const { return m_controller && m_controller->IsCanceled(); }
+    void _Updated() const
+    {
+        if (m_controller)
+            m_controller->SolutionUpdated();
+    }
+    void _PutParts(Solution const& s, VoxelGrid& grid) const;
+    void _RemoveParts(Solution const& s, VoxelGrid& grid) const;
+    void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);
+    VoxelObject const& _Object(std::size_t part) const { return *m_parts[part]->voxelObject; }
+    std::size_t _StepIndex(MMPoint3dIntegerTypes<long> const& step) const;
+
+    Engine m_random{1};
     std::vector<std::shared_ptr<InputPart>> m_parts;
     std::vector<std::unique_ptr<PartData>> m_partData;
     std::vector<MMPoint3dIntegerTypes<long>> m_steps;
