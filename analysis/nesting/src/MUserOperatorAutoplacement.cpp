@@ -309,6 +309,9 @@ int MUserOperatorAutoplacement::_Operate()
                 P const o = out.voxelized.GetOrigin();
                 for (int ax = 0; ax < 3; ++ax)
                     in.position[ax] = (o[ax] - gridOrigin[ax] + voxel / 2) / voxel;
+                // Every footprint slab lies in the floor layer, where the movable slabs are placed; a fixed
+                // slab kept at its own height would block nothing (or fall outside the one-layer grid).
+                in.position.z = 0;
             }
             else
             {
