@@ -29,13 +29,13 @@ template <typename T> void Shuffle(std::vector<T>& v, Nester::Engine& e)
 void Nester::_PutParts(Solution const& s, VoxelGrid& grid) const
 {
     for (auto const& e : s.parts)
-        grid.PutVoxelObject(_Object(e.partIndex), e.position, *e.orientation);
+        grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
 }
 
 void Nester::_RemoveParts(Solution const& s, VoxelGrid& grid) const
 {
     for (auto const& e : s.parts)
-        grid.RemoveVoxelObject(_Object(e.partIndex), e.position, *e.orientation);
+        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
 }
 
 std::size_t Nester::_StepIndex(MMPoint3dIntegerTypes<long> const& step) const
