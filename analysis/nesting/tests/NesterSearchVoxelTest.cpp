@@ -180,3 +180,31 @@ TEST(VoxelNester, NoThreadsCancelAndInitialPlacement)
         EXPECT_EQ(nester.GetGrids().size(), 1u);
     }
 }
+
+TEST(VoxelNester, CancelDuringAddingListsLaterPartsInAddingOrder)
+{
+    // Equal priority and volume: parts are added in descending index order; a cancel after the first part
+    // leaves the others unplaced in that order.
+    struct CancelAfterFirst : Nester::ProgressController
+    {
+        int updates = 0;
+        void SolutionUpdated() override { ++updates; }
+        bool IsCanceled() override { return updates >= 1; }
+    };
+    VoxelObject const cube = Cube(2);
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{10, 10, 10}));
+    nester.SetProgressController(std::make_shared<CancelAfterFirst>());
+    for (int i = 0; i < 4; ++i)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        nester.AddPart(part);
+    }
+    EXPECT_EQ(nester.Operate(), 0);
+    auto const s = nester.GetSolution();
+    ASSERT_EQ(s.parts.size(), 1u);
+    EXPECT_EQ(s.parts[0].partIndex, 3u);
+    EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{2, 1, 0}));
+}
