@@ -1,0 +1,256 @@
+#pragma once
+
+#include "analysis/nesting/voxel/Container.h"
+#include "analysis/nesting/voxel/Orientation.h"
+#include "analysis/nesting/voxel/VoxelGrid.h"
+#include "analysis/nesting/voxel/VoxelObject.h"
+
+#include <boost/random/linear_congruential.hpp>
+
+#include <climits>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace NesterImpl
+{
+/// The voxel nester: places voxelized parts in a container, each in one of the 24 quarter-turn
+/// orientations at an integer cell position, with no two parts and no part and wall sharing a cell,
+/// while lowering the level the packing needs. This header holds its records, its configuration and the
+/// per-part data it prepares; the search itself is not built yet.
+class Nester
+{
+public:
+    /// The set of orientations every nester record refers to.
+    static Orientation::Orientations const& m_orientations;
+
+    struct MParams
+    {
+        bool thoroughPartAdding = true;      ///< 15 attempts per added part instead of 2
+        bool limitHeightStepAttempts = true; ///< at most 2 attempts per height step
+        int minimalHeight = 0;               ///< height minimisation never goes below this
+        bool keepPartsOnFloor = false;       ///< parts stay at the lowest z; no z border in the grids
+    };
+
+    struct InputPart
+    {
+        /// Which orientations a part may take (values 0 to 6; 6 marks a fixed part).
+        enum FreedomRestrictions : int
+        {
+            AnyOrientation = 0,
+            VerticalAxisKept = 1,
+            UprightQuarterTurns = 2,
+            HalfTurnsUprightOrFlipped = 3,
+            UprightHalfTurns = 4,
+            IdentityOnly = 5,
+            Fixed = 6,
+        };
+
+        VoxelObject const* voxelObject = nullptr;      ///< the part's cells (not owned)
+        MMPoint3dIntegerTypes<long> position;          ///< fixed position, or the initial one
+        Orientation const* orientation = &GetOrientations().Identity(); ///< initial orientation
+        bool useInitialPlacement = false;
+        int priority = 0;                              ///< higher priorities are added first
+        FreedomRestrictions freedomRestrictions = AnyOrientation;
+    };
+
+    struct Solution
+    {
+        struct PartInfo
+        {
+            std::size_t partIndex = 0;
+            Orientation const* orientation = &GetOrientations().Identity();
+            MMPoint3dIntegerTypes<long> position;
+        };
+        std::vector<PartInfo> parts;
+        int height = 0;
+
+        /// Height, part count, then "index orientation (x,y,z)" per part, one per line.
+        std::wstring _DebugSerialize() const;
+    };
+
+    struct OutputSolution
+    {
+        using PartInfo = Solution::PartInfo;
+        std::vector<PartInfo> parts;            ///< fixed parts first (input order), then the placed parts
+        int height = 0;
+        std::vector<std::size_t> notPlacedParts; ///< in the order adding them failed
+    };
+
+    /// Two-level penalty: collisions first, then the secondary value.
+    struct Penalty
+    {
+        Penalty() = default;
+        Penalty(int c, double s) : collisions(c), secondary(s) {}
+        bool IsFeasible() const { return collisions == 0; }
+        bool operator<(Penalty const& o) const
+        {
+            return collisions < o.collisions || (collisions == o.collisions && o.secondary > secondary);
+        }
+        bool operator==(Penalty const& o) const { return collisions == o.collisions && secondary == o.secondary; }
+        Penalty& operator+=(Penalty const& o)
+        {
+            collisions += o.collisions;
+            secondary += o.secondary;
+            return *this;
+        }
+        Penalty& operator-=(Penalty const& o)
+        {
+            collisions -= o.collisions;
+            secondary -= o.secondary;
+            return *this;
+        }
+
+        int collisions = 0;
+        double secondary = 0.0;
+    };
+
+    using SolutionPenaltyFunction = std::function<double(Solution const&)>;
+    using PartPenaltyFunction = std::function<double(std::size_t, MMPoint3dIntegerTypes<long> const&, Orientation const&)>;
+
+    /// Turns the caller's secondary-penalty function (solution-wise or part-wise) into the values the
+    /// search needs. Read-only after construction; its function may be called from several threads.
+    class SecondaryPenaltyCalculationManager
+    {
+    public:
+        explicit SecondaryPenaltyCalculationManager(SolutionPenaltyFunction f) : m_solution(std::move(f)) {}
+        explicit SecondaryPenaltyCalculationManager(PartPenaltyFunction f) : m_part(std::move(f)) {}
+
+        double GetPenalty(Solution const& s) const;
+        double GetPenalty(Solution const& s, Solution::PartInfo const& entry) const;
+        /// The change when `part` moves from (p, r) to (p2, r2); the solution-wise form subtracts the
+        /// current penalty's secondary value from the function of the modified solution.
+        double GetAddedPenalty(Penalty const& current, Solution const& s, std::size_t part,
+                               MMPoint3dIntegerTypes<long> const& p, Orientation const& r,
+                               MMPoint3dIntegerTypes<long> const& p2, Orientation const& r2) const;
+        static Solution _GetModifiedSolution(Solution const& s, std::size_t part, MMPoint3dIntegerTypes<long> const& p,
+                                             Orientation const& r);
+
+    private:
+        SolutionPenaltyFunction m_solution;
+        PartPenaltyFunction m_part;
+    };
+
+    class ProgressController
+    {
+    public:
+        virtual void SolutionUpdated() = 0;
+        virtual bool IsCanceled() = 0;
+        virtual ~ProgressController() = default;
+    };
+
+    /// What the nester prepares per input part: the orientations that fit the container with the lowest
+    /// height each fits at, and the cells gained by each of the 18 neighbour steps.
+    struct PartData
+    {
+        PartData(Nester& nester, InputPart const& part);
+        std::vector<std::pair<Orientation const*, int>> allowedOrientations;
+        std::vector<VoxelObject> deltaObjects;
+    };
+
+    Nester();
+    Nester(Nester const&) = delete;
+    Nester& operator=(Nester const&) = delete;
+
+    void SetParams(MParams const& params) { m_params = params; }
+    MParams const& GetParams() const { return m_params; }
+    void SetMaxNumThreads(int n) { m_maxThreads = n; }
+    std::size_t AddPart(std::shared_ptr<InputPart> const& part);
+    void SetContainer(std::shared_ptr<Container> const& container) { m_container = container; }
+    std::shared_ptr<Container> const& GetContainer() const { return m_container; }
+    /// An empty callback counts as none.
+    void SetOnFixedPartsIntersect(std::function<void(std::vector<std::size_t> const&)> const& f) { m_onFixedIntersect = f; }
+    void SetProgressController(std::shared_ptr<ProgressController> const& c) { m_controller = c; }
+    /// An empty function counts as none: no manager is installed.
+    void SetSecondaryPenaltyCalculator(PartPenaltyFunction const& f, bool optimizeSecondaryWithHeight, bool secondaryWhileAdding);
+    void SetSecondaryPenaltyCalculator(SolutionPenaltyFunction const& f, bool optimizeSecondaryWithHeight,
+                                       bool secondaryWhileAdding);
+    std::shared_ptr<SecondaryPenaltyCalculationManager> const& GetSecondaryPenaltyManager() const { return m_secondary; }
+
+    /// The best solution: fixed parts with the identity at their input positions, then the placed parts.
+    OutputSolution GetSolution() const;
+
+    /// The orientations a restriction value allows, in the order the nester keeps them; none for 6 and
+    /// for values above 6.
+    static std::vector<Orientation const*> _GetAllowedOrientations(InputPart::FreedomRestrictions r);
+    /// The 18 face and edge steps, x outermost, then y, then z.
+    std::vector<MMPoint3dIntegerTypes<long>> const& GetNeighbourSteps() const { return m_steps; }
+    /// The number of worker threads: the smaller of the limit and the hardware concurrency, as unsigned.
+    std::size_t _GetThreadCount() const;
+
+    using Engine = boost::random::linear_congruential_engine<unsigned int, 48271, 0, 2147483647>;
+
+    /// Runs the search: adds the parts in priority order, then lowers the height and, with a secondary
+    /// penalty, lowers that. 0 when it ran (also when cancelled or nothing was placed), 1 when not a single
+    /// worker grid could be made. Each call starts from fresh grids and an empty best solution.
+    int Operate();
+
+    /// Height attempts per step when they are not limited: a run that nothing cancels still ends.
+    static constexpr int kUnlimitedHeightAttemptsCap = 1000;
+
+    // Search moves, public for tests.
+    Orientation const& _GetRandomOrientation(std::size_t part, Engine& engine, int height) const;
+    MMPoint3dIntegerTypes<long> _GetRandomPosition(std::size_t part, Orientation const& r, Engine& engine, int height) const;
+    void _MoveToBestPositionAndOrientation(Solution::PartInfo& entry, VoxelGrid& grid, Engine& engine, int height,
+                                           int tries, Solution const& s) const;
+    void _MoveToBestPosition(Solution::PartInfo& entry, VoxelGrid& grid, Engine& engine, int height, int tries,
+                             Solution const& s) const;
+    Penalty _GetTotalPenalty(Solution const& s, VoxelGrid& grid) const;
+    Penalty _GetBadParts(Solution const& s, VoxelGrid& grid, std::vector<std::size_t>& bad) const;
+    void _PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Engine& engine,
+                                           std::vector<std::size_t> const& bad) const;
+    bool _Heuristic(Solution& s, Engine& engine, int candidates);
+    Penalty _LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const;
+    std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
+    Solution const& GetBestSolution() const { return m_best; }
+
+private:
+    bool _InitializeGrids();
+    void _InitializeGrids_CheckFixedPartsOnIntersection();
+    void _InitializePartData();
+    void _InitializeBestSolution();
+    bool _OperateAddPartsToContainer();
+    std::vector<std::size_t> _OperateAddPartsToContainer_PreparePartsOrderExcludingFixed() const;
+    bool _OperateAddPartsToContainer_AddPart(std::size_t part);
+    bool _AddPart_CanUseInitialPosition(std::size_t part, int height);
+    bool _Optimize(Solution& s, Engine& engine, int limit);
+    void _OperateMinimizeHeight();
+    int _OperateMinimizeHeight_CalcMinPossibleHeight() const;
+    bool _MakeStepOfHeightMinimization(int lowest);
+    void _OperateMinimizeHeight_ReorientPartsForNewHeight(Solution& s);
+    bool _OperateMinimizeHeight_DescreaseToAsMuchAsPossible(Solution& s, int limit);
+    void _OperateMinimizeHeight_CheckHeight(Solution& s);
+    void _OperateMinimizeHeightAndOptimizeSecCriteria();
+    Penalty _OperateOptimizeSecondaryPenalty(double threshold);
+    bool _IsCanceled() const { return m_controller && m_controller->IsCanceled(); }
+    void _Updated() const
+    {
+        if (m_controller)
+            m_controller->SolutionUpdated();
+    }
+    void _PutParts(Solution const& s, VoxelGrid& grid) const;
+    void _RemoveParts(Solution const& s, VoxelGrid& grid) const;
+    void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);
+    VoxelObject const& _Object(std::size_t part) const { return *m_parts[part]->voxelObject; }
+    std::size_t _StepIndex(MMPoint3dIntegerTypes<long> const& step) const;
+
+    Engine m_random{1};
+    std::vector<std::shared_ptr<InputPart>> m_parts;
+    std::vector<std::unique_ptr<PartData>> m_partData;
+    std::vector<MMPoint3dIntegerTypes<long>> m_steps;
+    std::shared_ptr<Container> m_container;
+    std::vector<std::shared_ptr<VoxelGrid>> m_grids;
+    Solution m_best;
+    MParams m_params;
+    std::shared_ptr<ProgressController> m_controller;
+    std::shared_ptr<SecondaryPenaltyCalculationManager> m_secondary;
+    bool m_optimizeSecondaryWithHeight = false;
+    bool m_secondaryWhileAdding = true;
+    int m_maxThreads = INT_MAX;
+    std::vector<std::size_t> m_notPlaced;
+    std::function<void(std::vector<std::size_t> const&)> m_onFixedIntersect;
+};
+} // namespace NesterImpl

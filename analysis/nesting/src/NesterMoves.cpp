@@ -1,0 +1,304 @@
+#include "analysis/nesting/voxel/MultithreadedLoop.h"
+#include "analysis/nesting/voxel/Nester.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace NesterImpl
+{
+namespace
+{
+unsigned long Draw(Nester::Engine& e)
+{
+    return e();
+}
+
+template <typename T> void Shuffle(std::vector<T>& v, Nester::Engine& e)
+{
+    if (v.size() < 2)
+        return;
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+    {
+        std::size_t const j = i + Draw(e) % (v.size() - i);
+        std::swap(v[i], v[j]);
+    }
+}
+} // namespace
+
+void Nester::_PutParts(Solution const& s, VoxelGrid& grid) const
+{
+    for (auto const& e : s.parts)
+        grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+}
+
+void Nester::_RemoveParts(Solution const& s, VoxelGrid& grid) const
+{
+    for (auto const& e : s.parts)
+        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+}
+
+std::size_t Nester::_StepIndex(MMPoint3dIntegerTypes<long> const& step) const
+{
+    for (std::size_t i = 0; i < m_steps.size(); ++i)
+        if (m_steps[i].x == step.x && m_steps[i].y == step.y && m_steps[i].z == step.z)
+            return i;
+    throw std::logic_error("not a neighbour step");
+}
+
+Orientation const& Nester::_GetRandomOrientation(std::size_t part, Engine& engine, int height) const
+{
+    auto const& allowed = m_partData[part]->allowedOrientations;
+    std::vector<Orientation const*> eligible;
+    for (auto const& [o, h] : allowed)
+        if (h <= height)
+            eligible.push_back(o);
+    unsigned long const d = Draw(engine);
+    if (eligible.empty())
+        return *allowed.front().first; // callers ask only at heights the part fits
+    return *eligible[d % eligible.size()];
+}
+
+MMPoint3dIntegerTypes<long> Nester::_GetRandomPosition(std::size_t part, Orientation const& r, Engine& engine,
+                                                       int height) const
+{
+    auto const b = r.ApplyTo(_Object(part).GetBoundingBox());
+    auto const d = m_container->GetDimensions(height);
+    MMPoint3dIntegerTypes<long> p;
+    for (int k = 0; k < 3; ++k)
+    {
+        long const low = d[2 * k] - b[2 * k];
+        long const high = d[2 * k + 1] - b[2 * k + 1];
+        unsigned long const v = Draw(engine);
+        p[k] = high >= low ? low + static_cast<long>(v % static_cast<unsigned long>(high - low + 1)) : low;
+        if (k == 2 && m_params.keepPartsOnFloor)
+            p[k] = low;
+    }
+    return p;
+}
+
+void Nester::_MoveToBestPositionAndOrientation(Solution::PartInfo& entry, VoxelGrid& grid, Engine& engine, int height,
+                                               int tries, Solution const& s) const
+{
+    VoxelObject const& o = _Object(entry.partIndex);
+    entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, height);
+    auto const b = entry.orientation->ApplyTo(o.GetBoundingBox());
+    entry.position = {-b[0], -b[2], -b[4]};
+    Penalty cur(grid.CheckPutVoxelObjectTrim(o, entry.position, *entry.orientation), 0.0);
+    if (m_secondary)
+        cur.secondary = m_secondary->GetPenalty(s, entry);
+    for (int t = 0; t < tries; ++t)
+    {
+        Orientation const& r = _GetRandomOrientation(entry.partIndex, engine, height);
+        auto const p = _GetRandomPosition(entry.partIndex, r, engine, height);
+        Penalty c(grid.CheckPutVoxelObjectTrim(o, p, r) - cur.collisions, 0.0);
+        if (m_secondary)
+            c.secondary = m_secondary->GetAddedPenalty(cur, s, entry.partIndex, entry.position, *entry.orientation, p, r);
+        if (c < Penalty(0, 0.0) || (c == Penalty(0, 0.0) && m_container->IsFirstPartPlacementInContainerBetter(p, entry.position)))
+        {
+            cur += c;
+            entry.position = p;
+            entry.orientation = &r;
+        }
+    }
+}
+
+void Nester::_MoveToBestPosition(Solution::PartInfo& entry, VoxelGrid& grid, Engine& engine, int height, int tries,
+                                 Solution const& s) const
+{
+    VoxelObject const& o = _Object(entry.partIndex);
+    auto const b = entry.orientation->ApplyTo(o.GetBoundingBox());
+    auto const d = m_container->GetDimensions(height);
+    entry.position = {d[0] - b[0], d[2] - b[2], d[4] - b[4]};
+    Penalty cur(grid.CheckPutVoxelObjectTrim(o, entry.position, *entry.orientation), 0.0);
+    if (m_secondary)
+        cur.secondary = m_secondary->GetPenalty(s, entry);
+    for (int t = 0; t < tries; ++t)
+    {
+        auto const p = _GetRandomPosition(entry.partIndex, *entry.orientation, engine, height);
+        Penalty c(grid.CheckPutVoxelObjectTrim(o, p, *entry.orientation) - cur.collisions, 0.0);
+        if (m_secondary)
+            c.secondary = m_secondary->GetAddedPenalty(cur, s, entry.partIndex, entry.position, *entry.orientation, p,
+                                                       *entry.orientation);
+        if (c < Penalty(0, 0.0) || (c == Penalty(0, 0.0) && m_container->IsFirstPartPlacementInContainerBetter(p, entry.position)))
+        {
+            cur += c;
+            entry.position = p;
+        }
+    }
+}
+
+Nester::Penalty Nester::_GetTotalPenalty(Solution const& s, VoxelGrid& grid) const
+{
+    Penalty total;
+    for (auto const& e : s.parts)
+        total.collisions += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    if (m_secondary)
+        total.secondary = m_secondary->GetPenalty(s);
+    for (auto const& e : s.parts)
+        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    return total;
+}
+
+Nester::Penalty Nester::_GetBadParts(Solution const& s, VoxelGrid& grid, std::vector<std::size_t>& bad) const
+{
+    Penalty total;
+    for (auto const& e : s.parts)
+        total.collisions += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    if (m_secondary)
+        total.secondary = m_secondary->GetPenalty(s);
+    for (std::size_t k = 0; k < s.parts.size(); ++k)
+    {
+        auto const& e = s.parts[k];
+        if (grid.CheckPutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation) != _Object(e.partIndex).GetVolume())
+            bad.push_back(k);
+    }
+    for (auto const& e : s.parts)
+        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    return total;
+}
+
+void Nester::_PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Engine& engine,
+                                               std::vector<std::size_t> const& bad) const
+{
+    std::size_t const n = s.parts.size();
+    if (n == 0)
+        return;
+    std::size_t k = 0;
+    if (bad.empty())
+        k = Draw(engine) % n;
+    else if (Draw(engine) % 10 <= 2)
+        k = Draw(engine) % n;
+    else
+        k = bad[Draw(engine) % bad.size()];
+    auto& entry = s.parts[k];
+    if (Draw(engine) % 10 <= 6)
+        entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, s.height);
+    for (std::size_t j = 0; j < n; ++j)
+        if (j != k)
+            grid.PutVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+    _MoveToBestPosition(entry, grid, engine, s.height, 50, s);
+    for (std::size_t j = 0; j < n; ++j)
+        if (j != k)
+            grid.RemoveVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+}
+
+bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
+{
+    std::vector<std::size_t> bad;
+    Penalty const best = _GetBadParts(s, *m_grids[0], bad);
+    if (best == Penalty(0, 0.0) || count <= 0)
+        return false;
+    std::vector<Engine> engines;
+    engines.reserve(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c)
+    {
+        unsigned long const seed = (Draw(engine) + 42) % 2147483647UL;
+        engines.emplace_back(static_cast<unsigned int>(seed == 0 ? 1 : seed));
+    }
+    std::vector<Solution> candidates(static_cast<std::size_t>(count), s);
+    std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
+    PerformMultithreadedLoop(m_grids.size(), static_cast<std::size_t>(count), [&](std::size_t c, std::size_t t) {
+        _PositionToRandomAndRotateBadPart(candidates[c], *m_grids[t], engines[c], bad);
+        penalties[c] = _LocalOptimization(candidates[c], *m_grids[t], engines[c], 5);
+        return !(penalties[c] < best);
+    });
+    bool improved = false;
+    std::size_t taken = candidates.size();
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+    {
+        if (penalties[c] < best)
+        {
+            taken = c;
+            improved = true;
+            break;
+        }
+        if (penalties[c] == best && Draw(engines[c]) % 10 <= 6)
+            taken = c;
+    }
+    if (taken < candidates.size())
+        s = candidates[taken];
+    return improved;
+}
+
+Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const
+{
+    std::size_t const n = s.parts.size();
+    std::vector<bool> active(n, true);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    Shuffle(order, engine);
+    Penalty total;
+    for (auto const& e : s.parts)
+        total.collisions += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    if (m_secondary)
+        total.secondary = m_secondary->GetPenalty(s);
+    MMPoint3dIntegerTypes<long> const down{0, 0, -1};
+    for (int r = 0; r < passes; ++r)
+    {
+        bool moved = false;
+        for (std::size_t m = 0; m < n; ++m)
+        {
+            std::size_t const k = order[m];
+            if (!active[k])
+                continue;
+            auto& e = s.parts[k];
+            VoxelObject const& o = _Object(e.partIndex);
+            auto const& deltas = m_partData[e.partIndex]->deltaObjects;
+            Penalty pk(-grid.RemoveVoxelObjectTrim(o, e.position, *e.orientation), 0.0);
+            if (m_secondary)
+                pk.secondary = m_secondary->GetPenalty(s, e);
+            std::vector<std::size_t> steps(m_steps.size());
+            std::iota(steps.begin(), steps.end(), 0);
+            Shuffle(steps, engine);
+            for (std::size_t si : steps)
+            {
+                bool const sinkOnly = pk == Penalty(0, 0.0);
+                MMPoint3dIntegerTypes<long> const d = sinkOnly ? down : m_steps[si];
+                if (!(m_params.keepPartsOnFloor && d.z != 0) && !deltas.empty())
+                {
+                    auto const t = e.orientation->Inverse().ApplyTo(d);
+                    std::size_t const a = _StepIndex(t);
+                    std::size_t const b = _StepIndex({-t.x, -t.y, -t.z});
+                    for (;;)
+                    {
+                        auto const p2 = e.position + d;
+                        if (!grid.CanPutVoxelObject(o, p2, *e.orientation))
+                            break;
+                        int const j = grid.CheckRemoveVoxelObjectTrim(deltas[b], p2, *e.orientation);
+                        int gained = 0;
+                        if (!grid.CanPutVoxelObjectWithPenaltyLessThan(gained, deltas[a], e.position, *e.orientation,
+                                                                       j < 0 ? -j : j))
+                            break;
+                        Penalty step(j + gained, 0.0);
+                        if (m_secondary)
+                            step.secondary = m_secondary->GetAddedPenalty(pk, s, e.partIndex, e.position, *e.orientation,
+                                                                          p2, *e.orientation);
+                        bool accept = false;
+                        if (step < Penalty(0, 0.0))
+                            accept = true;
+                        else if (step == Penalty(0, 0.0))
+                            accept = Draw(engine) % 10 < 5 || pk == Penalty(0, 0.0);
+                        if (!accept)
+                            break;
+                        pk += step;
+                        total += step;
+                        e.position = p2;
+                        moved = true;
+                    }
+                }
+                if (sinkOnly)
+                    break;
+            }
+            grid.PutVoxelObjectTrim(o, e.position, *e.orientation);
+            if (pk.IsFeasible())
+                active[k] = false;
+        }
+        if (!moved)
+            break;
+    }
+    for (auto const& e : s.parts)
+        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    return total;
+}
+} // namespace NesterImpl

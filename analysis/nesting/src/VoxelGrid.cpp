@@ -1,0 +1,261 @@
+#include "analysis/nesting/voxel/VoxelGrid.h"
+
+#include "analysis/nesting/voxel/VoxelRaster.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+namespace NesterImpl
+{
+namespace
+{
+int ClampPenalty(long sum)
+{
+    return static_cast<int>(std::clamp<long>(sum, INT_MIN, INT_MAX));
+}
+} // namespace
+
+VoxelGrid::VoxelGrid(Point const& usable, Point const& border) : m_border(border)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        if (usable[k] < 0 || border[k] < 0)
+            throw std::invalid_argument("voxel grid with a negative size or border");
+        if (usable[k] > kMaxRasterCells || border[k] > kMaxRasterCells)
+            throw std::length_error("voxel grid larger than 2^31 cells");
+        m_size[k] = usable[k] + 2 * border[k];
+    }
+    long const count = RasterCellCount(m_size.x, m_size.y, m_size.z);
+    m_cells = std::make_unique<signed char[]>(static_cast<std::size_t>(count));
+    for (long z = 0; z < m_size.z; ++z)
+        for (long y = 0; y < m_size.y; ++y)
+            for (long x = 0; x < m_size.x; ++x)
+            {
+                bool const shell = x < m_border.x || x >= m_size.x - m_border.x || y < m_border.y ||
+                                   y >= m_size.y - m_border.y || z < m_border.z || z >= m_size.z - m_border.z;
+                m_cells[_Index(x, y, z)] = shell ? 1 : 0;
+            }
+}
+
+std::vector<M3DBoundingBox<long>> VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r,
+                                                          bool trim) const
+{
+    std::vector<M3DBoundingBox<long>> boxes;
+    if (!VoxelObject::IsValid(o.GetBoundingBox()) || o.GetBoxes().empty())
+        return boxes;
+    boxes.reserve(o.GetBoxes().size());
+    for (auto const& b : o)
+    {
+        long lo[3] = {b[0], b[2], b[4]};
+        long hi[3] = {b[1], b[3], b[5]};
+        r.ApplyTo(lo[0], lo[1], lo[2]);
+        r.ApplyTo(hi[0], hi[1], hi[2]);
+        M3DBoundingBox<long> placed;
+        for (int k = 0; k < 3; ++k)
+        {
+            long const shift = p[k] + m_border[k];
+            lo[k] += shift;
+            hi[k] += shift;
+            if (trim)
+            {
+                lo[k] = std::clamp(lo[k], 0L, m_size[k]);
+                hi[k] = std::clamp(hi[k], 0L, m_size[k]);
+            }
+            placed[2 * k] = std::min(lo[k], hi[k]);
+            placed[2 * k + 1] = std::max(lo[k], hi[k]);
+        }
+        if (placed[4] == placed[5] || placed[2] == placed[3] || placed[0] == placed[1])
+            continue;
+        if (!trim)
+            for (int k = 0; k < 3; ++k)
+                if (placed[2 * k] < 0 || placed[2 * k + 1] > m_size[k])
+                    throw std::out_of_range("voxel object placed outside the grid");
+        boxes.push_back(placed);
+    }
+    return boxes;
+}
+
+int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r, Op op, bool trim)
+{
+    auto const boxes = _PlacedBoxes(o, p, r, trim);
+    long sum = 0;
+    long changed = 0;
+    auto undo = [&] {
+        long left = changed;
+        for (auto const& b : boxes)
+            for (long z = b[4]; z < b[5]; ++z)
+                for (long y = b[2]; y < b[3]; ++y)
+                {
+                    signed char* row = &m_cells[_Index(0, y, z)];
+                    for (long x = b[0]; x < b[1]; ++x)
+                    {
+                        if (left-- == 0)
+                            return;
+                        row[x] = static_cast<signed char>(row[x] + (op == Op::Put ? -1 : 1));
+                    }
+                }
+    };
+    for (auto const& b : boxes)
+        for (long z = b[4]; z < b[5]; ++z)
+            for (long y = b[2]; y < b[3]; ++y)
+            {
+                signed char* row = &m_cells[_Index(0, y, z)];
+                for (long x = b[0]; x < b[1]; ++x)
+                {
+                    signed char& c = row[x];
+                    switch (op)
+                    {
+                    case Op::CheckPut:
+                        sum += c;
+                        break;
+                    case Op::CheckRemove:
+                        sum -= c;
+                        break;
+                    case Op::Put:
+                        if (c == SCHAR_MAX)
+                        {
+                            undo();
+                            throw std::overflow_error("voxel grid cell past 127 occupants");
+                        }
+                        sum += c;
+                        ++c;
+                        ++changed;
+                        break;
+                    case Op::Remove:
+                        if (c == SCHAR_MIN)
+                        {
+                            undo();
+                            throw std::overflow_error("voxel grid cell below -128");
+                        }
+                        --c;
+                        sum -= c;
+                        ++changed;
+                        break;
+                    }
+                }
+            }
+    return ClampPenalty(sum);
+}
+
+int VoxelGrid::PutVoxelObject(VoxelObject const& o, Point const& p, Orientation const& r)
+{
+    return _Apply(o, p, r, Op::Put, false);
+}
+int VoxelGrid::CheckPutVoxelObject(VoxelObject const& o, Point const& p, Orientation const& r) const
+{
+    return const_cast<VoxelGrid*>(this)->_Apply(o, p, r, Op::CheckPut, false);
+}
+int VoxelGrid::RemoveVoxelObject(VoxelObject const& o, Point const& p, Orientation const& r)
+{
+    return _Apply(o, p, r, Op::Remove, false);
+}
+int VoxelGrid::CheckRemoveVoxelObject(VoxelObject const& o, Point const& p, Orientation const& r) const
+{
+    return const_cast<VoxelGrid*>(this)->_Apply(o, p, r, Op::CheckRemove, false);
+}
+int VoxelGrid::PutVoxelObjectTrim(VoxelObject const& o, Point const& p, Orientation const& r)
+{
+    return _Apply(o, p, r, Op::Put, true);
+}
+int VoxelGrid::CheckPutVoxelObjectTrim(VoxelObject const& o, Point const& p, Orientation const& r) const
+{
+    return const_cast<VoxelGrid*>(this)->_Apply(o, p, r, Op::CheckPut, true);
+}
+int VoxelGrid::RemoveVoxelObjectTrim(VoxelObject const& o, Point const& p, Orientation const& r)
+{
+    return _Apply(o, p, r, Op::Remove, true);
+}
+int VoxelGrid::CheckRemoveVoxelObjectTrim(VoxelObject const& o, Point const& p, Orientation const& r) const
+{
+    return const_cast<VoxelGrid*>(this)->_Apply(o, p, r, Op::CheckRemove, true);
+}
+
+bool VoxelGrid::CanPutVoxelObject(VoxelObject const& o, Point const& p, Orientation const& r) const
+{
+    if (!VoxelObject::IsValid(o.GetBoundingBox()))
+        return true; // an empty object fits anywhere
+    auto const b = r.ApplyTo(o.GetBoundingBox());
+    for (int k = 0; k < 3; ++k)
+    {
+        long shift = 0;
+        long lo = 0;
+        long hi = 0;
+        if (m_size[k] < 0 || __builtin_add_overflow(p[k], m_border[k], &shift) ||
+            __builtin_add_overflow(b[2 * k], shift, &lo) || __builtin_add_overflow(b[2 * k + 1], shift, &hi))
+            return false;
+        if (lo < 0 || hi > m_size[k])
+            return false;
+    }
+    return true;
+}
+
+bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject const& o, Point const& p,
+                                                     Orientation const& r, int limit) const
+{
+    long sum = 0;
+    for (auto const& b : _PlacedBoxes(o, p, r, false))
+        for (long z = b[4]; z < b[5]; ++z)
+            for (long y = b[2]; y < b[3]; ++y)
+            {
+                signed char const* row = &m_cells[_Index(0, y, z)];
+                for (long x = b[0]; x < b[1]; ++x)
+                {
+                    sum += row[x];
+                    if (sum > limit)
+                    {
+                        penalty = ClampPenalty(sum);
+                        return false;
+                    }
+                }
+            }
+    penalty = ClampPenalty(sum);
+    return sum <= limit;
+}
+
+void VoxelGrid::PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value)
+{
+    for (auto const& b : _PlacedBoxes(o, p, r, false))
+        for (long z = b[4]; z < b[5]; ++z)
+            for (long y = b[2]; y < b[3]; ++y)
+                std::fill(&m_cells[_Index(b[0], y, z)], &m_cells[_Index(b[0], y, z)] + (b[1] - b[0]),
+                          static_cast<signed char>(value));
+}
+
+int VoxelGrid::GetCellValue(int x, int y, int z) const
+{
+    if (x < 0 || y < 0 || z < 0 || x >= m_size.x || y >= m_size.y || z >= m_size.z)
+        throw std::out_of_range("voxel grid cell outside the grid");
+    return m_cells[_Index(x, y, z)];
+}
+
+void VoxelGrid::GetPenaltyCellsTrim(std::list<Point>& cells, VoxelObject const& o, Point const& p,
+                                    Orientation const& r) const
+{
+    for (auto const& b : _PlacedBoxes(o, p, r, true))
+        for (long z = b[4]; z < b[5]; ++z)
+            for (long y = b[2]; y < b[3]; ++y)
+                for (long x = b[0]; x < b[1]; ++x)
+                    if (m_cells[_Index(x, y, z)] > 0)
+                        cells.emplace_back(x, y, z);
+}
+
+std::wstring VoxelGrid::_DebugSerialize() const
+{
+    std::wstring out;
+    for (long z = 0; z < m_size.z; ++z)
+    {
+        for (long x = 0; x < m_size.x; ++x)
+        {
+            for (long y = 0; y < m_size.y; ++y)
+            {
+                out += std::to_wstring(static_cast<int>(m_cells[_Index(x, y, z)]));
+                out += L' ';
+            }
+            out += L'\n';
+        }
+        out += L'\n';
+    }
+    return out;
+}
+} // namespace NesterImpl

@@ -1,0 +1,210 @@
+#include "analysis/nesting/voxel/Nester.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
+
+using namespace NesterImpl;
+using P = MMPoint3dIntegerTypes<long>;
+using Cell = std::tuple<long, long, long>;
+
+namespace
+{
+VoxelObject Cube(long m)
+{
+    VoxelObject o;
+    o.AddVoxels(M3DBoundingBox<long>(0, m, 0, m, 0, m));
+    return o;
+}
+
+// Every placed cell, failing when two parts share one or a part leaves the container box.
+std::set<Cell> CheckSolution(Nester::OutputSolution const& s, std::vector<VoxelObject const*> const& objects,
+                             M3DBoundingBox<long> const& box)
+{
+    std::set<Cell> cells;
+    for (auto const& e : s.parts)
+        for (auto const& b : *objects[e.partIndex])
+        {
+            auto const t = e.orientation->ApplyTo(b);
+            for (long x = t[0]; x < t[1]; ++x)
+                for (long y = t[2]; y < t[3]; ++y)
+                    for (long z = t[4]; z < t[5]; ++z)
+                    {
+                        Cell const c{x + e.position.x, y + e.position.y, z + e.position.z};
+                        EXPECT_TRUE(cells.insert(c).second) << "shared cell";
+                        EXPECT_GE(std::get<0>(c), box[0]);
+                        EXPECT_LT(std::get<0>(c), box[1]);
+                        EXPECT_GE(std::get<1>(c), box[2]);
+                        EXPECT_LT(std::get<1>(c), box[3]);
+                        EXPECT_GE(std::get<2>(c), box[4]);
+                        EXPECT_LT(std::get<2>(c), box[5]);
+                    }
+        }
+    return cells;
+}
+
+struct Cancel : Nester::ProgressController
+{
+    bool cancel = false;
+    int updates = 0;
+    void SolutionUpdated() override { ++updates; }
+    bool IsCanceled() override { return cancel; }
+};
+} // namespace
+
+TEST(VoxelNester, CubesStackToTheExpectedHeight)
+{
+    // k cubes of side m in a box n * m wide need ceil(k / n^2) * m layers.
+    struct Case { int k; long m; long n; };
+    for (Case const c : {Case{8, 2, 2}, Case{5, 2, 2}, Case{3, 3, 1}})
+    {
+        SCOPED_TRACE(c.k);
+        Nester nester;
+        nester.SetMaxNumThreads(2);
+        auto container = std::make_shared<BoxContainer>(P{c.n * c.m, c.n * c.m, 30});
+        nester.SetContainer(container);
+        VoxelObject const cube = Cube(c.m);
+        std::vector<VoxelObject const*> objects;
+        for (int i = 0; i < c.k; ++i)
+        {
+            auto part = std::make_shared<Nester::InputPart>();
+            part->voxelObject = &cube;
+            part->freedomRestrictions = Nester::InputPart::UprightQuarterTurns;
+            EXPECT_EQ(nester.AddPart(part), static_cast<std::size_t>(i));
+            objects.push_back(&cube);
+        }
+        ASSERT_EQ(nester.Operate(), 0);
+        auto const s = nester.GetSolution();
+        EXPECT_TRUE(s.notPlacedParts.empty());
+        EXPECT_EQ(s.parts.size(), static_cast<std::size_t>(c.k));
+        long const layers = (c.k + c.n * c.n - 1) / (c.n * c.n);
+        EXPECT_EQ(s.height, layers * c.m);
+        CheckSolution(s, objects, M3DBoundingBox<long>(0, c.n * c.m, 0, c.n * c.m, 0, s.height));
+        for (auto const& e : s.parts)
+            EXPECT_LE(e.orientation->GetId(), 3u); // never upside down
+    }
+}
+
+TEST(VoxelNester, FixedPartsTooLargePartsAndCallbacks)
+{
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+    VoxelObject const small = Cube(2);
+    VoxelObject const huge = Cube(7);
+    std::vector<VoxelObject const*> objects;
+    auto add = [&](VoxelObject const& o, Nester::InputPart::FreedomRestrictions r, P pos = {}) {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &o;
+        part->freedomRestrictions = r;
+        part->position = pos;
+        objects.push_back(&o);
+        return nester.AddPart(part);
+    };
+    add(small, Nester::InputPart::IdentityOnly);
+    std::size_t const fixedA = add(small, Nester::InputPart::Fixed, {0, 0, 0});
+    std::size_t const fixedB = add(small, Nester::InputPart::Fixed, {1, 1, 0}); // overlaps A
+    std::size_t const tooBig = add(huge, Nester::InputPart::AnyOrientation);
+    add(small, static_cast<Nester::InputPart::FreedomRestrictions>(9)); // no orientation at all
+    std::vector<std::vector<std::size_t>> reports;
+    nester.SetOnFixedPartsIntersect([&](std::vector<std::size_t> const& v) { reports.push_back(v); });
+    ASSERT_EQ(nester.Operate(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], (std::vector<std::size_t>{fixedA, fixedB}));
+    auto const s = nester.GetSolution();
+    ASSERT_EQ(s.parts.size(), 3u);
+    EXPECT_EQ(s.parts[0].partIndex, fixedA);
+    EXPECT_EQ(s.parts[1].partIndex, fixedB);
+    EXPECT_EQ(s.parts[1].position.x, 1);
+    EXPECT_EQ(s.parts[1].orientation->GetId(), 0u);
+    EXPECT_EQ(s.parts[2].partIndex, 0u);
+    EXPECT_EQ(s.parts[2].orientation->GetId(), 0u);
+    EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{tooBig, 4}));
+    // The placed part avoids both fixed parts.
+    auto const p = s.parts[2].position;
+    EXPECT_FALSE(p.x < 3 && p.y < 3 && p.z < 2);
+}
+
+TEST(VoxelNester, NoThreadsCancelAndInitialPlacement)
+{
+    VoxelObject const cube = Cube(2);
+    {
+        Nester nester;
+        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        nester.AddPart(part);
+        nester.SetMaxNumThreads(0);
+        EXPECT_EQ(nester.Operate(), 1);
+        EXPECT_TRUE(nester.GetSolution().parts.empty());
+    }
+    {
+        Nester nester;
+        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+        auto controller = std::make_shared<Cancel>();
+        controller->cancel = true;
+        nester.SetProgressController(controller);
+        for (int i = 0; i < 3; ++i)
+        {
+            auto part = std::make_shared<Nester::InputPart>();
+            part->voxelObject = &cube;
+            nester.AddPart(part);
+        }
+        EXPECT_EQ(nester.Operate(), 0);
+        EXPECT_TRUE(nester.GetSolution().parts.empty());
+    }
+    {
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        part->useInitialPlacement = true;
+        part->position = {3, 4, 0};
+        part->orientation = &GetOrientations().GetOrientation(0);
+        part->freedomRestrictions = Nester::InputPart::IdentityOnly;
+        nester.AddPart(part);
+        EXPECT_EQ(nester.Operate(), 0);
+        auto const s = nester.GetSolution();
+        ASSERT_EQ(s.parts.size(), 1u);
+        EXPECT_EQ(s.parts[0].position.x, 3);
+        EXPECT_EQ(s.parts[0].position.y, 4);
+        EXPECT_EQ(s.parts[0].position.z, 0);
+        EXPECT_EQ(s.height, 2);
+        // A second run starts again from fresh grids and gives the same result.
+        EXPECT_EQ(nester.Operate(), 0);
+        EXPECT_EQ(nester.GetSolution().parts.at(0).position.x, 3);
+        EXPECT_EQ(nester.GetGrids().size(), 1u);
+    }
+}
+
+TEST(VoxelNester, CancelDuringAddingListsLaterPartsInAddingOrder)
+{
+    // Equal priority and volume: parts are added in descending index order; a cancel after the first part
+    // leaves the others unplaced in that order.
+    struct CancelAfterFirst : Nester::ProgressController
+    {
+        int updates = 0;
+        void SolutionUpdated() override { ++updates; }
+        bool IsCanceled() override { return updates >= 1; }
+    };
+    VoxelObject const cube = Cube(2);
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{10, 10, 10}));
+    nester.SetProgressController(std::make_shared<CancelAfterFirst>());
+    for (int i = 0; i < 4; ++i)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        nester.AddPart(part);
+    }
+    EXPECT_EQ(nester.Operate(), 0);
+    auto const s = nester.GetSolution();
+    ASSERT_EQ(s.parts.size(), 1u);
+    EXPECT_EQ(s.parts[0].partIndex, 3u);
+    EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{2, 1, 0}));
+}

@@ -1,0 +1,251 @@
+#include "analysis/nesting/MUserOperatorAutoplacement.h"
+#include "analysis/nesting/UserOperatorUtils.h"
+#include "slices/slicedata/M2DSliceBasicContainer.h"
+#include "testsupport/BoxMesh.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using Op = MUserOperatorAutoplacement;
+using P = MMPoint3dIntegerTypes<long>;
+
+namespace
+{
+MMTransformMatrix Translation(double x, double y, double z)
+{
+    MMTransformMatrix m;
+    m.MakeTranslation(MMPoint3d<double>(x, y, z));
+    return m;
+}
+
+// The box of a mesh box [0, s] after the part's transform and then the solution's.
+std::array<double, 6> PlacedBox(std::array<long, 3> const& s, MMTransformMatrix const& own, MMTransformMatrix const& placed)
+{
+    std::array<double, 6> b{1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
+    for (int i = 0; i < 8; ++i)
+    {
+        MMPoint3d<double> p((i & 1) ? s[0] : 0, (i & 2) ? s[1] : 0, (i & 4) ? s[2] : 0);
+        p = placed(own(p, false), false);
+        for (int k = 0; k < 3; ++k)
+        {
+            b[2 * k] = std::min(b[2 * k], p[k]);
+            b[2 * k + 1] = std::max(b[2 * k + 1], p[k]);
+        }
+    }
+    return b;
+}
+
+// The xy gap between two boxes (0 when their footprints overlap).
+double Gap(std::array<double, 6> const& a, std::array<double, 6> const& b)
+{
+    double const gx = std::max(a[0] - b[1], b[0] - a[1]);
+    double const gy = std::max(a[2] - b[3], b[2] - a[3]);
+    return std::max({gx, gy, 0.0});
+}
+} // namespace
+
+TEST(UserOperatorUtils, TransformedGeometry)
+{
+    MStlBase mesh;
+    TrevTest::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    UserOperatorUtils::InputPartBase part(0);
+    part.AddStl(mesh, Translation(2.9, -2.9, 0.0));
+    std::vector<UserOperatorUtils::Triangle> tris(1);
+    UserOperatorUtils::GetPartTriangles(tris, part);
+    EXPECT_EQ(tris.size(), 13u); // appended to the one already there
+    std::vector<P> points;
+    UserOperatorUtils::GetPartPoints(points, part);
+    ASSERT_EQ(points.size(), 8u);
+    M3DBoundingBox<long> box;
+    UserOperatorUtils::GetBoundingBox(box, part);
+    EXPECT_EQ(box[0], 2);  // 2.9 truncated
+    EXPECT_EQ(box[1], 12);
+    EXPECT_EQ(box[2], -2); // -2.9 truncated toward zero
+    EXPECT_EQ(box[3], 7);
+
+    UserOperatorUtils::InputPartBase empty(0);
+    UserOperatorUtils::GetBoundingBox(box, empty);
+    EXPECT_GT(box[0], box[1]);
+
+    UserOperatorUtils::InputPartBase far(0);
+    far.AddStl(mesh, Translation(1e30, 0, 0));
+    EXPECT_THROW(UserOperatorUtils::GetPartPoints(points, far), std::range_error);
+
+    EXPECT_EQ(UserOperatorUtils::GetPartsBoxDimensions({}, {}).x, 0);
+
+    NesterImpl::VoxelizedPart vp;
+    EXPECT_FALSE(UserOperatorUtils::VoxelizeInputPart(vp, part, boost::none, 0, 5));
+    EXPECT_GT(vp.GetVoxelObject().GetVolume(), 0);
+    unsigned long thickness = 77;
+    EXPECT_FALSE(UserOperatorUtils::GetMaximalSliceThickness(thickness, part));
+    EXPECT_EQ(thickness, 77u);
+}
+
+TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
+{
+    MStlBase mesh;
+    TrevTest::AddBox(mesh, 0, 0, 0, 100000, 100000, 100000);
+    Op op;
+    EXPECT_EQ(op.Operate(), 1); // nothing set
+    Op::ContainerParams c;
+    c.sizeX = c.sizeY = c.sizeZ = 1000000;
+    op.SetContainerParams(c);
+    Op::AutoplacementParams a;
+    a.containerType = 5;
+    a.partModel = 0;
+    op.SetAutoplacementParams(a);
+    EXPECT_EQ(op.Operate(), 1); // no parts
+    for (int d : {3000, 5000})
+    {
+        Op::InputPart p(0, d, Op::Free);
+        p.AddStl(mesh, MMTransformMatrix());
+        op.AddPart(p);
+    }
+    Op::StopCriteriaParams stop;
+    stop.iterations = 20;
+    op.SetStopCriteriaParams(stop);
+    ASSERT_EQ(op.Operate(), 0);
+    EXPECT_EQ(op.GetVoxelSize(), 2500);
+    ASSERT_EQ(op.Operate(), 0);
+    EXPECT_EQ(op.GetVoxelSize(), 2500);
+    EXPECT_EQ(op.GetFittingParts().size(), 2u);
+
+    for (int bad : {-1, 9})
+    {
+        a.containerType = bad;
+        op.SetAutoplacementParams(a);
+        EXPECT_EQ(op.Operate(), 1);
+    }
+    a.containerType = 6;
+    op.SetAutoplacementParams(a);
+    EXPECT_EQ(op.Operate(), 1); // no penalty grid
+    a.containerType = 5;
+    op.SetAutoplacementParams(a);
+    c.sizeX = 0;
+    op.SetContainerParams(c);
+    EXPECT_EQ(op.Operate(), 1);
+    Op::Solution s;
+    EXPECT_TRUE(op.GetSolution(s)); // the earlier solution stays
+    EXPECT_EQ(s.parts.size(), 2u);
+
+    Op small;
+    c.sizeX = c.sizeY = c.sizeZ = 200000;
+    small.SetContainerParams(c);
+    small.SetAutoplacementParams(a);
+    small.SetStopCriteriaParams(stop);
+    Op::InputPart p(0, 1, Op::Free);
+    p.AddStl(mesh, MMTransformMatrix());
+    small.AddPart(p);
+    ASSERT_EQ(small.Operate(), 0);
+    EXPECT_EQ(small.GetVoxelSize(), 10000); // half distance 0: one millimetre
+}
+
+TEST(VoxelAutoplacement, ClassificationAndSlicesRefused)
+{
+    MStlBase exact, shorter;
+    TrevTest::AddBox(exact, 0, 0, 0, 500000, 10000, 10000);
+    TrevTest::AddBox(shorter, 0, 0, 0, 499999, 10000, 10000);
+    Op op;
+    Op::ContainerParams c;
+    c.sizeX = 300000;
+    c.sizeY = 500000;
+    c.sizeZ = 100000;
+    op.SetContainerParams(c);
+    Op::AutoplacementParams a;
+    a.containerType = 5;
+    a.partModel = 0;
+    op.SetAutoplacementParams(a);
+    Op::StopCriteriaParams stop;
+    stop.iterations = 10;
+    op.SetStopCriteriaParams(stop);
+    Op::InputPart p1(0, 2000, Op::Free), p2(0, 2000, Op::Free);
+    p1.AddStl(exact, MMTransformMatrix());
+    p2.AddStl(shorter, MMTransformMatrix());
+    op.AddPart(p1);
+    op.AddPart(p2);
+    ASSERT_EQ(op.Operate(), 0);
+    EXPECT_EQ(op.GetOversizedParts(), (std::vector<unsigned long>{0}));
+    EXPECT_EQ(op.GetFittingParts(), (std::vector<unsigned long>{1}));
+    Op::Solution s;
+    ASSERT_TRUE(op.GetSolution(s));
+    ASSERT_EQ(s.parts.size(), 2u);
+    EXPECT_EQ(s.parts[1].partIndex, 0u); // oversized: reported, not moved
+
+    // Slice stacks cannot be voxelized in this build: the run fails without a new solution.
+    M2DSliceBasicContainer stack;
+    Op::InputPart sliced(0, 2000, Op::Free);
+    sliced.AddSliceStack(stack, MMTransformMatrix());
+    op.AddPart(sliced);
+    EXPECT_EQ(op.Operate(), 2);
+    ASSERT_TRUE(op.GetSolution(s));
+    EXPECT_EQ(s.parts.size(), 2u);
+}
+
+TEST(VoxelAutoplacement, ApplicationCaseKeepsDistanceAndLockedAreas)
+{
+    // Type 5, footprints, 100 iterations, on a 250 x 210 mm platform: boxes placed apart by the part
+    // distance less one voxel, none on the locked area.
+    std::vector<std::array<long, 3>> const sizes{{400000, 300000, 200000}, {300000, 300000, 100000},
+                                                 {200000, 500000, 300000}, {250000, 250000, 250000},
+                                                 {600000, 200000, 100000}, {150000, 150000, 400000}};
+    std::vector<std::unique_ptr<MStlBase>> meshes;
+    Op op;
+    Op::ContainerParams c;
+    c.sizeX = 2500000;
+    c.sizeY = 2100000;
+    c.sizeZ = 2000000;
+    op.SetContainerParams(c);
+    Op::AutoplacementParams a;
+    a.containerType = 5;
+    a.partModel = 0;
+    a.sweetSpotX = 1250000;
+    a.sweetSpotY = 1050000;
+    op.SetAutoplacementParams(a);
+    Op::StopCriteriaParams stop;
+    stop.iterations = 100;
+    op.SetStopCriteriaParams(stop);
+    long const distance = 50000; // 5 mm
+    std::vector<MMTransformMatrix> own;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+    {
+        meshes.push_back(std::make_unique<MStlBase>());
+        TrevTest::AddBox(*meshes.back(), 0, 0, 0, sizes[i][0], sizes[i][1], sizes[i][2]);
+        Op::InputPart p(0, static_cast<int>(distance), Op::Free);
+        own.push_back(Translation(100000.0 * static_cast<double>(i), 0, 0));
+        p.AddStl(*meshes.back(), own.back());
+        EXPECT_EQ(op.AddPart(p), i);
+    }
+    MStlBase locked;
+    TrevTest::AddBox(locked, 1000000, 800000, 0, 1500000, 1300000, 10000);
+    op.AddLockedArea(Op::LockedArea(locked, MMTransformMatrix()));
+    ASSERT_EQ(op.Operate(), 0);
+    Op::Solution s;
+    ASSERT_TRUE(op.GetSolution(s));
+    ASSERT_EQ(s.parts.size(), sizes.size());
+    long const voxel = op.GetVoxelSize();
+    std::vector<std::array<double, 6>> boxes;
+    for (auto const& e : s.parts)
+    {
+        ASSERT_LT(e.partIndex, sizes.size()); // the locked area is never in the solution
+        auto const b = PlacedBox(sizes[e.partIndex], own[e.partIndex], e.transform);
+        EXPECT_GE(b[0], -voxel);
+        EXPECT_LE(b[1], c.sizeX + voxel);
+        EXPECT_GE(b[2], -voxel);
+        EXPECT_LE(b[3], c.sizeY + voxel);
+        EXPECT_NEAR(b[4], 0.0, 20.0); // footprint parts stay on the platform (up to the 10-unit footprint margin)
+        boxes.push_back(b);
+    }
+    std::array<double, 6> const lockedBox{1000000, 1500000, 800000, 1300000, 0, 10000};
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+    {
+        EXPECT_GT(Gap(boxes[i], lockedBox), 0.0) << i << ": " << boxes[i][0] << " " << boxes[i][1] << " " << boxes[i][2] << " " << boxes[i][3];
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GE(Gap(boxes[i], boxes[j]), static_cast<double>(distance - voxel)) << i << " " << j;
+    }
+}

@@ -1,0 +1,249 @@
+#include "analysis/nesting/voxel/BBoxMinimizer.h"
+#include "analysis/nesting/voxel/VoxelObject.h"
+#include "analysis/nesting/voxel/VoxelObjectOps.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+using NesterImpl::BBoxMinimizer;
+using NesterImpl::VoxelObject;
+using Box = M3DBoundingBox<long>;
+using Cell = std::tuple<long, long, long>;
+
+namespace
+{
+std::array<long, 6> A(Box const& b)
+{
+    return {b[0], b[1], b[2], b[3], b[4], b[5]};
+}
+
+// Every cell of the object, failing the test when two boxes share one.
+std::set<Cell> Cells(VoxelObject const& o)
+{
+    std::set<Cell> cells;
+    for (auto const& b : o)
+        for (long x = b[0]; x < b[1]; ++x)
+            for (long y = b[2]; y < b[3]; ++y)
+                for (long z = b[4]; z < b[5]; ++z)
+                    EXPECT_TRUE(cells.insert({x, y, z}).second) << "boxes overlap at " << x << "," << y << "," << z;
+    return cells;
+}
+
+VoxelObject Of(std::vector<Box> const& boxes)
+{
+    VoxelObject o;
+    for (auto const& b : boxes)
+        o.AddVoxels(b);
+    return o;
+}
+
+VoxelObject Minimize(std::set<Cell> const& cells, Box const& over)
+{
+    VoxelObject out;
+    BBoxMinimizer m([&](long x, long y, long z) { return cells.count({x, y, z}) > 0; }, over);
+    m.SetOutput(&out);
+    m.Operate();
+    return out;
+}
+} // namespace
+
+TEST(VoxelObject, NewAndAddedBoxes)
+{
+    VoxelObject o;
+    EXPECT_EQ(o.GetVolume(), 0);
+    EXPECT_TRUE(o.GetBoxes().empty());
+    EXPECT_FALSE(VoxelObject::IsValid(o.GetBoundingBox()));
+    EXPECT_EQ(o.GetBoundingBox()[0], LONG_MAX);
+    EXPECT_EQ(o.GetBoundingBox()[1], LONG_MIN + 1);
+    o.AddVoxels(Box(0, 2, 0, 2, 0, 2));
+    EXPECT_EQ(o.GetVolume(), 8);
+    EXPECT_EQ(A(o.GetBoundingBox()), (std::array<long, 6>{0, 2, 0, 2, 0, 2}));
+    o.AddVoxels(o);
+    EXPECT_EQ(o.GetVolume(), 8);
+    EXPECT_EQ(o.GetBoxes().size(), 1u);
+}
+
+TEST(VoxelObject, UnionOfObjects)
+{
+    // Apart: concatenated.
+    VoxelObject a = Of({Box(0, 2, 0, 2, 0, 2)});
+    a.AddVoxels(Of({Box(5, 6, 0, 1, 0, 1)}));
+    EXPECT_EQ(a.GetBoxes().size(), 2u);
+    EXPECT_EQ(a.GetVolume(), 9);
+    // Overlapping cubes sharing 4 cells: counted once, disjoint boxes.
+    VoxelObject b = Of({Box(0, 2, 0, 2, 0, 2)});
+    b.AddVoxels(Of({Box(1, 3, 0, 2, 0, 2)}));
+    EXPECT_EQ(b.GetVolume(), 12);
+    EXPECT_EQ(Cells(b).size(), 12u);
+    // Sharing a face: merged into one box.
+    VoxelObject c = Of({Box(0, 1, 0, 1, 0, 1)});
+    c.AddVoxels(Of({Box(1, 2, 0, 1, 0, 1)}));
+    ASSERT_EQ(c.GetBoxes().size(), 1u);
+    EXPECT_EQ(A(c.GetBoxes()[0]), (std::array<long, 6>{0, 2, 0, 1, 0, 1}));
+}
+
+TEST(VoxelObject, VolumePastThirtyOneBitsIsAnError)
+{
+    VoxelObject o = Of({Box(0, 1 << 20, 0, 1 << 10, 0, 1)}); // 2^30 cells
+    EXPECT_THROW(o.AddVoxels(Box(0, 1 << 20, 0, 1 << 10, 10, 12)), std::length_error);
+    EXPECT_EQ(o.GetVolume(), 1 << 30); // unchanged
+    EXPECT_EQ(o.GetBoxes().size(), 1u);
+    VoxelObject big;
+    EXPECT_THROW(big.AddVoxels(Box(0, 1L << 40, 0, 1L << 40, 0, 1L << 40)), std::length_error);
+    EXPECT_EQ(big.GetVolume(), 0);
+}
+
+TEST(VoxelObject, CutWithBoundingBox)
+{
+    VoxelObject o = Of({Box(0, 4, 0, 4, 0, 4)});
+    o.CutWithBoundingBox(Box(2, 10, 2, 10, 2, 10));
+    EXPECT_EQ(o.GetVolume(), 8);
+    EXPECT_EQ(A(o.GetBoxes().at(0)), (std::array<long, 6>{2, 4, 2, 4, 2, 4}));
+
+    VoxelObject t = Of({Box(0, 4, 0, 4, 0, 4)});
+    t.CutWithBoundingBox(Box(4, 10, 4, 10, 4, 10));
+    ASSERT_EQ(t.GetBoxes().size(), 1u);
+    EXPECT_EQ(A(t.GetBoxes()[0]), (std::array<long, 6>{4, 4, 4, 4, 4, 4}));
+    EXPECT_EQ(t.GetVolume(), 0);
+    EXPECT_EQ(A(t.GetBoundingBox()), (std::array<long, 6>{4, 4, 4, 4, 4, 4}));
+
+    VoxelObject away = Of({Box(0, 4, 0, 4, 0, 4), Box(20, 22, 0, 1, 0, 1)});
+    away.CutWithBoundingBox(Box(19, 30, -5, 5, -5, 5));
+    ASSERT_EQ(away.GetBoxes().size(), 1u);
+    EXPECT_EQ(away.GetVolume(), 2);
+}
+
+TEST(VoxelObject, ProjectOnXYPlane)
+{
+    // An L: a column at x 0 from z 3 to 7 and a foot along x at z 3.
+    VoxelObject l = Of({Box(0, 1, 0, 1, 3, 7), Box(1, 3, 0, 1, 3, 4), Box(0, 1, 1, 2, 6, 7)});
+    l.ProjectOnXYPlane();
+    std::set<Cell> const want{{0, 0, 3}, {1, 0, 3}, {2, 0, 3}, {0, 1, 3}};
+    EXPECT_EQ(Cells(l), want);
+    EXPECT_EQ(l.GetVolume(), 4);
+    EXPECT_EQ(A(l.GetBoundingBox()), (std::array<long, 6>{0, 3, 0, 2, 3, 4}));
+    VoxelObject empty;
+    empty.ProjectOnXYPlane();
+    EXPECT_EQ(empty.GetVolume(), 0);
+    EXPECT_TRUE(empty.GetBoxes().empty());
+}
+
+TEST(BBoxMinimizer, GreedyDecomposition)
+{
+    struct Case
+    {
+        std::set<Cell> cells;
+        std::vector<std::array<long, 6>> boxes;
+    };
+    std::set<Cell> full;
+    for (long x = 0; x < 3; ++x)
+        for (long y = 0; y < 2; ++y)
+            for (long z = 0; z < 2; ++z)
+                full.insert({x, y, z});
+    std::vector<Case> const cases{
+        {full, {{0, 3, 0, 2, 0, 2}}},
+        {{{0, 0, 0}, {0, 1, 0}}, {{0, 1, 0, 2, 0, 1}}},
+        {{{0, 0, 0}, {1, 1, 0}}, {{0, 1, 0, 1, 0, 1}, {1, 2, 1, 2, 0, 1}}},
+        {{}, {}},
+    };
+    for (auto const& c : cases)
+    {
+        VoxelObject const o = Minimize(c.cells, Box(0, 3, 0, 2, 0, 2));
+        std::vector<std::array<long, 6>> got;
+        for (auto const& b : o)
+            got.push_back(A(b));
+        EXPECT_EQ(got, c.boxes);
+    }
+    // A scattered set comes back exactly, as disjoint boxes, with absolute coordinates.
+    std::set<Cell> scattered;
+    for (long i = 0; i < 200; ++i)
+        scattered.insert({10 + (i * 7) % 9, -4 + (i * 5) % 6, 3 + (i * 11) % 5});
+    VoxelObject const o = Minimize(scattered, Box(10, 19, -4, 2, 3, 8));
+    EXPECT_EQ(Cells(o), scattered);
+    EXPECT_EQ(o.GetVolume(), static_cast<int>(scattered.size()));
+}
+
+TEST(BBoxMinimizer, OversizedRasterRefusedBeforeAllocation)
+{
+    EXPECT_THROW(BBoxMinimizer([](long, long, long) { return false; }, Box(0, 1L << 20, 0, 1L << 20, 0, 1L << 20)),
+                 std::length_error);
+}
+
+TEST(VoxelObjectExpander, GrowsByPerAxisDistance)
+{
+    VoxelObject const cell = Of({Box(0, 1, 0, 1, 0, 1)});
+    VoxelObject out;
+    EXPECT_EQ(NesterImpl::VoxelObjectExpander(out, cell, 1).Operate(), 0);
+    EXPECT_EQ(out.GetVolume(), 27);
+    EXPECT_EQ(A(out.GetBoundingBox()), (std::array<long, 6>{-1, 2, -1, 2, -1, 2}));
+
+    // Two cells apart: the union of the two grown cubes, overlap counted once.
+    VoxelObject const two = Of({Box(0, 1, 0, 1, 0, 1), Box(3, 4, 0, 1, 0, 1)});
+    EXPECT_EQ(NesterImpl::VoxelObjectExpander(out, two, 1).Operate(), 0);
+    EXPECT_EQ(out.GetVolume(), 2 * 27);
+    EXPECT_EQ(NesterImpl::VoxelObjectExpander(out, two, 2).Operate(), 0);
+    EXPECT_EQ(out.GetVolume(), (5 + 5 - 2) * 25);
+    EXPECT_EQ(Cells(out).size(), 200u);
+
+    VoxelObject const empty;
+    out = cell;
+    EXPECT_EQ(NesterImpl::VoxelObjectExpander(out, empty, 1).Operate(), 1);
+    EXPECT_TRUE(out.GetBoxes().empty());
+    EXPECT_EQ(NesterImpl::VoxelObjectExpander(out, cell, -1).Operate(), 1);
+    EXPECT_TRUE(out.GetBoxes().empty());
+}
+
+TEST(VoxelObjectDeltaCalculator, CellsGainedByAMove)
+{
+    VoxelObject const bar = Of({Box(0, 2, 0, 1, 0, 1)});
+    NesterImpl::VoxelObjectDeltaCalculator calc;
+    calc.SetInput(&bar);
+    calc.PreOperate();
+    struct Case
+    {
+        MMPoint3dIntegerTypes<long> offset;
+        std::set<Cell> gained;
+    };
+    std::vector<Case> const cases{
+        {{1, 0, 0}, {{2, 0, 0}}},
+        {{0, 5, 0}, {{0, 5, 0}, {1, 5, 0}}},
+        {{-1, 0, 0}, {{-1, 0, 0}}},
+        {{0, 0, 0}, {}},
+    };
+    for (auto const& c : cases)
+    {
+        VoxelObject out;
+        calc.GetOutput(&out, c.offset);
+        EXPECT_EQ(Cells(out), c.gained);
+    }
+    // An L moved diagonally: gained = moved minus original, checked cell by cell.
+    VoxelObject const l = Of({Box(0, 3, 0, 1, 0, 2), Box(0, 1, 1, 3, 0, 2)});
+    calc.SetInput(&l);
+    calc.PreOperate();
+    VoxelObject out;
+    calc.GetOutput(&out, {1, 1, 1});
+    std::set<Cell> const original = Cells(l);
+    std::set<Cell> want;
+    for (auto const& [x, y, z] : original)
+        if (!original.count({x + 1, y + 1, z + 1}))
+            want.insert({x + 1, y + 1, z + 1});
+    EXPECT_EQ(Cells(out), want);
+}
+
+TEST(VoxelizedPart, NewPartAndOrigin)
+{
+    NesterImpl::VoxelizedPart p;
+    EXPECT_EQ(p.GetVoxelObject().GetVolume(), 0);
+    EXPECT_EQ(p.GetOrigin().x, 0);
+    p.SetOrigin({5, 6, 7});
+    p.GetVoxelObject().AddVoxels(Box(0, 1, 0, 1, 0, 1));
+    EXPECT_EQ(p.GetOrigin().z, 7);
+    EXPECT_EQ(p.GetVoxelObject().GetVolume(), 1);
+}
