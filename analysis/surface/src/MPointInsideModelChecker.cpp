@@ -100,8 +100,77 @@ template <class V, class C, class S, class Mid, class Wide> struct Test
     }
 };
 
-// Differences below 2^31: 64-bit cross products, 128/256-bit signs.
-using NarrowTest = Test<long long, long long, Int256, Int128, Int256>;
+// Differences below 2^31: 64-bit cross products, 128/256-bit signs, each first tried in double with a
+// bound on its rounding error well above the true one; only undecided signs go to the wide integers.
+struct NarrowTest : Test<long long, long long, Int256, Int128, Int256>
+{
+    using Base = Test<long long, long long, Int256, Int128, Int256>;
+    static constexpr double Filter = 1e-14; // about 45 units in the last place of the sum of magnitudes
+
+    static int DirSign(long long const* n)
+    {
+        double const a = double(n[0]), b = double(n[1]) * 1.4142135623730951, c = double(n[2]) * 1.7320508075688772;
+        double const value = a + b + c, bound = (std::abs(a) + std::abs(b) + std::abs(c)) * Filter;
+        if (value > bound)
+            return 1;
+        if (value < -bound)
+            return -1;
+        return Base::DirSign(n);
+    }
+    static bool Line(Corners const& c)
+    {
+        int s0 = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            long long a[3], b[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                a[k] = static_cast<long long>(c.p[i][k] - c.q[k]);
+                b[k] = static_cast<long long>(c.p[(i + 1) % 3][k] - c.q[k]);
+            }
+            long long n[3];
+            Cross(a, b, n);
+            int const s = DirSign(n);
+            if (i == 0)
+                s0 = s;
+            else if (s != s0)
+                return false;
+        }
+        return true;
+    }
+    static int PlaneProduct(Corners const& c)
+    {
+        long long e1[3], e2[3], w[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            e1[k] = static_cast<long long>(c.p[1][k] - c.p[0][k]);
+            e2[k] = static_cast<long long>(c.p[2][k] - c.p[0][k]);
+            w[k] = static_cast<long long>(c.q[k] - c.p[0][k]);
+        }
+        long long n[3];
+        Cross(e1, e2, n);
+        double dot = 0, magnitude = 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            double const t = double(n[k]) * double(w[k]);
+            dot += t;
+            magnitude += std::abs(t);
+        }
+        int sign;
+        if (dot > magnitude * Filter)
+            sign = 1;
+        else if (dot < -magnitude * Filter)
+            sign = -1;
+        else
+        {
+            Int256 exact = 0;
+            for (int k = 0; k < 3; ++k)
+                exact += Int256(n[k]) * Int256(w[k]);
+            sign = Sign(exact);
+        }
+        return sign * DirSign(n);
+    }
+};
 // Any 64-bit input: differences below 2^65 and cross products below 2^131.
 using WideTest = Test<Int128, Int256, Int512, Int512, Int1024>;
 

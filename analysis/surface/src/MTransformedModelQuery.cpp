@@ -1,5 +1,6 @@
 #include "analysis/surface/MTransformedModelQuery.h"
 
+#include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MStlTriangle.h"
 #include "triangles/dataqueries/Intersections.h"
 #include "triangles/dataqueries/M3DObjectTree.h"
@@ -18,11 +19,9 @@ void TransformCorners(MStlTriangle const& t, MMTransformMatrix const& m, MMPoint
 // it holds the exact box whatever the signs.
 struct TransformedBoxCalculator
 {
-    MMTransformMatrix const* matrix;
-    M3DBoundingBox<long> operator()(MStlTriangle const* t) const
+    M3DBoundingBox<long> operator()(MTransformedModelQuery::Entry const& e) const
     {
-        MMPoint3d<double> c[3];
-        TransformCorners(*t, *matrix, c);
+        MMPoint3d<double> const* c = e.corners;
         M3DBoundingBox<long> box;
         for (int a = 0; a < 3; ++a)
         {
@@ -43,8 +42,14 @@ MTransformedModelQuery::MTransformedModelQuery(std::vector<MStlTriangle const*> 
     MeshQueries::TreeParams params;
     params.precalculateBoxes = true;
     params.leafCapacity = LeafSize;
-    _tree = std::make_unique<MeshQueries::M3DObjectTree<MStlTriangle const*>>(
-        triangles.begin(), triangles.end(), TransformedBoxCalculator{&_matrix}, params);
+    std::vector<Entry> entries(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+    {
+        entries[i].triangle = triangles[i];
+        TransformCorners(*triangles[i], _matrix, entries[i].corners);
+    }
+    _tree = std::make_unique<MeshQueries::M3DObjectTree<Entry>>(entries.begin(), entries.end(),
+                                                                TransformedBoxCalculator{}, params);
 }
 
 MTransformedModelQuery::~MTransformedModelQuery() = default;
@@ -53,7 +58,7 @@ std::vector<MStlTriangle const*> MTransformedModelQuery::GetTrianglesInBBox(M3DB
 {
     std::vector<MStlTriangle const*> found;
     MBBoxIntersectionChecker checker(box, _matrix);
-    auto collect = [&found](MStlTriangle const* t) { found.push_back(t); };
+    auto collect = [&found](Entry const& e) { found.push_back(e.triangle); };
     if (_tree->GetRoot() != nullptr)
         _tree->_ProcessIntersections(_tree->GetRoot(), checker, collect);
     return found;
@@ -63,6 +68,8 @@ MTransformedModelQuery::MBBoxIntersectionChecker::MBBoxIntersectionChecker(M3DBo
                                                                            MMTransformMatrix const& matrix)
     : _box(box), _matrix(matrix)
 {
+    _matrix.ConvertToDouble16(_elements);
+    _affine = _elements[12] == 0 && _elements[13] == 0 && _elements[14] == 0 && _elements[15] == 1;
 }
 
 int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(M3DBoundingBox<double> const& nodeBox) const
@@ -85,6 +92,35 @@ int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(M3DBoundin
 int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(MStlTriangle const* triangle) const
 {
     MMPoint3d<double> c[3];
-    TransformCorners(*triangle, _matrix, c);
+    if (_affine)
+    {
+        double const* m = _elements;
+        for (int k = 0; k < 3; ++k)
+        {
+            MStlPoint const* p = triangle->GetPoint(k);
+            double const x = double(p->GetX()), y = double(p->GetY()), z = double(p->GetZ());
+            c[k].Set(m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
+                     m[8] * x + m[9] * y + m[10] * z + m[11]);
+        }
+    }
+    else
+        TransformCorners(*triangle, _matrix, c);
+    return _Test(c);
+}
+
+int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(Entry const& entry) const
+{
+    return _Test(entry.corners);
+}
+
+int MTransformedModelQuery::MBBoxIntersectionChecker::_Test(MMPoint3d<double> const* c) const
+{
+    // The triangle's own box first: most leaf triangles are rejected without the full separating-axis test.
+    for (int a = 0; a < 3; ++a)
+    {
+        double const lo = std::min({c[0][a], c[1][a], c[2][a]}), hi = std::max({c[0][a], c[1][a], c[2][a]});
+        if (hi < _box[2 * a] || lo > _box[2 * a + 1])
+            return 1;
+    }
     return Intersections::DoesIntersectTriangle(_box, c) ? 2 : 1;
 }
