@@ -2,6 +2,7 @@
 #include "analysis/surface/MTriangleOverlappingChecker.h"
 
 #include "SurfaceTestSupport.h"
+#include "testsupport/Scratch.h"
 #include "triangles/data/mesh/MStlTriangle.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -111,4 +115,51 @@ TEST(SurfaceOverlapping, DetectorCodesAndDefaults)
         EXPECT_EQ(fresh.Operate(), 0);
         EXPECT_TRUE(list.empty()) << bad;
     }
+}
+
+TEST(SurfaceOverlapping, CoplanarPairsAgreeWithShapelyAreas)
+{
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<long> c(0, 200000);
+    std::string text;
+    std::vector<bool> ours;
+    Mesh m;
+    MTriangleOverlappingChecker checker;
+    for (int i = 0; i < 2000; ++i)
+    {
+        long v[12];
+        for (long& x : v)
+            x = c(rng);
+        // Half of the second triangles near the first, so that overlaps are frequent.
+        if (i % 2 == 0)
+            for (int k = 6; k < 12; ++k)
+                v[k] = v[k - 6] + (c(rng) - 100000) / 4;
+        MStlTriangle* a = m.Add({v[0], v[1], 0}, {v[2], v[3], 0}, {v[4], v[5], 0});
+        MStlTriangle* b = m.Add({v[6], v[7], 0}, {v[8], v[9], 0}, {v[10], v[11], 0});
+        if (a == nullptr || b == nullptr)
+            continue;
+        ours.push_back(checker(*a, *b));
+        for (long x : v)
+            text += std::to_string(x) + " ";
+        text += "\n";
+    }
+    std::string const path = TrevTest::ScratchPath("overlap_pairs.txt");
+    TrevTest::WriteBytes(path, text);
+    auto const result = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + TREV_SURFACE_TEST_DIR +
+                                          "/overlap_areas_shapely.py' '" + path + "'");
+    if (result.status == 2)
+        GTEST_SKIP() << "python3-shapely is not installed";
+    std::istringstream in(result.output);
+    std::size_t k = 0, overlapping = 0;
+    for (double area; in >> area; ++k)
+    {
+        ASSERT_LT(k, ours.size());
+        // Collinear or near-collinear corners make slivers: their areas round to within a unit.
+        if (area > 0 && area < 1)
+            continue;
+        EXPECT_EQ(ours[k], area > 0) << "pair " << k << " area " << area;
+        overlapping += area > 0;
+    }
+    EXPECT_EQ(k, ours.size());
+    EXPECT_GT(overlapping, 400u);
 }
