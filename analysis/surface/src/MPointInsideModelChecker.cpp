@@ -5,6 +5,7 @@
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MStlTriangle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -240,7 +241,11 @@ std::vector<MStlTriangle const*> MPointInsideModelChecker::_FindTrianglesAroundI
 {
     MMPoint3d<double> r;
     rotation.Transform(r, point, false);
-    M3DBoundingBox<double> const box(r.x - 10, r.x + 10 + diagonal, r.y - 10, r.y + 10, r.z - 10, r.z + 10);
+    // 10 units absorb the rounding of the rotation for models of ordinary size; far from the origin the
+    // rounding grows with the coordinates, and so does the margin.
+    double const scale = std::max({std::abs(point.x), std::abs(point.y), std::abs(point.z)}) + diagonal;
+    double const m = 10 + scale * 0x1p-40;
+    M3DBoundingBox<double> const box(r.x - m, r.x + m + diagonal, r.y - m, r.y + m, r.z - m, r.z + m);
     return query.GetTrianglesInBBox(box);
 }
 

@@ -15,6 +15,13 @@ void TransformCorners(MStlTriangle const& t, MMTransformMatrix const& m, MMPoint
         m.Transform(out[k], t.GetVertex(k), false);
 }
 
+// Truncation toward zero, held inside the 64-bit range (a transformed far vertex may leave it).
+long ToLong(double v)
+{
+    constexpr double limit = 9.2e18;
+    return static_cast<long>(std::clamp(v, -limit, limit));
+}
+
 // The transformed triangle's box, widened by one unit on each side and truncated toward zero, so that
 // it holds the exact box whatever the signs.
 struct TransformedBoxCalculator
@@ -27,8 +34,8 @@ struct TransformedBoxCalculator
         {
             double const lo = std::min({c[0][a], c[1][a], c[2][a]}) - 1.0;
             double const hi = std::max({c[0][a], c[1][a], c[2][a]}) + 1.0;
-            box[2 * a] = static_cast<long>(lo);
-            box[2 * a + 1] = static_cast<long>(hi);
+            box[2 * a] = ToLong(lo);
+            box[2 * a + 1] = ToLong(hi);
         }
         return box;
     }

@@ -199,6 +199,16 @@ TEST(SurfacePointInside, ExactForCoordinatesBeyondTwoToTheThirtyOne)
     EXPECT_TRUE(Inside(checker, Point(-s + 1, s / 3, -s + 7)));
     EXPECT_FALSE(Inside(checker, Point(s, 0, 0))) << "on the face x = max, r points outside";
 
+    // Near the ends of the 64-bit range the rotation's rounding is far above 10 units.
+    long const h = 1L << 61;
+    MStlBase far;
+    SurfaceTest::AddBox(far, -h, -h, -h, h, h, h);
+    checker.SetBorderModel(far);
+    checker.Preprocess();
+    EXPECT_TRUE(Inside(checker, Point(h - 5, h - 7, h - 3)));
+    EXPECT_TRUE(Inside(checker, Point(-h + 1, 12345, h - 1)));
+    EXPECT_FALSE(Inside(checker, Point(h, h - 7, 0))) << "on the face x = max";
+
     // A single far triangle: the narrow path would overflow its 64-bit cross products here.
     long const f = 3L << 40;
     MStlBase one;
