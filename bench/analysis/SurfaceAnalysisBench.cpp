@@ -55,7 +55,8 @@ std::unique_ptr<MStlBase> Torus(int n, int m, int planted)
         MStlPoint* q[8];
         for (int i = 0; i < 8; ++i)
             q[i] = mesh->AddPoint(i & 1 ? cx + h : cx - h, i & 2 ? cy + h : cy - h, i & 4 ? h : -h, true);
-        int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (auto const& f : faces)
         {
             mesh->AddTriangle(q[f[0]], q[f[1]], q[f[2]]);

@@ -8,7 +8,8 @@ namespace SurfaceAnalysis::Exact
 {
 namespace mp = boost::multiprecision;
 template <unsigned Bits>
-using Int = mp::number<mp::cpp_int_backend<Bits, Bits, mp::signed_magnitude, mp::unchecked, void>, mp::et_off>;
+using Int =
+    mp::number<mp::cpp_int_backend<Bits, Bits, mp::signed_magnitude, mp::unchecked, void>, mp::et_off>;
 using Int128 = Int<128>;
 using Int256 = Int<256>;
 using Int512 = Int<512>;

@@ -132,7 +132,8 @@ double M3DPointTree::_DistanceSqr(std::size_t i, MMPoint3d<double> const& q) con
     return dx * dx + dy * dy + dz * dz;
 }
 
-bool M3DPointTree::_Nearest(Node const& n, MMPoint3d<double> const& q, Vertex3D& vertex, double& bestSqr) const
+bool M3DPointTree::_Nearest(Node const& n, MMPoint3d<double> const& q, Vertex3D& vertex,
+                            double& bestSqr) const
 {
     if (_BoxDistanceSqr(n, q) > bestSqr)
         return false;

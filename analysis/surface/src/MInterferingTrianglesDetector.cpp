@@ -39,8 +39,9 @@ void Detector::GetTriangleCells(std::pair<long, long> const& range, std::pair<lo
     result = {static_cast<int>(first), static_cast<int>(last)};
 }
 
-std::vector<Detector::Triangles> Detector::SplitTrianglesIntoGroups(Triangles const& triangles, Boxes const& boxes,
-                                                                    int nx, int ny, int nz)
+std::vector<Detector::Triangles> Detector::SplitTrianglesIntoGroups(Triangles const& triangles,
+                                                                    Boxes const& boxes, int nx, int ny,
+                                                                    int nz)
 {
     M3DBoundingBox<long> const total = GetTotalBoundingBox(triangles, boxes);
     int const n[3] = {nx, ny, nz};
@@ -54,13 +55,14 @@ std::vector<Detector::Triangles> Detector::SplitTrianglesIntoGroups(Triangles co
         for (int z = cells[2].first; z < cells[2].second; ++z)
             for (int y = cells[1].first; y < cells[1].second; ++y)
                 for (int x = cells[0].first; x < cells[0].second; ++x)
-                    groups[static_cast<std::size_t>(x) + nx * (static_cast<std::size_t>(y) + ny * z)].push_back(t);
+                    groups[static_cast<std::size_t>(x) + nx * (static_cast<std::size_t>(y) + ny * z)]
+                        .push_back(t);
     }
     return groups;
 }
 
-std::vector<Detector::Triangles> Detector::SplitTrianglesIntoGroups(Triangles const& triangles, Boxes const& boxes,
-                                                                    int axis)
+std::vector<Detector::Triangles> Detector::SplitTrianglesIntoGroups(Triangles const& triangles,
+                                                                    Boxes const& boxes, int axis)
 {
     for (int n = 64;; n /= 2)
     {
@@ -87,7 +89,8 @@ int Detector::SelectBestAxisForPlaneSweep(Triangles const& triangles, Boxes cons
     M3DBoundingBox<long> const total = GetTotalBoundingBox(triangles, boxes);
     double r[3];
     for (int a = 0; a < 3; ++a)
-        r[a] = s[a] / (std::abs(static_cast<double>(total[2 * a + 1]) - static_cast<double>(total[2 * a])) + 1);
+        r[a] =
+            s[a] / (std::abs(static_cast<double>(total[2 * a + 1]) - static_cast<double>(total[2 * a])) + 1);
     if (std::min(r[0], r[1]) > r[2])
         return 2;
     return r[0] > r[1] ? 1 : 0;

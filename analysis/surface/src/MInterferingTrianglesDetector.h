@@ -111,7 +111,10 @@ public:
         }
 
         bool IsCompleted() const { return _position >= _events.size(); }
-        MStlTriangle* GetCurrentTriangle() const { return IsCompleted() ? nullptr : _events[_position].triangle; }
+        MStlTriangle* GetCurrentTriangle() const
+        {
+            return IsCompleted() ? nullptr : _events[_position].triangle;
+        }
         // The active triangles whose boxes overlap the current one's on x and y.
         Triangles GetCurrentNeighbours() const
         {
@@ -189,14 +192,15 @@ public:
 
     // The coarsest-first grid across the sweep (64 x 64 down to 1 x 1) whose memberships stay within three
     // per triangle.
-    static std::vector<Triangles> SplitTrianglesIntoGroups(Triangles const& triangles, Boxes const& boxes, int axis);
-    static std::vector<Triangles> SplitTrianglesIntoGroups(Triangles const& triangles, Boxes const& boxes, int nx,
-                                                           int ny, int nz);
+    static std::vector<Triangles> SplitTrianglesIntoGroups(Triangles const& triangles, Boxes const& boxes,
+                                                           int axis);
+    static std::vector<Triangles> SplitTrianglesIntoGroups(Triangles const& triangles, Boxes const& boxes,
+                                                           int nx, int ny, int nz);
     static M3DBoundingBox<long> GetTotalBoundingBox(Triangles const& triangles, Boxes const& boxes);
     // The half-open cell range [first, last) that `range` covers when `total` is cut into n cells; generous
     // by one on each side, exact at any span.
-    static void GetTriangleCells(std::pair<long, long> const& range, std::pair<long, long> const& total, int n,
-                                 std::pair<int, int>& result);
+    static void GetTriangleCells(std::pair<long, long> const& range, std::pair<long, long> const& total,
+                                 int n, std::pair<int, int>& result);
     // The axis along which the boxes overlap least relative to the whole extent.
     static int SelectBestAxisForPlaneSweep(Triangles const& triangles, Boxes const& boxes);
 };

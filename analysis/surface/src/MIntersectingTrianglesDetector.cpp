@@ -5,8 +5,8 @@
 #include "triangles/data/masks/MStlBaseMasks.h"
 #include "triangles/data/mesh/MStlBase.h"
 
-std::unique_ptr<MDataMask<MStlTriangle, M3DBoundingBox<long>>>
-MIntersectingTrianglesDetector::ComputeTriangleBBoxes(MStlBase& mesh)
+std::unique_ptr<MDataMask<MStlTriangle, M3DBoundingBox<long>>> MIntersectingTrianglesDetector::
+    ComputeTriangleBBoxes(MStlBase& mesh)
 {
     long const big = std::numeric_limits<long>::max();
     auto boxes = std::make_unique<MDataMask<MStlTriangle, M3DBoundingBox<long>>>(

@@ -19,9 +19,11 @@ M3DBoundingBox<long> EnlargedBox(MStlTriangle const& t, double margin)
     long const m = static_cast<long>(std::ceil(std::min(margin, 4.0e18)));
     for (int a = 0; a < 3; ++a)
     {
-        box[2 * a] = box[2 * a] > std::numeric_limits<long>::min() + m ? box[2 * a] - m : std::numeric_limits<long>::min();
-        box[2 * a + 1] =
-            box[2 * a + 1] < std::numeric_limits<long>::max() - m ? box[2 * a + 1] + m : std::numeric_limits<long>::max();
+        box[2 * a] = box[2 * a] > std::numeric_limits<long>::min() + m ? box[2 * a] - m
+                                                                       : std::numeric_limits<long>::min();
+        box[2 * a + 1] = box[2 * a + 1] < std::numeric_limits<long>::max() - m
+                             ? box[2 * a + 1] + m
+                             : std::numeric_limits<long>::max();
     }
     return box;
 }
@@ -41,7 +43,8 @@ int MOverlappingTrianglesDetector::Operate()
         return 3;
     double const distance = std::isfinite(_distance) && _distance > 0 ? _distance : 0.0;
     long const big = std::numeric_limits<long>::max();
-    MDataMask<MStlTriangle, M3DBoundingBox<long>> boxes(mesh.GetMasks(), M3DBoundingBox<long>(big, -big, big, -big, big, -big));
+    MDataMask<MStlTriangle, M3DBoundingBox<long>> boxes(
+        mesh.GetMasks(), M3DBoundingBox<long>(big, -big, big, -big, big, -big));
     for (MStlTriangle* t : triangles)
         boxes.SetInfo(*t, EnlargedBox(*t, distance * 0.5));
     MTriangleOverlappingChecker checker;

@@ -110,7 +110,8 @@ struct NarrowTest : Test<long long, long long, Int256, Int128, Int256>
 
     static int DirSign(long long const* n)
     {
-        double const a = double(n[0]), b = double(n[1]) * 1.4142135623730951, c = double(n[2]) * 1.7320508075688772;
+        double const a = double(n[0]), b = double(n[1]) * 1.4142135623730951,
+                     c = double(n[2]) * 1.7320508075688772;
         double const value = a + b + c, bound = (std::abs(a) + std::abs(b) + std::abs(c)) * Filter;
         if (value > bound)
             return 1;
@@ -226,7 +227,8 @@ int MPointInsideModelChecker::QueryPoint(MMPoint3dIntegerTypes<long> const& poin
     }
     MMPoint3d<double> const p(static_cast<double>(point.x), static_cast<double>(point.y),
                               static_cast<double>(point.z));
-    auto const candidates = _FindTrianglesAroundIrrationalRay(*_query, p, _GetModelDiagonalLength(m), _rotation);
+    auto const candidates =
+        _FindTrianglesAroundIrrationalRay(*_query, p, _GetModelDiagonalLength(m), _rotation);
     unsigned long count = 0;
     for (MStlTriangle const* t : candidates)
         if (_DoesIrrationalRayIntersectTriangle(point, *t))
@@ -270,8 +272,8 @@ bool MPointInsideModelChecker::_DoesIrrationalLineIntersectTriangle(MMPoint3dInt
     return LineThrough(Read(point, triangle));
 }
 
-bool MPointInsideModelChecker::_IsIrrationalRayOnOneSideOfTrianglePlane(MMPoint3dIntegerTypes<long> const& point,
-                                                                        MStlTriangle const& triangle)
+bool MPointInsideModelChecker::_IsIrrationalRayOnOneSideOfTrianglePlane(
+    MMPoint3dIntegerTypes<long> const& point, MStlTriangle const& triangle)
 {
     return PlaneProduct(Read(point, triangle)) >= 0;
 }

@@ -113,8 +113,8 @@ int MStlOperatorFastCrossSectionArea::GetCrossSectionAreas(std::vector<std::pair
                 P const base(g * d.x + h * u.x, g * d.y + h * u.y, g * d.z + h * u.z);
                 std::vector<double> hits;
                 bool ambiguous = false;
-                for (auto it = _tree->tree.Begin_IteratorByLineSegment(base, v, -big, big); !it.IsAtEnd() && !ambiguous;
-                     it.increment())
+                for (auto it = _tree->tree.Begin_IteratorByLineSegment(base, v, -big, big);
+                     !it.IsAtEnd() && !ambiguous; it.increment())
                 {
                     MStlTriangle const* t = it.dereference().triangle;
                     P const a = t->GetVertex(0), b = t->GetVertex(1), c = t->GetVertex(2);

@@ -61,7 +61,8 @@ MTransformedModelQuery::MTransformedModelQuery(std::vector<MStlTriangle const*> 
 
 MTransformedModelQuery::~MTransformedModelQuery() = default;
 
-std::vector<MStlTriangle const*> MTransformedModelQuery::GetTrianglesInBBox(M3DBoundingBox<double> const& box) const
+std::vector<MStlTriangle const*> MTransformedModelQuery::GetTrianglesInBBox(
+    M3DBoundingBox<double> const& box) const
 {
     std::vector<MStlTriangle const*> found;
     MBBoxIntersectionChecker checker(box, _matrix);
@@ -79,7 +80,8 @@ MTransformedModelQuery::MBBoxIntersectionChecker::MBBoxIntersectionChecker(M3DBo
     _affine = _elements[12] == 0 && _elements[13] == 0 && _elements[14] == 0 && _elements[15] == 1;
 }
 
-int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(M3DBoundingBox<double> const& nodeBox) const
+int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(
+    M3DBoundingBox<double> const& nodeBox) const
 {
     for (int a = 0; a < 3; ++a)
     {
@@ -91,7 +93,8 @@ int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(M3DBoundin
     return 2;
 }
 
-int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(M3DBoundingBox<long> const& nodeBox) const
+int MTransformedModelQuery::MBBoxIntersectionChecker::GetIntersection(
+    M3DBoundingBox<long> const& nodeBox) const
 {
     return GetIntersection(MeshQueries::Detail::ToDouble(nodeBox));
 }

@@ -210,8 +210,8 @@ template <class P> bool Decide(Triangle const& t, Triangle const& u, CornerPair 
     using E = Exact<P>;
     if (c1.first < 0)
         return E::WithoutCommonVertices(t, u);
-    CornerPair const c2 =
-        TrevSDK::Triangles::Data::Utility::GetCommonVertexIndices(*t.source, *u.source, t.source->GetPoint(c1.first));
+    CornerPair const c2 = TrevSDK::Triangles::Data::Utility::GetCommonVertexIndices(
+        *t.source, *u.source, t.source->GetPoint(c1.first));
     if (c2.first >= 0)
         return E::WithSharedEdge(t, u, c1, c2);
     return E::WithSharedVertex(t, u, c1);
@@ -226,7 +226,8 @@ bool MTriangleIntersectionChecker::DoTrianglesIntersect(MStlTriangle const& t, M
         return false;
     if (c1.first >= 0)
     {
-        CornerPair const c2 = TrevSDK::Triangles::Data::Utility::GetCommonVertexIndices(t, u, t.GetPoint(c1.first));
+        CornerPair const c2 =
+            TrevSDK::Triangles::Data::Utility::GetCommonVertexIndices(t, u, t.GetPoint(c1.first));
         if (c2.first < 0 && SeparableWithCommonVertex(a, b, c1))
             return false;
     }

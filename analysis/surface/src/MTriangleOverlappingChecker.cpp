@@ -15,14 +15,15 @@ using SurfaceAnalysis::Exact::Sign;
 
 struct Projected
 {
-    long p[2][3][3];     ///< [triangle][vertex][x, y, z] in the projected frame
-    double plane[2][4];  ///< a, b, c, d of each projected triangle, normalised
+    long p[2][3][3];    ///< [triangle][vertex][x, y, z] in the projected frame
+    double plane[2][4]; ///< a, b, c, d of each projected triangle, normalised
 };
 
 MMPoint3d<double> Normal(MStlTriangle const& t)
 {
     MMPoint3d<double> const p0 = t.GetVertex(0), p1 = t.GetVertex(1), p2 = t.GetVertex(2);
-    MMPoint3d<double> const u(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z), v(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z);
+    MMPoint3d<double> const u(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z),
+        v(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z);
     return MMPoint3d<double>(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
 }
 
@@ -122,16 +123,18 @@ template <class V> struct Outlines
         return false;
     }
 
-    static bool EdgesCross(Projected const& pr, int const (&sign)[2][3][3], V const (&value)[2][3][3], int i, int j,
-                           double tolerance)
+    static bool EdgesCross(Projected const& pr, int const (&sign)[2][3][3], V const (&value)[2][3][3], int i,
+                           int j, double tolerance)
     {
         int const i1 = (i + 1) % 3, j1 = (j + 1) % 3;
         if (sign[0][i1][j] * sign[0][i][j] != -1 || sign[1][j1][i] * sign[1][j][i] != -1)
             return false;
         double const va = static_cast<double>(value[0][i][j]), va1 = static_cast<double>(value[0][i1][j]);
         double const vb = static_cast<double>(value[1][j][i]), vb1 = static_cast<double>(value[1][j1][i]);
-        double const za = double(pr.p[0][i][2]) + va / (va - va1) * (double(pr.p[0][i1][2]) - double(pr.p[0][i][2]));
-        double const zb = double(pr.p[1][j][2]) + vb / (vb - vb1) * (double(pr.p[1][j1][2]) - double(pr.p[1][j][2]));
+        double const za =
+            double(pr.p[0][i][2]) + va / (va - va1) * (double(pr.p[0][i1][2]) - double(pr.p[0][i][2]));
+        double const zb =
+            double(pr.p[1][j][2]) + vb / (vb - vb1) * (double(pr.p[1][j1][2]) - double(pr.p[1][j][2]));
         return std::abs(za - zb) <= tolerance;
     }
 };
@@ -197,5 +200,6 @@ bool MTriangleOverlappingChecker::operator()(MStlTriangle const& a, MStlTriangle
         }
         Plane(pr.p[k], pr.plane[k]);
     }
-    return Narrow(pr) ? Outlines<long long>::Overlap(pr, _distance) : Outlines<Int256>::Overlap(pr, _distance);
+    return Narrow(pr) ? Outlines<long long>::Overlap(pr, _distance)
+                      : Outlines<Int256>::Overlap(pr, _distance);
 }

@@ -57,7 +57,10 @@ template <class I> struct Predicates
         return Sign(Dot(Diff(q, p), Cross(Diff(r, p), Diff(s, p))));
     }
 
-    static V PlaneNormal(Corner const& a, Corner const& b, Corner const& c) { return Cross(Diff(b, a), Diff(c, a)); }
+    static V PlaneNormal(Corner const& a, Corner const& b, Corner const& c)
+    {
+        return Cross(Diff(b, a), Diff(c, a));
+    }
 
     static bool PointOnSegment(Corner const& p, Corner const& a, Corner const& b)
     {

@@ -114,7 +114,8 @@ TEST(SurfaceOrientationHeight, AgreesWithExtremeVertexProjections)
         double lo = 1e300, hi = -1e300;
         for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
         {
-            double const v = ((*it).GetX() * dirs[i].x + (*it).GetY() * dirs[i].y + (*it).GetZ() * dirs[i].z) / len;
+            double const v =
+                ((*it).GetX() * dirs[i].x + (*it).GetY() * dirs[i].y + (*it).GetZ() * dirs[i].z) / len;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }

@@ -91,9 +91,10 @@ TEST(SurfacePointInside, CavityAndNonConvexTorus)
     SurfaceTest::AddBox(inner, 300, 300, 300, 700, 700, 700);
     inner.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
         MStlTriangle& t = n->element;
-        hollow.AddTriangle(hollow.AddPoint(t.GetPoint(0)->GetX(), t.GetPoint(0)->GetY(), t.GetPoint(0)->GetZ(), false),
-                           hollow.AddPoint(t.GetPoint(2)->GetX(), t.GetPoint(2)->GetY(), t.GetPoint(2)->GetZ(), false),
-                           hollow.AddPoint(t.GetPoint(1)->GetX(), t.GetPoint(1)->GetY(), t.GetPoint(1)->GetZ(), false));
+        hollow.AddTriangle(
+            hollow.AddPoint(t.GetPoint(0)->GetX(), t.GetPoint(0)->GetY(), t.GetPoint(0)->GetZ(), false),
+            hollow.AddPoint(t.GetPoint(2)->GetX(), t.GetPoint(2)->GetY(), t.GetPoint(2)->GetZ(), false),
+            hollow.AddPoint(t.GetPoint(1)->GetX(), t.GetPoint(1)->GetY(), t.GetPoint(1)->GetZ(), false));
     });
     MPointInsideModelChecker checker;
     checker.SetBorderModel(hollow);
@@ -165,20 +166,16 @@ TEST(SurfacePointInside, Sqrt3Sqrt2SignsTable)
         int sign;
     };
     Case const cases[] = {
-        {0, 0, 0, 0},
-        {1, 0, 0, 1},
-        {0, -1, 0, -1},
-        {-3, 2, 0, -1},             // 2 sqrt 2 = 2.83 < 3
-        {-2, 0, 1, -1},             // sqrt 3 = 1.73 < 2
-        {-1, -1, 2, 1},             // 2 sqrt 3 = 3.46 > 2.41
-        {5, 0, -3, -1},             // 3 sqrt 3 = 5.196 > 5
-        {-7, 0, 4, -1},             // 4 sqrt 3 = 6.93 < 7
-        {99, -70, 0, 1},            // 70 sqrt 2 = 98.995
-        {-99, 70, 0, -1},
-        {-big, big, 0, 1},          // sqrt 2 > 1 at the 64-bit edge
-        {big, big, -big, 1},        // 1 + 1.41 > 1.73
-        {-big, -big, big, -1},
-        {INT64_MIN + 1, INT64_MAX, INT64_MAX, 1},
+        {0, 0, 0, 0},          {1, 0, 0, 1},
+        {0, -1, 0, -1},        {-3, 2, 0, -1},    // 2 sqrt 2 = 2.83 < 3
+        {-2, 0, 1, -1},                           // sqrt 3 = 1.73 < 2
+        {-1, -1, 2, 1},                           // 2 sqrt 3 = 3.46 > 2.41
+        {5, 0, -3, -1},                           // 3 sqrt 3 = 5.196 > 5
+        {-7, 0, 4, -1},                           // 4 sqrt 3 = 6.93 < 7
+        {99, -70, 0, 1},                          // 70 sqrt 2 = 98.995
+        {-99, 70, 0, -1},      {-big, big, 0, 1}, // sqrt 2 > 1 at the 64-bit edge
+        {big, big, -big, 1},                      // 1 + 1.41 > 1.73
+        {-big, -big, big, -1}, {INT64_MIN + 1, INT64_MAX, INT64_MAX, 1},
     };
     for (Case const& c : cases)
         EXPECT_EQ(MPointInsideModelChecker::_GetSqrt3Sqrt2PolynomSign(c.a, c.b, c.c), c.sign)

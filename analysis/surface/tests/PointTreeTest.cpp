@@ -10,8 +10,8 @@
 #include <random>
 
 #ifdef TREV_HAVE_CGAL
-#include <CGAL/Search_traits_3.h>
 #include <CGAL/Orthogonal_k_neighbor_search.h>
+#include <CGAL/Search_traits_3.h>
 #include <CGAL/Simple_cartesian.h>
 #endif
 
@@ -69,8 +69,8 @@ TEST(SurfacePointTree, NearestAndKNearestMatchABruteForce)
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, std::vector<double>(all.begin(), all.begin() + 12));
         auto const within = tree.NNearestPoints(q, 50, all[4]);
-        EXPECT_EQ(within.GetContent().size(), static_cast<std::size_t>(
-                                                  std::upper_bound(all.begin(), all.end(), all[4]) - all.begin()));
+        EXPECT_EQ(within.GetContent().size(),
+                  static_cast<std::size_t>(std::upper_bound(all.begin(), all.end(), all[4]) - all.begin()));
     }
 }
 
@@ -89,7 +89,8 @@ TEST(SurfacePointTree, EdgeCases)
     EXPECT_TRUE(tree.NNearestPoints(P(0, 0, 0), 0, inf).GetContent().empty());
     EXPECT_TRUE(tree.NNearestPoints(P(0, 0, 0), -3, inf).GetContent().empty());
     double zero = 0;
-    EXPECT_TRUE(tree.NearestPoint(P(double(vertices[17].x), double(vertices[17].y), double(vertices[17].z)), v, zero));
+    EXPECT_TRUE(tree.NearestPoint(P(double(vertices[17].x), double(vertices[17].y), double(vertices[17].z)),
+                                  v, zero));
     EXPECT_EQ(v.x, vertices[17].x);
     double none = 0;
     EXPECT_FALSE(tree.NearestPoint(P(0.5, 0.5, 0.5), v, none)) << "best 0 finds only an exact position";
@@ -121,7 +122,8 @@ TEST(SurfacePointTree, HeapOfOneKeepsTheFirstOfEqualDistances)
     Vertex3D v;
     double best = inf;
     tree.NearestPoint(P(0, 0, 0), v, best);
-    EXPECT_NE(heap.GetContent()[0].first.x, v.x) << "the nearest query takes the later, the heap keeps the first";
+    EXPECT_NE(heap.GetContent()[0].first.x, v.x)
+        << "the nearest query takes the later, the heap keeps the first";
 }
 
 TEST(SurfacePointTree, CachedTreeFollowsMeshChanges)

@@ -13,7 +13,8 @@ inline void AddBox(MStlBase& mesh, long x0, long y0, long z0, long x1, long y1, 
     MStlPoint* p[8];
     for (int i = 0; i < 8; ++i)
         p[i] = mesh.AddPoint(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0, false);
-    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (auto const& f : faces)
     {
         mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
@@ -32,8 +33,9 @@ inline void AddTorus(MStlBase& mesh, double R, double r, int n, int m, long cx =
         {
             double const u = 2 * pi * i / n, v = 2 * pi * j / m;
             double const rho = R + r * std::cos(v);
-            p[i * m + j] = mesh.AddPoint(cx + std::lround(rho * std::cos(u)), cy + std::lround(rho * std::sin(u)),
-                                         cz + std::lround(r * std::sin(v)), false);
+            p[i * m + j] =
+                mesh.AddPoint(cx + std::lround(rho * std::cos(u)), cy + std::lround(rho * std::sin(u)),
+                              cz + std::lround(r * std::sin(v)), false);
         }
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j)

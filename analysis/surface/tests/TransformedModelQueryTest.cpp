@@ -78,8 +78,8 @@ TEST(SurfaceTransformedModelQuery, MatchesScanOnManyTrianglesWithoutRepeats)
     SurfaceTest::AddTorus(mesh, 5000, 1500, 60, 30); // 3600 triangles, several levels
     auto const all = AllTriangles(mesh);
     MMTransformMatrix m;
-    m.MakeRotationInPlane(MMPoint3d<double>(1, 1.4142135623730951, 1.7320508075688772), MMPoint3d<double>(1, 0, 0),
-                          MMPoint3d<double>(0, 0, 0));
+    m.MakeRotationInPlane(MMPoint3d<double>(1, 1.4142135623730951, 1.7320508075688772),
+                          MMPoint3d<double>(1, 0, 0), MMPoint3d<double>(0, 0, 0));
     MTransformedModelQuery query(all, m);
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> pos(-7000, 7000), size(0, 2500);

@@ -22,8 +22,9 @@ struct Pair
     MStlBase mesh;
     MStlTriangle* Add(C const& a, C const& b, C const& c)
     {
-        MStlTriangle* t = mesh.AddTriangle(mesh.AddPoint(a[0], a[1], a[2], true), mesh.AddPoint(b[0], b[1], b[2], true),
-                                           mesh.AddPoint(c[0], c[1], c[2], true));
+        MStlTriangle* t =
+            mesh.AddTriangle(mesh.AddPoint(a[0], a[1], a[2], true), mesh.AddPoint(b[0], b[1], b[2], true),
+                             mesh.AddPoint(c[0], c[1], c[2], true));
         if (t != nullptr)
             t->CalculateNormal();
         return t;
@@ -57,15 +58,32 @@ TEST(SurfaceTriangleIntersection, WithoutCommonCornersTable)
     Case const cases[] = {
         {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 0, 5}, {10, 0, 5}, {0, 10, 5}}, false, "parallel planes"},
         {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{2, 2, -5}, {2, 2, 5}, {3, 3, 5}}, true, "piercing"},
-        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{2, 2, 0}, {2, 2, 5}, {3, 4, 5}}, true, "a corner on the face"},
-        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{5, 0, 0}, {5, -3, 5}, {5, 3, 5}}, true, "a corner on an edge"},
-        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{10, 0, 0}, {12, 0, 5}, {12, 3, 5}}, true, "corner on corner, distinct points"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{2, 2, 0}, {2, 2, 5}, {3, 4, 5}},
+         true,
+         "a corner on the face"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{5, 0, 0}, {5, -3, 5}, {5, 3, 5}},
+         true,
+         "a corner on an edge"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{10, 0, 0}, {12, 0, 5}, {12, 3, 5}},
+         true,
+         "corner on corner, distinct points"},
         {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{3, -1, 0}, {3, 5, 0}, {3, -1, -7}}, true, "edges crossing"},
         {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{6, 6, 0}, {9, 6, 0}, {6, 9, 0}}, false, "coplanar, apart"},
         {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{2, 2, 0}, {3, 2, 0}, {2, 3, 0}}, true, "coplanar, inside"},
-        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{5, 5, 0}, {9, 5, 0}, {5, 9, 0}}, true, "coplanar, touching the hypotenuse"},
-        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{2, 2, -1}, {4, 4, 1}, {6, 6, 3}}, true, "degenerate, piercing"},
-        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{-2, 0, 0}, {-1, 0, 0}, {12, 0, 0}}, true,
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{5, 5, 0}, {9, 5, 0}, {5, 9, 0}},
+         true,
+         "coplanar, touching the hypotenuse"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{2, 2, -1}, {4, 4, 1}, {6, 6, 3}},
+         true,
+         "degenerate, piercing"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{-2, 0, 0}, {-1, 0, 0}, {12, 0, 0}},
+         true,
          "degenerate, lying along an edge and containing it"},
         {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{20, 20, 20}, {30, 20, 20}, {20, 30, 20}}, false, "far apart"},
     };

@@ -26,7 +26,8 @@ template <class T> T Epsilon()
     return T(1.4901161193847656e-8); // 2^-26
 }
 // The point of segment (a, a + d) nearest to x, clamped to the ends; a for a segment shorter than eps.
-template <class T> MMPoint3d<T> ClampedProjection(MMPoint3d<T> const& x, MMPoint3d<T> const& a, MMPoint3d<T> const& d)
+template <class T>
+MMPoint3d<T> ClampedProjection(MMPoint3d<T> const& x, MMPoint3d<T> const& a, MMPoint3d<T> const& d)
 {
     T const dd = Dot(d, d);
     if (dd < Epsilon<T>())

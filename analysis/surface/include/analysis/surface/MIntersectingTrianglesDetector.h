@@ -28,7 +28,8 @@ public:
     int Operate();
 
     // The exact box of every triangle, in a mask registered on the mesh; destroying it unregisters it.
-    static std::unique_ptr<MDataMask<MStlTriangle, M3DBoundingBox<long>>> ComputeTriangleBBoxes(MStlBase& mesh);
+    static std::unique_ptr<MDataMask<MStlTriangle, M3DBoundingBox<long>>> ComputeTriangleBBoxes(
+        MStlBase& mesh);
 
 private:
     MStlBase const* _mesh = nullptr;

@@ -32,10 +32,9 @@ public:
     int QueryPoint(MMPoint3dIntegerTypes<long> const& point, bool& inside) const;
 
     // The candidate triangles of the ray from `point` (already in double) within `diagonal`.
-    static std::vector<MStlTriangle const*> _FindTrianglesAroundIrrationalRay(MTransformedModelQuery const& query,
-                                                                              MMPoint3d<double> const& point,
-                                                                              double diagonal,
-                                                                              MMTransformMatrix const& rotation);
+    static std::vector<MStlTriangle const*> _FindTrianglesAroundIrrationalRay(
+        MTransformedModelQuery const& query, MMPoint3d<double> const& point, double diagonal,
+        MMTransformMatrix const& rotation);
     // Length of the model's bounding-box diagonal.
     static double _GetModelDiagonalLength(MStlBase const& model);
     // Whether the ray from the point along (1, sqrt 2, sqrt 3) crosses the triangle ahead of the point.

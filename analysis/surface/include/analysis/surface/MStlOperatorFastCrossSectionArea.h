@@ -22,9 +22,9 @@ public:
 
     struct MParams
     {
-        double m_cutDistance = 10000.0;      ///< between consecutive cut planes (internal units, > 0)
-        double m_lineDistance = 10000.0;     ///< between scan lines, and the width of each interval (> 0)
-        std::optional<double> m_cutOrigin;   ///< a position along the direction on the grid of cuts
+        double m_cutDistance = 10000.0;    ///< between consecutive cut planes (internal units, > 0)
+        double m_lineDistance = 10000.0;   ///< between scan lines, and the width of each interval (> 0)
+        std::optional<double> m_cutOrigin; ///< a position along the direction on the grid of cuts
         std::int32_t m_areaMode = eLargestRegion; ///< other values leave every area at 0
     };
 
@@ -42,7 +42,8 @@ public:
     // cleared first. 0 done (an empty list for a zero direction or a part thinner than half the cut
     // distance without origin); 1 no model; 2 a cut or line distance that is not positive and finite (the
     // list is emptied). Repeated calls with the same inputs give the same list.
-    int GetCrossSectionAreas(std::vector<std::pair<double, double>>& areas, MMPoint3d<double> const& direction) const;
+    int GetCrossSectionAreas(std::vector<std::pair<double, double>>& areas,
+                             MMPoint3d<double> const& direction) const;
 
     // The area of one cut from its rows of sorted, disjoint intervals: overlapping intervals of neighbouring
     // rows form regions, a region's area is the sum of its interval lengths times the line distance.

@@ -22,7 +22,8 @@ public:
     // Builds a box tree over the triangles' transformed forms (the matrix maps every vertex as a point,
     // translation included). The triangles are not owned: they must stay alive and unchanged for the
     // life of the object. Memory exhaustion propagates.
-    MTransformedModelQuery(std::vector<MStlTriangle const*> const& triangles, MMTransformMatrix const& matrix);
+    MTransformedModelQuery(std::vector<MStlTriangle const*> const& triangles,
+                           MMTransformMatrix const& matrix);
     ~MTransformedModelQuery();
     MTransformedModelQuery(MTransformedModelQuery const&) = delete;
     MTransformedModelQuery& operator=(MTransformedModelQuery const&) = delete;
@@ -57,8 +58,8 @@ public:
         M3DBoundingBox<double> _box;
         int _Test(MMPoint3d<double> const* corners) const;
         MMTransformMatrix _matrix;
-        double _elements[16];  ///< the matrix row by row
-        bool _affine = false;  ///< last row (0, 0, 0, 1): points map without the homogeneous divide
+        double _elements[16]; ///< the matrix row by row
+        bool _affine = false; ///< last row (0, 0, 0, 1): points map without the homogeneous divide
     };
 
     // Construction settings: leaf size of the tree.

@@ -18,7 +18,10 @@ public:
     // it (built on first use).
     void SetInputModel(MStlBase const* mesh) { _mesh = mesh; }
     // The directions, copied; they need not be unit vectors.
-    void SetInputOrientations(std::vector<MMPoint3d<double>> const& orientations) { _orientations = orientations; }
+    void SetInputOrientations(std::vector<MMPoint3d<double>> const& orientations)
+    {
+        _orientations = orientations;
+    }
     void SetProgressDelegate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate)
     {
         _progress = std::move(delegate);

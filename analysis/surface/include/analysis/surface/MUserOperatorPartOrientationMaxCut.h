@@ -22,7 +22,10 @@ public:
     void SetInputModel(MStlBase const* mesh) { _mesh = mesh; }
     void SetParams(MParams const& params) { _params = params; }
     // The directions, copied; they need not be unit vectors.
-    void SetInputOrientations(std::vector<MMPoint3d<double>> const& orientations) { _orientations = orientations; }
+    void SetInputOrientations(std::vector<MMPoint3d<double>> const& orientations)
+    {
+        _orientations = orientations;
+    }
     void SetProgressDelegate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate)
     {
         _progress = std::move(delegate);
