@@ -161,11 +161,13 @@ TEST(SurfacePointTree, KNearestDistancesAgreeWithCgalKdTree)
     for (int i = 0; i < 300; ++i)
     {
         P const q(c(rng), c(rng), c(rng));
-        Search search(kd, K::Point_3(q.x, q.y, q.z), 8);
+        K::Point_3 const query(q.x, q.y, q.z); // the search keeps a reference to it
+        Search search(kd, query, 8);
         std::vector<double> theirs, ours;
         for (auto const& [point, d] : search)
             theirs.push_back(d);
-        for (auto const& [v, d] : tree.NNearestPoints(q, 8, inf).GetContent())
+        auto const heap = tree.NNearestPoints(q, 8, inf);
+        for (auto const& [v, d] : heap.GetContent())
             ours.push_back(d);
         std::sort(theirs.begin(), theirs.end());
         std::sort(ours.begin(), ours.end());
