@@ -1,0 +1,204 @@
+#include "MInterferingTrianglesDetector.h"
+#include "analysis/surface/MIntersectingTrianglesDetector.h"
+
+#include "SurfaceTestSupport.h"
+#include "triangles/data/masks/MStlBaseMasks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#ifdef TREV_HAVE_CGAL
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
+#endif
+
+namespace
+{
+using D = MInterferingTrianglesDetector;
+
+struct BoxedMesh
+{
+    MStlBase mesh;
+    D::Triangles triangles;
+    std::unique_ptr<D::Boxes> boxes;
+    void Finish()
+    {
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) { triangles.push_back(&n->element); });
+        boxes = MIntersectingTrianglesDetector::ComputeTriangleBBoxes(mesh);
+    }
+    MStlTriangle* Add(long const (&a)[3], long const (&b)[3], long const (&c)[3])
+    {
+        return mesh.AddTriangle(mesh.AddPoint(a[0], a[1], a[2], true), mesh.AddPoint(b[0], b[1], b[2], true),
+                                mesh.AddPoint(c[0], c[1], c[2], true));
+    }
+};
+} // namespace
+
+TEST(SurfaceInterfering, TriangleCellsTable)
+{
+    long const big = std::numeric_limits<long>::max();
+    struct Case
+    {
+        std::pair<long, long> range, total;
+        int n;
+        std::pair<int, int> cells;
+        char const* what;
+    };
+    Case const cases[] = {
+        {{5, 5}, {5, 5}, 64, {0, 1}, "no extent"},
+        {{0, 10}, {0, 100}, 10, {0, 2}, "generous by one"},
+        {{100, 100}, {0, 100}, 10, {9, 10}, "at the top"},
+        {{-big, -big + 10}, {-big, big}, 64, {0, 1}, "the whole 64-bit span, low end"},
+        {{big - 10, big}, {-big, big}, 64, {63, 64}, "the whole 64-bit span, high end"},
+        {{0, 0}, {-big, big}, 64, {32, 33}, "the whole span, middle"},
+    };
+    for (Case const& c : cases)
+    {
+        std::pair<int, int> got;
+        D::GetTriangleCells(c.range, c.total, c.n, got);
+        EXPECT_EQ(got, c.cells) << c.what;
+    }
+}
+
+TEST(SurfaceInterfering, UniqueContainerSwitchesIndexAndKeepsOrder)
+{
+    std::vector<MStlTriangle> pool(300);
+    D::MUniqueTrianglesContainer c;
+    for (auto& t : pool)
+        c.Add(&t);
+    c.Add(&pool[5]); // indexed now: a repeat is ignored
+    ASSERT_EQ(c.GetContent().size(), 300u);
+    c.Remove(&pool[0]);
+    EXPECT_EQ(c.GetContent()[0], &pool[299]) << "removed by a swap with the last";
+    for (int i = 1; i < 250; ++i)
+        c.Remove(&pool[i]);
+    c.Remove(&pool[1]); // absent, without index again
+    c.Add(&pool[260]);  // present: ignored
+    EXPECT_EQ(c.GetContent().size(), 50u);
+}
+
+TEST(SurfaceInterfering, ReceiversAndOfferedPairs)
+{
+    BoxedMesh m;
+    // Two triangles whose boxes touch on every axis of the sweep, and a far one.
+    MStlTriangle* a = m.Add({0, 0, 0}, {10, 0, 0}, {0, 10, 10});
+    MStlTriangle* b = m.Add({10, 0, 0}, {20, 0, 0}, {10, 10, 10});
+    MStlTriangle* far = m.Add({500, 500, 500}, {510, 500, 500}, {500, 510, 500});
+    m.Finish();
+    std::vector<std::pair<MStlTriangle const*, MStlTriangle const*>> offered;
+    auto checker = [&](MStlTriangle const& x, MStlTriangle const& y) {
+        offered.emplace_back(&x, &y);
+        return true;
+    };
+    EXPECT_EQ(D::Operate(checker, m.triangles, *m.boxes, nullptr, nullptr, true), D::eNoReceiver);
+    EXPECT_TRUE(offered.empty()) << "no work without a receiver";
+    std::uint64_t count = 99;
+    D::Triangles list = {far};
+    EXPECT_EQ(D::Operate(checker, m.triangles, *m.boxes, &count, &list, false), D::eSuccess);
+    EXPECT_EQ(count, 2u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_LT(list[0], list[1]);
+    ASSERT_FALSE(offered.empty());
+    for (auto const& [x, y] : offered)
+    {
+        EXPECT_NE(x, y) << "never paired with itself";
+        EXPECT_TRUE((x == b && y == a)) << "the later begin first";
+    }
+    D::Triangles none;
+    EXPECT_EQ(D::Operate(checker, none, *m.boxes, &count, &list, false), D::eSuccess);
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(SurfaceInterfering, AxisChoiceAndCoarseningGrid)
+{
+    BoxedMesh flat;
+    // Long thin triangles along x, spread along z: the sweep runs along z.
+    for (long k = 0; k < 20; ++k)
+        flat.Add({0, 0, 100 * k}, {10000, 0, 100 * k}, {0, 10, 100 * k + 1});
+    flat.Finish();
+    EXPECT_EQ(D::SelectBestAxisForPlaneSweep(flat.triangles, *flat.boxes), 2);
+    BoxedMesh huge;
+    // Triangles that all span the whole extent: every grid but 1 x 1 is too fine.
+    for (long k = 0; k < 10; ++k)
+        huge.Add({0, 0, k}, {1000, 1000, k}, {0, 1000, k + 1});
+    huge.Finish();
+    auto const groups = D::SplitTrianglesIntoGroups(huge.triangles, *huge.boxes, 2);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].size(), 10u);
+}
+
+TEST(SurfaceIntersectingDetector, CodesAndCrossingBoxes)
+{
+    MIntersectingTrianglesDetector d;
+    std::uint64_t count = 7;
+    EXPECT_EQ(d.Operate(), 1);
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 100, 100, 100);
+    d.SetInputModel(&mesh);
+    EXPECT_EQ(d.Operate(), 2);
+    d.SetIntersectingTrianglesCountReceiver(count);
+    EXPECT_EQ(d.Operate(), 0);
+    EXPECT_EQ(count, 0u) << "a closed box has no self-intersection";
+    SurfaceTest::AddBox(mesh, 50, 50, 50, 150, 150, 150);
+    std::vector<MStlTriangle*> list;
+    d.SetIntersectingTrianglesReceiver(list);
+    d.DisableParallelization();
+    EXPECT_EQ(d.Operate(), 0);
+    // The faces x, y, z = 100 of the first box cross the second; the second's faces x, y, z = 50 cross the
+    // first: two triangles each, or more where the diagonal split meets the other box.
+    EXPECT_EQ(count, list.size());
+    EXPECT_GE(count, 12u);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+    auto boxes = MIntersectingTrianglesDetector::ComputeTriangleBBoxes(mesh);
+    IDataMask* const raw = boxes.get();
+    EXPECT_TRUE(mesh.GetMasks().IsMaskRegistered(raw));
+    boxes.reset();
+    EXPECT_FALSE(mesh.GetMasks().IsMaskRegistered(raw)) << "destroying the boxes unregisters them";
+}
+
+#ifdef TREV_HAVE_CGAL
+TEST(SurfaceIntersectingDetector, AgreesWithCgalSelfIntersections)
+{
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Mesh = CGAL::Surface_mesh<K::Point_3>;
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 40000, 12000, 90, 36);
+    SurfaceTest::AddTorus(mesh, 30000, 9000, 70, 30, 25000, 3000, 2000);
+    SurfaceTest::AddBox(mesh, -5000, -5000, -30000, 17000, 11000, 30000);
+    Mesh cm;
+    std::map<MStlPoint const*, Mesh::Vertex_index> index;
+    std::vector<MStlTriangle*> faces;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+        Mesh::Vertex_index v[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            MStlPoint const* p = n->element.GetPoint(k);
+            auto it = index.find(p);
+            if (it == index.end())
+                it = index.emplace(p, cm.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
+            v[k] = it->second;
+        }
+        cm.add_face(v[0], v[1], v[2]);
+        faces.push_back(&n->element);
+    });
+    std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
+    CGAL::Polygon_mesh_processing::self_intersections(cm, std::back_inserter(pairs));
+    std::set<MStlTriangle*> theirs;
+    for (auto const& [f, g] : pairs)
+    {
+        theirs.insert(faces[f.idx()]);
+        theirs.insert(faces[g.idx()]);
+    }
+    MIntersectingTrianglesDetector d;
+    std::vector<MStlTriangle*> list;
+    d.SetInputModel(&mesh);
+    d.SetIntersectingTrianglesReceiver(list);
+    ASSERT_EQ(d.Operate(), 0);
+    std::set<MStlTriangle*> const ours(list.begin(), list.end());
+    EXPECT_GT(ours.size(), 100u);
+    EXPECT_EQ(ours, theirs);
+}
+#endif

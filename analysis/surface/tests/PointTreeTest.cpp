@@ -1,0 +1,179 @@
+#include "analysis/surface/M3DPointTree.h"
+
+#include "SurfaceTestSupport.h"
+#include "triangles/data/mesh/MStlPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#ifdef TREV_HAVE_CGAL
+#include <CGAL/Orthogonal_k_neighbor_search.h>
+#include <CGAL/Search_traits_3.h>
+#include <CGAL/Simple_cartesian.h>
+#endif
+
+using MeshQueries::M3DPointTree;
+using MeshQueries::Vertex3D;
+
+namespace
+{
+using P = MMPoint3d<double>;
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+std::vector<Vertex3D> RandomVertices(int n, long extent, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<long> c(-extent, extent);
+    std::vector<Vertex3D> v(n);
+    for (auto& x : v)
+    {
+        x.x = c(rng);
+        x.y = c(rng);
+        x.z = c(rng);
+    }
+    return v;
+}
+
+double Sq(Vertex3D const& v, P const& q)
+{
+    return (v.x - q.x) * (v.x - q.x) + (v.y - q.y) * (v.y - q.y) + (v.z - q.z) * (v.z - q.z);
+}
+} // namespace
+
+TEST(SurfacePointTree, NearestAndKNearestMatchABruteForce)
+{
+    auto const vertices = RandomVertices(5000, 100000, 1);
+    M3DPointTree tree(vertices);
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> c(-120000, 120000);
+    for (int i = 0; i < 200; ++i)
+    {
+        P const q(c(rng), c(rng), c(rng));
+        std::vector<double> all;
+        for (auto const& v : vertices)
+            all.push_back(Sq(v, q));
+        std::sort(all.begin(), all.end());
+        Vertex3D found;
+        double best = inf;
+        ASSERT_TRUE(tree.NearestPoint(q, found, best));
+        EXPECT_EQ(best, all[0]);
+        EXPECT_EQ(Sq(found, q), all[0]);
+        auto const heap = tree.NNearestPoints(q, 12, inf);
+        std::vector<double> got;
+        for (auto const& [v, d] : heap.GetContent())
+            got.push_back(d);
+        EXPECT_EQ(heap.GetContent().front().second, all[11]) << "farthest first";
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, std::vector<double>(all.begin(), all.begin() + 12));
+        auto const within = tree.NNearestPoints(q, 50, all[4]);
+        EXPECT_EQ(within.GetContent().size(),
+                  static_cast<std::size_t>(std::upper_bound(all.begin(), all.end(), all[4]) - all.begin()));
+    }
+}
+
+TEST(SurfacePointTree, EdgeCases)
+{
+    M3DPointTree empty(std::vector<Vertex3D>{});
+    Vertex3D v;
+    v.x = 7;
+    double best = inf;
+    EXPECT_FALSE(empty.NearestPoint(P(0, 0, 0), v, best));
+    EXPECT_EQ(v.x, 7);
+    EXPECT_EQ(best, inf);
+
+    auto const vertices = RandomVertices(300, 1000, 3);
+    M3DPointTree tree(vertices);
+    EXPECT_TRUE(tree.NNearestPoints(P(0, 0, 0), 0, inf).GetContent().empty());
+    EXPECT_TRUE(tree.NNearestPoints(P(0, 0, 0), -3, inf).GetContent().empty());
+    double zero = 0;
+    EXPECT_TRUE(tree.NearestPoint(P(double(vertices[17].x), double(vertices[17].y), double(vertices[17].z)),
+                                  v, zero));
+    EXPECT_EQ(v.x, vertices[17].x);
+    double none = 0;
+    EXPECT_FALSE(tree.NearestPoint(P(0.5, 0.5, 0.5), v, none)) << "best 0 finds only an exact position";
+}
+
+TEST(SurfacePointTree, CoincidentVerticesEndAsOneLeaf)
+{
+    // More than 50 equal points, plus a few others: the build ends and every query still answers.
+    std::vector<Vertex3D> vertices(500);
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        vertices[i].x = vertices[i].y = vertices[i].z = 42;
+    for (long i = 0; i < 20; ++i)
+        vertices.push_back({nullptr, i * 1000, 0, 0});
+    M3DPointTree tree(vertices);
+    Vertex3D v;
+    double best = inf;
+    ASSERT_TRUE(tree.NearestPoint(P(40, 40, 40), v, best));
+    EXPECT_EQ(v.x, 42);
+    EXPECT_EQ(tree.NNearestPoints(P(42, 42, 42), 100, inf).GetContent().size(), 100u);
+    EXPECT_EQ(tree.NNearestPoints(P(42, 42, 42), 100, inf).GetContent().front().second, 0.0);
+}
+
+TEST(SurfacePointTree, HeapOfOneKeepsTheFirstOfEqualDistances)
+{
+    std::vector<Vertex3D> vertices = {{nullptr, 10, 0, 0}, {nullptr, -10, 0, 0}};
+    M3DPointTree tree(vertices);
+    auto const heap = tree.NNearestPoints(P(0, 0, 0), 1, inf);
+    ASSERT_EQ(heap.GetContent().size(), 1u);
+    Vertex3D v;
+    double best = inf;
+    tree.NearestPoint(P(0, 0, 0), v, best);
+    EXPECT_NE(heap.GetContent()[0].first.x, v.x)
+        << "the nearest query takes the later, the heap keeps the first";
+}
+
+TEST(SurfacePointTree, CachedTreeFollowsMeshChanges)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 100, 100, 100);
+    auto const* first = MeshQueries::M3DPointTreeProperty::GetInstance(&mesh);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetNumberOfVertices(), 8u);
+    EXPECT_EQ(MeshQueries::M3DPointTreeProperty::GetInstance(&mesh), first) << "no change: the same tree";
+    MStlPoint* p = &*mesh.BeginPoint();
+    p->Set(5000, 5000, 5000);
+    auto const* second = MeshQueries::M3DPointTreeProperty::GetInstance(&mesh);
+    Vertex3D v;
+    double best = inf;
+    ASSERT_TRUE(second->NearestPoint(P(4990, 5000, 5000), v, best));
+    EXPECT_EQ(v.point, p);
+    EXPECT_EQ(v.x, 5000) << "rebuilt over the moved point";
+    EXPECT_EQ(MeshQueries::M3DPointTreeProperty::GetInstance(nullptr), nullptr);
+}
+
+#ifdef TREV_HAVE_CGAL
+TEST(SurfacePointTree, KNearestDistancesAgreeWithCgalKdTree)
+{
+    using K = CGAL::Simple_cartesian<double>;
+    using Traits = CGAL::Search_traits_3<K>;
+    using Search = CGAL::Orthogonal_k_neighbor_search<Traits>;
+    auto const vertices = RandomVertices(20000, 500000, 8);
+    Search::Tree kd;
+    for (auto const& v : vertices)
+        kd.insert(K::Point_3(double(v.x), double(v.y), double(v.z)));
+    M3DPointTree tree(vertices);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> c(-500000, 500000);
+    for (int i = 0; i < 300; ++i)
+    {
+        P const q(c(rng), c(rng), c(rng));
+        K::Point_3 const query(q.x, q.y, q.z); // the search keeps a reference to it
+        Search search(kd, query, 8);
+        std::vector<double> theirs, ours;
+        for (auto const& [point, d] : search)
+            theirs.push_back(d);
+        auto const heap = tree.NNearestPoints(q, 8, inf);
+        for (auto const& [v, d] : heap.GetContent())
+            ours.push_back(d);
+        std::sort(theirs.begin(), theirs.end());
+        std::sort(ours.begin(), ours.end());
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (std::size_t k = 0; k < ours.size(); ++k)
+            EXPECT_NEAR(ours[k], theirs[k], 1e-9 * theirs[k]) << i;
+    }
+}
+#endif

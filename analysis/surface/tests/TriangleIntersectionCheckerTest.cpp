@@ -1,0 +1,210 @@
+#include "analysis/surface/MTriangleIntersectionChecker.h"
+
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlTriangle.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#ifdef TREV_HAVE_CGAL
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/intersections.h>
+#endif
+
+namespace
+{
+using C = std::array<long, 3>;
+
+// Triangles over fresh points, or over points of earlier triangles where a corner index is given.
+struct Pair
+{
+    MStlBase mesh;
+    MStlTriangle* Add(C const& a, C const& b, C const& c)
+    {
+        MStlTriangle* t =
+            mesh.AddTriangle(mesh.AddPoint(a[0], a[1], a[2], true), mesh.AddPoint(b[0], b[1], b[2], true),
+                             mesh.AddPoint(c[0], c[1], c[2], true));
+        if (t != nullptr)
+            t->CalculateNormal();
+        return t;
+    }
+    MStlTriangle* Add(MStlPoint* a, MStlPoint* b, MStlPoint* c)
+    {
+        MStlTriangle* t = mesh.AddTriangle(a, b, c);
+        if (t != nullptr)
+            t->CalculateNormal();
+        return t;
+    }
+    MStlPoint* P(C const& a) { return mesh.AddPoint(a[0], a[1], a[2], true); }
+};
+
+bool Both(MStlTriangle const& t, MStlTriangle const& u)
+{
+    bool const a = MTriangleIntersectionChecker::DoTrianglesIntersect(t, u);
+    EXPECT_EQ(a, MTriangleIntersectionChecker::DoTrianglesIntersect(u, t)) << "not symmetric";
+    return a;
+}
+} // namespace
+
+TEST(SurfaceTriangleIntersection, WithoutCommonCornersTable)
+{
+    struct Case
+    {
+        C t[3], u[3];
+        bool meet;
+        char const* what;
+    };
+    Case const cases[] = {
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 0, 5}, {10, 0, 5}, {0, 10, 5}}, false, "parallel planes"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{2, 2, -5}, {2, 2, 5}, {3, 3, 5}}, true, "piercing"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{2, 2, 0}, {2, 2, 5}, {3, 4, 5}},
+         true,
+         "a corner on the face"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{5, 0, 0}, {5, -3, 5}, {5, 3, 5}},
+         true,
+         "a corner on an edge"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{10, 0, 0}, {12, 0, 5}, {12, 3, 5}},
+         true,
+         "corner on corner, distinct points"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{3, -1, 0}, {3, 5, 0}, {3, -1, -7}}, true, "edges crossing"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{6, 6, 0}, {9, 6, 0}, {6, 9, 0}}, false, "coplanar, apart"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{2, 2, 0}, {3, 2, 0}, {2, 3, 0}}, true, "coplanar, inside"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{5, 5, 0}, {9, 5, 0}, {5, 9, 0}},
+         true,
+         "coplanar, touching the hypotenuse"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{2, 2, -1}, {4, 4, 1}, {6, 6, 3}},
+         true,
+         "degenerate, piercing"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}},
+         {{-2, 0, 0}, {-1, 0, 0}, {12, 0, 0}},
+         true,
+         "degenerate, lying along an edge and containing it"},
+        {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{20, 20, 20}, {30, 20, 20}, {20, 30, 20}}, false, "far apart"},
+    };
+    for (Case const& c : cases)
+    {
+        Pair p;
+        MStlTriangle* t = p.Add(c.t[0], c.t[1], c.t[2]);
+        MStlTriangle* u = p.Add(c.u[0], c.u[1], c.u[2]);
+        ASSERT_TRUE(t != nullptr && u != nullptr) << c.what;
+        EXPECT_EQ(Both(*t, *u), c.meet) << c.what;
+    }
+}
+
+TEST(SurfaceTriangleIntersection, CommonCornersAndEdges)
+{
+    Pair p;
+    MStlPoint* o = p.P({0, 0, 0});
+    MStlPoint* a = p.P({10, 0, 0});
+    MStlPoint* b = p.P({0, 10, 0});
+    MStlTriangle* t = p.Add(o, a, b);
+    struct Case
+    {
+        MStlTriangle* u;
+        bool meet;
+        char const* what;
+    };
+    Case const cases[] = {
+        {p.Add(o, p.P({-5, 0, 3}), p.P({0, -5, 3})), false, "one corner only"},
+        {p.Add(o, p.P({5, 5, -5}), p.P({2, 2, 5})), true, "one corner, the opposite edge pierces"},
+        {p.Add(o, p.P({3, 3, 0}), p.P({-4, -4, 6})), true, "one corner, the opposite edge touches the face"},
+        {p.Add(a, o, p.P({5, -5, 0})), false, "common edge, coplanar, opposite side"},
+        {p.Add(a, o, p.P({5, 3, 0})), true, "common edge, coplanar, folded onto the same side"},
+        {p.Add(o, a, p.P({5, 3, 0})), true, "common edge, same direction, same side"},
+        {p.Add(a, o, p.P({5, 0, 5})), false, "common edge, not coplanar"},
+        {p.Add(a, o, p.P({20, 0, 0})), true, "common edge, degenerate neighbour"},
+        {p.Add(o, a, b), true, "the same three points"},
+        {p.Add(o, b, a), true, "the same three points, reversed"},
+    };
+    for (Case const& c : cases)
+    {
+        ASSERT_NE(c.u, nullptr) << c.what;
+        EXPECT_EQ(Both(*t, *c.u), c.meet) << c.what;
+    }
+    EXPECT_TRUE(MTriangleIntersectionChecker::DoTrianglesIntersect(*t, *t)) << "itself";
+}
+
+TEST(SurfaceTriangleIntersection, ExactBeyondQuickAndNarrowRanges)
+{
+    struct Case
+    {
+        long scale;
+        char const* what;
+    };
+    for (Case const c : {Case{1L << 25, "quick tests on"}, Case{1L << 31, "quick tests off, 128-bit"},
+                         Case{1L << 45, "differences beyond 2^31: widened"}})
+    {
+        long const s = c.scale;
+        Pair p;
+        MStlTriangle* t = p.Add(C{0, 0, 0}, C{4 * s, 0, 0}, C{0, 4 * s, 0});
+        MStlTriangle* pierce = p.Add(C{s, s, -s}, C{s, s, s}, C{s + 1, s, s});
+        MStlTriangle* miss = p.Add(C{2 * s + 1, 2 * s, -s}, C{2 * s + 1, 2 * s, s}, C{2 * s + 2, 2 * s, s});
+        MStlTriangle* touch = p.Add(C{2 * s, 2 * s, 0}, C{2 * s, 2 * s, s}, C{2 * s + 1, 2 * s, s});
+        EXPECT_TRUE(Both(*t, *pierce)) << c.what;
+        EXPECT_FALSE(Both(*t, *miss)) << c.what << ": one unit past the hypotenuse";
+        EXPECT_TRUE(Both(*t, *touch)) << c.what << ": on the hypotenuse";
+    }
+}
+
+#ifdef TREV_HAVE_CGAL
+TEST(SurfaceTriangleIntersection, AgreesWithCgalOnSeededIntegerPairs)
+{
+    using K = CGAL::Exact_predicates_exact_constructions_kernel;
+    auto toCgal = [](MStlTriangle const& t) {
+        K::Point_3 c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = K::Point_3(t.GetPoint(k)->GetX(), t.GetPoint(k)->GetY(), t.GetPoint(k)->GetZ());
+        return K::Triangle_3(c[0], c[1], c[2]);
+    };
+    std::mt19937 rng(21);
+    // A coarse grid makes touching, coplanar and collinear configurations frequent.
+    std::uniform_int_distribution<long> g(0, 6);
+    int compared = 0, met = 0, shared = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        Pair p;
+        auto corner = [&] { return C{g(rng) * 1000, g(rng) * 1000, (i % 3 == 0 ? 0 : g(rng)) * 1000}; };
+        MStlTriangle* t = p.Add(corner(), corner(), corner());
+        if (t == nullptr)
+            continue;
+        int const mode = i % 4; // 0, 1: no common corner; 2: one common corner; 3: the same on a far grid
+        MStlTriangle* u = nullptr;
+        if (mode < 2)
+            u = p.Add(corner(), corner(), corner());
+        else
+            u = p.Add(t->GetPoint(i % 3), p.P(corner()), p.P(corner()));
+        if (u == nullptr)
+            continue;
+        K::Triangle_3 const a = toCgal(*t), b = toCgal(*u);
+        if (a.is_degenerate() || b.is_degenerate())
+            continue;
+        bool const ours = MTriangleIntersectionChecker::DoTrianglesIntersect(*t, *u);
+        ++compared;
+        if (mode < 2)
+        {
+            ASSERT_EQ(ours, CGAL::do_intersect(a, b)) << "pair " << i;
+            met += ours;
+            continue;
+        }
+        // One shared corner: not intersecting exactly when CGAL's intersection is that point alone.
+        if (TrevSDK::Triangles::Data::Utility::GetCommonVertexIndices(*t, *u, t->GetPoint(i % 3)).first >= 0)
+            continue; // the random corners made a second common point object
+        ++shared;
+        auto const x = CGAL::intersection(a, b);
+        ASSERT_TRUE(x) << "pair " << i;
+        K::Point_3 const* point = boost::get<K::Point_3>(&*x);
+        MStlPoint const* s = t->GetPoint(i % 3);
+        bool const onlyCorner = point != nullptr && *point == K::Point_3(s->GetX(), s->GetY(), s->GetZ());
+        ASSERT_EQ(ours, !onlyCorner) << "pair " << i;
+    }
+    EXPECT_GT(compared, 15000);
+    EXPECT_GT(met, 500);
+    EXPECT_GT(shared, 4000);
+}
+#endif
