@@ -308,11 +308,15 @@ unsigned long MStlBaseProperties::GetNumInvisibleTriangles() const
 
 namespace
 {
+// The two end points ordered by address; points are at least 2-byte aligned, so the lowest bit of the
+// higher one is free and says whether the edge runs lo -> hi. Sixteen bytes keep the sort cheap.
 struct HalfEdge
 {
-    std::uintptr_t lo, hi; // the two end points, ordered by address
-    bool forward;          // runs lo -> hi
+    std::uintptr_t lo, hiAndForward;
+    std::uintptr_t Hi() const { return hiAndForward & ~std::uintptr_t(1); }
+    bool Forward() const { return (hiAndForward & 1) != 0; }
 };
+static_assert(alignof(MStlPoint) >= 2, "the flag of a half-edge lives in the lowest bit of a point's address");
 
 std::size_t FindRoot(std::vector<std::size_t>& parent, std::size_t i)
 {
@@ -354,23 +358,26 @@ void MStlBaseProperties::_CalculateBadEdges(
         {
             auto a = reinterpret_cast<std::uintptr_t>(node->element.GetPoint(k));
             auto b = reinterpret_cast<std::uintptr_t>(node->element.GetPoint((k + 1) % 3));
-            edges.push_back(a < b ? HalfEdge{a, b, true} : HalfEdge{b, a, false});
+            edges.push_back(a < b ? HalfEdge{a, b | 1} : HalfEdge{b, a});
         }
     });
-    std::sort(edges.begin(), edges.end(),
-              [](HalfEdge const& x, HalfEdge const& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
+    // Sorting by the flag bit too keeps the half-edges of one edge together, since two distinct higher
+    // points differ by more than that bit.
+    std::sort(edges.begin(), edges.end(), [](HalfEdge const& x, HalfEdge const& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hiAndForward < y.hiAndForward;
+    });
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> bad;
     for (std::size_t i = 0; i < edges.size();)
     {
         std::size_t j = i;
         std::size_t forward = 0;
-        while (j < edges.size() && edges[j].lo == edges[i].lo && edges[j].hi == edges[i].hi)
-            forward += edges[j++].forward ? 1 : 0;
+        while (j < edges.size() && edges[j].lo == edges[i].lo && edges[j].Hi() == edges[i].Hi())
+            forward += edges[j++].Forward() ? 1 : 0;
         std::size_t const n = j - i;
         if (!(n == 2 && forward == 1))
         {
             _badEdges += static_cast<unsigned long>(n);
-            bad.emplace_back(edges[i].lo, edges[i].hi);
+            bad.emplace_back(edges[i].lo, edges[i].Hi());
         }
         i = j;
     }
