@@ -308,11 +308,80 @@ unsigned long MStlBaseProperties::GetNumInvisibleTriangles() const
 
 namespace
 {
+// The two end points ordered by address; points are at least 2-byte aligned, so the lowest bit of the
+// higher one is free and says whether the edge runs lo -> hi. Sixteen bytes keep the sort cheap.
 struct HalfEdge
 {
-    std::uintptr_t lo, hi; // the two end points, ordered by address
-    bool forward;          // runs lo -> hi
+    std::uintptr_t lo, hiAndForward;
+    std::uintptr_t Hi() const { return hiAndForward & ~std::uintptr_t(1); }
+    bool Forward() const { return (hiAndForward & 1) != 0; }
 };
+static_assert(alignof(MStlPoint) >= 2, "the flag of a half-edge lives in the lowest bit of a point's address");
+
+// The bad half-edges counted from the points' triangle lists, without sorting every edge: the half-edges
+// between a and b are the triangles in a's list that hold b (one each while no triangle repeats a corner),
+// and each half-edge of a bad pair-up counts once. Every bad edge goes to `bad` once per half-edge. False
+// (with nothing counted) when the mesh keeps no such lists or a triangle repeats a corner.
+bool CountBadEdgesFromPointLists(MStlBase const& mesh, unsigned long& count,
+                                 std::vector<std::pair<std::uintptr_t, std::uintptr_t>>& bad)
+{
+    if (mesh.GetHybrid().GetState() != MStlHybrid::Standard || !mesh.GetKeepNeighbourInfo())
+        return false;
+    bool known = true;
+    unsigned long n = 0;
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> found;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (!known)
+            return;
+        MStlTriangle const& t = node->element;
+        for (int k = 0; k < 3; ++k)
+        {
+            MStlPoint const* a = t.GetPoint(k);
+            MStlPoint const* b = t.GetPoint((k + 1) % 3);
+            if (a == b || a == t.GetPoint((k + 2) % 3) || !a->HasNeighbourArray())
+            {
+                known = false;
+                return;
+            }
+            std::size_t sharing = 0; // the half-edges between a and b, this one included
+            std::size_t forward = 0; // of them, those running a -> b
+            bool self = false;
+            for (std::uint32_t i = 0; i < a->GetNumTriangles(); ++i)
+            {
+                DLIST_ELEMENT<MStlTriangle> const* other = a->GetNeighbour(i);
+                if (other == nullptr)
+                {
+                    known = false;
+                    return;
+                }
+                self = self || other == node;
+                for (int j = 0; j < 3; ++j)
+                    if (other->element.GetPoint(j) == b)
+                    {
+                        ++sharing;
+                        forward += other->element.GetPoint((j + 2) % 3) == a ? 1 : 0;
+                    }
+            }
+            // A list that misses the triangle itself is out of date; the sort then answers.
+            if (!self)
+            {
+                known = false;
+                return;
+            }
+            if (!(sharing == 2 && forward == 1))
+            {
+                ++n;
+                auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+                found.emplace_back(std::min(x, y), std::max(x, y));
+            }
+        }
+    });
+    if (!known)
+        return false;
+    count = n;
+    bad = std::move(found);
+    return true;
+}
 
 std::size_t FindRoot(std::vector<std::size_t>& parent, std::size_t i)
 {
@@ -347,6 +416,9 @@ void MStlBaseProperties::_CalculateBadEdges(
         _badEdgesBit.SetValidated();
         return;
     }
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> bad;
+    if (!CountBadEdgesFromPointLists(*_mesh, _badEdges, bad))
+    {
     std::vector<HalfEdge> edges;
     edges.reserve(3 * static_cast<std::size_t>(_mesh->GetNumTriangles()));
     _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
@@ -354,25 +426,28 @@ void MStlBaseProperties::_CalculateBadEdges(
         {
             auto a = reinterpret_cast<std::uintptr_t>(node->element.GetPoint(k));
             auto b = reinterpret_cast<std::uintptr_t>(node->element.GetPoint((k + 1) % 3));
-            edges.push_back(a < b ? HalfEdge{a, b, true} : HalfEdge{b, a, false});
+            edges.push_back(a < b ? HalfEdge{a, b | 1} : HalfEdge{b, a});
         }
     });
-    std::sort(edges.begin(), edges.end(),
-              [](HalfEdge const& x, HalfEdge const& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
-    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> bad;
+    // Sorting by the flag bit too keeps the half-edges of one edge together, since two distinct higher
+    // points differ by more than that bit.
+    std::sort(edges.begin(), edges.end(), [](HalfEdge const& x, HalfEdge const& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hiAndForward < y.hiAndForward;
+    });
     for (std::size_t i = 0; i < edges.size();)
     {
         std::size_t j = i;
         std::size_t forward = 0;
-        while (j < edges.size() && edges[j].lo == edges[i].lo && edges[j].hi == edges[i].hi)
-            forward += edges[j++].forward ? 1 : 0;
+        while (j < edges.size() && edges[j].lo == edges[i].lo && edges[j].Hi() == edges[i].Hi())
+            forward += edges[j++].Forward() ? 1 : 0;
         std::size_t const n = j - i;
         if (!(n == 2 && forward == 1))
         {
             _badEdges += static_cast<unsigned long>(n);
-            bad.emplace_back(edges[i].lo, edges[i].hi);
+            bad.emplace_back(edges[i].lo, edges[i].Hi());
         }
         i = j;
+    }
     }
     if (!bad.empty())
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -101,6 +102,58 @@ TEST_F(Cube10, BadEdgesCountOpenAndNonManifoldEdges)
     EXPECT_EQ(3u, mesh.GetProperties().GetNumBadEdges());
     EXPECT_EQ(1u, mesh.GetProperties().GetNumBadEdgeContours());
     EXPECT_EQ(11u, mesh.GetProperties().GetNumTriangles());
+}
+
+// Damaged cubes whose bad edges are counted twice: from the points' triangle lists and, with the lists
+// switched off, by sorting every edge. Both must give the same edges and contours.
+struct BadEdgeCase
+{
+    char const* name;
+    void (*damage)(MStlBase&);
+    unsigned long edges, contours;
+};
+
+DLIST_ELEMENT<MStlTriangle>* FirstTriangle(MStlBase& mesh) { return mesh.GetMainSurface()->GetTriangleList().GetHead(); }
+
+BadEdgeCase const BadEdgeCases[] = {
+    {"clean", [](MStlBase&) {}, 0, 0},
+    {"oneMissing", [](MStlBase& m) { m.RemoveTriangle(FirstTriangle(m)); }, 3, 1},
+    {"oneFlipped",
+     [](MStlBase& m) {
+         MStlTriangle const& t = FirstTriangle(m)->element;
+         MStlPoint *a = t.GetPoint(0), *b = t.GetPoint(1), *c = t.GetPoint(2);
+         m.RemoveTriangle(FirstTriangle(m));
+         m.AddTriangle(a, c, b, nullptr);
+     },
+     6, 1},
+    {"oneRepeated",
+     [](MStlBase& m) {
+         MStlTriangle const& t = FirstTriangle(m)->element;
+         m.AddTriangle(t.GetPoint(0), t.GetPoint(1), t.GetPoint(2), nullptr);
+     },
+     9, 1},
+    {"bottomAndTopMissing",
+     [](MStlBase& m) {
+         m.RemoveTriangle(FirstTriangle(m));
+         DLIST_ELEMENT<MStlTriangle>* top = FirstTriangle(m)->next;
+         m.RemoveTriangle(top);
+     },
+     6, 2},
+};
+
+TEST(MeshProperties, BadEdgesFromTriangleListsMatchTheSortedCount)
+{
+    for (BadEdgeCase const& c : BadEdgeCases)
+        for (bool lists : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (lists ? " with triangle lists" : " by sorting"));
+            MStlBase mesh;
+            MeshBuild::AddCube(mesh, 0, 0, 0, 10 * Mm);
+            c.damage(mesh);
+            mesh.SetKeepNeighbourInfo(lists);
+            EXPECT_EQ(c.edges, mesh.GetProperties().GetNumBadEdges());
+            EXPECT_EQ(c.contours, mesh.GetProperties().GetNumBadEdgeContours());
+        }
 }
 
 TEST(MeshProperties, EmptyMeshHasEmptyValues)
