@@ -24,20 +24,40 @@ public:
     std::uint32_t next = 0;
 
     unsigned GetMaximumNumberOfVerticesPerBuffer() const override { return 65532; }
-    VertexBufferId CreateVertexBuffer(unsigned, VertexDescription const&, bool) override { return VertexBufferId::Make(next++, 0); }
-    MappedVertexBuffer Map(VertexBufferId) override { return {}; }
-    void Unmap(MappedVertexBuffer) override {}
-    void DestroyVertexBuffer(VertexBufferId) override {}
+    std::vector<unsigned char> vertexMemory;
+    bool failMaps = false;
+    VertexBufferId CreateVertexBuffer(unsigned count, VertexDescription const& d, bool) override
+    {
+        calls.push_back("CreateVertexBuffer " + std::to_string(count));
+        vertexMemory.assign(count * GetStride(d), 0);
+        return VertexBufferId::Make(next++, 0);
+    }
+    MappedVertexBuffer Map(VertexBufferId id) override
+    {
+        calls.push_back("Map");
+        return failMaps ? MappedVertexBuffer{} : MappedVertexBuffer{vertexMemory.data(), id};
+    }
+    void Unmap(MappedVertexBuffer) override { calls.push_back("Unmap"); }
+    void DestroyVertexBuffer(VertexBufferId) override { calls.push_back("DestroyVertexBuffer"); }
     TextureCapabilities GetTextureCapabilities() const override { return {}; }
     unsigned GetMaximumNumberOfSimultaneousRenderTargets() const override { return 4; }
     RenderTargetResourceDescription GetResourceDescription(ImageResourceId) override { return {}; }
-    ImageResourceId CreateTextureResource(TextureResourceDescription const&) override { return ImageResourceId::Make(next++, 0, 1); }
+    bool failTextures = false;
+    ImageResourceId CreateTextureResource(TextureResourceDescription const&) override
+    {
+        calls.push_back("CreateTextureResource");
+        return failTextures ? ImageResourceId{} : ImageResourceId::Make(next++, 0, 1);
+    }
     ImageResourceId CreateRenderTargetResource(RenderTargetResourceDescription const&) override
     {
         return ImageResourceId::Make(next++, 0, 2);
     }
     void DestroyImageResource(ImageResourceId) override { calls.push_back("DestroyImageResource"); }
-    ImageDescription Lock(ImageResourceId) override { return {}; }
+    ImageDescription Lock(ImageResourceId) override
+    {
+        calls.push_back("Lock");
+        return {};
+    }
     void Unlock(ImageResourceId) override {}
     void ExtractImageData(ImageResourceId, ImageDescription) override {}
     SamplerStateId CreateSamplerState(SamplerStateDescription const&) override { return SamplerStateId::Make(next++, 0); }
