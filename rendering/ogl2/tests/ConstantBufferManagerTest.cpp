@@ -75,7 +75,7 @@ TEST(ConstantBufferManagerTest, DeadIdsAreIgnored)
 TEST(Ogl2ShaderReflectionInfoTest, DefaultNamesAreTheEmptyTextAndListsAreEmpty)
 {
     TrevSDK::Rendering::Ogl2::Ogl2ShaderReflectionInfo const info;
-    EXPECT_EQ(info.vertexDescription.value, 0u);
+    EXPECT_EQ(info.vertexDescription.Value(), 0u);
     for (auto const* stage : {&info.vertexStage, &info.pixelStage})
     {
         for (auto const& buffer : stage->constantBuffers)

@@ -292,7 +292,7 @@ TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
     gpu.shader = shader;
     EXPECT_FALSE(_device->CreateConfiguration(gpu).IsValid());
     ShaderReflectionInfo const reflection = _device->GetShaderReflectionInfo(shader);
-    EXPECT_EQ(reflection.vertexDescription.value, 0u);
+    EXPECT_EQ(reflection.vertexDescription.Value(), 0u);
     _device->SetConfiguration(GpuConfigurationId::Make(7, 0), GpuResourceConfiguration());
     _device->DestroyConfiguration(GpuConfigurationId::Make(7, 0));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -93,7 +93,7 @@ TEST_F(ShaderManagerTest, ReflectsBuffersArraysAndSamplers)
     ShaderManager::ShaderData const* data = _shaders->FindShaderData(id);
     ASSERT_NE(data, nullptr);
     auto const& r = data->reflection;
-    EXPECT_EQ(r.vertexDescription.value, 0x1000001u);
+    EXPECT_EQ(r.vertexDescription.Value(), 0x1000001u);
     EXPECT_EQ(r.flags, (std::array<bool, 4>{true, false, false, false}));
 
     // Object keeps its slot 0; Camera, Light, Lights and Odd follow in name order.
@@ -146,7 +146,7 @@ TEST_F(ShaderManagerTest, AttributeCountsAreTheHighestSetPlusOne)
             _shaders->CreateShaderProgram(Sources(VertexStageReading(c.attributes, c.sum), kPlainPs), &_logger);
         ASSERT_TRUE(id.IsValid()) << c.attributes;
         auto const* data = _shaders->FindShaderData(id);
-        EXPECT_EQ(data->reflection.vertexDescription.value, c.description) << c.attributes;
+        EXPECT_EQ(data->reflection.vertexDescription.Value(), c.description) << c.attributes;
         // Set 3 still fits below 16 attributes: colour 3 sits at location 15.
         if (c.description >> 24 == 4)
         {
@@ -162,7 +162,7 @@ TEST_F(ShaderManagerTest, UnknownAttributesAreReportedAndNotCounted)
                 kPlainPs),
         &_logger);
     ASSERT_TRUE(id.IsValid());
-    EXPECT_EQ(_shaders->FindShaderData(id)->reflection.vertexDescription.value, 1u);
+    EXPECT_EQ(_shaders->FindShaderData(id)->reflection.vertexDescription.Value(), 1u);
     ASSERT_EQ(_logger.lines.size(), 1u);
     EXPECT_EQ(_logger.lines[0].second, "Unknown vertex attribute : position8");
 }

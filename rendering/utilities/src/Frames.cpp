@@ -32,11 +32,12 @@ Frame OrthoNormalize(MMPoint3d<float> const& y, MMPoint3d<float> const& z)
 
 MMPoint3d<float> Normalized(MMPoint3d<float> const& v)
 {
-    double const length = v.LengthPrecise();
-    if (!(length > 0))
+    double const x = v.x, y = v.y, z = v.z;
+    double const length = std::sqrt(((0.0 + x * x) + y * y) + z * z);
+    if (length == 0.0)
         return v;
-    return MMPoint3d<float>(static_cast<float>(v.x / length), static_cast<float>(v.y / length),
-                            static_cast<float>(v.z / length));
+    return MMPoint3d<float>(static_cast<float>(x / length), static_cast<float>(y / length),
+                            static_cast<float>(z / length));
 }
 
 MMTransformMatrix GetTransformationToParent(MMPoint3d<float> const& origin, MMPoint3d<float> const&,

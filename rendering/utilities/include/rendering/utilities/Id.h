@@ -51,7 +51,15 @@ template <typename Tag, unsigned IndexBits> struct Id
     /// False only for the invalid id.
     constexpr bool IsValid() const { return *this != Invalid(); }
 
+    /// True when the index word is the invalid one, whatever the generation: how callers test for "none".
+    constexpr bool IsAbsent() const { return index == kIndexMask; }
+
     friend constexpr bool operator==(Id const&, Id const&) = default;
+    /// Index word first, then generation, both unsigned.
+    friend constexpr bool operator<(Id const& a, Id const& b)
+    {
+        return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+    }
 };
 
 using ConstantBufferId = Id<detail::ConstantBufferTag, 32>;

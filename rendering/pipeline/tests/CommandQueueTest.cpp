@@ -1,0 +1,171 @@
+#include "RecordingGpu.h"
+
+#include "rendering/pipeline/CommandQueue.h"
+#include "rendering/pipeline/Pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+using Testing::FakeShaderSources;
+using Testing::RecordingGpu;
+
+// Claims `bound` vertices, writes `available` VertexP, optionally throws on the first extraction.
+class CountedSource : public IVertexSource
+{
+public:
+    CountedSource(std::uint64_t bound, std::uint64_t available) : _bound(bound), _available(available) {}
+    bool throws = false;
+    int prepares = 0;
+    VertexDescription GetVertexDescription() const override { return GetVertexPDescription(); }
+    MBoundingBox3D<float> GetBoundingBox() const override { return {}; }
+    std::uint64_t GetVertexCountUpperBound() const override { return _bound; }
+    void PrepareForExtraction() override
+    {
+        ++prepares;
+        _next = 0;
+    }
+    std::uint64_t ExtractVertices(void*, unsigned long maxCount) override
+    {
+        if (throws)
+            throw std::runtime_error("extraction failed");
+        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _available - _next);
+        _next += n;
+        return n;
+    }
+
+private:
+    std::uint64_t _bound, _available, _next = 0;
+};
+
+class ZeroSizePixels : public IPixelRgbaSource2d
+{
+public:
+    Size GetSize() const override { return {4, 4}; }
+    std::uint64_t ExtractLine(unsigned long, PixelRGBA*) override { return 0; }
+};
+
+class CommandQueueTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<RecordingGpu> _gpu = std::make_shared<RecordingGpu>();
+    std::shared_ptr<IGpuContext> _context = Pipeline::CreateGpuContext(_gpu, std::make_shared<FakeShaderSources>());
+
+    std::vector<std::string> Draws() const
+    {
+        std::vector<std::string> draws;
+        for (std::string const& c : _gpu->calls)
+            if (c.rfind("Draw ", 0) == 0 || c.rfind("CreateVertexBuffer", 0) == 0)
+                draws.push_back(c);
+        return draws;
+    }
+};
+
+TEST_F(CommandQueueTest, DrawDynamicStreamsInChunks)
+{
+    struct Case
+    {
+        std::uint64_t bound, available;
+        std::vector<std::string> expected;
+    };
+    Case const cases[] = {
+        {0, 0, {}},
+        {10, 6, {"CreateVertexBuffer 10", "Draw 6"}},
+        {65532, 65532, {"CreateVertexBuffer 65532", "Draw 65532", "Draw 0"}},
+        {100000, 100000, {"CreateVertexBuffer 65532", "Draw 65532", "Draw 34468"}},
+    };
+    for (Case const& c : cases)
+    {
+        for (bool recorded : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(c.bound) + (recorded ? " recorded" : " immediate"));
+            _gpu->calls.clear();
+            auto source = std::make_shared<CountedSource>(c.bound, c.available);
+            std::unique_ptr<ICommandQueue> queue =
+                recorded ? std::unique_ptr<ICommandQueue>(std::make_unique<CommandQueue>(_context))
+                         : Pipeline::CreateCommandQueue(_context);
+            queue->DrawDynamic(source);
+            if (recorded)
+            {
+                EXPECT_TRUE(_gpu->calls.empty()) << "nothing reaches the context while recording";
+                queue->Process();
+            }
+            EXPECT_EQ(Draws(), c.expected);
+            EXPECT_EQ(source->prepares, c.bound == 0 ? 0 : 1);
+            EXPECT_EQ(_gpu->Count("DestroyVertexBuffer"), c.bound == 0 ? 0 : 1);
+            EXPECT_EQ(_gpu->Count("Map"), _gpu->Count("Unmap"));
+        }
+    }
+}
+
+TEST_F(CommandQueueTest, DrawDynamicReleasesItsBufferOnFailure)
+{
+    auto queue = Pipeline::CreateCommandQueue(_context);
+    auto source = std::make_shared<CountedSource>(10, 10);
+    source->throws = true;
+    EXPECT_THROW(queue->DrawDynamic(source), std::runtime_error);
+    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"CreateVertexBuffer 10", "Map", "Unmap", "DestroyVertexBuffer"}));
+
+    _gpu->calls.clear();
+    _gpu->failMaps = true;
+    queue->DrawDynamic(std::make_shared<CountedSource>(10, 10));
+    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"CreateVertexBuffer 10", "Map", "DestroyVertexBuffer"}));
+}
+
+TEST_F(CommandQueueTest, DynamicTexturesLiveUntilStoppedOrTheFrameEnds)
+{
+    auto queue = Pipeline::CreateCommandQueue(_context);
+    auto pixels = std::make_shared<ZeroSizePixels>();
+    ImageResourceId const a = queue->UpdateDynamicTexture(pixels);
+    ImageResourceId const b = queue->UpdateDynamicTexture(pixels);
+    EXPECT_FALSE(a.IsAbsent());
+    EXPECT_EQ(_gpu->Count("Lock"), 2) << "filled at once";
+    queue->StopUsingDynamicTexture(a);
+    queue->StopUsingDynamicTexture(ImageResourceId::Make(999, 0, 1));
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 2) << "an unlisted handle is destroyed too";
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 3) << "b ends with the frame";
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 3);
+    (void)b;
+
+    _gpu->failTextures = true;
+    EXPECT_TRUE(queue->UpdateDynamicTexture(pixels).IsAbsent());
+    queue->UpdateDynamicTexture(pixels);
+    queue->StopUsingDynamicTexture(ImageResourceId{});
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 5) << "one stopped, one destroyed at the frame's end";
+}
+
+TEST_F(CommandQueueTest, RecordedQueueMakesTexturesAtOnceAndFillsThemAtProcess)
+{
+    auto queue = std::make_unique<CommandQueue>(_context);
+    ImageResourceId const t = queue->UpdateDynamicTexture(std::make_shared<ZeroSizePixels>());
+    EXPECT_FALSE(t.IsAbsent());
+    EXPECT_EQ(_gpu->Count("CreateTextureResource"), 1);
+    EXPECT_EQ(_gpu->Count("Lock"), 0);
+    queue->Clear(t, 0, 0, 0, 1);
+    EXPECT_EQ(_gpu->Count("Clear"), 0);
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("Lock"), 1);
+    EXPECT_EQ(_gpu->Count("Clear"), 1);
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 1);
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("Clear"), 1) << "the list was emptied";
+
+    // Destroyed unprocessed: nothing executes, its textures are released.
+    queue->UpdateDynamicTexture(std::make_shared<ZeroSizePixels>());
+    queue->Clear(t, 0, 0, 0, 1);
+    queue.reset();
+    EXPECT_EQ(_gpu->Count("Clear"), 1);
+    EXPECT_EQ(_gpu->Count("Lock"), 1);
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 2);
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering
