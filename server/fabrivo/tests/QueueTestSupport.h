@@ -31,7 +31,11 @@ public:
     void _SendMessage(std::unique_ptr<TrevSDK::IPC::IMessage>& message) override
     {
         std::unique_ptr<TrevSDK::IPC::IMessage> taken = std::move(message);
-        auto const* status = dynamic_cast<TrevSDK::IPC::BP_Message_JobStatus const*>(taken.get());
+        {
+            std::lock_guard lock(_mutex);
+            _kept.push_back(std::move(taken));
+        }
+        auto const* status = dynamic_cast<TrevSDK::IPC::BP_Message_JobStatus const*>(Last());
         if (status == nullptr)
             return;
         std::lock_guard lock(_mutex);
@@ -40,6 +44,16 @@ public:
     void _AddMessageHandler(std::string, std::unique_ptr<TrevSDK::IPC::IMessageHandler>&) override {}
     TrevSDK::IPC::IMessageFactory& _GetMessageFactory() override { return _factory; }
 
+    /// Every message sent, in order; the pointers stay valid while the channel lives.
+    std::vector<TrevSDK::IPC::IMessage const*> Messages() const
+    {
+        std::lock_guard lock(_mutex);
+        std::vector<TrevSDK::IPC::IMessage const*> all;
+        for (auto const& m : _kept)
+            all.push_back(m.get());
+        return all;
+    }
+
     std::vector<Status> Statuses() const
     {
         std::lock_guard lock(_mutex);
@@ -47,7 +61,14 @@ public:
     }
 
 private:
+    TrevSDK::IPC::IMessage const* Last() const
+    {
+        std::lock_guard lock(_mutex);
+        return _kept.back().get();
+    }
+
     mutable std::mutex _mutex;
+    std::vector<std::unique_ptr<TrevSDK::IPC::IMessage>> _kept;
     std::vector<Status> _statuses;
     TrevSDK::IPC::MessageFactory _factory;
 };
