@@ -132,7 +132,10 @@ void JobQueue::_Run()
         std::lock_guard lock(_mutex);
         _EnterState(_state, S_IDLE);
     }
-    JobExecutionContext context{_printer, _logger};
+    JobExecutionContext context{_printer, _logger, [this] {
+                                    std::lock_guard lock(_mutex);
+                                    return (_state & (S_REQUEST_STOP | S_REQUEST_CANCEL)) != 0;
+                                }};
     for (;;) {
         std::unique_lock lock(_mutex);
         _condition.wait(lock, [this] { return !_jobs.empty() || (_state & S_REQUEST_STOP) != 0; });

@@ -16,6 +16,9 @@ struct JobExecutionContext
 {
     Fabrivo::Printer::IPrinter& printer;
     TrevSDK::Common::Logging::ILogger& logger;
+    /// True while a cancel or stop request is pending; never blocks, never clears a request (the
+    /// queue clears them when the next job starts). Empty reads as false.
+    std::function<bool()> abortPending = {};
 };
 
 using JobType = TrevSDK::IPC::BP_Message_JobStart::EJobType;
