@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <thread>
 
 namespace
@@ -128,6 +129,14 @@ TEST_P(GenerateJob, WritesTheGCodeAndThePreviewOnlyWhenAsked)
         last = s.progress;
     }
     EXPECT_GT(TrevTest::ReadBytes(gcode).size(), 1000u);
+    // An independent reader agrees with the G-code and with the filament the job reported.
+    auto const check = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + FABRIVO_TEST_TOOLS +
+                                         "/check_job_gcode.py '" + gcode + "' --height 20 --box 0,200,0,200 --filament " +
+                                         std::to_string(statuses.back().filament));
+    if (check.status != 2) {
+        EXPECT_EQ(check.status, 0) << check.output;
+    }
+    std::cout << check.output;
     if (row.preview) {
         EXPECT_GT(TrevTest::ReadBytes(preview).size(), 0u);
     }

@@ -25,6 +25,7 @@ public:
         double progress;
         std::string message;
         std::string error;
+        double filament;
     };
 
     void Start() override {}
@@ -39,7 +40,8 @@ public:
         if (status == nullptr)
             return;
         std::lock_guard lock(_mutex);
-        _statuses.push_back({status->jobId, status->status, status->progress, status->message, status->errorMessage});
+        _statuses.push_back({status->jobId, status->status, status->progress, status->message, status->errorMessage,
+                             status->filament});
     }
     void _AddMessageHandler(std::string, std::unique_ptr<TrevSDK::IPC::IMessageHandler>&) override {}
     TrevSDK::IPC::IMessageFactory& _GetMessageFactory() override { return _factory; }
