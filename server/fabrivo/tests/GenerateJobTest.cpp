@@ -2,6 +2,7 @@
 #include "server/fabrivo/jobs/ProjectJobs.h"
 
 #include "BuildProcessingTestSupport.h"
+#include "FakePrinter.h"
 #include "QueueTestSupport.h"
 #include "am/buildparams/fabrivo/TotalBuildProfile.h"
 #include "am/qrxfileio/FileIO.h"
@@ -78,9 +79,11 @@ struct Project
     BuildSettings settings;
 };
 
-std::vector<RecordingChannel::Status> RunJob(RecordingChannel& channel, std::unique_ptr<Fabrivo::Server::IJob> job)
+std::vector<RecordingChannel::Status> RunJob(RecordingChannel& channel, std::unique_ptr<Fabrivo::Server::IJob> job,
+                                             Fabrivo::Printer::IPrinter* given = nullptr)
 {
-    auto printer = Fabrivo::Printer::CreateNewPrinter();
+    auto own = Fabrivo::Printer::CreateNewPrinter();
+    Fabrivo::Printer::IPrinter* printer = given != nullptr ? given : own.get();
     JobQueue queue(channel, *printer, TrevSDK::Common::Logging::GetLogger("GenerateJobTest"));
     queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
     queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
@@ -183,6 +186,47 @@ TEST(GenerateJobFailures, NameTheCause)
         EXPECT_EQ(statuses.back().status, Status::ECompletedWithFailure);
         EXPECT_EQ(statuses.back().message, "Job execution failed. ");
         EXPECT_EQ(statuses.back().error.rfind(row.error, 0), 0u) << statuses.back().error;
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
+TEST(PrintProjectJob, GeneratesParsesAndPrintsThroughItsShares)
+{
+    PrinterTest::FakePrinter fake("fabrivo-print-project");
+    Fabrivo::Printer::CommunicationTimings timings;
+    timings.replyWaitMs = 20;
+    timings.handshakeReadMs = 1000;
+    auto printer = Fabrivo::Printer::CreateNewPrinter(Fabrivo::Printer::PortLocations{fake.Sys(), fake.Dev()}, timings);
+    printer->SetVendorId(Fabrivo::Printer::EVendor::Marlin);
+    printer->Connect(fake.Port(), 115200);
+    for (int i = 0; i < 500 && printer->GetState() != Fabrivo::Printer::EState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(printer->GetState(), Fabrivo::Printer::EState::Idle);
+
+    Project project(false);
+    RecordingChannel channel;
+    auto const statuses = RunJob(channel,
+                                 std::make_unique<Fabrivo::Server::JobPrintProject>(23, "print", project.path,
+                                                                                    project.settings,
+                                                                                    project.build.profiles),
+                                 printer.get());
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+    EXPECT_EQ(statuses.back().message, "Succesfully printed project.");
+    double last = 0;
+    for (auto const& s : statuses) {
+        EXPECT_GE(s.progress, last) << s.message;
+        last = s.progress;
+        // Each step stays inside its share: generation to 0.09, parsing to 0.1, printing to 1.
+        if (s.message == "Parsing GCode.") {
+            EXPECT_NEAR(s.progress, 0.09, 1e-6);
+        }
+        if (s.message == "Printing GCode .") {
+            EXPECT_NEAR(s.progress, 0.1, 1e-6);
+        }
+        if (s.message == "Done printing file.") {
+            EXPECT_NEAR(s.progress, 1.0, 1e-6);
+        }
     }
     TrevSDK::Common::Logging::ClearLoggers();
 }
