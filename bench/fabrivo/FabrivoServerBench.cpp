@@ -207,6 +207,30 @@ void BM_GenerateDirect(benchmark::State& state)
     }
 }
 
+/// The job's second step alone: parsing the torus G-code for its estimates (the direct run has none).
+void BM_ParseGeneratedGCode(benchmark::State& state)
+{
+    GetFixture();
+    std::string const path = kDir + "/torus-direct.gcode";
+    for (auto _ : state) {
+        auto file = Fabrivo::Printer::CreateGCodeFile();
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        file->Parse(path, [&](float, bool end) {
+            if (!end)
+                return;
+            std::lock_guard lock(mutex);
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return done; });
+        if (file->ParseFailed())
+            state.SkipWithError("run BM_GenerateDirect first");
+    }
+}
+
 struct FakePrinter
 {
     pid_t pid = -1;
@@ -311,6 +335,7 @@ void BM_PrintDirect(benchmark::State& state)
 
 BENCHMARK(BM_GenerateJob)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GenerateDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseGeneratedGCode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrintJob)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrintDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();
