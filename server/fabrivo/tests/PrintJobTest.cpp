@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -122,6 +123,22 @@ TEST_F(PrintFixture, PrintFileJobStreamsEveryLineWithRisingProgress)
         if (line != "M80" && line != "M110" && line.rfind("M105", 0) != 0)
             received.push_back(line);
     EXPECT_EQ(received, expected);
+
+    // Printrun's printcore, sending the same file to the same fake printer, gets the same lines accepted.
+    std::string const printcoreRecord = TrevTest::ScratchPath("printcore.txt");
+    auto const run = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + FABRIVO_TEST_TOOLS +
+                                       "/printcore_record.py '" + path + "' '" + printcoreRecord + "'");
+    if (run.status == 77 * 256 || run.status == 77) {
+        std::cout << "printcore is not installed; its comparison is left out\n";
+        return;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> byPrintcore;
+    std::ifstream in(printcoreRecord);
+    for (std::string line; std::getline(in, line);)
+        if (line != "M80" && line != "M110" && line.rfind("M105", 0) != 0)
+            byPrintcore.push_back(line);
+    EXPECT_EQ(received, byPrintcore);
 }
 
 TEST_F(PrintFixture, PrintFileJobFailsAtOnceNamingWhatIsWrong)
