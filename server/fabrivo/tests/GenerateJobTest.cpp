@@ -190,6 +190,32 @@ TEST(GenerateJobFailures, NameTheCause)
     TrevSDK::Common::Logging::ClearLoggers();
 }
 
+TEST(GenerateJobPaths, AnEmptyGCodePathGoesToATemporaryFileThatIsStillParsed)
+{
+    Project project(false);
+    JobGenerateFile job(24, "gen", project.path, "", "", project.settings, project.build.profiles);
+    auto printer = Fabrivo::Printer::CreateNewPrinter();
+    Fabrivo::Server::JobExecutionContext context{*printer, TrevSDK::Common::Logging::GetLogger("GenerateJobPaths")};
+    std::vector<std::pair<std::string, double>> reports;
+    int final = 0;
+    job.Execute(
+        context,
+        [&](Fabrivo::Server::JobProgressMessage const& m, Fabrivo::Server::JobProgress const& p) {
+            reports.emplace_back(m.GetStatus(), p.GetEstimatedExecutionTime());
+        },
+        [] { return false; }, [](Fabrivo::Server::JobType const&) {},
+        [&](Fabrivo::Server::JobStatus const& s, Fabrivo::Server::JobType const& type) {
+            final = s;
+            EXPECT_EQ(type, TrevSDK::IPC::BP_Message_JobStart::EGenerateFile);
+        });
+    EXPECT_EQ(final, Status::ECompletedSuccessfully);
+    ASSERT_FALSE(job.GetGCodePath().empty());
+    EXPECT_GT(TrevTest::ReadBytes(job.GetGCodePath()).size(), 1000u);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_GT(reports.back().second, 0); // the estimate of the parsed file
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
 TEST(PrintProjectJob, GeneratesParsesAndPrintsThroughItsShares)
 {
     PrinterTest::FakePrinter fake("fabrivo-print-project");
