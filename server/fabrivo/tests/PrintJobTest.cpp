@@ -116,6 +116,7 @@ TEST_F(PrintFixture, PrintFileJobStreamsEveryLineWithRisingProgress)
             parsed.Open();
     });
     ASSERT_TRUE(parsed.WaitOpen());
+    file->StopParsing(); // the parser thread is done with the latch before it goes
     std::vector<std::string> expected;
     file->GetGCodes(expected);
     std::vector<std::string> received;
