@@ -1,0 +1,132 @@
+#include "server/fabrivo/jobs/SubJobGCode.h"
+
+#include "server/fabrivo/jobs/PowerChangeRAII.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace Fabrivo::Server
+{
+
+namespace
+{
+
+/// The end report of work done on another thread. Shared with the callback, which may outlive a
+/// step that gave up waiting.
+struct DoneSignal
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    float final = 0;
+
+    void Set(float value)
+    {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+            final = value;
+        }
+        condition.notify_all();
+    }
+};
+
+using Fabrivo::Printer::EState;
+
+} // namespace
+
+bool SubJobParseGCode::ParseGCodeFile(TrevSDK::Common::Logging::ILogger& logger, ProgressCallback progress,
+                                      AbortCheck abortCheck)
+{
+    _progress.SetProgress(_progress.GetProgressStart());
+    progress(JobProgressMessage("Parsing GCode.", ""), _progress.GetJobProgress());
+    logger.Trace("Start parsing GCode");
+    if (abortCheck())
+        throw AbortJobException();
+    if (!std::ifstream(_path).is_open())
+        throw std::runtime_error("Could not open the G-code file " + _path);
+
+    float const base = _progress.GetProgress();
+    float const fraction = _progress.GetProgressFraction();
+    auto signal = std::make_shared<DoneSignal>();
+    SubJobProgress& sub = _progress;
+    _file.Parse(_path, [signal, &sub, base, fraction, progress](float value, bool done) {
+        if (done) {
+            signal->Set(value);
+            return;
+        }
+        if (value != 1.0f)
+            sub.SetProgress(base + fraction * value);
+        progress(JobProgressMessage("Parsing", ""), sub.GetJobProgress());
+    });
+    {
+        std::unique_lock lock(signal->mutex);
+        signal->condition.wait(lock, [&] { return signal->done; });
+    }
+    if (_file.ParseFailed())
+        throw std::runtime_error("Could not read the G-code file " + _path);
+    logger.Trace("Completed Parsing GCode file. Sending estimation updates.");
+    double const estimated = _file.GetEstimatedPrintingTime();
+    _progress.SetEstimatedExecutionTime(estimated);
+    _progress.SetRemainingExecutionTime(estimated);
+    _progress.SetRemainingFilament(_file.GetFilament());
+    return true;
+}
+
+void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback progress, AbortCheck abortCheck)
+{
+    _progress.SetProgress(_progress.GetProgressStart());
+    progress(JobProgressMessage("Printing GCode .", ""), _progress.GetJobProgress());
+    context.logger.Trace("Start printing file");
+    PowerChangeRAII guard(context.logger);
+    if (abortCheck())
+        throw AbortJobException();
+    auto& printer = context.printer;
+    if (printer.GetState() != EState::Idle)
+        throw std::runtime_error("The printer is not ready to print: it is not connected or not idle.");
+
+    float const base = _progress.GetProgress();
+    float const fraction = _progress.GetProgressFraction();
+    auto signal = std::make_shared<DoneSignal>();
+    SubJobProgress& sub = _progress;
+    printer.PrintGCodeFile(_file, [signal, &sub, &printer, base, fraction, progress](float value, bool done) {
+        if (done) {
+            signal->Set(value);
+            return;
+        }
+        sub.SetProgress(base + fraction * value);
+        sub.SetRemainingExecutionTime(printer.GetRemainingPrintingTime());
+        sub.SetRemainingFilament(printer.GetRemainingFilament());
+        progress(JobProgressMessage("Printing", ""), sub.GetJobProgress());
+    });
+    float final = 0;
+    {
+        std::unique_lock lock(signal->mutex);
+        // Wake each second: a printer that has gone away sends no end report.
+        while (!signal->condition.wait_for(lock, std::chrono::seconds(1), [&] { return signal->done; })) {
+            lock.unlock();
+            bool const gone = printer.GetState() == EState::Disconnected;
+            lock.lock();
+            if (gone && !signal->done) {
+                printer.StopPrintingGCodeFile();
+                throw std::runtime_error("The printer was disconnected during printing.");
+            }
+        }
+        final = signal->final;
+    }
+    context.logger.Trace("Completed Printing file");
+    if (context.abortPending && context.abortPending())
+        throw AbortJobException();
+    if (final < 0)
+        throw std::runtime_error("The printer was disconnected during printing.");
+    if (final == 0)
+        throw AbortJobException();
+    _progress.SetProgress(_progress.GetProgressStart() + fraction);
+    progress(JobProgressMessage("Done printing file.", ""), _progress.GetJobProgress());
+}
+
+} // namespace Fabrivo::Server

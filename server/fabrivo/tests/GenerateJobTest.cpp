@@ -1,0 +1,260 @@
+#include "server/fabrivo/JobQueue.h"
+#include "server/fabrivo/jobs/ProjectJobs.h"
+
+#include "BuildProcessingTestSupport.h"
+#include "FakePrinter.h"
+#include "QueueTestSupport.h"
+#include "am/buildparams/fabrivo/TotalBuildProfile.h"
+#include "am/qrxfileio/FileIO.h"
+#include "common/logging/Logging.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <thread>
+
+namespace
+{
+
+using Fabrivo::Server::BuildSettings;
+using Fabrivo::Server::JobGenerateFile;
+using Fabrivo::Server::JobQueue;
+using FabrivoTest::RecordingChannel;
+using Status = TrevSDK::IPC::BP_Message_JobStatus;
+namespace P = FabrivoBuildParameters::Properties;
+
+TEST(BuildSettingsTest, SelectStoresOnlyTheFourKnownKeysExactly)
+{
+    struct Row
+    {
+        char const* key;
+        std::string BuildSettings::*field; ///< the field set, or null for none
+    };
+    for (Row const row : {Row{"Fabrivo.ProfileSlice", &BuildSettings::slicingProfile},
+                          Row{"Fabrivo.ProfileSupport", &BuildSettings::supportProfile},
+                          Row{"Fabrivo.ProfileStrategy", &BuildSettings::strategyProfile},
+                          Row{"fabrivo.profileslice", nullptr}, Row{"Fabrivo.Other", nullptr}}) {
+        BuildSettings settings;
+        settings.Select(row.key, "chosen");
+        for (auto field : {&BuildSettings::slicingProfile, &BuildSettings::supportProfile,
+                           &BuildSettings::strategyProfile, &BuildSettings::nozzle1Material,
+                           &BuildSettings::nozzle2Material})
+            EXPECT_EQ(settings.*field, field == row.field ? "chosen" : "") << row.key;
+    }
+    BuildSettings settings;
+    settings.Select("Fabrivo.ProfileMaterial", "PLA");
+    EXPECT_EQ(settings.nozzle1Material, "PLA");
+    EXPECT_EQ(settings.nozzle2Material, "PLA");
+    EXPECT_GT(settings.box[0][0], settings.box[0][1]); // a fresh box is empty
+}
+
+/// A saved project of a 20 mm cube (and, for two nozzles, a bracket-like bar on nozzle 2), with the
+/// profiles a job of it needs.
+struct Project
+{
+    explicit Project(bool secondNozzle, char const* cubeNozzle = "Nozzle 1")
+    {
+        build.AddBoxPart("cube", 60, 60, 0, 80, 80, 20)
+            ->GetQRXProperties()
+            ->SetProperty<std::string>(P::SelectedNozzle, cubeNozzle);
+        if (secondNozzle)
+            build.AddBoxPart("bar", 110, 60, 0, 150, 70, 6)
+                ->GetQRXProperties()
+                ->SetProperty<std::string>(P::SelectedNozzle, "Nozzle 2");
+        build.profiles.GetMaterial().GetProfile("Mat", true);
+        path = TrevTest::ScratchPath("project.TrevQRX");
+        EXPECT_TRUE(TrevAM::FileIO::WriteTrevQRX(path, build.database));
+        settings.Select(P::ProfileSlice, "Slice");
+        settings.Select(P::ProfileSupport, "Support");
+        settings.Select(P::ProfileStrategy, "Strategy");
+        settings.Select(P::ProfileMaterial, "Mat");
+        for (auto& axis : settings.box) {
+            axis[0] = 0;
+            axis[1] = 200;
+        }
+    }
+
+    BuildProcessingTest::Build build;
+    std::string path;
+    BuildSettings settings;
+};
+
+std::vector<RecordingChannel::Status> RunJob(RecordingChannel& channel, std::unique_ptr<Fabrivo::Server::IJob> job,
+                                             Fabrivo::Printer::IPrinter* given = nullptr)
+{
+    auto own = Fabrivo::Printer::CreateNewPrinter();
+    Fabrivo::Printer::IPrinter* printer = given != nullptr ? given : own.get();
+    JobQueue queue(channel, *printer, TrevSDK::Common::Logging::GetLogger("GenerateJobTest"));
+    queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
+    queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
+    queue.StartJob(job);
+    for (int i = 0; i < 12000; ++i) {
+        auto const s = channel.Statuses();
+        if (!s.empty() && s.back().status != Status::ERunning)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    queue.StopProcessing();
+    queue.WaitForExit();
+    return channel.Statuses();
+}
+
+struct GenerateCase
+{
+    char const* name;
+    bool secondNozzle;
+    int printMode;
+    bool preview;
+};
+
+class GenerateJob : public ::testing::TestWithParam<GenerateCase>
+{
+protected:
+    void TearDown() override { TrevSDK::Common::Logging::ClearLoggers(); }
+};
+
+TEST_P(GenerateJob, WritesTheGCodeAndThePreviewOnlyWhenAsked)
+{
+    GenerateCase const& row = GetParam();
+    Project project(row.secondNozzle);
+    project.settings.printMode = row.printMode;
+    std::string const gcode = TrevTest::ScratchPath("out.gcode");
+    std::string const preview = row.preview ? TrevTest::ScratchPath("preview.TrevQRX") : std::string();
+    RecordingChannel channel;
+    auto const statuses = RunJob(channel, std::make_unique<JobGenerateFile>(21, "gen", project.path, gcode, preview,
+                                                                            project.settings, project.build.profiles));
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+    EXPECT_EQ(statuses.back().message, "Successfully generated GCode file.");
+    double last = 0;
+    for (auto const& s : statuses) {
+        EXPECT_GE(s.progress, last) << s.message;
+        last = s.progress;
+    }
+    EXPECT_GT(TrevTest::ReadBytes(gcode).size(), 1000u);
+    // An independent reader agrees with the G-code and with the filament the job reported.
+    auto const check = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + FABRIVO_TEST_TOOLS +
+                                         "/check_job_gcode.py '" + gcode + "' --height 20 --box 0,200,0,200 --filament " +
+                                         std::to_string(statuses.back().filament));
+    if (check.status != 2) {
+        EXPECT_EQ(check.status, 0) << check.output;
+    }
+    std::cout << check.output;
+    if (row.preview) {
+        EXPECT_GT(TrevTest::ReadBytes(preview).size(), 0u);
+    }
+    // Without a preview path the slicing profiles of the copy are left alone: no file beside it.
+    EXPECT_FALSE(project.build.profiles.GetSlicing().GetProfile("Slice")->ExportTrevQRXSlices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenerateJob,
+                         ::testing::Values(
+                             // the cube alone on nozzle 1
+                             GenerateCase{"Cube", false, 0, false},
+                             // the cube with a print preview
+                             GenerateCase{"CubePreview", false, 0, true},
+                             // parts on both nozzles, each on its own
+                             GenerateCase{"TwoNozzles", true, 1, false}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST(GenerateJobFailures, NameTheCause)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(Project&)> change;
+        char const* error; ///< the error text starts so
+    };
+    for (Row const& row : {
+             Row{"missing project", [](Project& p) { p.path += ".absent"; }, "Failed reading project file"},
+             Row{"nozzle 2 in mode 0", [](Project& p) { p.settings.printMode = 0; },
+                 "All parts should use nozzle index 0"},
+             Row{"missing material", [](Project& p) {
+                     p.settings.printMode = 1;
+                     p.settings.Select(P::ProfileMaterial, "Nope");
+                 },
+                 "The material profile \"Nope\""},
+         }) {
+        SCOPED_TRACE(row.what);
+        Project project(true);
+        row.change(project);
+        RecordingChannel channel;
+        auto const statuses =
+            RunJob(channel, std::make_unique<JobGenerateFile>(22, "gen", project.path, TrevTest::ScratchPath("x.gcode"),
+                                                              "", project.settings, project.build.profiles));
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back().status, Status::ECompletedWithFailure);
+        EXPECT_EQ(statuses.back().message, "Job execution failed. ");
+        EXPECT_EQ(statuses.back().error.rfind(row.error, 0), 0u) << statuses.back().error;
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
+TEST(GenerateJobPaths, AnEmptyGCodePathGoesToATemporaryFileThatIsStillParsed)
+{
+    Project project(false);
+    JobGenerateFile job(24, "gen", project.path, "", "", project.settings, project.build.profiles);
+    auto printer = Fabrivo::Printer::CreateNewPrinter();
+    Fabrivo::Server::JobExecutionContext context{*printer, TrevSDK::Common::Logging::GetLogger("GenerateJobPaths")};
+    std::vector<std::pair<std::string, double>> reports;
+    int final = 0;
+    job.Execute(
+        context,
+        [&](Fabrivo::Server::JobProgressMessage const& m, Fabrivo::Server::JobProgress const& p) {
+            reports.emplace_back(m.GetStatus(), p.GetEstimatedExecutionTime());
+        },
+        [] { return false; }, [](Fabrivo::Server::JobType const&) {},
+        [&](Fabrivo::Server::JobStatus const& s, Fabrivo::Server::JobType const& type) {
+            final = s;
+            EXPECT_EQ(type, TrevSDK::IPC::BP_Message_JobStart::EGenerateFile);
+        });
+    EXPECT_EQ(final, Status::ECompletedSuccessfully);
+    ASSERT_FALSE(job.GetGCodePath().empty());
+    EXPECT_GT(TrevTest::ReadBytes(job.GetGCodePath()).size(), 1000u);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_GT(reports.back().second, 0); // the estimate of the parsed file
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
+TEST(PrintProjectJob, GeneratesParsesAndPrintsThroughItsShares)
+{
+    PrinterTest::FakePrinter fake("fabrivo-print-project");
+    Fabrivo::Printer::CommunicationTimings timings;
+    timings.replyWaitMs = 20;
+    timings.handshakeReadMs = 1000;
+    auto printer = Fabrivo::Printer::CreateNewPrinter(Fabrivo::Printer::PortLocations{fake.Sys(), fake.Dev()}, timings);
+    printer->SetVendorId(Fabrivo::Printer::EVendor::Marlin);
+    printer->Connect(fake.Port(), 115200);
+    for (int i = 0; i < 500 && printer->GetState() != Fabrivo::Printer::EState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(printer->GetState(), Fabrivo::Printer::EState::Idle);
+
+    Project project(false);
+    RecordingChannel channel;
+    auto const statuses = RunJob(channel,
+                                 std::make_unique<Fabrivo::Server::JobPrintProject>(23, "print", project.path,
+                                                                                    project.settings,
+                                                                                    project.build.profiles),
+                                 printer.get());
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+    EXPECT_EQ(statuses.back().message, "Succesfully printed project.");
+    double last = 0;
+    for (auto const& s : statuses) {
+        EXPECT_GE(s.progress, last) << s.message;
+        last = s.progress;
+        // Each step stays inside its share: generation to 0.09, parsing to 0.1, printing to 1.
+        if (s.message == "Parsing GCode.") {
+            EXPECT_NEAR(s.progress, 0.09, 1e-6);
+        }
+        if (s.message == "Printing GCode .") {
+            EXPECT_NEAR(s.progress, 0.1, 1e-6);
+        }
+        if (s.message == "Done printing file.") {
+            EXPECT_NEAR(s.progress, 1.0, 1e-6);
+        }
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+#include "server/fabrivo/JobQueue.h"
+
+#include "QueueTestSupport.h"
+#include "common/logging/Logging.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+using Fabrivo::Server::AbortCheck;
+using Fabrivo::Server::JobProgress;
+using Fabrivo::Server::JobQueue;
+using FabrivoTest::CheckAbort;
+using FabrivoTest::Latch;
+using FabrivoTest::RecordingChannel;
+using FabrivoTest::ScriptedJob;
+
+using Status = TrevSDK::IPC::BP_Message_JobStatus;
+
+struct QueueFixture : ::testing::Test
+{
+    QueueFixture()
+        : printer(Fabrivo::Printer::CreateNewPrinter()),
+          logger(TrevSDK::Common::Logging::GetLogger("JobQueueTest"))
+    {
+    }
+
+    /// Starts a job that signals `reached` at its first step, waits for `go`, then runs its abort check.
+    std::unique_ptr<Fabrivo::Server::IJob> HeldJob(int id, Latch& reached, Latch& go, std::atomic<bool>& finished)
+    {
+        return std::make_unique<ScriptedJob>(id, [&](JobProgress& progress, AbortCheck const& abortCheck) {
+            progress.SetProgress(0.5f);
+            reached.Open();
+            go.WaitOpen();
+            CheckAbort(abortCheck);
+            finished = true;
+        });
+    }
+
+    void WaitForStatuses(JobQueue& queue, std::size_t count)
+    {
+        for (int i = 0; i < 1000 && channel.Statuses().size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)queue;
+    }
+
+    RecordingChannel channel;
+    std::unique_ptr<Fabrivo::Printer::IPrinter> printer;
+    TrevSDK::Common::Logging::ILogger& logger;
+};
+
+/// One request case: the requests made while the job waits before its abort check.
+struct RequestCase
+{
+    char const* name;
+    std::vector<char> requests; ///< 'p' pause, 'r' resume, 'c' cancel, 's' stop
+    bool finishes;              ///< the job's work after the check ran
+    int status;                 ///< the final status reported
+};
+
+class JobQueueRequests : public QueueFixture, public ::testing::WithParamInterface<RequestCase>
+{
+};
+
+TEST_P(JobQueueRequests, EndsTheJobAsTheRequestsSay)
+{
+    RequestCase const& row = GetParam();
+    JobQueue queue(channel, *printer, logger);
+    std::vector<std::pair<int, int>> completions;
+    queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
+    queue.SetJobCompletionListener(
+        [&](Fabrivo::Server::JobStatus status, Fabrivo::Server::JobType type) { completions.emplace_back(status, type); });
+    Latch reached, go;
+    std::atomic<bool> finished{false};
+    auto job = HeldJob(7, reached, go, finished);
+    queue.StartJob(job);
+    EXPECT_EQ(job, nullptr);
+    ASSERT_TRUE(reached.WaitOpen());
+    for (char request : row.requests) {
+        switch (request) {
+        case 'p': queue.PauseJob(); break;
+        case 'r': queue.ResumeJob(); break;
+        case 'c': queue.CancelJob(); break;
+        case 's': queue.StopProcessing(); break;
+        }
+    }
+    go.Open();
+    WaitForStatuses(queue, 1);
+    if (std::find(row.requests.begin(), row.requests.end(), 's') == row.requests.end())
+        queue.StopProcessing();
+    queue.WaitForExit();
+
+    auto const statuses = channel.Statuses();
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].jobId, 7);
+    EXPECT_EQ(statuses[0].status, row.status);
+    EXPECT_DOUBLE_EQ(statuses[0].progress, 1.0);
+    EXPECT_EQ(finished.load(), row.finishes);
+    if (row.status == Status::ECompletedWithFailure) {
+        EXPECT_EQ(statuses[0].message, "Job execution failed. ");
+        EXPECT_EQ(statuses[0].error, "Job was manually aborted.");
+    } else {
+        EXPECT_EQ(statuses[0].message, "done");
+        EXPECT_EQ(statuses[0].error, "");
+    }
+    ASSERT_EQ(completions.size(), 1u);
+    EXPECT_EQ(completions[0].first, row.status);
+    EXPECT_EQ(queue.GetState(), JobQueue::S_STOPPED);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobQueueRequests,
+    ::testing::Values(
+        // nothing pending: the check lets the job go on
+        RequestCase{"None", {}, true, Status::ECompletedSuccessfully},
+        // a cancel before the first check aborts the job
+        RequestCase{"Cancel", {'c'}, false, Status::ECompletedWithFailure},
+        // a stop ends the running job at its check
+        RequestCase{"Stop", {'s'}, false, Status::ECompletedWithFailure},
+        // a pending resume outranks a pending cancel; both are cleared
+        RequestCase{"CancelAndResume", {'c', 'r'}, true, Status::ECompletedSuccessfully},
+        // a lone resume does nothing
+        RequestCase{"Resume", {'r'}, true, Status::ECompletedSuccessfully}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(QueueFixture, JobQueuePauseHoldsTheJobUntilResumeOrCancel)
+{
+    struct Row
+    {
+        char const* what;
+        bool resume; ///< resume, else cancel
+        int status;
+    };
+    for (Row const row : {Row{"resume", true, Status::ECompletedSuccessfully},
+                          Row{"cancel", false, Status::ECompletedWithFailure}}) {
+        SCOPED_TRACE(row.what);
+        RecordingChannel rowChannel;
+        JobQueue queue(rowChannel, *printer, logger);
+        queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
+        queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
+        Latch reached, go;
+        std::atomic<bool> finished{false};
+        auto job = HeldJob(1, reached, go, finished);
+        queue.StartJob(job);
+        ASSERT_TRUE(reached.WaitOpen());
+        queue.PauseJob();
+        go.Open();
+        for (int i = 0; i < 2000 && (queue.GetState() & 0xFF) != JobQueue::S_PAUSED; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(queue.GetState(), JobQueue::S_PAUSED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(finished.load());
+        EXPECT_TRUE(rowChannel.Statuses().empty());
+        if (row.resume)
+            queue.ResumeJob();
+        else
+            queue.CancelJob();
+        for (int i = 0; i < 2000 && rowChannel.Statuses().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        queue.StopProcessing();
+        queue.WaitForExit();
+        auto const statuses = rowChannel.Statuses();
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0].status, row.status);
+        EXPECT_EQ(finished.load(), row.resume);
+    }
+}
+
+TEST_F(QueueFixture, JobQueueRunsJobsInOrderOneAtATimeAndDropsQueuedJobsAtStop)
+{
+    JobQueue queue(channel, *printer, logger);
+    std::vector<int> started;
+    std::mutex startedMutex;
+    queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
+    queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
+    std::atomic<int> running{0};
+    std::atomic<int> overlaps{0};
+    for (int id = 1; id <= 3; ++id) {
+        std::unique_ptr<Fabrivo::Server::IJob> job =
+            std::make_unique<ScriptedJob>(id, [&, id](JobProgress&, AbortCheck const&) {
+                if (running.fetch_add(1) != 0)
+                    ++overlaps;
+                {
+                    std::lock_guard lock(startedMutex);
+                    started.push_back(id);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                running.fetch_sub(1);
+            });
+        queue.StartJob(job);
+    }
+    WaitForStatuses(queue, 3);
+    // A job held at its first step keeps the worker busy while a fourth and fifth wait behind it.
+    Latch reached, go;
+    std::atomic<bool> finished{false};
+    auto held = HeldJob(4, reached, go, finished);
+    queue.StartJob(held);
+    bool ranLater = false;
+    std::unique_ptr<Fabrivo::Server::IJob> later =
+        std::make_unique<ScriptedJob>(5, [&](JobProgress&, AbortCheck const&) { ranLater = true; });
+    queue.StartJob(later);
+    ASSERT_TRUE(reached.WaitOpen());
+    queue.StopProcessing();
+    go.Open();
+    queue.WaitForExit();
+    queue.WaitForExit(); // a second wait returns at once
+
+    EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_FALSE(ranLater);
+    auto const statuses = channel.Statuses();
+    ASSERT_EQ(statuses.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statuses[i].status, Status::ECompletedSuccessfully);
+    EXPECT_EQ(statuses[3].jobId, 4);
+    EXPECT_EQ(statuses[3].status, Status::ECompletedWithFailure);
+}
+
+TEST_F(QueueFixture, JobQueueClearsRequestsMadeWhileIdle)
+{
+    JobQueue queue(channel, *printer, logger);
+    queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
+    queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
+    queue.CancelJob();
+    queue.PauseJob();
+    std::unique_ptr<Fabrivo::Server::IJob> job =
+        std::make_unique<ScriptedJob>(1, [](JobProgress&, AbortCheck const& check) { CheckAbort(check); });
+    queue.StartJob(job);
+    WaitForStatuses(queue, 1);
+    queue.StopProcessing();
+    queue.WaitForExit();
+    auto const statuses = channel.Statuses();
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].status, Status::ECompletedSuccessfully);
+}
+
+TEST_F(QueueFixture, JobQueueDestructionStopsAnIdleWorker)
+{
+    auto queue = std::make_unique<JobQueue>(channel, *printer, logger);
+    for (int i = 0; i < 200 && (queue->GetState() & 0xFF) != JobQueue::S_IDLE; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(queue->GetState(), JobQueue::S_IDLE);
+    queue.reset();
+    EXPECT_TRUE(channel.Statuses().empty());
+}
+
+} // namespace
