@@ -1,4 +1,5 @@
 #include "analysis/nesting/voxel/Container.h"
+#include "VoxelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,12 @@
 
 using namespace NesterImpl;
 using P = MMPoint3dIntegerTypes<long>;
-using Cell = std::tuple<long, long, long>;
+using VoxelTest::A;
+using VoxelTest::Cell;
+using VoxelTest::Cells;
 
 namespace
 {
-std::array<long, 6> A(M3DBoundingBox<long> const& b)
-{
-    return {b[0], b[1], b[2], b[3], b[4], b[5]};
-}
-std::set<Cell> Cells(VoxelObject const& o)
-{
-    std::set<Cell> cells;
-    for (auto const& b : o)
-        for (long x = b[0]; x < b[1]; ++x)
-            for (long y = b[2]; y < b[3]; ++y)
-                for (long z = b[4]; z < b[5]; ++z)
-                    cells.insert({x, y, z});
-    return cells;
-}
 template <typename C> std::array<long, 6> Layer(C& c, int h)
 {
     VoxelObject o;

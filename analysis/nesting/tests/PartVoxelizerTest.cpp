@@ -1,6 +1,7 @@
 #include "analysis/nesting/voxel/PartVoxelizer.h"
 #include "analysis/nesting/voxel/VoxelGrid3d.h"
 #include "analysis/nesting/voxel/VoxelizationUtils.h"
+#include "VoxelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,11 @@ namespace VU = NesterImpl::VoxelizationUtils;
 using P = MMPoint3dIntegerTypes<long>;
 using D = MMPoint3d<double>;
 using Tri = PartVoxelizer::Triangle;
-using Cell = std::tuple<long, long, long>;
+using VoxelTest::Cell;
+using VoxelTest::Cells;
 
 namespace
 {
-std::set<Cell> Cells(VoxelObject const& o)
-{
-    std::set<Cell> cells;
-    for (auto const& b : o)
-        for (long x = b[0]; x < b[1]; ++x)
-            for (long y = b[2]; y < b[3]; ++y)
-                for (long z = b[4]; z < b[5]; ++z)
-                    cells.insert({x, y, z});
-    return cells;
-}
-
 VoxelizedPart Voxelize(std::vector<Tri> const& tris, long s, long d, bool fill, PartVoxelizer* keep = nullptr)
 {
     VoxelizedPart part;

@@ -1,6 +1,7 @@
 #include "analysis/nesting/voxel/BBoxMinimizer.h"
 #include "analysis/nesting/voxel/VoxelObject.h"
 #include "analysis/nesting/voxel/VoxelObjectOps.h"
+#include "VoxelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,11 @@
 using NesterImpl::BBoxMinimizer;
 using NesterImpl::VoxelObject;
 using Box = M3DBoundingBox<long>;
-using Cell = std::tuple<long, long, long>;
+using VoxelTest::A;
+using VoxelTest::Cell;
 
 namespace
 {
-std::array<long, 6> A(Box const& b)
-{
-    return {b[0], b[1], b[2], b[3], b[4], b[5]};
-}
-
 // Every cell of the object, failing the test when two boxes share one.
 std::set<Cell> Cells(VoxelObject const& o)
 {

@@ -61,7 +61,8 @@ template <class V, class C, class S, class Mid, class Wide> struct Test
     static int DirSign(C const* n) { return Sqrt3Sqrt2Sign<Mid, Wide>(n[0], n[1], n[2]); }
 
     // Whether the line through the point along r passes through the triangle: the three edge signs agree.
-    static bool Line(Corners const& c)
+    // Self supplies the sign of a cross product, so a derived width can put a filter in front of it.
+    template <class Self = Test> static bool Line(Corners const& c)
     {
         int s0 = 0;
         for (int i = 0; i < 3; ++i)
@@ -74,7 +75,7 @@ template <class V, class C, class S, class Mid, class Wide> struct Test
             }
             C n[3];
             Cross(a, b, n);
-            int const s = DirSign(n);
+            int const s = Self::DirSign(n);
             if (i == 0)
                 s0 = s;
             else if (s != s0)
@@ -119,27 +120,7 @@ struct NarrowTest : Test<long long, long long, Int256, Int128, Int256>
             return -1;
         return Base::DirSign(n);
     }
-    static bool Line(Corners const& c)
-    {
-        int s0 = 0;
-        for (int i = 0; i < 3; ++i)
-        {
-            long long a[3], b[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                a[k] = static_cast<long long>(c.p[i][k] - c.q[k]);
-                b[k] = static_cast<long long>(c.p[(i + 1) % 3][k] - c.q[k]);
-            }
-            long long n[3];
-            Cross(a, b, n);
-            int const s = DirSign(n);
-            if (i == 0)
-                s0 = s;
-            else if (s != s0)
-                return false;
-        }
-        return true;
-    }
+    static bool Line(Corners const& c) { return Base::Line<NarrowTest>(c); }
     static int PlaneProduct(Corners const& c)
     {
         long long e1[3], e2[3], w[3];
