@@ -3,6 +3,7 @@
 // Starts tools/fake_printer.py on a pseudo-terminal and reads what it recorded.
 
 #include "SpawnFakePrinter.h"
+#include "server/printer/IPrinterCommunication.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,15 @@
 
 namespace PrinterTest
 {
+
+// Short waits against the fake printer, so that lost replies cost little.
+inline Fabrivo::Printer::CommunicationTimings QuickTimings()
+{
+    Fabrivo::Printer::CommunicationTimings t;
+    t.replyWaitMs = 20;
+    t.handshakeReadMs = 1000;
+    return t;
+}
 
 inline std::string ScratchDir(std::string const& name)
 {
