@@ -1,9 +1,8 @@
 // Prints the analyser's printing time (s) and filament (mm) of a G-code file: "<seconds> <mm>".
+#include "ParseAndWait.h"
 #include "server/printer/IGCodeFile.h"
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 
 int main(int argc, char** argv)
 {
@@ -13,18 +12,7 @@ int main(int argc, char** argv)
         return 2;
     }
     auto file = Fabrivo::Printer::CreateGCodeFile();
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-    file->Parse(argv[1], [&](float, bool finished) {
-        if (!finished)
-            return;
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        cv.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(mutex);
-    cv.wait(lock, [&] { return done; });
+    PrinterTest::ParseAndWait(*file, argv[1]);
     if (file->ParseFailed())
     {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);

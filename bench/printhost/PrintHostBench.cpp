@@ -2,18 +2,19 @@
 // way; reports lines per second. compare_printcore.py runs Printrun's printcore on the same fake.
 #include "server/printer/IOAdapter.h"
 #include "server/printer/IPrinterCommunication.h"
+#include "SpawnFakePrinter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Fabrivo::Printer;
@@ -34,29 +35,9 @@ struct Fake
         std::vector<std::string> args = {BENCH_PYTHON3, std::string(PRINTER_TEST_TOOLS) + "/fake_printer.py",
                                          "--fixture", dir};
         args.insert(args.end(), options.begin(), options.end());
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        pid = ::fork();
-        if (pid == 0)
-        {
-            ::dup2(out[1], 1);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
-        if (line.rfind("READY ", 0) != 0)
-            throw std::runtime_error("fake printer did not start");
-        port = line.substr(6);
+        auto spawned = PrinterTest::SpawnFakePrinter(std::move(args));
+        pid = spawned.pid;
+        port = std::move(spawned.port);
         sys = dir + "/sys";
         dev = dir + "/dev";
     }

@@ -15,18 +15,10 @@
 
 using namespace Fabrivo::Printer;
 using PrinterTest::FakePrinter;
+using PrinterTest::QuickTimings;
 
 namespace
 {
-// Short waits, so that lost replies cost little.
-CommunicationTimings Quick()
-{
-    CommunicationTimings t;
-    t.replyWaitMs = 20;
-    t.handshakeReadMs = 1000;
-    return t;
-}
-
 struct Final
 {
     std::mutex mutex;
@@ -62,7 +54,7 @@ struct Connection
     std::vector<EState> states;
     std::mutex mutex;
 
-    Connection(FakePrinter const& fake, EVendor vendor = EVendor::Marlin, CommunicationTimings timings = Quick())
+    Connection(FakePrinter const& fake, EVendor vendor = EVendor::Marlin, CommunicationTimings timings = QuickTimings())
     {
         io = std::make_unique<IOAdapter>(*log, fake.Port(), 115200, vendor == EVendor::Repetier, fake.Sys(), fake.Dev());
         comm = CreateRepetierPrinterCommunication(*log, *io, timings);
@@ -112,7 +104,7 @@ TEST(Communication, HandshakeConnectsAndIgnoresTheBanner)
 TEST(Communication, SilentPrinterFailsTheHandshake)
 {
     FakePrinter fake("silent", {"--silent"});
-    CommunicationTimings t = Quick();
+    CommunicationTimings t = QuickTimings();
     t.handshakeReadMs = 200;
     Connection c(fake, EVendor::Marlin, t);
     EXPECT_FALSE(c.started);

@@ -2,6 +2,9 @@
 
 // Starts tools/fake_printer.py on a pseudo-terminal and reads what it recorded.
 
+#include "SpawnFakePrinter.h"
+#include "server/printer/IPrinterCommunication.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,11 +15,21 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
 namespace PrinterTest
 {
+
+// Short waits against the fake printer, so that lost replies cost little.
+inline Fabrivo::Printer::CommunicationTimings QuickTimings()
+{
+    Fabrivo::Printer::CommunicationTimings t;
+    t.replyWaitMs = 20;
+    t.handshakeReadMs = 1000;
+    return t;
+}
 
 inline std::string ScratchDir(std::string const& name)
 {
@@ -37,29 +50,9 @@ public:
         std::vector<std::string> args = {TREV_PYTHON3, std::string(PRINTER_TEST_TOOLS) + "/fake_printer.py",
                                          "--fixture", _dir, "--record", _record};
         args.insert(args.end(), options.begin(), options.end());
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        _pid = ::fork();
-        if (_pid == 0)
-        {
-            ::dup2(out[1], 1);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
-        if (line.rfind("READY ", 0) != 0)
-            throw std::runtime_error("fake printer did not start: " + line);
-        _port = line.substr(6);
+        auto spawned = SpawnFakePrinter(std::move(args));
+        _pid = spawned.pid;
+        _port = std::move(spawned.port);
     }
     ~FakePrinter() { Kill(); }
 

@@ -1,11 +1,10 @@
 // Filament of real slicer output against Printrun's gcoder.
+#include "ParseAndWait.h"
 #include "server/printer/IGCodeFile.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 
 using namespace Fabrivo::Printer;
 
@@ -30,18 +29,7 @@ double GcoderFilament(std::string const& path)
 double OurFilament(std::string const& path)
 {
     auto file = CreateGCodeFile();
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-    file->Parse(path, [&](float, bool finished) {
-        if (!finished)
-            return;
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        cv.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(mutex);
-    cv.wait(lock, [&] { return done; });
+    PrinterTest::ParseAndWait(*file, path);
     EXPECT_FALSE(file->ParseFailed());
     return file->GetFilament();
 }

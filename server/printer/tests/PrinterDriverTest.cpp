@@ -11,23 +11,16 @@
 
 using namespace Fabrivo::Printer;
 using PrinterTest::FakePrinter;
+using PrinterTest::QuickTimings;
 
 namespace
 {
-CommunicationTimings Quick()
-{
-    CommunicationTimings t;
-    t.replyWaitMs = 20;
-    t.handshakeReadMs = 1000;
-    return t;
-}
-
 struct Driver
 {
     FakePrinter fake;
     std::unique_ptr<IPrinter> printer;
     explicit Driver(std::string const& name, EVendor vendor = EVendor::Marlin, std::vector<std::string> options = {})
-        : fake(name, options), printer(CreateNewPrinter(PortLocations{fake.Sys(), fake.Dev()}, Quick()))
+        : fake(name, options), printer(CreateNewPrinter(PortLocations{fake.Sys(), fake.Dev()}, QuickTimings()))
     {
         printer->SetVendorId(vendor);
         printer->Connect(fake.Port(), 115200);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -126,7 +127,19 @@ struct Rig
         started = comm->Start(vendor);
     }
     ~Rig() { comm->Disconnect(); }
+
+    // Prints `lines` and waits up to `ms` for the final report, whose progress lands in `final`.
+    bool PrintToEnd(std::vector<std::string>& lines, int ms = 5000)
+    {
+        comm->Print(lines, [this](float p, bool f) {
+            if (f)
+                final = p;
+        });
+        return io.WaitFor([this](auto const&) { return final != 9; }, ms);
+    }
+
     bool started = false;
+    std::atomic<float> final{9};
 };
 
 std::vector<std::string> Numbered(std::vector<std::string> const& written)
@@ -217,13 +230,8 @@ TEST(QueueProtocol, TextModeResendRewritesFromTheHistoryWithoutReset)
     std::vector<std::string> lines;
     for (int i = 0; i < 10; ++i)
         lines.push_back("G1 X" + std::to_string(i));
-    std::atomic<float> final{9};
-    rig.comm->Print(lines, [&](float p, bool f) {
-        if (f)
-            final = p;
-    });
-    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }));
-    EXPECT_EQ(final.load(), 1.0f);
+    ASSERT_TRUE(rig.PrintToEnd(lines));
+    EXPECT_EQ(rig.final.load(), 1.0f);
     auto const written = rig.io.Written();
     EXPECT_EQ(std::count(written.begin(), written.end(), std::string("reset")), 0);
     auto const numbered = Numbered(written);
@@ -242,13 +250,8 @@ TEST(QueueProtocol, ResendOfALineNoLongerHeldFailsThePrint)
     });
     ASSERT_TRUE(rig.started);
     std::vector<std::string> lines(6000, "G1 X1");
-    std::atomic<float> final{9};
-    rig.comm->Print(lines, [&](float p, bool f) {
-        if (f)
-            final = p;
-    });
-    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }, 20000));
-    EXPECT_EQ(final.load(), -1.0f);
+    ASSERT_TRUE(rig.PrintToEnd(lines, 20000));
+    EXPECT_EQ(rig.final.load(), -1.0f);
 }
 
 TEST(QueueProtocol, LineNumbersRestartAfter65000WithATerminatedM110)
@@ -256,13 +259,8 @@ TEST(QueueProtocol, LineNumbersRestartAfter65000WithATerminatedM110)
     Rig rig(MarlinOk);
     ASSERT_TRUE(rig.started);
     std::vector<std::string> lines(65010, "G1 X1");
-    std::atomic<float> final{9};
-    rig.comm->Print(lines, [&](float p, bool f) {
-        if (f)
-            final = p;
-    });
-    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }, 120000));
-    EXPECT_EQ(final.load(), 1.0f);
+    ASSERT_TRUE(rig.PrintToEnd(lines, 120000));
+    EXPECT_EQ(rig.final.load(), 1.0f);
     auto const written = rig.io.Written();
     auto const reset = std::find(written.begin(), written.end(), std::string("M110 N0\n"));
     ASSERT_NE(reset, written.end());
@@ -363,13 +361,8 @@ TEST(QueueProtocol, LostOkIsRecoveredByAnUnnumberedProbe)
         EVendor::Marlin, t);
     ASSERT_TRUE(rig.started);
     std::vector<std::string> lines(10, "G1 X1");
-    std::atomic<float> final{9};
-    rig.comm->Print(lines, [&](float p, bool f) {
-        if (f)
-            final = p;
-    });
-    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return final != 9; }));
-    EXPECT_EQ(final.load(), 1.0f);
+    ASSERT_TRUE(rig.PrintToEnd(lines));
+    EXPECT_EQ(rig.final.load(), 1.0f);
     auto const written = rig.io.Written();
     EXPECT_EQ(std::count(written.begin(), written.end(), std::string("M105\n")), 2); // handshake and probe
 }

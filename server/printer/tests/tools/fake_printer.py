@@ -178,8 +178,9 @@ def _num(text):
         return False
 
 
-# Repetier binary packets: returns (length or None when more bytes are needed).
-def packet_length(buf):
+# The header of a Repetier binary packet: (flags1, extended, flags2, text length, header size),
+# or None when more bytes are needed.
+def packet_header(buf):
     if len(buf) < 2:
         return None
     f1 = struct.unpack_from("<H", buf, 0)[0]
@@ -197,6 +198,15 @@ def packet_length(buf):
                 return None
             textlen = buf[4]
             n = 5
+    return f1, ext, f2, textlen, n
+
+
+# Repetier binary packets: returns (length or None when more bytes are needed).
+def packet_length(buf):
+    header = packet_header(buf)
+    if header is None:
+        return None
+    f1, ext, f2, textlen, n = header
     sizes = [(0x0001, 2), (0x0002, 2 if ext else 1), (0x0004, 2 if ext else 1), (0x0008, 4), (0x0010, 4),
              (0x0020, 4), (0x0040, 4), (0x0100, 4), (0x0200, 1), (0x0400, 4), (0x0800, 4)]
     for bit, size in sizes:
@@ -217,17 +227,7 @@ def decode(packet):
         s2 = (s2 + s1) % 255
     if packet[-2] != s1 or packet[-1] != s2:
         return None
-    f1 = struct.unpack_from("<H", packet, 0)[0]
-    ext = bool(f1 & 0x1000)
-    at = 2
-    f2 = 0
-    textlen = 16
-    if ext:
-        f2 = struct.unpack_from("<H", packet, 2)[0]
-        at = 4
-        if f1 & 0x8000:
-            textlen = packet[4]
-            at = 5
+    f1, ext, f2, textlen, at = packet_header(packet)
     fields = {}
 
     def take(fmt, size):
