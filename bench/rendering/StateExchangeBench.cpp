@@ -130,6 +130,17 @@ constexpr GLenum kEnables[] = {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL
                                GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT,
                                GL_POLYGON_SMOOTH, GL_SCISSOR_TEST};
 
+// Leaves no vertex array, renderbuffer, array or index buffer, or framebuffer bound.
+void UnbindResources()
+{
+    glBindVertexArray(0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+}
+
 void PlainSave(Plain& p)
 {
     p.ints.clear();
@@ -202,12 +213,7 @@ void PlainSave(Plain& p)
         glGetIntegerv(name, box);
         p.ints.insert(p.ints.end(), box, box + 4);
     }
-    glBindVertexArray(0);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    UnbindResources();
 }
 
 void PlainLoad(Plain const& p)
@@ -233,12 +239,7 @@ void PlainLoad(Plain const& p)
         }
     }
     glActiveTexture(static_cast<GLenum>(p.ints[0]));
-    glBindVertexArray(0);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    UnbindResources();
     GLint const programValue = p.ints[at];
     glUseProgram(glIsProgram(static_cast<GLuint>(programValue)) ? static_cast<GLuint>(programValue) : 0);
     GLint const vertexArray = p.ints[at + 1];

@@ -45,20 +45,8 @@ ImageResourceId DepthStencilManager::CreateDepthStencilResource(RenderTargetReso
     data.height = description.size.height;
     data.format = description.format;
     data.sampleCount = description.sampleCount;
-    ClearGlErrors();
-    glGenRenderbuffers(1, &data.renderBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, data.renderBuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER,
-                                     description.sampleCount < 2 ? 0 : static_cast<GLsizei>(description.sampleCount),
-                                     GetDepthInternalFormat(description.format), static_cast<GLsizei>(data.width),
-                                     static_cast<GLsizei>(data.height));
-    bool const failed = HasGlErrors();
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    if (failed)
-    {
-        glDeleteRenderbuffers(1, &data.renderBuffer);
+    if (!AllocateRenderBuffer(data, GetDepthInternalFormat(description.format)))
         return ImageResourceId::Invalid();
-    }
     ImageResourceId const id = _buffers.Insert(data);
     if (!id.IsValid())
         glDeleteRenderbuffers(1, &data.renderBuffer);

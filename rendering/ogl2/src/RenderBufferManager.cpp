@@ -45,6 +45,25 @@ private:
 
 } // namespace
 
+bool AllocateRenderBuffer(RenderBufferData& data, unsigned internalFormat)
+{
+    ClearGlErrors();
+    glGenRenderbuffers(1, &data.renderBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, data.renderBuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, data.sampleCount < 2 ? 0 : static_cast<GLsizei>(data.sampleCount),
+                                     internalFormat, static_cast<GLsizei>(data.width),
+                                     static_cast<GLsizei>(data.height));
+    bool const failed = HasGlErrors();
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (failed)
+    {
+        glDeleteRenderbuffers(1, &data.renderBuffer);
+        data.renderBuffer = 0;
+        return false;
+    }
+    return true;
+}
+
 RenderBufferMetrics::RenderBufferMetrics()
     : RenderBufferMetrics(GetLimit(GL_MAX_RENDERBUFFER_SIZE), GetLimit(GL_MAX_SAMPLES))
 {
@@ -83,20 +102,8 @@ ImageResourceId RenderBufferManager::CreateRenderTargetResource(RenderTargetReso
     data.height = description.size.height;
     data.format = description.format;
     data.sampleCount = description.sampleCount;
-    ClearGlErrors();
-    glGenRenderbuffers(1, &data.renderBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, data.renderBuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER,
-                                     description.sampleCount == 1 ? 0 : static_cast<GLsizei>(description.sampleCount),
-                                     _formats.GetInternalFormat(description.format),
-                                     static_cast<GLsizei>(data.width), static_cast<GLsizei>(data.height));
-    bool const failed = HasGlErrors();
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    if (failed)
-    {
-        glDeleteRenderbuffers(1, &data.renderBuffer);
+    if (!AllocateRenderBuffer(data, _formats.GetInternalFormat(description.format)))
         return ImageResourceId::Invalid();
-    }
     ImageResourceId const id = _buffers.Insert(data);
     if (!id.IsValid())
         glDeleteRenderbuffers(1, &data.renderBuffer);

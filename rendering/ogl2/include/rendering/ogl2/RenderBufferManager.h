@@ -21,6 +21,10 @@ struct RenderBufferData
     std::uint32_t sampleCount = 1;
 };
 
+/// Creates `data.renderBuffer` with storage for the size, sample count and given GL internal format in `data`.
+/// A sample count below 2 gives a plain buffer. On a GL error the buffer is deleted again and false returned.
+bool AllocateRenderBuffer(RenderBufferData& data, unsigned internalFormat);
+
 /// The context's limits on render buffers, read once at construction.
 class RenderBufferMetrics
 {
