@@ -15,6 +15,7 @@
 #include "am/qrxdatabase/UniquePart.h"
 #include "am/qrxfileio/FileIO.h"
 #include "am/qrxfileio/QRXFileWriter.h"
+#include "testsupport/WithoutDates.h"
 
 #include <gtest/gtest.h>
 
@@ -105,17 +106,7 @@ void ExpectSameStacks(DataInstance const& a, DataInstance const& b)
     EXPECT_EQ(Heights(a.m_toolpathSupport), Heights(b.m_toolpathSupport));
 }
 
-/// The file without the lines that carry the time of writing.
-std::string WithoutDates(std::string const& text)
-{
-    std::istringstream in(text);
-    std::string line, kept;
-    while (std::getline(in, line))
-        if (line.find("Date") == std::string::npos && line.find("date") == std::string::npos &&
-            line.find("Time") == std::string::npos)
-            kept += line + '\n';
-    return kept;
-}
+using TrevTest::WithoutDates;
 
 std::string ProcessAndExport(BuildProject& project, std::string const& name)
 {

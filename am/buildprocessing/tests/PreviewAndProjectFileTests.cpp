@@ -6,6 +6,7 @@
 #include "am/qrxfileio/FileIO.h"
 #include "am/qrxfileio/QRXFileReader.h"
 #include "slices/slicedata/M2DSliceStack.h"
+#include "testsupport/WithoutDates.h"
 
 #include <cstdio>
 #include <iomanip>
@@ -60,17 +61,7 @@ std::set<std::string> PreviewHeights(TrevAM::Database const& database)
     return heights;
 }
 
-/// The file without the lines that carry the time of writing.
-std::string WithoutDates(std::string const& text)
-{
-    std::istringstream in(text);
-    std::string line, kept;
-    while (std::getline(in, line))
-        if (line.find("Date") == std::string::npos && line.find("date") == std::string::npos &&
-            line.find("Time") == std::string::npos)
-            kept += line + '\n';
-    return kept;
-}
+using TrevTest::WithoutDates;
 
 std::string RunJob(Build& build, std::string const& name)
 {

@@ -19,6 +19,35 @@ namespace TrevAM
 
 namespace
 {
+using StackContext = ISliceable::ContextSliceStack;
+using StackHook = void (ISliceable::*)(StackContext&) const;
+
+// Runs one stack hook on the mesh and support sliceables. With the preferred target count the mesh gets
+// its own targets and the support the rest, their errors collected into `context`; with one target both
+// share it; any other count reaches neither.
+void ForwardStackHook(StackContext& context, unsigned long preferred, unsigned long meshCount,
+                      ISliceable const& mesh, ISliceable const* support, StackHook hook)
+{
+    if (context.targets.size() == preferred)
+    {
+        StackContext meshContext(context, 0, meshCount);
+        (mesh.*hook)(meshContext);
+        context.AppendErrors(meshContext);
+        if (support != nullptr)
+        {
+            StackContext supportContext(context, meshCount, preferred);
+            (support->*hook)(supportContext);
+            context.AppendErrors(supportContext);
+        }
+    }
+    else if (context.targets.size() == 1)
+    {
+        (mesh.*hook)(context);
+        if (support != nullptr)
+            (support->*hook)(context);
+    }
+}
+
 // The pending transformation is applied first, the given transform after it. An identity becomes no
 // transform: the mesh slicer then reads the mesh's own extremes instead of mapping every point.
 std::unique_ptr<MMTransform> OwnTransform(UniquePart const* part, MMTransform const* given)
@@ -121,51 +150,15 @@ void SliceableUniquePart::_OnCreateSliceStackBegin(ContextSliceStack& context) c
 {
     _ValidateSliceables();
     _FindCachedStack(context);
-    unsigned long const preferred = GetNumPreferredTargets();
-    auto const meshCount = static_cast<unsigned long>(m_numTargets.mesh);
-    if (context.targets.size() == preferred)
-    {
-        ContextSliceStack meshContext(context, 0, meshCount);
-        m_meshSliceable->CreateSliceStackBegin(meshContext);
-        context.AppendErrors(meshContext);
-        if (m_support != nullptr)
-        {
-            ContextSliceStack supportContext(context, meshCount, preferred);
-            m_support->CreateSliceStackBegin(supportContext);
-            context.AppendErrors(supportContext);
-        }
-    }
-    else if (context.targets.size() == 1)
-    {
-        m_meshSliceable->CreateSliceStackBegin(context);
-        if (m_support != nullptr)
-            m_support->CreateSliceStackBegin(context);
-    }
+    ForwardStackHook(context, GetNumPreferredTargets(), static_cast<unsigned long>(m_numTargets.mesh),
+                     *m_meshSliceable, m_support.get(), &ISliceable::CreateSliceStackBegin);
 }
 
 void SliceableUniquePart::_OnCreateSliceStackEnd(ContextSliceStack& context) const
 {
     _ValidateSliceables();
-    unsigned long const preferred = GetNumPreferredTargets();
-    auto const meshCount = static_cast<unsigned long>(m_numTargets.mesh);
-    if (context.targets.size() == preferred)
-    {
-        ContextSliceStack meshContext(context, 0, meshCount);
-        m_meshSliceable->CreateSliceStackEnd(meshContext);
-        context.AppendErrors(meshContext);
-        if (m_support != nullptr)
-        {
-            ContextSliceStack supportContext(context, meshCount, preferred);
-            m_support->CreateSliceStackEnd(supportContext);
-            context.AppendErrors(supportContext);
-        }
-    }
-    else if (context.targets.size() == 1)
-    {
-        m_meshSliceable->CreateSliceStackEnd(context);
-        if (m_support != nullptr)
-            m_support->CreateSliceStackEnd(context);
-    }
+    ForwardStackHook(context, GetNumPreferredTargets(), static_cast<unsigned long>(m_numTargets.mesh),
+                     *m_meshSliceable, m_support.get(), &ISliceable::CreateSliceStackEnd);
 }
 
 bool SliceableUniquePart::_OnSliceContext(ContextSlice& context) const

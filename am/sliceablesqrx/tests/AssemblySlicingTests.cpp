@@ -1,3 +1,4 @@
+#include "LabelBoxesSupport.h"
 #include "SliceablesTestSupport.h"
 
 #include "am/assemblies/Assembly.h"
@@ -188,24 +189,6 @@ TEST(SliceableSubComponents, AnEmptyListGivesTheEmptyBoxAndLeavesTheParent)
     EXPECT_TRUE(direct.slice.IsEmpty());
 }
 
-// Label meshes: a box per label, 1 mm wide from the x its text names, 10 mm deep in y, as tall as the
-// part.
-class BoxLabels : public LabelUtilities::ITextToStlOperator
-{
-public:
-    bool Operate(std::string const& text, Label const&, MStlBase& mesh) override
-    {
-        long const x = std::stol(text);
-        AddBox(mesh, x, 0, 0, x + 10000, 100000, 100000);
-        return true;
-    }
-};
-
-struct LabelGuard
-{
-    LabelGuard() { LabelUtilities::SetTextCreator(std::make_shared<BoxLabels>()); }
-    ~LabelGuard() { LabelUtilities::SetTextCreator(nullptr); }
-};
 
 Label* AddLabel(AssemblyComponent& component, long x, LabelParameters::eMode3D mode)
 {

@@ -1,3 +1,4 @@
+#include "LabelBoxesSupport.h"
 #include "SliceablesTestSupport.h"
 
 #include "am/assemblies/AssemblyComponent.h"
@@ -18,23 +19,6 @@ using namespace SliceablesTest;
 
 namespace
 {
-// Label meshes: a box 1 mm wide from the x (internal units) its text names, 10 mm deep, 10 mm tall.
-class BoxLabels : public LabelUtilities::ITextToStlOperator
-{
-public:
-    bool Operate(std::string const& text, Label const&, MStlBase& mesh) override
-    {
-        long const x = std::stol(text);
-        AddBox(mesh, x, 0, 0, x + 10000, 100000, 100000);
-        return true;
-    }
-};
-
-struct LabelGuard
-{
-    LabelGuard() { LabelUtilities::SetTextCreator(std::make_shared<BoxLabels>()); }
-    ~LabelGuard() { LabelUtilities::SetTextCreator(nullptr); }
-};
 
 struct Labelled
 {
