@@ -146,7 +146,7 @@ TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
     EXPECT_EQ(small.GetVoxelSize(), 10000); // half distance 0: one millimetre
 }
 
-TEST(VoxelAutoplacement, ClassificationAndSlicesRefused)
+TEST(VoxelAutoplacement, ClassificationAndEmptySliceStack)
 {
     MStlBase exact, shorter;
     TrevTest::AddBox(exact, 0, 0, 0, 500000, 10000, 10000);
@@ -177,14 +177,14 @@ TEST(VoxelAutoplacement, ClassificationAndSlicesRefused)
     ASSERT_EQ(s.parts.size(), 2u);
     EXPECT_EQ(s.parts[1].partIndex, 0u); // oversized: reported, not moved
 
-    // Slice stacks cannot be voxelized in this build: the run fails without a new solution.
+    // A slice stack without slices has no voxels; the run still succeeds and reports every part.
     M2DSliceBasicContainer stack;
     Op::InputPart sliced(0, 2000, Op::Free);
     sliced.AddSliceStack(stack, MMTransformMatrix());
     op.AddPart(sliced);
-    EXPECT_EQ(op.Operate(), 2);
+    EXPECT_EQ(op.Operate(), 0);
     ASSERT_TRUE(op.GetSolution(s));
-    EXPECT_EQ(s.parts.size(), 2u);
+    EXPECT_EQ(s.parts.size(), 3u);
 }
 
 TEST(VoxelAutoplacement, ApplicationCaseKeepsDistanceAndLockedAreas)
