@@ -178,12 +178,13 @@ TEST(VoxelAutoplacement, ClassificationAndEmptySliceStack)
     ASSERT_EQ(s.parts.size(), 2u);
     EXPECT_EQ(s.parts[1].partIndex, 0u); // oversized: reported, not moved
 
-    // A slice stack without slices has no voxels; the run still succeeds and reports every part.
+    // A slice stack without slices has nothing to place: it is reported unmoved like an oversized part.
     M2DSliceBasicContainer stack;
     Op::InputPart sliced(0, 2000, Op::Free);
     sliced.AddSliceStack(stack, MMTransformMatrix());
     op.AddPart(sliced);
     EXPECT_EQ(op.Operate(), 0);
+    EXPECT_EQ(op.GetOversizedParts(), (std::vector<unsigned long>{0, 2}));
     ASSERT_TRUE(op.GetSolution(s));
     EXPECT_EQ(s.parts.size(), 3u);
 }
