@@ -249,7 +249,10 @@ int MUserOperatorAutoplacement::_Operate()
         if (box[1] >= box[0])
             largest = std::max({static_cast<double>(box[1] - box[0]), static_cast<double>(box[3] - box[2]),
                                 static_cast<double>(box[5] - box[4])});
-        (largest < containerLargest ? m_fitting : m_oversized).push_back(i);
+        // A part without geometry (an empty slice stack, say) has nothing to place: it is reported
+        // unmoved with the parts that do not fit.
+        bool const placeable = box[1] >= box[0] && largest < containerLargest;
+        (placeable ? m_fitting : m_oversized).push_back(i);
     }
     std::size_t const n = m_fitting.size();
 

@@ -2,6 +2,8 @@
 
 #include "analysis/nesting/PartContainerOnDisk.h"
 #include "analysis/nesting/voxel/PartVoxelizer.h"
+#include "analysis/nesting/voxel/SliceStackUtils.h"
+#include "analysis/nesting/voxel/SliceStackVoxelizer.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MStlTriangle.h"
@@ -32,12 +34,6 @@ MMPoint3dIntegerTypes<long> Apply(MMTransformMatrix const& t, long x, long y, lo
 MMPoint3dIntegerTypes<long> Apply(MMTransformMatrix const& t, MMPoint3dIntegerTypes<long> const& p)
 {
     return Apply(t, p.x, p.y, p.z);
-}
-
-void RefuseSlices(InputPartBase const& part)
-{
-    if (part.DoesContainSlices())
-        throw std::logic_error("slice stacks cannot be voxelized yet");
 }
 
 MMPoint3dIntegerTypes<long> CompactVertex(MStlHybrid& hybrid, unsigned long index)
@@ -141,7 +137,6 @@ void GetPartPoints(std::vector<MMPoint3dIntegerTypes<long>>& out, InputPartBase 
 void GetBoundingBox(M3DBoundingBox<long>& box, InputPartBase const& part)
 {
     box = M3DBoundingBox<long>(LONG_MAX, LONG_MIN + 1, LONG_MAX, LONG_MIN + 1, LONG_MAX, LONG_MIN + 1);
-    RefuseSlices(part);
     std::vector<MMPoint3dIntegerTypes<long>> points;
     GetPartPoints(points, part);
     for (auto const& p : points)
@@ -150,12 +145,13 @@ void GetBoundingBox(M3DBoundingBox<long>& box, InputPartBase const& part)
             box[2 * k] = std::min(box[2 * k], p[k]);
             box[2 * k + 1] = std::max(box[2 * k + 1], p[k]);
         }
+    for (std::size_t i = 0; i < part.GetSliceStacks().size(); ++i)
+        SliceStackUtils::GetSliceStackBoxTransformed(box, *part.GetSliceStacks()[i], part.GetSliceStackTransforms()[i]);
 }
 
 bool VoxelizeInputPart(NesterImpl::VoxelizedPart& out, InputPartBase const& part,
                        boost::optional<MMPoint3dIntegerTypes<long>> const& origin, int distance, int voxelSize)
 {
-    RefuseSlices(part);
     std::vector<Triangle> triangles;
     GetPartTriangles(triangles, part);
     NesterImpl::PartVoxelizer voxelizer;
@@ -164,16 +160,36 @@ bool VoxelizeInputPart(NesterImpl::VoxelizedPart& out, InputPartBase const& part
         voxelizer.SetOrigin(*origin);
     voxelizer.SetOutputPart(&out);
     voxelizer.Operate(triangles.data(), triangles.data() + triangles.size());
-    return false;
+    if (!part.DoesContainSlices())
+        return false;
+    // The slices go on the grid the meshes chose, so both sets of voxels line up.
+    NesterImpl::SliceStackVoxelizer::MParams params(static_cast<unsigned long>(std::max(0, voxelSize)),
+                                                    static_cast<unsigned long>(std::max(0, distance)));
+    if (!triangles.empty())
+        params.origin = out.GetOrigin();
+    else if (origin)
+        params.origin = *origin;
+    NesterImpl::SliceStackVoxelizer slices;
+    slices.SetParams(params);
+    for (std::size_t i = 0; i < part.GetSliceStacks().size(); ++i)
+        slices.AddSlices(*part.GetSliceStacks()[i], part.GetSliceStackTransforms()[i]);
+    NesterImpl::VoxelizedPart sliced;
+    slices.SetOutputPart(sliced);
+    if (slices.Operate() != 0)
+        return false;
+    out.GetVoxelObject().AddVoxels(sliced.GetVoxelObject());
+    out.SetOrigin(sliced.GetOrigin());
+    return true;
 }
 
 bool GetMaximalSliceThickness(unsigned long& thickness, InputPartBase const& part)
 {
     if (!part.DoesContainSlices())
         return false;
-    RefuseSlices(part);
     thickness = 0;
-    return false;
+    for (auto const* stack : part.GetSliceStacks())
+        thickness = std::max(thickness, SliceStackUtils::GetMaximalSliceThickness(*stack));
+    return true;
 }
 
 MMPoint3dIntegerTypes<long> GetPartsBoxDimensions(NesterImpl::Nester::OutputSolution const& solution,

@@ -1,6 +1,7 @@
 #include "analysis/nesting/MUserOperatorAutoplacement.h"
 #include "analysis/nesting/UserOperatorUtils.h"
 #include "slices/slicedata/M2DSliceBasicContainer.h"
+#include "slices/slicedata/M2DSliceStack.h"
 #include "testsupport/BoxMesh.h"
 #include "triangles/data/mesh/MStlBase.h"
 
@@ -146,7 +147,7 @@ TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
     EXPECT_EQ(small.GetVoxelSize(), 10000); // half distance 0: one millimetre
 }
 
-TEST(VoxelAutoplacement, ClassificationAndSlicesRefused)
+TEST(VoxelAutoplacement, ClassificationAndEmptySliceStack)
 {
     MStlBase exact, shorter;
     TrevTest::AddBox(exact, 0, 0, 0, 500000, 10000, 10000);
@@ -177,14 +178,15 @@ TEST(VoxelAutoplacement, ClassificationAndSlicesRefused)
     ASSERT_EQ(s.parts.size(), 2u);
     EXPECT_EQ(s.parts[1].partIndex, 0u); // oversized: reported, not moved
 
-    // Slice stacks cannot be voxelized in this build: the run fails without a new solution.
+    // A slice stack without slices has nothing to place: it is reported unmoved like an oversized part.
     M2DSliceBasicContainer stack;
     Op::InputPart sliced(0, 2000, Op::Free);
     sliced.AddSliceStack(stack, MMTransformMatrix());
     op.AddPart(sliced);
-    EXPECT_EQ(op.Operate(), 2);
+    EXPECT_EQ(op.Operate(), 0);
+    EXPECT_EQ(op.GetOversizedParts(), (std::vector<unsigned long>{0, 2}));
     ASSERT_TRUE(op.GetSolution(s));
-    EXPECT_EQ(s.parts.size(), 2u);
+    EXPECT_EQ(s.parts.size(), 3u);
 }
 
 TEST(VoxelAutoplacement, ApplicationCaseKeepsDistanceAndLockedAreas)
@@ -247,5 +249,64 @@ TEST(VoxelAutoplacement, ApplicationCaseKeepsDistanceAndLockedAreas)
         EXPECT_GT(Gap(boxes[i], lockedBox), 0.0) << i << ": " << boxes[i][0] << " " << boxes[i][1] << " " << boxes[i][2] << " " << boxes[i][3];
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_GE(Gap(boxes[i], boxes[j]), static_cast<double>(distance - voxel)) << i << " " << j;
+    }
+}
+
+TEST(VoxelAutoplacement, SliceStackPartPlacedBesideMeshPart)
+{
+    // A 10 x 10 x 5 mm box as a mesh and the same box as a stack of 0.1 mm slices, both drawn to the
+    // platform's middle: footprints and 3-D voxels alike keep them apart and inside the platform.
+    MStlBase mesh;
+    TrevTest::AddBox(mesh, 0, 0, 0, 100000, 100000, 50000);
+    M2DSliceStack stack;
+    for (long z = 0; z < 50000; z += 1000)
+    {
+        M2DSlice* slice = stack.AddSlicePosition(z);
+        auto border = slice->GetBorderUpdate();
+        M2DSliceContour* contour = border->AddNewContour();
+        for (auto const& p : std::vector<std::array<long, 2>>{{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}})
+            contour->AppendPoint(p[0], p[1]);
+        contour->SetClosed(true);
+    }
+    for (int model : {0, 2})
+    {
+        Op op;
+        Op::ContainerParams c;
+        c.sizeX = 300000;
+        c.sizeY = 300000;
+        c.sizeZ = 100000;
+        op.SetContainerParams(c);
+        Op::AutoplacementParams a;
+        a.containerType = 5;
+        a.partModel = model;
+        a.sweetSpotX = 150000;
+        a.sweetSpotY = 150000;
+        op.SetAutoplacementParams(a);
+        Op::StopCriteriaParams stop;
+        stop.iterations = 10;
+        op.SetStopCriteriaParams(stop);
+        Op::InputPart meshPart(0, 2000, Op::Free), slicePart(0, 2000, Op::Free);
+        meshPart.AddStl(mesh, MMTransformMatrix());
+        slicePart.AddSliceStack(stack, MMTransformMatrix());
+        op.AddPart(meshPart);
+        op.AddPart(slicePart);
+        ASSERT_EQ(op.Operate(), 0) << model;
+        ASSERT_GE(op.GetVoxelSize(), 1000) << model; // the slices are no thicker than a voxel
+        Op::Solution s;
+        ASSERT_TRUE(op.GetSolution(s));
+        ASSERT_EQ(s.parts.size(), 2u) << model;
+        EXPECT_TRUE(op.GetOversizedParts().empty()) << model;
+        std::vector<std::array<double, 6>> boxes;
+        for (auto const& e : s.parts)
+        {
+            auto const b = PlacedBox({100000, 100000, 50000}, MMTransformMatrix(), e.transform);
+            long const voxel = op.GetVoxelSize();
+            EXPECT_GE(b[0], -voxel) << model;
+            EXPECT_LE(b[1], c.sizeX + voxel) << model;
+            EXPECT_GE(b[2], -voxel) << model;
+            EXPECT_LE(b[3], c.sizeY + voxel) << model;
+            boxes.push_back(b);
+        }
+        EXPECT_GT(Gap(boxes[0], boxes[1]), 0.0) << model; // footprints apart, not merely touching
     }
 }

@@ -13,9 +13,7 @@
 /// points, boxes, voxelized parts and the extents of a nesting solution. Stateless; different parts may be
 /// processed on different threads.
 ///
-/// A transformed coordinate that is not finite or does not fit 64 bits raises std::range_error. Slice
-/// stacks are not voxelized yet: the functions that would need them raise std::logic_error for a part
-/// that has any.
+/// A transformed coordinate that is not finite or does not fit 64 bits raises std::range_error.
 namespace UserOperatorUtils
 {
 using Triangle = MTriangle3D<MMPoint3dIntegerTypes<long>>;
@@ -30,11 +28,12 @@ void GetStlPoints(std::vector<MMPoint3dIntegerTypes<long>>& out, MStlBase const&
 void GetPartPoints(std::vector<MMPoint3dIntegerTypes<long>>& out, InputPartBase const& part);
 /// The box of the whole part; empty for a part without geometry.
 void GetBoundingBox(M3DBoundingBox<long>& box, InputPartBase const& part);
-/// Voxelizes the part's meshes into `out` (grown by `distance`, inside filled), on `origin` when given.
-/// Returns true only when slice stacks were voxelized and merged, which this build never does.
+/// Voxelizes the part's meshes into `out` (grown by `distance`, inside filled), on `origin` when given,
+/// then its slice stacks on the same grid. True only when slice stacks were voxelized and merged; a slice
+/// thicker than the voxel size leaves `out` with the meshes' voxels and gives false.
 bool VoxelizeInputPart(NesterImpl::VoxelizedPart& out, InputPartBase const& part,
                        boost::optional<MMPoint3dIntegerTypes<long>> const& origin, int distance, int voxelSize);
-/// False when the part has no slice stack.
+/// False when the part has no slice stack (thickness untouched); else the largest slice thickness.
 bool GetMaximalSliceThickness(unsigned long& thickness, InputPartBase const& part);
 /// Extents in voxels of the box around every part of a solution; (0, 0, 0) for a solution without parts.
 MMPoint3dIntegerTypes<long> GetPartsBoxDimensions(NesterImpl::Nester::OutputSolution const& solution,

@@ -66,6 +66,27 @@ public:
         std::array<long, 3> m_current{};
     };
 
+    /// The cells a segment passes through, in order from its start. The cell left current by the
+    /// constructor is the first; `AtEnd()` once the segment has left the grid or reached its end.
+    template <typename T> class IntersectedByEdgeIndicesIterator
+    {
+    public:
+        IntersectedByEdgeIndicesIterator(VoxelGrid3d const* grid, MMPoint3d<T> const& from, MMPoint3d<T> const& to);
+        void increment();
+        Point Current() const { return {m_current[0], m_current[1], m_current[2]}; }
+        bool AtEnd() const;
+
+    private:
+        bool _Inside() const;
+        void _End();
+
+        VoxelGrid3d const* m_grid;
+        T m_parameter = 0;
+        MMPoint3d<T> m_a;
+        MMPoint3d<T> m_b;
+        std::array<long, 3> m_current{};
+    };
+
 private:
     Point m_counts;
     Point m_sizes;
