@@ -1,0 +1,117 @@
+// Geometry vertex stage: positions, normals, texture coordinates and colours into world space and clip space.
+// Buffers: "Mesh" (world, world-view-projection and normal matrices, eight object clip planes) and
+// "RenderQueue" (target and viewport sizes, eight global clip planes). Planes are in world space and keep
+// n.p + d >= 0.
+// What the flags need from the vertices.
+#if defined(USE_FRONT_DIFFUSE_CONSTANT) || defined(USE_FRONT_DIFFUSE_TEXTURE) || defined(USE_FRONT_DIFFUSE_VERTEX_COLOR) || defined(USE_FRONT_SPECULAR_CONSTANT) || defined(USE_FRONT_SPECULAR_TEXTURE) || defined(USE_FRONT_SPECULAR_VERTEX_COLOR) || defined(USE_BACK_DIFFUSE_CONSTANT) || defined(USE_BACK_DIFFUSE_TEXTURE) || defined(USE_BACK_DIFFUSE_VERTEX_COLOR) || defined(USE_BACK_SPECULAR_CONSTANT) || defined(USE_BACK_SPECULAR_TEXTURE) || defined(USE_BACK_SPECULAR_VERTEX_COLOR)
+#define HAS_NORMALS
+#endif
+#if defined(USE_FRONT_AMBIENT_TEXTURE) || defined(USE_FRONT_DIFFUSE_TEXTURE) || defined(USE_FRONT_SPECULAR_TEXTURE) || defined(USE_BACK_AMBIENT_TEXTURE) || defined(USE_BACK_DIFFUSE_TEXTURE) || defined(USE_BACK_SPECULAR_TEXTURE)
+#define HAS_TEXTURE_COORDINATES
+#endif
+#if defined(USE_FRONT_AMBIENT_VERTEX_COLOR) || defined(USE_FRONT_DIFFUSE_VERTEX_COLOR) || defined(USE_FRONT_SPECULAR_VERTEX_COLOR) || defined(USE_BACK_AMBIENT_VERTEX_COLOR) || defined(USE_BACK_DIFFUSE_VERTEX_COLOR) || defined(USE_BACK_SPECULAR_VERTEX_COLOR)
+#define HAS_COLORS
+#endif
+#if defined(USE_DIRECTIONAL_LIGHT0) || defined(USE_DIRECTIONAL_LIGHT1) || defined(USE_DIRECTIONAL_LIGHT2) || defined(USE_DIRECTIONAL_LIGHT3) || defined(USE_GLOBAL_DIRECTIONAL_LIGHT0) || defined(USE_GLOBAL_DIRECTIONAL_LIGHT1) || defined(USE_GLOBAL_DIRECTIONAL_LIGHT2) || defined(USE_GLOBAL_DIRECTIONAL_LIGHT3)
+#define HAS_LIGHTS
+#endif
+attribute vec3 position0;
+#ifdef HAS_NORMALS
+attribute vec3 normal0;
+#endif
+#ifdef HAS_TEXTURE_COORDINATES
+attribute vec2 texCoord0;
+#endif
+#ifdef HAS_COLORS
+attribute vec4 color0;
+#endif
+#ifdef HAS_NORMALS
+varying vec3 worldNormal;
+#endif
+#ifdef HAS_TEXTURE_COORDINATES
+varying vec2 textureCoordinate;
+#endif
+#ifdef HAS_COLORS
+varying vec4 vertexColor;
+#endif
+// Signed distances to the object planes 0-7 and the global planes 0-7; 1.0 where a plane is off.
+varying vec4 clipA;
+varying vec4 clipB;
+varying vec4 globalClipA;
+varying vec4 globalClipB;
+varying vec4 clipPosition;
+
+uniform mat4 Mesh_vs_r0;
+uniform mat4 Mesh_vs_r4;
+uniform mat4 Mesh_vs_r8;
+uniform vec4 Mesh_vs_r12[8];
+uniform vec4 RenderQueue_vs_r2[8];
+
+void main()
+{
+    vec4 homogeneous = Mesh_vs_r0 * vec4(position0, 1.0);
+    vec3 world = homogeneous.xyz / homogeneous.w;
+    gl_Position = Mesh_vs_r4 * vec4(position0, 1.0);
+    clipPosition = gl_Position;
+    clipA = vec4(1.0);
+    clipB = vec4(1.0);
+    globalClipA = vec4(1.0);
+    globalClipB = vec4(1.0);
+#ifdef USE_CLIPPLANE0
+    clipA.x = dot(Mesh_vs_r12[0].xyz, world) + Mesh_vs_r12[0].w;
+#endif
+#ifdef USE_CLIPPLANE1
+    clipA.y = dot(Mesh_vs_r12[1].xyz, world) + Mesh_vs_r12[1].w;
+#endif
+#ifdef USE_CLIPPLANE2
+    clipA.z = dot(Mesh_vs_r12[2].xyz, world) + Mesh_vs_r12[2].w;
+#endif
+#ifdef USE_CLIPPLANE3
+    clipA.w = dot(Mesh_vs_r12[3].xyz, world) + Mesh_vs_r12[3].w;
+#endif
+#ifdef USE_CLIPPLANE4
+    clipB.x = dot(Mesh_vs_r12[4].xyz, world) + Mesh_vs_r12[4].w;
+#endif
+#ifdef USE_CLIPPLANE5
+    clipB.y = dot(Mesh_vs_r12[5].xyz, world) + Mesh_vs_r12[5].w;
+#endif
+#ifdef USE_CLIPPLANE6
+    clipB.z = dot(Mesh_vs_r12[6].xyz, world) + Mesh_vs_r12[6].w;
+#endif
+#ifdef USE_CLIPPLANE7
+    clipB.w = dot(Mesh_vs_r12[7].xyz, world) + Mesh_vs_r12[7].w;
+#endif
+#ifdef USE_GLOBAL_CLIPPLANE0
+    globalClipA.x = dot(RenderQueue_vs_r2[0].xyz, world) + RenderQueue_vs_r2[0].w;
+#endif
+#ifdef USE_GLOBAL_CLIPPLANE1
+    globalClipA.y = dot(RenderQueue_vs_r2[1].xyz, world) + RenderQueue_vs_r2[1].w;
+#endif
+#ifdef USE_GLOBAL_CLIPPLANE2
+    globalClipA.z = dot(RenderQueue_vs_r2[2].xyz, world) + RenderQueue_vs_r2[2].w;
+#endif
+#ifdef USE_GLOBAL_CLIPPLANE3
+    globalClipA.w = dot(RenderQueue_vs_r2[3].xyz, world) + RenderQueue_vs_r2[3].w;
+#endif
+#ifdef USE_GLOBAL_CLIPPLANE4
+    globalClipB.x = dot(RenderQueue_vs_r2[4].xyz, world) + RenderQueue_vs_r2[4].w;
+#endif
+#ifdef USE_GLOBAL_CLIPPLANE5
+    globalClipB.y = dot(RenderQueue_vs_r2[5].xyz, world) + RenderQueue_vs_r2[5].w;
+#endif
+#ifdef USE_GLOBAL_CLIPPLANE6
+    globalClipB.z = dot(RenderQueue_vs_r2[6].xyz, world) + RenderQueue_vs_r2[6].w;
+#endif
+#ifdef USE_GLOBAL_CLIPPLANE7
+    globalClipB.w = dot(RenderQueue_vs_r2[7].xyz, world) + RenderQueue_vs_r2[7].w;
+#endif
+#ifdef HAS_NORMALS
+    worldNormal = (Mesh_vs_r8 * vec4(normal0, 0.0)).xyz;
+#endif
+#ifdef HAS_TEXTURE_COORDINATES
+    textureCoordinate = texCoord0;
+#endif
+#ifdef HAS_COLORS
+    vertexColor = color0;
+#endif
+}
