@@ -37,9 +37,25 @@ varying vec4 globalClipA;
 varying vec4 globalClipB;
 varying vec4 clipPosition;
 
-uniform vec4 PhongMaterial_ps_r0[27];
+uniform vec4 PhongMaterial_ps_r0[19];
+uniform vec4 PhongMaterial_ps_r19;
+uniform vec4 PhongMaterial_ps_r20;
+uniform vec4 PhongMaterial_ps_r21;
+uniform vec4 PhongMaterial_ps_r22;
+uniform vec4 PhongMaterial_ps_r23;
+uniform vec4 PhongMaterial_ps_r24;
+uniform vec4 PhongMaterial_ps_r25;
+uniform vec4 PhongMaterial_ps_r26;
 uniform vec4 Mesh_ps_r0;
-uniform vec4 RenderQueue_ps_r0[9];
+uniform vec4 RenderQueue_ps_r0;
+uniform vec4 RenderQueue_ps_r1;
+uniform vec4 RenderQueue_ps_r2;
+uniform vec4 RenderQueue_ps_r3;
+uniform vec4 RenderQueue_ps_r4;
+uniform vec4 RenderQueue_ps_r5;
+uniform vec4 RenderQueue_ps_r6;
+uniform vec4 RenderQueue_ps_r7;
+uniform vec4 RenderQueue_ps_r8;
 #if defined(USE_FRONT_AMBIENT_TEXTURE) || defined(USE_FRONT_DIFFUSE_TEXTURE) || defined(USE_FRONT_SPECULAR_TEXTURE)
 uniform sampler2D FrontTexture_ps;
 #endif
@@ -149,7 +165,7 @@ void AddLight(vec4 color, vec3 direction, vec3 n, vec4 diffuse, vec4 specular, f
               inout vec4 lit)
 {
     vec3 l = -normalize(direction);
-    vec3 h = normalize(l - normalize(RenderQueue_ps_r0[0].xyz));
+    vec3 h = normalize(l - normalize(RenderQueue_ps_r0.xyz));
     lit += color * (diffuse * max(0.0, dot(n, l)) + specular * normalization * pow(max(0.0, dot(n, h)), shininess));
 }
 #endif
@@ -181,28 +197,28 @@ vec4 Shade()
     }
     vec4 lit = ambient;
 #ifdef USE_DIRECTIONAL_LIGHT0
-    AddLight(PhongMaterial_ps_r0[19], PhongMaterial_ps_r0[20].xyz, n, diffuse, specular, shininess, normalization, lit);
+    AddLight(PhongMaterial_ps_r19, PhongMaterial_ps_r20.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
 #ifdef USE_DIRECTIONAL_LIGHT1
-    AddLight(PhongMaterial_ps_r0[21], PhongMaterial_ps_r0[22].xyz, n, diffuse, specular, shininess, normalization, lit);
+    AddLight(PhongMaterial_ps_r21, PhongMaterial_ps_r22.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
 #ifdef USE_DIRECTIONAL_LIGHT2
-    AddLight(PhongMaterial_ps_r0[23], PhongMaterial_ps_r0[24].xyz, n, diffuse, specular, shininess, normalization, lit);
+    AddLight(PhongMaterial_ps_r23, PhongMaterial_ps_r24.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
 #ifdef USE_DIRECTIONAL_LIGHT3
-    AddLight(PhongMaterial_ps_r0[25], PhongMaterial_ps_r0[26].xyz, n, diffuse, specular, shininess, normalization, lit);
+    AddLight(PhongMaterial_ps_r25, PhongMaterial_ps_r26.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
 #ifdef USE_GLOBAL_DIRECTIONAL_LIGHT0
-    AddLight(RenderQueue_ps_r0[1], RenderQueue_ps_r0[2].xyz, n, diffuse, specular, shininess, normalization, lit);
+    AddLight(RenderQueue_ps_r1, RenderQueue_ps_r2.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
 #ifdef USE_GLOBAL_DIRECTIONAL_LIGHT1
-    AddLight(RenderQueue_ps_r0[3], RenderQueue_ps_r0[4].xyz, n, diffuse, specular, shininess, normalization, lit);
+    AddLight(RenderQueue_ps_r3, RenderQueue_ps_r4.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
 #ifdef USE_GLOBAL_DIRECTIONAL_LIGHT2
-    AddLight(RenderQueue_ps_r0[5], RenderQueue_ps_r0[6].xyz, n, diffuse, specular, shininess, normalization, lit);
+    AddLight(RenderQueue_ps_r5, RenderQueue_ps_r6.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
 #ifdef USE_GLOBAL_DIRECTIONAL_LIGHT3
-    AddLight(RenderQueue_ps_r0[7], RenderQueue_ps_r0[8].xyz, n, diffuse, specular, shininess, normalization, lit);
+    AddLight(RenderQueue_ps_r7, RenderQueue_ps_r8.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
     lit.a = clamp(ambient.a + diffuse.a, 0.0, 1.0);
     lit.a *= Mesh_ps_r0.x;

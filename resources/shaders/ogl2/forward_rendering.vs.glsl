@@ -44,8 +44,22 @@ varying vec4 clipPosition;
 uniform mat4 Mesh_vs_r0;
 uniform mat4 Mesh_vs_r4;
 uniform mat4 Mesh_vs_r8;
-uniform vec4 Mesh_vs_r12[8];
-uniform vec4 RenderQueue_vs_r2[8];
+uniform vec4 Mesh_vs_r12;
+uniform vec4 Mesh_vs_r13;
+uniform vec4 Mesh_vs_r14;
+uniform vec4 Mesh_vs_r15;
+uniform vec4 Mesh_vs_r16;
+uniform vec4 Mesh_vs_r17;
+uniform vec4 Mesh_vs_r18;
+uniform vec4 Mesh_vs_r19;
+uniform vec4 RenderQueue_vs_r2;
+uniform vec4 RenderQueue_vs_r3;
+uniform vec4 RenderQueue_vs_r4;
+uniform vec4 RenderQueue_vs_r5;
+uniform vec4 RenderQueue_vs_r6;
+uniform vec4 RenderQueue_vs_r7;
+uniform vec4 RenderQueue_vs_r8;
+uniform vec4 RenderQueue_vs_r9;
 
 void main()
 {
@@ -58,52 +72,52 @@ void main()
     globalClipA = vec4(1.0);
     globalClipB = vec4(1.0);
 #ifdef USE_CLIPPLANE0
-    clipA.x = dot(Mesh_vs_r12[0].xyz, world) + Mesh_vs_r12[0].w;
+    clipA.x = dot(Mesh_vs_r12.xyz, world) + Mesh_vs_r12.w;
 #endif
 #ifdef USE_CLIPPLANE1
-    clipA.y = dot(Mesh_vs_r12[1].xyz, world) + Mesh_vs_r12[1].w;
+    clipA.y = dot(Mesh_vs_r13.xyz, world) + Mesh_vs_r13.w;
 #endif
 #ifdef USE_CLIPPLANE2
-    clipA.z = dot(Mesh_vs_r12[2].xyz, world) + Mesh_vs_r12[2].w;
+    clipA.z = dot(Mesh_vs_r14.xyz, world) + Mesh_vs_r14.w;
 #endif
 #ifdef USE_CLIPPLANE3
-    clipA.w = dot(Mesh_vs_r12[3].xyz, world) + Mesh_vs_r12[3].w;
+    clipA.w = dot(Mesh_vs_r15.xyz, world) + Mesh_vs_r15.w;
 #endif
 #ifdef USE_CLIPPLANE4
-    clipB.x = dot(Mesh_vs_r12[4].xyz, world) + Mesh_vs_r12[4].w;
+    clipB.x = dot(Mesh_vs_r16.xyz, world) + Mesh_vs_r16.w;
 #endif
 #ifdef USE_CLIPPLANE5
-    clipB.y = dot(Mesh_vs_r12[5].xyz, world) + Mesh_vs_r12[5].w;
+    clipB.y = dot(Mesh_vs_r17.xyz, world) + Mesh_vs_r17.w;
 #endif
 #ifdef USE_CLIPPLANE6
-    clipB.z = dot(Mesh_vs_r12[6].xyz, world) + Mesh_vs_r12[6].w;
+    clipB.z = dot(Mesh_vs_r18.xyz, world) + Mesh_vs_r18.w;
 #endif
 #ifdef USE_CLIPPLANE7
-    clipB.w = dot(Mesh_vs_r12[7].xyz, world) + Mesh_vs_r12[7].w;
+    clipB.w = dot(Mesh_vs_r19.xyz, world) + Mesh_vs_r19.w;
 #endif
 #ifdef USE_GLOBAL_CLIPPLANE0
-    globalClipA.x = dot(RenderQueue_vs_r2[0].xyz, world) + RenderQueue_vs_r2[0].w;
+    globalClipA.x = dot(RenderQueue_vs_r2.xyz, world) + RenderQueue_vs_r2.w;
 #endif
 #ifdef USE_GLOBAL_CLIPPLANE1
-    globalClipA.y = dot(RenderQueue_vs_r2[1].xyz, world) + RenderQueue_vs_r2[1].w;
+    globalClipA.y = dot(RenderQueue_vs_r3.xyz, world) + RenderQueue_vs_r3.w;
 #endif
 #ifdef USE_GLOBAL_CLIPPLANE2
-    globalClipA.z = dot(RenderQueue_vs_r2[2].xyz, world) + RenderQueue_vs_r2[2].w;
+    globalClipA.z = dot(RenderQueue_vs_r4.xyz, world) + RenderQueue_vs_r4.w;
 #endif
 #ifdef USE_GLOBAL_CLIPPLANE3
-    globalClipA.w = dot(RenderQueue_vs_r2[3].xyz, world) + RenderQueue_vs_r2[3].w;
+    globalClipA.w = dot(RenderQueue_vs_r5.xyz, world) + RenderQueue_vs_r5.w;
 #endif
 #ifdef USE_GLOBAL_CLIPPLANE4
-    globalClipB.x = dot(RenderQueue_vs_r2[4].xyz, world) + RenderQueue_vs_r2[4].w;
+    globalClipB.x = dot(RenderQueue_vs_r6.xyz, world) + RenderQueue_vs_r6.w;
 #endif
 #ifdef USE_GLOBAL_CLIPPLANE5
-    globalClipB.y = dot(RenderQueue_vs_r2[5].xyz, world) + RenderQueue_vs_r2[5].w;
+    globalClipB.y = dot(RenderQueue_vs_r7.xyz, world) + RenderQueue_vs_r7.w;
 #endif
 #ifdef USE_GLOBAL_CLIPPLANE6
-    globalClipB.z = dot(RenderQueue_vs_r2[6].xyz, world) + RenderQueue_vs_r2[6].w;
+    globalClipB.z = dot(RenderQueue_vs_r8.xyz, world) + RenderQueue_vs_r8.w;
 #endif
 #ifdef USE_GLOBAL_CLIPPLANE7
-    globalClipB.w = dot(RenderQueue_vs_r2[7].xyz, world) + RenderQueue_vs_r2[7].w;
+    globalClipB.w = dot(RenderQueue_vs_r9.xyz, world) + RenderQueue_vs_r9.w;
 #endif
 #ifdef HAS_NORMALS
     worldNormal = (Mesh_vs_r8 * vec4(normal0, 0.0)).xyz;
