@@ -10,6 +10,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +192,33 @@ TEST_F(ShaderTextsOnDeviceTest, GeometryProgramsReadTheNamedBuffersAndSamplers)
             EXPECT_TRUE(hasSampler(info.pixelStage.samplers, name)) << "sampler " << name;
         _device->DestroyShader(program);
     }
+}
+
+// A reference compiler nobody here wrote: every text, as .vert and .frag, links for every flag case.
+TEST(ShaderTextsReferenceCompilerTest, GlslangLinksEveryTextForEveryFlagCase)
+{
+    if (std::system("glslangValidator --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "glslangValidator is not installed";
+    std::filesystem::path const folder =
+        std::filesystem::path(std::getenv("TEST_TMPDIR") ? std::getenv("TEST_TMPDIR") : "/tmp") / "glslang-texts";
+    std::filesystem::create_directories(folder);
+    ShaderSourceManager manager{std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR), ".vs.glsl", ".ps.glsl"};
+    std::vector<FlagCase> const cases = FlagCases();
+    for (ShaderCase const& shader : Shaders())
+        for (FlagCase const& flags : cases)
+        {
+            SCOPED_TRACE(std::string(shader.name) + " with " + flags.what);
+            ShaderSources const sources = manager.GetShaderSources({StringId(shader.name), flags.flags});
+            std::ofstream(folder / "text.vert") << sources.texts[0];
+            std::ofstream(folder / "text.frag") << sources.texts[1];
+            std::string const log = (folder / "log.txt").string();
+            std::string const command = "glslangValidator -l " + (folder / "text.vert").string() + " " +
+                                        (folder / "text.frag").string() + " > " + log + " 2>&1";
+            int const status = std::system(command.c_str());
+            std::ifstream in(log);
+            std::string const output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(status, 0) << output;
+        }
 }
 
 } // namespace
