@@ -108,6 +108,33 @@ std::string CompileLog(GLenum type, std::string const& text)
     return log;
 }
 
+// The info log of the two stages linked, or why they did not compile.
+std::string LinkLog(std::string const& vertexText, std::string const& pixelText)
+{
+    GLuint const program = glCreateProgram();
+    for (auto const& [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vertexText}, std::pair{GLenum(GL_FRAGMENT_SHADER), pixelText}})
+    {
+        GLuint const shader = glCreateShader(type);
+        char const* source = text.c_str();
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint status = 0, length = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(0, length)), '\0');
+    if (length > 0)
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+    glDeleteProgram(program);
+    log = log.c_str();
+    if (status != GL_TRUE && log.empty())
+        log = "linking failed";
+    return log;
+}
+
 class ShaderTextsOnDeviceTest : public ::testing::Test
 {
 protected:
@@ -135,6 +162,7 @@ TEST_F(ShaderTextsOnDeviceTest, EveryTextCompilesAndLinksCleanlyForEveryFlagCase
             ShaderSources const sources = _manager.GetShaderSources({StringId(shader.name), flags.flags});
             EXPECT_EQ(CompileLog(GL_VERTEX_SHADER, sources.texts[0]), "");
             EXPECT_EQ(CompileLog(GL_FRAGMENT_SHADER, sources.texts[1]), "");
+            EXPECT_EQ(LinkLog(sources.texts[0], sources.texts[1]), "");
             for (std::size_t k = 0; k < 4; ++k)
                 EXPECT_EQ(sources.texts[2 + k], k < shader.outputs.size() ? shader.outputs[k] : "") << "output " << k;
             // The device keeps only programs that link with an empty log.

@@ -16,6 +16,9 @@ varying vec4 clipB;
 varying vec4 globalClipA;
 varying vec4 globalClipB;
 varying vec4 clipPosition;
+#ifdef USE_CIRCLES
+varying vec2 circleCoordinate;
+#endif
 
 bool Clipped()
 {
@@ -27,5 +30,9 @@ void main()
 {
     if (Clipped())
         discard;
+#ifdef USE_CIRCLES
+    if (dot(circleCoordinate, circleCoordinate) > 1.0)
+        discard;
+#endif
     gl_FragData[0] = vec4(-gl_FragCoord.z, gl_FragCoord.z, 0.0, 0.0);
 }

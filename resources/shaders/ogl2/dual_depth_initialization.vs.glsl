@@ -1,7 +1,9 @@
 // Geometry vertex stage: positions, normals, texture coordinates and colours into world space and clip space.
 // Buffers: "Mesh" (world, world-view-projection and normal matrices, eight object clip planes) and
 // "RenderQueue" (target and viewport sizes, eight global clip planes). Planes are in world space and keep
-// n.p + d >= 0.
+// n.p + d >= 0. "USE_WIDE_LINES" widens a segment by "LineWidth" pixels across its screen direction towards
+// position 1; "USE_CIRCLES" moves a point to the corner its last colour codes, with a round outline;
+// "FULLSCREEN_QUAD" lays the unit square over the viewport, its texture coordinates spanning the picture.
 // What the flags need from the vertices.
 #if defined(USE_FRONT_DIFFUSE_CONSTANT) || defined(USE_FRONT_DIFFUSE_TEXTURE) || defined(USE_FRONT_DIFFUSE_VERTEX_COLOR) || defined(USE_FRONT_SPECULAR_CONSTANT) || defined(USE_FRONT_SPECULAR_TEXTURE) || defined(USE_FRONT_SPECULAR_VERTEX_COLOR) || defined(USE_BACK_DIFFUSE_CONSTANT) || defined(USE_BACK_DIFFUSE_TEXTURE) || defined(USE_BACK_DIFFUSE_VERTEX_COLOR) || defined(USE_BACK_SPECULAR_CONSTANT) || defined(USE_BACK_SPECULAR_TEXTURE) || defined(USE_BACK_SPECULAR_VERTEX_COLOR)
 #define HAS_NORMALS
@@ -16,13 +18,28 @@
 #define HAS_LIGHTS
 #endif
 attribute vec3 position0;
-#ifdef HAS_NORMALS
+#ifdef USE_WIDE_LINES
+attribute vec3 position1;
+#endif
+#ifdef USE_CIRCLES
+// The corner code follows the vertex colour when the vertices carry one.
+#if defined(HAS_COLORS) && !defined(FULLSCREEN_QUAD)
+attribute vec4 color1;
+#define CORNER_CODE color1
+#else
+attribute vec4 color0;
+#define CORNER_CODE color0
+#endif
+varying vec2 circleCoordinate;
+#endif
+// The full-viewport quad carries positions only: its normal faces the viewer and its colour is white.
+#if defined(HAS_NORMALS) && !defined(FULLSCREEN_QUAD)
 attribute vec3 normal0;
 #endif
-#ifdef HAS_TEXTURE_COORDINATES
+#if defined(HAS_TEXTURE_COORDINATES) && !defined(FULLSCREEN_QUAD)
 attribute vec2 texCoord0;
 #endif
-#ifdef HAS_COLORS
+#if defined(HAS_COLORS) && !defined(FULLSCREEN_QUAD)
 attribute vec4 color0;
 #endif
 #ifdef HAS_NORMALS
@@ -52,6 +69,8 @@ uniform vec4 Mesh_vs_r16;
 uniform vec4 Mesh_vs_r17;
 uniform vec4 Mesh_vs_r18;
 uniform vec4 Mesh_vs_r19;
+uniform vec4 RenderQueue_vs_r0;
+uniform vec4 LineWidth_vs_r0;
 uniform vec4 RenderQueue_vs_r2;
 uniform vec4 RenderQueue_vs_r3;
 uniform vec4 RenderQueue_vs_r4;
@@ -66,7 +85,23 @@ void main()
     vec4 homogeneous = Mesh_vs_r0 * vec4(position0, 1.0);
     vec3 world = homogeneous.xyz / homogeneous.w;
     gl_Position = Mesh_vs_r4 * vec4(position0, 1.0);
-    clipPosition = gl_Position;
+#if defined(USE_WIDE_LINES) || defined(USE_CIRCLES)
+    // Half the width in clip units: pixels over half the viewport's pixels, times w.
+    vec2 halfWidth = 0.5 * LineWidth_vs_r0.x * 2.0 / max(RenderQueue_vs_r0.zw, vec2(1.0)) * gl_Position.w;
+#endif
+#ifdef USE_WIDE_LINES
+    vec4 second = Mesh_vs_r4 * vec4(position1, 1.0);
+    vec2 along = (second.xy / second.w - gl_Position.xy / gl_Position.w) * RenderQueue_vs_r0.zw;
+    if (dot(along, along) > 0.0)
+        gl_Position.xy += normalize(vec2(-along.y, along.x)) * halfWidth;
+#endif
+#ifdef USE_CIRCLES
+    circleCoordinate = sign(vec2(CORNER_CODE.r - CORNER_CODE.g, CORNER_CODE.b - CORNER_CODE.a));
+    gl_Position.xy += circleCoordinate * halfWidth;
+#endif
+#ifdef FULLSCREEN_QUAD
+    gl_Position = vec4(position0.xy, 0.0, 1.0);
+#endif
     clipA = vec4(1.0);
     clipB = vec4(1.0);
     globalClipA = vec4(1.0);
@@ -119,6 +154,17 @@ void main()
 #ifdef USE_GLOBAL_CLIPPLANE7
     globalClipB.w = dot(RenderQueue_vs_r9.xyz, world) + RenderQueue_vs_r9.w;
 #endif
+#ifdef FULLSCREEN_QUAD
+#ifdef HAS_NORMALS
+    worldNormal = vec3(0.0, 0.0, 1.0);
+#endif
+#ifdef HAS_TEXTURE_COORDINATES
+    textureCoordinate = position0.xy * 0.5 + 0.5;
+#endif
+#ifdef HAS_COLORS
+    vertexColor = vec4(1.0);
+#endif
+#else
 #ifdef HAS_NORMALS
     worldNormal = (Mesh_vs_r8 * vec4(normal0, 0.0)).xyz;
 #endif
@@ -128,4 +174,6 @@ void main()
 #ifdef HAS_COLORS
     vertexColor = color0;
 #endif
+#endif
+    clipPosition = gl_Position;
 }

@@ -36,6 +36,9 @@ varying vec4 clipB;
 varying vec4 globalClipA;
 varying vec4 globalClipB;
 varying vec4 clipPosition;
+#ifdef USE_CIRCLES
+varying vec2 circleCoordinate;
+#endif
 
 uniform vec4 PhongMaterial_ps_r0[19];
 uniform vec4 PhongMaterial_ps_r19;
@@ -232,6 +235,10 @@ void main()
 {
     if (Clipped())
         discard;
+#ifdef USE_CIRCLES
+    if (dot(circleCoordinate, circleCoordinate) > 1.0)
+        discard;
+#endif
     vec2 uv = clipPosition.xy / clipPosition.w * 0.5 + 0.5;
     vec2 previous = texture2D(PreviousLayerTexture_ps, uv).xy;
     float nearest = -previous.x;

@@ -32,6 +32,9 @@ varying vec4 clipB;
 varying vec4 globalClipA;
 varying vec4 globalClipB;
 varying vec4 clipPosition;
+#ifdef USE_CIRCLES
+varying vec2 circleCoordinate;
+#endif
 
 uniform vec4 PhongMaterial_ps_r0[19];
 uniform vec4 PhongMaterial_ps_r19;
@@ -225,5 +228,9 @@ void main()
 {
     if (Clipped())
         discard;
+#ifdef USE_CIRCLES
+    if (dot(circleCoordinate, circleCoordinate) > 1.0)
+        discard;
+#endif
     gl_FragData[0] = Shade();
 }
