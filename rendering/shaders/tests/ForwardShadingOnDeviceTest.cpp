@@ -34,6 +34,7 @@ struct ShadingCase
     std::vector<Float4> clipPlanes;
     float opacity;
     bool drawn;
+    bool fullViewport = false; ///< drawn as the full-viewport quad, which has no mesh opacity
 };
 
 // The README's model for one light on a front face with normal (0, 0, 1): the colour as 0-1 values.
@@ -46,7 +47,7 @@ Float4 Expected(ShadingCase const& c, bool lit)
     Float4 out{};
     for (int i = 0; i < 3; ++i)
         out[i] = c.ambient[i] + (lit ? c.lightColor[i] * c.diffuse[i] * nl : 0.0f);
-    out[3] = std::clamp(c.ambient[3] + (lit ? c.diffuse[3] : 0.0f), 0.0f, 1.0f) * c.opacity;
+    out[3] = std::clamp(c.ambient[3] + (lit ? c.diffuse[3] : 0.0f), 0.0f, 1.0f) * (c.fullViewport ? 1.0f : c.opacity);
     return out;
 }
 

@@ -224,7 +224,9 @@ vec4 Shade()
     AddLight(RenderQueue_ps_r7, RenderQueue_ps_r8.xyz, n, diffuse, specular, shininess, normalization, lit);
 #endif
     lit.a = clamp(ambient.a + diffuse.a, 0.0, 1.0);
+#ifndef FULLSCREEN_QUAD
     lit.a *= Mesh_ps_r0.x;
+#endif
     return lit;
 }
 
