@@ -1,0 +1,179 @@
+// The forward program drawn with hand-filled buffers on the OpenGL 2 device: the read-back pixel follows
+// the lighting model, clip planes and opacity that the shader folder's README states.
+
+#include "HeadlessGlContext.h"
+
+#include "rendering/ogl2/Device.h"
+#include "rendering/pipeline/Pipeline.h"
+#include "rendering/shaders/ShaderSourceManager.h"
+#include "rendering/utilities/Vertices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+using TrevOgl2Test::HeadlessGlContext;
+using Float4 = std::array<float, 4>;
+
+struct ShadingCase
+{
+    char const* what;
+    std::vector<char const*> flags;
+    Float4 ambient, diffuse;
+    Float4 lightColor, lightDirection;
+    std::vector<Float4> clipPlanes;
+    float opacity;
+    bool drawn;
+    bool fullViewport = false; ///< drawn as the full-viewport quad, which has no mesh opacity
+};
+
+// The README's model for one light on a front face with normal (0, 0, 1): the colour as 0-1 values.
+Float4 Expected(ShadingCase const& c, bool lit)
+{
+    Float4 n{0, 0, 1, 0};
+    float const length = std::sqrt(c.lightDirection[0] * c.lightDirection[0] + c.lightDirection[1] * c.lightDirection[1] +
+                                   c.lightDirection[2] * c.lightDirection[2]);
+    float const nl = std::max(0.0f, -c.lightDirection[2] / length * n[2]);
+    Float4 out{};
+    for (int i = 0; i < 3; ++i)
+        out[i] = c.ambient[i] + (lit ? c.lightColor[i] * c.diffuse[i] * nl : 0.0f);
+    out[3] = std::clamp(c.ambient[3] + (lit ? c.diffuse[3] : 0.0f), 0.0f, 1.0f) * (c.fullViewport ? 1.0f : c.opacity);
+    return out;
+}
+
+class ForwardShadingOnDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        _gl = std::make_unique<HeadlessGlContext>();
+        if (!_gl->Problem().empty())
+            GTEST_SKIP() << _gl->Problem();
+        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
+        ASSERT_TRUE(_device->Validate());
+        _manager = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR),
+                                                         ".vs.glsl", ".ps.glsl");
+        _context = Pipeline::CreateGpuContext(_device, _manager);
+    }
+
+    ConstantBufferId Buffer(std::vector<Float4> const& entries)
+    {
+        auto const size = static_cast<unsigned>(entries.size() * sizeof(Float4));
+        ConstantBufferId const id = _context->CreateConstantBuffer(size);
+        _context->UpdateConstantBuffer(id, entries.data(), size);
+        _buffers.push_back(id);
+        return id;
+    }
+
+    void TearDown() override
+    {
+        for (ConstantBufferId id : _buffers)
+            _context->DestroyConstantBuffer(id);
+    }
+
+    std::unique_ptr<HeadlessGlContext> _gl;
+    std::shared_ptr<Ogl2::Device> _device;
+    std::shared_ptr<ShaderSourceManager> _manager;
+    std::shared_ptr<IGpuContext> _context;
+    std::vector<ConstantBufferId> _buffers;
+};
+
+TEST_F(ForwardShadingOnDeviceTest, PixelsFollowTheLightingModelClipPlanesAndOpacity)
+{
+    Float4 const off{0, 0, 0, 1};
+    std::vector<ShadingCase> const cases{
+        {"constant ambient", {"USE_FRONT_AMBIENT_CONSTANT"}, {0.2f, 0.4f, 0.6f, 1}, off, off, off, {}, 1, true},
+        {"lit diffuse", {"USE_FRONT_AMBIENT_CONSTANT", "USE_FRONT_DIFFUSE_CONSTANT", "USE_DIRECTIONAL_LIGHT0"},
+         {0.1f, 0.2f, 0.3f, 1}, {0.6f, 0.4f, 0.2f, 1}, {1, 0.5f, 1, 1}, {0, -0.6f, -0.8f, 1}, {}, 1, true},
+        {"light from behind", {"USE_FRONT_AMBIENT_CONSTANT", "USE_FRONT_DIFFUSE_CONSTANT", "USE_DIRECTIONAL_LIGHT0"},
+         {0.1f, 0.2f, 0.3f, 1}, {0.6f, 0.4f, 0.2f, 1}, {1, 1, 1, 1}, {0, 0, 1, 1}, {}, 1, true},
+        {"half opacity", {"USE_FRONT_AMBIENT_CONSTANT"}, {0.2f, 0.4f, 0.6f, 1}, off, off, off, {}, 0.5f, true},
+        // Plane x + 2 >= 0 keeps the square (x in [-1, 1]); x - 2 >= 0 removes it.
+        {"kept by its clip plane", {"USE_FRONT_AMBIENT_CONSTANT", "USE_CLIPPLANE0"}, {0.2f, 0.4f, 0.6f, 1}, off, off,
+         off, {{1, 0, 0, 2}}, 1, true},
+        {"removed by its clip plane", {"USE_FRONT_AMBIENT_CONSTANT", "USE_CLIPPLANE0"}, {0.2f, 0.4f, 0.6f, 1}, off,
+         off, off, {{1, 0, 0, -2}}, 1, false},
+    };
+    for (ShadingCase const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::uint64_t flags = 0;
+        bool lit = false;
+        for (char const* name : c.flags)
+        {
+            flags |= _manager->FindFlag(StringId(name)).second;
+            lit = lit || std::string(name).find("LIGHT") != std::string::npos;
+        }
+        // Identity world, world-view-projection and normal matrices, then the clip planes.
+        std::vector<Float4> mesh;
+        for (int m = 0; m < 3; ++m)
+            for (int column = 0; column < 4; ++column)
+            {
+                Float4 v{0, 0, 0, 0};
+                v[column] = 1;
+                mesh.push_back(v);
+            }
+        mesh.insert(mesh.end(), c.clipPlanes.begin(), c.clipPlanes.end());
+        std::vector<Float4> material(19, off);
+        material[0] = c.ambient;
+        material[3] = c.diffuse;
+        material[18] = {10, 1, 10, 1};
+        if (lit)
+        {
+            material.push_back(c.lightColor);
+            material.push_back(c.lightDirection);
+        }
+        GpuContextConfiguration configuration;
+        configuration.vertexDescription = GetVertexPNDescription();
+        configuration.shaderKey = {StringId("forward_rendering"), flags};
+        configuration.vertexShaderMapping.constantBuffers.push_back({StringId("Mesh"), Buffer(mesh)});
+        configuration.pixelShaderMapping.constantBuffers.push_back({StringId("Mesh"), Buffer({{c.opacity, 0, 0, 1}})});
+        configuration.pixelShaderMapping.constantBuffers.push_back({StringId("PhongMaterial"), Buffer(material)});
+        RenderTargetResourceDescription d;
+        d.size = Size{4, 4};
+        d.format = PixelFormats::R8G8B8A8;
+        ImageResourceId const target = _context->CreateRenderTargetResource(d);
+        _context->Clear(target, 0, 0, 0, 0);
+        configuration.renderTargets.push_back({StringId("color"), target, 2});
+
+        VertexP corners[6];
+        FillUnitSquare(corners, 0.5f);
+        VertexBufferId const vertices = _context->CreateVertexBuffer(6, configuration.vertexDescription, false);
+        MappedVertexBuffer const mapped = _context->Map(vertices);
+        ASSERT_NE(mapped.data, nullptr);
+        for (int i = 0; i < 6; ++i)
+        {
+            VertexPN const v(MMPoint3d<float>(corners[i].x, corners[i].y, corners[i].z), MMPoint3d<float>(0, 0, 1));
+            std::memcpy(static_cast<unsigned char*>(mapped.data) + i * sizeof(VertexPN), &v, sizeof(VertexPN));
+        }
+        _context->Unmap(mapped);
+        _context->SetConfiguration(configuration);
+        _context->Draw(vertices, 0, 6);
+
+        std::vector<std::array<unsigned char, 4>> pixels(16);
+        ImageDescription out;
+        out.size = Size{4, 4};
+        out.format = PixelFormats::R8G8B8A8;
+        out.rowOrder = 1;
+        out.data = pixels.data();
+        _context->ExtractImageData(target, out);
+        Float4 const expected = c.drawn ? Expected(c, lit) : Float4{0, 0, 0, 0};
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(pixels[5][channel], expected[channel] * 255.0f, 1.0f) << "channel " << channel;
+        _context->DestroyVertexBuffer(vertices);
+        _context->DestroyImageResource(target);
+    }
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering
