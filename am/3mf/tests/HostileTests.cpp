@@ -27,15 +27,6 @@ std::size_t CountFiles(std::string const& folder)
     return count;
 }
 
-std::string MakePackage(std::string const& what)
-{
-    std::string const path = TrevTest::ScratchPath(what + ".3mf");
-    auto const made = TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + THREEMF_TEST_DIR "/make_package.py " + what +
-                                        " " + path);
-    EXPECT_EQ(made.status, 0) << made.output;
-    return path;
-}
-
 class Hostile : public ::testing::TestWithParam<HostileRow>
 {
 };

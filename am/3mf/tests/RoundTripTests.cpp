@@ -31,15 +31,6 @@ TEST(RoundTrip, BoxComesBackInXmlAndBinaryForm)
 namespace
 {
 
-std::string MakePackage(std::string const& what)
-{
-    std::string const path = TrevTest::ScratchPath(what + ".3mf");
-    auto const made = TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + THREEMF_TEST_DIR "/make_package.py " + what +
-                                        " " + path);
-    EXPECT_EQ(made.status, 0) << made.output;
-    return path;
-}
-
 // The distinct points of the mesh in millimetres, four decimals, sorted.
 std::vector<std::string> Points(MStlBase const& mesh)
 {

@@ -63,6 +63,16 @@ inline ReadResult ReadMeshes(std::string const& path, Format_3MF::PackageReadOpt
     return result;
 }
 
+/// Writes the package case `what` of make_package.py into the scratch folder; answers its path.
+inline std::string MakePackage(std::string const& what)
+{
+    std::string const path = TrevTest::ScratchPath(what + ".3mf");
+    auto const made = TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + THREEMF_TEST_DIR "/make_package.py " + what +
+                                        " " + path);
+    EXPECT_EQ(made.status, 0) << made.output;
+    return path;
+}
+
 /// Runs a python3 script (given as text) with the arguments; answers its status and output.
 inline TrevTest::CommandResult RunPython(std::string const& script, std::string const& arguments)
 {
