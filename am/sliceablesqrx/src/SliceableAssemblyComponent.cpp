@@ -147,16 +147,19 @@ bool SliceableSubComponents::_OnSliceContext(ContextSlice& context) const
     M2DSlice& s = *context.target;
     M2DSliceTempDefaultTypeBackup backup(s, m_typeInfo, true);
     for (auto const& sliceable : m_sliceables)
-    {
-        M2DSlice working(s.GetZArea());
-        M2DSliceUtilities::CopyDefaultTypeInfo(working, s);
-        SliceContextAssemblyComponent sub;
-        sub.zArea = context.zArea;
-        sub.target = &working;
-        sub.parentSlice = &s;
-        sliceable->SliceContext(sub);
-    }
+        SliceIntoParent(*sliceable, context.zArea, s);
     return true;
+}
+
+void SliceIntoParent(ISliceable const& component, M2DSliceZArea const& zArea, M2DSlice& parent)
+{
+    M2DSlice working(parent.GetZArea());
+    M2DSliceUtilities::CopyDefaultTypeInfo(working, parent);
+    SliceContextAssemblyComponent sub;
+    sub.zArea = zArea;
+    sub.target = &working;
+    sub.parentSlice = &parent;
+    component.SliceContext(sub);
 }
 
 } // namespace TrevAM

@@ -183,15 +183,7 @@ bool SliceableAssemblyComponentInstance::_OnSliceContext(ContextSlice& context) 
     }
 
     for (auto const& sub : m_subComponents)
-    {
-        M2DSlice working(s.GetZArea());
-        M2DSliceUtilities::CopyDefaultTypeInfo(working, s);
-        SliceContextAssemblyComponent subContext;
-        subContext.zArea = context.zArea;
-        subContext.target = &working;
-        subContext.parentSlice = &s;
-        sub->SliceContext(subContext);
-    }
+        SliceIntoParent(*sub, context.zArea, s);
 
     if (m_unprocessedShape != nullptr)
     {

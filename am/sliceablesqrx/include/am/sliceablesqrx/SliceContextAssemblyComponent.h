@@ -16,4 +16,8 @@ public:
     M2DSlice* parentSlice = nullptr; ///< not owned
 };
 
+/// Slices `component` at `zArea` into a fresh working slice that carries the default types of `parent`;
+/// the component merges its result into `parent` by its build mode.
+void SliceIntoParent(ISliceable const& component, M2DSliceZArea const& zArea, M2DSlice& parent);
+
 } // namespace TrevAM
