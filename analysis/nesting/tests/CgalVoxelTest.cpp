@@ -80,7 +80,9 @@ TEST(CgalVoxelCheck, ATriangleMarksTheCellsItMeets)
                 for (long z = -1; z <= 21; ++z)
                 {
                     if (Meets(t, s, x, y, z, -epsilon))
+                    {
                         EXPECT_TRUE(cells.count({x, y, z})) << "missed cell " << x << "," << y << "," << z;
+                    }
                 }
     }
 }
