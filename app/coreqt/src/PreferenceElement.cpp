@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <exception>
+#include <sstream>
 
 namespace
 {
@@ -30,6 +31,21 @@ template <class T> T Parse(char const* text, T const&)
 std::string Parse(char const* text, std::string const&)
 {
     return text == nullptr ? std::string() : std::string(text);
+}
+
+/// Four numbers red, green, blue, alpha; one above 1 is a 0-255 value. Fewer
+/// than four give the undefined marker: red, green, blue 0 and alpha -1.
+TrevSDK::Common::Color Parse(char const* text, TrevSDK::Common::Color const&)
+{
+    std::istringstream in(text == nullptr ? std::string() : std::string(text));
+    float channels[4] = {};
+    for (float& channel : channels)
+        if (!(in >> channel))
+            return TrevSDK::Common::Color(0.0f, 0.0f, 0.0f, -1.0f);
+    for (float& channel : channels)
+        if (channel > 1.0f)
+            channel /= 255.0f;
+    return TrevSDK::Common::Color(channels[0], channels[1], channels[2], channels[3]);
 }
 
 bool Parse(char const* text, bool const& current)
@@ -66,7 +82,7 @@ template <class T> bool CPreferenceElementSimple<T>::Save(TrevSAX::MXMLWriterBas
     {
         return writer.WriteTaggedCharacterData(m_name.c_str(), GetText());
     }
-    catch (std::exception const&)
+    catch (...)
     {
         return false;
     }
@@ -78,7 +94,7 @@ template <class T> bool CPreferenceElementSimple<T>::Save(MSAXWriter& writer)
     {
         return writer.WriteValue(m_name.c_str(), GetText());
     }
-    catch (std::exception const&)
+    catch (...)
     {
         return false;
     }

@@ -50,7 +50,7 @@ bool PreferencePropertyEncryptedString::Element::Save(TrevSAX::MXMLWriterBase& w
     {
         return _Refresh() && writer.WriteTaggedCharacterData(m_name.c_str(), stored);
     }
-    catch (std::exception const&)
+    catch (...)
     {
         return false;
     }
@@ -62,7 +62,7 @@ bool PreferencePropertyEncryptedString::Element::Save(MSAXWriter& writer)
     {
         return _Refresh() && writer.WriteValue(m_name.c_str(), stored);
     }
-    catch (std::exception const&)
+    catch (...)
     {
         return false;
     }

@@ -73,7 +73,7 @@ public:
         {
             saved = CPreferenceRoot::Save(_path.c_str());
         }
-        catch (std::exception const&)
+        catch (...)
         {
             saved = false;
         }
