@@ -1,12 +1,11 @@
 #include "app/coreqt/NewVersionService.h"
 
-#include "app/core/JsonTree.h"
+#include "app/core/VersionReply.h"
 #include "app/core/OEM.h"
 
 #include <cctype>
 #include <charconv>
 #include <iostream>
-#include <stdexcept>
 #include <vector>
 
 namespace
@@ -56,21 +55,6 @@ std::string Encode(std::string const& value)
     return out;
 }
 
-bool IsWebAddress(std::string const& uri)
-{
-    auto const starts = [&uri](char const* prefix)
-    {
-        std::string const p(prefix);
-        if (uri.size() <= p.size())
-            return false;
-        for (std::size_t i = 0; i < p.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(uri[i])) != p[i])
-                return false;
-        return true;
-    };
-    return starts("http://") || starts("https://");
-}
-
 class NewVersionService final : public INewVersionService
 {
 public:
@@ -108,24 +92,14 @@ private:
     {
         if (!success)
             return;
-        JsonTree root;
-        try
-        {
-            root = JsonTree::Parse(std::string(bytes.begin(), bytes.end()));
-        }
-        catch (std::runtime_error const& e)
-        {
-            std::cerr << e.what() << '\n';
+        std::string error;
+        std::optional<VersionReply> const reply = ParseVersionReply(std::string(bytes.begin(), bytes.end()), &error);
+        if (!error.empty())
+            std::cerr << error << '\n';
+        if (!reply)
             return;
-        }
-        JsonTree const version = root.GetMember("Info").GetMember("Version");
-        JsonTree const major = version.GetMember("Major");
-        JsonTree const minor = version.GetMember("Minor");
-        JsonTree const address = root.GetMember("Uri");
-        if (!major.IsNumber() || !minor.IsNumber() || !address.IsString() || !IsWebAddress(address.GetString()))
-            return;
-        std::string const text = std::to_string(major.GetInteger()) + "." + std::to_string(minor.GetInteger());
-        std::string const link = address.GetString();
+        std::string const text = reply->version;
+        std::string const link = reply->uri;
         queue.RunOnUIThread(
             [&uri, &newVersion, text, link]
             {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/coreqt/PreferenceElement.h"
+#include "app/core/PreferenceElement.h"
 #include "app/frameworkqt/IPropertyMap.h"
 
 #include <functional>

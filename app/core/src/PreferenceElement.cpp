@@ -1,4 +1,4 @@
-#include "app/coreqt/PreferenceElement.h"
+#include "app/core/PreferenceElement.h"
 
 #include "fileio/sax/MSAXWriter.h"
 #include "fileio/sax/MXMLWriter.h"
