@@ -2,6 +2,7 @@
 
 #include "app/core/IOperation.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,7 +44,7 @@ public:
     std::string GetName() const override { return _name; }
     float GetProgressValue() const override { return _progress.value; }
     std::string GetProgressMessage() const override { return _progress.message; }
-    bool GetProgressComplete() const override { return _progress.complete; }
+    bool GetProgressComplete() const override { return _progress.complete.load(); }
     std::string GetErrorMessage() const override { return _progress.error; }
     float GetEstimatedExecutionTime() const override { return _progress.estimated; }
     float GetRemainingExecutionTime() const override { return _progress.remaining; }
@@ -69,7 +70,7 @@ private:
     struct ProgressData
     {
         float value = 0.0f;
-        bool complete = false;
+        std::atomic<bool> complete{false}; ///< also written by the worker when the work returned
         std::string message;
         std::string error;
         float estimated = -1.0f;
