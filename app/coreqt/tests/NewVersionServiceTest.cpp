@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <thread>
 
 namespace
@@ -97,12 +99,15 @@ TEST_F(NewVersionFixture, RepliesPublishOnlyCompleteWebAnswers)
     {
         Node<IPropertyString>(*map, "uri").SetValue("");
         Node<IPropertyString>(*map, "new_version").SetValue("");
+        QSignalSpy published(dynamic_cast<QObject*>(&Node<IPropertyString>(*map, "new_version")),
+                             SIGNAL(valueChanged()));
         service->Update(2, 1, 17);
         network.Reply(row.body, row.success);
         EXPECT_EQ(NewVersion(), "") << row.what << ": published only on the UI thread";
         ui->ProcessMessages();
         EXPECT_EQ(Uri(), row.uri) << row.what;
         EXPECT_EQ(NewVersion(), row.version) << row.what;
+        EXPECT_EQ(published.count(), *row.version != '\0' ? 1 : 0) << row.what;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -320,13 +322,23 @@ TEST_F(PreferencesFixture, SettingTheCurrentValueSignalsNothing)
 {
     auto root = Create(std::chrono::milliseconds(10));
     auto& property = Node<IPropertyBool>(*map, "operations/autoplacement/m_parts_all");
-    root->GetOperationPreferences().GetAutoplacementPreferences()->m_parts_all.Set(true);
+    auto* const node = dynamic_cast<QObject*>(&property);
+    ASSERT_NE(node, nullptr);
+    QSignalSpy shown(node, SIGNAL(valueChanged()));
+    PreferenceBool& preference = root->GetOperationPreferences().GetAutoplacementPreferences()->m_parts_all;
+    preference.Set(true);
     property.SetValue(true);
     QElapsedTimer spin;
     spin.start();
     while (spin.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(shown.count(), 0);
     EXPECT_FALSE(Exists(path)) << "no change, so no save was scheduled";
+
+    preference.Set(false);
+    EXPECT_EQ(shown.count(), 1) << "a real change reaches the user interface once";
+    EXPECT_FALSE(property.GetValue());
+    EXPECT_TRUE(CoreQtTest::ProcessEventsUntil([&] { return Exists(path); }));
 }
 
 } // namespace
