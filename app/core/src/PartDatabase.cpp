@@ -106,6 +106,7 @@ bool PartDatabase::TryGetLockedSTLReferences(std::set<std::uint64_t> const& ids,
     {
         if (ids.count(part->GetID()) == 0)
             continue;
+        locks.erase(part->GetID()); // a lock this caller already holds is given back before the new attempt
         auto lock = part->TryGetLockedStlBase();
         if (lock == nullptr)
         {
@@ -127,7 +128,7 @@ void PartDatabase::GetLockedSTLReferences(std::set<std::uint64_t> const& ids, Pa
     for (auto const& part : GetItems())
         if (ids.count(part->GetID()) != 0)
         {
-            locks[part->GetID()].reset();
+            locks.erase(part->GetID()); // given back first: waiting on a lock this caller holds never ends
             locks[part->GetID()] = std::make_unique<LockedResource<MStlBase>>(part->GetLockedStlBase());
         }
 }

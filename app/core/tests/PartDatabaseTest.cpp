@@ -119,6 +119,9 @@ TEST_F(DatabaseFixture, LocksMeshesOfASet)
     }
     EXPECT_TRUE(parts.TryGetLockedSTLReferences({1, 2}, locks));
     EXPECT_EQ(locks.size(), 2u);
+    EXPECT_TRUE(parts.TryGetLockedSTLReferences({1, 2}, locks)) << "locks already held are taken again";
+    parts.GetLockedSTLReferences({1}, locks);
+    EXPECT_EQ(locks.size(), 2u);
     locks.clear();
     parts.GetLockedSTLReferences({2, 7}, locks);
     ASSERT_EQ(locks.size(), 1u);
