@@ -35,7 +35,8 @@ public:
 private:
     void _Post(OperationProgressUpdate const& update)
     {
-        _operation._PostToUIThread(_queue, [update](OperationBase& operation) { operation._UpdateProgressValue(update); });
+        _operation._PostToUIThread(
+            _queue, [update](OperationBase& operation) { operation._UpdateProgressValue(update); });
     }
 
     IUIUpdateQueue& _queue;

@@ -101,7 +101,8 @@ TEST(CommandManagerTest, HandlerExceptionIsLoggedWithoutParameters)
     ApplicationContext context;
     CoreTest::TestLogger logger;
     auto commands = CreateCommandManager(context, logger);
-    commands->RegisterCommand("LogIn", [](ApplicationContext&, Parameters const&) { throw std::runtime_error("refused"); });
+    commands->RegisterCommand(
+        "LogIn", [](ApplicationContext&, Parameters const&) { throw std::runtime_error("refused"); });
     commands->RegisterJsonCommand("LogIn", [](ApplicationContext&, JsonTree const&) { throw 7; });
     commands->InvokeCommand("LogIn?user=ann&password=secret");
     commands->InvokeCommand(R"({"name":"LogIn","parameters":{"password":"secret"}})");

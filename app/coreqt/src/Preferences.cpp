@@ -21,7 +21,10 @@ namespace
 class PreferenceBase final : public CPreferenceRoot, public IPreferenceSection
 {
 public:
-    PreferenceBase(std::string path, ILogger& logger) : CPreferenceRoot("root"), _path(std::move(path)), _logger(logger) {}
+    PreferenceBase(std::string path, ILogger& logger)
+        : CPreferenceRoot("root"), _path(std::move(path)), _logger(logger)
+    {
+    }
     ~PreferenceBase() override
     {
         SaveFile();

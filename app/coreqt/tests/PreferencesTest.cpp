@@ -156,7 +156,8 @@ TEST_F(PreferencesFixture, ValuesSetInCodeOrQmlAreSavedSoonAndReloaded)
         root->GetProfilesPreferences().SetSelectedProfile("material", "ignored");
         root->GetPrinterPreferences().SetTemperature(1, 215);
         root->GetPrinterPreferences().SetTemperature(2, 999);
-        ASSERT_TRUE(CoreQtTest::ProcessEventsUntil([&] { return Exists(path); })) << "saved without waiting for the end";
+        ASSERT_TRUE(CoreQtTest::ProcessEventsUntil([&] { return Exists(path); }))
+            << "saved without waiting for the end";
         std::string const saved = ReadFile(path);
         EXPECT_NE(saved.find(std::string("7\0005\000", 4)), std::string::npos) << "the new bed temperature";
         // A crash now would keep these values: read them back with a second tree.
@@ -229,7 +230,8 @@ TEST_F(PreferencesFixture, DamagedFilesGiveTheDocumentedValues)
             auto root = Create();
             EXPECT_EQ(root->GetPrinterPreferences().GetTemperature(0), 0) << row.what;
             EXPECT_EQ(root->GetPrinterPreferences().filament_color_1.Get(), Color(0, 0, 0, -1)) << row.what;
-            EXPECT_FALSE(root->GetNetworkPreferences().proxy_enabled.Get()) << row.what << ": an unparsable bool keeps its value";
+            EXPECT_FALSE(root->GetNetworkPreferences().proxy_enabled.Get())
+                << row.what << ": an unparsable bool keeps its value";
             EXPECT_EQ(root->GetNetworkPreferences().proxy_port.Get(), 80) << row.what;
             EXPECT_FALSE(root->GetOperationPreferences().GetFixingPreferences()->autofix_on_import.Get()) << row.what;
         }
@@ -249,7 +251,8 @@ TEST_F(PreferencesFixture, ProxyPasswordIsStoredEncryptedWithAFreshIVEachSave)
         auto root = Create();
         EXPECT_EQ(root->GetNetworkPreferences().GetProxyPassword(), "");
     }
-    EXPECT_NE(ReadFile(path).find(std::string("<\0p\0r\0o\0x\0y\0_\0p\0a\0s\0s\0w\0o\0r\0d\0>\0<\0/", 34)), std::string::npos)
+    EXPECT_NE(ReadFile(path).find(std::string("<\0p\0r\0o\0x\0y\0_\0p\0a\0s\0s\0w\0o\0r\0d\0>\0<\0/", 34)),
+              std::string::npos)
         << "never set: stored as empty text";
     {
         auto root = Create();

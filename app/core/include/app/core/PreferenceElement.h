@@ -11,7 +11,10 @@
 template <class T> class CPreferenceElementSimple : public CPreferenceElementSimpleBase
 {
 public:
-    CPreferenceElementSimple(std::string name, T value) : CPreferenceElementSimpleBase(std::move(name)), value(std::move(value)) {}
+    CPreferenceElementSimple(std::string name, T value)
+        : CPreferenceElementSimpleBase(std::move(name)), value(std::move(value))
+    {
+    }
 
     /// Writes the value; false (nothing of it written) when the writer refuses
     /// its text, for instance a control character.

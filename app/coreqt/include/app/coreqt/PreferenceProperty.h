@@ -83,7 +83,9 @@ using PreferenceBool = PreferenceProperty<bool, IPropertyBool>;
 using PreferenceInteger = PreferenceProperty<int, IPropertyInteger>;
 using PreferenceReal = PreferenceProperty<double, IPropertyReal>;
 
-template <> inline IPropertyString* PreferenceString::_AddProperty(IPropertyMap& map, std::string const& key, std::string const& value)
+template <>
+inline IPropertyString* PreferenceString::_AddProperty(IPropertyMap& map, std::string const& key,
+                                                       std::string const& value)
 {
     return map.AddString(key, value);
 }
@@ -93,15 +95,21 @@ inline IPropertyColor* PreferenceColor::_AddProperty(IPropertyMap& map, std::str
 {
     return map.AddColor(key, value);
 }
-template <> inline IPropertyBool* PreferenceBool::_AddProperty(IPropertyMap& map, std::string const& key, bool const& value)
+template <>
+inline IPropertyBool* PreferenceBool::_AddProperty(IPropertyMap& map, std::string const& key,
+                                                   bool const& value)
 {
     return map.AddBoolean(key, value);
 }
-template <> inline IPropertyInteger* PreferenceInteger::_AddProperty(IPropertyMap& map, std::string const& key, int const& value)
+template <>
+inline IPropertyInteger* PreferenceInteger::_AddProperty(IPropertyMap& map, std::string const& key,
+                                                         int const& value)
 {
     return map.AddInteger(key, value);
 }
-template <> inline IPropertyReal* PreferenceReal::_AddProperty(IPropertyMap& map, std::string const& key, double const& value)
+template <>
+inline IPropertyReal* PreferenceReal::_AddProperty(IPropertyMap& map, std::string const& key,
+                                                   double const& value)
 {
     return map.AddReal(key, value);
 }
