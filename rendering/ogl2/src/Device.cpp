@@ -157,10 +157,9 @@ void Device::Unlock(ImageResourceId id)
         _images->Unlock(id);
 }
 
-void Device::ExtractImageData(ImageResourceId id, ImageDescription target)
+bool Device::ExtractImageData(ImageResourceId id, ImageDescription target)
 {
-    if (_images)
-        _images->ExtractImageData(id, target);
+    return _images && _images->ExtractImageData(id, target);
 }
 
 SamplerStateId Device::CreateSamplerState(SamplerStateDescription const& description)

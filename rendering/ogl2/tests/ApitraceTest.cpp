@@ -42,12 +42,13 @@ TEST(ApitraceScenario, DISABLED_Frame)
     GpuResourceConfiguration resources;
     resources.renderTargets.colorTargets[0] = device->CreateRenderTargetResource(colour);
     ShaderSources sources;
-    sources.texts[0] = kFlatVs;
-    sources.texts[1] = kFlatPs;
+    sources.vertexSource = kFlatVs;
+    sources.pixelSource = kFlatPs;
     GpuConfiguration gpu;
     gpu.shader = device->CreateShader(sources);
+    gpu.depthTargetBound = true;
     GpuConfigurationId const first = device->CreateConfiguration(gpu);
-    gpu.colorBlendMode = gpu.alphaBlendMode = 3;
+    gpu.dynamicState.colorBlending = gpu.dynamicState.alphaBlending = 3;
     GpuConfigurationId const blended = device->CreateConfiguration(gpu);
     device->SetConfiguration(first, resources);
     marker("TrevRepeat");
