@@ -303,7 +303,7 @@ void Device::SaveExternalState()
         for (std::size_t i = 0; i < 4; ++i)
         {
             DebugInfo info;
-            info.name = kStateEventNames[i];
+            info.label = kStateEventNames[i];
             info.color = Common::Color(0, 1, 0, 1);
             _savedStates->events[i] = _debugEvents->CreateDebugInfo(info);
         }

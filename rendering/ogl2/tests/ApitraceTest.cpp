@@ -26,13 +26,13 @@ TEST(ApitraceScenario, DISABLED_Frame)
     ASSERT_TRUE(gl.Problem().empty()) << gl.Problem();
     RecordingLogger logger;
     DebugConfiguration debug;
-    debug.debugLevel = 3;
+    debug.level = 3;
     debug.logger = &logger;
     auto device = TrevSDK::Rendering::Ogl2::CreateDevice(debug, false);
     ASSERT_TRUE(device->Validate());
     auto marker = [&](char const* name) {
         DebugInfo info;
-        info.name = name;
+        info.label = name;
         device->InsertDebugMarker(device->CreateDebugInfo(info));
     };
     device->SaveExternalState();

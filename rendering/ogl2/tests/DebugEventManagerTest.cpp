@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<DebugEventManager> Make(unsigned level)
     {
         DebugConfiguration configuration;
-        configuration.debugLevel = level;
+        configuration.level = level;
         configuration.logger = &_logger;
         return std::make_unique<DebugEventManager>(configuration, GetParam());
     }
@@ -170,7 +170,7 @@ TEST_P(DebugEventManagerTest, MarkersAreCutBelowTheDriversLimit)
     {
         _logger.lines.clear();
         DebugInfo info;
-        info.name = std::string(c.length, 'n');
+        info.label = std::string(c.length, 'n');
         DebugInfoId const id = manager->CreateDebugInfo(info);
         manager->InsertDebugMarker(id);
         auto const pieces = _logger.With(marker);
@@ -186,8 +186,8 @@ TEST_P(DebugEventManagerTest, EventsBracketGroups)
 {
     auto manager = Make(2);
     DebugInfo info;
-    info.name = "Frame";
-    info.messageId = 5;
+    info.label = "Frame";
+    info.identifier = 5;
     DebugInfoId const id = manager->CreateDebugInfo(info);
     manager->BeginDebugEvent(id);
     EXPECT_EQ(manager->UsesKhrDebug(), _khr);
