@@ -211,7 +211,12 @@ with open(sys.argv[1], 'w') as out:
     for i in range(3000):
         kind = i % 3
         if kind == 0:
-            text = ''.join(random.choice(alphabet) for _ in range(random.randint(1, 24)))
+            if i % 2:
+                text = ''.join(random.choice(alphabet) for _ in range(random.randint(1, 24)))
+            else:
+                numbers = [random.choice(['%g', '%.9g', '%e', '%.3E', '%d.', '.%d', '+%g', '%ge+', '1e%d']) %
+                           random.choice([0, 1, 7, 0.5, -0.25, 1e-3, 3.4028235e38, 1e39]) for _ in range(random.randint(2, 5))]
+                text = random.choice([' ', ';', '; ', 'a']).join(numbers)
             out.write('%s\t%s\n' % (text, colour(text)))
         elif kind == 1:
             parts = [str(random.choice([0, 1, 7, 640, 4294967295, 4294967296, 10**12])) for _ in range(2)]
