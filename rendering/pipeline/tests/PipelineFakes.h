@@ -31,6 +31,7 @@ public:
     std::vector<std::string> debugLabels;
     bool failVertexBuffers = false;
     int liveVertexBuffers = 0;
+    std::uint32_t madeVertexBuffers = 0; ///< vertex buffer i is 500 + i
     std::uint32_t next = 0;
 
     unsigned GetMaximumNumberOfVerticesPerBuffer() const override { return 65532; }
@@ -39,7 +40,7 @@ public:
         if (failVertexBuffers)
             return {};
         ++liveVertexBuffers;
-        return VertexBufferId::Make(500 + next++, 0);
+        return VertexBufferId::Make(500 + madeVertexBuffers++, 0);
     }
     MappedVertexBuffer Map(VertexBufferId id) override { return {_vertices, id}; }
     void Unmap(MappedVertexBuffer) override {}
