@@ -34,17 +34,37 @@ public:
     std::uint32_t madeVertexBuffers = 0; ///< vertex buffer i is 500 + i
     std::uint32_t next = 0;
 
-    unsigned GetMaximumNumberOfVerticesPerBuffer() const override { return 65532; }
-    VertexBufferId CreateVertexBuffer(unsigned, VertexDescription const&, bool) override
+    unsigned maximumVertices = 65532;
+    bool failMaps = false;
+    std::map<std::uint32_t, std::vector<unsigned char>> vertexMemory; ///< live buffers by index
+    std::vector<std::string> vertexCalls;                              ///< creates, maps, unmaps, destroys
+
+    unsigned GetMaximumNumberOfVerticesPerBuffer() const override { return maximumVertices; }
+    VertexBufferId CreateVertexBuffer(unsigned count, VertexDescription const& d, bool) override
     {
         if (failVertexBuffers)
             return {};
         ++liveVertexBuffers;
-        return VertexBufferId::Make(500 + madeVertexBuffers++, 0);
+        std::uint32_t const index = 500 + madeVertexBuffers++;
+        vertexMemory[index].assign(std::size_t{count} * GetStride(d), 0);
+        vertexCalls.push_back("Create " + std::to_string(index) + " " + std::to_string(count));
+        return VertexBufferId::Make(index, 0);
     }
-    MappedVertexBuffer Map(VertexBufferId id) override { return {_vertices, id}; }
-    void Unmap(MappedVertexBuffer) override {}
-    void DestroyVertexBuffer(VertexBufferId) override { --liveVertexBuffers; }
+    MappedVertexBuffer Map(VertexBufferId id) override
+    {
+        vertexCalls.push_back("Map " + std::to_string(id.index));
+        auto const found = vertexMemory.find(id.index);
+        if (failMaps || found == vertexMemory.end())
+            return {nullptr, id};
+        return {found->second.data(), id};
+    }
+    void Unmap(MappedVertexBuffer mapped) override { vertexCalls.push_back("Unmap " + std::to_string(mapped.id.index)); }
+    void DestroyVertexBuffer(VertexBufferId id) override
+    {
+        vertexCalls.push_back("Destroy " + std::to_string(id.index));
+        vertexMemory.erase(id.index);
+        --liveVertexBuffers;
+    }
 
     TextureCapabilities GetTextureCapabilities() const override { return {}; }
     unsigned GetMaximumNumberOfSimultaneousRenderTargets() const override { return 4; }
@@ -108,7 +128,6 @@ private:
         images[index] = d;
         return ImageResourceId::Make(index, 0, kind);
     }
-    unsigned char _vertices[6 * 12] = {};
 };
 
 class RecordingQueue : public ICommandQueue
