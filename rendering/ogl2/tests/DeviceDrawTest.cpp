@@ -306,8 +306,8 @@ TEST_F(DeviceTest, DisposeLeavesAnUnsupportedDevice)
 {
     _device->SaveExternalState();
     _device->SaveExternalState(); // the four state infos are made once
-    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(4, 0)).name, "");
-    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(3, 0)).name, "LoadExternalState");
+    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(4, 0)).label, "");
+    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(3, 0)).label, "LoadExternalState");
     _device->Dispose();
     EXPECT_FALSE(_device->Validate());
     EXPECT_FALSE(_device->IsSupported());
