@@ -71,11 +71,11 @@ TEST_F(FixedPipelineTest, WithoutRenderablesOnlyAlwaysProcessedTechniquesRun)
 
 TEST_F(FixedPipelineTest, RenderablesGoToTheFirstTechniqueOfTheirNameInKeyOrder)
 {
-    for (char const* name : {"t", "t"})
+    for (char const* shader : {"first", "second"})
     {
-        ITechniqueDescription* technique = _description.AppendTechnique(name);
+        ITechniqueDescription* technique = _description.AppendTechnique("t");
         IPassDescription* pass = technique->AddPass("p");
-        pass->AppendDrawGeometry(name == std::string("t") ? "first" : "second");
+        pass->AppendDrawGeometry(shader);
         technique->SetPipeline(&pass, 1);
     }
     NamedRenderable five("5", "t", 5), one("1", "t", 1), three("3", "t", 3), last("max", "t", 4294967295u),
@@ -86,6 +86,7 @@ TEST_F(FixedPipelineTest, RenderablesGoToTheFirstTechniqueOfTheirNameInKeyOrder)
         if (c.rfind("DrawDynamic", 0) == 0)
             draws.push_back(c.substr(12));
     EXPECT_EQ(draws, (std::vector<std::string>{"1", "3", "5", "max"}));
+    EXPECT_EQ(one.drawn.at(0).shaderKey.name, StringId("first")) << "the first technique of the name draws";
     EXPECT_TRUE(lost.drawn.empty());
 }
 
