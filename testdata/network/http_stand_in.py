@@ -1,5 +1,6 @@
 # A small HTTP server for the network service's tests: binds 127.0.0.1 on a free
 # port, prints the port on the first line of stdout and serves until killed.
+# An optional argument names a folder whose files /files/NAME serves.
 #   /echo            the request as text lines: method, headers, form fields, body
 #   /to?url=U        302 to U (with a body that must not reach the caller)
 #   /relative        302 to "echo" (a target without scheme and host)
@@ -12,7 +13,9 @@
 import email.parser
 import email.policy
 import http.server
+import os
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -68,6 +71,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             n = int(path[len('/bytes/'):])
             pattern = bytes(range(251))
             self._reply(200, (pattern * (n // 251 + 1))[:n])
+        elif path.startswith('/files/') and len(sys.argv) > 1:
+            name = os.path.basename(path[len('/files/'):])
+            try:
+                with open(os.path.join(sys.argv[1], name), 'rb') as f:
+                    self._reply(200, f.read())
+            except OSError:
+                self._reply(404, b'no such file')
         elif path == '/upload':
             head = 'Content-Type: %s\r\n\r\n' % self.headers['Content-Type']
             message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head.encode() + body)
@@ -84,6 +94,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
     do_POST = _serve
 
 
+def _end_with_parent():
+    # The test holds our stdin; when it ends, however it ends, so do we.
+    sys.stdin.read()
+    os._exit(0)
+
+
+threading.Thread(target=_end_with_parent, daemon=True).start()
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
 server.daemon_threads = True
 print(server.server_address[1], flush=True)

@@ -9,13 +9,14 @@ namespace
 {
 
 // The interval as a sleep: nothing for 0 (or a value that reads as negative),
-// saturated where nanoseconds cannot hold it.
+// saturated to "until stopped" where a deadline of now plus the interval could
+// overflow nanoseconds.
 std::chrono::nanoseconds _Sleep(unsigned long intervalMs)
 {
     auto const ms = static_cast<std::int64_t>(intervalMs);
     if (ms <= 0)
         return std::chrono::nanoseconds::zero();
-    constexpr auto most = std::numeric_limits<std::chrono::nanoseconds::rep>::max() / 1000000;
+    constexpr auto most = std::numeric_limits<std::chrono::nanoseconds::rep>::max() / 2000000;
     if (ms >= most)
         return std::chrono::nanoseconds::max();
     return std::chrono::milliseconds(ms);
@@ -55,6 +56,7 @@ void Timer::Stop()
     if (!_thread)
         return;
     _stop = true;
+    _wake.notify_all();
     lock.unlock();
     _thread->join();
     lock.lock();
@@ -64,14 +66,21 @@ void Timer::Stop()
 void Timer::_TimeoutThread()
 {
     auto const sleep = _Sleep(_intervalMs);
+    auto const stopped = [this] { return _stop.load(); };
+    std::unique_lock lock(_mutex);
     while (!_stop)
     {
+        // The interval is waited for on the condition so that Stop, which needs the
+        // lock, can always get in and end the wait at once.
+        if (sleep == std::chrono::nanoseconds::max())
         {
-            // Sleeping under the lock makes Stop wait for the running interval.
-            std::lock_guard lock(_mutex);
-            if (sleep > std::chrono::nanoseconds::zero())
-                std::this_thread::sleep_for(sleep);
+            _wake.wait(lock, stopped);
+            break;
         }
+        if (sleep > std::chrono::nanoseconds::zero() && _wake.wait_for(lock, sleep, stopped))
+            break;
+        lock.unlock();
         _callback();
+        lock.lock();
     }
 }

@@ -70,6 +70,20 @@ TEST(TimerTest, StopRightAfterStartMakesAtMostOneCall)
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
 }
 
+// Stop used to wait out the interval behind a lock the timer thread could take
+// again at once, so it could be kept waiting for many calls.
+TEST(TimerTest, StopCutsALongIntervalShort)
+{
+    Calls calls;
+    Timer timer([&] { calls(); }, 3600000);
+    timer.Start();
+    std::this_thread::sleep_for(20ms);
+    auto const begin = std::chrono::steady_clock::now();
+    timer.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+    EXPECT_EQ(calls.Count(), 0);
+}
+
 TEST(TimerTest, FirstCallComesOneIntervalAfterStart)
 {
     Calls calls;

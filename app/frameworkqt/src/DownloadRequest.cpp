@@ -3,12 +3,16 @@
 #include "RedirectRules.h"
 
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 
 #include <iostream>
 
 namespace
 {
+
+// What Qt may hold of a reply before we read it. Bounded, its buffers are reused
+// instead of fresh memory for every piece, which keeps large downloads near the
+// speed of the socket.
+constexpr qint64 kReadBufferBytes = 512 * 1024;
 
 // application/x-www-form-urlencoded: every byte outside the unreserved set is
 // percent-encoded, "+" included, so that form decoders read back what was sent.
@@ -77,6 +81,7 @@ void DownloadRequestBase::_SendRequest()
 {
     auto& manager = _owner.Manager();
     _reply = _body ? manager.post(_request, *_body) : manager.get(_request);
+    _reply->setReadBufferSize(kReadBufferBytes);
     connect(_reply, &QNetworkReply::finished, this, &DownloadRequestBase::httpFinished, Qt::DirectConnection);
     connect(_reply, &QNetworkReply::readyRead, this, &DownloadRequestBase::httpReadyRead, Qt::DirectConnection);
     connect(_reply, &QNetworkReply::errorOccurred, this, &DownloadRequestBase::httpError, Qt::AutoConnection);
@@ -159,17 +164,11 @@ DownloadFileRequest::DownloadFileRequest(INetworkService::Request const& request
 
 DownloadFileRequest::~DownloadFileRequest() = default;
 
-bool DownloadFileRequest::_Open()
-{
-    _file = std::make_unique<QSaveFile>(_path);
-    _file->setDirectWriteFallback(false);
-    return _file->open(QIODevice::WriteOnly);
-}
-
 void DownloadFileRequest::Send(std::string const& path)
 {
-    _path = QString::fromStdString(path);
-    if (_path.isEmpty() || !_Open())
+    _path = path;
+    _open = !path.empty() && _file.Open(path);
+    if (!_open)
     {
         _Complete(false);
         return;
@@ -179,37 +178,24 @@ void DownloadFileRequest::Send(std::string const& path)
 
 void DownloadFileRequest::_OnDataReceived(QByteArray& data)
 {
-    if (_writeFailed)
-        return;
-    if (_file->write(data) != data.size())
-    {
-        // Keep reading to the end so the request still completes; the result is failure.
-        _writeFailed = true;
-    }
+    // A failed write is remembered; the request still runs to its end and then fails.
+    _file.Write(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
 void DownloadFileRequest::_OnRedirect()
 {
-    _file->cancelWriting();
-    _file.reset();
-    _writeFailed = !_Open();
+    _open = _file.Open(_path);
 }
 
 void DownloadFileRequest::_OnDownloadComplete(bool ok)
 {
-    if (_file)
-    {
-        if (ok && !_writeFailed)
-            ok = _file->commit();
-        else
-        {
-            ok = false;
-            _file->cancelWriting();
-        }
-        _file.reset();
-    }
+    if (ok && _open)
+        ok = _file.Commit();
     else
+    {
         ok = false;
+        _file.Discard();
+    }
     _callback(std::string(), ok);
 }
 

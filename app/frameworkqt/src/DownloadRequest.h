@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFileWriter.h"
 #include "NetworkRequest.h"
 
 #include "app/frameworkqt/INetworkService.h"
@@ -10,8 +11,6 @@
 
 #include <memory>
 #include <vector>
-
-class QSaveFile;
 
 /// A GET, or a POST of a form or a JSON body, that follows redirects and hands
 /// the bytes of the final response to its subclass.
@@ -63,14 +62,13 @@ public:
     void Send(std::string const& path);
 
 private:
-    bool _Open();
     void _OnDataReceived(QByteArray& data) override;
     void _OnDownloadComplete(bool ok) override;
     void _OnRedirect() override;
 
-    QString _path;
-    std::unique_ptr<QSaveFile> _file;
-    bool _writeFailed = false;
+    std::string _path;
+    AtomicFileWriter _file;
+    bool _open = false;
     INetworkService::FileCallback _callback;
 };
 

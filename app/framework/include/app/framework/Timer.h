@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,9 +28,10 @@ public:
     /// ("thread constructor failed") when no thread can be made; the timer
     /// then stays stopped. Any thread may call it.
     void Start();
-    /// Ends the thread and waits for it: the current interval elapses and the
-    /// call after it still happens; none after Stop returns. Does nothing
-    /// while stopped. Any thread but the timer's own may call it.
+    /// Ends the thread and waits for it. A running interval is cut short and
+    /// its call dropped; a call in progress is waited for; none follows after
+    /// Stop returns. Does nothing while stopped. Any thread but the timer's
+    /// own may call it.
     void Stop();
 
 private:
@@ -38,6 +40,8 @@ private:
     std::unique_ptr<std::thread> _thread;
     std::mutex _mutex;
     std::atomic<bool> _stop{false};
+    /// Wakes the timer thread from its interval when Stop is called.
+    std::condition_variable _wake;
     std::function<void()> _callback;
     unsigned long _intervalMs;
 };
