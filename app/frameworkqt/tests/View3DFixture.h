@@ -34,7 +34,8 @@ protected:
         _window->setSource(QUrl(QStringLiteral("qrc:/qml/View3DWindow.qml")));
         _view = _window->rootObject()->findChild<View3D*>(QStringLiteral("view"));
         ASSERT_NE(_view, nullptr);
-        _view->setApplicationContext(_base.get());
+        // As QML sets it.
+        ASSERT_TRUE(_view->setProperty("applicationContext", QVariant::fromValue(_base.get())));
         _window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
         ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().rendered > 0; }));

@@ -66,3 +66,18 @@ TEST_F(View3DFixture, AViewOfWidthZeroDropsItsNodeAndMakesANewOneWhenItGrowsAgai
     EXPECT_EQ(narrower.pixelColor(78, 50), QColor(245, 245, 245));
     EXPECT_EQ(narrower.pixelColor(90, 50), QColor(0, 0, 0));
 }
+
+TEST_F(View3DFixture, AViewNarrowerThanAPixelShowsTheBackgroundAndRendersNothing)
+{
+    _view->setWidth(0);
+    QTest::qWait(100);
+    int const rendered = _scene->GetFrames().rendered;
+    // A positive width that rounds to 0: the node is made but has no target to draw into.
+    _view->setWidth(0.4);
+    _view->InvalidateView();
+    QTest::qWait(200);
+    QImage const image = _window->grabWindow();
+    EXPECT_EQ(_scene->GetFrames().rendered, rendered);
+    EXPECT_EQ(image.pixelColor(150, 50), QColor(0x20, 0x60, 0xa0));
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(0, 0, 0));
+}
