@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -59,6 +61,10 @@ inline QGuiApplication* QtDrawingTestApp()
     ::setenv("QSG_RENDER_LOOP", "threaded", 0);
     ::setenv("QT_OPENGL_NO_SANITY_CHECK", "1", 0);
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    // Mesa unloads its driver before the process ends, and a leak check would then know nothing of the
+    // driver's own allocations but their addresses; loaded once more here, it stays mapped to the end.
+    static void* const driver = ::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    (void)driver;
     return &QtTestAppDetail::Make("xcb");
 }
 

@@ -4,10 +4,20 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+/// Mesa unloads its driver before the process ends, and a leak check would then know nothing of the
+/// driver's own allocations but their addresses; loaded once more here, it stays mapped to the end.
+inline void KeepGlDriverLoaded()
+{
+    static void* const driver = ::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    (void)driver;
+}
 
 /// The one Qt application of the test binary, on the X display with Qt Quick's threaded render loop
 /// (which Qt keeps llvmpipe off unless told). Null without a display.
@@ -23,6 +33,7 @@ inline QGuiApplication* DrawingTestApp()
         ::setenv("QSG_RENDER_LOOP", "threaded", 0);
         ::setenv("QT_OPENGL_NO_SANITY_CHECK", "1", 0);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        KeepGlDriverLoaded();
         return std::make_unique<QGuiApplication>(argc, argv);
     }();
     return app.get();
