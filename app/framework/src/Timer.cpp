@@ -1,0 +1,77 @@
+#include "app/framework/Timer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace
+{
+
+// The interval as a sleep: nothing for 0 (or a value that reads as negative),
+// saturated where nanoseconds cannot hold it.
+std::chrono::nanoseconds _Sleep(unsigned long intervalMs)
+{
+    auto const ms = static_cast<std::int64_t>(intervalMs);
+    if (ms <= 0)
+        return std::chrono::nanoseconds::zero();
+    constexpr auto most = std::numeric_limits<std::chrono::nanoseconds::rep>::max() / 1000000;
+    if (ms >= most)
+        return std::chrono::nanoseconds::max();
+    return std::chrono::milliseconds(ms);
+}
+
+} // namespace
+
+Timer::Timer(std::function<void()> callback, unsigned long intervalMs)
+    : _callback(std::move(callback)), _intervalMs(intervalMs)
+{
+}
+
+Timer::~Timer()
+{
+    Stop();
+}
+
+void Timer::Start()
+{
+    std::lock_guard lock(_mutex);
+    if (_thread)
+        return;
+    _stop = false;
+    try
+    {
+        _thread = std::make_unique<std::thread>(&Timer::_TimeoutThread, this);
+    }
+    catch (std::system_error const& error)
+    {
+        throw std::system_error(error.code(), "thread constructor failed");
+    }
+}
+
+void Timer::Stop()
+{
+    std::unique_lock lock(_mutex);
+    if (!_thread)
+        return;
+    _stop = true;
+    lock.unlock();
+    _thread->join();
+    lock.lock();
+    _thread.reset();
+}
+
+void Timer::_TimeoutThread()
+{
+    auto const sleep = _Sleep(_intervalMs);
+    while (!_stop)
+    {
+        {
+            // Sleeping under the lock makes Stop wait for the running interval.
+            std::lock_guard lock(_mutex);
+            if (sleep > std::chrono::nanoseconds::zero())
+                std::this_thread::sleep_for(sleep);
+        }
+        _callback();
+    }
+}
