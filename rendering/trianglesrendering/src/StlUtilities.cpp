@@ -19,20 +19,6 @@ double UnitsPerMm()
     return Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
 }
 
-MMPoint3d<float> NormalOf(double const (&p)[3][3])
-{
-    double const e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-    double const e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-    double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-    double const length = StlUtilities::SafeLength(n[0], n[1], n[2]);
-    if (length > 0.0)
-    {
-        n[0] /= length;
-        n[1] /= length;
-        n[2] /= length;
-    }
-    return MMPoint3d<float>(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]));
-}
 } // namespace
 
 namespace StlUtilities
@@ -91,49 +77,12 @@ MBoundingBox3D<float> GetBoundingBox(MStlBase const& mesh, bool useInternalUnits
     return box;
 }
 
-double SafeLength(double x, double y, double z)
-{
-    double const ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
-    double const m = std::max(ax, std::max(ay, az));
-    if (m == 0.0)
-        return 0.0;
-    double const a = ax / m, b = ay / m, c = az / m;
-    // The largest component divides to exactly 1; the sum of squares covers all three.
-    return m * std::sqrt(a * a + b * b + c * c);
-}
-
 MMPoint3d<float> NormalizedSafe(MMPoint3d<float> const& v)
 {
     float const length = static_cast<float>(SafeLength(v.x, v.y, v.z));
     if (!(length > 0.0f))
         return v;
     return MMPoint3d<float>(v.x / length, v.y / length, v.z / length);
-}
-
-MMPoint3d<float> CalculateNormal(MStlTriangle const& triangle)
-{
-    double p[3][3];
-    for (int k = 0; k < 3; ++k)
-    {
-        MStlPoint const* point = triangle.GetPoint(k);
-        p[k][0] = static_cast<double>(point->GetX());
-        p[k][1] = static_cast<double>(point->GetY());
-        p[k][2] = static_cast<double>(point->GetZ());
-    }
-    return NormalOf(p);
-}
-
-MMPoint3d<float> CalculateNormal(MStlCompact::MTriangle const& triangle)
-{
-    double p[3][3];
-    for (int k = 0; k < 3; ++k)
-    {
-        MStlCompact::MVertex const* v = triangle.corners[k];
-        p[k][0] = static_cast<double>(v->x);
-        p[k][1] = static_cast<double>(v->y);
-        p[k][2] = static_cast<double>(v->z);
-    }
-    return NormalOf(p);
 }
 
 MMPoint3d<float> CalculateNormal(MMPoint3d<double> const* corners)
@@ -145,7 +94,7 @@ MMPoint3d<float> CalculateNormal(MMPoint3d<double> const* corners)
         p[k][1] = corners[k].y;
         p[k][2] = corners[k].z;
     }
-    return NormalOf(p);
+    return detail::NormalOf(p);
 }
 
 MMPoint3d<float> CalculateAverageNormal(MStlPoint const& point, MMPoint3d<float> const& reference,

@@ -9,6 +9,7 @@
 #include "triangles/data/storage/MStlCompactHybrid.h"
 #include "triangles/data/storage/MStlHybrid.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -171,12 +172,24 @@ public:
 private:
     template <class V> static void Write(V* vertices, detail::CompressedNormals const& c)
     {
+        // Decoding divides every component by 127 and normalising divides by the length; both scale the
+        // vector, so the bytes are normalised directly.
         for (int k = 0; k < 3; ++k)
         {
-            MMPoint3d<float> const n(detail::DecodeNormalComponent(c.values[3 * k]),
-                                     detail::DecodeNormalComponent(c.values[3 * k + 1]),
-                                     detail::DecodeNormalComponent(c.values[3 * k + 2]));
-            detail::WriteNormal(vertices[k], StlUtilities::NormalizedSafe(n));
+            float const x = c.values[3 * k], y = c.values[3 * k + 1], z = c.values[3 * k + 2];
+            float const squared = x * x + y * y + z * z;
+            V& v = vertices[k];
+            if (squared > 0.0f)
+            {
+                float const inverse = 1.0f / std::sqrt(squared);
+                v.nx = x * inverse;
+                v.ny = y * inverse;
+                v.nz = z * inverse;
+            }
+            else
+            {
+                v.nx = v.ny = v.nz = 0.0f;
+            }
         }
     }
     void InitializeStandardMask();

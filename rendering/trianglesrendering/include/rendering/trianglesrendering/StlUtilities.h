@@ -3,13 +3,16 @@
 #include "common/shared/Color.h"
 #include "math/mathcore/MBoundingBox.h"
 #include "math/mathcore/MMPoint3d.h"
+#include "triangles/data/mesh/MStlPoint.h"
+#include "triangles/data/mesh/MStlTriangle.h"
 #include "triangles/data/storage/MStlCompact.h"
+
+#include <algorithm>
+#include <cmath>
 
 class MStlBase;
 class MStlColor;
 struct MStlColorTrianglePoints;
-class MStlPoint;
-class MStlTriangle;
 
 namespace TrevSDK::Rendering
 {
@@ -34,14 +37,74 @@ MBoundingBox3D<long> GetStlBoundingBox(MStlBase const& mesh);
 /// converted minimum x exceeds the converted maximum x.
 MBoundingBox3D<float> GetBoundingBox(MStlBase const& mesh, bool useInternalUnits);
 
+/// The overflow-free length of a vector given in double (0 for the zero vector).
+[[gnu::always_inline]] inline double SafeLength(double x, double y, double z)
+{
+    double const ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    double const m = std::max(ax, std::max(ay, az));
+    if (m == 0.0)
+        return 0.0;
+    // Squares of components in this range neither overflow nor underflow, so the plain sum serves; outside
+    // it the components are scaled by the largest first. Cross products of mesh coordinates (64-bit
+    // integers) always take the plain road.
+    if (m < 1e150 && m > 1e-150)
+        return std::sqrt(x * x + y * y + z * z);
+    double const inverse = 1.0 / m;
+    double const a = ax * inverse, b = ay * inverse, c = az * inverse;
+    return m * std::sqrt(a * a + b * b + c * c);
+}
+} // namespace StlUtilities
+
+namespace detail
+{
+/// The unit normal of the triangle p0, p1, p2 (double coordinates), rounded to float; zero when degenerate.
+[[gnu::always_inline]] inline MMPoint3d<float> NormalOf(double const (&p)[3][3])
+{
+    double const e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    double const e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    double const length = StlUtilities::SafeLength(n[0], n[1], n[2]);
+    if (length > 0.0)
+    {
+        double const inverse = 1.0 / length;
+        n[0] *= inverse;
+        n[1] *= inverse;
+        n[2] *= inverse;
+    }
+    return MMPoint3d<float>(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]));
+}
+} // namespace detail
+
+namespace StlUtilities
+{
 /// Unit normal of a standard triangle from its corners in corner order; zero for a degenerate one.
-MMPoint3d<float> CalculateNormal(MStlTriangle const& triangle);
+[[gnu::always_inline]] inline MMPoint3d<float> CalculateNormal(MStlTriangle const& triangle)
+{
+    double p[3][3];
+    for (int k = 0; k < 3; ++k)
+    {
+        MStlPoint const* point = triangle.GetPoint(k);
+        p[k][0] = static_cast<double>(point->GetX());
+        p[k][1] = static_cast<double>(point->GetY());
+        p[k][2] = static_cast<double>(point->GetZ());
+    }
+    return detail::NormalOf(p);
+}
 /// The same for a compact triangle.
-MMPoint3d<float> CalculateNormal(MStlCompact::MTriangle const& triangle);
+[[gnu::always_inline]] inline MMPoint3d<float> CalculateNormal(MStlCompact::MTriangle const& triangle)
+{
+    double p[3][3];
+    for (int k = 0; k < 3; ++k)
+    {
+        MStlCompact::MVertex const* v = triangle.corners[k];
+        p[k][0] = static_cast<double>(v->x);
+        p[k][1] = static_cast<double>(v->y);
+        p[k][2] = static_cast<double>(v->z);
+    }
+    return detail::NormalOf(p);
+}
 /// The same for three corners taken in array order.
 MMPoint3d<float> CalculateNormal(MMPoint3d<double> const* corners);
-/// The overflow-free length of a vector given in double (0 for the zero vector).
-double SafeLength(double x, double y, double z);
 /// `v` divided by its overflow-free length; unchanged when that length is 0.
 MMPoint3d<float> NormalizedSafe(MMPoint3d<float> const& v);
 /// The mean direction of the unit normals of the triangles round `point` whose dot product with
