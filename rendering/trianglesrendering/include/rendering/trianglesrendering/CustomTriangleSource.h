@@ -12,7 +12,7 @@
 namespace TrevSDK::Rendering
 {
 
-/// A mesh vertex source: the triangle source decides which triangles are visited and in which order, the
+/// A mesh vertex source: the triangle source (PartTriangleSource or TextureTriangleSource) decides which triangles are visited and in which order, the
 /// calculator what is written for their corners. Three vertices per triangle, standard triangles before
 /// compact ones, drained in chunks of any size. Holds the mesh by reference: the mesh must outlive the
 /// source and must not change during a pass. Before the first PrepareForExtraction it writes nothing.
@@ -34,11 +34,8 @@ public:
         return _calculator.TranslateStlBoundingBox(StlUtilities::GetStlBoundingBox(_source.GetStl()));
     }
 
-    /// Three vertices for every triangle of the mesh's current storage.
-    std::uint64_t GetVertexCountUpperBound() const override
-    {
-        return 3ull * _source.GetContext().HybridStl()->GetNumTriangles();
-    }
+    /// Three vertices for every triangle the triangle source may visit.
+    std::uint64_t GetVertexCountUpperBound() const override { return _source.GetVertexCountUpperBound(); }
 
     void PrepareForExtraction() override
     {

@@ -9,6 +9,7 @@
 #include "triangles/data/topology/MStlSurfaceList.h"
 #include "triangles/data/topology/MStlTopologyIterators.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace TrevSDK::Rendering
@@ -225,6 +226,8 @@ public:
 
     VertexCalculationContext const& GetContext() const { return _context; }
     MStlBase const& GetStl() const { return *_context.Stl(); }
+    /// Three vertices for every triangle of the mesh's current storage, whatever the selectors.
+    std::uint64_t GetVertexCountUpperBound() const { return 3ull * _context.HybridStl()->GetNumTriangles(); }
 
 private:
     std::shared_ptr<MStlBase> _owner;
