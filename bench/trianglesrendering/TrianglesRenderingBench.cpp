@@ -2,14 +2,21 @@
 // (argument 0) and compact storage (argument 1). Every source is drained into one 65,532-vertex buffer;
 // BM_PositionsBaseline walks the same triangles and writes only their float positions. BM_StlRead reads
 // the torus file, beside BM_DefaultSourceDrain, the drain of the default configuration (smooth normals at
-// 15 degrees, visible triangles) that a static triangle geometry uploads.
+// 15 degrees, visible triangles) that a static triangle geometry uploads. The colour-mask sources
+// (BM_MaskPoints, BM_MaskTriangles, BM_MaskCorners) and the source of a texture that covers every
+// triangle (BM_Textured) run beside BM_TriangleColor, all with flat normals.
 #include "../slicer/TorusStl.h"
 
+#include "rendering/trianglesrendering/ColorMaskVertexSources.h"
+#include "rendering/trianglesrendering/TexturedVertexSources.h"
 #include "rendering/trianglesrendering/TriangleVertexSources.h"
 
 #include "common/filesystem/TemporaryDirectory.h"
 #include "common/shared/MInternalUnits.h"
 #include "rendering/utilities/Vertices.h"
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/masks/MStlColorMasks.h"
+#include "triangles/data/masks/MStlNamedMask.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/storage/MStlCompactHybrid.h"
 #include "triangles/data/topology/MStlSurfaceList.h"
@@ -41,26 +48,51 @@ std::string const& TorusPath()
     return path;
 }
 
-// The torus in standard (0) or compact (1) storage, read once and kept to the end of the process.
-MStlBase& Torus(long storage)
+// The torus with its colour masks and a texture over every triangle.
+struct TorusMesh
 {
-    static auto* meshes = new std::unique_ptr<MStlBase>[2];
-    auto& mesh = meshes[storage];
-    if (!mesh)
+    std::unique_ptr<MStlBase> mesh;
+    MStlColorMaskPoints* points = nullptr;
+    MStlColorMaskTriangles* triangles = nullptr;
+    MStlColorMaskTrianglePoints* corners = nullptr;
+    MStlTexture* texture = nullptr;
+};
+
+// The torus in standard (0) or compact (1) storage, read once and kept to the end of the process.
+TorusMesh& TorusWithAttributes(long storage)
+{
+    static auto* meshes = new TorusMesh[2];
+    TorusMesh& torus = meshes[storage];
+    if (!torus.mesh)
     {
-        mesh = std::make_unique<MStlBase>();
-        if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh.get(), TorusPath()))
+        torus.mesh = std::make_unique<MStlBase>();
+        MStlBase& mesh = *torus.mesh;
+        if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, TorusPath()))
             std::abort();
-        mesh->UpdateExtremes(true);
-        if (storage == 1 && !mesh->GetHybrid().SwitchToCompact())
+        mesh.UpdateExtremes(true);
+        torus.points = mesh.GetColorMasks().CreateNewPointsColorMask("points");
+        torus.triangles = mesh.GetColorMasks().CreateNewTriangleColorMask("triangles");
+        torus.corners = mesh.GetColorMasks().CreateNewTrianglePointsColorMask("corners");
+        torus.texture = mesh.AddTexture();
+        MStlTextureCoordinates c;
+        c.u[1] = c.v[2] = 1.0f;
+        auto const end = MStlIteratorStlTriangleConst::End(mesh.GetMainFeature());
+        for (auto it = MStlIteratorStlTriangleConst::Begin(mesh.GetMainFeature()); it != end; ++it)
+            torus.texture->AddTriangle(&(*it)->element, c, true);
+        if (storage == 1 && !mesh.GetHybrid().SwitchToCompact())
             std::abort();
     }
-    return *mesh;
+    return torus;
+}
+
+MStlBase& Torus(long storage)
+{
+    return *TorusWithAttributes(storage).mesh;
 }
 
 std::vector<unsigned char>& Buffer()
 {
-    static std::vector<unsigned char> buffer(kBufferVertices * sizeof(VertexPNC));
+    static std::vector<unsigned char> buffer(kBufferVertices * sizeof(VertexPNTC));
     return buffer;
 }
 
@@ -181,6 +213,41 @@ void BM_TriangleColor(benchmark::State& state)
     RunSource(state, c, false);
 }
 
+TriangleGeometryConfiguration FlatAll()
+{
+    TriangleGeometryConfiguration c = AllTriangles();
+    c.thresholdAngle = 0.0;
+    return c;
+}
+
+void RunMade(benchmark::State& state, std::shared_ptr<IVertexSource> const& source)
+{
+    std::uint64_t vertices = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vertices = DrainAll(*source));
+    state.counters["vertices"] = static_cast<double>(vertices);
+}
+
+void BM_MaskPoints(benchmark::State& state)
+{
+    RunMade(state, MakeTriangleVertexSource(*TorusWithAttributes(state.range(0)).points, FlatAll()));
+}
+
+void BM_MaskTriangles(benchmark::State& state)
+{
+    RunMade(state, MakeTriangleVertexSource(*TorusWithAttributes(state.range(0)).triangles, FlatAll()));
+}
+
+void BM_MaskCorners(benchmark::State& state)
+{
+    RunMade(state, MakeTriangleVertexSource(*TorusWithAttributes(state.range(0)).corners, FlatAll()));
+}
+
+void BM_Textured(benchmark::State& state)
+{
+    RunMade(state, MakeTexturedVertexSource(*TorusWithAttributes(state.range(0)).texture, FlatAll()));
+}
+
 void BM_StlRead(benchmark::State& state)
 {
     for (auto _ : state)
@@ -202,6 +269,10 @@ BENCHMARK(BM_VertexP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VertexPNFlat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VertexPNCachedSmooth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangleColor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskCorners)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Textured)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StlRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultSourceDrain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -43,7 +43,8 @@ public:
         _calculator.Prepare();
     }
 
-    std::uint64_t ExtractVertices(void* buffer, unsigned long capacity) override
+    // Flattened so that every calculator is compiled into the loop of its own source type.
+    [[gnu::flatten]] std::uint64_t ExtractVertices(void* buffer, unsigned long capacity) override
     {
         Vertex* vertices = static_cast<Vertex*>(buffer);
         VertexCalculationContext const& context = _source.GetContext();

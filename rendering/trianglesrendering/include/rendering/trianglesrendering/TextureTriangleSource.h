@@ -8,13 +8,15 @@
 #include "triangles/data/storage/MStlHybrid.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace TrevSDK::Rendering
 {
 
 /// The triangles a texture covers that the selector accepts: the texture's triangle list in standard
-/// storage, its index list in compact storage, nothing on disk. The lists are brought up to date before
-/// every read. Reset at construction and at every pass.
+/// storage, its index list in compact storage, nothing on disk. The lists are brought up to date when the
+/// walk restarts (at construction and at every pass); the mesh and its textures do not change during a
+/// pass, and an entry past the current end of a list is never read.
 template <class TriangleSelector> class TextureTriangleSource
 {
 public:
@@ -26,22 +28,26 @@ public:
     void Reset()
     {
         _standardPosition = _standardCount = _compactPosition = _compactCount = 0;
+        _triangles = nullptr;
+        _indices = nullptr;
         MStlHybrid::MState const state = _context.HybridStl()->GetState();
         if (state == MStlHybrid::Compact)
         {
-            _compactCount = _texture->GetTriangleIndices().size();
+            _indices = &_texture->GetTriangleIndices();
+            _compactCount = _indices->size();
             MoveUntilValidCompactTriangle();
         }
         else if (state == MStlHybrid::Standard)
         {
-            _standardCount = _texture->GetTriangles().size();
+            _triangles = &_texture->GetTriangles();
+            _standardCount = _triangles->size();
             MoveUntilValidTriangle();
         }
     }
 
     MStlTriangle const* GetCurrentTriangle() const
     {
-        return _standardPosition < _standardCount ? _texture->GetTriangles()[_standardPosition] : nullptr;
+        return HasStandardEntry() ? (*_triangles)[_standardPosition] : nullptr;
     }
     void MoveToNextTriangle()
     {
@@ -50,13 +56,15 @@ public:
     }
     void MoveUntilValidTriangle()
     {
-        while (_standardPosition < _standardCount &&
-               !_selector.IsSelected(*_texture->GetTriangles()[_standardPosition]))
+        while (HasStandardEntry() && !_selector.IsSelected(*(*_triangles)[_standardPosition]))
             ++_standardPosition;
     }
 
-    bool HasCompactTriangle() const { return _compactPosition < _compactCount; }
-    unsigned long GetCurrentCompactIndex() const { return _texture->GetTriangleIndices()[_compactPosition]; }
+    bool HasCompactTriangle() const
+    {
+        return _compactPosition < _compactCount && _compactPosition < _indices->size();
+    }
+    unsigned long GetCurrentCompactIndex() const { return (*_indices)[_compactPosition]; }
     void MoveToNextCompactTriangle()
     {
         ++_compactPosition;
@@ -85,7 +93,14 @@ public:
     }
 
 private:
+    bool HasStandardEntry() const
+    {
+        return _standardPosition < _standardCount && _standardPosition < _triangles->size();
+    }
+
     MStlTexture const* _texture;
+    std::vector<MStlTriangle const*> const* _triangles = nullptr;
+    std::vector<unsigned long> const* _indices = nullptr;
     VertexCalculationContext _context;
     TriangleSelector _selector;
     std::uint64_t _standardPosition = 0;
