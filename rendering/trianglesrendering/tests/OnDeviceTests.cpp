@@ -3,10 +3,16 @@
 #include "TestMeshes.h"
 
 #include "rendering/trianglesrendering/ColorMaskVertexSources.h"
+#include "rendering/trianglesrendering/PixelSource.h"
+#include "rendering/trianglesrendering/TexturedVertexSources.h"
 #include "rendering/trianglesrendering/TriangleVertexSources.h"
 
 #include "HeadlessGlContext.h"
+#include "common/imagebitmap/ImageBitmap.h"
+#include "testsupport/Scratch.h"
+#include "triangles/data/attributes/MStlTexture.h"
 #include "rendering/ogl2/Device.h"
+#include "rendering/trianglesrendering/VertexCalculators.h"
 #include "rendering/utilities/Vertices.h"
 #include "triangles/data/masks/MStlColorMasks.h"
 #include "triangles/data/masks/MStlNamedMask.h"
@@ -16,7 +22,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+#include <lodepng.h>
 
 using namespace TrevSDK::Rendering;
 using namespace TrevTrianglesRenderingTest;
@@ -44,6 +53,18 @@ constexpr char const* kConstantPs = R"(#version 120
 void main() { gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0); }
 )";
 
+constexpr char const* kTextureVs = R"(#version 120
+attribute vec3 position0;
+attribute vec2 texCoord0;
+varying vec2 uv;
+void main() { gl_Position = vec4(position0, 1.0); uv = texCoord0; }
+)";
+constexpr char const* kTexturePs = R"(#version 120
+uniform sampler2D Diffuse_ps_s1;
+varying vec2 uv;
+void main() { gl_FragColor = texture2D(Diffuse_ps_s1, uv); }
+)";
+
 using Rgba = std::array<unsigned char, 4>;
 
 class OnDevice : public ::testing::Test
@@ -68,9 +89,10 @@ protected:
     template <class V> std::vector<Rgba> Draw(std::vector<V> const& vertices, double scale, double offset = 0)
     {
         constexpr bool colored = std::is_same_v<V, VertexPC>;
+        constexpr bool textured = std::is_same_v<V, VertexPT>;
         ShaderSources sources;
-        sources.texts[0] = colored ? kColorVs : kConstantVs;
-        sources.texts[1] = colored ? kColorPs : kConstantPs;
+        sources.texts[0] = textured ? kTextureVs : colored ? kColorVs : kConstantVs;
+        sources.texts[1] = textured ? kTexturePs : colored ? kColorPs : kConstantPs;
         ShaderResourceId const shader = _device->CreateShader(sources);
         EXPECT_TRUE(shader.IsValid());
         GpuConfiguration gpu;
@@ -80,7 +102,7 @@ protected:
         _device->Clear(_targets.renderTargets.colorTargets[0], 0, 0, 0, 0);
         if (!vertices.empty())
         {
-            VertexDescription const description = colored ? GetVertexPCDescription() : GetVertexPDescription();
+            VertexDescription const description = DescriptionOf<V>();
             auto const count = static_cast<unsigned>(vertices.size());
             VertexBufferId const buffer = _device->CreateVertexBuffer(count, description, false);
             MappedVertexBuffer const mapped = _device->Map(buffer);
@@ -108,6 +130,21 @@ protected:
         _device->DestroyConfiguration(configuration);
         _device->DestroyShader(shader);
         return pixels;
+    }
+
+    /// A texture of the pixel source's size filled row by row from it (row 0 at v = 0), sampled nearest.
+    void BindTexture(IPixelRgbaSource2d& source)
+    {
+        TextureResourceDescription description;
+        description.size = source.GetSize();
+        description.format = PixelFormats::R8G8B8A8;
+        ImageResourceId const texture = _device->CreateTextureResource(description);
+        ImageDescription const locked = _device->Lock(texture);
+        for (std::uint32_t row = 0; row < description.size.height; ++row)
+            source.ExtractLine(row, static_cast<PixelRGBA*>(locked.data) + row * description.size.width);
+        _device->Unlock(texture);
+        SamplerStateId const nearest = _device->CreateSamplerState(SamplerStateDescription{2, 0});
+        _targets.pixelStage.textures[1] = {nearest, texture};
     }
 
     static std::size_t Covered(std::vector<Rgba> const& pixels)
@@ -264,5 +301,82 @@ TEST_F(OnDevice, TriangleMaskGivesFlatFacesWithAHardEdge)
             standard = pixels;
         else
             EXPECT_EQ(pixels, standard);
+    }
+}
+
+TEST_F(OnDevice, TexturedFaceShowsTheBoardScaled)
+{
+    constexpr int m = 4; // texels per side
+    constexpr int n = 5; // pixels per texel
+    std::string const png = TrevTest::ScratchPath("board.png");
+    std::string const script = std::string(TrevTestDataDir()) + "/../rendering/trianglesrendering/tests/make_checkerboard.py";
+    auto made = TrevTest::RunTool(std::string(TrevTestPython3()) + " '" + script + "' '" + png + "' " + std::to_string(m));
+    if (made.status != 0 && made.output.find("No module named 'PIL'") != std::string::npos)
+        GTEST_SKIP() << "python3-pil is not installed";
+    ASSERT_EQ(made.status, 0) << made.output;
+    unsigned char* rgba = nullptr;
+    unsigned w = 0, h = 0;
+    ASSERT_EQ(lodepng_decode32_file(&rgba, &w, &h, png.c_str()), 0u);
+    ASSERT_EQ(w, unsigned(m));
+    TrevSDK::Common::ImageBitmap bitmap;
+    bitmap.Create(w, h);
+    for (unsigned i = 0; i < w * h; ++i)
+        bitmap.GetPixels()[i] = std::uint64_t(rgba[4 * i + 3]) << 24 | std::uint64_t(rgba[4 * i]) << 16 |
+                                std::uint64_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
+    std::free(rgba);
+    BindTexture(*MakePixelSource(bitmap));
+
+    // A 1 mm cube whose texture covers its top face only, u and v running with x and y.
+    auto box = MakeBox();
+    MStlTexture* texture = box->AddTexture();
+    int t = 0;
+    for (auto* e = box->GetSurface(0)->GetBeginTriangle(); e != nullptr; e = e->next, ++t)
+        if (t == 2 || t == 3)
+        {
+            MStlTextureCoordinates c;
+            for (int k = 0; k < 3; ++k)
+            {
+                c.u[k] = static_cast<float>(e->element.GetPoint(k)->GetX()) / 10000.0f;
+                c.v[k] = static_cast<float>(e->element.GetPoint(k)->GetY()) / 10000.0f;
+            }
+            texture->AddTriangle(&e->element, c, true);
+        }
+    TriangleGeometryConfiguration config;
+    config.useNormals = false;
+    for (bool compact : {false, true})
+    {
+        if (compact)
+        {
+            ASSERT_TRUE(box->GetHybrid().SwitchToCompact());
+        }
+        auto vertices = Drain<VertexPT>(*MakeTexturedVertexSource(*texture, config)).vertices;
+        ASSERT_EQ(vertices.size(), 6u) << "only the covered face";
+        double const offset = 7.0;
+        auto pixels = Draw(vertices, n * m, offset);
+        int mismatches = 0;
+        for (std::uint32_t y = 0; y < kSide; ++y)
+            for (std::uint32_t x = 0; x < kSide; ++x)
+            {
+                Rgba const& got = pixels[y * kSide + x];
+                int const px = int(x) - int(offset), py = int(y) - int(offset);
+                Rgba expected{0, 0, 0, 0};
+                if (px >= 0 && py >= 0 && px < n * m && py < n * m)
+                {
+                    int const tx = px / n, ty = py / n;
+                    expected = Rgba{static_cast<unsigned char>(40 * tx + 30), static_cast<unsigned char>(40 * ty + 30),
+                                    static_cast<unsigned char>((tx + ty) % 2 == 0 ? 255 : 0), 255};
+                }
+                if (got != expected && ++mismatches < 5)
+                    ADD_FAILURE() << (compact ? "compact" : "standard") << " pixel " << x << "," << y;
+            }
+        EXPECT_EQ(mismatches, 0) << (compact ? "compact" : "standard");
+        if (!compact)
+        {
+            // The picture of the closing note: the drawn target as PNG, top row first.
+            std::vector<unsigned char> image(kSide * kSide * 4);
+            for (std::uint32_t y = 0; y < kSide; ++y)
+                std::memcpy(&image[(kSide - 1 - y) * kSide * 4], &pixels[y * kSide], kSide * 4);
+            lodepng_encode32_file(TrevTest::ScratchPath("textured_cube.png").c_str(), image.data(), kSide, kSide);
+        }
     }
 }
