@@ -150,8 +150,9 @@ void BM_PositionsBaseline(benchmark::State& state)
                 for (int k = 0; k < 3; ++k)
                 {
                     MStlPoint const* p = (*it)->element.GetPoint(k);
-                    out[count++] = VertexP(static_cast<float>(p->GetX()) / units, static_cast<float>(p->GetY()) / units,
-                                           static_cast<float>(p->GetZ()) / units);
+                    out[count++] =
+                        VertexP(static_cast<float>(p->GetX()) / units, static_cast<float>(p->GetY()) / units,
+                                static_cast<float>(p->GetZ()) / units);
                 }
             }
         }

@@ -38,7 +38,8 @@ template <bool useInternalUnits> struct StlEdgePosition
     void Write(VertexP& v, MStlPoint const& p) const
     {
         if constexpr (useInternalUnits)
-            v = VertexP(static_cast<float>(p.GetX()), static_cast<float>(p.GetY()), static_cast<float>(p.GetZ()));
+            v = VertexP(static_cast<float>(p.GetX()), static_cast<float>(p.GetY()),
+                        static_cast<float>(p.GetZ()));
         else
             v = VertexP(StlUtilities::GetPosition(p));
     }
@@ -47,7 +48,8 @@ template <bool useInternalUnits> struct StlEdgePosition
         if constexpr (useInternalUnits)
             v = VertexP(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
         else
-            v = VertexP(StlUtilities::IU2Mmf(static_cast<long>(p.x)), StlUtilities::IU2Mmf(static_cast<long>(p.y)),
+            v = VertexP(StlUtilities::IU2Mmf(static_cast<long>(p.x)),
+                        StlUtilities::IU2Mmf(static_cast<long>(p.y)),
                         StlUtilities::IU2Mmf(static_cast<long>(p.z)));
     }
     MBoundingBox3D<float> TranslateStlBoundingBox(MBoundingBox3D<long> const& box) const
@@ -208,7 +210,7 @@ public:
         MStlHybrid& hybrid = _mesh->GetHybrid();
         for (Iterator it = _current; it != _end; ++it)
             _upperBound += hybrid.GetState() == MStlHybrid::Standard ? (*it)->GetNumEdges()
-                                                                      : hybrid.StartGettingGraphEdges(*it);
+                                                                     : hybrid.StartGettingGraphEdges(*it);
     }
     bool HasContourLeft() const { return _current != _end; }
     MStlGraph const& GetCurrentContour() const { return **_current; }

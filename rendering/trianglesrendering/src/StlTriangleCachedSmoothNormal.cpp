@@ -19,7 +19,8 @@ void Encode(detail::CompressedNormals& c, int k, MMPoint3d<float> const& n)
 } // namespace
 
 StlTriangleCachedSmoothNormal::StlTriangleCachedSmoothNormal(MStlBase& mesh, double cosineThreshold)
-    : _mesh(&mesh), _hybrid(&mesh.GetHybrid()), _compact(&mesh.GetHybrid().GetCompact()), _threshold(cosineThreshold)
+    : _mesh(&mesh), _hybrid(&mesh.GetHybrid()), _compact(&mesh.GetHybrid().GetCompact()),
+      _threshold(cosineThreshold)
 {
 }
 

@@ -41,7 +41,8 @@ long Mm2IU(double mm)
 MMPoint3d<float> GetPosition(MStlPoint const& point)
 {
     float const units = static_cast<float>(UnitsPerMm());
-    return MMPoint3d<float>(static_cast<float>(point.GetX()) / units, static_cast<float>(point.GetY()) / units,
+    return MMPoint3d<float>(static_cast<float>(point.GetX()) / units,
+                            static_cast<float>(point.GetY()) / units,
                             static_cast<float>(point.GetZ()) / units);
 }
 
@@ -125,7 +126,8 @@ MMPoint3d<float> CalculateAverageNormal(MStlPoint const& point, MMPoint3d<float>
 Common::Color GetColor(MStlColor const& color)
 {
     unsigned int const v = color.GetValue();
-    return Common::Color(static_cast<float>((v & 0xFFu) / 255.0), static_cast<float>(((v >> 8) & 0xFFu) / 255.0),
+    return Common::Color(static_cast<float>((v & 0xFFu) / 255.0),
+                         static_cast<float>(((v >> 8) & 0xFFu) / 255.0),
                          static_cast<float>(((v >> 16) & 0xFFu) / 255.0), 1.0f);
 }
 

@@ -19,7 +19,8 @@ std::shared_ptr<IVertexSource> Make(Calculator&& calculator, MStlTexture const& 
 {
     auto make = [&](auto source) -> std::shared_ptr<IVertexSource> {
         using Source = decltype(source);
-        return std::make_shared<CustomTriangleSource<Calculator, Source>>(std::move(calculator), std::move(source));
+        return std::make_shared<CustomTriangleSource<Calculator, Source>>(std::move(calculator),
+                                                                          std::move(source));
     };
     if (c.showVisibleOnly && c.showMarkedOnly)
         return make(TextureTriangleSource<VisibleMarkedTriangleSelector>(texture));
@@ -42,8 +43,8 @@ std::shared_ptr<IVertexSource> WithNormal(Normal&& normal, MStlTexture const& te
 {
     StlTriangleTextureCoordinate uv(texture);
     if (c.useTriangleColors)
-        return Make(CustomVertexCalculator<VertexPNTC, Position, Normal, StlTriangleTextureCoordinate, StlTriangleColor>(
-                        Position(), std::move(normal), uv, ColorOf(c)),
+        return Make(CustomVertexCalculator<VertexPNTC, Position, Normal, StlTriangleTextureCoordinate,
+                                           StlTriangleColor>(Position(), std::move(normal), uv, ColorOf(c)),
                     texture, c);
     return Make(CustomVertexCalculator<VertexPNT, Position, Normal, StlTriangleTextureCoordinate>(
                     Position(), std::move(normal), uv),
@@ -51,7 +52,8 @@ std::shared_ptr<IVertexSource> WithNormal(Normal&& normal, MStlTexture const& te
 }
 
 template <bool useInternalUnits>
-std::shared_ptr<IVertexSource> WithPosition(MStlTexture const& texture, TriangleGeometryConfiguration const& c)
+std::shared_ptr<IVertexSource> WithPosition(MStlTexture const& texture,
+                                            TriangleGeometryConfiguration const& c)
 {
     using Position = StlTrianglePosition<useInternalUnits>;
     MStlBase& mesh = *texture.GetStl();
@@ -59,10 +61,12 @@ std::shared_ptr<IVertexSource> WithPosition(MStlTexture const& texture, Triangle
     {
         StlTriangleTextureCoordinate uv(texture);
         if (c.useTriangleColors)
-            return Make(CustomVertexCalculator<VertexPTC, Position, StlTriangleTextureCoordinate, StlTriangleColor>(
-                            Position(), uv, ColorOf(c)),
-                        texture, c);
-        return Make(CustomVertexCalculator<VertexPT, Position, StlTriangleTextureCoordinate>(Position(), uv), texture, c);
+            return Make(
+                CustomVertexCalculator<VertexPTC, Position, StlTriangleTextureCoordinate, StlTriangleColor>(
+                    Position(), uv, ColorOf(c)),
+                texture, c);
+        return Make(CustomVertexCalculator<VertexPT, Position, StlTriangleTextureCoordinate>(Position(), uv),
+                    texture, c);
     }
     if (c.thresholdAngle <= 0.0)
         return WithNormal<Position>(StlTriangleNormal(), texture, c);

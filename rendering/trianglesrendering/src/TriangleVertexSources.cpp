@@ -31,18 +31,18 @@ std::shared_ptr<IVertexSource> CreateVertexSourcePN(MStlBase& mesh, double thres
 template std::shared_ptr<IVertexSource> CreateVertexSourcePN<false>(MStlBase&, double, bool, bool, bool);
 template std::shared_ptr<IVertexSource> CreateVertexSourcePN<true>(MStlBase&, double, bool, bool, bool);
 
-std::shared_ptr<IVertexSource> MakeColorlessTriangleVertexSource(MStlBase& mesh,
-                                                                 TriangleGeometryConfiguration const& configuration)
+std::shared_ptr<IVertexSource> MakeColorlessTriangleVertexSource(
+    MStlBase& mesh, TriangleGeometryConfiguration const& configuration)
 {
     bool const visibleOnly = configuration.showVisibleOnly;
     bool const markedOnly = configuration.showMarkedOnly;
     if (configuration.useNormals)
     {
         if (configuration.useInternalUnits)
-            return CreateVertexSourcePN<true>(mesh, configuration.thresholdAngle, configuration.streaming, visibleOnly,
-                                              markedOnly);
-        return CreateVertexSourcePN<false>(mesh, configuration.thresholdAngle, configuration.streaming, visibleOnly,
-                                           markedOnly);
+            return CreateVertexSourcePN<true>(mesh, configuration.thresholdAngle, configuration.streaming,
+                                              visibleOnly, markedOnly);
+        return CreateVertexSourcePN<false>(mesh, configuration.thresholdAngle, configuration.streaming,
+                                           visibleOnly, markedOnly);
     }
     if (configuration.useInternalUnits)
     {
@@ -53,17 +53,19 @@ std::shared_ptr<IVertexSource> MakeColorlessTriangleVertexSource(MStlBase& mesh,
     return detail::MakeVertexSource(calculator, mesh, visibleOnly, markedOnly);
 }
 
-std::shared_ptr<IVertexSource> MakeTriangleVertexSource(MStlBase& mesh, TriangleGeometryConfiguration const& configuration)
+std::shared_ptr<IVertexSource> MakeTriangleVertexSource(MStlBase& mesh,
+                                                        TriangleGeometryConfiguration const& configuration)
 {
     if (!configuration.useTriangleColors)
         return MakeColorlessTriangleVertexSource(mesh, configuration);
     Common::Color const& c = configuration.defaultTriangleColor;
-    return MakeTriangleVertexSource(mesh, StlTriangleColor(c.GetRedByte(), c.GetGreenByte(), c.GetBlueByte(), c.GetAlphaByte()),
-                                    configuration);
+    return MakeTriangleVertexSource(
+        mesh, StlTriangleColor(c.GetRedByte(), c.GetGreenByte(), c.GetBlueByte(), c.GetAlphaByte()),
+        configuration);
 }
 
-std::shared_ptr<IVertexSource> MakeMarkedTriangleVertexSource(MStlBase& mesh,
-                                                              TriangleGeometryConfiguration const& configuration)
+std::shared_ptr<IVertexSource> MakeMarkedTriangleVertexSource(
+    MStlBase& mesh, TriangleGeometryConfiguration const& configuration)
 {
     TriangleGeometryConfiguration marked = configuration;
     marked.showMarkedOnly = true;

@@ -82,7 +82,8 @@ TEST(ColorMasks, EachMaskKindColoursItsElementsInBothStorages)
             for (int k = 0; k < 3; ++k)
             {
                 MStlPoint const& p = *e->element.GetPoint(k);
-                unsigned int const rgb = static_cast<unsigned>((p.GetX() != 0) | (p.GetY() != 0) << 1 | (p.GetZ() != 0) << 2);
+                unsigned int const rgb =
+                    static_cast<unsigned>((p.GetX() != 0) | (p.GetY() != 0) << 1 | (p.GetZ() != 0) << 2);
                 pointColor[{p.GetX(), p.GetY(), p.GetZ()}] = rgb;
                 points->SetInfo(p, Rgb(rgb));
                 c.m_colors[k] = Rgb(0x10000u * static_cast<unsigned>(k + 1));
@@ -104,10 +105,13 @@ TEST(ColorMasks, EachMaskKindColoursItsElementsInBothStorages)
         for (std::size_t i = 0; i < 36; ++i)
         {
             VertexPNC const& v = byPoint[i];
-            unsigned int const rgb = pointColor[{std::lround(v.x * 10000), std::lround(v.y * 10000), std::lround(v.z * 10000)}];
+            unsigned int const rgb =
+                pointColor[{std::lround(v.x * 10000), std::lround(v.y * 10000), std::lround(v.z * 10000)}];
             EXPECT_EQ(ColorOf(v), Rgba(static_cast<int>(rgb), 0, 0, 255)) << where << " vertex " << i;
-            EXPECT_EQ(ColorOf(byTriangle[i]), Rgba(0, static_cast<int>(i / 3), 0, 255)) << where << " vertex " << i;
-            EXPECT_EQ(ColorOf(byCorner[i]), Rgba(0, 0, static_cast<int>(i % 3 + 1), 255)) << where << " vertex " << i;
+            EXPECT_EQ(ColorOf(byTriangle[i]), Rgba(0, static_cast<int>(i / 3), 0, 255))
+                << where << " vertex " << i;
+            EXPECT_EQ(ColorOf(byCorner[i]), Rgba(0, 0, static_cast<int>(i % 3 + 1), 255))
+                << where << " vertex " << i;
         }
     }
 }

@@ -66,24 +66,28 @@ TEST_P(BadEdgesAgainstAdmesh, LineCountIsTheDisconnectedEdgeCount)
     BadEdgeRow const& row = GetParam();
     if (!TrevTest::HaveTool("admesh"))
         GTEST_SKIP() << "admesh is not installed";
-    std::string const path = row.removed.empty() ? Fixture(row.file) : WithoutFacets(Fixture(row.file), row.removed);
+    std::string const path =
+        row.removed.empty() ? Fixture(row.file) : WithoutFacets(Fixture(row.file), row.removed);
     std::string text;
     TrevTest::RunAdmesh(path, &text);
     TrevTest::AdmeshReport const report = TrevTest::ParseAdmeshReport(text);
     ASSERT_GE(report.disconnectedEdges[0], 0) << text;
-    long const expected = report.disconnectedEdges[0] + 2 * report.disconnectedEdges[1] + 3 * report.disconnectedEdges[2];
+    long const expected =
+        report.disconnectedEdges[0] + 2 * report.disconnectedEdges[1] + 3 * report.disconnectedEdges[2];
     auto mesh = ReadStl(path);
     auto source = MakeBadEdgeVertexSource(*mesh, EdgeGeometryConfiguration());
     EXPECT_EQ(Lines(*source), static_cast<std::size_t>(expected)) << text;
     EXPECT_GE(source->GetVertexCountUpperBound(), 2u * static_cast<std::uint64_t>(expected));
-    std::cout << row.what << ": admesh " << expected << " disconnected edges, " << Lines(*source) << " lines\n";
+    std::cout << row.what << ": admesh " << expected << " disconnected edges, " << Lines(*source)
+              << " lines\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BadEdgesAgainstAdmesh,
                          ::testing::Values(BadEdgeRow{"open box", "open_box.stl", {}},
                                            BadEdgeRow{"watertight cube", "cube_admesh_binary.stl", {}},
                                            BadEdgeRow{"cube less one facet", "cube_admesh_binary.stl", {0}},
-                                           BadEdgeRow{"cube less two apart", "cube_admesh_binary.stl", {0, 5}},
+                                           BadEdgeRow{
+                                               "cube less two apart", "cube_admesh_binary.stl", {0, 5}},
                                            BadEdgeRow{"sphere less three", "sphere_binary.stl", {3, 40, 77}}),
                          TrevTest::RowName());
 
@@ -149,7 +153,8 @@ TEST(EdgeSources, WireframeOfACube)
         EXPECT_EQ(source->GetVertexCountUpperBound(), 48u) << compact;
         for (std::size_t i = 0; i + 1 < v.size(); i += 2)
         {
-            double const l = std::hypot(v[i].x - v[i + 1].x, std::hypot(v[i].y - v[i + 1].y, v[i].z - v[i + 1].z));
+            double const l =
+                std::hypot(v[i].x - v[i + 1].x, std::hypot(v[i].y - v[i + 1].y, v[i].z - v[i + 1].z));
             EXPECT_FLOAT_EQ(static_cast<float>(l), 1.0f) << i;
         }
     }
@@ -162,7 +167,8 @@ TEST(EdgeSources, GraphEdges)
     auto box = MakeBox();
     MStlGraph* graph = box->GetGraphsFeature()->AddNewGraph();
     graph->GetEdgeList().AddEdge(box->AddPoint(0, 0, 0, false), box->AddPoint(10000, 0, 0, false));
-    graph->GetEdgeList().AddEdge(box->AddPoint(10000, 0, 0, false), box->AddPoint(10000, 10000, 10000, false));
+    graph->GetEdgeList().AddEdge(box->AddPoint(10000, 0, 0, false),
+                                 box->AddPoint(10000, 10000, 10000, false));
     for (bool compact : {false, true})
     {
         if (compact)

@@ -28,8 +28,8 @@ std::shared_ptr<IVertexSource> NormalSource(MStlBase& mesh, double angle, bool s
 MMPoint3d<float> FaceNormal(std::vector<VertexPN> const& v, std::size_t i)
 {
     std::size_t const t = i - i % 3;
-    MMPoint3d<double> const corners[3] = {{v[t].x, v[t].y, v[t].z}, {v[t + 1].x, v[t + 1].y, v[t + 1].z},
-                                          {v[t + 2].x, v[t + 2].y, v[t + 2].z}};
+    MMPoint3d<double> const corners[3] = {
+        {v[t].x, v[t].y, v[t].z}, {v[t + 1].x, v[t + 1].y, v[t + 1].z}, {v[t + 2].x, v[t + 2].y, v[t + 2].z}};
     return StlUtilities::CalculateNormal(corners);
 }
 
@@ -51,9 +51,12 @@ TEST(Normals, CubeCornersGetTheirFaceNormals)
     };
     // Compact meshes smooth at their storage's fixed limit of about 40 degrees, so even 180 degrees keeps
     // a cube's faces flat there.
-    Row const rows[] = {{"flat", 0.0, false, false},         {"flat, negative angle", -1.0, false, true},
-                        {"smooth 15", M_PI / 12, false, false}, {"cached 15", M_PI / 12, true, false},
-                        {"compact smooth 180", M_PI, false, true}, {"compact cached 180", M_PI, true, true},
+    Row const rows[] = {{"flat", 0.0, false, false},
+                        {"flat, negative angle", -1.0, false, true},
+                        {"smooth 15", M_PI / 12, false, false},
+                        {"cached 15", M_PI / 12, true, false},
+                        {"compact smooth 180", M_PI, false, true},
+                        {"compact cached 180", M_PI, true, true},
                         {"compact flat", 0.0, false, true}};
     for (Row const& row : rows)
     {
@@ -87,7 +90,8 @@ TEST(Normals, SmoothingAt180DegreesAveragesEveryTriangleRoundAPoint)
                 s[2] += f.z;
             }
         double const l = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-        ExpectNormal(v[i], MMPoint3d<float>(s[0] / l, s[1] / l, s[2] / l), 1e-6f, "vertex " + std::to_string(i));
+        ExpectNormal(v[i], MMPoint3d<float>(s[0] / l, s[1] / l, s[2] / l), 1e-6f,
+                     "vertex " + std::to_string(i));
     }
 }
 
@@ -98,7 +102,8 @@ TEST(Normals, CompressedComponents)
         float c;
         std::int8_t b;
     };
-    Row const rows[] = {{1.0f, 127}, {-1.0f, -127}, {0.5f, 63}, {0.6f, 76}, {0.8f, 101}, {0.0f, 0}, {-0.004f, 0}};
+    Row const rows[] = {{1.0f, 127}, {-1.0f, -127}, {0.5f, 63},  {0.6f, 76},
+                        {0.8f, 101}, {0.0f, 0},     {-0.004f, 0}};
     for (Row const& row : rows)
         EXPECT_EQ(detail::EncodeNormalComponent(row.c), row.b) << row.c;
     EXPECT_EQ(detail::DecodeNormalComponent(127), 1.0f);

@@ -9,11 +9,11 @@
 
 #include "HeadlessGlContext.h"
 #include "common/imagebitmap/ImageBitmap.h"
-#include "testsupport/Scratch.h"
-#include "triangles/data/attributes/MStlTexture.h"
 #include "rendering/ogl2/Device.h"
 #include "rendering/trianglesrendering/VertexCalculators.h"
 #include "rendering/utilities/Vertices.h"
+#include "testsupport/Scratch.h"
+#include "triangles/data/attributes/MStlTexture.h"
 #include "triangles/data/masks/MStlColorMasks.h"
 #include "triangles/data/masks/MStlNamedMask.h"
 #include "triangles/data/mesh/MStlPoint.h"
@@ -175,10 +175,12 @@ TEST_F(OnDevice, CubeOfSideSCoversSSquaredPixels)
     {
         // A cube of 1 mm drawn at s pixels per mm.
         auto box = MakeBox();
-        auto standard = Draw(Drain<VertexP>(*MakeTriangleVertexSource(*box, PositionsOnly())).vertices, double(s));
+        auto standard =
+            Draw(Drain<VertexP>(*MakeTriangleVertexSource(*box, PositionsOnly())).vertices, double(s));
         EXPECT_EQ(Covered(standard), static_cast<std::size_t>(s * s)) << s;
         ASSERT_TRUE(box->GetHybrid().SwitchToCompact());
-        auto compact = Draw(Drain<VertexP>(*MakeTriangleVertexSource(*box, PositionsOnly())).vertices, double(s));
+        auto compact =
+            Draw(Drain<VertexP>(*MakeTriangleVertexSource(*box, PositionsOnly())).vertices, double(s));
         EXPECT_EQ(compact, standard) << "compact storage draws other pixels at side " << s;
     }
 }
@@ -206,7 +208,8 @@ TEST_F(OnDevice, MarkedFaceCoversItsArea)
 TEST_F(OnDevice, CornerAndPointMasksBlendBarycentrically)
 {
     MStlBase mesh;
-    MStlPoint* p[3] = {mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(50000, 0, 0, false), mesh.AddPoint(0, 50000, 0, false)};
+    MStlPoint* p[3] = {mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(50000, 0, 0, false),
+                       mesh.AddPoint(0, 50000, 0, false)};
     mesh.AddTriangle(p[0], p[1], p[2], nullptr);
     mesh.UpdateExtremes(true);
     MStlTriangle const& triangle = mesh.GetSurface(0)->GetBeginTriangle()->element;
@@ -234,7 +237,8 @@ TEST_F(OnDevice, CornerAndPointMasksBlendBarycentrically)
             {
                 ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
             }
-            auto source = kind == 0 ? MakeTriangleVertexSource(*corners, config) : MakeTriangleVertexSource(*points, config);
+            auto source = kind == 0 ? MakeTriangleVertexSource(*corners, config)
+                                    : MakeTriangleVertexSource(*points, config);
             auto pixels = Draw(Drain<VertexPC>(*source).vertices, scale, offset);
             int checked = 0;
             for (std::uint32_t y = 0; y < kSide; y += 3)
@@ -250,8 +254,8 @@ TEST_F(OnDevice, CornerAndPointMasksBlendBarycentrically)
                     double const expected[3] = {255 * w0, 255 * u, 255 * v};
                     for (int ch = 0; ch < 3; ++ch)
                         EXPECT_NEAR(got[ch], expected[ch], 2.0)
-                            << (kind == 0 ? "corners" : "points") << (compact ? " compact" : " standard") << " pixel "
-                            << x << "," << y << " channel " << ch;
+                            << (kind == 0 ? "corners" : "points") << (compact ? " compact" : " standard")
+                            << " pixel " << x << "," << y << " channel " << ch;
                     ++checked;
                 }
             EXPECT_GT(checked, 50);
@@ -281,7 +285,8 @@ TEST_F(OnDevice, TriangleMaskGivesFlatFacesWithAHardEdge)
         {
             ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
         }
-        auto pixels = Draw(Drain<VertexPC>(*MakeTriangleVertexSource(*mask, PositionsOnly())).vertices, 10.0, 4.0);
+        auto pixels =
+            Draw(Drain<VertexPC>(*MakeTriangleVertexSource(*mask, PositionsOnly())).vertices, 10.0, 4.0);
         std::size_t reds = 0, blues = 0, other = 0;
         for (Rgba const& px : pixels)
         {
@@ -309,8 +314,10 @@ TEST_F(OnDevice, TexturedFaceShowsTheBoardScaled)
     constexpr int m = 4; // texels per side
     constexpr int n = 5; // pixels per texel
     std::string const png = TrevTest::ScratchPath("board.png");
-    std::string const script = std::string(TrevTestDataDir()) + "/../rendering/trianglesrendering/tests/make_checkerboard.py";
-    auto made = TrevTest::RunTool(std::string(TrevTestPython3()) + " '" + script + "' '" + png + "' " + std::to_string(m));
+    std::string const script =
+        std::string(TrevTestDataDir()) + "/../rendering/trianglesrendering/tests/make_checkerboard.py";
+    auto made = TrevTest::RunTool(std::string(TrevTestPython3()) + " '" + script + "' '" + png + "' " +
+                                  std::to_string(m));
     if (made.status != 0 && made.output.find("No module named 'PIL'") != std::string::npos)
         GTEST_SKIP() << "python3-pil is not installed";
     ASSERT_EQ(made.status, 0) << made.output;
@@ -363,7 +370,8 @@ TEST_F(OnDevice, TexturedFaceShowsTheBoardScaled)
                 if (px >= 0 && py >= 0 && px < n * m && py < n * m)
                 {
                     int const tx = px / n, ty = py / n;
-                    expected = Rgba{static_cast<unsigned char>(40 * tx + 30), static_cast<unsigned char>(40 * ty + 30),
+                    expected = Rgba{static_cast<unsigned char>(40 * tx + 30),
+                                    static_cast<unsigned char>(40 * ty + 30),
                                     static_cast<unsigned char>((tx + ty) % 2 == 0 ? 255 : 0), 255};
                 }
                 if (got != expected && ++mismatches < 5)
@@ -376,7 +384,8 @@ TEST_F(OnDevice, TexturedFaceShowsTheBoardScaled)
             std::vector<unsigned char> image(kSide * kSide * 4);
             for (std::uint32_t y = 0; y < kSide; ++y)
                 std::memcpy(&image[(kSide - 1 - y) * kSide * 4], &pixels[y * kSide], kSide * 4);
-            lodepng_encode32_file(TrevTest::ScratchPath("textured_cube.png").c_str(), image.data(), kSide, kSide);
+            lodepng_encode32_file(TrevTest::ScratchPath("textured_cube.png").c_str(), image.data(), kSide,
+                                  kSide);
         }
     }
 }

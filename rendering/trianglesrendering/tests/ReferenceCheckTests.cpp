@@ -32,7 +32,8 @@ TrevTest::CommandResult Check(MStlBase& mesh, std::string const& stl, double deg
     c.showVisibleOnly = false;
     auto v = Drain<VertexPN>(*MakeTriangleVertexSource(mesh, c)).vertices;
     std::string const dump = TrevTest::ScratchPath(mode + ".vertices");
-    TrevTest::WriteBytes(dump, std::string(reinterpret_cast<char const*>(v.data()), v.size() * sizeof(VertexPN)));
+    TrevTest::WriteBytes(dump,
+                         std::string(reinterpret_cast<char const*>(v.data()), v.size() * sizeof(VertexPN)));
     std::ostringstream command;
     command << TrevTestPython3() << " '" << Script() << "' '" << stl << "' '" << dump << "' " << mode << " "
             << degrees << " " << extra;
@@ -59,7 +60,8 @@ TEST_P(ReferenceCheck, MatchesPython)
     std::string path = row.file.empty() ? TrevTest::ScratchPath("cylinder.stl") : Fixture(row.file);
     if (row.file.empty())
     {
-        auto made = TrevTest::RunTool(std::string(TrevTestPython3()) + " '" + Script() + "' --cylinder '" + path + "'");
+        auto made = TrevTest::RunTool(std::string(TrevTestPython3()) + " '" + Script() + "' --cylinder '" +
+                                      path + "'");
         ASSERT_EQ(made.status, 0) << made.output;
     }
     for (bool compact : {false, true})

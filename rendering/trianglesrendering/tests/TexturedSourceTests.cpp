@@ -35,7 +35,8 @@ MStlTexture& CoverHalf(MStlBase& box)
     return *texture;
 }
 
-TriangleGeometryConfiguration Config(bool normals, bool colors, bool visibleOnly = false, bool markedOnly = false)
+TriangleGeometryConfiguration Config(bool normals, bool colors, bool visibleOnly = false,
+                                     bool markedOnly = false)
 {
     TriangleGeometryConfiguration c;
     c.useNormals = normals;
@@ -61,7 +62,8 @@ TEST(TexturedSources, CoveredTrianglesWithTheirCoordinates)
         EXPECT_EQ(v[i].v, 0.0625f * static_cast<float>(2 * (i / 3))) << i;
     }
     // The box is the whole mesh's, as for an untextured source.
-    EXPECT_TRUE(source->GetBoundingBox() == MakeTriangleVertexSource(*box, TriangleGeometryConfiguration())->GetBoundingBox());
+    EXPECT_TRUE(source->GetBoundingBox() ==
+                MakeTriangleVertexSource(*box, TriangleGeometryConfiguration())->GetBoundingBox());
 }
 
 TEST(TexturedSources, RecordsFollowTheConfiguration)
@@ -127,7 +129,8 @@ TEST(TexturedSources, SelectorsAndStorages)
         }
         for (Row const& row : rows)
         {
-            auto source = MakeTexturedVertexSource(texture, Config(false, false, row.visibleOnly, row.markedOnly));
+            auto source =
+                MakeTexturedVertexSource(texture, Config(false, false, row.visibleOnly, row.markedOnly));
             EXPECT_EQ(source->GetVertexCountUpperBound(), 18u) << row.what;
             EXPECT_EQ(Drain<VertexPT>(*source).vertices.size(), 3 * (compact ? row.compact : row.standard))
                 << row.what << (compact ? " compact" : " standard");

@@ -85,7 +85,8 @@ TEST(TriangleColors, DefinedColoursAreOpaqueInBothStorages)
         for (std::size_t t = 0; t < 12; ++t)
             for (std::size_t k = 0; k < 3; ++k)
             {
-                Rgba const expected = t % 2 == 0 ? Rgba{0x10 + static_cast<int>(t), 0x20, 0x30, 255} : Rgba{0, 0, 255, 128};
+                Rgba const expected =
+                    t % 2 == 0 ? Rgba{0x10 + static_cast<int>(t), 0x20, 0x30, 255} : Rgba{0, 0, 255, 128};
                 ExpectColor(v[3 * t + k], expected, (compact ? "compact " : "standard ") + std::to_string(t));
             }
     }

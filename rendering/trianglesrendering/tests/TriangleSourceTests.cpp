@@ -24,7 +24,8 @@ void AddStrip(MStlBase& mesh, int n, long y = 0, MStlSurface* surface = nullptr)
     }
 }
 
-std::shared_ptr<IVertexSource> PositionSource(MStlBase& mesh, bool visibleOnly, bool markedOnly, bool internalUnits = false)
+std::shared_ptr<IVertexSource> PositionSource(MStlBase& mesh, bool visibleOnly, bool markedOnly,
+                                              bool internalUnits = false)
 {
     TriangleGeometryConfiguration c;
     c.useNormals = false;
@@ -81,7 +82,8 @@ TEST(TriangleSource, DrainsInChunksOfWholeTriangles)
         unsigned long capacity;
         std::vector<std::uint64_t> calls;
     };
-    Row const rows[] = {{6, {6, 6, 0}}, {7, {6, 6, 0}}, {2, {0}}, {3, {3, 3, 3, 3, 0}}, {12, {12, 0}}, {100, {12, 0}}};
+    Row const rows[] = {{6, {6, 6, 0}},       {7, {6, 6, 0}}, {2, {0}},
+                        {3, {3, 3, 3, 3, 0}}, {12, {12, 0}},  {100, {12, 0}}};
     MStlBase mesh;
     AddStrip(mesh, 4);
     auto source = PositionSource(mesh, false, false);
@@ -107,7 +109,8 @@ TEST(TriangleSource, SelectorsInStandardStorage)
         auto source = PositionSource(*mesh, row.visibleOnly, row.markedOnly);
         EXPECT_EQ(source->GetVertexCountUpperBound(), 30u) << row.what;
         EXPECT_EQ(Drain<VertexP>(*source).vertices.size(), 3 * row.triangles) << row.what;
-        EXPECT_TRUE(source->GetBoundingBox() == PositionSource(*mesh, false, false)->GetBoundingBox()) << row.what;
+        EXPECT_TRUE(source->GetBoundingBox() == PositionSource(*mesh, false, false)->GetBoundingBox())
+            << row.what;
     }
 }
 
@@ -202,7 +205,9 @@ TEST(TriangleSource, DispatchChoosesTheRecord)
                     auto source = MakeTriangleVertexSource(*box, c);
                     EXPECT_EQ(source->GetVertexDescription(), row.description) << row.what;
                     EXPECT_EQ(Drain<VertexP>(*source).vertices.size() == 0, false) << row.what;
-                    EXPECT_EQ(MakeColorlessTriangleVertexSource(*box, c)->GetVertexDescription().GetColorCount(), 0u);
+                    EXPECT_EQ(
+                        MakeColorlessTriangleVertexSource(*box, c)->GetVertexDescription().GetColorCount(),
+                        0u);
                 }
 }
 

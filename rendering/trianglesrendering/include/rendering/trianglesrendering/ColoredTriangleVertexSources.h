@@ -19,7 +19,8 @@ namespace detail
 /// streaming, else smooth normals; `ColorCalculator` (moved in) writes the colour.
 template <bool useInternalUnits, class ColorCalculator>
 std::shared_ptr<IVertexSource> CreateVertexSourcePNC(MStlBase& mesh, double thresholdAngle, bool streaming,
-                                                     bool visibleOnly, bool markedOnly, ColorCalculator&& color)
+                                                     bool visibleOnly, bool markedOnly,
+                                                     ColorCalculator&& color)
 {
     using Position = StlTrianglePosition<useInternalUnits>;
     if (thresholdAngle <= 0.0)
@@ -31,8 +32,8 @@ std::shared_ptr<IVertexSource> CreateVertexSourcePNC(MStlBase& mesh, double thre
     double const cosine = std::cos(thresholdAngle);
     if (streaming)
     {
-        CustomVertexCalculator<VertexPNC, Position, StlTriangleCachedSmoothNormal, ColorCalculator> calculator(
-            Position(), StlTriangleCachedSmoothNormal(mesh, cosine), std::move(color));
+        CustomVertexCalculator<VertexPNC, Position, StlTriangleCachedSmoothNormal, ColorCalculator>
+            calculator(Position(), StlTriangleCachedSmoothNormal(mesh, cosine), std::move(color));
         return MakeVertexSource(calculator, mesh, visibleOnly, markedOnly);
     }
     CustomVertexCalculator<VertexPNC, Position, StlTriangleSmoothNormal, ColorCalculator> calculator(
@@ -52,10 +53,12 @@ std::shared_ptr<IVertexSource> MakeTriangleVertexSource(MStlBase& mesh, ColorCal
     if (configuration.useNormals)
     {
         if (configuration.useInternalUnits)
-            return detail::CreateVertexSourcePNC<true>(mesh, configuration.thresholdAngle, configuration.streaming,
-                                                       visibleOnly, markedOnly, std::move(color));
-        return detail::CreateVertexSourcePNC<false>(mesh, configuration.thresholdAngle, configuration.streaming,
-                                                    visibleOnly, markedOnly, std::move(color));
+            return detail::CreateVertexSourcePNC<true>(mesh, configuration.thresholdAngle,
+                                                       configuration.streaming, visibleOnly, markedOnly,
+                                                       std::move(color));
+        return detail::CreateVertexSourcePNC<false>(mesh, configuration.thresholdAngle,
+                                                    configuration.streaming, visibleOnly, markedOnly,
+                                                    std::move(color));
     }
     if (configuration.useInternalUnits)
     {

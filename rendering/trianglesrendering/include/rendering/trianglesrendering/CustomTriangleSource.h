@@ -12,10 +12,11 @@
 namespace TrevSDK::Rendering
 {
 
-/// A mesh vertex source: the triangle source (PartTriangleSource or TextureTriangleSource) decides which triangles are visited and in which order, the
-/// calculator what is written for their corners. Three vertices per triangle, standard triangles before
-/// compact ones, drained in chunks of any size. Holds the mesh by reference: the mesh must outlive the
-/// source and must not change during a pass. Before the first PrepareForExtraction it writes nothing.
+/// A mesh vertex source: the triangle source (PartTriangleSource or TextureTriangleSource) decides which
+/// triangles are visited and in which order, the calculator what is written for their corners. Three vertices
+/// per triangle, standard triangles before compact ones, drained in chunks of any size. Holds the mesh by
+/// reference: the mesh must outlive the source and must not change during a pass. Before the first
+/// PrepareForExtraction it writes nothing.
 template <class Calculator, class TriangleSource> class CustomTriangleSource final : public IVertexSource
 {
 public:
@@ -82,7 +83,8 @@ std::shared_ptr<IVertexSource> MakeVertexSource(Calculator& calculator, MStlBase
 {
     auto make = [&](auto source) -> std::shared_ptr<IVertexSource> {
         using Source = decltype(source);
-        return std::make_shared<CustomTriangleSource<Calculator, Source>>(std::move(calculator), std::move(source));
+        return std::make_shared<CustomTriangleSource<Calculator, Source>>(std::move(calculator),
+                                                                          std::move(source));
     };
     if (visibleOnly && markedOnly)
         return make(PartTriangleSource<VisibleMarkedTriangleSelector, VisibleSurfaceSelector>(mesh));

@@ -22,10 +22,13 @@ struct EdgeGeometryConfiguration
 // the source; two compact passes over one mesh must not overlap.
 
 /// The contours of the mesh's wireframe (brought up to date in standard storage).
-std::shared_ptr<IVertexSource> MakeWireframeVertexSource(MStlBase& mesh, EdgeGeometryConfiguration const& configuration);
+std::shared_ptr<IVertexSource> MakeWireframeVertexSource(MStlBase& mesh,
+                                                         EdgeGeometryConfiguration const& configuration);
 /// The contours of the mesh's bad-edge border: open and non-manifold edges (recalculated when out of date).
-std::shared_ptr<IVertexSource> MakeBadEdgeVertexSource(MStlBase& mesh, EdgeGeometryConfiguration const& configuration);
+std::shared_ptr<IVertexSource> MakeBadEdgeVertexSource(MStlBase& mesh,
+                                                       EdgeGeometryConfiguration const& configuration);
 /// The edges of the mesh's graphs.
-std::shared_ptr<IVertexSource> MakeGraphVertexSource(MStlBase& mesh, EdgeGeometryConfiguration const& configuration);
+std::shared_ptr<IVertexSource> MakeGraphVertexSource(MStlBase& mesh,
+                                                     EdgeGeometryConfiguration const& configuration);
 
 } // namespace TrevSDK::Rendering

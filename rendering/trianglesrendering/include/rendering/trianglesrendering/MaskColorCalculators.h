@@ -42,7 +42,8 @@ struct StlPointMaskColor
     MStlColorMaskPoints const* mask;
     unsigned char alpha;
 
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
         for (int k = 0; k < 3; ++k)
         {
@@ -51,7 +52,8 @@ struct StlPointMaskColor
             detail::WriteMaskColor(vertices[k], mask->GetInfo(i), alpha);
         }
     }
-    template <class V> void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
+    template <class V>
+    void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
     {
         MStlCompact::MTriangle const& t = context.CompactStl()->GetTriangle(index);
         for (int k = 0; k < 3; ++k)
@@ -71,7 +73,8 @@ struct StlTriangleMaskColor
     MStlColorMaskTriangles const* mask;
     unsigned char alpha;
 
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
         Write(vertices, triangle.GetMaskIndex());
     }
@@ -98,7 +101,8 @@ struct StlTrianglePointMaskColor
     MStlColorMaskTrianglePoints const* mask;
     unsigned char alpha;
 
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
         Write(vertices, triangle.GetMaskIndex());
     }

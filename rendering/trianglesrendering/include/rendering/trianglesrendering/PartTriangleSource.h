@@ -60,7 +60,10 @@ public:
         _end = MStlIteratorFeatureSurface::End(mesh.GetMainFeature(), true);
         InitializeTriangleIterators();
     }
-    MStlTriangle const* GetCurrentTriangle() const { return _element != nullptr ? &_element->element : nullptr; }
+    MStlTriangle const* GetCurrentTriangle() const
+    {
+        return _element != nullptr ? &_element->element : nullptr;
+    }
     void MoveToNextTriangle()
     {
         _element = _element->next;
@@ -202,8 +205,8 @@ public:
     }
     void MoveUntilValidTriangle()
     {
-        for (MStlTriangle const* t = _standard.GetCurrentTriangle(); t != nullptr && !_triangleSelector.IsSelected(*t);
-             t = _standard.GetCurrentTriangle())
+        for (MStlTriangle const* t = _standard.GetCurrentTriangle();
+             t != nullptr && !_triangleSelector.IsSelected(*t); t = _standard.GetCurrentTriangle())
             _standard.MoveToNextTriangle();
     }
 

@@ -16,13 +16,18 @@ namespace TrevSDK::Rendering
 class StlTriangleColor
 {
 public:
-    StlTriangleColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) : _default{r, g, b, a} {}
+    StlTriangleColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+        : _default{r, g, b, a}
+    {
+    }
 
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
         Write(vertices, triangle.GetColor());
     }
-    template <class V> void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
+    template <class V>
+    void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
     {
         MStlColorMaskTriangles const* mask = context.Stl()->GetColorMasks().GetMainTriangleColorMask();
         if (mask == nullptr)

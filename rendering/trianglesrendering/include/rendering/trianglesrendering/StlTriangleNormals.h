@@ -37,7 +37,8 @@ inline float DecodeNormalComponent(std::int8_t b)
 }
 
 /// The compact storage's shared normal at corner k of triangle t, normalised (unchanged when of length 0).
-inline MMPoint3d<float> CompactCornerNormal(MStlCompact const& compact, MStlCompact::MTriangle const& t, int k)
+inline MMPoint3d<float> CompactCornerNormal(MStlCompact const& compact, MStlCompact::MTriangle const& t,
+                                            int k)
 {
     float n[3];
     compact.CalculateSharedNormal(t, MStlCompact::IndexOf(t.corners[k]), n);
@@ -69,13 +70,15 @@ inline bool EnableCompactNeighboursForPass(MStlHybrid& hybrid)
 /// degenerate triangle).
 struct StlTriangleNormal
 {
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
         MMPoint3d<float> const n = StlUtilities::CalculateNormal(triangle);
         for (int k = 0; k < 3; ++k)
             detail::WriteNormal(vertices[k], n);
     }
-    template <class V> void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
+    template <class V>
+    void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
     {
         MMPoint3d<float> const n = StlUtilities::CalculateNormal(context.CompactStl()->GetTriangle(index));
         for (int k = 0; k < 3; ++k)
@@ -105,13 +108,16 @@ public:
     StlTriangleSmoothNormal& operator=(StlTriangleSmoothNormal const&) = delete;
     ~StlTriangleSmoothNormal() { CleanUp(); }
 
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
         MMPoint3d<float> const f = StlUtilities::CalculateNormal(triangle);
         for (int k = 0; k < 3; ++k)
-            detail::WriteNormal(vertices[k], StlUtilities::CalculateAverageNormal(*triangle.GetPoint(k), f, _threshold));
+            detail::WriteNormal(vertices[k],
+                                StlUtilities::CalculateAverageNormal(*triangle.GetPoint(k), f, _threshold));
     }
-    template <class V> void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
+    template <class V>
+    void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
     {
         MStlCompact const& compact = *context.CompactStl();
         MStlCompact::MTriangle const& t = compact.GetTriangle(index);
@@ -152,7 +158,8 @@ public:
     StlTriangleCachedSmoothNormal& operator=(StlTriangleCachedSmoothNormal const&) = delete;
     ~StlTriangleCachedSmoothNormal();
 
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
         Write(vertices, _cache->GetInfo(triangle.GetMaskIndex()));
     }

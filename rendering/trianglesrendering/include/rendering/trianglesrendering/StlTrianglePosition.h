@@ -19,10 +19,13 @@ namespace TrevSDK::Rendering
 template <bool useInternalUnits> class StlTrianglePosition
 {
 public:
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&) const
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&) const
     {
         float const units =
-            useInternalUnits ? 1.0f : static_cast<float>(Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
+            useInternalUnits
+                ? 1.0f
+                : static_cast<float>(Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
         for (int k = 0; k < 3; ++k)
         {
             MStlPoint const* p = triangle.GetPoint(k);
@@ -41,10 +44,12 @@ public:
         }
     }
 
-    template <class V> void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context) const
+    template <class V>
+    void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context) const
     {
         MStlCompact::MTriangle const& t = context.CompactStl()->GetTriangle(index);
-        double const units = useInternalUnits ? 1.0 : Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+        double const units =
+            useInternalUnits ? 1.0 : Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
         for (int k = 0; k < 3; ++k)
         {
             MStlCompact::MVertex const* v = t.corners[k];

@@ -20,7 +20,8 @@ namespace TrevSDK::Rendering
 template <class TriangleSelector> class TextureTriangleSource
 {
 public:
-    explicit TextureTriangleSource(MStlTexture const& texture) : _texture(&texture), _context(*texture.GetStl())
+    explicit TextureTriangleSource(MStlTexture const& texture)
+        : _texture(&texture), _context(*texture.GetStl())
     {
         Reset();
     }
@@ -116,7 +117,8 @@ class StlTriangleTextureCoordinate
 public:
     explicit StlTriangleTextureCoordinate(MStlTexture const& texture) : _texture(&texture) {}
 
-    template <class V> void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
         MStlTextureCoordinates c;
         Write(vertices, _texture->GetCoordinates(&triangle, c, true), c);

@@ -39,7 +39,10 @@ struct MarkedTriangleSelector
 struct VisibleMarkedTriangleSelector
 {
     static constexpr bool kSelectsCompact = false;
-    bool IsSelected(MStlTriangle const& triangle) const { return triangle.IsVisible() && triangle.IsMarked(); }
+    bool IsSelected(MStlTriangle const& triangle) const
+    {
+        return triangle.IsVisible() && triangle.IsMarked();
+    }
     bool IsSelected(unsigned long, MStlCompact const&) const { return false; }
 };
 

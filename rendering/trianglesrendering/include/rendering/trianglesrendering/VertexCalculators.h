@@ -14,10 +14,10 @@ namespace TrevSDK::Rendering
 {
 
 // A vertex calculator fills its attribute in the three records of one triangle, corners 0, 1, 2:
-//   void Calculate(Vertex* vertices, MStlTriangle const&, VertexCalculationContext const&)  (standard storage)
-//   void Calculate(Vertex* vertices, unsigned long index, VertexCalculationContext const&) (compact triangle)
-//   void Prepare()   run when a pass begins, after the triangle source has rewound
-//   void CleanUp()   run when a pass ends
+//   void Calculate(Vertex* vertices, MStlTriangle const&, VertexCalculationContext const&)  (standard
+//   storage) void Calculate(Vertex* vertices, unsigned long index, VertexCalculationContext const&) (compact
+//   triangle) void Prepare()   run when a pass begins, after the triangle source has rewound void CleanUp()
+//   run when a pass ends
 
 /// The calculator of an attribute a record does not have: does nothing.
 struct NullVertexCalculator
@@ -30,14 +30,38 @@ struct NullVertexCalculator
 
 /// The description of each vertex record.
 template <class V> constexpr VertexDescription DescriptionOf();
-template <> constexpr VertexDescription DescriptionOf<VertexP>() { return GetVertexPDescription(); }
-template <> constexpr VertexDescription DescriptionOf<VertexPC>() { return GetVertexPCDescription(); }
-template <> constexpr VertexDescription DescriptionOf<VertexPN>() { return GetVertexPNDescription(); }
-template <> constexpr VertexDescription DescriptionOf<VertexPNC>() { return GetVertexPNCDescription(); }
-template <> constexpr VertexDescription DescriptionOf<VertexPT>() { return GetVertexPTDescription(); }
-template <> constexpr VertexDescription DescriptionOf<VertexPTC>() { return GetVertexPTCDescription(); }
-template <> constexpr VertexDescription DescriptionOf<VertexPNT>() { return GetVertexPNTDescription(); }
-template <> constexpr VertexDescription DescriptionOf<VertexPNTC>() { return GetVertexPNTCDescription(); }
+template <> constexpr VertexDescription DescriptionOf<VertexP>()
+{
+    return GetVertexPDescription();
+}
+template <> constexpr VertexDescription DescriptionOf<VertexPC>()
+{
+    return GetVertexPCDescription();
+}
+template <> constexpr VertexDescription DescriptionOf<VertexPN>()
+{
+    return GetVertexPNDescription();
+}
+template <> constexpr VertexDescription DescriptionOf<VertexPNC>()
+{
+    return GetVertexPNCDescription();
+}
+template <> constexpr VertexDescription DescriptionOf<VertexPT>()
+{
+    return GetVertexPTDescription();
+}
+template <> constexpr VertexDescription DescriptionOf<VertexPTC>()
+{
+    return GetVertexPTCDescription();
+}
+template <> constexpr VertexDescription DescriptionOf<VertexPNT>()
+{
+    return GetVertexPNTDescription();
+}
+template <> constexpr VertexDescription DescriptionOf<VertexPNTC>()
+{
+    return GetVertexPNTCDescription();
+}
 
 /// The calculator of record V composed of one calculator per attribute, in the record's attribute order
 /// (position, normal, texture coordinate, colour, each where V has it); trailing slots are null. The
