@@ -205,6 +205,7 @@ public:
     MStlPointList& GetPointList() { return *_points; }
     MStlPointList const& GetPointList() const { return *_points; }
     MStlColorMasks& GetColorMasks() { return *_colorMasks; }
+    MStlColorMasks const& GetColorMasks() const { return *_colorMasks; }
     MStlHybrid& GetHybrid() { return _hybrid; }
     MStlHybrid const& GetHybrid() const { return _hybrid; }
     // The mesh's position (transformation to world, preferred and named positions), made with the mesh

@@ -1,0 +1,169 @@
+#include "TestMeshes.h"
+
+#include "rendering/trianglesrendering/TextureTriangleSource.h"
+#include "rendering/trianglesrendering/TexturedVertexSources.h"
+#include "rendering/trianglesrendering/TriangleVertexSources.h"
+
+#include "rendering/utilities/MathUtilities.h"
+#include "rendering/utilities/Vertices.h"
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/topology/MStlSurface.h"
+
+#include <gtest/gtest.h>
+
+using namespace TrevSDK::Rendering;
+using namespace TrevTrianglesRenderingTest;
+
+namespace
+{
+/// Covers every other triangle of the box's main surface with coordinates that encode the triangle.
+MStlTexture& CoverHalf(MStlBase& box)
+{
+    MStlTexture* texture = box.AddTexture();
+    int t = 0;
+    for (auto* e = box.GetSurface(0)->GetBeginTriangle(); e != nullptr; e = e->next, ++t)
+        if (t % 2 == 0)
+        {
+            MStlTextureCoordinates c;
+            for (int k = 0; k < 3; ++k)
+            {
+                c.u[k] = 0.125f * static_cast<float>(k);
+                c.v[k] = 0.0625f * static_cast<float>(t);
+            }
+            texture->AddTriangle(&e->element, c, true);
+        }
+    return *texture;
+}
+
+TriangleGeometryConfiguration Config(bool normals, bool colors, bool visibleOnly = false,
+                                     bool markedOnly = false)
+{
+    TriangleGeometryConfiguration c;
+    c.useNormals = normals;
+    c.useTriangleColors = colors;
+    c.showVisibleOnly = visibleOnly;
+    c.showMarkedOnly = markedOnly;
+    return c;
+}
+} // namespace
+
+TEST(TexturedSources, CoveredTrianglesWithTheirCoordinates)
+{
+    auto box = MakeBox();
+    MStlTexture& texture = CoverHalf(*box);
+    auto source = MakeTexturedVertexSource(texture, Config(false, false));
+    EXPECT_EQ(source->GetVertexDescription(), GetVertexPTDescription());
+    EXPECT_EQ(source->GetVertexCountUpperBound(), 18u);
+    auto v = Drain<VertexPT>(*source).vertices;
+    ASSERT_EQ(v.size(), 18u);
+    for (std::size_t i = 0; i < v.size(); ++i)
+    {
+        EXPECT_EQ(v[i].u, 0.125f * static_cast<float>(i % 3)) << i;
+        EXPECT_EQ(v[i].v, 0.0625f * static_cast<float>(2 * (i / 3))) << i;
+    }
+    // The box is the whole mesh's, as for an untextured source.
+    EXPECT_TRUE(source->GetBoundingBox() ==
+                MakeTriangleVertexSource(*box, TriangleGeometryConfiguration())->GetBoundingBox());
+}
+
+TEST(TexturedSources, RecordsFollowTheConfiguration)
+{
+    struct Row
+    {
+        char const* what;
+        bool normals, colors;
+        VertexDescription description;
+    };
+    Row const rows[] = {{"PT", false, false, GetVertexPTDescription()},
+                        {"PTC", false, true, GetVertexPTCDescription()},
+                        {"PNT", true, false, GetVertexPNTDescription()},
+                        {"PNTC", true, true, GetVertexPNTCDescription()}};
+    auto box = MakeBox();
+    MStlTexture& texture = CoverHalf(*box);
+    for (Row const& row : rows)
+        for (double angle : {0.0, 0.3})
+            for (bool streaming : {false, true})
+            {
+                TriangleGeometryConfiguration c = Config(row.normals, row.colors);
+                c.thresholdAngle = angle;
+                c.streaming = streaming;
+                auto source = MakeTexturedVertexSource(texture, c);
+                EXPECT_EQ(source->GetVertexDescription(), row.description) << row.what;
+                if (row.normals && row.colors)
+                {
+                    auto v = Drain<VertexPNTC>(*source).vertices;
+                    ASSERT_EQ(v.size(), 18u) << row.what;
+                    EXPECT_EQ(v[3].v, 0.125f);
+                    EXPECT_EQ(v[3].r, 255); // the default opaque red
+                    EXPECT_EQ(v[3].a, 255);
+                    EXPECT_FLOAT_EQ(std::fabs(v[3].nx) + std::fabs(v[3].ny) + std::fabs(v[3].nz), 1.0f);
+                }
+            }
+}
+
+TEST(TexturedSources, SelectorsAndStorages)
+{
+    struct Row
+    {
+        char const* what;
+        bool visibleOnly, markedOnly;
+        std::size_t standard, compact;
+    };
+    // Triangle 0 is marked, triangle 2 is invisible, and the covered triangles' surface is hidden: only
+    // each triangle's own flag counts.
+    Row const rows[] = {{"all", false, false, 6, 6},
+                        {"visible", true, false, 5, 6},
+                        {"marked", false, true, 1, 0},
+                        {"visible and marked", true, true, 1, 0}};
+    for (bool compact : {false, true})
+    {
+        auto box = MakeBox();
+        MStlTexture& texture = CoverHalf(*box);
+        auto* e = box->GetSurface(0)->GetBeginTriangle();
+        e->element.Mark();
+        e->next->next->element.SetVisibleFlag(false);
+        box->GetSurface(0)->SetVisibility(false);
+        if (compact)
+        {
+            ASSERT_TRUE(box->GetHybrid().SwitchToCompact());
+        }
+        for (Row const& row : rows)
+        {
+            auto source =
+                MakeTexturedVertexSource(texture, Config(false, false, row.visibleOnly, row.markedOnly));
+            EXPECT_EQ(source->GetVertexCountUpperBound(), 18u) << row.what;
+            EXPECT_EQ(Drain<VertexPT>(*source).vertices.size(), 3 * (compact ? row.compact : row.standard))
+                << row.what << (compact ? " compact" : " standard");
+        }
+    }
+}
+
+TEST(TexturedSources, EmptyTextureAndMeshOnDisk)
+{
+    auto box = MakeBox();
+    MStlTexture* empty = box->AddTexture();
+    auto none = MakeTexturedVertexSource(*empty, Config(true, false));
+    EXPECT_EQ(none->GetVertexCountUpperBound(), 0u);
+    EXPECT_TRUE(Drain<VertexPNT>(*none).vertices.empty());
+
+    MStlTexture& texture = CoverHalf(*box);
+    auto source = MakeTexturedVertexSource(texture, Config(true, true));
+    ASSERT_TRUE(box->GetHybrid().SwitchToOnDisk()) << box->GetHybrid().GetLastError();
+    EXPECT_EQ(source->GetVertexCountUpperBound(), 0u);
+    EXPECT_TRUE(Drain<VertexPNTC>(*source).vertices.empty());
+}
+
+TEST(TexturedSources, UncoveredTriangleGetsTheDefaultCoordinates)
+{
+    auto box = MakeBox();
+    MStlTexture& texture = CoverHalf(*box);
+    StlTriangleTextureCoordinate uv(texture);
+    VertexPT v[3];
+    uv.Calculate(v, box->GetSurface(0)->GetBeginTriangle()->next->element, VertexCalculationContext(*box));
+    EXPECT_EQ(v[0].u, 0.0f);
+    EXPECT_EQ(v[0].v, 0.0f);
+    EXPECT_EQ(v[1].u, 1.0f);
+    EXPECT_EQ(v[1].v, 0.0f);
+    EXPECT_EQ(v[2].u, 0.0f);
+    EXPECT_EQ(v[2].v, 1.0f);
+}
