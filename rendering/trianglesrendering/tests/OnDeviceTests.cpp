@@ -91,13 +91,12 @@ protected:
         constexpr bool colored = std::is_same_v<V, VertexPC>;
         constexpr bool textured = std::is_same_v<V, VertexPT>;
         ShaderSources sources;
-        sources.texts[0] = textured ? kTextureVs : colored ? kColorVs : kConstantVs;
-        sources.texts[1] = textured ? kTexturePs : colored ? kColorPs : kConstantPs;
+        sources.vertexSource = textured ? kTextureVs : colored ? kColorVs : kConstantVs;
+        sources.pixelSource = textured ? kTexturePs : colored ? kColorPs : kConstantPs;
         ShaderResourceId const shader = _device->CreateShader(sources);
         EXPECT_TRUE(shader.IsValid());
         GpuConfiguration gpu;
         gpu.shader = shader;
-        gpu.depthStencilEnabled = false;
         GpuConfigurationId const configuration = _device->CreateConfiguration(gpu);
         _device->Clear(_targets.renderTargets.colorTargets[0], 0, 0, 0, 0);
         if (!vertices.empty())
@@ -126,7 +125,7 @@ protected:
         target.format = PixelFormats::R8G8B8A8;
         target.rowOrder = 1;
         target.data = pixels.data();
-        _device->ExtractImageData(_targets.renderTargets.colorTargets[0], target);
+        EXPECT_TRUE(_device->ExtractImageData(_targets.renderTargets.colorTargets[0], target));
         _device->DestroyConfiguration(configuration);
         _device->DestroyShader(shader);
         return pixels;
