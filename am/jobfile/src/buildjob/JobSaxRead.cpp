@@ -323,13 +323,10 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
             return ReadInt64(reader, tag, m_block->BinaryRef.FileID), true;
         if (tag == "Pos")
         {
-            std::uint64_t pos = 0;
-            if (ReadUInt64(reader, tag, pos))
-            {
-                if (pos > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                    Fail("the block position " + std::to_string(pos) + " is out of range");
-                m_block->BinaryRef.Pos = static_cast<std::int64_t>(pos);
-            }
+            std::int64_t pos = -1;
+            if (ReadInt64(reader, tag, pos) && pos < -1)
+                Fail("the block position " + std::to_string(pos) + " is out of range");
+            m_block->BinaryRef.Pos = pos;
             return true;
         }
         return false;

@@ -228,7 +228,7 @@ bool DataBlockSaxWrite::Write(MSAXWriter& writer) const
     bool bin = writer.WriteStartTag("Bin");
     bin = writer.WriteAttribute("type", _GetSaxType()) && bin;
     bin = WriteNumber(writer, "FileID", m_block->BinaryRef.FileID) && bin;
-    bin = WriteNumber(writer, "Pos", static_cast<std::uint64_t>(m_block->BinaryRef.Pos)) && bin;
+    bin = WriteNumber(writer, "Pos", m_block->BinaryRef.Pos) && bin;
     bin = writer.WriteEndTag("Bin") && bin;
     return bin && ok;
 }
