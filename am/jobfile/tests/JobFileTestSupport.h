@@ -183,3 +183,28 @@ inline std::string JobFolder(std::string const& name)
 }
 
 } // namespace JobFileTest
+
+namespace JobFileTest
+{
+
+/// A job whose writer stores every vector block as chains, as a family may.
+class ChainJob : public Job
+{
+public:
+    std::unique_ptr<JobSlicesWrite> _CreateBinariesWrite(ISource2DSlices const& source, std::string const& folder) override
+    {
+        class Writer : public JobSlicesWrite
+        {
+        public:
+            using JobSlicesWrite::JobSlicesWrite;
+            void _UpdateDataBlock(DataBlock& block) const override
+            {
+                JobSlicesWrite::_UpdateDataBlock(block);
+                block.VectorMode = 1;
+            }
+        };
+        return std::make_unique<Writer>(this, source, folder);
+    }
+};
+
+} // namespace JobFileTest

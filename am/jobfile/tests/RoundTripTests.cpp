@@ -136,25 +136,7 @@ TEST(JobRoundTrip, ChainedBlocksComeBackAsChains)
     M2DSliceStack stack;
     M2DSlice& s = *stack.AddSlicePosition(100);
     M2DSliceVectorBlock* v = AddVectors(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {50, 50, 60, 60}});
-    // The generic writer stores vectors singly; a family switches a block to chains.
-    class ChainJob : public Job
-    {
-    public:
-        std::unique_ptr<JobSlicesWrite> _CreateBinariesWrite(ISource2DSlices const& source, std::string const& folder) override
-        {
-            class Writer : public JobSlicesWrite
-            {
-            public:
-                using JobSlicesWrite::JobSlicesWrite;
-                void _UpdateDataBlock(DataBlock& block) const override
-                {
-                    JobSlicesWrite::_UpdateDataBlock(block);
-                    block.VectorMode = 1;
-                }
-            };
-            return std::make_unique<Writer>(this, source, folder);
-        }
-    } job;
+    ChainJob job; // the generic writer stores vectors singly; a family switches a block to chains
     job.AddDefaultPart();
     std::string const path = JobFolder("chains") + "/job.xml";
     std::string error;
