@@ -80,6 +80,8 @@ int ReadInChild(std::string const& path, std::string const& reason)
     error = source.GetError();
     if (ok)
         return 1;
+    if (error.empty())
+        return 3;
     if (error.find(reason) == std::string::npos)
     {
         std::fprintf(stderr, "reason: %s\n", error.c_str());
