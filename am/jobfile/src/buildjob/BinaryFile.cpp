@@ -87,7 +87,7 @@ bool BinaryFile::OpenWrite()
     OpenFileRegistry& registry = Registry();
     std::lock_guard<std::recursive_mutex> lock(registry.mutex);
     while (registry.files.size() > g_max_open_files)
-        registry.files.begin()->second->Close();
+        registry.files.begin()->second->_Close(false);
 
     auto file = std::make_unique<MFile>(MFile::DefaultBufferSize);
     if (!m_createdInRun)
@@ -113,6 +113,11 @@ bool BinaryFile::OpenWrite()
 
 bool BinaryFile::Close()
 {
+    return _Close(true);
+}
+
+bool BinaryFile::_Close(bool recordSize)
+{
     if (!m_file)
         return false;
     bool ok = true;
@@ -120,6 +125,7 @@ bool BinaryFile::Close()
         ok = m_file->CLOSE();
     bool const wasWriting = m_openIndex != 0;
     m_file.reset();
+    m_readSize = -1;
     if (wasWriting)
     {
         if (!ok)
@@ -128,7 +134,8 @@ bool BinaryFile::Close()
         Registry().files.erase({m_openIndex, this});
         m_openIndex = 0;
     }
-    UpdateCRC();
+    if (recordSize)
+        UpdateCRC();
     return ok;
 }
 
@@ -179,7 +186,9 @@ long long BinaryFile::_Tell()
 
 long long BinaryFile::_Size()
 {
-    return m_file ? m_file->SIZE() : -1;
+    if (!m_file)
+        return -1;
+    return m_openIndex == 0 && m_readSize >= 0 ? m_readSize : m_file->SIZE();
 }
 
 std::string BinaryFile::_GetFixedHeader() const
@@ -261,6 +270,7 @@ bool BinaryFile::OpenRead()
     auto file = std::make_unique<MFile>(MFile::DefaultBufferSize);
     if (!file->OPEN_READ(Path.c_str()))
         return false;
+    m_readSize = file->SIZE();
     m_file = std::move(file);
     return true;
 }

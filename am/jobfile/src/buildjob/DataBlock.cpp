@@ -28,22 +28,21 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 class CoordinateWriter
 {
 public:
-    CoordinateWriter(BinaryFile* file, DataBlock const* block) : m_file(file), m_block(block) {}
+    CoordinateWriter(BinaryFile* file, DataBlock const* block) : m_file(file), m_block(block), m_unitsPerMm(UnitsPerMm()) {}
     ~CoordinateWriter() { Flush(); }
 
     void Add(std::int64_t value)
     {
         if (!m_ok)
             return;
-        float stored = 0;
-        if (!EncodeCoordinate(value, stored))
+        if (value < kInt32Min || value > kInt32Max)
         {
             m_ok = false;
             m_file->SetFailed("a coordinate of block " + std::to_string(m_block->ID) + " (" + std::to_string(value) +
                               " units) does not fit the 32-bit form");
             return;
         }
-        m_buffer[m_fill++] = stored;
+        m_buffer[m_fill++] = static_cast<float>(static_cast<double>(value) / m_unitsPerMm);
         if (m_fill == kCapacity)
             Flush();
     }
@@ -67,6 +66,7 @@ private:
     static constexpr std::size_t kCapacity = 4096;
     BinaryFile* m_file;
     DataBlock const* m_block;
+    double const m_unitsPerMm;
     float m_buffer[kCapacity];
     std::size_t m_fill = 0;
     bool m_ok = true;
@@ -121,6 +121,57 @@ std::uint64_t GeometrySize(DataBlock const& block, EBinaryType type)
     }
 }
 } // namespace
+
+// The content of one geometry tag, read in pieces so that large blocks need no buffer of their size.
+class TagStream
+{
+public:
+    TagStream(BinaryFile* file, std::uint32_t size) : m_file(file), m_remaining(size), m_unitsPerMm(UnitsPerMm()) {}
+
+    std::uint64_t Remaining() const { return m_remaining + (m_fill - m_next) * 4; }
+    bool ReadWord(std::uint32_t& word)
+    {
+        if (m_next == m_fill && !_Refill())
+            return false;
+        word = m_words[m_next++];
+        return true;
+    }
+    // 0: read; 1: the tag ended; 2: the value is not finite or beyond the 32-bit form.
+    int ReadCoordinate(std::int64_t& value)
+    {
+        std::uint32_t word = 0;
+        if (!ReadWord(word))
+            return 1;
+        float stored;
+        std::memcpy(&stored, &word, 4);
+        double const product = static_cast<double>(stored) * m_unitsPerMm;
+        double const rounded = product >= 0 ? product + 0.5 : product - 0.5;
+        if (!(rounded > static_cast<double>(kInt32Min) - 1.0 && rounded < static_cast<double>(kInt32Max) + 1.0))
+            return 2;
+        value = static_cast<std::int32_t>(rounded);
+        return 0;
+    }
+
+private:
+    bool _Refill()
+    {
+        std::size_t const bytes = std::min<std::uint64_t>(m_remaining, sizeof m_words) & ~std::uint64_t(3);
+        if (bytes == 0 || !m_file->_Read(m_words, bytes))
+            return false;
+        m_remaining -= bytes;
+        m_next = 0;
+        m_fill = bytes / 4;
+        return true;
+    }
+
+    BinaryFile* m_file;
+    std::uint64_t m_remaining;
+    double const m_unitsPerMm;
+    std::uint32_t m_words[4096];
+    std::size_t m_next = 0;
+    std::size_t m_fill = 0;
+};
+
 
 bool EncodeCoordinate(std::int64_t value, float& stored)
 {
@@ -351,12 +402,13 @@ bool DataBlockBinaryRead::HandleTag(BinaryFileTagRead const& tag, std::vector<un
     }
 }
 
-bool DataBlockBinaryRead::_ReadPoint(std::int64_t& x, std::int64_t& y)
+bool DataBlockBinaryRead::_ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y)
 {
-    float stored[2];
-    if (!m_file->_Read(stored, 8))
+    int const first = in.ReadCoordinate(x);
+    int const second = first == 0 ? in.ReadCoordinate(y) : first;
+    if (second == 1)
         return _Fail("the geometry ends early");
-    if (!DecodeCoordinate(stored[0], x) || !DecodeCoordinate(stored[1], y))
+    if (second == 2)
         return _Fail("a coordinate is not finite or out of range");
     return true;
 }
@@ -368,10 +420,11 @@ bool DataBlockBinaryRead::_HandlePolygon(BinaryFileTagRead const& tag)
     auto border = m_slice.GetBorderUpdate();
     M2DSliceContour* contour = border->AddNewContour();
     m_block->SetContour(contour);
+    TagStream in(m_file.get(), tag.GetSize());
     for (std::uint32_t i = 0; i < tag.GetSize() / 8; ++i)
     {
         std::int64_t x = 0, y = 0;
-        if (!_ReadPoint(x, y))
+        if (!_ReadPoint(in, x, y))
             return false;
         contour->AppendPoint(x, y);
     }
@@ -385,10 +438,11 @@ bool DataBlockBinaryRead::_HandlePoints(BinaryFileTagRead const& tag)
     auto points = m_slice.GetPointsUpdate();
     M2DSlicePointBlock* block = points->AddNewBlock();
     m_block->SetPointBlock(block);
+    TagStream in(m_file.get(), tag.GetSize());
     for (std::uint32_t i = 0; i < tag.GetSize() / 8; ++i)
     {
         M2DSlicePoint p;
-        if (!_ReadPoint(p.x, p.y))
+        if (!_ReadPoint(in, p.x, p.y))
             return false;
         block->Append(p);
     }
@@ -403,10 +457,11 @@ bool DataBlockBinaryRead::_HandleVectors(BinaryFileTagRead const& tag)
     M2DSliceVectorBlock* block = vectors->AddNewBlock();
     m_block->SetVectorBlock(block);
     block->reserve(tag.GetSize() / 16);
+    TagStream in(m_file.get(), tag.GetSize());
     for (std::uint32_t i = 0; i < tag.GetSize() / 16; ++i)
     {
         std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!_ReadPoint(x1, y1) || !_ReadPoint(x2, y2))
+        if (!_ReadPoint(in, x1, y1) || !_ReadPoint(in, x2, y2))
             return false;
         block->emplace_back(x1, y1, x2, y2);
     }
@@ -418,25 +473,25 @@ bool DataBlockBinaryRead::_HandleChains(BinaryFileTagRead const& tag)
     auto vectors = m_slice.GetVectorsUpdate();
     M2DSliceVectorBlock* block = vectors->AddNewBlock();
     m_block->SetVectorBlock(block);
-    long long remaining = tag.GetSize();
+    if (tag.GetSize() % 4 != 0)
+        return _Fail("the chains' size is not a whole number of words");
+    TagStream in(m_file.get(), tag.GetSize());
     for (;;)
     {
         std::uint32_t count = 0;
-        if (remaining < 4 || !m_file->_Read(&count, 4))
+        if (!in.ReadWord(count))
             return _Fail("the chains end without their end mark");
-        remaining -= 4;
         if (count == 0)
             return true;
-        if (static_cast<long long>(count) > remaining / 8)
+        if (static_cast<std::uint64_t>(count) > in.Remaining() / 8)
             return _Fail("a chain count of " + std::to_string(count) + " exceeds its tag");
-        remaining -= static_cast<long long>(count) * 8;
         std::int64_t px = 0, py = 0;
-        if (!_ReadPoint(px, py))
+        if (!_ReadPoint(in, px, py))
             return false;
         for (std::uint32_t i = 1; i < count; ++i)
         {
             std::int64_t x = 0, y = 0;
-            if (!_ReadPoint(x, y))
+            if (!_ReadPoint(in, x, y))
                 return false;
             block->emplace_back(px, py, x, y);
             px = x;

@@ -121,8 +121,12 @@ void JobSlicesWrite::_BinariesEndLayers()
 void JobSlicesWrite::_CloseBinaries()
 {
     for (auto const& file : m_binaries)
+    {
         if (file->IsOpen())
             file->Close();
+        else
+            file->UpdateCRC(); // closed earlier to make room for another file
+    }
 }
 
 bool JobSlicesWrite::CreateBinaries()
@@ -170,32 +174,54 @@ void JobSlicesWrite::_WriteLayers()
         layers.push_back(layer);
         layer->LayerSummary.Clear();
         _GetDataBlocks(items, *layer);
-        _BinariesStartLayer(layer->Z);
-        _CheckBinaries();
-        std::size_t index = 0;
-        for (DataBlock& block : layer->DataBlocks)
+        float z = 0;
+        if (!EncodeCoordinate(layer->Z, z))
+            throw RunFailure("the layer at z " + std::to_string(layer->Z) + " does not fit the 32-bit form");
+        // The blocks of each file, in layer order.
+        std::vector<std::vector<DataBlock*>> perFile(m_binaries.size());
+        for (std::size_t index = 0; index < layer->DataBlocks.size(); ++index)
         {
+            DataBlock& block = layer->DataBlocks[index];
             block.CalculateSummary();
             std::int64_t const target = _GetTargetFile(block);
             if (target < 0 || target >= numFiles)
                 throw RunFailure("data block " + std::to_string(index) + " of layer " + std::to_string(i) +
                                  " names binary file " + std::to_string(target) + ", which the job does not list");
             block.BinaryRef.FileID = target;
-            BinaryFile* file = m_binaries[static_cast<std::size_t>(target)].get();
-            DataBlockBinaryWrite writer(&block);
-            if (!writer.WriteBinary(file))
-                throw RunFailure(file->HasFailed() ? file->GetError() : "cannot write " + file->Name);
+            perFile[static_cast<std::size_t>(target)].push_back(&block);
+        }
+        // Every file gets every layer. A file's bytes depend only on its own operations, so each file's
+        // layer is written whole before the next file's, and the files are visited forward and backward
+        // in turn: a layer starts with the files the previous one left open, which keeps reopenings
+        // down when the files outnumber the open-file limit.
+        bool const backward = layers.size() % 2 == 0;
+        for (std::size_t visit = 0; visit < m_binaries.size(); ++visit)
+        {
+            std::size_t const f = backward ? m_binaries.size() - 1 - visit : visit;
+            BinaryFile* file = m_binaries[f].get();
+            file->OpenWrite() && file->StartLayer() && file->WriteLayerZ(z);
+            for (DataBlock* block : perFile[f])
+            {
+                DataBlockBinaryWrite writer(block);
+                if (!writer.WriteBinary(file))
+                    throw RunFailure(file->HasFailed() ? file->GetError() : "cannot write " + file->Name);
+            }
+            file->OpenWrite() && file->EndLayer();
+            if (file->HasFailed())
+                throw RunFailure(file->GetError());
+        }
+        auto const& parts = m_job->GetParts();
+        for (DataBlock const& block : layer->DataBlocks)
+        {
             layer->LayerSummary.WidenBy(block.BlockSummary);
             layer->LayerSummary.MarkDistance += block.BlockSummary.MarkDistance;
             layer->LayerSummary.JumpDistance += block.BlockSummary.JumpDistance;
-            auto const& parts = m_job->GetParts();
             if (block.Refs.Part >= 0 && block.Refs.Part < static_cast<std::int64_t>(parts.size()))
                 if (auto* part = dynamic_cast<Part*>(parts[static_cast<std::size_t>(block.Refs.Part)].get()))
                 {
                     part->Summary.MarkDistance += block.BlockSummary.MarkDistance;
                     part->Summary.JumpDistance += block.BlockSummary.JumpDistance;
                 }
-            ++index;
         }
         std::vector<boost::shared_ptr<M2DSlice const>> slices;
         m_source.GetSlices(slices, i);
@@ -230,8 +256,6 @@ void JobSlicesWrite::_WriteLayers()
                 break;
             }
         }
-        _BinariesEndLayer();
-        _CheckBinaries();
     }
 }
 

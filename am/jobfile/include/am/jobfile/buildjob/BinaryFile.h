@@ -172,10 +172,14 @@ protected:
     virtual std::string _GetFixedHeader() const;
 
 private:
+    /// Closes; a close that only makes room for another file leaves the recorded size to the last close.
+    bool _Close(bool recordSize);
+
     std::unique_ptr<MFile> m_file;
     std::unique_ptr<BinaryFileTagWrite> m_layersTag;
     std::unique_ptr<BinaryFileTagWrite> m_layerTag;
     std::uint64_t m_openIndex = 0;
+    long long m_readSize = -1; ///< the size of a file open for reading, which does not change
     bool m_createdInRun = false;
     bool m_failed = false;
     std::string m_error;

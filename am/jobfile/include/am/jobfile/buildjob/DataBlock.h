@@ -132,6 +132,8 @@ protected:
 };
 
 /// Reads the record of one block into new geometry at the end of a slice, and points the block at it.
+class TagStream;
+
 class DataBlockBinaryRead : public IBinaryFileTagHandler
 {
 public:
@@ -153,7 +155,7 @@ protected:
     bool _HandleChains(BinaryFileTagRead const& tag);
     bool _Fail(std::string const& reason);
     /// Reads x and y; false for a short read or a value outside the 32-bit form.
-    bool _ReadPoint(std::int64_t& x, std::int64_t& y);
+    bool _ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y);
 
     DataBlock* m_block;
     boost::shared_ptr<BinaryFile> m_file;
