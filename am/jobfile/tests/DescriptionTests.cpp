@@ -206,6 +206,31 @@ TEST(JobDescription, AFailedWriteKeepsTheEarlierDescription)
     EXPECT_EQ(TrevTest::ReadBytes(folder + "/job.xml"), before);
 }
 
+TEST(JobDescription, FailedBinariesAnswerFalseAndKeepTheEarlierDescription)
+{
+    std::string const folder = JobFolder("fsizebin");
+    WriteSmallJob(folder, true);
+    std::string const before = TrevTest::ReadBytes(folder + "/job.xml");
+    // 2,000 vectors a layer for part 0: its binary file outgrows the limit long before the description.
+    M2DSliceStack stack;
+    for (long z = 1; z <= 20; ++z)
+    {
+        std::vector<M2DSliceVector> vectors;
+        for (long k = 0; k < 2000; ++k)
+            vectors.emplace_back(k, z, k + 5, z + 5);
+        AddVectors(*stack.AddSlicePosition(z * 100), vectors, 0);
+    }
+    int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 65536, [&] {
+        auto job = MakeJob(2);
+        std::string error;
+        if (CreateJobFileAndBinaries(*job, stack, folder + "/job.xml", true, &error))
+            return 1;
+        return error.find("SomeBinary_0.bin") != std::string::npos ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(TrevTest::ReadBytes(folder + "/job.xml"), before);
+}
+
 TEST(JobDescription, APathWithoutAFolderUsesTheCurrentFolder)
 {
     std::string const folder = JobFolder("cwd");
