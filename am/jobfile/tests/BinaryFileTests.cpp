@@ -190,3 +190,30 @@ TEST(BinaryFile, WalkStaysInsideItsParentAndRefusesAChildThatOutgrowsIt)
     EXPECT_FALSE(top.ParseData(&recorder, {}));
     EXPECT_TRUE(recorder.ids.empty());
 }
+
+TEST(BinaryFile, TheEarliestOpenedFilesCloseFirstBeyondTheLimit)
+{
+    std::string const folder = JobFolder("limit");
+    std::vector<boost::shared_ptr<BinaryFile>> files;
+    for (int i = 0; i < 102; ++i)
+    {
+        files.push_back(NewFile(folder + "/f" + std::to_string(i) + ".bin"));
+        ASSERT_TRUE(files.back()->OpenWrite());
+        files.back()->WriteHeader();
+    }
+    EXPECT_EQ(GetNumOpenWriteFiles(), 101u);
+    EXPECT_FALSE(files[0]->IsOpen());
+    EXPECT_TRUE(files[1]->IsOpen());
+    EXPECT_TRUE(files[101]->IsOpen());
+    ASSERT_TRUE(files[1]->OpenWrite()); // open already: keeps its place
+    ASSERT_TRUE(files[0]->OpenWrite()); // reopened: the next earliest (1) makes room
+    EXPECT_FALSE(files[1]->IsOpen());
+    EXPECT_TRUE(files[2]->IsOpen());
+    files[0]->WriteLayerZ(1.0f);
+    for (auto const& file : files)
+        if (file->IsOpen())
+            file->Close();
+    EXPECT_EQ(GetNumOpenWriteFiles(), 0u);
+    // The reopened file continued after its header.
+    EXPECT_EQ(TrevTest::ReadBytes(folder + "/f0.bin").size(), 58u + 12u);
+}

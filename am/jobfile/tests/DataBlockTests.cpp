@@ -69,6 +69,14 @@ TEST(DataBlock, ChainsJoinVectorsThatMeetExactly)
     DataBlock none = BlockOf(&empty, 1);
     WrittenBlock nothing(TrevTest::ScratchPath("nochains.bin"), none);
     EXPECT_EQ(nothing.Geometry(), Count(0));
+    DataBlock back = BlockOf(nullptr, 1);
+    back.BinaryRef.Pos = 0;
+    M2DSlice slice2;
+    ASSERT_TRUE(nothing.file->OpenRead());
+    DataBlockBinaryRead reader(&back, nothing.file, slice2);
+    ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
+    ASSERT_EQ(slice2.GetVectors().GetNumBlocks(), 1u);
+    EXPECT_TRUE(slice2.GetVectors().GetFirstBlock()->empty());
 }
 
 TEST(DataBlock, PolygonIsItsPointsWithoutTheClosingOne)
