@@ -64,9 +64,13 @@ bool ReadDouble(MSAXReader& reader, std::string const& tag, double& value)
     std::string text;
     if (!ReadText(reader, text))
         return false;
-    char* end = nullptr;
-    double const parsed = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size())
+    // from_chars reads the C locale's form whatever the process locale is.
+    char const* first = text.c_str();
+    if (*first == '+')
+        ++first;
+    double parsed = 0;
+    auto const [last, error] = std::from_chars(first, text.c_str() + text.size(), parsed);
+    if (error != std::errc() || last != text.c_str() + text.size())
         Fail("\"" + tag + "\" holds no number: \"" + Shown(text) + "\"");
     value = parsed;
     return true;
@@ -121,7 +125,11 @@ bool ReadSummaryLength(MSAXReader& reader, std::string const& tag, std::int64_t&
     if (!ReadDouble(reader, tag, mm))
         return false;
     if (asFloat)
+    {
+        if (!(std::fabs(mm) <= double(std::numeric_limits<float>::max())))
+            Fail("the length \"" + tag + "\" is not finite or out of range");
         mm = static_cast<float>(mm);
+    }
     double const units = mm * static_cast<double>(static_cast<std::int64_t>(UnitsPerMm()));
     // 2^63 is the first value past the 64-bit range.
     if (!std::isfinite(units) || units >= 9223372036854775808.0 || units < -9223372036854775808.0)
