@@ -16,7 +16,9 @@ namespace
 std::string FolderOf(std::string const& path)
 {
     std::size_t const slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 void SetError(std::string* error, std::string const& text)
