@@ -181,6 +181,19 @@ void JobRead(benchmark::State& state)
     }
 }
 
+// The description alone, to show how the read divides between the XML and the binary files.
+void JobReadDescription(benchmark::State& state)
+{
+    auto const stack = MakeStack(20);
+    Write(20, *stack);
+    for (auto _ : state)
+    {
+        Job job;
+        if (!ReadBuildJob(job, Folder(20) + "/job.xml"))
+            state.SkipWithError("the job was not read");
+    }
+}
+
 void BaselineRead(benchmark::State& state)
 {
     auto const pieces = Pieces(20);
@@ -209,5 +222,6 @@ BENCHMARK_CAPTURE(BaselineWrite, Parts20, 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(JobWrite, Parts150, 150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BaselineWrite, Parts150, 150)->Unit(benchmark::kMillisecond);
 BENCHMARK(JobRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(JobReadDescription)->Unit(benchmark::kMillisecond);
 BENCHMARK(BaselineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
