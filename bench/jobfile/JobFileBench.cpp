@@ -34,12 +34,14 @@ constexpr int kVectorsPerLayer = 2000;
 std::string Folder(int parts)
 {
     static std::filesystem::path const root = [] {
-        auto f = std::filesystem::temp_directory_path() / ("trev-jobfile-bench-" + std::to_string(::getpid()));
+        auto f =
+            std::filesystem::temp_directory_path() / ("trev-jobfile-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(
-                std::filesystem::temp_directory_path() / ("trev-jobfile-bench-" + std::to_string(::getpid())), ignored);
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                            ("trev-jobfile-bench-" + std::to_string(::getpid())),
+                                        ignored);
         });
         return f;
     }();

@@ -141,13 +141,15 @@ std::string Tag(std::uint32_t id, std::uint32_t size, std::string const& content
     return bytes + content;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BinaryFile, ReadHeaderTable,
-    ::testing::Values(HeaderRow{"empty file", "", false}, HeaderRow{"seven bytes", std::string(7, '\1'), false},
-                      HeaderRow{"tag 2 first", Tag(2, 0), false}, HeaderRow{"empty header tag", Tag(1, 0), true},
-                      HeaderRow{"header longer than the file", Tag(1, 100, "abc"), false},
-                      HeaderRow{"header and layers", Tag(1, 2, "ab") + Tag(2, 0), true}),
-    [](auto const& info) { return "Row" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(BinaryFile, ReadHeaderTable,
+                         ::testing::Values(HeaderRow{"empty file", "", false},
+                                           HeaderRow{"seven bytes", std::string(7, '\1'), false},
+                                           HeaderRow{"tag 2 first", Tag(2, 0), false},
+                                           HeaderRow{"empty header tag", Tag(1, 0), true},
+                                           HeaderRow{"header longer than the file", Tag(1, 100, "abc"),
+                                                     false},
+                                           HeaderRow{"header and layers", Tag(1, 2, "ab") + Tag(2, 0), true}),
+                         [](auto const& info) { return "Row" + std::to_string(info.index); });
 
 namespace
 {

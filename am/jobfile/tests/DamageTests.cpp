@@ -93,7 +93,9 @@ int ReadInChild(std::string const& path, std::string const& reason)
 // Names, sizes, times and contents of every file under `root`.
 std::string Snapshot(std::string const& root)
 {
-    return TrevTest::RunTool("cd '" + root + "' && ls -lR --time-style=full-iso . && find . -type f -exec md5sum {} + | sort").output;
+    return TrevTest::RunTool("cd '" + root +
+                             "' && ls -lR --time-style=full-iso . && find . -type f -exec md5sum {} + | sort")
+        .output;
 }
 } // namespace
 
@@ -108,7 +110,8 @@ TEST_P(JobDamage, FailsWithAReasonAndTouchesNoFile)
     GetParam().damage(w);
     std::string const before = Snapshot(root);
     rlim_t const limit = TrevTest::kAddressSanitizer ? 0 : rlim_t(1) << 30;
-    int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] { return ReadInChild(w.path, GetParam().reason); });
+    int const status =
+        TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] { return ReadInChild(w.path, GetParam().reason); });
     EXPECT_EQ(status, 0) << GetParam().name;
     EXPECT_EQ(Snapshot(root), before);
 }
@@ -117,19 +120,27 @@ INSTANTIATE_TEST_SUITE_P(
     JobFile, JobDamage,
     ::testing::Values(
         DamageRow{"BinaryCutInsideTheHeader",
-                  [](Written const& w) { TrevTest::WriteBytes(w.folder + "/SomeBinary_1.bin", TrevTest::ReadBytes(w.folder + "/SomeBinary_1.bin").substr(0, 30)); },
+                  [](Written const& w) {
+                      TrevTest::WriteBytes(w.folder + "/SomeBinary_1.bin",
+                                           TrevTest::ReadBytes(w.folder + "/SomeBinary_1.bin").substr(0, 30));
+                  },
                   "header tag"},
         DamageRow{"BinaryCutInsideTheBlocks",
                   [](Written const& w) {
                       std::string const bytes = TrevTest::ReadBytes(w.folder + "/SomeBinary_1.bin");
-                      TrevTest::WriteBytes(w.folder + "/SomeBinary_1.bin", bytes.substr(0, std::size_t(ChainsPos(w)) + 20));
+                      TrevTest::WriteBytes(w.folder + "/SomeBinary_1.bin",
+                                           bytes.substr(0, std::size_t(ChainsPos(w)) + 20));
                   },
                   "does not fit"},
         DamageRow{"TagLongerThanItsParent",
-                  [](Written const& w) { PatchU32(w.folder + "/SomeBinary_1.bin", ChainsPos(w) + 8 + 45 + 4, 4000); },
+                  [](Written const& w) {
+                      PatchU32(w.folder + "/SomeBinary_1.bin", ChainsPos(w) + 8 + 45 + 4, 4000);
+                  },
                   "does not fit into its parent"},
         DamageRow{"ChainCountOfAllOnes",
-                  [](Written const& w) { PatchU32(w.folder + "/SomeBinary_1.bin", ChainsPos(w) + 8 + 45 + 8, 0xFFFFFFFFu); },
+                  [](Written const& w) {
+                      PatchU32(w.folder + "/SomeBinary_1.bin", ChainsPos(w) + 8 + 45 + 8, 0xFFFFFFFFu);
+                  },
                   "chain count"},
         DamageRow{"ChainsWithoutTheirEndMark",
                   [](Written const& w) {
@@ -142,22 +153,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "chain count"},
         DamageRow{"NonFiniteCoordinate",
                   [](Written const& w) {
-                      PatchU32(w.folder + "/SomeBinary_0.bin", w.job->GetLayers().Layers[0]->DataBlocks[0].BinaryRef.Pos + 8 + 45 + 8, 0x7f800000u);
+                      PatchU32(w.folder + "/SomeBinary_0.bin",
+                               w.job->GetLayers().Layers[0]->DataBlocks[0].BinaryRef.Pos + 8 + 45 + 8,
+                               0x7f800000u);
                   },
                   "not finite"},
-        DamageRow{"PosPastTheEnd", [](Written const& w) { ReplaceFirst(w.path, "<Pos>", "<Pos>99999"); }, "outside the file"},
+        DamageRow{"PosPastTheEnd", [](Written const& w) { ReplaceFirst(w.path, "<Pos>", "<Pos>99999"); },
+                  "outside the file"},
         DamageRow{"PosOnAnotherTag",
                   [](Written const& w) {
                       std::string const pos = "<Pos>" + std::to_string(ChainsPos(w)) + "</Pos>";
                       ReplaceFirst(w.path, pos, "<Pos>" + std::to_string(ChainsPos(w) + 8) + "</Pos>");
                   },
                   "no data block"},
-        DamageRow{"FileIDNinetyNine", [](Written const& w) { ReplaceFirst(w.path, "<FileID>0</FileID>", "<FileID>99</FileID>"); }, "binary file 99"},
-        DamageRow{"NameClimbingOut", [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", "../x"); }, "plain file name"},
-        DamageRow{"AbsoluteName", [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", w.folder + "/../x"); }, "plain file name"},
-        DamageRow{"MissingBinary", [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", "gone.bin"); }, "Unable to open binary file"},
-        DamageRow{"LengthBeyondTheStoredForm", [](Written const& w) { ReplaceFirst(w.path, "<Z>", "<Z>9999999"); }, "32-bit"},
-        DamageRow{"NumberThatIsNoNumber", [](Written const& w) { ReplaceFirst(w.path, "<FileID>0", "<FileID>zero"); }, "no integer"},
+        DamageRow{"FileIDNinetyNine",
+                  [](Written const& w) { ReplaceFirst(w.path, "<FileID>0</FileID>", "<FileID>99</FileID>"); },
+                  "binary file 99"},
+        DamageRow{"NameClimbingOut",
+                  [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", "../x"); },
+                  "plain file name"},
+        DamageRow{"AbsoluteName",
+                  [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", w.folder + "/../x"); },
+                  "plain file name"},
+        DamageRow{"MissingBinary",
+                  [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", "gone.bin"); },
+                  "Unable to open binary file"},
+        DamageRow{"LengthBeyondTheStoredForm",
+                  [](Written const& w) { ReplaceFirst(w.path, "<Z>", "<Z>9999999"); }, "32-bit"},
+        DamageRow{"NumberThatIsNoNumber",
+                  [](Written const& w) { ReplaceFirst(w.path, "<FileID>0", "<FileID>zero"); }, "no integer"},
         DamageRow{"DescriptionCutMidElement",
                   [](Written const& w) {
                       std::string const text = TrevTest::ReadBytes(w.path);

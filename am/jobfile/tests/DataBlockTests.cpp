@@ -58,12 +58,14 @@ TEST(DataBlock, ChainsJoinVectorsThatMeetExactly)
 {
     M2DSlice slice;
     // A->B, B->C, D->E with A=(0,0) B=(10000,0) C=(10000,10000) D=(20000,0) E=(30000,0)
-    M2DSliceVectorBlock* v = AddVectors(slice, {{0, 0, 10000, 0}, {10000, 0, 10000, 10000}, {20000, 0, 30000, 0}});
+    M2DSliceVectorBlock* v =
+        AddVectors(slice, {{0, 0, 10000, 0}, {10000, 0, 10000, 10000}, {20000, 0, 30000, 0}});
     DataBlock block = BlockOf(v, 1);
     WrittenBlock written(TrevTest::ScratchPath("chains.bin"), block);
     ASSERT_TRUE(written.written);
     EXPECT_EQ(written.bytes[16], char(eBinaryChains));
-    EXPECT_EQ(written.Geometry(), Count(3) + Floats({0, 0, 1, 0, 1, 1}) + Count(2) + Floats({2, 0, 3, 0}) + Count(0));
+    EXPECT_EQ(written.Geometry(),
+              Count(3) + Floats({0, 0, 1, 0, 1, 1}) + Count(2) + Floats({2, 0, 3, 0}) + Count(0));
 
     M2DSliceVectorBlock const empty;
     DataBlock none = BlockOf(&empty, 1);

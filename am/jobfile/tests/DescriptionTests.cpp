@@ -19,7 +19,8 @@ std::string Quoted(std::string const& text)
 }
 
 // A small job of two parts, two layers and every kind of block, written to `folder`.
-std::unique_ptr<Job> WriteSmallJob(std::string const& folder, bool xmlOnly, std::string const& name = "job.xml")
+std::unique_ptr<Job> WriteSmallJob(std::string const& folder, bool xmlOnly,
+                                   std::string const& name = "job.xml")
 {
     M2DSliceStack stack;
     for (long z : {500L, 1000L})
@@ -68,10 +69,13 @@ TEST(JobDescription, PlainFormPassesXmllintWithTheSectionsInOrder)
     EXPECT_EQ(XPath(file, "string(/*/Layers/LayerThickness)"), "0.0500");
     EXPECT_EQ(XPath(file, "string(/*/Layers/Layer[2]/Z)"), "0.1000");
     EXPECT_EQ(XPath(file, "count(/*/Layers/Layer/LayerScanTime)"), "0");
-    EXPECT_EQ(XPath(file, "concat(//Layer[1]/DataBlock[1]/Bin/@type,',',//Layer[1]/DataBlock[2]/Bin/@type,',',"
-                          "//Layer[1]/DataBlock[3]/Bin/@type)"),
+    EXPECT_EQ(XPath(file,
+                    "concat(//Layer[1]/DataBlock[1]/Bin/@type,',',//Layer[1]/DataBlock[2]/Bin/@type,',',"
+                    "//Layer[1]/DataBlock[3]/Bin/@type)"),
               "Polygon,Vectors,Points");
-    EXPECT_EQ(XPath(file, "concat(//Layer[1]/DataBlock[2]/Bin/FileID,',',//Layer[1]/DataBlock[1]/Bin/FileID)"), "1,0");
+    EXPECT_EQ(
+        XPath(file, "concat(//Layer[1]/DataBlock[2]/Bin/FileID,',',//Layer[1]/DataBlock[1]/Bin/FileID)"),
+        "1,0");
     EXPECT_EQ(XPath(file, "string(//Layer[1]/DataBlock[2]/Summary/MarkDistance)"), "0.020");
     EXPECT_EQ(XPath(file, "count(//DataBlock/Timing)"), "0");
     EXPECT_EQ(XPath(file, "count(//DataBlock/ID)"), "0");
@@ -84,7 +88,8 @@ TEST(JobDescription, ContainerHoldsTheSameXmlAsThePlainForm)
     std::string const folder = JobFolder("both");
     WriteSmallJob(folder, true, "plain.xml");
     WriteSmallJob(folder, false, "packed.job");
-    auto const unpacked = TrevTest::RunTool(Python() + " " + JobTestScript("unqx.py") + " " + Quoted(folder + "/packed.job"));
+    auto const unpacked =
+        TrevTest::RunTool(Python() + " " + JobTestScript("unqx.py") + " " + Quoted(folder + "/packed.job"));
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
     EXPECT_EQ(unpacked.output, TrevTest::ReadBytes(folder + "/plain.xml"));
 
@@ -150,13 +155,15 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     std::string const file = JobFolder("optional") + "/job.xml";
     ASSERT_TRUE(WriteBuildJob(job, file, true));
     EXPECT_EQ(XPath(file, "string(//GeneralInfo/JobName)"), "Platform <1>");
-    EXPECT_EQ(XPath(file, "concat(//JobDimensions/Xmin,',',//JobDimensions/Xmax)"), "0.000,1.235"); // 3 decimals
+    EXPECT_EQ(XPath(file, "concat(//JobDimensions/Xmin,',',//JobDimensions/Xmax)"),
+              "0.000,1.235"); // 3 decimals
     EXPECT_EQ(XPath(file, "concat(//Part/Component/ID,',',//Part/Component/Name)"), "0,inner");
     EXPECT_EQ(XPath(file, "count(/*/Layers/LayerThickness)"), "0");
     EXPECT_EQ(XPath(file, "string(//Layer/LayerScanTime)"), "2.5000");
     EXPECT_EQ(XPath(file, "concat(//DataBlock/ID,',',count(//DataBlock/References/*))"), "7,0");
     EXPECT_EQ(XPath(file, "concat(count(//Timing/StartDelay),',',//Timing/EndDelay)"), "0,0.250");
-    EXPECT_EQ(XPath(file, "concat(//Dep[1]/ID,',',//Dep[1]/StartMode,',',//Dep[2]/StartMode)"), "3,start,wait");
+    EXPECT_EQ(XPath(file, "concat(//Dep[1]/ID,',',//Dep[1]/StartMode,',',//Dep[2]/StartMode)"),
+              "3,start,wait");
     EXPECT_EQ(XPath(file, "string(//DataBlock/Bin/@type)"), "");
 
     Job back;

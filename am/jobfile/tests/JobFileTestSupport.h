@@ -44,7 +44,8 @@ inline M2DSliceContour* AddContour(M2DSlice& slice, std::vector<Pt> const& point
     return c;
 }
 
-inline M2DSliceVectorBlock* AddVectors(M2DSlice& slice, std::vector<M2DSliceVector> const& vectors, long model = -1)
+inline M2DSliceVectorBlock* AddVectors(M2DSlice& slice, std::vector<M2DSliceVector> const& vectors,
+                                       long model = -1)
 {
     auto update = slice.GetVectorsUpdate();
     M2DSliceVectorBlock* b = update->AddNewBlock();
@@ -191,7 +192,8 @@ namespace JobFileTest
 class ChainJob : public Job
 {
 public:
-    std::unique_ptr<JobSlicesWrite> _CreateBinariesWrite(ISource2DSlices const& source, std::string const& folder) override
+    std::unique_ptr<JobSlicesWrite> _CreateBinariesWrite(ISource2DSlices const& source,
+                                                         std::string const& folder) override
     {
         class Writer : public JobSlicesWrite
         {

@@ -57,7 +57,7 @@ TEST(JobModel, GeneralInfoIsMadeOnceAndCastOnDemand)
     };
     Job fresh;
     EXPECT_FALSE(fresh.GetGeneralInfo<OtherInfo>()); // not of that class
-    EXPECT_TRUE(fresh.GetGeneralInfoIfAny());         // but made and kept
+    EXPECT_TRUE(fresh.GetGeneralInfoIfAny());        // but made and kept
 }
 
 TEST(JobModel, PartsAreNumberedByPosition)

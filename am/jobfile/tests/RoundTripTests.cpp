@@ -47,7 +47,8 @@ void ExpectSameSlices(M2DSlice const& a, M2DSlice const& b, int layer)
     EXPECT_EQ(b.GetZArea().z, a.GetZArea().z) << layer;
     ASSERT_EQ(b.GetBorder().GetNumContours(), a.GetBorder().GetNumContours()) << layer;
     M2DSliceContour const* q = b.GetBorder().GetFirstContour();
-    for (M2DSliceContour const* c = a.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour(), q = q->GetNextContour())
+    for (M2DSliceContour const* c = a.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour(), q = q->GetNextContour())
     {
         std::vector<Pt> const pa = PointsOf(*c), pb = PointsOf(*q);
         ASSERT_EQ(pa.size(), pb.size());
@@ -61,7 +62,8 @@ void ExpectSameSlices(M2DSlice const& a, M2DSlice const& b, int layer)
     }
     ASSERT_EQ(b.GetVectors().GetNumBlocks(), a.GetVectors().GetNumBlocks()) << layer;
     M2DSliceVectorBlock const* w = b.GetVectors().GetFirstBlock();
-    for (M2DSliceVectorBlock const* v = a.GetVectors().GetFirstBlock(); v != nullptr; v = v->next, w = w->next)
+    for (M2DSliceVectorBlock const* v = a.GetVectors().GetFirstBlock(); v != nullptr;
+         v = v->next, w = w->next)
     {
         ASSERT_EQ(w->size(), v->size()) << layer;
         for (std::size_t i = 0; i < v->size(); ++i)
@@ -185,7 +187,10 @@ TEST(JobRoundTrip, ManyPartsKeepAtMostOneHundredAndOneFilesOpen)
         M2DSliceXYArea _OnGetXYArea() const override { return M2DSliceXYArea(); }
         bool _AllowsRandomAccess() const override { return true; }
         unsigned long _OnGetNumSlices() const override { return stack.GetNumSlices(); }
-        M2DSliceZArea _OnGetSliceZArea(unsigned long i) const override { return stack.GetSlice(i)->GetZArea(); }
+        M2DSliceZArea _OnGetSliceZArea(unsigned long i) const override
+        {
+            return stack.GetSlice(i)->GetZArea();
+        }
         void _OnGetSlice(M2DSlice& slice, unsigned long i) const override
         {
             most = std::max(most, CountOpenFilesNamed("SomeBinary_"));

@@ -141,7 +141,9 @@ bool BinaryFile::_Close(bool recordSize)
 
 void BinaryFile::UpdateCRC()
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(Path.c_str(), &info) == 0)
         FileCRC.FileSize = static_cast<std::int64_t>(info.st_size);
 }
@@ -165,7 +167,8 @@ bool BinaryFile::_Write(void const* data, std::size_t size)
 
 bool BinaryFile::_Read(void* data, std::size_t size)
 {
-    return m_file && m_file->READ(static_cast<unsigned char*>(data), static_cast<unsigned long>(size)) == size;
+    return m_file &&
+           m_file->READ(static_cast<unsigned char*>(data), static_cast<unsigned long>(size)) == size;
 }
 
 bool BinaryFile::_Seek(long long position)

@@ -28,7 +28,10 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 class CoordinateWriter
 {
 public:
-    CoordinateWriter(BinaryFile* file, DataBlock const* block) : m_file(file), m_block(block), m_unitsPerMm(UnitsPerMm()) {}
+    CoordinateWriter(BinaryFile* file, DataBlock const* block)
+        : m_file(file), m_block(block), m_unitsPerMm(UnitsPerMm())
+    {
+    }
     ~CoordinateWriter() { Flush(); }
 
     void Add(std::int64_t value)
@@ -38,8 +41,8 @@ public:
         if (value < kInt32Min || value > kInt32Max)
         {
             m_ok = false;
-            m_file->SetFailed("a coordinate of block " + std::to_string(m_block->ID) + " (" + std::to_string(value) +
-                              " units) does not fit the 32-bit form");
+            m_file->SetFailed("a coordinate of block " + std::to_string(m_block->ID) + " (" +
+                              std::to_string(value) + " units) does not fit the 32-bit form");
             return;
         }
         m_buffer[m_fill++] = static_cast<float>(static_cast<double>(value) / m_unitsPerMm);
@@ -108,8 +111,7 @@ std::uint64_t GeometrySize(DataBlock const& block, EBinaryType type)
         return block.GetPointBlock() != nullptr ? block.GetPointBlock()->size() * 8ull : 0;
     case eBinaryVectors:
         return block.GetVectorBlock() != nullptr ? block.GetVectorBlock()->size() * 16ull : 0;
-    case eBinaryChains:
-    {
+    case eBinaryChains: {
         std::uint64_t size = 4;
         if (block.GetVectorBlock() != nullptr)
             ForEachChain(*block.GetVectorBlock(),
@@ -126,7 +128,10 @@ std::uint64_t GeometrySize(DataBlock const& block, EBinaryType type)
 class TagStream
 {
 public:
-    TagStream(BinaryFile* file, std::uint32_t size) : m_file(file), m_remaining(size), m_unitsPerMm(UnitsPerMm()) {}
+    TagStream(BinaryFile* file, std::uint32_t size)
+        : m_file(file), m_remaining(size), m_unitsPerMm(UnitsPerMm())
+    {
+    }
 
     std::uint64_t Remaining() const { return m_remaining + (m_fill - m_next) * 4; }
     bool ReadWord(std::uint32_t& word)
@@ -146,7 +151,8 @@ public:
         std::memcpy(&stored, &word, 4);
         double const product = static_cast<double>(stored) * m_unitsPerMm;
         double const rounded = product >= 0 ? product + 0.5 : product - 0.5;
-        if (!(rounded > static_cast<double>(kInt32Min) - 1.0 && rounded < static_cast<double>(kInt32Max) + 1.0))
+        if (!(rounded > static_cast<double>(kInt32Min) - 1.0 &&
+              rounded < static_cast<double>(kInt32Max) + 1.0))
             return 2;
         value = static_cast<std::int32_t>(rounded);
         return 0;
@@ -171,7 +177,6 @@ private:
     std::size_t m_next = 0;
     std::size_t m_fill = 0;
 };
-
 
 bool EncodeCoordinate(std::int64_t value, float& stored)
 {
@@ -264,9 +269,10 @@ std::int64_t DataBlockBinaryWrite::_WriteBinaryBlock(BinaryFile* file)
         return position;
     std::int8_t const typeByte = type;
     WriteTagHeader(file, eTagBinaryType, 1) && file->_Write(&typeByte, 1);
-    for (std::uint32_t const id : {std::uint32_t(eTagPart), std::uint32_t(eTagComponent), std::uint32_t(eTagProcess)})
+    for (std::uint32_t const id :
+         {std::uint32_t(eTagPart), std::uint32_t(eTagComponent), std::uint32_t(eTagProcess)})
     {
-        std::int64_t const value = id == eTagPart ? m_block->Refs.Part
+        std::int64_t const value = id == eTagPart        ? m_block->Refs.Part
                                    : id == eTagComponent ? m_block->Refs.Component
                                                          : m_block->Refs.Process;
         auto const low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
@@ -356,8 +362,8 @@ void DataBlockBinaryWrite::_WriteBinaryPoints(BinaryFile* file)
 bool DataBlockBinaryRead::_Fail(std::string const& reason)
 {
     if (m_error.empty())
-        m_error = "block " + std::to_string(m_block->ID) + " at " + std::to_string(m_block->BinaryRef.Pos) + " of " +
-                  m_file->Name + ": " + reason;
+        m_error = "block " + std::to_string(m_block->ID) + " at " + std::to_string(m_block->BinaryRef.Pos) +
+                  " of " + m_file->Name + ": " + reason;
     return false;
 }
 

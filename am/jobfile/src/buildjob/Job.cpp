@@ -60,7 +60,8 @@ std::unique_ptr<JobSlicesRead> Job::_CreateBinariesRead()
     return std::make_unique<JobSlicesRead>(this);
 }
 
-std::unique_ptr<JobSlicesWrite> Job::_CreateBinariesWrite(ISource2DSlices const& source, std::string const& folder)
+std::unique_ptr<JobSlicesWrite> Job::_CreateBinariesWrite(ISource2DSlices const& source,
+                                                          std::string const& folder)
 {
     return std::make_unique<JobSlicesWrite>(this, source, folder);
 }

@@ -32,7 +32,9 @@ std::string JoinPath(std::string const& folder, std::string const& name)
 }
 } // namespace
 
-JobSaxRead::JobSaxRead(Job* job, QRXFileContextRead const& context) : QRXFileObjectRead(context), m_job(job) {}
+JobSaxRead::JobSaxRead(Job* job, QRXFileContextRead const& context) : QRXFileObjectRead(context), m_job(job)
+{
+}
 
 bool JobSaxRead::_ReadAdditionalLayersData(std::string const&, MSAXReader&)
 {
@@ -77,7 +79,8 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         if (tag != "Part")
             return false;
         std::int64_t const number = m_job->AddDefaultPart();
-        reader.PushTagHandlerHelper(m_job->GetParts()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
+        reader.PushTagHandlerHelper(
+            m_job->GetParts()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
         return true;
     }
     if (tag == "ProcessParameterSets")

@@ -34,7 +34,8 @@ bool JobSaxWrite::_WriteFileInfo(MSAXWriter& writer) const
 {
     return WriteElement(writer, "FileInfo", [&] {
         return WriteElement(writer, "Version", [&] {
-            return WriteNumber(writer, "Major", std::int32_t(1)) && WriteNumber(writer, "Minor", std::int32_t(0));
+            return WriteNumber(writer, "Major", std::int32_t(1)) &&
+                   WriteNumber(writer, "Minor", std::int32_t(0));
         });
     });
 }
@@ -51,54 +52,82 @@ bool JobSaxWrite::Write(MSAXWriter& writer) const
 {
     bool ok = _WriteFileInfo(writer);
     ok = _WriteGeneralInfo(writer) && ok;
-    ok = WriteElement(writer, "Parts", [&] {
-        bool parts = _WriteAdditionalPartsInfo(writer);
-        auto const& list = m_job->GetParts();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            parts = WriteHelper(writer, "Part", list[i]->CreateSaxPersistWrite(static_cast<std::int64_t>(i))) && parts;
-        return parts;
-    }) && ok;
-    ok = WriteElement(writer, "ProcessParameterSets", [&] {
-        bool sets = true;
-        auto const& list = m_job->GetParameterSets();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            sets = WriteHelper(writer, "ParameterSet", list[i]->CreateSaxPersistWrite(static_cast<std::int64_t>(i))) &&
-                   sets;
-        return sets;
-    }) && ok;
-    ok = WriteElement(writer, "BinaryFiles", [&] {
-        bool files = true;
-        for (std::size_t i = 0; i < m_binaries.size(); ++i)
-            files = WriteElement(writer, "BinaryFile", [&] {
-                        return BinaryFileSaxWrite(m_binaries[i].get(), static_cast<std::int64_t>(i), *this).Write(writer);
-                    }) &&
-                    files;
-        return files;
-    }) && ok;
-    ok = WriteElement(writer, "Layers", [&] {
-        DataLayers const& layers = m_job->GetLayers();
-        bool written = true;
-        if (layers.LayerThickness > 0)
-            written = WriteLengthFloat(writer, "LayerThickness", layers.LayerThickness, 4);
-        written = _WriteAdditionalLayersData(writer) && written;
-        for (auto const& layer : layers.Layers)
-            written = WriteElement(writer, "Layer", [&] {
-                          bool one = WriteLengthFloat(writer, "Z", layer->Z, 4);
-                          if (layer->LayerScanTime >= 0)
-                              one = writer.WriteValue("LayerScanTime", layer->LayerScanTime, 4, true) && one;
-                          one = WriteElement(writer, "Summary", [&] {
-                                    return SummarySaxWrite(&layer->LayerSummary, eSummaryLayer).Write(writer);
-                                }) &&
-                                one;
-                          for (DataBlock const& block : layer->DataBlocks)
-                              one = WriteElement(writer, "DataBlock",
-                                                 [&] { return DataBlockSaxWrite(&block, *this).Write(writer); }) &&
-                                    one;
-                          return one;
+    ok = WriteElement(writer, "Parts",
+                      [&] {
+                          bool parts = _WriteAdditionalPartsInfo(writer);
+                          auto const& list = m_job->GetParts();
+                          for (std::size_t i = 0; i < list.size(); ++i)
+                              parts =
+                                  WriteHelper(writer, "Part",
+                                              list[i]->CreateSaxPersistWrite(static_cast<std::int64_t>(i))) &&
+                                  parts;
+                          return parts;
                       }) &&
-                      written;
-        return written;
-    }) && ok;
+         ok;
+    ok = WriteElement(writer, "ProcessParameterSets",
+                      [&] {
+                          bool sets = true;
+                          auto const& list = m_job->GetParameterSets();
+                          for (std::size_t i = 0; i < list.size(); ++i)
+                              sets =
+                                  WriteHelper(writer, "ParameterSet",
+                                              list[i]->CreateSaxPersistWrite(static_cast<std::int64_t>(i))) &&
+                                  sets;
+                          return sets;
+                      }) &&
+         ok;
+    ok = WriteElement(writer, "BinaryFiles",
+                      [&] {
+                          bool files = true;
+                          for (std::size_t i = 0; i < m_binaries.size(); ++i)
+                              files = WriteElement(writer, "BinaryFile",
+                                                   [&] {
+                                                       return BinaryFileSaxWrite(m_binaries[i].get(),
+                                                                                 static_cast<std::int64_t>(i),
+                                                                                 *this)
+                                                           .Write(writer);
+                                                   }) &&
+                                      files;
+                          return files;
+                      }) &&
+         ok;
+    ok =
+        WriteElement(
+            writer, "Layers",
+            [&] {
+                DataLayers const& layers = m_job->GetLayers();
+                bool written = true;
+                if (layers.LayerThickness > 0)
+                    written = WriteLengthFloat(writer, "LayerThickness", layers.LayerThickness, 4);
+                written = _WriteAdditionalLayersData(writer) && written;
+                for (auto const& layer : layers.Layers)
+                    written =
+                        WriteElement(
+                            writer, "Layer",
+                            [&] {
+                                bool one = WriteLengthFloat(writer, "Z", layer->Z, 4);
+                                if (layer->LayerScanTime >= 0)
+                                    one = writer.WriteValue("LayerScanTime", layer->LayerScanTime, 4, true) &&
+                                          one;
+                                one = WriteElement(writer, "Summary",
+                                                   [&] {
+                                                       return SummarySaxWrite(&layer->LayerSummary,
+                                                                              eSummaryLayer)
+                                                           .Write(writer);
+                                                   }) &&
+                                      one;
+                                for (DataBlock const& block : layer->DataBlocks)
+                                    one =
+                                        WriteElement(
+                                            writer, "DataBlock",
+                                            [&] { return DataBlockSaxWrite(&block, *this).Write(writer); }) &&
+                                        one;
+                                return one;
+                            }) &&
+                        written;
+                return written;
+            }) &&
+        ok;
     return ok;
 }
 
@@ -116,7 +145,8 @@ bool GeneralInfoSaxWrite::_WriteGeneral(MSAXWriter& writer) const
     if (!m_info->JobName.empty())
         ok = writer.WriteValue("JobName", m_info->JobName);
     if (m_info->JobDimensions.IsSet())
-        ok = WriteElement(writer, "JobDimensions", [&] { return DimensionsSax(&m_info->JobDimensions).Write(writer); }) &&
+        ok = WriteElement(writer, "JobDimensions",
+                          [&] { return DimensionsSax(&m_info->JobDimensions).Write(writer); }) &&
              ok;
     return ok;
 }
@@ -126,7 +156,9 @@ bool PartSaxWrite::_WriteGeneral(MSAXWriter& writer) const
     bool ok = WriteNumber(writer, "ID", static_cast<std::uint64_t>(m_number));
     ok = writer.WriteValue("Name", m_part->Name) && ok;
     if (m_part->Dimensions.IsSet())
-        ok = WriteElement(writer, "Dimensions", [&] { return DimensionsSax(&m_part->Dimensions).Write(writer); }) && ok;
+        ok = WriteElement(writer, "Dimensions",
+                          [&] { return DimensionsSax(&m_part->Dimensions).Write(writer); }) &&
+             ok;
     return ok;
 }
 
@@ -134,7 +166,8 @@ bool PartSaxWrite::_WriteComponents(MSAXWriter& writer) const
 {
     bool ok = true;
     for (std::size_t k = 0; k < m_part->Components.size(); ++k)
-        ok = WriteHelper(writer, "Component", m_part->Components[k]->CreateSaxPersistWrite(static_cast<std::int64_t>(k))) &&
+        ok = WriteHelper(writer, "Component",
+                         m_part->Components[k]->CreateSaxPersistWrite(static_cast<std::int64_t>(k))) &&
              ok;
     return ok;
 }
@@ -149,9 +182,11 @@ bool BinaryFileSaxWrite::Write(MSAXWriter& writer) const
 {
     bool ok = WriteNumber(writer, "ID", m_number);
     ok = writer.WriteValue("Name", m_file->Name) && ok;
-    return WriteElement(writer, "CRC", [&] {
-               return m_file->FileCRC.FileSize == -1 || WriteNumber(writer, "Filesize", m_file->FileCRC.FileSize);
-           }) &&
+    return WriteElement(writer, "CRC",
+                        [&] {
+                            return m_file->FileCRC.FileSize == -1 ||
+                                   WriteNumber(writer, "Filesize", m_file->FileCRC.FileSize);
+                        }) &&
            ok;
 }
 
@@ -160,9 +195,9 @@ bool SummarySaxWrite::Write(MSAXWriter& writer) const
     Summary const& s = *m_summary;
     if (m_type == eSummaryLayer)
         return WriteDistance(writer, "TotalMarkDistance", s.MarkDistance) &&
-               WriteDistance(writer, "TotalJumpDistance", s.JumpDistance) && WriteLengthDouble(writer, "XMin", s.XMin) &&
-               WriteLengthDouble(writer, "XMax", s.XMax) && WriteLengthDouble(writer, "YMin", s.YMin) &&
-               WriteLengthDouble(writer, "YMax", s.YMax);
+               WriteDistance(writer, "TotalJumpDistance", s.JumpDistance) &&
+               WriteLengthDouble(writer, "XMin", s.XMin) && WriteLengthDouble(writer, "XMax", s.XMax) &&
+               WriteLengthDouble(writer, "YMin", s.YMin) && WriteLengthDouble(writer, "YMax", s.YMax);
     bool const ok = WriteDistance(writer, "MarkDistance", s.MarkDistance) &&
                     WriteDistance(writer, "JumpDistance", s.JumpDistance);
     if (m_type == eSummaryDistances)
@@ -179,10 +214,14 @@ bool DataBlockTimingSaxWrite::Write(MSAXWriter& writer) const
     if (!(m_timing->EndDelay == 0))
         ok = writer.WriteValue("EndDelay", m_timing->EndDelay, 3, false) && ok;
     for (DataBlockTiming::Dependency const& dep : m_timing->Dependencies)
-        ok = WriteElement(writer, "Dep", [&] {
-                 return WriteNumber(writer, "ID", dep.ID) &&
-                        writer.WriteValue("StartMode", std::string(dep.StartMode == DataBlockTiming::eWait ? "wait" : "start"));
-             }) &&
+        ok = WriteElement(writer, "Dep",
+                          [&] {
+                              return WriteNumber(writer, "ID", dep.ID) &&
+                                     writer.WriteValue("StartMode",
+                                                       std::string(dep.StartMode == DataBlockTiming::eWait
+                                                                       ? "wait"
+                                                                       : "start"));
+                          }) &&
              ok;
     return ok;
 }
@@ -209,22 +248,30 @@ bool DataBlockSaxWrite::Write(MSAXWriter& writer) const
     bool ok = true;
     if (m_block->ID >= 0)
         ok = WriteNumber(writer, "ID", m_block->ID);
-    ok = WriteElement(writer, "References", [&] {
-             DataBlock::References const& r = m_block->Refs;
-             bool refs = true;
-             std::pair<char const*, std::int64_t> const entries[] = {
-                 {"Part", r.Part}, {"Component", r.Component}, {"Process", r.Process}, {"LaserIndex", r.LaserIndex}, {"Field", r.Field}};
-             for (auto const& [tag, value] : entries)
-                 if (value != -1)
-                     refs = WriteNumber(writer, tag, value) && refs;
-             return refs;
-         }) &&
-         ok;
-    ok = WriteElement(writer, "Summary",
-                      [&] { return SummarySaxWrite(&m_block->BlockSummary, eSummaryDataBlock).Write(writer); }) &&
+    ok =
+        WriteElement(writer, "References",
+                     [&] {
+                         DataBlock::References const& r = m_block->Refs;
+                         bool refs = true;
+                         std::pair<char const*, std::int64_t> const entries[] = {{"Part", r.Part},
+                                                                                 {"Component", r.Component},
+                                                                                 {"Process", r.Process},
+                                                                                 {"LaserIndex", r.LaserIndex},
+                                                                                 {"Field", r.Field}};
+                         for (auto const& [tag, value] : entries)
+                             if (value != -1)
+                                 refs = WriteNumber(writer, tag, value) && refs;
+                         return refs;
+                     }) &&
+        ok;
+    ok = WriteElement(
+             writer, "Summary",
+             [&] { return SummarySaxWrite(&m_block->BlockSummary, eSummaryDataBlock).Write(writer); }) &&
          ok;
     if (m_block->Timing.HasEffect())
-        ok = WriteElement(writer, "Timing", [&] { return DataBlockTimingSaxWrite(&m_block->Timing).Write(writer); }) && ok;
+        ok = WriteElement(writer, "Timing",
+                          [&] { return DataBlockTimingSaxWrite(&m_block->Timing).Write(writer); }) &&
+             ok;
     bool bin = writer.WriteStartTag("Bin");
     bin = writer.WriteAttribute("type", _GetSaxType()) && bin;
     bin = WriteNumber(writer, "FileID", m_block->BinaryRef.FileID) && bin;

@@ -186,7 +186,8 @@ void JobSlicesWrite::_WriteLayers()
             std::int64_t const target = _GetTargetFile(block);
             if (target < 0 || target >= numFiles)
                 throw RunFailure("data block " + std::to_string(index) + " of layer " + std::to_string(i) +
-                                 " names binary file " + std::to_string(target) + ", which the job does not list");
+                                 " names binary file " + std::to_string(target) +
+                                 ", which the job does not list");
             block.BinaryRef.FileID = target;
             perFile[static_cast<std::size_t>(target)].push_back(&block);
         }

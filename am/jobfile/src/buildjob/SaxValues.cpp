@@ -45,7 +45,8 @@ void Fail(std::string const& text)
 bool WriteLengthFloat(MSAXWriter& writer, char const* tag, std::int64_t value, int precision)
 {
     auto const units = static_cast<std::int32_t>(value);
-    return writer.WriteValue(tag, static_cast<float>(static_cast<double>(units) / UnitsPerMm()), precision, true);
+    return writer.WriteValue(tag, static_cast<float>(static_cast<double>(units) / UnitsPerMm()), precision,
+                             true);
 }
 
 bool WriteLengthDouble(MSAXWriter& writer, char const* tag, std::int64_t value)

@@ -94,9 +94,9 @@ public:
 class DataLayer
 {
 public:
-    std::int64_t Z = 0;                 ///< internal units
-    double LayerScanTime = -0.0001;     ///< negative: not set, not written
-    std::vector<DataBlock> DataBlocks;  ///< held by value
+    std::int64_t Z = 0;                ///< internal units
+    double LayerScanTime = -0.0001;    ///< negative: not set, not written
+    std::vector<DataBlock> DataBlocks; ///< held by value
     TrevAM::BuildJob::Summary LayerSummary;
 };
 

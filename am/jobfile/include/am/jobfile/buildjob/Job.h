@@ -37,7 +37,10 @@ public:
     std::size_t GetNumParameterSets() const { return m_parameterSets.size(); }
     std::vector<boost::shared_ptr<IPart>> const& GetParts() const { return m_parts; }
     std::vector<boost::shared_ptr<IPart>>& GetParts() { return m_parts; }
-    std::vector<IndexedParameterSets::Pointer> const& GetParameterSets() const { return m_parameterSets.GetList(); }
+    std::vector<IndexedParameterSets::Pointer> const& GetParameterSets() const
+    {
+        return m_parameterSets.GetList();
+    }
     std::vector<IndexedParameterSets::Pointer>& GetParameterSets() { return m_parameterSets.GetList(); }
     IndexedParameterSets& GetIndexedParameterSets() { return m_parameterSets; }
     std::vector<boost::shared_ptr<BinaryFile>> const& GetBinaries() const { return m_binaries; }
@@ -69,7 +72,8 @@ public:
     virtual std::unique_ptr<JobSaxWrite> _CreateSaxPersistWrite() const;
     virtual std::unique_ptr<JobSlicesRead> _CreateBinariesRead();
     /// A writer of the binary files into `folder` from `source` (both must outlive it).
-    virtual std::unique_ptr<JobSlicesWrite> _CreateBinariesWrite(ISource2DSlices const& source, std::string const& folder);
+    virtual std::unique_ptr<JobSlicesWrite> _CreateBinariesWrite(ISource2DSlices const& source,
+                                                                 std::string const& folder);
 
 protected:
     virtual void _OnValidate();

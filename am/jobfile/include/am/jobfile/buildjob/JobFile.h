@@ -22,7 +22,8 @@ namespace BuildJob
 
 /// Writes the binary files into the folder of `path` and fills the job's layers. False with a reason in
 /// `*error` (when given) when a file cannot be written.
-bool CreateJobBinaries(Job& job, ISource2DSlices const& source, std::string const& path, std::string* error = nullptr);
+bool CreateJobBinaries(Job& job, ISource2DSlices const& source, std::string const& path,
+                       std::string* error = nullptr);
 
 /// The binary files, then (only when they succeeded) the description at `path`: a zip container, or
 /// plain XML with `xmlOnly`. False with a reason when anything failed.

@@ -59,8 +59,16 @@ public:
     virtual std::string GetRootTag() const { return "TrevalisBuildJob"; }
 
 protected:
-    virtual bool _WriteAdditionalLayersData(MSAXWriter& writer) const { (void)writer; return true; }
-    virtual bool _WriteAdditionalPartsInfo(MSAXWriter& writer) const { (void)writer; return true; }
+    virtual bool _WriteAdditionalLayersData(MSAXWriter& writer) const
+    {
+        (void)writer;
+        return true;
+    }
+    virtual bool _WriteAdditionalPartsInfo(MSAXWriter& writer) const
+    {
+        (void)writer;
+        return true;
+    }
     virtual bool _WriteFileInfo(MSAXWriter& writer) const;
     virtual bool _WriteGeneralInfo(MSAXWriter& writer) const;
 
@@ -87,7 +95,10 @@ public:
 class IPartSaxWrite : public ISAXPersistHelper, public QRXFileObjectWrite
 {
 public:
-    IPartSaxWrite(std::int64_t number, QRXFileContextWrite const& context) : QRXFileObjectWrite(context), m_number(number) {}
+    IPartSaxWrite(std::int64_t number, QRXFileContextWrite const& context)
+        : QRXFileObjectWrite(context), m_number(number)
+    {
+    }
 
 protected:
     std::int64_t m_number;
@@ -153,7 +164,10 @@ protected:
 class PartSaxRead : public IPartSaxRead
 {
 public:
-    PartSaxRead(Part* part, QRXFileContextRead const& context = QRXFileContextRead()) : IPartSaxRead(context), m_part(part) {}
+    PartSaxRead(Part* part, QRXFileContextRead const& context = QRXFileContextRead())
+        : IPartSaxRead(context), m_part(part)
+    {
+    }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
 
 protected:
@@ -163,11 +177,15 @@ protected:
 class PartSaxWrite : public IPartSaxWrite
 {
 public:
-    PartSaxWrite(Part const* part, std::int64_t number, QRXFileContextWrite const& context = QRXFileContextWrite())
+    PartSaxWrite(Part const* part, std::int64_t number,
+                 QRXFileContextWrite const& context = QRXFileContextWrite())
         : IPartSaxWrite(number, context), m_part(part)
     {
     }
-    bool Write(MSAXWriter& writer) const override { return _WriteGeneral(writer) && _WriteComponents(writer); }
+    bool Write(MSAXWriter& writer) const override
+    {
+        return _WriteGeneral(writer) && _WriteComponents(writer);
+    }
 
 protected:
     bool _WriteGeneral(MSAXWriter& writer) const;
@@ -234,7 +252,9 @@ protected:
 class SummarySaxRead : public ISAXPersistHelper
 {
 public:
-    SummarySaxRead(Summary* summary, SummaryType type = eSummaryDataBlock) : m_summary(summary), m_type(type) {}
+    SummarySaxRead(Summary* summary, SummaryType type = eSummaryDataBlock) : m_summary(summary), m_type(type)
+    {
+    }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
 
 private:
@@ -245,7 +265,10 @@ private:
 class SummarySaxWrite : public ISAXPersistHelper
 {
 public:
-    SummarySaxWrite(Summary const* summary, SummaryType type = eSummaryDataBlock) : m_summary(summary), m_type(type) {}
+    SummarySaxWrite(Summary const* summary, SummaryType type = eSummaryDataBlock)
+        : m_summary(summary), m_type(type)
+    {
+    }
     bool Write(MSAXWriter& writer) const override;
 
 private:
