@@ -192,13 +192,19 @@ void JobSlicesWrite::_WriteLayers()
             perFile[static_cast<std::size_t>(target)].push_back(&block);
         }
         // Every file gets every layer. A file's bytes depend only on its own operations, so each file's
-        // layer is written whole before the next file's, and the files are visited forward and backward
-        // in turn: a layer starts with the files the previous one left open, which keeps reopenings
-        // down when the files outnumber the open-file limit.
-        bool const backward = layers.size() % 2 == 0;
-        for (std::size_t visit = 0; visit < m_binaries.size(); ++visit)
+        // layer is written whole before the next file's, and the files still open go first: when the files
+        // outnumber the open-file limit, only those closed to make room are opened again, and the openings
+        // they need close files already done with this layer.
+        std::vector<std::size_t> order;
+        order.reserve(m_binaries.size());
+        for (std::size_t f = 0; f < m_binaries.size(); ++f)
+            if (m_binaries[f]->IsOpen())
+                order.push_back(f);
+        for (std::size_t f = 0; f < m_binaries.size(); ++f)
+            if (!m_binaries[f]->IsOpen())
+                order.push_back(f);
+        for (std::size_t const f : order)
         {
-            std::size_t const f = backward ? m_binaries.size() - 1 - visit : visit;
             BinaryFile* file = m_binaries[f].get();
             file->OpenWrite() && file->StartLayer() && file->WriteLayerZ(z);
             for (DataBlock* block : perFile[f])
