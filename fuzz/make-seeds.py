@@ -283,6 +283,45 @@ def projectfile_seeds(written):
     put('projectfile', 'objects.xml', plain)
 
 
+# Build jobs: a 4-byte length, the plain job description, then its one binary vector file, built from the
+# tag tables (header, one layer with a polygon, vectors and a chain block).
+def buildjob_seeds():
+    def tag(tid, content):
+        return struct.pack('<II', tid, len(content)) + content
+
+    def block(btype, geometry):
+        body = tag(2120, bytes([btype])) + tag(2121, struct.pack('<i', 0)) + tag(2122, struct.pack('<i', -1))
+        body += tag(2123, struct.pack('<i', 0))
+        return tag(212, body + tag(2124, geometry))
+
+    text = b'TrevalisBinaryFile'
+    header = tag(1, tag(10, text) + tag(11, struct.pack('<QQ', 1, 0)))
+    blocks = [(0, 'Polygon', struct.pack('<8f', 0, 0, 1, 0, 1, 1, 0, 1)),
+              (1, 'Vectors', struct.pack('<4f', 0, 0, 2, 2)),
+              (3, 'Chains', struct.pack('<I6fI', 3, 0, 0, 1, 0, 1, 1, 0))]
+    layer = tag(210, struct.pack('<f', 0.1))
+    records = b''.join(block(b, g) for b, _, g in blocks)
+    binary = header + tag(2, tag(21, layer + records))
+    first = len(header) + 8 + 8 + len(layer)
+    offsets = []
+    at = first
+    for btype, _, geometry in blocks:
+        offsets.append(at)
+        at += len(block(btype, geometry))
+    data_blocks = b''.join(
+        b'<DataBlock><References><Part>0</Part><Process>0</Process></References><Summary><MarkDistance>0</MarkDistance>'
+        b'</Summary><Bin type="' + kind.encode() + b'"><FileID>0</FileID><Pos>' + str(pos).encode() + b'</Pos></Bin></DataBlock>'
+        for (_, kind, _), pos in zip(blocks, offsets))
+    description = (b'<?xml version="1.0" encoding="UTF-8"?>\n<TrevalisBuildJob><FileInfo><Version><Major>1</Major>'
+                   b'<Minor>0</Minor></Version></FileInfo><GeneralInfo><JobName>seed</JobName></GeneralInfo><Parts><Part>'
+                   b'<ID>0</ID><Name>p</Name></Part></Parts><ProcessParameterSets><ParameterSet><ID>0</ID><Name>s</Name>'
+                   b'</ParameterSet></ProcessParameterSets><BinaryFiles><BinaryFile><ID>0</ID><Name>SomeBinary_0.bin</Name>'
+                   b'</BinaryFile></BinaryFiles><Layers><LayerThickness>0.1000</LayerThickness><Layer><Z>0.1000</Z>'
+                   b'<Summary><TotalMarkDistance>0</TotalMarkDistance></Summary>' + data_blocks + b'</Layer></Layers>'
+                   b'</TrevalisBuildJob>\n')
+    put('buildjob', 'small.job', struct.pack('<I', len(description)) + description + binary)
+
+
 # Runs the seed writer into a temporary folder and hands what it wrote to each maker.
 def written_by_the_project(writer, makers):
     with tempfile.TemporaryDirectory() as made:
@@ -310,6 +349,7 @@ plain_makers = [
     zip_seeds,
     threemf_seeds,
     qrx_seeds,
+    buildjob_seeds,
 ]
 written_makers = [
     layerfile_seeds,

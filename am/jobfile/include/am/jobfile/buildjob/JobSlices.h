@@ -1,0 +1,84 @@
+#pragma once
+
+// Between a slice source and a job: the writer turns every slice index into a layer of data blocks and
+// writes their geometry into the job's binary files; the reader turns the layers back into slices.
+
+#include "am/jobfile/buildjob/Job.h"
+
+#include "slices/slicedata/M2DSliceStack.h"
+
+#include <string>
+
+class ISource2DSlices;
+
+namespace TrevAM
+{
+namespace BuildJob
+{
+
+class JobSlicesWrite
+{
+public:
+    /// Neither the job nor the source is owned; both must outlive the writer.
+    JobSlicesWrite(Job* job, ISource2DSlices const& source, std::string const& folder);
+    virtual ~JobSlicesWrite() = default;
+
+    /// Makes the binary files, starts the job's layer list afresh and writes every layer. False with
+    /// GetError when a file cannot be opened or written, or a block has no target file.
+    bool CreateBinaries();
+    std::string const& GetError() const { return m_error; }
+
+protected:
+    /// Replaces the layer's blocks by one per data item (the layer's Z from the first source slice).
+    virtual void _GetDataBlocks(M2DSliceConstDataItems const& items, DataLayer& layer) const;
+    /// Fills the list with one file per part: "SomeBinary_<i>.bin" in the folder.
+    virtual void _MakeBinaryFiles(std::vector<boost::shared_ptr<BinaryFile>>& files) const;
+    /// References: Part 0 (or the model index), Component -1, Process 0.
+    virtual void _UpdateDataBlock(DataBlock& block) const;
+    /// The index of the block's binary file: its part.
+    virtual std::int64_t _GetTargetFile(DataBlock const& block) const;
+
+    // Helpers walking the job's binary files in order, opening each for writing first.
+    void _OpenBinariesWrite();
+    void _BinariesStartLayers();
+    void _BinariesStartLayer(long z);
+    void _BinariesEndLayer();
+    void _BinariesEndLayers();
+    void _CloseBinaries();
+
+    /// Throws a failure of the run naming the first failed file, when there is one.
+    void _CheckBinaries() const;
+
+    Job* m_job;
+    ISource2DSlices const& m_source;
+    std::string m_folder;
+    std::vector<boost::shared_ptr<BinaryFile>>& m_binaries;
+    bool m_skipEmptyLayers = true;
+
+private:
+    void _WriteLayers();
+    std::string m_error;
+};
+
+class JobSlicesRead
+{
+public:
+    explicit JobSlicesRead(Job* job) : m_job(job) {}
+    virtual ~JobSlicesRead() = default;
+
+    /// Every layer into a slice of `stack` at its z. False with GetError when a block cannot be read.
+    bool ReadSlices(M2DSliceStack& stack);
+    /// One layer appended to `slice` (its z set to the layer's). False with GetError on a damaged block
+    /// or a FileID that names no listed file.
+    bool ReadLayer(DataLayer& layer, M2DSlice& slice);
+    std::string const& GetError() const { return m_error; }
+
+protected:
+    virtual void _UpdateDataBlock(DataBlock& block) { (void)block; }
+
+    Job* m_job;
+    std::string m_error;
+};
+
+} // namespace BuildJob
+} // namespace TrevAM

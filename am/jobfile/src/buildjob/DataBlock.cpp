@@ -1,0 +1,510 @@
+#include "am/jobfile/buildjob/DataBlock.h"
+
+#include "common/shared/MInternalUnits.h"
+#include "slices/slicedata/M2DSliceBlocks.h"
+#include "slices/slicedata/M2DSliceLayers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace TrevAM
+{
+namespace BuildJob
+{
+
+namespace
+{
+double UnitsPerMm()
+{
+    return TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+}
+
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+// Coordinates go out in runs, so the file sees few large writes instead of one per value.
+class CoordinateWriter
+{
+public:
+    CoordinateWriter(BinaryFile* file, DataBlock const* block)
+        : m_file(file), m_block(block), m_unitsPerMm(UnitsPerMm())
+    {
+    }
+    ~CoordinateWriter() { Flush(); }
+
+    void Add(std::int64_t value)
+    {
+        if (!m_ok)
+            return;
+        if (value < kInt32Min || value > kInt32Max)
+        {
+            m_ok = false;
+            m_file->SetFailed("a coordinate of block " + std::to_string(m_block->ID) + " (" +
+                              std::to_string(value) + " units) does not fit the 32-bit form");
+            return;
+        }
+        m_buffer[m_fill++] = static_cast<float>(static_cast<double>(value) / m_unitsPerMm);
+        if (m_fill == kCapacity)
+            Flush();
+    }
+    void AddCount(std::uint32_t count)
+    {
+        float stored;
+        static_assert(sizeof stored == sizeof count);
+        std::memcpy(&stored, &count, 4);
+        m_buffer[m_fill++] = stored;
+        if (m_fill == kCapacity)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_fill > 0 && m_ok)
+            m_ok = m_file->_Write(m_buffer, m_fill * sizeof(float));
+        m_fill = 0;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 4096;
+    BinaryFile* m_file;
+    DataBlock const* m_block;
+    double const m_unitsPerMm;
+    float m_buffer[kCapacity];
+    std::size_t m_fill = 0;
+    bool m_ok = true;
+};
+
+bool WriteTagHeader(BinaryFile* file, std::uint32_t id, std::uint64_t size)
+{
+    if (size > std::numeric_limits<std::uint32_t>::max())
+    {
+        file->SetFailed("tag " + std::to_string(id) + " outgrows its 32-bit size");
+        return false;
+    }
+    std::uint32_t const header[2] = {id, static_cast<std::uint32_t>(size)};
+    return file->_Write(header, 8);
+}
+
+// The chains of a vector block: runs of vectors each starting where the previous one ended.
+template <class F> void ForEachChain(M2DSliceVectorBlock const& vectors, F&& chain)
+{
+    std::size_t first = 0;
+    while (first < vectors.size())
+    {
+        std::size_t last = first;
+        while (last + 1 < vectors.size() && vectors[last + 1].x1 == vectors[last].x2 &&
+               vectors[last + 1].y1 == vectors[last].y2)
+            ++last;
+        chain(first, last);
+        first = last + 1;
+    }
+}
+
+std::uint64_t GeometrySize(DataBlock const& block, EBinaryType type)
+{
+    switch (type)
+    {
+    case eBinaryPolygon:
+        return block.GetContour() != nullptr ? block.GetContour()->GetNumPoints() * 8 : 0;
+    case eBinaryPoints:
+        return block.GetPointBlock() != nullptr ? block.GetPointBlock()->size() * 8ull : 0;
+    case eBinaryVectors:
+        return block.GetVectorBlock() != nullptr ? block.GetVectorBlock()->size() * 16ull : 0;
+    case eBinaryChains: {
+        std::uint64_t size = 4;
+        if (block.GetVectorBlock() != nullptr)
+            ForEachChain(*block.GetVectorBlock(),
+                         [&](std::size_t first, std::size_t last) { size += 4 + (last - first + 2) * 8; });
+        return size;
+    }
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+// The content of one geometry tag, read in pieces so that large blocks need no buffer of their size.
+class TagStream
+{
+public:
+    TagStream(BinaryFile* file, std::uint32_t size)
+        : m_file(file), m_remaining(size), m_unitsPerMm(UnitsPerMm())
+    {
+    }
+
+    std::uint64_t Remaining() const { return m_remaining + (m_fill - m_next) * 4; }
+    bool ReadWord(std::uint32_t& word)
+    {
+        if (m_next == m_fill && !_Refill())
+            return false;
+        word = m_words[m_next++];
+        return true;
+    }
+    // 0: read; 1: the tag ended; 2: the value is not finite or beyond the 32-bit form.
+    int ReadCoordinate(std::int64_t& value)
+    {
+        std::uint32_t word = 0;
+        if (!ReadWord(word))
+            return 1;
+        float stored;
+        std::memcpy(&stored, &word, 4);
+        double const product = static_cast<double>(stored) * m_unitsPerMm;
+        double const rounded = product >= 0 ? product + 0.5 : product - 0.5;
+        if (!(rounded > static_cast<double>(kInt32Min) - 1.0 &&
+              rounded < static_cast<double>(kInt32Max) + 1.0))
+            return 2;
+        value = static_cast<std::int32_t>(rounded);
+        return 0;
+    }
+
+private:
+    bool _Refill()
+    {
+        std::size_t const bytes = std::min<std::uint64_t>(m_remaining, sizeof m_words) & ~std::uint64_t(3);
+        if (bytes == 0 || !m_file->_Read(m_words, bytes))
+            return false;
+        m_remaining -= bytes;
+        m_next = 0;
+        m_fill = bytes / 4;
+        return true;
+    }
+
+    BinaryFile* m_file;
+    std::uint64_t m_remaining;
+    double const m_unitsPerMm;
+    std::uint32_t m_words[4096];
+    std::size_t m_next = 0;
+    std::size_t m_fill = 0;
+};
+
+bool EncodeCoordinate(std::int64_t value, float& stored)
+{
+    if (value < kInt32Min || value > kInt32Max)
+        return false;
+    stored = static_cast<float>(static_cast<double>(value) / UnitsPerMm());
+    return true;
+}
+
+bool DecodeCoordinate(float stored, std::int64_t& value)
+{
+    double const product = static_cast<double>(stored) * UnitsPerMm();
+    if (!std::isfinite(product))
+        return false;
+    double const rounded = product >= 0 ? product + 0.5 : product - 0.5;
+    if (rounded <= static_cast<double>(kInt32Min) - 1.0 || rounded >= static_cast<double>(kInt32Max) + 1.0)
+        return false;
+    value = static_cast<std::int32_t>(rounded);
+    return true;
+}
+
+void DataBlock::CalculateSummary()
+{
+    BlockSummary.XMin = std::numeric_limits<std::int64_t>::max();
+    BlockSummary.YMin = std::numeric_limits<std::int64_t>::max();
+    BlockSummary.XMax = std::numeric_limits<std::int64_t>::min();
+    BlockSummary.YMax = std::numeric_limits<std::int64_t>::min();
+    M2DSliceVectorBlock const* vectors = GetVectorBlock();
+    if (vectors == nullptr)
+        return;
+    BlockSummary.NumMarkSegments = vectors->size();
+    for (std::size_t i = 0; i < vectors->size(); ++i)
+    {
+        M2DSliceVector const& v = (*vectors)[i];
+        double const dx = double(v.x1) - double(v.x2);
+        double const dy = double(v.y1) - double(v.y2);
+        BlockSummary.MarkDistance += std::sqrt(dx * dx + dy * dy);
+        BlockSummary.XMin = std::min({BlockSummary.XMin, v.x1, v.x2});
+        BlockSummary.XMax = std::max({BlockSummary.XMax, v.x1, v.x2});
+        BlockSummary.YMin = std::min({BlockSummary.YMin, v.y1, v.y2});
+        BlockSummary.YMax = std::max({BlockSummary.YMax, v.y1, v.y2});
+        if (i > 0)
+        {
+            M2DSliceVector const& p = (*vectors)[i - 1];
+            if (v.x1 != p.x2 || v.y1 != p.y2)
+            {
+                double const jx = double(v.x1) - double(p.x2);
+                double const jy = double(v.y1) - double(p.y2);
+                ++BlockSummary.NumJumpSegments;
+                BlockSummary.JumpDistance += std::sqrt(jx * jx + jy * jy);
+            }
+        }
+    }
+}
+
+EBinaryType DataBlock::GetBinaryType() const
+{
+    switch (GetKind())
+    {
+    case eContour:
+        return eBinaryPolygon;
+    case eVectorBlock:
+        return VectorMode == 1 ? eBinaryChains : eBinaryVectors;
+    case ePointBlock:
+        return eBinaryPoints;
+    default:
+        return eBinaryOther;
+    }
+}
+
+bool DataBlockBinaryWrite::WriteBinary(BinaryFile* file)
+{
+    if (!file->OpenWrite())
+        return false;
+    std::int64_t const position = _WriteBinaryBlock(file);
+    if (file->HasFailed())
+        return false;
+    m_block->BinaryRef.Pos = position;
+    return true;
+}
+
+std::int64_t DataBlockBinaryWrite::_WriteBinaryBlock(BinaryFile* file)
+{
+    std::int64_t const position = file->_Tell();
+    EBinaryType const type = _GetBinaryType();
+    std::uint64_t content = 9 + 3 * 12;
+    if (type != eBinaryOther)
+        content += 8 + GeometrySize(*m_block, type);
+    if (!WriteTagHeader(file, eTagDataBlock, content))
+        return position;
+    std::int8_t const typeByte = type;
+    WriteTagHeader(file, eTagBinaryType, 1) && file->_Write(&typeByte, 1);
+    for (std::uint32_t const id :
+         {std::uint32_t(eTagPart), std::uint32_t(eTagComponent), std::uint32_t(eTagProcess)})
+    {
+        std::int64_t const value = id == eTagPart        ? m_block->Refs.Part
+                                   : id == eTagComponent ? m_block->Refs.Component
+                                                         : m_block->Refs.Process;
+        auto const low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+        WriteTagHeader(file, id, 4) && file->_WriteU32(low);
+    }
+    if (type == eBinaryOther || !WriteTagHeader(file, eTagGeometry, GeometrySize(*m_block, type)))
+        return position;
+    switch (type)
+    {
+    case eBinaryPolygon:
+        _WriteBinaryPolygon(file);
+        break;
+    case eBinaryChains:
+        _WriteBinaryChains(file);
+        break;
+    case eBinaryVectors:
+        _WriteBinaryVectors(file);
+        break;
+    case eBinaryPoints:
+        _WriteBinaryPoints(file);
+        break;
+    default:
+        break;
+    }
+    return position;
+}
+
+void DataBlockBinaryWrite::_WriteBinaryPolygon(BinaryFile* file)
+{
+    M2DSliceContour const* contour = m_block->GetContour();
+    if (contour == nullptr)
+        return;
+    CoordinateWriter out(file, m_block);
+    M2DSliceContourPoint const* p = contour->GetFirstPoint();
+    for (std::uint64_t i = 0; i < contour->GetNumPoints(); ++i, p = p->next)
+    {
+        out.Add(p->x);
+        out.Add(p->y);
+    }
+}
+
+void DataBlockBinaryWrite::_WriteBinaryChains(BinaryFile* file)
+{
+    CoordinateWriter out(file, m_block);
+    if (M2DSliceVectorBlock const* vectors = m_block->GetVectorBlock())
+        ForEachChain(*vectors, [&](std::size_t first, std::size_t last) {
+            out.AddCount(static_cast<std::uint32_t>(last - first + 2));
+            out.Add((*vectors)[first].x1);
+            out.Add((*vectors)[first].y1);
+            for (std::size_t i = first; i <= last; ++i)
+            {
+                out.Add((*vectors)[i].x2);
+                out.Add((*vectors)[i].y2);
+            }
+        });
+    out.AddCount(0);
+}
+
+void DataBlockBinaryWrite::_WriteBinaryVectors(BinaryFile* file)
+{
+    M2DSliceVectorBlock const* vectors = m_block->GetVectorBlock();
+    if (vectors == nullptr)
+        return;
+    CoordinateWriter out(file, m_block);
+    for (M2DSliceVector const& v : *vectors)
+    {
+        out.Add(v.x1);
+        out.Add(v.y1);
+        out.Add(v.x2);
+        out.Add(v.y2);
+    }
+}
+
+void DataBlockBinaryWrite::_WriteBinaryPoints(BinaryFile* file)
+{
+    M2DSlicePointBlock const* points = m_block->GetPointBlock();
+    if (points == nullptr)
+        return;
+    CoordinateWriter out(file, m_block);
+    for (unsigned long i = 0; i < points->size(); ++i)
+    {
+        out.Add((*points)[i].x);
+        out.Add((*points)[i].y);
+    }
+}
+
+bool DataBlockBinaryRead::_Fail(std::string const& reason)
+{
+    if (m_error.empty())
+        m_error = "block " + std::to_string(m_block->ID) + " at " + std::to_string(m_block->BinaryRef.Pos) +
+                  " of " + m_file->Name + ": " + reason;
+    return false;
+}
+
+bool DataBlockBinaryRead::ReadBinaryBlock()
+{
+    long long const size = m_file->_Size();
+    long long const pos = m_block->BinaryRef.Pos;
+    if (size < 0)
+        return _Fail("the binary file is not open");
+    if (pos < 0 || pos > size - 8)
+        return _Fail("the position lies outside the file");
+    if (!m_file->_Seek(pos))
+        return _Fail("cannot seek to the position");
+    BinaryFileTagRead tag(m_file.get(), size);
+    if (!tag.IsValid())
+        return _Fail("the record does not fit into the file");
+    if (tag.GetID() != eTagDataBlock)
+        return _Fail("no data block record at the position");
+    if (!tag.ParseData(this, {}))
+        return _Fail("a tag of the record does not fit into its parent");
+    return true;
+}
+
+bool DataBlockBinaryRead::HandleTag(BinaryFileTagRead const& tag, std::vector<unsigned int> const&)
+{
+    if (tag.GetID() != eTagGeometry)
+        return true;
+    switch (m_block->GetKind())
+    {
+    case DataBlock::eContour:
+        return _HandlePolygon(tag);
+    case DataBlock::eVectorBlock:
+        if (m_block->VectorMode == 1)
+            return _HandleChains(tag);
+        if (m_block->VectorMode == 0)
+            return _HandleVectors(tag);
+        return true;
+    case DataBlock::ePointBlock:
+        return _HandlePoints(tag);
+    default:
+        return true;
+    }
+}
+
+bool DataBlockBinaryRead::_ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y)
+{
+    int const first = in.ReadCoordinate(x);
+    int const second = first == 0 ? in.ReadCoordinate(y) : first;
+    if (second == 1)
+        return _Fail("the geometry ends early");
+    if (second == 2)
+        return _Fail("a coordinate is not finite or out of range");
+    return true;
+}
+
+bool DataBlockBinaryRead::_HandlePolygon(BinaryFileTagRead const& tag)
+{
+    if (tag.GetSize() % 8 != 0)
+        return _Fail("the polygon's size is not a whole number of points");
+    auto border = m_slice.GetBorderUpdate();
+    M2DSliceContour* contour = border->AddNewContour();
+    m_block->SetContour(contour);
+    TagStream in(m_file.get(), tag.GetSize());
+    for (std::uint32_t i = 0; i < tag.GetSize() / 8; ++i)
+    {
+        std::int64_t x = 0, y = 0;
+        if (!_ReadPoint(in, x, y))
+            return false;
+        contour->AppendPoint(x, y);
+    }
+    return true;
+}
+
+bool DataBlockBinaryRead::_HandlePoints(BinaryFileTagRead const& tag)
+{
+    if (tag.GetSize() % 8 != 0)
+        return _Fail("the point block's size is not a whole number of points");
+    auto points = m_slice.GetPointsUpdate();
+    M2DSlicePointBlock* block = points->AddNewBlock();
+    m_block->SetPointBlock(block);
+    TagStream in(m_file.get(), tag.GetSize());
+    for (std::uint32_t i = 0; i < tag.GetSize() / 8; ++i)
+    {
+        M2DSlicePoint p;
+        if (!_ReadPoint(in, p.x, p.y))
+            return false;
+        block->Append(p);
+    }
+    return true;
+}
+
+bool DataBlockBinaryRead::_HandleVectors(BinaryFileTagRead const& tag)
+{
+    if (tag.GetSize() % 16 != 0)
+        return _Fail("the vector block's size is not a whole number of vectors");
+    auto vectors = m_slice.GetVectorsUpdate();
+    M2DSliceVectorBlock* block = vectors->AddNewBlock();
+    m_block->SetVectorBlock(block);
+    block->reserve(tag.GetSize() / 16);
+    TagStream in(m_file.get(), tag.GetSize());
+    for (std::uint32_t i = 0; i < tag.GetSize() / 16; ++i)
+    {
+        std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!_ReadPoint(in, x1, y1) || !_ReadPoint(in, x2, y2))
+            return false;
+        block->emplace_back(x1, y1, x2, y2);
+    }
+    return true;
+}
+
+bool DataBlockBinaryRead::_HandleChains(BinaryFileTagRead const& tag)
+{
+    auto vectors = m_slice.GetVectorsUpdate();
+    M2DSliceVectorBlock* block = vectors->AddNewBlock();
+    m_block->SetVectorBlock(block);
+    if (tag.GetSize() % 4 != 0)
+        return _Fail("the chains' size is not a whole number of words");
+    TagStream in(m_file.get(), tag.GetSize());
+    for (;;)
+    {
+        std::uint32_t count = 0;
+        if (!in.ReadWord(count))
+            return _Fail("the chains end without their end mark");
+        if (count == 0)
+            return true;
+        if (static_cast<std::uint64_t>(count) > in.Remaining() / 8)
+            return _Fail("a chain count of " + std::to_string(count) + " exceeds its tag");
+        std::int64_t px = 0, py = 0;
+        if (!_ReadPoint(in, px, py))
+            return false;
+        for (std::uint32_t i = 1; i < count; ++i)
+        {
+            std::int64_t x = 0, y = 0;
+            if (!_ReadPoint(in, x, y))
+                return false;
+            block->emplace_back(px, py, x, y);
+            px = x;
+            py = y;
+        }
+    }
+}
+
+} // namespace BuildJob
+} // namespace TrevAM

@@ -1,0 +1,369 @@
+#include "am/jobfile/buildjob/JobSax.h"
+
+#include "SaxValues.h"
+
+#include <limits>
+
+namespace TrevAM
+{
+namespace BuildJob
+{
+
+using namespace SaxValues;
+
+namespace
+{
+// A binary file's name from a description must stay inside the description's folder.
+bool IsPlainFileName(std::string const& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (unsigned char const c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+std::string JoinPath(std::string const& folder, std::string const& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+} // namespace
+
+JobSaxRead::JobSaxRead(Job* job, QRXFileContextRead const& context) : QRXFileObjectRead(context), m_job(job)
+{
+}
+
+bool JobSaxRead::_ReadAdditionalLayersData(std::string const&, MSAXReader&)
+{
+    return false;
+}
+
+DataLayer& JobSaxRead::_LastLayer(std::string const& tag)
+{
+    auto& layers = m_job->GetLayers().Layers;
+    if (layers.empty())
+        Fail("\"" + tag + "\" outside a layer");
+    return *layers.back();
+}
+
+bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    std::string const parent = reader.GetParentTag(1);
+    // The root element, whatever its name: the job object decides the grammar.
+    if (parent.empty())
+        return true;
+    if (tag == "FileInfo")
+        return true;
+    if (parent == "FileInfo")
+        return tag == "Version";
+    if (tag == "GeneralInfo")
+    {
+        reader.PushTagHandlerHelper(m_job->GetGeneralInfo<IGeneralInfo>()->CreateSaxPersistRead().release());
+        return true;
+    }
+    if (parent == "Version")
+    {
+        if (tag == "Major")
+            return ReadInt64(reader, tag, m_version.Major), true;
+        if (tag == "Minor")
+            return ReadInt64(reader, tag, m_version.Minor), true;
+        return false;
+    }
+    if (tag == "Parts")
+        return true;
+    if (parent == "Parts")
+    {
+        if (tag != "Part")
+            return false;
+        std::int64_t const number = m_job->AddDefaultPart();
+        reader.PushTagHandlerHelper(
+            m_job->GetParts()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
+        return true;
+    }
+    if (tag == "ProcessParameterSets")
+        return true;
+    if (parent == "ProcessParameterSets")
+    {
+        if (tag != "ParameterSet")
+            return false;
+        std::int64_t const number = m_job->AddDefaultParameterSet();
+        if (number < 0 || number >= static_cast<std::int64_t>(m_job->GetNumParameterSets()))
+            Fail("parameter set index out of range");
+        reader.PushTagHandlerHelper(
+            m_job->GetParameterSets()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
+        return true;
+    }
+    if (tag == "BinaryFiles")
+        return true;
+    if (parent == "BinaryFiles")
+    {
+        if (tag != "BinaryFile")
+            return false;
+        boost::shared_ptr<BinaryFile> file(new BinaryFile());
+        reader.PushTagHandlerHelper(new BinaryFileSaxRead(file.get()));
+        file->ID = static_cast<std::int64_t>(m_job->GetBinaries().size());
+        m_job->GetBinaries().push_back(file);
+        m_pendingBinary = file;
+        return true;
+    }
+    if (tag == "Layers")
+        return true;
+    if (parent == "Layers")
+    {
+        if (tag == "LayerThickness")
+            return ReadLength32(reader, tag, m_job->GetLayers().LayerThickness), true;
+        if (tag == "Layer")
+        {
+            m_job->GetLayers().Layers.push_back(boost::shared_ptr<DataLayer>(new DataLayer()));
+            return true;
+        }
+        return _ReadAdditionalLayersData(tag, reader);
+    }
+    if (parent == "Layer")
+    {
+        DataLayer& layer = _LastLayer(tag);
+        if (tag == "Z")
+            return ReadLength32(reader, tag, layer.Z), true;
+        if (tag == "LayerScanTime")
+            return ReadDouble(reader, tag, layer.LayerScanTime), true;
+        if (tag == "DataBlock")
+        {
+            layer.DataBlocks.emplace_back();
+            reader.PushTagHandlerHelper(new DataBlockSaxRead(&layer.DataBlocks.back()));
+            return true;
+        }
+        if (tag == "Summary")
+        {
+            reader.PushTagHandlerHelper(new SummarySaxRead(&layer.LayerSummary, eSummaryLayer));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void JobSaxRead::HandleEndTag(std::string const& tag)
+{
+    if (tag != "BinaryFile" || !m_pendingBinary)
+        return;
+    boost::shared_ptr<BinaryFile> const file = m_pendingBinary;
+    m_pendingBinary.reset();
+    if (!IsPlainFileName(file->Name))
+        Fail("the binary file name \"" + file->Name.substr(0, 80) + "\" is not a plain file name");
+    file->Path = JoinPath(folder, file->Name);
+    if (!file->OpenRead())
+        Fail("Unable to open binary file " + file->Name);
+    if (!file->ReadHeader())
+        Fail("Root tag of the file isn't the header tag: " + file->Name);
+}
+
+bool DimensionsSax::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    if (m_read == nullptr)
+        return false;
+    std::int64_t* const target = tag == "Xmin"   ? &m_read->Xmin
+                                 : tag == "Ymin" ? &m_read->Ymin
+                                 : tag == "Zmin" ? &m_read->Zmin
+                                 : tag == "Xmax" ? &m_read->Xmax
+                                 : tag == "Ymax" ? &m_read->Ymax
+                                 : tag == "Zmax" ? &m_read->Zmax
+                                                 : nullptr;
+    if (target == nullptr)
+        return false;
+    ReadLength32(reader, tag, *target);
+    return true;
+}
+
+bool GeneralInfoSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    if (tag == "JobName")
+        return reader.ReadValue(m_info->JobName), true;
+    if (tag == "JobDimensions")
+    {
+        reader.PushTagHandlerHelper(new DimensionsSax(&m_info->JobDimensions));
+        return true;
+    }
+    return false;
+}
+
+bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    if (tag == "ID")
+        return true;
+    if (tag == "Name")
+        return reader.ReadValue(m_part->Name), true;
+    if (tag == "Dimensions")
+    {
+        reader.PushTagHandlerHelper(new DimensionsSax(&m_part->Dimensions));
+        return true;
+    }
+    return false;
+}
+
+bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    if (tag == "Name")
+        return reader.ReadValue(m_set->Name), true;
+    return false;
+}
+
+bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    if (tag == "ID")
+        return true;
+    if (tag == "Name")
+        return reader.ReadValue(m_file->Name), true;
+    return false;
+}
+
+bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    Summary& s = *m_summary;
+    if (m_type == eSummaryLayer && reader.GetParentTag(1) == "BoundingSurfaceCrossSection")
+    {
+        if (s.BoundingSurfaceCrossSection.empty())
+            return false;
+        BoundingSurface& b = s.BoundingSurfaceCrossSection.back();
+        if (tag == "PartID")
+            return ReadUInt64(reader, tag, b.PartID), true;
+        std::int64_t* const target = tag == "XMin"   ? &b.XMin
+                                     : tag == "XMax" ? &b.XMax
+                                     : tag == "YMin" ? &b.YMin
+                                     : tag == "YMax" ? &b.YMax
+                                                     : nullptr;
+        if (target == nullptr)
+            return false;
+        ReadSummaryLength(reader, tag, *target, true);
+        return true;
+    }
+    if (m_type == eSummaryLayer)
+    {
+        if (tag == "TotalMarkDistance")
+            return ReadDistance(reader, tag, s.MarkDistance), true;
+        if (tag == "TotalJumpDistance")
+            return ReadDistance(reader, tag, s.JumpDistance), true;
+        if (tag == "BoundingSurfaceCrossSection")
+        {
+            s.BoundingSurfaceCrossSection.emplace_back();
+            return true;
+        }
+        std::int64_t* const target = tag == "XMin"   ? &s.XMin
+                                     : tag == "XMax" ? &s.XMax
+                                     : tag == "YMin" ? &s.YMin
+                                     : tag == "YMax" ? &s.YMax
+                                                     : nullptr;
+        if (target == nullptr)
+            return false;
+        ReadSummaryLength(reader, tag, *target);
+        return true;
+    }
+    if (tag == "MarkDistance")
+        return ReadDistance(reader, tag, s.MarkDistance), true;
+    if (tag == "JumpDistance")
+        return ReadDistance(reader, tag, s.JumpDistance), true;
+    if (m_type == eSummaryDataBlock && tag == "NumMarkSegments")
+        return ReadUInt64(reader, tag, s.NumMarkSegments), true;
+    if (m_type == eSummaryDataBlock && tag == "NumJumpSegments")
+        return ReadUInt64(reader, tag, s.NumJumpSegments), true;
+    return false;
+}
+
+bool DataBlockTimingSaxRead::HandleStartMode(MSAXReader& reader, DataBlockTiming::EDataBlockStartMode& mode)
+{
+    std::string text;
+    if (!reader.ReadValue(text))
+        return false;
+    if (text == "wait")
+        mode = DataBlockTiming::eWait;
+    else if (text == "start")
+        mode = DataBlockTiming::eStart;
+    return true;
+}
+
+bool DataBlockTimingSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    if (reader.GetParentTag(1) == "Dep" && !m_timing->Dependencies.empty())
+    {
+        DataBlockTiming::Dependency& dep = m_timing->Dependencies.back();
+        if (tag == "ID")
+            return ReadInt64(reader, tag, dep.ID), true;
+        if (tag == "StartMode")
+            return HandleStartMode(reader, dep.StartMode), true;
+        return true;
+    }
+    if (tag == "StartDelay")
+        return ReadDouble(reader, tag, m_timing->StartDelay), true;
+    if (tag == "EndDelay")
+        return ReadDouble(reader, tag, m_timing->EndDelay), true;
+    if (tag == "Dep")
+        m_timing->Dependencies.emplace_back(-1, DataBlockTiming::eWait);
+    return true;
+}
+
+bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    std::string const parent = reader.GetParentTag(1);
+    if (parent == "References")
+    {
+        DataBlock::References& r = m_block->Refs;
+        std::int64_t* const target = tag == "Part"         ? &r.Part
+                                     : tag == "Component"  ? &r.Component
+                                     : tag == "Process"    ? &r.Process
+                                     : tag == "LaserIndex" ? &r.LaserIndex
+                                     : tag == "Field"      ? &r.Field
+                                                           : nullptr;
+        if (target == nullptr)
+            return false;
+        ReadInt64(reader, tag, *target);
+        return true;
+    }
+    if (parent == "Bin")
+    {
+        if (tag == "FileID")
+            return ReadInt64(reader, tag, m_block->BinaryRef.FileID), true;
+        if (tag == "Pos")
+        {
+            std::int64_t pos = -1;
+            if (ReadInt64(reader, tag, pos) && pos < -1)
+                Fail("the block position " + std::to_string(pos) + " is out of range");
+            m_block->BinaryRef.Pos = pos;
+            return true;
+        }
+        return false;
+    }
+    if (tag == "ID")
+        return ReadInt64(reader, tag, m_block->ID), true;
+    if (tag == "References")
+        return true;
+    if (tag == "Timing")
+    {
+        reader.PushTagHandlerHelper(new DataBlockTimingSaxRead(&m_block->Timing));
+        return true;
+    }
+    if (tag == "Summary")
+    {
+        reader.PushTagHandlerHelper(new SummarySaxRead(&m_block->BlockSummary, eSummaryDataBlock));
+        return true;
+    }
+    if (tag == "Bin")
+    {
+        std::string const type = reader._GetAttribute("type");
+        if (type == "Polygon")
+            m_block->SetContour(nullptr);
+        else if (type == "Vectors" || type == "Chains")
+        {
+            m_block->SetVectorBlock(nullptr);
+            m_block->VectorMode = type == "Chains" ? 1 : 0;
+        }
+        else if (type == "Points")
+            m_block->SetPointBlock(nullptr);
+        return true;
+    }
+    return false;
+}
+
+} // namespace BuildJob
+} // namespace TrevAM

@@ -1,0 +1,155 @@
+#include "SaxValues.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace TrevAM
+{
+namespace BuildJob
+{
+namespace SaxValues
+{
+
+namespace
+{
+std::string Trimmed(std::string const& text)
+{
+    std::size_t const first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    std::size_t const last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool ReadText(MSAXReader& reader, std::string& text)
+{
+    std::string raw;
+    reader.ReadValue(raw);
+    text = Trimmed(raw);
+    return !text.empty();
+}
+
+std::string Shown(std::string const& text)
+{
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+} // namespace
+
+void Fail(std::string const& text)
+{
+    throw TrevSDK::FileIO::MSAXError::MStopParsing(text, 524);
+}
+
+bool WriteLengthFloat(MSAXWriter& writer, char const* tag, std::int64_t value, int precision)
+{
+    auto const units = static_cast<std::int32_t>(value);
+    return writer.WriteValue(tag, static_cast<float>(static_cast<double>(units) / UnitsPerMm()), precision,
+                             true);
+}
+
+bool WriteLengthDouble(MSAXWriter& writer, char const* tag, std::int64_t value)
+{
+    auto const units = static_cast<std::int32_t>(value);
+    return writer.WriteValue(tag, static_cast<double>(units) / UnitsPerMm(), 3, true);
+}
+
+bool WriteDistance(MSAXWriter& writer, char const* tag, double value)
+{
+    return writer.WriteValue(tag, value / UnitsPerMm(), 3, true);
+}
+
+bool ReadDouble(MSAXReader& reader, std::string const& tag, double& value)
+{
+    std::string text;
+    if (!ReadText(reader, text))
+        return false;
+    // from_chars reads the C locale's form whatever the process locale is.
+    char const* first = text.c_str();
+    if (*first == '+')
+        ++first;
+    double parsed = 0;
+    auto const [last, error] = std::from_chars(first, text.c_str() + text.size(), parsed);
+    if (error != std::errc() || last != text.c_str() + text.size())
+        Fail("\"" + tag + "\" holds no number: \"" + Shown(text) + "\"");
+    value = parsed;
+    return true;
+}
+
+bool ReadInt64(MSAXReader& reader, std::string const& tag, std::int64_t& value)
+{
+    std::string text;
+    if (!ReadText(reader, text))
+        return false;
+    char const* first = text.c_str();
+    if (*first == '+')
+        ++first;
+    std::int64_t parsed = 0;
+    auto const [last, error] = std::from_chars(first, text.c_str() + text.size(), parsed);
+    if (error != std::errc() || last != text.c_str() + text.size())
+        Fail("\"" + tag + "\" holds no integer: \"" + Shown(text) + "\"");
+    value = parsed;
+    return true;
+}
+
+bool ReadUInt64(MSAXReader& reader, std::string const& tag, std::uint64_t& value)
+{
+    std::string text;
+    if (!ReadText(reader, text))
+        return false;
+    std::uint64_t parsed = 0;
+    auto const [last, error] = std::from_chars(text.c_str(), text.c_str() + text.size(), parsed);
+    if (error != std::errc() || last != text.c_str() + text.size())
+        Fail("\"" + tag + "\" holds no unsigned integer: \"" + Shown(text) + "\"");
+    value = parsed;
+    return true;
+}
+
+bool ReadLength32(MSAXReader& reader, std::string const& tag, std::int64_t& value)
+{
+    double mm = 0;
+    if (!ReadDouble(reader, tag, mm))
+        return false;
+    double const units = mm * UnitsPerMm();
+    double const rounded = units >= 0 ? units + 0.5 : units - 0.5;
+    if (!std::isfinite(units) || rounded <= double(std::numeric_limits<std::int32_t>::min()) - 1.0 ||
+        rounded >= double(std::numeric_limits<std::int32_t>::max()) + 1.0)
+        Fail("the length \"" + tag + "\" is not finite or does not fit the 32-bit form");
+    value = static_cast<std::int32_t>(rounded);
+    return true;
+}
+
+bool ReadSummaryLength(MSAXReader& reader, std::string const& tag, std::int64_t& value, bool asFloat)
+{
+    double mm = 0;
+    if (!ReadDouble(reader, tag, mm))
+        return false;
+    if (asFloat)
+    {
+        if (!(std::fabs(mm) <= double(std::numeric_limits<float>::max())))
+            Fail("the length \"" + tag + "\" is not finite or out of range");
+        mm = static_cast<float>(mm);
+    }
+    double const units = mm * static_cast<double>(static_cast<std::int64_t>(UnitsPerMm()));
+    // 2^63 is the first value past the 64-bit range.
+    if (!std::isfinite(units) || units >= 9223372036854775808.0 || units < -9223372036854775808.0)
+        Fail("the length \"" + tag + "\" is not finite or out of range");
+    value = static_cast<std::int64_t>(units);
+    return true;
+}
+
+bool ReadDistance(MSAXReader& reader, std::string const& tag, double& value)
+{
+    double mm = 0;
+    if (!ReadDouble(reader, tag, mm))
+        return false;
+    if (!std::isfinite(mm))
+        Fail("the distance \"" + tag + "\" is not finite");
+    value = mm * UnitsPerMm();
+    return true;
+}
+
+} // namespace SaxValues
+} // namespace BuildJob
+} // namespace TrevAM

@@ -1,0 +1,53 @@
+#pragma once
+
+// Value forms of the job description: numbers written through the SAX writer, and strict reading of
+// numbers and lengths. A damaged value stops the read with an error naming the element.
+
+#include "common/shared/MInternalUnits.h"
+#include "fileio/sax/MSAXError.h"
+#include "fileio/sax/MSAXReader.h"
+#include "fileio/sax/MSAXWriter.h"
+
+#include <cstdint>
+#include <string>
+
+namespace TrevAM
+{
+namespace BuildJob
+{
+namespace SaxValues
+{
+
+inline double UnitsPerMm()
+{
+    return TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+}
+
+[[noreturn]] void Fail(std::string const& text);
+
+template <class T> bool WriteNumber(MSAXWriter& writer, char const* tag, T value)
+{
+    return writer.WriteStartTag(tag) && writer.WriteValue(value) && writer.WriteEndTag(tag);
+}
+
+/// A length taken as a 32-bit count of units, as a float in millimetres.
+bool WriteLengthFloat(MSAXWriter& writer, char const* tag, std::int64_t value, int precision);
+/// A length taken as a 32-bit count of units, as a double in millimetres with 3 decimals.
+bool WriteLengthDouble(MSAXWriter& writer, char const* tag, std::int64_t value);
+/// A distance in units as millimetres with 3 decimals.
+bool WriteDistance(MSAXWriter& writer, char const* tag, double value);
+
+/// The element's text as a number; false when empty. Throws for text that is no number.
+bool ReadDouble(MSAXReader& reader, std::string const& tag, double& value);
+bool ReadInt64(MSAXReader& reader, std::string const& tag, std::int64_t& value);
+bool ReadUInt64(MSAXReader& reader, std::string const& tag, std::uint64_t& value);
+/// Millimetres to units, rounded half away from zero; must be finite and fit the 32-bit form.
+bool ReadLength32(MSAXReader& reader, std::string const& tag, std::int64_t& value);
+/// Millimetres (read as `float` when asked) times the integer units per mm, truncated; must be finite.
+bool ReadSummaryLength(MSAXReader& reader, std::string const& tag, std::int64_t& value, bool asFloat = false);
+/// Millimetres to units as a double; must be finite.
+bool ReadDistance(MSAXReader& reader, std::string const& tag, double& value);
+
+} // namespace SaxValues
+} // namespace BuildJob
+} // namespace TrevAM

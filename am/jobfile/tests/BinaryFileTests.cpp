@@ -1,0 +1,221 @@
+// The tagged binary vector file: header bytes, the layer frame, reopening and the read entry points.
+
+#include "JobFileTestSupport.h"
+
+using namespace JobFileTest;
+
+namespace
+{
+boost::shared_ptr<BinaryFile> NewFile(std::string const& path)
+{
+    boost::shared_ptr<BinaryFile> file(new BinaryFile());
+    file->Name = "test.bin";
+    file->Path = path;
+    return file;
+}
+} // namespace
+
+TEST(BinaryFile, HeaderWithoutXmlFileTextIsExactlyTagsTenAndEleven)
+{
+    std::string const path = TrevTest::ScratchPath("header.bin");
+    auto file = NewFile(path);
+    ASSERT_TRUE(file->OpenWrite());
+    EXPECT_TRUE(file->WriteHeader());
+    EXPECT_TRUE(file->StartLayers());
+    EXPECT_TRUE(file->EndLayers());
+    ASSERT_TRUE(file->Close());
+    std::string const bytes = TrevTest::ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 58u + 8u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 0), 1u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 4), 50u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 8), 10u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 12), 18u);
+    EXPECT_EQ(bytes.substr(16, 18), "TrevalisBinaryFile");
+    EXPECT_EQ(At<std::uint32_t>(bytes, 34), 11u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 38), 16u);
+    EXPECT_EQ(At<std::uint64_t>(bytes, 42), 1u);
+    EXPECT_EQ(At<std::uint64_t>(bytes, 50), 0u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 58), 2u); // no layers: tag 2 of size 0
+    EXPECT_EQ(At<std::uint32_t>(bytes, 62), 0u);
+    EXPECT_EQ(file->FileCRC.FileSize, 66);
+}
+
+TEST(BinaryFile, LayerWithoutBlocksHoldsOnlyItsZ)
+{
+    std::string const path = TrevTest::ScratchPath("layer.bin");
+    auto file = NewFile(path);
+    file->XmlFile = "/some/folder";
+    ASSERT_TRUE(file->OpenWrite());
+    file->WriteHeader();
+    file->StartLayers();
+    file->StartLayer();
+    file->WriteLayerZ(0.25f);
+    file->EndLayer();
+    file->EndLayers();
+    ASSERT_TRUE(file->Close());
+    std::string const bytes = TrevTest::ReadBytes(path);
+    std::uint32_t const headerSize = At<std::uint32_t>(bytes, 4);
+    EXPECT_EQ(headerSize, 50u + 8u + 12u); // tag 12 with the folder text
+    std::size_t const layers = 8 + headerSize;
+    EXPECT_EQ(At<std::uint32_t>(bytes, layers + 4), 20u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, layers + 8), 21u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, layers + 12), 12u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, layers + 16), 210u);
+    EXPECT_EQ(At<float>(bytes, layers + 24), 0.25f);
+}
+
+TEST(BinaryFile, SizesOfTagsOpenAcrossACloseArePatched)
+{
+    std::string const path = TrevTest::ScratchPath("reopen.bin");
+    auto file = NewFile(path);
+    ASSERT_TRUE(file->OpenWrite());
+    file->WriteHeader();
+    file->StartLayers();
+    file->StartLayer();
+    file->WriteLayerZ(1.0f);
+    ASSERT_TRUE(file->Close());
+    ASSERT_TRUE(file->OpenWrite()); // continues at the end, not from scratch
+    file->EndLayer();
+    file->EndLayers();
+    ASSERT_TRUE(file->Close());
+    std::string const bytes = TrevTest::ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 58u + 8u + 20u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 62), 20u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 70), 12u);
+}
+
+TEST(BinaryFile, WritingAgainReplacesTheOldFileInsteadOfExtendingIt)
+{
+    std::string const path = TrevTest::ScratchPath("again.bin");
+    for (int run = 0; run < 2; ++run)
+    {
+        auto file = NewFile(path);
+        file->StartWriteRun();
+        ASSERT_TRUE(file->OpenWrite());
+        file->WriteHeader();
+        ASSERT_TRUE(file->Close());
+    }
+    EXPECT_EQ(TrevTest::ReadBytes(path).size(), 58u);
+}
+
+TEST(BinaryFile, CloseOfANeverOpenedFileFailsAndKeepsNoSize)
+{
+    auto file = NewFile(TrevTest::ScratchPath("never.bin"));
+    EXPECT_FALSE(file->Close());
+    EXPECT_EQ(file->FileCRC.FileSize, -1);
+}
+
+TEST(BinaryFile, OpeningInAMissingFolderFails)
+{
+    auto file = NewFile(TrevTest::ScratchPath("nofolder") + "/x/y.bin");
+    EXPECT_FALSE(file->OpenWrite());
+    EXPECT_TRUE(file->HasFailed());
+    EXPECT_FALSE(file->OpenRead());
+}
+
+struct HeaderRow
+{
+    char const* what;
+    std::string bytes;
+    bool header;
+};
+
+class ReadHeaderTable : public ::testing::TestWithParam<HeaderRow>
+{
+};
+
+TEST_P(ReadHeaderTable, AcceptsOnlyAHeaderTagThatFits)
+{
+    std::string const path = TrevTest::ScratchPath("read.bin");
+    TrevTest::WriteBytes(path, GetParam().bytes);
+    auto file = NewFile(path);
+    ASSERT_TRUE(file->OpenRead());
+    EXPECT_EQ(file->ReadHeader(), GetParam().header) << GetParam().what;
+}
+
+std::string Tag(std::uint32_t id, std::uint32_t size, std::string const& content = std::string())
+{
+    std::string bytes(8, '\0');
+    Put(bytes, 0, id);
+    Put(bytes, 4, size);
+    return bytes + content;
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryFile, ReadHeaderTable,
+                         ::testing::Values(HeaderRow{"empty file", "", false},
+                                           HeaderRow{"seven bytes", std::string(7, '\1'), false},
+                                           HeaderRow{"tag 2 first", Tag(2, 0), false},
+                                           HeaderRow{"empty header tag", Tag(1, 0), true},
+                                           HeaderRow{"header longer than the file", Tag(1, 100, "abc"),
+                                                     false},
+                                           HeaderRow{"header and layers", Tag(1, 2, "ab") + Tag(2, 0), true}),
+                         [](auto const& info) { return "Row" + std::to_string(info.index); });
+
+namespace
+{
+// Records the ids it is shown and reads nothing.
+struct IdRecorder : IBinaryFileTagHandler
+{
+    std::vector<unsigned> ids;
+    std::vector<std::size_t> depths;
+    bool HandleTag(BinaryFileTagRead const& tag, std::vector<unsigned int> const& path) override
+    {
+        ids.push_back(tag.GetID());
+        depths.push_back(path.size());
+        return true;
+    }
+};
+} // namespace
+
+TEST(BinaryFile, WalkStaysInsideItsParentAndRefusesAChildThatOutgrowsIt)
+{
+    std::string const path = TrevTest::ScratchPath("walk.bin");
+    std::string const inner = Tag(5, 2, "xy") + Tag(6, 0);
+    TrevTest::WriteBytes(path, Tag(1, std::uint32_t(inner.size()), inner) + Tag(9, 0));
+    auto file = NewFile(path);
+    ASSERT_TRUE(file->OpenRead());
+    {
+        BinaryFileTagRead top(file.get(), file->_Size());
+        ASSERT_TRUE(top.IsValid());
+        IdRecorder recorder;
+        EXPECT_TRUE(top.ParseData(&recorder, {}));
+        EXPECT_EQ(recorder.ids, (std::vector<unsigned>{5, 6}));
+        EXPECT_EQ(recorder.depths, (std::vector<std::size_t>{1, 1}));
+    }
+    EXPECT_EQ(file->_Tell(), 8 + std::int64_t(inner.size())); // after the tag, whatever was read
+
+    std::string const bad = Tag(5, 50, "xy");
+    TrevTest::WriteBytes(path, Tag(1, std::uint32_t(bad.size()), bad) + std::string(100, '\0'));
+    ASSERT_TRUE(file->OpenRead());
+    BinaryFileTagRead top(file.get(), file->_Size());
+    IdRecorder recorder;
+    EXPECT_FALSE(top.ParseData(&recorder, {}));
+    EXPECT_TRUE(recorder.ids.empty());
+}
+
+TEST(BinaryFile, TheEarliestOpenedFilesCloseFirstBeyondTheLimit)
+{
+    std::string const folder = JobFolder("limit");
+    std::vector<boost::shared_ptr<BinaryFile>> files;
+    for (int i = 0; i < 102; ++i)
+    {
+        files.push_back(NewFile(folder + "/f" + std::to_string(i) + ".bin"));
+        ASSERT_TRUE(files.back()->OpenWrite());
+        files.back()->WriteHeader();
+    }
+    EXPECT_EQ(GetNumOpenWriteFiles(), 101u);
+    EXPECT_FALSE(files[0]->IsOpen());
+    EXPECT_TRUE(files[1]->IsOpen());
+    EXPECT_TRUE(files[101]->IsOpen());
+    ASSERT_TRUE(files[1]->OpenWrite()); // open already: keeps its place
+    ASSERT_TRUE(files[0]->OpenWrite()); // reopened: the next earliest (1) makes room
+    EXPECT_FALSE(files[1]->IsOpen());
+    EXPECT_TRUE(files[2]->IsOpen());
+    files[0]->WriteLayerZ(1.0f);
+    for (auto const& file : files)
+        if (file->IsOpen())
+            file->Close();
+    EXPECT_EQ(GetNumOpenWriteFiles(), 0u);
+    // The reopened file continued after its header.
+    EXPECT_EQ(TrevTest::ReadBytes(folder + "/f0.bin").size(), 58u + 12u);
+}

@@ -1,0 +1,193 @@
+// Data block records: geometry encodings, the coordinate form, summaries, and reading a record back.
+
+#include "JobFileTestSupport.h"
+
+using namespace JobFileTest;
+
+namespace
+{
+// Writes one block into a fresh file and answers the bytes of its tag 2124 content.
+struct WrittenBlock
+{
+    std::string path;
+    boost::shared_ptr<BinaryFile> file{new BinaryFile()};
+    std::string bytes;
+    bool written = false;
+
+    WrittenBlock(std::string p, DataBlock& block) : path(std::move(p))
+    {
+        file->Name = "b.bin";
+        file->Path = path;
+        file->StartWriteRun();
+        EXPECT_TRUE(file->OpenWrite());
+        written = DataBlockBinaryWrite(&block).WriteBinary(file.get());
+        file->Close();
+        bytes = TrevTest::ReadBytes(path);
+    }
+    // Content of the geometry tag of the block at Pos 0.
+    std::string Geometry() const
+    {
+        std::size_t at = 8 + 9 + 36;
+        if (At<std::uint32_t>(bytes, at) != eTagGeometry)
+            return "<no 2124>";
+        return bytes.substr(at + 8, At<std::uint32_t>(bytes, at + 4));
+    }
+};
+
+std::string Floats(std::vector<float> const& values)
+{
+    return std::string(reinterpret_cast<char const*>(values.data()), values.size() * 4);
+}
+
+std::string Count(std::uint32_t n)
+{
+    return std::string(reinterpret_cast<char const*>(&n), 4);
+}
+
+DataBlock BlockOf(M2DSliceVectorBlock const* vectors, int mode)
+{
+    M2DSliceConstDataItem item;
+    item.SetVectorBlock(vectors);
+    DataBlock block(item);
+    block.VectorMode = mode;
+    return block;
+}
+} // namespace
+
+TEST(DataBlock, ChainsJoinVectorsThatMeetExactly)
+{
+    M2DSlice slice;
+    // A->B, B->C, D->E with A=(0,0) B=(10000,0) C=(10000,10000) D=(20000,0) E=(30000,0)
+    M2DSliceVectorBlock* v =
+        AddVectors(slice, {{0, 0, 10000, 0}, {10000, 0, 10000, 10000}, {20000, 0, 30000, 0}});
+    DataBlock block = BlockOf(v, 1);
+    WrittenBlock written(TrevTest::ScratchPath("chains.bin"), block);
+    ASSERT_TRUE(written.written);
+    EXPECT_EQ(written.bytes[16], char(eBinaryChains));
+    EXPECT_EQ(written.Geometry(),
+              Count(3) + Floats({0, 0, 1, 0, 1, 1}) + Count(2) + Floats({2, 0, 3, 0}) + Count(0));
+
+    M2DSliceVectorBlock const empty;
+    DataBlock none = BlockOf(&empty, 1);
+    WrittenBlock nothing(TrevTest::ScratchPath("nochains.bin"), none);
+    EXPECT_EQ(nothing.Geometry(), Count(0));
+    DataBlock back = BlockOf(nullptr, 1);
+    back.BinaryRef.Pos = 0;
+    M2DSlice slice2;
+    ASSERT_TRUE(nothing.file->OpenRead());
+    DataBlockBinaryRead reader(&back, nothing.file, slice2);
+    ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
+    ASSERT_EQ(slice2.GetVectors().GetNumBlocks(), 1u);
+    EXPECT_TRUE(slice2.GetVectors().GetFirstBlock()->empty());
+}
+
+TEST(DataBlock, PolygonIsItsPointsWithoutTheClosingOne)
+{
+    M2DSlice slice;
+    M2DSliceConstDataItem item;
+    item.SetContour(AddContour(slice, Square(0, 0, 10000)));
+    DataBlock block(item);
+    WrittenBlock written(TrevTest::ScratchPath("poly.bin"), block);
+    EXPECT_EQ(written.Geometry(), Floats({0, 0, 1, 0, 1, 1, 0, 1}));
+
+    block.BinaryRef.Pos = 0;
+    M2DSlice back;
+    ASSERT_TRUE(written.file->OpenRead());
+    DataBlockBinaryRead reader(&block, written.file, back);
+    ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
+    ASSERT_EQ(back.GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(PointsOf(*back.GetBorder().GetFirstContour()), Square(0, 0, 10000));
+    EXPECT_EQ(block.GetContour(), back.GetBorder().GetFirstContour());
+}
+
+TEST(DataBlock, CoordinatesRoundHalfAwayFromZero)
+{
+    struct Row
+    {
+        float stored;
+        std::int64_t expected;
+    } const rows[] = {{1.2345f, 12345},
+                      {std::nextafter(0.00025f, 1.0f), 3},   // just past half a unit
+                      {-std::nextafter(0.00025f, 1.0f), -3}, // and below zero
+                      {0.0f, 0},
+                      {-1.2345f, -12345}};
+    for (Row const& row : rows)
+    {
+        std::int64_t value = 0;
+        ASSERT_TRUE(DecodeCoordinate(row.stored, value));
+        EXPECT_EQ(value, row.expected) << row.stored;
+    }
+    float stored = 0;
+    ASSERT_TRUE(EncodeCoordinate(12345, stored));
+    EXPECT_EQ(stored, 1.2345f);
+    EXPECT_FALSE(EncodeCoordinate(std::int64_t(1) << 31, stored));
+    std::int64_t value = 0;
+    EXPECT_FALSE(DecodeCoordinate(std::numeric_limits<float>::infinity(), value));
+    EXPECT_FALSE(DecodeCoordinate(std::nanf(""), value));
+    EXPECT_FALSE(DecodeCoordinate(3e5f, value)); // 3e9 units
+}
+
+TEST(DataBlock, ACoordinateBeyondTheStoredFormFailsTheWrite)
+{
+    M2DSlice slice;
+    M2DSliceVectorBlock* v = AddVectors(slice, {{0, 0, std::int64_t(3) << 31, 0}});
+    DataBlock block = BlockOf(v, 0);
+    WrittenBlock written(TrevTest::ScratchPath("far.bin"), block);
+    EXPECT_FALSE(written.written);
+    EXPECT_EQ(block.BinaryRef.Pos, -1);
+    EXPECT_NE(written.file->GetError().find("32-bit"), std::string::npos) << written.file->GetError();
+}
+
+TEST(DataBlock, SummaryCountsMarksAndJumps)
+{
+    M2DSlice slice;
+    M2DSliceVectorBlock* v = AddVectors(slice, {{0, 0, 30, 40}, {33, 40, 33, 50}, {33, 50, 0, 50}});
+    DataBlock block = BlockOf(v, 0);
+    block.CalculateSummary();
+    EXPECT_EQ(block.BlockSummary.NumMarkSegments, 3u);
+    EXPECT_DOUBLE_EQ(block.BlockSummary.MarkDistance, 50 + 10 + 33);
+    EXPECT_EQ(block.BlockSummary.NumJumpSegments, 1u);
+    EXPECT_DOUBLE_EQ(block.BlockSummary.JumpDistance, 3);
+    EXPECT_EQ(block.BlockSummary.XMin, 0);
+    EXPECT_EQ(block.BlockSummary.XMax, 33);
+    EXPECT_EQ(block.BlockSummary.YMax, 50);
+
+    M2DSliceConstDataItem item;
+    item.SetPointBlock(AddPoints(slice, {{5, 5}}));
+    DataBlock points(item);
+    points.CalculateSummary();
+    EXPECT_EQ(points.BlockSummary.XMin, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(points.BlockSummary.MarkDistance, 0);
+    EXPECT_EQ(points.GetBinaryType(), eBinaryPoints);
+}
+
+TEST(DataBlock, ReadingNeedsATagTwelveAtTheRecordedPosition)
+{
+    M2DSlice slice;
+    M2DSliceVectorBlock* v = AddVectors(slice, {{0, 0, 100, 100}, {100, 100, 200, 0}});
+    DataBlock block = BlockOf(v, 1);
+    WrittenBlock written(TrevTest::ScratchPath("pos.bin"), block);
+    ASSERT_TRUE(written.written);
+    ASSERT_TRUE(written.file->OpenRead());
+    struct Row
+    {
+        std::int64_t pos;
+        char const* reason;
+    } const rows[] = {{8, "no data block"}, {-1, "outside"}, {std::int64_t(written.bytes.size()), "outside"}};
+    for (Row const& row : rows)
+    {
+        DataBlock probe = BlockOf(nullptr, 1);
+        probe.BinaryRef.Pos = row.pos;
+        M2DSlice back;
+        DataBlockBinaryRead reader(&probe, written.file, back);
+        EXPECT_FALSE(reader.ReadBinaryBlock());
+        EXPECT_NE(reader.GetError().find(row.reason), std::string::npos) << reader.GetError();
+    }
+    DataBlock good = BlockOf(nullptr, 1);
+    good.BinaryRef.Pos = 0;
+    M2DSlice back;
+    DataBlockBinaryRead reader(&good, written.file, back);
+    ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
+    ASSERT_EQ(back.GetVectors().GetNumBlocks(), 1u);
+    EXPECT_EQ(*back.GetVectors().GetFirstBlock(), *v);
+}

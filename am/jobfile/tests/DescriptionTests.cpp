@@ -1,0 +1,260 @@
+// The XML job description: what the generic writer puts where, as xmllint and python3 see it, and what
+// the reader takes back.
+
+#include "JobFileTestSupport.h"
+
+#include "am/jobfile/buildjob/JobSax.h"
+
+using namespace JobFileTest;
+
+namespace
+{
+// Single-quoted for the shell.
+std::string Quoted(std::string const& text)
+{
+    std::string quoted = "'";
+    for (char const c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A small job of two parts, two layers and every kind of block, written to `folder`.
+std::unique_ptr<Job> WriteSmallJob(std::string const& folder, bool xmlOnly,
+                                   std::string const& name = "job.xml")
+{
+    M2DSliceStack stack;
+    for (long z : {500L, 1000L})
+    {
+        M2DSlice& s = *stack.AddSlicePosition(z);
+        AddContour(s, Square(10000, 10000, 5000), 0);
+        AddVectors(s, {{0, 0, 100, 0}, {100, 0, 100, 100}}, 1);
+        AddPoints(s, {{3, 4}}, 1);
+    }
+    auto job = MakeJob(2);
+    job->GetLayers().LayerThickness = 500;
+    std::string error;
+    EXPECT_TRUE(CreateJobFileAndBinaries(*job, stack, folder + "/" + name, xmlOnly, &error)) << error;
+    return job;
+}
+
+std::string XPath(std::string const& file, std::string const& expression)
+{
+    auto const result = TrevTest::RunTool("xmllint --xpath " + Quoted(expression) + " " + Quoted(file));
+    if (result.status != 0)
+        return "<xmllint failed: " + result.output + ">";
+    std::string text = result.output;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+} // namespace
+
+TEST(JobDescription, PlainFormPassesXmllintWithTheSectionsInOrder)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is missing";
+    std::string const folder = JobFolder("plain");
+    WriteSmallJob(folder, true);
+    std::string const file = folder + "/job.xml";
+    EXPECT_EQ(TrevTest::RunTool("xmllint --noout " + Quoted(file)).status, 0);
+    EXPECT_EQ(XPath(file, "name(/*)"), "TrevalisBuildJob");
+    EXPECT_EQ(XPath(file, "concat(name(/*/*[1]),',',name(/*/*[2]),',',name(/*/*[3]),',',name(/*/*[4]),',',"
+                          "name(/*/*[5]),',',name(/*/*[6]),',',count(/*/*))"),
+              "FileInfo,GeneralInfo,Parts,ProcessParameterSets,BinaryFiles,Layers,6");
+    EXPECT_EQ(XPath(file, "string(/*/FileInfo/Version/Major)"), "1");
+    EXPECT_EQ(XPath(file, "count(/*/GeneralInfo/*)"), "0"); // no name, unset dimensions
+    EXPECT_EQ(XPath(file, "string(/*/Parts/Part[2]/Name)"), "part1");
+    EXPECT_EQ(XPath(file, "count(/*/Parts/Part/Dimensions)"), "0");
+    EXPECT_EQ(XPath(file, "string(/*/BinaryFiles/BinaryFile[2]/Name)"), "SomeBinary_1.bin");
+    EXPECT_EQ(XPath(file, "string(/*/Layers/LayerThickness)"), "0.0500");
+    EXPECT_EQ(XPath(file, "string(/*/Layers/Layer[2]/Z)"), "0.1000");
+    EXPECT_EQ(XPath(file, "count(/*/Layers/Layer/LayerScanTime)"), "0");
+    EXPECT_EQ(XPath(file,
+                    "concat(//Layer[1]/DataBlock[1]/Bin/@type,',',//Layer[1]/DataBlock[2]/Bin/@type,',',"
+                    "//Layer[1]/DataBlock[3]/Bin/@type)"),
+              "Polygon,Vectors,Points");
+    EXPECT_EQ(
+        XPath(file, "concat(//Layer[1]/DataBlock[2]/Bin/FileID,',',//Layer[1]/DataBlock[1]/Bin/FileID)"),
+        "1,0");
+    EXPECT_EQ(XPath(file, "string(//Layer[1]/DataBlock[2]/Summary/MarkDistance)"), "0.020");
+    EXPECT_EQ(XPath(file, "count(//DataBlock/Timing)"), "0");
+    EXPECT_EQ(XPath(file, "count(//DataBlock/ID)"), "0");
+}
+
+TEST(JobDescription, ContainerHoldsTheSameXmlAsThePlainForm)
+{
+    if (Python().empty())
+        GTEST_SKIP() << "python3 is missing";
+    std::string const folder = JobFolder("both");
+    WriteSmallJob(folder, true, "plain.xml");
+    WriteSmallJob(folder, false, "packed.job");
+    auto const unpacked =
+        TrevTest::RunTool(Python() + " " + JobTestScript("unqx.py") + " " + Quoted(folder + "/packed.job"));
+    ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+    EXPECT_EQ(unpacked.output, TrevTest::ReadBytes(folder + "/plain.xml"));
+
+    for (char const* name : {"plain.xml", "packed.job"})
+    {
+        Job back;
+        std::string error;
+        ASSERT_TRUE(ReadBuildJob(back, folder + "/" + name, &error)) << name << ": " << error;
+        EXPECT_EQ(back.GetNumParts(), 2u);
+        EXPECT_EQ(back.GetLayers().Layers.size(), 2u);
+        EXPECT_EQ(back.GetLayers().LayerThickness, 500);
+    }
+}
+
+TEST(JobDescription, ReadBackKeepsNumbersSummariesAndReferences)
+{
+    std::string const folder = JobFolder("back");
+    auto const job = WriteSmallJob(folder, true);
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/job.xml", &error)) << error;
+    ASSERT_EQ(back.GetBinaries().size(), 2u);
+    EXPECT_EQ(back.GetBinaries()[1]->Path, folder + "/SomeBinary_1.bin");
+    EXPECT_TRUE(back.GetBinaries()[1]->IsOpen());
+    auto const& a = job->GetLayers().Layers[1]->DataBlocks;
+    auto const& b = back.GetLayers().Layers[1]->DataBlocks;
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(b[i].GetKind(), a[i].GetKind());
+        EXPECT_EQ(b[i].BinaryRef.FileID, a[i].BinaryRef.FileID);
+        EXPECT_EQ(b[i].BinaryRef.Pos, a[i].BinaryRef.Pos);
+        EXPECT_EQ(b[i].Refs.Part, a[i].Refs.Part);
+        EXPECT_EQ(b[i].BlockSummary.NumMarkSegments, a[i].BlockSummary.NumMarkSegments);
+        EXPECT_NEAR(b[i].BlockSummary.MarkDistance, a[i].BlockSummary.MarkDistance, 10);
+    }
+    EXPECT_EQ(back.GetLayers().Layers[1]->Z, 1000);
+    EXPECT_EQ(back.GetLayers().Layers[1]->LayerSummary.XMax, 100);
+}
+
+TEST(JobDescription, OptionalElementsFollowTheirValues)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is missing";
+    Job job;
+    job.Validate();
+    auto info = job.GetGeneralInfo<GeneralInfo>();
+    info->JobName = "Platform <1>";
+    info->JobDimensions.Xmax = 12345;
+    job.AddDefaultPart();
+    auto& part = dynamic_cast<Part&>(*job.GetParts()[0]);
+    part.Components.push_back(boost::shared_ptr<IPart>(new Part()));
+    dynamic_cast<Part&>(*part.Components[0]).Name = "inner";
+    boost::shared_ptr<DataLayer> layer(new DataLayer());
+    layer->LayerScanTime = 2.5;
+    DataBlock block;
+    block.ID = 7;
+    block.Timing.EndDelay = 0.25;
+    block.Timing.Dependencies.emplace_back(3, DataBlockTiming::EDataBlockStartMode(5));
+    block.Timing.Dependencies.emplace_back(4, DataBlockTiming::eWait);
+    layer->DataBlocks.push_back(block);
+    job.GetLayers().Layers.push_back(layer);
+    std::string const file = JobFolder("optional") + "/job.xml";
+    ASSERT_TRUE(WriteBuildJob(job, file, true));
+    EXPECT_EQ(XPath(file, "string(//GeneralInfo/JobName)"), "Platform <1>");
+    EXPECT_EQ(XPath(file, "concat(//JobDimensions/Xmin,',',//JobDimensions/Xmax)"),
+              "0.000,1.235"); // 3 decimals
+    EXPECT_EQ(XPath(file, "concat(//Part/Component/ID,',',//Part/Component/Name)"), "0,inner");
+    EXPECT_EQ(XPath(file, "count(/*/Layers/LayerThickness)"), "0");
+    EXPECT_EQ(XPath(file, "string(//Layer/LayerScanTime)"), "2.5000");
+    EXPECT_EQ(XPath(file, "concat(//DataBlock/ID,',',count(//DataBlock/References/*))"), "7,0");
+    EXPECT_EQ(XPath(file, "concat(count(//Timing/StartDelay),',',//Timing/EndDelay)"), "0,0.250");
+    EXPECT_EQ(XPath(file, "concat(//Dep[1]/ID,',',//Dep[1]/StartMode,',',//Dep[2]/StartMode)"),
+              "3,start,wait");
+    EXPECT_EQ(XPath(file, "string(//DataBlock/Bin/@type)"), "");
+
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, file, &error)) << error;
+    EXPECT_EQ(back.GetGeneralInfo<GeneralInfo>()->JobName, "Platform <1>");
+    EXPECT_EQ(back.GetGeneralInfo<GeneralInfo>()->JobDimensions.Xmax, 12350);
+    EXPECT_TRUE(dynamic_cast<Part&>(*back.GetParts()[0]).Components.empty()); // components are not read
+    DataBlock const& read = back.GetLayers().Layers[0]->DataBlocks[0];
+    EXPECT_EQ(read.ID, 7);
+    ASSERT_EQ(read.Timing.Dependencies.size(), 2u);
+    EXPECT_EQ(read.Timing.Dependencies[0].StartMode, DataBlockTiming::eStart);
+    EXPECT_EQ(read.Timing.Dependencies[1].ID, 4);
+    EXPECT_DOUBLE_EQ(read.Timing.EndDelay, 0.25);
+    EXPECT_DOUBLE_EQ(back.GetLayers().Layers[0]->LayerScanTime, 2.5);
+}
+
+TEST(JobDescription, AnyRootNameIsReadWithTheJobsGrammar)
+{
+    std::string const folder = JobFolder("root");
+    WriteSmallJob(folder, true);
+    std::string text = TrevTest::ReadBytes(folder + "/job.xml");
+    for (std::string::size_type at; (at = text.find("TrevalisBuildJob")) != std::string::npos;)
+        text.replace(at, 16, "BuildJob");
+    TrevTest::WriteBytes(folder + "/other.xml", text);
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/other.xml", &error)) << error;
+    EXPECT_EQ(back.GetLayers().Layers.size(), 2u);
+}
+
+TEST(JobDescription, AFailedWriteKeepsTheEarlierDescription)
+{
+    std::string const folder = JobFolder("fsize");
+    WriteSmallJob(folder, true);
+    std::string const before = TrevTest::ReadBytes(folder + "/job.xml");
+    ASSERT_FALSE(before.empty());
+    // A job with many layers, written under a file-size limit well below its description's size.
+    int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 4096, [&] {
+        Job job;
+        job.Validate();
+        for (int i = 0; i < 400; ++i)
+            job.GetLayers().Layers.push_back(boost::shared_ptr<DataLayer>(new DataLayer()));
+        return WriteBuildJob(job, folder + "/job.xml", true) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(TrevTest::ReadBytes(folder + "/job.xml"), before);
+}
+
+TEST(JobDescription, FailedBinariesAnswerFalseAndKeepTheEarlierDescription)
+{
+    std::string const folder = JobFolder("fsizebin");
+    WriteSmallJob(folder, true);
+    std::string const before = TrevTest::ReadBytes(folder + "/job.xml");
+    // 2,000 vectors a layer for part 0: its binary file outgrows the limit long before the description.
+    M2DSliceStack stack;
+    for (long z = 1; z <= 20; ++z)
+    {
+        std::vector<M2DSliceVector> vectors;
+        for (long k = 0; k < 2000; ++k)
+            vectors.emplace_back(k, z, k + 5, z + 5);
+        AddVectors(*stack.AddSlicePosition(z * 100), vectors, 0);
+    }
+    int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 65536, [&] {
+        auto job = MakeJob(2);
+        std::string error;
+        if (CreateJobFileAndBinaries(*job, stack, folder + "/job.xml", true, &error))
+            return 1;
+        return error.find("SomeBinary_0.bin") != std::string::npos ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(TrevTest::ReadBytes(folder + "/job.xml"), before);
+}
+
+TEST(JobDescription, APathWithoutAFolderUsesTheCurrentFolder)
+{
+    std::string const folder = JobFolder("cwd");
+    M2DSliceStack stack;
+    AddContour(*stack.AddSlicePosition(100), Square(0, 0, 100));
+    auto job = MakeJob(1);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    std::string error;
+    bool const written = CreateJobFileAndBinaries(*job, stack, "job.xml", true, &error);
+    Job back;
+    bool const read = ReadBuildJob(back, "job.xml", &error);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_TRUE(written) << error;
+    EXPECT_TRUE(read) << error;
+    EXPECT_EQ(job->GetBinaries()[0]->XmlFile, "");
+    EXPECT_EQ(job->GetBinaries()[0]->Path, "SomeBinary_0.bin");
+    EXPECT_TRUE(std::ifstream(folder + "/SomeBinary_0.bin").good());
+}

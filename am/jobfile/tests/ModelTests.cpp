@@ -1,0 +1,69 @@
+// The in-memory job: parameter-set numbering and the general info made on demand.
+
+#include "JobFileTestSupport.h"
+
+using namespace JobFileTest;
+
+namespace
+{
+// A set that orders by its value, as the families' sets do.
+class ValueSet : public ParameterSet
+{
+public:
+    explicit ValueSet(int v) : value(v) {}
+    int value;
+
+protected:
+    int _Compare(IParameterSet const& other) const override
+    {
+        int const o = dynamic_cast<ValueSet const&>(other).value;
+        return value < o ? -1 : value == o ? 0 : 1;
+    }
+};
+} // namespace
+
+TEST(JobModel, RegisteringEqualSetsAppendsUnlessReused)
+{
+    IndexedParameterSets sets;
+    boost::shared_ptr<IParameterSet> a(new ValueSet(5)), b(new ValueSet(5)), c(new ValueSet(7));
+    EXPECT_EQ(sets.RegisterParameterSet(a, false), 0);
+    EXPECT_EQ(sets.RegisterParameterSet(b, false), 1); // equal, still a new number
+    EXPECT_EQ(sets.RegisterParameterSet(c, true), 2);
+    boost::shared_ptr<IParameterSet> d(new ValueSet(5));
+    EXPECT_EQ(sets.RegisterParameterSet(d, true), 0); // the index keeps the first equal set
+    EXPECT_EQ(sets.size(), 3u);
+}
+
+TEST(JobModel, GenericSetsAllCountAsEqualInTheIndex)
+{
+    Job job;
+    EXPECT_EQ(job.AddDefaultParameterSet(), 0);
+    EXPECT_EQ(job.AddDefaultParameterSet(), 1);
+    boost::shared_ptr<IParameterSet> other(new ParameterSet());
+    EXPECT_EQ(job.GetIndexedParameterSets().RegisterParameterSet(other, true), 0);
+    EXPECT_EQ(job.GetNumParameterSets(), 2u);
+}
+
+TEST(JobModel, GeneralInfoIsMadeOnceAndCastOnDemand)
+{
+    Job job;
+    EXPECT_FALSE(job.GetGeneralInfoIfAny());
+    auto const first = job.GetGeneralInfo<GeneralInfo>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(job.GetGeneralInfo<GeneralInfo>(), first);
+
+    struct OtherInfo : GeneralInfo
+    {
+    };
+    Job fresh;
+    EXPECT_FALSE(fresh.GetGeneralInfo<OtherInfo>()); // not of that class
+    EXPECT_TRUE(fresh.GetGeneralInfoIfAny());        // but made and kept
+}
+
+TEST(JobModel, PartsAreNumberedByPosition)
+{
+    Job job;
+    EXPECT_EQ(job.AddDefaultPart(), 0);
+    EXPECT_EQ(job.AddDefaultPart(), 1);
+    EXPECT_TRUE(dynamic_cast<Part*>(job.GetParts()[1].get()));
+}

@@ -1,0 +1,127 @@
+// From a slice source to layers and binary files, and back.
+
+#include "JobFileTestSupport.h"
+
+using namespace JobFileTest;
+
+namespace
+{
+// A source of slices by index; an index may have no slice at all.
+class IndexSource : public ISource2DSlices
+{
+public:
+    std::vector<boost::shared_ptr<M2DSlice>> slices; // null: no data items at that index
+
+protected:
+    long _OnGetSliceThickness() const override { return 1000; }
+    PersistentProperties const* _OnGetProperties() const override { return nullptr; }
+    MSliceFileParameters const* _OnGetSliceParameters() const override { return nullptr; }
+    M2DSliceIOParameters const* _OnGetSliceIOParameters() const override { return nullptr; }
+    M2DSliceXYArea _OnGetXYArea() const override { return M2DSliceXYArea(); }
+    bool _AllowsRandomAccess() const override { return true; }
+    unsigned long _OnGetNumSlices() const override { return static_cast<unsigned long>(slices.size()); }
+    M2DSliceZArea _OnGetSliceZArea(unsigned long i) const override
+    {
+        return slices[i] ? slices[i]->GetZArea() : M2DSliceZArea();
+    }
+    void _OnGetSlice(M2DSlice& slice, unsigned long i) const override
+    {
+        if (slices[i])
+            slice = *slices[i];
+    }
+    void _OnGetSliceItems(M2DSliceConstDataItems& items, unsigned long i) const override
+    {
+        items.Clear();
+        if (slices[i])
+            ISource2DSlices::_OnGetSliceItems(items, i);
+    }
+};
+
+boost::shared_ptr<M2DSlice> SliceAt(long z)
+{
+    return boost::shared_ptr<M2DSlice>(new M2DSlice(z));
+}
+} // namespace
+
+TEST(JobSlicesWrite, AnIndexWithoutItemsMakesNoLayer)
+{
+    IndexSource source;
+    source.slices = {SliceAt(1000), nullptr, SliceAt(3000)};
+    AddContour(*source.slices[0], Square(0, 0, 100));
+    AddContour(*source.slices[2], Square(0, 0, 100));
+    std::string const folder = JobFolder("skip");
+    auto job = MakeJob(1);
+    std::string error;
+    ASSERT_TRUE(CreateJobBinaries(*job, source, folder + "/job.xml", &error)) << error;
+    ASSERT_EQ(job->GetLayers().Layers.size(), 2u);
+    EXPECT_EQ(job->GetLayers().Layers[1]->Z, 3000);
+}
+
+TEST(JobSlicesWrite, BlocksGoToTheFileOfTheirModelIndex)
+{
+    IndexSource source;
+    source.slices = {SliceAt(1000)};
+    AddContour(*source.slices[0], Square(0, 0, 100), 1);
+    AddVectors(*source.slices[0], {{0, 0, 100, 0}}, 1);
+    AddPoints(*source.slices[0], {{1, 1}}); // no model index: part 0
+    std::string const folder = JobFolder("model");
+    auto job = MakeJob(2);
+    std::string error;
+    ASSERT_TRUE(CreateJobBinaries(*job, source, folder + "/job.xml", &error)) << error;
+    auto const& blocks = job->GetLayers().Layers[0]->DataBlocks;
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].BinaryRef.FileID, 1);
+    EXPECT_EQ(blocks[1].BinaryRef.FileID, 1);
+    EXPECT_EQ(blocks[2].BinaryRef.FileID, 0);
+    EXPECT_EQ(blocks[0].Refs.Process, 0);
+    EXPECT_EQ(blocks[0].Refs.Component, -1);
+    ASSERT_EQ(job->GetBinaries().size(), 2u);
+    EXPECT_EQ(job->GetBinaries()[1]->Name, "SomeBinary_1.bin");
+    EXPECT_EQ(job->GetBinaries()[1]->Path, folder + "/SomeBinary_1.bin");
+    // Part 1's distances reach its summary.
+    EXPECT_DOUBLE_EQ(dynamic_cast<Part&>(*job->GetParts()[1]).Summary.MarkDistance, 100);
+    EXPECT_EQ(job->GetLayers().Layers[0]->LayerSummary.BoundingSurfaceCrossSection.size(), 1u);
+}
+
+TEST(JobSlicesWrite, ABlockWithoutATargetFileFailsTheRunNamingIt)
+{
+    IndexSource source;
+    source.slices = {SliceAt(1000)};
+    AddContour(*source.slices[0], Square(0, 0, 100), 5);
+    std::string const folder = JobFolder("target");
+    auto job = MakeJob(2);
+    std::string error;
+    EXPECT_FALSE(CreateJobFileAndBinaries(*job, source, folder + "/job.xml", true, &error));
+    EXPECT_NE(error.find("names binary file 5"), std::string::npos) << error;
+    EXPECT_FALSE(std::ifstream(folder + "/job.xml").good()); // no description over broken binaries
+}
+
+TEST(JobSlicesWrite, WritingTwiceReplacesTheLayers)
+{
+    IndexSource source;
+    source.slices = {SliceAt(1000), SliceAt(2000)};
+    AddContour(*source.slices[0], Square(0, 0, 100));
+    AddContour(*source.slices[1], Square(0, 0, 100));
+    std::string const folder = JobFolder("twice");
+    auto job = MakeJob(1);
+    ASSERT_TRUE(CreateJobBinaries(*job, source, folder + "/job.xml"));
+    auto const size = TrevTest::ReadBytes(folder + "/SomeBinary_0.bin").size();
+    ASSERT_TRUE(CreateJobBinaries(*job, source, folder + "/job.xml"));
+    EXPECT_EQ(job->GetLayers().Layers.size(), 2u);
+    EXPECT_EQ(TrevTest::ReadBytes(folder + "/SomeBinary_0.bin").size(), size);
+    EXPECT_EQ(job->GetBinaries()[0]->FileCRC.FileSize, std::int64_t(size));
+}
+
+TEST(JobSlicesWrite, AJobWithoutPartsWritesNoFilesAndNoBlocks)
+{
+    IndexSource source;
+    source.slices = {SliceAt(1000)};
+    std::string const folder = JobFolder("noparts");
+    Job job;
+    AddContour(*source.slices[0], Square(0, 0, 100));
+    std::string error;
+    EXPECT_FALSE(CreateJobBinaries(job, source, folder + "/job.xml", &error)); // the contour has no file
+    source.slices[0]->Clear();
+    EXPECT_TRUE(CreateJobBinaries(job, source, folder + "/job.xml", &error)) << error;
+    EXPECT_TRUE(job.GetBinaries().empty());
+}
