@@ -32,7 +32,7 @@ class ConfiguredPipelineTest : public ::testing::Test
 {
 protected:
     FakeFactory _factory;
-    DebugConfiguration const _debug;
+    DebugConfiguration const _debug{};
     RecordingQueue _queue;
 
     std::string Frame(IPipeline& pipeline)

@@ -47,7 +47,7 @@ TEST(PipelineOnDeviceTest, DepthTargetsTakeTheLargestSampleCountTheDeviceMakes)
     source.value = target;
     description.AddResolvedRenderTarget("resolved_depth", source);
     ExternalResourceDictionary const externals;
-    DebugConfiguration const debug;
+    DebugConfiguration const debug{};
     FixedPipeline pipeline(description, *context, externals, debug);
     auto const made = pipeline.GetResources().FindRenderTarget("depth_target");
     ASSERT_TRUE(made);

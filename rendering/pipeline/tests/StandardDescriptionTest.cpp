@@ -21,7 +21,7 @@ std::vector<std::string> Frame(std::uint32_t iterations)
     FakeFactory factory;
     ExternalResourceDictionary externals;
     externals.Add("$color_target", factory.MakeImage({64, 48}, PixelFormats::B8G8R8A8));
-    DebugConfiguration const debug;
+    DebugConfiguration const debug{};
     auto const description = CreateStandardDescription(StandardPipelineOptions{iterations});
     FixedPipeline pipeline(*description, factory, externals, debug);
     std::map<std::uint32_t, std::string> names;
@@ -89,7 +89,7 @@ TEST(StandardDescriptionTest, LevelsTechniquesAndResources)
     ExternalResourceDictionary externals;
     ImageResourceId const target = factory.MakeImage({64, 48}, PixelFormats::B8G8R8A8);
     externals.Add("$color_target", target);
-    DebugConfiguration const debug;
+    DebugConfiguration const debug{};
     FixedPipeline pipeline(*description, factory, externals, debug);
     ImageResourceId const depth = *pipeline.GetResources().FindRenderTarget("depth_target");
     EXPECT_EQ(factory.GetResourceDescription(depth).format, PixelFormats::D32);

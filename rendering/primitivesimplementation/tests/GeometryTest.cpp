@@ -55,7 +55,7 @@ class GeometryTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<FakeFactory> _factory = std::make_shared<FakeFactory>();
-    DebugConfiguration const _debug;
+    DebugConfiguration const _debug{};
     RecordingQueue _queue;
 };
 

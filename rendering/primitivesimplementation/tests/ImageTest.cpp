@@ -38,7 +38,7 @@ class ImageTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<FakeFactory> _factory = std::make_shared<FakeFactory>();
-    DebugConfiguration const _debug;
+    DebugConfiguration const _debug{};
     DynamicQueue _queue;
     SamplerStateId const _state = SamplerStateId::Make(3, 0);
 };
