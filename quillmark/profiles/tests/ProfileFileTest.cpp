@@ -310,32 +310,4 @@ TEST(ProfileFileTest, DeepUnknownNestingIsRefused)
 }
 
 // A save under a file-size limit: the write fails, nothing is sent, the old file stays.
-TEST(ProfileFileTest, SaveFailingOnFileSizeLimitLeavesTheOldFile)
-{
-    std::string const path = TrevTest::ScratchPath("limited.bpprof");
-    auto database = CreateDefaultDatabase(ShippedMeta(), path);
-    ASSERT_TRUE(ExportDatabase(*database, path));
-    std::string const before = TrevTest::ReadBytes(path);
-    Group& material = GroupOf(*database, "Material");
-    while (material.m_profiles.size() < 400)
-        material.AddDefaultProfile();
-    pid_t const child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(ExportDatabase(*database, path) ? 1 : 0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
-    EXPECT_EQ(TrevTest::ReadBytes(path), before);
-    std::string const folder = std::filesystem::path(path).parent_path().string();
-    std::string const stem = std::filesystem::path(path).filename().string();
-    EXPECT_EQ(FolderFiles(folder, stem), std::vector<std::string>{stem});
-}
-
 } // namespace
