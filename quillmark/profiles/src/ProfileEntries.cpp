@@ -81,7 +81,7 @@ void Leaf::ResetToDefault()
     m_value = m_meta.m_defaultValue;
     Validate();
     if (m_valueChangedListener)
-        m_valueChangedListener();
+        (*m_valueChangedListener)();
 }
 
 std::unique_ptr<IEntry> Leaf::Clone(IValidatable& parent) const

@@ -6,8 +6,6 @@
 #include "server/xml/IParser.h"
 #include "server/xml/XMLParsing.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace ProfileParameters
 {
@@ -203,20 +201,6 @@ bool DatabaseHandler(FileReading& reading, IParser& parser, std::string const& t
     return true;
 }
 
-std::vector<unsigned char> ReadWholeFile(std::string const& path, bool& ok)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> bytes;
-    if (!file)
-    {
-        ok = false;
-        return bytes;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    ok = !file.bad();
-    return bytes;
-}
-
 std::string SetAside(std::string const& path)
 {
     for (int n = 1; n < 1000; ++n)
@@ -233,14 +217,15 @@ std::string SetAside(std::string const& path)
 
 } // namespace
 
-std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta, std::vector<unsigned char> const& bytes)
+// Reads through `parse`, which runs the XML layer over a root handler.
+template <class Parse> std::unique_ptr<Database> ReadDatabase(MetaParameters::Database const& meta, Parse parse)
 {
     auto database = std::make_unique<Database>(meta);
     {
         FileReading reading{meta, *database};
         std::unique_ptr<ITagHandler> root =
             std::make_unique<TagHandlerLambdaData<FileReading>>(reading, DatabaseHandler);
-        if (!ParseXMLData(bytes, root))
+        if (!parse(root))
             return nullptr;
     }
     for (auto& group : database->m_groups)
@@ -249,15 +234,19 @@ std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta, st
     return database;
 }
 
+std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta, std::vector<unsigned char> const& bytes)
+{
+    return ReadDatabase(meta, [&bytes](std::unique_ptr<ITagHandler>& root) { return ParseXMLData(bytes, root); });
+}
+
 std::unique_ptr<Database> TryParseDatabaseFile(MetaParameters::Database const& meta, std::string const& path)
 {
-    bool ok = false;
-    std::vector<unsigned char> const bytes = ReadWholeFile(path, ok);
-    if (!ok)
-        return nullptr;
     try
     {
-        auto database = ParseDatabase(meta, bytes);
+        // Streamed from the file, so a large file is never held whole beside its model. An empty
+        // file counts as malformed.
+        auto database =
+            ReadDatabase(meta, [&path](std::unique_ptr<ITagHandler>& root) { return ParseXML(path, root); });
         if (database)
             database->m_path = path;
         return database;

@@ -107,7 +107,10 @@ public:
     /// When the value is not the default: sets it, validates and calls the
     /// value-changed listener. Otherwise does nothing.
     void ResetToDefault() override;
-    void SetValueChangedListener(Listener listener) { m_valueChangedListener = std::move(listener); }
+    void SetValueChangedListener(Listener listener)
+    {
+        m_valueChangedListener = listener ? std::make_unique<Listener>(std::move(listener)) : nullptr;
+    }
     std::unique_ptr<IEntry> Clone(IValidatable& parent) const override;
 
     std::string m_value; ///< written by the editor, which calls Validate() afterwards
@@ -115,7 +118,8 @@ public:
 private:
     bool m_valid = true;
     IValidatable& m_parent;
-    Listener m_valueChangedListener;
+    // Held apart: lists may hold a million leaves, few of which get a listener.
+    std::unique_ptr<Listener> m_valueChangedListener;
 };
 
 /// A group of entries, in the order of the description, plus kept raw XML.
