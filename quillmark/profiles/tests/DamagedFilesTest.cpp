@@ -86,7 +86,8 @@ protected:
         for (auto const& entry : std::filesystem::directory_iterator(folder))
         {
             std::string const name = entry.path().filename().string();
-            if (name.rfind(prefix, 0) == 0 && name.find(".bad") == std::string::npos)
+            if (name.rfind(prefix, 0) == 0 && name.find(".bad") == std::string::npos &&
+                name.find(".out") == std::string::npos)
                 files.push_back(entry.path().string());
         }
         std::sort(files.begin(), files.end());
@@ -138,7 +139,10 @@ TEST_F(DamagedFiles, BitFlipsNeverCrashAndEitherLoadOrAreKeptAside)
             std::string const out = file + ".out";
             if (ExportDatabase(*database, out))
             {
-                EXPECT_NE(ParseDatabase(ShippedMeta(), out), nullptr);
+                // and what was written reads back into the same bytes
+                auto const again = ParseDatabase(ShippedMeta(), out);
+                ASSERT_TRUE(ExportDatabase(*again, out + "2")) << file;
+                EXPECT_EQ(TrevTest::ReadBytes(out + "2"), TrevTest::ReadBytes(out)) << file;
             }
         }
         else
