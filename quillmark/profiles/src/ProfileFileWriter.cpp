@@ -27,6 +27,9 @@ class FileSink : public TrevSAX::MXMLWriterBase
 public:
     explicit FileSink(std::FILE* file) : MXMLWriterBase(TrevSAX::eXMLEncodingUTF16), m_file(file) {}
 
+    /// Bytes already in the file's encoding.
+    bool WriteEncoded(std::string const& bytes) { return _WriteData(bytes.data(), bytes.size()); }
+
 protected:
     bool _WriteData(void const* data, std::size_t size) override
     {
@@ -158,41 +161,98 @@ private:
     // would otherwise change them (all three in attributes, CR in text).
     void Escape(std::string const& text, bool attribute)
     {
-        for (char c : text)
+        std::size_t run = 0; // start of the characters not yet copied
+        for (std::size_t i = 0; i < text.size(); ++i)
         {
+            char const c = text[i];
             auto const u = static_cast<unsigned char>(c);
+            if (u >= 0x20 && c != '"' && c != '&' && c != '<' && c != '>')
+                continue;
+            m_out.append(text, run, i - run);
+            run = i + 1;
             switch (c)
             {
-            case '"': m_out += "&quot;"; continue;
-            case '&': m_out += "&amp;"; continue;
-            case '<': m_out += "&lt;"; continue;
-            case '>': m_out += "&gt;"; continue;
-            case '\r': m_out += "&#13;"; continue;
-            case '\t':
-            case '\n':
-                if (attribute)
-                {
-                    m_out += c == '\t' ? "&#9;" : "&#10;";
-                    continue;
-                }
-                break;
-            default:
-                if (u < 0x20)
-                    throw Unwritable();
-                break;
+            case '"': m_out += "&quot;"; break;
+            case '&': m_out += "&amp;"; break;
+            case '<': m_out += "&lt;"; break;
+            case '>': m_out += "&gt;"; break;
+            case '\r': m_out += "&#13;"; break;
+            case '\t': m_out += attribute ? "&#9;" : "\t"; break;
+            case '\n': m_out += attribute ? "&#10;" : "\n"; break;
+            default: throw Unwritable();
             }
-            m_out += c;
         }
+        m_out.append(text, run, std::string::npos);
     }
 
     void Flush()
     {
         if (m_out.empty())
             return;
-        // WriteDirect refuses text that is not UTF-8 (a lone surrogate included).
-        if (!m_sink.WriteDirect(m_out))
+        m_encoded.clear();
+        EncodeUTF16LE(m_out, m_encoded);
+        if (!m_sink.WriteEncoded(m_encoded))
             throw Unwritable();
         m_out.clear();
+    }
+
+    static void Put(std::string& out, char32_t unit)
+    {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+
+    // UTF-8 to UTF-16LE in one pass. Text that is not UTF-8, a surrogate and U+FFFE or U+FFFF cannot be
+    // written.
+    static void EncodeUTF16LE(std::string const& text, std::string& out)
+    {
+        out.reserve(text.size() * 2);
+        auto const* p = reinterpret_cast<unsigned char const*>(text.data());
+        auto const* const end = p + text.size();
+        while (p < end)
+        {
+            unsigned char const c = *p;
+            if (c < 0x80)
+            {
+                out += static_cast<char>(c);
+                out += '\0';
+                ++p;
+                continue;
+            }
+            int length = 0;
+            char32_t code = 0;
+            if ((c & 0xE0) == 0xC0)
+                length = 2, code = c & 0x1F;
+            else if ((c & 0xF0) == 0xE0)
+                length = 3, code = c & 0x0F;
+            else if ((c & 0xF8) == 0xF0)
+                length = 4, code = c & 0x07;
+            else
+                throw Unwritable();
+            if (end - p < length)
+                throw Unwritable();
+            for (int i = 1; i < length; ++i)
+            {
+                if ((p[i] & 0xC0) != 0x80)
+                    throw Unwritable();
+                code = (code << 6) | (p[i] & 0x3F);
+            }
+            static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+            if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+                code == 0xFFFE || code == 0xFFFF)
+                throw Unwritable();
+            if (code >= 0x10000)
+            {
+                code -= 0x10000;
+                Put(out, 0xD800 + (code >> 10));
+                Put(out, 0xDC00 + (code & 0x3FF));
+            }
+            else
+            {
+                Put(out, code);
+            }
+            p += length;
+        }
     }
 
     static constexpr std::size_t kFlushSize = 1 << 16;
@@ -200,6 +260,7 @@ private:
     FileSink& m_sink;
     ExportDatabaseFilter const& m_filter;
     std::string m_out;
+    std::string m_encoded;
 };
 
 // Permissions the new file should have: those of the file it replaces, or

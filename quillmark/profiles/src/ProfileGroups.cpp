@@ -1,6 +1,8 @@
 #include "quillmark/profiles/ProfileDatabase.h"
 
 #include <iostream>
+#include <string_view>
+#include <unordered_set>
 
 namespace ProfileParameters
 {
@@ -36,10 +38,13 @@ std::string Group::UniqueProfileName(std::string const& name) const
     // The main program keeps one profile per name, so two must never share one.
     if (!FindProfile(name))
         return name;
+    std::unordered_set<std::string_view> taken;
+    for (auto const& profile : m_profiles)
+        taken.insert(profile->m_name);
     for (unsigned long n = 2;; ++n)
     {
         std::string candidate = name + " (" + std::to_string(n) + ")";
-        if (!FindProfile(candidate))
+        if (!taken.count(candidate))
             return candidate;
     }
 }
