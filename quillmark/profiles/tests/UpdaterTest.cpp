@@ -1,5 +1,6 @@
 #include "FakeNetwork.h"
 #include "ProfileTestSupport.h"
+#include "QtApp.h"
 
 #include "quillmark/profiles/DatabaseUpdater.h"
 #include "quillmark/profiles/ProfileFile.h"
@@ -206,14 +207,7 @@ TEST(UpdateFeedTest, ReadFeedCountsNewerItemsAndKeepsTheNewest)
 class HttpUpdateTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            application = new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ProfilesTestApp(); }
 
     void SetUp() override
     {
@@ -271,7 +265,6 @@ server.serve_forever()
         }
     }
 
-    static QCoreApplication* application;
     std::string folder;
     std::string port;
     pid_t server = 0;
@@ -279,7 +272,6 @@ server.serve_forever()
     std::unique_ptr<INetworkService> network;
 };
 
-QCoreApplication* HttpUpdateTest::application = nullptr;
 
 TEST_F(HttpUpdateTest, GoodSignatureMergesAndBadInputsAreRefused)
 {
