@@ -30,7 +30,8 @@ MetaParameters::Database const& Meta()
 std::string const& Folder()
 {
     static std::string const folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("quillmark-bench-" + std::to_string(::getpid()));
+        auto path =
+            std::filesystem::temp_directory_path() / ("quillmark-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         return path.string();
     }();
@@ -82,7 +83,8 @@ void BM_CountElements(benchmark::State& state)
     for (auto _ : state)
     {
         std::size_t count = 0;
-        std::unique_ptr<ITagHandler> root = std::make_unique<TagHandlerLambdaData<std::size_t>>(count, CountElement);
+        std::unique_ptr<ITagHandler> root =
+            std::make_unique<TagHandlerLambdaData<std::size_t>>(count, CountElement);
         ParseXML(BigFile(), root);
         benchmark::DoNotOptimize(count);
     }

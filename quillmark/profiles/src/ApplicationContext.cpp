@@ -4,7 +4,8 @@
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/oem/OEM.h"
 
-ApplicationContext::ApplicationContext(std::string folder, IPropertySet& propertySet, std::function<void()> wakeUp)
+ApplicationContext::ApplicationContext(std::string folder, IPropertySet& propertySet,
+                                       std::function<void()> wakeUp)
     : m_folder(std::move(folder))
 {
     propertySet.AddString("m_dir_exe", m_folder);
@@ -24,7 +25,8 @@ ApplicationContext* ApplicationContextQt::GetApplicationContext() const
     return static_cast<ApplicationContext*>(ApplicationContextBaseQt::GetApplicationContext());
 }
 
-std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const& folder, IPropertySet& propertySet,
+std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const& folder,
+                                                              IPropertySet& propertySet,
                                                               std::function<void()> wakeUp)
 {
     return std::make_unique<ApplicationContext>(folder, propertySet, std::move(wakeUp));

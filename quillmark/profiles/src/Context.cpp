@@ -4,10 +4,10 @@
 #include "ipc/messages/ProfileEditorMessages.h"
 #include "quillmark/profiles/ProfileFile.h"
 
-Context::Context(std::unique_ptr<ProfileParameters::Database> database, INetworkService& network, IUIUpdateQueue& ui,
-                 TrevSDK::IPC::ICommunicationChannel* channel)
-    : m_database(std::move(database)), m_updater(std::make_unique<ProfileParameters::DatabaseUpdater>(network, ui)),
-      m_channel(channel)
+Context::Context(std::unique_ptr<ProfileParameters::Database> database, INetworkService& network,
+                 IUIUpdateQueue& ui, TrevSDK::IPC::ICommunicationChannel* channel)
+    : m_database(std::move(database)),
+      m_updater(std::make_unique<ProfileParameters::DatabaseUpdater>(network, ui)), m_channel(channel)
 {
 }
 

@@ -41,14 +41,15 @@ void DatabaseUpdater::_OnUpdatesArrived(Database& database)
     std::weak_ptr<int> alive = m_alive;
     IUIUpdateQueue* ui = &m_ui;
     Database* target = &database;
-    m_network.DownloadData(latest->url, [this, alive, ui, target](std::vector<unsigned char> bytes, bool success) {
-        // The bytes cross to the UI thread whole; the updater may be gone by then.
-        auto shared = std::make_shared<std::vector<unsigned char>>(std::move(bytes));
-        ui->RunOnUIThread([this, alive, target, shared, success] {
-            if (!alive.expired())
-                _OnDownloaded(*target, *shared, success);
-        });
-    });
+    m_network.DownloadData(latest->url,
+                           [this, alive, ui, target](std::vector<unsigned char> bytes, bool success) {
+                               // The bytes cross to the UI thread whole; the updater may be gone by then.
+                               auto shared = std::make_shared<std::vector<unsigned char>>(std::move(bytes));
+                               ui->RunOnUIThread([this, alive, target, shared, success] {
+                                   if (!alive.expired())
+                                       _OnDownloaded(*target, *shared, success);
+                               });
+                           });
 }
 
 void DatabaseUpdater::_OnDownloaded(Database& database, std::vector<unsigned char> const& bytes, bool success)
@@ -91,7 +92,8 @@ void DatabaseUpdater::UpdateOEMProfileFile(Database& database)
         m_updateDatabase();
 }
 
-bool DatabaseUpdater::TryLoadDatabase(bool& hasConflicts, std::string const& path, Database const& database) const
+bool DatabaseUpdater::TryLoadDatabase(bool& hasConflicts, std::string const& path,
+                                      Database const& database) const
 {
     auto const read = TryParseDatabaseFile(database.GetMeta(), path);
     if (!read)

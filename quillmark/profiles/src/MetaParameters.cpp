@@ -76,8 +76,8 @@ void LogEntry(IEntry const& entry, int depth)
     }
     else if (auto const* leaf = dynamic_cast<Leaf const*>(&entry))
     {
-        std::cerr << indent << leaf->m_name << " " << leaf->m_defaultValue << " " << leaf->m_type.AsString() << " "
-                  << leaf->m_attributes.displayName << "\n";
+        std::cerr << indent << leaf->m_name << " " << leaf->m_defaultValue << " " << leaf->m_type.AsString()
+                  << " " << leaf->m_attributes.displayName << "\n";
         if (auto const* options = dynamic_cast<LeafOptions const*>(leaf))
         {
             std::cerr << indent << "| ";

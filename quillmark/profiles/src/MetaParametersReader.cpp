@@ -207,7 +207,8 @@ std::unique_ptr<Database> ParseDatabase(std::vector<unsigned char> const& bytes)
     auto database = std::make_unique<Database>();
     ResourceDictionary dictionary;
     DatabaseReading reading{*database, dictionary};
-    std::unique_ptr<ITagHandler> root = std::make_unique<TagHandlerLambdaData<DatabaseReading>>(reading, DatabaseHandler);
+    std::unique_ptr<ITagHandler> root =
+        std::make_unique<TagHandlerLambdaData<DatabaseReading>>(reading, DatabaseHandler);
     if (!ParseXMLData(bytes, root))
         return nullptr;
     Translation::TranslateDatabase(dictionary, *database);

@@ -22,16 +22,17 @@ public:
     explicit NetworkService(ProxySetting const& proxy)
     {
         if (proxy.enabled)
-            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(proxy.host),
-                                                             static_cast<quint16>(proxy.port),
-                                                             QString::fromStdString(proxy.userName),
-                                                             QString::fromStdString(proxy.password)));
+            QNetworkProxy::setApplicationProxy(
+                QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromStdString(proxy.host),
+                              static_cast<quint16>(proxy.port), QString::fromStdString(proxy.userName),
+                              QString::fromStdString(proxy.password)));
         m_thread.setObjectName("NetworkService");
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
         m_thread.start();
-        QMetaObject::invokeMethod(m_context, [this] { m_manager = new QNetworkAccessManager(m_context); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [this] { m_manager = new QNetworkAccessManager(m_context); },
+            Qt::BlockingQueuedConnection);
     }
 
     ~NetworkService() override
@@ -69,7 +70,8 @@ private:
             return;
         }
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(5);
         QNetworkReply* reply = m_manager->get(request);
         auto const tooLong = [reply] {

@@ -43,8 +43,8 @@ namespace Encryption
 bool DecryptFromBase64(std::string& result, std::string const& stored, Key const& key)
 {
     result.clear();
-    auto const decoded =
-        QByteArray::fromBase64Encoding(QByteArray::fromStdString(stored), QByteArray::AbortOnBase64DecodingErrors);
+    auto const decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(stored),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return false;
     TrevSDK::FileIO::Crypto::AESEncryptionParameters parameters;
@@ -111,5 +111,6 @@ ProxySetting ParseProxySettingsFromPreferences(std::string const& path, Encrypti
 
 ProxySetting ParseProxySettingsFromPreferences(Encryption::Key const& key)
 {
-    return ParseProxySettingsFromPreferences(PlatformServices::GetUserDataFolder(true) + "/preferences.xml", key);
+    return ParseProxySettingsFromPreferences(PlatformServices::GetUserDataFolder(true) + "/preferences.xml",
+                                             key);
 }

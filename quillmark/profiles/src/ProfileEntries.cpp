@@ -92,7 +92,8 @@ std::unique_ptr<IEntry> Leaf::Clone(IValidatable& parent) const
     return leaf;
 }
 
-Composite::Composite(Composite const& other, IValidatable* parent) : Entry(other.m_meta), ValidatableParent(parent)
+Composite::Composite(Composite const& other, IValidatable* parent)
+    : Entry(other.m_meta), ValidatableParent(parent)
 {
     m_entries.reserve(other.m_entries.size());
     for (auto const& entry : other.m_entries)
@@ -164,9 +165,10 @@ bool List::IsValid() const
 
 IEntry* List::AddDefaultItem()
 {
-    MetaParameters::IEntry const* meta = m_meta.m_compositeTemplate
-                                             ? static_cast<MetaParameters::IEntry const*>(m_meta.m_compositeTemplate.get())
-                                             : m_meta.m_leafTemplate.get();
+    MetaParameters::IEntry const* meta =
+        m_meta.m_compositeTemplate
+            ? static_cast<MetaParameters::IEntry const*>(m_meta.m_compositeTemplate.get())
+            : m_meta.m_leafTemplate.get();
     auto item = CreateDefaultEntry(meta, *this);
     if (!item)
         return nullptr;

@@ -6,7 +6,6 @@
 #include "server/xml/IParser.h"
 #include "server/xml/XMLParsing.h"
 
-
 namespace ProfileParameters
 {
 namespace
@@ -39,7 +38,8 @@ public:
         std::string text;
         parser.ReadValue(text);
         m_raw.m_children.push_back(std::make_unique<RawXml>(name, std::move(text)));
-        std::unique_ptr<ITagHandler> child = std::make_unique<RawHandler>(*m_raw.m_children.back(), m_depth + 1);
+        std::unique_ptr<ITagHandler> child =
+            std::make_unique<RawHandler>(*m_raw.m_children.back(), m_depth + 1);
         parser.PushTagHandler(child);
         return true;
     }
@@ -157,9 +157,9 @@ bool ProfileReader(Group& group, IParser& parser, std::string const& tag)
     else if (parser.HasAttribute("Name"))
     {
         std::string const canBeDeleted = ReadAttribute(parser, "CanBeDeleted");
-        group.m_profiles.push_back(std::make_unique<Profile>(meta, &group, ReadAttribute(parser, "Name"),
-                                                             IsTrueText(ReadAttribute(parser, "ReadOnly")),
-                                                             canBeDeleted.empty() || IsTrueText(canBeDeleted)));
+        group.m_profiles.push_back(std::make_unique<Profile>(
+            meta, &group, ReadAttribute(parser, "Name"), IsTrueText(ReadAttribute(parser, "ReadOnly")),
+            canBeDeleted.empty() || IsTrueText(canBeDeleted)));
         profile = group.m_profiles.back().get();
     }
     else
@@ -218,7 +218,8 @@ std::string SetAside(std::string const& path)
 } // namespace
 
 // Reads through `parse`, which runs the XML layer over a root handler.
-template <class Parse> std::unique_ptr<Database> ReadDatabase(MetaParameters::Database const& meta, Parse parse)
+template <class Parse>
+std::unique_ptr<Database> ReadDatabase(MetaParameters::Database const& meta, Parse parse)
 {
     auto database = std::make_unique<Database>(meta);
     {
@@ -234,9 +235,11 @@ template <class Parse> std::unique_ptr<Database> ReadDatabase(MetaParameters::Da
     return database;
 }
 
-std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta, std::vector<unsigned char> const& bytes)
+std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta,
+                                        std::vector<unsigned char> const& bytes)
 {
-    return ReadDatabase(meta, [&bytes](std::unique_ptr<ITagHandler>& root) { return ParseXMLData(bytes, root); });
+    return ReadDatabase(meta,
+                        [&bytes](std::unique_ptr<ITagHandler>& root) { return ParseXMLData(bytes, root); });
 }
 
 std::unique_ptr<Database> TryParseDatabaseFile(MetaParameters::Database const& meta, std::string const& path)
@@ -270,9 +273,11 @@ std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta, st
     // The user's profiles must survive the next save of the defaults.
     std::string const aside = SetAside(path);
     std::string const message =
-        aside.empty() ? "The profile file " + path + " could not be read and could not be copied aside; the default profiles are shown."
-                      : "The profile file " + path + " could not be read; it was kept as " + aside +
-                            " and the default profiles are shown.";
+        aside.empty()
+            ? "The profile file " + path +
+                  " could not be read and could not be copied aside; the default profiles are shown."
+            : "The profile file " + path + " could not be read; it was kept as " + aside +
+                  " and the default profiles are shown.";
     TrevSDK::Common::Logging::GetLogger("Quillmark.Profiles").Warning(message);
     if (warning)
         *warning = message;

@@ -63,9 +63,8 @@ public:
 private:
     bool Listed(Profile const& profile) const
     {
-        return !m_filter.applies ||
-               (m_filter.ids && std::find(m_filter.ids->begin(), m_filter.ids->end(), profile.GetId()) !=
-                                    m_filter.ids->end());
+        return !m_filter.applies || (m_filter.ids && std::find(m_filter.ids->begin(), m_filter.ids->end(),
+                                                               profile.GetId()) != m_filter.ids->end());
     }
 
     void WriteGroup(Group const& group)
@@ -172,14 +171,29 @@ private:
             run = i + 1;
             switch (c)
             {
-            case '"': m_out += "&quot;"; break;
-            case '&': m_out += "&amp;"; break;
-            case '<': m_out += "&lt;"; break;
-            case '>': m_out += "&gt;"; break;
-            case '\r': m_out += "&#13;"; break;
-            case '\t': m_out += attribute ? "&#9;" : "\t"; break;
-            case '\n': m_out += attribute ? "&#10;" : "\n"; break;
-            default: throw Unwritable();
+            case '"':
+                m_out += "&quot;";
+                break;
+            case '&':
+                m_out += "&amp;";
+                break;
+            case '<':
+                m_out += "&lt;";
+                break;
+            case '>':
+                m_out += "&gt;";
+                break;
+            case '\r':
+                m_out += "&#13;";
+                break;
+            case '\t':
+                m_out += attribute ? "&#9;" : "\t";
+                break;
+            case '\n':
+                m_out += attribute ? "&#10;" : "\n";
+                break;
+            default:
+                throw Unwritable();
             }
         }
         m_out.append(text, run, std::string::npos);
@@ -267,7 +281,9 @@ private:
 // the usual ones for a new file.
 mode_t TargetMode(std::string const& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) == 0)
         return info.st_mode & 0777;
     return 0644;

@@ -32,7 +32,8 @@ void TranslateEntry(ResourceDictionary const& dictionary, MetaParameters::IEntry
     }
     else if (auto* leaf = dynamic_cast<Leaf*>(&entry))
     {
-        leaf->m_attributes.displayName = TranslateString(dictionary, leaf->m_attributes.displayName, leaf->m_name);
+        leaf->m_attributes.displayName =
+            TranslateString(dictionary, leaf->m_attributes.displayName, leaf->m_name);
         leaf->m_attributes.description = TranslateString(dictionary, leaf->m_attributes.description);
     }
     else if (auto* list = dynamic_cast<List*>(&entry))

@@ -59,11 +59,12 @@ bool DatabaseUpdater::VerifySignature(std::string const& key, std::vector<unsign
         std::string p1363(verifier.SignatureLength(), '\0');
         std::size_t const length = CryptoPP::DSAConvertSignatureFormat(
             reinterpret_cast<CryptoPP::byte*>(p1363.data()), p1363.size(), CryptoPP::DSA_P1363,
-            reinterpret_cast<CryptoPP::byte const*>(derSignature.data()), derSignature.size(), CryptoPP::DSA_DER);
+            reinterpret_cast<CryptoPP::byte const*>(derSignature.data()), derSignature.size(),
+            CryptoPP::DSA_DER);
         if (length != p1363.size())
             return false;
-        return verifier.VerifyMessage(bytes.data(), bytes.size(), reinterpret_cast<CryptoPP::byte const*>(p1363.data()),
-                                      p1363.size());
+        return verifier.VerifyMessage(bytes.data(), bytes.size(),
+                                      reinterpret_cast<CryptoPP::byte const*>(p1363.data()), p1363.size());
     }
     catch (CryptoPP::Exception const&)
     {

@@ -21,7 +21,8 @@ VersionInfo::VersionInfo(std::string const& text)
     std::uint32_t major_ = 0;
     std::uint32_t minor_ = 0;
     char const* begin = text.data();
-    if (!ReadNumber(begin, begin + point, major_) || !ReadNumber(begin + point + 1, begin + text.size(), minor_))
+    if (!ReadNumber(begin, begin + point, major_) ||
+        !ReadNumber(begin + point + 1, begin + text.size(), minor_))
         return;
     major = major_;
     minor = minor_;

@@ -111,7 +111,8 @@ bool IsLeafVisible(std::string const& visibleValue, std::string const& value)
     return !value.empty() && value == visibleValue;
 }
 
-bool IsCompositeVisible(std::string const& visibleValue, std::string const& value, std::string const& ownVisibleValue)
+bool IsCompositeVisible(std::string const& visibleValue, std::string const& value,
+                        std::string const& ownVisibleValue)
 {
     if (!visibleValue.empty())
         return value == visibleValue;

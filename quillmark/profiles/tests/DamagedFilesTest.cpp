@@ -159,10 +159,14 @@ TEST_F(DamagedFiles, BitFlipsNeverCrashAndEitherLoadOrAreKeptAside)
 TEST_F(DamagedFiles, HostileButWellFormedAndMalformedInputs)
 {
     Make("def w(name, text, enc='utf-16-le'):\n"
-         "    open(os.path.join(folder, name), 'wb').write((b'\\xff\\xfe' if enc == 'utf-16-le' else b'') + text.encode(enc, 'surrogatepass'))\n"
-         "w('surrogate.bpprof', '<FabrivoBuildParameterFile><Slicing><Profile Name=\"a\\ud800b\"/></Slicing></FabrivoBuildParameterFile>')\n"
-         "w('nested.bpprof', '<FabrivoBuildParameterFile><Slicing><Default>' + '<U>' * 100000 + '</U>' * 100000 + '</Default></Slicing></FabrivoBuildParameterFile>', 'utf-8')\n"
-         "w('version.bpprof', '<FabrivoBuildParameterFile Version=\"4294967296.1\"><Slicing/></FabrivoBuildParameterFile>')\n");
+         "    open(os.path.join(folder, name), 'wb').write((b'\\xff\\xfe' if enc == 'utf-16-le' else b'') + "
+         "text.encode(enc, 'surrogatepass'))\n"
+         "w('surrogate.bpprof', '<FabrivoBuildParameterFile><Slicing><Profile "
+         "Name=\"a\\ud800b\"/></Slicing></FabrivoBuildParameterFile>')\n"
+         "w('nested.bpprof', '<FabrivoBuildParameterFile><Slicing><Default>' + '<U>' * 100000 + '</U>' * "
+         "100000 + '</Default></Slicing></FabrivoBuildParameterFile>', 'utf-8')\n"
+         "w('version.bpprof', '<FabrivoBuildParameterFile "
+         "Version=\"4294967296.1\"><Slicing/></FabrivoBuildParameterFile>')\n");
     struct Row
     {
         char const* file;
@@ -186,9 +190,11 @@ TEST_F(DamagedFiles, HostileButWellFormedAndMalformedInputs)
 TEST_F(DamagedFiles, MillionListItemsLoadWithinFourTimesTheFile)
 {
     Make("lines = ''.join('<Line>G1 X%d Y%d</Line>' % (i % 1000, i % 977) for i in range(1000000))\n"
-         "text = '<FabrivoBuildParameterFile Version=\"1.0\"><MachineSettings><CustomCodes><StartCode>' + lines + "
+         "text = '<FabrivoBuildParameterFile Version=\"1.0\"><MachineSettings><CustomCodes><StartCode>' + "
+         "lines + "
          "'</StartCode></CustomCodes></MachineSettings></FabrivoBuildParameterFile>'\n"
-         "open(os.path.join(folder, 'million.bpprof'), 'wb').write(b'\\xff\\xfe' + text.encode('utf-16-le'))\n");
+         "open(os.path.join(folder, 'million.bpprof'), 'wb').write(b'\\xff\\xfe' + "
+         "text.encode('utf-16-le'))\n");
     std::string const path = folder + "/million.bpprof";
     std::size_t groups = 0;
     bool aside = true;
@@ -197,7 +203,8 @@ TEST_F(DamagedFiles, MillionListItemsLoadWithinFourTimesTheFile)
     EXPECT_EQ(groups, 1u);
     EXPECT_FALSE(aside);
     auto const fileKiB = static_cast<long>(std::filesystem::file_size(path) / 1024);
-    EXPECT_LE(grownKiB, 4 * fileKiB) << "resident set grew " << grownKiB << " KiB for a file of " << fileKiB << " KiB";
+    EXPECT_LE(grownKiB, 4 * fileKiB) << "resident set grew " << grownKiB << " KiB for a file of " << fileKiB
+                                     << " KiB";
     RecordProperty("GrownKiB", std::to_string(grownKiB));
     RecordProperty("FileKiB", std::to_string(fileKiB));
     std::cout << "million items: file " << fileKiB << " KiB, resident set grew " << grownKiB << " KiB\n";

@@ -94,7 +94,9 @@ private:
 /// The UI update queue of a test: the test thread is the UI thread.
 struct TestUIQueue
 {
-    TestUIQueue() : manager(CreateUIUpdateManager([] {})), queue(dynamic_cast<IUIUpdateQueue*>(manager.get())) {}
+    TestUIQueue() : manager(CreateUIUpdateManager([] {})), queue(dynamic_cast<IUIUpdateQueue*>(manager.get()))
+    {
+    }
     void Drain() { manager->ProcessMessages(); }
 
     std::unique_ptr<IUIUpdateManager> manager;

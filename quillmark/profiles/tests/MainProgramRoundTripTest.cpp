@@ -55,7 +55,8 @@ std::unique_ptr<Database> EditedDatabase(std::string const& name = kAwkward)
     auto database = CreateDefaultDatabase(ShippedMeta(), "");
     Profile& machine = *database->FindGroup("MachineSettings")->m_default;
     LeafAt(machine, "JumpSpeed").m_value = "123";
-    auto* start = dynamic_cast<List*>(ProfileTest::Find(ProfileTest::As<Composite>(*ProfileTest::Find(machine, "CustomCodes")), "StartCode"));
+    auto* start = dynamic_cast<List*>(ProfileTest::Find(
+        ProfileTest::As<Composite>(*ProfileTest::Find(machine, "CustomCodes")), "StartCode"));
     dynamic_cast<Leaf&>(*start->AddDefaultItem()).m_value = "G28";
     dynamic_cast<Leaf&>(*start->AddDefaultItem()).m_value = "M104 S200";
     Profile* material = database->FindGroup("Material")->AddDefaultProfile();
@@ -79,7 +80,8 @@ TEST(MainProgramRoundTripTest, OurFileLoadsThereWithItsValues)
         if (!edited)
             continue;
         EXPECT_EQ(theirs.GetMachineSettings().JumpSpeed, 123.0);
-        EXPECT_EQ(theirs.GetMachineSettings().CustomCodes.StartCode, (std::vector<std::string>{"G28", "M104 S200"}));
+        EXPECT_EQ(theirs.GetMachineSettings().CustomCodes.StartCode,
+                  (std::vector<std::string>{"G28", "M104 S200"}));
         auto const* material = theirs.GetMaterial().GetProfile(kAwkward);
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(material->PrintSpeed, 42.5);
@@ -120,10 +122,10 @@ TEST(MainProgramRoundTripTest, TheirSaveReadsBackHereWithTheSameValues)
             break;
         case MetaParameters::LeafType::Int:
         case MetaParameters::LeafType::Double:
-            EXPECT_NEAR(std::stod(read), std::stod(mine), 1e-6 * std::max(1.0, std::fabs(std::stod(mine)))) << path;
+            EXPECT_NEAR(std::stod(read), std::stod(mine), 1e-6 * std::max(1.0, std::fabs(std::stod(mine))))
+                << path;
             break;
-        case MetaParameters::LeafType::Option:
-        {
+        case MetaParameters::LeafType::Option: {
             // The main program keeps options it knows; a default outside the list ("Mode") is not one.
             auto const& options = dynamic_cast<MetaParameters::LeafOptions const&>(leaf->GetMeta()).m_options;
             if (std::find(options.begin(), options.end(), mine) != options.end())

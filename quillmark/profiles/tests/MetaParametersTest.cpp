@@ -96,8 +96,8 @@ TEST(MetaParametersTest, OptionsSplitKeepsInnerEmptyPiecesAndNoTrailingOne)
         char const* options;
         std::vector<std::string> expected;
     };
-    for (Row const& row : {Row{"a;;b;", {"a", "", "b"}}, Row{"a;b;", {"a", "b"}}, Row{"x", {"x"}},
-                           Row{";a", {"", "a"}}})
+    for (Row const& row :
+         {Row{"a;;b;", {"a", "", "b"}}, Row{"a;b;", {"a", "b"}}, Row{"x", {"x"}}, Row{";a", {"", "a"}}})
     {
         auto const meta = Meta(std::string("<G><O Options=\"") + row.options + "\">a</O></G>");
         auto const& leaf = dynamic_cast<LeafOptions const&>(LeafOf(*meta, "O"));
@@ -107,12 +107,13 @@ TEST(MetaParametersTest, OptionsSplitKeepsInnerEmptyPiecesAndNoTrailingOne)
 
 TEST(MetaParametersTest, LeafAttributesAndTheirPrecedence)
 {
-    auto const meta = Meta("<G>"
-                           "<A Type=\"Double\" Min=\"0.5\" Max=\"x\" Precision=\"2\" Prefix=\"p\" PreFix=\"q\" "
-                           "PostFix=\"mm\" VisibleValue=\"True\" Visible=\"false\">1</A>"
-                           "<B Type=\"Bool\" VisibilityIdentifier=\"Id\" VisibleValue=\"True\" Visible=\"False\">1</B>"
-                           "<C Type=\"Int\" Min=\"\">1</C>"
-                           "</G>");
+    auto const meta =
+        Meta("<G>"
+             "<A Type=\"Double\" Min=\"0.5\" Max=\"x\" Precision=\"2\" Prefix=\"p\" PreFix=\"q\" "
+             "PostFix=\"mm\" VisibleValue=\"True\" Visible=\"false\">1</A>"
+             "<B Type=\"Bool\" VisibilityIdentifier=\"Id\" VisibleValue=\"True\" Visible=\"False\">1</B>"
+             "<C Type=\"Int\" Min=\"\">1</C>"
+             "</G>");
     auto const& a = LeafOf(*meta, "A").m_attributes;
     EXPECT_EQ(a.min, 0.5);
     EXPECT_EQ(a.max, 0.0); // a limit that is no number reads as 0
@@ -133,12 +134,13 @@ TEST(MetaParametersTest, LeafAttributesAndTheirPrecedence)
 
 TEST(MetaParametersTest, GroupsWrappersListsAndComposites)
 {
-    auto const meta = Meta("<Single ProfilesXMLName=\"\"><X Type=\"Int\">1</X></Single>"
-                           "<Multi ProfilesXMLName=\"P\"><Profile Expanded=\"True\"><A Type=\"Int\">1</A></Profile>"
-                           "<Profile><B Type=\"Int\">2</B></Profile>"
-                           "<K VisibleValue=\"v\" VisibilitySource=\"\"><L Type=\"ListContainer\" Multiplicity=\"3\">"
-                           "<Item><N Type=\"Int\">1</N></Item><Line Type=\"ListContainer\"/></L></K>"
-                           "<K2 VisibilitySource=\"S\" VisibleValue=\"Raft\"><Z>1</Z></K2></Multi>");
+    auto const meta =
+        Meta("<Single ProfilesXMLName=\"\"><X Type=\"Int\">1</X></Single>"
+             "<Multi ProfilesXMLName=\"P\"><Profile Expanded=\"True\"><A Type=\"Int\">1</A></Profile>"
+             "<Profile><B Type=\"Int\">2</B></Profile>"
+             "<K VisibleValue=\"v\" VisibilitySource=\"\"><L Type=\"ListContainer\" Multiplicity=\"3\">"
+             "<Item><N Type=\"Int\">1</N></Item><Line Type=\"ListContainer\"/></L></K>"
+             "<K2 VisibilitySource=\"S\" VisibleValue=\"Raft\"><Z>1</Z></K2></Multi>");
     ASSERT_EQ(meta->m_groups.size(), 2u);
     EXPECT_TRUE(meta->m_groups[0]->m_singleProfile);
     Group const& multi = *meta->m_groups[1];
@@ -162,12 +164,13 @@ TEST(MetaParametersTest, GroupsWrappersListsAndComposites)
 
 TEST(MetaParametersTest, DisplayTextsComeFromTheFirstTranslation)
 {
-    auto const meta = Meta("<G DisplayName=\"kG\"><A Type=\"Int\" DisplayName=\"kA\" Description=\"missing\">1</A>"
-                           "<B Type=\"Int\">1</B><C Description=\"kA\"><D Type=\"Int\">1</D></C></G>",
-                           "<Entry Key=\"kG\"><Translation Language=\"de\">Gruppe</Translation>"
-                           "<Translation Language=\"en-US\">Group</Translation><Translation>Third</Translation></Entry>"
-                           "<Entry Key=\"kA\"><Translation Language=\"en-US\">first</Translation></Entry>"
-                           "<Entry Key=\"kA\"><Translation Language=\"en-US\">Alpha</Translation></Entry>");
+    auto const meta =
+        Meta("<G DisplayName=\"kG\"><A Type=\"Int\" DisplayName=\"kA\" Description=\"missing\">1</A>"
+             "<B Type=\"Int\">1</B><C Description=\"kA\"><D Type=\"Int\">1</D></C></G>",
+             "<Entry Key=\"kG\"><Translation Language=\"de\">Gruppe</Translation>"
+             "<Translation Language=\"en-US\">Group</Translation><Translation>Third</Translation></Entry>"
+             "<Entry Key=\"kA\"><Translation Language=\"en-US\">first</Translation></Entry>"
+             "<Entry Key=\"kA\"><Translation Language=\"en-US\">Alpha</Translation></Entry>");
     Group const& group = *meta->m_groups[0];
     EXPECT_EQ(group.m_displayName, "Gruppe");
     EXPECT_EQ(LeafOf(*meta, "A").m_attributes.displayName, "Alpha");
@@ -281,16 +284,19 @@ TEST(MetaParametersTest, ShippedDescriptionSpotChecks)
     auto const& wait = dynamic_cast<Leaf const&>(*bed.m_compositeTemplate->_GetElement("WaitForTemperature"));
     EXPECT_FALSE(wait.m_attributes.visible);
     EXPECT_EQ(wait.m_attributes.visibleValue, "");
-    EXPECT_EQ(wait.m_attributes.description, "QM.Material.BedTemperatureControl.DataPoint.WaitForTemperature.Description");
-    auto const& strategy = dynamic_cast<Composite const&>(
-        *meta._GetGroup("Support")->m_profile._GetElement("AdhesionStrategy"));
+    EXPECT_EQ(wait.m_attributes.description,
+              "QM.Material.BedTemperatureControl.DataPoint.WaitForTemperature.Description");
+    auto const& strategy =
+        dynamic_cast<Composite const&>(*meta._GetGroup("Support")->m_profile._GetElement("AdhesionStrategy"));
     auto const& raft = dynamic_cast<Composite const&>(*strategy._GetElement("Raft"));
     EXPECT_EQ(raft.m_visibilitySource, "AdhesionTypeVisibility");
     EXPECT_EQ(raft.m_visibleValue, "Raft");
-    auto const& mode = dynamic_cast<LeafOptions const&>(*dynamic_cast<Composite const&>(
-        *dynamic_cast<Composite const&>(*meta._GetGroup("BuildStrategy")->m_profile._GetElement("Contours"))
-             ._GetElement("StartPointRelocation"))
-                                                             ._GetElement("Mode"));
+    auto const& mode = dynamic_cast<LeafOptions const&>(
+        *dynamic_cast<Composite const&>(
+             *dynamic_cast<Composite const&>(
+                  *meta._GetGroup("BuildStrategy")->m_profile._GetElement("Contours"))
+                  ._GetElement("StartPointRelocation"))
+             ._GetElement("Mode"));
     EXPECT_EQ(mode.m_defaultValue, "Repeat");
     EXPECT_EQ(mode.m_options, (std::vector<std::string>{"Random", "RepeatAfter", "SharpestAngle"}));
 }

@@ -37,8 +37,8 @@ text = '<?xml version="1.0" encoding="%s"?><preferences><general><network>%s</ne
     enc.upper(), network.replace('PASSWORD', stored))
 open(path, 'wb').write(text.encode(enc) if enc == 'utf-8' else b'\xff\xfe' + text.encode('utf-16-le'))
 )",
-                                            "'" + path + "' " + encoding + " " + keyHex + " '" + password + "' '" +
-                                                network + "'");
+                                            "'" + path + "' " + encoding + " " + keyHex + " '" + password +
+                                                "' '" + network + "'");
     EXPECT_EQ(result.status, 0) << result.output;
     return path;
 }
@@ -48,16 +48,20 @@ TEST(PreferencesTest, ProxySettingsInBothEncodings)
     for (std::string encoding : {"utf-8", "utf-16"})
     {
         std::string const path = WritePreferences(
-            "<proxy_enabled>True </proxy_enabled><proxy_host>proxy.example</proxy_host><proxy_port>3128</proxy_port>"
+            "<proxy_enabled>True "
+            "</proxy_enabled><proxy_host>proxy.example</proxy_host><proxy_port>3128</proxy_port>"
             "<proxy_username>me</proxy_username><proxy_password>PASSWORD</proxy_password>"
             "<proxy_host>later.example</proxy_host><other>x</other>",
-            encoding, "s\xC3\xA9" "cret");
+            encoding,
+            "s\xC3\xA9"
+            "cret");
         ProxySetting const proxy = ParseProxySettingsFromPreferences(path, kKey);
         EXPECT_TRUE(proxy.enabled) << encoding;
         EXPECT_EQ(proxy.host, "later.example"); // a repeated key takes its last value
         EXPECT_EQ(proxy.port, 3128);
         EXPECT_EQ(proxy.userName, "me");
-        EXPECT_EQ(proxy.password, "s\xC3\xA9" "cret");
+        EXPECT_EQ(proxy.password, "s\xC3\xA9"
+                                  "cret");
     }
 }
 
@@ -94,11 +98,11 @@ TEST(PreferencesTest, PasswordThatDoesNotDecryptIsEmpty)
 TEST(PreferencesTest, MissingSectionsOrDamagedFilesGiveNoProxy)
 {
     std::string const path = TrevTest::ScratchPath("broken.xml");
-    for (std::string text : {std::string("<preferences><general><other/></general></preferences>"),
-                             std::string("<preferences><network><proxy_enabled>True</proxy_enabled></network>"
-                                         "</preferences>"),
-                             std::string("<preferences><general><network><proxy_enabled>True</proxy_en"),
-                             std::string("")})
+    for (std::string text :
+         {std::string("<preferences><general><other/></general></preferences>"),
+          std::string("<preferences><network><proxy_enabled>True</proxy_enabled></network>"
+                      "</preferences>"),
+          std::string("<preferences><general><network><proxy_enabled>True</proxy_en"), std::string("")})
     {
         TrevTest::WriteBytes(path, text);
         ProxySetting const proxy = ParseProxySettingsFromPreferences(path, kKey);

@@ -30,7 +30,8 @@ std::unique_ptr<Database> Read(std::string const& body)
 std::string WrittenText(std::string const& path)
 {
     auto const result = ProfileTest::Python(
-        "import sys; sys.stdout.buffer.write(open(sys.argv[1],'rb').read()[2:].decode('utf-16-le').encode('utf-8'))",
+        "import sys; "
+        "sys.stdout.buffer.write(open(sys.argv[1],'rb').read()[2:].decode('utf-16-le').encode('utf-8'))",
         path);
     return result.output;
 }
@@ -101,8 +102,9 @@ print('ok')
 
 TEST(ProfileFileTest, AwkwardProfileNamesRoundTrip)
 {
-    std::vector<std::string> const names = {"a<b", "x & y", "say \"hi\"", "tab\there", "two\nlines", "cr\rhere",
-                                            "emoji \xF0\x9F\x98\x80", "<Default>", " padded "};
+    std::vector<std::string> const names = {
+        "a<b",       "x & y",   "say \"hi\"", "tab\there", "two\nlines", "cr\rhere", "emoji \xF0\x9F\x98\x80",
+        "<Default>", " padded "};
     auto database = CreateDefaultDatabase(ShippedMeta(), "");
     Group& material = GroupOf(*database, "Material");
     for (auto const& name : names)
@@ -135,7 +137,8 @@ TEST(ProfileFileTest, ReadingTolerancesAndOrder)
 {
     auto const database = Read(
         "<Ignored><Slicing><Profile Name=\"inside ignored\"/></Slicing></Ignored>"
-        "<MachineSettings><ExtruderConfiguration><Nozzle2Diameter>0.6</Nozzle2Diameter></ExtruderConfiguration>"
+        "<MachineSettings><ExtruderConfiguration><Nozzle2Diameter>0.6</Nozzle2Diameter></"
+        "ExtruderConfiguration>"
         "<Unknown>kept</Unknown></MachineSettings>"
         "<Slicing>"
         "<Default><SliceThickness>0.1</SliceThickness></Default>"
@@ -150,7 +153,8 @@ TEST(ProfileFileTest, ReadingTolerancesAndOrder)
         "<Retraction><Enabled>false </Enabled></Retraction>"
         "<BedTemperatureControl><Point><BedTemperature>60</BedTemperature></Point></BedTemperatureControl>"
         "</Profile></Material>"
-        "<MachineSettings><CustomCodes><StartCode><G28>G28 X0</G28><Line>M104</Line></StartCode></CustomCodes>"
+        "<MachineSettings><CustomCodes><StartCode><G28>G28 "
+        "X0</G28><Line>M104</Line></StartCode></CustomCodes>"
         "</MachineSettings>");
     EXPECT_EQ(database->m_version, VersionInfo(2, 5));
     // groups in file order, also inside an ignored element; the second MachineSettings is a group of its own
@@ -178,7 +182,8 @@ TEST(ProfileFileTest, ReadingTolerancesAndOrder)
     EXPECT_EQ(p.m_name, "P");
     EXPECT_FALSE(p.m_readOnly);
     EXPECT_FALSE(p.m_canBeDeleted);
-    ASSERT_EQ(p.m_entries.size(), 3u); // described order, defaults filled in, the second SliceThickness dropped
+    ASSERT_EQ(p.m_entries.size(),
+              3u); // described order, defaults filled in, the second SliceThickness dropped
     EXPECT_EQ(p.m_entries[0]->GetName(), "SliceThickness");
     EXPECT_EQ(ProfileTest::As<Leaf>(*p.m_entries[0]).m_value, "0.25");
     EXPECT_EQ(ProfileTest::As<Leaf>(*p.m_entries[1]).m_value, "0.1");   // BorderAccuracy default
@@ -201,18 +206,23 @@ TEST(ProfileFileTest, ReadingTolerancesAndOrder)
 
     // written back: raw after the known entries, raw attributes lost, list items under the template's name
     std::string const text = WrittenText(Export(*database));
-    EXPECT_NE(text.find("<Profile Name=\"P\" ReadOnly=\"False\" CanBeDeleted=\"False\"><SliceThickness>0.25"
-                        "</SliceThickness><BorderAccuracy>0.1</BorderAccuracy><ExportTrevQRXSlices>false"
-                        "</ExportTrevQRXSlices><Extra>t</Extra><Tree><Leaf>x</Leaf><Leaf2></Leaf2></Tree></Profile>"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "<Profile Name=\"P\" ReadOnly=\"False\" CanBeDeleted=\"False\"><SliceThickness>0.25"
+            "</SliceThickness><BorderAccuracy>0.1</BorderAccuracy><ExportTrevQRXSlices>false"
+            "</ExportTrevQRXSlices><Extra>t</Extra><Tree><Leaf>x</Leaf><Leaf2></Leaf2></Tree></Profile>"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("<StartCode><Line>G28 X0</Line><Line>M104</Line></StartCode>"), std::string::npos) << text;
-    EXPECT_NE(text.find("<MachineSettings><ExtruderConfiguration><Nozzle1Diameter>0.4</Nozzle1Diameter>"
-                        "<Nozzle2Diameter>0.6</Nozzle2Diameter></ExtruderConfiguration><Unknown>kept</Unknown>"
-                        "</MachineSettings>"),
-              std::string::npos)
+    EXPECT_NE(text.find("<StartCode><Line>G28 X0</Line><Line>M104</Line></StartCode>"), std::string::npos)
         << text;
-    EXPECT_EQ(text.find("JumpSpeed"), std::string::npos); // missing at the top of the machine settings: stays missing
+    EXPECT_NE(
+        text.find("<MachineSettings><ExtruderConfiguration><Nozzle1Diameter>0.4</Nozzle1Diameter>"
+                  "<Nozzle2Diameter>0.6</Nozzle2Diameter></ExtruderConfiguration><Unknown>kept</Unknown>"
+                  "</MachineSettings>"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("JumpSpeed"),
+              std::string::npos); // missing at the top of the machine settings: stays missing
 }
 
 TEST(ProfileFileTest, EmptyNamedProfileIsNotReadBack)
@@ -252,8 +262,8 @@ TEST(ProfileFileTest, UnwritableCharacterFailsAndKeepsTheOldFile)
     TrevTest::WriteBytes(path, "old contents");
     std::string const folder = std::filesystem::path(path).parent_path().string();
     std::string const stem = std::filesystem::path(path).filename().string();
-    for (std::string bad : {std::string("bell\x07"), std::string("\xED\xA0\x80 lone surrogate"),
-                            std::string("not utf-8 \xFF")})
+    for (std::string bad :
+         {std::string("bell\x07"), std::string("\xED\xA0\x80 lone surrogate"), std::string("not utf-8 \xFF")})
     {
         auto database = CreateDefaultDatabase(ShippedMeta(), path);
         GroupOf(*database, "Slicing").AddDefaultProfile()->m_name = bad;

@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"replace keeps the position", Replace, {"a", "b", "c"}, {"b"}, {"a", "b", "c"}},
         MergeCase{"two of one name: the second replaces the first", Replace, {}, {"x", "x"}, {"x"}},
         MergeCase{"keep both of one name", KeepBoth, {}, {"x", "x"}, {"x", "x - (imported copy)"}},
-        MergeCase{"keep both twice stays unique", KeepBoth, {"x", "x - (imported copy)"}, {"x"},
+        MergeCase{"keep both twice stays unique",
+                  KeepBoth,
+                  {"x", "x - (imported copy)"},
+                  {"x"},
                   {"x", "x - (imported copy)", "x - (imported copy) (2)"}}));
 
 TEST(ProfileMergeTest, ReplaceGivesANewIdAndTheImportedFlags)
@@ -193,8 +196,8 @@ TEST_F(ImportFixture, SaveTellsTheMainProgramOnlyAfterASuccessfulWrite)
     Context noChannel(CreateDefaultDatabase(ShippedMeta(), path), network, *ui.queue, nullptr);
     EXPECT_TRUE(noChannel.SaveDatabase());
 
-    Context unwritable(CreateDefaultDatabase(ShippedMeta(), "/proc/no/such/folder/fdm.bpprof"), network, *ui.queue,
-                       &channel);
+    Context unwritable(CreateDefaultDatabase(ShippedMeta(), "/proc/no/such/folder/fdm.bpprof"), network,
+                       *ui.queue, &channel);
     EXPECT_FALSE(unwritable.SaveDatabase());
     EXPECT_EQ(channel.sent.size(), 1u);
 }

@@ -40,18 +40,19 @@ TEST_P(LeafValidity, WholeFiniteNumbersWithinLimits)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, LeafValidity,
-    ::testing::Values(ValidityCase{"I", "10", true}, ValidityCase{"I", "1", true}, ValidityCase{"I", "11", false},
-                      ValidityCase{"I", " 7 ", true},     // blanks around the number are fine
-                      ValidityCase{"I", "2.5", false},    // not a whole number
-                      ValidityCase{"I", "5e0", false},    // whole numbers are written as digits
-                      ValidityCase{"I", "12abc", false},  // trailing text
+    ::testing::Values(ValidityCase{"I", "10", true}, ValidityCase{"I", "1", true},
+                      ValidityCase{"I", "11", false},
+                      ValidityCase{"I", " 7 ", true},    // blanks around the number are fine
+                      ValidityCase{"I", "2.5", false},   // not a whole number
+                      ValidityCase{"I", "5e0", false},   // whole numbers are written as digits
+                      ValidityCase{"I", "12abc", false}, // trailing text
                       ValidityCase{"I", "", false}, ValidityCase{"I", "   ", false},
                       ValidityCase{"D", "1e3", true}, ValidityCase{"D", "1000.0001", false},
                       ValidityCase{"D", "-0", true}, ValidityCase{"D", "nan", false},
                       ValidityCase{"D", "3mm", false}, ValidityCase{"U", "1e308", true},
                       ValidityCase{"U", "1e309", false}, // not finite
-                      ValidityCase{"U", "inf", false},
-                      ValidityCase{"O", "not an option", true}, ValidityCase{"S", "", true}));
+                      ValidityCase{"U", "inf", false}, ValidityCase{"O", "not an option", true},
+                      ValidityCase{"S", "", true}));
 
 TEST(ProfileModelTest, DefaultDatabaseShape)
 {
@@ -209,9 +210,9 @@ TEST(VersionInfoTest, TextForms)
         char const* text;
         std::uint32_t major, minor;
     };
-    for (Row row : {Row{"1.2", 1, 2}, Row{"", 0, 0}, Row{"4294967295.7", 4294967295u, 7},
-                    Row{"4294967296.1", 0, 0}, Row{"1", 0, 0}, Row{"1.2.3", 0, 0}, Row{"a.b", 0, 0},
-                    Row{" 1.2", 0, 0}})
+    for (Row row :
+         {Row{"1.2", 1, 2}, Row{"", 0, 0}, Row{"4294967295.7", 4294967295u, 7}, Row{"4294967296.1", 0, 0},
+          Row{"1", 0, 0}, Row{"1.2.3", 0, 0}, Row{"a.b", 0, 0}, Row{" 1.2", 0, 0}})
     {
         VersionInfo const version(row.text);
         EXPECT_EQ(version, VersionInfo(row.major, row.minor)) << row.text;

@@ -32,10 +32,12 @@ inline MetaParameters::Database const& ShippedMeta()
 }
 
 /// A description from the text of its "Quillmark" section (and an optional dictionary).
-inline std::unique_ptr<MetaParameters::Database> Meta(std::string const& groups, std::string const& dictionary = "")
+inline std::unique_ptr<MetaParameters::Database> Meta(std::string const& groups,
+                                                      std::string const& dictionary = "")
 {
-    return MetaParameters::ParseDatabase(Bytes("<Root><Quillmark>" + groups + "</Quillmark><ResourceDictionary>" +
-                                               dictionary + "</ResourceDictionary></Root>"));
+    return MetaParameters::ParseDatabase(Bytes("<Root><Quillmark>" + groups +
+                                               "</Quillmark><ResourceDictionary>" + dictionary +
+                                               "</ResourceDictionary></Root>"));
 }
 
 /// Runs python3 with a script; its output, status 0 expected by the caller.
@@ -71,7 +73,8 @@ inline ProfileParameters::Leaf& LeafAt(ProfileParameters::Composite const& compo
     for (;;)
     {
         std::size_t const slash = path.find('/', start);
-        auto* entry = Find(*at, path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        auto* entry =
+            Find(*at, path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (!entry)
             throw std::runtime_error("no entry " + path);
         if (slash == std::string::npos)

@@ -15,7 +15,8 @@ public:
     void _SendMessage(std::unique_ptr<TrevSDK::IPC::IMessage>& message) override
     {
         std::string entry = message->GetName();
-        if (auto const* updated = dynamic_cast<TrevSDK::IPC::Message_ProfileUpdated_Request const*>(message.get()))
+        if (auto const* updated =
+                dynamic_cast<TrevSDK::IPC::Message_ProfileUpdated_Request const*>(message.get()))
             entry += " " + updated->path;
         sent.push_back(entry);
         message.reset();

@@ -41,8 +41,8 @@ struct SigningKeys
     /// Base64 of openssl's DER signature over SHA-1 of the file.
     std::string Sign(std::string const& file) const
     {
-        std::string signature = TrevTest::CommandOutput("openssl dgst -sha1 -sign '" + folder + "/private.pem' '" +
-                                                        file + "' | base64 -w0");
+        std::string signature = TrevTest::CommandOutput("openssl dgst -sha1 -sign '" + folder +
+                                                        "/private.pem' '" + file + "' | base64 -w0");
         return signature;
     }
 
@@ -83,10 +83,9 @@ protected:
         if (!TrevTest::HaveTool("openssl") || !Keys().ok)
             GTEST_SKIP() << "openssl is needed to make the signing keys";
         database = CreateDefaultDatabase(ShippedMeta(), "/some/fdm.bpprof");
-        updater = std::make_unique<DatabaseUpdater>(network, *ui.queue,
-                                                    [](std::string const& model) {
-                                                        return model == "Printer" ? std::string("feed") : std::string();
-                                                    });
+        updater = std::make_unique<DatabaseUpdater>(network, *ui.queue, [](std::string const& model) {
+            return model == "Printer" ? std::string("feed") : std::string();
+        });
         updater->SetUpdateDatabaseHandler([this] { ++rebuilt; });
         updater->SetUpdatesChangedHandler([this] { ++changed; });
     }
@@ -144,14 +143,16 @@ TEST_F(UpdaterFixture, RefusedDownloadsLeaveNoPendingUpdate)
         std::string key;
         std::string signature;
     };
-    for (Row const& row : {Row{"flipped byte", flipped, Keys().publicKey, Keys().Sign(file)},
-                           Row{"no key", good, "", Keys().Sign(file)},
-                           Row{"unreadable key", good, "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n",
-                               Keys().Sign(file)},
-                           Row{"no signature", good, Keys().publicKey, ""},
-                           Row{"garbage signature", good, Keys().publicKey, "bm90IGEgc2lnbmF0dXJl"}})
+    for (Row const& row :
+         {Row{"flipped byte", flipped, Keys().publicKey, Keys().Sign(file)},
+          Row{"no key", good, "", Keys().Sign(file)},
+          Row{"unreadable key", good, "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n",
+              Keys().Sign(file)},
+          Row{"no signature", good, Keys().publicKey, ""},
+          Row{"garbage signature", good, Keys().publicKey, "bm90IGEgc2lnbmF0dXJl"}})
     {
-        auto local = std::make_unique<DatabaseUpdater>(network, *ui.queue, [](std::string const&) { return "feed"; });
+        auto local =
+            std::make_unique<DatabaseUpdater>(network, *ui.queue, [](std::string const&) { return "feed"; });
         local->SetUpdatesChangedHandler([this] { ++changed; });
         network.Serve("feed", Feed("file-url", row.signature));
         network.Serve("file-url", row.body);
@@ -192,9 +193,10 @@ TEST_F(UpdaterFixture, ReplyArrivingAfterAReloadIsDropped)
 TEST(UpdateFeedTest, ReadFeedCountsNewerItemsAndKeepsTheNewest)
 {
     std::unique_ptr<DatabaseUpdateChecker::VersionUpdateInfo::Item> latest;
-    std::string const feed = "<rss><channel><item><enclosure url=\"a\" version=\"1.5\" dsaSignature=\"s\"/></item>"
-                             "<item><enclosure url=\"b\" version=\"2.0\"/></item><item><title>x</title></item>"
-                             "<item><enclosure url=\"c\" version=\"1.2\"/></item></channel></rss>";
+    std::string const feed =
+        "<rss><channel><item><enclosure url=\"a\" version=\"1.5\" dsaSignature=\"s\"/></item>"
+        "<item><enclosure url=\"b\" version=\"2.0\"/></item><item><title>x</title></item>"
+        "<item><enclosure url=\"c\" version=\"1.2\"/></item></channel></rss>";
     EXPECT_EQ(DatabaseUpdateChecker::ReadFeed(ProfileTest::Bytes(feed), VersionInfo(1, 2), latest), 2u);
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->url, "b");
@@ -272,7 +274,6 @@ server.serve_forever()
     std::unique_ptr<INetworkService> network;
 };
 
-
 TEST_F(HttpUpdateTest, GoodSignatureMergesAndBadInputsAreRefused)
 {
     std::string const file = UpdateFile();
@@ -304,7 +305,8 @@ TEST_F(HttpUpdateTest, GoodSignatureMergesAndBadInputsAreRefused)
         updater.SetUpdatesChangedHandler([&] { ++changed; });
         updater.SetUpdateDatabaseHandler([] {});
         updater.SetUpdateKey(row.key);
-        RunCheck(updater, *database, [&] { return changed > 0 || (!row.merged && updater.GetUpdates() > 0); });
+        RunCheck(updater, *database,
+                 [&] { return changed > 0 || (!row.merged && updater.GetUpdates() > 0); });
         EXPECT_EQ(updater.GetUpdates(), 1u) << row.what;
         updater.UpdateOEMProfileFile(*database);
         EXPECT_EQ(database->FindGroup("Material")->FindProfile("OEM PLA") != nullptr, row.merged) << row.what;

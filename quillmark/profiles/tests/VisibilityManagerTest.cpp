@@ -38,16 +38,18 @@ TEST(VisibilityTest, ListenerRules)
         bool visible;
     };
     for (Row row : {Row{false, "", "True", "True", true}, Row{false, "", "True", "False", false},
-                    Row{false, "", "", "", false},       // an empty source value hides a leaf
+                    Row{false, "", "", "", false},         // an empty source value hides a leaf
                     Row{false, "", "true", "True", false}, // case-sensitive
                     Row{true, "", "True", "True", true}, Row{true, "Raft", "", "Raft", true},
                     Row{true, "Raft", "", "Brim", false},
                     Row{true, "", "", "anything", false}, // no visible value anywhere: hidden
                     Row{true, "Raft", "True", "Raft", false}})
     {
-        bool const visible = row.composite ? Visibility::IsCompositeVisible(row.visibleValue, row.value, row.own)
-                                           : Visibility::IsLeafVisible(row.visibleValue, row.value);
-        EXPECT_EQ(visible, row.visible) << row.composite << " '" << row.visibleValue << "' '" << row.value << "'";
+        bool const visible = row.composite
+                                 ? Visibility::IsCompositeVisible(row.visibleValue, row.value, row.own)
+                                 : Visibility::IsLeafVisible(row.visibleValue, row.value);
+        EXPECT_EQ(visible, row.visible)
+            << row.composite << " '" << row.visibleValue << "' '" << row.value << "'";
     }
 }
 

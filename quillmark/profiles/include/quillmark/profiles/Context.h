@@ -35,8 +35,8 @@ class Context final : public IContext
 {
 public:
     /// Takes `database` over; `network`, `ui` and `channel` (may be null) outlive the context.
-    Context(std::unique_ptr<ProfileParameters::Database> database, INetworkService& network, IUIUpdateQueue& ui,
-            TrevSDK::IPC::ICommunicationChannel* channel);
+    Context(std::unique_ptr<ProfileParameters::Database> database, INetworkService& network,
+            IUIUpdateQueue& ui, TrevSDK::IPC::ICommunicationChannel* channel);
     ~Context() override;
 
     ProfileParameters::Database& GetDatabase() override { return *m_database; }

@@ -55,17 +55,17 @@ class Leaf : public IEntry
 public:
     struct Attributes
     {
-        std::string displayName;                                     ///< shown text
-        std::string prefix;                                          ///< shown before the value
-        std::string postfix;                                         ///< unit shown after the value
-        double min = std::numeric_limits<double>::lowest();          ///< inclusive lower limit
-        double max = std::numeric_limits<double>::max();             ///< inclusive upper limit
-        int precision = 4;                                           ///< decimals of the input field
-        std::string description;                                     ///< tooltip text
-        std::string visibilityIdentifier;                            ///< published as a visibility source
-        std::string visibilitySource;                                ///< identifier this leaf depends on
-        std::string visibleValue;                                    ///< value at which dependants show
-        bool visible = true;                                         ///< false: hidden, value always default
+        std::string displayName;                            ///< shown text
+        std::string prefix;                                 ///< shown before the value
+        std::string postfix;                                ///< unit shown after the value
+        double min = std::numeric_limits<double>::lowest(); ///< inclusive lower limit
+        double max = std::numeric_limits<double>::max();    ///< inclusive upper limit
+        int precision = 4;                                  ///< decimals of the input field
+        std::string description;                            ///< tooltip text
+        std::string visibilityIdentifier;                   ///< published as a visibility source
+        std::string visibilitySource;                       ///< identifier this leaf depends on
+        std::string visibleValue;                           ///< value at which dependants show
+        bool visible = true;                                ///< false: hidden, value always default
     };
 
     Leaf(std::string name, LeafType type) : IEntry(std::move(name)), m_type(type) {}
@@ -113,10 +113,10 @@ class List : public IEntry
 public:
     explicit List(std::string name) : IEntry(std::move(name)) {}
 
-    int m_multiplicity = 0;                       ///< as described (not used for defaults)
-    std::string m_displayName;                    ///< shown text
-    std::string m_description;                    ///< tooltip text
-    std::unique_ptr<Leaf> m_leafTemplate;         ///< item template when items are leaves
+    int m_multiplicity = 0;                         ///< as described (not used for defaults)
+    std::string m_displayName;                      ///< shown text
+    std::string m_description;                      ///< tooltip text
+    std::unique_ptr<Leaf> m_leafTemplate;           ///< item template when items are leaves
     std::unique_ptr<Composite> m_compositeTemplate; ///< item template when items are composites
 };
 
@@ -124,11 +124,11 @@ public:
 class Group
 {
 public:
-    std::string m_name;        ///< element name
+    std::string m_name;           ///< element name
     bool m_singleProfile = false; ///< true: one unnamed set of values (no named profiles)
-    Profile m_profile;         ///< the template of the group's profiles
-    std::string m_displayName; ///< shown text
-    std::string m_description; ///< tooltip text
+    Profile m_profile;            ///< the template of the group's profiles
+    std::string m_displayName;    ///< shown text
+    std::string m_description;    ///< tooltip text
 };
 
 /// The whole description.

@@ -11,11 +11,11 @@
 /// The proxy the network service uses.
 struct ProxySetting
 {
-    bool enabled = false;     ///< use the proxy below
-    std::string host;         ///< proxy host
-    std::int32_t port = 0;    ///< proxy port
-    std::string userName;     ///< proxy user name
-    std::string password;     ///< proxy password in clear text
+    bool enabled = false;  ///< use the proxy below
+    std::string host;      ///< proxy host
+    std::int32_t port = 0; ///< proxy port
+    std::string userName;  ///< proxy user name
+    std::string password;  ///< proxy password in clear text
 };
 
 /// The largest download accepted; a longer reply fails.

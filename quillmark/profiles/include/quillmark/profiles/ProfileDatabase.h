@@ -46,7 +46,7 @@ protected:
             m_parent->Validate();
     }
 
-    IValidatable* m_parent;            ///< not owned
+    IValidatable* m_parent;             ///< not owned
     Listener m_validityChangedListener; ///< empty at creation
 };
 
@@ -84,8 +84,8 @@ public:
     RawXml(RawXml const& other);
     RawXml& operator=(RawXml const&) = delete;
 
-    std::string m_tag;                             ///< element name
-    std::string m_text;                            ///< element text
+    std::string m_tag;                               ///< element name
+    std::string m_text;                              ///< element text
     std::vector<std::unique_ptr<RawXml>> m_children; ///< child elements in order
 };
 
@@ -126,7 +126,10 @@ private:
 class Composite : public Entry<MetaParameters::Composite>, public ValidatableParent
 {
 public:
-    Composite(MetaParameters::Composite const& meta, IValidatable* parent) : Entry(meta), ValidatableParent(parent) {}
+    Composite(MetaParameters::Composite const& meta, IValidatable* parent)
+        : Entry(meta), ValidatableParent(parent)
+    {
+    }
     /// A deep copy under `parent`: entries cloned, raw XML copied, no listener.
     Composite(Composite const& other, IValidatable* parent);
 
@@ -157,7 +160,7 @@ public:
     /// The next id to hand out; the first profile of a process gets -1.
     static std::atomic<int> g_id;
 
-    std::string m_name;       ///< "<Default>" for a built default profile
+    std::string m_name;         ///< "<Default>" for a built default profile
     bool m_readOnly = false;    ///< the editor offers no editing
     bool m_canBeDeleted = true; ///< the editor offers deletion
 
@@ -244,9 +247,9 @@ public:
     /// The first group whose described name is `name`, or null.
     Group* FindGroup(std::string const& name) const;
 
-    std::string m_path;                         ///< the file it was read from or is saved to
+    std::string m_path;                           ///< the file it was read from or is saved to
     std::vector<std::unique_ptr<Group>> m_groups; ///< groups in order
-    VersionInfo m_version;                      ///< 0.0 in a default database
+    VersionInfo m_version;                        ///< 0.0 in a default database
 
 private:
     MetaParameters::Database const& m_meta;
@@ -256,7 +259,8 @@ private:
 /// A new entry for `meta` holding defaults, under `parent`; null for null meta.
 std::unique_ptr<IEntry> CreateDefaultEntry(MetaParameters::IEntry const* meta, IValidatable& parent);
 /// A database with a default profile per described group, version 0.0.
-std::unique_ptr<Database> CreateDefaultDatabase(MetaParameters::Database const& meta, std::string const& path);
+std::unique_ptr<Database> CreateDefaultDatabase(MetaParameters::Database const& meta,
+                                                std::string const& path);
 
 /// Diagnostic dump to standard error.
 void LogDatabase(Database const& database);

@@ -32,7 +32,8 @@ std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta, st
 /// Reads the same format from bytes; the result's path is empty. An empty
 /// buffer gives a database without groups. Malformed input (nesting past
 /// kMaxRawXmlDepth included) throws TrevSDK::FileIO::MSAXError::MParse.
-std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta, std::vector<unsigned char> const& bytes);
+std::unique_ptr<Database> ParseDatabase(MetaParameters::Database const& meta,
+                                        std::vector<unsigned char> const& bytes);
 /// Reads `path` as ParseDatabase(meta, bytes) does; null when the file cannot
 /// be read or is malformed (nothing is copied aside).
 std::unique_ptr<Database> TryParseDatabaseFile(MetaParameters::Database const& meta, std::string const& path);

@@ -10,7 +10,7 @@
 struct ResourceDictionary
 {
     std::map<std::string, std::string> m_entries; ///< key to text
-    std::string m_currentKey;                      ///< key of the entry being read
+    std::string m_currentKey;                     ///< key of the entry being read
 };
 
 namespace Translation

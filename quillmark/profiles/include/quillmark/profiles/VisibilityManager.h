@@ -40,5 +40,6 @@ namespace Visibility
 bool IsLeafVisible(std::string const& visibleValue, std::string const& value);
 /// A dependent composite shows when the value equals the source's visible
 /// value or, when the source names none, the composite's own non-empty one.
-bool IsCompositeVisible(std::string const& visibleValue, std::string const& value, std::string const& ownVisibleValue);
+bool IsCompositeVisible(std::string const& visibleValue, std::string const& value,
+                        std::string const& ownVisibleValue);
 } // namespace Visibility
