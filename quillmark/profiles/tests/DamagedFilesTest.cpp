@@ -2,6 +2,7 @@
 #include "ProfileTestSupport.h"
 
 #include "quillmark/profiles/ProfileFile.h"
+#include "testsupport/Sanitizers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,8 @@ TEST_F(DamagedFiles, MillionListItemsLoadWithinFourTimesTheFile)
     EXPECT_EQ(groups, 1u);
     EXPECT_FALSE(aside);
     auto const fileKiB = static_cast<long>(std::filesystem::file_size(path) / 1024);
+    if (TrevTest::kAddressSanitizer || TrevTest::kThreadSanitizer)
+        return; // the sanitizers' own memory is no measure of ours
     EXPECT_LE(grownKiB, 4 * fileKiB) << "resident set grew " << grownKiB << " KiB for a file of " << fileKiB
                                      << " KiB";
     RecordProperty("GrownKiB", std::to_string(grownKiB));
@@ -222,6 +225,8 @@ TEST_F(DamagedFiles, DeepNestingStaysSmall)
     ASSERT_GE(grownKiB, 0);
     EXPECT_TRUE(aside);
     EXPECT_EQ(groups, 5u);
+    if (TrevTest::kAddressSanitizer || TrevTest::kThreadSanitizer)
+        return; // the sanitizers' own memory is no measure of ours
     // Beside 4x the file, the pages of code and tables the first read touches (a few MiB, whatever the file).
     EXPECT_LE(grownKiB, 4 * static_cast<long>(std::filesystem::file_size(path) / 1024) + 4096);
 }

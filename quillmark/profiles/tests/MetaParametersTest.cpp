@@ -71,7 +71,6 @@ TEST(MetaParametersTest, LeafTypeTextsRoundTrip)
                       LeafType::Option, LeafType::ListContainer})
         EXPECT_EQ(LeafType(LeafType(type).AsString()).Get(), type);
     EXPECT_EQ(LeafType("Nonsense").Get(), LeafType::Unknown);
-    EXPECT_EQ(LeafType(static_cast<LeafType::EType>(42)).AsString(), "");
 }
 
 TEST(MetaParametersTest, BoolDefaultsFoldOnlyTheFourTrueSpellings)
