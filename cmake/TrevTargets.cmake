@@ -13,8 +13,34 @@ endif()
 
 # Warnings GCC reports inside its own headers in sanitizer builds are silenced for those headers only.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND TREV_SANITIZE)
-  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:--include=${CMAKE_CURRENT_LIST_DIR}/TrevSystemHeaderWarnings.h>")
+  list(APPEND TREV_SANITIZE_COMPILE_OPTIONS
+       "$<$<COMPILE_LANGUAGE:CXX>:--include=${CMAKE_CURRENT_LIST_DIR}/TrevSystemHeaderWarnings.h>")
+  if(NOT TREV_SANITIZE_FOLDERS)
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:--include=${CMAKE_CURRENT_LIST_DIR}/TrevSystemHeaderWarnings.h>")
+  endif()
 endif()
+
+# With TREV_SANITIZE_FOLDERS set, only the targets of those top-level folders get the sanitizer's
+# compile options; true when the current folder is one of them.
+function(trev_sanitized_folder out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(NOT TREV_SANITIZE OR NOT TREV_SANITIZE_FOLDERS)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" top "${rel}")
+  if(top IN_LIST TREV_SANITIZE_FOLDERS)
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Adds the sanitizer's compile options to a target of a selected folder.
+function(trev_sanitize_target target)
+  trev_sanitized_folder(selected)
+  if(selected)
+    target_compile_options(${target} PRIVATE ${TREV_SANITIZE_COMPILE_OPTIONS})
+  endif()
+endfunction()
 
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
 function(trev_add_subdirectories)
@@ -47,6 +73,7 @@ function(trev_add_library name)
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS} Threads::Threads)
   target_compile_options(${name} PRIVATE ${TREV_WARNINGS} ${TREV_FUZZ_COVERAGE})
+  trev_sanitize_target(${name})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
@@ -64,6 +91,7 @@ function(trev_add_program name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} Threads::Threads)
   target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
+  trev_sanitize_target(${name})
 endfunction()
 
 # In sanitizer builds, where every compile is slow, the GoogleTest headers that every test source reads
@@ -90,6 +118,7 @@ function(trev_add_tests lib stem)
   target_link_libraries(${test_name} PRIVATE ${lib} ${ARGN} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS})
+  trev_sanitize_target(${test_name})
   # The paths live in one generated source; test files see them through TrevTestPaths.h.
   set(paths_source "${CMAKE_CURRENT_BINARY_DIR}/${test_name}.Paths.cpp")
   file(CONFIGURE OUTPUT "${paths_source}" CONTENT

@@ -125,6 +125,27 @@ def xml_seeds():
     put('xml', 'cdata.xml', b'<?xml version="1.0"?><r><![CDATA[1 2 3]]><n>nan</n><i>-2147483649</i></r>')
 
 
+def preferences_seeds():
+    text = ('<?xml version="1.0" encoding="UTF-16" ?><root><general><network><proxy_enabled>true'
+            '</proxy_enabled><proxy_password></proxy_password></network><operations><autoplacement>'
+            '<m_center>false</m_center><m_part_distance>5.000000</m_part_distance></autoplacement>'
+            '</operations><printer><filament_color_0>0.5 0.5 1 1</filament_color_0><selected_printer>'
+            'Nordax &amp; co</selected_printer><temperature_0>210</temperature_0></printer></general></root>')
+    put('preferences', 'utf16.xml', b'\xff\xfe' + text.encode('utf-16-le'))
+    put('preferences', 'utf8.xml', text.replace('UTF-16', 'UTF-8').encode('utf-8'))
+    put('preferences', 'damaged.xml', b'<root><general><printer><filament_color_0>1 2 3</filament_color_0>'
+        b'<unknown><temperature_0>x</temperature_0></unknown><printer><temp')
+
+
+def commandtext_seeds():
+    put('commandtext', 'json.txt', b'{"name":"Project.Import","parameters":{"file_name":"/tmp/a \\u00e9.stl"}}')
+    put('commandtext', 'list.txt', b'{"name":"PartList.Import","parameters":{"file_names":["a.stl",3,null]}}')
+    put('commandtext', 'keyvalue.txt', b'A??a==1&&b=2=3&c?d=4')
+
+
+def versionreply_seeds():
+    put('versionreply', 'good.json', b'{"Info":{"Version":{"Major":2,"Minor":2}},"Uri":"https://get.example/2.2"}')
+    put('versionreply', 'types.json', b'{"Info":{"Version":{"Major":"2","Minor":1e400}},"Uri":"file:///x"}')
 # Profiles: the reader byte (0 a profile database file, 1 a description) in front of small documents of both
 # forms, UTF-8 and UTF-16.
 def profiles_seeds():
@@ -299,6 +320,9 @@ def written_by_the_project(writer, makers):
 # added to fuzz/ gets its maker here: in the first list when its seeds are made here, in the second when
 # they come from files the seed writer made.
 plain_makers = [
+    preferences_seeds,
+    commandtext_seeds,
+    versionreply_seeds,
     stl_seeds,
     native_seeds,
     xml_seeds,

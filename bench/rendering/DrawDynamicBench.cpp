@@ -57,9 +57,9 @@ public:
     ShaderSources GetShaderSources(ShaderKey const&) override
     {
         ShaderSources s;
-        s.texts[0] = kVs;
-        s.texts[1] = kPs;
-        s.texts[2] = "color";
+        s.vertexSource = kVs;
+        s.pixelSource = kPs;
+        s.renderTargetNames[0] = "color";
         return s;
     }
 };
@@ -124,9 +124,7 @@ void BM_DrawDynamicBaseline(benchmark::State& state)
     ShaderSources sources = Sources().GetShaderSources({});
     ShaderResourceId const program = device->CreateShader(sources);
     GpuConfiguration configuration;
-    configuration.shader = program;
-    configuration.primitiveType = 3;
-    configuration.depthStencilEnabled = false;
+    configuration.shader = program; // triangles, no depth target
     GpuConfigurationId const id = device->CreateConfiguration(configuration);
     GpuResourceConfiguration resources;
     resources.renderTargets.colorTargets[0] = device->CreateRenderTargetResource(Target());

@@ -1,14 +1,41 @@
 #include "app/core/ICommandManager.h"
 
+#include "common/logging/ILogger.h"
+
+#include <exception>
 #include <stdexcept>
+
+using TrevSDK::Common::Logging::ILogger;
+using TrevSDK::Common::Logging::LogMessage;
 
 namespace
 {
 
+/// The pieces of `text` between `separator`s, runs of separators counting as
+/// one; a separator at either end still leaves an empty piece there.
+std::vector<std::string> Split(std::string const& text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::size_t begin = 0;
+    for (;;)
+    {
+        std::size_t const end = text.find(separator, begin);
+        pieces.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos)
+            return pieces;
+        begin = text.find_first_not_of(separator, end);
+        if (begin == std::string::npos)
+        {
+            pieces.emplace_back();
+            return pieces;
+        }
+    }
+}
+
 class CommandManager final : public ICommandManager
 {
 public:
-    explicit CommandManager(ApplicationContext& context) : _context(context) {}
+    CommandManager(ApplicationContext& context, ILogger& logger) : _context(context), _logger(logger) {}
 
     void InvokeCommand(std::string const& text) override
     {
@@ -31,57 +58,78 @@ public:
     }
 
 private:
+    template <class Handler, class Argument>
+    void _Run(std::string const& name, Handler const& handler, Argument const& argument)
+    {
+        try
+        {
+            handler(_context, argument);
+        }
+        catch (std::exception const& e)
+        {
+            _logger.Warning(LogMessage("Command ") << name << " failed: " << e.what());
+        }
+        catch (...)
+        {
+            _logger.Warning(LogMessage("Command ") << name << " failed");
+        }
+    }
+
     void _InvokeJson(std::string const& text)
     {
         JsonTree root;
         try
         {
-            root = JsonTree::Parse(text);
+            std::vector<unsigned char> const bytes = Core::ToUtf8Bytes(text);
+            root = JsonTree::Parse(std::string(bytes.begin(), bytes.end()));
         }
         catch (std::runtime_error const&)
         {
             return;
         }
-        auto const found = _jsonCommands.find(root.GetMember("name").GetString());
-        if (found != _jsonCommands.end() && found->second)
-            found->second(_context, root.GetMember("parameters"));
+        JsonTree const name = root.GetMember("name");
+        if (!name.IsString())
+            return;
+        auto const found = _jsonCommands.find(name.GetString());
+        if (found == _jsonCommands.end() || !found->second)
+            return;
+        JsonTree const parameters = root.GetMember("parameters");
+        _Run(found->first, found->second, parameters.IsValid() ? parameters : root);
     }
 
     void _InvokeKeyValue(std::string const& text)
     {
-        std::size_t const question = text.find('?');
-        auto const found = _commands.find(text.substr(0, question));
+        std::vector<std::string> const pieces = Split(text, '?');
+        auto const found = _commands.find(pieces.front());
         if (found == _commands.end() || !found->second)
             return;
         Parameters parameters;
-        if (question != std::string::npos)
-        {
-            std::size_t begin = question + 1;
-            for (;;)
+        if (pieces.size() > 1)
+            for (std::string const& pair : Split(pieces[1], '&'))
             {
-                std::size_t const end = text.find('&', begin);
-                std::string const pair = text.substr(begin, end - begin);
-                std::size_t const equals = pair.find('=');
-                if (equals == std::string::npos)
-                    parameters[pair];
-                else
-                    parameters[pair.substr(0, equals)] = pair.substr(equals + 1);
-                if (end == std::string::npos)
-                    break;
-                begin = end + 1;
+                std::vector<std::string> const parts = Split(pair, '=');
+                if (parts.size() == 1)
+                    parameters.emplace(parts[0], std::string());
+                else if (parts.size() == 2)
+                    parameters.emplace(parts[0], parts[1]);
             }
-        }
-        found->second(_context, parameters);
+        _Run(found->first, found->second, parameters);
     }
 
     ApplicationContext& _context;
+    ILogger& _logger;
     std::map<std::string, CommandHandler> _commands;
     std::map<std::string, JsonCommandHandler> _jsonCommands;
 };
 
 } // namespace
 
-std::unique_ptr<ICommandManager> CreateCommandManager(ApplicationContext& context)
+std::unique_ptr<ICommandManager> CreateCommandManager(ApplicationContext& context, ILogger& logger)
 {
-    return std::make_unique<CommandManager>(context);
+    return std::make_unique<CommandManager>(context, logger);
+}
+
+std::vector<unsigned char> Core::ToUtf8Bytes(std::string const& text)
+{
+    return std::vector<unsigned char>(text.begin(), text.end());
 }

@@ -16,7 +16,7 @@ yajl_val Node(void const* node)
 
 JsonTree JsonTree::Parse(std::string const& text)
 {
-    char error[256] = {};
+    char error[1024] = {};
     yajl_val const root = yajl_tree_parse(text.c_str(), error, sizeof error);
     if (root == nullptr)
         throw std::runtime_error(std::string("malformed JSON: ") + error);
@@ -77,4 +77,16 @@ long long JsonTree::GetInteger() const
     if (value >= static_cast<double>(std::numeric_limits<long long>::max()))
         return std::numeric_limits<long long>::max();
     return static_cast<long long>(value);
+}
+
+std::optional<std::vector<char const*>> JsonTree::GetStringArray() const
+{
+    if (_node == nullptr || !YAJL_IS_ARRAY(Node(_node)))
+        return std::nullopt;
+    auto const& array = Node(_node)->u.array;
+    std::vector<char const*> result;
+    result.reserve(array.len);
+    for (std::size_t i = 0; i < array.len; ++i)
+        result.push_back(YAJL_IS_STRING(array.values[i]) ? YAJL_GET_STRING(array.values[i]) : nullptr);
+    return result;
 }

@@ -1,9 +1,19 @@
 #include "app/core/Part.h"
-#include "app/core/PartDatabase.h"
+
+#include "math/mathcore/MMTransformStack.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlPointList.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace
 {
-/// Stores `value` in `field` and reports whether it changed.
+/// Internal units per millimetre of the part's box computation.
+constexpr double UnitsPerMillimetre = 10000.0;
+
 template <class V> bool Store(V& field, V const& value)
 {
     if (field == value)
@@ -11,67 +21,114 @@ template <class V> bool Store(V& field, V const& value)
     field = value;
     return true;
 }
+
+void MakeEmptyBox(double* box)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        box[i] = std::numeric_limits<double>::max();
+        box[i + 3] = -std::numeric_limits<double>::max();
+    }
+}
 } // namespace
 
-Part::Part(std::string name) : _name(std::move(name)) {}
-
-void Part::_Changed(DataChanged::EFlag flag)
+Part::Part()
 {
-    _dataChanged.NotifyChanged(DataChanged(flag));
+    MakeEmptyBox(_box);
 }
 
-void Part::SetIsSelected(bool selected)
+Part::Part(std::string name) : Part()
 {
-    if (Store(_selected, selected))
-        _Changed(DataChanged::Selection);
+    _name = std::move(name);
 }
 
-void Part::SetIsVisible(bool visible)
+Part::~Part() = default;
+
+void Part::_Notify(bool DataChanged::*flag)
 {
-    if (Store(_visible, visible))
-        _Changed(DataChanged::Visibility);
+    DataChanged changed;
+    changed.*flag = true;
+    _dataChanged.NotifyChanged(changed);
 }
 
-void Part::SetName(std::string const& name)
+void Part::_UpdateBox()
 {
-    if (Store(_name, name))
-        _Changed(DataChanged::Name);
+    if (_mesh == nullptr)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            _box[i] = -NoMeshBoxExtent;
+            _box[i + 3] = NoMeshBoxExtent;
+        }
+        return;
+    }
+    MMTransformMatrix scaled(_transform);
+    MMPoint3d<double> translation;
+    scaled.GetTranslation(translation);
+    scaled.FillInTranslation(MMPoint3d<double>(translation.x * UnitsPerMillimetre, translation.y * UnitsPerMillimetre,
+                                               translation.z * UnitsPerMillimetre));
+    MStlBaseProperties::Extremes extremes;
+    _mesh->GetProperties().CalculateExtremes(extremes, nullptr, &scaled);
+    PartInfo::Dimension* const dimensions[3] = {&_info.x, &_info.y, &_info.z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        _box[axis] = static_cast<double>(extremes[2 * axis]) / UnitsPerMillimetre;
+        _box[axis + 3] = static_cast<double>(extremes[2 * axis + 1]) / UnitsPerMillimetre;
+        dimensions[axis]->min = static_cast<float>(_box[axis]);
+        dimensions[axis]->max = static_cast<float>(_box[axis + 3]);
+    }
 }
 
-void Part::SetColor(TrevSDK::Common::Color const& color)
+void Part::_UpdateCounts()
 {
-    if (Store(_color, color))
-        _Changed(DataChanged::Color);
+    _triangles = _mesh == nullptr ? 0 : _mesh->GetNumTriangles();
+    _vertices = _mesh == nullptr ? 0 : _mesh->GetPointList().GetNumberOfPoints();
 }
 
-void Part::SetVisualizationModeEnabled(VisualizationMode::EVisualizationMode mode, bool enabled)
+void Part::AttachStl(std::unique_ptr<MStlBase>& mesh, bool notify)
 {
-    VisualizationMode changed = _visualization;
-    changed.SetModeEnabled(mode, enabled);
-    if (Store(_visualization, changed))
-        _Changed(DataChanged::Visualization);
+    {
+        std::unique_ptr<MStlBase> previous;
+        std::lock_guard const lock(_meshMutex);
+        previous = std::move(_mesh);
+        _mesh = std::move(mesh);
+        _UpdateBox();
+        _UpdateCounts();
+    }
+    if (notify)
+        _Notify(&DataChanged::geometry_changed);
 }
 
-void Part::UpdatePrintInfo(PartInfo::PrintInfo const& printInfo)
+LockedResource<MStlBase> Part::GetLockedStlBase()
 {
-    if (Store(_printInfo, printInfo))
-        _Changed(DataChanged::Print);
+    std::unique_lock lock(_meshMutex);
+    return LockedResource<MStlBase>(_mesh.get(), std::move(lock));
 }
 
-void Part::UpdatePartInfo(PartInfo const& info)
+std::unique_ptr<LockedResource<MStlBase>> Part::TryGetLockedStlBase()
 {
-    if (Store(_info, info))
-        _Changed(DataChanged::Info);
+    std::unique_lock lock(_meshMutex, std::try_to_lock);
+    if (!lock.owns_lock() || _mesh == nullptr)
+        return nullptr;
+    return std::make_unique<LockedResource<MStlBase>>(_mesh.get(), std::move(lock));
 }
 
-void Part::SetMeshCounts(std::uint64_t triangles, std::uint64_t vertices)
+void Part::NotifyGeometryChanged()
 {
-    bool const changed = Store(_triangles, triangles) | Store(_vertices, vertices);
-    if (changed)
-        _Changed(DataChanged::Mesh);
+    {
+        std::lock_guard const lock(_meshMutex);
+        _UpdateBox();
+        _UpdateCounts();
+    }
+    _Notify(&DataChanged::geometry_changed);
 }
 
-EventHandlerId Part::AddDataChangedHandler(std::function<void(DataChanged)> handler)
+void Part::_NotifyRemoving()
+{
+    _Notify(&DataChanged::removing);
+}
+
+EventHandlerId Part::AddDataChangedHandler(DataChangedHandler handler)
 {
     return _dataChanged.AddHandler(std::move(handler));
 }
@@ -81,8 +138,132 @@ void Part::RemoveDataChangedHandler(EventHandlerId id)
     _dataChanged.RemoveHandler(id);
 }
 
-void PartDatabase::AddPart(std::shared_ptr<Part> const& part)
+void Part::SetIsVisible(bool visible)
 {
-    part->_id = ++_lastId;
-    AddItem(part);
+    if (Store(_visible, visible))
+        _Notify(&DataChanged::visibility_changed);
+}
+
+void Part::SetIsPrintPreview(bool printPreview)
+{
+    if (Store(_printPreview, printPreview))
+        _Notify(&DataChanged::visibility_changed);
+}
+
+void Part::SetIsSelected(bool selected)
+{
+    if (Store(_selected, selected))
+        _Notify(&DataChanged::selection_changed);
+}
+
+void Part::SetColor(TrevSDK::Common::Color const& color)
+{
+    if (Store(_color, color))
+        _Notify(&DataChanged::color_changed);
+}
+
+void Part::SetName(std::string const& name)
+{
+    if (Store(_name, name))
+        _Notify(&DataChanged::name_changed);
+}
+
+void Part::SetVisualizationMode(VisualizationMode const& mode)
+{
+    if (Store(_visualization, mode))
+        _Notify(&DataChanged::visualization_mode_changed);
+}
+
+void Part::SetVisualizationModeEnabled(VisualizationMode::EVisualizationMode mode, bool enabled)
+{
+    VisualizationMode changed = _visualization;
+    changed.SetModeEnabled(mode, enabled);
+    SetVisualizationMode(changed);
+}
+
+void Part::SetTransformToWorld(MMTransformMatrix const& transform)
+{
+    if (_transform == transform)
+        return;
+    _transform.Copy(transform);
+    _UpdateBox();
+    _Notify(&DataChanged::transform_changed);
+}
+
+void Part::UpdatePartQuality(PartInfo::Quality const& quality)
+{
+    if (_info.quality && *_info.quality == quality)
+        return;
+    _info.quality = quality;
+    _Notify(&DataChanged::info_changed);
+}
+
+void Part::UpdatePrintInfo(PartInfo::PrintInfo const& printInfo)
+{
+    if (Store(_info.printInfo, printInfo))
+        _Notify(&DataChanged::info_changed);
+}
+
+void Part::UpdatePartInfo(PartInfo const& info)
+{
+    PartInfo updated(_info);
+    updated = info;
+    updated.printInfo = _info.printInfo;
+    if (Store(_info, updated))
+        _Notify(&DataChanged::info_changed);
+}
+
+void Part::SetMeshCounts(std::uint64_t triangles, std::uint64_t vertices)
+{
+    bool const changed = _triangles.exchange(triangles) != triangles;
+    if ((_vertices.exchange(vertices) != vertices) || changed)
+        _Notify(&DataChanged::geometry_changed);
+}
+
+void Part::SetThumbnail(ThumbnailImage const& image)
+{
+    if (image.width == _thumbnailWidth && image.height == _thumbnailHeight && image.pixels == _thumbnailPixels.get())
+        return;
+    _thumbnailWidth = image.width;
+    _thumbnailHeight = image.height;
+    if (image.pixels != nullptr)
+    {
+        auto const bytes = static_cast<std::size_t>(image.width * image.height) * 4;
+        _thumbnailPixels = std::make_unique<unsigned char[]>(bytes);
+        std::memcpy(_thumbnailPixels.get(), image.pixels, bytes);
+    }
+    else
+        _thumbnailPixels.reset();
+    _Notify(&DataChanged::thumbnail_changed);
+}
+
+void Part::InvalidateThumbnail()
+{
+    _Notify(&DataChanged::thumbnail_invalidated);
+}
+
+std::unique_ptr<Part> Part::CreateCopy(std::uint64_t id) const
+{
+    std::unique_ptr<MStlBase> mesh;
+    {
+        std::lock_guard const lock(_meshMutex);
+        if (_mesh == nullptr)
+            throw std::logic_error("a part without a mesh cannot be copied");
+        mesh.reset(_mesh->Clone());
+    }
+    auto copy = std::make_unique<Part>();
+    copy->_id = id;
+    copy->AttachStl(mesh, true);
+    copy->SetName(_name);
+    copy->_info = _info;
+    if (!(copy->_transform == _transform))
+    {
+        copy->_transform.Copy(_transform);
+        {
+            std::lock_guard const lock(copy->_meshMutex);
+            copy->_UpdateBox();
+        }
+        copy->_Notify(&DataChanged::transform_changed);
+    }
+    return copy;
 }

@@ -1,6 +1,8 @@
 #include "app/core/ApplicationContext.h"
 #include "app/core/ICommandManager.h"
 
+#include "CoreTestDoubles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +28,8 @@ class CommandKeyValueTest : public ::testing::TestWithParam<KeyValueRow>
 TEST_P(CommandKeyValueTest, Dispatches)
 {
     ApplicationContext context;
-    auto commands = CreateCommandManager(context);
+    CoreTest::TestLogger logger;
+    auto commands = CreateCommandManager(context, logger);
     std::string ran;
     Parameters got;
     for (char const* name : {"Show", "Show.All"})
@@ -46,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, CommandKeyValueTest,
     ::testing::Values(KeyValueRow{"name_only", "Show", "Show", {}},
                       KeyValueRow{"pairs", "Show.All?Type=HideAll&x=1", "Show.All", {{"Type", "HideAll"}, {"x", "1"}}},
-                      KeyValueRow{"pair_without_equals", "Show?flag&k=v=w", "Show", {{"flag", ""}, {"k", "v=w"}}},
+                      KeyValueRow{"pair_without_equals", "Show?flag&k=v=w&a=1&a=2", "Show", {{"flag", ""}, {"a", "1"}}},
+                      KeyValueRow{"runs_of_separators", "Show??a==1&&b=2?c=3", "Show", {{"a", "1"}, {"b", "2"}}},
+                      KeyValueRow{"bytes_kept", "Show? k =%20+x", "Show", {{" k ", "%20+x"}}},
+                      KeyValueRow{"leading_space_is_a_name", " Show", "", {}},
+                      KeyValueRow{"leading_question", "?Show", "", {}},
                       KeyValueRow{"empty_query", "Show?", "Show", {{"", ""}}},
                       KeyValueRow{"unknown_name", "Hide?Type=x", "", {}},
                       KeyValueRow{"empty_text", "", "", {}},
@@ -56,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandManagerTest, JsonCommandsGetTheirParameters)
 {
     ApplicationContext context;
-    auto commands = CreateCommandManager(context);
+    CoreTest::TestLogger logger;
+    auto commands = CreateCommandManager(context, logger);
     std::vector<std::string> runs;
     commands->RegisterJsonCommand("Pick",
                                   [&runs](ApplicationContext&, JsonTree const& parameters)
@@ -71,18 +79,49 @@ TEST(CommandManagerTest, JsonCommandsGetTheirParameters)
     commands->InvokeCommand(R"({"name":"Pick","parameters":{"index":)"); // malformed: nothing
     commands->InvokeCommand(R"({"name":"Other","parameters":{}})");
     commands->InvokeCommand("Pick"); // the key=value form has no handler of that name
-    EXPECT_EQ(runs, (std::vector<std::string>{"4 shift", "1", "0 none"}));
+    commands->InvokeCommand(R"({"name":"Pick","index":3})"); // no "parameters": the whole object
+    commands->InvokeCommand(R"({"name":5,"parameters":{"index":1}})");
+    EXPECT_EQ(runs, (std::vector<std::string>{"4 shift", "1", "0", "3"}));
 }
 
 TEST(CommandManagerTest, ALaterRegistrationReplacesTheEarlier)
 {
     ApplicationContext context;
-    auto commands = CreateCommandManager(context);
+    CoreTest::TestLogger logger;
+    auto commands = CreateCommandManager(context, logger);
     std::string ran;
     commands->RegisterCommand("C", [&ran](ApplicationContext&, Parameters const&) { ran = "first"; });
     commands->RegisterCommand("C", [&ran](ApplicationContext&, Parameters const&) { ran = "second"; });
     commands->InvokeCommand("C");
     EXPECT_EQ(ran, "second");
+}
+
+TEST(CommandManagerTest, HandlerExceptionIsLoggedWithoutParameters)
+{
+    ApplicationContext context;
+    CoreTest::TestLogger logger;
+    auto commands = CreateCommandManager(context, logger);
+    commands->RegisterCommand(
+        "LogIn", [](ApplicationContext&, Parameters const&) { throw std::runtime_error("refused"); });
+    commands->RegisterJsonCommand("LogIn", [](ApplicationContext&, JsonTree const&) { throw 7; });
+    commands->InvokeCommand("LogIn?user=ann&password=secret");
+    commands->InvokeCommand(R"({"name":"LogIn","parameters":{"password":"secret"}})");
+    EXPECT_EQ(logger.Lines(), (std::vector<std::string>{"warning: Command LogIn failed: refused",
+                                                        "warning: Command LogIn failed"}));
+}
+
+TEST(JsonTreeTest, StringArrays)
+{
+    JsonTree const root = JsonTree::Parse(R"({"files":["a.stl",3,"\u00e9.stl"],"one":"x"})");
+    auto const files = root.GetMember("files").GetStringArray();
+    ASSERT_TRUE(files.has_value());
+    ASSERT_EQ(files->size(), 3u);
+    EXPECT_STREQ((*files)[0], "a.stl");
+    EXPECT_EQ((*files)[1], nullptr);
+    EXPECT_STREQ((*files)[2], "\xc3\xa9.stl");
+    EXPECT_FALSE(root.GetMember("one").GetStringArray().has_value());
+    EXPECT_FALSE(root.GetMember("none").GetStringArray().has_value());
+    EXPECT_EQ(Core::ToUtf8Bytes("\xc3\xa9"), (std::vector<unsigned char>{0xc3, 0xa9}));
 }
 
 TEST(JsonTreeTest, IntegerValues)

@@ -1,6 +1,7 @@
 #include "Recording.h"
 
 #include "app/framework/OperationsViewModel.h"
+#include "app/framework/UIUpdateQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ class TestOperation final : public IOperation
 public:
     explicit TestOperation(OperationID id) : _id(id) {}
 
+    void Execute(IUIUpdateQueue&, TrevSDK::Common::Logging::ILogger&) override {}
+    void SetID(OperationID id) override { _id = id; }
     OperationID GetID() const override { return _id; }
     std::string GetName() const override { return "op" + std::to_string(_id); }
     std::string GetProgressMessage() const override { return "working"; }
@@ -65,7 +68,8 @@ protected:
     Journal journal;
     RecordingListModel model{journal};
     RecordingLogger logger{journal};
-    OperationDatabase operations;
+    std::unique_ptr<IUIUpdateManager> uiUpdates = CreateUIUpdateManager([] {});
+    OperationDatabase operations{dynamic_cast<IUIUpdateQueue&>(*uiUpdates), logger};
     std::unique_ptr<OperationsViewModel> viewModel = std::make_unique<OperationsViewModel>(model, operations, logger);
 };
 

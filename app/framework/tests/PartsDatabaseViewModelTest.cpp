@@ -20,7 +20,7 @@ using Calls = std::vector<std::string>;
 class PartsViewModelTest : public ::testing::Test
 {
 protected:
-    PartsViewModelTest() : commands(CreateCommandManager(context)) {}
+    PartsViewModelTest() : commands(CreateCommandManager(context, logger)) {}
 
     void AddParts(int count)
     {

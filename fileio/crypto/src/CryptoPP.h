@@ -15,6 +15,11 @@
 #pragma GCC visibility push(hidden)
 #endif
 #include <crypto++/aes.h>
+#include <crypto++/base64.h>
+#include <crypto++/dsa.h>
+#include <crypto++/filters.h>
+#include <crypto++/queue.h>
+#include <crypto++/sha.h>
 #include <crypto++/gcm.h>
 #include <crypto++/osrng.h>
 #if TREV_CRYPTOPP_HIDDEN

@@ -149,6 +149,22 @@ bool AES_256_GCM(std::vector<unsigned char>& out, unsigned char const* data, std
     return false;
 }
 
+bool AES_256_GCM(std::string& out, std::string const& in, AESEncryptionParameters::IV const& iv,
+                 AESEncryptionParameters const& parameters)
+{
+    auto const key = Detail::SelectKey(parameters);
+    if (in.size() < AES_256_GCM_TagSize)
+        return false;
+    auto const old_size = out.size();
+    auto const size = in.size() - AES_256_GCM_TagSize;
+    out.resize(old_size + size);
+    if (Detail::Open(key, iv.data(), iv.size(), _Bytes(in), size,
+                     reinterpret_cast<unsigned char*>(out.data() + old_size)))
+        return true;
+    out.resize(old_size);
+    return false;
+}
+
 } // namespace Decryption
 
 } // namespace TrevSDK::FileIO::Crypto

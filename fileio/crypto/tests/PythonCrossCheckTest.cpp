@@ -31,6 +31,8 @@ elif mode == 'open-frame':
     (length,) = struct.unpack('<Q', frame[:8])
     out = zlib.decompress(frame[8:])
     assert len(out) == length, 'frame length mismatch'
+elif mode == 'seal-fixed-iv':
+    out = aes.encrypt(bytes(range(16)), data, None)
 else:
     iv = os.urandom(16)
     out = iv + aes.encrypt(iv, data, None)
@@ -96,6 +98,32 @@ TEST_F(PythonCrossCheck, WeOpenPythonMessages)
     std::string opened;
     ASSERT_TRUE(Decryption::AES_256_GCM(opened, sealed, parameters));
     EXPECT_EQ(opened, plain);
+}
+
+// The older stored form: python3 seals under a known IV and stores no IV.
+TEST_F(PythonCrossCheck, WeOpenPythonMessagesWithoutIVInFront)
+{
+    auto const parameters = MakeParameters(47);
+    AESEncryptionParameters::IV iv;
+    for (std::size_t i = 0; i < iv.size(); ++i)
+        iv[i] = static_cast<unsigned char>(i);
+    for (std::size_t size : {0u, 1u, 300u})
+    {
+        auto const plain = MakeBytes(size, 48);
+        auto const sealed = Run("seal-fixed-iv", parameters, plain);
+        ASSERT_EQ(sealed.size(), size + AES_256_GCM_TagSize);
+        std::string opened = "kept:";
+        ASSERT_TRUE(Decryption::AES_256_GCM(opened, sealed, iv, parameters)) << size;
+        EXPECT_EQ(opened, "kept:" + plain);
+
+        auto wrong_iv = iv;
+        wrong_iv[15] ^= 1;
+        std::string refused = "kept";
+        EXPECT_FALSE(Decryption::AES_256_GCM(refused, sealed, wrong_iv, parameters));
+        EXPECT_FALSE(Decryption::AES_256_GCM(refused, sealed.substr(1), iv, parameters));
+        EXPECT_FALSE(Decryption::AES_256_GCM(refused, sealed.substr(0, AES_256_GCM_TagSize - 1), iv, parameters));
+        EXPECT_EQ(refused, "kept");
+    }
 }
 
 } // namespace

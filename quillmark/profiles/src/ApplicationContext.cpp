@@ -1,8 +1,8 @@
 #include "quillmark/profiles/ApplicationContext.h"
 
+#include "app/core/OEM.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/IPropertySet.h"
-#include "app/oem/OEM.h"
 
 ApplicationContext::ApplicationContext(std::string folder, IPropertySet& propertySet,
                                        std::function<void()> wakeUp)

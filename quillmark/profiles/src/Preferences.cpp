@@ -1,12 +1,11 @@
 #include "quillmark/profiles/Preferences.h"
 
+#include "app/framework/Encryption.h"
 #include "app/frameworkqt/PlatformServices.h"
 #include "common/logging/Logging.h"
-#include "fileio/crypto/AES256GCM.h"
 #include "fileio/sax/MSAXError.h"
 #include "server/xml/XMLDocument.h"
 
-#include <QByteArray>
 #include <QFile>
 
 #include <locale>
@@ -37,29 +36,7 @@ std::vector<unsigned char> ReadXmlFromResource(std::string const& path)
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
-namespace Encryption
-{
-
-bool DecryptFromBase64(std::string& result, std::string const& stored, Key const& key)
-{
-    result.clear();
-    auto const decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(stored),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return false;
-    TrevSDK::FileIO::Crypto::AESEncryptionParameters parameters;
-    parameters.SetKeyType(TrevSDK::FileIO::Crypto::UserKey);
-    parameters.SetKey(key);
-    std::string plain;
-    if (!TrevSDK::FileIO::Crypto::Decryption::AES_256_GCM(plain, (*decoded).toStdString(), parameters))
-        return false;
-    result = std::move(plain);
-    return true;
-}
-
-} // namespace Encryption
-
-ProxySetting ParseProxySettingsFromPreferences(std::string const& path, Encryption::Key const& key)
+ProxySetting ParseProxySettingsFromPreferences(std::string const& path)
 {
     ProxySetting settings;
     std::unique_ptr<IXMLDocument> document;
@@ -88,7 +65,7 @@ ProxySetting ParseProxySettingsFromPreferences(std::string const& path, Encrypti
         else if (child->name == "proxy_port")
             port = text;
         else if (child->name == "proxy_username")
-            settings.userName = text;
+            settings.username = text;
         else if (child->name == "proxy_password")
             password = text;
     }
@@ -98,19 +75,18 @@ ProxySetting ParseProxySettingsFromPreferences(std::string const& path, Encrypti
     long long number = 0;
     if (!(stream >> number))
         number = 0;
-    settings.port = number >= 0 && number <= 65535 ? static_cast<std::int32_t>(number) : 0;
+    settings.port = number >= 0 && number <= 65535 ? static_cast<std::uint16_t>(number) : 0;
     if (settings.enabled && (number < 1 || number > 65535))
     {
         Log().Warning("The proxy port in the preferences is not between 1 and 65535; no proxy is used.");
         settings.enabled = false;
     }
-    if (!password.empty() && !Encryption::DecryptFromBase64(settings.password, password, key))
+    if (!password.empty() && !Encryption::DecryptFromBase64(settings.password, password))
         Log().Warning("The proxy password in the preferences could not be decrypted; an empty one is used.");
     return settings;
 }
 
-ProxySetting ParseProxySettingsFromPreferences(Encryption::Key const& key)
+ProxySetting ParseProxySettingsFromPreferences()
 {
-    return ParseProxySettingsFromPreferences(PlatformServices::GetUserDataFolder(true) + "/preferences.xml",
-                                             key);
+    return ParseProxySettingsFromPreferences(PlatformServices::GetUserDataFolder(true) + "/preferences.xml");
 }

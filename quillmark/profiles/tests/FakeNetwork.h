@@ -3,7 +3,7 @@
 // real one, and a UI queue drained by the test.
 
 #include "app/framework/UIUpdateQueue.h"
-#include "quillmark/profiles/NetworkService.h"
+#include "app/frameworkqt/INetworkService.h"
 
 #include <condition_variable>
 #include <deque>
@@ -32,7 +32,25 @@ public:
         m_bodies[url] = body;
     }
 
-    void DownloadData(std::string const& url, Completion completion) override
+    void DownloadFile(std::string const&, std::string const&, FileCallback callback) override
+    {
+        callback("", false);
+    }
+    void DownloadFile(Request const&, std::string const&, FileCallback callback) override
+    {
+        callback("", false);
+    }
+    void DownloadData(Request const& request, DataCallback callback) override
+    {
+        DownloadData(request.url, callback);
+    }
+    void UploadFile(Request const&, std::string const&, UploadCallback callback) override
+    {
+        std::vector<unsigned char> none;
+        callback(none, 1.0f, false, true);
+    }
+
+    void DownloadData(std::string const& url, DataCallback completion) override
     {
         {
             std::lock_guard lock(m_mutex);
@@ -73,7 +91,7 @@ private:
             if (ok)
                 bytes.assign(found->second.begin(), found->second.end());
             lock.unlock();
-            completion(std::move(bytes), ok);
+            completion(bytes, ok);
             lock.lock();
             --m_running;
             m_idle.notify_all();
@@ -83,7 +101,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<std::pair<std::string, Completion>> m_jobs;
+    std::deque<std::pair<std::string, DataCallback>> m_jobs;
     std::map<std::string, std::string> m_bodies;
     int m_running = 0;
     int m_started = 0;

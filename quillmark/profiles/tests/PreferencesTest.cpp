@@ -1,16 +1,25 @@
 #include "ProfileTestSupport.h"
 
+#include "app/framework/Encryption.h"
 #include "quillmark/profiles/Preferences.h"
 
 namespace
 {
 
-Encryption::Key const kKey = [] {
-    Encryption::Key key{};
+std::string const kKey = [] {
+    std::string key(32, '\0');
     for (std::size_t i = 0; i < key.size(); ++i)
-        key[i] = static_cast<unsigned char>(i * 7 + 1);
+        key[i] = static_cast<char>(i * 7 + 1);
     return key;
 }();
+
+// The key the main program stores passwords under, configured for each test.
+class KeyedPreferences : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(Encryption::Configure({kKey, std::string(16, 'i')})); }
+    void TearDown() override { Encryption::ResetSettings(); }
+};
 
 // Writes a preferences file with python3, the password encrypted by
 // python3-cryptography's AES-GCM (16-byte IV in front, tag after).
@@ -20,9 +29,9 @@ std::string WritePreferences(std::string const& network, std::string const& enco
     std::string const path = TrevTest::ScratchPath("preferences.xml");
     std::string keyHex;
     char buffer[3];
-    for (unsigned char c : kKey)
+    for (char c : kKey)
     {
-        std::snprintf(buffer, sizeof buffer, "%02x", c);
+        std::snprintf(buffer, sizeof buffer, "%02x", static_cast<unsigned char>(c));
         keyHex += buffer;
     }
     auto const result = ProfileTest::Python(R"(
@@ -43,7 +52,7 @@ open(path, 'wb').write(text.encode(enc) if enc == 'utf-8' else b'\xff\xfe' + tex
     return path;
 }
 
-TEST(PreferencesTest, ProxySettingsInBothEncodings)
+TEST_F(KeyedPreferences, ProxySettingsInBothEncodings)
 {
     for (std::string encoding : {"utf-8", "utf-16"})
     {
@@ -55,17 +64,17 @@ TEST(PreferencesTest, ProxySettingsInBothEncodings)
             encoding,
             "s\xC3\xA9"
             "cret");
-        ProxySetting const proxy = ParseProxySettingsFromPreferences(path, kKey);
+        ProxySetting const proxy = ParseProxySettingsFromPreferences(path);
         EXPECT_TRUE(proxy.enabled) << encoding;
         EXPECT_EQ(proxy.host, "later.example"); // a repeated key takes its last value
         EXPECT_EQ(proxy.port, 3128);
-        EXPECT_EQ(proxy.userName, "me");
+        EXPECT_EQ(proxy.username, "me");
         EXPECT_EQ(proxy.password, "s\xC3\xA9"
                                   "cret");
     }
 }
 
-TEST(PreferencesTest, EdgeCases)
+TEST_F(KeyedPreferences, EdgeCases)
 {
     struct Row
     {
@@ -79,23 +88,24 @@ TEST(PreferencesTest, EdgeCases)
                     Row{"<proxy_enabled>true</proxy_enabled><proxy_port>0</proxy_port>", false, 0},
                     Row{"<proxy_enabled>true</proxy_enabled><proxy_port>8080x</proxy_port>", true, 8080}})
     {
-        ProxySetting const proxy = ParseProxySettingsFromPreferences(WritePreferences(row.network), kKey);
+        ProxySetting const proxy = ParseProxySettingsFromPreferences(WritePreferences(row.network));
         EXPECT_EQ(proxy.enabled, row.enabled) << row.network;
         EXPECT_EQ(proxy.port, row.port) << row.network;
     }
 }
 
-TEST(PreferencesTest, PasswordThatDoesNotDecryptIsEmpty)
+TEST_F(KeyedPreferences, PasswordThatDoesNotDecryptIsEmpty)
 {
     std::string const path = WritePreferences("<proxy_password>PASSWORD</proxy_password>", "utf-8", "secret");
-    Encryption::Key other = kKey;
+    std::string other = kKey;
     other[0] ^= 1;
-    EXPECT_EQ(ParseProxySettingsFromPreferences(path, other).password, "");
+    ASSERT_TRUE(Encryption::Configure({other, std::string(16, 'i')}));
+    EXPECT_EQ(ParseProxySettingsFromPreferences(path).password, "");
     std::string const garbage = WritePreferences("<proxy_password>not base64!</proxy_password>");
-    EXPECT_EQ(ParseProxySettingsFromPreferences(garbage, kKey).password, "");
+    EXPECT_EQ(ParseProxySettingsFromPreferences(garbage).password, "");
 }
 
-TEST(PreferencesTest, MissingSectionsOrDamagedFilesGiveNoProxy)
+TEST_F(KeyedPreferences, MissingSectionsOrDamagedFilesGiveNoProxy)
 {
     std::string const path = TrevTest::ScratchPath("broken.xml");
     for (std::string text :
@@ -105,11 +115,11 @@ TEST(PreferencesTest, MissingSectionsOrDamagedFilesGiveNoProxy)
           std::string("<preferences><general><network><proxy_enabled>True</proxy_en"), std::string("")})
     {
         TrevTest::WriteBytes(path, text);
-        ProxySetting const proxy = ParseProxySettingsFromPreferences(path, kKey);
+        ProxySetting const proxy = ParseProxySettingsFromPreferences(path);
         EXPECT_FALSE(proxy.enabled) << text;
         EXPECT_EQ(proxy.host, "");
     }
-    EXPECT_FALSE(ParseProxySettingsFromPreferences(path + ".missing", kKey).enabled);
+    EXPECT_FALSE(ParseProxySettingsFromPreferences(path + ".missing").enabled);
 }
 
 TEST(PreferencesTest, ResourcesAndFilesReadWhole)

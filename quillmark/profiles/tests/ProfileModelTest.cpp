@@ -203,23 +203,4 @@ TEST(ProfileModelTest, CloneAndResetKeepRawXml)
     EXPECT_EQ(copy.m_raw.size(), 1u);
 }
 
-TEST(VersionInfoTest, TextForms)
-{
-    struct Row
-    {
-        char const* text;
-        std::uint32_t major, minor;
-    };
-    for (Row row :
-         {Row{"1.2", 1, 2}, Row{"", 0, 0}, Row{"4294967295.7", 4294967295u, 7}, Row{"4294967296.1", 0, 0},
-          Row{"1", 0, 0}, Row{"1.2.3", 0, 0}, Row{"a.b", 0, 0}, Row{" 1.2", 0, 0}})
-    {
-        VersionInfo const version(row.text);
-        EXPECT_EQ(version, VersionInfo(row.major, row.minor)) << row.text;
-    }
-    EXPECT_EQ(VersionInfo(3, 14).ToString(), "3.14");
-    EXPECT_TRUE(VersionInfo(2, 0).IsNewerThan(VersionInfo(1, 9)));
-    EXPECT_FALSE(VersionInfo(1, 9).IsNewerThan(VersionInfo(1, 9)));
-}
-
 } // namespace

@@ -38,10 +38,10 @@ struct SigningKeys
         publicKey = TrevTest::ReadBytes(folder + "/public.pem");
     }
 
-    /// Base64 of openssl's DER signature over SHA-1 of the file.
+    /// Base64 of openssl's DER signature over SHA-256 of the file.
     std::string Sign(std::string const& file) const
     {
-        std::string signature = TrevTest::CommandOutput("openssl dgst -sha1 -sign '" + folder +
+        std::string signature = TrevTest::CommandOutput("openssl dgst -sha256 -sign '" + folder +
                                                         "/private.pem' '" + file + "' | base64 -w0");
         return signature;
     }
@@ -84,7 +84,7 @@ protected:
             GTEST_SKIP() << "openssl is needed to make the signing keys";
         database = CreateDefaultDatabase(ShippedMeta(), "/some/fdm.bpprof");
         updater = std::make_unique<DatabaseUpdater>(network, *ui.queue, [](std::string const& model) {
-            return model == "Printer" ? std::string("feed") : std::string();
+            return model == "Printer" ? std::string("http://maker.test/feed.xml") : std::string();
         });
         updater->SetUpdateDatabaseHandler([this] { ++rebuilt; });
         updater->SetUpdatesChangedHandler([this] { ++changed; });
@@ -110,12 +110,12 @@ protected:
 TEST_F(UpdaterFixture, SignedUpdateIsHeldAndMergedOnce)
 {
     std::string const file = UpdateFile();
-    network.Serve("feed", Feed("file-url", Keys().Sign(file)));
-    network.Serve("file-url", TrevTest::ReadBytes(file));
+    network.Serve("http://maker.test/feed.xml", Feed("http://maker.test/update.bpprof", Keys().Sign(file)));
+    network.Serve("http://maker.test/update.bpprof", TrevTest::ReadBytes(file));
     updater->SetUpdateKey(Keys().publicKey);
     updater->CheckForUpdates(*database, "Printer");
     Settle();
-    EXPECT_EQ(updater->GetUpdates(), 1u);
+    EXPECT_EQ(updater->GetUpdates(), 1);
     ASSERT_NE(updater->GetPendingUpdate(), nullptr);
     EXPECT_EQ(updater->GetPendingUpdate()->m_path, "/some/fdm.bpprof");
     EXPECT_EQ(changed, 1);
@@ -123,7 +123,7 @@ TEST_F(UpdaterFixture, SignedUpdateIsHeldAndMergedOnce)
     EXPECT_EQ(database->m_version, VersionInfo(3, 1));
     EXPECT_NE(database->FindGroup("Material")->FindProfile("OEM PLA"), nullptr);
     EXPECT_EQ(rebuilt, 1);
-    EXPECT_EQ(updater->GetUpdates(), 0u);
+    EXPECT_EQ(updater->GetUpdates(), 0);
     updater->UpdateOEMProfileFile(*database); // a second call does nothing
     EXPECT_EQ(rebuilt, 1);
     EXPECT_EQ(database->FindGroup("Material")->m_profiles.size(), 1u);
@@ -142,27 +142,27 @@ TEST_F(UpdaterFixture, RefusedDownloadsLeaveNoPendingUpdate)
         std::string body;
         std::string key;
         std::string signature;
+        int updates; // an item without signature is no update
     };
-    for (Row const& row :
-         {Row{"flipped byte", flipped, Keys().publicKey, Keys().Sign(file)},
-          Row{"no key", good, "", Keys().Sign(file)},
-          Row{"unreadable key", good, "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n",
-              Keys().Sign(file)},
-          Row{"no signature", good, Keys().publicKey, ""},
-          Row{"garbage signature", good, Keys().publicKey, "bm90IGEgc2lnbmF0dXJl"}})
+    std::string const badKey = "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n";
+    for (Row const& row : {Row{"flipped byte", flipped, Keys().publicKey, Keys().Sign(file), 1},
+                           Row{"no key", good, "", Keys().Sign(file), 1},
+                           Row{"unreadable key", good, badKey, Keys().Sign(file), 1},
+                           Row{"no signature", good, Keys().publicKey, "", 0},
+                           Row{"garbage signature", good, Keys().publicKey, "bm90IGEgc2lnbmF0dXJl", 1}})
     {
-        auto local =
-            std::make_unique<DatabaseUpdater>(network, *ui.queue, [](std::string const&) { return "feed"; });
+        auto local = std::make_unique<DatabaseUpdater>(
+            network, *ui.queue, [](std::string const&) { return "http://maker.test/feed.xml"; });
         local->SetUpdatesChangedHandler([this] { ++changed; });
-        network.Serve("feed", Feed("file-url", row.signature));
-        network.Serve("file-url", row.body);
+        network.Serve("http://maker.test/feed.xml", Feed("http://maker.test/update.bpprof", row.signature));
+        network.Serve("http://maker.test/update.bpprof", row.body);
         local->SetUpdateKey(row.key);
         local->CheckForUpdates(*database, "Printer");
         Settle();
-        EXPECT_EQ(local->GetUpdates(), 1u) << row.what;
+        EXPECT_EQ(local->GetUpdates(), row.updates) << row.what;
         EXPECT_EQ(local->GetPendingUpdate(), nullptr) << row.what;
         local->UpdateOEMProfileFile(*database); // no completed download: nothing, updates stay reported
-        EXPECT_EQ(local->GetUpdates(), 1u) << row.what;
+        EXPECT_EQ(local->GetUpdates(), row.updates) << row.what;
     }
     EXPECT_TRUE(database->FindGroup("Material")->m_profiles.empty());
 }
@@ -172,14 +172,14 @@ TEST_F(UpdaterFixture, ModelWithoutFeedStartsNoDownload)
     updater->CheckForUpdates(*database, "Other printer");
     Settle();
     EXPECT_EQ(network.Started(), 0);
-    EXPECT_EQ(updater->GetUpdates(), 0u);
+    EXPECT_EQ(updater->GetUpdates(), 0);
 }
 
 TEST_F(UpdaterFixture, ReplyArrivingAfterAReloadIsDropped)
 {
     std::string const file = UpdateFile();
-    network.Serve("feed", Feed("file-url", Keys().Sign(file)));
-    network.Serve("file-url", TrevTest::ReadBytes(file));
+    network.Serve("http://maker.test/feed.xml", Feed("http://maker.test/update.bpprof", Keys().Sign(file)));
+    network.Serve("http://maker.test/update.bpprof", TrevTest::ReadBytes(file));
     updater->SetUpdateKey(Keys().publicKey);
     updater->CheckForUpdates(*database, "Printer");
     network.WaitIdle(); // the feed's reply waits in the UI queue
@@ -190,19 +190,20 @@ TEST_F(UpdaterFixture, ReplyArrivingAfterAReloadIsDropped)
     EXPECT_EQ(changed, 0);
 }
 
-TEST(UpdateFeedTest, ReadFeedCountsNewerItemsAndKeepsTheNewest)
+TEST(UpdateFeedTest, CountsSignedNewerItemsAndKeepsTheNewest)
 {
-    std::unique_ptr<DatabaseUpdateChecker::VersionUpdateInfo::Item> latest;
+    std::optional<DatabaseUpdateChecker::Item> latest;
     std::string const feed =
         "<rss><channel><item><enclosure url=\"a\" version=\"1.5\" dsaSignature=\"s\"/></item>"
-        "<item><enclosure url=\"b\" version=\"2.0\"/></item><item><title>x</title></item>"
-        "<item><enclosure url=\"c\" version=\"1.2\"/></item></channel></rss>";
-    EXPECT_EQ(DatabaseUpdateChecker::ReadFeed(ProfileTest::Bytes(feed), VersionInfo(1, 2), latest), 2u);
+        "<item><enclosure url=\"b\" version=\"2.0\" dsaSignature=\"s\"/></item>"
+        "<item><enclosure url=\"u\" version=\"3.0\"/></item><item><title>x</title></item>"
+        "<item><enclosure url=\"c\" version=\"1.2\" dsaSignature=\"s\"/></item></channel></rss>";
+    EXPECT_EQ(DatabaseUpdater::CountUpdates(ProfileTest::Bytes(feed), VersionInfo(1, 2), latest), 2);
     ASSERT_TRUE(latest);
-    EXPECT_EQ(latest->url, "b");
-    EXPECT_EQ(DatabaseUpdateChecker::ReadFeed(ProfileTest::Bytes(feed), VersionInfo(2, 0), latest), 0u);
+    EXPECT_EQ(latest->url, "b"); // the unsigned 3.0 does not count
+    EXPECT_EQ(DatabaseUpdater::CountUpdates(ProfileTest::Bytes(feed), VersionInfo(2, 0), latest), 0);
     EXPECT_FALSE(latest);
-    EXPECT_EQ(DatabaseUpdateChecker::ReadFeed(ProfileTest::Bytes("<rss><chan"), VersionInfo(), latest), 0u);
+    EXPECT_EQ(DatabaseUpdater::CountUpdates(ProfileTest::Bytes("<rss><chan"), VersionInfo(), latest), 0);
 }
 
 // The real network service against python3's http.server on 127.0.0.1.
@@ -307,7 +308,7 @@ TEST_F(HttpUpdateTest, GoodSignatureMergesAndBadInputsAreRefused)
         updater.SetUpdateKey(row.key);
         RunCheck(updater, *database,
                  [&] { return changed > 0 || (!row.merged && updater.GetUpdates() > 0); });
-        EXPECT_EQ(updater.GetUpdates(), 1u) << row.what;
+        EXPECT_EQ(updater.GetUpdates(), 1) << row.what;
         updater.UpdateOEMProfileFile(*database);
         EXPECT_EQ(database->FindGroup("Material")->FindProfile("OEM PLA") != nullptr, row.merged) << row.what;
     }

@@ -260,9 +260,9 @@ DebugEventManager::DebugEventManagerImpl::DebugEventManagerImpl(ILogger* logger_
 
 DebugEventManager::DebugEventManager(DebugConfiguration const& configuration, Output output)
 {
-    if (configuration.debugLevel == 0)
+    if (configuration.level == 0)
         return;
-    LogType const maxLogType = MaxLogTypeOfLevel(configuration.debugLevel);
+    LogType const maxLogType = MaxLogTypeOfLevel(configuration.level);
     if (output == Output::Detect)
         output = glewIsSupported("GL_KHR_debug") == GL_TRUE          ? Output::KhrDebug
                  : glewIsSupported("GL_ARB_debug_output") == GL_TRUE ? Output::ArbDebugOutput
@@ -298,7 +298,7 @@ DebugEventManager::~DebugEventManager()
 
 DebugInfoId DebugEventManager::CreateDebugInfo(DebugInfo const& info)
 {
-    return _infos.Insert(DebugInfoData{info.name, info.messageId});
+    return _infos.Insert(DebugInfoData{info.label, info.identifier});
 }
 
 DebugInfo DebugEventManager::GetDebugInfo(DebugInfoId id) const
@@ -306,8 +306,8 @@ DebugInfo DebugEventManager::GetDebugInfo(DebugInfoId id) const
     DebugInfo info;
     if (auto const* data = _infos.Find(id))
     {
-        info.name = data->name;
-        info.messageId = data->messageId;
+        info.label = data->name;
+        info.identifier = data->messageId;
     }
     return info;
 }

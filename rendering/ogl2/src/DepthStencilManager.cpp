@@ -31,20 +31,20 @@ RenderTargetResourceDescription DepthStencilManager::GetResourceDescription(Imag
     {
         description.size = Size{data->width, data->height};
         description.format = data->format;
-        description.sampleCount = data->sampleCount;
+        description.multiSampling = data->sampleCount;
     }
     return description;
 }
 
 ImageResourceId DepthStencilManager::CreateDepthStencilResource(RenderTargetResourceDescription const& description)
 {
-    if (!_metrics.AreDimensionsAllowed(description.size, description.sampleCount))
+    if (!_metrics.AreDimensionsAllowed(description.size, description.multiSampling))
         return ImageResourceId::Invalid();
     RenderBufferData data;
     data.width = description.size.width;
     data.height = description.size.height;
     data.format = description.format;
-    data.sampleCount = description.sampleCount;
+    data.sampleCount = description.multiSampling;
     if (!AllocateRenderBuffer(data, GetDepthInternalFormat(description.format)))
         return ImageResourceId::Invalid();
     ImageResourceId const id = _buffers.Insert(data);

@@ -157,10 +157,9 @@ void Device::Unlock(ImageResourceId id)
         _images->Unlock(id);
 }
 
-void Device::ExtractImageData(ImageResourceId id, ImageDescription target)
+bool Device::ExtractImageData(ImageResourceId id, ImageDescription target)
 {
-    if (_images)
-        _images->ExtractImageData(id, target);
+    return _images && _images->ExtractImageData(id, target);
 }
 
 SamplerStateId Device::CreateSamplerState(SamplerStateDescription const& description)
@@ -304,7 +303,7 @@ void Device::SaveExternalState()
         for (std::size_t i = 0; i < 4; ++i)
         {
             DebugInfo info;
-            info.name = kStateEventNames[i];
+            info.label = kStateEventNames[i];
             info.color = Common::Color(0, 1, 0, 1);
             _savedStates->events[i] = _debugEvents->CreateDebugInfo(info);
         }

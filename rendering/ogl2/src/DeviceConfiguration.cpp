@@ -58,40 +58,41 @@ bool SameTargets(RenderTargetConfiguration const& a, RenderTargetConfiguration c
 
 void SetDynamicState(Ogl2DeviceConfiguration& c, GpuConfiguration const& gpu)
 {
-    c.primitiveMode = gpu.primitiveType == 1 ? GL_POINTS : gpu.primitiveType == 2 ? GL_LINES : GL_TRIANGLES;
-    c.cullEnabled = gpu.cullMode != 0;
-    c.cullFace = gpu.cullMode >= 2 ? GL_BACK : GL_FRONT;
-    c.polygonMode = gpu.fillMode == 0 ? GL_LINE : GL_FILL;
-    c.depthBiasUnits = gpu.depthBias;
-    c.depthBiasFactor = gpu.slopeScaledDepthBias;
-    if (gpu.depthStencilEnabled)
+    DynamicState const& s = gpu.dynamicState;
+    c.primitiveMode = s.primitiveType == 1 ? GL_POINTS : s.primitiveType == 2 ? GL_LINES : GL_TRIANGLES;
+    c.cullEnabled = s.culling != 0;
+    c.cullFace = s.culling >= 2 ? GL_BACK : GL_FRONT;
+    c.polygonMode = s.fillMode == 0 ? GL_LINE : GL_FILL;
+    c.depthBiasUnits = s.polygonOffsetUnits;
+    c.depthBiasFactor = s.polygonOffsetFactor;
+    if (gpu.depthTargetBound)
     {
-        c.depthTestEnabled = gpu.depthComparison != 0;
-        c.depthWriteEnabled = gpu.depthWrite;
-        c.stencilEnabled = gpu.frontStencilComparison != 0 || gpu.backStencilComparison != 0;
+        c.depthTestEnabled = s.depthFunction != 0;
+        c.depthWriteEnabled = s.depthWriting;
+        c.stencilEnabled = s.frontStencilFunction != 0 || s.backStencilFunction != 0;
     }
     else
         c.depthTestEnabled = c.depthWriteEnabled = c.stencilEnabled = false;
-    c.depthFunction = Comparison(gpu.depthComparison);
-    c.frontStencilFunction = Comparison(gpu.frontStencilComparison);
-    c.backStencilFunction = Comparison(gpu.backStencilComparison);
-    c.stencilTwoSided = gpu.frontStencilComparison != gpu.backStencilComparison;
-    c.frontStencilFail = Operation(gpu.frontStencilFailOperation);
-    c.frontStencilDepthFail = Operation(gpu.frontStencilDepthFailOperation);
-    c.frontStencilPass = Operation(gpu.frontStencilPassOperation);
-    c.backStencilFail = Operation(gpu.backStencilFailOperation);
-    c.backStencilDepthFail = Operation(gpu.backStencilDepthFailOperation);
-    c.backStencilPass = Operation(gpu.backStencilPassOperation);
-    c.stencilMask = gpu.stencilReadMask;
-    Blend const colour = BlendOf(gpu.colorBlendMode), alpha = BlendOf(gpu.alphaBlendMode);
+    c.depthFunction = Comparison(s.depthFunction);
+    c.frontStencilFunction = Comparison(s.frontStencilFunction);
+    c.backStencilFunction = Comparison(s.backStencilFunction);
+    c.stencilTwoSided = s.frontStencilFunction != s.backStencilFunction;
+    c.frontStencilFail = Operation(s.frontStencilFailOperation);
+    c.frontStencilDepthFail = Operation(s.frontStencilDepthFailOperation);
+    c.frontStencilPass = Operation(s.frontStencilPassOperation);
+    c.backStencilFail = Operation(s.backStencilFailOperation);
+    c.backStencilDepthFail = Operation(s.backStencilDepthFailOperation);
+    c.backStencilPass = Operation(s.backStencilPassOperation);
+    c.stencilMask = s.stencilReadMask;
+    Blend const colour = BlendOf(s.colorBlending), alpha = BlendOf(s.alphaBlending);
     c.colorBlendEquation = colour.equation;
     c.colorSourceFactor = colour.source;
     c.colorDestinationFactor = colour.destination;
     c.alphaBlendEquation = alpha.equation;
     c.alphaSourceFactor = alpha.source;
     c.alphaDestinationFactor = alpha.destination;
-    c.blendEnabled = gpu.colorBlendMode != 1 || gpu.alphaBlendMode != 1;
-    c.blendSeparate = gpu.colorBlendMode != gpu.alphaBlendMode;
+    c.blendEnabled = s.colorBlending != 1 || s.alphaBlending != 1;
+    c.blendSeparate = s.colorBlending != s.alphaBlending;
 }
 
 GpuConfigurationId Device::CreateConfiguration(GpuConfiguration const& gpu)

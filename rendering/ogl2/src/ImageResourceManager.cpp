@@ -98,12 +98,13 @@ void ImageResourceManager::Unlock(ImageResourceId id)
         _textures.Unlock(id);
 }
 
-void ImageResourceManager::ExtractImageData(ImageResourceId id, ImageDescription const& target)
+bool ImageResourceManager::ExtractImageData(ImageResourceId id, ImageDescription const& target)
 {
     if (TextureManager::HasCreated(id))
-        _textures.ExtractImageData(id, target);
-    else if (RenderBufferManager::HasCreated(id))
-        _renderBuffers.ExtractImageData(id, target);
+        return _textures.ExtractImageData(id, target);
+    if (RenderBufferManager::HasCreated(id))
+        return _renderBuffers.ExtractImageData(id, target);
+    return false;
 }
 
 void ImageResourceManager::SetLabel(ImageResourceId id, char const* text)

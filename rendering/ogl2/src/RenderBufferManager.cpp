@@ -95,13 +95,13 @@ RenderBufferManager::~RenderBufferManager()
 ImageResourceId RenderBufferManager::CreateRenderTargetResource(RenderTargetResourceDescription const& description)
 {
     if (!_formats.SupportsInternalFormat(description.format) ||
-        !_metrics.AreDimensionsAllowed(description.size, description.sampleCount))
+        !_metrics.AreDimensionsAllowed(description.size, description.multiSampling))
         return ImageResourceId::Invalid();
     RenderBufferData data;
     data.width = description.size.width;
     data.height = description.size.height;
     data.format = description.format;
-    data.sampleCount = description.sampleCount;
+    data.sampleCount = description.multiSampling;
     if (!AllocateRenderBuffer(data, _formats.GetInternalFormat(description.format)))
         return ImageResourceId::Invalid();
     ImageResourceId const id = _buffers.Insert(data);
@@ -127,7 +127,7 @@ RenderTargetResourceDescription RenderBufferManager::GetResourceDescription(Imag
     {
         description.size = Size{data->width, data->height};
         description.format = data->format;
-        description.sampleCount = data->sampleCount;
+        description.multiSampling = data->sampleCount;
     }
     return description;
 }
@@ -138,11 +138,11 @@ RenderBufferData RenderBufferManager::GetData(ImageResourceId id) const
     return data != nullptr ? *data : RenderBufferData();
 }
 
-void RenderBufferManager::ExtractImageData(ImageResourceId id, ImageDescription const& target)
+bool RenderBufferManager::ExtractImageData(ImageResourceId id, ImageDescription const& target)
 {
     RenderBufferData const* data = _buffers.Find(id);
     if (data == nullptr || !FitsReadBack(Size{data->width, data->height}, target))
-        return;
+        return false;
     Size const size{data->width, data->height};
 
     // GL cannot read a multisampled buffer: it is resolved into a single-sample one first.
@@ -187,6 +187,7 @@ void RenderBufferManager::ExtractImageData(ImageResourceId id, ImageDescription 
     }
     if (resolved != 0)
         glDeleteRenderbuffers(1, &resolved);
+    return true;
 }
 
 void RenderBufferManager::SetLabel(ImageResourceId id, char const* label)

@@ -81,8 +81,8 @@ ShaderManager::~ShaderManager()
 
 ShaderResourceId ShaderManager::CreateShaderProgram(ShaderSources const& sources, ILogger* logger)
 {
-    GLuint const vertexShader = CreateShader(GL_VERTEX_SHADER, sources.texts[0].c_str(), logger);
-    GLuint const pixelShader = CreateShader(GL_FRAGMENT_SHADER, sources.texts[1].c_str(), logger);
+    GLuint const vertexShader = CreateShader(GL_VERTEX_SHADER, sources.vertexSource.c_str(), logger);
+    GLuint const pixelShader = CreateShader(GL_FRAGMENT_SHADER, sources.pixelSource.c_str(), logger);
     auto deleteShaders = [&] {
         if (vertexShader != 0)
             glDeleteShader(vertexShader);
@@ -129,7 +129,7 @@ ShaderResourceId ShaderManager::CreateShaderProgram(ShaderSources const& sources
     GetUniforms(data.reflection.pixelStage, data.reflection.pixelStageConstants, uniforms, ShaderTypes::Pixel);
     glUseProgram(0);
     for (std::size_t i = 0; i < 4; ++i)
-        data.reflection.flags[i] = !sources.texts[i + 2].empty();
+        data.reflection.flags[i] = !sources.renderTargetNames[i].empty();
     ShaderResourceId const id = _shaders.Insert(data);
     if (!id.IsValid())
         DeleteObjects(data); // the table is full

@@ -124,11 +124,11 @@ void TextureManager::Unlock(ImageResourceId id)
     data->lockBuffer.shrink_to_fit();
 }
 
-void TextureManager::ExtractImageData(ImageResourceId id, ImageDescription const& target)
+bool TextureManager::ExtractImageData(ImageResourceId id, ImageDescription const& target)
 {
     TextureData const* data = _textures.Find(id);
     if (data == nullptr || !FitsReadBack(Size{data->width, data->height}, target))
-        return;
+        return false;
     Size const size{data->width, data->height};
     BindOnUnitZero(data->texture);
     bool read = false;
@@ -147,6 +147,7 @@ void TextureManager::ExtractImageData(ImageResourceId id, ImageDescription const
         Convert(intermediate, target);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 TextureManager::TextureData TextureManager::GetData(ImageResourceId id) const
@@ -181,7 +182,10 @@ SamplerStateId SamplerStateManager::CreateSamplerState(SamplerStateDescription c
     {
     case 1: data.wrap = GL_MIRRORED_REPEAT; break;
     case 2: data.wrap = GL_CLAMP; break;
-    case 3: data.wrap = GL_CLAMP_TO_EDGE; break;
+    case 3:
+        data.wrap = GL_CLAMP_TO_BORDER;
+        description.borderColor.Get(data.border[0], data.border[1], data.border[2], data.border[3]);
+        break;
     default: data.wrap = GL_REPEAT; break;
     }
     return _states.Insert(data);
@@ -195,6 +199,8 @@ void SamplerStateManager::SetSamplerStateOnActiveTexture(SamplerStateId id) cons
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(data->magnification));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(data->wrap));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(data->wrap));
+        if (data->wrap == GL_CLAMP_TO_BORDER)
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, data->border);
     }
 }
 

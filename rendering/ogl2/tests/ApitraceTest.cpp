@@ -26,13 +26,13 @@ TEST(ApitraceScenario, DISABLED_Frame)
     ASSERT_TRUE(gl.Problem().empty()) << gl.Problem();
     RecordingLogger logger;
     DebugConfiguration debug;
-    debug.debugLevel = 3;
+    debug.level = 3;
     debug.logger = &logger;
     auto device = TrevSDK::Rendering::Ogl2::CreateDevice(debug, false);
     ASSERT_TRUE(device->Validate());
     auto marker = [&](char const* name) {
         DebugInfo info;
-        info.name = name;
+        info.label = name;
         device->InsertDebugMarker(device->CreateDebugInfo(info));
     };
     device->SaveExternalState();
@@ -42,12 +42,13 @@ TEST(ApitraceScenario, DISABLED_Frame)
     GpuResourceConfiguration resources;
     resources.renderTargets.colorTargets[0] = device->CreateRenderTargetResource(colour);
     ShaderSources sources;
-    sources.texts[0] = kFlatVs;
-    sources.texts[1] = kFlatPs;
+    sources.vertexSource = kFlatVs;
+    sources.pixelSource = kFlatPs;
     GpuConfiguration gpu;
     gpu.shader = device->CreateShader(sources);
+    gpu.depthTargetBound = true;
     GpuConfigurationId const first = device->CreateConfiguration(gpu);
-    gpu.colorBlendMode = gpu.alphaBlendMode = 3;
+    gpu.dynamicState.colorBlending = gpu.dynamicState.alphaBlending = 3;
     GpuConfigurationId const blended = device->CreateConfiguration(gpu);
     device->SetConfiguration(first, resources);
     marker("TrevRepeat");

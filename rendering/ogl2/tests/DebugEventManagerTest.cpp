@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<DebugEventManager> Make(unsigned level)
     {
         DebugConfiguration configuration;
-        configuration.debugLevel = level;
+        configuration.level = level;
         configuration.logger = &_logger;
         return std::make_unique<DebugEventManager>(configuration, GetParam());
     }
@@ -97,22 +97,22 @@ TEST(DebugEventInfoTest, InfosLiveUntilDestroyedOrCleared)
     auto manager = std::make_unique<DebugEventManager>(configuration);
     EXPECT_FALSE(manager->IsActive());
     DebugInfo frame;
-    frame.name = "Frame";
-    frame.messageId = 12;
+    frame.label = "Frame";
+    frame.identifier = 12;
     frame.color = TrevSDK::Common::Color(1, 0, 0);
     DebugInfoId const id = manager->CreateDebugInfo(frame);
     DebugInfo const back = manager->GetDebugInfo(id);
-    EXPECT_EQ(back.name, "Frame");
-    EXPECT_EQ(back.messageId, 12u);
+    EXPECT_EQ(back.label, "Frame");
+    EXPECT_EQ(back.identifier, 12u);
     EXPECT_FALSE(back.color.IsDefined());
     manager->Clear();
-    EXPECT_EQ(manager->GetDebugInfo(id).name, "");
-    EXPECT_EQ(manager->GetDebugInfo(id).messageId, 0u);
+    EXPECT_EQ(manager->GetDebugInfo(id).label, "");
+    EXPECT_EQ(manager->GetDebugInfo(id).identifier, 0u);
     DebugInfoId const second = manager->CreateDebugInfo(frame);
     manager->DestroyDebugInfo(second);
-    EXPECT_EQ(manager->GetDebugInfo(second).name, "");
+    EXPECT_EQ(manager->GetDebugInfo(second).label, "");
     manager->DestroyDebugInfo(DebugInfoId::Invalid());
-    EXPECT_EQ(manager->GetDebugInfo(DebugInfoId::Invalid()).name, "");
+    EXPECT_EQ(manager->GetDebugInfo(DebugInfoId::Invalid()).label, "");
     // Without an implementation markers of any id are ignored.
     manager->InsertDebugMarker(id);
     manager->EndDebugEvent();
@@ -170,7 +170,7 @@ TEST_P(DebugEventManagerTest, MarkersAreCutBelowTheDriversLimit)
     {
         _logger.lines.clear();
         DebugInfo info;
-        info.name = std::string(c.length, 'n');
+        info.label = std::string(c.length, 'n');
         DebugInfoId const id = manager->CreateDebugInfo(info);
         manager->InsertDebugMarker(id);
         auto const pieces = _logger.With(marker);
@@ -186,8 +186,8 @@ TEST_P(DebugEventManagerTest, EventsBracketGroups)
 {
     auto manager = Make(2);
     DebugInfo info;
-    info.name = "Frame";
-    info.messageId = 5;
+    info.label = "Frame";
+    info.identifier = 5;
     DebugInfoId const id = manager->CreateDebugInfo(info);
     manager->BeginDebugEvent(id);
     EXPECT_EQ(manager->UsesKhrDebug(), _khr);

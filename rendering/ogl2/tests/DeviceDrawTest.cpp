@@ -55,8 +55,7 @@ TEST_F(DeviceTest, BlendModesFollowTheirClosedForms)
     {
         GpuConfiguration gpu;
         gpu.shader = shader;
-        gpu.depthStencilEnabled = false;
-        gpu.colorBlendMode = gpu.alphaBlendMode = c.mode;
+        gpu.dynamicState.colorBlending = gpu.dynamicState.alphaBlending = c.mode;
         GpuConfigurationId const id = _device->CreateConfiguration(gpu);
         ASSERT_TRUE(id.IsValid());
         _device->Clear(resources.renderTargets.colorTargets[0], float(d[0]), float(d[1]), float(d[2]), float(d[3]));
@@ -79,7 +78,8 @@ TEST_F(DeviceTest, DepthAndStencilTests)
     // Depth: the nearer quad (z -0.5) wins whichever is drawn last.
     GpuConfiguration gpu;
     gpu.shader = shader;
-    gpu.depthComparison = 1; // less
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.depthFunction = 1; // less
     GpuConfigurationId const depthTest = _device->CreateConfiguration(gpu);
     VertexBufferId const nearRed = Quad(-1, 1, -0.5f, Rgba{255, 0, 0, 255});
     VertexBufferId const farBlue = Quad(-1, 1, 0.5f, Rgba{0, 0, 255, 255});
@@ -93,15 +93,17 @@ TEST_F(DeviceTest, DepthAndStencilTests)
     // Stencil: the left half writes 1 by replace, then only pixels equal to 1 take green.
     GpuConfiguration write;
     write.shader = shader;
-    write.depthComparison = 0;
-    write.frontStencilComparison = write.backStencilComparison = 0; // always
-    write.frontStencilPassOperation = write.backStencilPassOperation = 4; // replace
-    write.frontStencilComparison = write.backStencilComparison = 0;
+    write.depthTargetBound = true;
+    write.dynamicState.depthFunction = 0;
+    write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 0; // always
+    write.dynamicState.frontStencilPassOperation = write.dynamicState.backStencilPassOperation = 4; // replace
+    write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 0;
     GpuConfiguration test = write;
-    test.frontStencilComparison = test.backStencilComparison = 3; // equal
-    test.frontStencilPassOperation = test.backStencilPassOperation = 0;
+    test.dynamicState.frontStencilFunction = test.dynamicState.backStencilFunction = 3; // equal
+    test.dynamicState.frontStencilPassOperation = test.dynamicState.backStencilPassOperation = 0;
     // "Always" alone does not switch the stencil test on: compare with "always" through not-equal to 2.
-    write.frontStencilComparison = write.backStencilComparison = 4; // not-equal (reference 1 vs cleared 0)
+    // not-equal (reference 1 vs cleared 0)
+    write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 4;
     GpuConfigurationId const writeId = _device->CreateConfiguration(write);
     GpuConfigurationId const testId = _device->CreateConfiguration(test);
     _device->Clear(colour, 0, 0, 0, 1);
@@ -120,7 +122,7 @@ TEST_F(DeviceTest, TexturesAreSampledAtTheirStageUnits)
 {
     // The vertex stage reads slot 1 (unit 3), the pixel stage slot 1 (unit 4); both with nearest sampling.
     ShaderSources sources;
-    sources.texts[0] = R"(#version 120
+    sources.vertexSource = R"(#version 120
 attribute vec3 position0;
 attribute vec2 texCoord0;
 uniform sampler2D Lift_vs_s1;
@@ -128,7 +130,7 @@ varying vec2 uv;
 varying vec4 lift;
 void main() { gl_Position = vec4(position0, 1.0); uv = texCoord0; lift = texture2DLod(Lift_vs_s1, vec2(0.25, 0.25), 0.0); }
 )";
-    sources.texts[1] = R"(#version 120
+    sources.pixelSource = R"(#version 120
 uniform sampler2D Diffuse_ps_s1;
 varying vec2 uv;
 varying vec4 lift;
@@ -147,7 +149,7 @@ void main() { gl_FragColor = vec4(texture2D(Diffuse_ps_s1, uv).rgb, lift.r); }
     unsigned char const texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     std::memcpy(locked.data, texels, 16);
     _device->Unlock(texture);
-    SamplerStateId const nearest = _device->CreateSamplerState(SamplerStateDescription{3, 0});
+    SamplerStateId const nearest = _device->CreateSamplerState(SamplerStateDescription{3, 0, {}});
     resources.vertexStage.textures[1] = {nearest, texture};
     resources.pixelStage.textures[1] = {nearest, texture};
 
@@ -160,7 +162,6 @@ void main() { gl_FragColor = vec4(texture2D(Diffuse_ps_s1, uv).rgb, lift.r); }
 
     GpuConfiguration gpu;
     gpu.shader = shader;
-    gpu.depthStencilEnabled = false;
     GpuConfigurationId const id = _device->CreateConfiguration(gpu);
     _device->SetConfiguration(id, resources);
     _device->Draw(quad, 0, 6);
@@ -182,7 +183,6 @@ TEST_F(DeviceTest, MultisampledTargetResolvesIntoATexture)
     ShaderResourceId const shader = FlatShader();
     GpuConfiguration gpu;
     gpu.shader = shader;
-    gpu.depthStencilEnabled = false;
     GpuConfigurationId const id = _device->CreateConfiguration(gpu);
     _device->Clear(resources.renderTargets.colorTargets[0], 0, 0, 1, 1);
     _device->SetConfiguration(id, resources);
@@ -216,7 +216,8 @@ TEST_F(DeviceTest, RepeatedSetConfigurationLeavesGlAlone)
     GpuResourceConfiguration const resources = Targets();
     GpuConfiguration gpu;
     gpu.shader = FlatShader();
-    gpu.colorBlendMode = gpu.alphaBlendMode = 3;
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.colorBlending = gpu.dynamicState.alphaBlending = 3;
     GpuConfigurationId const id = _device->CreateConfiguration(gpu);
     _device->SetConfiguration(id, resources);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
@@ -255,6 +256,7 @@ TEST_F(DeviceTest, NormalisedViewportsScaleWithTheTarget)
     resources.viewPort = ViewPort::CreateNormalizedViewPort(0.5, 0, 0.5, 1);
     GpuConfiguration gpu;
     gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
     _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
     GLint viewport[4] = {}, scissor[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -270,7 +272,8 @@ TEST_F(DeviceTest, DepthClearTurnsDepthWritesOn)
     GpuResourceConfiguration const resources = Targets();
     GpuConfiguration gpu;
     gpu.shader = FlatShader();
-    gpu.depthWrite = false;
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.depthWriting = false;
     GpuConfigurationId const id = _device->CreateConfiguration(gpu);
     _device->SetConfiguration(id, resources);
     GLboolean mask = GL_TRUE;
@@ -290,6 +293,7 @@ TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
     _device->DestroyShader(shader);
     GpuConfiguration gpu;
     gpu.shader = shader;
+    gpu.depthTargetBound = true;
     EXPECT_FALSE(_device->CreateConfiguration(gpu).IsValid());
     ShaderReflectionInfo const reflection = _device->GetShaderReflectionInfo(shader);
     EXPECT_EQ(reflection.vertexDescription.Value(), 0u);
@@ -302,8 +306,8 @@ TEST_F(DeviceTest, DisposeLeavesAnUnsupportedDevice)
 {
     _device->SaveExternalState();
     _device->SaveExternalState(); // the four state infos are made once
-    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(4, 0)).name, "");
-    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(3, 0)).name, "LoadExternalState");
+    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(4, 0)).label, "");
+    EXPECT_EQ(_device->GetDebugInfo(DebugInfoId::Make(3, 0)).label, "LoadExternalState");
     _device->Dispose();
     EXPECT_FALSE(_device->Validate());
     EXPECT_FALSE(_device->IsSupported());

@@ -23,11 +23,10 @@ TEST(DeviceEglTest, ClearsAndDrawsOnASurfacelessContext)
     device->Clear(resources.renderTargets.colorTargets[0], 0, 0, 1, 1);
 
     ShaderSources sources;
-    sources.texts[0] = kFlatVs;
-    sources.texts[1] = kFlatPs;
+    sources.vertexSource = kFlatVs;
+    sources.pixelSource = kFlatPs;
     GpuConfiguration gpu;
     gpu.shader = device->CreateShader(sources);
-    gpu.depthStencilEnabled = false;
     device->SetConfiguration(device->CreateConfiguration(gpu), resources);
     VertexBufferId const quad = device->CreateVertexBuffer(6, VertexDescription{0x01000001}, false);
     MappedVertexBuffer const mapped = device->Map(quad);

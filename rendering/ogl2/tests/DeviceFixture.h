@@ -52,8 +52,8 @@ protected:
     ShaderResourceId FlatShader()
     {
         ShaderSources sources;
-        sources.texts[0] = kFlatVs;
-        sources.texts[1] = kFlatPs;
+        sources.vertexSource = kFlatVs;
+        sources.pixelSource = kFlatPs;
         return _device->CreateShader(sources);
     }
 
@@ -63,7 +63,7 @@ protected:
         RenderTargetResourceDescription colour;
         colour.size = Size{kSide, kSide};
         colour.format = PixelFormats::B8G8R8A8;
-        colour.sampleCount = samples;
+        colour.multiSampling = samples;
         RenderTargetResourceDescription depth = colour;
         depth.format = PixelFormats::D24S8;
         GpuResourceConfiguration resources;

@@ -37,7 +37,7 @@ protected:
         RenderTargetResourceDescription description;
         description.size = size;
         description.format = format;
-        description.sampleCount = samples;
+        description.multiSampling = samples;
         return _images->CreateRenderTargetResource(description);
     }
 
@@ -75,14 +75,14 @@ TEST_F(ImageResourceManagerTest, DepthFormatsMakeDepthStencilBuffers)
     EXPECT_GE(multi.index, 0x30000000u);
     EXPECT_LE(multi.index, 0x3FFFFFFFu);
     EXPECT_EQ(_images->GetResourceDescription(multi).format, PixelFormats::D24S8);
-    EXPECT_EQ(_images->GetResourceDescription(multi).sampleCount, 4u);
+    EXPECT_EQ(_images->GetResourceDescription(multi).multiSampling, 4u);
     ImageResourceId const single = Target(PixelFormats::D24S8, 1);
     GLint samples = -1;
     glBindRenderbuffer(GL_RENDERBUFFER, _images->GetOglId(single));
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     EXPECT_EQ(samples, 0);
-    EXPECT_EQ(_images->GetResourceDescription(single).sampleCount, 1u);
+    EXPECT_EQ(_images->GetResourceDescription(single).multiSampling, 1u);
     EXPECT_EQ(_images->GetOglId(ImageResourceId::Invalid()), 0u);
     _images->DestroyImageResource(single);
     EXPECT_EQ(_images->GetDepthStencils().GetData(single).format, PixelFormats::D16);
@@ -206,3 +206,25 @@ TEST_F(ImageResourceManagerTest, CopyToNoImageBlitsToTheBackBuffer)
 }
 
 } // namespace
+
+TEST_F(ImageResourceManagerTest, ReadBackReportsWhetherItRead)
+{
+    std::vector<unsigned char> pixels(4 * 4 * 4);
+    ImageDescription target;
+    target.format = PixelFormats::R8G8B8A8;
+    target.rowOrder = 1;
+    target.data = pixels.data();
+    struct Case { char const* what; ImageResourceId id; Size size; bool read; };
+    Case const cases[] = {
+        {"texture", Texture(), Size{4, 4}, true},
+        {"colour render buffer", Target(PixelFormats::B8G8R8A8), Size{4, 4}, true},
+        {"depth-stencil buffer", Target(PixelFormats::D24S8), Size{4, 4}, false},
+        {"no image", ImageResourceId::Invalid(), Size{4, 4}, false},
+        {"target of another size", Texture(), Size{2, 2}, false},
+    };
+    for (Case const& c : cases)
+    {
+        target.size = c.size;
+        EXPECT_EQ(_images->ExtractImageData(c.id, target), c.read) << c.what;
+    }
+}

@@ -59,9 +59,9 @@ void main() { gl_FragColor = vec4(1.0); }
 ShaderSources Sources(std::string vs, std::string ps, std::string third = "")
 {
     ShaderSources sources;
-    sources.texts[0] = std::move(vs);
-    sources.texts[1] = std::move(ps);
-    sources.texts[2] = std::move(third);
+    sources.vertexSource = std::move(vs);
+    sources.pixelSource = std::move(ps);
+    sources.renderTargetNames[0] = std::move(third);
     return sources;
 }
 

@@ -182,10 +182,11 @@ TEST_F(DeviceTest, StateExchangeRestoresEveryFieldOfTheOtherRenderer)
         GpuResourceConfiguration const resources = Targets();
         GpuConfiguration gpu;
         ShaderSources sources;
-        sources.texts[0] = kFlatVs;
-        sources.texts[1] = kFlatPs;
+        sources.vertexSource = kFlatVs;
+        sources.pixelSource = kFlatPs;
         gpu.shader = _device->CreateShader(sources);
-        gpu.colorBlendMode = gpu.alphaBlendMode = 0;
+        gpu.depthTargetBound = true;
+        gpu.dynamicState.colorBlending = gpu.dynamicState.alphaBlending = 0;
         _device->Clear(resources.renderTargets.colorTargets[0], 0, 0, 0, 1);
         _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
         _device->Draw(Quad(-1, 1, 0, Rgba{255, 255, 255, 255}), 0, 6);

@@ -192,7 +192,7 @@ TEST_F(ImageManagersTest, SamplerStatesAreWrittenIntoTheActiveTexture)
     SamplerStateManager samplers;
     ImageResourceId const texture = MakeTexture(textures);
     struct Case { std::uint32_t address, filter; GLint min, mag, wrap; };
-    Case const cases[] = {{3, 2, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+    Case const cases[] = {{3, 2, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_BORDER},
                           {1, 1, GL_LINEAR, GL_LINEAR, GL_MIRRORED_REPEAT},
                           {2, 0, GL_NEAREST, GL_NEAREST, GL_CLAMP},
                           {9, 9, GL_NEAREST, GL_NEAREST, GL_REPEAT}};
@@ -200,7 +200,7 @@ TEST_F(ImageManagersTest, SamplerStatesAreWrittenIntoTheActiveTexture)
     glBindTexture(GL_TEXTURE_2D, textures.GetData(texture).texture);
     for (Case const& c : cases)
     {
-        auto const id = samplers.CreateSamplerState(SamplerStateDescription{c.address, c.filter});
+        auto const id = samplers.CreateSamplerState(SamplerStateDescription{c.address, c.filter, {}});
         samplers.SetSamplerStateOnActiveTexture(id);
         GLint min = 0, mag = 0, s = 0, t = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
@@ -214,6 +214,16 @@ TEST_F(ImageManagersTest, SamplerStatesAreWrittenIntoTheActiveTexture)
         samplers.DestroySamplerState(id);
         EXPECT_EQ(samplers.Find(id), nullptr);
     }
+    // Clamping to the border writes the description's border colour.
+    auto const border = samplers.CreateSamplerState(
+        SamplerStateDescription{3, 0, TrevSDK::Common::Color(0.25f, 0.5f, 0.75f, 1.0f)});
+    samplers.SetSamplerStateOnActiveTexture(border);
+    GLfloat colour[4] = {};
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, colour);
+    EXPECT_EQ(colour[0], 0.25f);
+    EXPECT_EQ(colour[1], 0.5f);
+    EXPECT_EQ(colour[2], 0.75f);
+    EXPECT_EQ(colour[3], 1.0f);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
 }
@@ -233,7 +243,7 @@ TEST_F(ImageManagersTest, RenderBuffersWithinTheLimits)
     {
         RenderTargetResourceDescription description;
         description.size = Size{4, 2};
-        description.sampleCount = c.samples;
+        description.multiSampling = c.samples;
         ImageResourceId const id = buffers.CreateRenderTargetResource(description);
         ASSERT_TRUE(id.IsValid());
         EXPECT_TRUE(RenderBufferManager::HasCreated(id));
@@ -242,7 +252,7 @@ TEST_F(ImageManagersTest, RenderBuffersWithinTheLimits)
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         EXPECT_EQ(samples, c.stored);
-        EXPECT_EQ(buffers.GetResourceDescription(id).sampleCount, c.samples);
+        EXPECT_EQ(buffers.GetResourceDescription(id).multiSampling, c.samples);
 
         // Cleared through a framebuffer, then read back; the multisampled one is resolved first.
         GLuint framebuffer = 0;
@@ -270,7 +280,7 @@ TEST_F(ImageManagersTest, RenderBuffersWithinTheLimits)
     RenderBufferManager loose(ImageFormatManager(true, true), RenderBufferMetrics(16384, 1000));
     RenderTargetResourceDescription many;
     many.size = Size{4, 4};
-    many.sampleCount = 999;
+    many.multiSampling = 999;
     EXPECT_FALSE(loose.CreateRenderTargetResource(many).IsValid());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

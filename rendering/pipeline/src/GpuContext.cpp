@@ -133,7 +133,7 @@ void GpuContext::SetConfiguration(GpuContextConfiguration const& configuration)
 
 void GpuContext::UpdateDeviceConfiguration(GpuContextConfiguration const& configuration)
 {
-    DeviceConfigurationKey key;
+    GpuConfiguration key;
     key.vertexDescription = configuration.vertexDescription;
     key.dynamicState = configuration.dynamicState;
     key.depthTargetBound = !configuration.depthStencilTarget.image.IsAbsent();
@@ -156,7 +156,7 @@ void GpuContext::UpdateDeviceConfiguration(GpuContextConfiguration const& config
         _currentDeviceConfiguration = found->second;
         return;
     }
-    GpuConfigurationId const id = _device->CreateConfiguration(ToDeviceConfiguration(key));
+    GpuConfigurationId const id = _device->CreateConfiguration(key);
     _deviceConfigurations.emplace_back(key, id);
     _currentDeviceConfiguration = id;
 }
@@ -203,7 +203,7 @@ GpuContext::ShaderMapping GpuContext::CreateShader(ShaderKey const& key)
     mapping.key = key;
     mapping.program = _device->CreateShader(sources);
     for (std::size_t k = 0; k < 4; ++k)
-        mapping.outputNames[k] = StringId(sources.texts[2 + k]);
+        mapping.outputNames[k] = StringId(sources.renderTargetNames[k]);
     return mapping;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceConfigurationKey.h"
+#include "rendering/utilities/GpuConfiguration.h"
 
 #include "rendering/pipeline/IGpuContext.h"
 #include "rendering/pipeline/IShaderSourceManager.h"
@@ -65,7 +65,10 @@ public:
     void DestroyImageResource(ImageResourceId id) override;
     ImageDescription Lock(ImageResourceId id) override { return _device->Lock(id); }
     void Unlock(ImageResourceId id) override { _device->Unlock(id); }
-    void ExtractImageData(ImageResourceId id, ImageDescription target) override { _device->ExtractImageData(id, target); }
+    bool ExtractImageData(ImageResourceId id, ImageDescription target) override
+    {
+        return _device->ExtractImageData(id, target);
+    }
     SamplerStateId CreateSamplerState(SamplerStateDescription const& d) override { return _device->CreateSamplerState(d); }
     void DestroySamplerState(SamplerStateId id) override;
     void SetLabel(ImageResourceId id, char const* label) override { _device->SetLabel(id, label); }
@@ -120,7 +123,7 @@ private:
     std::array<StringId, 4> _outputNames;
     GpuResourceConfiguration _resources;
     // Few distinct combinations per application: compared one by one.
-    std::vector<std::pair<DeviceConfigurationKey, GpuConfigurationId>> _deviceConfigurations;
+    std::vector<std::pair<GpuConfiguration, GpuConfigurationId>> _deviceConfigurations;
     std::vector<ShaderMapping> _shaders; ///< sorted by key
 };
 

@@ -16,7 +16,7 @@ bool HasZeroSide(Size const& size) { return size.width == 0 || size.height == 0;
 Size Fit(IImageResourceFactory const& factory, Size size)
 {
     TextureCapabilities const caps = factory.GetTextureCapabilities();
-    return AdjustSize(size, Size{caps.maximumWidth, caps.maximumHeight}, caps.maximumAspectRatio, caps.powerOfTwoRequired);
+    return AdjustSize(size, caps.maximumSize, caps.maximumAspectRatio, caps.requiresPowerOfTwo);
 }
 
 } // namespace

@@ -27,9 +27,9 @@ public:
     ShaderSources GetShaderSources(ShaderKey const&) override
     {
         ShaderSources s;
-        s.texts[0] = "#version 120\nattribute vec3 position0;\nvoid main() { gl_Position = vec4(position0, 1.0); }\n";
-        s.texts[1] = "#version 120\nvoid main() { gl_FragData[0] = vec4(1.0 / 255.0, 0.0, 0.0, 0.0); }\n";
-        s.texts[2] = "color";
+        s.vertexSource = "#version 120\nattribute vec3 position0;\nvoid main() { gl_Position = vec4(position0, 1.0); }\n";
+        s.pixelSource = "#version 120\nvoid main() { gl_FragData[0] = vec4(1.0 / 255.0, 0.0, 0.0, 0.0); }\n";
+        s.renderTargetNames[0] = "color";
         return s;
     }
 };
@@ -130,6 +130,78 @@ TEST_F(GpuContextOnDeviceTest, DrawDynamicCoversEveryPixelOnce)
         wrong += direct[i][0] != 1 || direct[i][1] != 0;
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(direct, replayed) << "recorded and immediate queues give the same pixels";
+}
+
+// Buffers and samplers by name, not by position: the program declares "Second" in buffer slot 0 and
+// "First" in slot 1, "Beta" in sampler slot 0 and "Alpha" in slot 1, while the mappings list them the
+// other way round. Each output channel shows one of the four.
+class SlotShader : public IShaderSourceManager
+{
+public:
+    ShaderSources GetShaderSources(ShaderKey const&) override
+    {
+        ShaderSources s;
+        s.vertexSource = "#version 120\nattribute vec3 position0;\nvoid main() { gl_Position = vec4(position0, 1.0); }\n";
+        s.pixelSource = "#version 120\n"
+                        "uniform vec4 Second_ps_cb0_r0;\n"
+                        "uniform vec4 First_ps_cb1_r0;\n"
+                        "uniform sampler2D Beta_ps_s0;\n"
+                        "uniform sampler2D Alpha_ps_s1;\n"
+                        "void main() {\n"
+                        "  gl_FragData[0] = vec4(First_ps_cb1_r0.x, Second_ps_cb0_r0.x,\n"
+                        "                        texture2D(Alpha_ps_s1, vec2(0.5)).r, texture2D(Beta_ps_s0, vec2(0.5)).r);\n"
+                        "}\n";
+        s.renderTargetNames[0] = "color";
+        return s;
+    }
+};
+
+TEST_F(GpuContextOnDeviceTest, SlotsDeclaredOutOfMappingOrderBindByName)
+{
+    auto context = Pipeline::CreateGpuContext(_device, std::make_shared<SlotShader>());
+    auto buffer = [&](float value) {
+        ConstantBufferId const id = context->CreateConstantBuffer(16);
+        float const data[4] = {value, 0, 0, 0};
+        context->UpdateConstantBuffer(id, data, sizeof data);
+        return id;
+    };
+    auto texture = [&](unsigned char red) {
+        TextureResourceDescription d;
+        d.size = Size{1, 1};
+        d.format = PixelFormats::R8G8B8A8;
+        ImageResourceId const id = context->CreateTextureResource(d);
+        ImageDescription const locked = context->Lock(id);
+        static_cast<unsigned char*>(locked.data)[0] = red;
+        context->Unlock(id);
+        return id;
+    };
+    SamplerStateId const nearest = context->CreateSamplerState(SamplerStateDescription{});
+    RenderTargetResourceDescription d;
+    d.size = Size{4, 4};
+    d.format = PixelFormats::R8G8B8A8;
+    ImageResourceId const target = context->CreateRenderTargetResource(d);
+
+    GpuContextConfiguration c;
+    c.vertexDescription = GetVertexPDescription();
+    c.shaderKey = {StringId("slots"), 0};
+    c.pixelShaderMapping.constantBuffers.push_back({StringId("First"), buffer(51.0f / 255)});
+    c.pixelShaderMapping.constantBuffers.push_back({StringId("Second"), buffer(153.0f / 255)});
+    c.pixelShaderMapping.samplers.push_back({StringId("Alpha"), texture(80), nearest});
+    c.pixelShaderMapping.samplers.push_back({StringId("Beta"), texture(200), nearest});
+    c.renderTargets.push_back({StringId("color"), target, 2});
+    auto queue = Pipeline::CreateCommandQueue(context);
+    queue->Clear(target, 0, 0, 0, 0);
+    queue->SetConfiguration(c);
+    queue->DrawDynamic(std::make_shared<TilingSource>(1, 1));
+    std::vector<std::array<unsigned char, 4>> pixels(16);
+    ImageDescription out;
+    out.size = d.size;
+    out.format = PixelFormats::R8G8B8A8;
+    out.rowOrder = 1;
+    out.data = pixels.data();
+    ASSERT_TRUE(context->ExtractImageData(target, out));
+    for (auto const& pixel : pixels)
+        EXPECT_EQ(pixel, (std::array<unsigned char, 4>{51, 153, 80, 200}));
 }
 
 } // namespace

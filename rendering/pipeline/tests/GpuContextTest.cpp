@@ -60,7 +60,7 @@ TEST_F(GpuContextTest, FirstDrawTakesTheFullPathAndRepeatsCostNothing)
     EXPECT_EQ(r.renderTargets.colorTargets[0], _color);
     EXPECT_TRUE(r.renderTargets.colorTargets[1].IsAbsent());
     ASSERT_EQ(_gpu->createdConfigurations.size(), 1u);
-    EXPECT_FALSE(_gpu->createdConfigurations[0].depthStencilEnabled);
+    EXPECT_FALSE(_gpu->createdConfigurations[0].depthTargetBound);
 
     _gpu->calls.clear();
     _context->SetConfiguration(c);
@@ -117,7 +117,8 @@ TEST_F(GpuContextTest, DeviceConfigurationsAndProgramsAreCached)
     depth.depthStencilTarget = {ImageResourceId::Make(70, 0, 3), 7};
     _context->SetConfiguration(depth);
     EXPECT_EQ(_gpu->Count("CreateConfiguration"), 3);
-    EXPECT_TRUE(_gpu->createdConfigurations.back().depthStencilEnabled);
+    EXPECT_TRUE(_gpu->createdConfigurations.back().depthTargetBound);
+    EXPECT_EQ(_gpu->createdConfigurations.back().depthTargetFormat, 7u);
 
     GpuContextConfiguration flags = a;
     flags.shaderKey.flags = 5;

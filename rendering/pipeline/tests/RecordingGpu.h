@@ -59,7 +59,7 @@ public:
         return {};
     }
     void Unlock(ImageResourceId) override {}
-    void ExtractImageData(ImageResourceId, ImageDescription) override {}
+    bool ExtractImageData(ImageResourceId, ImageDescription) override { return false; }
     SamplerStateId CreateSamplerState(SamplerStateDescription const&) override { return SamplerStateId::Make(next++, 0); }
     void DestroySamplerState(SamplerStateId) override { calls.push_back("DestroySamplerState"); }
     void SetLabel(ImageResourceId, char const*) override {}
@@ -71,7 +71,7 @@ public:
     void DestroyDebugInfo(DebugInfoId) override {}
     ShaderResourceId CreateShader(ShaderSources const& sources) override
     {
-        calls.push_back("CreateShader " + sources.texts[0]);
+        calls.push_back("CreateShader " + sources.vertexSource);
         return failCompiles ? ShaderResourceId{} : ShaderResourceId::Make(next++, 0);
     }
     void DestroyShader(ShaderResourceId) override { calls.push_back("DestroyShader"); }
@@ -130,10 +130,10 @@ public:
         if (key.name == StringId("bad"))
             throw std::runtime_error("no shader named bad");
         ShaderSources s;
-        s.texts[0] = std::to_string(key.flags);
-        s.texts[1] = "ps";
+        s.vertexSource = std::to_string(key.flags);
+        s.pixelSource = "ps";
         for (std::size_t k = 0; k < 4; ++k)
-            s.texts[2 + k] = outputs[k];
+            s.renderTargetNames[k] = outputs[k];
         return s;
     }
 };

@@ -50,7 +50,7 @@ public:
         return d;
     }
     void Unlock(ImageResourceId) override { ++unlocks; }
-    void ExtractImageData(ImageResourceId, ImageDescription) override {}
+    bool ExtractImageData(ImageResourceId, ImageDescription) override { return false; }
     SamplerStateId CreateSamplerState(SamplerStateDescription const&) override { return {}; }
     void DestroySamplerState(SamplerStateId) override {}
     void SetLabel(ImageResourceId, char const*) override {}

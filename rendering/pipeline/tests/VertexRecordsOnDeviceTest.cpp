@@ -59,10 +59,10 @@ public:
             outputs.push_back("p");
         }
         ShaderSources s;
-        s.texts[0] = vs + "void main() { gl_Position = vec4(position0, 1.0);\n" + vsMain + "}\n";
-        s.texts[1] = ps + "void main() {\n" + psMain + "}\n";
+        s.vertexSource = vs + "void main() { gl_Position = vec4(position0, 1.0);\n" + vsMain + "}\n";
+        s.pixelSource = ps + "void main() {\n" + psMain + "}\n";
         for (std::size_t k = 0; k < outputs.size(); ++k)
-            s.texts[2 + k] = outputs[k];
+            s.renderTargetNames[k] = outputs[k];
         return s;
     }
 

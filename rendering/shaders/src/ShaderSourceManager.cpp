@@ -80,11 +80,11 @@ ShaderSources ShaderSourceManager::GetShaderSources(ShaderKey const& key)
         throw std::runtime_error(std::string(e.what()) + " for " + DescribeKey(key));
     }
     ShaderSources sources;
-    sources.texts[0] = prefix + vertex;
-    sources.texts[1] = prefix + pixel;
+    sources.vertexSource = prefix + vertex;
+    sources.pixelSource = prefix + pixel;
     std::vector<std::string> const outputs = FindDeclaredOutputs(pixel);
     for (std::size_t k = 0; k < outputs.size(); ++k)
-        sources.texts[2 + k] = outputs[k];
+        sources.renderTargetNames[k] = outputs[k];
     return sources;
 }
 

@@ -175,5 +175,106 @@ TEST_F(ForwardShadingOnDeviceTest, PixelsFollowTheLightingModelClipPlanesAndOpac
     }
 }
 
+// A 32 x 32 target, identity matrices, constant ambient red. A wide line from (-0.5, 0) to (0.5, 0) of 8
+// pixels covers columns 8-23 and rows 12-19 exactly; a circle of 16 pixels around the centre keeps the
+// pixels whose centres lie within 8 pixels of it and loses the corners of its square.
+TEST_F(ForwardShadingOnDeviceTest, WideLinesAndCirclesCoverTheirShapes)
+{
+    constexpr unsigned side = 32;
+    std::vector<Float4> mesh;
+    for (int m = 0; m < 3; ++m)
+        for (int column = 0; column < 4; ++column)
+        {
+            Float4 v{0, 0, 0, 0};
+            v[column] = 1;
+            mesh.push_back(v);
+        }
+    std::vector<Float4> material(19, Float4{0, 0, 0, 1});
+    material[0] = {1, 0, 0, 1};
+    material[18] = {10, 1, 10, 1};
+    std::vector<Float4> queue(10, Float4{0, 0, 0, 0});
+    queue[0] = {float(side), float(side), float(side), float(side)};
+
+    auto draw = [&](char const* shapeFlag, VertexDescription layout, std::vector<unsigned char> const& vertices,
+                    unsigned count, float width) {
+        std::uint64_t const flags = _manager->FindFlag(StringId("USE_FRONT_AMBIENT_CONSTANT")).second |
+                                    _manager->FindFlag(StringId(shapeFlag)).second;
+        GpuContextConfiguration configuration;
+        configuration.vertexDescription = layout;
+        configuration.shaderKey = {StringId("forward_rendering"), flags};
+        configuration.vertexShaderMapping.constantBuffers.push_back({StringId("Mesh"), Buffer(mesh)});
+        configuration.vertexShaderMapping.constantBuffers.push_back({StringId("RenderQueue"), Buffer(queue)});
+        configuration.vertexShaderMapping.constantBuffers.push_back({StringId("LineWidth"), Buffer({{width, 0, 0, 0}})});
+        configuration.pixelShaderMapping.constantBuffers.push_back({StringId("Mesh"), Buffer({{1, 0, 0, 1}})});
+        configuration.pixelShaderMapping.constantBuffers.push_back({StringId("PhongMaterial"), Buffer(material)});
+        RenderTargetResourceDescription d;
+        d.size = Size{side, side};
+        d.format = PixelFormats::R8G8B8A8;
+        ImageResourceId const target = _context->CreateRenderTargetResource(d);
+        _context->Clear(target, 0, 0, 0, 0);
+        configuration.renderTargets.push_back({StringId("color"), target, 2});
+        VertexBufferId const buffer = _context->CreateVertexBuffer(count, layout, false);
+        MappedVertexBuffer const mapped = _context->Map(buffer);
+        EXPECT_NE(mapped.data, nullptr);
+        if (mapped.data != nullptr)
+            std::memcpy(mapped.data, vertices.data(), vertices.size());
+        _context->Unmap(mapped);
+        _context->SetConfiguration(configuration);
+        _context->Draw(buffer, 0, count);
+        std::vector<std::array<unsigned char, 4>> pixels(side * side);
+        ImageDescription out;
+        out.size = d.size;
+        out.format = PixelFormats::R8G8B8A8;
+        out.rowOrder = 1;
+        out.data = pixels.data();
+        EXPECT_TRUE(_context->ExtractImageData(target, out));
+        _context->DestroyVertexBuffer(buffer);
+        _context->DestroyImageResource(target);
+        return pixels;
+    };
+    auto bytes = [](auto const& records) {
+        auto const* first = reinterpret_cast<unsigned char const*>(records.data());
+        return std::vector<unsigned char>(first, first + records.size() * sizeof(records[0]));
+    };
+    std::array<unsigned char, 4> const red{255, 0, 0, 255}, clear{0, 0, 0, 0};
+
+    // One segment as its six vertices (position 0, position 1): the quad of both triangles.
+    struct TwoPositions { float p0[3], p1[3]; };
+    float const a = -0.5f, b = 0.5f, d = b - a;
+    std::array<TwoPositions, 6> const segment{{{{a, 0, 0}, {a - d, 0, 0}},
+                                               {{b, 0, 0}, {b + d, 0, 0}},
+                                               {{a, 0, 0}, {b, 0, 0}},
+                                               {{a, 0, 0}, {a - d, 0, 0}},
+                                               {{b, 0, 0}, {a, 0, 0}},
+                                               {{b, 0, 0}, {b + d, 0, 0}}}};
+    auto const line = draw("USE_WIDE_LINES", VertexDescription{0x00000002u}, bytes(segment), 6, 8);
+    int wrongLine = 0;
+    for (unsigned y = 0; y < side; ++y)
+        for (unsigned x = 0; x < side; ++x)
+        {
+            bool const inside = x >= 8 && x < 24 && y >= 12 && y < 20;
+            wrongLine += line[y * side + x] != (inside ? red : clear);
+        }
+    EXPECT_EQ(wrongLine, 0) << "pixels off the 16 x 8 line quad";
+
+    // One point as its six corner vertices (position, corner code as colour 0).
+    VertexPC const corners[4] = {VertexPC(0, 0, 0, 255, 0, 255, 0), VertexPC(0, 0, 0, 0, 255, 255, 0),
+                                 VertexPC(0, 0, 0, 0, 255, 0, 255), VertexPC(0, 0, 0, 255, 0, 0, 255)};
+    std::array<VertexPC, 6> const point{corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]};
+    auto const circle = draw("USE_CIRCLES", GetVertexPCDescription(), bytes(point), 6, 16);
+    int wrongCircle = 0;
+    for (unsigned y = 0; y < side; ++y)
+        for (unsigned x = 0; x < side; ++x)
+        {
+            float const dx = float(x) + 0.5f - 16, dy = float(y) + 0.5f - 16;
+            float const r2 = dx * dx + dy * dy;
+            if (r2 < 7.5f * 7.5f)
+                wrongCircle += circle[y * side + x] != red;
+            else if (r2 > 8.5f * 8.5f)
+                wrongCircle += circle[y * side + x] != clear;
+        }
+    EXPECT_EQ(wrongCircle, 0) << "pixels off the circle of radius 8";
+}
+
 } // namespace
 } // namespace TrevSDK::Rendering

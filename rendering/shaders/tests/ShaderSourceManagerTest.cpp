@@ -82,13 +82,13 @@ TEST_F(ShaderSourceManagerTest, PrefixesVersionAndOneDefinePerFlag)
     ShaderSourceManager manager(_files, ".vs.glsl", ".ps.glsl");
     ShaderKey const key{StringId("flat"), Bit("USE_CLIPPLANE1") | Bit("USE_FRONT_AMBIENT_TEXTURE")};
     ShaderSources const sources = manager.GetShaderSources(key);
-    EXPECT_EQ(sources.texts[0], "#version 120\n#define USE_FRONT_AMBIENT_TEXTURE\n#define USE_CLIPPLANE1\n" +
+    EXPECT_EQ(sources.vertexSource, "#version 120\n#define USE_FRONT_AMBIENT_TEXTURE\n#define USE_CLIPPLANE1\n" +
                                     _files->files["flat.vs.glsl"]);
-    EXPECT_EQ(sources.texts[1].rfind("#version 120\n#define USE_FRONT_AMBIENT_TEXTURE\n#define USE_CLIPPLANE1\n", 0), 0u);
-    EXPECT_EQ(sources.texts[2], "color");
-    EXPECT_EQ(sources.texts[3], "depth");
-    EXPECT_EQ(sources.texts[4], "");
-    EXPECT_EQ(manager.GetShaderSources({StringId("flat"), 0}).texts[0],
+    EXPECT_EQ(sources.pixelSource.rfind("#version 120\n#define USE_FRONT_AMBIENT_TEXTURE\n#define USE_CLIPPLANE1\n", 0), 0u);
+    EXPECT_EQ(sources.renderTargetNames[0], "color");
+    EXPECT_EQ(sources.renderTargetNames[1], "depth");
+    EXPECT_EQ(sources.renderTargetNames[2], "");
+    EXPECT_EQ(manager.GetShaderSources({StringId("flat"), 0}).vertexSource,
               "#version 120\n" + _files->files["flat.vs.glsl"]);
 }
 
@@ -132,8 +132,8 @@ TEST(ShaderFileSystemTest, ReadsAFolderOnDisk)
     std::ofstream(folder / "a.ps.glsl") << "// output: c\nps";
     ShaderSourceManager manager(std::make_shared<ShaderFileSystem>(folder.string() + "/"), ".vs.glsl", ".ps.glsl");
     ShaderSources const sources = manager.GetShaderSources({StringId("a"), 0});
-    EXPECT_EQ(sources.texts[0], "#version 120\nvs");
-    EXPECT_EQ(sources.texts[2], "c");
+    EXPECT_EQ(sources.vertexSource, "#version 120\nvs");
+    EXPECT_EQ(sources.renderTargetNames[0], "c");
     EXPECT_THROW(manager.GetShaderSources({StringId("sub"), 0}), std::runtime_error);
     EXPECT_TRUE(ShaderFileSystem((folder / "none").string()).ListFiles().empty());
     std::filesystem::remove_all(folder);

@@ -160,11 +160,11 @@ TEST_F(ShaderTextsOnDeviceTest, EveryTextCompilesAndLinksCleanlyForEveryFlagCase
         {
             SCOPED_TRACE(std::string(shader.name) + " with " + flags.what);
             ShaderSources const sources = _manager.GetShaderSources({StringId(shader.name), flags.flags});
-            EXPECT_EQ(CompileLog(GL_VERTEX_SHADER, sources.texts[0]), "");
-            EXPECT_EQ(CompileLog(GL_FRAGMENT_SHADER, sources.texts[1]), "");
-            EXPECT_EQ(LinkLog(sources.texts[0], sources.texts[1]), "");
+            EXPECT_EQ(CompileLog(GL_VERTEX_SHADER, sources.vertexSource), "");
+            EXPECT_EQ(CompileLog(GL_FRAGMENT_SHADER, sources.pixelSource), "");
+            EXPECT_EQ(LinkLog(sources.vertexSource, sources.pixelSource), "");
             for (std::size_t k = 0; k < 4; ++k)
-                EXPECT_EQ(sources.texts[2 + k], k < shader.outputs.size() ? shader.outputs[k] : "") << "output " << k;
+                EXPECT_EQ(sources.renderTargetNames[k], k < shader.outputs.size() ? shader.outputs[k] : "") << "output " << k;
             // The device keeps only programs that link with an empty log.
             ShaderResourceId const program = _device->CreateShader(sources);
             EXPECT_TRUE(program.IsValid());
@@ -237,8 +237,8 @@ TEST(ShaderTextsReferenceCompilerTest, GlslangLinksEveryTextForEveryFlagCase)
         {
             SCOPED_TRACE(std::string(shader.name) + " with " + flags.what);
             ShaderSources const sources = manager.GetShaderSources({StringId(shader.name), flags.flags});
-            std::ofstream(folder / "text.vert") << sources.texts[0];
-            std::ofstream(folder / "text.frag") << sources.texts[1];
+            std::ofstream(folder / "text.vert") << sources.vertexSource;
+            std::ofstream(folder / "text.frag") << sources.pixelSource;
             std::string const log = (folder / "log.txt").string();
             std::string const command = "glslangValidator -l " + (folder / "text.vert").string() + " " +
                                         (folder / "text.frag").string() + " > " + log + " 2>&1";

@@ -1,10 +1,65 @@
 #include "server/printer/GCodeAnalyzer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 namespace Fabrivo::Printer
 {
+namespace
+{
+// The number of a word as atof reads it: plain decimals take the fast road, anything else (hex, a
+// number out of range, junk) goes through atof itself.
+double WordNumber(std::string const& value)
+{
+    char const* first = value.data();
+    char const* const last = first + value.size();
+    // Most words are a short decimal: its digits as an integer below 2^53 over a power of ten up to
+    // 10^22 are both exact doubles, so one division gives the correctly rounded value atof gives.
+    {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        char const* p = first;
+        bool const negative = p < last && *p == '-';
+        if (p < last && (*p == '-' || *p == '+'))
+            ++p;
+        uint64_t mantissa = 0;
+        int digits = 0, fraction = 0;
+        bool point = false;
+        for (; p < last; ++p)
+        {
+            if (*p >= '0' && *p <= '9')
+            {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+                ++digits;
+                if (point)
+                    ++fraction;
+            }
+            else if (*p == '.' && !point)
+                point = true;
+            else
+                break;
+        }
+        if (p == last && digits > 0 && digits <= 15 && fraction <= 22)
+        {
+            double const number = static_cast<double>(mantissa) / kPowers[fraction];
+            return negative ? -number : number;
+        }
+    }
+    if (first < last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+')
+        ++first;
+    double number = 0;
+    auto const [stop, error] = std::from_chars(first, last, number);
+    if (error == std::errc() && stop > first)
+    {
+        bool const hex = stop < last && (*stop == 'x' || *stop == 'X');
+        if (!hex)
+            return number;
+    }
+    return std::atof(value.c_str());
+}
+} // namespace
 
 void GCodeCommand::Parse()
 {
@@ -20,41 +75,37 @@ void GCodeCommand::Parse()
         kind = HostCommand;
         return;
     }
-    bool inWord = false;
-    char letter = 0;
     std::string value;
-    for (char c : text)
+    std::size_t const size = text.size();
+    std::size_t at = 0;
+    while (at < size)
     {
-        if (inWord)
-        {
-            if (c == '\t' || c == ' ' || c == ';')
-            {
-                inWord = false;
-                if (AddCode(letter, value) && kind == None)
-                    return;
-                if (c == ';')
-                    return;
-            }
-            else
-                value += c;
-            continue;
-        }
+        char const c = text[at++];
         if (c == ';')
             return;
-        if (c >= 'A' && c <= 'Z')
+        if (c < 'A' || c > 'Z')
+            continue;
+        // A word: its letter and everything up to a blank or a comment.
+        std::size_t end = at;
+        while (end < size && text[end] != '\t' && text[end] != ' ' && text[end] != ';')
+            ++end;
+        value.assign(text, at, end - at);
+        if (end == size)
         {
-            inWord = true;
-            letter = c;
-            value.clear();
+            AddCode(c, value);
+            return;
         }
+        if (AddCode(c, value) && kind == None)
+            return;
+        if (text[end] == ';')
+            return;
+        at = end + 1;
     }
-    if (inWord)
-        AddCode(letter, value);
 }
 
 bool GCodeCommand::AddCode(char letter, std::string const& value)
 {
-    float const v = static_cast<float>(std::atof(value.c_str()));
+    float const v = static_cast<float>(WordNumber(value));
     switch (letter)
     {
     case 'A':
@@ -137,6 +188,13 @@ float GCodeCommand::GetValueFor(char letter, float fallback) const
 void GCodeAnalyzer::ParseCommand(std::string const& line)
 {
     GCodeCommand command(line);
+    command.Parse();
+    _Analyze(command);
+}
+
+void GCodeAnalyzer::ParseCommand(GCodeCommand& command)
+{
+    command = GCodeCommand(std::move(command.text));
     command.Parse();
     _Analyze(command);
 }

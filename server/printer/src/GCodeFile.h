@@ -40,7 +40,9 @@ public:
     /// empty line, -1 at the end of the file. Lines of any length are kept whole.
     static long ReadLine(std::FILE* file, std::string& line, uint64_t& consumed);
 
-    std::vector<std::string> const& Lines() const { return _lines; }
+    std::size_t LineCount() const { return _ends.size(); }
+    /// Appends the stored lines to `lines`.
+    void CopyLines(std::vector<std::string>& lines) const;
     double PrintingTime() const { return _time; }
     double Filament() const { return _filament; }
     bool Failed() const { return _failed; }
@@ -50,7 +52,9 @@ private:
 
     std::thread _thread;
     GCodeFileListener* _listener = nullptr;
-    std::vector<std::string> _lines;
+    // The stored lines one after the other in one text, each ending where `_ends` says.
+    std::string _text;
+    std::vector<std::size_t> _ends;
     std::string _path;
     std::atomic<bool> _running{false};
     std::atomic<bool> _failed{false};

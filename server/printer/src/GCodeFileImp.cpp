@@ -31,8 +31,7 @@ public:
     double GetFilament() override { return _file.Filament(); }
     void GetGCodes(std::vector<std::string>& lines) override
     {
-        lines.reserve(lines.size() + _file.Lines().size());
-        lines.insert(lines.end(), _file.Lines().begin(), _file.Lines().end());
+        _file.CopyLines(lines);
     }
     bool ParseFailed() const override { return _file.Failed(); }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 using namespace Fabrivo::Printer;
@@ -95,6 +98,25 @@ TEST(GCodeCommandParse, WordsAndKinds)
     tool.Parse();
     EXPECT_EQ(tool.kind, GCodeCommand::ToolChange);
     EXPECT_EQ(tool.tool, 1);
+}
+
+// Word values are read as atof reads them, to the bit, whichever road the reader takes.
+TEST(GCodeCommandParse, WordValuesAreReadAsAtofReadsThem)
+{
+    char const* const values[] = {"12.5", "-2", "+3", "-0", "0.000001", ".5", "5.", "1e3", "-1.5E-2", "1e999",
+                                  "-1e999", "1e-320", "0x1p3", "0x", "abc", "", "+", "-", ".", "+-5", "12Y5",
+                                  "1.2345678901234567", "123456789012345.6", "999999999999999", "0.1234567890123456789012",
+                                  "nan", "-inf", "infinity", "340282356779733661637539395458142568448", "7..5"};
+    for (char const* value : values)
+    {
+        GCodeCommand command("");
+        command.AddCode('X', value);
+        float const expected = static_cast<float>(std::atof(value));
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(command.x)) << value;
+        else
+            EXPECT_EQ(std::bit_cast<uint32_t>(command.x), std::bit_cast<uint32_t>(expected)) << value;
+    }
 }
 
 TEST(RepRapHelpers, FramingAndReplies)

@@ -1,5 +1,7 @@
 #include "server/printer/IGCodeFile.h"
 
+#include "GCodeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -72,6 +74,48 @@ TEST(GCodeFile, StoresCommandLinesAndSkipsCommentsAndBlanks)
     EXPECT_NEAR(seconds, 1.5, 1e-6);
     EXPECT_EQ(ParseLines(crlf), lines);
     EXPECT_EQ(ParseLines("G1 X1\nG1 X2"), (std::vector<std::string>{"G1 X1", "G1 X2"})); // no final line feed
+}
+
+// Lines are cut alike wherever the file's blocks end: across the first three block boundaries lie a
+// long line, a CR LF pair split between two blocks, and the blanks before a line.
+TEST(GCodeFile, LinesAcrossBlockBoundariesAreCutAsLineByLine)
+{
+    std::size_t const block = std::size_t(1) << 18;
+    std::string content;
+    auto fillTo = [&](std::size_t end) {
+        while (content.size() + 30 < end)
+            content += "G1 X" + std::to_string(content.size() % 977) + ".25 Y3 E0.5\n";
+        content += std::string(end - content.size() - 1, ';') + "\n";
+    };
+    fillTo(block - 100);
+    content += "M117 " + std::string(195, 'a') + "\n"; // from 100 before to 100 after the boundary
+    fillTo(2 * block - 20);
+    content += "G1 X2 Y2 F1200 E1.0\r\n"; // the CR ends the second block, its LF starts the third
+    fillTo(3 * block - 4);
+    content += std::string(8, ' ') + "\tG1 X7 F900\n"; // blanks on both sides of the boundary
+    content += "G1 X1";
+    std::string const path = WriteFile("blocks", content);
+    std::vector<std::string> expected;
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::string line;
+        uint64_t consumed = 0;
+        for (long length; (length = GCodeFile::ReadLine(file, line, consumed)) >= 0;)
+            if (length > 0 && line[0] != ';')
+                expected.push_back(line);
+        std::fclose(file);
+    }
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse(path, reports.Callback());
+    reports.Wait();
+    std::vector<std::string> lines;
+    file->GetGCodes(lines);
+    EXPECT_EQ(lines.size(), expected.size());
+    EXPECT_TRUE(lines == expected);
+    EXPECT_EQ(lines.back(), "G1 X1");
+    EXPECT_FALSE(file->ParseFailed());
 }
 
 TEST(GCodeFile, LongLinesAreKeptWhole)

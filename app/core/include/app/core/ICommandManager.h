@@ -7,13 +7,21 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ApplicationContext;
+namespace TrevSDK::Common::Logging
+{
+class ILogger;
+}
 
 /// Runs commands by name. A command text is either a JSON object, whose
-/// member "name" picks the handler and whose member "parameters" it gets, or
-/// a name optionally followed by "?" and key=value pairs joined by "&" (a
-/// pair without "=" gives the key with an empty value).
+/// string member "name" picks the handler and whose member "parameters" it
+/// gets (the whole object when there is none), or a name optionally followed
+/// by "?" and key=value pairs joined by "&". Runs of "?", "&" or "=" count as
+/// one; a pair without "=" gives the key with an empty value, a pair with two
+/// "=" is ignored, a key given twice keeps its first value, and a second "?"
+/// ends the parameters. Nothing is decoded or trimmed.
 class ICommandManager : public IService
 {
 public:
@@ -22,7 +30,9 @@ public:
     using JsonCommandHandler = std::function<void(ApplicationContext&, JsonTree const&)>;
 
     /// Runs the handler of the command in `text` (UTF-8) with the context. An
-    /// empty text, malformed JSON and a name without a handler do nothing.
+    /// empty text, malformed JSON and a name without a handler do nothing. An
+    /// exception from the handler is logged as a warning that names the
+    /// command only (parameters may hold a password).
     virtual void InvokeCommand(std::string const& text) = 0;
     /// Stores the handler of the key=value form of `name`, replacing an earlier one.
     virtual void RegisterCommand(std::string const& name, CommandHandler handler) = 0;
@@ -30,5 +40,13 @@ public:
     virtual void RegisterJsonCommand(std::string const& name, JsonCommandHandler handler) = 0;
 };
 
-/// A command manager whose handlers receive `context` (which must outlive it).
-std::unique_ptr<ICommandManager> CreateCommandManager(ApplicationContext& context);
+/// A command manager whose handlers receive `context`; both `context` and
+/// `logger` must outlive it.
+std::unique_ptr<ICommandManager> CreateCommandManager(ApplicationContext& context,
+                                                      TrevSDK::Common::Logging::ILogger& logger);
+
+namespace Core
+{
+/// The bytes of `text` as UTF-8 (the program's strings are UTF-8 already), without a terminating zero.
+std::vector<unsigned char> ToUtf8Bytes(std::string const& text);
+} // namespace Core

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 /// A read-only view of one node of a parsed JSON document. Views share the
 /// document; a view of an absent member is invalid and answers every question
@@ -24,6 +26,10 @@ public:
 
     /// The member `name` of an object (invalid when absent or not an object).
     JsonTree GetMember(std::string const& name) const;
+    /// For an array: one entry per element in order, the text of a string
+    /// element and null for any other; nothing for anything but an array. The
+    /// texts live as long as the document.
+    std::optional<std::vector<char const*>> GetStringArray() const;
     /// A string's text; empty for anything else.
     std::string GetString() const;
     /// A number's integer value (a fraction is cut off toward zero; values

@@ -1,89 +1,156 @@
 #pragma once
 
+#include "app/core/LockedResource.h"
 #include "app/core/PartInfo.h"
+#include "app/core/ThumbnailImage.h"
 #include "app/core/VisualizationMode.h"
 #include "app/framework/Event.h"
 
 #include "common/shared/Color.h"
+#include "math/mathcore/MMTransformMatrix.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
-/// One part of the project. Every setter stores the new value and raises
-/// DataChanged only when it differs from the current one. Used on the UI
-/// thread while the part is in the part database.
+class MStlBase;
+
+/// One model on the printer platform: its mesh (guarded by a lock of its own),
+/// name and identity, placement, display state and analysis results.
+///
+/// Every setter compares first and changes and notifies only on a difference;
+/// notifications run synchronously on the calling thread. Only the mesh is
+/// locked; everything else is used from one thread at a time.
 class Part
 {
 public:
-    /// What a DataChanged notification is about.
-    class DataChanged
+    /// What one notification is about: exactly one flag is set.
+    struct DataChanged
     {
-    public:
-        enum EFlag : std::uint32_t
-        {
-            Selection = 1u << 0,
-            Visibility = 1u << 1,
-            Name = 1u << 2,
-            Color = 1u << 3,
-            Visualization = 1u << 4,
-            Print = 1u << 5,
-            Info = 1u << 6,
-            Mesh = 1u << 7,
-        };
-        explicit DataChanged(std::uint32_t flags) : _flags(flags) {}
-        std::uint32_t GetFlags() const { return _flags; }
-        bool Has(EFlag flag) const { return (_flags & flag) != 0; }
-
-    private:
-        std::uint32_t _flags;
+        bool removing = false;
+        bool geometry_changed = false;
+        bool transform_changed = false;
+        bool visibility_changed = false; ///< also the print-preview flag
+        bool selection_changed = false;
+        bool color_changed = false;
+        bool visualization_mode_changed = false;
+        bool name_changed = false;
+        bool info_changed = false;
+        bool thumbnail_changed = false;
+        bool thumbnail_invalidated = false;
     };
+    using DataChangedHandler = std::function<void(DataChanged const&)>;
 
-    explicit Part(std::string name = std::string());
+    /// The box of a part without a mesh after a recomputation: (-1, -1, -1) to (1, 1, 1).
+    static constexpr double NoMeshBoxExtent = 1.0;
+
+    Part();
+    /// Kept for callers that name a part when they make it.
+    explicit Part(std::string name);
+    ~Part();
     Part(Part const&) = delete;
     Part& operator=(Part const&) = delete;
 
-    /// The id the part database gave (0 before it was added).
+    /// Takes `mesh` (the caller's pointer becomes empty) in place of the
+    /// current one under the mesh lock, recomputes the box and the dimensions
+    /// and keeps the mesh's counts; fires geometry_changed when `notify`.
+    void AttachStl(std::unique_ptr<MStlBase>& mesh, bool notify);
+    /// Blocks until the mesh lock is held; the mesh pointer is null without a mesh.
+    LockedResource<MStlBase> GetLockedStlBase();
+    /// One non-blocking attempt: empty without a mesh or while the mesh is locked elsewhere.
+    std::unique_ptr<LockedResource<MStlBase>> TryGetLockedStlBase();
+    /// Recomputes the box, the dimensions and the counts under the mesh lock
+    /// and fires geometry_changed; called after the mesh was changed in place.
+    void NotifyGeometryChanged();
+    /// Fires `removing`; the part database calls it before the part leaves.
+    void _NotifyRemoving();
+
+    EventHandlerId AddDataChangedHandler(DataChangedHandler handler);
+    void RemoveDataChangedHandler(EventHandlerId id);
+
     std::uint64_t GetID() const { return _id; }
-    bool GetIsSelected() const { return _selected; }
-    bool GetIsVisible() const { return _visible; }
     std::string GetName() const { return _name; }
     TrevSDK::Common::Color GetColor() const { return _color; }
-    /// The mesh's counts; 0 while no mesh is attached.
-    std::uint64_t GetNumberOfTriangles() const { return _triangles; }
-    std::uint64_t GetNumberOfVertices() const { return _vertices; }
-    PartInfo const& GetPartInfo() const { return _info; }
-    PartInfo::PrintInfo const& GetPrintInfo() const { return _printInfo; }
+    bool GetIsVisible() const { return _visible; }
+    bool GetIsPrintPreview() const { return _printPreview; }
+    bool GetIsSelected() const { return _selected; }
     VisualizationMode const& GetVisualizationMode() const { return _visualization; }
+    bool IsVisualizationModeEnabled(VisualizationMode::EVisualizationMode mode) const
+    {
+        return _visualization.IsModeEnabled(mode);
+    }
+    MMTransformMatrix const& GetTransformToWorld() const { return _transform; }
+    /// Minimum x, y, z, then maximum x, y, z of the transformed mesh, millimetres.
+    std::vector<double> GetBoundingBox() const { return {_box, _box + 6}; }
+    PartInfo const& GetPartInfo() const { return _info; }
+    PartInfo::PrintInfo const& GetPrintInfo() const { return _info.printInfo; }
+    double GetThumbnailWidth() const { return _thumbnailWidth; }
+    double GetThumbnailHeight() const { return _thumbnailHeight; }
+    /// The stored thumbnail pixels (width × height × 4 bytes); null when there are none.
+    unsigned char const* GetThumbnailPixels() const { return _thumbnailPixels.get(); }
+    /// The counts of the mesh as it was last attached or announced; 0 without a mesh.
+    std::uint64_t GetNumberOfTriangles() const { return _triangles.load(); }
+    std::uint64_t GetNumberOfVertices() const { return _vertices.load(); }
 
-    void SetIsSelected(bool selected);
     void SetIsVisible(bool visible);
-    void SetName(std::string const& name);
+    void SetIsPrintPreview(bool printPreview);
+    void SetIsSelected(bool selected);
     void SetColor(TrevSDK::Common::Color const& color);
+    void SetName(std::string const& name);
+    void SetVisualizationMode(VisualizationMode const& mode);
     void SetVisualizationModeEnabled(VisualizationMode::EVisualizationMode mode, bool enabled);
+    /// Replaces the transform (with its inverse and class) and recomputes the box.
+    void SetTransformToWorld(MMTransformMatrix const& transform);
+    /// Stores the analysis counts when the part has none yet or when any differs.
+    void UpdatePartQuality(PartInfo::Quality const& quality);
     void UpdatePrintInfo(PartInfo::PrintInfo const& printInfo);
-    /// The extents and the analysis counts, as the mesh and its analysis give them.
+    /// The dimensions and the quality at once (loaders that know them already).
     void UpdatePartInfo(PartInfo const& info);
-    /// The triangle and vertex counts of the attached mesh.
+    /// Overrides the counts until the next attach or announcement (loaders and
+    /// tests that have no mesh at hand).
     void SetMeshCounts(std::uint64_t triangles, std::uint64_t vertices);
+    /// Stores the size and, when the image has pixels, a copy of them. An image
+    /// without pixels drops the stored pixels, so that they are never read
+    /// with a size they do not have.
+    void SetThumbnail(ThumbnailImage const& image);
+    /// Tells the views that the thumbnail must be drawn again; changes nothing.
+    void InvalidateThumbnail();
 
-    EventHandlerId AddDataChangedHandler(std::function<void(DataChanged)> handler);
-    void RemoveDataChangedHandler(EventHandlerId id);
+    /// A new part with identity `id`, owned by the caller, holding a clone of
+    /// this part's mesh (made under its lock), its name, transform, dimensions
+    /// and quality; everything else keeps the defaults. Throws
+    /// std::logic_error when this part has no mesh yet.
+    std::unique_ptr<Part> CreateCopy(std::uint64_t id) const;
 
 private:
     friend class PartDatabase;
 
-    void _Changed(DataChanged::EFlag flag);
+    void _Notify(bool DataChanged::*flag);
+    /// Box and dimensions from the mesh and the transform; the caller holds the mesh lock.
+    void _UpdateBox();
+    /// The counts from the mesh; the caller holds the mesh lock.
+    void _UpdateCounts();
 
-    std::uint64_t _id = 0;
-    bool _selected = false;
-    bool _visible = true;
+    std::unique_ptr<MStlBase> _mesh;
+    mutable std::mutex _meshMutex;
     std::string _name;
-    TrevSDK::Common::Color _color;
-    std::uint64_t _triangles = 0;
-    std::uint64_t _vertices = 0;
-    PartInfo _info;
-    PartInfo::PrintInfo _printInfo;
+    double _thumbnailWidth = 0.0;
+    double _thumbnailHeight = 0.0;
+    std::unique_ptr<unsigned char[]> _thumbnailPixels;
+    std::uint64_t _id = 0;
+    double _box[6];
     VisualizationMode _visualization;
-    Event<DataChanged> _dataChanged;
+    bool _visible = true;
+    bool _printPreview = false;
+    bool _selected = true;
+    MMTransformMatrix _transform;
+    PartInfo _info;
+    TrevSDK::Common::Color _color{0.6f, 0.6f, 0.6f, 0.75f};
+    std::atomic<std::uint64_t> _triangles{0};
+    std::atomic<std::uint64_t> _vertices{0};
+    Event<DataChanged const&> _dataChanged;
 };

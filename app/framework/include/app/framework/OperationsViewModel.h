@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/IOperation.h"
+#include "app/core/OperationDatabase.h"
 #include "app/framework/GenericListModelAdapter.h"
 #include "app/framework/GenericVMAdapter.h"
 

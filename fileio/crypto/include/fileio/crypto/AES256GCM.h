@@ -67,6 +67,13 @@ bool AES_256_GCM(std::string& out, std::istream& in, AESEncryptionParameters con
 /// bytes holding the plaintext. On a wrong tag `out` is restored and false returned.
 bool AES_256_GCM(std::vector<unsigned char>& out, unsigned char const* data, std::size_t size,
                  AESEncryptionParameters const& parameters);
+/// Opens a message of the older form that carries no IV: `in` holds the
+/// ciphertext followed by the 16-byte tag, sealed under `iv`. Appends the
+/// plaintext to `out` and returns true when the tag matches; false, with `out`
+/// unchanged, on a wrong tag or input shorter than the tag. Read path only:
+/// every encryption above draws its own IV.
+bool AES_256_GCM(std::string& out, std::string const& in, AESEncryptionParameters::IV const& iv,
+                 AESEncryptionParameters const& parameters);
 } // namespace Decryption
 
 namespace CompressAndEncrypt

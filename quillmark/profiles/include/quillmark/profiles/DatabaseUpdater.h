@@ -1,13 +1,15 @@
 #pragma once
-// The maker's profile updates: the version feed, the signed database file,
-// and importing other profile files.
+// The maker's profile updates (the version feed and the signed database
+// file) and importing other profile files.
 
-#include "quillmark/profiles/NetworkService.h"
+#include "app/frameworkqt/INetworkService.h"
+#include "app/frameworkqt/ProfileParameters.h"
 #include "quillmark/profiles/ProfileDatabase.h"
 #include "quillmark/profiles/ProfileMerge.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,51 +18,13 @@ class IUIUpdateQueue;
 namespace ProfileParameters
 {
 
-/// Reads a version feed (rss/channel/item/enclosure) and keeps the newest of
-/// the updates newer than a version. Its state is touched on the UI thread only.
-class DatabaseUpdateChecker
-{
-public:
-    struct VersionUpdateInfo
-    {
-        struct Item
-        {
-            VersionInfo version;   ///< from "version"
-            std::string url;       ///< from "url"
-            std::string signature; ///< from "dsaSignature" (Base64 of a DER DSA signature)
-        };
-    };
-
-    /// `network` and `ui` outlive the checker.
-    DatabaseUpdateChecker(INetworkService& network, IUIUpdateQueue& ui);
-    ~DatabaseUpdateChecker();
-
-    void SetUpdatesChangedHandler(std::function<void()> handler) { m_handler = std::move(handler); }
-    /// Nothing for an empty address; otherwise downloads the feed and, on the
-    /// UI thread, records the items newer than `version` and calls the handler.
-    /// A reply that arrives after the checker is gone is dropped.
-    void CheckForUpdates(VersionInfo const& version, std::string const& url);
-    /// The number of published updates newer than the version asked for.
-    unsigned GetUpdates() const { return m_updates; }
-    void ResetUpdates() { m_updates = 0; }
-    /// The newest update, or null.
-    VersionUpdateInfo::Item const* GetLatestUpdate() const { return m_latest.get(); }
-
-    /// Items of a feed newer than `version`: their count and the newest one.
-    static unsigned ReadFeed(std::vector<unsigned char> const& bytes, VersionInfo const& version,
-                             std::unique_ptr<VersionUpdateInfo::Item>& latest);
-
-private:
-    INetworkService& m_network;
-    IUIUpdateQueue& m_ui;
-    std::function<void()> m_handler;
-    unsigned m_updates = 0;
-    std::unique_ptr<VersionUpdateInfo::Item> m_latest;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-};
+/// The largest feed or database download accepted.
+inline constexpr std::size_t kMaxUpdateDownloadBytes = 16u << 20;
 
 /// Checks for, downloads, verifies and applies the maker's updates, and
-/// imports other profile files. UI thread only; downloads end on the UI thread.
+/// imports other profile files. Used on the UI thread only: every download
+/// ends there (through the UI update queue), and one that ends after the
+/// updater is gone is dropped.
 class DatabaseUpdater
 {
 public:
@@ -72,16 +36,18 @@ public:
     DatabaseUpdater(INetworkService& network, IUIUpdateQueue& ui, FeedAddress feedAddress = nullptr);
     ~DatabaseUpdater();
 
-    /// The DSA public key (PEM or Base64 DER) updates are signed with; without
-    /// one, or with one that cannot be read, no update is accepted.
-    void SetUpdateKey(std::string key);
+    /// The maker's DSA public key (PEM) updates are signed with; without one,
+    /// or with one that cannot be read, no update is accepted.
+    void SetUpdateKey(std::string keyPem) { m_key = std::move(keyPem); }
     void SetUpdateDatabaseHandler(std::function<void()> handler) { m_updateDatabase = std::move(handler); }
     void SetUpdatesChangedHandler(std::function<void()> handler) { m_updatesChanged = std::move(handler); }
-    /// Published updates newer than the database's version.
-    unsigned GetUpdates() const { return m_checker->GetUpdates(); }
-    /// Starts the check for `printerModel`; on news the newest update is
-    /// downloaded, verified and read as the pending update. `database` must
-    /// outlive the updater.
+    /// Signed updates the feed publishes newer than the database's version.
+    int GetUpdates() const { return m_updates; }
+    /// The newest of them, or none.
+    std::optional<DatabaseUpdateChecker::Item> const& GetLatestUpdate() const { return m_latest; }
+    /// Starts the check for `printerModel` (nothing for a model without feed);
+    /// on news the newest update is downloaded, verified and read as the
+    /// pending update. `database` must outlive the updater.
     void CheckForUpdates(Database& database, std::string const& printerModel);
     /// Merges the pending update (Replace, everything) into `database` once,
     /// takes its version and calls the update-database handler; nothing
@@ -99,13 +65,17 @@ public:
     bool ImportDatabase(Database& database, std::string const& path, EMergeOption option,
                         bool importMachineSettings, bool importPrintingSettings);
 
-    /// Whether `bytes` carry a valid signature (`signature`: Base64 of DER) under `key`.
-    static bool VerifySignature(std::string const& key, std::vector<unsigned char> const& bytes,
-                                std::string const& signature);
+    /// The signed items of a feed newer than `installed`: their count and the
+    /// newest (the last in feed order among equals).
+    static int CountUpdates(std::vector<unsigned char> const& feed, VersionInfo const& installed,
+                            std::optional<DatabaseUpdateChecker::Item>& latest);
 
 private:
-    void _OnUpdatesArrived(Database& database);
-    void _OnDownloaded(Database& database, std::vector<unsigned char> const& bytes, bool success);
+    // Downloads `url` (http or https, at most kMaxUpdateDownloadBytes) and runs
+    // `done` with the bytes on the UI thread while this updater lives.
+    void _Download(std::string const& url, std::function<void(std::vector<unsigned char> const&, bool)> done);
+    void _OnFeed(Database& database, std::vector<unsigned char> const& feed);
+    void _OnDownloaded(Database& database, std::vector<unsigned char> const& bytes);
 
     INetworkService& m_network;
     IUIUpdateQueue& m_ui;
@@ -113,7 +83,8 @@ private:
     std::string m_key;
     std::function<void()> m_updateDatabase;
     std::function<void()> m_updatesChanged;
-    std::unique_ptr<DatabaseUpdateChecker> m_checker;
+    int m_updates = 0;
+    std::optional<DatabaseUpdateChecker::Item> m_latest;
     std::unique_ptr<Database> m_pending;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

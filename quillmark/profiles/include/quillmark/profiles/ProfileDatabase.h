@@ -3,8 +3,8 @@
 // in multi-profile groups, named profiles, each with a value per parameter.
 // Not synchronised: used from one thread.
 
+#include "app/frameworkqt/ProfileParameters.h"
 #include "quillmark/profiles/MetaParameters.h"
-#include "quillmark/profiles/VersionInfo.h"
 
 #include <atomic>
 #include <functional>

@@ -44,7 +44,7 @@ public:
     void DestroyImageResource(ImageResourceId id) override;
     ImageDescription Lock(ImageResourceId id) override;
     void Unlock(ImageResourceId id) override;
-    void ExtractImageData(ImageResourceId id, ImageDescription target) override;
+    bool ExtractImageData(ImageResourceId id, ImageDescription target) override;
     SamplerStateId CreateSamplerState(SamplerStateDescription const& description) override;
     void DestroySamplerState(SamplerStateId id) override;
     void SetLabel(ImageResourceId id, char const* label) override;

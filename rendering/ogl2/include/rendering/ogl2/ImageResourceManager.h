@@ -35,7 +35,8 @@ public:
     void DestroyImageResource(ImageResourceId id);
     ImageDescription Lock(ImageResourceId id);
     void Unlock(ImageResourceId id);
-    void ExtractImageData(ImageResourceId id, ImageDescription const& target);
+    /// Reads a texture or colour render buffer back; false when the id names neither or it does not fit.
+    bool ExtractImageData(ImageResourceId id, ImageDescription const& target);
     void SetLabel(ImageResourceId id, char const* text);
     /// Binds the texture (or 0) to unit `unit` and leaves that unit active.
     void BindTexture(ImageResourceId id, unsigned unit) const;

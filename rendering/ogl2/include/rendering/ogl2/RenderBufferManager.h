@@ -59,8 +59,9 @@ public:
     RenderTargetResourceDescription GetResourceDescription(ImageResourceId id) const;
     RenderBufferData GetData(ImageResourceId id) const;
     /// Reads the pixels into `target`, converting as needed (a multisampled buffer is resolved first);
-    /// nothing when the target is not of the buffer's size, has no memory or a pitch below one row.
-    void ExtractImageData(ImageResourceId id, ImageDescription const& target);
+    /// false (nothing read) when the id names no buffer or the target is not of its size, has no memory
+    /// or a pitch below one row.
+    bool ExtractImageData(ImageResourceId id, ImageDescription const& target);
     void SetLabel(ImageResourceId id, char const* label);
     void Clear();
 

@@ -47,9 +47,9 @@ public:
     ImageDescription Lock(ImageResourceId id);
     /// Uploads what was written since `Lock`; without a lock, nothing.
     void Unlock(ImageResourceId id);
-    /// Reads the texture into `target`, converting as needed; nothing when the target is not of the
-    /// texture's size, has no memory or has a pitch below one row.
-    void ExtractImageData(ImageResourceId id, ImageDescription const& target);
+    /// Reads the texture into `target`, converting as needed; false (nothing read) when the id names no
+    /// texture or the target is not of the texture's size, has no memory or has a pitch below one row.
+    bool ExtractImageData(ImageResourceId id, ImageDescription const& target);
     TextureData GetData(ImageResourceId id) const;
     void SetLabel(ImageResourceId id, char const* label);
     void Clear();
@@ -69,6 +69,7 @@ public:
         unsigned minification = 0;
         unsigned magnification = 0;
         unsigned wrap = 0;
+        float border[4] = {0, 0, 0, 0}; ///< the border colour, written with clamp-to-border only
     };
 
     SamplerStateId CreateSamplerState(SamplerStateDescription const& description);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rendering/pipeline/DynamicState.h"
+#include "rendering/utilities/DynamicState.h"
 #include "rendering/pipeline/FixedSizeVector.h"
 #include "rendering/pipeline/ShaderKey.h"
 #include "rendering/utilities/Id.h"

@@ -10,20 +10,22 @@ namespace TrevSDK::Rendering
 
 class ILogger;
 
-/// How a device reports what the driver tells it.
+/// The debugging switches the device, the render queue and the pipelines share.
 struct DebugConfiguration
 {
-    std::uint32_t debugLevel = 0; ///< 0 off; 1 errors and warnings; 2 everything; higher: errors only
-    ILogger* logger = nullptr;    ///< where driver messages go; not owned, may be null
-    std::uint32_t reserved = 0;   ///< carried along, not read
+    /// 0 off. Otherwise the device turns on the driver's debug output (1 errors and warnings, 2 everything,
+    /// higher errors only) and pipelines label their techniques and passes.
+    std::uint32_t level = 0;
+    ILogger* logger = nullptr; ///< where driver messages go; not owned, may be null
+    bool debugEvents = false;  ///< pipelines bracket every technique and pass with debug events
 };
 
 /// A named marker or group of GPU work, as debuggers show it.
 struct DebugInfo
 {
-    std::string name;             ///< the marker or group name
-    Common::Color color;          ///< a colour for tools that show one
-    std::uint32_t messageId = 0;  ///< the id the driver reports with the message
+    std::string label;             ///< the marker or group name
+    Common::Color color;           ///< a colour for tools that show one
+    std::uint32_t identifier = 0;  ///< the id the driver reports with the message
 };
 
 } // namespace TrevSDK::Rendering

@@ -1,38 +1,36 @@
 #pragma once
 
+#include "rendering/utilities/DynamicState.h"
 #include "rendering/utilities/Id.h"
+#include "rendering/utilities/VertexDescription.h"
 
+#include <array>
 #include <cstdint>
 
 namespace TrevSDK::Rendering
 {
 
-/// The API-neutral render state of a draw. Comparisons: 0 always, 1 less, 2 less-or-equal, 3 equal,
-/// 4 not-equal, 5 greater-or-equal, 6 greater, 7 never. Stencil operations: 0 keep, 1 increment with
-/// wrap, 2 decrement with wrap, 3 zero, 4 replace, 5 increment with clamp, 6 decrement with clamp,
-/// 7 invert. Blend modes: 0 premultiplied alpha, 1 none, 2 maximum, 3 alpha.
+/// What makes one device configuration: the vertex layout, the program, the fixed-function state and,
+/// per program output, whether an image is bound and of which format. The device applies depth and
+/// stencil tests only when a depth-stencil target is bound.
 struct GpuConfiguration
 {
-    ShaderResourceId shader;
-    std::uint32_t primitiveType = 0;   ///< 1 points, 2 lines, other triangles
-    std::uint32_t cullMode = 0;        ///< 0 none, 1 front faces, 2 back faces
-    std::uint32_t fillMode = 1;        ///< 0 wireframe, other solid
-    float depthBias = 0;
-    float slopeScaledDepthBias = 0;
-    std::uint32_t frontStencilComparison = 0;
-    std::uint32_t backStencilComparison = 0;
-    std::uint8_t stencilReadMask = 0xFF;
-    std::uint32_t depthComparison = 2; ///< 0: no depth test
-    bool depthWrite = true;
-    std::uint32_t frontStencilFailOperation = 0;
-    std::uint32_t frontStencilDepthFailOperation = 0;
-    std::uint32_t frontStencilPassOperation = 0;
-    std::uint32_t backStencilFailOperation = 0;
-    std::uint32_t backStencilDepthFailOperation = 0;
-    std::uint32_t backStencilPassOperation = 0;
-    std::uint32_t colorBlendMode = 1;
-    std::uint32_t alphaBlendMode = 1;
-    bool depthStencilEnabled = true; ///< false switches off depth test, depth write and stencil
+    VertexDescription vertexDescription;                  ///< layout of the drawn vertices
+    ShaderResourceId shader;                              ///< the compiled program
+    DynamicState dynamicState;                            ///< fixed-function state
+    std::array<bool, 4> colorTargetBound{};               ///< per program output: an image is bound
+    std::array<std::uint32_t, 4> colorTargetFormat{2, 2, 2, 2}; ///< per output: the bound image's format
+    bool depthTargetBound = false;                        ///< a depth-stencil image is bound
+    std::uint32_t depthTargetFormat = 0;                  ///< its pixel format (kept even when none is bound)
+
+    /// Targets and formats first, then layout, program, state (its own equality) and the depth target.
+    friend bool operator==(GpuConfiguration const& a, GpuConfiguration const& b)
+    {
+        return a.colorTargetBound == b.colorTargetBound && a.colorTargetFormat == b.colorTargetFormat &&
+               a.vertexDescription == b.vertexDescription && a.shader == b.shader && a.dynamicState == b.dynamicState &&
+               a.depthTargetBound == b.depthTargetBound && a.depthTargetFormat == b.depthTargetFormat;
+    }
+    friend bool operator!=(GpuConfiguration const& a, GpuConfiguration const& b) { return !(a == b); }
 };
 
 } // namespace TrevSDK::Rendering

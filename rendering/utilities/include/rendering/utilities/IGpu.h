@@ -57,7 +57,9 @@ public:
     virtual void DestroyImageResource(ImageResourceId id) = 0;
     virtual ImageDescription Lock(ImageResourceId id) = 0;
     virtual void Unlock(ImageResourceId id) = 0;
-    virtual void ExtractImageData(ImageResourceId id, ImageDescription target) = 0;
+    /// Reads the image back into the memory the target describes; false when the handle names no
+    /// readable image or the target cannot hold it.
+    virtual bool ExtractImageData(ImageResourceId id, ImageDescription target) = 0;
     virtual SamplerStateId CreateSamplerState(SamplerStateDescription const& description) = 0;
     virtual void DestroySamplerState(SamplerStateId id) = 0;
     virtual void SetLabel(ImageResourceId id, char const* label) = 0;

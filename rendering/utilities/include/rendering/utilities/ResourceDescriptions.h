@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/shared/Color.h"
 #include "rendering/utilities/PixelFormats.h"
 #include "rendering/utilities/Size.h"
 
@@ -28,23 +29,30 @@ struct RenderTargetResourceDescription
 {
     Size size;                                    ///< pixels
     PixelFormats format = PixelFormats::B8G8R8A8; ///< the pixel format
-    std::uint32_t sampleCount = 1;                ///< samples per pixel; 1 for a plain target
+    std::uint32_t multiSampling = 1;              ///< samples per pixel; 1 for a plain target
 };
 
-/// What textures may be: at most 4096 x 4096, an aspect ratio of at most 16, any size.
+/// What textures may be; the defaults are the OpenGL 2 device's: at most 4096 x 4096, an aspect ratio
+/// of at most 16, any size.
 struct TextureCapabilities
 {
-    std::uint32_t maximumWidth = 4096;
-    std::uint32_t maximumHeight = 4096;
-    std::uint32_t maximumAspectRatio = 16;
-    bool powerOfTwoRequired = false;
+    Size maximumSize{4096, 4096};          ///< largest width and height, pixels
+    std::uint32_t maximumAspectRatio = 16; ///< largest ratio of the longer to the shorter side
+    bool requiresPowerOfTwo = false;       ///< sides must be powers of two
 };
 
-/// How a texture is sampled.
+/// How a texture is sampled. Equal when all three members are equal (the colour by its channels).
 struct SamplerStateDescription
 {
-    std::uint32_t addressMode = 0; ///< 0 repeat, 1 mirrored repeat, 2 clamp, 3 clamp to edge
+    std::uint32_t addressMode = 0; ///< 0 repeat, 1 mirrored repeat, 2 clamp, 3 clamp to the border colour
     std::uint32_t filter = 0;      ///< 0 nearest, 1 linear, 2 linear with linear blending between mip-maps
+    Common::Color borderColor;     ///< the colour outside the texture with address mode 3
+
+    friend bool operator==(SamplerStateDescription const& a, SamplerStateDescription const& b)
+    {
+        return a.addressMode == b.addressMode && a.filter == b.filter && a.borderColor == b.borderColor;
+    }
+    friend bool operator!=(SamplerStateDescription const& a, SamplerStateDescription const& b) { return !(a == b); }
 };
 
 } // namespace TrevSDK::Rendering

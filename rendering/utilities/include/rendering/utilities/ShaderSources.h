@@ -6,11 +6,12 @@
 namespace TrevSDK::Rendering
 {
 
-/// The texts of one shader: the GLSL source of the vertex stage, that of the pixel stage, then four
-/// further texts whose meaning the supplier of the sources settles.
+/// The texts of one shader program and the names of its colour outputs.
 struct ShaderSources
 {
-    std::array<std::string, 6> texts;
+    std::string vertexSource;                     ///< GLSL text of the vertex stage
+    std::string pixelSource;                      ///< GLSL text of the pixel stage
+    std::array<std::string, 4> renderTargetNames; ///< colour outputs in output order; empty past the last
 };
 
 } // namespace TrevSDK::Rendering

@@ -52,6 +52,8 @@ public:
 
     /// Parses one line and applies it.
     void ParseCommand(std::string const& line);
+    /// Parses the command's text, its values set afresh, and applies it.
+    void ParseCommand(GCodeCommand& command);
     /// Back to the initial state.
     void Cleanup() { *this = GCodeAnalyzer(); }
 

@@ -1,0 +1,277 @@
+#include "CoreTestDoubles.h"
+
+#include "app/core/OperationBase.h"
+#include "app/core/OperationDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using CoreTest::TestLogger;
+using CoreTest::TestQueue;
+
+/// Records what it did into a shared journal; its work waits for `release` when given.
+class JournalOperation final : public OperationBaseSync
+{
+public:
+    JournalOperation(std::string name, std::vector<std::string>& journal, std::mutex& mutex,
+                     std::shared_future<void> release = {})
+        : OperationBaseSync(name), _journal(journal), _mutex(mutex), _release(std::move(release))
+    {
+    }
+    bool throwInWork = false;
+    std::string GetOutputFilePath() const override { return {}; }
+
+protected:
+    void _Execute(IExecuteContext& context) override
+    {
+        _Note("run " + GetName());
+        context.UpdateProgress("half", 0.5f);
+        if (_release.valid())
+            _release.wait();
+        if (throwInWork)
+            throw std::runtime_error("disk full");
+        _Note("done " + GetName());
+    }
+    void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override
+    {
+        _Note("complete " + GetName());
+    }
+
+private:
+    void _Note(std::string line)
+    {
+        std::lock_guard const lock(_mutex);
+        _journal.push_back(std::move(line));
+    }
+    std::vector<std::string>& _journal;
+    std::mutex& _mutex;
+    std::shared_future<void> _release;
+};
+
+class AsyncOperation final : public OperationBaseAsync
+{
+public:
+    AsyncOperation() : OperationBaseAsync("async") {}
+    std::string GetOutputFilePath() const override { return {}; }
+
+protected:
+    void _Execute(IExecuteContext&) override {}
+};
+
+struct Update
+{
+    OperationID id;
+    float value;
+    std::string message;
+    bool complete;
+    std::string error;
+};
+
+
+struct OperationFixture : ::testing::Test
+{
+    std::vector<std::string> Journal()
+    {
+        std::lock_guard const lock(mutex);
+        return journal;
+    }
+    void Record(IOperation& operation)
+    {
+        operation.AddProgressHandler(
+            [this](OperationID id, OperationProgressUpdate const& u)
+            {
+                updates.push_back(Update{id, u.GetProgressValue(), u.GetProgressMessage(), u.IsProgressComplete(),
+                                         u.GetErrorMessage()});
+            });
+    }
+    /// Waits until the worker has posted `count` messages in all and runs them.
+    void RunPosted(std::size_t count)
+    {
+        ASSERT_TRUE(queue.WaitFor(count));
+        queue.Drain();
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> journal;
+    std::vector<Update> updates;
+    TestQueue queue;
+    TestLogger logger;
+};
+
+TEST_F(OperationFixture, SyncOperationsRunInStoringOrderAndCompleteOnTheUIThread)
+{
+    OperationDatabase operations(queue, logger);
+    std::vector<OperationID> seenAtAdd;
+    operations.Event_ItemsAdded().AddHandler(
+        [&](auto const& list)
+        {
+            for (IOperation& o : list)
+                seenAtAdd.push_back(o.GetID());
+        });
+    std::promise<void> release;
+    auto first = std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share());
+    auto second = std::make_shared<JournalOperation>("second", journal, mutex);
+    Record(*first);
+    EXPECT_EQ(operations.AddOperation(first), 1u);
+    EXPECT_EQ(operations.AddOperation(second), 2u);
+    EXPECT_EQ(seenAtAdd, (std::vector<OperationID>{1, 2}));
+
+    release.set_value();
+    // Each operation posts one progress report and one completion.
+    ASSERT_TRUE(queue.WaitFor(4));
+    EXPECT_TRUE(first->GetProgressComplete()) << "complete as soon as the work returned";
+    EXPECT_TRUE(updates.empty()) << "no event before the UI thread ran the messages";
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"run first", "done first", "run second", "done second"}))
+        << "the second started without waiting for the first's completion";
+    queue.Drain();
+    EXPECT_EQ(Journal().back(), "complete second");
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0].value, 0.5f);
+    EXPECT_EQ(updates[0].message, "half");
+    EXPECT_FALSE(updates[0].complete);
+    EXPECT_EQ(updates[1].id, 1u);
+    EXPECT_EQ(updates[1].value, 1.0f);
+    EXPECT_TRUE(updates[1].complete);
+    EXPECT_EQ(first->GetProgressMessage(), "half") << "the final update keeps the message";
+    EXPECT_EQ(&operations.FindById(2), second.get());
+    EXPECT_THROW(operations.FindById(9), OperationDatabase::ItemNotFoundException);
+}
+
+TEST_F(OperationFixture, ThrowingOperationCompletesWithErrorAndTheWorkerGoesOn)
+{
+    OperationDatabase operations(queue, logger);
+    auto failing = std::make_shared<JournalOperation>("failing", journal, mutex);
+    failing->throwInWork = true;
+    auto next = std::make_shared<JournalOperation>("next", journal, mutex);
+    operations.AddOperation(failing);
+    operations.AddOperation(next);
+    RunPosted(4); // progress + failure, progress + completion
+    EXPECT_TRUE(failing->GetProgressComplete());
+    EXPECT_EQ(failing->GetErrorMessage(), "An error occurred: disk full");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"run failing", "run next", "done next", "complete next"}))
+        << "no completion handler for the failed work";
+    auto const lines = logger.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "warning: Operation failing failed: disk full"), lines.end());
+}
+
+TEST_F(OperationFixture, RemovedOperationsStayAliveOrAreSkipped)
+{
+    std::promise<void> release;
+    std::weak_ptr<JournalOperation> running;
+    std::weak_ptr<JournalOperation> queued;
+    {
+        OperationDatabase operations(queue, logger);
+        auto first = std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share());
+        auto second = std::make_shared<JournalOperation>("second", journal, mutex);
+        running = first;
+        queued = second;
+        operations.AddOperation(first);
+        operations.AddOperation(second);
+        ASSERT_TRUE(queue.WaitFor(1)); // the first is running
+        first.reset();
+        second.reset();
+        operations.RemoveItems([](IOperation const&) { return true; });
+        EXPECT_TRUE(queued.expired()) << "withdrawn from the queue and freed";
+        EXPECT_FALSE(running.expired()) << "the worker still holds the running one";
+        release.set_value();
+        RunPosted(2);
+    }
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"run first", "done first", "complete first"}));
+    EXPECT_TRUE(running.expired());
+}
+
+TEST_F(OperationFixture, DestroyingTheDatabaseRunsNoQueuedOperation)
+{
+    std::promise<void> release;
+    std::thread releaser;
+    {
+        OperationDatabase operations(queue, logger);
+        operations.AddOperation(
+            std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share()));
+        operations.AddOperation(std::make_shared<JournalOperation>("second", journal, mutex));
+        ASSERT_TRUE(queue.WaitFor(1));
+        releaser = std::thread(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                release.set_value();
+            });
+    }
+    releaser.join();
+    queue.Drain();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"run first", "done first", "complete first"}));
+}
+
+TEST_F(OperationFixture, AsyncOperationCompletesByMarkComplete)
+{
+    OperationDatabase operations(queue, logger);
+    auto async = std::make_shared<AsyncOperation>();
+    Record(*async);
+    async->MarkComplete("early", true, "");
+    async->UpdateStatus({0.5f, "early", 1, 2, 3});
+    EXPECT_EQ(queue.Pending(), 0u) << "ignored before it ran";
+
+    std::atomic<bool> started{false};
+    operations.AddOperation(async);
+    // The worker runs the (empty) work; wait until its context exists.
+    for (int i = 0; i < 1000 && !started; ++i)
+    {
+        async->UpdateStatus({0.25f, "printing", 100, 50, 7});
+        started = queue.Pending() > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(started);
+    queue.Drain();
+    EXPECT_FALSE(async->GetProgressComplete());
+    EXPECT_EQ(async->GetRemainingFilament(), 7.0f);
+    async->MarkComplete("printed", true, "");
+    queue.Drain();
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.back().value, 1.0f);
+    EXPECT_EQ(updates.back().message, "printed");
+    EXPECT_TRUE(updates.back().complete);
+    EXPECT_EQ(async->GetRemainingFilament(), -1.0f);
+    auto const lines = logger.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "trace: Operation status : [printing] : 25%"), lines.end());
+}
+
+struct UpdateRow
+{
+    char const* what;
+    OperationProgressUpdate update;
+    bool value, message, complete, error, times;
+};
+
+TEST(OperationProgressUpdateTest, ConstructorsSetTheirFlags)
+{
+    UpdateRow const rows[] = {
+        {"value message complete error", OperationProgressUpdate(1, "m", true, "e"), true, true, true, true, true},
+        {"same, not complete", OperationProgressUpdate(1, "m", false, "e"), true, true, true, true, false},
+        {"with times", OperationProgressUpdate(0.5f, "m", false, 1, 2, 3), true, true, true, true, true},
+        {"value message", OperationProgressUpdate(0.5f, "m", false), true, true, true, false, false},
+        {"value", OperationProgressUpdate(1, true), true, false, true, false, true},
+        {"message", OperationProgressUpdate("m", false), false, true, true, false, false},
+    };
+    for (UpdateRow const& row : rows)
+    {
+        OperationProgressUpdate const& u = row.update;
+        EXPECT_EQ(u.HasProgressValueChanged(), row.value) << row.what;
+        EXPECT_EQ(u.HasProgressMessageChanged(), row.message) << row.what;
+        EXPECT_EQ(u.HasProgressCompleteChanged(), row.complete) << row.what;
+        EXPECT_EQ(u.HasErrorMessageChanged(), row.error) << row.what;
+        EXPECT_EQ(u.HasEstimatedExecutionTimeChanged(), row.times) << row.what;
+        EXPECT_EQ(u.HasRemainingFilamentChanged(), row.times) << row.what;
+    }
+    EXPECT_EQ(OperationProgressUpdate(1, true).GetRemainingExecutionTime(), -1.0f);
+    EXPECT_EQ(OperationProgressUpdate(0.5f, "m", false, 1, 2, 3).GetRemainingExecutionTime(), 2.0f);
+}
+
+} // namespace

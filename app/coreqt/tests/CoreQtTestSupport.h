@@ -1,0 +1,100 @@
+#pragma once
+// The Qt application of the test binary (offscreen), a logger that keeps its lines and lookups in a property map.
+
+#include "app/frameworkqt/IPropertyMap.h"
+#include "common/logging/ILogger.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace CoreQtTest
+{
+
+inline QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "TrevBuilder.CoreQt.Tests";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app = []
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }();
+    return *app;
+}
+
+/// Runs the event loop until `done` holds or 10 s passed; returns `done()`.
+inline bool ProcessEventsUntil(std::function<bool()> const& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class Logger final : public TrevSDK::Common::Logging::ILogger
+{
+public:
+    using LogMessage = TrevSDK::Common::Logging::LogMessage;
+    void Trace(LogMessage const& m) override { _Add("trace: " + m.ToString()); }
+    void Info(LogMessage const& m) override { _Add("info: " + m.ToString()); }
+    void Warning(LogMessage const& m) override { _Add("warning: " + m.ToString()); }
+    void Error(LogMessage const& m) override { _Add("error: " + m.ToString()); }
+    void Flush() override {}
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard const lock(_mutex);
+        return _lines;
+    }
+    std::size_t Count(std::string const& prefix)
+    {
+        std::size_t n = 0;
+        for (auto const& line : Lines())
+            n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+private:
+    void _Add(std::string line)
+    {
+        std::lock_guard const lock(_mutex);
+        _lines.push_back(std::move(line));
+    }
+    std::mutex _mutex;
+    std::vector<std::string> _lines;
+};
+
+/// The node at `path` ("folders/project_open") of `map` as type T; throws when absent.
+template <class T> T& Node(IPropertyMap& map, std::string const& path)
+{
+    IPropertyMap* current = &map;
+    std::size_t begin = 0;
+    for (;;)
+    {
+        std::size_t const slash = path.find('/', begin);
+        IProperty* const node = current->Get(path.substr(begin, slash - begin));
+        if (slash == std::string::npos)
+        {
+            T* const typed = dynamic_cast<T*>(node);
+            if (typed == nullptr)
+                throw std::runtime_error("no node " + path);
+            return *typed;
+        }
+        current = dynamic_cast<IPropertyMap*>(node);
+        if (current == nullptr)
+            throw std::runtime_error("no map on the way to " + path);
+        begin = slash + 1;
+    }
+}
+
+} // namespace CoreQtTest

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "rendering/primitivesimplementation/IGeometry.h"
+#include "rendering/utilities/DebugConfiguration.h"
+#include "rendering/utilities/IGpu.h"
+
+#include <memory>
+#include <vector>
+
+namespace TrevSDK::Rendering
+{
+
+/// Vertices drained once from a source into GPU buffers (each at most the device's per-buffer maximum,
+/// rounded down to a multiple of 6, so lines and triangles never split); drawing only issues commands.
+class StaticGeometry : public IGeometry
+{
+public:
+    struct DrawCallData
+    {
+        VertexBufferId vertexBuffer;
+        std::uint32_t vertexCount = 0;
+    };
+
+    StaticGeometry(std::shared_ptr<IResourceFactory> const& factory, DebugConfiguration const& debug);
+    ~StaticGeometry() override;
+    StaticGeometry(StaticGeometry const&) = delete;
+    StaticGeometry& operator=(StaticGeometry const&) = delete;
+
+    /// Replaces every buffer with the source's vertices; the source is used only during the call.
+    void SetSource(IVertexSource& source);
+    /// Destroys every buffer and empties the box; the vertex description stays.
+    void Clear();
+
+    MBoundingBox3D<float> GetBoundingBox() const override { return _boundingBox; }
+    VertexDescription GetVertexDescription() const override { return _vertexDescription; }
+    /// Sets the configuration with the uploaded layout and draws every buffer from its first vertex.
+    GpuContextConfiguration AddCommands(ICommandQueue& queue, GpuContextConfiguration const& configuration) override;
+
+    std::vector<DrawCallData> const& GetDrawCalls() const { return _drawCalls; }
+
+private:
+    void DestroyBuffers();
+
+    std::shared_ptr<IResourceFactory> _factory;
+    std::vector<DrawCallData> _drawCalls;
+    VertexDescription _vertexDescription;
+    MBoundingBox3D<float> _boundingBox;
+};
+
+} // namespace TrevSDK::Rendering
