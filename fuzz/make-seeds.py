@@ -146,6 +146,25 @@ def commandtext_seeds():
 def versionreply_seeds():
     put('versionreply', 'good.json', b'{"Info":{"Version":{"Major":2,"Minor":2}},"Uri":"https://get.example/2.2"}')
     put('versionreply', 'types.json', b'{"Info":{"Version":{"Major":"2","Minor":1e400}},"Uri":"file:///x"}')
+# Profiles: the reader byte (0 a profile database file, 1 a description) in front of small documents of both
+# forms, UTF-8 and UTF-16.
+def profiles_seeds():
+    database = ('<?xml version="1.0" encoding="UTF-8"?><Trev:FabrivoBuildParameterFile xmlns:Trev="urn:Trevalis" '
+                'Version="1.2"><MachineSettings><JumpSpeed>120</JumpSpeed><CustomCodes><StartCode><Line>G28</Line>'
+                '</StartCode></CustomCodes></MachineSettings><Slicing><Default><SliceThickness>0.2</SliceThickness>'
+                '</Default><Profile Name="a &amp; b" ReadOnly="true " CanBeDeleted="false "><Unknown><Deep>x</Deep>'
+                '</Unknown><SliceThickness>0.1</SliceThickness></Profile></Slicing><Material><Profile Name="PLA">'
+                '<Hopping><Enabled>True</Enabled></Hopping><BedTemperatureControl><DataPoint><BedTemperature>60'
+                '</BedTemperature></DataPoint></BedTemperatureControl></Profile></Material>'
+                '</Trev:FabrivoBuildParameterFile>')
+    put('profiles', 'database.bpprof', b'\x00' + database.encode('utf-8'))
+    put('profiles', 'database16.bpprof', b'\x00\xff\xfe' + database.replace('UTF-8', 'UTF-16').encode('utf-16-le'))
+    description = ('<R><Quillmark><G ProfilesXMLName="P" DisplayName="k"><Profile><A Type="Double" Min="0" Max="1">'
+                   '0.5</A><O Options="a;;b;">a</O><C VisibilitySource="s" VisibleValue="v"><L Type="ListContainer" '
+                   'Multiplicity="2"><Item><N Type="Int">1</N></Item></L></C></Profile></G><M/></Quillmark>'
+                   '<ResourceDictionary><Entry Key="k"><Translation Language="en-US">Group</Translation></Entry>'
+                   '</ResourceDictionary></R>')
+    put('profiles', 'description.xml', b'\x01' + description.encode('utf-8'))
 
 
 # Zip: both compression methods, folders, a comment, and the alternative "QX" record signatures.
@@ -350,6 +369,7 @@ plain_makers = [
     threemf_seeds,
     qrx_seeds,
     buildjob_seeds,
+    profiles_seeds,
 ]
 written_makers = [
     layerfile_seeds,
