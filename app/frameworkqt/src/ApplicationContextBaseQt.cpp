@@ -1,4 +1,5 @@
 #include "app/frameworkqt/ApplicationContextBaseQt.h"
+#include "app/frameworkqt/View3D.h"
 
 #include "app/core/ICommandManager.h"
 #include "app/framework/UIUpdateQueue.h"
@@ -33,6 +34,7 @@ ApplicationContextBaseQt::ApplicationContextBaseQt(QGuiApplication& application,
     _commands->AttachCommandManager(manager);
 
     qmlRegisterType<ApplicationContextBaseQt>("trevalis.core", 1, 0, "ApplicationContextBase");
+    qmlRegisterType<View3D>("trevalis.rendering", 1, 0, "View3D");
 }
 
 ApplicationContextBaseQt::~ApplicationContextBaseQt()

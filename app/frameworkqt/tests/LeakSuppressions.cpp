@@ -1,6 +1,9 @@
 // Qt 5.15's offscreen platform plugin never frees its screens and their
-// connections; leak checking in sanitizer builds skips what it allocated.
+// connections, and Mesa's software driver keeps what it allocates once when
+// it is first loaded (the drawing tests); leak checking in sanitizer builds
+// skips them. The drawing tests keep the driver mapped to the end (see
+// QtDrawingTestApp), so that the leak check still knows its name.
 extern "C" char const* __lsan_default_suppressions()
 {
-    return "leak:libqoffscreen.so\n";
+    return "leak:libqoffscreen.so\nleak:swrast_dri.so\n";
 }

@@ -3,21 +3,69 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <memory>
 
-/// The one Qt application of the test binary, made on first use. The tests
-/// here draw nothing, so Qt runs without a display.
-inline QGuiApplication& QtTestApp()
+namespace QtTestAppDetail
+{
+inline std::unique_ptr<QGuiApplication>& App()
+{
+    static std::unique_ptr<QGuiApplication> app;
+    return app;
+}
+
+// Ends the application after the last test, before the process's exit handlers run (Qt's xcb
+// platform does not survive being ended among them).
+class AppEnvironment final : public ::testing::Environment
+{
+public:
+    void TearDown() override { App().reset(); }
+};
+
+inline QGuiApplication& Make(char const* platform)
 {
     static int argc = 1;
     static char name[] = "TrevApp.FrameworkQt.Tests";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-    return *app;
+    ::setenv("QT_QPA_PLATFORM", platform, 1);
+    App() = std::make_unique<QGuiApplication>(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+    return *App();
+}
+} // namespace QtTestAppDetail
+
+/// The one Qt application of the test binary, made on first use. Tests that
+/// draw nothing run Qt without a display.
+inline QGuiApplication& QtTestApp()
+{
+    if (QtTestAppDetail::App())
+        return *QtTestAppDetail::App();
+    char const* platform = std::getenv("QT_QPA_PLATFORM");
+    return QtTestAppDetail::Make(platform != nullptr && *platform != '\0' ? platform : "offscreen");
+}
+
+/// The application for tests that draw: on the X display with Qt Quick's
+/// threaded render loop and Mesa's software renderer (Qt keeps llvmpipe off
+/// the threaded loop unless told). Null without a display, or when the
+/// application was already made without one (the test then skips).
+inline QGuiApplication* QtDrawingTestApp()
+{
+    if (QtTestAppDetail::App())
+        return QGuiApplication::platformName() == QLatin1String("xcb") ? QtTestAppDetail::App().get() : nullptr;
+    if (std::getenv("DISPLAY") == nullptr)
+        return nullptr;
+    ::setenv("QSG_RENDER_LOOP", "threaded", 0);
+    ::setenv("QT_OPENGL_NO_SANITY_CHECK", "1", 0);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    // Mesa unloads its driver before the process ends, and a leak check would then know nothing of the
+    // driver's own allocations but their addresses; loaded once more here, it stays mapped to the end.
+    static void* const driver = ::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    (void)driver;
+    return &QtTestAppDetail::Make("xcb");
 }
 
 /// Runs deferred deletions and queued calls.

@@ -1,5 +1,7 @@
 #include "TestApplicationContext.h"
 
+#include "RecordingScene.h"
+
 #include "app/framework/UIUpdateQueue.h"
 
 #include <utility>
@@ -38,7 +40,7 @@ public:
     TestApplicationContext(std::string folder, std::function<void()> wakeUp)
         : _folder(std::move(folder)), _updates(std::move(wakeUp))
     {
-        _services = {&_commands, &_updates};
+        _services = {&_commands, &_updates, &_scene, &_states};
     }
     ~TestApplicationContext() override { ++TheTestContextRecord().destroyed; }
     void OnApplicationClosed() override { ++TheTestContextRecord().closed; }
@@ -49,6 +51,8 @@ private:
     std::string _folder;
     RecordingCommandManager _commands;
     CountingUpdateManager _updates;
+    RecordingScene3D _scene;
+    RecordingStateManager _states{_scene.calls};
     std::vector<IService*> _services;
 };
 }

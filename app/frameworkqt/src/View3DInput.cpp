@@ -1,0 +1,156 @@
+#include "app/frameworkqt/View3D.h"
+
+#include "app/core/IApplicationStateManager.h"
+#include "app/core/ICameraInteraction.h"
+#include "app/core/IScene3D.h"
+
+#include <QHoverEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+// Mouse, wheel and key input of the 3D view (UI thread).
+
+namespace
+{
+int Modifiers(Qt::KeyboardModifiers modifiers)
+{
+    int bits = IApplicationStateManager::NoModifier;
+    if (modifiers & Qt::ControlModifier)
+        bits |= IApplicationStateManager::Control;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= IApplicationStateManager::Shift;
+    if (modifiers & Qt::AltModifier)
+        bits |= IApplicationStateManager::Alt;
+    return bits;
+}
+
+bool IsCameraButton(Qt::MouseButtons buttons)
+{
+    return (buttons & (Qt::RightButton | Qt::MiddleButton)) != 0;
+}
+} // namespace
+
+QCursor const& View3D::CursorForMode(int mode) const
+{
+    switch (mode)
+    {
+    case ICameraInteraction::Panning: return _pan;
+    case ICameraInteraction::Rotating: return _rotateIn;
+    case 2: return _rotateOut;
+    default: return _default;
+    }
+}
+
+void View3D::StartOrContinueCameraMove(bool start, Qt::MouseButtons buttons, bool shift, QPointF position)
+{
+    auto const x = static_cast<float>(position.x()), y = static_cast<float>(position.y());
+    if ((buttons & Qt::MiddleButton) || ((buttons & Qt::RightButton) && shift))
+        _state->camera->Pan(start, x, y);
+    else if (_rotation)
+        _state->camera->Rotate(start, x, y);
+}
+
+void View3D::mousePressEvent(QMouseEvent* event)
+{
+    if (!_state || _state->scene == nullptr)
+        return QQuickItem::mousePressEvent(event);
+    if (IsCameraButton(event->buttons()))
+    {
+        StartOrContinueCameraMove(true, event->buttons(), event->modifiers() & Qt::ShiftModifier, event->localPos());
+        setCursor(CursorForMode(_state->camera->GetInteractionMode()));
+    }
+    else if (_state->states != nullptr)
+        _state->states->OnMouseDown(event->localPos().x(), event->localPos().y(), Modifiers(event->modifiers()));
+    _state->scene->Invalidate();
+    grabMouse();
+}
+
+void View3D::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!_state || _state->scene == nullptr)
+        return QQuickItem::mouseMoveEvent(event);
+    if (_state->camera->GetInteractionMode() != ICameraInteraction::None)
+    {
+        if (IsCameraButton(event->buttons()))
+            StartOrContinueCameraMove(false, event->buttons(), event->modifiers() & Qt::ShiftModifier,
+                                      event->localPos());
+    }
+    else if (_state->states != nullptr)
+        _state->states->OnMouseMove(event->localPos().x(), event->localPos().y(), Modifiers(event->modifiers()));
+    _state->scene->Invalidate();
+    event->accept();
+}
+
+void View3D::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!_state || _state->scene == nullptr)
+        return QQuickItem::mouseReleaseEvent(event);
+    Trace("mouse up");
+    ungrabMouse();
+    if (_state->camera->GetInteractionMode() != ICameraInteraction::None)
+    {
+        _state->camera->EndInteraction();
+        _state->scene->Invalidate();
+        setCursor(CursorForMode(_state->camera->GetInteractionMode()));
+    }
+    else
+    {
+        if (_state->states != nullptr)
+            _state->states->OnMouseUp(event->localPos().x(), event->localPos().y(), Modifiers(event->modifiers()));
+        _state->scene->Invalidate();
+    }
+}
+
+void View3D::hoverEnterEvent(QHoverEvent* event)
+{
+    event->accept();
+}
+
+void View3D::hoverLeaveEvent(QHoverEvent* event)
+{
+    event->accept();
+}
+
+void View3D::hoverMoveEvent(QHoverEvent* event)
+{
+    if (!_state || _state->scene == nullptr)
+        return QQuickItem::hoverMoveEvent(event);
+    if (_state->camera->GetInteractionMode() == ICameraInteraction::None)
+    {
+        // Whole pixels, halves up.
+        if (_state->states != nullptr)
+            _state->states->OnMouseMove(std::floor(event->posF().x() + 0.5), std::floor(event->posF().y() + 0.5),
+                                        Modifiers(event->modifiers()));
+        _state->scene->Invalidate();
+    }
+    else
+    {
+        setCursor(CursorForMode(_state->camera->GetInteractionMode()));
+        event->accept();
+    }
+}
+
+void View3D::wheelEvent(QWheelEvent* event)
+{
+    if (!_state || _state->scene == nullptr)
+        return QQuickItem::wheelEvent(event);
+    _state->camera->Zoom(std::trunc(static_cast<float>(event->position().x())),
+                         std::trunc(static_cast<float>(event->position().y())),
+                         static_cast<float>(event->angleDelta().y()));
+    setCursor(_zoom);
+    event->accept();
+    _state->scene->Invalidate();
+}
+
+void View3D::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!_state || _state->scene == nullptr || event->key() != Qt::Key_Escape)
+        return QQuickItem::keyReleaseEvent(event);
+    Trace("escape button up");
+    if (_state->states != nullptr)
+        _state->states->OnEscape();
+    _state->scene->Invalidate();
+}

@@ -1,0 +1,83 @@
+#include "View3DFixture.h"
+
+#include "app/frameworkqt/ThreadManager.h"
+
+#include <QSignalSpy>
+
+TEST_F(View3DFixture, ShowsTheBackgroundWhileQtsOwnItemsKeepTheirColours)
+{
+    QImage const image = _window->grabWindow();
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    for (QPoint const at : {QPoint(1, 1), QPoint(50, 50), QPoint(98, 98)})
+        EXPECT_EQ(image.pixelColor(at), QColor(245, 245, 245)) << at.x() << "," << at.y();
+    for (QPoint const at : {QPoint(101, 1), QPoint(150, 50), QPoint(198, 98)})
+        EXPECT_EQ(image.pixelColor(at), QColor(0x20, 0x60, 0xa0)) << at.x() << "," << at.y();
+
+    // The scene renders on the thread recorded as Render, which is not this one.
+    RecordingScene3D::Frames const frames = _scene->GetFrames();
+    EXPECT_EQ(frames.renderers, 1);
+    EXPECT_EQ(frames.renderedOnUI, 0);
+    if (_firstWindow)
+    {
+        EXPECT_EQ(frames.renderedOffRender, 0);
+    }
+    EXPECT_EQ(frames.lastSize, (TrevSDK::Rendering::Size{100, 100}));
+    EXPECT_FALSE(ThreadManager::IsOnThread(ThreadManager::Render));
+    EXPECT_EQ(_scene->calls.Count("SetViewportSize(100,100)"), 1);
+}
+
+TEST_F(View3DFixture, ReportsTheFrameRateOfEachRenderedFrame)
+{
+    QSignalSpy changed(_view, &View3D::fpsChanged);
+    int const before = _scene->GetFrames().rendered;
+    _view->InvalidateView();
+    ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().rendered > before && changed.count() > 0; }));
+    EXPECT_GT(_view->property("m_fps").toDouble(), 0.0);
+    EXPECT_LE(_view->property("m_fps").toDouble(), 1000.0);
+}
+
+TEST_F(View3DFixture, AViewOfWidthZeroDropsItsNodeAndMakesANewOneWhenItGrowsAgain)
+{
+    _view->setWidth(0);
+    // The node is gone: a redraw request renders nothing.
+    int const rendered = _scene->GetFrames().rendered;
+    _view->InvalidateView();
+    QTest::qWait(200);
+    EXPECT_EQ(_scene->GetFrames().rendered, rendered);
+
+    _view->setWidth(100);
+    ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().renderers == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().rendered > rendered; }));
+    EXPECT_EQ(_scene->GetFrames().renderedOnUI, 0);
+    if (_firstWindow)
+    {
+        EXPECT_EQ(_scene->GetFrames().renderedOffRender, 0);
+    }
+    QImage const image = _window->grabWindow();
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(245, 245, 245));
+    EXPECT_EQ(image.pixelColor(150, 50), QColor(0x20, 0x60, 0xa0));
+
+    // The second node connects nothing twice: one resize, one viewport change.
+    _scene->calls.Take();
+    _view->setWidth(80);
+    ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().lastSize.width == 80; }));
+    EXPECT_EQ(_scene->calls.Count("SetViewportSize(80,100)"), 1);
+    QImage const narrower = _window->grabWindow();
+    EXPECT_EQ(narrower.pixelColor(78, 50), QColor(245, 245, 245));
+    EXPECT_EQ(narrower.pixelColor(90, 50), QColor(0, 0, 0));
+}
+
+TEST_F(View3DFixture, AViewNarrowerThanAPixelShowsTheBackgroundAndRendersNothing)
+{
+    _view->setWidth(0);
+    QTest::qWait(100);
+    int const rendered = _scene->GetFrames().rendered;
+    // A positive width that rounds to 0: the node is made but has no target to draw into.
+    _view->setWidth(0.4);
+    _view->InvalidateView();
+    QTest::qWait(200);
+    QImage const image = _window->grabWindow();
+    EXPECT_EQ(_scene->GetFrames().rendered, rendered);
+    EXPECT_EQ(image.pixelColor(150, 50), QColor(0x20, 0x60, 0xa0));
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(0, 0, 0));
+}
