@@ -203,3 +203,62 @@ TEST_F(SceneOnDeviceTest, EightSamplesAskedGiveFourWithPartlyCoveredEdges)
 
 } // namespace
 } // namespace TrevSDK::Rendering
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+/// A square of side `s` at depth z, facing the camera.
+std::vector<VertexP> Square(float s, float z)
+{
+    float const h = s / 2;
+    return {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, -h, z}, {h, h, z}, {-h, h, z}};
+}
+
+TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder)
+{
+    struct Layer
+    {
+        float z;
+        std::array<float, 3> rgb;
+        float alpha;
+    };
+    std::vector<Layer> const layers = {{-20, {1, 0, 0}, 0.5f}, {-10, {0, 1, 0}, 0.4f}, {0, {0, 0, 1}, 0.3f},
+                                       {10, {1, 1, 0}, 0.6f}, {20, {0, 1, 1}, 0.25f}};
+    // Back to front "over" on the black clear colour.
+    std::array<double, 3> expected{0, 0, 0};
+    for (auto const& l : layers)
+        for (int c = 0; c < 3; ++c)
+            expected[c] = l.rgb[c] * l.alpha + expected[c] * (1 - l.alpha);
+    std::vector<std::vector<VertexP>> squares;
+    for (auto const& l : layers)
+        squares.push_back(Square(20, l.z));
+    for (std::vector<int> order : {std::vector<int>{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}})
+    {
+        _queue->Clear();
+        ViewContext view;
+        view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
+        view.projection.width = view.projection.height = float(kSide);
+        view.projection.nearPlane = 1;
+        view.projection.farPlane = 100;
+        _queue->SetContext(view);
+        std::vector<std::shared_ptr<IMesh>> meshes;
+        for (int i : order)
+        {
+            Vertices source(squares[i]);
+            auto mesh = Mesh(_factory->CreateStaticGeometry(source), Color(layers[i].rgb[0], layers[i].rgb[1],
+                                                                           layers[i].rgb[2], 1));
+            mesh->SetTransparency(1 - layers[i].alpha);
+            _queue->Append(mesh);
+            meshes.push_back(mesh);
+        }
+        Count({0, 0, 0});
+        std::size_t const centre = (kSide / 2 * kSide + kSide / 2) * 4;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(_pixels[centre + c], expected[c] * 255, 3) << "channel " << c << " order " << order[0];
+    }
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering
