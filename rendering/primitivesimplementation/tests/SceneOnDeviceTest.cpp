@@ -262,3 +262,97 @@ TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder
 
 } // namespace
 } // namespace TrevSDK::Rendering
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+/// A fixed list of VertexPN.
+class NormalVertices : public IVertexSource
+{
+public:
+    explicit NormalVertices(std::vector<VertexPN> v) : _v(std::move(v)) {}
+    VertexDescription GetVertexDescription() const override { return GetVertexPNDescription(); }
+    MBoundingBox3D<float> GetBoundingBox() const override
+    {
+        MBoundingBox3D<float> box;
+        for (auto const& p : _v)
+            box.AddPoint(p.x, p.y, p.z);
+        return box;
+    }
+    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
+    void PrepareForExtraction() override { _next = 0; }
+    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
+    {
+        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
+        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexPN));
+        _next += n;
+        return n;
+    }
+
+private:
+    std::vector<VertexPN> _v;
+    std::size_t _next = 0;
+};
+
+TEST_F(SceneOnDeviceTest, PhongFaceUnderAMaterialAndAQueueLightFollowsTheLightingModel)
+{
+    float const h = 10;
+    NormalVertices face({{-h, -h, 0, 0, 0, 1}, {h, -h, 0, 0, 0, 1}, {h, h, 0, 0, 0, 1},
+                         {-h, -h, 0, 0, 0, 1}, {h, h, 0, 0, 0, 1}, {-h, h, 0, 0, 0, 1}});
+    std::array<double, 3> const ambient{0.1, 0.05, 0.0}, diffuse{0.4, 0.3, 0.2}, specular{0.2, 0.2, 0.2};
+    double const shininess = 10;
+    auto material = _factory->CreatePhongMaterial();
+    material->SetFront(PhongMaterialData(Color(0.1f, 0.05f, 0.0f, 1), Color(0.4f, 0.3f, 0.2f, 0),
+                                         Color(0.2f, 0.2f, 0.2f, 0), float(shininess)));
+    DirectionalLightData own;
+    own.color = Color(1, 1, 1, 1);
+    own.direction[0] = 0.6f;
+    own.direction[2] = -0.8f;
+    material->SetDirectionalLights(&own, 1);
+    auto mesh = _factory->CreateMesh();
+    mesh->SetMaterial(material);
+    mesh->SetGeometry(_factory->CreateStaticGeometry(face));
+
+    ViewContext view;
+    view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
+    view.projection.width = view.projection.height = float(kSide);
+    view.projection.nearPlane = 1;
+    view.projection.farPlane = 100;
+    DirectionalLightData global;
+    global.color = Color(0.5f, 0.5f, 0.5f, 1);
+    view.directionalLights = {global}; // along -z
+    _queue->SetContext(view);
+    _queue->Append(mesh);
+    Count({0, 0, 0});
+
+    // colour = ambient + sum of light * (diffuse * n.l + specular * N_s * (n.h)^s), v = (0, 0, -1).
+    double const ns = (4 + shininess) * (2 + shininess) / ((std::pow(2.0, -shininess / 2) + shininess) * 8 * M_PI);
+    struct Light
+    {
+        double intensity, nl, nh;
+    };
+    double const hz = 1.8 / std::sqrt(0.36 + 3.24);
+    Light const lights[] = {{1.0, 0.8, hz}, {0.5, 1.0, 1.0}};
+    std::size_t const centre = (kSide / 2 * kSide + kSide / 2) * 4;
+    for (int c = 0; c < 3; ++c)
+    {
+        double value = ambient[c];
+        for (auto const& l : lights)
+            value += l.intensity * (diffuse[c] * l.nl + specular[c] * ns * std::pow(l.nh, shininess));
+        EXPECT_NEAR(_pixels[centre + c], std::min(value, 1.0) * 255, 2) << "channel " << c;
+    }
+}
+
+TEST_F(SceneOnDeviceTest, RoundedEndsAddAHalfDiscEach)
+{
+    float const width = 8;
+    Vertices line({{-15, 0.5f, 0}, {15, 0.5f, 0}});
+    _queue->Append(Mesh(_factory->CreateStaticWideLineGeometry(line, width, true), Color(0, 0, 1, 1)));
+    double const area = 30 * width + 2 * M_PI * width * width / 8;
+    EXPECT_NEAR(Count({0, 0, 255}), area, M_PI * width); // within the boundary pixels of the two ends
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering
