@@ -18,7 +18,7 @@ using namespace TrevSDK::Rendering;
 namespace
 {
 constexpr std::array<float, 4> kBackground{0.9607f, 0.9607f, 0.9607f, 1.0f};
-constexpr unsigned kAntiAliasing = 2; // 4 samples
+constexpr AntiAliasing kAntiAliasing = AntiAliasing::Samples4;
 }
 
 /// What a node renders with: the renderer, its queue and the target whose texture the node shows.
@@ -26,7 +26,7 @@ class RenderNode::RenderContext
 {
 public:
     RenderContext(QQuickWindow& window, RenderNode& node, std::string const& directory, Size size)
-        : _renderer(CreateQtQuickRenderer(CreationParameters{directory + "/shaders/"})), _node(node), _window(window)
+        : _renderer(CreateQtQuickRenderer(CreationParameters{directory + "/shaders/", {}})), _node(node), _window(window)
     {
         Resize(size);
         _queue = _renderer->CreateRenderQueue();
@@ -34,13 +34,13 @@ public:
 
     void Resize(Size size)
     {
-        QtQuickRenderTarget made = _renderer->CreateQtQuickRenderTarget(_window, size, kAntiAliasing);
+        QtQuickRenderTargetInfo made = _renderer->CreateQtQuickRenderTarget(&_window, size, kAntiAliasing);
         if (!made.texture)
             return; // the device could not make it; the old target stays
         _node.setTexture(made.texture.get());
         _node.setTextureCoordinatesTransform(
             static_cast<QSGSimpleTextureNode::TextureCoordinatesTransformMode>(made.textureTransform));
-        _target = std::move(made.target);
+        _target = std::move(made.renderTarget);
         _texture = std::move(made.texture);
     }
 
@@ -97,7 +97,8 @@ void RenderNode::Render()
     _context->GetQueue()->Clear();
     _scene->Render(size, _context->GetQueue());
     if (IRenderTarget* target = _context->GetTarget())
-        target->Draw(*_context->GetQueue(), kBackground);
+        target->Draw(*_context->GetQueue(),
+                     TrevSDK::Common::Color(kBackground[0], kBackground[1], kBackground[2], kBackground[3]));
     renderer.ExitCustomRenderFunction();
     _window->resetOpenGLState();
 }

@@ -94,20 +94,20 @@ protected:
 TEST_F(QtQuickRendererTest, DrawsTheClearColourIntoTheTextureAndLeavesQtsStateAsItWas)
 {
     std::shared_ptr<IQtQuickRenderer> renderer = CreateQtQuickRenderer(CreationParameters{});
-    QtQuickRenderTarget target;
+    QtQuickRenderTargetInfo target;
     std::shared_ptr<IRenderQueue> queue;
     QtGlState before, afterCreating, afterDrawing;
     std::vector<unsigned char> pixels;
     ASSERT_TRUE(RunOnRenderThread(*_window, [&] {
         before = ReadQtGlState();
         // Made outside Enter/Exit, as a view does on its first frame.
-        target = renderer->CreateQtQuickRenderTarget(*_window, Size{8, 4}, 2);
+        target = renderer->CreateQtQuickRenderTarget(_window.get(), Size{8, 4}, AntiAliasing::Samples4);
         afterCreating = ReadQtGlState();
         queue = renderer->CreateRenderQueue();
         renderer->EnterCustomRenderFunction();
         queue->Clear();
-        if (target.target)
-            target.target->Draw(*queue, {1.0f, 0.5f, 0.0f, 1.0f});
+        if (target.renderTarget)
+            target.renderTarget->Draw(*queue, TrevSDK::Common::Color(1.0f, 0.5f, 0.0f, 1.0f));
         renderer->ExitCustomRenderFunction();
         afterDrawing = ReadQtGlState();
         if (target.texture)
@@ -135,26 +135,77 @@ TEST_F(QtQuickRendererTest, TargetsComeWithTheirTextureAndTheMirrorForEverySampl
 {
     std::shared_ptr<IQtQuickRenderer> renderer = CreateQtQuickRenderer(CreationParameters{});
     // Level 4 asks for 16 samples, more than llvmpipe has: the target is made with fewer.
-    std::vector<QtQuickRenderTarget> targets;
-    QtQuickRenderTarget empty;
+    std::vector<QtQuickRenderTargetInfo> targets;
+    QtQuickRenderTargetInfo empty;
     ASSERT_TRUE(RunOnRenderThread(*_window, [&] {
         for (unsigned level = 0; level <= 4; ++level)
-            targets.push_back(renderer->CreateQtQuickRenderTarget(*_window, Size{16, 16}, level));
-        empty = renderer->CreateQtQuickRenderTarget(*_window, Size{0, 16}, 2);
+            targets.push_back(renderer->CreateQtQuickRenderTarget(_window.get(), Size{16, 16}, static_cast<AntiAliasing>(level)));
+        empty = renderer->CreateQtQuickRenderTarget(_window.get(), Size{0, 16}, AntiAliasing::Samples4);
         return true;
     }));
-    for (QtQuickRenderTarget const& target : targets)
+    for (QtQuickRenderTargetInfo const& target : targets)
     {
-        EXPECT_TRUE(target.target != nullptr);
+        EXPECT_TRUE(target.renderTarget != nullptr);
         ASSERT_TRUE(target.texture != nullptr);
         EXPECT_EQ(target.texture->textureSize(), QSize(16, 16));
         EXPECT_EQ(target.textureTransform, 2);
     }
-    EXPECT_EQ(empty.target, nullptr);
+    EXPECT_EQ(empty.renderTarget, nullptr);
     EXPECT_EQ(empty.texture, nullptr);
     ASSERT_TRUE(RunOnRenderThread(*_window, [&] {
         targets.clear();
         renderer.reset();
         return true;
     }));
+}
+
+TEST(QtQuickRendererWithoutContextTest, ReportsTheApiAndAnEmptyInfoBeforeItsFirstUse)
+{
+    std::shared_ptr<IQtQuickRenderer> renderer = CreateQtQuickRenderer();
+    EXPECT_EQ(renderer->GetApi(), RenderingApis::OpenGL);
+    GpuInfo const info = renderer->GetGpuInfo();
+    EXPECT_TRUE(info.identifier.empty());
+    EXPECT_TRUE(info.properties.empty());
+    EXPECT_EQ(CreationParameters{}.shaderRootPath, "shaders/");
+}
+
+TEST_F(QtQuickRendererTest, SampleCountsPickTheirLevels)
+{
+    std::shared_ptr<IQtQuickRenderer> renderer = CreateQtQuickRenderer();
+    struct Case
+    {
+        int count;
+        AntiAliasing level;
+    };
+    std::vector<std::pair<AntiAliasing, AntiAliasing>> seen;
+    ASSERT_TRUE(RunOnRenderThread(*_window, [&] {
+        for (auto const c : {Case{0, AntiAliasing::None}, Case{1, AntiAliasing::None}, Case{3, AntiAliasing::Samples2},
+                             Case{7, AntiAliasing::Samples4}, Case{8, AntiAliasing::Samples8},
+                             Case{64, AntiAliasing::Samples16}})
+        {
+            QtQuickRenderTargetInfo const made = renderer->CreateQtQuickRenderTarget(_window.get(), Size{4, 4}, c.count);
+            seen.emplace_back(made.renderTarget ? made.renderTarget->GetAntiAliasing() : AntiAliasing(99), c.level);
+        }
+        renderer.reset();
+        return true;
+    }));
+    for (auto const& [got, wanted] : seen)
+        EXPECT_EQ(got, wanted);
+}
+
+TEST_F(QtQuickRendererTest, WindowsShareTheirRendererWhileItLives)
+{
+    CreationParameters parameters;
+    parameters.shaderRootPath = "first/";
+    InitializeForQt(parameters);
+    std::shared_ptr<IQtQuickRenderer> first = GetWindowRenderer(_window.get());
+    EXPECT_EQ(GetWindowRenderer(_window.get()), first);
+    QQuickWindow other;
+    EXPECT_NE(GetWindowRenderer(&other), first);
+    IQtQuickRenderer const* const address = first.get();
+    first.reset();
+    std::shared_ptr<IQtQuickRenderer> second = GetWindowRenderer(_window.get());
+    EXPECT_TRUE(second != nullptr);
+    (void)address;
+    InitializeForQt(CreationParameters{});
 }

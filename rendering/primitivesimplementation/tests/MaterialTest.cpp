@@ -1,0 +1,233 @@
+#include "SceneFakes.h"
+
+#include "rendering/primitivesimplementation/ConstantMaterial.h"
+#include "rendering/primitivesimplementation/SamplerStates.h"
+#include "rendering/primitivesimplementation/SurfaceMaterial.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+using Common::Color;
+using Testing::BufferFactory;
+using Testing::RecordingImage;
+using Testing::RecordingQueue;
+using Testing::SceneFlags;
+
+Color const kWhite(1, 1, 1, 1);
+Color const kOff(0, 0, 0, 0);
+
+std::vector<float> Entry(std::vector<float> const& data, int i)
+{
+    return {data.begin() + 4 * i, data.begin() + 4 * i + 4};
+}
+
+ConstantBufferId BoundBuffer(GpuContextConfiguration const& c)
+{
+    return c.pixelShaderMapping.constantBuffers.begin()->buffer;
+}
+
+TEST(SamplerStatesTest, WrappingAndFilteringMapToTheDeviceCodes)
+{
+    struct Case
+    {
+        int wrapping, filtering;
+        std::uint32_t addressMode, filter;
+    };
+    for (auto const c : {Case{0, 0, 0, 0}, Case{1, 1, 2, 2}, Case{2, 2, 1, 0}, Case{3, -1, 3, 0}, Case{7, 1, 0, 2}})
+    {
+        TexturingOptions options;
+        options.wrapping = c.wrapping;
+        options.filtering = c.filtering;
+        options.borderColor = Color(0.5f, 0, 1, 1);
+        SamplerStateDescription const d = GetSamplerStateDescription(options);
+        EXPECT_EQ(d.addressMode, c.addressMode) << c.wrapping;
+        EXPECT_EQ(d.filter, c.filter) << c.filtering;
+        EXPECT_EQ(d.borderColor, options.borderColor);
+    }
+}
+
+TEST(ConstantMaterialTest, NewMaterialDrawsAWhiteFrontAndCullsBackFaces)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    ConstantMaterial material(factory, SceneFlags(), {});
+    RecordingQueue queue;
+    GpuContextConfiguration const c = material.AddCommands(queue, {});
+    EXPECT_EQ(c.shaderKey.flags, SceneFlags().Bits({"USE_FRONT_AMBIENT_CONSTANT"}));
+    EXPECT_EQ(c.dynamicState.culling, CullBack);
+    auto const& buffer = factory->Of(BoundBuffer(c));
+    ASSERT_EQ(buffer.size, 304u);
+    EXPECT_EQ(Entry(buffer.data, 0), (std::vector<float>{1, 1, 1, 1}));
+    for (int i : {1, 2, 9, 10, 11})
+        EXPECT_EQ(Entry(buffer.data, i), (std::vector<float>{0, 0, 0, 0})) << i;
+    EXPECT_EQ(Entry(buffer.data, 3), (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), GetVertexPDescription().Value());
+    EXPECT_TRUE(queue.calls.empty());
+}
+
+TEST(ConstantMaterialTest, CullingFollowsTheEnabledFaces)
+{
+    struct Case
+    {
+        bool front, back;
+        std::uint32_t culling;
+    };
+    for (auto const c : {Case{true, true, CullNone}, Case{true, false, CullBack}, Case{false, true, CullFront},
+                         Case{false, false, CullFront}})
+    {
+        auto factory = std::make_shared<BufferFactory>();
+        ConstantMaterial material(factory, SceneFlags(), {});
+        material.SetFront(c.front ? ConstantMaterialData(kWhite) : ConstantMaterialData::Disabled());
+        material.SetBack(c.back ? ConstantMaterialData(kWhite) : ConstantMaterialData::Disabled());
+        RecordingQueue queue;
+        EXPECT_EQ(material.AddCommands(queue, {}).dynamicState.culling, c.culling) << c.front << c.back;
+    }
+}
+
+TEST(ConstantMaterialTest, VertexColoursAndTexturesSetTheirFlagsAndAttributes)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    ConstantMaterial material(factory, SceneFlags(), {});
+    material.SetFront(ConstantMaterialData::CreateVertexColorMaterial());
+    EXPECT_EQ(material.GetShaderFlags(), SceneFlags().Bits({"USE_FRONT_AMBIENT_VERTEX_COLOR"}));
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), VertexDescription(1, 0, 0, 1).Value());
+
+    // An image with the modulation off sets no texture flag, yet is bound and asks for coordinates.
+    auto image = std::make_shared<RecordingImage>();
+    material.SetBack(ConstantMaterialData(image, kOff));
+    EXPECT_EQ(material.GetShaderFlags(), SceneFlags().Bits({"USE_FRONT_AMBIENT_VERTEX_COLOR"}));
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), VertexDescription(1, 0, 1, 1).Value());
+    RecordingQueue queue;
+    GpuContextConfiguration const c = material.AddCommands(queue, {});
+    EXPECT_EQ(image->bound, (std::vector<std::string>{StringId("BackTexture").ToString()}));
+    ASSERT_EQ(c.pixelShaderMapping.samplers.size, 1u);
+    EXPECT_EQ(factory->liveSamplerStates, 1);
+
+    // New texturing options drop the sampler state; a new one is made for them.
+    ConstantMaterialData clamped(image, kWhite);
+    clamped.texturing.wrapping = 1;
+    material.SetBack(clamped);
+    EXPECT_EQ(factory->liveSamplerStates, 1);
+    EXPECT_EQ(factory->samplerStates.back().addressMode, 2u);
+    EXPECT_EQ(material.GetShaderFlags(),
+              SceneFlags().Bits({"USE_FRONT_AMBIENT_VERTEX_COLOR", "USE_BACK_AMBIENT_TEXTURE"}));
+}
+
+TEST(ConstantMaterialTest, ReleasesItsResources)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    {
+        ConstantMaterial material(factory, SceneFlags(), {});
+        material.SetFront(ConstantMaterialData(std::make_shared<RecordingImage>()));
+        EXPECT_EQ(factory->liveSamplerStates, 1);
+    }
+    EXPECT_EQ(factory->liveSamplerStates, 0);
+    EXPECT_TRUE(factory->buffers.empty());
+}
+
+TEST(SurfaceMaterialTest, NewMaterialNeedsNothingAndCullsFrontFaces)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    SurfaceMaterial material(SceneFlags(), factory, {});
+    EXPECT_FALSE(material.NeedsLights());
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), GetVertexPDescription().Value());
+    RecordingQueue queue;
+    GpuContextConfiguration const c = material.AddCommands(queue, {});
+    EXPECT_EQ(c.shaderKey.flags, 0u);
+    EXPECT_EQ(c.dynamicState.culling, CullFront);
+    EXPECT_EQ(factory->Of(BoundBuffer(c)).size, 304u);
+}
+
+TEST(SurfaceMaterialTest, LightsSizeTheBufferAndSetTheirFlags)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    SurfaceMaterial material(SceneFlags(), factory, {});
+    material.SetFront(PhongMaterialData(Color(0.1f, 0.1f, 0.1f, 1), Color(0.5f, 0, 0, 1)));
+    EXPECT_TRUE(material.NeedsLights());
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), VertexDescription(1, 1, 0, 0).Value());
+    DirectionalLightData lights[6];
+    lights[1].color = Color(0.5f, 0.25f, 1, 1);
+    lights[1].direction[0] = 1;
+    material.SetDirectionalLights(lights, 2);
+    EXPECT_EQ(material.GetShaderFlags(),
+              SceneFlags().Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_FRONT_DIFFUSE_CONSTANT", "USE_DIRECTIONAL_LIGHT0",
+                                 "USE_DIRECTIONAL_LIGHT1"}));
+    RecordingQueue queue;
+    GpuContextConfiguration c = material.AddCommands(queue, {});
+    auto const* buffer = &factory->Of(BoundBuffer(c));
+    ASSERT_EQ(buffer->size, 368u);
+    EXPECT_EQ(Entry(buffer->data, 3), (std::vector<float>{0.5f, 0, 0, 1}));
+    EXPECT_EQ(Entry(buffer->data, 18)[0], 10.0f);
+    EXPECT_NEAR(Entry(buffer->data, 18)[1], 0.66637, 1e-5);
+    EXPECT_EQ(Entry(buffer->data, 21), (std::vector<float>{0.5f, 0.25f, 1, 1}));
+    EXPECT_EQ(Entry(buffer->data, 22), (std::vector<float>{1, 0, -1, 1}));
+
+    // The same lights again change nothing; a new colour keeps the flags and uploads once more.
+    std::uint64_t const flags = material.GetShaderFlags();
+    material.SetDirectionalLights(lights, 2);
+    material.AddCommands(queue, {});
+    EXPECT_EQ(factory->Of(BoundBuffer(c)).updates, 1);
+    lights[0].color = Color(0, 1, 0, 1);
+    material.SetDirectionalLights(lights, 2);
+    EXPECT_EQ(material.GetShaderFlags(), flags);
+    c = material.AddCommands(queue, {});
+    EXPECT_EQ(factory->Of(BoundBuffer(c)).updates, 2);
+
+    // Six lights keep four, in a new 432-byte buffer.
+    material.SetDirectionalLights(lights, 6);
+    EXPECT_EQ(material.GetNumberOfDirectionalLights(), 4u);
+    c = material.AddCommands(queue, {});
+    EXPECT_EQ(factory->Of(BoundBuffer(c)).size, 432u);
+    EXPECT_EQ(factory->buffers.size(), 1u);
+}
+
+TEST(SurfaceMaterialTest, SpecularNormalization)
+{
+    EXPECT_NEAR(SurfaceMaterial::SpecularNormalization(10), 0.66637, 1e-5);
+    EXPECT_NEAR(SurfaceMaterial::SpecularNormalization(0), 1.0 / 3.14159265358979, 1e-7);
+    EXPECT_EQ(SurfaceMaterial::SpecularNormalization(-5), SurfaceMaterial::SpecularNormalization(0));
+    EXPECT_EQ(SurfaceMaterial::SpecularNormalization(std::nanf("")), SurfaceMaterial::SpecularNormalization(0));
+}
+
+TEST(SurfaceMaterialTest, DiffuseTextureFaceBindsItsImage)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    SurfaceMaterial material(SceneFlags(), factory, {});
+    auto image = std::make_shared<RecordingImage>();
+    PhongMaterialData face(image, kOff, kWhite);
+    material.SetFront(face);
+    EXPECT_EQ(material.GetShaderFlags(), SceneFlags().Bits({"USE_FRONT_DIFFUSE_TEXTURE"}));
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), VertexDescription(1, 1, 1, 0).Value());
+    RecordingQueue queue;
+    GpuContextConfiguration const c = material.AddCommands(queue, {});
+    EXPECT_EQ(image->bound, (std::vector<std::string>{StringId("FrontTexture").ToString()}));
+    EXPECT_EQ(c.dynamicState.culling, CullBack);
+
+    // Without any modulation the face binds nothing, even with its image.
+    auto quiet = std::make_shared<RecordingImage>();
+    material.SetBack(PhongMaterialData(quiet, kOff, kOff, kOff));
+    material.AddCommands(queue, {});
+    EXPECT_TRUE(quiet->bound.empty());
+}
+
+TEST(SurfaceMaterialTest, AChangedNeedForLightsRemakesTheBuffer)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    SurfaceMaterial material(SceneFlags(), factory, {});
+    DirectionalLightData light;
+    material.SetDirectionalLights(&light, 1);
+    RecordingQueue queue;
+    EXPECT_EQ(factory->Of(BoundBuffer(material.AddCommands(queue, {}))).size, 304u);
+    material.SetFront(PhongMaterialData(kOff, kWhite));
+    EXPECT_EQ(factory->Of(BoundBuffer(material.AddCommands(queue, {}))).size, 336u);
+    EXPECT_EQ(factory->createdBuffers, 2);
+    EXPECT_EQ(factory->buffers.size(), 1u);
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering

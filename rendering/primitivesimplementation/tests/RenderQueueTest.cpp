@@ -1,0 +1,171 @@
+#include "FakeGpuContext.h"
+
+#include "rendering/primitivesimplementation/RenderQueue.h"
+#include "rendering/utilities/MathUtilities.h"
+
+#include <gtest/gtest.h>
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+using Testing::FakeGpuContext;
+using Testing::SceneFlags;
+
+/// A renderable that draws three vertices and keeps the configurations it was drawn with.
+class NamedRenderable : public IRenderable
+{
+public:
+    NamedRenderable(std::string name, char const* technique) : _name(std::move(name)), _technique(technique) {}
+    std::uint32_t GetSortingKey() const override { return 0; }
+    void SetSortingKey(unsigned int) override {}
+    StringId GetTechnique() const override { return _technique; }
+    GpuContextConfiguration AddCommands(ICommandQueue& queue, GpuContextConfiguration const& configuration) override
+    {
+        queue.SetConfiguration(configuration);
+        queue.Draw(VertexBufferId::Make(1, 0), 0, 3);
+        drawn.push_back(configuration);
+        return configuration;
+    }
+    std::vector<GpuContextConfiguration> drawn;
+
+private:
+    std::string _name;
+    StringId _technique;
+};
+
+/// A renderable placed in the world with a fixed box; records its draws and camera updates.
+class PlacedRenderable : public NamedRenderable, public ITransformable
+{
+public:
+    PlacedRenderable(std::string name, float x) : NamedRenderable(std::move(name), "forward_rendering")
+    {
+        _box.AddPoint(x - 0.1f, -0.1f, -0.1f);
+        _box.AddPoint(x + 0.1f, 0.1f, 0.1f);
+    }
+    MBoundingBox3D<float> GetBoundingBoxInWorld() const override { return _box; }
+    MMTransformMatrix GetTransformationToWorld() const override { return GetIdentityMatrix(); }
+    void SetTransformationToWorld(MMTransformMatrix const&) override {}
+    void SetCameraTransformations(MMTransformMatrix const&, const_array_view<MMTransformMatrix> p) override
+    {
+        projections.push_back(p.size);
+    }
+    std::vector<std::size_t> projections;
+
+private:
+    MBoundingBox3D<float> _box;
+};
+
+struct RenderQueueFixture : ::testing::Test
+{
+    std::shared_ptr<FakeGpuContext> context = std::make_shared<FakeGpuContext>();
+    std::shared_ptr<IShaderFlagRepository> flags = std::make_shared<Testing::BitFlags>(SceneFlags());
+    RenderQueue queue{context, flags, {}};
+    ImageResourceId target = context->factory.MakeImage({400, 200}, PixelFormats::B8G8R8A8);
+
+    std::vector<float> const& VsOf(RenderQueue::LayerData const& layer) const
+    {
+        return context->factory.Of(layer.vertexConstantBuffer).data;
+    }
+};
+
+TEST_F(RenderQueueFixture, LayersAreKeptInOrderWithTheQueueContext)
+{
+    queue.Append(nullptr);
+    EXPECT_TRUE(queue.GetLayers().empty());
+    auto a = std::make_shared<NamedRenderable>("a", "forward_rendering");
+    ViewContext wide;
+    wide.projection.width = 7;
+    queue.SetContext(wide);
+    for (unsigned layer : {5u, 2u, 9u})
+        queue.Append(a, layer);
+    ASSERT_EQ(queue.GetLayers().size(), 3u);
+    EXPECT_EQ(queue.GetLayers()[0].index, 2u);
+    EXPECT_EQ(queue.GetLayers()[2].index, 9u);
+    EXPECT_EQ(queue.GetLayers()[1].context.projection.width, 7.0f);
+
+    ViewContext d;
+    d.projection.width = 3;
+    queue.SetContext(d, 3);
+    EXPECT_EQ(queue.GetLayers()[1].context.projection.width, 3.0f);
+    queue.SetContext(wide);
+    EXPECT_EQ(queue.GetLayers()[1].context.projection.width, 7.0f);
+}
+
+TEST_F(RenderQueueFixture, DrawsEveryLayerIntoTheTarget)
+{
+    auto layered = std::make_shared<NamedRenderable>("x", "forward_rendering");
+    ViewContext c;
+    c.viewPort = ViewPort::CreateNormalizedViewPort(0.25, 0, 0.5, 1);
+    for (unsigned i = 0; i < 10; ++i)
+        c.clipPlanes.emplace_back(1, 0, 0, -double(i));
+    queue.SetContext(c);
+    queue.Append(layered, 1);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    ASSERT_EQ(layered->drawn.size(), 1u);
+    auto const& layer = queue.GetLayers()[0];
+    auto const& vs = VsOf(layer);
+    ASSERT_EQ(vs.size() * 4, 160u);
+    EXPECT_EQ(std::vector<float>(vs.begin(), vs.begin() + 8),
+              (std::vector<float>{400, 200, 200, 200, 0.5f, 0.5f, 0.25f, 0.5f}));
+    EXPECT_EQ(context->factory.Of(layer.pixelConstantBuffer).data, (std::vector<float>{0, 0, -1, 1}));
+    std::uint64_t const planes = SceneFlags().Bits(
+        {"USE_GLOBAL_CLIPPLANE0", "USE_GLOBAL_CLIPPLANE1", "USE_GLOBAL_CLIPPLANE2", "USE_GLOBAL_CLIPPLANE3",
+         "USE_GLOBAL_CLIPPLANE4", "USE_GLOBAL_CLIPPLANE5", "USE_GLOBAL_CLIPPLANE6", "USE_GLOBAL_CLIPPLANE7"});
+    EXPECT_EQ(layered->drawn[0].shaderKey.flags & planes, planes);
+    EXPECT_EQ(context->calls.front(), "BeginDrawing");
+    EXPECT_EQ(context->calls[1], "Clear " + std::to_string(target.GetIndex()));
+    EXPECT_EQ(context->calls.back(), "EndDrawing");
+
+    // An invalid device draws nothing.
+    context->valid = false;
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    EXPECT_EQ(layered->drawn.size(), 1u);
+}
+
+TEST_F(RenderQueueFixture, CullsTransformablesOutsideTheView)
+{
+    auto inside = std::make_shared<PlacedRenderable>("in", 0.0f);
+    auto outside = std::make_shared<PlacedRenderable>("out", 50.0f);
+    queue.Append(inside, 0);
+    queue.Append(outside, 0);
+    queue.Append(outside, 4); // a layer with nothing visible
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    EXPECT_EQ(inside->drawn.size(), 1u);
+    EXPECT_EQ(inside->projections, (std::vector<std::size_t>{4}));
+    EXPECT_TRUE(outside->drawn.empty());
+    EXPECT_TRUE(outside->projections.empty());
+    EXPECT_TRUE(queue.GetLayers()[1].vertexConstantBuffer.IsAbsent());
+}
+
+TEST_F(RenderQueueFixture, ANewTargetRebuildsThePipelineAndClearKeepsTheLayers)
+{
+    auto a = std::make_shared<NamedRenderable>("a", "forward_rendering");
+    queue.Append(a, 6);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    ImageResourceId const other = context->factory.MakeImage({100, 50}, PixelFormats::B8G8R8A8);
+    queue.RenderTo(other, Common::Color(0, 0, 0, 1));
+    EXPECT_EQ(VsOf(queue.GetLayers()[0])[0], 100.0f);
+    EXPECT_EQ(a->drawn.size(), 2u);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    EXPECT_EQ(VsOf(queue.GetLayers()[0])[0], 400.0f);
+
+    std::size_t const live = context->factory.buffers.size();
+    queue.Clear();
+    ASSERT_EQ(queue.GetLayers().size(), 1u);
+    EXPECT_EQ(context->factory.buffers.size(), live - 2);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    EXPECT_EQ(a->drawn.size(), 3u);
+    queue.Append(a, 6);
+    EXPECT_EQ(queue.GetLayers().size(), 1u);
+}
+
+TEST_F(RenderQueueFixture, DrawingIntoTheInvalidTargetFirstUsesNoMissingPipeline)
+{
+    queue.Append(std::make_shared<NamedRenderable>("a", "forward_rendering"));
+    EXPECT_NO_THROW(queue.RenderTo(ImageResourceId(), Common::Color(0, 0, 0, 1)));
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering

@@ -1,0 +1,358 @@
+// Scenes drawn through the scene data factory, the render queue and our shader texts on the OpenGL 2
+// device (Mesa's llvmpipe in CI), counted pixel by pixel.
+
+#include "HeadlessGlContext.h"
+
+#include "rendering/ogl2/Device.h"
+#include "rendering/pipeline/Pipeline.h"
+#include "rendering/primitivesimplementation/SceneDataFactory.h"
+#include "rendering/shaders/ShaderSourceManager.h"
+#include "rendering/utilities/MathUtilities.h"
+#include "rendering/utilities/Vertices.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+using TrevOgl2Test::HeadlessGlContext;
+using Common::Color;
+
+/// The shader texts the build copies beside the test programs.
+std::string ShaderFolder()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
+}
+
+/// A fixed list of VertexP, drained in one pass.
+class Vertices : public IVertexSource
+{
+public:
+    explicit Vertices(std::vector<VertexP> v) : _v(std::move(v)) {}
+    VertexDescription GetVertexDescription() const override { return GetVertexPDescription(); }
+    MBoundingBox3D<float> GetBoundingBox() const override
+    {
+        MBoundingBox3D<float> box;
+        for (auto const& p : _v)
+            box.AddPoint(p.x, p.y, p.z);
+        return box;
+    }
+    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
+    void PrepareForExtraction() override { _next = 0; }
+    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
+    {
+        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
+        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexP));
+        _next += n;
+        return n;
+    }
+
+private:
+    std::vector<VertexP> _v;
+    std::size_t _next = 0;
+};
+
+/// The twelve triangles of an axis-aligned cube of side `s` around `c`.
+std::vector<VertexP> Cube(float s, std::array<float, 3> c)
+{
+    float const h = s / 2;
+    std::vector<VertexP> out;
+    auto corner = [&](int i) {
+        return VertexP{c[0] + ((i & 1) ? h : -h), c[1] + ((i & 2) ? h : -h), c[2] + ((i & 4) ? h : -h)};
+    };
+    int const faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (auto const& f : faces)
+        for (int i : {f[0], f[1], f[2], f[0], f[2], f[3]})
+            out.push_back(corner(i));
+    return out;
+}
+
+class SceneOnDeviceTest : public ::testing::Test
+{
+protected:
+    static constexpr unsigned kSide = 64;
+
+    void SetUp() override
+    {
+        _gl = std::make_unique<HeadlessGlContext>();
+        if (!_gl->Problem().empty())
+            GTEST_SKIP() << _gl->Problem();
+        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
+        ASSERT_TRUE(_device->Validate());
+        auto shaders = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(ShaderFolder()),
+                                                             ".vs.glsl", ".ps.glsl");
+        _context = Pipeline::CreateGpuContext(_device, shaders);
+        _factory = std::make_unique<SceneDataFactory>(_context, shaders, DebugConfiguration());
+        _queue = _factory->CreateRenderQueue();
+        ViewContext view;
+        view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
+        view.projection.width = view.projection.height = float(kSide); // one unit per pixel
+        view.projection.nearPlane = 1;
+        view.projection.farPlane = 100;
+        _queue->SetContext(view);
+    }
+    void TearDown() override
+    {
+        _queue.reset();
+        _factory.reset();
+        _context.reset();
+        _device.reset();
+    }
+
+    std::shared_ptr<IMesh> Mesh(std::shared_ptr<IGeometry> const& geometry, Color const& colour)
+    {
+        auto material = _factory->CreateConstantMaterial();
+        material->SetFront(ConstantMaterialData(colour));
+        material->SetBack(ConstantMaterialData(colour));
+        auto mesh = _factory->CreateMesh();
+        mesh->SetMaterial(material);
+        mesh->SetGeometry(geometry);
+        return mesh;
+    }
+
+    /// Pixels of the exact colour after drawing the queue into a new target.
+    int Count(std::array<unsigned char, 3> rgb, AntiAliasing aa = AntiAliasing::None)
+    {
+        auto target = _factory->CreateOffscreenRenderTarget({kSide, kSide}, aa);
+        target->Draw(*_queue, Color(0, 0, 0, 1));
+        std::vector<unsigned char> pixels(kSide * kSide * 4);
+        ImageDescription out;
+        out.size = {kSide, kSide};
+        out.format = PixelFormats::R8G8B8A8;
+        out.data = pixels.data();
+        EXPECT_TRUE(target->ExtractImageData(out));
+        _pixels = pixels;
+        int n = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            n += pixels[i] == rgb[0] && pixels[i + 1] == rgb[1] && pixels[i + 2] == rgb[2];
+        return n;
+    }
+
+    std::unique_ptr<HeadlessGlContext> _gl;
+    std::shared_ptr<Ogl2::Device> _device;
+    std::shared_ptr<IGpuContext> _context;
+    std::unique_ptr<SceneDataFactory> _factory;
+    std::shared_ptr<IRenderQueue> _queue;
+    std::vector<unsigned char> _pixels;
+};
+
+TEST_F(SceneOnDeviceTest, ACubeAlongAFaceNormalCoversItsSquareAndAClipPlaneHalvesIt)
+{
+    Vertices cube(Cube(20, {0, 0, 0}));
+    auto mesh = Mesh(_factory->CreateStaticGeometry(cube), Color(1, 0, 0, 1));
+    _queue->Append(mesh);
+    EXPECT_EQ(Count({255, 0, 0}), 400);
+
+    MMPlaneEq<float> const half(1, 0, 0, 0); // keeps x >= 0
+    mesh->SetClipPlanes(&half, 1);
+    EXPECT_EQ(Count({255, 0, 0}), 200);
+}
+
+TEST_F(SceneOnDeviceTest, ACubeBehindIsHiddenUnlessItIgnoresDepth)
+{
+    Vertices front(Cube(20, {0, 0, 0})), back(Cube(20, {6, 0, -30}));
+    auto near = Mesh(_factory->CreateStaticGeometry(front), Color(1, 0, 0, 1));
+    auto far = Mesh(_factory->CreateStaticGeometry(back), Color(0, 1, 0, 1));
+    _queue->Append(far);
+    _queue->Append(near);
+    EXPECT_EQ(Count({0, 255, 0}), 6 * 20); // only the strip beside the front cube
+    far->SetIsDepthReadingDisabled(true);
+    _queue->Clear();
+    ViewContext view;
+    view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
+    view.projection.width = view.projection.height = float(kSide);
+    view.projection.nearPlane = 1;
+    view.projection.farPlane = 100;
+    _queue->SetContext(view);
+    _queue->Append(near);
+    _queue->Append(far);
+    EXPECT_EQ(Count({0, 255, 0}), 400);
+}
+
+TEST_F(SceneOnDeviceTest, AWideLineCoversLengthTimesWidth)
+{
+    Vertices line({{-15, 0.5f, 0}, {15, 0.5f, 0}});
+    auto geometry = _factory->CreateStaticWideLineGeometry(line, 4, false);
+    _queue->Append(Mesh(geometry, Color(0, 0, 1, 1)));
+    EXPECT_EQ(Count({0, 0, 255}), 30 * 4);
+}
+
+TEST_F(SceneOnDeviceTest, EightSamplesAskedGiveFourWithPartlyCoveredEdges)
+{
+    auto target = _factory->CreateOffscreenRenderTarget({kSide, kSide}, AntiAliasing::Samples8);
+    EXPECT_EQ(target->GetAntiAliasing(), AntiAliasing::Samples4);
+    std::vector<VertexP> triangle = {{-20, -20, 0}, {20, -20, 0}, {-20, 17, 0}}; // a slanted edge
+    Vertices source(triangle);
+    _queue->Append(Mesh(_factory->CreateStaticGeometry(source), Color(1, 1, 1, 1)));
+    Count({255, 255, 255}, AntiAliasing::Samples8);
+    int partial = 0;
+    for (std::size_t i = 0; i < _pixels.size(); i += 4)
+        partial += _pixels[i] > 0 && _pixels[i] < 255;
+    EXPECT_GT(partial, 20);
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+/// A square of side `s` at depth z, facing the camera.
+std::vector<VertexP> Square(float s, float z)
+{
+    float const h = s / 2;
+    return {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, -h, z}, {h, h, z}, {-h, h, z}};
+}
+
+TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder)
+{
+    struct Layer
+    {
+        float z;
+        std::array<float, 3> rgb;
+        float alpha;
+    };
+    std::vector<Layer> const layers = {{-20, {1, 0, 0}, 0.5f}, {-10, {0, 1, 0}, 0.4f}, {0, {0, 0, 1}, 0.3f},
+                                       {10, {1, 1, 0}, 0.6f}, {20, {0, 1, 1}, 0.25f}};
+    // Back to front "over" on the black clear colour.
+    std::array<double, 3> expected{0, 0, 0};
+    for (auto const& l : layers)
+        for (int c = 0; c < 3; ++c)
+            expected[c] = l.rgb[c] * l.alpha + expected[c] * (1 - l.alpha);
+    std::vector<std::vector<VertexP>> squares;
+    for (auto const& l : layers)
+        squares.push_back(Square(20, l.z));
+    for (std::vector<int> order : {std::vector<int>{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}})
+    {
+        _queue->Clear();
+        ViewContext view;
+        view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
+        view.projection.width = view.projection.height = float(kSide);
+        view.projection.nearPlane = 1;
+        view.projection.farPlane = 100;
+        _queue->SetContext(view);
+        std::vector<std::shared_ptr<IMesh>> meshes;
+        for (int i : order)
+        {
+            Vertices source(squares[i]);
+            auto mesh = Mesh(_factory->CreateStaticGeometry(source), Color(layers[i].rgb[0], layers[i].rgb[1],
+                                                                           layers[i].rgb[2], 1));
+            mesh->SetTransparency(1 - layers[i].alpha);
+            _queue->Append(mesh);
+            meshes.push_back(mesh);
+        }
+        Count({0, 0, 0});
+        std::size_t const centre = (kSide / 2 * kSide + kSide / 2) * 4;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(_pixels[centre + c], expected[c] * 255, 3) << "channel " << c << " order " << order[0];
+    }
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering
+
+namespace TrevSDK::Rendering
+{
+namespace
+{
+
+/// A fixed list of VertexPN.
+class NormalVertices : public IVertexSource
+{
+public:
+    explicit NormalVertices(std::vector<VertexPN> v) : _v(std::move(v)) {}
+    VertexDescription GetVertexDescription() const override { return GetVertexPNDescription(); }
+    MBoundingBox3D<float> GetBoundingBox() const override
+    {
+        MBoundingBox3D<float> box;
+        for (auto const& p : _v)
+            box.AddPoint(p.x, p.y, p.z);
+        return box;
+    }
+    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
+    void PrepareForExtraction() override { _next = 0; }
+    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
+    {
+        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
+        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexPN));
+        _next += n;
+        return n;
+    }
+
+private:
+    std::vector<VertexPN> _v;
+    std::size_t _next = 0;
+};
+
+TEST_F(SceneOnDeviceTest, PhongFaceUnderAMaterialAndAQueueLightFollowsTheLightingModel)
+{
+    float const h = 10;
+    NormalVertices face({{-h, -h, 0, 0, 0, 1}, {h, -h, 0, 0, 0, 1}, {h, h, 0, 0, 0, 1},
+                         {-h, -h, 0, 0, 0, 1}, {h, h, 0, 0, 0, 1}, {-h, h, 0, 0, 0, 1}});
+    std::array<double, 3> const ambient{0.1, 0.05, 0.0}, diffuse{0.4, 0.3, 0.2}, specular{0.2, 0.2, 0.2};
+    double const shininess = 10;
+    auto material = _factory->CreatePhongMaterial();
+    material->SetFront(PhongMaterialData(Color(0.1f, 0.05f, 0.0f, 1), Color(0.4f, 0.3f, 0.2f, 0),
+                                         Color(0.2f, 0.2f, 0.2f, 0), float(shininess)));
+    DirectionalLightData own;
+    own.color = Color(1, 1, 1, 1);
+    own.direction[0] = 0.6f;
+    own.direction[2] = -0.8f;
+    material->SetDirectionalLights(&own, 1);
+    auto mesh = _factory->CreateMesh();
+    mesh->SetMaterial(material);
+    mesh->SetGeometry(_factory->CreateStaticGeometry(face));
+
+    ViewContext view;
+    view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
+    view.projection.width = view.projection.height = float(kSide);
+    view.projection.nearPlane = 1;
+    view.projection.farPlane = 100;
+    DirectionalLightData global;
+    global.color = Color(0.5f, 0.5f, 0.5f, 1);
+    view.directionalLights = {global}; // along -z
+    _queue->SetContext(view);
+    _queue->Append(mesh);
+    Count({0, 0, 0});
+
+    // colour = ambient + sum of light * (diffuse * n.l + specular * N_s * (n.h)^s), v = (0, 0, -1).
+    double const ns = (4 + shininess) * (2 + shininess) / ((std::pow(2.0, -shininess / 2) + shininess) * 8 * M_PI);
+    struct Light
+    {
+        double intensity, nl, nh;
+    };
+    double const hz = 1.8 / std::sqrt(0.36 + 3.24);
+    Light const lights[] = {{1.0, 0.8, hz}, {0.5, 1.0, 1.0}};
+    std::size_t const centre = (kSide / 2 * kSide + kSide / 2) * 4;
+    for (int c = 0; c < 3; ++c)
+    {
+        double value = ambient[c];
+        for (auto const& l : lights)
+            value += l.intensity * (diffuse[c] * l.nl + specular[c] * ns * std::pow(l.nh, shininess));
+        EXPECT_NEAR(_pixels[centre + c], std::min(value, 1.0) * 255, 2) << "channel " << c;
+    }
+}
+
+TEST_F(SceneOnDeviceTest, RoundedEndsAddAHalfDiscEach)
+{
+    float const width = 8;
+    Vertices line({{-15, 0.5f, 0}, {15, 0.5f, 0}});
+    _queue->Append(Mesh(_factory->CreateStaticWideLineGeometry(line, width, true), Color(0, 0, 1, 1)));
+    double const area = 30 * width + 2 * M_PI * width * width / 8;
+    EXPECT_NEAR(Count({0, 0, 255}), area, M_PI * width); // within the boundary pixels of the two ends
+}
+
+} // namespace
+} // namespace TrevSDK::Rendering

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "rendering/ogl2/Device.h"
+#include "rendering/primitivesimplementation/IRenderTarget.h"
+
+#include <memory>
+
+class QQuickWindow;
+class QSGTexture;
+
+namespace TrevSDK::Rendering
+{
+
+/// A colour texture Qt Quick shows, drawn through a multisampled target (resolved into it) when
+/// anti-aliasing is asked for and the device can make one.
+class Ogl2QtQuickRenderTarget final : public IRenderTarget
+{
+public:
+    Ogl2QtQuickRenderTarget(Size const& size, AntiAliasing antiAliasing, QQuickWindow const* window,
+                            std::shared_ptr<Ogl2::Device> const& device);
+    ~Ogl2QtQuickRenderTarget() override;
+    Ogl2QtQuickRenderTarget(Ogl2QtQuickRenderTarget const&) = delete;
+    Ogl2QtQuickRenderTarget& operator=(Ogl2QtQuickRenderTarget const&) = delete;
+
+    Size GetSize() const override { return _size; }
+    /// The level asked for.
+    AntiAliasing GetAntiAliasing() const override { return _antiAliasing; }
+    void Draw(IRenderQueue& queue, Common::Color const& clearColor) override;
+
+    std::shared_ptr<QSGTexture> GetTexture() const { return _qsgTexture; }
+    ImageResourceId GetMultisampleTarget() const { return _multisampleTarget; }
+
+private:
+    std::shared_ptr<QSGTexture> _qsgTexture;
+    Size _size;
+    AntiAliasing _antiAliasing;
+    std::shared_ptr<Ogl2::Device> _device;
+    ImageResourceId _multisampleTarget;
+    ImageResourceId _texture;
+};
+
+} // namespace TrevSDK::Rendering
