@@ -20,8 +20,11 @@ add_library(Trev::cryptopp ALIAS PkgConfig::TREV_CRYPTOPP)
 # The one library that wraps Crypto++ keeps it out of its public headers, so it takes the objects it
 # uses from the static archive, hidden, and drops what none of them reaches: a program then neither
 # loads the whole shared Crypto++ nor resolves its tens of thousands of symbols at start-up.
+# clang leaves the classes the Crypto++ headers declare as instantiated in the library to the library; their
+# copies in the archive are weak, a weak reference pulls no member out of an archive, and the DSA key's
+# virtual functions would be called through empty thunks. clang builds link the shared library instead.
 find_library(TREV_CRYPTOPP_ARCHIVE NAMES libcrypto++.a HINTS ${TREV_CRYPTOPP_LIBDIR} NO_DEFAULT_PATH)
-if(TREV_CRYPTOPP_ARCHIVE)
+if(TREV_CRYPTOPP_ARCHIVE AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_library(Trev::cryptopp_private INTERFACE IMPORTED)
   set_target_properties(Trev::cryptopp_private PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${TREV_CRYPTOPP_INCLUDE_DIRS}"
