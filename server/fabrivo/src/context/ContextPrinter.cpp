@@ -147,6 +147,12 @@ void Context::SendParameters(std::string const& profileDatabasePath)
     _logger.Trace("sending parameters done");
 }
 
+FabrivoBuildParameters::ParameterDatabase Context::_CopyParameterDatabase()
+{
+    std::lock_guard lock(_mutex);
+    return *_parameterDatabase;
+}
+
 void Context::ManualCommand(std::string const& command)
 {
     // One line only: a line break would smuggle further commands past the printer's protocol.

@@ -116,6 +116,8 @@ public:
     void SetHeaderPosition(int index, std::string const& printerName);
     void FinishCalibration(int xIndex, int yIndex, std::string const& printerName);
 
+    /// A copy of the profile database held now (for tests).
+    FabrivoBuildParameters::ParameterDatabase _CopyParameterDatabase();
     /// The build settings of a project job (exposed for tests).
     BuildSettings _GetBuildSettings(SelectedParameters const& parameters, std::vector<std::string> const& materials,
                                     EPrintMode printMode, std::string const& printerName);
