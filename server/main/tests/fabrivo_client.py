@@ -1,7 +1,7 @@
 """The main program's side of the link to Fabrivo: two pipes, length-prefixed JSON frames.
 
 FabrivoClient(path) starts the server with the read end of the first pipe and the write end of the
-second as its arguments 1 and 2, reads its frames on a thread of its own and its standard output
+second as its arguments 1 and 2 (after `interpreter`, for a script), reads its frames on a thread of its own and its standard output
 into a list.
 """
 import json
@@ -22,10 +22,10 @@ def frame(name, parameters=None):
 
 
 class FabrivoClient:
-    def __init__(self, path, cwd, extra_args=()):
+    def __init__(self, path, cwd, extra_args=(), interpreter=()):
         to_server_r, self.to_server = os.pipe()
         self.from_server, from_server_w = os.pipe()
-        self.process = subprocess.Popen([path, str(to_server_r), str(from_server_w), *extra_args], cwd=cwd,
+        self.process = subprocess.Popen([*interpreter, path, str(to_server_r), str(from_server_w), *extra_args], cwd=cwd,
                                         pass_fds=(to_server_r, from_server_w), stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         os.close(to_server_r)
