@@ -72,7 +72,7 @@ void Context::_InitializeJobQueue()
 void Context::_InstallPrinterCallbacks()
 {
     _printer->SetPrinterCommunicationCallback(
-        [this](Fabrivo::Printer::LogData const& record) { _logBuffer->Add(record); });
+        [this](Fabrivo::Printer::LogData const& record) { _OnCommunicationRecord(record); });
     _printer->SetStateChangedCallback([this](EState report) { _OnPrinterStateReport(report); });
     _printerDatabase.Event_PrinterDatabaseStateChanged().AddHandler([this] { SendPrinterList(); });
     _printerState.Event_PrinterStateChanged().AddHandler([this](PrinterState::EFinalState from,
@@ -97,6 +97,36 @@ void Context::_DetachPrinter()
     _printer->ResetGetTemperaturesCallback();
     _printer->ResetGetFanSpeedCallback();
     _printer->Disconnect();
+}
+
+void Context::_OnCommunicationRecord(Fabrivo::Printer::LogData const& record)
+{
+    _logBuffer->Add(record);
+    if (record.kind == 1 && (record.text.find("M104") != std::string::npos || record.text.find("M140") != std::string::npos))
+    {
+        {
+            std::lock_guard lock(_sentMutex);
+            ++_heaterLinesSent;
+        }
+        _sentCondition.notify_all();
+    }
+}
+
+void Context::_ZeroHeatersBeforeDisconnect()
+{
+    if (_printer->GetState() == EState::Disconnected)
+    {
+        _ZeroHeaters();
+        return;
+    }
+    std::uint64_t target = 0;
+    {
+        std::lock_guard lock(_sentMutex);
+        target = _heaterLinesSent + 3;
+    }
+    _ZeroHeaters();
+    std::unique_lock lock(_sentMutex);
+    _sentCondition.wait_for(lock, HeaterLinesWait, [&] { return _heaterLinesSent >= target; });
 }
 
 void Context::_ZeroHeaters()
@@ -167,7 +197,7 @@ void Context::StartAndWaitForExit()
     if (_printerState.GetState() != Message_PrinterState::EDisconnected)
     {
         _logger.Trace("Temperature reset before exit.");
-        _ZeroHeaters();
+        _ZeroHeatersBeforeDisconnect();
         _printer->Disconnect();
     }
 }

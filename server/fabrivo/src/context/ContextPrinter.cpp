@@ -76,7 +76,7 @@ void Context::ConnectPrinter(bool connect, std::string const& port, std::string 
         return;
     }
     _logger.Trace("Attempting to disconnect from the printer...");
-    _ZeroHeaters();
+    _ZeroHeatersBeforeDisconnect();
     _printer->Disconnect();
     _monitoring->StopMonitoring();
     _SendConnection(*_channel, true, false);

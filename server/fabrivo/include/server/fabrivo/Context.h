@@ -10,6 +10,9 @@
 #include "server/printer/IPrinter.h"
 #include "server/printer/PrinterDatabase.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -128,6 +131,10 @@ private:
     void _DetachPrinter();
     void _OnPrinterStateReport(Fabrivo::Printer::EState report);
     void _ZeroHeaters();
+    /// Zeroes the heaters of a connected printer and waits (at most HeaterLinesWait) until the printer
+    /// has sent the three lines, so a disconnect right after does not drop them.
+    void _ZeroHeatersBeforeDisconnect();
+    void _OnCommunicationRecord(Fabrivo::Printer::LogData const& record);
 
     std::unique_ptr<TrevSDK::IPC::ICommunicationChannel> _channel;
     std::string _executablePath;
@@ -143,6 +150,12 @@ private:
     Message_Monitoring_RequestHandler* _monitoring = nullptr;
     std::unique_ptr<CalibrationWaiter> _calibration;
     std::unique_ptr<JobQueue> _jobQueue;
+    std::mutex _sentMutex; // guards the count of heater lines the printer has sent
+    std::condition_variable _sentCondition;
+    std::uint64_t _heaterLinesSent = 0;
+
+public:
+    static constexpr std::chrono::seconds HeaterLinesWait{2};
 };
 
 } // namespace Fabrivo::Server
