@@ -3,6 +3,7 @@
 //   Fabrivo.Bench.WriteTorusProject FOLDER
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
 #include "am/buildparams/fabrivo/TotalBuildProfile.h"
+#include "am/common/properties/PersistentProperties.h"
 #include "am/qrxdatabase/Database.h"
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
