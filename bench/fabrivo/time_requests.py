@@ -6,6 +6,7 @@ Fabrivo while it generates the G-code of the 200,000-facet torus.
 Usage: time_requests.py FABRIVO WRITE_TORUS_PROJECT
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -94,6 +95,7 @@ def main():
     print("Fabrivo generating:    " + ms(busy_times) + ("  (job still running after the 20 requests)"
                                                        if still_running else "  (job ended during the requests)"))
     print("job final status: %s" % (final or {}).get("status"))
+    shutil.rmtree(folder, ignore_errors=True)
 
 
 main()

@@ -1,5 +1,6 @@
 #include "server/printer/GCodeAnalyzer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -52,9 +53,29 @@ void GCodeCommand::Parse()
         AddCode(letter, value);
 }
 
+namespace
+{
+
+/// The number at the start of `text` as std::atof reads it, without its locale lookups for plain
+/// decimal numbers.
+double ReadNumber(std::string const& text)
+{
+    char const* begin = text.data();
+    char const* const end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0;
+    auto const [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc() && stop != begin && (stop == end || (*stop != 'x' && *stop != 'X')))
+        return value;
+    return std::atof(text.c_str());
+}
+
+} // namespace
+
 bool GCodeCommand::AddCode(char letter, std::string const& value)
 {
-    float const v = static_cast<float>(std::atof(value.c_str()));
+    float const v = static_cast<float>(ReadNumber(value));
     switch (letter)
     {
     case 'A':

@@ -49,7 +49,8 @@ long GCodeFile::ReadLine(std::FILE* file, std::string& line, uint64_t& consumed)
     line.clear();
     bool any = false;
     int c = 0;
-    while ((c = std::fgetc(file)) != EOF)
+    // The file belongs to the parsing thread alone: no stream lock per character.
+    while ((c = getc_unlocked(file)) != EOF)
     {
         ++consumed;
         any = true;
@@ -88,8 +89,8 @@ void GCodeFile::_ParsingWork()
             float const progress = size > 0 ? static_cast<float>(_consumed) / static_cast<float>(size) : 1.0f;
             if (_listener)
                 _listener->OnGCodeFileListenerParsing(line.c_str(), progress);
-            _lines.push_back(line);
             analyzer.ParseCommand(line);
+            _lines.push_back(std::move(line));
             _time = analyzer.PrintingTime();
             _filament = analyzer.Filament();
         }
