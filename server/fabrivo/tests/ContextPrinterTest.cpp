@@ -150,7 +150,12 @@ TEST(ContextWithFakePrinter, StopsInOrderWhileConnectedAndACalibrationWaits)
     PrinterTest::FakePrinter fake("fabrivo-context-repetier", {"--mode", "repetier"});
     LiveContext live(log, &fake);
     ASSERT_TRUE(live.Connect(fake.Port(), "Nordax dual extruder"));
-    live.channel->Deliver(Message_CalibrationFinishCalibration_Request{});
+    Message_CalibrationFinishCalibration_Request finish;
+    finish.xIndex = 0;
+    finish.yIndex = 0;
+    finish.printerName = "Nordax dual extruder";
+    live.channel->Deliver(finish);
+    ASSERT_TRUE(WaitUntil([&] { return !Matching(fake.Recorded(), "M205").empty(); }));
     bool quit = false;
     live.channel->Deliver(std::make_unique<BP_Message_System_StopClientRequest>(), &quit);
     EXPECT_TRUE(quit);
