@@ -102,6 +102,10 @@ TEST_F(ContextFixture, RegistersTheTwentyFiveMessagesInTheirOrderAndNothingElse)
     EXPECT_EQ(start->GetJobType(), BP_Message_JobStart::EGenerateFile);
     EXPECT_EQ(start->printMode, 0);
     EXPECT_TRUE(start->qrxInputFile.empty() && start->selectedMaterials.empty() && start->GetParameters().empty());
+    EXPECT_NE(start->GetMessageParameterSet(), nullptr);
+    EXPECT_EQ(start->GetMessageParameterSet(), start->GetMessageParameterSet());
+    EXPECT_EQ(channel->_GetMessageFactory().CreateMessageForName("DuzedIzirovora.Job.Cancel")->GetMessageParameterSet(),
+              nullptr);
     EXPECT_TRUE(log.Has("TRACE:Exe path : /opt/fabrivo/bin/Fabrivo"));
     EXPECT_EQ(context->GetDirectoryPath(), "/opt/fabrivo/bin");
 }
