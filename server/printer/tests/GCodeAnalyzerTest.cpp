@@ -100,6 +100,17 @@ TEST(GCodeCommandParse, WordsAndKinds)
     EXPECT_EQ(tool.tool, 1);
 }
 
+TEST(GCodeCommandParse, NumbersReadAsTheCLibraryReadsThem)
+{
+    // Signs, bare fractions, exponents, hexadecimal, trailing letters and empty words.
+    for (char const* word : {"10", "+10", "-.5", ".25", "1e2", "-1.5E-1", "0x10", "12abc", "", "-", "inf", "3.14159265"})
+    {
+        GCodeCommand command(std::string("G1 X") + word);
+        command.Parse();
+        EXPECT_EQ(command.x, static_cast<float>(std::atof(word))) << word;
+    }
+}
+
 // Word values are read as atof reads them, to the bit, whichever road the reader takes.
 TEST(GCodeCommandParse, WordValuesAreReadAsAtofReadsThem)
 {

@@ -1,0 +1,217 @@
+#include "server/fabrivo/Context.h"
+
+#include "CalibrationWaiter.h"
+#include "am/buildparams/fabrivo/ParameterDatabase.h"
+#include "ipc/messages/PrinterListMessages.h"
+#include "ipc/messages/SystemMessages.h"
+#include "server/fabrivo/handlers/MonitoringHandler.h"
+
+#include <filesystem>
+
+namespace Fabrivo::Server
+{
+
+using TrevSDK::IPC::Message_PrinterState;
+using EState = Fabrivo::Printer::EState;
+
+namespace
+{
+
+template <typename M> void _Send(TrevSDK::IPC::ICommunicationChannel& channel, std::unique_ptr<M> message)
+{
+    std::unique_ptr<TrevSDK::IPC::IMessage> base(message.release());
+    channel._SendMessage(base);
+}
+
+} // namespace
+
+Context::Context(std::unique_ptr<TrevSDK::IPC::ICommunicationChannel>& channel, std::string executablePath,
+                 TrevSDK::Common::Logging::ILogger& logger, PrinterSetup setup)
+    : _channel(std::move(channel)), _executablePath(std::move(executablePath)),
+      _parameterDatabase(std::make_unique<FabrivoBuildParameters::ParameterDatabase>()), _logger(logger),
+      _ports(setup.ports),
+      _printer(setup.printer ? std::move(setup.printer) : Fabrivo::Printer::CreateNewPrinter(setup.ports, setup.timings))
+{
+    _monitoring = &AddMessageHandler<Message_Monitoring_RequestHandler>();
+    _calibration = std::make_unique<CalibrationWaiter>(*_printer, _logger);
+    _InitializeJobQueue();
+    _logBuffer = std::make_unique<PrinterCommunicationLogBuffer>(*_channel, _logger);
+    _InstallPrinterCallbacks();
+    _logger.Trace("Exe path : " + _executablePath);
+}
+
+Context::~Context()
+{
+    // Nothing of the printer may call back into what is torn down below.
+    _calibration->Stop();
+    _DetachPrinter();
+    _logger.Trace("deleting context");
+    if (!_printerDatabasePath.empty() && !_printerDatabase.Save(_printerDatabasePath))
+        _logger.Error("Could not save printer database to <<" + _printerDatabasePath + ">>.");
+    _jobQueue.reset();
+    _channel.reset();
+    _logBuffer.reset();
+    _calibration.reset();
+}
+
+void Context::_InitializeJobQueue()
+{
+    _jobQueue = std::make_unique<JobQueue>(*_channel, *_printer, _logger);
+    _jobQueue->SetJobStartListener([this](JobType type) {
+        if (type == TrevSDK::IPC::BP_Message_JobStart::EPrintProject)
+            _printerState.SetState(Message_PrinterState::EGenerating);
+    });
+    _jobQueue->SetJobCompletionListener([this](JobStatus status, JobType type) {
+        if (type != TrevSDK::IPC::BP_Message_JobStart::EGenerateFile &&
+            status != TrevSDK::IPC::BP_Message_JobStatus::ECompletedSuccessfully &&
+            _printerState.GetState() != Message_PrinterState::EDisconnected)
+            _printerState.SetState(Message_PrinterState::EIdle);
+    });
+}
+
+void Context::_InstallPrinterCallbacks()
+{
+    _printer->SetPrinterCommunicationCallback(
+        [this](Fabrivo::Printer::LogData const& record) { _OnCommunicationRecord(record); });
+    _printer->SetStateChangedCallback([this](EState report) { _OnPrinterStateReport(report); });
+    _printerDatabase.Event_PrinterDatabaseStateChanged().AddHandler([this] { SendPrinterList(); });
+    _printerState.Event_PrinterStateChanged().AddHandler([this](PrinterState::EFinalState from,
+                                                                PrinterState::EFinalState to) {
+        _logger.Trace("Printer state changed from " + Message_PrinterState::GetPrinterStateName(from) + " to " +
+                      Message_PrinterState::GetPrinterStateName(to) + ".");
+        _SendPrinterState();
+    });
+    _printer->SetGetTemperaturesCallback([this](Fabrivo::Printer::Temperatures t) {
+        _Send(*_channel, std::make_unique<TrevSDK::IPC::Message_Monitoring_Temperature_Response>(
+                             t.BedCurrent(), t.Nozzle0Current(), t.Nozzle1Current(), t.BedTarget(), t.Nozzle0Target(),
+                             t.Nozzle1Target()));
+    });
+    _printer->SetGetFanSpeedCallback(
+        [this](float speed) { _Send(*_channel, std::make_unique<TrevSDK::IPC::Message_FanSpeed_Update>(speed)); });
+}
+
+void Context::_DetachPrinter()
+{
+    _printer->ResetPrinterCommunicationCallback();
+    _printer->ResetStateChangedCallback();
+    _printer->ResetGetTemperaturesCallback();
+    _printer->ResetGetFanSpeedCallback();
+    _printer->Disconnect();
+}
+
+void Context::_OnCommunicationRecord(Fabrivo::Printer::LogData const& record)
+{
+    _logBuffer->Add(record);
+    if (record.kind == 1 && (record.text.find("M104") != std::string::npos || record.text.find("M140") != std::string::npos))
+    {
+        {
+            std::lock_guard lock(_sentMutex);
+            ++_heaterLinesSent;
+        }
+        _sentCondition.notify_all();
+    }
+}
+
+void Context::_ZeroHeatersBeforeDisconnect()
+{
+    if (_printer->GetState() == EState::Disconnected)
+    {
+        _ZeroHeaters();
+        return;
+    }
+    std::uint64_t target = 0;
+    {
+        std::lock_guard lock(_sentMutex);
+        target = _heaterLinesSent + 3;
+    }
+    _ZeroHeaters();
+    std::unique_lock lock(_sentMutex);
+    _sentCondition.wait_for(lock, HeaterLinesWait, [&] { return _heaterLinesSent >= target; });
+}
+
+void Context::_ZeroHeaters()
+{
+    _printer->SetBedTemperature(0);
+    _printer->SetNozzleTemperature(0, 0);
+    _printer->SetNozzleTemperature(0, 1);
+}
+
+void Context::_OnPrinterStateReport(EState report)
+{
+    auto const current = _printerState.GetState();
+    auto mapped = Message_PrinterState::EInvalid;
+    switch (report)
+    {
+    case EState::Disconnected: mapped = Message_PrinterState::EDisconnected; break;
+    case EState::Idle: mapped = Message_PrinterState::EIdle; break;
+    case EState::Printing: mapped = Message_PrinterState::EPrinting; break;
+    case EState::Paused: mapped = Message_PrinterState::EPaused; break;
+    default: break;
+    }
+    bool const wasPrinting = current == Message_PrinterState::EPrinting || current == Message_PrinterState::EPaused;
+    if (report == EState::Idle && wasPrinting)
+    {
+        _logger.Trace("Temperature reset after job completion, or stop, or crash while printing...");
+        _ZeroHeaters();
+        _logger.Trace("Tool reset after stop...");
+        _printer->SetTool(0);
+        _logger.Trace("Stop fan after stop...");
+        _printer->SetFanSpeed(0);
+    }
+    if (report == EState::Disconnected)
+    {
+        if (wasPrinting || current == Message_PrinterState::EGenerating)
+        {
+            _logger.Trace("Cancel job after (unexpected) disconnect...");
+            _jobQueue->CancelJob();
+        }
+        _monitoring->StopMonitoring();
+    }
+    if (report == EState::Printing && current == Message_PrinterState::EPrinting)
+        _jobQueue->ResumeJob();
+    _printerState.SetState(mapped);
+}
+
+void Context::_SendPrinterState()
+{
+    _logger.Trace("Sending printer state...");
+    auto message = std::make_unique<Message_PrinterState>();
+    message->SetState(_printerState.GetState());
+    _Send(*_channel, std::move(message));
+}
+
+void Context::SendPrinterList()
+{
+    _logger.Trace("Sending printer list.");
+    auto message = std::make_unique<TrevSDK::IPC::BP_Message_GetPrinterListResponse>();
+    message->SetPrinterList(_printerDatabase.GetPrinterSettingsMap());
+    _Send(*_channel, std::move(message));
+}
+
+void Context::StartAndWaitForExit()
+{
+    _channel->Start();
+    _jobQueue->WaitForExit();
+    _monitoring->StopMonitoring();
+    _calibration->Stop();
+    if (_printerState.GetState() != Message_PrinterState::EDisconnected)
+    {
+        _logger.Trace("Temperature reset before exit.");
+        _ZeroHeatersBeforeDisconnect();
+        _printer->Disconnect();
+    }
+}
+
+void Context::SetEnvironment(std::string const& /*logFilePath*/, std::string const& oemDataPath)
+{
+    _printerDatabasePath = oemDataPath;
+    _printerDatabase.LoadDefault();
+    _Send(*_channel, std::make_unique<TrevSDK::IPC::BP_Message_SystemConfigureResponse>());
+}
+
+std::string Context::GetDirectoryPath() const
+{
+    return std::filesystem::path(_executablePath).parent_path().string();
+}
+
+} // namespace Fabrivo::Server
