@@ -223,6 +223,13 @@ bool Nester::_OperateAddPartsToContainer_AddPart(std::size_t part)
     int const attempts = m_params.thoroughPartAdding ? 15 : 2;
     int limit = 5;
     VoxelGrid& grid = *m_grids[0];
+    // The parts of a feasible solution cover distinct empty cells, so a part larger than the cells the
+    // best solution leaves empty cannot be added however the others are moved: no repair is tried.
+    _PutParts(m_best, grid);
+    long const empty = grid.CountEmptyCells();
+    _RemoveParts(m_best, grid);
+    if (m_parts[part]->voxelObject->GetVolume() > empty)
+        return false;
     for (int k = 0; k < attempts; ++k)
     {
         if (_IsCanceled())

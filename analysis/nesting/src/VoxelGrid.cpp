@@ -171,6 +171,12 @@ int VoxelGrid::CheckRemoveVoxelObjectTrim(VoxelObject const& o, Point const& p, 
     return const_cast<VoxelGrid*>(this)->_Apply(o, p, r, Op::CheckRemove, true);
 }
 
+long VoxelGrid::CountEmptyCells() const
+{
+    long const count = RasterCellCount(m_size.x, m_size.y, m_size.z);
+    return static_cast<long>(std::count(m_cells.get(), m_cells.get() + count, static_cast<signed char>(0)));
+}
+
 bool VoxelGrid::CanPutVoxelObject(VoxelObject const& o, Point const& p, Orientation const& r) const
 {
     if (!VoxelObject::IsValid(o.GetBoundingBox()))

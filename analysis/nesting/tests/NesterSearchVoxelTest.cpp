@@ -208,3 +208,43 @@ TEST(VoxelNester, CancelDuringAddingListsLaterPartsInAddingOrder)
     EXPECT_EQ(s.parts[0].partIndex, 3u);
     EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{2, 1, 0}));
 }
+
+TEST(VoxelNester, APartLargerThanTheRoomLeftIsRefusedWithoutRepair)
+{
+    // A 5-cube fills most of a 6-cube container. A second 5-cube needs more cells than are left and is
+    // refused at once; a 4-cube would fit the cells left but not their shape, so the repair is tried
+    // (the controller is polled on every repair pass).
+    struct Polls : Nester::ProgressController
+    {
+        int polls = 0;
+        void SolutionUpdated() override {}
+        bool IsCanceled() override { return ++polls < 0; }
+    };
+    struct Case { long second; bool repaired; };
+    for (Case const c : {Case{5, false}, Case{4, true}})
+    {
+        VoxelObject const first = Cube(5);
+        VoxelObject const second = Cube(c.second);
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+        nester.SetParams({false, true, 6, false}); // two attempts, no height steps
+        auto controller = std::make_shared<Polls>();
+        nester.SetProgressController(controller);
+        for (VoxelObject const* o : {&first, &second})
+        {
+            auto part = std::make_shared<Nester::InputPart>();
+            part->voxelObject = o;
+            part->priority = o == &first ? 1 : 0;
+            nester.AddPart(part);
+        }
+        EXPECT_EQ(nester.Operate(), 0);
+        auto const s = nester.GetSolution();
+        ASSERT_EQ(s.parts.size(), 1u) << c.second;
+        EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{1})) << c.second;
+        if (c.repaired)
+            EXPECT_GT(controller->polls, 10) << c.second;
+        else
+            EXPECT_LT(controller->polls, 8) << c.second;
+    }
+}

@@ -48,6 +48,8 @@ public:
     /// Sets every cell of the placed object to the value.
     void PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value);
 
+    /// Number of cells of the array, border included, whose value is 0.
+    long CountEmptyCells() const;
     /// Value of grid cell (x, y, z), border included; throws std::out_of_range outside the array.
     int GetCellValue(int x, int y, int z) const;
     /// Appends the grid coordinates of every cell of the placed object, inside the array, whose value is
