@@ -199,8 +199,12 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
     std::vector<Solution> candidates(static_cast<std::size_t>(count), s);
     std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
     PerformMultithreadedLoop(m_grids.size(), static_cast<std::size_t>(count), [&](std::size_t c, std::size_t t) {
-        _PositionToRandomAndRotateBadPart(candidates[c], *m_grids[t], engines[c], bad);
-        penalties[c] = _LocalOptimization(candidates[c], *m_grids[t], engines[c], 5);
+        // The engines lie side by side; each candidate draws from a copy of its own, so that threads do
+        // not write the same cache lines at every draw.
+        Engine own = engines[c];
+        _PositionToRandomAndRotateBadPart(candidates[c], *m_grids[t], own, bad);
+        penalties[c] = _LocalOptimization(candidates[c], *m_grids[t], own, 5);
+        engines[c] = own;
         return !(penalties[c] < best);
     });
     bool improved = false;
@@ -234,6 +238,7 @@ Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine&
     if (m_secondary)
         total.secondary = m_secondary->GetPenalty(s);
     MMPoint3dIntegerTypes<long> const down{0, 0, -1};
+    std::vector<std::size_t> steps(m_steps.size());
     for (int r = 0; r < passes; ++r)
     {
         bool moved = false;
@@ -248,7 +253,6 @@ Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine&
             Penalty pk(-grid.RemoveVoxelObjectTrim(o, e.position, *e.orientation), 0.0);
             if (m_secondary)
                 pk.secondary = m_secondary->GetPenalty(s, e);
-            std::vector<std::size_t> steps(m_steps.size());
             std::iota(steps.begin(), steps.end(), 0);
             Shuffle(steps, engine);
             for (std::size_t si : steps)

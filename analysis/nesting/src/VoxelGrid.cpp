@@ -38,10 +38,9 @@ VoxelGrid::VoxelGrid(Point const& usable, Point const& border) : m_border(border
             }
 }
 
-std::vector<M3DBoundingBox<long>> VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r,
-                                                          bool trim) const
+VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
 {
-    std::vector<M3DBoundingBox<long>> boxes;
+    PlacedBoxes boxes;
     if (!VoxelObject::IsValid(o.GetBoundingBox()) || o.GetBoxes().empty())
         return boxes;
     boxes.reserve(o.GetBoxes().size());
