@@ -38,6 +38,14 @@ void Nester::_RemoveParts(Solution const& s, VoxelGrid& grid) const
         grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
 }
 
+void Nester::_Loop(std::size_t threads, std::size_t count, WorkerThreads::Function const& f)
+{
+    if (m_workers && m_workers->GetThreadCount() == threads)
+        m_workers->Run(count, f);
+    else
+        PerformMultithreadedLoop(threads, count, f);
+}
+
 std::size_t Nester::_StepIndex(MMPoint3dIntegerTypes<long> const& step) const
 {
     for (std::size_t i = 0; i < m_steps.size(); ++i)
@@ -198,7 +206,7 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
     }
     std::vector<Solution> candidates(static_cast<std::size_t>(count), s);
     std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
-    PerformMultithreadedLoop(m_grids.size(), static_cast<std::size_t>(count), [&](std::size_t c, std::size_t t) {
+    _Loop(m_grids.size(), static_cast<std::size_t>(count), [&](std::size_t c, std::size_t t) {
         // The engines lie side by side; each candidate draws from a copy of its own, so that threads do
         // not write the same cache lines at every draw.
         Engine own = engines[c];

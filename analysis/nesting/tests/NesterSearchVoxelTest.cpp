@@ -243,8 +243,12 @@ TEST(VoxelNester, APartLargerThanTheRoomLeftIsRefusedWithoutRepair)
         ASSERT_EQ(s.parts.size(), 1u) << c.second;
         EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{1})) << c.second;
         if (c.repaired)
+        {
             EXPECT_GT(controller->polls, 10) << c.second;
+        }
         else
+        {
             EXPECT_LT(controller->polls, 8) << c.second;
+        }
     }
 }

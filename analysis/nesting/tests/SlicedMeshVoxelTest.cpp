@@ -119,7 +119,9 @@ TEST(SlicedMeshVoxels, SliceStackVoxelsMatchTheMeshsButForTheEndLayers)
                     onlyMesh, onlySlices);
         EXPECT_EQ(onlyMesh, 0u);
         if (shape.exact)
+        {
             EXPECT_EQ(onlySlices, 0u);
+        }
         // A cell only the slices have touches a mesh cell.
         auto touchesMesh = [&](long x, long y, long z) {
             for (long dz = -1; dz <= 1; ++dz)

@@ -4,6 +4,7 @@
 #include "analysis/nesting/voxel/Orientation.h"
 #include "analysis/nesting/voxel/VoxelGrid.h"
 #include "analysis/nesting/voxel/VoxelObject.h"
+#include "analysis/nesting/voxel/WorkerThreads.h"
 
 #include <boost/random/linear_congruential.hpp>
 
@@ -236,6 +237,8 @@ private:
     void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);
     VoxelObject const& _Object(std::size_t part) const { return *m_parts[part]->voxelObject; }
     std::size_t _StepIndex(MMPoint3dIntegerTypes<long> const& step) const;
+    /// PerformMultithreadedLoop, on the run's kept threads when it has as many.
+    void _Loop(std::size_t threads, std::size_t count, WorkerThreads::Function const& f);
 
     Engine m_random{1};
     std::vector<std::shared_ptr<InputPart>> m_parts;
@@ -243,6 +246,7 @@ private:
     std::vector<MMPoint3dIntegerTypes<long>> m_steps;
     std::shared_ptr<Container> m_container;
     std::vector<std::shared_ptr<VoxelGrid>> m_grids;
+    std::unique_ptr<WorkerThreads> m_workers; // one per grid, for the length of a run
     Solution m_best;
     MParams m_params;
     std::shared_ptr<ProgressController> m_controller;
