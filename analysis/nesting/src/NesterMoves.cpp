@@ -210,8 +210,7 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
         // The engines lie side by side; each candidate draws from a copy of its own, so that threads do
         // not write the same cache lines at every draw.
         Engine own = engines[c];
-        _PositionToRandomAndRotateBadPart(candidates[c], *m_grids[t], own, bad);
-        penalties[c] = _LocalOptimization(candidates[c], *m_grids[t], own, 5);
+        penalties[c] = _MoveBadPartAndOptimize(candidates[c], *m_grids[t], own, bad, 5);
         engines[c] = own;
         return !(penalties[c] < best);
     });
@@ -235,14 +234,51 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
 
 Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const
 {
-    std::size_t const n = s.parts.size();
-    std::vector<bool> active(n, true);
-    std::vector<std::size_t> order(n);
+    std::vector<std::size_t> order(s.parts.size());
     std::iota(order.begin(), order.end(), 0);
     Shuffle(order, engine);
     Penalty total;
     for (auto const& e : s.parts)
         total.collisions += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    return _LocalOptimizationInGrid(s, grid, engine, passes, order, total);
+}
+
+Nester::Penalty Nester::_MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine,
+                                                std::vector<std::size_t> const& bad, int passes) const
+{
+    std::size_t const n = s.parts.size();
+    if (n == 0)
+        return _LocalOptimization(s, grid, engine, passes);
+    // The draws of _PositionToRandomAndRotateBadPart, in its order.
+    std::size_t k = 0;
+    if (bad.empty())
+        k = Draw(engine) % n;
+    else if (Draw(engine) % 10 <= 2)
+        k = Draw(engine) % n;
+    else
+        k = bad[Draw(engine) % bad.size()];
+    auto& entry = s.parts[k];
+    if (Draw(engine) % 10 <= 6)
+        entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, s.height);
+    // A cell's puts return its value, then one more each time, whatever the order of the parts: the
+    // collisions of putting the others and then the moved part equal those of putting all in order.
+    Penalty total;
+    for (std::size_t j = 0; j < n; ++j)
+        if (j != k)
+            total.collisions += grid.PutVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+    _MoveToBestPosition(entry, grid, engine, s.height, 50, s);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    Shuffle(order, engine);
+    total.collisions += grid.PutVoxelObjectTrim(_Object(entry.partIndex), entry.position, *entry.orientation);
+    return _LocalOptimizationInGrid(s, grid, engine, passes, order, total);
+}
+
+Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
+                                                 std::vector<std::size_t> const& order, Penalty total) const
+{
+    std::size_t const n = s.parts.size();
+    std::vector<bool> active(n, true);
     if (m_secondary)
         total.secondary = m_secondary->GetPenalty(s);
     MMPoint3dIntegerTypes<long> const down{0, 0, -1};

@@ -205,6 +205,13 @@ public:
                                            std::vector<std::size_t> const& bad) const;
     bool _Heuristic(Solution& s, Engine& engine, int candidates);
     Penalty _LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const;
+    /// _PositionToRandomAndRotateBadPart followed by _LocalOptimization, with the same draws and result,
+    /// the parts left in the grid between the two instead of taken out and put back.
+    Penalty _MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine, std::vector<std::size_t> const& bad,
+                                    int passes) const;
+    /// _LocalOptimization after its order and puts: every part of s in the grid, `total` their collisions.
+    Penalty _LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
+                                     std::vector<std::size_t> const& order, Penalty total) const;
     std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
     Solution const& GetBestSolution() const { return m_best; }
 
