@@ -1,6 +1,8 @@
 // The voxel autoplacement with the application's settings (type 5, footprints, 100 iterations, 5 mm part
 // distance) on the seeded boxes on a 250 x 210 mm platform, and the 3-D part model with 50 mixed boxes in
-// a 200 mm cube. Counters: placed parts and the bounding rectangle of the placed footprints.
+// a 200 mm cube. Counters: placed parts and the bounding rectangle of the placed footprints. With
+// --layout N the application's layout of N parts is printed (one "x0 x1 y0 y1" line of millimetres per
+// placed footprint) for compare_voxel_peers.sh, with --boxes N the box set alone.
 
 #include "NestingBoxes.h"
 #include "analysis/nesting/MUserOperatorAutoplacement.h"
@@ -10,6 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,6 +27,7 @@ struct Outcome
 {
     std::size_t placed = 0;
     double rectangleMm2 = 0;
+    std::vector<std::array<double, 4>> footprints; // x0 x1 y0 y1, millimetres
 };
 
 Outcome Run(int count, int partModel, long sx, long sy, long sz, bool cube)
@@ -60,6 +67,7 @@ Outcome Run(int count, int partModel, long sx, long sy, long sz, bool cube)
     for (auto const& e : s.parts)
     {
         auto const& b = boxes[e.partIndex];
+        std::array<double, 4> f{1e300, -1e300, 1e300, -1e300};
         for (int i = 0; i < 4; ++i)
         {
             MMPoint3d<double> p((i & 1) ? b[0] * Unit : 0, (i & 2) ? b[1] * Unit : 0, 0);
@@ -68,8 +76,11 @@ Outcome Run(int count, int partModel, long sx, long sy, long sz, bool cube)
             {
                 lo[k] = std::min(lo[k], p[k]);
                 hi[k] = std::max(hi[k], p[k]);
+                f[2 * k] = std::min(f[2 * k], p[k] / double(Unit));
+                f[2 * k + 1] = std::max(f[2 * k + 1], p[k] / double(Unit));
             }
         }
+        out.footprints.push_back(f);
     }
     out.placed = s.parts.size();
     if (out.placed > 0)
@@ -103,4 +114,24 @@ void BM_VoxelModel3D(benchmark::State& state)
 BENCHMARK(BM_VoxelModel3D)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--layout") == 0)
+    {
+        Outcome const out = Run(std::atoi(argv[2]), 0, 250, 210, 200, false);
+        std::printf("# placed %zu of %s, bounding rectangle %.0f mm2\n", out.placed, argv[2], out.rectangleMm2);
+        for (auto const& f : out.footprints)
+            std::printf("%.4f %.4f %.4f %.4f\n", f[0], f[1], f[2], f[3]);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--boxes") == 0)
+    {
+        for (auto const& b : NestingBench::SeededBoxes(std::atoi(argv[2])))
+            std::printf("%ld %ld %ld\n", b[0], b[1], b[2]);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -38,6 +38,14 @@ void Nester::_RemoveParts(Solution const& s, VoxelGrid& grid) const
         grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
 }
 
+void Nester::_Loop(std::size_t threads, std::size_t count, WorkerThreads::Function const& f)
+{
+    if (m_workers && m_workers->GetThreadCount() == threads)
+        m_workers->Run(count, f);
+    else
+        PerformMultithreadedLoop(threads, count, f);
+}
+
 std::size_t Nester::_StepIndex(MMPoint3dIntegerTypes<long> const& step) const
 {
     for (std::size_t i = 0; i < m_steps.size(); ++i)
@@ -198,9 +206,12 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
     }
     std::vector<Solution> candidates(static_cast<std::size_t>(count), s);
     std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
-    PerformMultithreadedLoop(m_grids.size(), static_cast<std::size_t>(count), [&](std::size_t c, std::size_t t) {
-        _PositionToRandomAndRotateBadPart(candidates[c], *m_grids[t], engines[c], bad);
-        penalties[c] = _LocalOptimization(candidates[c], *m_grids[t], engines[c], 5);
+    _Loop(m_grids.size(), static_cast<std::size_t>(count), [&](std::size_t c, std::size_t t) {
+        // The engines lie side by side; each candidate draws from a copy of its own, so that threads do
+        // not write the same cache lines at every draw.
+        Engine own = engines[c];
+        penalties[c] = _MoveBadPartAndOptimize(candidates[c], *m_grids[t], own, bad, 5);
+        engines[c] = own;
         return !(penalties[c] < best);
     });
     bool improved = false;
@@ -223,17 +234,55 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
 
 Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const
 {
-    std::size_t const n = s.parts.size();
-    std::vector<bool> active(n, true);
-    std::vector<std::size_t> order(n);
+    std::vector<std::size_t> order(s.parts.size());
     std::iota(order.begin(), order.end(), 0);
     Shuffle(order, engine);
     Penalty total;
     for (auto const& e : s.parts)
         total.collisions += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    return _LocalOptimizationInGrid(s, grid, engine, passes, order, total);
+}
+
+Nester::Penalty Nester::_MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine,
+                                                std::vector<std::size_t> const& bad, int passes) const
+{
+    std::size_t const n = s.parts.size();
+    if (n == 0)
+        return _LocalOptimization(s, grid, engine, passes);
+    // The draws of _PositionToRandomAndRotateBadPart, in its order.
+    std::size_t k = 0;
+    if (bad.empty())
+        k = Draw(engine) % n;
+    else if (Draw(engine) % 10 <= 2)
+        k = Draw(engine) % n;
+    else
+        k = bad[Draw(engine) % bad.size()];
+    auto& entry = s.parts[k];
+    if (Draw(engine) % 10 <= 6)
+        entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, s.height);
+    // A cell's puts return its value, then one more each time, whatever the order of the parts: the
+    // collisions of putting the others and then the moved part equal those of putting all in order.
+    Penalty total;
+    for (std::size_t j = 0; j < n; ++j)
+        if (j != k)
+            total.collisions += grid.PutVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+    _MoveToBestPosition(entry, grid, engine, s.height, 50, s);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    Shuffle(order, engine);
+    total.collisions += grid.PutVoxelObjectTrim(_Object(entry.partIndex), entry.position, *entry.orientation);
+    return _LocalOptimizationInGrid(s, grid, engine, passes, order, total);
+}
+
+Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
+                                                 std::vector<std::size_t> const& order, Penalty total) const
+{
+    std::size_t const n = s.parts.size();
+    std::vector<bool> active(n, true);
     if (m_secondary)
         total.secondary = m_secondary->GetPenalty(s);
     MMPoint3dIntegerTypes<long> const down{0, 0, -1};
+    std::vector<std::size_t> steps(m_steps.size());
     for (int r = 0; r < passes; ++r)
     {
         bool moved = false;
@@ -248,7 +297,6 @@ Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine&
             Penalty pk(-grid.RemoveVoxelObjectTrim(o, e.position, *e.orientation), 0.0);
             if (m_secondary)
                 pk.secondary = m_secondary->GetPenalty(s, e);
-            std::vector<std::size_t> steps(m_steps.size());
             std::iota(steps.begin(), steps.end(), 0);
             Shuffle(steps, engine);
             for (std::size_t si : steps)

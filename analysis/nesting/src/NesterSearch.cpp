@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <tuple>
 
 namespace NesterImpl
@@ -70,6 +71,20 @@ int Nester::Operate()
     m_grids.clear(); // every run starts from fresh grids
     if (!_InitializeGrids())
         return 1;
+    // The search runs many short loops, one thread per grid: the threads are started once for the run.
+    struct WorkersReset
+    {
+        std::unique_ptr<WorkerThreads>& workers;
+        ~WorkersReset() { workers.reset(); }
+    } const reset{m_workers};
+    try
+    {
+        m_workers = std::make_unique<WorkerThreads>(m_grids.size());
+    }
+    catch (std::system_error const&)
+    {
+        m_workers.reset(); // the loops start their own threads, and report a failure as before
+    }
     _InitializePartData();
     if (!_OperateAddPartsToContainer() || m_best.parts.empty())
         return 0;
@@ -160,7 +175,7 @@ void Nester::_InitializePartData()
 {
     m_partData.clear();
     m_partData.resize(m_parts.size());
-    PerformMultithreadedLoop(std::max<std::size_t>(1, _GetThreadCount()), m_parts.size(), [this](std::size_t i, std::size_t) {
+    _Loop(std::max<std::size_t>(1, _GetThreadCount()), m_parts.size(), [this](std::size_t i, std::size_t) {
         m_partData[i] = std::make_unique<PartData>(*this, *m_parts[i]);
         return true;
     });
@@ -223,6 +238,13 @@ bool Nester::_OperateAddPartsToContainer_AddPart(std::size_t part)
     int const attempts = m_params.thoroughPartAdding ? 15 : 2;
     int limit = 5;
     VoxelGrid& grid = *m_grids[0];
+    // The parts of a feasible solution cover distinct empty cells, so a part larger than the cells the
+    // best solution leaves empty cannot be added however the others are moved: no repair is tried.
+    _PutParts(m_best, grid);
+    long const empty = grid.CountEmptyCells();
+    _RemoveParts(m_best, grid);
+    if (m_parts[part]->voxelObject->GetVolume() > empty)
+        return false;
     for (int k = 0; k < attempts; ++k)
     {
         if (_IsCanceled())

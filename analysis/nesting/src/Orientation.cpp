@@ -24,14 +24,6 @@ MMPoint3dIntegerTypes<long> Orientation::ApplyTo(MMPoint3dIntegerTypes<long> con
             m_signs[2] * p[static_cast<int>(m_axes[2])]};
 }
 
-void Orientation::ApplyTo(long& x, long& y, long& z) const
-{
-    long const in[3] = {x, y, z};
-    x = m_signs[0] * in[m_axes[0]];
-    y = m_signs[1] * in[m_axes[1]];
-    z = m_signs[2] * in[m_axes[2]];
-}
-
 M3DBoundingBox<long> Orientation::ApplyTo(M3DBoundingBox<long> const& box) const
 {
     if (m_id == 0)

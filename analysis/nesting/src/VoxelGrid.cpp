@@ -38,10 +38,9 @@ VoxelGrid::VoxelGrid(Point const& usable, Point const& border) : m_border(border
             }
 }
 
-std::vector<M3DBoundingBox<long>> VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r,
-                                                          bool trim) const
+VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
 {
-    std::vector<M3DBoundingBox<long>> boxes;
+    PlacedBoxes boxes;
     if (!VoxelObject::IsValid(o.GetBoundingBox()) || o.GetBoxes().empty())
         return boxes;
     boxes.reserve(o.GetBoxes().size());
@@ -169,6 +168,12 @@ int VoxelGrid::RemoveVoxelObjectTrim(VoxelObject const& o, Point const& p, Orien
 int VoxelGrid::CheckRemoveVoxelObjectTrim(VoxelObject const& o, Point const& p, Orientation const& r) const
 {
     return const_cast<VoxelGrid*>(this)->_Apply(o, p, r, Op::CheckRemove, true);
+}
+
+long VoxelGrid::CountEmptyCells() const
+{
+    long const count = RasterCellCount(m_size.x, m_size.y, m_size.z);
+    return static_cast<long>(std::count(m_cells.get(), m_cells.get() + count, static_cast<signed char>(0)));
 }
 
 bool VoxelGrid::CanPutVoxelObject(VoxelObject const& o, Point const& p, Orientation const& r) const

@@ -47,11 +47,6 @@ void Grow(M3DBoundingBox<long>& into, M3DBoundingBox<long> const& b)
 }
 } // namespace
 
-bool VoxelObject::IsValid(Box const& b)
-{
-    return b[1] >= b[0] && b[3] >= b[2] && b[5] >= b[4];
-}
-
 void VoxelObject::AddVoxels(Box const& box)
 {
     long volume = m_volume;

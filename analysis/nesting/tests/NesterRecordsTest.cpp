@@ -1,8 +1,10 @@
 #include "analysis/nesting/voxel/MultithreadedLoop.h"
 #include "analysis/nesting/voxel/Nester.h"
+#include "analysis/nesting/voxel/WorkerThreads.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -175,4 +177,43 @@ TEST(Nester, PartDataFitsAndDeltas)
     Nester::PartData const none(n, fixed);
     EXPECT_TRUE(none.allowedOrientations.empty());
     EXPECT_TRUE(none.deltaObjects.empty());
+}
+
+TEST(WorkerThreads, LoopsAfterLoopsOnTheSameThreads)
+{
+    for (std::size_t threads : {std::size_t(0), std::size_t(1), std::size_t(4)})
+    {
+        WorkerThreads workers(threads);
+        std::size_t const n = std::max<std::size_t>(1, threads);
+        EXPECT_EQ(workers.GetThreadCount(), n);
+        for (std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(500)})
+        {
+            std::mutex lock;
+            std::multiset<std::size_t> seen;
+            workers.Run(count, [&](std::size_t i, std::size_t t) {
+                EXPECT_LT(t, n);
+                std::lock_guard<std::mutex> g(lock);
+                seen.insert(i);
+                return true;
+            });
+            ASSERT_EQ(seen.size(), count) << threads;
+            for (std::size_t i = 0; i < count; ++i)
+                EXPECT_EQ(seen.count(i), 1u) << threads << " " << i;
+        }
+        // A false answer stops the loop; an exception reaches the caller; the threads serve the next loop.
+        std::atomic<int> calls{0};
+        workers.Run(100000, [&](std::size_t i, std::size_t) { return ++calls, i < 3; });
+        EXPECT_LT(calls.load(), 100000);
+        EXPECT_GE(calls.load(), 4);
+        EXPECT_THROW(workers.Run(100000,
+                                 [&](std::size_t i, std::size_t) {
+                                     if (i == 10)
+                                         throw std::runtime_error("boom");
+                                     return true;
+                                 }),
+                     std::runtime_error);
+        calls = 0;
+        workers.Run(10, [&](std::size_t, std::size_t) { return ++calls, true; });
+        EXPECT_EQ(calls.load(), 10);
+    }
 }

@@ -208,3 +208,96 @@ TEST(VoxelNester, CancelDuringAddingListsLaterPartsInAddingOrder)
     EXPECT_EQ(s.parts[0].partIndex, 3u);
     EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{2, 1, 0}));
 }
+
+TEST(VoxelNester, APartLargerThanTheRoomLeftIsRefusedWithoutRepair)
+{
+    // A 5-cube fills most of a 6-cube container. A second 5-cube needs more cells than are left and is
+    // refused at once; a 4-cube would fit the cells left but not their shape, so the repair is tried
+    // (the controller is polled on every repair pass).
+    struct Polls : Nester::ProgressController
+    {
+        int polls = 0;
+        void SolutionUpdated() override {}
+        bool IsCanceled() override { return ++polls < 0; }
+    };
+    struct Case { long second; bool repaired; };
+    for (Case const c : {Case{5, false}, Case{4, true}})
+    {
+        VoxelObject const first = Cube(5);
+        VoxelObject const second = Cube(c.second);
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+        nester.SetParams({false, true, 6, false}); // two attempts, no height steps
+        auto controller = std::make_shared<Polls>();
+        nester.SetProgressController(controller);
+        for (VoxelObject const* o : {&first, &second})
+        {
+            auto part = std::make_shared<Nester::InputPart>();
+            part->voxelObject = o;
+            part->priority = o == &first ? 1 : 0;
+            nester.AddPart(part);
+        }
+        EXPECT_EQ(nester.Operate(), 0);
+        auto const s = nester.GetSolution();
+        ASSERT_EQ(s.parts.size(), 1u) << c.second;
+        EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{1})) << c.second;
+        if (c.repaired)
+        {
+            EXPECT_GT(controller->polls, 10) << c.second;
+        }
+        else
+        {
+            EXPECT_LT(controller->polls, 8) << c.second;
+        }
+    }
+}
+
+TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
+{
+    // Ten cuboids in a 9-cube container; the solution is then crowded (every part moved onto part 0's
+    // place), and the random move plus local optimisation run both ways from equal engines.
+    std::vector<VoxelObject> objects;
+    for (long i = 0; i < 10; ++i)
+    {
+        VoxelObject o;
+        o.AddVoxels(M3DBoundingBox<long>(0, 2 + i % 3, 0, 2, 0, 1 + i % 2));
+        objects.push_back(o);
+    }
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{9, 9, 9}));
+    for (auto const& o : objects)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &o;
+        nester.AddPart(part);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution crowded = nester.GetBestSolution();
+    ASSERT_EQ(crowded.parts.size(), objects.size());
+    for (auto& e : crowded.parts)
+        e.position = crowded.parts[0].position;
+    VoxelGrid& grid = *nester.GetGrids()[0];
+    std::wstring const empty = grid._DebugSerialize();
+    std::vector<std::size_t> bad;
+    nester._GetBadParts(crowded, grid, bad);
+    ASSERT_FALSE(bad.empty());
+    for (unsigned seed = 1; seed < 40; ++seed)
+    {
+        Nester::Engine a(seed), b(seed);
+        Nester::Solution sa = crowded, sb = crowded;
+        nester._PositionToRandomAndRotateBadPart(sa, grid, a, seed % 2 ? bad : std::vector<std::size_t>{});
+        Nester::Penalty const pa = nester._LocalOptimization(sa, grid, a, 5);
+        Nester::Penalty const pb = nester._MoveBadPartAndOptimize(sb, grid, b, seed % 2 ? bad : std::vector<std::size_t>{}, 5);
+        EXPECT_EQ(pa.collisions, pb.collisions) << seed;
+        EXPECT_EQ(pa.secondary, pb.secondary) << seed;
+        for (std::size_t k = 0; k < sa.parts.size(); ++k)
+        {
+            EXPECT_EQ(sa.parts[k].position, sb.parts[k].position) << seed << " " << k;
+            EXPECT_EQ(sa.parts[k].orientation, sb.parts[k].orientation) << seed << " " << k;
+        }
+        EXPECT_EQ(a(), b()) << seed; // the same number of draws
+        EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
+    }
+}

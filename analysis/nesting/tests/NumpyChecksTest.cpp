@@ -103,7 +103,9 @@ TEST_P(RasterOperators, FillInteriorIsBinaryFillHoles)
     VU::FillInterior(raster, P{c.dx, c.dy, c.dz});
     // The dense rows enclose cavities, so the comparison covers filling, not only leaving alone.
     if (c.density > 0.5 && c.dx > 2 && c.dy > 2 && c.dz > 2)
+    {
         EXPECT_NE(raster, before);
+    }
     ExpectNumpyAgrees("fill", text + Flags(raster));
 }
 

@@ -94,7 +94,9 @@ TEST(SliceEdgeWalk, VisitsTheCellsAlongASegmentInOrder)
         std::vector<Cell> seen;
         VoxelGrid3d::IntersectedByEdgeIndicesIterator<double> it(&grid, c.from, c.to);
         if (c.cells.empty())
+        {
             EXPECT_EQ(it.Current()[0], 0) << c.name; // a too-short segment still starts in its cell
+        }
         for (int guard = 0; !it.AtEnd() && guard < 100; ++guard, it.increment())
             seen.push_back({it.Current()[0], it.Current()[1], it.Current()[2]});
         if (c.cells.empty())

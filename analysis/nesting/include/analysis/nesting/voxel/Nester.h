@@ -4,6 +4,7 @@
 #include "analysis/nesting/voxel/Orientation.h"
 #include "analysis/nesting/voxel/VoxelGrid.h"
 #include "analysis/nesting/voxel/VoxelObject.h"
+#include "analysis/nesting/voxel/WorkerThreads.h"
 
 #include <boost/random/linear_congruential.hpp>
 
@@ -204,6 +205,13 @@ public:
                                            std::vector<std::size_t> const& bad) const;
     bool _Heuristic(Solution& s, Engine& engine, int candidates);
     Penalty _LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const;
+    /// _PositionToRandomAndRotateBadPart followed by _LocalOptimization, with the same draws and result,
+    /// the parts left in the grid between the two instead of taken out and put back.
+    Penalty _MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine, std::vector<std::size_t> const& bad,
+                                    int passes) const;
+    /// _LocalOptimization after its order and puts: every part of s in the grid, `total` their collisions.
+    Penalty _LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
+                                     std::vector<std::size_t> const& order, Penalty total) const;
     std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
     Solution const& GetBestSolution() const { return m_best; }
 
@@ -236,6 +244,8 @@ private:
     void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);
     VoxelObject const& _Object(std::size_t part) const { return *m_parts[part]->voxelObject; }
     std::size_t _StepIndex(MMPoint3dIntegerTypes<long> const& step) const;
+    /// PerformMultithreadedLoop, on the run's kept threads when it has as many.
+    void _Loop(std::size_t threads, std::size_t count, WorkerThreads::Function const& f);
 
     Engine m_random{1};
     std::vector<std::shared_ptr<InputPart>> m_parts;
@@ -243,6 +253,7 @@ private:
     std::vector<MMPoint3dIntegerTypes<long>> m_steps;
     std::shared_ptr<Container> m_container;
     std::vector<std::shared_ptr<VoxelGrid>> m_grids;
+    std::unique_ptr<WorkerThreads> m_workers; // one per grid, for the length of a run
     Solution m_best;
     MParams m_params;
     std::shared_ptr<ProgressController> m_controller;

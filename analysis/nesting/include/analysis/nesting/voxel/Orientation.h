@@ -31,7 +31,13 @@ public:
 
     /// Result coordinate k is sign[k] times input coordinate axis[k].
     MMPoint3dIntegerTypes<long> ApplyTo(MMPoint3dIntegerTypes<long> const& p) const;
-    void ApplyTo(long& x, long& y, long& z) const;
+    void ApplyTo(long& x, long& y, long& z) const
+    {
+        long const in[3] = {x, y, z};
+        x = m_signs[0] * in[m_axes[0]];
+        y = m_signs[1] * in[m_axes[1]];
+        z = m_signs[2] * in[m_axes[2]];
+    }
     /// Turns both corners and reorders each axis, so a half-open cell box covers exactly the turned cells.
     M3DBoundingBox<long> ApplyTo(M3DBoundingBox<long> const& box) const;
     /// The orientation that applies `first`, then this one.

@@ -3,6 +3,8 @@
 #include "analysis/nesting/voxel/Orientation.h"
 #include "analysis/nesting/voxel/VoxelObject.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <list>
 #include <memory>
 #include <string>
@@ -48,6 +50,8 @@ public:
     /// Sets every cell of the placed object to the value.
     void PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value);
 
+    /// Number of cells of the array, border included, whose value is 0.
+    long CountEmptyCells() const;
     /// Value of grid cell (x, y, z), border included; throws std::out_of_range outside the array.
     int GetCellValue(int x, int y, int z) const;
     /// Appends the grid coordinates of every cell of the placed object, inside the array, whose value is
@@ -63,8 +67,9 @@ public:
 private:
     enum class Op { Put, CheckPut, Remove, CheckRemove };
 
-    std::vector<M3DBoundingBox<long>> _PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r,
-                                                   bool trim) const;
+    // The placed boxes of an object; most objects have few, which then need no allocation.
+    using PlacedBoxes = boost::container::small_vector<M3DBoundingBox<long>, 8>;
+    PlacedBoxes _PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const;
     int _Apply(VoxelObject const& o, Point const& p, Orientation const& r, Op op, bool trim);
     long _Index(long x, long y, long z) const { return x + m_size.x * (y + m_size.y * z); }
 

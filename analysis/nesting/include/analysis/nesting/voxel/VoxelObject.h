@@ -40,7 +40,7 @@ public:
     std::vector<Box>::const_iterator end() const { return m_boxes.end(); }
 
     /// True when the box has maximum >= minimum on every axis.
-    static bool IsValid(Box const& box);
+    static bool IsValid(Box const& box) { return box[1] >= box[0] && box[3] >= box[2] && box[5] >= box[4]; }
 
 private:
     std::vector<Box> m_boxes;
