@@ -187,3 +187,211 @@ TEST(LmfFormat, OriginAndMaterialAreEscaped)
     ASSERT_TRUE(probe.ReadHeader(nullptr));
     EXPECT_EQ(probe.GetHeaderValues().at("Origin"), "R&D <lab>");
 }
+
+namespace
+{
+// Builds lmf images by hand, from the format's tables.
+struct LmfImage
+{
+    std::string bytes;
+
+    explicit LmfImage(std::string const& zUnit = "10000", std::string const& thickness = "1000")
+    {
+        bytes = "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n<Origin>hand</Origin>\r\n"
+                "<Zunit>" + zUnit + "</Zunit>\r\n<LayerThickness>" + thickness +
+                "</LayerThickness>\r\n<Part id=\"3\" name=\"first\"></Part>\r\n"
+                "<Part name=\"second\" id=\"4\"></Part>\r\n</Header>\r\n";
+    }
+    static std::string Record(unsigned short id, std::string const& payload)
+    {
+        std::string r;
+        Append<unsigned short>(r, id);
+        Append<unsigned int>(r, unsigned(payload.size()));
+        return r + payload;
+    }
+    static std::string Float(unsigned short id, float v)
+    {
+        std::string p;
+        Append<float>(p, v);
+        return Record(id, p);
+    }
+    static std::string Int(unsigned short id, int v)
+    {
+        std::string p;
+        Append<int>(p, v);
+        return Record(id, p);
+    }
+    // A contour section of the points (file millimetres) after the given attribute records.
+    static std::string Contour(std::vector<std::pair<float, float>> const& points, std::string const& attributes = "")
+    {
+        std::string data;
+        for (auto const& p : points)
+        {
+            Append<float>(data, p.first);
+            Append<float>(data, p.second);
+        }
+        return Record(2, attributes + Record(3, data));
+    }
+    LmfImage& Layer(int z, std::string const& sections)
+    {
+        bytes += Record(1, Int(12, z) + sections);
+        return *this;
+    }
+    std::string Save(std::string const& name) const
+    {
+        std::string const path = TrevTest::ScratchPath(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+std::vector<std::pair<float, float>> const Triangle{{0, 0}, {1, 0}, {0, 1}};
+
+std::vector<long> ZsOf(M2DSliceStack const& stack)
+{
+    std::vector<long> zs;
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+        zs.push_back(stack.GetSliceZPosition(i));
+    return zs;
+}
+} // namespace
+
+// Gaps are filled at the expected z values, also through the lazy source; a z record of 0 and a thickness
+// of 0 or less give none.
+TEST(LmfReader, FillersForGaps)
+{
+    struct Case
+    {
+        char const* thickness;
+        std::vector<int> zs;
+        std::vector<long> expected;
+    };
+    std::vector<Case> const cases{
+        {"1000", {1000, 2000, 3000}, {1000, 2000, 3000}},
+        {"1000", {1000, 4000}, {1000, 2000, 3000, 4000}},
+        {"1000", {0, 1000}, {0, 1000}},
+        {"0", {1000, 4000}, {1000, 4000}},
+        {"-5", {1000, 4000}, {1000, 4000}},
+        {"", {1000, 4000}, {1000, 4000}},
+    };
+    for (Case const& c : cases)
+    {
+        LmfImage image("10000", c.thickness);
+        for (int z : c.zs)
+            image.Layer(z, LmfImage::Contour(Triangle));
+        std::string const path = image.Save("gaps.lmf");
+        auto back = ReadStack(44, path);
+        ASSERT_NE(back, nullptr) << c.thickness;
+        EXPECT_EQ(ZsOf(*back), c.expected) << c.thickness;
+        M2DSliceContainerIterator it(path, 44, true, 0, true);
+        ASSERT_TRUE(it.IsScanned()) << it.GetLastError();
+        ASSERT_EQ(it.GetNumSlices(), c.expected.size());
+        for (unsigned long i = 0; i < it.GetNumSlices(); ++i)
+        {
+            EXPECT_EQ(it.GetSliceZPosition(i), c.expected[i]);
+            M2DSlice slice;
+            it.GetSlice(slice, i);
+            bool const real = std::find(c.zs.begin(), c.zs.end(), int(c.expected[i])) != c.zs.end();
+            EXPECT_EQ(CountVectors(slice), real ? 3u : 0u) << c.thickness << " " << i;
+        }
+    }
+}
+
+// Another z unit scales z; parts come in header order whatever their attribute order.
+TEST(LmfReader, ZUnitAndPartsOfTheHeader)
+{
+    LmfImage image("1000", "1000");
+    image.Layer(100, LmfImage::Contour(Triangle)).Layer(200, LmfImage::Contour(Triangle));
+    Target back;
+    M2DSliceContainerIO io(44);
+    ASSERT_TRUE(io.ReadContainer(back, image.Save("zunit.lmf"), true));
+    EXPECT_EQ(ZsOf(back), (std::vector<long>{1000, 2000}));
+    auto const* parts = back.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("PartNames");
+    ASSERT_NE(parts, nullptr);
+    ASSERT_EQ(parts->GetNumProperties(), 2);
+    EXPECT_EQ(*parts->GetProperty(1)->GetProperty<long>("PartID"), 4);
+    EXPECT_EQ(*parts->GetProperty(1)->GetProperty<std::string>("PartName"), "second");
+}
+
+// Attributes stay in force until changed, across sections and layers; a layer loaded out of order gets
+// the values in force where it starts in the file; equal values give one parameter set.
+TEST(LmfReader, AttributeStateFollowsTheFileOrder)
+{
+    LmfImage image;
+    image.Layer(1000, LmfImage::Contour(Triangle, LmfImage::Float(6, 200) + LmfImage::Int(11, 3)) +
+                          LmfImage::Contour(Triangle));
+    image.Layer(2000, LmfImage::Contour(Triangle, LmfImage::Float(6, 300)));
+    image.Layer(3000, LmfImage::Contour(Triangle, LmfImage::Int(11, 4)) +
+                          LmfImage::Contour(Triangle, LmfImage::Float(6, 200)));
+    std::string const path = image.Save("state.lmf");
+    // (model, set) of every block, layer by layer.
+    std::vector<std::vector<std::pair<long, long>>> const expected{
+        {{3, 0}}, {{3, 1}}, {{4, 1}, {4, 0}}};
+    auto blocksOf = [](M2DSlice const& slice) {
+        std::vector<std::pair<long, long>> out;
+        for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+            out.emplace_back(long(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel)),
+                             long(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPostProcessParameters)));
+        return out;
+    };
+    Target back;
+    M2DSliceContainerIO io(44);
+    ASSERT_TRUE(io.ReadContainer(back, path, true));
+    ASSERT_EQ(back.GetNumSlices(), 3u);
+    for (unsigned long i = 0; i < 3; ++i)
+    {
+        std::vector<boost::shared_ptr<M2DSlice const>> read;
+        back.GetSlices(read, i);
+        EXPECT_EQ(blocksOf(*read[0]), expected[i]) << i;
+    }
+    auto const* sets = back.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("ScanParametersGeneric");
+    ASSERT_NE(sets, nullptr);
+    ASSERT_EQ(sets->GetNumProperties(), 2);
+    EXPECT_EQ(*sets->GetProperty(1)->GetProperty<float>("LaserPower"), 300.0f);
+    for (std::vector<unsigned long> const& order :
+         std::vector<std::vector<unsigned long>>{{0, 1, 2}, {2, 0, 1}, {2, 1, 0}})
+    {
+        M2DSliceContainerIterator it(path, 44, true, 0, true);
+        ASSERT_EQ(it.GetNumSlices(), 3u);
+        for (unsigned long i : order)
+        {
+            M2DSlice slice;
+            it.GetSlice(slice, i);
+            EXPECT_EQ(slice.GetZArea().z, long(1000 * (i + 1)));
+            EXPECT_EQ(blocksOf(slice), expected[i]) << i;
+        }
+    }
+}
+
+// Values a field cannot hold fail the file with a reason and keep an earlier file.
+TEST(LmfFormat, ValuesTheFieldsCannotHoldFailTheFile)
+{
+    struct Case
+    {
+        long z;
+        long resolution;
+        char const* reason;
+    };
+    std::vector<Case> const cases{
+        {100, 1, nullptr},
+        {2147483648L, 1, "32 bits"},
+        {-2147483649L, 1, "32 bits"},
+        {100, 20000, "below one internal unit"},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const path = Lmf("refused.lmf");
+        std::ofstream(path, std::ios::binary) << "earlier";
+        auto stack = NewStack();
+        AddContour(*stack->AddSlicePosition(c.z), SquarePoints(0, 0, 1000));
+        boost::shared_ptr<I2DSliceIO> format(new M2DSliceIO_lmf());
+        M2DSliceContainerIO io(format);
+        bool const ok = io.WriteContainer(*stack, path, 10000, c.resolution, nullptr);
+        EXPECT_EQ(ok, c.reason == nullptr) << c.z;
+        if (c.reason != nullptr)
+        {
+            EXPECT_NE(format->GetLastError().find(c.reason), std::string::npos) << format->GetLastError();
+            EXPECT_EQ(ReadAll(path), "earlier");
+        }
+    }
+}
