@@ -4,6 +4,7 @@
 #include "LayerFileSupport.h"
 
 #include "am/common/properties/IndexedProperties.h"
+#include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MXMLExpat.h"
 
 #include <cmath>
@@ -179,6 +180,10 @@ bool M2DSliceIO_lmf::_ReadHeader(ITarget2DSlices* target)
     try
     {
         parsed = reader.ParseString(text);
+    }
+    catch (TrevSDK::FileIO::MSAXError::MGeneric const& e)
+    {
+        reason += ": " + e.GetText();
     }
     catch (std::exception const& e)
     {
