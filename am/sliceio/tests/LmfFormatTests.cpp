@@ -8,8 +8,12 @@
 
 #include "slices/slicedata/M2DSliceBlocks.h"
 
-#include <gtest/gtest.h>
+#include "testsupport/Command.h"
 
+#include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -340,4 +344,108 @@ TEST(LmfFormat, ValuesTheFieldsCannotHoldFailTheFile)
             EXPECT_EQ(ReadAll(path), "earlier");
         }
     }
+}
+
+namespace
+{
+double SignedRingArea(M2DSliceContour const& c)
+{
+    ClipperLib::Path path;
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+        path.emplace_back(p->x, p->y);
+    return ClipperLib::Area(path);
+}
+
+double SignedVectorArea(M2DSlice const& slice)
+{
+    double twice = 0;
+    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+        if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorder)
+            for (M2DSliceVector const& v : *b)
+                twice += double(v.x1) * double(v.y2) - double(v.x2) * double(v.y1);
+    return twice / 2;
+}
+} // namespace
+
+// Two parts with nested contours, an open polyline and a 70,000-vector hatch block go through code 44: an
+// independent reader accepts every record and xmllint the header; layer count, z, vector counts and the
+// enclosed areas agree after the read.
+TEST(LmfFormat, FixtureStacksRoundTripAndPassOutsideChecks)
+{
+    auto a = PartStack(7), b = PartStack(9);
+    std::map<long, double> area;
+    std::map<long, std::size_t> vectors;
+    for (long z : {1000L, 2000L, 3000L})
+    {
+        M2DSlice& s = *a->AddSlicePosition(z);
+        AddContour(s, SquarePoints(0, 0, 200000), true, true);
+        std::vector<Pt> hole = SquarePoints(50000, 50000, 100000);
+        std::reverse(hole.begin(), hole.end());
+        AddContour(s, hole, true, false);
+        AddContour(s, {{0, 250000}, {10000, 250000}, {10000, 260000}}, false, false);
+        if (z == 2000)
+        {
+            std::vector<Seg> hatch;
+            for (long k = 0; k < 70000; ++k)
+                hatch.push_back({1000, 1000 + 2 * k, 199000, 1000 + 2 * k});
+            AddBlock(s, hatch, BlockType{e2DSliceVectorTypeHatching});
+        }
+    }
+    for (long z : {2000L, 4000L})
+        AddContour(*b->AddSlicePosition(z), SquarePoints(300000, 0, 50000 + z), true, true);
+    for (M2DSliceStack* stack : {a.get(), b.get()})
+        for (unsigned long i = 0; i < stack->GetNumSlices(); ++i)
+        {
+            std::vector<boost::shared_ptr<M2DSlice const>> w;
+            stack->GetSlices(w, i);
+            long const z = stack->GetSliceZPosition(i);
+            for (M2DSliceContour const* c = w[0]->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            {
+                area[z] += SignedRingArea(*c);
+                vectors[z] += c->GetNumPoints() >= 3 ? c->GetNumPoints() : c->GetNumPoints() - 1;
+            }
+            vectors[z] += CountVectors(*w[0]);
+        }
+    std::string const path = Lmf("parts.lmf");
+    M2DSliceContainerIO io(44);
+    ASSERT_TRUE(io.WriteContainers({a.get(), b.get()}, path, 10000, 1, nullptr));
+
+    std::string const script = std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR + "/scripts/lmf_layerfile.py";
+    auto const r = TrevTest::RunTool(script + " check " + path);
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::printf("%s", r.output.c_str());
+    std::string const bytes = ReadAll(path);
+    std::string const header = TrevTest::ScratchPath("parts.header.xml");
+    TrevTest::WriteBytes(header, bytes.substr(0, bytes.find("</Header>") + 9));
+    auto const lint = TrevTest::RunTool("xmllint --noout " + header);
+    EXPECT_EQ(lint.status, 0) << lint.output;
+
+    Target back;
+    M2DSliceContainerIO reader(44);
+    ASSERT_TRUE(reader.ReadContainer(back, path, true));
+    ASSERT_EQ(ZsOf(back), (std::vector<long>{1000, 2000, 3000, 4000}));
+    for (unsigned long i = 0; i < back.GetNumSlices(); ++i)
+    {
+        long const z = back.GetSliceZPosition(i);
+        std::vector<boost::shared_ptr<M2DSlice const>> read;
+        back.GetSlices(read, i);
+        EXPECT_EQ(read[0]->GetVectors().GetNumVectorsTotal(), vectors[z]) << z;
+        // The open polyline reads back closed, so the written side counts it as a ring too.
+        double const got = std::fabs(SignedVectorArea(*read[0]));
+        double const expected = std::fabs(area[z]);
+        EXPECT_NEAR(got, expected, 1e-6 * expected + 1e3) << z;
+        std::printf("z %ld: area written %.0f, read %.0f, vectors %zu\n", z, expected, got, vectors[z]);
+    }
+
+    // A fixture written by the independent writer: another z unit, unknown records and a gap.
+    std::string const fixture = Lmf("python.lmf");
+    ASSERT_EQ(TrevTest::RunTool(script + " write " + fixture).status, 0);
+    Target py;
+    ASSERT_TRUE(M2DSliceContainerIO(44).ReadContainer(py, fixture, true));
+    EXPECT_EQ(ZsOf(py), (std::vector<long>{1000, 2000, 3000, 4000, 5000}));
+    std::vector<boost::shared_ptr<M2DSlice const>> first;
+    py.GetSlices(first, 0);
+    EXPECT_EQ(first[0]->GetVectors().GetNumVectorsTotal(), 5u);
+    EXPECT_NEAR(std::fabs(SignedVectorArea(*first[0])), 4e8, 1);
 }
