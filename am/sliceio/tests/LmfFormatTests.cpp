@@ -449,3 +449,62 @@ TEST(LmfFormat, FixtureStacksRoundTripAndPassOutsideChecks)
     EXPECT_EQ(first[0]->GetVectors().GetNumVectorsTotal(), 5u);
     EXPECT_NEAR(std::fabs(SignedVectorArea(*first[0])), 4e8, 1);
 }
+
+// Which attribute set a contour or block takes, the declared extra attributes, and the attribute records
+// in ascending id.
+TEST(LmfFormat, AttributeSetsAndDeclarations)
+{
+    auto* lmf = new M2DSliceIO_lmf();
+    boost::shared_ptr<I2DSliceIO> format(lmf);
+    M2DSliceIO_lmf::LmfMetaData& meta = lmf->GetMetaData();
+    meta.AddAdditionalHeaderAttribute("Wobble", 20);
+    meta.AddAdditionalHeaderAttribute("Again", 7);
+    M2DSliceIO_lmf::LmfVectorAttributes unset, byType, byIndex;
+    unset.SetLaserPower(65535.0f);
+    byType.SetLaserPower(float(e2DSliceVectorTypeHatching));
+    byIndex.SetLaserPower(5.0f);
+    byIndex.AddAttribute(20, 42L);
+    meta.SetAttributes(5, -1, unset);
+    meta.SetAttributes(5, short(e2DSliceVectorTypeHatching), byType);
+    meta.SetAttributes(0, 3, byIndex);
+    EXPECT_EQ(meta.GetAttributeSizeInFile(0, 3), 50);
+    EXPECT_EQ(meta.GetAttributeSizeInFile(1, 1), 40); // created with the defaults
+
+    auto withId = PartStack(5);
+    M2DSlice& s = *withId->AddSlicePosition(100);
+    AddContour(s, SquarePoints(0, 0, 1000)); // index unset: set 65535
+    M2DSliceVectorBlock* hatch = AddBlock(s, {{0, 0, 10, 0}}, BlockType{e2DSliceVectorTypeHatching});
+    hatch->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexProcessParameters, 0); // 0: set by vector type
+    auto withoutId = NewStack();
+    M2DSlice& t = *withoutId->AddSlicePosition(100);
+    M2DSliceVectorBlock* indexed = AddBlock(t, {{0, 0, 10, 0}}, BlockType{e2DSliceVectorTypeHatching});
+    indexed->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexProcessParameters, 3);
+    std::string const path = Lmf("sets.lmf");
+    ASSERT_TRUE(M2DSliceContainerIO(format).WriteContainers({withId.get(), withoutId.get()}, path, 10000, 1, nullptr));
+    std::string const bytes = ReadAll(path);
+    EXPECT_NE(bytes.find("<VectorAttribute name=\"PartId\" id=\"11\"></VectorAttribute>\r\n"
+                         "<VectorAttribute name=\"Again\" id=\"7\"></VectorAttribute>\r\n"
+                         "<VectorAttribute name=\"Wobble\" id=\"20\"></VectorAttribute>\r\n</Header>"),
+              std::string::npos);
+    // The power record of each section in file order, and the ids of the last section's attributes.
+    std::vector<float> powers;
+    std::vector<unsigned short> lastIds;
+    std::size_t at = HeaderEnd(bytes) + 16;
+    while (at + 6 <= bytes.size())
+    {
+        unsigned int const length = At<unsigned int>(bytes, at + 2);
+        lastIds.clear();
+        for (std::size_t r = at + 6; r < at + 6 + length;)
+        {
+            unsigned short const id = At<unsigned short>(bytes, r);
+            if (id == 6)
+                powers.push_back(At<float>(bytes, r + 6));
+            if (id != 3 && id != 5)
+                lastIds.push_back(id);
+            r += 6 + At<unsigned int>(bytes, r + 2);
+        }
+        at += 6 + length;
+    }
+    EXPECT_EQ(powers, (std::vector<float>{65535.0f, float(e2DSliceVectorTypeHatching), 5.0f}));
+    EXPECT_EQ(lastIds, (std::vector<unsigned short>{6, 7, 8, 11, 20}));
+}
