@@ -8,6 +8,7 @@
 
 #include "slices/slicedata/M2DSliceBlocks.h"
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Command.h"
 
 #include <gtest/gtest.h>
@@ -507,4 +508,25 @@ TEST(LmfFormat, AttributeSetsAndDeclarations)
     }
     EXPECT_EQ(powers, (std::vector<float>{65535.0f, float(e2DSliceVectorTypeHatching), 5.0f}));
     EXPECT_EQ(lastIds, (std::vector<unsigned short>{6, 7, 8, 11, 20}));
+}
+
+// A write the disk refuses fails and leaves the earlier file byte-identical.
+TEST(LmfFormat, RefusedWriteKeepsTheEarlierFile)
+{
+    std::string const path = Lmf("kept.lmf");
+    auto small = PartStack(1);
+    AddContour(*small->AddSlicePosition(100), SquarePoints(0, 0, 1000));
+    ASSERT_TRUE(WriteStack(44, *small, path, 1));
+    std::string const earlier = ReadAll(path);
+    int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 64 * 1024, [&] {
+        auto big = PartStack(1);
+        std::vector<Seg> hatch;
+        for (long k = 0; k < 20000; ++k)
+            hatch.push_back({0, k, 1000, k});
+        for (long z = 100; z <= 500; z += 100)
+            AddBlock(*big->AddSlicePosition(z), hatch, BlockType{e2DSliceVectorTypeHatching});
+        return WriteStack(44, *big, path, 1) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(path), earlier);
 }
