@@ -285,15 +285,19 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                 return LayerFileSupport::ToInternal(double(xy[0]), s, x) &&
                        LayerFileSupport::ToInternal(double(xy[1]), s, y);
             };
+            // The record is read whole: its length was checked against the section, and so the file.
+            m_floats.resize(std::size_t(length / 4));
+            if (length > 0 && m_file.READ(m_floats.data(), length / 4) != length / 4)
+                return _FailRead("record " + std::to_string(id) + " is cut off");
+            float const* f = m_floats.data();
             if (id == 3)
             {
                 std::int64_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
-                for (std::uint64_t i = 0; i < n; ++i)
+                for (std::uint64_t i = 0; i < n; ++i, f += 2)
                 {
-                    float xy[2];
                     std::int64_t x = 0, y = 0;
-                    if (m_file.READ(xy, 2) != 2 || !point(xy, x, y))
-                        return _FailRead("a contour point is cut off or not a usable number");
+                    if (!point(f, x, y))
+                        return _FailRead("a contour point is not a usable number");
                     if (i == 0)
                         firstX = x, firstY = y;
                     else if (input != nullptr)
@@ -312,12 +316,11 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
             }
             else
             {
-                for (std::uint64_t i = 0; i < n; ++i)
+                for (std::uint64_t i = 0; i < n; ++i, f += 4)
                 {
-                    float xy[4];
                     std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                    if (m_file.READ(xy, 4) != 4 || !point(xy, x1, y1) || !point(xy + 2, x2, y2))
-                        return _FailRead("a hatch vector is cut off or not a usable number");
+                    if (!point(f, x1, y1) || !point(f + 2, x2, y2))
+                        return _FailRead("a hatch vector is not a usable number");
                     if (input != nullptr)
                     {
                         M2DSliceVector v(x1, y1, x2, y2);

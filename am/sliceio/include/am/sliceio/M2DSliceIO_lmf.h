@@ -164,4 +164,5 @@ private:
     bool m_scanned = false;  // a scan ran: layers are then read at the positions it gave
     bool m_scanning = false; // the fetch under way measures only
     bool m_filler = false;   // the last fetch reported a filler
+    std::vector<float> m_floats; // the coordinates of the record being read
 };
