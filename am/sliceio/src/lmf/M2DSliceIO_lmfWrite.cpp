@@ -242,19 +242,22 @@ bool M2DSliceIO_lmf::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
     if (m_file.WriteInt16(&zId, 1) != 2 || m_file.WriteInt32(&four, 1) != 4 || m_file.WriteInt32(&z32, 1) != 4)
         return false;
     double const u = LayerFileSupport::StepOf(m_properties);
+    std::vector<float> floats;
     for (Contour const& c : contours)
     {
         std::uint64_t const n = c.contour->GetNumPoints();
         if (!_WriteRecordHeader(2, std::uint64_t(c.attributes.GetAttributeSizeInFile()) + 6 + 8 * n) ||
             !_WriteAttributes(c.attributes) || !_WriteRecordHeader(3, 8 * n))
             return false;
+        floats.clear();
         M2DSliceContourPoint const* p = c.contour->GetFirstPoint();
         for (std::uint64_t i = 0; i < n; ++i, p = p->next)
         {
-            float const xy[2] = {float(double(p->x) / u), float(double(p->y) / u)};
-            if (m_file.WRITE(xy, 2) != 2)
-                return false;
+            floats.push_back(float(double(p->x) / u));
+            floats.push_back(float(double(p->y) / u));
         }
+        if (!floats.empty() && m_file.WRITE(floats.data(), floats.size()) != floats.size())
+            return false;
     }
     for (M2DSliceVectorBlock const* b : blocks)
     {
@@ -264,13 +267,12 @@ bool M2DSliceIO_lmf::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
         if (!_WriteRecordHeader(4, std::uint64_t(a.GetAttributeSizeInFile()) + 6 + 16 * m) ||
             !_WriteAttributes(a) || !_WriteRecordHeader(5, 16 * m))
             return false;
+        floats.clear();
         for (M2DSliceVector const& v : *b)
-        {
-            float const xy[4] = {float(double(v.x1) / u), float(double(v.y1) / u), float(double(v.x2) / u),
-                                 float(double(v.y2) / u)};
-            if (m_file.WRITE(xy, 4) != 4)
-                return false;
-        }
+            for (auto c : {v.x1, v.y1, v.x2, v.y2})
+                floats.push_back(float(double(c) / u));
+        if (!floats.empty() && m_file.WRITE(floats.data(), floats.size()) != floats.size())
+            return false;
     }
     return true;
 }
