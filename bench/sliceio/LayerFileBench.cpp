@@ -40,7 +40,8 @@ std::unique_ptr<M2DSliceStack> PartStack(long part)
             for (int k = 0; k < 500; ++k)
             {
                 double const a = 2 * M_PI * k / 500;
-                c->AppendPoint(cx + std::lround(250000 * std::cos(a)), 300000 + std::lround(250000 * std::sin(a)));
+                c->AppendPoint(cx + std::lround(250000 * std::cos(a)),
+                               300000 + std::lround(250000 * std::sin(a)));
             }
             c->SetClosed(true);
         }

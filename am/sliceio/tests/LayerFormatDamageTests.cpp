@@ -80,8 +80,8 @@ struct LmfDamage
 {
     char const* name;
     std::string bytes;
-    char const* reason;  // part of GetLastError(); null: the file reads
-    std::size_t layers;  // layers read when it reads
+    char const* reason; // part of GetLastError(); null: the file reads
+    std::size_t layers; // layers read when it reads
 };
 
 std::string LmfHeader(char const* zUnit, char const* thickness)
@@ -118,12 +118,13 @@ std::vector<LmfDamage> LmfDamageCases()
     cases.push_back({"z record of 3 bytes", lying(8, 3), "", 0});
 
     cases.push_back({"Zunit 0", LmfImage("0").Layer(1000, contour).bytes, "Zunit", 0});
-    cases.push_back({"Zunit missing",
-                     "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n</Header>\r\n", "Zunit", 0});
+    cases.push_back({"Zunit missing", "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n</Header>\r\n",
+                     "Zunit", 0});
     cases.push_back({"Zunit text", LmfImage("ten").Layer(1000, contour).bytes, "Zunit", 0});
-    cases.push_back({"thickness 0, z 2^31 - 1", LmfImage("10000", "0").Layer(2147483647, contour).bytes, nullptr, 1});
     cases.push_back(
-        {"thickness 1, z 2^31 - 1", LmfImage("10000", "1").Layer(2147483647, contour).bytes, "missing layers", 0});
+        {"thickness 0, z 2^31 - 1", LmfImage("10000", "0").Layer(2147483647, contour).bytes, nullptr, 1});
+    cases.push_back({"thickness 1, z 2^31 - 1", LmfImage("10000", "1").Layer(2147483647, contour).bytes,
+                     "missing layers", 0});
     {
         std::string sections;
         for (int k = 0; k < 100000; ++k)
@@ -133,7 +134,8 @@ std::vector<LmfDamage> LmfDamageCases()
     {
         float const bad[2] = {std::numeric_limits<float>::infinity(), 1e30f};
         for (float v : bad)
-            cases.push_back({"coordinate", LmfImage().Layer(1000, LmfImage::Contour({{v, 0}, {1, 0}, {0, 1}})).bytes,
+            cases.push_back({"coordinate",
+                             LmfImage().Layer(1000, LmfImage::Contour({{v, 0}, {1, 0}, {0, 1}})).bytes,
                              "usable number", 0});
     }
     {
@@ -141,7 +143,8 @@ std::vector<LmfDamage> LmfDamageCases()
         b += LmfImage::Record(1, contour);
         cases.push_back({"no z record", b, "no z record", 0});
     }
-    cases.push_back({"another record first", LmfHeader("10000", "1000") + LmfImage::Int(12, 5), "where a layer", 0});
+    cases.push_back(
+        {"another record first", LmfHeader("10000", "1000") + LmfImage::Int(12, 5), "where a layer", 0});
     return cases;
 }
 } // namespace

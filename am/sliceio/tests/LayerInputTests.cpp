@@ -178,7 +178,8 @@ TEST(LayerReader, ReversalOfOpenAndClosedContours)
         Pts expected;
     };
     Pts const abcd{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    for (Row const& row : {Row{false, {{0, 10}, {10, 10}, {10, 0}, {0, 0}}}, Row{true, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}}})
+    for (Row const& row :
+         {Row{false, {{0, 10}, {10, 10}, {10, 0}, {0, 0}}}, Row{true, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}}})
     {
         M2DSlice slice(100);
         auto border = slice.GetBorderUpdate();

@@ -96,12 +96,14 @@ TEST(LmfFormat, SectionLengthsHeaderAndReadBack)
     auto stack = PartStack(5);
     M2DSlice& s = *stack->AddSlicePosition(100);
     AddContour(s, SquarePoints(0, 0, 1000));
-    AddBlock(s, {{0, 0, 1000, 0}, {0, 100, 1000, 100}, {0, 200, 1000, 200}}, BlockType{e2DSliceVectorTypeHatching});
+    AddBlock(s, {{0, 0, 1000, 0}, {0, 100, 1000, 100}, {0, 200, 1000, 200}},
+             BlockType{e2DSliceVectorTypeHatching});
     std::string const path = Lmf("one.lmf");
     ASSERT_TRUE(WriteStack(44, *stack, path, 1));
     std::string const bytes = ReadAll(path);
     EXPECT_EQ(bytes.rfind("<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n<Origin>", 0), 0u);
-    EXPECT_NE(bytes.find("<Zunit>10000</Zunit>\r\n<Zmin>100</Zmin>\r\n<Zmax>100</Zmax>\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("<Zunit>10000</Zunit>\r\n<Zmin>100</Zmin>\r\n<Zmax>100</Zmax>\r\n"),
+              std::string::npos);
     EXPECT_NE(bytes.find("<VectorAttribute name=\"PartId\" id=\"11\"></VectorAttribute>\r\n</Header>\r\n"),
               std::string::npos);
     std::size_t const start = HeaderEnd(bytes);
@@ -133,7 +135,8 @@ TEST(LmfFormat, SectionLengthsHeaderAndReadBack)
     for (M2DSliceVectorBlock const* b = read[0]->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
     {
         (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorder ? borders : hatches) += b->size();
-        EXPECT_EQ(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 0); // the default part-id attribute
+        EXPECT_EQ(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel),
+                  0); // the default part-id attribute
     }
     EXPECT_EQ(borders, 4u);
     EXPECT_EQ(hatches, 3u);
@@ -257,7 +260,8 @@ TEST(LmfReader, ZUnitAndPartsOfTheHeader)
     M2DSliceContainerIO io(44);
     ASSERT_TRUE(io.ReadContainer(back, image.Save("zunit.lmf"), true));
     EXPECT_EQ(ZsOf(back), (std::vector<long>{1000, 2000}));
-    auto const* parts = back.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("PartNames");
+    auto const* parts =
+        back.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("PartNames");
     ASSERT_NE(parts, nullptr);
     ASSERT_EQ(parts->GetNumProperties(), 2);
     EXPECT_EQ(*parts->GetProperty(1)->GetProperty<long>("PartID"), 4);
@@ -276,8 +280,7 @@ TEST(LmfReader, AttributeStateFollowsTheFileOrder)
                           LmfImage::Contour(Triangle, LmfImage::Float(6, 200)));
     std::string const path = image.Save("state.lmf");
     // (model, set) of every block, layer by layer.
-    std::vector<std::vector<std::pair<long, long>>> const expected{
-        {{3, 0}}, {{3, 1}}, {{4, 1}, {4, 0}}};
+    std::vector<std::vector<std::pair<long, long>>> const expected{{{3, 0}}, {{3, 1}}, {{4, 1}, {4, 0}}};
     auto blocksOf = [](M2DSlice const& slice) {
         std::vector<std::pair<long, long>> out;
         for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
@@ -295,7 +298,8 @@ TEST(LmfReader, AttributeStateFollowsTheFileOrder)
         back.GetSlices(read, i);
         EXPECT_EQ(blocksOf(*read[0]), expected[i]) << i;
     }
-    auto const* sets = back.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("ScanParametersGeneric");
+    auto const* sets =
+        back.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("ScanParametersGeneric");
     ASSERT_NE(sets, nullptr);
     ASSERT_EQ(sets->GetNumProperties(), 2);
     EXPECT_EQ(*sets->GetProperty(1)->GetProperty<float>("LaserPower"), 300.0f);
@@ -401,7 +405,8 @@ TEST(LmfFormat, FixtureStacksRoundTripAndPassOutsideChecks)
             std::vector<boost::shared_ptr<M2DSlice const>> w;
             stack->GetSlices(w, i);
             long const z = stack->GetSliceZPosition(i);
-            for (M2DSliceContour const* c = w[0]->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            for (M2DSliceContour const* c = w[0]->GetBorder().GetFirstContour(); c != nullptr;
+                 c = c->GetNextContour())
             {
                 area[z] += SignedRingArea(*c);
                 vectors[z] += c->GetNumPoints() >= 3 ? c->GetNumPoints() : c->GetNumPoints() - 1;
@@ -412,7 +417,8 @@ TEST(LmfFormat, FixtureStacksRoundTripAndPassOutsideChecks)
     M2DSliceContainerIO io(44);
     ASSERT_TRUE(io.WriteContainers({a.get(), b.get()}, path, 10000, 1, nullptr));
 
-    std::string const script = std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR + "/scripts/lmf_layerfile.py";
+    std::string const script =
+        std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR + "/scripts/lmf_layerfile.py";
     auto const r = TrevTest::RunTool(script + " check " + path);
     EXPECT_EQ(r.status, 0) << r.output;
     std::printf("%s", r.output.c_str());
@@ -481,7 +487,8 @@ TEST(LmfFormat, AttributeSetsAndDeclarations)
     M2DSliceVectorBlock* indexed = AddBlock(t, {{0, 0, 10, 0}}, BlockType{e2DSliceVectorTypeHatching});
     indexed->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexProcessParameters, 3);
     std::string const path = Lmf("sets.lmf");
-    ASSERT_TRUE(M2DSliceContainerIO(format).WriteContainers({withId.get(), withoutId.get()}, path, 10000, 1, nullptr));
+    ASSERT_TRUE(M2DSliceContainerIO(format).WriteContainers({withId.get(), withoutId.get()}, path, 10000, 1,
+                                                            nullptr));
     std::string const bytes = ReadAll(path);
     EXPECT_NE(bytes.find("<VectorAttribute name=\"PartId\" id=\"11\"></VectorAttribute>\r\n"
                          "<VectorAttribute name=\"Again\" id=\"7\"></VectorAttribute>\r\n"

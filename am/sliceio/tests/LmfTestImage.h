@@ -15,7 +15,8 @@ struct LmfImage
     explicit LmfImage(std::string const& zUnit = "10000", std::string const& thickness = "1000")
     {
         bytes = "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n<Origin>hand</Origin>\r\n"
-                "<Zunit>" + zUnit + "</Zunit>\r\n<LayerThickness>" + thickness +
+                "<Zunit>" +
+                zUnit + "</Zunit>\r\n<LayerThickness>" + thickness +
                 "</LayerThickness>\r\n<Part id=\"3\" name=\"first\"></Part>\r\n"
                 "<Part name=\"second\" id=\"4\"></Part>\r\n</Header>\r\n";
     }
@@ -39,7 +40,8 @@ struct LmfImage
         return Record(id, p);
     }
     // A contour section of the points (file millimetres) after the given attribute records.
-    static std::string Contour(std::vector<std::pair<float, float>> const& points, std::string const& attributes = "")
+    static std::string Contour(std::vector<std::pair<float, float>> const& points,
+                               std::string const& attributes = "")
     {
         std::string data;
         for (auto const& p : points)

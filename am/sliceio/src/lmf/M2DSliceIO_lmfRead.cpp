@@ -146,7 +146,8 @@ void M2DSliceIO_lmf::_SetHeaderProperties(ITarget2DSlices* target)
     auto asLong = [&](char const* name) { return std::atol(_Value(m_headerValues, name).c_str()); };
     auto scaled = [&](char const* name) {
         std::int64_t v = 0;
-        return LayerFileSupport::ToInternal(std::atof(_Value(m_headerValues, name).c_str()), s, v) ? long(v) : 0L;
+        return LayerFileSupport::ToInternal(std::atof(_Value(m_headerValues, name).c_str()), s, v) ? long(v)
+                                                                                                   : 0L;
     };
     properties->SetProperty<long>("SliceThickness", asLong("LayerThickness"));
     properties->SetProperty<long>("JobXMin", scaled("xmin"));
@@ -262,7 +263,9 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                 unsigned int v = 0;
                 if (m_file.ReadInt32(&v, 1) != 4)
                     return _FailRead("an attribute is cut off");
-                (id == 9 ? m_state.pointDistance : id == 10 ? m_state.exposureTime : m_state.partId) = long(v);
+                (id == 9    ? m_state.pointDistance
+                 : id == 10 ? m_state.exposureTime
+                            : m_state.partId) = long(v);
             }
         }
         else if (id == 3 || id == 5)

@@ -24,12 +24,23 @@ std::string _Escaped(std::string const& text)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -52,13 +63,14 @@ M2DSliceIO_lmf::LmfVectorAttributes::LmfVectorAttributes()
     SetPartID(0L);
 }
 
-M2DSliceIO_lmf::LmfVectorAttributes M2DSliceIO_lmf::LmfMetaData::GetAttributes(unsigned long part, short index)
+M2DSliceIO_lmf::LmfVectorAttributes M2DSliceIO_lmf::LmfMetaData::GetAttributes(unsigned long part,
+                                                                               short index)
 {
     return m_sets[part][static_cast<unsigned short>(index)];
 }
 
 void M2DSliceIO_lmf::LmfMetaData::SetAttributes(unsigned long part, short index,
-                                                 LmfVectorAttributes const& attributes)
+                                                LmfVectorAttributes const& attributes)
 {
     m_sets[part][static_cast<unsigned short>(index)] = attributes;
 }
@@ -121,8 +133,8 @@ bool M2DSliceIO_lmf::_WriteHeader(std::vector<ISource2DSlices const*> const& sou
                     "</Layers>");
     {
         std::ostringstream s;
-        s << "<Bounds xmin=\"" << bound(p.xMin) << "\" ymin=\"" << bound(p.yMin) << "\" xmax=\"" << bound(p.xMax)
-          << "\" ymax=\"" << bound(p.yMax) << "\"></Bounds>";
+        s << "<Bounds xmin=\"" << bound(p.xMin) << "\" ymin=\"" << bound(p.yMin) << "\" xmax=\""
+          << bound(p.xMax) << "\" ymax=\"" << bound(p.yMax) << "\"></Bounds>";
         lines.push_back(s.str());
     }
     lines.push_back("<Zunit>" + std::to_string(zUnit) + "</Zunit>");
@@ -178,7 +190,8 @@ bool M2DSliceIO_lmf::_WriteAttributes(LmfVectorAttributes const& attributes)
     return true;
 }
 
-M2DSliceIO_lmf::LmfVectorAttributes M2DSliceIO_lmf::_AttributesOf(long part, M2DSliceVectorTypeInfo const& info,
+M2DSliceIO_lmf::LmfVectorAttributes M2DSliceIO_lmf::_AttributesOf(long part,
+                                                                  M2DSliceVectorTypeInfo const& info,
                                                                   e2DSliceVectorType type)
 {
     std::int64_t const index = info.GetIndex(e2DSliceVectorTypeIndexProcessParameters);
@@ -201,7 +214,8 @@ bool M2DSliceIO_lmf::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
         m_sorting->Sort(slices, blocks);
     else
         for (M2DSlice const* slice : slices)
-            for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+            for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b != nullptr;
+                 b = b->next)
                 blocks.push_back(b);
 
     struct Contour
@@ -215,23 +229,27 @@ bool M2DSliceIO_lmf::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
     for (M2DSlice const* slice : slices)
     {
         long const part = _PartIdOf(*slice);
-        for (M2DSliceContour const* c = slice->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        for (M2DSliceContour const* c = slice->GetBorder().GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
         {
-            LmfVectorAttributes a = _AttributesOf(part, c->GetTypeInfo(), e2DSliceVectorType(c->GetTypeInfo().GetTypeID()));
+            LmfVectorAttributes a =
+                _AttributesOf(part, c->GetTypeInfo(), e2DSliceVectorType(c->GetTypeInfo().GetTypeID()));
             content += 12 + std::uint64_t(a.GetAttributeSizeInFile()) + 8 * std::uint64_t(c->GetNumPoints());
             contours.push_back({c, std::move(a)});
         }
         for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
         {
-            LmfVectorAttributes a = _AttributesOf(part, b->GetTypeInfo(), e2DSliceVectorType(b->GetTypeInfo().GetTypeID()));
+            LmfVectorAttributes a =
+                _AttributesOf(part, b->GetTypeInfo(), e2DSliceVectorType(b->GetTypeInfo().GetTypeID()));
             blockAttributes[b] = std::move(a);
         }
     }
     for (M2DSliceVectorBlock const* b : blocks)
     {
         auto const found = blockAttributes.find(b);
-        std::uint64_t const a = found != blockAttributes.end() ? std::uint64_t(found->second.GetAttributeSizeInFile())
-                                                               : std::uint64_t(LmfVectorAttributes().GetAttributeSizeInFile());
+        std::uint64_t const a = found != blockAttributes.end()
+                                    ? std::uint64_t(found->second.GetAttributeSizeInFile())
+                                    : std::uint64_t(LmfVectorAttributes().GetAttributeSizeInFile());
         content += 12 + a + 16 * std::uint64_t(b->size());
     }
     if (!_WriteRecordHeader(1, content + 10))
@@ -239,7 +257,8 @@ bool M2DSliceIO_lmf::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
     unsigned short const zId = 12;
     std::uint32_t const four = 4;
     std::int32_t const z32 = std::int32_t(z);
-    if (m_file.WriteInt16(&zId, 1) != 2 || m_file.WriteInt32(&four, 1) != 4 || m_file.WriteInt32(&z32, 1) != 4)
+    if (m_file.WriteInt16(&zId, 1) != 2 || m_file.WriteInt32(&four, 1) != 4 ||
+        m_file.WriteInt32(&z32, 1) != 4)
         return false;
     double const u = LayerFileSupport::StepOf(m_properties);
     std::vector<float> floats;

@@ -74,7 +74,10 @@ public:
         void SetOrigin(std::string const& v) { m_origin = v; }
         std::string GetMaterial() const { return m_material; }
         void SetMaterial(std::string const& v) { m_material = v; }
-        void AddAdditionalHeaderAttribute(std::string const& name, unsigned short id) { m_additional[id] = name; }
+        void AddAdditionalHeaderAttribute(std::string const& name, unsigned short id)
+        {
+            m_additional[id] = name;
+        }
         std::map<unsigned short, std::string> GetAdditionalHeaderAttributes() const { return m_additional; }
         // Missing sets are created with the default attributes.
         LmfVectorAttributes GetAttributes(unsigned long part, short index);
@@ -151,18 +154,18 @@ private:
 
     std::map<std::string, std::string> m_headerValues;
     std::vector<std::pair<std::string, std::string>> m_headerParts;
-    double m_zScale = 0;            // internal units per z step of the file
-    std::int64_t m_thickness = 0;   // internal units; 0 or less: no fillers
-    std::int64_t m_nextZ = 0;       // next z expected by the scan
-    std::int64_t m_fillers = 0;     // fillers reported so far
-    long long m_nextLayer = 0;      // file position of the next layer section for the scan
+    double m_zScale = 0;          // internal units per z step of the file
+    std::int64_t m_thickness = 0; // internal units; 0 or less: no fillers
+    std::int64_t m_nextZ = 0;     // next z expected by the scan
+    std::int64_t m_fillers = 0;   // fillers reported so far
+    long long m_nextLayer = 0;    // file position of the next layer section for the scan
     long long m_fileEnd = 0;
     ReaderState m_state;
     // The state in force at each layer section's start, recorded by the scan.
     std::map<long long, ReaderState> m_layerStates;
     std::map<BuildProperties, long> m_setIndex; // distinct combinations, numbered in file order
-    bool m_scanned = false;  // a scan ran: layers are then read at the positions it gave
-    bool m_scanning = false; // the fetch under way measures only
-    bool m_filler = false;   // the last fetch reported a filler
-    std::vector<float> m_floats; // the coordinates of the record being read
+    bool m_scanned = false;                     // a scan ran: layers are then read at the positions it gave
+    bool m_scanning = false;                    // the fetch under way measures only
+    bool m_filler = false;                      // the last fetch reported a filler
+    std::vector<float> m_floats;                // the coordinates of the record being read
 };
