@@ -6,6 +6,7 @@
 #include "am/sliceio/M2DSliceIOFactory.h"
 #include "am/sliceio/M2DSliceIO_lmf.h"
 
+#include "slices/processing/M2DSliceOperatorSortRegions.h"
 #include "slices/slicedata/M2DSliceBlocks.h"
 
 #include "testsupport/ChildProcess.h"
@@ -536,4 +537,46 @@ TEST(LmfFormat, RefusedWriteKeepsTheEarlierFile)
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadAll(path), earlier);
+}
+
+namespace
+{
+// Hands the blocks of the slices back to front.
+class ReverseSort : public I2DSliceOperatorSort
+{
+public:
+    void Sort(std::vector<M2DSlice const*> const& slices,
+              std::vector<M2DSliceVectorBlock const*>& blocks) override
+    {
+        blocks.clear();
+        for (M2DSlice const* s : slices)
+            for (M2DSliceVectorBlock const* b = s->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+                blocks.insert(blocks.begin(), b);
+    }
+};
+} // namespace
+
+// A sorting operator decides the order of the hatch sections.
+TEST(LmfFormat, SortingOperatorOrdersTheHatchSections)
+{
+    auto stack = PartStack(1);
+    M2DSlice& s = *stack->AddSlicePosition(100);
+    AddBlock(s, {{0, 0, 10000, 0}}, BlockType{e2DSliceVectorTypeHatching});
+    AddBlock(s, {{0, 0, 20000, 0}, {0, 1, 20000, 1}}, BlockType{e2DSliceVectorTypeHatching});
+    for (bool sorted : {false, true})
+    {
+        auto* lmf = new M2DSliceIO_lmf();
+        boost::shared_ptr<I2DSliceIO> format(lmf);
+        if (sorted)
+            lmf->SetSorting(boost::shared_ptr<I2DSliceOperatorSort>(new ReverseSort()));
+        std::string const path = Lmf("sorted.lmf");
+        ASSERT_TRUE(M2DSliceContainerIO(format).WriteContainer(*stack, path, 10000, 1, nullptr));
+        std::string const bytes = ReadAll(path);
+        std::vector<unsigned int> vectorRecords;
+        for (Record const& r : RecordsOf(bytes, HeaderEnd(bytes)))
+            if (r.id == 5)
+                vectorRecords.push_back(r.length / 16);
+        EXPECT_EQ(vectorRecords,
+                  sorted ? (std::vector<unsigned int>{2, 1}) : (std::vector<unsigned int>{1, 2}));
+    }
 }
