@@ -241,6 +241,10 @@ TEST(LmfReader, FillersForGaps)
         M2DSliceContainerIterator it(path, 44, true, 0, true);
         ASSERT_TRUE(it.IsScanned()) << it.GetLastError();
         ASSERT_EQ(it.GetNumSlices(), c.expected.size());
+        M2DSliceXYArea const box = it.GetXYArea();
+        EXPECT_EQ(box.minX, 0);
+        EXPECT_EQ(box.maxX, 10000);
+        EXPECT_EQ(box.maxY, 10000);
         for (unsigned long i = 0; i < it.GetNumSlices(); ++i)
         {
             EXPECT_EQ(it.GetSliceZPosition(i), c.expected[i]);

@@ -293,7 +293,32 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
             if (length > 0 && m_file.READ(m_floats.data(), length / 4) != length / 4)
                 return _FailRead("record " + std::to_string(id) + " is cut off");
             float const* f = m_floats.data();
-            if (id == 3)
+            if (m_scanning)
+            {
+                // Measuring needs only the extent: every value is checked, the corners are widened.
+                if (!m_floats.empty())
+                {
+                    float lo[2] = {f[0], f[1]}, hi[2] = {f[0], f[1]};
+                    bool finite = true;
+                    for (std::size_t i = 0; i < m_floats.size(); ++i)
+                    {
+                        float const v = f[i];
+                        finite = finite && std::isfinite(v);
+                        lo[i & 1] = std::min(lo[i & 1], v);
+                        hi[i & 1] = std::max(hi[i & 1], v);
+                    }
+                    std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                    if (!finite || !point(lo, x1, y1) || !point(hi, x2, y2))
+                        return _FailRead("a coordinate is not a usable number");
+                    // A single contour point draws no vector.
+                    if (input != nullptr && (id == 5 || n >= 2))
+                    {
+                        M2DSliceVector v(x1, y1, x2, y2);
+                        input->AddVector(v);
+                    }
+                }
+            }
+            else if (id == 3)
             {
                 std::int64_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
                 for (std::uint64_t i = 0; i < n; ++i, f += 2)
