@@ -9,6 +9,7 @@
 
 #include "LmfTestImage.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -154,10 +155,13 @@ std::vector<LmfDamage> LmfDamageCases()
 TEST(LmfDamage, DamagedFilesFailWithAReason)
 {
     std::string const path = TrevTest::ScratchPath("damaged.lmf");
+    // Under AddressSanitizer the child runs unlimited and the sanitizer watches the accesses instead.
+    rlim_t const limit = TrevTest::kAddressSanitizer ? 0 : rlim_t(1) << 31;
     for (LmfDamage const& c : LmfDamageCases())
     {
         TrevTest::WriteBytes(path, c.bytes);
-        int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, rlim_t(1) << 31, [&] {
+        int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
+            alarm(20);
             auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_lmf());
             M2DSliceContainerIO io(format);
             auto stack = NewStack();
