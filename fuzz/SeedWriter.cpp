@@ -89,9 +89,9 @@ std::unique_ptr<M2DSliceStack> SmallStack()
 void WriteLayerFiles(std::string const& folder, std::string const& sectioned, Failures& failures)
 {
     auto const stack = SmallStack();
-    // CLI long and short form, SLC, SLI, CLF; SLC keeps one internal unit per file unit.
+    // CLI long and short form, SLC, SLI, CLF, lmf; SLC keeps one internal unit per file unit.
     for (auto const& [code, resolution] :
-         std::vector<std::pair<unsigned short, long>>{{0, 1000}, {35, 1000}, {4, 1}, {3, 1000}, {49, 1}})
+         std::vector<std::pair<unsigned short, long>>{{0, 1000}, {35, 1000}, {4, 1}, {3, 1000}, {49, 1}, {44, 1}})
     {
         M2DSliceContainerIO io(code);
         std::string const path = In(folder, std::to_string(code) + ".layers");

@@ -266,6 +266,10 @@ def layerfile_seeds(written):
         put('layerfile', name + '.layers', bytes([reader]) + written.read('layers', name + '.layers'))
 
 
+def lmf_seeds(written):
+    put('lmf', '44.lmf', written.read('layers', '44.layers'))
+
+
 # Parameter readers: 0 FDM parameter database, 1 printer profile file.
 def parameterfile_seeds(written):
     for name in written.names('params'):
@@ -373,6 +377,7 @@ plain_makers = [
 ]
 written_makers = [
     layerfile_seeds,
+    lmf_seeds,
     parameterfile_seeds,
     machinefile_seeds,
     projectfile_seeds,

@@ -3,6 +3,7 @@
 #include "am/sliceio/M2DSliceIO_clf.h"
 #include "am/sliceio/M2DSliceIO_cli.h"
 #include "am/sliceio/M2DSliceIO_gcode.h"
+#include "am/sliceio/M2DSliceIO_lmf.h"
 #include "am/sliceio/M2DSliceIO_slc.h"
 #include "am/sliceio/M2DSliceIO_sli_3ds.h"
 
@@ -29,7 +30,11 @@ I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
         return new M2DSliceIO_clf();
     case 50:
         return new M2DSliceIO_gcode();
-    // The laser-machine formats (44 to 48, 51, 53, 54) are made here once they exist; until then their
+    case 44:
+    case 45:
+    case 46:
+        return new M2DSliceIO_lmf();
+    // The other laser-machine formats (47, 48, 51, 53, 54) are made here once they exist; until then their
     // codes give none, as every unknown code does.
     default:
         return nullptr;

@@ -5,6 +5,11 @@
 #include "LayerFormatTestSupport.h"
 
 #include "am/sliceio/M2DSliceContainerIterator.h"
+#include "am/sliceio/M2DSliceIO_lmf.h"
+
+#include "LmfTestImage.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +73,109 @@ TEST_P(LayerFileDamage, FlipsAndTruncationsEndWithAResult)
     SUCCEED();
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LayerFileDamage, ::testing::Values(0, 35, 4, 3));
+INSTANTIATE_TEST_SUITE_P(Codes, LayerFileDamage, ::testing::Values(0, 35, 4, 3, 44));
+
+namespace
+{
+struct LmfDamage
+{
+    char const* name;
+    std::string bytes;
+    char const* reason; // part of GetLastError(); null: the file reads
+    std::size_t layers; // layers read when it reads
+};
+
+std::string LmfHeader(char const* zUnit, char const* thickness)
+{
+    return LmfImage(zUnit, thickness).bytes;
+}
+
+std::vector<LmfDamage> LmfDamageCases()
+{
+    std::vector<LmfDamage> cases;
+    std::string const contour = LmfImage::Contour({{0, 0}, {1, 0}, {0, 1}});
+    LmfImage good;
+    good.Layer(1000, contour).Layer(2000, contour);
+    std::size_t const start = good.bytes.find("</Header>\r\n") + 11;
+    std::size_t const layer = 6 + 10 + contour.size();
+    // Cuts inside each record of the first layer; a cut at the layer's end leaves one whole layer.
+    for (std::size_t cut : {std::size_t(3), std::size_t(6), std::size_t(12), std::size_t(16), std::size_t(19),
+                            std::size_t(22), std::size_t(28), std::size_t(40)})
+        cases.push_back({"cut", good.bytes.substr(0, start + cut), "", 0});
+    cases.push_back({"cut at the layer end", good.bytes.substr(0, start + layer), nullptr, 1});
+    cases.push_back({"cut in the header", good.bytes.substr(0, start - 5), "</Header>", 0});
+    cases.push_back({"not lmf", "<Header type=\"Other\">", "not an lmf header", 0});
+
+    auto lying = [&](std::size_t offset, unsigned int length) {
+        std::string b = good.bytes;
+        std::memcpy(&b[start + offset], &length, 4);
+        return b;
+    };
+    cases.push_back({"layer length 2^32 - 1", lying(2, 0xFFFFFFFFu), "past the end of the file", 0});
+    cases.push_back({"z record past its layer", lying(8, 0xFFFFFF00u), "runs past", 0});
+    cases.push_back({"contour past its layer", lying(18, 0x7FFFFFFFu), "runs past", 0});
+    cases.push_back({"points past their section", lying(24, 4096), "runs past", 0});
+    cases.push_back({"points not whole", lying(24, 20), "whole number", 0});
+    cases.push_back({"z record of 3 bytes", lying(8, 3), "", 0});
+
+    cases.push_back({"Zunit 0", LmfImage("0").Layer(1000, contour).bytes, "Zunit", 0});
+    cases.push_back({"Zunit missing", "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n</Header>\r\n",
+                     "Zunit", 0});
+    cases.push_back({"Zunit text", LmfImage("ten").Layer(1000, contour).bytes, "Zunit", 0});
+    cases.push_back(
+        {"thickness 0, z 2^31 - 1", LmfImage("10000", "0").Layer(2147483647, contour).bytes, nullptr, 1});
+    cases.push_back({"thickness 1, z 2^31 - 1", LmfImage("10000", "1").Layer(2147483647, contour).bytes,
+                     "missing layers", 0});
+    {
+        std::string sections;
+        for (int k = 0; k < 100000; ++k)
+            sections += LmfImage::Contour({{0, 0}, {1, 0}}, LmfImage::Float(6, float(k)));
+        cases.push_back({"10^5 attribute sets", LmfImage().Layer(1000, sections).bytes, "parameter sets", 0});
+    }
+    {
+        float const bad[2] = {std::numeric_limits<float>::infinity(), 1e30f};
+        for (float v : bad)
+            cases.push_back({"coordinate",
+                             LmfImage().Layer(1000, LmfImage::Contour({{v, 0}, {1, 0}, {0, 1}})).bytes,
+                             "usable number", 0});
+    }
+    {
+        std::string b = LmfHeader("10000", "1000");
+        b += LmfImage::Record(1, contour);
+        cases.push_back({"no z record", b, "no z record", 0});
+    }
+    cases.push_back(
+        {"another record first", LmfHeader("10000", "1000") + LmfImage::Int(12, 5), "where a layer", 0});
+    return cases;
+}
+} // namespace
+
+// Each damaged lmf file gives false with a reason within bounded memory, through the container and the
+// lazy source.
+TEST(LmfDamage, DamagedFilesFailWithAReason)
+{
+    std::string const path = TrevTest::ScratchPath("damaged.lmf");
+    // Under AddressSanitizer the child runs unlimited and the sanitizer watches the accesses instead.
+    rlim_t const limit = TrevTest::kAddressSanitizer ? 0 : rlim_t(1) << 31;
+    for (LmfDamage const& c : LmfDamageCases())
+    {
+        TrevTest::WriteBytes(path, c.bytes);
+        int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
+            alarm(20);
+            auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_lmf());
+            M2DSliceContainerIO io(format);
+            auto stack = NewStack();
+            bool const ok = io.ReadContainer(*stack, path, true);
+            if (c.reason == nullptr)
+                return ok && stack->GetNumSlices() == c.layers ? 0 : 1;
+            if (ok || !format->HasReadError() || format->GetLastError().find(c.reason) == std::string::npos)
+            {
+                std::fprintf(stderr, "%s: %s\n", c.name, format->GetLastError().c_str());
+                return 2;
+            }
+            M2DSliceContainerIterator it(path, 44, true, 0, true);
+            return it.IsScanned() ? 3 : 0;
+        });
+        EXPECT_EQ(status, 0) << c.name;
+    }
+}

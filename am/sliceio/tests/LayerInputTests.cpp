@@ -167,3 +167,31 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {{0, 0}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}}}),
     TrevTest::RowName());
+
+// The reversal the reader applies to a contour whose flag is set: an open polyline starts at its old last
+// point, a closed ring keeps its head.
+TEST(LayerReader, ReversalOfOpenAndClosedContours)
+{
+    struct Row
+    {
+        bool closed;
+        Pts expected;
+    };
+    Pts const abcd{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (Row const& row :
+         {Row{false, {{0, 10}, {10, 10}, {10, 0}, {0, 0}}}, Row{true, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}}})
+    {
+        M2DSlice slice(100);
+        auto border = slice.GetBorderUpdate();
+        M2DSliceContour* c = border->AddNewContour();
+        for (auto const& [x, y] : abcd)
+            c->AppendPoint(x, y);
+        c->SetClosed(row.closed);
+        c->Reverse();
+        Pts got;
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            got.emplace_back(long(p->x), long(p->y));
+        EXPECT_EQ(got, row.expected) << row.closed;
+    }
+}

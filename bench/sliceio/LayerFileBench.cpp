@@ -1,0 +1,139 @@
+// Writing and reading lmf layer files: 1,000 layers of 2,000 vectors (per part a polygon of 500 points and
+// a block of 500 hatch vectors, two parts) written through M2DSliceContainerIO, and scanned and loaded
+// layer by layer through the lazy iterator. Baselines: the finished file's bytes written with one buffered
+// stdio stream, and read back into floats with fread. Goals: writing at most 2 times, scanning and loading
+// at most 3 times the baseline. Run: TrevSDK.AM.SliceIO.Bench --benchmark_filter=Lmf
+
+#include "am/sliceio/M2DSliceContainerIO.h"
+#include "am/sliceio/M2DSliceContainerIterator.h"
+
+#include "am/common/properties/PersistentProperties.h"
+#include "slices/slicedata/M2DSliceStack.h"
+
+#include "BenchScratch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kLayers = 1000;
+
+std::unique_ptr<M2DSliceStack> PartStack(long part)
+{
+    auto stack = std::make_unique<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
+    stack->GetProperties()->SetProperty<long>("PartId", part);
+    for (int layer = 0; layer < kLayers; ++layer)
+    {
+        M2DSlice& slice = *stack->AddSlicePosition(1000L * (layer + 1));
+        long const cx = 300000 + 600000 * part;
+        {
+            auto border = slice.GetBorderUpdate();
+            M2DSliceContour* c = border->AddNewContour();
+            for (int k = 0; k < 500; ++k)
+            {
+                double const a = 2 * M_PI * k / 500;
+                c->AppendPoint(cx + std::lround(250000 * std::cos(a)),
+                               300000 + std::lround(250000 * std::sin(a)));
+            }
+            c->SetClosed(true);
+        }
+        auto vectors = slice.GetVectorsUpdate();
+        M2DSliceVectorBlock* block = vectors->AddNewBlock();
+        block->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+        for (long i = 0; i < 500; ++i)
+            block->emplace_back(cx - 200000, 100000 + 800 * i, cx + 200000, 100000 + 800 * i + layer);
+    }
+    return stack;
+}
+
+struct Job
+{
+    std::unique_ptr<M2DSliceStack> a = PartStack(0), b = PartStack(1);
+    std::string path = ScratchFile("layers.lmf");
+    std::string bytes;
+    Job()
+    {
+        Write();
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool Write() const
+    {
+        M2DSliceContainerIO io(44);
+        return io.WriteContainers({a.get(), b.get()}, path, 10000, 1, nullptr);
+    }
+};
+
+Job const& TheJob()
+{
+    static Job const job;
+    return job;
+}
+
+void BM_LmfWriteBaseline(benchmark::State& state)
+{
+    Job const& job = TheJob();
+    std::string const path = ScratchFile("baseline.lmf");
+    for (auto _ : state)
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(job.bytes.data(), 1, job.bytes.size(), f);
+        std::fclose(f);
+    }
+    state.counters["MB"] = double(job.bytes.size()) / 1e6;
+}
+
+void BM_LmfWrite(benchmark::State& state)
+{
+    Job const& job = TheJob();
+    for (auto _ : state)
+        if (!job.Write())
+            state.SkipWithError("the write failed");
+}
+
+void BM_LmfReadBaseline(benchmark::State& state)
+{
+    Job const& job = TheJob();
+    std::vector<float> floats(job.bytes.size() / 4 + 1);
+    for (auto _ : state)
+    {
+        std::FILE* f = std::fopen(job.path.c_str(), "rb");
+        std::size_t const n = std::fread(floats.data(), 4, floats.size(), f);
+        std::fclose(f);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_LmfScanAndLoad(benchmark::State& state)
+{
+    Job const& job = TheJob();
+    for (auto _ : state)
+    {
+        M2DSliceContainerIterator it(job.path, 44, true, 0, true);
+        if (it.GetNumSlices() != kLayers)
+            state.SkipWithError("the scan lost layers");
+        std::size_t vectors = 0;
+        for (unsigned long i = 0; i < it.GetNumSlices(); ++i)
+        {
+            M2DSlice slice;
+            it.GetSlice(slice, i);
+            vectors += slice.GetVectors().GetNumVectorsTotal();
+        }
+        if (vectors != std::size_t(kLayers) * 2000)
+            state.SkipWithError("vectors lost");
+    }
+}
+} // namespace
+
+BENCHMARK(BM_LmfWriteBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LmfWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LmfReadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LmfScanAndLoad)->Unit(benchmark::kMillisecond);
