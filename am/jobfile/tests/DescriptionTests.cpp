@@ -89,7 +89,8 @@ TEST(JobDescription, ContainerHoldsTheSameXmlAsThePlainForm)
     WriteSmallJob(folder, true, "plain.xml");
     WriteSmallJob(folder, false, "packed.job");
     auto const unpacked =
-        TrevTest::RunTool(Python() + " " + JobTestScript("unqx.py") + " " + Quoted(folder + "/packed.job"));
+        TrevTest::RunTool(Python() + " " + Quoted(std::string(TREV_TESTDATA_DIR) + "/buildparams/list_archive.py") +
+                          " --xml " + Quoted(folder + "/packed.job"));
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
     EXPECT_EQ(unpacked.output, TrevTest::ReadBytes(folder + "/plain.xml"));
 
