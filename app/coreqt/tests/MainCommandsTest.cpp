@@ -14,6 +14,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -48,17 +49,26 @@ struct ContextFixture : ::testing::Test, WithApp
 
     void Invoke(std::string const& text) { context->GetCommandManager().InvokeCommand(text); }
 
-    /// Runs the UI queue until every operation completed (10 s at most).
+    /// Runs the UI queue until every operation completed and nothing more came for 50 ms (10 s at most):
+    /// the worker marks an operation complete just before it posts its completion.
     void RunOperations()
     {
-        EXPECT_TRUE(CoreQtTest::ProcessEventsUntil([this] {
+        auto allComplete = [this] {
             context->GetUIUpdateManager().ProcessMessages();
             for (auto const& operation : context->GetOperationDatabase().GetItems())
                 if (!operation->GetProgressComplete())
                     return false;
             return true;
-        }));
-        context->GetUIUpdateManager().ProcessMessages();
+        };
+        bool settled = false;
+        for (int round = 0; round < 200 && !settled; ++round)
+        {
+            CoreQtTest::ProcessEventsUntil(allComplete);
+            std::size_t const count = context->GetOperationDatabase().GetItems().size();
+            QThread::msleep(50);
+            settled = allComplete() && context->GetOperationDatabase().GetItems().size() == count;
+        }
+        EXPECT_TRUE(settled);
     }
 
     std::size_t PartCount() { return context->GetPartDatabase().GetAllParts().size(); }

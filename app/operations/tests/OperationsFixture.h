@@ -53,21 +53,33 @@ struct OperationsFixture : ::testing::Test
         });
     }
 
-    /// Runs the UI side until every stored operation completed and no message is left (10 s at most).
+    /// Runs the UI side until every stored operation completed and nothing more came for 50 ms (60 s at
+    /// most): the worker marks an operation complete just before it posts its completion.
     void RunAll()
     {
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline)
         {
             queue.Drain();
-            bool done = queue.Pending() == 0;
-            for (auto const& operation : operations.GetItems())
-                done = done && operation->GetProgressComplete();
-            if (done)
-                return;
+            if (AllComplete())
+            {
+                std::size_t const count = operations.GetItems().size();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                queue.Drain();
+                if (AllComplete() && operations.GetItems().size() == count && queue.Pending() == 0)
+                    return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         FAIL() << "operations did not finish";
+    }
+
+    bool AllComplete() const
+    {
+        for (auto const& operation : operations.GetItems())
+            if (!operation->GetProgressComplete())
+                return false;
+        return true;
     }
 
     std::vector<std::string> OperationNames() const
