@@ -4,7 +4,11 @@
 #include "app/core/ICommandManager.h"
 #include "app/core/OperationDatabase.h"
 #include "app/core/ProjectState.h"
+#include "app/coreqt/ApplicationProperties.h"
+#include "app/coreqt/OperationProjectImport.h"
 #include "app/coreqt/Preferences.h"
+#include "app/frameworkqt/UINotificationService.h"
+#include "app/operations/QRXProjectIO.h"
 #include "app/operations/OperationStlImport.h"
 #include "common/logging/ILogger.h"
 
@@ -46,6 +50,32 @@ void PartListImport(ApplicationContext& context, JsonTree const& parameters)
     }
 }
 
+void ProjectImport(ApplicationContext& context, JsonTree const& parameters)
+{
+    JsonTree const name = parameters.GetMember("file_name");
+    if (name.IsString())
+        ProjectImportFromPath(context, name.GetString());
+}
+
+void ProjectExport(ApplicationContext& context, JsonTree const& parameters)
+{
+    JsonTree const name = parameters.GetMember("file_name");
+    if (!name.IsString())
+        return;
+    std::string const path = name.GetString();
+    auto& logger = context.GetLogger();
+    context.GetPreferences().GetFolderPreferences().project_save.Set(_GetContainingFolder(path));
+    if (TrevQRXIO::Export(path, context.GetPartDatabase(), logger, false))
+    {
+        logger.Trace("ProjectImport: saved file <<" + path + ">>");
+        context.GetProjectState().SetProjectState(false);
+        return;
+    }
+    // The changes stay unsaved, so that closing still asks for them.
+    logger.Warning("Could not export project to file.");
+    context.GetNotificationService().ShowWarning(EWarningCode::OutputFileNotCreated);
+}
+
 } // namespace
 
 void RegisterMainCommands(ICommandManager& commands)
@@ -74,6 +104,8 @@ void RegisterMainCommands(ICommandManager& commands)
         context.GetOperationDatabase().RemoveItems([](IOperation const&) { return true; });
         context.GetProjectState().SetProjectState(false);
     });
+    commands.RegisterJsonCommand("Project.Import", ProjectImport);
+    commands.RegisterJsonCommand("Project.Export", ProjectExport);
 }
 
 int ParseInt(std::string const& text)
@@ -117,5 +149,15 @@ std::string _GetContainingFolder(std::string const& path)
 bool STLImportFromPath(ApplicationContext& context, std::string const& path)
 {
     StlImporter(context.GetPartDatabase(), context.GetOperationDatabase(), context.GetLogger(), false).ImportStl(path);
+    return true;
+}
+
+bool ProjectImportFromPath(ApplicationContext& context, std::string const& path)
+{
+    context.GetPreferences().GetFolderPreferences().project_open.Set(_GetContainingFolder(path));
+    IPropertyBool& busy = context.GetApplicationProperties().GetBlockActions();
+    busy.SetValue(true);
+    context.GetOperationDatabase().AddOperation(
+        std::make_shared<OperationProjectImport>(busy, path, context.GetPartDatabase(), context.GetProjectState()));
     return true;
 }

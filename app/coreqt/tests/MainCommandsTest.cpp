@@ -5,7 +5,10 @@
 #include "app/core/OEM.h"
 #include "app/core/OperationDatabase.h"
 #include "app/core/ProjectState.h"
+#include "app/coreqt/ApplicationProperties.h"
 #include "app/coreqt/MainCommands.h"
+#include "app/core/Part.h"
+#include "app/frameworkqt/IProperty.h"
 #include "app/coreqt/Preferences.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/framework/UIUpdateQueue.h"
@@ -156,6 +159,102 @@ TEST_F(ContextFixture, TheCommandLineImportIsNeverRepaired)
     for (auto const& operation : context->GetOperationDatabase().GetItems())
         names.push_back(operation->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"STL Import", "Analyzing Part"}));
+}
+
+struct ProjectCommands : ContextFixture
+{
+    std::string Json(std::string const& name, std::string const& file)
+    {
+        return R"({"name":")" + name + R"(","parameters":{"file_name":")" + file + R"("}})";
+    }
+    bool Busy() { return context->GetApplicationProperties().GetBlockActions().GetValue(); }
+};
+
+TEST_F(ProjectCommands, SaveAndOpenGiveBackTheParts)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"(", ")" +
+           Stl("two_shells.stl") + R"("]}})");
+    RunOperations();
+    auto const before = context->GetPartDatabase().GetAllParts();
+    ASSERT_EQ(before.size(), 2u);
+    MMTransformMatrix moved;
+    moved.MakeTranslation(MMPoint3d<double>(10.0, 5.0, 0.0));
+    before[0]->SetTransformToWorld(moved);
+    before[1]->SetIsVisible(false);
+    before[1]->UpdatePrintInfo(PartInfo::PrintInfo{1});
+    TrevSDK::Common::Color const red(1.0f, 0.0f, 0.0f, 1.0f);
+    before[0]->SetColor(red);
+
+    std::string const folder = TrevTest::ScratchPath("projects");
+    std::filesystem::create_directories(folder);
+    std::string const path = folder + "/two." + OEM::_GetFileExtension();
+    EXPECT_TRUE(context->GetProjectState().GetProjectState());
+    Invoke(Json("Project.Export", path));
+    EXPECT_FALSE(context->GetProjectState().GetProjectState());
+    EXPECT_EQ(context->GetPreferences().GetFolderPreferences().project_save.Get(), folder);
+
+    Invoke("Project.Create");
+    Invoke(Json("Project.Import", path));
+    EXPECT_TRUE(Busy());
+    RunOperations();
+    EXPECT_FALSE(Busy());
+    EXPECT_FALSE(context->GetProjectState().GetProjectState());
+    EXPECT_EQ(context->GetPreferences().GetFolderPreferences().project_open.Get(), folder);
+    auto const after = context->GetPartDatabase().GetAllParts();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]->GetName(), "cube_ascii");
+    EXPECT_EQ(after[1]->GetName(), "two_shells");
+    EXPECT_EQ(after[0]->GetColor().GetRGBA(), red.GetRGBA());
+    EXPECT_TRUE(after[0]->GetIsVisible());
+    EXPECT_FALSE(after[1]->GetIsVisible());
+    EXPECT_EQ(after[1]->GetPrintInfo().nozzleIndex, 1);
+    EXPECT_TRUE(after[1]->IsVisualizationModeEnabled(VisualizationMode::PreviewMode));
+    EXPECT_EQ(after[1]->GetNumberOfTriangles(), 24u);
+    ASSERT_TRUE(after[1]->GetPartInfo().quality.has_value());
+    EXPECT_EQ(after[1]->GetPartInfo().quality->shells, 2u);
+    auto const box = after[0]->GetBoundingBox();
+    auto const boxBefore = before[0]->GetBoundingBox();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(box[i], boxBefore[i], 1e-6) << "placement in millimetres, corner " << i;
+
+    // The progress of two instances.
+    auto const& import = context->GetOperationDatabase().GetItems().back();
+    EXPECT_EQ(import->GetName(), "Importing project");
+    EXPECT_EQ(import->GetProgressMessage(), "Project successfully imported.");
+    EXPECT_FLOAT_EQ(import->GetProgressValue(), 1.0f);
+}
+
+TEST_F(ProjectCommands, AFailedOpenLeavesThePlatformAsItWas)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
+    RunOperations();
+    auto const before = context->GetPartDatabase().GetAllParts();
+    std::string const folder = TrevTest::ScratchPath("bad");
+    std::filesystem::create_directories(folder);
+    std::string const damaged = folder + "/damaged." + OEM::_GetFileExtension();
+    TrevTest::WriteBytes(damaged, "PK this is no project");
+    for (std::string const& path : {damaged, folder + "/cube.stl", std::string("x"), folder + "/missing.BUILDER"})
+    {
+        Invoke(Json("Project.Import", path));
+        RunOperations();
+        EXPECT_FALSE(Busy()) << path;
+        EXPECT_EQ(context->GetPartDatabase().GetAllParts(), before) << path;
+        EXPECT_TRUE(context->GetProjectState().GetProjectState()) << "the unsaved changes stay unsaved";
+        EXPECT_EQ(context->GetOperationDatabase().GetItems().back()->GetErrorMessage(),
+                  "An error occurred. The project was not imported.");
+    }
+    Invoke(R"({"name":"Project.Import","parameters":{"file_name":7}})");
+    EXPECT_FALSE(Busy());
+}
+
+TEST_F(ProjectCommands, AFailedSaveKeepsTheChangesUnsaved)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
+    RunOperations();
+    Invoke(Json("Project.Export", TrevTest::ScratchPath("none") + "/missing/p.builder"));
+    EXPECT_TRUE(context->GetProjectState().GetProjectState());
+    Invoke(R"({"name":"Project.Export","parameters":{"file_name":false}})");
+    EXPECT_TRUE(context->GetProjectState().GetProjectState());
 }
 
 TEST(ParseIntTest, ReadsLikeAStream)

@@ -50,7 +50,7 @@ void OpenCommandLineFile(ApplicationContext& context, int argc, char** argv)
         return;
     std::string const path = StringConversion::ConvertUTF8ToTrevString(argv[1]);
     if (path.find(OEM::_GetFileExtension()) != std::string::npos)
-        context.GetLogger().Warning("Opening projects is not available yet: " + path);
+        ProjectImportFromPath(context, path);
     else if (path.find(".stl") != std::string::npos)
         STLImportFromPath(context, path);
 }

@@ -86,6 +86,10 @@ public:
     ICommandManager& GetCommandManager() { return _Get(_members.commandManager, "command manager"); }
     ILoggingContext& GetLoggingContext() { return _Get(_members.loggingContext, "logging context"); }
     IUIUpdateManager& GetUIUpdateManager() { return _Get(_members.uiUpdateManager, "UI update manager"); }
+    IUINotificationService& GetNotificationService()
+    {
+        return _Get(_members.notificationService, "notification service");
+    }
     INetworkService& GetNetworkService() { return _Get(_members.networkService, "network service"); }
     /// The logging context's logger.
     TrevSDK::Common::Logging::ILogger& GetLogger() { return _Get(_members.logger, "logger"); }

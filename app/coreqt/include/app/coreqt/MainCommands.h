@@ -7,8 +7,9 @@
 class ApplicationContext;
 class ICommandManager;
 
-/// Registers "PartList.DeleteSelected", "PartList.DeleteByID", "PartList.DeleteAll", "PartList.Import" and
-/// "Project.Create"; the handlers work on the members of the context the manager hands them.
+/// Registers "PartList.DeleteSelected", "PartList.DeleteByID", "PartList.DeleteAll", "PartList.Import",
+/// "Project.Create", "Project.Import" and "Project.Export"; the handlers work on the members of the context
+/// the manager hands them.
 void RegisterMainCommands(ICommandManager& commands);
 
 /// A decimal int read from the start of `text` as a stream reads it (white space, an optional sign, the
@@ -21,3 +22,6 @@ std::string _GetContainingFolder(std::string const& path);
 
 /// Imports one STL file without automatic repair and without autoplacement; returns true.
 bool STLImportFromPath(ApplicationContext& context, std::string const& path);
+
+/// Queues the opening of one project file (the user's actions are blocked until it completed); returns true.
+bool ProjectImportFromPath(ApplicationContext& context, std::string const& path);
