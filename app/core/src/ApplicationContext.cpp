@@ -19,6 +19,7 @@ ApplicationContext::~ApplicationContext()
     // Members go in reverse creation order.
     Members& m = _members;
     m.stopChildren = nullptr;
+    m.selectedPlatform.reset();
     m.projectStateViewModel.reset();
     m.newVersionService.reset();
     m.networkService.reset();

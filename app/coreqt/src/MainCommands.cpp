@@ -5,6 +5,7 @@
 #include "app/core/OperationDatabase.h"
 #include "app/core/ProjectState.h"
 #include "app/coreqt/ApplicationProperties.h"
+#include "app/coreqt/OperationAutoplacement.h"
 #include "app/coreqt/OperationProjectImport.h"
 #include "app/coreqt/Preferences.h"
 #include "app/frameworkqt/UINotificationService.h"
@@ -48,6 +49,15 @@ void PartListImport(ApplicationContext& context, JsonTree const& parameters)
             continue;
         StlImporter(context.GetPartDatabase(), context.GetOperationDatabase(), logger, autofix).ImportStl(name);
     }
+    AutoplacementPreferences* autoplacement =
+        context.GetPreferences().GetOperationPreferences().GetAutoplacementPreferences();
+    if (autoplacement == nullptr || !autoplacement->autoplace_on_import.Get())
+        return;
+    IPropertyBool& busy = context.GetApplicationProperties().GetBlockActions();
+    busy.SetValue(true);
+    context.GetOperationDatabase().AddOperation(std::make_shared<OperationAutoplacement>(
+        busy, context.GetSelectedPlatform(), context.GetPartDatabase(), true, 10.0, 15.0,
+        &context.GetNotificationService()));
 }
 
 void ProjectImport(ApplicationContext& context, JsonTree const& parameters)

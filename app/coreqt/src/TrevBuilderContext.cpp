@@ -7,6 +7,7 @@
 #include "app/coreqt/ApplicationProperties.h"
 #include "app/coreqt/NewVersionService.h"
 #include "app/coreqt/Preferences.h"
+#include "app/operations/Autoplacement.h"
 #include "app/coreqt/ProjectStateViewModel.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/ILoggingContext.h"
@@ -89,6 +90,7 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     m.networkService = CreateNetworkService(proxy);
     m.newVersionService =
         CreateNewVersionService(*m.networkService, m.applicationProperties->GetVersionMap(), *m.uiQueue);
+    m.selectedPlatform = std::make_shared<PlatformInfo>();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/core/ProjectState.h"
 #include "app/coreqt/ApplicationProperties.h"
 #include "app/coreqt/MainCommands.h"
+#include "app/operations/Autoplacement.h"
 #include "app/core/Part.h"
 #include "app/frameworkqt/IProperty.h"
 #include "app/coreqt/Preferences.h"
@@ -255,6 +256,43 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheChangesUnsaved)
     EXPECT_TRUE(context->GetProjectState().GetProjectState());
     Invoke(R"({"name":"Project.Export","parameters":{"file_name":false}})");
     EXPECT_TRUE(context->GetProjectState().GetProjectState());
+}
+
+TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
+{
+    context->GetPreferences().GetOperationPreferences().GetAutoplacementPreferences()->autoplace_on_import.Set(true);
+    std::string const list = R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") +
+                             R"(", ")" + Stl("two_shells.stl") + R"(", ")" + Stl("cube_ascii.stl") + R"("]}})";
+    // No printer selected: nothing moves and the user is warned.
+    Invoke(list);
+    EXPECT_TRUE(Busy());
+    RunOperations();
+    EXPECT_FALSE(Busy());
+    for (auto const& part : context->GetPartDatabase().GetAllParts())
+        EXPECT_EQ(part->GetBoundingBox()[0], 0.0);
+    EXPECT_EQ(context->GetOperationDatabase().GetItems()[3]->GetErrorMessage(), "No printer is selected.");
+
+    Invoke("Project.Create");
+    context->GetSelectedPlatform() = PlatformInfo{{0, 200, 0, 200, 0, 180}};
+    Invoke(list);
+    RunOperations();
+    EXPECT_FALSE(Busy());
+    auto const parts = context->GetPartDatabase().GetAllParts();
+    ASSERT_EQ(parts.size(), 3u);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        auto const a = parts[i]->GetBoundingBox();
+        EXPECT_GE(a[0], 15.0 - 1e-6);
+        EXPECT_GE(a[1], 15.0 - 1e-6);
+        EXPECT_LE(a[3], 185.0 + 1e-6);
+        EXPECT_LE(a[4], 185.0 + 1e-6);
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+        {
+            auto const b = parts[j]->GetBoundingBox();
+            bool const apart = a[3] <= b[0] || b[3] <= a[0] || a[4] <= b[1] || b[4] <= a[1];
+            EXPECT_TRUE(apart) << i << " and " << j << " overlap";
+        }
+    }
 }
 
 TEST(ParseIntTest, ReadsLikeAStream)

@@ -23,6 +23,7 @@ class IUIUpdateQueue;
 class OperationDatabase;
 class ProjectState;
 class ProjectStateViewModel;
+struct PlatformInfo;
 
 namespace TrevSDK::Common::Logging
 {
@@ -54,6 +55,9 @@ public:
         std::shared_ptr<INetworkService> networkService;
         std::shared_ptr<INewVersionService> newVersionService;
         std::shared_ptr<ProjectStateViewModel> projectStateViewModel;
+        /// The build volume of the selected printer (all 0 while none is selected); a stand-in for the
+        /// printer client's printer selection.
+        std::shared_ptr<PlatformInfo> selectedPlatform;
         /// The logging context's logger and the UI update manager seen as the UI queue (not owned).
         TrevSDK::Common::Logging::ILogger* logger = nullptr;
         IUIUpdateQueue* uiQueue = nullptr;
@@ -90,6 +94,7 @@ public:
     {
         return _Get(_members.notificationService, "notification service");
     }
+    PlatformInfo& GetSelectedPlatform() { return _Get(_members.selectedPlatform, "printer selection"); }
     INetworkService& GetNetworkService() { return _Get(_members.networkService, "network service"); }
     /// The logging context's logger.
     TrevSDK::Common::Logging::ILogger& GetLogger() { return _Get(_members.logger, "logger"); }
