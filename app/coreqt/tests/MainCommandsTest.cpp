@@ -115,8 +115,9 @@ TEST_F(ContextFixture, ImportDeleteAndCreate)
     std::vector<std::string> names;
     for (auto const& operation : context->GetOperationDatabase().GetItems())
         names.push_back(operation->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"STL Import", "STL Import", "Fixing Part", "Analyzing Part",
-                                                 "Fixing Part", "Analyzing Part"}));
+    // "autoplace_on_import" is on by default: the placement follows the imports.
+    EXPECT_EQ(names, (std::vector<std::string>{"STL Import", "STL Import", "Autoplace parts.", "Fixing Part",
+                                                 "Analyzing Part", "Fixing Part", "Analyzing Part"}));
 
     auto const parts = context->GetPartDatabase().GetAllParts();
     Invoke("PartList.DeleteByID");
