@@ -1,23 +1,15 @@
 // TrevBuilder: the splash window, then the application context and the main window, a file named on the
 // command line, the event loop and the teardown in order.
 #include "app/core/ApplicationContext.h"
-#include "app/core/OEM.h"
 #include "app/coreqt/ApplicationContextQt.h"
-#include "app/coreqt/MainCommands.h"
+#include "app/coreqt/MainWindow.h"
 #include "app/coreqt/TrevBuilderContext.h"
-#include "app/framework/OperationsViewModel.h"
-#include "app/framework/PartsDatabaseViewModel.h"
-#include "app/frameworkqt/ILoggingContext.h"
-#include "app/frameworkqt/QtListModel.h"
 #include "app/frameworkqt/ThreadManager.h"
 #include "common/logging/ILogger.h"
-#include "common/string/StringConversion.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQuickWindow>
-#include <QSurfaceFormat>
 
 #include <exception>
 #include <memory>
@@ -43,18 +35,6 @@ void ShowSplash(int& argc, char** argv)
     application.exec();
 }
 
-/// Opens the one file named on the command line: a project by the edition's extension, else an STL file.
-void OpenCommandLineFile(ApplicationContext& context, int argc, char** argv)
-{
-    if (argc != 2)
-        return;
-    std::string const path = StringConversion::ConvertUTF8ToTrevString(argv[1]);
-    if (path.find(OEM::_GetFileExtension()) != std::string::npos)
-        ProjectImportFromPath(context, path);
-    else if (path.find(".stl") != std::string::npos)
-        STLImportFromPath(context, path);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,55 +51,29 @@ int main(int argc, char** argv)
     }
     catch (std::exception const& e)
     {
+        // What was made so far is gone again; nothing is left to log through.
         qWarning("Error: couldn't start TrevBuilder: %s", e.what());
         return -1;
     }
     ApplicationContext& context = *contextQt->GetTrevBuilderContext();
-    auto& logger = context.GetLogger();
 
-    auto component = std::make_unique<QQmlComponent>(&engine, QUrl(QStringLiteral("qrc:/resources/qml/main.qml")));
-    QObject* created = component->create(contextQt->GetQmlContext());
-    auto* window = qobject_cast<QQuickWindow*>(created);
-    if (window == nullptr)
+    std::string error;
+    std::unique_ptr<MainWindow> window = CreateMainWindow(engine, *contextQt, error);
+    if (!window)
     {
-        delete created;
-        std::string const error = component->errorString().toStdString();
-        logger.Error("couldn't create main window.");
-        logger.Error(error);
+        context.GetLogger().Error("couldn't create main window.");
+        context.GetLogger().Error(error);
         qWarning("Error: couldn't create main window.");
         qWarning("%s", error.c_str());
-        component.reset();
         contextQt.reset();
         return -1;
     }
-
-    QSurfaceFormat format = window->format();
-    format.setDepthBufferSize(32);
-    format.setVersion(2, 1);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    window->setFormat(format);
-    contextQt->SetHandlers(window);
-
-    auto partsModel = std::make_unique<QtListModel>();
-    auto partsViewModel = std::make_unique<PartsDatabaseViewModel>(*partsModel, context.GetPartDatabase(),
-                                                                   context.GetCommandManager(), logger);
-    auto operationsModel = std::make_unique<QtListModel>();
-    auto operationsViewModel =
-        std::make_unique<OperationsViewModel>(*operationsModel, context.GetOperationDatabase(), logger);
-    window->setProperty("_applicationContext", QVariant::fromValue(contextQt.get()));
-    window->setProperty("_partsDB", QVariant::fromValue(partsModel.get()));
-    window->setProperty("_operationsVM", QVariant::fromValue(operationsModel.get()));
-    window->showMaximized();
+    window->GetWindow()->showMaximized();
 
     OpenCommandLineFile(context, argc, argv);
     int const result = application.exec();
 
-    operationsViewModel.reset();
-    operationsModel.reset();
-    partsViewModel.reset();
-    partsModel.reset();
-    delete window;
-    component.reset();
+    window.reset();
     contextQt.reset();
     return result;
 }
