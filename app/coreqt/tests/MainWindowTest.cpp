@@ -1,6 +1,7 @@
 // The main window over TrevBuilder's context: its properties, commands from QML's command bridge, closing,
 // and the file named on the command line.
 #include "CoreQtTestSupport.h"
+#include "TestDataFolder.h"
 
 #include "app/core/ApplicationContext.h"
 #include "app/core/OEM.h"
@@ -23,11 +24,7 @@ namespace
 
 std::string Stl(char const* name) { return std::string(TREV_TESTDATA_DIR) + "/stl/" + name; }
 
-std::string DataFolder()
-{
-    char const* scratch = std::getenv("TEST_TMPDIR");
-    return std::string(scratch != nullptr && *scratch != '\0' ? scratch : "/tmp") + "/context-data";
-}
+std::string DataFolder() { return CoreQtTest::TestDataFolder(); }
 
 struct MainWindowFixture : ::testing::Test
 {

@@ -1,14 +1,11 @@
 // The Qt application library asks every program for its context; the core Qt tests get TrevBuilder's, with
-// its user data in the test's scratch folder.
+// its user data in a scratch folder of the running test (TestDataFolder).
 #include "app/coreqt/TrevBuilderContext.h"
 
-#include <cstdlib>
-#include <string>
+#include "TestDataFolder.h"
 
 std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const& folder, IPropertySet& properties,
                                                               std::function<void()> wakeUp)
 {
-    char const* scratch = std::getenv("TEST_TMPDIR");
-    std::string data = std::string(scratch != nullptr && *scratch != '\0' ? scratch : "/tmp") + "/context-data";
-    return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), {data});
+    return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), {CoreQtTest::TestDataFolder()});
 }
