@@ -1,5 +1,7 @@
 #include "app/core/ApplicationContext.h"
 
+#include "app/core/ApplicationState.h"
+
 #include <utility>
 
 ApplicationContext::ApplicationContext() { _members.partDatabase = std::make_shared<PartDatabase>(); }
@@ -27,6 +29,7 @@ ApplicationContext::~ApplicationContext()
     m.operationDatabase.reset();
     m.partDatabase.reset();
     m.projectState.reset();
+    m.applicationStateManager.reset();
     m.uiUpdateManager.reset();
     m.uiQueue = nullptr;
     m.commandManager.reset();

@@ -1,5 +1,7 @@
 #include "app/coreqt/TrevBuilderContext.h"
 
+#include "app/core/ApplicationState.h"
+#include "app/core/ApplicationStateSelection.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/OEM.h"
 #include "app/core/OperationDatabase.h"
@@ -91,6 +93,11 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     m.newVersionService =
         CreateNewVersionService(*m.networkService, m.applicationProperties->GetVersionMap(), *m.uiQueue);
     m.selectedPlatform = std::make_shared<PlatformInfo>();
+
+    m.applicationStateManager = CreateApplicationStateManager();
+    services.push_back(m.applicationStateManager.get());
+    std::unique_ptr<IApplicationState> selection = std::make_unique<ApplicationStateSelection>(context);
+    m.applicationStateManager->SetDefaultState(selection);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The program's context built in a scratch data folder, and the main commands run through its command manager.
 #include "CoreQtTestSupport.h"
 
+#include "app/core/ApplicationState.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/OEM.h"
 #include "app/core/OperationDatabase.h"
@@ -80,7 +81,8 @@ struct ContextFixture : ::testing::Test, WithApp
 
 TEST_F(ContextFixture, ListsItsServicesAndWritesThePreferencesFileWhenItGoes)
 {
-    ASSERT_EQ(context->_GetServices().size(), 3u);
+    ASSERT_EQ(context->_GetServices().size(), 4u);
+    EXPECT_NE(dynamic_cast<IApplicationStateManager*>(context->_GetServices()[3]), nullptr);
     EXPECT_NE(dynamic_cast<IUIUpdateManager*>(context->_GetServices()[1]), nullptr);
     EXPECT_NE(dynamic_cast<ICommandManager*>(context->_GetServices()[2]), nullptr);
     EXPECT_EQ(context->GetApplicationDirectory(), "/opt/trevbuilder");

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ApplicationProperties;
+class IApplicationStateManager;
 class ICommandManager;
 class ILoggingContext;
 class INetworkService;
@@ -48,6 +49,7 @@ public:
         std::shared_ptr<IUINotificationService> notificationService;
         std::shared_ptr<ICommandManager> commandManager;
         std::shared_ptr<IUIUpdateManager> uiUpdateManager;
+        std::shared_ptr<IApplicationStateManager> applicationStateManager;
         std::shared_ptr<ProjectState> projectState;
         std::shared_ptr<PartDatabase> partDatabase;
         std::shared_ptr<OperationDatabase> operationDatabase;
@@ -95,6 +97,10 @@ public:
         return _Get(_members.notificationService, "notification service");
     }
     PlatformInfo& GetSelectedPlatform() { return _Get(_members.selectedPlatform, "printer selection"); }
+    IApplicationStateManager& GetApplicationStateManager()
+    {
+        return _Get(_members.applicationStateManager, "application-state manager");
+    }
     INetworkService& GetNetworkService() { return _Get(_members.networkService, "network service"); }
     /// The logging context's logger.
     TrevSDK::Common::Logging::ILogger& GetLogger() { return _Get(_members.logger, "logger"); }
