@@ -20,6 +20,7 @@
 #include "app/frameworkqt/ThreadManager.h"
 #include "app/frameworkqt/UINotificationService.h"
 
+#include <iostream>
 #include <stdexcept>
 #include <utility>
 
@@ -40,16 +41,28 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     if (!PlatformServices::CreateDirectoryT(preferencesFolder))
         throw std::runtime_error("Could not create the user data folder " + preferencesFolder + ".");
 
-    // The preferences log through the logging context, which they configure: they get a logger that
-    // forwards to it once it exists.
+    // The preferences log through the logging context, which they configure and which goes before them:
+    // they get a logger that forwards to it while it exists and to the standard error stream otherwise.
     struct ForwardingLogger final : TrevSDK::Common::Logging::ILogger
     {
         TrevSDK::Common::Logging::ILogger* target = nullptr;
         using LogMessage = TrevSDK::Common::Logging::LogMessage;
         void Trace(LogMessage const& message) override { if (target) target->Trace(message); }
         void Info(LogMessage const& message) override { if (target) target->Info(message); }
-        void Warning(LogMessage const& message) override { if (target) target->Warning(message); }
-        void Error(LogMessage const& message) override { if (target) target->Error(message); }
+        void Warning(LogMessage const& message) override
+        {
+            if (target)
+                target->Warning(message);
+            else
+                std::cerr << "warning: " << message.ToString() << '\n';
+        }
+        void Error(LogMessage const& message) override
+        {
+            if (target)
+                target->Error(message);
+            else
+                std::cerr << "error: " << message.ToString() << '\n';
+        }
         void Flush() override { if (target) target->Flush(); }
     };
     auto forwarding = std::make_shared<ForwardingLogger>();
@@ -57,10 +70,13 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
                                          m.applicationProperties->GetPreferencesMap(), *forwarding);
     m.preferences = std::shared_ptr<IPreferenceRoot>(preferences.release(), [forwarding](IPreferenceRoot* root) {
         delete root;
-        forwarding->target = nullptr;
     });
 
-    m.loggingContext = CreateLoggingContext(m.preferences->GetLoggingPreferences().GetDirectory());
+    auto logging = CreateLoggingContext(m.preferences->GetLoggingPreferences().GetDirectory());
+    m.loggingContext = std::shared_ptr<ILoggingContext>(logging.release(), [forwarding](ILoggingContext* context) {
+        forwarding->target = nullptr;
+        delete context;
+    });
     services.push_back(m.loggingContext.get());
     m.logger = &m.loggingContext->GetLogger();
     forwarding->target = m.logger;
