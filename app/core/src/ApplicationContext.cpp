@@ -25,6 +25,8 @@ ApplicationContext::~ApplicationContext()
     m.projectStateViewModel.reset();
     m.newVersionService.reset();
     m.networkService.reset();
+    m.profileEditor.reset();
+    m.printerClient.reset();
     m.resourceLoader.reset();
     m.operationDatabase.reset();
     m.partDatabase.reset();

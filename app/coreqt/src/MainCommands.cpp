@@ -1,6 +1,7 @@
 #include "app/coreqt/MainCommands.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/ChildProcessClients.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/OperationDatabase.h"
 #include "app/core/ProjectState.h"
@@ -116,6 +117,10 @@ void RegisterMainCommands(ICommandManager& commands)
     });
     commands.RegisterJsonCommand("Project.Import", ProjectImport);
     commands.RegisterJsonCommand("Project.Export", ProjectExport);
+    commands.RegisterCommand("Printing.EditProfiles", [](ApplicationContext& context, Parameters const&) {
+        context.GetLogger().Trace("Start profile editor");
+        context.GetProfileEditor().ShowEditor(context.GetPreferences().GetPrinterPreferences().selected_printer.Get());
+    });
 }
 
 int ParseInt(std::string const& text)

@@ -2,6 +2,7 @@
 
 #include "app/core/ApplicationState.h"
 #include "app/core/ApplicationStateSelection.h"
+#include "app/core/ChildProcessClients.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/OEM.h"
 #include "app/core/OperationDatabase.h"
@@ -97,6 +98,7 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     m.commandManager = CreateCommandManager(context, *m.logger);
     services.push_back(m.commandManager.get());
     m.resourceLoader = CreateResourceLoader();
+    m.printerClient = std::make_shared<IDuzedIzirovora>("build processor", settings.stopJournal);
 
     NetworkPreferences& network = m.preferences->GetNetworkPreferences();
     ProxySetting proxy;
@@ -114,6 +116,12 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     services.push_back(m.applicationStateManager.get());
     std::unique_ptr<IApplicationState> selection = std::make_unique<ApplicationStateSelection>(context);
     m.applicationStateManager->SetDefaultState(selection);
+    m.profileEditor = std::make_shared<QuillmarkStub>("profile editor", settings.stopJournal);
+    // Closing the last window stops the build processor, then the profile editor.
+    m.stopChildren = [printer = m.printerClient.get(), editor = m.profileEditor.get()] {
+        printer->_StopAndWaitForExit();
+        editor->_StopAndWaitForExit();
+    };
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "CoreQtTestSupport.h"
 
 #include "app/core/ApplicationState.h"
+#include "app/core/ChildProcessClients.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/OEM.h"
 #include "app/core/OperationDatabase.h"
@@ -296,6 +297,23 @@ TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
             EXPECT_TRUE(apart) << i << " and " << j << " overlap";
         }
     }
+}
+
+TEST(ChildProcessesTest, ClosingStopsTheBuildProcessorThenTheProfileEditor)
+{
+    CoreQtTest::App();
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    auto journal = std::make_shared<std::vector<std::string>>();
+    std::string const folder = TrevTest::ScratchPath("data");
+    std::filesystem::remove_all(folder);
+    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, {folder, journal});
+    RegisterMainCommands(context->GetCommandManager());
+    context->GetPreferences().GetPrinterPreferences().selected_printer.Set("Model B");
+    context->GetCommandManager().InvokeCommand("Printing.EditProfiles");
+    EXPECT_EQ(context->GetProfileEditor().GetShownEditors(), std::vector<std::string>{"Model B"});
+    context->OnApplicationClosed();
+    EXPECT_EQ(*journal, (std::vector<std::string>{"build processor", "profile editor"}));
 }
 
 TEST(ParseIntTest, ReadsLikeAStream)

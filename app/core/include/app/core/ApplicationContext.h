@@ -11,6 +11,8 @@
 #include <vector>
 
 class ApplicationProperties;
+class IDuzedIzirovora;
+class QuillmarkStub;
 class IApplicationStateManager;
 class ICommandManager;
 class ILoggingContext;
@@ -54,6 +56,8 @@ public:
         std::shared_ptr<PartDatabase> partDatabase;
         std::shared_ptr<OperationDatabase> operationDatabase;
         std::shared_ptr<IResourceLoader> resourceLoader;
+        std::shared_ptr<IDuzedIzirovora> printerClient;
+        std::shared_ptr<QuillmarkStub> profileEditor;
         std::shared_ptr<INetworkService> networkService;
         std::shared_ptr<INewVersionService> newVersionService;
         std::shared_ptr<ProjectStateViewModel> projectStateViewModel;
@@ -96,6 +100,8 @@ public:
     {
         return _Get(_members.notificationService, "notification service");
     }
+    IDuzedIzirovora& GetPrinterClient() { return _Get(_members.printerClient, "printer client"); }
+    QuillmarkStub& GetProfileEditor() { return _Get(_members.profileEditor, "profile-editor client"); }
     PlatformInfo& GetSelectedPlatform() { return _Get(_members.selectedPlatform, "printer selection"); }
     IApplicationStateManager& GetApplicationStateManager()
     {

@@ -8,7 +8,7 @@ class ApplicationContext;
 class ICommandManager;
 
 /// Registers "PartList.DeleteSelected", "PartList.DeleteByID", "PartList.DeleteAll", "PartList.Import",
-/// "Project.Create", "Project.Import" and "Project.Export"; the handlers work on the members of the context
+/// "Project.Create", "Project.Import", "Project.Export" and "Printing.EditProfiles"; the handlers work on the members of the context
 /// the manager hands them.
 void RegisterMainCommands(ICommandManager& commands);
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IPropertySet;
 
@@ -13,6 +14,8 @@ struct TrevBuilderContextSettings
 {
     /// The user data folder; empty for the platform's ("<first generic data location>/Trevalis").
     std::string userDataFolder;
+    /// Receives the names of the child-process clients as they stop (tests); may be null.
+    std::shared_ptr<std::vector<std::string>> stopJournal;
 };
 
 /// Builds TrevBuilder's application context in its fixed order: application properties, preferences
