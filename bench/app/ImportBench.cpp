@@ -87,7 +87,9 @@ int main(int argc, char** argv)
     }, {folder + "/data"});
     RegisterMainCommands(context->GetCommandManager());
     auto& operations = context->GetPreferences().GetOperationPreferences();
-    operations.GetAutoplacementPreferences()->autoplace_on_import.Set(true);
+    // TREV_BENCH_NO_AUTOPLACE=1 measures the import and the analysis alone.
+    bool const autoplace = qEnvironmentVariableIsEmpty("TREV_BENCH_NO_AUTOPLACE");
+    operations.GetAutoplacementPreferences()->autoplace_on_import.Set(autoplace);
     operations.GetFixingPreferences()->autofix_on_import.Set(false);
     context->GetSelectedPlatform() = PlatformInfo{{0, 250, 0, 210, 0, 210}};
 
@@ -110,12 +112,14 @@ int main(int argc, char** argv)
                 return false;
         return true;
     };
-    while (!done() || context->GetOperationDatabase().GetItems().size() < 201)
+    std::size_t const expected = autoplace ? 201 : 200;
+    while (!done() || context->GetOperationDatabase().GetItems().size() < expected)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     double const seconds = wall.elapsed() / 1000.0;
     heartbeat.stop();
-    std::printf("100 files imported, analysed and autoplaced: %.3f s; longest UI gap %lld ms; parts %zu\n", seconds,
+    std::printf("100 files imported, analysed%s: %.3f s; longest UI gap %lld ms; parts %zu\n",
+                autoplace ? " and autoplaced" : "", seconds,
                 static_cast<long long>(longest), context->GetPartDatabase().GetAllParts().size());
     context.reset();
     std::filesystem::remove_all(folder);
