@@ -1,17 +1,128 @@
 #pragma once
 
+#include "app/core/IApplicationContext.h"
 #include "app/core/PartDatabase.h"
 
-/// The main program's application context, as command handlers receive it.
-class ApplicationContext
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ApplicationProperties;
+class IDuzedIzirovora;
+class QuillmarkStub;
+class IApplicationStateManager;
+class ICommandManager;
+class ILoggingContext;
+class INetworkService;
+class INewVersionService;
+class IPreferenceRoot;
+class IResourceLoader;
+class IUINotificationService;
+class IUIUpdateManager;
+class IUIUpdateQueue;
+class OperationDatabase;
+class ProjectState;
+class ProjectStateViewModel;
+struct PlatformInfo;
+
+namespace TrevSDK::Common::Logging
+{
+class ILogger;
+}
+
+/// The main program's application context: it owns every service, database and model of the program for
+/// the whole run, and command handlers, pages and `main` read its members directly.
+///
+/// The members are made in declaration order by the program's builder and freed in reverse order; before
+/// that, every part leaves the part database while all services still exist.
+class ApplicationContext : public IApplicationContext
 {
 public:
-    ApplicationContext() = default;
+    /// The owned members in creation order (freed in reverse order). Held as shared pointers so that this
+    /// header needs no complete types; nobody else keeps them.
+    struct Members
+    {
+        std::shared_ptr<ApplicationProperties> applicationProperties;
+        std::shared_ptr<IPreferenceRoot> preferences;
+        std::shared_ptr<ILoggingContext> loggingContext;
+        std::shared_ptr<IUINotificationService> notificationService;
+        std::shared_ptr<ICommandManager> commandManager;
+        std::shared_ptr<IUIUpdateManager> uiUpdateManager;
+        std::shared_ptr<IApplicationStateManager> applicationStateManager;
+        std::shared_ptr<ProjectState> projectState;
+        std::shared_ptr<PartDatabase> partDatabase;
+        std::shared_ptr<OperationDatabase> operationDatabase;
+        std::shared_ptr<IResourceLoader> resourceLoader;
+        std::shared_ptr<IDuzedIzirovora> printerClient;
+        std::shared_ptr<QuillmarkStub> profileEditor;
+        std::shared_ptr<INetworkService> networkService;
+        std::shared_ptr<INewVersionService> newVersionService;
+        std::shared_ptr<ProjectStateViewModel> projectStateViewModel;
+        /// The build volume of the selected printer (all 0 while none is selected); a stand-in for the
+        /// printer client's printer selection.
+        std::shared_ptr<PlatformInfo> selectedPlatform;
+        /// The logging context's logger and the UI update manager seen as the UI queue (not owned).
+        TrevSDK::Common::Logging::ILogger* logger = nullptr;
+        IUIUpdateQueue* uiQueue = nullptr;
+        /// Stops the child processes (the printer and profile-editor clients), in that order.
+        std::function<void()> stopChildren;
+    };
+    /// Fills the members and the service list in order; what it made so far is freed when it throws.
+    using Builder = std::function<void(ApplicationContext&, Members&, std::vector<IService*>&)>;
+
+    /// A context holding only a part database (views tested on their own).
+    ApplicationContext();
+    /// The program's context, made by `build`; exceptions of `build` propagate.
+    ApplicationContext(std::string applicationDirectory, Builder const& build);
+    ~ApplicationContext() override;
     ApplicationContext(ApplicationContext const&) = delete;
     ApplicationContext& operator=(ApplicationContext const&) = delete;
 
-    PartDatabase& GetPartDatabase() { return _parts; }
+    void OnApplicationClosed() override;
+    std::vector<IService*> const& _GetServices() const override { return _services; }
+    std::string GetApplicationDirectory() const override { return _applicationDirectory; }
+
+    PartDatabase& GetPartDatabase() { return _Get(_members.partDatabase, "part database"); }
+    OperationDatabase& GetOperationDatabase() { return _Get(_members.operationDatabase, "operation database"); }
+    IPreferenceRoot& GetPreferences() { return _Get(_members.preferences, "preferences"); }
+    ProjectState& GetProjectState() { return _Get(_members.projectState, "project state"); }
+    ApplicationProperties& GetApplicationProperties()
+    {
+        return _Get(_members.applicationProperties, "application properties");
+    }
+    ICommandManager& GetCommandManager() { return _Get(_members.commandManager, "command manager"); }
+    ILoggingContext& GetLoggingContext() { return _Get(_members.loggingContext, "logging context"); }
+    IUIUpdateManager& GetUIUpdateManager() { return _Get(_members.uiUpdateManager, "UI update manager"); }
+    IUINotificationService& GetNotificationService()
+    {
+        return _Get(_members.notificationService, "notification service");
+    }
+    IDuzedIzirovora& GetPrinterClient() { return _Get(_members.printerClient, "printer client"); }
+    QuillmarkStub& GetProfileEditor() { return _Get(_members.profileEditor, "profile-editor client"); }
+    PlatformInfo& GetSelectedPlatform() { return _Get(_members.selectedPlatform, "printer selection"); }
+    IApplicationStateManager& GetApplicationStateManager()
+    {
+        return _Get(_members.applicationStateManager, "application-state manager");
+    }
+    INetworkService& GetNetworkService() { return _Get(_members.networkService, "network service"); }
+    /// The logging context's logger.
+    TrevSDK::Common::Logging::ILogger& GetLogger() { return _Get(_members.logger, "logger"); }
+    /// The UI update manager as the program's UI queue.
+    IUIUpdateQueue& GetUIUpdateQueue() { return _Get(_members.uiQueue, "UI queue"); }
+    Members const& _GetMembers() const { return _members; }
 
 private:
-    PartDatabase _parts;
+    template <class P> static decltype(*std::declval<P const&>()) _Get(P const& member, char const* name)
+    {
+        if (!member)
+            throw std::logic_error(std::string("The application context has no ") + name + ".");
+        return *member;
+    }
+
+    Members _members;
+    std::vector<IService*> _services;
+    std::string _applicationDirectory;
 };

@@ -1,0 +1,49 @@
+#include "app/core/ApplicationContext.h"
+
+#include "app/core/ApplicationState.h"
+
+#include <utility>
+
+ApplicationContext::ApplicationContext() { _members.partDatabase = std::make_shared<PartDatabase>(); }
+
+ApplicationContext::ApplicationContext(std::string applicationDirectory, Builder const& build)
+    : _applicationDirectory(std::move(applicationDirectory))
+{
+    build(*this, _members, _services);
+}
+
+ApplicationContext::~ApplicationContext()
+{
+    // The parts leave first, so that their removal reaches every listener while the services exist.
+    if (_members.partDatabase)
+        _members.partDatabase->RemoveItems([](Part const&) { return true; });
+    _services.clear();
+    // Members go in reverse creation order.
+    Members& m = _members;
+    m.stopChildren = nullptr;
+    m.selectedPlatform.reset();
+    m.projectStateViewModel.reset();
+    m.newVersionService.reset();
+    m.networkService.reset();
+    m.profileEditor.reset();
+    m.printerClient.reset();
+    m.resourceLoader.reset();
+    m.operationDatabase.reset();
+    m.partDatabase.reset();
+    m.projectState.reset();
+    m.applicationStateManager.reset();
+    m.uiUpdateManager.reset();
+    m.uiQueue = nullptr;
+    m.commandManager.reset();
+    m.notificationService.reset();
+    m.logger = nullptr;
+    m.loggingContext.reset();
+    m.preferences.reset();
+    m.applicationProperties.reset();
+}
+
+void ApplicationContext::OnApplicationClosed()
+{
+    if (_members.stopChildren)
+        _members.stopChildren();
+}

@@ -1,0 +1,107 @@
+// The state stack of the 3-D view and the selection state.
+#include "app/core/ApplicationContext.h"
+#include "app/core/ApplicationState.h"
+#include "app/core/ApplicationStateSelection.h"
+#include "app/core/Part.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Manager = IApplicationStateManager;
+
+/// Writes its hooks and clicks into a shared journal.
+class JournalState final : public IApplicationState, public IMouseListener
+{
+public:
+    JournalState(std::string name, std::vector<std::string>& journal) : _name(std::move(name)), _journal(journal) {}
+    void OnEnter() override { _journal.push_back(_name + " enter"); }
+    void OnExit() override { _journal.push_back(_name + " exit"); }
+    void OnSuspend() override { _journal.push_back(_name + " suspend"); }
+    void OnResume() override { _journal.push_back(_name + " resume"); }
+    void OnMouseDown(Vector2, Manager::EKeyModifiers) override { _journal.push_back(_name + " down"); }
+    void OnMouseMove(Vector2, Manager::EKeyModifiers) override { _journal.push_back(_name + " move"); }
+    void OnMouseUp(Vector2, Manager::EKeyModifiers) override { _journal.push_back(_name + " up"); }
+
+private:
+    std::string _name;
+    std::vector<std::string>& _journal;
+};
+
+std::unique_ptr<IApplicationState> State(std::string name, std::vector<std::string>& journal)
+{
+    return std::make_unique<JournalState>(std::move(name), journal);
+}
+
+TEST(ApplicationStateManagerTest, TheTopStateGetsTheEventsAndTheHooksRunInOrder)
+{
+    std::vector<std::string> journal;
+    auto manager = CreateApplicationStateManager();
+    manager->OnMouseUp({1, 2}, Manager::None);
+    manager->OnEscapeReleased();
+    manager->PopState();
+    EXPECT_TRUE(journal.empty()) << "no state, nothing happens";
+
+    auto base = State("default", journal);
+    manager->SetDefaultState(base);
+    EXPECT_EQ(base, nullptr);
+    manager->OnMouseUp({1, 2}, Manager::None);
+    auto page = State("page", journal);
+    manager->PushState(page);
+    manager->OnMouseDown({1, 2}, Manager::Shift);
+    auto ring = State("ring", journal);
+    manager->PushState(ring);
+    manager->OnMouseMove({1, 2}, Manager::None);
+    manager->PopState();
+    manager->OnMouseUp({1, 2}, Manager::None);
+    manager->PopState();
+    manager->PopState();
+    EXPECT_EQ(journal, (std::vector<std::string>{"default up", "default suspend", "page enter", "page down",
+                                                  "page suspend", "ring enter", "ring move", "ring exit", "page resume",
+                                                  "page up", "page exit", "default resume"}));
+}
+
+TEST(ApplicationStateManagerTest, PushWithoutDefaultStateSuspendsNobody)
+{
+    std::vector<std::string> journal;
+    auto manager = CreateApplicationStateManager();
+    auto page = State("page", journal);
+    manager->PushState(page);
+    manager->PopState();
+    EXPECT_EQ(journal, (std::vector<std::string>{"page enter", "page exit"}));
+}
+
+TEST(ApplicationStateSelectionTest, ClicksSelectOrToggleThePickedPart)
+{
+    ApplicationContext context;
+    auto& parts = context.GetPartDatabase();
+    auto a = std::make_shared<Part>("a");
+    auto b = std::make_shared<Part>("b");
+    parts.AddPart(a);
+    parts.AddPart(b);
+    std::shared_ptr<Part> under;
+    ApplicationStateSelection selection(context, [&](Vector2) { return under; });
+
+    under = a;
+    selection.OnMouseUp({}, Manager::None);
+    EXPECT_TRUE(a->GetIsSelected());
+    EXPECT_FALSE(b->GetIsSelected());
+    under = b;
+    selection.OnMouseUp({}, Manager::Control);
+    EXPECT_TRUE(a->GetIsSelected());
+    EXPECT_TRUE(b->GetIsSelected());
+    selection.OnMouseUp({}, Manager::Shift);
+    EXPECT_FALSE(b->GetIsSelected());
+    under = nullptr;
+    selection.OnMouseUp({}, Manager::Shift);
+    EXPECT_TRUE(a->GetIsSelected()) << "a toggle over empty space changes nothing";
+    selection.OnMouseUp({}, Manager::None);
+    EXPECT_FALSE(a->GetIsSelected());
+    EXPECT_FALSE(b->GetIsSelected());
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/frameworkqt/ApplicationContextBaseQt.h"
+
+class ApplicationContext;
+class QQuickWindow;
+
+/// TrevBuilder's Qt side of the application context: it registers the program's QML types and the main
+/// commands on top of what the framework's base makes.
+class ApplicationContextQt : public ApplicationContextBaseQt
+{
+    Q_OBJECT
+public:
+    /// Builds the whole application context (through CreateApplicationContext); a failure propagates.
+    ApplicationContextQt(QGuiApplication& application, QQmlEngine& engine);
+    /// The form QML creates: no application context.
+    explicit ApplicationContextQt(QObject* parent = nullptr);
+    ~ApplicationContextQt() override;
+
+    /// The program's context; null in the QML-created form.
+    ApplicationContext* GetTrevBuilderContext() const;
+    /// Binds the main window: registers "RedrawMainWindow", which holds the window and changes nothing.
+    void SetHandlers(QQuickWindow* window);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/core/ApplicationContext.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IPropertySet;
+
+/// Where the program keeps its files.
+struct TrevBuilderContextSettings
+{
+    /// The user data folder; empty for the platform's ("<first generic data location>/Trevalis").
+    std::string userDataFolder;
+    /// Receives the names of the child-process clients as they stop (tests); may be null.
+    std::shared_ptr<std::vector<std::string>> stopJournal;
+};
+
+/// Builds TrevBuilder's application context in its fixed order: application properties, preferences
+/// (loaded from "<data folder>/<edition folder>/preferences.xml"), logging, notifications, part database,
+/// project state and its view model, UI queue, operation database, command manager, resource loader,
+/// network and new-version services. `wakeUp` is called after each post to the UI queue. A failure
+/// propagates after what was made so far has been freed in reverse order.
+std::unique_ptr<ApplicationContext> CreateTrevBuilderContext(std::string const& applicationDirectory,
+                                                             IPropertySet& properties, std::function<void()> wakeUp,
+                                                             TrevBuilderContextSettings const& settings = {});

@@ -1,0 +1,339 @@
+// The program's context built in a scratch data folder, and the main commands run through its command manager.
+#include "CoreQtTestSupport.h"
+
+#include "app/core/ApplicationState.h"
+#include "app/core/ChildProcessClients.h"
+#include "app/core/ICommandManager.h"
+#include "app/core/OEM.h"
+#include "app/core/OperationDatabase.h"
+#include "app/core/ProjectState.h"
+#include "app/coreqt/ApplicationProperties.h"
+#include "app/coreqt/MainCommands.h"
+#include "app/operations/Autoplacement.h"
+#include "app/core/Part.h"
+#include "app/frameworkqt/IProperty.h"
+#include "app/coreqt/Preferences.h"
+#include "app/coreqt/TrevBuilderContext.h"
+#include "app/framework/UIUpdateQueue.h"
+#include "app/frameworkqt/IPropertySet.h"
+#include "testsupport/Scratch.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace
+{
+
+std::string Stl(char const* name) { return std::string(TREV_TESTDATA_DIR) + "/stl/" + name; }
+
+struct WithApp
+{
+    WithApp() { CoreQtTest::App(); }
+};
+
+struct ContextFixture : ::testing::Test, WithApp
+{
+    QQmlEngine engine;
+    std::unique_ptr<IPropertySet> set;
+    std::string folder;
+    std::unique_ptr<ApplicationContext> context;
+
+    ContextFixture()
+    {
+        set = CreatePropertySet(*engine.rootContext());
+        folder = TrevTest::ScratchPath("data");
+        std::filesystem::remove_all(folder);
+        context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, {folder});
+        RegisterMainCommands(context->GetCommandManager());
+    }
+
+    void Invoke(std::string const& text) { context->GetCommandManager().InvokeCommand(text); }
+
+    /// Runs the UI queue until every operation completed and nothing more came for 50 ms (10 s at most):
+    /// the worker marks an operation complete just before it posts its completion.
+    void RunOperations()
+    {
+        auto allComplete = [this] {
+            context->GetUIUpdateManager().ProcessMessages();
+            for (auto const& operation : context->GetOperationDatabase().GetItems())
+                if (!operation->GetProgressComplete())
+                    return false;
+            return true;
+        };
+        bool settled = false;
+        for (int round = 0; round < 200 && !settled; ++round)
+        {
+            CoreQtTest::ProcessEventsUntil(allComplete);
+            std::size_t const count = context->GetOperationDatabase().GetItems().size();
+            QThread::msleep(50);
+            settled = allComplete() && context->GetOperationDatabase().GetItems().size() == count;
+        }
+        EXPECT_TRUE(settled);
+    }
+
+    std::size_t PartCount() { return context->GetPartDatabase().GetAllParts().size(); }
+};
+
+TEST_F(ContextFixture, ListsItsServicesAndWritesThePreferencesFileWhenItGoes)
+{
+    ASSERT_EQ(context->_GetServices().size(), 4u);
+    EXPECT_NE(dynamic_cast<IApplicationStateManager*>(context->_GetServices()[3]), nullptr);
+    EXPECT_NE(dynamic_cast<IUIUpdateManager*>(context->_GetServices()[1]), nullptr);
+    EXPECT_NE(dynamic_cast<ICommandManager*>(context->_GetServices()[2]), nullptr);
+    EXPECT_EQ(context->GetApplicationDirectory(), "/opt/trevbuilder");
+    context.reset();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + OEM::_GetUserDataFolderName() + "/preferences.xml"));
+}
+
+TEST_F(ContextFixture, PartsLeaveBeforeTheServicesGo)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
+    RunOperations();
+    ASSERT_EQ(PartCount(), 1u);
+    bool removedWhileStateExists = false;
+    auto& parts = context->GetPartDatabase();
+    ProjectState& state = context->GetProjectState();
+    parts.Event_ItemsRemoved().AddHandler([&](PartDatabase::ItemList const&) {
+        removedWhileStateExists = true;
+        state.SetProjectState(true); // the project state is still alive here
+    });
+    context.reset();
+    EXPECT_TRUE(removedWhileStateExists);
+}
+
+TEST_F(ContextFixture, ImportDeleteAndCreate)
+{
+    auto& fixing = *context->GetPreferences().GetOperationPreferences().GetFixingPreferences();
+    fixing.autofix_on_import.Set(true);
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"(", 7, ")" +
+           Stl("two_shells.stl") + R"("]}})");
+    RunOperations();
+    ASSERT_EQ(PartCount(), 2u) << "the entry that is no string is skipped";
+    std::vector<std::string> names;
+    for (auto const& operation : context->GetOperationDatabase().GetItems())
+        names.push_back(operation->GetName());
+    // "autoplace_on_import" is on by default: the placement follows the imports.
+    EXPECT_EQ(names, (std::vector<std::string>{"STL Import", "STL Import", "Autoplace parts.", "Fixing Part",
+                                                 "Analyzing Part", "Fixing Part", "Analyzing Part"}));
+
+    auto const parts = context->GetPartDatabase().GetAllParts();
+    Invoke("PartList.DeleteByID");
+    EXPECT_EQ(PartCount(), 2u) << "no identifier, nothing deleted";
+    Invoke("PartList.DeleteByID?partID=x");
+    EXPECT_EQ(PartCount(), 2u);
+    Invoke("PartList.DeleteByID?partID=" + std::to_string(parts[1]->GetID()));
+    ASSERT_EQ(PartCount(), 1u);
+    EXPECT_EQ(context->GetPartDatabase().GetAllParts()[0], parts[0]);
+
+    parts[0]->SetIsSelected(false);
+    Invoke("PartList.DeleteSelected");
+    EXPECT_EQ(PartCount(), 1u);
+    parts[0]->SetIsSelected(true);
+    Invoke("PartList.DeleteSelected");
+    EXPECT_EQ(PartCount(), 0u);
+
+    Invoke(R"({"name":"PartList.Import","file_names":[")" + Stl("cube_ascii.stl") + R"("]})");
+    RunOperations();
+    EXPECT_EQ(PartCount(), 1u) << "the whole object serves as parameters";
+    EXPECT_TRUE(context->GetProjectState().GetProjectState());
+    Invoke("Project.Create");
+    EXPECT_EQ(PartCount(), 0u);
+    EXPECT_TRUE(context->GetOperationDatabase().GetItems().empty());
+    EXPECT_FALSE(context->GetProjectState().GetProjectState());
+
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":"not a list"}})");
+    Invoke(R"({"name":"PartList.Import","parameters":{}})");
+    EXPECT_EQ(PartCount(), 0u);
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[]}})");
+    Invoke("PartList.DeleteAll");
+    EXPECT_EQ(PartCount(), 0u);
+}
+
+TEST_F(ContextFixture, TheCommandLineImportIsNeverRepaired)
+{
+    context->GetPreferences().GetOperationPreferences().GetFixingPreferences()->autofix_on_import.Set(true);
+    EXPECT_TRUE(STLImportFromPath(*context, Stl("cube_ascii.stl")));
+    RunOperations();
+    std::vector<std::string> names;
+    for (auto const& operation : context->GetOperationDatabase().GetItems())
+        names.push_back(operation->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"STL Import", "Analyzing Part"}));
+}
+
+struct ProjectCommands : ContextFixture
+{
+    std::string Json(std::string const& name, std::string const& file)
+    {
+        return R"({"name":")" + name + R"(","parameters":{"file_name":")" + file + R"("}})";
+    }
+    bool Busy() { return context->GetApplicationProperties().GetBlockActions().GetValue(); }
+};
+
+TEST_F(ProjectCommands, SaveAndOpenGiveBackTheParts)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"(", ")" +
+           Stl("two_shells.stl") + R"("]}})");
+    RunOperations();
+    auto const before = context->GetPartDatabase().GetAllParts();
+    ASSERT_EQ(before.size(), 2u);
+    MMTransformMatrix moved;
+    moved.MakeTranslation(MMPoint3d<double>(10.0, 5.0, 0.0));
+    before[0]->SetTransformToWorld(moved);
+    before[1]->SetIsVisible(false);
+    before[1]->UpdatePrintInfo(PartInfo::PrintInfo{1});
+    TrevSDK::Common::Color const red(1.0f, 0.0f, 0.0f, 1.0f);
+    before[0]->SetColor(red);
+
+    std::string const folder = TrevTest::ScratchPath("projects");
+    std::filesystem::create_directories(folder);
+    std::string const path = folder + "/two." + OEM::_GetFileExtension();
+    EXPECT_TRUE(context->GetProjectState().GetProjectState());
+    Invoke(Json("Project.Export", path));
+    EXPECT_FALSE(context->GetProjectState().GetProjectState());
+    EXPECT_EQ(context->GetPreferences().GetFolderPreferences().project_save.Get(), folder);
+
+    Invoke("Project.Create");
+    Invoke(Json("Project.Import", path));
+    EXPECT_TRUE(Busy());
+    RunOperations();
+    EXPECT_FALSE(Busy());
+    EXPECT_FALSE(context->GetProjectState().GetProjectState());
+    EXPECT_EQ(context->GetPreferences().GetFolderPreferences().project_open.Get(), folder);
+    auto const after = context->GetPartDatabase().GetAllParts();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]->GetName(), "cube_ascii");
+    EXPECT_EQ(after[1]->GetName(), "two_shells");
+    EXPECT_EQ(after[0]->GetColor().GetRGBA(), red.GetRGBA());
+    EXPECT_TRUE(after[0]->GetIsVisible());
+    EXPECT_FALSE(after[1]->GetIsVisible());
+    EXPECT_EQ(after[1]->GetPrintInfo().nozzleIndex, 1);
+    EXPECT_TRUE(after[1]->IsVisualizationModeEnabled(VisualizationMode::PreviewMode));
+    EXPECT_EQ(after[1]->GetNumberOfTriangles(), 24u);
+    ASSERT_TRUE(after[1]->GetPartInfo().quality.has_value());
+    EXPECT_EQ(after[1]->GetPartInfo().quality->shells, 2u);
+    auto const box = after[0]->GetBoundingBox();
+    auto const boxBefore = before[0]->GetBoundingBox();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(box[i], boxBefore[i], 1e-6) << "placement in millimetres, corner " << i;
+
+    // The progress of two instances.
+    auto const& import = context->GetOperationDatabase().GetItems().back();
+    EXPECT_EQ(import->GetName(), "Importing project");
+    EXPECT_EQ(import->GetProgressMessage(), "Project successfully imported.");
+    EXPECT_FLOAT_EQ(import->GetProgressValue(), 1.0f);
+}
+
+TEST_F(ProjectCommands, AFailedOpenLeavesThePlatformAsItWas)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
+    RunOperations();
+    auto const before = context->GetPartDatabase().GetAllParts();
+    std::string const folder = TrevTest::ScratchPath("bad");
+    std::filesystem::create_directories(folder);
+    std::string const damaged = folder + "/damaged." + OEM::_GetFileExtension();
+    TrevTest::WriteBytes(damaged, "PK this is no project");
+    for (std::string const& path : {damaged, folder + "/cube.stl", std::string("x"), folder + "/missing.BUILDER"})
+    {
+        Invoke(Json("Project.Import", path));
+        RunOperations();
+        EXPECT_FALSE(Busy()) << path;
+        EXPECT_EQ(context->GetPartDatabase().GetAllParts(), before) << path;
+        EXPECT_TRUE(context->GetProjectState().GetProjectState()) << "the unsaved changes stay unsaved";
+        EXPECT_EQ(context->GetOperationDatabase().GetItems().back()->GetErrorMessage(),
+                  "An error occurred. The project was not imported.");
+    }
+    Invoke(R"({"name":"Project.Import","parameters":{"file_name":7}})");
+    EXPECT_FALSE(Busy());
+}
+
+TEST_F(ProjectCommands, AFailedSaveKeepsTheChangesUnsaved)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
+    RunOperations();
+    Invoke(Json("Project.Export", TrevTest::ScratchPath("none") + "/missing/p.builder"));
+    EXPECT_TRUE(context->GetProjectState().GetProjectState());
+    Invoke(R"({"name":"Project.Export","parameters":{"file_name":false}})");
+    EXPECT_TRUE(context->GetProjectState().GetProjectState());
+}
+
+TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
+{
+    context->GetPreferences().GetOperationPreferences().GetAutoplacementPreferences()->autoplace_on_import.Set(true);
+    std::string const list = R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") +
+                             R"(", ")" + Stl("two_shells.stl") + R"(", ")" + Stl("cube_ascii.stl") + R"("]}})";
+    // No printer selected: nothing moves and the user is warned.
+    Invoke(list);
+    EXPECT_TRUE(Busy());
+    RunOperations();
+    EXPECT_FALSE(Busy());
+    for (auto const& part : context->GetPartDatabase().GetAllParts())
+        EXPECT_EQ(part->GetBoundingBox()[0], 0.0);
+    EXPECT_EQ(context->GetOperationDatabase().GetItems()[3]->GetErrorMessage(), "No printer is selected.");
+
+    Invoke("Project.Create");
+    context->GetSelectedPlatform() = PlatformInfo{{0, 200, 0, 200, 0, 180}};
+    Invoke(list);
+    RunOperations();
+    EXPECT_FALSE(Busy());
+    auto const parts = context->GetPartDatabase().GetAllParts();
+    ASSERT_EQ(parts.size(), 3u);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        auto const a = parts[i]->GetBoundingBox();
+        EXPECT_GE(a[0], 15.0 - 1e-6);
+        EXPECT_GE(a[1], 15.0 - 1e-6);
+        EXPECT_LE(a[3], 185.0 + 1e-6);
+        EXPECT_LE(a[4], 185.0 + 1e-6);
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+        {
+            auto const b = parts[j]->GetBoundingBox();
+            bool const apart = a[3] <= b[0] || b[3] <= a[0] || a[4] <= b[1] || b[4] <= a[1];
+            EXPECT_TRUE(apart) << i << " and " << j << " overlap";
+        }
+    }
+}
+
+TEST(ChildProcessesTest, ClosingStopsTheBuildProcessorThenTheProfileEditor)
+{
+    CoreQtTest::App();
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    auto journal = std::make_shared<std::vector<std::string>>();
+    std::string const folder = TrevTest::ScratchPath("data");
+    std::filesystem::remove_all(folder);
+    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, {folder, journal});
+    RegisterMainCommands(context->GetCommandManager());
+    context->GetPreferences().GetPrinterPreferences().selected_printer.Set("Model B");
+    context->GetCommandManager().InvokeCommand("Printing.EditProfiles");
+    EXPECT_EQ(context->GetProfileEditor().GetShownEditors(), std::vector<std::string>{"Model B"});
+    context->OnApplicationClosed();
+    EXPECT_EQ(*journal, (std::vector<std::string>{"build processor", "profile editor"}));
+}
+
+TEST(ParseIntTest, ReadsLikeAStream)
+{
+    struct Row
+    {
+        char const* text;
+        int value;
+    };
+    for (Row const& row : {Row{"7", 7}, Row{"  -12abc", -12}, Row{"+3", 3}, Row{"x", 0}, Row{"", 0}, Row{"-", 0},
+                           Row{"99999999999", INT_MAX}, Row{"-99999999999", INT_MIN}, Row{"2147483647", INT_MAX},
+                           Row{"-2147483648", INT_MIN}})
+        EXPECT_EQ(ParseInt(row.text), row.value) << row.text;
+}
+
+TEST(ContainingFolderTest, ParentPathOrNothing)
+{
+    EXPECT_EQ(_GetContainingFolder("/home/u/box.qrx"), "/home/u");
+    EXPECT_EQ(_GetContainingFolder("box.qrx"), "");
+    EXPECT_EQ(_GetContainingFolder(""), "");
+}
+
+} // namespace

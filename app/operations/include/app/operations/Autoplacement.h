@@ -1,0 +1,66 @@
+#pragma once
+// Arranging parts on the printer's platform: footprints gathered round the platform's centre by the voxel
+// nester, parts that do not fit laid out behind the platform by the bounding-box nester. Parts are only
+// moved, never turned.
+
+#include "math/mathcore/MMTransformMatrix.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class MStlBase;
+class Part;
+
+namespace TrevSDK::Common::Logging
+{
+class ILogger;
+}
+
+/// The selected printer's build volume, millimetres: minimum x, maximum x, minimum y, maximum y, minimum z,
+/// maximum z (all 0 when no printer is selected).
+struct PlatformInfo
+{
+    double values[6] = {0, 0, 0, 0, 0, 0};
+    bool IsEmpty() const;
+};
+
+/// Part distance and platform margin, millimetres.
+struct AutoplacementOptions
+{
+    AutoplacementOptions(double partDistance, double platformMargin)
+        : partDistance(partDistance), platformMargin(platformMargin)
+    {
+    }
+    double partDistance;
+    double platformMargin;
+};
+
+/// The new transform of one part.
+struct PlacedPart
+{
+    std::shared_ptr<Part> part;
+    MMTransformMatrix transform;
+};
+
+/// The outcome of a placement: the new transforms (nothing moves before the caller applies them), or why
+/// nothing can move.
+struct AutoplacementResult
+{
+    std::vector<PlacedPart> moves;
+    std::string error; ///< empty on success
+    bool Ok() const { return error.empty(); }
+};
+
+/// Works out where the parts go. Their meshes must be locked by the caller for the whole call (a part
+/// without a mesh stays where it is). No printer, a platform without room inside the margin, or a
+/// distance or margin that is negative or not finite give an error and no move. A part that fits neither
+/// on the platform nor behind it keeps its place.
+AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> const& parts,
+                                         std::vector<MStlBase const*> const& meshes, PlatformInfo const& platform,
+                                         AutoplacementOptions const& options,
+                                         TrevSDK::Common::Logging::ILogger& logger);
+
+/// Sets the transforms of a placement (UI thread: the parts fire their change events).
+void ApplyAutoplacement(AutoplacementResult const& result);

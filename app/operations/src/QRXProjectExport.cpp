@@ -1,0 +1,92 @@
+#include "app/operations/QRXProjectIO.h"
+
+#include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
+#include "am/common/properties/PersistentProperties.h"
+#include "am/qrxdatabase/Database.h"
+#include "am/qrxdatabase/PartInstance.h"
+#include "am/qrxdatabase/Platform.h"
+#include "am/qrxfileio/QRXFileWriter.h"
+#include "common/logging/ILogger.h"
+#include "common/shared/MInternalUnits.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <map>
+#include <memory>
+
+namespace TrevQRXIO
+{
+
+namespace
+{
+
+void SetInstanceProperties(TrevAM::PartInstance& instance, Part const& part)
+{
+    PersistentProperties* properties = instance.GetQRXProperties();
+    if (properties == nullptr)
+    {
+        instance.InitQRXProperties();
+        properties = instance.GetQRXProperties();
+    }
+    std::string const nozzle = part.GetPrintInfo().nozzleIndex == 1 ? "Nozzle 2" : "Nozzle 1";
+    properties->_AddProperty<std::string>("Fabrivo.SelectedNozzle", false);
+    properties->SetProperty<std::string>("Fabrivo.SelectedNozzle", nozzle);
+    properties->_AddProperty<unsigned long>("part_color_rgba", false);
+    properties->SetProperty<unsigned long>("part_color_rgba", part.GetColor().GetRGBA());
+    // A part not analysed yet has no count to store.
+    if (part.GetPartInfo().quality)
+    {
+        properties->_AddProperty<unsigned long>("number_of_inverted_normals", false);
+        properties->SetProperty<unsigned long>(
+            "number_of_inverted_normals", static_cast<unsigned long>(part.GetPartInfo().quality->invertedNormals));
+    }
+    properties->_AddProperty<bool>("is_visible", false);
+    properties->SetProperty<bool>("is_visible", part.GetIsVisible());
+}
+
+} // namespace
+
+bool Export(std::string const& path, PartDatabase& parts, TrevSDK::Common::Logging::ILogger& logger, bool visibleOnly)
+{
+    if (visibleOnly && parts.GetVisibleParts().empty())
+        return false;
+    std::map<std::uint64_t, std::unique_ptr<LockedResource<MStlBase>>> locks;
+    try
+    {
+        TrevAM::Database database;
+        std::shared_ptr<TrevAM::Platform> platform = database.AddPlatform();
+        auto const all = parts.GetAllParts();
+        for (auto const& part : all)
+            locks[part->GetID()] = part->TryGetLockedStlBase();
+        double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+        for (auto const& part : all)
+        {
+            if (visibleOnly && !part->GetIsVisible())
+                continue;
+            auto const& lock = locks[part->GetID()];
+            if (!lock || lock->Get() == nullptr)
+                return false;
+            auto unique = database.AddUniquePart(lock->Get(), false);
+            TrevAM::PartInstance* instance = platform->AddPartInstance(unique);
+            MMTransformMatrix position = part->GetTransformToWorld();
+            position.ScaleTranslation(unitsPerMm);
+            instance->SetPosition(position);
+            instance->SetName(part->GetName());
+            SetInstanceProperties(*instance, *part);
+        }
+        TrevAM::QRXFileWriter writer;
+        writer.m_database = &database;
+        return writer.WriteFile(path);
+    }
+    catch (std::exception const& e)
+    {
+        logger.Warning(std::string("Job execution failed. ") + e.what());
+    }
+    catch (...)
+    {
+        logger.Warning("An unknown exception occurred...");
+    }
+    return false;
+}
+
+} // namespace TrevQRXIO

@@ -1,0 +1,111 @@
+// Saving the platform as a QRX project, read back with the QRX reader.
+#include "OperationsFixture.h"
+
+#include "app/operations/OperationStlImport.h"
+#include "app/operations/QRXProjectIO.h"
+#include "am/common/properties/PersistentProperties.h"
+#include "am/qrxdatabase/Database.h"
+#include "am/qrxdatabase/PartInstance.h"
+#include "am/qrxdatabase/Platform.h"
+#include "am/qrxfileio/FileIO.h"
+#include "testsupport/Scratch.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <filesystem>
+
+namespace
+{
+
+using OperationsTest::Fixture;
+
+struct ProjectExport : OperationsTest::OperationsFixture
+{
+    ProjectExport()
+    {
+        StlImporter importer(parts, operations, logger, false);
+        importer.ImportStl(Fixture("cube_ascii.stl"));
+        importer.ImportStl(Fixture("two_shells.stl"));
+        RunAll();
+    }
+};
+
+TEST_F(ProjectExport, WritesEveryPartWithItsPlacementAndProperties)
+{
+    auto const all = parts.GetAllParts();
+    ASSERT_EQ(all.size(), 2u);
+    MMTransformMatrix moved;
+    moved.MakeTranslation(MMPoint3d<double>(10.0, 0.0, 0.0));
+    all[0]->SetTransformToWorld(moved);
+    all[1]->SetIsVisible(false);
+    all[1]->UpdatePrintInfo(PartInfo::PrintInfo{1});
+    std::string const path = TrevTest::ScratchPath("project.builder");
+    ASSERT_TRUE(TrevQRXIO::Export(path, parts, logger, false));
+
+    TrevAM::Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read, nullptr));
+    ASSERT_EQ(read.m_platforms.size(), 1u);
+    auto const& instances = read.m_platforms[0]->GetPartInstanceList();
+    ASSERT_EQ(instances.size(), 2u);
+    struct Expected
+    {
+        char const* name;
+        char const* nozzle;
+        bool visible;
+    };
+    Expected const expected[2] = {{"cube_ascii", "Nozzle 1", true}, {"two_shells", "Nozzle 2", false}};
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(instances[i]->GetName(), expected[i].name);
+        PersistentProperties const* p = instances[i]->GetQRXProperties();
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->GetProperty<std::string>("Fabrivo.SelectedNozzle"), nullptr);
+        EXPECT_EQ(*p->GetProperty<std::string>("Fabrivo.SelectedNozzle"), expected[i].nozzle);
+        ASSERT_NE(p->GetProperty<bool>("is_visible"), nullptr);
+        EXPECT_EQ(*p->GetProperty<bool>("is_visible"), expected[i].visible);
+        ASSERT_NE(p->GetProperty<unsigned long>("number_of_inverted_normals"), nullptr);
+        ASSERT_NE(p->GetProperty<unsigned long>("part_color_rgba"), nullptr);
+        EXPECT_EQ(*p->GetProperty<unsigned long>("part_color_rgba"), all[i]->GetColor().GetRGBA());
+    }
+    // 10 mm is 100000 internal units.
+    double t[3] = {};
+    instances[0]->GetPosition().GetTranslation(t);
+    EXPECT_DOUBLE_EQ(t[0], 100000.0);
+}
+
+TEST_F(ProjectExport, NothingIsWrittenWhenAPartIsBusyOrNoneIsVisible)
+{
+    std::string const path = TrevTest::ScratchPath("busy.builder");
+    {
+        auto lock = parts.GetAllParts()[1]->GetLockedStlBase();
+        EXPECT_FALSE(TrevQRXIO::Export(path, parts, logger, false));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    for (auto const& part : parts.GetAllParts())
+        part->SetIsVisible(false);
+    EXPECT_FALSE(TrevQRXIO::Export(path, parts, logger, true));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(TrevQRXIO::Export(path, parts, logger, false));
+}
+
+TEST_F(ProjectExport, APartNotAnalysedYetHasNoInvertedNormalCount)
+{
+    auto part = std::make_shared<Part>("fresh");
+    {
+        std::unique_ptr<MStlBase> mesh;
+        {
+            auto source = parts.GetAllParts()[0]->GetLockedStlBase();
+            mesh.reset(source->Clone());
+        }
+        part->AttachStl(mesh, false);
+    }
+    parts.AddPart(part);
+    std::string const path = TrevTest::ScratchPath("fresh.builder");
+    ASSERT_TRUE(TrevQRXIO::Export(path, parts, logger, false));
+    TrevAM::Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read, nullptr));
+    auto const& instances = read.m_platforms[0]->GetPartInstanceList();
+    ASSERT_EQ(instances.size(), 3u);
+    EXPECT_EQ(instances[2]->GetQRXProperties()->GetProperty<unsigned long>("number_of_inverted_normals"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// Importing STL files into parts: names, meshes, follow-up operations, failures and progress.
+#include "OperationsFixture.h"
+
+#include "app/operations/OperationStlImport.h"
+#include "testsupport/Scratch.h"
+
+#include <filesystem>
+
+namespace
+{
+
+using OperationsTest::Fixture;
+using OperationsTest::OperationsFixture;
+
+struct ImportRow
+{
+    std::string file;     ///< a fixture, copied to `copyAs` when that is set
+    std::string copyAs;   ///< file name of the copy in the scratch folder
+    bool imported;
+    std::string name;     ///< the part's name
+    std::uint64_t triangles;
+    PartInfo::Quality quality;
+    std::string warning;  ///< logged on failure
+};
+
+struct StlImportTest : OperationsFixture, ::testing::WithParamInterface<ImportRow>
+{
+};
+
+TEST_P(StlImportTest, ImportsOrRemovesThePart)
+{
+    ImportRow const& row = GetParam();
+    std::string path = Fixture(row.file);
+    if (!row.copyAs.empty())
+    {
+        std::string const folder = TrevTest::ScratchPath("files");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        path = folder + "/" + row.copyAs;
+        std::filesystem::copy_file(Fixture(row.file), path);
+    }
+    StlImporter(parts, operations, logger, false).ImportStl(path);
+    ASSERT_EQ(parts.GetAllParts().size(), 1u);
+    auto const part = parts.GetAllParts()[0];
+    RunAll();
+    auto const& import = operations.GetItems()[0];
+    if (!row.imported)
+    {
+        EXPECT_TRUE(parts.GetAllParts().empty());
+        EXPECT_EQ(import->GetErrorMessage(), "An error occurred. The STL file was not imported.");
+        EXPECT_FLOAT_EQ(import->GetProgressValue(), 1.0f);
+        EXPECT_TRUE(Logged("warning: " + row.warning));
+        EXPECT_EQ(OperationNames(), std::vector<std::string>({"STL Import"}));
+        return;
+    }
+    ASSERT_EQ(parts.GetAllParts().size(), 1u);
+    EXPECT_EQ(part->GetName(), row.name);
+    EXPECT_EQ(part->GetNumberOfTriangles(), row.triangles);
+    ASSERT_TRUE(part->GetPartInfo().quality.has_value());
+    EXPECT_EQ(*part->GetPartInfo().quality, row.quality);
+    EXPECT_EQ(OperationNames(), std::vector<std::string>({"STL Import", "Analyzing Part"}));
+    EXPECT_EQ(import->GetErrorMessage(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StlImportTest,
+    ::testing::Values(
+        ImportRow{"cube_ascii.stl", "", true, "cube_ascii", 12, {0, 0, 1}, ""},
+        ImportRow{"two_shells.stl", "", true, "two_shells", 24, {0, 0, 2}, ""},
+        ImportRow{"open_box.stl", "", true, "open_box", 11, {3, 0, 1}, ""},
+        ImportRow{"cube_admesh_binary.stl", "gear.step.STL", true, "gear.step", 12, {0, 0, 1}, ""},
+        ImportRow{"truncated_binary.stl", "", false, "", 0, {}, "Invalid file format."},
+        ImportRow{"cube_ascii.stl", "cube.txt", false, "", 0, {}, "Invalid file extension."},
+        ImportRow{"malformed_facet_ascii.stl", "", false, "", 0, {}, ""}));
+
+TEST_F(OperationsFixture, AFileThatCannotBeOpenedMakesNothing)
+{
+    StlImporter(parts, operations, logger, true).ImportStl(TrevTest::ScratchPath("missing.stl"));
+    EXPECT_TRUE(parts.GetAllParts().empty());
+    EXPECT_TRUE(operations.GetItems().empty());
+    EXPECT_TRUE(Logged("couldn't open file for reading"));
+}
+
+TEST_F(OperationsFixture, AutofixQueuesTheRepairBeforeTheAnalysis)
+{
+    std::string const path = TrevTest::ScratchPath("flipped.stl");
+    OperationsTest::WriteWithFlippedFacets(Fixture("cube_admesh_binary.stl"), path, 1);
+    StlImporter(parts, operations, logger, true).ImportStl(path);
+    RunAll();
+    EXPECT_EQ(OperationNames(), std::vector<std::string>({"STL Import", "Fixing Part", "Analyzing Part"}));
+    auto const part = parts.GetAllParts().at(0);
+    ASSERT_TRUE(part->GetPartInfo().quality.has_value());
+    EXPECT_TRUE(part->GetPartInfo().quality->IsBuildable()) << "the analysis sees the repaired mesh";
+}
+
+TEST_F(OperationsFixture, ImportProgressRisesFromZeroToOne)
+{
+    StlImporter(parts, operations, logger, false).ImportStl(Fixture("openscad_example004_binary.stl"));
+    RunAll();
+    std::vector<float> values;
+    for (auto const& p : progress)
+        if (p.operation == "STL Import" && p.value >= 0)
+            values.push_back(p.value);
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_FLOAT_EQ(values.front(), 0.0f);
+    EXPECT_FLOAT_EQ(values[1], 0.1f);
+    EXPECT_FLOAT_EQ(values.back(), 1.0f);
+    for (std::size_t i = 2; i + 1 < values.size(); ++i)
+        EXPECT_LE(values[i], 0.9f);
+}
+
+TEST(PartNameFromPathTest, StemOfTheFileName)
+{
+    struct Row
+    {
+        char const* path;
+        char const* name;
+    };
+    for (Row const& row : {Row{"/a/b/bracket.rev.stl", "bracket.rev"}, Row{"gear.step.stl", "gear.step"},
+                           Row{"/x/..", ".."}, Row{".", "."}, Row{"/x/plain", "plain"}})
+        EXPECT_EQ(PartNameFromPath(row.path), row.name) << row.path;
+}
+
+} // namespace
