@@ -1,6 +1,6 @@
 // The GPU context and the command queues on the OpenGL 2 device (Mesa's llvmpipe in CI).
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/CommandQueue.h"
@@ -19,7 +19,6 @@ namespace
 {
 
 // Positions in clip space; every fragment writes the constant premultiplied colour (1/255, 0, 0, 0).
-using TrevOgl2Test::HeadlessGlContext;
 
 class AddingShader : public IShaderSourceManager
 {
@@ -64,16 +63,14 @@ private:
     unsigned _side, _quads, _next = 0;
 };
 
-class GpuContextOnDeviceTest : public ::testing::Test
+class GpuContextOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         _context = Pipeline::CreateGpuContext(_device, std::make_shared<AddingShader>());
     }
     void TearDown() override
@@ -110,8 +107,6 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     std::shared_ptr<IGpuContext> _context;
 };
 

@@ -1,6 +1,6 @@
 // Texture upload on the OpenGL 2 device (Mesa's llvmpipe in CI), checked against Pillow's pixels.
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/TextureUpload.h"
@@ -20,7 +20,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 
 // RGBA bytes, first row on top, handed out row by row.
 class BytesSource : public IPixelRgbaSource2d
@@ -39,21 +38,10 @@ private:
     Size _size;
 };
 
-class TextureUploadOnDeviceTest : public ::testing::Test
+class TextureUploadOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
-    }
-    void TearDown() override { _device.reset(); }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
 };
 
 // Pillow writes a PNG of seeded random RGBA pixels and its own decoded bytes; the PNG, decoded here and

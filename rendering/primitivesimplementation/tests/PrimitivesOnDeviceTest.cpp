@@ -1,6 +1,6 @@
 // Geometries and images drawn through the GPU context on the OpenGL 2 device (Mesa's llvmpipe in CI).
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/CommandQueue.h"
@@ -23,7 +23,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 using Rgba = std::array<unsigned char, 4>;
 
 // "adding": every fragment writes the premultiplied (1/255, 0, 0, 0). "textured": the quad shows the
@@ -91,16 +90,14 @@ private:
     Size _size;
 };
 
-class PrimitivesOnDeviceTest : public ::testing::Test
+class PrimitivesOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         _context = Pipeline::CreateGpuContext(_device, std::make_shared<Programs>());
     }
     void TearDown() override
@@ -139,8 +136,6 @@ protected:
         return c;
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     std::shared_ptr<IGpuContext> _context;
 };
 

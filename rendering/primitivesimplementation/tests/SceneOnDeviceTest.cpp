@@ -1,7 +1,7 @@
 // Scenes drawn through the scene data factory, the render queue and our shader texts on the OpenGL 2
 // device (Mesa's llvmpipe in CI), counted pixel by pixel.
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -25,7 +25,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 using Common::Color;
 
 /// The shader texts the build copies beside the test programs.
@@ -77,18 +76,16 @@ std::vector<VertexP> Cube(float s, std::array<float, 3> c)
     return out;
 }
 
-class SceneOnDeviceTest : public ::testing::Test
+class SceneOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     static constexpr unsigned kSide = 64;
 
     void SetUp() override
     {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         auto shaders = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(ShaderFolder()),
                                                              ".vs.glsl", ".ps.glsl");
         _context = Pipeline::CreateGpuContext(_device, shaders);
@@ -138,8 +135,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     std::shared_ptr<IGpuContext> _context;
     std::unique_ptr<SceneDataFactory> _factory;
     std::shared_ptr<IRenderQueue> _queue;

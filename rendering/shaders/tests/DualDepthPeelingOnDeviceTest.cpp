@@ -2,7 +2,7 @@
 // the last-written front accumulation laid over the target), on the OpenGL 2 device: five transparent
 // layers drawn in a scrambled order composite as if drawn back to front with alpha blending.
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -20,7 +20,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 using Float4 = std::array<float, 4>;
 
 constexpr unsigned kSide = 8;
@@ -31,16 +30,14 @@ struct Layer
     Float4 color; ///< ambient colour; alpha is the layer's opacity
 };
 
-class DualDepthPeelingOnDeviceTest : public ::testing::Test
+class DualDepthPeelingOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         _manager = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR),
                                                          ".vs.glsl", ".ps.glsl");
         _context = Pipeline::CreateGpuContext(_device, _manager);
@@ -81,8 +78,6 @@ protected:
         return _context->CreateRenderTargetResource(d);
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     std::shared_ptr<ShaderSourceManager> _manager;
     std::shared_ptr<IGpuContext> _context;
 };

@@ -1,7 +1,7 @@
 // The forward program drawn with hand-filled buffers on the OpenGL 2 device: the read-back pixel follows
 // the lighting model, clip planes and opacity that the shader folder's README states.
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -22,7 +22,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 using Float4 = std::array<float, 4>;
 
 struct ShadingCase
@@ -51,16 +50,14 @@ Float4 Expected(ShadingCase const& c, bool lit)
     return out;
 }
 
-class ForwardShadingOnDeviceTest : public ::testing::Test
+class ForwardShadingOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         _manager = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR),
                                                          ".vs.glsl", ".ps.glsl");
         _context = Pipeline::CreateGpuContext(_device, _manager);
@@ -81,8 +78,6 @@ protected:
             _context->DestroyConstantBuffer(id);
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     std::shared_ptr<ShaderSourceManager> _manager;
     std::shared_ptr<IGpuContext> _context;
     std::vector<ConstantBufferId> _buffers;

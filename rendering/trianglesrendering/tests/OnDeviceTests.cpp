@@ -7,7 +7,7 @@
 #include "rendering/trianglesrendering/TexturedVertexSources.h"
 #include "rendering/trianglesrendering/TriangleVertexSources.h"
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 #include "common/imagebitmap/ImageBitmap.h"
 #include "rendering/ogl2/Device.h"
 #include "rendering/trianglesrendering/VertexCalculators.h"
@@ -67,22 +67,19 @@ void main() { gl_FragColor = texture2D(Diffuse_ps_s1, uv); }
 
 using Rgba = std::array<unsigned char, 4>;
 
-class OnDevice : public ::testing::Test
+class OnDevice : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        _gl = std::make_unique<TrevOgl2Test::HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         RenderTargetResourceDescription colour;
         colour.size = Size{kSide, kSide};
         colour.format = PixelFormats::B8G8R8A8;
         _targets.renderTargets.colorTargets[0] = _device->CreateRenderTargetResource(colour);
     }
-    void TearDown() override { _device.reset(); }
 
     /// Draws the drained triangles with millimetre x, y mapped to pixels as x * scale + offset; returns
     /// the pixels, bottom row first.
@@ -154,8 +151,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<TrevOgl2Test::HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     GpuResourceConfiguration _targets;
 };
 
