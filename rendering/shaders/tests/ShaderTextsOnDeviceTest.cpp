@@ -22,7 +22,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-
 std::uint64_t Bits(std::vector<std::string> const& names)
 {
     ShaderFlagTable const table;
