@@ -1,5 +1,6 @@
 // Texture upload on the OpenGL 2 device (Mesa's llvmpipe in CI), checked against Pillow's pixels.
 
+#include "BytesSource.h"
 #include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
@@ -20,23 +21,7 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-
-// RGBA bytes, first row on top, handed out row by row.
-class BytesSource : public IPixelRgbaSource2d
-{
-public:
-    BytesSource(std::vector<unsigned char> bytes, Size size) : _bytes(std::move(bytes)), _size(size) {}
-    Size GetSize() const override { return _size; }
-    std::uint64_t ExtractLine(unsigned long row, PixelRGBA* out) override
-    {
-        std::memcpy(out, _bytes.data() + std::size_t{row} * _size.width * 4, std::size_t{_size.width} * 4);
-        return 0;
-    }
-
-private:
-    std::vector<unsigned char> _bytes;
-    Size _size;
-};
+using TrevOgl2Test::BytesSource;
 
 class TextureUploadOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {

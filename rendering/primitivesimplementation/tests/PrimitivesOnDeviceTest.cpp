@@ -1,5 +1,6 @@
 // Geometries and images drawn through the GPU context on the OpenGL 2 device (Mesa's llvmpipe in CI).
 
+#include "BytesSource.h"
 #include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
@@ -23,6 +24,7 @@ namespace TrevSDK::Rendering
 namespace
 {
 
+using TrevOgl2Test::BytesSource;
 using Rgba = std::array<unsigned char, 4>;
 
 // "adding": every fragment writes the premultiplied (1/255, 0, 0, 0). "textured": the quad shows the
@@ -72,22 +74,6 @@ public:
 
 private:
     unsigned _width, _height, _next = 0;
-};
-
-class PixelBytes : public IPixelRgbaSource2d
-{
-public:
-    PixelBytes(std::vector<unsigned char> bytes, Size size) : _bytes(std::move(bytes)), _size(size) {}
-    Size GetSize() const override { return _size; }
-    std::uint64_t ExtractLine(unsigned long row, PixelRGBA* out) override
-    {
-        std::memcpy(out, _bytes.data() + std::size_t{row} * _size.width * 4, std::size_t{_size.width} * 4);
-        return 0;
-    }
-
-private:
-    std::vector<unsigned char> _bytes;
-    Size _size;
 };
 
 class PrimitivesOnDeviceTest : public TrevOgl2Test::OnDeviceTest
@@ -192,7 +178,7 @@ open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())
     ASSERT_EQ(lodepng::decode(decoded, width, height, png), 0u);
     std::string const pillow = TrevTest::ReadBytes(raw);
     Size const size{width, height};
-    auto source = std::make_shared<PixelBytes>(decoded, size);
+    auto source = std::make_shared<BytesSource>(decoded, size);
 
     SamplerStateDescription nearest;
     nearest.addressMode = 2;
