@@ -4,6 +4,7 @@
 // its pixels back.
 
 #include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -80,13 +81,8 @@ protected:
     std::vector<Rgba> Read(ImageResourceId image)
     {
         Size const size = _device->GetResourceDescription(image).size;
-        std::vector<Rgba> pixels(size.width * size.height);
-        ImageDescription target;
-        target.size = size;
-        target.format = PixelFormats::R8G8B8A8;
-        target.rowOrder = 1;
-        target.data = pixels.data();
-        _device->ExtractImageData(image, target);
+        std::vector<Rgba> pixels;
+        ReadRgba(*_device, image, size, pixels);
         return pixels;
     }
 
@@ -94,7 +90,6 @@ protected:
     {
         return pixels[y * width + x];
     }
-
 };
 
 inline void ExpectNear(Rgba actual, std::array<double, 4> expected, double tolerance = 1.0)

@@ -1,6 +1,7 @@
 // The GPU context and the command queues on the OpenGL 2 device (Mesa's llvmpipe in CI).
 
 #include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/CommandQueue.h"
@@ -96,13 +97,8 @@ protected:
         queue.SetConfiguration(c);
         queue.DrawDynamic(std::make_shared<TilingSource>(side, quads));
         queue.Process();
-        std::vector<std::array<unsigned char, 4>> pixels(side * side);
-        ImageDescription out;
-        out.size = d.size;
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 1;
-        out.data = pixels.data();
-        _context->ExtractImageData(target, out);
+        std::vector<std::array<unsigned char, 4>> pixels;
+        TrevOgl2Test::ReadRgba(*_context, target, d.size, pixels);
         _context->DestroyImageResource(target);
         return pixels;
     }
@@ -188,13 +184,8 @@ TEST_F(GpuContextOnDeviceTest, SlotsDeclaredOutOfMappingOrderBindByName)
     queue->Clear(target, 0, 0, 0, 0);
     queue->SetConfiguration(c);
     queue->DrawDynamic(std::make_shared<TilingSource>(1, 1));
-    std::vector<std::array<unsigned char, 4>> pixels(16);
-    ImageDescription out;
-    out.size = d.size;
-    out.format = PixelFormats::R8G8B8A8;
-    out.rowOrder = 1;
-    out.data = pixels.data();
-    ASSERT_TRUE(context->ExtractImageData(target, out));
+    std::vector<std::array<unsigned char, 4>> pixels;
+    ASSERT_TRUE(TrevOgl2Test::ReadRgba(*context, target, d.size, pixels));
     for (auto const& pixel : pixels)
         EXPECT_EQ(pixel, (std::array<unsigned char, 4>{51, 153, 80, 200}));
 }

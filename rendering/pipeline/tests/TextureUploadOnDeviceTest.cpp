@@ -2,6 +2,7 @@
 
 #include "BytesSource.h"
 #include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/TextureUpload.h"
@@ -25,8 +26,6 @@ using TrevOgl2Test::BytesSource;
 
 class TextureUploadOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
-protected:
-
 };
 
 // Pillow writes a PNG of seeded random RGBA pixels and its own decoded bytes; the PNG, decoded here and
@@ -58,13 +57,9 @@ open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())
     BytesSource source(decoded, Size{width, height});
     ImageResourceId const texture = LoadTextureFromSource(*_device, source);
     ASSERT_FALSE(texture.IsAbsent());
-    std::vector<unsigned char> read(decoded.size(), 0);
-    ImageDescription out;
-    out.size = Size{width, height};
-    out.format = PixelFormats::R8G8B8A8;
-    out.rowOrder = 0; // the texture's top row at the lowest address
-    out.data = read.data();
-    ASSERT_TRUE(_device->ExtractImageData(texture, out));
+    std::vector<unsigned char> read;
+    // the texture's top row at the lowest address
+    ASSERT_TRUE(TrevOgl2Test::ReadRgba(*_device, texture, Size{width, height}, read, 0));
     EXPECT_EQ(std::string(read.begin(), read.end()), pillow);
     _device->DestroyImageResource(texture);
 }
@@ -79,13 +74,8 @@ TEST_F(TextureUploadOnDeviceTest, LargeSourcesAreFittedToTheDevice)
         ASSERT_FALSE(texture.IsAbsent());
         EXPECT_EQ(_device->GetResourceDescription(texture).size, c.texture);
         // Every texel of a uniform source is that value after resampling.
-        std::vector<unsigned char> read(std::size_t{c.texture.width} * c.texture.height * 4, 0);
-        ImageDescription out;
-        out.size = c.texture;
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 0;
-        out.data = read.data();
-        ASSERT_TRUE(_device->ExtractImageData(texture, out));
+        std::vector<unsigned char> read;
+        ASSERT_TRUE(TrevOgl2Test::ReadRgba(*_device, texture, c.texture, read, 0));
         EXPECT_EQ(std::count(read.begin(), read.end(), 7), static_cast<long>(read.size()));
         _device->DestroyImageResource(texture);
     }

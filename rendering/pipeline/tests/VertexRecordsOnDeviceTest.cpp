@@ -2,6 +2,7 @@
 // output: the read-back shows the values, so the driver reads the records at our offsets.
 
 #include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -117,16 +118,10 @@ class VertexRecordsOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 protected:
     Rgba Centre(IGpuContext& context, ImageResourceId image)
     {
-        std::vector<Rgba> pixels(16);
-        ImageDescription out;
-        out.size = Size{4, 4};
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 1;
-        out.data = pixels.data();
-        context.ExtractImageData(image, out);
+        std::vector<Rgba> pixels;
+        TrevOgl2Test::ReadRgba(context, image, Size{4, 4}, pixels);
         return pixels[5];
     }
-
 };
 
 void ExpectNear(Rgba actual, Rgba expected, char const* what)

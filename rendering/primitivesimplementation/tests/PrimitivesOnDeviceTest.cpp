@@ -2,6 +2,7 @@
 
 #include "BytesSource.h"
 #include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/CommandQueue.h"
@@ -103,13 +104,8 @@ protected:
     // The target's pixels, top row first.
     std::vector<unsigned char> Read(ImageResourceId target, Size size)
     {
-        std::vector<unsigned char> pixels(std::size_t{size.width} * size.height * 4);
-        ImageDescription out;
-        out.size = size;
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 0;
-        out.data = pixels.data();
-        EXPECT_TRUE(_context->ExtractImageData(target, out));
+        std::vector<unsigned char> pixels;
+        EXPECT_TRUE(TrevOgl2Test::ReadRgba(*_context, target, size, pixels, 0));
         return pixels;
     }
 

@@ -3,6 +3,7 @@
 // layers drawn in a scrambled order composite as if drawn back to front with alpha blending.
 
 #include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -195,13 +196,8 @@ TEST_F(DualDepthPeelingOnDeviceTest, FiveLayersCompositeInDepthOrder)
         for (int k = 0; k < 3; ++k)
             expected[k] = layer->color[k] * layer->color[3] + expected[k] * (1 - layer->color[3]);
 
-    std::vector<std::array<unsigned char, 4>> pixels(kSide * kSide);
-    ImageDescription out;
-    out.size = Size{kSide, kSide};
-    out.format = PixelFormats::R8G8B8A8;
-    out.rowOrder = 1;
-    out.data = pixels.data();
-    ASSERT_TRUE(_context->ExtractImageData(color, out));
+    std::vector<std::array<unsigned char, 4>> pixels;
+    ASSERT_TRUE(TrevOgl2Test::ReadRgba(*_context, color, Size{kSide, kSide}, pixels));
     for (auto const& pixel : pixels)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(pixel[k], expected[k] * 255.0f, 1.5f) << "channel " << k;

@@ -2,6 +2,7 @@
 // the lighting model, clip planes and opacity that the shader folder's README states.
 
 #include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -155,13 +156,8 @@ TEST_F(ForwardShadingOnDeviceTest, PixelsFollowTheLightingModelClipPlanesAndOpac
         _context->SetConfiguration(configuration);
         _context->Draw(vertices, 0, 6);
 
-        std::vector<std::array<unsigned char, 4>> pixels(16);
-        ImageDescription out;
-        out.size = Size{4, 4};
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 1;
-        out.data = pixels.data();
-        _context->ExtractImageData(target, out);
+        std::vector<std::array<unsigned char, 4>> pixels;
+        TrevOgl2Test::ReadRgba(*_context, target, Size{4, 4}, pixels);
         Float4 const expected = c.drawn ? Expected(c, lit) : Float4{0, 0, 0, 0};
         for (int channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(pixels[5][channel], expected[channel] * 255.0f, 1.0f) << "channel " << channel;
@@ -216,13 +212,8 @@ TEST_F(ForwardShadingOnDeviceTest, WideLinesAndCirclesCoverTheirShapes)
         _context->Unmap(mapped);
         _context->SetConfiguration(configuration);
         _context->Draw(buffer, 0, count);
-        std::vector<std::array<unsigned char, 4>> pixels(side * side);
-        ImageDescription out;
-        out.size = d.size;
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 1;
-        out.data = pixels.data();
-        EXPECT_TRUE(_context->ExtractImageData(target, out));
+        std::vector<std::array<unsigned char, 4>> pixels;
+        EXPECT_TRUE(TrevOgl2Test::ReadRgba(*_context, target, d.size, pixels));
         _context->DestroyVertexBuffer(buffer);
         _context->DestroyImageResource(target);
         return pixels;

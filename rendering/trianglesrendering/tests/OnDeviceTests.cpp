@@ -8,6 +8,7 @@
 #include "rendering/trianglesrendering/TriangleVertexSources.h"
 
 #include "OnDeviceTest.h"
+#include "ReadRgba.h"
 #include "common/imagebitmap/ImageBitmap.h"
 #include "rendering/ogl2/Device.h"
 #include "rendering/trianglesrendering/VertexCalculators.h"
@@ -116,13 +117,9 @@ protected:
             _device->Draw(buffer, 0, count);
             _device->DestroyVertexBuffer(buffer);
         }
-        std::vector<Rgba> pixels(kSide * kSide);
-        ImageDescription target;
-        target.size = Size{kSide, kSide};
-        target.format = PixelFormats::R8G8B8A8;
-        target.rowOrder = 1;
-        target.data = pixels.data();
-        EXPECT_TRUE(_device->ExtractImageData(_targets.renderTargets.colorTargets[0], target));
+        std::vector<Rgba> pixels;
+        EXPECT_TRUE(
+            TrevOgl2Test::ReadRgba(*_device, _targets.renderTargets.colorTargets[0], Size{kSide, kSide}, pixels));
         _device->DestroyConfiguration(configuration);
         _device->DestroyShader(shader);
         return pixels;
