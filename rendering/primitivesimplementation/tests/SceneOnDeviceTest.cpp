@@ -2,6 +2,7 @@
 // device (Mesa's llvmpipe in CI), counted pixel by pixel.
 
 #include "OnDeviceTest.h"
+#include "VertexList.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -26,54 +27,13 @@ namespace
 {
 
 using Common::Color;
+using TrevOgl2Test::Cube;
+using Vertices = TrevOgl2Test::PositionList;
 
 /// The shader texts the build copies beside the test programs.
 std::string ShaderFolder()
 {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
-}
-
-/// A fixed list of VertexP, drained in one pass.
-class Vertices : public IVertexSource
-{
-public:
-    explicit Vertices(std::vector<VertexP> v) : _v(std::move(v)) {}
-    VertexDescription GetVertexDescription() const override { return GetVertexPDescription(); }
-    MBoundingBox3D<float> GetBoundingBox() const override
-    {
-        MBoundingBox3D<float> box;
-        for (auto const& p : _v)
-            box.AddPoint(p.x, p.y, p.z);
-        return box;
-    }
-    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
-    void PrepareForExtraction() override { _next = 0; }
-    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
-    {
-        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
-        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexP));
-        _next += n;
-        return n;
-    }
-
-private:
-    std::vector<VertexP> _v;
-    std::size_t _next = 0;
-};
-
-/// The twelve triangles of an axis-aligned cube of side `s` around `c`.
-std::vector<VertexP> Cube(float s, std::array<float, 3> c)
-{
-    float const h = s / 2;
-    std::vector<VertexP> out;
-    auto corner = [&](int i) {
-        return VertexP{c[0] + ((i & 1) ? h : -h), c[1] + ((i & 2) ? h : -h), c[2] + ((i & 4) ? h : -h)};
-    };
-    int const faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    for (auto const& f : faces)
-        for (int i : {f[0], f[1], f[2], f[0], f[2], f[3]})
-            out.push_back(corner(i));
-    return out;
 }
 
 class SceneOnDeviceTest : public TrevOgl2Test::OnDeviceTest
@@ -263,33 +223,7 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-/// A fixed list of VertexPN.
-class NormalVertices : public IVertexSource
-{
-public:
-    explicit NormalVertices(std::vector<VertexPN> v) : _v(std::move(v)) {}
-    VertexDescription GetVertexDescription() const override { return GetVertexPNDescription(); }
-    MBoundingBox3D<float> GetBoundingBox() const override
-    {
-        MBoundingBox3D<float> box;
-        for (auto const& p : _v)
-            box.AddPoint(p.x, p.y, p.z);
-        return box;
-    }
-    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
-    void PrepareForExtraction() override { _next = 0; }
-    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
-    {
-        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
-        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexPN));
-        _next += n;
-        return n;
-    }
-
-private:
-    std::vector<VertexPN> _v;
-    std::size_t _next = 0;
-};
+using NormalVertices = TrevOgl2Test::NormalList;
 
 TEST_F(SceneOnDeviceTest, PhongFaceUnderAMaterialAndAQueueLightFollowsTheLightingModel)
 {
