@@ -2,8 +2,8 @@
 // the last-written front accumulation laid over the target), on the OpenGL 2 device: five transparent
 // layers drawn in a scrambled order composite as if drawn back to front with alpha blending.
 
-#include "OnDeviceTest.h"
 #include "ReadRgba.h"
+#include "ShaderTextsDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -31,19 +31,9 @@ struct Layer
     Float4 color; ///< ambient colour; alpha is the layer's opacity
 };
 
-class DualDepthPeelingOnDeviceTest : public TrevOgl2Test::OnDeviceTest
+class DualDepthPeelingOnDeviceTest : public ShaderTextsDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        OnDeviceTest::SetUp();
-        if (!Ready())
-            return;
-        _manager = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR),
-                                                         ".vs.glsl", ".ps.glsl");
-        _context = Pipeline::CreateGpuContext(_device, _manager);
-    }
-
     ConstantBufferId Buffer(std::vector<Float4> const& entries)
     {
         auto const size = static_cast<unsigned>(entries.size() * sizeof(Float4));
@@ -78,9 +68,6 @@ protected:
         d.format = format;
         return _context->CreateRenderTargetResource(d);
     }
-
-    std::shared_ptr<ShaderSourceManager> _manager;
-    std::shared_ptr<IGpuContext> _context;
 };
 
 TEST_F(DualDepthPeelingOnDeviceTest, FiveLayersCompositeInDepthOrder)

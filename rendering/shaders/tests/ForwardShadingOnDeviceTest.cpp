@@ -1,8 +1,8 @@
 // The forward program drawn with hand-filled buffers on the OpenGL 2 device: the read-back pixel follows
 // the lighting model, clip planes and opacity that the shader folder's README states.
 
-#include "OnDeviceTest.h"
 #include "ReadRgba.h"
+#include "ShaderTextsDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -51,19 +51,9 @@ Float4 Expected(ShadingCase const& c, bool lit)
     return out;
 }
 
-class ForwardShadingOnDeviceTest : public TrevOgl2Test::OnDeviceTest
+class ForwardShadingOnDeviceTest : public ShaderTextsDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        OnDeviceTest::SetUp();
-        if (!Ready())
-            return;
-        _manager = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR),
-                                                         ".vs.glsl", ".ps.glsl");
-        _context = Pipeline::CreateGpuContext(_device, _manager);
-    }
-
     ConstantBufferId Buffer(std::vector<Float4> const& entries)
     {
         auto const size = static_cast<unsigned>(entries.size() * sizeof(Float4));
@@ -79,8 +69,6 @@ protected:
             _context->DestroyConstantBuffer(id);
     }
 
-    std::shared_ptr<ShaderSourceManager> _manager;
-    std::shared_ptr<IGpuContext> _context;
     std::vector<ConstantBufferId> _buffers;
 };
 
