@@ -2,15 +2,13 @@
 
 #include "BytesSource.h"
 #include "OnDeviceTest.h"
+#include "PillowPicture.h"
 #include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/TextureUpload.h"
-#include "testsupport/Command.h"
-#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,26 +30,17 @@ class TextureUploadOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 // uploaded, reads back as Pillow's bytes, top row first.
 TEST_F(TextureUploadOnDeviceTest, PillowPngReadsBackAsPillowsPixels)
 {
-    if (TrevTest::RunCommand(std::string(TREV_PYTHON3) + " -c 'import PIL' 2>/dev/null") != 0)
+    if (!TrevOgl2Test::HavePillow())
         GTEST_SKIP() << "python3 with Pillow is not installed";
-    std::string const png = TrevTest::ScratchPath("image.png"), raw = TrevTest::ScratchPath("image.rgba");
-    std::string const script = TrevTest::ScratchPath("make.py");
-    TrevTest::WriteBytes(script, R"(
-import random, sys
-from PIL import Image
-random.seed(83)
+    TrevOgl2Test::PillowPicture picture;
+    ASSERT_NO_FATAL_FAILURE(TrevOgl2Test::MakePillowPicture(R"(random.seed(83)
 w, h = 37, 23
 im = Image.frombytes('RGBA', (w, h), bytes(random.randrange(256) for _ in range(w * h * 4)))
-im.save(sys.argv[1])
-open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())
-)");
-    ASSERT_EQ(TrevTest::RunCommand(std::string(TREV_PYTHON3) + " " + script + " " + png + " " + raw + " 2>&1"), 0);
-    std::vector<unsigned char> decoded;
-    unsigned width = 0, height = 0;
-    ASSERT_EQ(lodepng::decode(decoded, width, height, png), 0u);
+)",
+                                                            picture));
+    auto const& [decoded, width, height, pillow] = picture;
     ASSERT_EQ(width, 37u);
     ASSERT_EQ(height, 23u);
-    std::string const pillow = TrevTest::ReadBytes(raw);
     ASSERT_EQ(pillow.size(), decoded.size());
 
     BytesSource source(decoded, Size{width, height});

@@ -2,6 +2,7 @@
 
 #include "BytesSource.h"
 #include "OnDeviceTest.h"
+#include "PillowPicture.h"
 #include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
@@ -10,11 +11,8 @@
 #include "rendering/primitivesimplementation/Geometry.h"
 #include "rendering/primitivesimplementation/Image2d.h"
 #include "rendering/utilities/Vertices.h"
-#include "testsupport/Command.h"
-#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <array>
 #include <cstring>
@@ -155,24 +153,15 @@ TEST_F(PrimitivesOnDeviceTest, StaticAndStreamedGeometriesCoverEveryPixelOnce)
 // streamed it gives the same pixels and keeps no texture once the queue has processed the frame.
 TEST_F(PrimitivesOnDeviceTest, PillowPngImagesDrawAsPillowsPixels)
 {
-    if (TrevTest::RunCommand(std::string(TREV_PYTHON3) + " -c 'import PIL' 2>/dev/null") != 0)
+    if (!TrevOgl2Test::HavePillow())
         GTEST_SKIP() << "python3 with Pillow is not installed";
-    std::string const png = TrevTest::ScratchPath("image.png"), raw = TrevTest::ScratchPath("image.rgba");
-    std::string const script = TrevTest::ScratchPath("make.py");
-    TrevTest::WriteBytes(script, R"(
-import random, sys
-from PIL import Image
-random.seed(84)
+    TrevOgl2Test::PillowPicture picture;
+    ASSERT_NO_FATAL_FAILURE(TrevOgl2Test::MakePillowPicture(R"(random.seed(84)
 w, h = 29, 17
 im = Image.frombytes('RGBA', (w, h), bytes(random.randrange(256) if i % 4 != 3 else 255 for i in range(w * h * 4)))
-im.save(sys.argv[1])
-open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())
-)");
-    ASSERT_EQ(TrevTest::RunCommand(std::string(TREV_PYTHON3) + " " + script + " " + png + " " + raw + " 2>&1"), 0);
-    std::vector<unsigned char> decoded;
-    unsigned width = 0, height = 0;
-    ASSERT_EQ(lodepng::decode(decoded, width, height, png), 0u);
-    std::string const pillow = TrevTest::ReadBytes(raw);
+)",
+                                                            picture));
+    auto const& [decoded, width, height, pillow] = picture;
     Size const size{width, height};
     auto source = std::make_shared<BytesSource>(decoded, size);
 
