@@ -51,12 +51,18 @@ protected:
         _context = Pipeline::CreateGpuContext(_device, shaders);
         _factory = std::make_unique<SceneDataFactory>(_context, shaders, DebugConfiguration());
         _queue = _factory->CreateRenderQueue();
+        _queue->SetContext(FrontView());
+    }
+
+    /// Looking from (0, 0, 50) at the origin, y up, one unit per pixel, depth from 1 to 100.
+    static ViewContext FrontView()
+    {
         ViewContext view;
         view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
-        view.projection.width = view.projection.height = float(kSide); // one unit per pixel
+        view.projection.width = view.projection.height = float(kSide);
         view.projection.nearPlane = 1;
         view.projection.farPlane = 100;
-        _queue->SetContext(view);
+        return view;
     }
     void TearDown() override
     {
@@ -123,12 +129,7 @@ TEST_F(SceneOnDeviceTest, ACubeBehindIsHiddenUnlessItIgnoresDepth)
     EXPECT_EQ(Count({0, 255, 0}), 6 * 20); // only the strip beside the front cube
     far->SetIsDepthReadingDisabled(true);
     _queue->Clear();
-    ViewContext view;
-    view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
-    view.projection.width = view.projection.height = float(kSide);
-    view.projection.nearPlane = 1;
-    view.projection.farPlane = 100;
-    _queue->SetContext(view);
+    _queue->SetContext(FrontView());
     _queue->Append(near);
     _queue->Append(far);
     EXPECT_EQ(Count({0, 255, 0}), 400);
@@ -192,12 +193,7 @@ TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder
     for (std::vector<int> order : {std::vector<int>{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}})
     {
         _queue->Clear();
-        ViewContext view;
-        view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
-        view.projection.width = view.projection.height = float(kSide);
-        view.projection.nearPlane = 1;
-        view.projection.farPlane = 100;
-        _queue->SetContext(view);
+        _queue->SetContext(FrontView());
         std::vector<std::shared_ptr<IMesh>> meshes;
         for (int i : order)
         {
@@ -244,11 +240,7 @@ TEST_F(SceneOnDeviceTest, PhongFaceUnderAMaterialAndAQueueLightFollowsTheLightin
     mesh->SetMaterial(material);
     mesh->SetGeometry(_factory->CreateStaticGeometry(face));
 
-    ViewContext view;
-    view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
-    view.projection.width = view.projection.height = float(kSide);
-    view.projection.nearPlane = 1;
-    view.projection.farPlane = 100;
+    ViewContext view = FrontView();
     DirectionalLightData global;
     global.color = Color(0.5f, 0.5f, 0.5f, 1);
     view.directionalLights = {global}; // along -z
