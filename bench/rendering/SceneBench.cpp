@@ -11,6 +11,7 @@
 #include "rendering/utilities/Vertices.h"
 
 #include "HeadlessGlContext.h"
+#include "VertexList.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -38,33 +39,7 @@ std::string ShaderFolder()
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
 }
 
-class MemorySource : public IVertexSource
-{
-public:
-    explicit MemorySource(std::vector<VertexPN> v) : _v(std::move(v)) {}
-    VertexDescription GetVertexDescription() const override { return GetVertexPNDescription(); }
-    MBoundingBox3D<float> GetBoundingBox() const override
-    {
-        MBoundingBox3D<float> box;
-        for (auto const& p : _v)
-            box.AddPoint(p.x, p.y, p.z);
-        return box;
-    }
-    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
-    void PrepareForExtraction() override { _next = 0; }
-    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
-    {
-        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
-        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexPN));
-        _next += n;
-        return n;
-    }
-    std::vector<VertexPN> const& Data() const { return _v; }
-
-private:
-    std::vector<VertexPN> _v;
-    std::size_t _next = 0;
-};
+using MemorySource = TrevOgl2Test::NormalList;
 
 /// A torus of 2 * nu * nv triangles around z (radii 1 and 0.4).
 std::vector<VertexPN> Torus(int nu, int nv)

@@ -3,9 +3,8 @@
 // A device on the test's own GL context, with helpers to draw flat quads into an 8 x 8 target and read
 // its pixels back.
 
-#include "rendering/ogl2/Device.h"
-
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -34,20 +33,10 @@ void main() { gl_FragColor = shade; }
 
 using Rgba = std::array<unsigned char, 4>;
 
-class DeviceTest : public ::testing::Test
+class DeviceTest : public OnDeviceTest
 {
 protected:
     static constexpr std::uint32_t kSide = 8;
-
-    void SetUp() override
-    {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
-    }
-    void TearDown() override { _device.reset(); }
 
     ShaderResourceId FlatShader()
     {
@@ -92,13 +81,8 @@ protected:
     std::vector<Rgba> Read(ImageResourceId image)
     {
         Size const size = _device->GetResourceDescription(image).size;
-        std::vector<Rgba> pixels(size.width * size.height);
-        ImageDescription target;
-        target.size = size;
-        target.format = PixelFormats::R8G8B8A8;
-        target.rowOrder = 1;
-        target.data = pixels.data();
-        _device->ExtractImageData(image, target);
+        std::vector<Rgba> pixels;
+        ReadRgba(*_device, image, size, pixels);
         return pixels;
     }
 
@@ -106,9 +90,6 @@ protected:
     {
         return pixels[y * width + x];
     }
-
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
 };
 
 inline void ExpectNear(Rgba actual, std::array<double, 4> expected, double tolerance = 1.0)

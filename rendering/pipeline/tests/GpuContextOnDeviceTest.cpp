@@ -1,6 +1,7 @@
 // The GPU context and the command queues on the OpenGL 2 device (Mesa's llvmpipe in CI).
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/CommandQueue.h"
@@ -19,7 +20,6 @@ namespace
 {
 
 // Positions in clip space; every fragment writes the constant premultiplied colour (1/255, 0, 0, 0).
-using TrevOgl2Test::HeadlessGlContext;
 
 class AddingShader : public IShaderSourceManager
 {
@@ -64,16 +64,14 @@ private:
     unsigned _side, _quads, _next = 0;
 };
 
-class GpuContextOnDeviceTest : public ::testing::Test
+class GpuContextOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         _context = Pipeline::CreateGpuContext(_device, std::make_shared<AddingShader>());
     }
     void TearDown() override
@@ -99,19 +97,12 @@ protected:
         queue.SetConfiguration(c);
         queue.DrawDynamic(std::make_shared<TilingSource>(side, quads));
         queue.Process();
-        std::vector<std::array<unsigned char, 4>> pixels(side * side);
-        ImageDescription out;
-        out.size = d.size;
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 1;
-        out.data = pixels.data();
-        _context->ExtractImageData(target, out);
+        std::vector<std::array<unsigned char, 4>> pixels;
+        TrevOgl2Test::ReadRgba(*_context, target, d.size, pixels);
         _context->DestroyImageResource(target);
         return pixels;
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     std::shared_ptr<IGpuContext> _context;
 };
 
@@ -193,13 +184,8 @@ TEST_F(GpuContextOnDeviceTest, SlotsDeclaredOutOfMappingOrderBindByName)
     queue->Clear(target, 0, 0, 0, 0);
     queue->SetConfiguration(c);
     queue->DrawDynamic(std::make_shared<TilingSource>(1, 1));
-    std::vector<std::array<unsigned char, 4>> pixels(16);
-    ImageDescription out;
-    out.size = d.size;
-    out.format = PixelFormats::R8G8B8A8;
-    out.rowOrder = 1;
-    out.data = pixels.data();
-    ASSERT_TRUE(context->ExtractImageData(target, out));
+    std::vector<std::array<unsigned char, 4>> pixels;
+    ASSERT_TRUE(TrevOgl2Test::ReadRgba(*context, target, d.size, pixels));
     for (auto const& pixel : pixels)
         EXPECT_EQ(pixel, (std::array<unsigned char, 4>{51, 153, 80, 200}));
 }

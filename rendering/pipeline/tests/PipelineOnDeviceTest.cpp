@@ -1,6 +1,6 @@
 // Pipeline resources made on the OpenGL 2 device (Mesa's llvmpipe in CI).
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/FixedPipeline.h"
@@ -24,14 +24,13 @@ public:
 };
 
 // A "depth" target asked with 8 samples gets the largest count the device takes, and its resolve one.
-TEST(PipelineOnDeviceTest, DepthTargetsTakeTheLargestSampleCountTheDeviceMakes)
+class PipelineOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
-    TrevOgl2Test::HeadlessGlContext gl;
-    if (!gl.Problem().empty())
-        GTEST_SKIP() << gl.Problem();
-    auto device = Ogl2::CreateDevice(DebugConfiguration(), false);
-    ASSERT_TRUE(device->Validate());
-    auto context = CreateGpuContext(device, std::make_shared<NoShaders>());
+};
+
+TEST_F(PipelineOnDeviceTest, DepthTargetsTakeTheLargestSampleCountTheDeviceMakes)
+{
+    auto context = CreateGpuContext(_device, std::make_shared<NoShaders>());
     GLint deviceSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &deviceSamples);
 

@@ -1,14 +1,14 @@
 // Texture upload on the OpenGL 2 device (Mesa's llvmpipe in CI), checked against Pillow's pixels.
 
-#include "HeadlessGlContext.h"
+#include "BytesSource.h"
+#include "OnDeviceTest.h"
+#include "PillowPicture.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/TextureUpload.h"
-#include "testsupport/Command.h"
-#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,78 +20,35 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
+using TrevOgl2Test::BytesSource;
 
-// RGBA bytes, first row on top, handed out row by row.
-class BytesSource : public IPixelRgbaSource2d
+class TextureUploadOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
-public:
-    BytesSource(std::vector<unsigned char> bytes, Size size) : _bytes(std::move(bytes)), _size(size) {}
-    Size GetSize() const override { return _size; }
-    std::uint64_t ExtractLine(unsigned long row, PixelRGBA* out) override
-    {
-        std::memcpy(out, _bytes.data() + std::size_t{row} * _size.width * 4, std::size_t{_size.width} * 4);
-        return 0;
-    }
-
-private:
-    std::vector<unsigned char> _bytes;
-    Size _size;
-};
-
-class TextureUploadOnDeviceTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
-    }
-    void TearDown() override { _device.reset(); }
-
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
 };
 
 // Pillow writes a PNG of seeded random RGBA pixels and its own decoded bytes; the PNG, decoded here and
 // uploaded, reads back as Pillow's bytes, top row first.
 TEST_F(TextureUploadOnDeviceTest, PillowPngReadsBackAsPillowsPixels)
 {
-    if (TrevTest::RunCommand(std::string(TREV_PYTHON3) + " -c 'import PIL' 2>/dev/null") != 0)
+    if (!TrevOgl2Test::HavePillow())
         GTEST_SKIP() << "python3 with Pillow is not installed";
-    std::string const png = TrevTest::ScratchPath("image.png"), raw = TrevTest::ScratchPath("image.rgba");
-    std::string const script = TrevTest::ScratchPath("make.py");
-    TrevTest::WriteBytes(script, R"(
-import random, sys
-from PIL import Image
-random.seed(83)
+    TrevOgl2Test::PillowPicture picture;
+    ASSERT_NO_FATAL_FAILURE(TrevOgl2Test::MakePillowPicture(R"(random.seed(83)
 w, h = 37, 23
 im = Image.frombytes('RGBA', (w, h), bytes(random.randrange(256) for _ in range(w * h * 4)))
-im.save(sys.argv[1])
-open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())
-)");
-    ASSERT_EQ(TrevTest::RunCommand(std::string(TREV_PYTHON3) + " " + script + " " + png + " " + raw + " 2>&1"), 0);
-    std::vector<unsigned char> decoded;
-    unsigned width = 0, height = 0;
-    ASSERT_EQ(lodepng::decode(decoded, width, height, png), 0u);
+)",
+                                                            picture));
+    auto const& [decoded, width, height, pillow] = picture;
     ASSERT_EQ(width, 37u);
     ASSERT_EQ(height, 23u);
-    std::string const pillow = TrevTest::ReadBytes(raw);
     ASSERT_EQ(pillow.size(), decoded.size());
 
     BytesSource source(decoded, Size{width, height});
     ImageResourceId const texture = LoadTextureFromSource(*_device, source);
     ASSERT_FALSE(texture.IsAbsent());
-    std::vector<unsigned char> read(decoded.size(), 0);
-    ImageDescription out;
-    out.size = Size{width, height};
-    out.format = PixelFormats::R8G8B8A8;
-    out.rowOrder = 0; // the texture's top row at the lowest address
-    out.data = read.data();
-    ASSERT_TRUE(_device->ExtractImageData(texture, out));
+    std::vector<unsigned char> read;
+    // the texture's top row at the lowest address
+    ASSERT_TRUE(TrevOgl2Test::ReadRgba(*_device, texture, Size{width, height}, read, 0));
     EXPECT_EQ(std::string(read.begin(), read.end()), pillow);
     _device->DestroyImageResource(texture);
 }
@@ -106,13 +63,8 @@ TEST_F(TextureUploadOnDeviceTest, LargeSourcesAreFittedToTheDevice)
         ASSERT_FALSE(texture.IsAbsent());
         EXPECT_EQ(_device->GetResourceDescription(texture).size, c.texture);
         // Every texel of a uniform source is that value after resampling.
-        std::vector<unsigned char> read(std::size_t{c.texture.width} * c.texture.height * 4, 0);
-        ImageDescription out;
-        out.size = c.texture;
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 0;
-        out.data = read.data();
-        ASSERT_TRUE(_device->ExtractImageData(texture, out));
+        std::vector<unsigned char> read;
+        ASSERT_TRUE(TrevOgl2Test::ReadRgba(*_device, texture, c.texture, read, 0));
         EXPECT_EQ(std::count(read.begin(), read.end(), 7), static_cast<long>(read.size()));
         _device->DestroyImageResource(texture);
     }

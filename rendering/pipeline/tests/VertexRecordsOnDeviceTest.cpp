@@ -1,7 +1,8 @@
 // Each vertex record drawn on the OpenGL 2 device by a program that shows one attribute per colour
 // output: the read-back shows the values, so the driver reads the records at our offsets.
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -20,7 +21,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 using Rgba = std::array<unsigned char, 4>;
 
 MMPoint3d<float> const kNormal(0.2f, 0.4f, 0.6f);
@@ -113,32 +113,15 @@ std::vector<RecordCase> Records()
 
 unsigned char Byte(float v) { return static_cast<unsigned char>(v * 255.0f + 0.5f); }
 
-class VertexRecordsOnDeviceTest : public ::testing::Test
+class VertexRecordsOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
-    }
-
     Rgba Centre(IGpuContext& context, ImageResourceId image)
     {
-        std::vector<Rgba> pixels(16);
-        ImageDescription out;
-        out.size = Size{4, 4};
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 1;
-        out.data = pixels.data();
-        context.ExtractImageData(image, out);
+        std::vector<Rgba> pixels;
+        TrevOgl2Test::ReadRgba(context, image, Size{4, 4}, pixels);
         return pixels[5];
     }
-
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
 };
 
 void ExpectNear(Rgba actual, Rgba expected, char const* what)

@@ -1,6 +1,9 @@
 // Geometries and images drawn through the GPU context on the OpenGL 2 device (Mesa's llvmpipe in CI).
 
-#include "HeadlessGlContext.h"
+#include "BytesSource.h"
+#include "OnDeviceTest.h"
+#include "PillowPicture.h"
+#include "ReadRgba.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/CommandQueue.h"
@@ -8,11 +11,8 @@
 #include "rendering/primitivesimplementation/Geometry.h"
 #include "rendering/primitivesimplementation/Image2d.h"
 #include "rendering/utilities/Vertices.h"
-#include "testsupport/Command.h"
-#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <array>
 #include <cstring>
@@ -23,7 +23,7 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
+using TrevOgl2Test::BytesSource;
 using Rgba = std::array<unsigned char, 4>;
 
 // "adding": every fragment writes the premultiplied (1/255, 0, 0, 0). "textured": the quad shows the
@@ -75,32 +75,14 @@ private:
     unsigned _width, _height, _next = 0;
 };
 
-class PixelBytes : public IPixelRgbaSource2d
-{
-public:
-    PixelBytes(std::vector<unsigned char> bytes, Size size) : _bytes(std::move(bytes)), _size(size) {}
-    Size GetSize() const override { return _size; }
-    std::uint64_t ExtractLine(unsigned long row, PixelRGBA* out) override
-    {
-        std::memcpy(out, _bytes.data() + std::size_t{row} * _size.width * 4, std::size_t{_size.width} * 4);
-        return 0;
-    }
-
-private:
-    std::vector<unsigned char> _bytes;
-    Size _size;
-};
-
-class PrimitivesOnDeviceTest : public ::testing::Test
+class PrimitivesOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         _context = Pipeline::CreateGpuContext(_device, std::make_shared<Programs>());
     }
     void TearDown() override
@@ -120,13 +102,8 @@ protected:
     // The target's pixels, top row first.
     std::vector<unsigned char> Read(ImageResourceId target, Size size)
     {
-        std::vector<unsigned char> pixels(std::size_t{size.width} * size.height * 4);
-        ImageDescription out;
-        out.size = size;
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 0;
-        out.data = pixels.data();
-        EXPECT_TRUE(_context->ExtractImageData(target, out));
+        std::vector<unsigned char> pixels;
+        EXPECT_TRUE(TrevOgl2Test::ReadRgba(*_context, target, size, pixels, 0));
         return pixels;
     }
 
@@ -139,8 +116,6 @@ protected:
         return c;
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     std::shared_ptr<IGpuContext> _context;
 };
 
@@ -178,26 +153,17 @@ TEST_F(PrimitivesOnDeviceTest, StaticAndStreamedGeometriesCoverEveryPixelOnce)
 // streamed it gives the same pixels and keeps no texture once the queue has processed the frame.
 TEST_F(PrimitivesOnDeviceTest, PillowPngImagesDrawAsPillowsPixels)
 {
-    if (TrevTest::RunCommand(std::string(TREV_PYTHON3) + " -c 'import PIL' 2>/dev/null") != 0)
+    if (!TrevOgl2Test::HavePillow())
         GTEST_SKIP() << "python3 with Pillow is not installed";
-    std::string const png = TrevTest::ScratchPath("image.png"), raw = TrevTest::ScratchPath("image.rgba");
-    std::string const script = TrevTest::ScratchPath("make.py");
-    TrevTest::WriteBytes(script, R"(
-import random, sys
-from PIL import Image
-random.seed(84)
+    TrevOgl2Test::PillowPicture picture;
+    ASSERT_NO_FATAL_FAILURE(TrevOgl2Test::MakePillowPicture(R"(random.seed(84)
 w, h = 29, 17
 im = Image.frombytes('RGBA', (w, h), bytes(random.randrange(256) if i % 4 != 3 else 255 for i in range(w * h * 4)))
-im.save(sys.argv[1])
-open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())
-)");
-    ASSERT_EQ(TrevTest::RunCommand(std::string(TREV_PYTHON3) + " " + script + " " + png + " " + raw + " 2>&1"), 0);
-    std::vector<unsigned char> decoded;
-    unsigned width = 0, height = 0;
-    ASSERT_EQ(lodepng::decode(decoded, width, height, png), 0u);
-    std::string const pillow = TrevTest::ReadBytes(raw);
+)",
+                                                            picture));
+    auto const& [decoded, width, height, pillow] = picture;
     Size const size{width, height};
-    auto source = std::make_shared<PixelBytes>(decoded, size);
+    auto source = std::make_shared<BytesSource>(decoded, size);
 
     SamplerStateDescription nearest;
     nearest.addressMode = 2;

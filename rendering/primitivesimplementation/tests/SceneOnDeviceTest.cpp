@@ -1,7 +1,8 @@
 // Scenes drawn through the scene data factory, the render queue and our shader texts on the OpenGL 2
 // device (Mesa's llvmpipe in CI), counted pixel by pixel.
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
+#include "VertexList.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -25,8 +26,9 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 using Common::Color;
+using TrevOgl2Test::Cube;
+using Vertices = TrevOgl2Test::PositionList;
 
 /// The shader texts the build copies beside the test programs.
 std::string ShaderFolder()
@@ -34,72 +36,33 @@ std::string ShaderFolder()
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
 }
 
-/// A fixed list of VertexP, drained in one pass.
-class Vertices : public IVertexSource
-{
-public:
-    explicit Vertices(std::vector<VertexP> v) : _v(std::move(v)) {}
-    VertexDescription GetVertexDescription() const override { return GetVertexPDescription(); }
-    MBoundingBox3D<float> GetBoundingBox() const override
-    {
-        MBoundingBox3D<float> box;
-        for (auto const& p : _v)
-            box.AddPoint(p.x, p.y, p.z);
-        return box;
-    }
-    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
-    void PrepareForExtraction() override { _next = 0; }
-    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
-    {
-        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
-        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexP));
-        _next += n;
-        return n;
-    }
-
-private:
-    std::vector<VertexP> _v;
-    std::size_t _next = 0;
-};
-
-/// The twelve triangles of an axis-aligned cube of side `s` around `c`.
-std::vector<VertexP> Cube(float s, std::array<float, 3> c)
-{
-    float const h = s / 2;
-    std::vector<VertexP> out;
-    auto corner = [&](int i) {
-        return VertexP{c[0] + ((i & 1) ? h : -h), c[1] + ((i & 2) ? h : -h), c[2] + ((i & 4) ? h : -h)};
-    };
-    int const faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    for (auto const& f : faces)
-        for (int i : {f[0], f[1], f[2], f[0], f[2], f[3]})
-            out.push_back(corner(i));
-    return out;
-}
-
-class SceneOnDeviceTest : public ::testing::Test
+class SceneOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     static constexpr unsigned kSide = 64;
 
     void SetUp() override
     {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         auto shaders = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(ShaderFolder()),
                                                              ".vs.glsl", ".ps.glsl");
         _context = Pipeline::CreateGpuContext(_device, shaders);
         _factory = std::make_unique<SceneDataFactory>(_context, shaders, DebugConfiguration());
         _queue = _factory->CreateRenderQueue();
+        _queue->SetContext(FrontView());
+    }
+
+    /// Looking from (0, 0, 50) at the origin, y up, one unit per pixel, depth from 1 to 100.
+    static ViewContext FrontView()
+    {
         ViewContext view;
         view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
-        view.projection.width = view.projection.height = float(kSide); // one unit per pixel
+        view.projection.width = view.projection.height = float(kSide);
         view.projection.nearPlane = 1;
         view.projection.farPlane = 100;
-        _queue->SetContext(view);
+        return view;
     }
     void TearDown() override
     {
@@ -138,8 +101,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     std::shared_ptr<IGpuContext> _context;
     std::unique_ptr<SceneDataFactory> _factory;
     std::shared_ptr<IRenderQueue> _queue;
@@ -168,12 +129,7 @@ TEST_F(SceneOnDeviceTest, ACubeBehindIsHiddenUnlessItIgnoresDepth)
     EXPECT_EQ(Count({0, 255, 0}), 6 * 20); // only the strip beside the front cube
     far->SetIsDepthReadingDisabled(true);
     _queue->Clear();
-    ViewContext view;
-    view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
-    view.projection.width = view.projection.height = float(kSide);
-    view.projection.nearPlane = 1;
-    view.projection.farPlane = 100;
-    _queue->SetContext(view);
+    _queue->SetContext(FrontView());
     _queue->Append(near);
     _queue->Append(far);
     EXPECT_EQ(Count({0, 255, 0}), 400);
@@ -237,12 +193,7 @@ TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder
     for (std::vector<int> order : {std::vector<int>{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}})
     {
         _queue->Clear();
-        ViewContext view;
-        view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
-        view.projection.width = view.projection.height = float(kSide);
-        view.projection.nearPlane = 1;
-        view.projection.farPlane = 100;
-        _queue->SetContext(view);
+        _queue->SetContext(FrontView());
         std::vector<std::shared_ptr<IMesh>> meshes;
         for (int i : order)
         {
@@ -268,33 +219,7 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-/// A fixed list of VertexPN.
-class NormalVertices : public IVertexSource
-{
-public:
-    explicit NormalVertices(std::vector<VertexPN> v) : _v(std::move(v)) {}
-    VertexDescription GetVertexDescription() const override { return GetVertexPNDescription(); }
-    MBoundingBox3D<float> GetBoundingBox() const override
-    {
-        MBoundingBox3D<float> box;
-        for (auto const& p : _v)
-            box.AddPoint(p.x, p.y, p.z);
-        return box;
-    }
-    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
-    void PrepareForExtraction() override { _next = 0; }
-    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
-    {
-        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
-        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexPN));
-        _next += n;
-        return n;
-    }
-
-private:
-    std::vector<VertexPN> _v;
-    std::size_t _next = 0;
-};
+using NormalVertices = TrevOgl2Test::NormalList;
 
 TEST_F(SceneOnDeviceTest, PhongFaceUnderAMaterialAndAQueueLightFollowsTheLightingModel)
 {
@@ -315,11 +240,7 @@ TEST_F(SceneOnDeviceTest, PhongFaceUnderAMaterialAndAQueueLightFollowsTheLightin
     mesh->SetMaterial(material);
     mesh->SetGeometry(_factory->CreateStaticGeometry(face));
 
-    ViewContext view;
-    view.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
-    view.projection.width = view.projection.height = float(kSide);
-    view.projection.nearPlane = 1;
-    view.projection.farPlane = 100;
+    ViewContext view = FrontView();
     DirectionalLightData global;
     global.color = Color(0.5f, 0.5f, 0.5f, 1);
     view.directionalLights = {global}; // along -z

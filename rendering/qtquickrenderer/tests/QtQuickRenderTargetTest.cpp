@@ -1,6 +1,7 @@
 #include "rendering/qtquickrenderer/QtQuickRenderTarget.h"
 
 #include "RenderWindow.h"
+#include "VertexList.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -112,39 +113,10 @@ namespace
 {
 
 /// The twelve triangles of a cube of side `s` around (0, y, 0).
-class CubeSource : public IVertexSource
+class CubeSource : public TrevOgl2Test::PositionList
 {
 public:
-    CubeSource(float s, float y)
-    {
-        float const h = s / 2;
-        auto corner = [&](int i) { return VertexP{(i & 1) ? h : -h, y + ((i & 2) ? h : -h), (i & 4) ? h : -h}; };
-        int const faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (auto const& f : faces)
-            for (int i : {f[0], f[1], f[2], f[0], f[2], f[3]})
-                _v.push_back(corner(i));
-    }
-    VertexDescription GetVertexDescription() const override { return GetVertexPDescription(); }
-    MBoundingBox3D<float> GetBoundingBox() const override
-    {
-        MBoundingBox3D<float> box;
-        for (auto const& p : _v)
-            box.AddPoint(p.x, p.y, p.z);
-        return box;
-    }
-    std::uint64_t GetVertexCountUpperBound() const override { return _v.size(); }
-    void PrepareForExtraction() override { _next = 0; }
-    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
-    {
-        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _v.size() - _next);
-        std::memcpy(buffer, _v.data() + _next, n * sizeof(VertexP));
-        _next += n;
-        return n;
-    }
-
-private:
-    std::vector<VertexP> _v;
-    std::size_t _next = 0;
+    CubeSource(float s, float y) : PositionList(TrevOgl2Test::Cube(s, {0, y, 0})) {}
 };
 
 // Open: the cube reaches the Qt Quick target in the first two frames only; from the third frame the GL

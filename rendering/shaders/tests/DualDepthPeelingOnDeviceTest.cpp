@@ -2,7 +2,8 @@
 // the last-written front accumulation laid over the target), on the OpenGL 2 device: five transparent
 // layers drawn in a scrambled order composite as if drawn back to front with alpha blending.
 
-#include "HeadlessGlContext.h"
+#include "ReadRgba.h"
+#include "ShaderTextsDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -20,7 +21,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 using Float4 = std::array<float, 4>;
 
 constexpr unsigned kSide = 8;
@@ -31,21 +31,9 @@ struct Layer
     Float4 color; ///< ambient colour; alpha is the layer's opacity
 };
 
-class DualDepthPeelingOnDeviceTest : public ::testing::Test
+class DualDepthPeelingOnDeviceTest : public ShaderTextsDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
-        _manager = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR),
-                                                         ".vs.glsl", ".ps.glsl");
-        _context = Pipeline::CreateGpuContext(_device, _manager);
-    }
-
     ConstantBufferId Buffer(std::vector<Float4> const& entries)
     {
         auto const size = static_cast<unsigned>(entries.size() * sizeof(Float4));
@@ -80,11 +68,6 @@ protected:
         d.format = format;
         return _context->CreateRenderTargetResource(d);
     }
-
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
-    std::shared_ptr<ShaderSourceManager> _manager;
-    std::shared_ptr<IGpuContext> _context;
 };
 
 TEST_F(DualDepthPeelingOnDeviceTest, FiveLayersCompositeInDepthOrder)
@@ -200,13 +183,8 @@ TEST_F(DualDepthPeelingOnDeviceTest, FiveLayersCompositeInDepthOrder)
         for (int k = 0; k < 3; ++k)
             expected[k] = layer->color[k] * layer->color[3] + expected[k] * (1 - layer->color[3]);
 
-    std::vector<std::array<unsigned char, 4>> pixels(kSide * kSide);
-    ImageDescription out;
-    out.size = Size{kSide, kSide};
-    out.format = PixelFormats::R8G8B8A8;
-    out.rowOrder = 1;
-    out.data = pixels.data();
-    ASSERT_TRUE(_context->ExtractImageData(color, out));
+    std::vector<std::array<unsigned char, 4>> pixels;
+    ASSERT_TRUE(TrevOgl2Test::ReadRgba(*_context, color, Size{kSide, kSide}, pixels));
     for (auto const& pixel : pixels)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(pixel[k], expected[k] * 255.0f, 1.5f) << "channel " << k;

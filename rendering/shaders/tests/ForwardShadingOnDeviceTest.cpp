@@ -1,7 +1,8 @@
 // The forward program drawn with hand-filled buffers on the OpenGL 2 device: the read-back pixel follows
 // the lighting model, clip planes and opacity that the shader folder's README states.
 
-#include "HeadlessGlContext.h"
+#include "ReadRgba.h"
+#include "ShaderTextsDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
@@ -22,7 +23,6 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-using TrevOgl2Test::HeadlessGlContext;
 using Float4 = std::array<float, 4>;
 
 struct ShadingCase
@@ -51,21 +51,9 @@ Float4 Expected(ShadingCase const& c, bool lit)
     return out;
 }
 
-class ForwardShadingOnDeviceTest : public ::testing::Test
+class ForwardShadingOnDeviceTest : public ShaderTextsDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
-        _manager = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR),
-                                                         ".vs.glsl", ".ps.glsl");
-        _context = Pipeline::CreateGpuContext(_device, _manager);
-    }
-
     ConstantBufferId Buffer(std::vector<Float4> const& entries)
     {
         auto const size = static_cast<unsigned>(entries.size() * sizeof(Float4));
@@ -81,10 +69,6 @@ protected:
             _context->DestroyConstantBuffer(id);
     }
 
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
-    std::shared_ptr<ShaderSourceManager> _manager;
-    std::shared_ptr<IGpuContext> _context;
     std::vector<ConstantBufferId> _buffers;
 };
 
@@ -160,13 +144,8 @@ TEST_F(ForwardShadingOnDeviceTest, PixelsFollowTheLightingModelClipPlanesAndOpac
         _context->SetConfiguration(configuration);
         _context->Draw(vertices, 0, 6);
 
-        std::vector<std::array<unsigned char, 4>> pixels(16);
-        ImageDescription out;
-        out.size = Size{4, 4};
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 1;
-        out.data = pixels.data();
-        _context->ExtractImageData(target, out);
+        std::vector<std::array<unsigned char, 4>> pixels;
+        TrevOgl2Test::ReadRgba(*_context, target, Size{4, 4}, pixels);
         Float4 const expected = c.drawn ? Expected(c, lit) : Float4{0, 0, 0, 0};
         for (int channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(pixels[5][channel], expected[channel] * 255.0f, 1.0f) << "channel " << channel;
@@ -221,13 +200,8 @@ TEST_F(ForwardShadingOnDeviceTest, WideLinesAndCirclesCoverTheirShapes)
         _context->Unmap(mapped);
         _context->SetConfiguration(configuration);
         _context->Draw(buffer, 0, count);
-        std::vector<std::array<unsigned char, 4>> pixels(side * side);
-        ImageDescription out;
-        out.size = d.size;
-        out.format = PixelFormats::R8G8B8A8;
-        out.rowOrder = 1;
-        out.data = pixels.data();
-        EXPECT_TRUE(_context->ExtractImageData(target, out));
+        std::vector<std::array<unsigned char, 4>> pixels;
+        EXPECT_TRUE(TrevOgl2Test::ReadRgba(*_context, target, d.size, pixels));
         _context->DestroyVertexBuffer(buffer);
         _context->DestroyImageResource(target);
         return pixels;

@@ -1,7 +1,7 @@
 // Every shipped shader text, for every flag combination the renderer sets, compiles and links on the
 // OpenGL 2 device with nothing in the driver's logs, and declares the colour outputs its pass binds.
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/shaders/ShaderFlags.h"
@@ -21,8 +21,6 @@ namespace TrevSDK::Rendering
 {
 namespace
 {
-
-using TrevOgl2Test::HeadlessGlContext;
 
 std::uint64_t Bits(std::vector<std::string> const& names)
 {
@@ -135,20 +133,9 @@ std::string LinkLog(std::string const& vertexText, std::string const& pixelText)
     return log;
 }
 
-class ShaderTextsOnDeviceTest : public ::testing::Test
+class ShaderTextsOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        _gl = std::make_unique<HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
-    }
-
-    std::unique_ptr<HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     ShaderSourceManager _manager{std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR), ".vs.glsl", ".ps.glsl"};
 };
 

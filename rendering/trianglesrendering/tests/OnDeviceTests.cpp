@@ -7,7 +7,8 @@
 #include "rendering/trianglesrendering/TexturedVertexSources.h"
 #include "rendering/trianglesrendering/TriangleVertexSources.h"
 
-#include "HeadlessGlContext.h"
+#include "OnDeviceTest.h"
+#include "ReadRgba.h"
 #include "common/imagebitmap/ImageBitmap.h"
 #include "rendering/ogl2/Device.h"
 #include "rendering/trianglesrendering/VertexCalculators.h"
@@ -67,22 +68,19 @@ void main() { gl_FragColor = texture2D(Diffuse_ps_s1, uv); }
 
 using Rgba = std::array<unsigned char, 4>;
 
-class OnDevice : public ::testing::Test
+class OnDevice : public TrevOgl2Test::OnDeviceTest
 {
 protected:
     void SetUp() override
     {
-        _gl = std::make_unique<TrevOgl2Test::HeadlessGlContext>();
-        if (!_gl->Problem().empty())
-            GTEST_SKIP() << _gl->Problem();
-        _device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        ASSERT_TRUE(_device->Validate());
+        OnDeviceTest::SetUp();
+        if (!Ready())
+            return;
         RenderTargetResourceDescription colour;
         colour.size = Size{kSide, kSide};
         colour.format = PixelFormats::B8G8R8A8;
         _targets.renderTargets.colorTargets[0] = _device->CreateRenderTargetResource(colour);
     }
-    void TearDown() override { _device.reset(); }
 
     /// Draws the drained triangles with millimetre x, y mapped to pixels as x * scale + offset; returns
     /// the pixels, bottom row first.
@@ -119,13 +117,9 @@ protected:
             _device->Draw(buffer, 0, count);
             _device->DestroyVertexBuffer(buffer);
         }
-        std::vector<Rgba> pixels(kSide * kSide);
-        ImageDescription target;
-        target.size = Size{kSide, kSide};
-        target.format = PixelFormats::R8G8B8A8;
-        target.rowOrder = 1;
-        target.data = pixels.data();
-        EXPECT_TRUE(_device->ExtractImageData(_targets.renderTargets.colorTargets[0], target));
+        std::vector<Rgba> pixels;
+        EXPECT_TRUE(
+            TrevOgl2Test::ReadRgba(*_device, _targets.renderTargets.colorTargets[0], Size{kSide, kSide}, pixels));
         _device->DestroyConfiguration(configuration);
         _device->DestroyShader(shader);
         return pixels;
@@ -154,8 +148,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<TrevOgl2Test::HeadlessGlContext> _gl;
-    std::shared_ptr<Ogl2::Device> _device;
     GpuResourceConfiguration _targets;
 };
 
