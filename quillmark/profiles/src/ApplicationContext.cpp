@@ -4,6 +4,9 @@
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/IPropertySet.h"
 
+namespace Quillmark
+{
+
 ApplicationContext::ApplicationContext(std::string folder, IPropertySet& propertySet,
                                        std::function<void()> wakeUp)
     : m_folder(std::move(folder))
@@ -25,11 +28,13 @@ ApplicationContext* ApplicationContextQt::GetApplicationContext() const
     return static_cast<ApplicationContext*>(ApplicationContextBaseQt::GetApplicationContext());
 }
 
+} // namespace Quillmark
+
 std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const& folder,
                                                               IPropertySet& propertySet,
                                                               std::function<void()> wakeUp)
 {
-    return std::make_unique<ApplicationContext>(folder, propertySet, std::move(wakeUp));
+    return std::make_unique<Quillmark::ApplicationContext>(folder, propertySet, std::move(wakeUp));
 }
 
 std::string GetUserDataSubFolder()

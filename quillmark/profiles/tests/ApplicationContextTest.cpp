@@ -14,8 +14,8 @@ TEST(ApplicationContextTest, PublishesTheFolderAndHoldsTheUIQueue)
 {
     QGuiApplication& app = ProfilesTestApp();
     QQmlEngine engine;
-    ApplicationContextQt context(app, engine);
-    ApplicationContext* application = context.GetApplicationContext();
+    Quillmark::ApplicationContextQt context(app, engine);
+    Quillmark::ApplicationContext* application = context.GetApplicationContext();
     ASSERT_NE(application, nullptr);
     std::string const folder = QCoreApplication::applicationDirPath().toStdString();
     EXPECT_EQ(application->GetApplicationDirectory(), folder);

@@ -11,6 +11,11 @@
 
 class IPropertySet;
 
+// In a namespace of its own: TrevBuilder's core has its own ApplicationContext, and both are linked into
+// one process where the editor uses the core's edition hooks.
+namespace Quillmark
+{
+
 /// The editor's context: the program folder and one service, the UI update queue.
 class ApplicationContext final : public IApplicationContext
 {
@@ -39,6 +44,8 @@ public:
     /// The editor's context (owned by the base).
     ApplicationContext* GetApplicationContext() const;
 };
+
+} // namespace Quillmark
 
 /// "Trevalis/" and the edition's user-data folder name, as the main program uses.
 std::string GetUserDataSubFolder();
