@@ -174,10 +174,17 @@ void Part::SetVisualizationMode(VisualizationMode const& mode)
         _Notify(&DataChanged::visualization_mode_changed);
 }
 
+void Part::UpdateInvalidatableVisualizationMode(VisualizationMode const& mode)
+{
+    VisualizationMode changed = _visualization;
+    changed.UpdateInvalidatableSelection(mode);
+    SetVisualizationMode(changed);
+}
+
 void Part::SetVisualizationModeEnabled(VisualizationMode::EVisualizationMode mode, bool enabled)
 {
     VisualizationMode changed = _visualization;
-    changed.SetModeEnabled(mode, enabled);
+    changed.SetVisualizationModeEnabled(mode, enabled);
     SetVisualizationMode(changed);
 }
 

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetterRow{"selected", [](Part& p) { p.SetIsSelected(false); }, &Part::DataChanged::selection_changed},
         SetterRow{"color", [](Part& p) { p.SetColor({1, 0, 0, 1}); }, &Part::DataChanged::color_changed},
         SetterRow{"name", [](Part& p) { p.SetName("gear"); }, &Part::DataChanged::name_changed},
-        SetterRow{"mode", [](Part& p) { p.SetVisualizationModeEnabled(VisualizationMode::PreviewMode, true); },
+        SetterRow{"mode", [](Part& p) { p.SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, true); },
                   &Part::DataChanged::visualization_mode_changed},
         SetterRow{"transform", [](Part& p) { p.SetTransformToWorld(Translation(1, 2, 3)); },
                   &Part::DataChanged::transform_changed},

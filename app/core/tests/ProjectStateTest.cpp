@@ -48,7 +48,7 @@ TEST_F(ProjectStateFixture, OnlyRecordedChangesMakeDirty)
 {
     ChangeRow const rows[] = {
         {"select", [](Part& p) { p.SetIsSelected(false); }, false},
-        {"display mode", [](Part& p) { p.SetVisualizationModeEnabled(VisualizationMode::PreviewMode, true); }, false},
+        {"display mode", [](Part& p) { p.SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, true); }, false},
         {"thumbnail", [](Part& p) { p.SetThumbnail({1, 1, nullptr}); }, false},
         {"invalidate thumbnail", [](Part& p) { p.InvalidateThumbnail(); }, false},
         {"move",

@@ -58,12 +58,12 @@ void UpdatePartInfo(OperationBase::IExecuteContext& context, PersistentPropertie
             nozzle = 1;
         else if (*nozzleText != "Nozzle 1")
             logger.Warning("The project nozzle property value could was not recognized, using default == 0.");
-        part.SetVisualizationModeEnabled(VisualizationMode::PreviewMode, true);
+        part.SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, true);
         logger.Trace("ENABLED VM_PrintPreview");
     }
     else
     {
-        part.SetVisualizationModeEnabled(VisualizationMode::PreviewMode, false);
+        part.SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, false);
         logger.Trace("DISABLED VM_PrintPreview");
     }
     part.UpdatePrintInfo(PartInfo::PrintInfo{nozzle});

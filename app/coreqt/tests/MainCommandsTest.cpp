@@ -213,7 +213,7 @@ TEST_F(ProjectCommands, SaveAndOpenGiveBackTheParts)
     EXPECT_TRUE(after[0]->GetIsVisible());
     EXPECT_FALSE(after[1]->GetIsVisible());
     EXPECT_EQ(after[1]->GetPrintInfo().nozzleIndex, 1);
-    EXPECT_TRUE(after[1]->IsVisualizationModeEnabled(VisualizationMode::PreviewMode));
+    EXPECT_TRUE(after[1]->IsVisualizationModeEnabled(VisualizationMode::VM_PrintPreview));
     EXPECT_EQ(after[1]->GetNumberOfTriangles(), 24u);
     ASSERT_TRUE(after[1]->GetPartInfo().quality.has_value());
     EXPECT_EQ(after[1]->GetPartInfo().quality->shells, 2u);

@@ -27,7 +27,7 @@ int ReadPrintColor(Part const& part)
 
 bool WritePrintColor(Part& part, int value)
 {
-    part.SetVisualizationModeEnabled(VisualizationMode::PreviewMode, value != 0);
+    part.SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, value != 0);
     if (value >= 0 && value <= 2)
     {
         PartInfo::PrintInfo print = part.GetPrintInfo();

@@ -81,7 +81,7 @@ public:
     VisualizationMode const& GetVisualizationMode() const { return _visualization; }
     bool IsVisualizationModeEnabled(VisualizationMode::EVisualizationMode mode) const
     {
-        return _visualization.IsModeEnabled(mode);
+        return _visualization.GetVisualizationModeEnabled(mode);
     }
     MMTransformMatrix const& GetTransformToWorld() const { return _transform; }
     /// Minimum x, y, z, then maximum x, y, z of the transformed mesh, millimetres.
@@ -102,6 +102,9 @@ public:
     void SetColor(TrevSDK::Common::Color const& color);
     void SetName(std::string const& name);
     void SetVisualizationMode(VisualizationMode const& mode);
+    /// Takes only the exclusive display group of `mode`; the other flags keep their values.
+    void UpdateInvalidatableVisualizationMode(VisualizationMode const& mode);
+    /// Changes one flag with the group rule of `VisualizationMode`.
     void SetVisualizationModeEnabled(VisualizationMode::EVisualizationMode mode, bool enabled);
     /// Replaces the transform (with its inverse and class) and recomputes the box.
     void SetTransformToWorld(MMTransformMatrix const& transform);
