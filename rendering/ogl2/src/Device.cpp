@@ -159,7 +159,11 @@ void Device::Unlock(ImageResourceId id)
 
 bool Device::ExtractImageData(ImageResourceId id, ImageDescription target)
 {
-    return _images && _images->ExtractImageData(id, target);
+    if (!_images)
+        return false;
+    bool const extracted = _images->ExtractImageData(id, target);
+    RestoreRenderTargets();
+    return extracted;
 }
 
 SamplerStateId Device::CreateSamplerState(SamplerStateDescription const& description)

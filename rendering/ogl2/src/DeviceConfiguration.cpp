@@ -333,17 +333,13 @@ void Device::PrepareStencilWrite()
     }
 }
 
-void Device::ForgetRenderTargets()
+// Clears, copies and read-backs bind framebuffers of their own. The configured targets are bound again
+// afterwards, so that the following draws go where the current configuration says without a new
+// SetConfiguration, and what the device records (and re-applies in LoadInternalState) stays what GL holds.
+void Device::RestoreRenderTargets()
 {
-    _currentResources.renderTargets = RenderTargetConfiguration();
-}
-
-void Device::InvalidateRenderTargetConfiguration()
-{
-    ForgetRenderTargets();
-    _currentResources.viewPort = ViewPort::CreateNormalizedViewPort(0, 0, 0, 0);
-    _renderTargetWidth = 0;
-    _renderTargetHeight = 0;
+    if (_images)
+        glBindFramebuffer(GL_FRAMEBUFFER, _images->GetFBO(_currentResources.renderTargets).framebuffer);
 }
 
 void Device::Clear(ImageResourceId colour, float red, float green, float blue, float alpha)
@@ -351,7 +347,7 @@ void Device::Clear(ImageResourceId colour, float red, float green, float blue, f
     if (!_images)
         return;
     _images->Clear(colour, red, green, blue, alpha);
-    InvalidateRenderTargetConfiguration();
+    RestoreRenderTargets();
 }
 
 void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, float depth, std::uint8_t stencil)
@@ -361,7 +357,7 @@ void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, float d
     PrepareDepthWrite();
     PrepareStencilWrite();
     _images->Clear(colour, depthStencil, depth, stencil);
-    ForgetRenderTargets();
+    RestoreRenderTargets();
 }
 
 void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, float depth)
@@ -370,7 +366,7 @@ void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, float d
         return;
     PrepareDepthWrite();
     _images->Clear(colour, depthStencil, depth);
-    InvalidateRenderTargetConfiguration();
+    RestoreRenderTargets();
 }
 
 void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, std::uint8_t stencil)
@@ -379,7 +375,7 @@ void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, std::ui
         return;
     PrepareStencilWrite();
     _images->Clear(colour, depthStencil, stencil);
-    InvalidateRenderTargetConfiguration();
+    RestoreRenderTargets();
 }
 
 void Device::Copy(ImageResourceId source, ImageResourceId target)
@@ -396,7 +392,7 @@ void Device::Copy(ImageResourceId source, ImageResourceId target)
         }
     }
     _images->Copy(source, target);
-    InvalidateRenderTargetConfiguration();
+    RestoreRenderTargets();
 }
 
 } // namespace TrevSDK::Rendering::Ogl2

@@ -205,3 +205,51 @@ TEST_F(DeviceTest, StateExchangeRestoresEveryFieldOfTheOtherRenderer)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace TrevOgl2Test;
+
+// A caller that set its configuration once keeps drawing with it (the GPU context sends a configuration
+// only when it changes). Clears, copies and read-backs in between, and the exchange with another
+// renderer around every frame, must leave it in effect: every frame's quad lands whole in the
+// configured target and nowhere else.
+TEST_F(DeviceTest, DrawsKeepTheConfiguredTargetAcrossClearsReadBacksAndExchanges)
+{
+    GpuResourceConfiguration const resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const other = Targets().renderTargets.colorTargets[0];
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.colorBlending = gpu.dynamicState.alphaBlending = 1;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    ASSERT_TRUE(id.IsValid());
+    VertexBufferId const quad = Quad(-1, 1, 0, Rgba{255, 0, 0, 255});
+    auto const countRed = [](std::vector<Rgba> const& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](Rgba const& p) { return p == Rgba{255, 0, 0, 255}; });
+    };
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        glViewport(0, 0, 1, 1); // the other renderer's own state
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        _device->SaveExternalState();
+        _device->LoadInternalState();
+        _device->Clear(colour, 0, 0, 1, 1);
+        _device->Clear(colour, resources.renderTargets.depthStencilTarget, 1.0f, std::uint8_t{0});
+        _device->Clear(other, 0, 1, 0, 1);
+        if (frame == 0)
+            _device->SetConfiguration(id, resources);
+        _device->Draw(quad, 0, 6);
+        EXPECT_EQ(countRed(Read(colour)), kSide * kSide) << "frame " << frame;
+        EXPECT_EQ(countRed(Read(other)), 0) << "frame " << frame;
+        _device->Draw(quad, 0, 6); // after a read-back too
+        EXPECT_EQ(countRed(Read(colour)), kSide * kSide) << "frame " << frame;
+        _device->SaveInternalState();
+        _device->LoadExternalState();
+    }
+    _device->DestroyConfiguration(id);
+}
+
+} // namespace

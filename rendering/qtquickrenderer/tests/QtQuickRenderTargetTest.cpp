@@ -119,11 +119,7 @@ public:
     CubeSource(float s, float y) : PositionList(TrevOgl2Test::Cube(s, {0, y, 0})) {}
 };
 
-// Open: the cube reaches the Qt Quick target in the first two frames only; from the third frame the GL
-// viewport is 0 x 0 when the queue draws (after the device's LoadInternalState), so only the clear shows,
-// while an offscreen target drawn from the same queue in the same frame holds all 400 cube pixels. The
-// process also ends with a crash after this test.
-TEST(QtQuickRenderTargetItemTest, DISABLED_AQmlWindowShowsTheCubeUprightAndKeepsQtsOwnColours)
+TEST(QtQuickRenderTargetItemTest, AQmlWindowShowsTheCubeUprightAndKeepsQtsOwnColours)
 {
     if (DrawingTestApp() == nullptr)
         GTEST_SKIP() << "no X display";

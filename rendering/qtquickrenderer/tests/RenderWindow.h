@@ -4,6 +4,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -21,22 +23,39 @@ inline void KeepGlDriverLoaded()
 
 /// The one Qt application of the test binary, on the X display with Qt Quick's threaded render loop
 /// (which Qt keeps llvmpipe off unless told). Null without a display.
+inline std::unique_ptr<QGuiApplication>& DrawingTestAppHolder()
+{
+    static std::unique_ptr<QGuiApplication> app;
+    return app;
+}
+
+/// Ends the application once the tests have run. Left to the static objects' destruction at exit, it
+/// would end after Qt's own globals that were made after it (those of a QML engine among them), and
+/// its clean-up routines would use them.
+class DrawingTestAppEnvironment final : public ::testing::Environment
+{
+public:
+    void TearDown() override { DrawingTestAppHolder().reset(); }
+};
+
 inline QGuiApplication* DrawingTestApp()
 {
     static int argc = 1;
     static char name[] = "TrevSDK.Rendering.QtQuickRenderer.Tests";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = []() -> std::unique_ptr<QGuiApplication> {
+    static bool const made = [] {
         if (std::getenv("DISPLAY") == nullptr)
-            return nullptr;
+            return false;
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("QSG_RENDER_LOOP", "threaded", 0);
         ::setenv("QT_OPENGL_NO_SANITY_CHECK", "1", 0);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         KeepGlDriverLoaded();
-        return std::make_unique<QGuiApplication>(argc, argv);
+        DrawingTestAppHolder() = std::make_unique<QGuiApplication>(argc, argv);
+        ::testing::AddGlobalTestEnvironment(new DrawingTestAppEnvironment);
+        return true;
     }();
-    return app.get();
+    return made ? DrawingTestAppHolder().get() : nullptr;
 }
 
 /// Runs `frame` on the render thread at the start of every frame of a shown window (before Qt Quick

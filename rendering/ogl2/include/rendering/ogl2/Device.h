@@ -118,10 +118,9 @@ private:
     void UpdateShaderParameters(GpuResourceConfiguration const& resources);
     void UpdateTextures(GpuResourceConfiguration const& resources, bool force);
     void ForceStencilRef();
-    void InvalidateRenderTargetConfiguration();
+    void RestoreRenderTargets();
     void PrepareDepthWrite();
     void PrepareStencilWrite();
-    void ForgetRenderTargets();
     void ResetResources();
     template <typename Body> void InStateEvent(std::size_t event, Body body);
 
