@@ -1,4 +1,5 @@
 // The geometries drawn by the scene objects of the renderer on the OpenGL 2 device (llvmpipe under Xvfb).
+#include "FactoryRenderer.h"
 #include "TestMeshes.h"
 
 #include "HeadlessGlContext.h"
@@ -22,45 +23,6 @@ using namespace TrevTrianglesRenderingTest;
 
 namespace
 {
-/// The renderer's factory part over the scene objects of one GPU context.
-class FactoryRenderer : public IRenderer
-{
-public:
-    explicit FactoryRenderer(SceneDataFactory& factory) : _factory(factory) {}
-    std::shared_ptr<IOffscreenRenderTarget> CreateOffscreenRenderTarget(Size const& size, AntiAliasing aa) override
-    {
-        return _factory.CreateOffscreenRenderTarget(size, aa);
-    }
-    std::shared_ptr<IRenderQueue> CreateRenderQueue() override { return _factory.CreateRenderQueue(); }
-    std::shared_ptr<IVertexSourceGeometry> CreateGeometry() override { return _factory.CreateGeometry(); }
-    std::shared_ptr<IGeometry> CreateStaticGeometry(IVertexSource& source) override
-    {
-        return _factory.CreateStaticGeometry(source);
-    }
-    std::shared_ptr<IWideLineGeometry> CreateWideLineGeometry() override { return _factory.CreateWideLineGeometry(); }
-    std::shared_ptr<IGeometry> CreateStaticWideLineGeometry(IVertexSource& source, float width, bool rounding) override
-    {
-        return _factory.CreateStaticWideLineGeometry(source, width, rounding);
-    }
-    std::shared_ptr<IPixelSourceImage2d> CreateImage2d() override { return _factory.CreateImage2d(); }
-    std::shared_ptr<IImage2d> CreateStaticImage2d(IPixelRgbaSource2d& source) override
-    {
-        return _factory.CreateStaticImage2d(source);
-    }
-    std::shared_ptr<IMesh> CreateMesh() override { return _factory.CreateMesh(); }
-    std::shared_ptr<IPhongMaterial> CreatePhongMaterial() override { return _factory.CreatePhongMaterial(); }
-    std::shared_ptr<IConstantMaterial> CreateConstantMaterial() override { return _factory.CreateConstantMaterial(); }
-    std::shared_ptr<IOffscreenRenderTargetLayer> CreateOffscreenRenderTargetLayer() override
-    {
-        return _factory.CreateOffscreenRenderTargetLayer();
-    }
-    GpuInfo GetGpuInfo() const override { return {}; }
-    RenderingApis GetApi() const override { return {}; }
-
-private:
-    SceneDataFactory& _factory;
-};
-
 class GeometryOnDevice : public ::testing::Test
 {
 protected:
@@ -79,7 +41,7 @@ protected:
             std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(folder), ".vs.glsl", ".ps.glsl");
         _context = Pipeline::CreateGpuContext(_device, shaders);
         _factory = std::make_unique<SceneDataFactory>(_context, shaders, DebugConfiguration());
-        _renderer = std::make_shared<FactoryRenderer>(*_factory);
+        _renderer = std::make_shared<TrevTrianglesRenderingTest::FactoryRenderer>(*_factory);
     }
     void TearDown() override
     {
