@@ -4,8 +4,17 @@
 // the torus file, beside BM_DefaultSourceDrain, the drain of the default configuration (smooth normals at
 // 15 degrees, visible triangles) that a static triangle geometry uploads. The colour-mask sources
 // (BM_MaskPoints, BM_MaskTriangles, BM_MaskCorners) and the source of a texture that covers every
-// triangle (BM_Textured) run beside BM_TriangleColor, all with flat normals.
+// triangle (BM_Textured) run beside BM_TriangleColor, all with flat normals. BM_StaticTriangleGeometry
+// makes the default static geometry through the scene objects on the OpenGL 2 device (an X display, such
+// as xvfb-run's, is needed), upload included.
 #include "../slicer/TorusStl.h"
+#include "../../rendering/trianglesrendering/tests/FactoryRenderer.h"
+
+#include "HeadlessGlContext.h"
+#include "rendering/ogl2/Device.h"
+#include "rendering/pipeline/Pipeline.h"
+#include "rendering/shaders/ShaderSourceManager.h"
+#include "rendering/trianglesrendering/TriangleGeometries.h"
 
 #include "rendering/trianglesrendering/ColorMaskVertexSources.h"
 #include "rendering/trianglesrendering/TexturedVertexSources.h"
@@ -27,6 +36,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +275,47 @@ void BM_DefaultSourceDrain(benchmark::State& state)
     RunSource(state, TriangleGeometryConfiguration(), false);
 }
 
+/// The GL context, device and scene objects the static geometry is made with; null renderer without a display.
+struct DeviceRenderer
+{
+    DeviceRenderer()
+    {
+        gl = std::make_unique<TrevOgl2Test::HeadlessGlContext>();
+        if (!gl->Problem().empty())
+            return;
+        device = Ogl2::CreateDevice(DebugConfiguration(), false);
+        std::string const folder =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
+        auto shaders =
+            std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(folder), ".vs.glsl", ".ps.glsl");
+        context = Pipeline::CreateGpuContext(device, shaders);
+        factory = std::make_unique<SceneDataFactory>(context, shaders, DebugConfiguration());
+        renderer = std::make_shared<TrevTrianglesRenderingTest::FactoryRenderer>(*factory);
+    }
+
+    std::unique_ptr<TrevOgl2Test::HeadlessGlContext> gl;
+    std::shared_ptr<Ogl2::Device> device;
+    std::shared_ptr<IGpuContext> context;
+    std::unique_ptr<SceneDataFactory> factory;
+    std::shared_ptr<IRenderer> renderer;
+};
+
+void BM_StaticTriangleGeometry(benchmark::State& state)
+{
+    static auto* device = new DeviceRenderer;
+    if (!device->renderer)
+    {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    MStlBase& mesh = Torus(state.range(0));
+    for (auto _ : state)
+    {
+        auto geometry = MakeStaticTriangleGeometry(mesh, TriangleGeometryConfiguration(), device->renderer);
+        benchmark::DoNotOptimize(geometry.get());
+    }
+}
+
 BENCHMARK(BM_PositionsBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VertexP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VertexPNFlat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -276,6 +327,7 @@ BENCHMARK(BM_MaskCorners)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Textured)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StlRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultSourceDrain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaticTriangleGeometry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
