@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <dirent.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -27,6 +29,18 @@ int OpenDescriptors()
     return count;
 }
 
+/// The descriptor count once it equals `expected`, or after two seconds whatever it is: on a busy machine
+/// a descriptor the bus library gives up may be closed a moment later.
+int SettledDescriptors(int expected)
+{
+    int count = OpenDescriptors();
+    for (int i = 0; i < 200 && count != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = OpenDescriptors();
+    }
+    return count;
+}
+
 /// The trace lines of a logger of its own.
 struct TraceLog
 {
@@ -37,6 +51,14 @@ struct TraceLog
             true);
     }
     ~TraceLog() { Logging::ClearLoggers(); }
+    /// Has the logger deliver one line and forgets it, so that whatever the logging machinery opens on
+    /// first use is open before descriptors are counted.
+    void WarmUp()
+    {
+        logger.Trace("warm-up");
+        Flushed();
+        lines.clear();
+    }
     std::vector<std::string> Flushed()
     {
         logger.Flush();
@@ -52,12 +74,13 @@ TEST(PowerGuard, WithoutABusLogsTheFailureAndHoldsNothing)
     std::string const saved = old != nullptr ? old : "";
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/fabrivo-test-bus", 1);
     TraceLog log("PowerGuardTest");
+    log.WarmUp();
     int const before = OpenDescriptors();
     {
         PowerChangeRAII guard(log.logger);
         EXPECT_FALSE(guard.IsHeld());
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(SettledDescriptors(before), before);
     EXPECT_EQ(log.Flushed(), (std::vector<std::string>{"Power change on Mac OSX failed..."}));
     if (old != nullptr)
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
@@ -71,20 +94,21 @@ TEST(PowerGuardOnBus, HoldsTheInhibitorAndClosesItAlsoAfterAnAbort)
     if (std::getenv("FABRIVO_POWER_GUARD_BUS") == nullptr)
         GTEST_SKIP() << "needs the mocked logind of check_power_guard.py";
     TraceLog log("PowerGuardBusTest");
+    log.WarmUp();
     int const before = OpenDescriptors();
     {
         PowerChangeRAII guard(log.logger);
         EXPECT_TRUE(guard.IsHeld());
-        EXPECT_EQ(OpenDescriptors(), before + 1);
+        EXPECT_EQ(SettledDescriptors(before + 1), before + 1);
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(SettledDescriptors(before), before);
     try {
         PowerChangeRAII guard(log.logger);
         EXPECT_TRUE(guard.IsHeld());
         throw std::runtime_error("aborted print");
     } catch (std::runtime_error const&) {
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(SettledDescriptors(before), before);
     EXPECT_EQ(log.Flushed(),
               (std::vector<std::string>{"Prevent power change on Mac OSX.", "Allow power change on Mac OSX...",
                                         "Prevent power change on Mac OSX.", "Allow power change on Mac OSX..."}));
