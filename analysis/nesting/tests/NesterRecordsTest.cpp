@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace NesterImpl;
@@ -92,17 +94,29 @@ TEST(MultithreadedLoop, OrderStopAndErrors)
     });
     EXPECT_EQ(all.size(), 1000u);
 
-    // An exception on a worker stops the loop and reaches the caller after the joins.
+    // An exception on a worker stops the loop and reaches the caller after the joins. Items after the
+    // throwing one wait for the throw and then take a while, so the other workers cannot run through the
+    // whole range before the stop is seen, however the threads are scheduled.
     std::atomic<int> after{0};
+    std::atomic<bool> thrown{false};
     EXPECT_THROW(PerformMultithreadedLoop(4, 100000,
                                           [&](std::size_t i, std::size_t) {
                                               if (i == 10)
+                                              {
+                                                  thrown = true;
                                                   throw std::runtime_error("boom");
+                                              }
+                                              if (i > 10)
+                                              {
+                                                  while (!thrown)
+                                                      std::this_thread::yield();
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                              }
                                               ++after;
                                               return true;
                                           }),
                  std::runtime_error);
-    EXPECT_LT(after.load(), 100000 - 1);
+    EXPECT_LT(after.load(), 1000);
 }
 
 TEST(Nester, ConfigurationAndRecords)
