@@ -4,6 +4,12 @@
 
 #include <stdexcept>
 
+XMLExpatParser::~XMLExpatParser()
+{
+    while (!_handlers.empty())
+        _handlers.pop_back();
+}
+
 XMLExpatParser::XMLExpatParser(std::unique_ptr<ITagHandler>& root)
 {
     _handlers.push_back(Entry{std::shared_ptr<ITagHandler>(std::move(root)), 0});

@@ -17,6 +17,10 @@ public:
     /// `root` receives the document element (taken over).
     explicit XMLExpatParser(std::unique_ptr<ITagHandler>& root);
 
+    /// Ends the handlers still open innermost first, as the elements would have ended, so a handler's
+    /// completion never runs after an enclosing one freed what it fills (a parse cut short).
+    ~XMLExpatParser();
+
     /// Parses a byte buffer as one final piece (true; empty input returns at once).
     bool ParseData(std::vector<unsigned char> const& data);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +166,26 @@ TEST(XMLParserTest, DoneRunsWhenThePushingElementEndsAfterItsDescendants)
         });
     ParseXMLString("<r><a><b><c/></b></a><d/></r>", handler);
     EXPECT_EQ(calls, (Calls{"r", "a", "child b", "child c", "done", "d"}));
+}
+
+// A document cut short ends the handlers still open innermost first, as the elements would have ended.
+TEST(XMLParserTest, ACutDocumentEndsTheOpenHandlersInnermostFirst)
+{
+    Calls calls;
+    std::function<bool(Calls&, IParser&, std::string const&)> reader = [&reader](Calls& c, IParser& parser,
+                                                                                  std::string const& child)
+    {
+        parser.PushTagHandlerLambdaDataDone(c, reader, [child](Calls& d) { d.push_back("done " + child); });
+        return true;
+    };
+    std::unique_ptr<ITagHandler> handler = std::make_unique<TagHandlerLambda>(
+        [&calls, &reader](IParser& parser, std::string const&)
+        {
+            parser.PushTagHandlerLambdaDataDone(calls, reader, [](Calls& c) { c.push_back("done r"); });
+            return true;
+        });
+    EXPECT_THROW(ParseXMLString("<r><a><b><c>", handler), MParse); // the parser reports no last start tag
+    EXPECT_EQ(calls, (Calls{"done b", "done a", "done r"}));
 }
 
 TEST(XMLParserTest, EmptyInputsAndMissingFiles)
