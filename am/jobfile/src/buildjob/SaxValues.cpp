@@ -60,50 +60,40 @@ bool WriteDistance(MSAXWriter& writer, char const* tag, double value)
     return writer.WriteValue(tag, value / UnitsPerMm(), 3, true);
 }
 
-bool ReadDouble(MSAXReader& reader, std::string const& tag, double& value)
+namespace
+{
+// The element's text as one number of type T in the C locale's form whatever the process locale is; a
+// leading "+" is skipped where `plus` allows it. Anything else fails the read, naming the tag and `what`.
+template <typename T> bool ReadWhole(MSAXReader& reader, std::string const& tag, T& value, char const* what, bool plus)
 {
     std::string text;
     if (!ReadText(reader, text))
         return false;
-    // from_chars reads the C locale's form whatever the process locale is.
     char const* first = text.c_str();
-    if (*first == '+')
+    if (plus && *first == '+')
         ++first;
-    double parsed = 0;
+    T parsed = 0;
     auto const [last, error] = std::from_chars(first, text.c_str() + text.size(), parsed);
     if (error != std::errc() || last != text.c_str() + text.size())
-        Fail("\"" + tag + "\" holds no number: \"" + Shown(text) + "\"");
+        Fail("\"" + tag + "\" holds no " + what + ": \"" + Shown(text) + "\"");
     value = parsed;
     return true;
+}
+} // namespace
+
+bool ReadDouble(MSAXReader& reader, std::string const& tag, double& value)
+{
+    return ReadWhole(reader, tag, value, "number", true);
 }
 
 bool ReadInt64(MSAXReader& reader, std::string const& tag, std::int64_t& value)
 {
-    std::string text;
-    if (!ReadText(reader, text))
-        return false;
-    char const* first = text.c_str();
-    if (*first == '+')
-        ++first;
-    std::int64_t parsed = 0;
-    auto const [last, error] = std::from_chars(first, text.c_str() + text.size(), parsed);
-    if (error != std::errc() || last != text.c_str() + text.size())
-        Fail("\"" + tag + "\" holds no integer: \"" + Shown(text) + "\"");
-    value = parsed;
-    return true;
+    return ReadWhole(reader, tag, value, "integer", true);
 }
 
 bool ReadUInt64(MSAXReader& reader, std::string const& tag, std::uint64_t& value)
 {
-    std::string text;
-    if (!ReadText(reader, text))
-        return false;
-    std::uint64_t parsed = 0;
-    auto const [last, error] = std::from_chars(text.c_str(), text.c_str() + text.size(), parsed);
-    if (error != std::errc() || last != text.c_str() + text.size())
-        Fail("\"" + tag + "\" holds no unsigned integer: \"" + Shown(text) + "\"");
-    value = parsed;
-    return true;
+    return ReadWhole(reader, tag, value, "unsigned integer", false);
 }
 
 bool ReadLength32(MSAXReader& reader, std::string const& tag, std::int64_t& value)
