@@ -132,6 +132,8 @@ TEST(ContextWithFakePrinter, ConnectsHomesHeatsAndZeroesTheHeatersBeforeItDiscon
 
     live.channel->Deliver(Message_PrinterConnection_Request(false, fake.Port(), "Bench"));
     // The three heaters go to 0 before the line closes: they are the last heater lines the printer got.
+    // The fake printer may still be reading the last of them when the request returns.
+    ASSERT_TRUE(WaitUntil([&] { return !Matching(fake.Recorded(), "M104 T1 S0.00").empty(); }));
     auto const recorded = fake.Recorded();
     auto const heated = std::find(recorded.begin(), recorded.end(), "M104 T1 S210.00");
     ASSERT_NE(heated, recorded.end());
