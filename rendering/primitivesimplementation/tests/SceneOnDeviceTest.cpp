@@ -2,6 +2,7 @@
 // device (Mesa's llvmpipe in CI), counted pixel by pixel.
 
 #include "OnDeviceTest.h"
+#include "ReferenceCompiler.h"
 #include "VertexList.h"
 
 #include "rendering/ogl2/Device.h"
@@ -10,6 +11,7 @@
 #include "rendering/shaders/ShaderSourceManager.h"
 #include "rendering/utilities/MathUtilities.h"
 #include "rendering/utilities/Vertices.h"
+#include "testsupport/PngScreenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace TrevSDK::Rendering
@@ -36,6 +39,29 @@ std::string ShaderFolder()
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
 }
 
+/// Our shader texts, keeping every program text it handed out by key, so that the texts the scene objects
+/// asked for can also go through the reference compiler.
+class RecordingShaderSources : public IShaderSourceManager, public IShaderFlagRepository
+{
+public:
+    RecordingShaderSources()
+        : _texts(std::make_shared<ShaderFileSystem>(ShaderFolder()), ".vs.glsl", ".ps.glsl")
+    {
+    }
+    ShaderSources GetShaderSources(ShaderKey const& key) override
+    {
+        ShaderSources sources = _texts.GetShaderSources(key);
+        _handedOut.emplace(key, sources);
+        return sources;
+    }
+    std::pair<bool, std::uint64_t> FindFlag(StringId name) const override { return _texts.FindFlag(name); }
+    std::map<ShaderKey, ShaderSources> const& HandedOut() const { return _handedOut; }
+
+private:
+    ShaderSourceManager _texts;
+    std::map<ShaderKey, ShaderSources> _handedOut;
+};
+
 class SceneOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
@@ -46,10 +72,9 @@ protected:
         OnDeviceTest::SetUp();
         if (!Ready())
             return;
-        auto shaders = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(ShaderFolder()),
-                                                             ".vs.glsl", ".ps.glsl");
-        _context = Pipeline::CreateGpuContext(_device, shaders);
-        _factory = std::make_unique<SceneDataFactory>(_context, shaders, DebugConfiguration());
+        _shaders = std::make_shared<RecordingShaderSources>();
+        _context = Pipeline::CreateGpuContext(_device, _shaders);
+        _factory = std::make_unique<SceneDataFactory>(_context, _shaders, DebugConfiguration());
         _queue = _factory->CreateRenderQueue();
         _queue->SetContext(FrontView());
     }
@@ -70,6 +95,21 @@ protected:
         _factory.reset();
         _context.reset();
         _device.reset();
+        // Every program the test made current also links in the reference compiler.
+        if (_shaders == nullptr || !TrevShaderTest::HaveReferenceCompiler())
+            return;
+        for (auto const& [key, sources] : _shaders->HandedOut())
+        {
+            auto const linked = TrevShaderTest::LinkWithReferenceCompiler(sources);
+            EXPECT_EQ(linked.status, 0) << "shader " << key.name.Value() << " flags " << key.flags << "\n"
+                                        << linked.output;
+        }
+    }
+
+    /// The picture of the last `Count` (the target hands it out top row first) as a screenshot.
+    void SavePicture(std::string const& name)
+    {
+        EXPECT_TRUE(TrevTest::SaveRgbaScreenshot(name, _pixels.data(), kSide, kSide, TrevTest::Rows::TopFirst));
     }
 
     std::shared_ptr<IMesh> Mesh(std::shared_ptr<IGeometry> const& geometry, Color const& colour)
@@ -101,6 +141,7 @@ protected:
         return n;
     }
 
+    std::shared_ptr<RecordingShaderSources> _shaders;
     std::shared_ptr<IGpuContext> _context;
     std::unique_ptr<SceneDataFactory> _factory;
     std::shared_ptr<IRenderQueue> _queue;
@@ -141,6 +182,7 @@ TEST_F(SceneOnDeviceTest, AWideLineCoversLengthTimesWidth)
     auto geometry = _factory->CreateStaticWideLineGeometry(line, 4, false);
     _queue->Append(Mesh(geometry, Color(0, 0, 1, 1)));
     EXPECT_EQ(Count({0, 0, 255}), 30 * 4);
+    SavePicture("wide_line");
 }
 
 TEST_F(SceneOnDeviceTest, EightSamplesAskedGiveFourWithPartlyCoveredEdges)
@@ -165,11 +207,11 @@ namespace TrevSDK::Rendering
 namespace
 {
 
-/// A square of side `s` at depth z, facing the camera.
-std::vector<VertexP> Square(float s, float z)
+/// A square of side `s` around (c, c) at depth z, facing the camera.
+std::vector<VertexP> Square(float s, float z, float c = 0)
 {
-    float const h = s / 2;
-    return {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, -h, z}, {h, h, z}, {-h, h, z}};
+    float const l = c - s / 2, h = c + s / 2;
+    return {{l, l, z}, {h, l, z}, {h, h, z}, {l, l, z}, {h, h, z}, {l, h, z}};
 }
 
 TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder)
@@ -188,8 +230,10 @@ TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder
         for (int c = 0; c < 3; ++c)
             expected[c] = l.rgb[c] * l.alpha + expected[c] * (1 - l.alpha);
     std::vector<std::vector<VertexP>> squares;
+    // Each square a little beside the one behind it, so that the picture shows the stack; all of them cover
+    // the centre.
     for (auto const& l : layers)
-        squares.push_back(Square(20, l.z));
+        squares.push_back(Square(20, l.z, l.z / 5));
     for (std::vector<int> order : {std::vector<int>{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}})
     {
         _queue->Clear();
@@ -208,6 +252,7 @@ TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder
         std::size_t const centre = (kSide / 2 * kSide + kSide / 2) * 4;
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(_pixels[centre + c], expected[c] * 255, 3) << "channel " << c << " order " << order[0];
+        SavePicture("stack_from_" + std::to_string(order[0]));
     }
 }
 
@@ -273,6 +318,59 @@ TEST_F(SceneOnDeviceTest, RoundedEndsAddAHalfDiscEach)
     _queue->Append(Mesh(_factory->CreateStaticWideLineGeometry(line, width, true), Color(0, 0, 1, 1)));
     double const area = 30 * width + 2 * M_PI * width * width / 8;
     EXPECT_NEAR(Count({0, 0, 255}), area, M_PI * width); // within the boundary pixels of the two ends
+    SavePicture("rounded_wide_line");
+}
+
+/// A torus around the z axis facing the camera: ring radius `big`, tube radius `small`, outward normals.
+std::vector<VertexPN> Torus(float big, float small, int around, int tube)
+{
+    auto point = [&](int i, int j) {
+        double const u = 2 * M_PI * i / around, v = 2 * M_PI * j / tube;
+        double const nx = std::cos(v) * std::cos(u), ny = std::cos(v) * std::sin(u), nz = std::sin(v);
+        double const ring = big + small * std::cos(v);
+        return VertexPN{float(ring * std::cos(u)), float(ring * std::sin(u)), float(small * nz),
+                        float(nx),                 float(ny),                 float(nz)};
+    };
+    std::vector<VertexPN> out;
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j)
+            for (auto [a, b] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+                out.push_back(point(i + a, j + b));
+    return out;
+}
+
+TEST_F(SceneOnDeviceTest, ALitTorusShowsItsRingAndHoleAndIsBrighterTowardTheLight)
+{
+    float const big = 18, small = 7;
+    NormalVertices torus(Torus(big, small, 96, 48));
+    auto material = _factory->CreatePhongMaterial();
+    material->SetFront(PhongMaterialData(Color(0.05f, 0.05f, 0.05f, 1), Color(0.8f, 0.5f, 0.2f, 0),
+                                         Color(0.3f, 0.3f, 0.3f, 0), 20));
+    DirectionalLightData light;
+    light.color = Color(1, 1, 1, 1);
+    light.direction[1] = -0.6f; // from above the ring and in front of it
+    light.direction[2] = -0.8f;
+    material->SetDirectionalLights(&light, 1);
+    auto mesh = _factory->CreateMesh();
+    mesh->SetMaterial(material);
+    mesh->SetGeometry(_factory->CreateStaticGeometry(torus));
+    _queue->Append(mesh);
+    Count({0, 0, 0});
+    SavePicture("lit_torus");
+
+    // The target's rows run from the top down.
+    auto pixel = [&](int x, int y) { return &_pixels[((kSide / 2 - y) * kSide + kSide / 2 + x) * 4]; };
+    int covered = 0;
+    for (std::size_t i = 0; i < _pixels.size(); i += 4)
+        covered += _pixels[i] != 0 || _pixels[i + 1] != 0 || _pixels[i + 2] != 0;
+    double const ring = 4 * M_PI * big * small; // the annulus seen along the axis
+    EXPECT_NEAR(covered, ring, 0.03 * ring);
+    EXPECT_EQ(pixel(0, 0)[0] + pixel(0, 0)[1] + pixel(0, 0)[2], 0) << "the hole shows the clear colour";
+    // Beyond the tube's middle the surface leans out: up at the top of the ring, down at its bottom.
+    int const outer = int(big + small / 2);
+    int const top = pixel(0, outer)[0], bottom = pixel(0, -outer)[0];
+    EXPECT_GT(top, bottom + 60) << "the ring's upper side faces the light";
+    EXPECT_GT(bottom, 0) << "the side away from the light still has its ambient part";
 }
 
 } // namespace

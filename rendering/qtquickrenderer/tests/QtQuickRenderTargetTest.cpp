@@ -102,6 +102,7 @@ TEST(QtQuickRenderTargetItemTest, TwoItemsShareTheWindowsRendererAndShowWhatThey
 
 #include "rendering/utilities/MathUtilities.h"
 #include "rendering/utilities/Vertices.h"
+#include "testsupport/Screenshots.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -177,6 +178,7 @@ TEST(QtQuickRenderTargetItemTest, AQmlWindowShowsTheCubeUprightAndKeepsQtsOwnCol
         },
         20000));
     QImage const picture = view.grabWindow();
+    EXPECT_TRUE(picture.save(QString::fromStdString(TrevTest::ScreenshotPath("window"))));
     int red = 0, redBelow = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)

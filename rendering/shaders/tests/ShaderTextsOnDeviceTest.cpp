@@ -2,6 +2,7 @@
 // OpenGL 2 device with nothing in the driver's logs, and declares the colour outputs its pass binds.
 
 #include "OnDeviceTest.h"
+#include "ReferenceCompiler.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/shaders/ShaderFlags.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,27 +211,17 @@ TEST_F(ShaderTextsOnDeviceTest, GeometryProgramsReadTheNamedBuffersAndSamplers)
 // A reference compiler nobody here wrote: every text, as .vert and .frag, links for every flag case.
 TEST(ShaderTextsReferenceCompilerTest, GlslangLinksEveryTextForEveryFlagCase)
 {
-    if (std::system("glslangValidator --version > /dev/null 2>&1") != 0)
+    if (!TrevShaderTest::HaveReferenceCompiler())
         GTEST_SKIP() << "glslangValidator is not installed";
-    std::filesystem::path const folder =
-        std::filesystem::path(std::getenv("TEST_TMPDIR") ? std::getenv("TEST_TMPDIR") : "/tmp") / "glslang-texts";
-    std::filesystem::create_directories(folder);
     ShaderSourceManager manager{std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR), ".vs.glsl", ".ps.glsl"};
     std::vector<FlagCase> const cases = FlagCases();
     for (ShaderCase const& shader : Shaders())
         for (FlagCase const& flags : cases)
         {
             SCOPED_TRACE(std::string(shader.name) + " with " + flags.what);
-            ShaderSources const sources = manager.GetShaderSources({StringId(shader.name), flags.flags});
-            std::ofstream(folder / "text.vert") << sources.vertexSource;
-            std::ofstream(folder / "text.frag") << sources.pixelSource;
-            std::string const log = (folder / "log.txt").string();
-            std::string const command = "glslangValidator -l " + (folder / "text.vert").string() + " " +
-                                        (folder / "text.frag").string() + " > " + log + " 2>&1";
-            int const status = std::system(command.c_str());
-            std::ifstream in(log);
-            std::string const output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(status, 0) << output;
+            auto const linked =
+                TrevShaderTest::LinkWithReferenceCompiler(manager.GetShaderSources({StringId(shader.name), flags.flags}));
+            EXPECT_EQ(linked.status, 0) << linked.output;
         }
 }
 

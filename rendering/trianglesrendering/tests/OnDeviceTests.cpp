@@ -13,6 +13,7 @@
 #include "rendering/ogl2/Device.h"
 #include "rendering/trianglesrendering/VertexCalculators.h"
 #include "rendering/utilities/Vertices.h"
+#include "testsupport/PngScreenshot.h"
 #include "testsupport/Scratch.h"
 #include "triangles/data/attributes/MStlTexture.h"
 #include "triangles/data/masks/MStlColorMasks.h"
@@ -370,13 +371,7 @@ TEST_F(OnDevice, TexturedFaceShowsTheBoardScaled)
             }
         EXPECT_EQ(mismatches, 0) << (compact ? "compact" : "standard");
         if (!compact)
-        {
-            // The picture of the closing note: the drawn target as PNG, top row first.
-            std::vector<unsigned char> image(kSide * kSide * 4);
-            for (std::uint32_t y = 0; y < kSide; ++y)
-                std::memcpy(&image[(kSide - 1 - y) * kSide * 4], &pixels[y * kSide], kSide * 4);
-            lodepng_encode32_file(TrevTest::ScratchPath("textured_cube.png").c_str(), image.data(), kSide,
-                                  kSide);
-        }
+            EXPECT_TRUE(TrevTest::SaveRgbaScreenshot("textured_cube", pixels.front().data(), kSide, kSide,
+                                                     TrevTest::Rows::BottomFirst));
     }
 }
