@@ -19,34 +19,14 @@ PartTriangleGeometry::PartTriangleGeometry(std::shared_ptr<MStlBase> const& mesh
     Initialize(renderer);
 }
 
-void PartTriangleGeometry::Initialize(std::shared_ptr<IRenderer> const& renderer)
+std::shared_ptr<IVertexSource> PartTriangleGeometry::MakeSource(TriangleGeometryConfiguration const& configuration) const
 {
-    _configuration = TriangleGeometryConfiguration{};
-    _geometry = renderer->CreateGeometry();
-    Reset();
-}
-
-void PartTriangleGeometry::Reset()
-{
-    _source.reset();
-    _source = MakeTriangleVertexSource(*_mesh, _configuration);
-    _geometry->SetSource(_source);
-    _geometry->Invalidate();
-}
-
-MBoundingBox3D<float> PartTriangleGeometry::GetBoundingBox() const
-{
-    return _geometry->GetBoundingBox();
-}
-
-VertexDescription PartTriangleGeometry::GetVertexDescription() const
-{
-    return _geometry->GetVertexDescription();
+    return MakeTriangleVertexSource(*_mesh, configuration);
 }
 
 bool PartTriangleGeometry::ShouldAddCommands() const
 {
-    return !_configuration.showMarkedOnly || _mesh->GetNumberOfMarkedTriangles() != 0;
+    return !ShowMarkedOnly() || _mesh->GetNumberOfMarkedTriangles() != 0;
 }
 
 GpuContextConfiguration PartTriangleGeometry::AddCommands(ICommandQueue& queue,
@@ -54,10 +34,41 @@ GpuContextConfiguration PartTriangleGeometry::AddCommands(ICommandQueue& queue,
 {
     if (!ShouldAddCommands())
         return configuration;
+    return ConfiguredTriangleGeometry::AddCommands(queue, configuration);
+}
+
+void ConfiguredTriangleGeometry::Initialize(std::shared_ptr<IRenderer> const& renderer)
+{
+    _configuration = TriangleGeometryConfiguration{};
+    _geometry = renderer->CreateGeometry();
+    Reset();
+}
+
+void ConfiguredTriangleGeometry::Reset()
+{
+    _source.reset();
+    _source = MakeSource(_configuration);
+    _geometry->SetSource(_source);
+    _geometry->Invalidate();
+}
+
+MBoundingBox3D<float> ConfiguredTriangleGeometry::GetBoundingBox() const
+{
+    return _geometry->GetBoundingBox();
+}
+
+VertexDescription ConfiguredTriangleGeometry::GetVertexDescription() const
+{
+    return _geometry->GetVertexDescription();
+}
+
+GpuContextConfiguration ConfiguredTriangleGeometry::AddCommands(ICommandQueue& queue,
+                                                                GpuContextConfiguration const& configuration)
+{
     return _geometry->AddCommands(queue, configuration);
 }
 
-void PartTriangleGeometry::Invalidate()
+void ConfiguredTriangleGeometry::Invalidate()
 {
     Reset();
 }
@@ -75,18 +86,18 @@ template <class T> bool Store(T& stored, T const& value)
 
 } // namespace
 
-void PartTriangleGeometry::SetUseNormals(bool use)
+void ConfiguredTriangleGeometry::SetUseNormals(bool use)
 {
     if (Store(_configuration.useNormals, use))
         Reset();
 }
 
-bool PartTriangleGeometry::UseNormals() const
+bool ConfiguredTriangleGeometry::UseNormals() const
 {
     return _configuration.useNormals;
 }
 
-void PartTriangleGeometry::SetThresholdAngle(double angle)
+void ConfiguredTriangleGeometry::SetThresholdAngle(double angle)
 {
     if (angle < 0.0)
         angle = 0.0;
@@ -95,34 +106,34 @@ void PartTriangleGeometry::SetThresholdAngle(double angle)
         Reset();
 }
 
-double PartTriangleGeometry::GetThresholdAngle() const
+double ConfiguredTriangleGeometry::GetThresholdAngle() const
 {
     return _configuration.thresholdAngle;
 }
 
-void PartTriangleGeometry::SetShowVisibleOnly(bool visibleOnly)
+void ConfiguredTriangleGeometry::SetShowVisibleOnly(bool visibleOnly)
 {
     if (Store(_configuration.showVisibleOnly, visibleOnly))
         Reset();
 }
 
-bool PartTriangleGeometry::ShowVisibleOnly() const
+bool ConfiguredTriangleGeometry::ShowVisibleOnly() const
 {
     return _configuration.showVisibleOnly;
 }
 
-void PartTriangleGeometry::SetShowMarkedOnly(bool markedOnly)
+void ConfiguredTriangleGeometry::SetShowMarkedOnly(bool markedOnly)
 {
     if (Store(_configuration.showMarkedOnly, markedOnly))
         Reset();
 }
 
-bool PartTriangleGeometry::ShowMarkedOnly() const
+bool ConfiguredTriangleGeometry::ShowMarkedOnly() const
 {
     return _configuration.showMarkedOnly;
 }
 
-void PartTriangleGeometry::SetUseTriangleColors(bool use, Common::Color const& defaultColor)
+void ConfiguredTriangleGeometry::SetUseTriangleColors(bool use, Common::Color const& defaultColor)
 {
     bool const useChanged = Store(_configuration.useTriangleColors, use);
     bool const colorChanged = Store(_configuration.defaultTriangleColor, defaultColor);
@@ -130,34 +141,34 @@ void PartTriangleGeometry::SetUseTriangleColors(bool use, Common::Color const& d
         Reset();
 }
 
-void PartTriangleGeometry::SetUseTriangleColors(bool use)
+void ConfiguredTriangleGeometry::SetUseTriangleColors(bool use)
 {
     if (Store(_configuration.useTriangleColors, use))
         Reset();
 }
 
-bool PartTriangleGeometry::UseTriangleColors() const
+bool ConfiguredTriangleGeometry::UseTriangleColors() const
 {
     return _configuration.useTriangleColors;
 }
 
-Common::Color PartTriangleGeometry::GetDefaultTriangleColor() const
+Common::Color ConfiguredTriangleGeometry::GetDefaultTriangleColor() const
 {
     return _configuration.defaultTriangleColor;
 }
 
-void PartTriangleGeometry::SetUseInternalUnits(bool use)
+void ConfiguredTriangleGeometry::SetUseInternalUnits(bool use)
 {
     if (Store(_configuration.useInternalUnits, use))
         Reset();
 }
 
-bool PartTriangleGeometry::GetUseInternalUnits() const
+bool ConfiguredTriangleGeometry::GetUseInternalUnits() const
 {
     return _configuration.useInternalUnits;
 }
 
-void PartTriangleGeometry::SetConfiguration(TriangleGeometryConfiguration const& configuration)
+void ConfiguredTriangleGeometry::SetConfiguration(TriangleGeometryConfiguration const& configuration)
 {
     TriangleGeometryConfiguration const& c = _configuration;
     if (c.useNormals == configuration.useNormals && c.streaming == configuration.streaming &&
@@ -170,17 +181,17 @@ void PartTriangleGeometry::SetConfiguration(TriangleGeometryConfiguration const&
     Reset();
 }
 
-TriangleGeometryConfiguration PartTriangleGeometry::GetConfiguration() const
+TriangleGeometryConfiguration ConfiguredTriangleGeometry::GetConfiguration() const
 {
     return _configuration;
 }
 
-bool PartTriangleGeometry::IsStreaming() const
+bool ConfiguredTriangleGeometry::IsStreaming() const
 {
     return _geometry->IsStreaming();
 }
 
-void PartTriangleGeometry::SetStreaming(bool on)
+void ConfiguredTriangleGeometry::SetStreaming(bool on)
 {
     _geometry->SetStreaming(on);
     if (Store(_configuration.streaming, on))

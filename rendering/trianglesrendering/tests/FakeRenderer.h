@@ -76,6 +76,51 @@ public:
     std::uint64_t vertices = 0;
 };
 
+/// An inner image that counts its calls and keeps the source it was given.
+class RecordingImage : public TrevSDK::Rendering::IPixelSourceImage2d
+{
+public:
+    TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
+                                                       TrevSDK::Rendering::ShaderStageMapping const& mapping,
+                                                       TrevSDK::Rendering::StringId samplerName,
+                                                       TrevSDK::Rendering::SamplerStateId) override
+    {
+        ++bindings;
+        lastSampler = samplerName;
+        return mapping;
+    }
+    void Invalidate() override { ++invalidations; }
+    void SetSource(std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> const& s) override
+    {
+        source = s;
+        ++sourcesSet;
+    }
+    std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> GetSource() override { return source; }
+    bool IsStreaming() const override { return streaming; }
+    void SetStreaming(bool on) override { streaming = on; }
+
+    std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> source;
+    TrevSDK::Rendering::StringId lastSampler;
+    bool streaming = false;
+    int sourcesSet = 0, invalidations = 0, bindings = 0;
+};
+
+/// What a static image copied from its source, row by row.
+class CopiedImage : public TrevSDK::Rendering::IImage2d
+{
+public:
+    TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
+                                                       TrevSDK::Rendering::ShaderStageMapping const& mapping,
+                                                       TrevSDK::Rendering::StringId,
+                                                       TrevSDK::Rendering::SamplerStateId) override
+    {
+        return mapping;
+    }
+
+    TrevSDK::Rendering::Size size;
+    std::vector<TrevSDK::Rendering::PixelRGBA> pixels;
+};
+
 class FakeRenderer : public TrevSDK::Rendering::IRenderer
 {
 public:
@@ -112,10 +157,19 @@ public:
     {
         return nullptr;
     }
-    std::shared_ptr<TrevSDK::Rendering::IPixelSourceImage2d> CreateImage2d() override { return nullptr; }
-    std::shared_ptr<TrevSDK::Rendering::IImage2d> CreateStaticImage2d(TrevSDK::Rendering::IPixelRgbaSource2d&) override
+    std::shared_ptr<TrevSDK::Rendering::IPixelSourceImage2d> CreateImage2d() override
     {
-        return nullptr;
+        images.push_back(std::make_shared<RecordingImage>());
+        return images.back();
+    }
+    std::shared_ptr<TrevSDK::Rendering::IImage2d> CreateStaticImage2d(TrevSDK::Rendering::IPixelRgbaSource2d& source) override
+    {
+        auto copy = std::make_shared<CopiedImage>();
+        copy->size = source.GetSize();
+        copy->pixels.resize(std::size_t(copy->size.width) * copy->size.height);
+        for (unsigned long row = 0; row < copy->size.height; ++row)
+            source.ExtractLine(row, copy->pixels.data() + row * copy->size.width);
+        return copy;
     }
     std::shared_ptr<TrevSDK::Rendering::IMesh> CreateMesh() override { return nullptr; }
     std::shared_ptr<TrevSDK::Rendering::IPhongMaterial> CreatePhongMaterial() override { return nullptr; }
@@ -128,6 +182,7 @@ public:
     TrevSDK::Rendering::RenderingApis GetApi() const override { return {}; }
 
     std::vector<std::shared_ptr<RecordingGeometry>> geometries;
+    std::vector<std::shared_ptr<RecordingImage>> images;
 };
 
 /// A queue that records nothing; the recording geometries never call it.

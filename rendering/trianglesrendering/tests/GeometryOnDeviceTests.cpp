@@ -9,12 +9,18 @@
 #include "rendering/qtquickrenderer/IRenderer.h"
 #include "rendering/shaders/ShaderSourceManager.h"
 #include "rendering/trianglesrendering/EdgeGeometries.h"
+#include "rendering/trianglesrendering/TextureImages.h"
+#include "rendering/trianglesrendering/TexturedGeometries.h"
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 #include "rendering/utilities/MathUtilities.h"
+#include "common/imagebitmap/ImageBitmap.h"
+#include "testsupport/PngScreenshot.h"
+#include "triangles/data/attributes/MStlTexture.h"
 #include "triangles/data/topology/MStlSurface.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <vector>
 
@@ -54,6 +60,18 @@ protected:
     /// Red pixels of the geometry seen along -z, one millimetre per `pixelsPerMm` pixels, centred on (cx, cy).
     int RedPixels(std::shared_ptr<IGeometry> const& geometry, float cx, float cy, float pixelsPerMm)
     {
+        auto const pixels = Draw(geometry, ConstantMaterialData(TrevSDK::Common::Color(1, 0, 0, 1)), cx, cy,
+                                 pixelsPerMm);
+        int n = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            n += pixels[i] == 255 && pixels[i + 1] == 0 && pixels[i + 2] == 0;
+        return n;
+    }
+
+    /// The picture (RGBA, top row first) of the geometry under a constant material on both faces, seen along -z.
+    std::vector<unsigned char> Draw(std::shared_ptr<IGeometry> const& geometry, ConstantMaterialData const& face,
+                                    float cx, float cy, float pixelsPerMm)
+    {
         auto queue = _renderer->CreateRenderQueue();
         ViewContext view;
         view.viewTransformation = GetLookAtMatrix({cx, cy, 50}, {cx, cy, 0}, {0, 1, 0});
@@ -62,8 +80,8 @@ protected:
         view.projection.farPlane = 100;
         queue->SetContext(view);
         auto material = _renderer->CreateConstantMaterial();
-        material->SetFront(ConstantMaterialData(TrevSDK::Common::Color(1, 0, 0, 1)));
-        material->SetBack(ConstantMaterialData(TrevSDK::Common::Color(1, 0, 0, 1)));
+        material->SetFront(face);
+        material->SetBack(face);
         auto mesh = _renderer->CreateMesh();
         mesh->SetMaterial(material);
         mesh->SetGeometry(geometry);
@@ -76,10 +94,7 @@ protected:
         out.format = PixelFormats::R8G8B8A8;
         out.data = pixels.data();
         EXPECT_TRUE(target->ExtractImageData(out));
-        int n = 0;
-        for (std::size_t i = 0; i < pixels.size(); i += 4)
-            n += pixels[i] == 255 && pixels[i + 1] == 0 && pixels[i + 2] == 0;
-        return n;
+        return pixels;
     }
 
     std::unique_ptr<TrevOgl2Test::HeadlessGlContext> _gl;
@@ -125,4 +140,64 @@ TEST_F(GeometryOnDevice, MarkedGeometryDrawsTheMarkedFaceOnlyOnceMarked)
     ASSERT_EQ(marked, 2);
     geometry->Invalidate();
     EXPECT_EQ(RedPixels(geometry, 0.5f, 0.5f, 20.0f), 400);
+}
+
+TEST_F(GeometryOnDevice, BothTextureImagesShowTheBoardScaledExactly)
+{
+    // A 4 x 4 board, 5 pixels a texel at 20 pixels a millimetre, on the top face of a 1 mm cube with u = x and
+    // v = y. The bitmap's row 0 is the top of the picture, at v = 1.
+    constexpr int m = 4;
+    auto colour = [](int tx, int ty) {
+        return std::array<unsigned char, 3>{static_cast<unsigned char>(40 * tx + 30),
+                                            static_cast<unsigned char>(40 * ty + 30),
+                                            static_cast<unsigned char>((tx + ty) % 2 == 0 ? 255 : 0)};
+    };
+    TrevSDK::Common::ImageBitmap bitmap;
+    bitmap.Create(m, m);
+    for (int ty = 0; ty < m; ++ty)
+        for (int tx = 0; tx < m; ++tx)
+        {
+            auto const c = colour(tx, ty);
+            bitmap.SetPixel(tx, ty, 0xFF000000u | std::uint64_t(c[0]) << 16 | std::uint64_t(c[1]) << 8 | c[2]);
+        }
+    auto box = MakeBox();
+    MStlTexture* texture = box->AddTexture();
+    for (auto* e = box->GetSurface(0)->GetBeginTriangle(); e != nullptr; e = e->next)
+    {
+        MStlTriangle& t = e->element;
+        bool const top = t.GetPoint(0)->GetZ() == 10000 && t.GetPoint(1)->GetZ() == 10000 && t.GetPoint(2)->GetZ() == 10000;
+        if (!top)
+            continue;
+        MStlTextureCoordinates c;
+        for (int k = 0; k < 3; ++k)
+        {
+            c.u[k] = static_cast<float>(t.GetPoint(k)->GetX()) / 10000.0f;
+            c.v[k] = static_cast<float>(t.GetPoint(k)->GetY()) / 10000.0f;
+        }
+        texture->AddTriangle(&t, c, true);
+    }
+    TriangleGeometryConfiguration config;
+    config.useNormals = false;
+    auto lazy = Draw(MakeStaticTexturedGeometry(*texture, config, _renderer),
+                     ConstantMaterialData(MakeImage(bitmap, _renderer)), 0.5f, 0.5f, 20.0f);
+    auto copied = Draw(MakeStaticTexturedGeometry(*texture, config, _renderer),
+                       ConstantMaterialData(MakeStaticImage(bitmap, _renderer)), 0.5f, 0.5f, 20.0f);
+    EXPECT_EQ(lazy, copied);
+    EXPECT_TRUE(TrevTest::SaveRgbaScreenshot("board", lazy.data(), kSide, kSide, TrevTest::Rows::TopFirst));
+
+    int mismatches = 0;
+    for (unsigned row = 0; row < kSide; ++row)
+        for (unsigned column = 0; column < kSide; ++column)
+        {
+            // Pixel centres in millimetres; the target's rows run from the top down.
+            double const x = 0.5 + (column + 0.5 - kSide / 2.0) / 20.0, y = 0.5 + (kSide / 2.0 - row - 0.5) / 20.0;
+            std::array<unsigned char, 3> expected{0, 0, 0};
+            if (x > 0 && x < 1 && y > 0 && y < 1)
+                expected = colour(int(x * m), m - 1 - int(y * m));
+            unsigned char const* got = &lazy[(row * kSide + column) * 4];
+            if ((got[0] != expected[0] || got[1] != expected[1] || got[2] != expected[2]) && ++mismatches < 5)
+                ADD_FAILURE() << "pixel " << column << "," << row << ": " << int(got[0]) << " " << int(got[1]) << " "
+                              << int(got[2]);
+        }
+    EXPECT_EQ(mismatches, 0);
 }

@@ -45,16 +45,13 @@ public:
     virtual TriangleGeometryConfiguration GetConfiguration() const = 0;
 };
 
-/// The triangle geometry of a mesh held by reference (it must outlive the geometry) or shared.
-class PartTriangleGeometry : public ITriangleGeometry
+/// The settings and the inner geometry of a triangle geometry: every change of a setting makes the vertex
+/// source again with MakeSource and hands it to the inner geometry, which the renderer made.
+class ConfiguredTriangleGeometry : public ITriangleGeometry
 {
 public:
-    PartTriangleGeometry(MStlBase& mesh, std::shared_ptr<IRenderer> const& renderer);
-    PartTriangleGeometry(std::shared_ptr<MStlBase> const& mesh, std::shared_ptr<IRenderer> const& renderer);
-
     MBoundingBox3D<float> GetBoundingBox() const override;
     VertexDescription GetVertexDescription() const override;
-    /// Draws nothing for a marked-only geometry over a mesh without marked triangles.
     GpuContextConfiguration AddCommands(ICommandQueue& queue, GpuContextConfiguration const& configuration) override;
     void Invalidate() override;
 
@@ -79,17 +76,37 @@ public:
     bool IsStreaming() const override;
     void SetStreaming(bool on) override;
 
-    bool ShouldAddCommands() const;
+protected:
+    ConfiguredTriangleGeometry() = default;
+
+    /// Back to the default configuration, with a new inner geometry from `renderer`, then Reset.
+    void Initialize(std::shared_ptr<IRenderer> const& renderer);
+    /// Releases the vertex source, makes a new one and gives it to the inner geometry.
+    void Reset();
+    virtual std::shared_ptr<IVertexSource> MakeSource(TriangleGeometryConfiguration const& configuration) const = 0;
 
 private:
-    void Initialize(std::shared_ptr<IRenderer> const& renderer);
-    void Reset();
-
-    std::shared_ptr<MStlBase> _meshOwner;
-    MStlBase* _mesh;
     std::shared_ptr<IVertexSourceGeometry> _geometry;
     TriangleGeometryConfiguration _configuration;
     std::shared_ptr<IVertexSource> _source;
+};
+
+/// The triangle geometry of a mesh held by reference (it must outlive the geometry) or shared.
+class PartTriangleGeometry : public ConfiguredTriangleGeometry
+{
+public:
+    PartTriangleGeometry(MStlBase& mesh, std::shared_ptr<IRenderer> const& renderer);
+    PartTriangleGeometry(std::shared_ptr<MStlBase> const& mesh, std::shared_ptr<IRenderer> const& renderer);
+
+    /// Draws nothing for a marked-only geometry over a mesh without marked triangles.
+    GpuContextConfiguration AddCommands(ICommandQueue& queue, GpuContextConfiguration const& configuration) override;
+    bool ShouldAddCommands() const;
+
+private:
+    std::shared_ptr<IVertexSource> MakeSource(TriangleGeometryConfiguration const& configuration) const override;
+
+    std::shared_ptr<MStlBase> _meshOwner;
+    MStlBase* _mesh;
 };
 
 /// Drains the configuration's vertex source once; the result does not follow later changes of the mesh.
