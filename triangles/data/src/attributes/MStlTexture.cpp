@@ -240,9 +240,16 @@ void MStlTexture::_ApplyInverseRotation(float& u, float& v, float r) const
 
 void MStlTexture::_Transform(MStlTextureCoordinates& c) const
 {
+    // Most textures are neither rotated, scaled nor moved; the steps left out would give the same floats.
+    if (_rotation != 0.0f)
+        for (int k = 0; k < 3; ++k)
+            _ApplyRotation(c.u[k], c.v[k], _rotation);
+    bool const plusZeroOffset = _offset[0] == 0.0f && _offset[1] == 0.0f && !std::signbit(_offset[0]) &&
+                                !std::signbit(_offset[1]);
+    if (_scale[0] == 1.0f && _scale[1] == 1.0f && plusZeroOffset)
+        return;
     for (int k = 0; k < 3; ++k)
     {
-        _ApplyRotation(c.u[k], c.v[k], _rotation);
         c.u[k] = c.u[k] * _scale[0] - _offset[0];
         c.v[k] = c.v[k] * _scale[1] - _offset[1];
     }
