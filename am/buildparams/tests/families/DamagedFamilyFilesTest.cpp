@@ -8,6 +8,8 @@
 #include "am/buildparams/objet/ObjetBuildParameters.h"
 #include "am/buildparams/slm/ParameterDatabase.h"
 
+#include "testsupport/Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -205,7 +207,8 @@ template <class Load> void ExpectResidentWithinFourTimes(std::string const& path
     long const grown = (PeakResidentKiB() - before) * 1024;
     std::cout << "  " << path.substr(path.rfind('/') + 1) << ": " << size << " bytes, peak resident set grew by "
               << grown << " bytes (" << double(grown) / double(size) << "x)\n";
-    EXPECT_LE(grown, 4 * size);
+    if (!TrevTest::kAddressSanitizer) // the sanitizer's redzones and quarantine are no part of the reader
+        EXPECT_LE(grown, 4 * size);
 }
 
 TEST(DamagedFamilyFilesTest, MillionProfilesStayWithinFourTimesTheFile)
