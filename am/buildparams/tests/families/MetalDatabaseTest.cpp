@@ -288,6 +288,8 @@ TEST(ObjetDatabaseTest, StoresGeneralBlockAndSelectionFlagsOnly)
     EXPECT_FALSE(read->canBeDeleted);
     EXPECT_EQ(read->slicingProfileName, "");
     std::remove(path.c_str());
+    ObjetBuildParameters::ObjetParameterDatabase again;
+    FamilyTest::ExpectStableRoundTrip(db, again, "objet-stable");
 
     // A slicing group is read although it is never written; a selection with every kind off still
     // resolves a name it finds, and composes to empty pointers otherwise.

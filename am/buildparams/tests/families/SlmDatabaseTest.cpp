@@ -170,6 +170,17 @@ TEST(SlmDatabaseTest, FileRoundTripAndTypeCheck)
         EXPECT_EQ(loaded.Shortcuts.GetProfile("S")->Scanning.GetNrOfScanAreas(), 2u);
         std::remove(path.c_str());
     }
+    // Saved, loaded and saved again: the same bytes.
+    std::string const first = TrevTest::ScratchPath("slm-1.xml");
+    std::string const second = TrevTest::ScratchPath("slm-2.xml");
+    SlmDatabase reread;
+    ASSERT_TRUE(SaveSlm(db, first, false));
+    ASSERT_TRUE(LoadSlm(reread, first));
+    ASSERT_TRUE(SaveSlm(reread, second, false));
+    EXPECT_EQ(TrevTest::ReadBytes(first), TrevTest::ReadBytes(second));
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+
     std::string const metal = TrevTest::ScratchPath("metal.xml");
     MetalDatabase().Save(metal, false);
     EXPECT_FALSE(SlmDatabase::IsValidFile(metal));
