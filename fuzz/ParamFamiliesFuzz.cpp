@@ -51,7 +51,10 @@ void LoadSlm(std::string const& path)
 {
     SLMBuildParameters::ParameterDatabase::IsValidFile(path);
     auto handler = [](SLMBuildParameters::ParameterDatabase& d) {
-        return [&d] { return new SLMBuildParameters::ParameterDatabaseSax(&d, GenericBuildParameters::Units::Millimeter, nullptr); };
+        return [&d] {
+            return new SLMBuildParameters::ParameterDatabaseSax(&d, GenericBuildParameters::Units::Millimeter,
+                                                                nullptr);
+        };
     };
     SLMBuildParameters::ParameterDatabase db;
     if (!GenericBuildParameters::LoadDocument(path, db.RootTag, handler(db)))

@@ -13,13 +13,13 @@
 #include "am/buildparams/Documents.h"
 #include "am/buildparams/eos/ParameterDatabase.h"
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
+#include "am/buildparams/fdm/ParameterDatabase.h"
 #include "am/buildparams/metal/ParameterDatabase.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
 #include "am/buildparams/objet/ObjetBuildParameters.h"
 #include "am/buildparams/slm/ParameterDatabase.h"
-#include "am/buildparams/fdm/ParameterDatabase.h"
-#include "am/machines/cl/MCLParameters.h"
 #include "am/common/properties/PersistentProperties.h"
+#include "am/machines/cl/MCLParameters.h"
 #include "am/machines/mtt/MTTParameterFile.h"
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceIOCompressor.h"
@@ -171,10 +171,12 @@ void WriteFamilyFiles(std::string const& folder, Failures& failures)
         path = In(folder, "1-metal" + form);
         failures.Check(metal.Save(path, archive), path);
         path = In(folder, "2-slm" + form);
-        failures.Check(GenericBuildParameters::SaveDocument(path, archive, slm.RootTag, [&slm] {
-                           return new SLMBuildParameters::ParameterDatabaseSax(&slm, GenericBuildParameters::Units::Millimeter,
-                                                                              nullptr);
-                       }),
+        failures.Check(GenericBuildParameters::SaveDocument(
+                           path, archive, slm.RootTag,
+                           [&slm] {
+                               return new SLMBuildParameters::ParameterDatabaseSax(
+                                   &slm, GenericBuildParameters::Units::Millimeter, nullptr);
+                           }),
                        path);
         path = In(folder, "3-michelin" + form);
         failures.Check(michelin.Save(path, archive), path);

@@ -152,14 +152,38 @@ template <class Database> void WriteBytes(benchmark::State& state, Database cons
     std::remove(path.c_str());
 }
 
-void MetalLoad(benchmark::State& state) { Load(state, Metal(), "metal.xml"); }
-void MetalSaxPass(benchmark::State& state) { SaxPass(state, Metal(), "metal.xml"); }
-void MetalSave(benchmark::State& state) { Save(state, Metal(), "metal.xml"); }
-void MetalWriteBytes(benchmark::State& state) { WriteBytes(state, Metal(), "metal.xml"); }
-void MichelinLoad(benchmark::State& state) { Load(state, Michelin(), "michelin.xml"); }
-void MichelinSaxPass(benchmark::State& state) { SaxPass(state, Michelin(), "michelin.xml"); }
-void MichelinSave(benchmark::State& state) { Save(state, Michelin(), "michelin.xml"); }
-void MichelinWriteBytes(benchmark::State& state) { WriteBytes(state, Michelin(), "michelin.xml"); }
+void MetalLoad(benchmark::State& state)
+{
+    Load(state, Metal(), "metal.xml");
+}
+void MetalSaxPass(benchmark::State& state)
+{
+    SaxPass(state, Metal(), "metal.xml");
+}
+void MetalSave(benchmark::State& state)
+{
+    Save(state, Metal(), "metal.xml");
+}
+void MetalWriteBytes(benchmark::State& state)
+{
+    WriteBytes(state, Metal(), "metal.xml");
+}
+void MichelinLoad(benchmark::State& state)
+{
+    Load(state, Michelin(), "michelin.xml");
+}
+void MichelinSaxPass(benchmark::State& state)
+{
+    SaxPass(state, Michelin(), "michelin.xml");
+}
+void MichelinSave(benchmark::State& state)
+{
+    Save(state, Michelin(), "michelin.xml");
+}
+void MichelinWriteBytes(benchmark::State& state)
+{
+    WriteBytes(state, Michelin(), "michelin.xml");
+}
 
 void MetalComposeAll(benchmark::State& state)
 {

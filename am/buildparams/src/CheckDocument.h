@@ -18,7 +18,10 @@ inline bool ParseWithCheck(std::string const& path, std::string const& rootName,
     struct Forward : ISAXPersistHelper
     {
         explicit Forward(ISAXPersistBase& check) : check(check) {}
-        bool HandleTag(std::string const& tag, MSAXReader& reader) override { return check.HandleTag(tag, reader); }
+        bool HandleTag(std::string const& tag, MSAXReader& reader) override
+        {
+            return check.HandleTag(tag, reader);
+        }
         ISAXPersistBase& check;
     };
     return LoadDocument(path, rootName, [&check] { return new Forward(check); });

@@ -33,7 +33,8 @@ using Vertices = TrevOgl2Test::PositionList;
 /// The shader texts the build copies beside the test programs.
 std::string ShaderFolder()
 {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() +
+           "/";
 }
 
 class SceneOnDeviceTest : public TrevOgl2Test::OnDeviceTest
@@ -46,8 +47,8 @@ protected:
         OnDeviceTest::SetUp();
         if (!Ready())
             return;
-        auto shaders = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(ShaderFolder()),
-                                                             ".vs.glsl", ".ps.glsl");
+        auto shaders = std::make_shared<ShaderSourceManager>(
+            std::make_shared<ShaderFileSystem>(ShaderFolder()), ".vs.glsl", ".ps.glsl");
         _context = Pipeline::CreateGpuContext(_device, shaders);
         _factory = std::make_unique<SceneDataFactory>(_context, shaders, DebugConfiguration());
         _queue = _factory->CreateRenderQueue();
@@ -180,8 +181,11 @@ TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder
         std::array<float, 3> rgb;
         float alpha;
     };
-    std::vector<Layer> const layers = {{-20, {1, 0, 0}, 0.5f}, {-10, {0, 1, 0}, 0.4f}, {0, {0, 0, 1}, 0.3f},
-                                       {10, {1, 1, 0}, 0.6f}, {20, {0, 1, 1}, 0.25f}};
+    std::vector<Layer> const layers = {{-20, {1, 0, 0}, 0.5f},
+                                       {-10, {0, 1, 0}, 0.4f},
+                                       {0, {0, 0, 1}, 0.3f},
+                                       {10, {1, 1, 0}, 0.6f},
+                                       {20, {0, 1, 1}, 0.25f}};
     // Back to front "over" on the black clear colour.
     std::array<double, 3> expected{0, 0, 0};
     for (auto const& l : layers)
@@ -198,8 +202,8 @@ TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder
         for (int i : order)
         {
             Vertices source(squares[i]);
-            auto mesh = Mesh(_factory->CreateStaticGeometry(source), Color(layers[i].rgb[0], layers[i].rgb[1],
-                                                                           layers[i].rgb[2], 1));
+            auto mesh = Mesh(_factory->CreateStaticGeometry(source),
+                             Color(layers[i].rgb[0], layers[i].rgb[1], layers[i].rgb[2], 1));
             mesh->SetTransparency(1 - layers[i].alpha);
             _queue->Append(mesh);
             meshes.push_back(mesh);
@@ -207,7 +211,8 @@ TEST_F(SceneOnDeviceTest, TransparentSquaresCompositeBackToFrontInEveryDrawOrder
         Count({0, 0, 0});
         std::size_t const centre = (kSide / 2 * kSide + kSide / 2) * 4;
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(_pixels[centre + c], expected[c] * 255, 3) << "channel " << c << " order " << order[0];
+            EXPECT_NEAR(_pixels[centre + c], expected[c] * 255, 3)
+                << "channel " << c << " order " << order[0];
     }
 }
 
@@ -224,8 +229,12 @@ using NormalVertices = TrevOgl2Test::NormalList;
 TEST_F(SceneOnDeviceTest, PhongFaceUnderAMaterialAndAQueueLightFollowsTheLightingModel)
 {
     float const h = 10;
-    NormalVertices face({{-h, -h, 0, 0, 0, 1}, {h, -h, 0, 0, 0, 1}, {h, h, 0, 0, 0, 1},
-                         {-h, -h, 0, 0, 0, 1}, {h, h, 0, 0, 0, 1}, {-h, h, 0, 0, 0, 1}});
+    NormalVertices face({{-h, -h, 0, 0, 0, 1},
+                         {h, -h, 0, 0, 0, 1},
+                         {h, h, 0, 0, 0, 1},
+                         {-h, -h, 0, 0, 0, 1},
+                         {h, h, 0, 0, 0, 1},
+                         {-h, h, 0, 0, 0, 1}});
     std::array<double, 3> const ambient{0.1, 0.05, 0.0}, diffuse{0.4, 0.3, 0.2}, specular{0.2, 0.2, 0.2};
     double const shininess = 10;
     auto material = _factory->CreatePhongMaterial();
@@ -249,7 +258,8 @@ TEST_F(SceneOnDeviceTest, PhongFaceUnderAMaterialAndAQueueLightFollowsTheLightin
     Count({0, 0, 0});
 
     // colour = ambient + sum of light * (diffuse * n.l + specular * N_s * (n.h)^s), v = (0, 0, -1).
-    double const ns = (4 + shininess) * (2 + shininess) / ((std::pow(2.0, -shininess / 2) + shininess) * 8 * M_PI);
+    double const ns =
+        (4 + shininess) * (2 + shininess) / ((std::pow(2.0, -shininess / 2) + shininess) * 8 * M_PI);
     struct Light
     {
         double intensity, nl, nh;

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <set>
 
 using namespace TrevSDK::Rendering;

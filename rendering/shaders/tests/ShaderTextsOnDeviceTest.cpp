@@ -57,13 +57,15 @@ std::vector<FlagCase> FlagCases()
     for (std::string const& name : GetShaderFlagNames())
         cases.push_back({name, Bits({name})});
     cases.push_back({"every face term", Bits(Matching("_FRONT_")) | Bits(Matching("_BACK_"))});
-    cases.push_back({"every light and clip plane", Bits(Matching("DIRECTIONAL_LIGHT")) | Bits(Matching("CLIPPLANE"))});
+    cases.push_back(
+        {"every light and clip plane", Bits(Matching("DIRECTIONAL_LIGHT")) | Bits(Matching("CLIPPLANE"))});
     std::uint64_t everything = 0;
     for (FlagCase const& c : cases)
         everything |= c.flags;
     cases.push_back({"every flag", everything});
-    cases.push_back({"lit diffuse front face", Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_FRONT_DIFFUSE_CONSTANT",
-                                                     "USE_DIRECTIONAL_LIGHT0", "USE_GLOBAL_DIRECTIONAL_LIGHT0"})});
+    cases.push_back(
+        {"lit diffuse front face", Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_FRONT_DIFFUSE_CONSTANT",
+                                         "USE_DIRECTIONAL_LIGHT0", "USE_GLOBAL_DIRECTIONAL_LIGHT0"})});
     return cases;
 }
 
@@ -110,7 +112,8 @@ std::string CompileLog(GLenum type, std::string const& text)
 std::string LinkLog(std::string const& vertexText, std::string const& pixelText)
 {
     GLuint const program = glCreateProgram();
-    for (auto const& [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vertexText}, std::pair{GLenum(GL_FRAGMENT_SHADER), pixelText}})
+    for (auto const& [type, text] :
+         {std::pair{GLenum(GL_VERTEX_SHADER), vertexText}, std::pair{GLenum(GL_FRAGMENT_SHADER), pixelText}})
     {
         GLuint const shader = glCreateShader(type);
         char const* source = text.c_str();
@@ -136,7 +139,8 @@ std::string LinkLog(std::string const& vertexText, std::string const& pixelText)
 class ShaderTextsOnDeviceTest : public TrevOgl2Test::OnDeviceTest
 {
 protected:
-    ShaderSourceManager _manager{std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR), ".vs.glsl", ".ps.glsl"};
+    ShaderSourceManager _manager{std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR), ".vs.glsl",
+                                 ".ps.glsl"};
 };
 
 TEST_F(ShaderTextsOnDeviceTest, EveryTextCompilesAndLinksCleanlyForEveryFlagCase)
@@ -151,7 +155,8 @@ TEST_F(ShaderTextsOnDeviceTest, EveryTextCompilesAndLinksCleanlyForEveryFlagCase
             EXPECT_EQ(CompileLog(GL_FRAGMENT_SHADER, sources.pixelSource), "");
             EXPECT_EQ(LinkLog(sources.vertexSource, sources.pixelSource), "");
             for (std::size_t k = 0; k < 4; ++k)
-                EXPECT_EQ(sources.renderTargetNames[k], k < shader.outputs.size() ? shader.outputs[k] : "") << "output " << k;
+                EXPECT_EQ(sources.renderTargetNames[k], k < shader.outputs.size() ? shader.outputs[k] : "")
+                    << "output " << k;
             // The device keeps only programs that link with an empty log.
             ShaderResourceId const program = _device->CreateShader(sources);
             EXPECT_TRUE(program.IsValid());
@@ -171,9 +176,15 @@ TEST_F(ShaderTextsOnDeviceTest, GeometryProgramsReadTheNamedBuffersAndSamplers)
     std::vector<Row> const rows{
         {"forward_rendering", {"USE_FRONT_AMBIENT_CONSTANT"}, {"Mesh"}, {"PhongMaterial", "Mesh"}, {}},
         {"forward_rendering",
-         {"USE_FRONT_DIFFUSE_TEXTURE", "USE_BACK_AMBIENT_TEXTURE", "USE_GLOBAL_DIRECTIONAL_LIGHT0", "USE_GLOBAL_CLIPPLANE0"},
-         {"Mesh", "RenderQueue"}, {"PhongMaterial", "Mesh", "RenderQueue"}, {"FrontTexture", "BackTexture"}},
-        {"dual_depth_peel", {"USE_FRONT_AMBIENT_CONSTANT"}, {"Mesh"}, {"PhongMaterial", "Mesh"},
+         {"USE_FRONT_DIFFUSE_TEXTURE", "USE_BACK_AMBIENT_TEXTURE", "USE_GLOBAL_DIRECTIONAL_LIGHT0",
+          "USE_GLOBAL_CLIPPLANE0"},
+         {"Mesh", "RenderQueue"},
+         {"PhongMaterial", "Mesh", "RenderQueue"},
+         {"FrontTexture", "BackTexture"}},
+        {"dual_depth_peel",
+         {"USE_FRONT_AMBIENT_CONSTANT"},
+         {"Mesh"},
+         {"PhongMaterial", "Mesh"},
          {"AccumulatedColorTexture", "PreviousLayerTexture"}},
         {"dual_depth_blend_back", {}, {}, {}, {"BackColorTexture"}},
         {"dual_depth_final_blend", {}, {}, {}, {"ColorTexture"}},
@@ -184,7 +195,8 @@ TEST_F(ShaderTextsOnDeviceTest, GeometryProgramsReadTheNamedBuffersAndSamplers)
         std::uint64_t flags = 0;
         for (char const* flag : row.flags)
             flags |= Bits({flag});
-        ShaderResourceId const program = _device->CreateShader(_manager.GetShaderSources({StringId(row.shader), flags}));
+        ShaderResourceId const program =
+            _device->CreateShader(_manager.GetShaderSources({StringId(row.shader), flags}));
         ASSERT_TRUE(program.IsValid());
         ShaderReflectionInfo const info = _device->GetShaderReflectionInfo(program);
         auto const has = [](auto const& slots, char const* name) {
@@ -215,9 +227,11 @@ TEST(ShaderTextsReferenceCompilerTest, GlslangLinksEveryTextForEveryFlagCase)
     if (std::system("glslangValidator --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "glslangValidator is not installed";
     std::filesystem::path const folder =
-        std::filesystem::path(std::getenv("TEST_TMPDIR") ? std::getenv("TEST_TMPDIR") : "/tmp") / "glslang-texts";
+        std::filesystem::path(std::getenv("TEST_TMPDIR") ? std::getenv("TEST_TMPDIR") : "/tmp") /
+        "glslang-texts";
     std::filesystem::create_directories(folder);
-    ShaderSourceManager manager{std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR), ".vs.glsl", ".ps.glsl"};
+    ShaderSourceManager manager{std::make_shared<ShaderFileSystem>(TREV_SHADER_TEXT_DIR), ".vs.glsl",
+                                ".ps.glsl"};
     std::vector<FlagCase> const cases = FlagCases();
     for (ShaderCase const& shader : Shaders())
         for (FlagCase const& flags : cases)

@@ -7,7 +7,8 @@
 namespace TrevSDK::Rendering
 {
 
-PartTriangleGeometry::PartTriangleGeometry(MStlBase& mesh, std::shared_ptr<IRenderer> const& renderer) : _mesh(&mesh)
+PartTriangleGeometry::PartTriangleGeometry(MStlBase& mesh, std::shared_ptr<IRenderer> const& renderer)
+    : _mesh(&mesh)
 {
     Initialize(renderer);
 }
@@ -161,8 +162,10 @@ void PartTriangleGeometry::SetConfiguration(TriangleGeometryConfiguration const&
 {
     TriangleGeometryConfiguration const& c = _configuration;
     if (c.useNormals == configuration.useNormals && c.streaming == configuration.streaming &&
-        c.thresholdAngle == configuration.thresholdAngle && c.showVisibleOnly == configuration.showVisibleOnly &&
-        c.showMarkedOnly == configuration.showMarkedOnly && c.useTriangleColors == configuration.useTriangleColors &&
+        c.thresholdAngle == configuration.thresholdAngle &&
+        c.showVisibleOnly == configuration.showVisibleOnly &&
+        c.showMarkedOnly == configuration.showMarkedOnly &&
+        c.useTriangleColors == configuration.useTriangleColors &&
         c.defaultTriangleColor == configuration.defaultTriangleColor &&
         c.useInternalUnits == configuration.useInternalUnits)
         return;
@@ -199,15 +202,16 @@ std::shared_ptr<IGeometry> MakeStatic(MStlBase& mesh, TriangleGeometryConfigurat
 
 } // namespace
 
-std::shared_ptr<IGeometry> MakeStaticTriangleGeometry(MStlBase& mesh, TriangleGeometryConfiguration const& configuration,
+std::shared_ptr<IGeometry> MakeStaticTriangleGeometry(MStlBase& mesh,
+                                                      TriangleGeometryConfiguration const& configuration,
                                                       std::shared_ptr<IRenderer> const& renderer)
 {
     return MakeStatic(mesh, configuration, renderer);
 }
 
-std::shared_ptr<IGeometry> MakeStaticMarkedTriangleGeometry(MStlBase& mesh,
-                                                            TriangleGeometryConfiguration const& configuration,
-                                                            std::shared_ptr<IRenderer> const& renderer)
+std::shared_ptr<IGeometry> MakeStaticMarkedTriangleGeometry(
+    MStlBase& mesh, TriangleGeometryConfiguration const& configuration,
+    std::shared_ptr<IRenderer> const& renderer)
 {
     TriangleGeometryConfiguration marked = configuration;
     marked.showMarkedOnly = true;
@@ -220,7 +224,8 @@ std::shared_ptr<ITriangleGeometry> MakeTriangleGeometry(std::shared_ptr<MStlBase
     return std::make_shared<PartTriangleGeometry>(mesh, renderer);
 }
 
-std::shared_ptr<ITriangleGeometry> MakeTriangleGeometry(MStlBase& mesh, std::shared_ptr<IRenderer> const& renderer)
+std::shared_ptr<ITriangleGeometry> MakeTriangleGeometry(MStlBase& mesh,
+                                                        std::shared_ptr<IRenderer> const& renderer)
 {
     return std::make_shared<PartTriangleGeometry>(mesh, renderer);
 }
@@ -233,7 +238,8 @@ std::shared_ptr<ITriangleGeometry> MakeMarkedTriangleGeometry(std::shared_ptr<MS
     return geometry;
 }
 
-std::shared_ptr<ITriangleGeometry> MakeMarkedTriangleGeometry(MStlBase& mesh, std::shared_ptr<IRenderer> const& renderer)
+std::shared_ptr<ITriangleGeometry> MakeMarkedTriangleGeometry(MStlBase& mesh,
+                                                              std::shared_ptr<IRenderer> const& renderer)
 {
     auto geometry = std::make_shared<PartTriangleGeometry>(mesh, renderer);
     geometry->SetShowMarkedOnly(true);

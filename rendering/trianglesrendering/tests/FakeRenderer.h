@@ -22,7 +22,8 @@ public:
         return source ? source->GetVertexDescription() : TrevSDK::Rendering::VertexDescription{};
     }
     TrevSDK::Rendering::GpuContextConfiguration AddCommands(
-        TrevSDK::Rendering::ICommandQueue&, TrevSDK::Rendering::GpuContextConfiguration const& configuration) override
+        TrevSDK::Rendering::ICommandQueue&,
+        TrevSDK::Rendering::GpuContextConfiguration const& configuration) override
     {
         ++draws;
         lastDrawnVertices = 0;
@@ -65,7 +66,8 @@ public:
     MBoundingBox3D<float> GetBoundingBox() const override { return box; }
     TrevSDK::Rendering::VertexDescription GetVertexDescription() const override { return description; }
     TrevSDK::Rendering::GpuContextConfiguration AddCommands(
-        TrevSDK::Rendering::ICommandQueue&, TrevSDK::Rendering::GpuContextConfiguration const& configuration) override
+        TrevSDK::Rendering::ICommandQueue&,
+        TrevSDK::Rendering::GpuContextConfiguration const& configuration) override
     {
         return configuration;
     }
@@ -90,37 +92,48 @@ public:
         geometries.push_back(std::make_shared<RecordingGeometry>());
         return geometries.back();
     }
-    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticGeometry(TrevSDK::Rendering::IVertexSource& source) override
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticGeometry(
+        TrevSDK::Rendering::IVertexSource& source) override
     {
         auto copy = std::make_shared<CopiedGeometry>();
         copy->box = source.GetBoundingBox();
         copy->description = source.GetVertexDescription();
-        auto const floatsPerVertex = static_cast<unsigned>(TrevSDK::Rendering::GetStride(copy->description) / 4u);
+        auto const floatsPerVertex =
+            static_cast<unsigned>(TrevSDK::Rendering::GetStride(copy->description) / 4u);
         std::vector<float> buffer(65532u * floatsPerVertex);
         source.PrepareForExtraction();
         while (auto n = source.ExtractVertices(buffer.data(), 65532))
         {
             copy->vertices += n;
-            copy->floats.insert(copy->floats.end(), buffer.begin(), buffer.begin() + static_cast<long>(n * floatsPerVertex));
+            copy->floats.insert(copy->floats.end(), buffer.begin(),
+                                buffer.begin() + static_cast<long>(n * floatsPerVertex));
         }
         source.CleanUpAfterExtraction();
         return copy;
     }
-    std::shared_ptr<TrevSDK::Rendering::IWideLineGeometry> CreateWideLineGeometry() override { return nullptr; }
-    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticWideLineGeometry(TrevSDK::Rendering::IVertexSource&, float,
-                                                                                bool) override
+    std::shared_ptr<TrevSDK::Rendering::IWideLineGeometry> CreateWideLineGeometry() override
+    {
+        return nullptr;
+    }
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticWideLineGeometry(
+        TrevSDK::Rendering::IVertexSource&, float, bool) override
     {
         return nullptr;
     }
     std::shared_ptr<TrevSDK::Rendering::IPixelSourceImage2d> CreateImage2d() override { return nullptr; }
-    std::shared_ptr<TrevSDK::Rendering::IImage2d> CreateStaticImage2d(TrevSDK::Rendering::IPixelRgbaSource2d&) override
+    std::shared_ptr<TrevSDK::Rendering::IImage2d> CreateStaticImage2d(
+        TrevSDK::Rendering::IPixelRgbaSource2d&) override
     {
         return nullptr;
     }
     std::shared_ptr<TrevSDK::Rendering::IMesh> CreateMesh() override { return nullptr; }
     std::shared_ptr<TrevSDK::Rendering::IPhongMaterial> CreatePhongMaterial() override { return nullptr; }
-    std::shared_ptr<TrevSDK::Rendering::IConstantMaterial> CreateConstantMaterial() override { return nullptr; }
-    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTargetLayer> CreateOffscreenRenderTargetLayer() override
+    std::shared_ptr<TrevSDK::Rendering::IConstantMaterial> CreateConstantMaterial() override
+    {
+        return nullptr;
+    }
+    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTargetLayer> CreateOffscreenRenderTargetLayer()
+        override
     {
         return nullptr;
     }
@@ -135,9 +148,15 @@ class NullQueue : public TrevSDK::Rendering::ICommandQueue
 {
 public:
     void Clear(TrevSDK::Rendering::ImageResourceId, float, float, float, float) override {}
-    void Clear(TrevSDK::Rendering::ImageResourceId, TrevSDK::Rendering::ImageResourceId, float, std::uint8_t) override {}
+    void Clear(TrevSDK::Rendering::ImageResourceId, TrevSDK::Rendering::ImageResourceId, float,
+               std::uint8_t) override
+    {
+    }
     void Clear(TrevSDK::Rendering::ImageResourceId, TrevSDK::Rendering::ImageResourceId, float) override {}
-    void Clear(TrevSDK::Rendering::ImageResourceId, TrevSDK::Rendering::ImageResourceId, std::uint8_t) override {}
+    void Clear(TrevSDK::Rendering::ImageResourceId, TrevSDK::Rendering::ImageResourceId,
+               std::uint8_t) override
+    {
+    }
     void Copy(TrevSDK::Rendering::ImageResourceId, TrevSDK::Rendering::ImageResourceId) override {}
     TrevSDK::Rendering::ImageResourceId UpdateDynamicTexture(
         std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> const&) override

@@ -36,9 +36,10 @@ protected:
         _device = Ogl2::CreateDevice(DebugConfiguration(), false);
         ASSERT_TRUE(_device->Validate());
         std::string const folder =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
-        auto shaders =
-            std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(folder), ".vs.glsl", ".ps.glsl");
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() +
+            "/";
+        auto shaders = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(folder),
+                                                             ".vs.glsl", ".ps.glsl");
         _context = Pipeline::CreateGpuContext(_device, shaders);
         _factory = std::make_unique<SceneDataFactory>(_context, shaders, DebugConfiguration());
         _renderer = std::make_shared<TrevTrianglesRenderingTest::FactoryRenderer>(*_factory);
@@ -51,7 +52,8 @@ protected:
         _device.reset();
     }
 
-    /// Red pixels of the geometry seen along -z, one millimetre per `pixelsPerMm` pixels, centred on (cx, cy).
+    /// Red pixels of the geometry seen along -z, one millimetre per `pixelsPerMm` pixels, centred on (cx,
+    /// cy).
     int RedPixels(std::shared_ptr<IGeometry> const& geometry, float cx, float cy, float pixelsPerMm)
     {
         auto queue = _renderer->CreateRenderQueue();
@@ -97,10 +99,12 @@ TEST_F(GeometryOnDevice, StaticCubeCoversItsSquareInBothStorages)
     {
         auto box = MakeBox();
         TriangleGeometryConfiguration const c;
-        int const standard = RedPixels(MakeStaticTriangleGeometry(*box, c, _renderer), 0.5f, 0.5f, float(side));
+        int const standard =
+            RedPixels(MakeStaticTriangleGeometry(*box, c, _renderer), 0.5f, 0.5f, float(side));
         EXPECT_EQ(standard, side * side) << side;
         ASSERT_TRUE(box->GetHybrid().SwitchToCompact());
-        EXPECT_EQ(RedPixels(MakeStaticTriangleGeometry(*box, c, _renderer), 0.5f, 0.5f, float(side)), standard)
+        EXPECT_EQ(RedPixels(MakeStaticTriangleGeometry(*box, c, _renderer), 0.5f, 0.5f, float(side)),
+                  standard)
             << side;
     }
 }
@@ -115,7 +119,8 @@ TEST_F(GeometryOnDevice, MarkedGeometryDrawsTheMarkedFaceOnlyOnceMarked)
     for (auto* e = box->GetSurface(0)->GetBeginTriangle(); e != nullptr && marked < 2; e = e->next)
     {
         MStlTriangle& t = e->element;
-        bool const flat = t.GetPoint(0)->GetZ() == t.GetPoint(1)->GetZ() && t.GetPoint(1)->GetZ() == t.GetPoint(2)->GetZ();
+        bool const flat =
+            t.GetPoint(0)->GetZ() == t.GetPoint(1)->GetZ() && t.GetPoint(1)->GetZ() == t.GetPoint(2)->GetZ();
         if (flat)
         {
             t.Mark();

@@ -118,8 +118,8 @@ protected:
             _device->DestroyVertexBuffer(buffer);
         }
         std::vector<Rgba> pixels;
-        EXPECT_TRUE(
-            TrevOgl2Test::ReadRgba(*_device, _targets.renderTargets.colorTargets[0], Size{kSide, kSide}, pixels));
+        EXPECT_TRUE(TrevOgl2Test::ReadRgba(*_device, _targets.renderTargets.colorTargets[0],
+                                           Size{kSide, kSide}, pixels));
         _device->DestroyConfiguration(configuration);
         _device->DestroyShader(shader);
         return pixels;

@@ -46,8 +46,8 @@ ParameterDatabase::ParameterDatabase() : DatabaseBase(Options(true, true, false,
 
 bool ParameterDatabase::operator==(ParameterDatabase const& other) const
 {
-    return DatabaseBase::operator==(other) && PostProcessEOS == other.PostProcessEOS && Export == other.Export &&
-           ParameterSetDetailsProfiles == other.ParameterSetDetailsProfiles;
+    return DatabaseBase::operator==(other) && PostProcessEOS == other.PostProcessEOS &&
+           Export == other.Export && ParameterSetDetailsProfiles == other.ParameterSetDetailsProfiles;
 }
 
 bool ParameterDatabase::IsValidFile(std::string const& path)
@@ -62,7 +62,8 @@ ISAXPersist* ParameterDatabase::_CreateSaxHandler(bool forLoading)
     return new ParameterDatabaseSax(this, Units::Millimeter);
 }
 
-bool ParameterDatabase::_ComposeTotalBuildProfile(TotalBuildProfileNamed const& named, TotalBuildProfile& out) const
+bool ParameterDatabase::_ComposeTotalBuildProfile(TotalBuildProfileNamed const& named,
+                                                  TotalBuildProfile& out) const
 {
     DatabaseBase::_ComposeTotalBuildProfile(named, out);
     out.postProcessParts = CopyOf(PostProcessEOS, named.postProcessProfileParts);

@@ -181,7 +181,8 @@ ParameterSetDetailsSax::ParameterSetDetailsSax(ParameterSetDetails* target, Unit
     PushHandler(new SingleItemHandlerDouble("MaterialThickness", target->materialThickness, 4, true));
     PushHandler(new SingleItemHandlerDouble("LayerThickness", target->layerThickness, 4, true));
     PushHandler(new SingleItemHandlerFromSaxPersist(
-        "ExposureTypes", new SAXPersistVectorOfSimpleTypes<std::string>("Name", &target->exposureTypes), nullptr));
+        "ExposureTypes", new SAXPersistVectorOfSimpleTypes<std::string>("Name", &target->exposureTypes),
+        nullptr));
 }
 
 bool ParameterDatabaseSax::HandleTag(std::string const& tag, MSAXReader& reader)
@@ -190,11 +191,13 @@ bool ParameterDatabaseSax::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag == "DefaultProfiles")
         return _Push(reader, new TotalBuildProfileNamedSax(&db.DefaultProfiles, m_units));
     if (tag == "PostProcessEOSProfiles" || tag == "PostProcessEOS")
-        return _Group<ParametersPostProcessEOS, ParametersPostProcessEOSSax>(reader, db.PostProcessEOS, nullptr);
+        return _Group<ParametersPostProcessEOS, ParametersPostProcessEOSSax>(reader, db.PostProcessEOS,
+                                                                             nullptr);
     if (tag == "Export")
         return _Push(reader, new ParametersExportSax(&db.Export, m_units));
     if (tag == "ParameterSetDetails")
-        return _Group<ParameterSetDetails, ParameterSetDetailsSax>(reader, db.ParameterSetDetailsProfiles, nullptr);
+        return _Group<ParameterSetDetails, ParameterSetDetailsSax>(reader, db.ParameterSetDetailsProfiles,
+                                                                   nullptr);
     return DatabaseSaxBase::HandleTag(tag, reader);
 }
 
@@ -207,7 +210,9 @@ bool ParameterDatabaseSax::Write(MSAXWriter& writer) const
         ok = TotalBuildProfileNamedSax(&db.DefaultProfiles, m_units).Write(writer);
     }
     ok = DatabaseSaxBase::Write(writer) && ok;
-    ok = _WriteGroup<ParametersPostProcessEOS, ParametersPostProcessEOSSax>(writer, "PostProcessEOS", db.PostProcessEOS) && ok;
+    ok = _WriteGroup<ParametersPostProcessEOS, ParametersPostProcessEOSSax>(writer, "PostProcessEOS",
+                                                                            db.PostProcessEOS) &&
+         ok;
     {
         MSAXTagWriter element(writer, "Export");
         ok = ParametersExportSax(&db.Export, m_units).Write(writer) && ok;
@@ -219,7 +224,8 @@ bool ParameterDatabaseSax::Write(MSAXWriter& writer) const
 
 ISAXPersistHelper* ParameterDatabaseSax::_CreateSaxHelperForTotalProfiles() const
 {
-    return new NamedProfilesSax<TotalBuildProfileNamed, TotalBuildProfileNamedSax>(&m_eos->GetProfiles(), m_units);
+    return new NamedProfilesSax<TotalBuildProfileNamed, TotalBuildProfileNamedSax>(&m_eos->GetProfiles(),
+                                                                                   m_units);
 }
 
 ISAXPersistHelper* ParameterDatabaseSax::_CreateSaxHelperForGeneralParameters() const

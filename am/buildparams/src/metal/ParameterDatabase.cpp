@@ -43,7 +43,8 @@ ISAXPersist* ParameterDatabase::_CreateSaxHandler(bool forLoading)
     return new ParameterDatabaseSax(this, Units::Millimeter);
 }
 
-bool ParameterDatabase::_ComposeTotalBuildProfile(TotalBuildProfileNamed const& named, TotalBuildProfile& out) const
+bool ParameterDatabase::_ComposeTotalBuildProfile(TotalBuildProfileNamed const& named,
+                                                  TotalBuildProfile& out) const
 {
     out.platform = CopyOf(PlatformProfiles, named.platformProfileName);
     return DatabaseBase::_ComposeTotalBuildProfile(named, out);

@@ -36,7 +36,9 @@ bool ParameterDatabaseSax::HandleTag(std::string const& tag, MSAXReader& reader)
 bool ParameterDatabaseSax::Write(MSAXWriter& writer) const
 {
     bool const ok = DatabaseSaxBase::Write(writer);
-    return _WriteGroup<ParametersPlatform, ParametersPlatformSax>(writer, "Platform", m_metal->PlatformProfiles) && ok;
+    return _WriteGroup<ParametersPlatform, ParametersPlatformSax>(writer, "Platform",
+                                                                  m_metal->PlatformProfiles) &&
+           ok;
 }
 
 void ParameterDatabaseSax::_CompleteParameterDatabase()
@@ -58,7 +60,7 @@ MSortingOrder ParameterDatabaseSax::_CreateVectorTypeList()
     {
         int type;
         bool support;
-    } const entries[] = {{1, false}, {1, true}, {3, false}, {4, false}, {4, true},
+    } const entries[] = {{1, false}, {1, true}, {3, false}, {4, false},  {4, true},
                          {6, false}, {6, true}, {8, false}, {11, false}, {9, false}};
     MSortingOrder list;
     list.reserve(std::size(entries));
@@ -89,7 +91,8 @@ void ParameterDatabaseSax::_CompleteVectorTypeOrder(MSortingOrder& order, MSorti
 
 ISAXPersistHelper* ParameterDatabaseSax::_CreateSaxHelperForTotalProfiles() const
 {
-    return new NamedProfilesSax<TotalBuildProfileNamed, TotalBuildProfileNamedSax>(&m_metal->GetProfiles(), m_units);
+    return new NamedProfilesSax<TotalBuildProfileNamed, TotalBuildProfileNamedSax>(&m_metal->GetProfiles(),
+                                                                                   m_units);
 }
 
 ISAXPersistHelper* ParameterDatabaseSax::_CreateSaxHelperForGeneralParameters() const

@@ -68,8 +68,12 @@ bool ParametersPlatformSax::Write(MSAXWriter& writer) const
     ok = SaxValues::WriteElement(writer, "SupportsFirst", p.buildOrder.supportsFirst) && ok;
     ok = SaxValues::WriteElement(writer, "Alternated", p.buildOrder.alternated) && ok;
     ok = SaxValues::WriteElement(writer, "EnableSupportSorting", p.supportSorting.enableSupportSorting) && ok;
-    ok = SaxValues::WriteElement(writer, "SortSupportsGasflowBased", p.supportSorting.sortSupportsGasflowBased) && ok;
-    ok = SaxValues::WriteElement(writer, "SortSupportsJumpOptimized", p.supportSorting.sortSupportsJumpOptimized) && ok;
+    ok = SaxValues::WriteElement(writer, "SortSupportsGasflowBased",
+                                 p.supportSorting.sortSupportsGasflowBased) &&
+         ok;
+    ok = SaxValues::WriteElement(writer, "SortSupportsJumpOptimized",
+                                 p.supportSorting.sortSupportsJumpOptimized) &&
+         ok;
     ok = SaxValues::WriteElement(writer, "SupportJumpThreshold", p.supportSorting.supportJumpThreshold) && ok;
     ok = SaxValues::WriteElement(writer, "EnableFileCompression", p.output.enableFileCompression) && ok;
     ok = SaxValues::WriteElement(writer, "EnableTrevQRX", p.output.enableTrevQRX) && ok;

@@ -19,9 +19,9 @@ bool ParametersBuild::ScanningStrategyInstance::operator==(ScanningStrategyInsta
                                   ? *StrategyParameters == *other.StrategyParameters
                                   : !StrategyParameters && !other.StrategyParameters;
     return Strategy == other.Strategy && InstanceNumber == other.InstanceNumber &&
-           ReferenceArea == other.ReferenceArea && HeightBegin == other.HeightBegin && HeightEnd == other.HeightEnd &&
-           Occurence == other.Occurence && MichelinIDProcessParameterSet == other.MichelinIDProcessParameterSet &&
-           sameStrategy;
+           ReferenceArea == other.ReferenceArea && HeightBegin == other.HeightBegin &&
+           HeightEnd == other.HeightEnd && Occurence == other.Occurence &&
+           MichelinIDProcessParameterSet == other.MichelinIDProcessParameterSet && sameStrategy;
 }
 
 ParameterDatabase::ParameterDatabase() : DatabaseBase(Options(true, true, false, false))
@@ -41,7 +41,8 @@ ISAXPersist* ParameterDatabase::_CreateSaxHandler(bool forLoading)
     return new ParameterDatabaseSax(this, Units::Millimeter);
 }
 
-bool ParameterDatabase::_ComposeTotalBuildProfile(TotalBuildProfileNamed const& named, TotalBuildProfile& out) const
+bool ParameterDatabase::_ComposeTotalBuildProfile(TotalBuildProfileNamed const& named,
+                                                  TotalBuildProfile& out) const
 {
     DatabaseBase::_ComposeTotalBuildProfile(named, out);
     NamedProfile<ParametersBuild> const* build = Build.GetProfile(named.BuildProfile);

@@ -104,12 +104,10 @@ bool ParametersHatchingStrategySax::HandleTag(std::string const& tag, MSAXReader
     {
         char const* tag;
         std::int64_t* field;
-    } const lengths[] = {{"Offset", &s.general.Offset},
-                         {"Distance", &s.hatching.Distance},
-                         {"Shift", &s.hatching.Variation.Shift},
-                         {"Begin", &s.hatching.Compensation.Begin},
-                         {"End", &s.hatching.Compensation.End},
-                         {"ContourSpacing", &s.contour.ContourSpacing}};
+    } const lengths[] = {
+        {"Offset", &s.general.Offset},          {"Distance", &s.hatching.Distance},
+        {"Shift", &s.hatching.Variation.Shift}, {"Begin", &s.hatching.Compensation.Begin},
+        {"End", &s.hatching.Compensation.End},  {"ContourSpacing", &s.contour.ContourSpacing}};
     for (Length const& length : lengths)
         if (tag == length.tag)
         {
@@ -160,10 +158,12 @@ bool ParametersHatchingStrategySax::Write(MSAXWriter& writer) const
     }
     MSAXTagWriter contour(writer, "Contour");
     ok = SaxValues::WriteText(writer, "ContourDirection",
-                              s.contour.ContourDirection == Strategy::Contour::CounterClockwise ? "CounterClockwise"
-                                                                                                : "Clockwise") &&
+                              s.contour.ContourDirection == Strategy::Contour::CounterClockwise
+                                  ? "CounterClockwise"
+                                  : "Clockwise") &&
          ok;
-    ok = SaxValues::WriteText(writer, "ContourSorting", s.contour.ContourSorting ? "InToOut" : "OutToIn") && ok;
+    ok = SaxValues::WriteText(writer, "ContourSorting", s.contour.ContourSorting ? "InToOut" : "OutToIn") &&
+         ok;
     ok = WriteDistanceValue(writer, "ContourSpacing", s.contour.ContourSpacing) && ok;
     ok = Element(writer, "ContourTotalFill", s.contour.ContourTotalFill) && ok;
     ok = Element(writer, "ContourCount", s.contour.ContourCount) && ok;
@@ -267,7 +267,8 @@ bool ParametersGroupsSax::HandleTag(std::string const& tag, MSAXReader& reader)
         groups.emplace_back();
         return true;
     }
-    if (tag != "StrategyGroupString" && tag != "StrategyGroupDefault" && tag != "UseProfileFromDefaultProfiles")
+    if (tag != "StrategyGroupString" && tag != "StrategyGroupDefault" &&
+        tag != "UseProfileFromDefaultProfiles")
         return false;
     if (groups.empty())
         return false; // no group to receive the value yet
@@ -352,13 +353,16 @@ bool ParameterDatabaseSax::Write(MSAXWriter& writer) const
         ok = ParametersGroupsSax(&db.ProfilesGroups, m_units).Write(writer) && ok;
     }
     ok = DatabaseSaxBase::Write(writer) && ok;
-    ok = _WriteGroup<Strategy, ParametersHatchingStrategySax>(writer, "HatchingStrategies", db.HatchingStrategies) && ok;
+    ok = _WriteGroup<Strategy, ParametersHatchingStrategySax>(writer, "HatchingStrategies",
+                                                              db.HatchingStrategies) &&
+         ok;
     return _WriteGroup<ParametersBuild, ParametersBuildSax>(writer, "Build", db.Build) && ok;
 }
 
 ISAXPersistHelper* ParameterDatabaseSax::_CreateSaxHelperForTotalProfiles() const
 {
-    return new NamedProfilesSax<TotalBuildProfileNamed, TotalBuildProfileNamedSax>(&m_michelin->GetProfiles(), m_units);
+    return new NamedProfilesSax<TotalBuildProfileNamed, TotalBuildProfileNamedSax>(&m_michelin->GetProfiles(),
+                                                                                   m_units);
 }
 
 ISAXPersistHelper* ParameterDatabaseSax::_CreateSaxHelperForGeneralParameters() const

@@ -25,7 +25,8 @@ bool ObjetParameterDatabase::_RestoreOnFailure(std::function<bool()> const& load
 
 ISAXPersistHelper* ObjetParameterDatabaseSax::_CreateSaxHelperForTotalProfiles() const
 {
-    return new NamedProfilesSax<TotalBuildProfileNamed, TotalBuildProfileNamedSax>(&m_database->GetProfiles(), m_units);
+    return new NamedProfilesSax<TotalBuildProfileNamed, TotalBuildProfileNamedSax>(&m_database->GetProfiles(),
+                                                                                   m_units);
 }
 
 ISAXPersistHelper* ObjetParameterDatabaseSax::_CreateSaxHelperForGeneralParameters() const

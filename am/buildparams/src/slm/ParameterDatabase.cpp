@@ -104,16 +104,20 @@ bool ShortCutSax::HandleTag(std::string const& tag, MSAXReader& reader)
 bool ShortCutSax::Write(MSAXWriter& writer) const
 {
     ShortCut& s = *m_shortcut;
-    bool ok = WriteRecord<ParametersPreSlicing, ParametersPreSlicingSax>(writer, "PreSlicing", s.PreSlicing, m_units);
+    bool ok = WriteRecord<ParametersPreSlicing, ParametersPreSlicingSax>(writer, "PreSlicing", s.PreSlicing,
+                                                                         m_units);
     ok = WriteRecord<ParametersSlicing, ParametersSlicingSax>(writer, "Slicing", s.Slicing, m_units) && ok;
-    ok = WriteRecord<ParametersHatching, ParametersHatchingSax>(writer, "Hatching", s.Hatching, m_units) && ok;
-    ok = WriteRecord<ParametersScanning, ParametersScanningSax>(writer, "Scanning", s.Scanning, m_units) && ok;
+    ok =
+        WriteRecord<ParametersHatching, ParametersHatchingSax>(writer, "Hatching", s.Hatching, m_units) && ok;
+    ok =
+        WriteRecord<ParametersScanning, ParametersScanningSax>(writer, "Scanning", s.Scanning, m_units) && ok;
     return WriteRecord<MetalBuildParameters::ParametersPlatform, MetalBuildParameters::ParametersPlatformSax>(
                writer, "Platform", s.Platform, m_units) &&
            ok;
 }
 
-ParameterDatabaseSax::ParameterDatabaseSax(ParameterDatabase* database, Units units, ParameterDatabase const* reference)
+ParameterDatabaseSax::ParameterDatabaseSax(ParameterDatabase* database, Units units,
+                                           ParameterDatabase const* reference)
     : SaxUnitHelper(units), m_database(database), m_reference(reference)
 {
     if (m_reference != nullptr)
@@ -125,7 +129,8 @@ bool ParameterDatabaseSax::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag != "Shortcuts")
         return false;
     reader.PushTagHandlerHelper(new NamedProfilesSax<ShortCut, ShortCutSax>(
-        &m_database->Shortcuts, m_units, "Profile", m_reference != nullptr ? &m_reference->Shortcuts : nullptr));
+        &m_database->Shortcuts, m_units, "Profile",
+        m_reference != nullptr ? &m_reference->Shortcuts : nullptr));
     return true;
 }
 

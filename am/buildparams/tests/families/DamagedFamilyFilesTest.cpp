@@ -69,12 +69,15 @@ bool Same(EOSBuildParameters::ParameterDatabase const& a, EOSBuildParameters::Pa
 {
     return a == b && a.DefaultProfiles == b.DefaultProfiles && a.GetPreSlicing() == b.GetPreSlicing();
 }
-bool Same(MichelinBuildParameters::ParameterDatabase const& a, MichelinBuildParameters::ParameterDatabase const& b)
+bool Same(MichelinBuildParameters::ParameterDatabase const& a,
+          MichelinBuildParameters::ParameterDatabase const& b)
 {
     return a == b && a.HatchingStrategies == b.HatchingStrategies && a.Build == b.Build &&
-           a.ProfilesGroups == b.ProfilesGroups && a.DefaultProfiles.BuildProfile == b.DefaultProfiles.BuildProfile;
+           a.ProfilesGroups == b.ProfilesGroups &&
+           a.DefaultProfiles.BuildProfile == b.DefaultProfiles.BuildProfile;
 }
-bool Same(ObjetBuildParameters::ObjetParameterDatabase const& a, ObjetBuildParameters::ObjetParameterDatabase const& b)
+bool Same(ObjetBuildParameters::ObjetParameterDatabase const& a,
+          ObjetBuildParameters::ObjetParameterDatabase const& b)
 {
     return a == b && a.GetParametersGeneral() == b.GetParametersGeneral();
 }
@@ -94,7 +97,8 @@ template <class Database> Database AsWritten(Database db)
 }
 
 // Loads `path` over `before`: a failure keeps it whole; a success saves and loads again equal.
-template <class Database> bool LoadOver(Database const& before, std::string const& path, std::string const& what)
+template <class Database>
+bool LoadOver(Database const& before, std::string const& path, std::string const& what)
 {
     Database db = before;
     if (!db.Load(path))
@@ -114,8 +118,9 @@ template <class Database> bool LoadOver(Database const& before, std::string cons
 std::vector<std::string> Damage(std::string const& saved, std::string const& folder, std::string const& root,
                                 std::string const& what, std::string const& extra = "")
 {
-    auto const made = TrevTest::RunTool(BuildParamsTest::Python() + " " + FamilyTest::Script("damage_family_file.py") +
-                                        " '" + saved + "' '" + folder + "' " + root + " " + what + " " + extra);
+    auto const made =
+        TrevTest::RunTool(BuildParamsTest::Python() + " " + FamilyTest::Script("damage_family_file.py") +
+                          " '" + saved + "' '" + folder + "' " + root + " " + what + " " + extra);
     EXPECT_EQ(made.status, 0) << made.output;
     std::vector<std::string> files;
     std::istringstream lines(made.output);
@@ -151,8 +156,10 @@ TEST(DamagedFamilyFilesTest, EveryFamilyLoadsOrKeepsItsDatabase)
 {
     if (BuildParamsTest::Python().empty())
         GTEST_SKIP() << "python3 is not available";
-    RunDamaged(Metal(), "metal", [](std::string const& f) { MetalBuildParameters::ParameterDatabase::IsValidFile(f); });
-    RunDamaged(Eos(), "eos", [](std::string const& f) { EOSBuildParameters::ParameterDatabase::IsValidFile(f); });
+    RunDamaged(Metal(), "metal",
+               [](std::string const& f) { MetalBuildParameters::ParameterDatabase::IsValidFile(f); });
+    RunDamaged(Eos(), "eos",
+               [](std::string const& f) { EOSBuildParameters::ParameterDatabase::IsValidFile(f); });
     RunDamaged(Michelin(), "michelin",
                [](std::string const& f) { MichelinBuildParameters::ParameterDatabase::IsValidFile(f); });
     RunDamaged(Objet(), "objet", [](std::string const&) {});
@@ -166,7 +173,10 @@ TEST(DamagedFamilyFilesTest, SlmFilesLoadOrFail)
     db.Shortcuts.GetProfile("S", true)->Scanning.SetNrOfScanAreas(2);
     std::string const saved = TrevTest::ScratchPath("slm.xml");
     auto const handler = [](SLMBuildParameters::ParameterDatabase& d) {
-        return [&d] { return new SLMBuildParameters::ParameterDatabaseSax(&d, GenericBuildParameters::Units::Millimeter, nullptr); };
+        return [&d] {
+            return new SLMBuildParameters::ParameterDatabaseSax(&d, GenericBuildParameters::Units::Millimeter,
+                                                                nullptr);
+        };
     };
     ASSERT_TRUE(GenericBuildParameters::SaveDocument(saved, false, db.RootTag, handler(db)));
     int loaded = 0;
@@ -205,8 +215,9 @@ template <class Load> void ExpectResidentWithinFourTimes(std::string const& path
     long const before = PeakResidentKiB();
     load();
     long const grown = (PeakResidentKiB() - before) * 1024;
-    std::cout << "  " << path.substr(path.rfind('/') + 1) << ": " << size << " bytes, peak resident set grew by "
-              << grown << " bytes (" << double(grown) / double(size) << "x)\n";
+    std::cout << "  " << path.substr(path.rfind('/') + 1) << ": " << size
+              << " bytes, peak resident set grew by " << grown << " bytes (" << double(grown) / double(size)
+              << "x)\n";
     if (!TrevTest::kAddressSanitizer) // the sanitizer's redzones and quarantine are no part of the reader
         EXPECT_LE(grown, 4 * size);
 }
@@ -216,7 +227,8 @@ TEST(DamagedFamilyFilesTest, MillionProfilesStayWithinFourTimesTheFile)
     if (BuildParamsTest::Python().empty())
         GTEST_SKIP() << "python3 is not available";
     std::string const folder = TrevTest::ScratchPath("many");
-    std::vector<std::string> const files = Damage("-", folder, "MetalBuildParameterFile", "profiles", "metal");
+    std::vector<std::string> const files =
+        Damage("-", folder, "MetalBuildParameterFile", "profiles", "metal");
     ASSERT_EQ(files.size(), 1u);
     MetalBuildParameters::ParameterDatabase db;
     ExpectResidentWithinFourTimes(files[0], [&] { EXPECT_TRUE(db.Load(files[0])); });

@@ -46,7 +46,8 @@ TEST(EosDatabaseTest, ComposesPostProcessingAndDetailsByExactName)
     ParameterDatabase const db = FilledDatabase();
     EOSBuildParameters::TotalBuildProfile total;
     ASSERT_TRUE(db.GetTotalBuildProfile("T", total));
-    ASSERT_TRUE(total.postProcessParts && total.postProcessSupportsWall && total.parameterSetDetails && total.slicing);
+    ASSERT_TRUE(total.postProcessParts && total.postProcessSupportsWall && total.parameterSetDetails &&
+                total.slicing);
     EXPECT_FALSE(total.postProcessSupportsVolume); // "none" is no profile; the default is not used
     EXPECT_EQ(total.postProcessParts->filenameExtension, ".sli");
     EXPECT_EQ(total.parameterSetDetails->exposureTypes.size(), 2u);
@@ -87,10 +88,18 @@ TEST(EosDatabaseTest, EqualityOfExportBlocksAndDatabases)
     } const cases[] = {
         {"default selection", [](ParameterDatabase& d) { d.DefaultProfiles.slicingProfileName = "x"; }, true},
         {"pre-slicing", [](ParameterDatabase& d) { d.GetPreSlicing().GetProfile("Q", true); }, true},
-        {"post-processing", [](ParameterDatabase& d) { d.PostProcessEOS.GetProfile("parts", true)->filenameExtension = "x"; }, false},
+        {"post-processing",
+         [](ParameterDatabase& d) { d.PostProcessEOS.GetProfile("parts", true)->filenameExtension = "x"; },
+         false},
         {"export", [](ParameterDatabase& d) { d.Export.scanningOrderEnabled = true; }, false},
-        {"details", [](ParameterDatabase& d) { d.ParameterSetDetailsProfiles.GetProfile("a", true)->materialThickness = 1; }, false},
-        {"selection exposure", [](ParameterDatabase& d) { d.GetProfiles().GetProfile("T", true)->exposureProfileParts = "x"; }, false},
+        {"details",
+         [](ParameterDatabase& d) {
+             d.ParameterSetDetailsProfiles.GetProfile("a", true)->materialThickness = 1;
+         },
+         false},
+        {"selection exposure",
+         [](ParameterDatabase& d) { d.GetProfiles().GetProfile("T", true)->exposureProfileParts = "x"; },
+         false},
     };
     for (Case const& c : cases)
     {
@@ -169,21 +178,25 @@ TEST(EosDatabaseTest, ReaderTakesOlderGroupNamesAndExportFlagsByTheirParents)
 {
     std::string const path = FamilyTest::WriteDocument(
         "eos-old.xml", "EOSBuildParameterFile",
-        "<DefaultProfiles><ExposureProfileParts>only</ExposureProfileParts><HatchingProfile>h</HatchingProfile>"
+        "<DefaultProfiles><ExposureProfileParts>only</ExposureProfileParts><HatchingProfile>h</"
+        "HatchingProfile>"
         "</DefaultProfiles>"
         "<PostProcessEOSProfiles><Profile Name=\"p\"><FilenameExtension>.x</FilenameExtension></Profile>"
         "</PostProcessEOSProfiles>"
         "<SlicingProfiles><Profile Name=\"s\"/></SlicingProfiles>"
         "<ParameterSetDetails><Profile Name=\"d\"><ExposureTypes/></Profile></ParameterSetDetails>"
         "<Export>"
-        "<OptionsTrevQRX><Enabled>false</Enabled><Platform><CacheProcessInfo>true</CacheProcessInfo></Platform>"
+        "<OptionsTrevQRX><Enabled>false</Enabled><Platform><CacheProcessInfo>true</CacheProcessInfo></"
+        "Platform>"
         "<CLIOptions><Merged>true</Merged></CLIOptions></OptionsTrevQRX>"
         "<Platform><Enabled>false</Enabled></Platform>"
         "<ConvertPartnamesToAnsi>false</ConvertPartnamesToAnsi>"
-        "<SLIOptions><EnableSupportsCutting>false</EnableSupportsCutting><WriteBuildSummary>false</WriteBuildSummary>"
+        "<SLIOptions><EnableSupportsCutting>false</EnableSupportsCutting><WriteBuildSummary>false</"
+        "WriteBuildSummary>"
         "</SLIOptions>"
         "<Deep><ScanningOrder><Enabled>false</Enabled></ScanningOrder></Deep>"
-        "<DataValidation><Enable>false</Enable><OutOfBounds><EnableOutOfBounds>false</EnableOutOfBounds></OutOfBounds>"
+        "<DataValidation><Enable>false</Enable><OutOfBounds><EnableOutOfBounds>false</EnableOutOfBounds></"
+        "OutOfBounds>"
         "</DataValidation>"
         "<BadParts><EnableBadParts>true</EnableBadParts></BadParts>"
         "<ScanningOrder><Enabled>true</Enabled><WriteBuildSummary>false</WriteBuildSummary></ScanningOrder>"
@@ -202,12 +215,12 @@ TEST(EosDatabaseTest, ReaderTakesOlderGroupNamesAndExportFlagsByTheirParents)
     EXPECT_TRUE(db.ParameterSetDetailsProfiles.GetProfile("d")->exposureTypes.empty());
 
     ParametersExport const& e = db.Export;
-    EXPECT_TRUE(e.optionsTrevQRX.platform.enabled);      // neither stray "Enabled" counts
+    EXPECT_TRUE(e.optionsTrevQRX.platform.enabled); // neither stray "Enabled" counts
     EXPECT_TRUE(e.optionsTrevQRX.platform.cacheProcessInfo);
     EXPECT_TRUE(e.optionsTrevQRX.cliOptions.merged);
-    EXPECT_TRUE(e.sliOptions.convertPartnamesToAnsi);    // outside "SLIOptions"
+    EXPECT_TRUE(e.sliOptions.convertPartnamesToAnsi); // outside "SLIOptions"
     EXPECT_FALSE(e.sliOptions.enableSupportsCutting);
-    EXPECT_FALSE(e.writeBuildSummary);                   // read inside another group, not in "SLIOptions"
+    EXPECT_FALSE(e.writeBuildSummary); // read inside another group, not in "SLIOptions"
     EXPECT_FALSE(e.dataValidation.enable);
     EXPECT_FALSE(e.dataValidation.enableOutOfBounds);
     EXPECT_TRUE(e.dataValidation.enableBadParts);
@@ -215,7 +228,8 @@ TEST(EosDatabaseTest, ReaderTakesOlderGroupNamesAndExportFlagsByTheirParents)
     std::remove(path.c_str());
 
     // After a file without "Export" and "DefaultProfiles" both keep what they held.
-    std::string const bare = FamilyTest::WriteDocument("eos-bare-groups.xml", "EOSBuildParameterFile", "<General/>");
+    std::string const bare =
+        FamilyTest::WriteDocument("eos-bare-groups.xml", "EOSBuildParameterFile", "<General/>");
     ASSERT_TRUE(db.Load(bare));
     EXPECT_EQ(db.DefaultProfiles.exposureProfileParts, "only");
     EXPECT_FALSE(db.Export.dataValidation.enable);

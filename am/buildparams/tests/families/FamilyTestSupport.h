@@ -36,7 +36,8 @@ inline std::string CheckSaved(std::string const& path, bool archive, std::string
     std::string xml = path;
     if (archive)
     {
-        auto const listing = TrevTest::RunTool(BuildParamsTest::Python() + " " + Script("list_archive.py") + " '" + path + "'");
+        auto const listing = TrevTest::RunTool(BuildParamsTest::Python() + " " + Script("list_archive.py") +
+                                               " '" + path + "'");
         EXPECT_EQ(listing.status, 0) << listing.output;
         EXPECT_FALSE(listing.output.empty());
         xml = path + ".stream.xml";
@@ -44,8 +45,8 @@ inline std::string CheckSaved(std::string const& path, bool archive, std::string
     }
     auto const lint = TrevTest::RunTool("xmllint --noout '" + xml + "'");
     EXPECT_EQ(lint.status, 0) << lint.output;
-    auto const check = TrevTest::RunTool(BuildParamsTest::Python() + " " + Script("check_family_document.py") + " '" +
-                                         xml + "' " + kind);
+    auto const check = TrevTest::RunTool(BuildParamsTest::Python() + " " +
+                                         Script("check_family_document.py") + " '" + xml + "' " + kind);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output.rfind("OK ", 0), 0u) << check.output;
     std::cout << "  " << kind << (archive ? " archive" : " plain") << ": " << check.output;
@@ -56,7 +57,8 @@ inline std::string CheckSaved(std::string const& path, bool archive, std::string
 
 /// Saves `database` plain, loads it into `loaded` and saves that again: both files must have the
 /// same bytes.
-template <class Database> void ExpectStableRoundTrip(Database& database, Database& loaded, std::string const& stem)
+template <class Database>
+void ExpectStableRoundTrip(Database& database, Database& loaded, std::string const& stem)
 {
     std::string const first = TrevTest::ScratchPath(stem + "-1.xml");
     std::string const second = TrevTest::ScratchPath(stem + "-2.xml");
@@ -69,7 +71,8 @@ template <class Database> void ExpectStableRoundTrip(Database& database, Databas
 }
 
 /// A plain document with the root `root` ("Trev:" prefix) holding `children` (XML text), at a scratch path.
-inline std::string WriteDocument(std::string const& name, std::string const& root, std::string const& children)
+inline std::string WriteDocument(std::string const& name, std::string const& root,
+                                 std::string const& children)
 {
     std::string const path = TrevTest::ScratchPath(name);
     TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:" + root +

@@ -37,8 +37,8 @@ TEST(MetalDatabaseTest, ComposesFreshCopiesAndLeavesMissingNamesEmpty)
     ParameterDatabase db = FilledDatabase();
     MetalBuildParameters::TotalBuildProfile total;
     ASSERT_TRUE(db.GetTotalBuildProfile("Total", total));
-    ASSERT_TRUE(total.preSlicing && total.slicing && total.hatching && total.scanning && total.scanningSupport &&
-                total.platform);
+    ASSERT_TRUE(total.preSlicing && total.slicing && total.hatching && total.scanning &&
+                total.scanningSupport && total.platform);
     EXPECT_EQ(total.scanning->GetNrOfScanAreas(), 3u);
     EXPECT_NE(total.scanning, total.scanningSupport);
     EXPECT_EQ(total.platform->gasflow.gasflowAngle, 12.5);
@@ -91,12 +91,18 @@ TEST(MetalDatabaseTest, EqualityTakesTheComparedSetsOnly)
         bool equal;
     } const cases[] = {
         {"pre-slicing", [](ParameterDatabase& d) { d.GetPreSlicing().GetProfile("Q", true); }, true},
-        {"general", [](ParameterDatabase& d) { d.GetParametersGeneral().guiUnits.length = GenericBuildParameters::ParametersUnits::LengthInch; }, true},
+        {"general",
+         [](ParameterDatabase& d) {
+             d.GetParametersGeneral().guiUnits.length = GenericBuildParameters::ParametersUnits::LengthInch;
+         },
+         true},
         {"platform", [](ParameterDatabase& d) { d.PlatformProfiles.GetProfile("Other", true); }, true},
         {"slicing", [](ParameterDatabase& d) { d.GetSlicing().GetProfile("T", true); }, false},
         {"hatching", [](ParameterDatabase& d) { d.AddHatchingProfile("I"); }, false},
         {"scanning areas", [](ParameterDatabase& d) { d.AddScanningProfile("Sc", 4); }, false},
-        {"selection", [](ParameterDatabase& d) { d.GetProfiles().GetProfile("Total", true)->platformProfileName = "x"; }, false},
+        {"selection",
+         [](ParameterDatabase& d) { d.GetProfiles().GetProfile("Total", true)->platformProfileName = "x"; },
+         false},
     };
     for (Case const& c : cases)
     {
@@ -133,7 +139,8 @@ TEST(MetalDatabaseTest, NewPlatformDefaults)
 TEST(MetalDatabaseTest, SaveAndLoadKeepEveryGroupAndChangedDefaults)
 {
     ParameterDatabase db = FilledDatabase();
-    db.PlatformProfiles.GetProfile("Pl", true)->buildOrder.buildOrder = ParametersPlatform::BuildOrderParameters::Model;
+    db.PlatformProfiles.GetProfile("Pl", true)->buildOrder.buildOrder =
+        ParametersPlatform::BuildOrderParameters::Model;
     db.PlatformProfiles.GetProfile("Pl", true)->supportSorting.supportJumpThreshold = 18446744073709551615ull;
     db.PlatformProfiles.GetProfile("Pl", true)->buildEstimation.jumpSpeed = 0.1;
     db.PlatformProfiles.GetDefaultProfile().output.keepGroups = false;
@@ -174,9 +181,11 @@ TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
         "<SlicingProfile>S</SlicingProfile></Profile><Profile><SlicingProfile>lost</SlicingProfile></Profile>"
         "<Profile Name=\"\"/></BuildStrategies>"
         "<SlicingProfiles><Profile Name=\"S\"/></SlicingProfiles>"
-        "<PlatformProfiles><Default><RecoatingTime>2</RecoatingTime><Deep><KeepGroups>true</KeepGroups></Deep><KeepGroups>false</KeepGroups><GasflowEnabled>true</GasflowEnabled></Default>"
+        "<PlatformProfiles><Default><RecoatingTime>2</RecoatingTime><Deep><KeepGroups>true</KeepGroups></"
+        "Deep><KeepGroups>false</KeepGroups><GasflowEnabled>true</GasflowEnabled></Default>"
         "<Profile Name=\"A\"><BuildOrder>Model</BuildOrder><Unknown><X>1</X></Unknown></Profile>"
-        "<Profile Name=\"B\"><BuildOrder>Sideways</BuildOrder><KeepGroups></KeepGroups></Profile></PlatformProfiles>");
+        "<Profile "
+        "Name=\"B\"><BuildOrder>Sideways</BuildOrder><KeepGroups></KeepGroups></Profile></PlatformProfiles>");
     ParameterDatabase db;
     db.PlatformProfiles.GetProfile("B", true)->buildOrder.buildOrder = 1;
     db.PlatformProfiles.GetProfile("Kept", true);
@@ -195,7 +204,8 @@ TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
     std::remove(path.c_str());
 
     // Without a platform group the platform profiles stay.
-    std::string const bare = FamilyTest::WriteDocument("metal-bare.xml", "MetalBuildParameterFile", "<General/>");
+    std::string const bare =
+        FamilyTest::WriteDocument("metal-bare.xml", "MetalBuildParameterFile", "<General/>");
     ParameterDatabase kept;
     kept.PlatformProfiles.GetProfile("Kept", true);
     ASSERT_TRUE(kept.Load(bare));
@@ -212,7 +222,8 @@ TEST(MetalDatabaseTest, FailedLoadLeavesTheDatabaseAsItWas)
         std::string path;
     } const cases[] = {
         {"missing file", TrevTest::ScratchPath("no-such-file.xml")},
-        {"malformed", FamilyTest::WriteDocument("metal-bad.xml", "MetalBuildParameterFile", "<General><Slicing>")},
+        {"malformed",
+         FamilyTest::WriteDocument("metal-bad.xml", "MetalBuildParameterFile", "<General><Slicing>")},
         {"another family", FamilyTest::WriteDocument("metal-eos.xml", "EOSBuildParameterFile", "<General/>")},
         {"not a number",
          FamilyTest::WriteDocument("metal-nan.xml", "MetalBuildParameterFile",
@@ -279,7 +290,8 @@ TEST(ObjetDatabaseTest, StoresGeneralBlockAndSelectionFlagsOnly)
         FamilyTest::CheckSaved(path, false, "objet");
     ObjetBuildParameters::ObjetParameterDatabase loaded;
     ASSERT_TRUE(loaded.Load(path));
-    EXPECT_EQ(loaded.GetParametersGeneral().guiUnits.mass, GenericBuildParameters::ParametersUnits::MassPound);
+    EXPECT_EQ(loaded.GetParametersGeneral().guiUnits.mass,
+              GenericBuildParameters::ParametersUnits::MassPound);
     EXPECT_TRUE(loaded.GetHatching().GetProfiles().empty());
     EXPECT_TRUE(loaded.GetSlicing().GetProfiles().empty());
     auto const* read = loaded.GetProfiles().GetProfile("T");

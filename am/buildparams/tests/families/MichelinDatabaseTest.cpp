@@ -68,12 +68,14 @@ TEST(MichelinDatabaseTest, ComposesIndependentStrategyCopies)
     ASSERT_EQ(instances.size(), 2u);
     ASSERT_TRUE(instances[0].StrategyParameters && instances[1].StrategyParameters);
     EXPECT_TRUE(*instances[0].StrategyParameters == *db.HatchingStrategies.GetProfile("A"));
-    EXPECT_NE(instances[0].StrategyParameters, second.BuildParameters->ScanningStrategyInstances[0].StrategyParameters);
+    EXPECT_NE(instances[0].StrategyParameters,
+              second.BuildParameters->ScanningStrategyInstances[0].StrategyParameters);
 
     ParameterDatabase const copy = db;
     instances[0].StrategyParameters->hatching.Angle = 1;
     first.BuildParameters->MichelinID = 99;
-    EXPECT_EQ(second.BuildParameters->ScanningStrategyInstances[0].StrategyParameters->hatching.Angle, 12.25f);
+    EXPECT_EQ(second.BuildParameters->ScanningStrategyInstances[0].StrategyParameters->hatching.Angle,
+              12.25f);
     EXPECT_TRUE(db.HatchingStrategies == copy.HatchingStrategies);
     EXPECT_TRUE(db.Build == copy.Build);
 
@@ -82,7 +84,8 @@ TEST(MichelinDatabaseTest, ComposesIndependentStrategyCopies)
         char const* build;
         bool composed;
         bool hasBuild;
-    } const cases[] = {{"Empty", true, true}, {"Broken", false, true}, {"nothing", false, false}, {"", false, false}};
+    } const cases[] = {
+        {"Empty", true, true}, {"Broken", false, true}, {"nothing", false, false}, {"", false, false}};
     for (Case const& c : cases)
     {
         MichelinBuildParameters::TotalBuildProfileNamed selection;
@@ -181,7 +184,8 @@ TEST(MichelinDatabaseTest, NativeFormKeepsEveryFieldAndPassesTheTypeCheck)
     EXPECT_TRUE(loaded.Build.GetProfiles().empty());
     std::remove(path.c_str());
 
-    std::string const bare = FamilyTest::WriteDocument("michelin-bare.xml", "MichelinBuildParameterFile", "<General/>");
+    std::string const bare =
+        FamilyTest::WriteDocument("michelin-bare.xml", "MichelinBuildParameterFile", "<General/>");
     ParameterDatabase defaults;
     ASSERT_TRUE(defaults.Load(bare));
     EXPECT_NE(defaults.GetPreSlicing().GetProfile("Default"), nullptr);
@@ -205,25 +209,33 @@ TEST(MichelinDatabaseTest, NativeReaderTextRulesAndPlaces)
         bool interleaving;
     } const cases[] = {
         {"<Hatchings><Direction>LineByLine</Direction></Hatchings>", 3, 3, false, 1, 45, false},
-        {"<Direction>oneWay</Direction><Contour><StartPointDislocation><DislocationMode>Random</DislocationMode>"
-         "</StartPointDislocation></Contour>", 0, 0, false, 1, 45, false},
+        {"<Direction>oneWay</Direction><Contour><StartPointDislocation><DislocationMode>Random</"
+         "DislocationMode>"
+         "</StartPointDislocation></Contour>",
+         0, 0, false, 1, 45, false},
         {"<Contour><StartPointDislocation><DislocationMode>Sideways</DislocationMode><DislocationAngle>7"
-         "</DislocationAngle></StartPointDislocation></Contour>", 2, 3, false, 1, 7, false},
+         "</DislocationAngle></StartPointDislocation></Contour>",
+         2, 3, false, 1, 7, false},
         {"<Contour><DislocationAngle>7</DislocationAngle><DislocationMode>Random</DislocationMode>"
          "<ContourSorting>InToOut</ContourSorting><ContourDirection>Counter more</ContourDirection>"
-         "</Contour>", 2, 3, true, 0, 45, false},
-        {"<ContourDirection></ContourDirection><ContourSorting>intoout</ContourSorting>", 2, 3, false, 1, 45, false},
-        {"<Hatchings><Interleaving><Enabled>true</Enabled></Interleaving></Hatchings>", 2, 3, false, 1, 45, true},
+         "</Contour>",
+         2, 3, true, 0, 45, false},
+        {"<ContourDirection></ContourDirection><ContourSorting>intoout</ContourSorting>", 2, 3, false, 1, 45,
+         false},
+        {"<Hatchings><Interleaving><Enabled>true</Enabled></Interleaving></Hatchings>", 2, 3, false, 1, 45,
+         true},
         {"<Hatchings><Enabled>true</Enabled></Hatchings>", 2, 3, false, 1, 45, false},
     };
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.strategy);
-        std::string const path = FamilyTest::WriteDocument(
-            "michelin-rules.xml", "MichelinBuildParameterFile",
-            std::string("<HatchingStrategies><Profile Name=\"S\">") + c.strategy + "</Profile></HatchingStrategies>");
+        std::string const path =
+            FamilyTest::WriteDocument("michelin-rules.xml", "MichelinBuildParameterFile",
+                                      std::string("<HatchingStrategies><Profile Name=\"S\">") + c.strategy +
+                                          "</Profile></HatchingStrategies>");
         ParameterDatabase db;
-        db.HatchingStrategies.GetDefaultProfile().contour.ContourDirection = ParametersHatchingStrategy::Contour::CounterClockwise;
+        db.HatchingStrategies.GetDefaultProfile().contour.ContourDirection =
+            ParametersHatchingStrategy::Contour::CounterClockwise;
         db.HatchingStrategies.GetDefaultProfile().hatching.Direction = 2;
         ASSERT_TRUE(db.Load(path));
         ParametersHatchingStrategy const& s = *db.HatchingStrategies.GetProfile("S");
@@ -248,7 +260,8 @@ TEST(MichelinDatabaseTest, NativeReaderTextRulesAndPlaces)
         "<ScanningStrategyInstances><Distance>3</Distance><ScanningStrategyInstance><Strategy>A</Strategy>"
         "<Occurence>8</Occurence><Occurrence>9</Occurrence><Distance>1</Distance><HeightEnd>2.5</HeightEnd>"
         "</ScanningStrategyInstance></ScanningStrategyInstances>"
-        "<SkinInstances><SkinInstance><Distance>0.01</Distance></SkinInstance></SkinInstances></Profile></BuildProfile>");
+        "<SkinInstances><SkinInstance><Distance>0.01</Distance></SkinInstance></SkinInstances></Profile></"
+        "BuildProfile>");
     ParameterDatabase db;
     ASSERT_TRUE(db.Load(path));
     ASSERT_EQ(db.ProfilesGroups.Groups.size(), 1u);
@@ -277,8 +290,8 @@ TEST(MichelinDatabaseTest, AttributeFormMatchesAnIndependentDecoder)
         ASSERT_TRUE(units.IsSet());
         std::string const path = TrevTest::ScratchPath("michelin-attributes.xml");
         auto const made = TrevTest::RunTool(BuildParamsTest::Python() + " " +
-                                            FamilyTest::Script("michelin_attribute_form.py") + " '" + path + "' " +
-                                            std::to_string(unitsPerMm));
+                                            FamilyTest::Script("michelin_attribute_form.py") + " '" + path +
+                                            "' " + std::to_string(unitsPerMm));
         ASSERT_EQ(made.status, 0) << made.output;
         ParameterDatabase db;
         db.Build.GetProfile("Old", true);
@@ -325,7 +338,8 @@ TEST(MichelinDatabaseTest, AttributeFormMatchesAnIndependentDecoder)
         EXPECT_EQ(checked, 13);
         EXPECT_EQ(db.HatchingStrategies.GetProfile("Alpha")->hatching.Direction, 1);
         EXPECT_EQ(db.HatchingStrategies.GetProfile("Alpha")->hatching.Angle, 67.5f);
-        EXPECT_EQ(db.HatchingStrategies.GetProfile("Beta")->hatching.Direction, 0); // "OneWay" is no attribute text
+        EXPECT_EQ(db.HatchingStrategies.GetProfile("Beta")->hatching.Direction,
+                  0); // "OneWay" is no attribute text
 
         // Composition: the early profile's identifiers became names, the late one's did not.
         MichelinBuildParameters::TotalBuildProfileNamed selection;
@@ -347,19 +361,33 @@ TEST(MichelinDatabaseTest, AttributeFormEdgesAndFailures)
         {"misspelt group", "<BuildPorfilesRef><BuildProfile name=\"B\"/></BuildPorfilesRef>", true},
         {"instance before a build profile",
          "<BuildProfilesRef><ScanningStrategyInstance Begin=\"1\"/><BuildProfile name=\"B\"/>"
-         "<ScanningStrategyInstance Begin=\"2\"/></BuildProfilesRef>", true},
+         "<ScanningStrategyInstance Begin=\"2\"/></BuildProfilesRef>",
+         true},
         {"list after the profile was chosen",
-         "<BuildProfilesRef><BuildProfile name=\"B\"/><BuildProfileList/><ScanningStrategyInstance Begin=\"2\"/>"
-         "<BuildProfile name=\"B\"/></BuildProfilesRef>", true},
-        {"not finite", "<BuildProfilesRef><BuildProfile name=\"B\"/><ScanningStrategyInstance Begin=\"nan\"/></BuildProfilesRef>", false},
-        {"beyond 64 bits", "<BuildProfilesRef><ScanningStrategyList><ScanningStrategy name=\"S\" offset=\"1e400\"/></ScanningStrategyList></BuildProfilesRef>", false},
-        {"product beyond 64 bits", "<BuildProfilesRef><ScanningStrategyList><ScanningStrategy name=\"S\" offset=\"9000000000000000000\"/></ScanningStrategyList></BuildProfilesRef>", false},
-        {"not a number", "<BuildProfilesRef><BuildProfile name=\"B\" michelinId=\"x\"/></BuildProfilesRef>", false},
+         "<BuildProfilesRef><BuildProfile name=\"B\"/><BuildProfileList/><ScanningStrategyInstance "
+         "Begin=\"2\"/>"
+         "<BuildProfile name=\"B\"/></BuildProfilesRef>",
+         true},
+        {"not finite",
+         "<BuildProfilesRef><BuildProfile name=\"B\"/><ScanningStrategyInstance "
+         "Begin=\"nan\"/></BuildProfilesRef>",
+         false},
+        {"beyond 64 bits",
+         "<BuildProfilesRef><ScanningStrategyList><ScanningStrategy name=\"S\" "
+         "offset=\"1e400\"/></ScanningStrategyList></BuildProfilesRef>",
+         false},
+        {"product beyond 64 bits",
+         "<BuildProfilesRef><ScanningStrategyList><ScanningStrategy name=\"S\" "
+         "offset=\"9000000000000000000\"/></ScanningStrategyList></BuildProfilesRef>",
+         false},
+        {"not a number", "<BuildProfilesRef><BuildProfile name=\"B\" michelinId=\"x\"/></BuildProfilesRef>",
+         false},
     };
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::string const path = FamilyTest::WriteDocument("michelin-edge.xml", "MichelinBuildParameterFile", c.content);
+        std::string const path =
+            FamilyTest::WriteDocument("michelin-edge.xml", "MichelinBuildParameterFile", c.content);
         ParameterDatabase db;
         db.Build.GetProfile("Kept", true);
         ParameterDatabase const before = db;

@@ -20,14 +20,16 @@ using SlmDatabase = SLMBuildParameters::ParameterDatabase;
 bool SaveSlm(SlmDatabase& db, std::string const& path, bool archive)
 {
     return GenericBuildParameters::SaveDocument(path, archive, db.RootTag, [&db] {
-        return new SLMBuildParameters::ParameterDatabaseSax(&db, GenericBuildParameters::Units::Millimeter, nullptr);
+        return new SLMBuildParameters::ParameterDatabaseSax(&db, GenericBuildParameters::Units::Millimeter,
+                                                            nullptr);
     });
 }
 
 bool LoadSlm(SlmDatabase& db, std::string const& path, SlmDatabase const* reference = nullptr)
 {
     return GenericBuildParameters::LoadDocument(path, db.RootTag, [&db, reference] {
-        return new SLMBuildParameters::ParameterDatabaseSax(&db, GenericBuildParameters::Units::Millimeter, reference);
+        return new SLMBuildParameters::ParameterDatabaseSax(&db, GenericBuildParameters::Units::Millimeter,
+                                                            reference);
     });
 }
 
@@ -76,11 +78,15 @@ TEST(SlmDatabaseTest, MetalToSlmAndBackKeepsEveryRecordOfNamesInAllSets)
         ASSERT_TRUE(SLMBuildParameters::ConvertSLMToMetalDatabase(slm, back));
         for (std::string const& name : inAll)
         {
-            EXPECT_TRUE(*back.GetPreSlicing().GetProfile(name) == *metal.GetPreSlicing().GetProfile(name)) << name;
+            EXPECT_TRUE(*back.GetPreSlicing().GetProfile(name) == *metal.GetPreSlicing().GetProfile(name))
+                << name;
             EXPECT_TRUE(*back.GetSlicing().GetProfile(name) == *metal.GetSlicing().GetProfile(name)) << name;
-            EXPECT_TRUE(*back.GetHatching().GetProfile(name) == *metal.GetHatching().GetProfile(name)) << name;
-            EXPECT_TRUE(*back.GetScanning().GetProfile(name) == *metal.GetScanning().GetProfile(name)) << name;
-            EXPECT_TRUE(*back.PlatformProfiles.GetProfile(name) == *metal.PlatformProfiles.GetProfile(name)) << name;
+            EXPECT_TRUE(*back.GetHatching().GetProfile(name) == *metal.GetHatching().GetProfile(name))
+                << name;
+            EXPECT_TRUE(*back.GetScanning().GetProfile(name) == *metal.GetScanning().GetProfile(name))
+                << name;
+            EXPECT_TRUE(*back.PlatformProfiles.GetProfile(name) == *metal.PlatformProfiles.GetProfile(name))
+                << name;
             EXPECT_EQ(back.PlatformProfiles.GetProfile(name)->supportSorting.supportJumpThreshold,
                       metal.PlatformProfiles.GetProfile(name)->supportSorting.supportJumpThreshold);
         }
@@ -118,9 +124,9 @@ TEST(SlmDatabaseTest, ConversionEdgeCases)
     ASSERT_TRUE(SLMBuildParameters::ConvertSLMToMetalDatabase(x, target));
     auto const* named = target.GetProfiles().GetProfile("X");
     ASSERT_NE(named, nullptr);
-    for (std::string const* name : {&named->preSlicingProfileName, &named->slicingProfileName, &named->hatchingProfileName,
-                                    &named->scanningProfileName, &named->scanningProfileSupportName,
-                                    &named->platformProfileName})
+    for (std::string const* name :
+         {&named->preSlicingProfileName, &named->slicingProfileName, &named->hatchingProfileName,
+          &named->scanningProfileName, &named->scanningProfileSupportName, &named->platformProfileName})
         EXPECT_EQ(*name, "X");
     EXPECT_NE(target.GetPreSlicing().GetProfile("X"), nullptr);
     EXPECT_EQ(target.GetSlicing().GetProfile("X")->beamCompensation, 9);

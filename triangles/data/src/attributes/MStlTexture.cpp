@@ -151,7 +151,8 @@ void MStlTexture::_OnEntryDropped()
     }
 }
 
-bool MStlTexture::SetCoordinates(MStlTriangle const* triangle, MStlTextureCoordinates const& c, bool normalised)
+bool MStlTexture::SetCoordinates(MStlTriangle const* triangle, MStlTextureCoordinates const& c,
+                                 bool normalised)
 {
     return triangle != nullptr && SetCoordinates(_IndexOf(triangle), c, normalised);
 }
@@ -181,7 +182,8 @@ bool MStlTexture::SetCoordinates(unsigned long index, MStlTextureCoordinates con
     return true;
 }
 
-bool MStlTexture::GetCoordinates(MStlTriangle const* triangle, MStlTextureCoordinates& c, bool normalised) const
+bool MStlTexture::GetCoordinates(MStlTriangle const* triangle, MStlTextureCoordinates& c,
+                                 bool normalised) const
 {
     return triangle != nullptr && GetCoordinates(_IndexOf(triangle), c, normalised);
 }
@@ -351,7 +353,8 @@ void MStlTexture::SetScale(int axis, float scale)
 
 float MStlTexture::GetOffset(int axis, bool normalised) const
 {
-    return normalised ? _offset[axis] : static_cast<float>(static_cast<double>(_offset[axis]) * _bitmapSize[axis]);
+    return normalised ? _offset[axis]
+                      : static_cast<float>(static_cast<double>(_offset[axis]) * _bitmapSize[axis]);
 }
 
 void MStlTexture::SetOffset(int axis, float value, bool normalised)
@@ -484,7 +487,7 @@ void MStlTexture::_CalculateBorder()
     if (_border == nullptr)
         _border = std::make_unique<MStlSurfaceBorder>(_mesh);
     MStlSurfaceList* main = _mesh->GetMainFeature();
-    CreateBorderOfArea(MStlIteratorStlTriangle::Begin(main), MStlIteratorStlTriangle::End(main), _border.get(),
-                       TextureBorderPredicate{this, _mesh});
+    CreateBorderOfArea(MStlIteratorStlTriangle::Begin(main), MStlIteratorStlTriangle::End(main),
+                       _border.get(), TextureBorderPredicate{this, _mesh});
     _borderValid = true;
 }

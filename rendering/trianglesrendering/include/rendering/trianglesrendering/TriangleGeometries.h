@@ -55,7 +55,8 @@ public:
     MBoundingBox3D<float> GetBoundingBox() const override;
     VertexDescription GetVertexDescription() const override;
     /// Draws nothing for a marked-only geometry over a mesh without marked triangles.
-    GpuContextConfiguration AddCommands(ICommandQueue& queue, GpuContextConfiguration const& configuration) override;
+    GpuContextConfiguration AddCommands(ICommandQueue& queue,
+                                        GpuContextConfiguration const& configuration) override;
     void Invalidate() override;
 
     void SetUseNormals(bool use) override;
@@ -93,17 +94,19 @@ private:
 };
 
 /// Drains the configuration's vertex source once; the result does not follow later changes of the mesh.
-std::shared_ptr<IGeometry> MakeStaticTriangleGeometry(MStlBase& mesh, TriangleGeometryConfiguration const& configuration,
+std::shared_ptr<IGeometry> MakeStaticTriangleGeometry(MStlBase& mesh,
+                                                      TriangleGeometryConfiguration const& configuration,
                                                       std::shared_ptr<IRenderer> const& renderer);
 /// MakeStaticTriangleGeometry of the marked triangles only.
-std::shared_ptr<IGeometry> MakeStaticMarkedTriangleGeometry(MStlBase& mesh,
-                                                            TriangleGeometryConfiguration const& configuration,
-                                                            std::shared_ptr<IRenderer> const& renderer);
+std::shared_ptr<IGeometry> MakeStaticMarkedTriangleGeometry(
+    MStlBase& mesh, TriangleGeometryConfiguration const& configuration,
+    std::shared_ptr<IRenderer> const& renderer);
 
 /// A PartTriangleGeometry with the default configuration.
 std::shared_ptr<ITriangleGeometry> MakeTriangleGeometry(std::shared_ptr<MStlBase> const& mesh,
                                                         std::shared_ptr<IRenderer> const& renderer);
-std::shared_ptr<ITriangleGeometry> MakeTriangleGeometry(MStlBase& mesh, std::shared_ptr<IRenderer> const& renderer);
+std::shared_ptr<ITriangleGeometry> MakeTriangleGeometry(MStlBase& mesh,
+                                                        std::shared_ptr<IRenderer> const& renderer);
 /// A PartTriangleGeometry of the marked triangles only.
 std::shared_ptr<ITriangleGeometry> MakeMarkedTriangleGeometry(std::shared_ptr<MStlBase> const& mesh,
                                                               std::shared_ptr<IRenderer> const& renderer);

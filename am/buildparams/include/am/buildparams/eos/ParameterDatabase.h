@@ -20,7 +20,8 @@ class TotalBuildProfileNamed : public GenericBuildParameters::TotalBuildProfileN
 {
 public:
     TotalBuildProfileNamed()
-        : GenericBuildParameters::TotalBuildProfileNamed(GenericBuildParameters::Options(true, true, false, false))
+        : GenericBuildParameters::TotalBuildProfileNamed(
+              GenericBuildParameters::Options(true, true, false, false))
     {
     }
     virtual ~TotalBuildProfileNamed() = default;
@@ -90,7 +91,8 @@ protected:
     ISAXPersist* _CreateSaxHandler(bool forLoading) override;
     /// The generic kinds, then the post-processing profiles (parts, support volumes, support walls)
     /// and the parameter-set details, each a fresh copy or empty. True.
-    bool _ComposeTotalBuildProfile(TotalBuildProfileNamed const& named, TotalBuildProfile& out) const override;
+    bool _ComposeTotalBuildProfile(TotalBuildProfileNamed const& named,
+                                   TotalBuildProfile& out) const override;
     /// Also removes the named post-processing and parameter-set details profiles.
     void _Reset() override;
     bool _RestoreOnFailure(std::function<bool()> const& load) override;

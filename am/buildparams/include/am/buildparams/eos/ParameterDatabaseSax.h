@@ -64,8 +64,9 @@ public:
     ParameterSetDetailsSax(ParameterSetDetails* target, GenericBuildParameters::Units units);
 };
 
-using DatabaseSaxBase = GenericBuildParameters::ParameterDatabaseSax<GenericBuildParameters::ParametersGeneral,
-                                                                     TotalBuildProfileNamed, TotalBuildProfile>;
+using DatabaseSaxBase =
+    GenericBuildParameters::ParameterDatabaseSax<GenericBuildParameters::ParametersGeneral,
+                                                 TotalBuildProfileNamed, TotalBuildProfile>;
 
 /// "DefaultProfiles", the generic groups, then "PostProcessEOS", "Export" and "ParameterSetDetails".
 class ParameterDatabaseSax : public DatabaseSaxBase

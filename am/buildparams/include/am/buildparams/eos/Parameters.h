@@ -12,7 +12,10 @@ class ParametersPostProcessEOS
 {
 public:
     virtual ~ParametersPostProcessEOS() = default;
-    bool operator==(ParametersPostProcessEOS const& other) const { return filenameExtension == other.filenameExtension; }
+    bool operator==(ParametersPostProcessEOS const& other) const
+    {
+        return filenameExtension == other.filenameExtension;
+    }
     bool operator!=(ParametersPostProcessEOS const& other) const { return !(*this == other); }
 
     std::string filenameExtension; ///< "FilenameExtension"
@@ -90,9 +93,9 @@ public:
     /// The texts, the thicknesses (a NaN never equal) and the exposure types in order.
     bool operator==(ParameterSetDetails const& other) const
     {
-        return version == other.version && originalName == other.originalName && materialName == other.materialName &&
-               materialThickness == other.materialThickness && layerThickness == other.layerThickness &&
-               exposureTypes == other.exposureTypes;
+        return version == other.version && originalName == other.originalName &&
+               materialName == other.materialName && materialThickness == other.materialThickness &&
+               layerThickness == other.layerThickness && exposureTypes == other.exposureTypes;
     }
     bool operator!=(ParameterSetDetails const& other) const { return !(*this == other); }
 

@@ -20,8 +20,8 @@ namespace GenericBuildParameters
 {
 
 /// `TotalBuildProfileNamed` derives from GenericBuildParameters::TotalBuildProfileNamed and is default
-/// constructible with the family's options; `TotalBuildProfile` from GenericBuildParameters::TotalBuildProfile.
-/// Used by one thread at a time; composing only reads.
+/// constructible with the family's options; `TotalBuildProfile` from
+/// GenericBuildParameters::TotalBuildProfile. Used by one thread at a time; composing only reads.
 template <class General, class TotalBuildProfileNamedT, class TotalBuildProfileT> class ParameterDatabase
 {
 public:
@@ -38,8 +38,8 @@ public:
     /// general block, the options, the pre-slicing set and the root tag take no part.
     bool operator==(ParameterDatabase const& other) const
     {
-        return m_slicing == other.m_slicing && m_hatching == other.m_hatching && m_scanning == other.m_scanning &&
-               m_profiles == other.m_profiles;
+        return m_slicing == other.m_slicing && m_hatching == other.m_hatching &&
+               m_scanning == other.m_scanning && m_profiles == other.m_profiles;
     }
     bool operator!=(ParameterDatabase const& other) const { return !(*this == other); }
 
@@ -75,7 +75,10 @@ public:
     std::string const& GetRootTag() const { return m_rootTag; }
 
     /// The hatching profile `name`, created as a copy of the default one when absent.
-    ParametersHatching* AddHatchingProfile(std::string const& name) { return m_hatching.GetProfile(name, true); }
+    ParametersHatching* AddHatchingProfile(std::string const& name)
+    {
+        return m_hatching.GetProfile(name, true);
+    }
     /// The scanning profile `name` (created when absent) with `count` scan areas.
     ParametersScanning* AddScanningProfile(std::string const& name, std::uint64_t count)
     {
@@ -114,7 +117,8 @@ protected:
     /// Resolves each name of the selection by exact match in its set into a fresh copy, or empties
     /// the pointer (a missing name never falls back to the default profile); the options play no
     /// part. True.
-    virtual bool _ComposeTotalBuildProfile(TotalBuildProfileNamedT const& named, TotalBuildProfileT& out) const
+    virtual bool _ComposeTotalBuildProfile(TotalBuildProfileNamedT const& named,
+                                           TotalBuildProfileT& out) const
     {
         out.preSlicing = CopyOf(m_preSlicing, named.preSlicingProfileName);
         out.slicing = CopyOf(m_slicing, named.slicingProfileName);

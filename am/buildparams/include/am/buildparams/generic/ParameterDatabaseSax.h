@@ -58,8 +58,8 @@ public:
             return _Group<ParametersPreSlicing, ParametersPreSlicingSax>(
                 reader, db.GetPreSlicing(), m_reference ? &m_reference->GetPreSlicing() : nullptr);
         if (tag == "SlicingProfiles" || tag == "Slicing")
-            return _Group<ParametersSlicing, ParametersSlicingSax>(reader, db.GetSlicing(),
-                                                                   m_reference ? &m_reference->GetSlicing() : nullptr);
+            return _Group<ParametersSlicing, ParametersSlicingSax>(
+                reader, db.GetSlicing(), m_reference ? &m_reference->GetSlicing() : nullptr);
         if (tag == "HatchingProfiles" || tag == "Hatching")
             return _Group<ParametersHatching, ParametersHatchingSax>(
                 reader, db.GetHatching(), m_reference ? &m_reference->GetHatching() : nullptr);
@@ -85,13 +85,20 @@ public:
         }
         Options const& options = db.GetOptions();
         if (options.preSlicing)
-            ok = _WriteGroup<ParametersPreSlicing, ParametersPreSlicingSax>(writer, "PreSlicing", db.GetPreSlicing()) && ok;
+            ok = _WriteGroup<ParametersPreSlicing, ParametersPreSlicingSax>(writer, "PreSlicing",
+                                                                            db.GetPreSlicing()) &&
+                 ok;
         if (options.slicing)
-            ok = _WriteGroup<ParametersSlicing, ParametersSlicingSax>(writer, "Slicing", db.GetSlicing()) && ok;
+            ok = _WriteGroup<ParametersSlicing, ParametersSlicingSax>(writer, "Slicing", db.GetSlicing()) &&
+                 ok;
         if (options.hatching)
-            ok = _WriteGroup<ParametersHatching, ParametersHatchingSax>(writer, "Hatching", db.GetHatching()) && ok;
+            ok = _WriteGroup<ParametersHatching, ParametersHatchingSax>(writer, "Hatching",
+                                                                        db.GetHatching()) &&
+                 ok;
         if (options.scanning)
-            ok = _WriteGroup<ParametersScanning, ParametersScanningSax>(writer, "Scanning", db.GetScanning()) && ok;
+            ok = _WriteGroup<ParametersScanning, ParametersScanningSax>(writer, "Scanning",
+                                                                        db.GetScanning()) &&
+                 ok;
         return ok;
     }
 
@@ -120,7 +127,8 @@ protected:
     }
 
     /// One named-profile group as element `tag`.
-    template <class T, class TSax> bool _WriteGroup(MSAXWriter& writer, char const* tag, NamedProfiles<T>& set) const
+    template <class T, class TSax>
+    bool _WriteGroup(MSAXWriter& writer, char const* tag, NamedProfiles<T>& set) const
     {
         MSAXTagWriter element(writer, tag);
         return NamedProfilesSax<T, TSax>(&set, m_units).Write(writer);

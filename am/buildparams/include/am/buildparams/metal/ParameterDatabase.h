@@ -18,7 +18,8 @@ class TotalBuildProfileNamed : public GenericBuildParameters::TotalBuildProfileN
 {
 public:
     TotalBuildProfileNamed()
-        : GenericBuildParameters::TotalBuildProfileNamed(GenericBuildParameters::Options(true, true, true, true))
+        : GenericBuildParameters::TotalBuildProfileNamed(
+              GenericBuildParameters::Options(true, true, true, true))
     {
     }
     virtual ~TotalBuildProfileNamed() = default;
@@ -71,7 +72,8 @@ public:
 protected:
     ISAXPersist* _CreateSaxHandler(bool forLoading) override;
     /// Resolves the platform profile first (a fresh copy, or empty), then the generic kinds. True.
-    bool _ComposeTotalBuildProfile(TotalBuildProfileNamed const& named, TotalBuildProfile& out) const override;
+    bool _ComposeTotalBuildProfile(TotalBuildProfileNamed const& named,
+                                   TotalBuildProfile& out) const override;
     bool _RestoreOnFailure(std::function<bool()> const& load) override;
     void _AfterLoading() override;
 };

@@ -26,8 +26,9 @@ private:
     TotalBuildProfileNamed* m_named;
 };
 
-using DatabaseSaxBase = GenericBuildParameters::ParameterDatabaseSax<GenericBuildParameters::ParametersGeneral,
-                                                                     TotalBuildProfileNamed, TotalBuildProfile>;
+using DatabaseSaxBase =
+    GenericBuildParameters::ParameterDatabaseSax<GenericBuildParameters::ParametersGeneral,
+                                                 TotalBuildProfileNamed, TotalBuildProfile>;
 
 /// The generic groups, then "Platform" (read also as "PlatformProfiles").
 class ParameterDatabaseSax : public DatabaseSaxBase
@@ -44,11 +45,13 @@ public:
     void InitAfterLoading() override { _CompleteParameterDatabase(); }
 
     void _CompleteParameterDatabase();
-    void _CompleteVectorTypes(GenericBuildParameters::NamedProfiles<GenericBuildParameters::ParametersHatching>& hatching) const;
+    void _CompleteVectorTypes(
+        GenericBuildParameters::NamedProfiles<GenericBuildParameters::ParametersHatching>& hatching) const;
     /// The ten vector types a complete order holds, in their order.
     static M2DSliceStackPostProcess::MSortingOrder _CreateVectorTypeList();
     /// Appends to `order`, when it is shorter than `complete`, each type of `complete` it lacks.
-    static void _CompleteVectorTypeOrder(M2DSliceStackPostProcess::MSortingOrder& order, M2DSliceStackPostProcess::MSortingOrder const& complete);
+    static void _CompleteVectorTypeOrder(M2DSliceStackPostProcess::MSortingOrder& order,
+                                         M2DSliceStackPostProcess::MSortingOrder const& complete);
 
 protected:
     ISAXPersistHelper* _CreateSaxHelperForTotalProfiles() const override;

@@ -19,7 +19,8 @@ class TotalBuildProfileNamed : public GenericBuildParameters::TotalBuildProfileN
 {
 public:
     TotalBuildProfileNamed()
-        : GenericBuildParameters::TotalBuildProfileNamed(GenericBuildParameters::Options(true, true, false, false))
+        : GenericBuildParameters::TotalBuildProfileNamed(
+              GenericBuildParameters::Options(true, true, false, false))
     {
     }
     virtual ~TotalBuildProfileNamed() = default;
@@ -51,7 +52,10 @@ public:
     /// pre-slicing, hatching-strategy and build groups. False when the file cannot be parsed.
     static bool IsValidFile(std::string const& path);
 
-    GenericBuildParameters::NamedProfiles<ParametersHatchingStrategy>& GetHatchingStrategy() { return HatchingStrategies; }
+    GenericBuildParameters::NamedProfiles<ParametersHatchingStrategy>& GetHatchingStrategy()
+    {
+        return HatchingStrategies;
+    }
     GenericBuildParameters::NamedProfiles<ParametersHatchingStrategy> const& GetHatchingStrategy() const
     {
         return HatchingStrategies;
@@ -73,7 +77,8 @@ protected:
     /// The generic kinds, then a copy of the build profile whose instances each get a fresh copy of
     /// the strategy they name. False when the build profile or a strategy is missing; the instances
     /// not resolved then hold no strategy.
-    bool _ComposeTotalBuildProfile(TotalBuildProfileNamed const& named, TotalBuildProfile& out) const override;
+    bool _ComposeTotalBuildProfile(TotalBuildProfileNamed const& named,
+                                   TotalBuildProfile& out) const override;
     bool _RestoreOnFailure(std::function<bool()> const& load) override;
 };
 

@@ -34,7 +34,10 @@ private:
 class ParametersBuildSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
 {
 public:
-    ParametersBuildSax(ParametersBuild* target, GenericBuildParameters::Units units) : SaxUnitHelper(units), m_target(target) {}
+    ParametersBuildSax(ParametersBuild* target, GenericBuildParameters::Units units)
+        : SaxUnitHelper(units), m_target(target)
+    {
+    }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
 
@@ -46,7 +49,10 @@ private:
 class ParametersGroupsSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
 {
 public:
-    ParametersGroupsSax(ParametersGroups* target, GenericBuildParameters::Units units) : SaxUnitHelper(units), m_target(target) {}
+    ParametersGroupsSax(ParametersGroups* target, GenericBuildParameters::Units units)
+        : SaxUnitHelper(units), m_target(target)
+    {
+    }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
 
@@ -69,8 +75,9 @@ private:
     TotalBuildProfileNamed* m_named;
 };
 
-using DatabaseSaxBase = GenericBuildParameters::ParameterDatabaseSax<GenericBuildParameters::ParametersGeneral,
-                                                                     TotalBuildProfileNamed, TotalBuildProfile>;
+using DatabaseSaxBase =
+    GenericBuildParameters::ParameterDatabaseSax<GenericBuildParameters::ParametersGeneral,
+                                                 TotalBuildProfileNamed, TotalBuildProfile>;
 
 /// "DefaultProfiles", "ProfilesGroups", the generic groups, "HatchingStrategies" and "Build"; reads
 /// "BuildProfilesRef" (also spelt "BuildPorfilesRef") through the attribute-form reader.
@@ -98,7 +105,8 @@ private:
 /// The attribute form: build profiles with their scanning-strategy instances, and scanning strategies,
 /// as attributes in micrometres. Strategy identifiers in the instances become names at the end of
 /// "ScanningStrategyList". Instances before any named build profile are ignored.
-class ParameterDatabaseSaxMichelinFormat : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParameterDatabaseSaxMichelinFormat : public ISAXPersistHelper,
+                                           public GenericBuildParameters::SaxUnitHelper
 {
 public:
     ParameterDatabaseSaxMichelinFormat(ParameterDatabase* database, GenericBuildParameters::Units units)

@@ -89,8 +89,8 @@ public:
         bool operator==(Contour const&) const = default;
         eDirection ContourDirection = Clockwise;
         StartPointDislocation Dislocation;
-        bool ContourSorting = false;         ///< true: inside to outside
-        std::int64_t ContourSpacing = 100;   ///< a fixed count of internal units
+        bool ContourSorting = false;       ///< true: inside to outside
+        std::int64_t ContourSpacing = 100; ///< a fixed count of internal units
         std::int64_t ContourCount = 1;
         bool ContourTotalFill = false;
     };
@@ -140,7 +140,8 @@ public:
     bool operator==(ParametersBuild const& other) const
     {
         return MichelinID == other.MichelinID && BrowsingAngle == other.BrowsingAngle &&
-               ScanningStrategyInstances == other.ScanningStrategyInstances && SkinInstances == other.SkinInstances;
+               ScanningStrategyInstances == other.ScanningStrategyInstances &&
+               SkinInstances == other.SkinInstances;
     }
     bool operator!=(ParametersBuild const& other) const { return !(*this == other); }
 

@@ -20,7 +20,11 @@ public:
 class TotalBuildProfileNamed : public GenericBuildParameters::TotalBuildProfileNamed
 {
 public:
-    TotalBuildProfileNamed() : GenericBuildParameters::TotalBuildProfileNamed(GenericBuildParameters::Options(false, false, false, false)) {}
+    TotalBuildProfileNamed()
+        : GenericBuildParameters::TotalBuildProfileNamed(
+              GenericBuildParameters::Options(false, false, false, false))
+    {
+    }
     virtual ~TotalBuildProfileNamed() = default;
 };
 
@@ -46,8 +50,9 @@ public:
     }
 };
 
-using DatabaseSaxBase = GenericBuildParameters::ParameterDatabaseSax<GenericBuildParameters::ParametersGeneral,
-                                                                     TotalBuildProfileNamed, TotalBuildProfile>;
+using DatabaseSaxBase =
+    GenericBuildParameters::ParameterDatabaseSax<GenericBuildParameters::ParametersGeneral,
+                                                 TotalBuildProfileNamed, TotalBuildProfile>;
 
 class ObjetParameterDatabaseSax : public DatabaseSaxBase
 {

@@ -66,7 +66,10 @@ bool ConvertSLMToMetalDatabase(ParameterDatabase const& slm, MetalBuildParameter
 class ShortCutSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
 {
 public:
-    ShortCutSax(ShortCut* shortcut, GenericBuildParameters::Units units) : SaxUnitHelper(units), m_shortcut(shortcut) {}
+    ShortCutSax(ShortCut* shortcut, GenericBuildParameters::Units units)
+        : SaxUnitHelper(units), m_shortcut(shortcut)
+    {
+    }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
 
