@@ -6,12 +6,20 @@
 //                       and the compressed container of <plain layer file>, a plain sectioned layer
 //                       file (container.layers)
 //   <folder>/params/    the FDM parameter database and the printer profile file, plain and archive
+//   <folder>/families/  a database of each machine family (EOS, metal, SLM, Michelin, Objet), plain and
+//                       archive, named after the family byte of TrevFuzz.ParamFamilies
 //   <folder>/machines/  the Concept Laser parameter file and the MTT parameter file (an archive)
 //   <folder>/project/   project files of the mesh in <stl file>, plain and archive, each mesh storage
+#include "am/buildparams/Documents.h"
+#include "am/buildparams/eos/ParameterDatabase.h"
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
 #include "am/buildparams/fdm/ParameterDatabase.h"
-#include "am/machines/cl/MCLParameters.h"
+#include "am/buildparams/metal/ParameterDatabase.h"
+#include "am/buildparams/michelin/ParameterDatabase.h"
+#include "am/buildparams/objet/ObjetBuildParameters.h"
+#include "am/buildparams/slm/ParameterDatabase.h"
 #include "am/common/properties/PersistentProperties.h"
+#include "am/machines/cl/MCLParameters.h"
 #include "am/machines/mtt/MTTParameterFile.h"
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceIOCompressor.h"
@@ -133,6 +141,50 @@ void WriteParameterFiles(std::string const& folder, Failures& failures)
     }
 }
 
+void WriteFamilyFiles(std::string const& folder, Failures& failures)
+{
+    EOSBuildParameters::ParameterDatabase eos;
+    eos.GetSlicing().GetProfile("fine", true);
+    eos.PostProcessEOS.GetProfile("parts", true)->filenameExtension = ".sli";
+    eos.ParameterSetDetailsProfiles.GetProfile("steel", true)->exposureTypes = {"A", "B"};
+    eos.GetProfiles().GetProfile("all", true)->postProcessProfileParts = "parts";
+    MetalBuildParameters::ParameterDatabase metal;
+    metal.GetSlicing().GetProfile("fine", true);
+    metal.AddHatchingProfile("dense");
+    metal.AddScanningProfile("fast", 2);
+    metal.PlatformProfiles.GetProfile("flow", true)->buildOrder.buildOrder = 1;
+    metal.GetProfiles().GetProfile("all", true)->platformProfileName = "flow";
+    SLMBuildParameters::ParameterDatabase slm;
+    SLMBuildParameters::ConvertMetalToSLMDatabase(metal, slm);
+    MichelinBuildParameters::ParameterDatabase michelin;
+    michelin.HatchingStrategies.GetProfile("cross", true)->hatching.Angle = 90;
+    michelin.Build.GetProfile("part", true)->ScanningStrategyInstances.resize(2);
+    michelin.ProfilesGroups.Groups.push_back({"group", "cross", true});
+    michelin.GetProfiles().GetProfile("all", true)->BuildProfile = "part";
+    ObjetBuildParameters::ObjetParameterDatabase objet;
+    objet.GetProfiles().GetProfile("all", true);
+    for (bool archive : {false, true})
+    {
+        std::string const form = archive ? "-archive.xml" : "-plain.xml";
+        std::string path = In(folder, "0-eos" + form);
+        failures.Check(eos.Save(path, archive), path);
+        path = In(folder, "1-metal" + form);
+        failures.Check(metal.Save(path, archive), path);
+        path = In(folder, "2-slm" + form);
+        failures.Check(GenericBuildParameters::SaveDocument(
+                           path, archive, slm.RootTag,
+                           [&slm] {
+                               return new SLMBuildParameters::ParameterDatabaseSax(
+                                   &slm, GenericBuildParameters::Units::Millimeter, nullptr);
+                           }),
+                       path);
+        path = In(folder, "3-michelin" + form);
+        failures.Check(michelin.Save(path, archive), path);
+        path = In(folder, "4-objet" + form);
+        failures.Check(objet.Save(path, archive), path);
+    }
+}
+
 void WriteMachineFiles(std::string const& folder, Failures& failures)
 {
     MCLParameters cl;
@@ -192,6 +244,7 @@ int main(int argc, char** argv)
     Failures failures;
     WriteLayerFiles(root + "/layers", argv[3], failures);
     WriteParameterFiles(root + "/params", failures);
+    WriteFamilyFiles(root + "/families", failures);
     WriteMachineFiles(root + "/machines", failures);
     WriteProjectFiles(root + "/project", argv[2], failures);
     return failures.Any() ? 1 : 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets: make-seeds.py <folder> [<seed writer>] makes <folder>/stl,
 /native, /xml, /zip, /threemf and /qrx, and with the seed writer (build-asan/bin/TrevFuzz.SeedWriter) also
-/layerfile, /parameterfile, /machinefile and /projectfile from files the project's own writers made.
+/layerfile, /parameterfile, /paramfamilies, /machinefile and /projectfile from files the project's own writers made.
 
 Seeds are small on purpose: the fuzzer reaches the deep paths by changing them, not by reading big files.
 """
@@ -278,6 +278,13 @@ def parameterfile_seeds(written):
             put('parameterfile', seed, bytes([reader]) + data)
 
 
+# Machine-family parameter files, named "<family byte>-<family>-<form>.xml" by the seed writer.
+def paramfamilies_seeds(written):
+    for name in written.names('families'):
+        for seed, data in with_entries(name, written.read('families', name)):
+            put('paramfamilies', seed, bytes([int(name[0])]) + data)
+
+
 # Machine readers: 0 Concept Laser parameter file, 1 MTT parameter file.
 def machinefile_seeds(written):
     for reader, name in enumerate(['cl.xml', 'parameters.mtt']):
@@ -379,6 +386,7 @@ written_makers = [
     layerfile_seeds,
     lmf_seeds,
     parameterfile_seeds,
+    paramfamilies_seeds,
     machinefile_seeds,
     projectfile_seeds,
 ]

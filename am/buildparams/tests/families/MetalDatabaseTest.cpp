@@ -1,0 +1,325 @@
+// The metal family and, through it, the generic parameter database: composition, equality, loading
+// and saving, platform profiles and the completion of vector-sorting orders.
+#include "FamilyTestSupport.h"
+
+#include "am/buildparams/metal/ParameterDatabase.h"
+#include "am/buildparams/metal/ParameterDatabaseSax.h"
+#include "am/buildparams/objet/ObjetBuildParameters.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using MetalBuildParameters::ParameterDatabase;
+using MetalBuildParameters::ParametersPlatform;
+
+ParameterDatabase FilledDatabase()
+{
+    ParameterDatabase db;
+    db.GetPreSlicing().GetProfile("P", true)->scaling.x = 1.5;
+    db.GetSlicing().GetProfile("S", true)->beamCompensation = 120;
+    db.AddHatchingProfile("H");
+    db.AddScanningProfile("Sc", 3);
+    db.PlatformProfiles.GetProfile("Pl", true)->gasflow.gasflowAngle = 12.5;
+    auto* named = db.GetProfiles().GetProfile("Total", true);
+    named->preSlicingProfileName = "P";
+    named->slicingProfileName = "S";
+    named->hatchingProfileName = "H";
+    named->scanningProfileName = "Sc";
+    named->scanningProfileSupportName = "Sc";
+    named->platformProfileName = "Pl";
+    return db;
+}
+
+TEST(MetalDatabaseTest, ComposesFreshCopiesAndLeavesMissingNamesEmpty)
+{
+    ParameterDatabase db = FilledDatabase();
+    MetalBuildParameters::TotalBuildProfile total;
+    ASSERT_TRUE(db.GetTotalBuildProfile("Total", total));
+    ASSERT_TRUE(total.preSlicing && total.slicing && total.hatching && total.scanning &&
+                total.scanningSupport && total.platform);
+    EXPECT_EQ(total.scanning->GetNrOfScanAreas(), 3u);
+    EXPECT_NE(total.scanning, total.scanningSupport);
+    EXPECT_EQ(total.platform->gasflow.gasflowAngle, 12.5);
+
+    // Changing the result changes nothing of the database.
+    ParameterDatabase const before = db;
+    total.slicing->beamCompensation = 7;
+    total.platform->output.keepGroups = false;
+    total.scanning->SetNrOfScanAreas(9);
+    EXPECT_TRUE(db == before);
+    EXPECT_EQ(db.GetSlicing().GetProfile("S")->beamCompensation, 120);
+    EXPECT_TRUE(db.PlatformProfiles.GetProfile("Pl")->output.keepGroups);
+
+    // Absent names, the empty one and a differently cased one empty their pointers; nothing falls
+    // back to the default profiles. The other kinds are still resolved.
+    struct Case
+    {
+        char const* what;
+        std::string MetalBuildParameters::TotalBuildProfileNamed::*name;
+    } const cases[] = {{"slicing", &MetalBuildParameters::TotalBuildProfileNamed::slicingProfileName},
+                       {"platform", &MetalBuildParameters::TotalBuildProfileNamed::platformProfileName},
+                       {"hatching", &MetalBuildParameters::TotalBuildProfileNamed::hatchingProfileName}};
+    for (Case const& c : cases)
+        for (char const* missing : {"", "missing", "s"})
+        {
+            SCOPED_TRACE(std::string(c.what) + " named '" + missing + "'");
+            MetalBuildParameters::TotalBuildProfileNamed selection = *db.GetProfiles().GetProfile("Total");
+            selection.*c.name = missing;
+            MetalBuildParameters::TotalBuildProfile out;
+            ASSERT_TRUE(db.GetTotalBuildProfile(selection, out));
+            EXPECT_EQ(!out.slicing, c.name == cases[0].name);
+            EXPECT_EQ(!out.platform, c.name == cases[1].name);
+            EXPECT_EQ(!out.hatching, c.name == cases[2].name);
+            EXPECT_TRUE(out.preSlicing && out.scanning);
+        }
+
+    // An unknown total build profile: false, the output untouched.
+    MetalBuildParameters::TotalBuildProfile untouched = total;
+    EXPECT_FALSE(db.GetTotalBuildProfile("Nope", untouched));
+    EXPECT_EQ(untouched.slicing, total.slicing);
+}
+
+TEST(MetalDatabaseTest, EqualityTakesTheComparedSetsOnly)
+{
+    ParameterDatabase const base = FilledDatabase();
+    struct Case
+    {
+        char const* what;
+        void (*change)(ParameterDatabase&);
+        bool equal;
+    } const cases[] = {
+        {"pre-slicing", [](ParameterDatabase& d) { d.GetPreSlicing().GetProfile("Q", true); }, true},
+        {"general",
+         [](ParameterDatabase& d) {
+             d.GetParametersGeneral().guiUnits.length = GenericBuildParameters::ParametersUnits::LengthInch;
+         },
+         true},
+        {"platform", [](ParameterDatabase& d) { d.PlatformProfiles.GetProfile("Other", true); }, true},
+        {"slicing", [](ParameterDatabase& d) { d.GetSlicing().GetProfile("T", true); }, false},
+        {"hatching", [](ParameterDatabase& d) { d.AddHatchingProfile("I"); }, false},
+        {"scanning areas", [](ParameterDatabase& d) { d.AddScanningProfile("Sc", 4); }, false},
+        {"selection",
+         [](ParameterDatabase& d) { d.GetProfiles().GetProfile("Total", true)->platformProfileName = "x"; },
+         false},
+    };
+    for (Case const& c : cases)
+    {
+        ParameterDatabase changed = base;
+        c.change(changed);
+        EXPECT_EQ(changed == base, c.equal) << c.what;
+    }
+
+    ParametersPlatform a, b;
+    b.buildEstimation.jumpSpeed = 5;
+    b.buildEstimation.recoatingTime = 2;
+    EXPECT_TRUE(a == b);
+    b.output.keepGroups = false;
+    EXPECT_FALSE(a == b);
+}
+
+TEST(MetalDatabaseTest, AddScanningProfileResizesAnExistingProfile)
+{
+    ParameterDatabase db;
+    db.AddScanningProfile("A", 2)->scanAreas[0].laserPower = 40;
+    auto* again = db.AddScanningProfile("A", 5);
+    EXPECT_EQ(again->GetNrOfScanAreas(), 5u);
+    EXPECT_EQ(again->scanAreas[0].laserPower, 40);
+}
+
+TEST(MetalDatabaseTest, NewPlatformDefaults)
+{
+    ParametersPlatform const platform;
+    EXPECT_EQ(platform.buildOrder.buildOrder, ParametersPlatform::BuildOrderParameters::Platform);
+    EXPECT_FALSE(platform.supportSorting.enableSupportSorting);
+    EXPECT_TRUE(platform.supportSorting.sortSupportsGasflowBased);
+}
+
+TEST(MetalDatabaseTest, SaveAndLoadKeepEveryGroupAndChangedDefaults)
+{
+    ParameterDatabase db = FilledDatabase();
+    db.PlatformProfiles.GetProfile("Pl", true)->buildOrder.buildOrder =
+        ParametersPlatform::BuildOrderParameters::Model;
+    db.PlatformProfiles.GetProfile("Pl", true)->supportSorting.supportJumpThreshold = 18446744073709551615ull;
+    db.PlatformProfiles.GetProfile("Pl", true)->buildEstimation.jumpSpeed = 0.1;
+    db.PlatformProfiles.GetDefaultProfile().output.keepGroups = false;
+    db.GetSlicing().GetDefaultProfile().beamCompensation = 33;
+    db.GetProfiles().GetProfile("Empty", true)->readOnly = true;
+    for (bool archive : {false, true})
+    {
+        SCOPED_TRACE(archive ? "archive" : "plain");
+        std::string const path = TrevTest::ScratchPath(archive ? "metal.zip" : "metal.xml");
+        ASSERT_TRUE(db.Save(path, archive));
+        if (FamilyTest::HaveOutsideTools())
+            FamilyTest::CheckSaved(path, archive, "metal");
+        EXPECT_TRUE(ParameterDatabase::IsValidFile(path));
+        ParameterDatabase loaded;
+        ASSERT_TRUE(loaded.Load(path));
+        EXPECT_TRUE(loaded == db);
+        auto const* pl = loaded.PlatformProfiles.GetProfile("Pl");
+        ASSERT_NE(pl, nullptr);
+        EXPECT_TRUE(*pl == *db.PlatformProfiles.GetProfile("Pl"));
+        EXPECT_EQ(pl->buildEstimation.jumpSpeed, 0.1);
+        EXPECT_FALSE(loaded.PlatformProfiles.GetDefaultProfile().output.keepGroups);
+        EXPECT_EQ(loaded.GetSlicing().GetDefaultProfile().beamCompensation, 33);
+        EXPECT_TRUE(loaded.GetProfiles().GetProfile("Empty")->readOnly);
+        EXPECT_EQ(loaded.GetProfiles().GetProfile("Empty")->platformProfileName, "");
+        std::remove(path.c_str());
+    }
+    ParameterDatabase fresh, again;
+    FamilyTest::ExpectStableRoundTrip(db, again, "metal-stable");
+    ParameterDatabase empty, emptyAgain;
+    FamilyTest::ExpectStableRoundTrip(empty, emptyAgain, "metal-empty");
+}
+
+TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
+{
+    std::string const path = FamilyTest::WriteDocument(
+        "metal-old.xml", "MetalBuildParameterFile",
+        "<General/><BuildStrategies><Profile Name=\"T\"><PlatformProfile>A</PlatformProfile>"
+        "<SlicingProfile>S</SlicingProfile></Profile><Profile><SlicingProfile>lost</SlicingProfile></Profile>"
+        "<Profile Name=\"\"/></BuildStrategies>"
+        "<SlicingProfiles><Profile Name=\"S\"/></SlicingProfiles>"
+        "<PlatformProfiles><Default><RecoatingTime>2</RecoatingTime><Deep><KeepGroups>true</KeepGroups></"
+        "Deep><KeepGroups>false</KeepGroups><GasflowEnabled>true</GasflowEnabled></Default>"
+        "<Profile Name=\"A\"><BuildOrder>Model</BuildOrder><Unknown><X>1</X></Unknown></Profile>"
+        "<Profile "
+        "Name=\"B\"><BuildOrder>Sideways</BuildOrder><KeepGroups></KeepGroups></Profile></PlatformProfiles>");
+    ParameterDatabase db;
+    db.PlatformProfiles.GetProfile("B", true)->buildOrder.buildOrder = 1;
+    db.PlatformProfiles.GetProfile("Kept", true);
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_EQ(db.GetProfiles().GetProfiles().size(), 1u);
+    EXPECT_EQ(db.GetProfiles().GetProfile("T")->platformProfileName, "A");
+    EXPECT_EQ(db.GetProfiles().GetProfile("T")->slicingProfileName, "S");
+    EXPECT_NE(db.GetSlicing().GetProfile("S"), nullptr);
+    EXPECT_FALSE(db.PlatformProfiles.GetDefaultProfile().output.keepGroups);
+    EXPECT_EQ(db.PlatformProfiles.GetProfile("A")->buildOrder.buildOrder, 1);
+    // "B" starts from the default read first; an unknown order text keeps the order it had there.
+    EXPECT_EQ(db.PlatformProfiles.GetProfile("B")->buildOrder.buildOrder, 0);
+    EXPECT_FALSE(db.PlatformProfiles.GetProfile("B")->output.keepGroups);
+    EXPECT_EQ(db.PlatformProfiles.GetProfile("Kept"), nullptr); // the platform group replaced them
+    EXPECT_TRUE(ParameterDatabase::IsValidFile(path));
+    std::remove(path.c_str());
+
+    // Without a platform group the platform profiles stay.
+    std::string const bare =
+        FamilyTest::WriteDocument("metal-bare.xml", "MetalBuildParameterFile", "<General/>");
+    ParameterDatabase kept;
+    kept.PlatformProfiles.GetProfile("Kept", true);
+    ASSERT_TRUE(kept.Load(bare));
+    EXPECT_NE(kept.PlatformProfiles.GetProfile("Kept"), nullptr);
+    std::remove(bare.c_str());
+}
+
+TEST(MetalDatabaseTest, FailedLoadLeavesTheDatabaseAsItWas)
+{
+    ParameterDatabase const before = FilledDatabase();
+    struct Case
+    {
+        char const* what;
+        std::string path;
+    } const cases[] = {
+        {"missing file", TrevTest::ScratchPath("no-such-file.xml")},
+        {"malformed",
+         FamilyTest::WriteDocument("metal-bad.xml", "MetalBuildParameterFile", "<General><Slicing>")},
+        {"another family", FamilyTest::WriteDocument("metal-eos.xml", "EOSBuildParameterFile", "<General/>")},
+        {"not a number",
+         FamilyTest::WriteDocument("metal-nan.xml", "MetalBuildParameterFile",
+                                   "<Shortcuts/><Platform><Profile Name=\"X\"><SupportJumpThreshold>-1"
+                                   "</SupportJumpThreshold></Profile></Platform>")},
+    };
+    for (Case const& c : cases)
+    {
+        ParameterDatabase db = before;
+        EXPECT_FALSE(db.Load(c.path)) << c.what;
+        EXPECT_TRUE(db == before) << c.what;
+        EXPECT_NE(db.PlatformProfiles.GetProfile("Pl"), nullptr) << c.what;
+        EXPECT_EQ(db.PlatformProfiles.GetProfile("X"), nullptr) << c.what;
+        EXPECT_FALSE(ParameterDatabase::IsValidFile(c.path)) << c.what;
+        std::remove(c.path.c_str());
+    }
+}
+
+TEST(MetalDatabaseTest, LoadCompletesVectorSortingOrders)
+{
+    using M2DSliceStackPostProcess::MSortingOrder;
+    MSortingOrder const complete = MetalBuildParameters::ParameterDatabaseSax::_CreateVectorTypeList();
+    ASSERT_EQ(complete.size(), 10u);
+    EXPECT_EQ(complete[1].GetTypeID(), 1);
+    EXPECT_TRUE(complete[1].GetFlag(e2DSliceVectorTypeFlagIsSupport));
+    EXPECT_EQ(complete[9].GetTypeID(), 9);
+
+    // Short orders get what they lack appended in the list's order; a full one is left alone.
+    MSortingOrder partial{complete[5], complete[0]};
+    MetalBuildParameters::ParameterDatabaseSax::_CompleteVectorTypeOrder(partial, complete);
+    ASSERT_EQ(partial.size(), 10u);
+    EXPECT_TRUE(partial[0] == complete[5] && partial[1] == complete[0] && partial[2] == complete[1] &&
+                partial[9] == complete[9]);
+    MSortingOrder full(11, complete[0]);
+    MetalBuildParameters::ParameterDatabaseSax::_CompleteVectorTypeOrder(full, complete);
+    EXPECT_EQ(full.size(), 11u);
+
+    ParameterDatabase db;
+    db.AddHatchingProfile("H")->VectorSorting.Order = {complete[3]};
+    db.GetHatching().GetDefaultProfile().VectorSorting.Order.clear();
+    std::string const path = TrevTest::ScratchPath("metal-orders.xml");
+    ASSERT_TRUE(db.Save(path, false));
+    ParameterDatabase loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_EQ(loaded.GetHatching().GetProfile("H")->VectorSorting.Order.size(), 10u);
+    EXPECT_TRUE(loaded.GetHatching().GetProfile("H")->VectorSorting.Order[0] == complete[3]);
+    EXPECT_EQ(loaded.GetHatching().GetDefaultProfile().VectorSorting.Order.size(), 10u);
+    std::remove(path.c_str());
+}
+
+TEST(ObjetDatabaseTest, StoresGeneralBlockAndSelectionFlagsOnly)
+{
+    ObjetBuildParameters::ObjetParameterDatabase db;
+    db.GetParametersGeneral().guiUnits.mass = GenericBuildParameters::ParametersUnits::MassPound;
+    db.AddHatchingProfile("H");
+    db.GetSlicing().GetProfile("S", true);
+    auto* named = db.GetProfiles().GetProfile("T", true);
+    named->readOnly = true;
+    named->canBeDeleted = false;
+    named->slicingProfileName = "S";
+    std::string const path = TrevTest::ScratchPath("objet.xml");
+    ASSERT_TRUE(db.Save(path, false));
+    if (FamilyTest::HaveOutsideTools())
+        FamilyTest::CheckSaved(path, false, "objet");
+    ObjetBuildParameters::ObjetParameterDatabase loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_EQ(loaded.GetParametersGeneral().guiUnits.mass,
+              GenericBuildParameters::ParametersUnits::MassPound);
+    EXPECT_TRUE(loaded.GetHatching().GetProfiles().empty());
+    EXPECT_TRUE(loaded.GetSlicing().GetProfiles().empty());
+    auto const* read = loaded.GetProfiles().GetProfile("T");
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->readOnly);
+    EXPECT_FALSE(read->canBeDeleted);
+    EXPECT_EQ(read->slicingProfileName, "");
+    std::remove(path.c_str());
+    ObjetBuildParameters::ObjetParameterDatabase again;
+    FamilyTest::ExpectStableRoundTrip(db, again, "objet-stable");
+
+    // A slicing group is read although it is never written; a selection with every kind off still
+    // resolves a name it finds, and composes to empty pointers otherwise.
+    std::string const withSlicing = FamilyTest::WriteDocument(
+        "objet-slicing.xml", "ObjetBuildParameterFile",
+        "<Profiles><Profile Name=\"T\"><SlicingProfile>S</SlicingProfile></Profile></Profiles>"
+        "<Slicing><Profile Name=\"S\"/><Profile Name=\"\"/></Slicing>");
+    ASSERT_TRUE(loaded.Load(withSlicing));
+    EXPECT_NE(loaded.GetSlicing().GetProfile("S"), nullptr);
+    EXPECT_EQ(loaded.GetSlicing().GetProfiles().size(), 1u);
+    ObjetBuildParameters::TotalBuildProfile total;
+    ASSERT_TRUE(loaded.GetTotalBuildProfile("T", total));
+    EXPECT_FALSE(total.slicing);
+    ObjetBuildParameters::TotalBuildProfileNamed own;
+    own.slicingProfileName = "S";
+    ASSERT_TRUE(loaded.GetTotalBuildProfile(own, total));
+    EXPECT_TRUE(total.slicing);
+    std::remove(withSlicing.c_str());
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// Reads the input as a machine-family parameter file. The first byte picks the family (its value
+// modulo 5): 0 EOS, 1 metal, 2 SLM, 3 Michelin, 4 Objet; the rest is the file (plain XML or archive),
+// loaded into a fresh database and given to the family's file-type check. A failed load must leave the
+// database as it was; a database that loads is saved and loaded again and must compare equal (the sets
+// of kinds a family does not use are read but never written).
+#include "FuzzSupport.h"
+
+#include "am/buildparams/Documents.h"
+#include "am/buildparams/eos/ParameterDatabase.h"
+#include "am/buildparams/metal/ParameterDatabase.h"
+#include "am/buildparams/michelin/ParameterDatabase.h"
+#include "am/buildparams/objet/ObjetBuildParameters.h"
+#include "am/buildparams/slm/ParameterDatabase.h"
+
+namespace
+{
+
+FuzzScratch const gScratch;
+
+template <class Database> Database AsWritten(Database db)
+{
+    GenericBuildParameters::Options const options = db.GetOptions();
+    if (!options.slicing)
+        db.GetSlicing().GetProfiles().clear();
+    if (!options.hatching)
+        db.GetHatching().GetProfiles().clear();
+    if (!options.scanning)
+        db.GetScanning().GetProfiles().clear();
+    return db;
+}
+
+template <class Database> void LoadFresh(std::string const& path)
+{
+    Database const before;
+    Database db;
+    if (!db.Load(path))
+    {
+        if (!(db == before))
+            __builtin_trap();
+        return;
+    }
+    std::string const again = gScratch.Path("again.xml");
+    if (!db.Save(again, false))
+        __builtin_trap();
+    Database reloaded;
+    if (!reloaded.Load(again) || !(AsWritten(db) == reloaded))
+        __builtin_trap();
+}
+
+void LoadSlm(std::string const& path)
+{
+    SLMBuildParameters::ParameterDatabase::IsValidFile(path);
+    auto handler = [](SLMBuildParameters::ParameterDatabase& d) {
+        return [&d] {
+            return new SLMBuildParameters::ParameterDatabaseSax(&d, GenericBuildParameters::Units::Millimeter,
+                                                                nullptr);
+        };
+    };
+    SLMBuildParameters::ParameterDatabase db;
+    if (!GenericBuildParameters::LoadDocument(path, db.RootTag, handler(db)))
+        return;
+    std::string const again = gScratch.Path("again.xml");
+    if (!GenericBuildParameters::SaveDocument(again, false, db.RootTag, handler(db)))
+        __builtin_trap();
+    SLMBuildParameters::ParameterDatabase reloaded;
+    if (!GenericBuildParameters::LoadDocument(again, db.RootTag, handler(reloaded)) || !(db == reloaded))
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::string const path = gScratch.WriteInput(data + 1, size - 1, "input.parameters");
+    switch (data[0] % 5)
+    {
+    case 0:
+        EOSBuildParameters::ParameterDatabase::IsValidFile(path);
+        LoadFresh<EOSBuildParameters::ParameterDatabase>(path);
+        break;
+    case 1:
+        MetalBuildParameters::ParameterDatabase::IsValidFile(path);
+        LoadFresh<MetalBuildParameters::ParameterDatabase>(path);
+        break;
+    case 2:
+        LoadSlm(path);
+        break;
+    case 3:
+        MichelinBuildParameters::ParameterDatabase::IsValidFile(path);
+        LoadFresh<MichelinBuildParameters::ParameterDatabase>(path);
+        break;
+    default:
+        LoadFresh<ObjetBuildParameters::ObjetParameterDatabase>(path);
+        break;
+    }
+    return 0;
+}
