@@ -114,10 +114,10 @@ TEST(GasFlowQuadSorting, ExtendedBoxesByAngleAndFamily)
 
 TEST(GasFlowQuadSorting, BltRules)
 {
-    // Angle 90 runs from high y down for BLT. Field 0 holds two stacked regions (apart, or the shrinking
-    // would merge them); field 1 sits beside the upper one. Dependencies on the own field are left out,
-    // and only the first block of a region gets any.
-    auto fields = Fields({{{0, 0, 1000, 1000}, {0, 1100, 1000, 2000}}, {{1000, 1000, 2000, 2000}}});
+    // Angle 90 runs from high y down for BLT. Field 0 holds two stacked boxes that touch (the shrinking
+    // keeps them two regions); field 1 sits beside the upper one. Dependencies on the own field are left
+    // out, and only the first block of a region gets any.
+    auto fields = Fields({{{0, 0, 1000, 1000}, {0, 1000, 1000, 2000}}, {{1000, 1000, 2000, 2000}}});
     TestLayer t;
     t.AddAt(1, 0, 500, 500);   // field 0, lower region
     t.AddAt(2, 0, 500, 1500);  // field 0, upper region
@@ -135,10 +135,10 @@ TEST(GasFlowQuadSorting, BltRules)
     r.AddAt(3, 1, 1500, 1500);
     r.AddAt(4, 1, 1600, 1600);
     Quad(r, Grid(1, 2, 90, 600, 600), fields, GasFlowRules::Ruvo());
-    // RUVO angle 90 sorts by YMin ascending (lower, field 1, upper); every block of a region waits, also
-    // for its own field.
+    // RUVO angle 90 sorts by YMin ascending (lower, then upper and field 1, tied, in field order); every
+    // block of a region waits, also for its own field.
     EXPECT_EQ(r.Ids(), (Ids{1, 2, 3, 4}));
-    EXPECT_EQ(r.Waits(), (Waits{{}, {1, 4}, {1}, {1}}));
+    EXPECT_EQ(r.Waits(), (Waits{{}, {1}, {1, 2}, {1, 2}}));
 }
 
 TEST(GasFlowSuperAGFSorting, GroupsByAngleAndFamily)

@@ -12,8 +12,9 @@ namespace BuildJob
 
 namespace
 {
-// Shrinking separates outlines that touch, so touching fields do not merge into one region.
-constexpr long g_shrink = -2;
+// Shrinking separates outlines that touch, so touching boxes do not merge into one region. A positive
+// offset shrinks areas.
+constexpr long g_shrink = 2;
 
 bool HoldsPoint(M2DSliceRegion const& region, std::int64_t x, std::int64_t y)
 {
