@@ -226,8 +226,33 @@ void GenericRead(benchmark::State& state)
         state.SkipWithError("the job was not written");
     ReadAll(state, path, false);
 }
+// The descriptions alone, to show how the reads divide between the XML and the binary files.
+void ReadDescription(benchmark::State& state, bool ruvo)
+{
+    std::string const path = Folder(ruvo ? "read-ruvo" : "read-generic") + "/job.xml";
+    if (ruvo)
+    {
+        auto job = MakeJob(Sorting::None);
+        CreateJobFileAndBinaries(*job, Stack(), path, true);
+    }
+    else
+    {
+        Job job;
+        for (int i = 0; i < kParts; ++i)
+            job.AddDefaultPart();
+        CreateJobFileAndBinaries(job, Stack(), path, true);
+    }
+    for (auto _ : state)
+    {
+        std::unique_ptr<Job> job = ruvo ? std::unique_ptr<Job>(new R::Job()) : std::make_unique<Job>();
+        if (!ReadBuildJob(*job, path))
+            state.SkipWithError("the job was not read");
+    }
+}
 } // namespace
 
+BENCHMARK_CAPTURE(ReadDescription, Ruvo, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadDescription, Generic, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RuvoWrite, Baseline, Sorting::None)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RuvoWrite, Quad, Sorting::Quad)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RuvoWrite, SuperAGF, Sorting::SuperAGF)->Unit(benchmark::kMillisecond);

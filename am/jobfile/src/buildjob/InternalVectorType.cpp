@@ -147,7 +147,9 @@ InternalVectorType::eVectorType InternalVectorTypeConversion::GetTypeFromSliceTy
 InternalVectorType::eVectorType InternalVectorTypeConversion::GetTypeFromSliceTypeInfo(
     M2DSliceVectorTypeInfo const& info)
 {
-    return GetTypeFromSliceTypeInfo(info, _GetConversionMap());
+    // The table never changes: build it once.
+    static ConversionMap const map = _GetConversionMap();
+    return GetTypeFromSliceTypeInfo(info, map);
 }
 
 void InternalVectorTypeConversion::SetSliceType(M2DSliceVectorTypeInfo& info, InternalVectorType::eVectorType type)

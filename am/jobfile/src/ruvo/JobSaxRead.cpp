@@ -325,7 +325,17 @@ bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    std::string const parent = reader.GetParentTag(1);
+    // The element names of a block first: they need no look at the parent.
+    if (tag == "ID")
+        return ReadInt64(reader, tag, m_block->ID), true;
+    if (tag == "References")
+        return true;
+    if (tag == "Summary")
+    {
+        reader.PushTagHandlerHelper(
+            new TrevAM::BuildJob::SummarySaxRead(&m_block->BlockSummary, TrevAM::BuildJob::eSummaryDataBlock));
+        return true;
+    }
     if (tag == "Binary")
     {
         std::string const type = reader._GetAttribute("type");
@@ -340,6 +350,12 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
             m_block->SetPointBlock(nullptr);
         return true;
     }
+    if (tag == "Timing")
+    {
+        reader.PushTagHandlerHelper(new DataBlockTimingReader(&m_block->Timing));
+        return true;
+    }
+    std::string const parent = reader.GetParentTag(1);
     if (parent == "Binary")
     {
         if (tag == "FileID")
@@ -354,8 +370,6 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         }
         return false;
     }
-    if (tag == "References")
-        return true;
     if (parent == "References")
     {
         DataBlock::References& r = m_block->Refs;
@@ -367,11 +381,6 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         if (target == nullptr)
             return false;
         ReadInt64(reader, tag, *target);
-        return true;
-    }
-    if (tag == "Timing")
-    {
-        reader.PushTagHandlerHelper(new DataBlockTimingReader(&m_block->Timing));
         return true;
     }
     return TrevAM::BuildJob::DataBlockSaxRead::HandleTag(tag, reader);
