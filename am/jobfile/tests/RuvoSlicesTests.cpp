@@ -260,3 +260,20 @@ TEST(RuvoSlicesRead, ParameterSetReferences)
             EXPECT_NE(source.GetError().find("parameter set"), std::string::npos) << source.GetError();
     }
 }
+
+TEST(RuvoSlicesWrite, SortByRegionOrdersThePartsAlongTheSortingDirection)
+{
+    auto stack = std::make_unique<M2DSliceStack>();
+    M2DSlice& s = *stack->AddSlicePosition(500);
+    Block(s, e2DSliceVectorTypeHatching, 0, -1, 50000);
+    Block(s, e2DSliceVectorTypeHatching, 1, -1, 0);
+    Block(s, e2DSliceVectorTypeBorder, 0, -1, 51000);
+    auto job = MakeRuvoJob(2);
+    job->SetSortingParameters({M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder)}, Mode::SortByRegion);
+    std::string error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, JobFolder("ruvo-region") + "/job.xml", true, &error)) << error;
+    auto const& layer = *job->GetLayers().Layers.at(0);
+    // Part 1's region lies further left; inside part 0's region the border comes first.
+    EXPECT_EQ(Column(layer, [](auto const& b) { return b.BlockSummary.XMin; }), (V{0, 51000, 50000}));
+    EXPECT_EQ(Column(layer, Id), (V{0, 1, 2}));
+}
