@@ -74,9 +74,43 @@ TEST(RuvoJob, RangeForHeight)
     EXPECT_EQ(&ranges.GetRangeForHeight(-1), &ranges.Default);
 }
 
+TEST(RuvoParameterSet, ConversionTableHoldsTheEntriesInOrder)
+{
+    constexpr auto S = e2DSliceVectorTypeFlagIsSupport;
+    constexpr auto U = e2DSliceVectorTypeFlagIsUpFacing;
+    constexpr auto D = e2DSliceVectorTypeFlagIsDownFacing;
+    constexpr auto B = e2DSliceVectorTypeFlagIsBlockedPath;
+    struct Row
+    {
+        int value;
+        int slice;
+        std::vector<e2DSliceVectorTypeFlag> flags;
+        bool ignoreCore;
+    };
+    Row const rows[] = {
+        {8, 0, {S}, false},    {33, 3, {U}, false},  {33, 11, {U}, false}, {33, 11, {}, false},
+        {34, 2, {D}, false},   {34, 2, {}, false},   {34, 10, {D}, false}, {34, 10, {}, false},
+        {36, 1, {}, false},    {49, 3, {B, U}, false}, {50, 2, {B, D}, false}, {52, 1, {B}, false},
+        {65, 4, {U}, false},   {66, 4, {D}, false},  {68, 4, {}, false},   {129, 8, {U}, false},
+        {129, 8, {}, false},   {130, 7, {D}, false}, {130, 7, {}, false},  {132, 9, {}, false},
+        {132, 6, {}, false},   {292, 9, {}, true},   {388, 6, {}, true},
+    };
+    R::ParameterSet::ConversionMap const map = R::ParameterSet::_GetConversionMap();
+    ASSERT_EQ(map.size(), std::size(rows));
+    std::size_t i = 0;
+    for (auto const& [value, check] : map)
+    {
+        Row const& row = rows[i++];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(value, row.value);
+        EXPECT_EQ(check.Type, row.slice);
+        EXPECT_EQ(check.Flags, row.flags);
+        EXPECT_EQ(check.IgnoreCore3D, row.ignoreCore);
+    }
+}
+
 TEST(RuvoParameterSet, ConversionTableAndLookup)
 {
-    EXPECT_EQ(R::ParameterSet::_GetConversionMap().size(), 23u);
     auto info = [](e2DSliceVectorType type, std::initializer_list<e2DSliceVectorTypeFlag> flags, long core = -1) {
         M2DSliceVectorTypeInfo i(type);
         for (auto f : flags)
