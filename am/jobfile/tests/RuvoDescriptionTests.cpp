@@ -213,3 +213,25 @@ TEST(RuvoDescription, DamagedDescriptionsFailWithAReason)
     EXPECT_EQ(back.GetLayers().Layers[0]->DataBlocks[0].Refs.Component, -1);
     EXPECT_EQ(back.GetRecoatingRanges().Ranges.at(0).End, 1000.0f);
 }
+
+TEST(RuvoDescription, SmallJobEdgeCases)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is missing";
+    // An empty job ID, a layer at 12345 units, one without scan time, a file of unknown size.
+    R::Job job;
+    job.GetLayers().Layers.push_back(boost::shared_ptr<TrevAM::BuildJob::DataLayer>(new TrevAM::BuildJob::DataLayer()));
+    job.GetLayers().Layers[0]->Z = 12345;
+    job.GetBinaries().push_back(boost::shared_ptr<TrevAM::BuildJob::BinaryFile>(new R::BinaryFile()));
+    job.GetBinaries()[0]->Name = "x.bin";
+    job.Validate();
+    std::string const file = JobFolder("ruvo-small") + "/job.xml";
+    ASSERT_TRUE(WriteBuildJob(job, file, true));
+    EXPECT_EQ(XPath(file, "concat(count(/*/JobID),':',string(/*/JobID))"), "1:");
+    EXPECT_EQ(XPath(file, "string(//Layer/Z)"), "1.2345");
+    EXPECT_EQ(XPath(file, "count(//LayerScanTime)"), "0");
+    EXPECT_EQ(XPath(file, "count(//LayerRecoatingTime)"), "0"); // recoating time -1
+    EXPECT_EQ(XPath(file, "count(//BinaryFile/CRC)"), "0");
+    EXPECT_EQ(XPath(file, "count(/*/GeneralInfo/JobDimensions)"), "0");
+    EXPECT_EQ(XPath(file, "concat(count(/*/ScanFields),count(/*/Lasers),count(/*/Recoating/Default))"), "111");
+}

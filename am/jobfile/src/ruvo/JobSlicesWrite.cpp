@@ -152,7 +152,7 @@ void JobSlicesWrite::_UpdateDataBlock(DataBlock& block) const
         r.Part = info->GetIndex(e2DSliceVectorTypeIndexModel);
         r.Component = info->GetIndex(e2DSliceVectorTypeIndexAssemblyItem);
         r.Field = info->GetIndex(e2DSliceVectorTypeIndexScanArea);
-        if (r.Part != -1 && r.Part >= 0)
+        if (r.Part >= 0)
             if (boost::shared_ptr<Part const> const part = m_ruvo->GetPart(static_cast<unsigned long>(r.Part)))
             {
                 auto const type = InternalVectorTypeConversion::GetTypeFromSliceTypeInfo(*info);
