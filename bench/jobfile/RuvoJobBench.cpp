@@ -36,8 +36,8 @@ constexpr long kSide = kPitch - 20000;
 
 std::string Folder(std::string const& name)
 {
-    auto const folder = std::filesystem::temp_directory_path() /
-                        ("trev-ruvo-bench-" + std::to_string(::getpid())) / name;
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("trev-ruvo-bench-" + std::to_string(::getpid())) / name;
     std::filesystem::create_directories(folder);
     return folder.string();
 }
@@ -47,8 +47,9 @@ struct Cleanup
     ~Cleanup()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(
-            std::filesystem::temp_directory_path() / ("trev-ruvo-bench-" + std::to_string(::getpid())), ignored);
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                        ("trev-ruvo-bench-" + std::to_string(::getpid())),
+                                    ignored);
     }
 } const gCleanup;
 
@@ -163,7 +164,8 @@ std::unique_ptr<R::Job> MakeJob(Sorting sorting)
     else if (sorting == Sorting::SuperAGF)
         creator = std::make_shared<R::SuperAGFSortingCreator>(Grid());
     if (creator)
-        job->SetSortingParameters(R::Job::SortingParameters({}, 0, R::Job::SortingParameters::KeepOrder, creator));
+        job->SetSortingParameters(
+            R::Job::SortingParameters({}, 0, R::Job::SortingParameters::KeepOrder, creator));
     return job;
 }
 

@@ -139,7 +139,8 @@ TEST(GasFlowCheck, OrdersAndDependenciesMatchThePythonReimplementation)
                                  std::to_string(variant) + " seed " + std::to_string(seed));
                     Seeded s;
                     Fill(s, rows, columns, seed++);
-                    AdditionalSortingParameters const p = Grid(rows, columns, angle, 20000, 5000, variant == 1);
+                    AdditionalSortingParameters const p =
+                        Grid(rows, columns, angle, 20000, 5000, variant == 1);
                     std::string const input = folder + "/layer.json";
                     std::ofstream(input) << Json(s, p, blt, variant != 2);
                     GasFlowRules const rules = blt ? GasFlowRules::Blt() : GasFlowRules::Ruvo();
@@ -150,8 +151,9 @@ TEST(GasFlowCheck, OrdersAndDependenciesMatchThePythonReimplementation)
                         std::vector<M2DSliceContourLayer> const fields = Fields(s.fields);
                         GasFlowQuadSorting(p, rules, s.layer.layer, fields).Sort();
                     }
-                    auto const expected = TrevTest::RunTool(JobFileTest::Python() + " '" +
-                                                            JobFileTest::JobTestScript("gasflow.py") + "' '" + input + "'");
+                    auto const expected =
+                        TrevTest::RunTool(JobFileTest::Python() + " '" +
+                                          JobFileTest::JobTestScript("gasflow.py") + "' '" + input + "'");
                     ASSERT_EQ(expected.status, 0) << expected.output;
                     EXPECT_EQ(Lines(s.layer), expected.output);
                     ++compared;

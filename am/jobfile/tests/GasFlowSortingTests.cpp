@@ -53,7 +53,8 @@ TEST(GasFlowQuadSorting, EdgeCasesOfLocatingBlocks)
     t.AddEmpty(3, 0);
     t.AddAt(4, 0, 500, 500); // field 0, left region
     t.AddAt(5, 1, 20500, 500);
-    Quad(t, Grid(1, 2, 0, 100), Fields({{{0, 0, 1000, 1000}, {5000, 0, 6000, 1000}}, {{20000, 0, 21000, 1000}}}));
+    Quad(t, Grid(1, 2, 0, 100),
+         Fields({{{0, 0, 1000, 1000}, {5000, 0, 6000, 1000}}, {{20000, 0, 21000, 1000}}}));
     EXPECT_EQ(t.Ids(), (Ids{4, 2, 5, 1, 3}));
     EXPECT_EQ(t.Waits(), (Waits{{}, {}, {}, {}, {}}));
 }
@@ -97,18 +98,21 @@ TEST(GasFlowQuadSorting, ExtendedBoxesByAngleAndFamily)
     };
     // Back extension 10, side extension 1.
     Case const cases[] = {
-        {0, false, {90, 199, 300, 401}},   {90, false, {99, 190, 301, 400}},  {180, false, {100, 199, 310, 401}},
-        {270, false, {99, 200, 301, 410}}, {45, false, {100, 200, 300, 400}}, {0, true, {90, 199, 300, 401}},
-        {90, true, {99, 200, 301, 410}},   {180, true, {100, 199, 310, 401}}, {270, true, {99, 190, 301, 400}},
+        {0, false, {90, 199, 300, 401}},    {90, false, {99, 190, 301, 400}},
+        {180, false, {100, 199, 310, 401}}, {270, false, {99, 200, 301, 410}},
+        {45, false, {100, 200, 300, 400}},  {0, true, {90, 199, 300, 401}},
+        {90, true, {99, 200, 301, 410}},    {180, true, {100, 199, 310, 401}},
+        {270, true, {99, 190, 301, 400}},
     };
     for (Case const& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.angle) + (c.blt ? " BLT" : " RUVO"));
         TestLayer t;
-        GasFlowQuadSorting sorting(Grid(1, 1, c.angle, 10, 1), c.blt ? GasFlowRules::Blt() : GasFlowRules::Ruvo(),
-                                   t.layer, {});
+        GasFlowQuadSorting sorting(Grid(1, 1, c.angle, 10, 1),
+                                   c.blt ? GasFlowRules::Blt() : GasFlowRules::Ruvo(), t.layer, {});
         GasFlowBox const b = sorting._GetExtendedExtrems(region);
-        EXPECT_EQ((Ids{b.XMin, b.YMin, b.XMax, b.YMax}), (Ids{c.box.XMin, c.box.YMin, c.box.XMax, c.box.YMax}));
+        EXPECT_EQ((Ids{b.XMin, b.YMin, b.XMax, b.YMax}),
+                  (Ids{c.box.XMin, c.box.YMin, c.box.XMax, c.box.YMax}));
     }
 }
 
@@ -150,16 +154,24 @@ TEST(GasFlowSuperAGFSorting, GroupsByAngleAndFamily)
         std::vector<Ids> groups;
     };
     Case const cases[] = {
-        {0, false, {{0, 2}, {1, 3}}},   {180, false, {{1, 3}, {0, 2}}}, {90, false, {{2, 3}, {0, 1}}},
-        {270, false, {{0, 1}, {2, 3}}}, {0, true, {{0, 2}, {1, 3}}},    {180, true, {{1, 3}, {0, 2}}},
-        {90, true, {{0, 1}, {2, 3}}},   {270, true, {{2, 3}, {0, 1}}},  {-90, false, {{0, 2}, {1, 3}}},
-        {45, false, {}},                {360, false, {}},
+        {0, false, {{0, 2}, {1, 3}}},
+        {180, false, {{1, 3}, {0, 2}}},
+        {90, false, {{2, 3}, {0, 1}}},
+        {270, false, {{0, 1}, {2, 3}}},
+        {0, true, {{0, 2}, {1, 3}}},
+        {180, true, {{1, 3}, {0, 2}}},
+        {90, true, {{0, 1}, {2, 3}}},
+        {270, true, {{2, 3}, {0, 1}}},
+        {-90, false, {{0, 2}, {1, 3}}},
+        {45, false, {}},
+        {360, false, {}},
     };
     for (Case const& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.angle) + (c.blt ? " BLT" : " RUVO"));
         TestLayer t;
-        GasFlowSuperAGFSorting s(Grid(2, 2, c.angle), c.blt ? GasFlowRules::Blt() : GasFlowRules::Ruvo(), t.layer);
+        GasFlowSuperAGFSorting s(Grid(2, 2, c.angle), c.blt ? GasFlowRules::Blt() : GasFlowRules::Ruvo(),
+                                 t.layer);
         EXPECT_EQ(s.GetGroups(), c.groups);
     }
     TestLayer t;

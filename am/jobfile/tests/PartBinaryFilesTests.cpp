@@ -12,7 +12,8 @@ std::vector<std::string> Names(std::vector<std::string> const& parts, std::strin
     for (std::string const& name : parts)
         dynamic_cast<Part&>(*job.GetParts()[std::size_t(job.AddDefaultPart())]).Name = name;
     std::vector<boost::shared_ptr<BinaryFile>> files{boost::shared_ptr<BinaryFile>(new BinaryFile())};
-    MakePartNamedBinaryFiles(job, folder, [] { return boost::shared_ptr<BinaryFile>(new BinaryFile()); }, files);
+    MakePartNamedBinaryFiles(
+        job, folder, [] { return boost::shared_ptr<BinaryFile>(new BinaryFile()); }, files);
     std::vector<std::string> names;
     for (std::size_t i = 0; i < files.size(); ++i)
     {

@@ -15,7 +15,8 @@ std::unique_ptr<M2DSliceStack> MakeStack()
     {
         M2DSlice& s = *stack->AddSlicePosition(z);
         Tag(AddContour(s, Square(10000, 10000, 5000))->GetTypeInfo(), e2DSliceVectorTypeBorder, 1);
-        Tag(AddVectors(s, {{0, 0, 100, 0}, {100, 0, 100, 100}})->GetTypeInfo(), e2DSliceVectorTypeHatching, 0, 0);
+        Tag(AddVectors(s, {{0, 0, 100, 0}, {100, 0, 100, 100}})->GetTypeInfo(), e2DSliceVectorTypeHatching, 0,
+            0);
         Tag(AddVectors(s, {{20000, 0, 20100, 0}})->GetTypeInfo(), e2DSliceVectorTypeBorder, 0, 1);
     }
     return stack;
@@ -40,7 +41,8 @@ std::unique_ptr<R::Job> WriteJob(std::string const& path)
 // Runs python3 on a script that reads the description with xml.etree; answers its output.
 std::string Etree(std::string const& file, std::string const& body)
 {
-    std::string const script = "import sys, xml.etree.ElementTree as E\nr = E.parse(sys.argv[1]).getroot()\n" + body;
+    std::string const script =
+        "import sys, xml.etree.ElementTree as E\nr = E.parse(sys.argv[1]).getroot()\n" + body;
     auto const result = TrevTest::RunTool(Python() + " -c " + Quoted(script) + " " + Quoted(file));
     return result.status == 0 ? result.output : "<python failed: " + result.output + ">";
 }
@@ -64,8 +66,9 @@ TEST(RuvoDescription, XmllintSeesTheDialect)
     EXPECT_EQ(XPath(file, "string(//Layer[1]/DataBlock[2]/Timing/DependsOn/DataBlock/Reference)"), "7");
     EXPECT_EQ(XPath(file, "string(//Layer[1]/DataBlock[2]/Timing/DependsOn/DataBlock/StartMode)"), "start");
     EXPECT_EQ(XPath(file, "name(//Layer[1]/DataBlock[2]/Timing/following-sibling::*[1])"), "Binary");
-    EXPECT_EQ(XPath(file, "concat(//Layer[1]/DataBlock[1]/Binary/@type,',',//Layer[1]/DataBlock[2]/Binary/@type)"),
-              "Polygon,Vectors");
+    EXPECT_EQ(
+        XPath(file, "concat(//Layer[1]/DataBlock[1]/Binary/@type,',',//Layer[1]/DataBlock[2]/Binary/@type)"),
+        "Polygon,Vectors");
     EXPECT_EQ(XPath(file, "concat(//Layer[2]/DataBlock[2]/References/Part,',',"
                           "//Layer[2]/DataBlock[2]/References/ParameterSet,',',"
                           "//Layer[2]/DataBlock[3]/References/ParameterSet,',',"
@@ -146,7 +149,8 @@ TEST(RuvoDescription, ReadBackKeepsTheJob)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(b[i].ID, a[i].ID);
-        EXPECT_EQ((std::vector<std::int64_t>{b[i].Refs.Part, b[i].Refs.Process, b[i].Refs.Field, b[i].Refs.Component}),
+        EXPECT_EQ((std::vector<std::int64_t>{b[i].Refs.Part, b[i].Refs.Process, b[i].Refs.Field,
+                                             b[i].Refs.Component}),
                   (std::vector<std::int64_t>{a[i].Refs.Part, a[i].Refs.Process, a[i].Refs.Field, -1}));
         EXPECT_EQ(b[i].BinaryRef.FileID, a[i].BinaryRef.FileID);
         EXPECT_EQ(b[i].BinaryRef.Pos, a[i].BinaryRef.Pos);
@@ -182,7 +186,8 @@ TEST(RuvoDescription, DamagedDescriptionsFailWithAReason)
         {"version 2.1", "<Major>1</Major>", "<Major>2</Major>", "only version 1.1"},
         {"NaN laser diameter", "<LaserDiameter>0.0800</LaserDiameter>", "<LaserDiameter>nan</LaserDiameter>",
          "LaserDiameter"},
-        {"infinite laser speed", "<LaserSpeed>250.0000</LaserSpeed>", "<LaserSpeed>inf</LaserSpeed>", "LaserSpeed"},
+        {"infinite laser speed", "<LaserSpeed>250.0000</LaserSpeed>", "<LaserSpeed>inf</LaserSpeed>",
+         "LaserSpeed"},
         {"10^5 laser sets", "<OverCure>", manyLaserSets + "<OverCure>", "laser sets"},
         {"layer thickness", "<LayerThickness>0.0500", "<LayerThickness>x0.0500", "LayerThickness"},
         {"layer z", "<Z>0.0500", "<Z>0.05.00", "\"Z\""},
@@ -220,7 +225,8 @@ TEST(RuvoDescription, SmallJobEdgeCases)
         GTEST_SKIP() << "xmllint is missing";
     // An empty job ID, a layer at 12345 units, one without scan time, a file of unknown size.
     R::Job job;
-    job.GetLayers().Layers.push_back(boost::shared_ptr<TrevAM::BuildJob::DataLayer>(new TrevAM::BuildJob::DataLayer()));
+    job.GetLayers().Layers.push_back(
+        boost::shared_ptr<TrevAM::BuildJob::DataLayer>(new TrevAM::BuildJob::DataLayer()));
     job.GetLayers().Layers[0]->Z = 12345;
     job.GetBinaries().push_back(boost::shared_ptr<TrevAM::BuildJob::BinaryFile>(new R::BinaryFile()));
     job.GetBinaries()[0]->Name = "x.bin";
@@ -233,5 +239,6 @@ TEST(RuvoDescription, SmallJobEdgeCases)
     EXPECT_EQ(XPath(file, "count(//LayerRecoatingTime)"), "0"); // recoating time -1
     EXPECT_EQ(XPath(file, "count(//BinaryFile/CRC)"), "0");
     EXPECT_EQ(XPath(file, "count(/*/GeneralInfo/JobDimensions)"), "0");
-    EXPECT_EQ(XPath(file, "concat(count(/*/ScanFields),count(/*/Lasers),count(/*/Recoating/Default))"), "111");
+    EXPECT_EQ(XPath(file, "concat(count(/*/ScanFields),count(/*/Lasers),count(/*/Recoating/Default))"),
+              "111");
 }

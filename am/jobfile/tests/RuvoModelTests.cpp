@@ -49,7 +49,8 @@ TEST(RuvoJob, AccessorsAndDefaults)
     }
     EXPECT_EQ(job.GetRecoatingTime(), -1.0);
     EXPECT_FALSE(job.GetSorting().GetSortingEnabled());
-    job.SetSortingParameters({M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder)}, R::Job::SortingParameters::SortByRegion);
+    job.SetSortingParameters({M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder)},
+                             R::Job::SortingParameters::SortByRegion);
     R::Job::SortingParameters const s = job.GetSorting();
     EXPECT_TRUE(s.GetSortingEnabled());
     EXPECT_EQ(s.GetSortingMode(), R::Job::SortingParameters::SortByRegion);
@@ -58,8 +59,8 @@ TEST(RuvoJob, AccessorsAndDefaults)
     EXPECT_EQ(s.GetSortOrder().size(), 1u);
 
     R::Job::GeneralInfo::GeneralParameters const p(1, 2, 3, 4, 5);
-    EXPECT_EQ((std::vector<double>{p.PowderBedSurfaceTemperature, p.BuildPlatformTemperature, p.RecoatingSpeed,
-                                   p.OxygenConcentration, double(p.RecoatingSweeps)}),
+    EXPECT_EQ((std::vector<double>{p.PowderBedSurfaceTemperature, p.BuildPlatformTemperature,
+                                   p.RecoatingSpeed, p.OxygenConcentration, double(p.RecoatingSweeps)}),
               (std::vector<double>{1, 2, 3, 5, 4}));
 }
 
@@ -88,12 +89,12 @@ TEST(RuvoParameterSet, ConversionTableHoldsTheEntriesInOrder)
         bool ignoreCore;
     };
     Row const rows[] = {
-        {8, 0, {S}, false},    {33, 3, {U}, false},  {33, 11, {U}, false}, {33, 11, {}, false},
-        {34, 2, {D}, false},   {34, 2, {}, false},   {34, 10, {D}, false}, {34, 10, {}, false},
-        {36, 1, {}, false},    {49, 3, {B, U}, false}, {50, 2, {B, D}, false}, {52, 1, {B}, false},
-        {65, 4, {U}, false},   {66, 4, {D}, false},  {68, 4, {}, false},   {129, 8, {U}, false},
-        {129, 8, {}, false},   {130, 7, {D}, false}, {130, 7, {}, false},  {132, 9, {}, false},
-        {132, 6, {}, false},   {292, 9, {}, true},   {388, 6, {}, true},
+        {8, 0, {S}, false},  {33, 3, {U}, false},    {33, 11, {U}, false},   {33, 11, {}, false},
+        {34, 2, {D}, false}, {34, 2, {}, false},     {34, 10, {D}, false},   {34, 10, {}, false},
+        {36, 1, {}, false},  {49, 3, {B, U}, false}, {50, 2, {B, D}, false}, {52, 1, {B}, false},
+        {65, 4, {U}, false}, {66, 4, {D}, false},    {68, 4, {}, false},     {129, 8, {U}, false},
+        {129, 8, {}, false}, {130, 7, {D}, false},   {130, 7, {}, false},    {132, 9, {}, false},
+        {132, 6, {}, false}, {292, 9, {}, true},     {388, 6, {}, true},
     };
     R::ParameterSet::ConversionMap const map = R::ParameterSet::_GetConversionMap();
     ASSERT_EQ(map.size(), std::size(rows));
@@ -111,7 +112,8 @@ TEST(RuvoParameterSet, ConversionTableHoldsTheEntriesInOrder)
 
 TEST(RuvoParameterSet, ConversionTableAndLookup)
 {
-    auto info = [](e2DSliceVectorType type, std::initializer_list<e2DSliceVectorTypeFlag> flags, long core = -1) {
+    auto info = [](e2DSliceVectorType type, std::initializer_list<e2DSliceVectorTypeFlag> flags,
+                   long core = -1) {
         M2DSliceVectorTypeInfo i(type);
         for (auto f : flags)
             i.SetFlag(f, true);
@@ -136,7 +138,9 @@ TEST(RuvoParameterSet, ConversionTableAndLookup)
         {info(e2DSliceVectorTypeHatching, {}, 3), 132},
         {info(e2DSliceVectorTypeBorder, {}, 0), 32},
         {info(e2DSliceVectorTypeBorder, {e2DSliceVectorTypeFlagIsBlockedPath}, 2), 36},
-        {info(e2DSliceVectorTypeBorderUp, {e2DSliceVectorTypeFlagIsBlockedPath, e2DSliceVectorTypeFlagIsUpFacing}), 33},
+        {info(e2DSliceVectorTypeBorderUp,
+              {e2DSliceVectorTypeFlagIsBlockedPath, e2DSliceVectorTypeFlagIsUpFacing}),
+         33},
     };
     for (Case const& c : cases)
     {

@@ -116,7 +116,8 @@ TEST(RuvoSlicesWrite, SortByTypeTakesVectorBlocksInTheOrderOfTheEntries)
         EXPECT_EQ(Column(*layers[0], Process), (V{0, 1, 1}));
         EXPECT_EQ(Column(*layers[0], Id), (V{0, 1, 2}));
         // HatchingUp matches no entry: after the matched ones.
-        EXPECT_EQ(Column(*layers[1], [](auto const& b) { return b.BlockSummary.XMin; }), (V{100, 200, 20100}));
+        EXPECT_EQ(Column(*layers[1], [](auto const& b) { return b.BlockSummary.XMin; }),
+                  (V{100, 200, 20100}));
         EXPECT_EQ(Column(*layers[1], File), (V{0, 0, 1}));
     }
 }
@@ -134,9 +135,11 @@ TEST(RuvoSlicesWrite, SortByTypeRules)
     sup->GetTypeInfo().SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
     Block(s, e2DSliceVectorTypeHatching, 0, -1, 2000);
     auto job = MakeRuvoJob(1);
-    job->SetSortingParameters({support, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching)}, Mode::SortByType);
+    job->SetSortingParameters({support, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching)},
+                              Mode::SortByType);
     std::string error;
-    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, JobFolder("ruvo-rules") + "/job.xml", true, &error)) << error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, JobFolder("ruvo-rules") + "/job.xml", true, &error))
+        << error;
     auto const& blocks = job->GetLayers().Layers.at(0)->DataBlocks;
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[0].GetVectorBlock(), nullptr); // geometry released; the order shows in the summary
@@ -155,7 +158,8 @@ TEST(RuvoSlicesWrite, OnlyContoursGiveAnEmptyLayerWhenSorting)
         auto job = MakeRuvoJob(1);
         job->SetSortingParameters({}, mode);
         std::string error;
-        ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, JobFolder("ruvo-contours") + "/job.xml", true, &error));
+        ASSERT_TRUE(
+            CreateJobFileAndBinaries(*job, *stack, JobFolder("ruvo-contours") + "/job.xml", true, &error));
         ASSERT_EQ(job->GetLayers().Layers.size(), 1u);
         EXPECT_TRUE(job->GetLayers().Layers[0]->DataBlocks.empty());
     }
@@ -167,9 +171,9 @@ TEST(RuvoSlicesWrite, AdditionalSortingAddsDependenciesThatSurviveTheDescription
     grid.FieldRows = 1;
     grid.FieldColumns = 2;
     Written w = Write("ruvo-agf", [&](R::Job& job) {
-        job.SetSortingParameters(R::Job::SortingParameters({M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder)}, 0,
-                                                           Mode::SortByType,
-                                                           std::make_shared<R::SuperAGFSortingCreator>(grid)));
+        job.SetSortingParameters(
+            R::Job::SortingParameters({M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder)}, 0, Mode::SortByType,
+                                      std::make_shared<R::SuperAGFSortingCreator>(grid)));
     });
     auto const& layer = *w.job->GetLayers().Layers[0];
     // Borders first (IDs 0 field 0, 1 field 1), then hatching (2, field 1); field 0 goes first.
@@ -271,7 +275,8 @@ TEST(RuvoSlicesWrite, SortByRegionOrdersThePartsAlongTheSortingDirection)
     auto job = MakeRuvoJob(2);
     job->SetSortingParameters({M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder)}, Mode::SortByRegion);
     std::string error;
-    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, JobFolder("ruvo-region") + "/job.xml", true, &error)) << error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, JobFolder("ruvo-region") + "/job.xml", true, &error))
+        << error;
     auto const& layer = *job->GetLayers().Layers.at(0);
     // Part 1's region lies further left; inside part 0's region the border comes first.
     EXPECT_EQ(Column(layer, [](auto const& b) { return b.BlockSummary.XMin; }), (V{0, 51000, 50000}));

@@ -79,7 +79,8 @@ inline std::unique_ptr<R::Job> MakeRuvoJob(std::size_t parts)
         R::ParameterSet& set = *job->GetParameterSet(std::size_t(job->AddDefaultParameterSet()));
         set.Type = type;
         set.Name = TrevAM::BuildJob::InternalVectorTypeConversion::TypeToString(type);
-        set.LaserSets.push_back(R::ParameterSet::LaserSet{std::int64_t(job->GetNumParameterSets()), 200.0, 0.08});
+        set.LaserSets.push_back(
+            R::ParameterSet::LaserSet{std::int64_t(job->GetNumParameterSets()), 200.0, 0.08});
     }
     job->SetJobId("J-116");
     job->GetGeneralInfo()->BuildStyle = "Fine";

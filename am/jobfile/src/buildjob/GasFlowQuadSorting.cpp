@@ -42,13 +42,14 @@ struct GasFlowQuadSorting::RegionEntry
 {
     M2DSliceRegion const* region = nullptr;
     std::int64_t field = 0;
-    GasFlowBox box;                       // extended
-    std::int64_t blockId = -1;            // the last block located in the region
-    std::vector<std::size_t> dependsOn;   // positions in the sorted list
+    GasFlowBox box;                     // extended
+    std::int64_t blockId = -1;          // the last block located in the region
+    std::vector<std::size_t> dependsOn; // positions in the sorted list
 };
 
-GasFlowQuadSorting::GasFlowQuadSorting(AdditionalSortingParameters const& parameters, GasFlowRules const& rules,
-                                       DataLayer& layer, std::vector<M2DSliceContourLayer> const& fields)
+GasFlowQuadSorting::GasFlowQuadSorting(AdditionalSortingParameters const& parameters,
+                                       GasFlowRules const& rules, DataLayer& layer,
+                                       std::vector<M2DSliceContourLayer> const& fields)
     : m_parameters(parameters), m_rules(rules), m_layer(layer)
 {
     m_fields.reserve(fields.size());

@@ -35,9 +35,11 @@ std::vector<std::vector<std::int64_t>> GasFlowSuperAGFSorting::GetGroups() const
                 groups.back().push_back(columns * r + c);
         }
     }
-    bool const rotate = m_rules.RotateFor90And180 ? (angle == 90 || angle == 180) : (angle == 180 || angle == 270);
+    bool const rotate =
+        m_rules.RotateFor90And180 ? (angle == 90 || angle == 180) : (angle == 180 || angle == 270);
     if (rotate)
-        std::rotate(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(groups.size() / 2), groups.end());
+        std::rotate(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(groups.size() / 2),
+                    groups.end());
     return groups;
 }
 

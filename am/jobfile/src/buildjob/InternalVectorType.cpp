@@ -152,7 +152,8 @@ InternalVectorType::eVectorType InternalVectorTypeConversion::GetTypeFromSliceTy
     return GetTypeFromSliceTypeInfo(info, map);
 }
 
-void InternalVectorTypeConversion::SetSliceType(M2DSliceVectorTypeInfo& info, InternalVectorType::eVectorType type)
+void InternalVectorTypeConversion::SetSliceType(M2DSliceVectorTypeInfo& info,
+                                                InternalVectorType::eVectorType type)
 {
     struct Row
     {

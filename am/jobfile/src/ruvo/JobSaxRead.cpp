@@ -142,7 +142,8 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         return tag == "Version";
     if (tag == "GeneralInfo")
     {
-        reader.PushTagHandlerHelper(m_job->GetGeneralInfo<TrevAM::BuildJob::IGeneralInfo>()->CreateSaxPersistRead().release());
+        reader.PushTagHandlerHelper(
+            m_job->GetGeneralInfo<TrevAM::BuildJob::IGeneralInfo>()->CreateSaxPersistRead().release());
         return true;
     }
     if (parent == "Version")
@@ -182,7 +183,8 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         if (tag != "Part")
             return false;
         std::int64_t const number = m_job->AddDefaultPart();
-        reader.PushTagHandlerHelper(m_job->GetParts()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
+        reader.PushTagHandlerHelper(
+            m_job->GetParts()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
         return true;
     }
     if (tag == "ProcessParameterSets")
@@ -274,11 +276,13 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 void JobSaxRead::_UpdateDataBlock(DataBlock& block)
 {
     M2DSliceVectorTypeInfo const* info = block.GetVectorTypeInfo();
-    boost::shared_ptr<ParameterSet> const set = m_ruvo->GetParameterSet(static_cast<unsigned long>(block.Refs.Process));
+    boost::shared_ptr<ParameterSet> const set =
+        m_ruvo->GetParameterSet(static_cast<unsigned long>(block.Refs.Process));
     if (info == nullptr || !set)
         return;
     // The geometry belongs to the slice being read into.
-    TrevAM::BuildJob::InternalVectorTypeConversion::SetSliceType(const_cast<M2DSliceVectorTypeInfo&>(*info), set->Type);
+    TrevAM::BuildJob::InternalVectorTypeConversion::SetSliceType(const_cast<M2DSliceVectorTypeInfo&>(*info),
+                                                                 set->Type);
 }
 
 bool GeneralInfoSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
@@ -332,8 +336,8 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         return true;
     if (tag == "Summary")
     {
-        reader.PushTagHandlerHelper(
-            new TrevAM::BuildJob::SummarySaxRead(&m_block->BlockSummary, TrevAM::BuildJob::eSummaryDataBlock));
+        reader.PushTagHandlerHelper(new TrevAM::BuildJob::SummarySaxRead(
+            &m_block->BlockSummary, TrevAM::BuildJob::eSummaryDataBlock));
         return true;
     }
     if (tag == "Binary")

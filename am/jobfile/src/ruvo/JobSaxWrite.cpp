@@ -26,13 +26,17 @@ bool Helper(MSAXWriter& writer, char const* tag, std::unique_ptr<ISAXPersistHelp
     return Element(writer, tag, [&] { return helper && helper->Write(writer); });
 }
 
-template <class Items> bool IdAndReferences(MSAXWriter& writer, char const* list, char const* item, Items const& items)
+template <class Items>
+bool IdAndReferences(MSAXWriter& writer, char const* list, char const* item, Items const& items)
 {
     return Element(writer, list, [&] {
         bool ok = true;
         for (auto const& entry : items)
             ok = Element(writer, item,
-                         [&] { return WriteNumber(writer, "ID", entry.ID) && writer.WriteValue("Reference", entry.Reference); }) &&
+                         [&] {
+                             return WriteNumber(writer, "ID", entry.ID) &&
+                                    writer.WriteValue("Reference", entry.Reference);
+                         }) &&
                  ok;
         return ok;
     });
@@ -43,7 +47,8 @@ bool JobSaxWrite::_WriteFileInfo(MSAXWriter& writer) const
 {
     return Element(writer, "FileInfo", [&] {
         return Element(writer, "Version", [&] {
-            return WriteNumber(writer, "Major", std::int32_t(1)) && WriteNumber(writer, "Minor", std::int32_t(1));
+            return WriteNumber(writer, "Major", std::int32_t(1)) &&
+                   WriteNumber(writer, "Minor", std::int32_t(1));
         });
     });
 }
@@ -67,7 +72,8 @@ bool JobSaxWrite::_WriteRecoatingRanges(MSAXWriter& writer) const
 {
     RecoatingRanges const& ranges = m_ruvo->GetRecoatingRanges();
     return Element(writer, "Recoating", [&] {
-        bool ok = Element(writer, "Default", [&] { return RecoatingRangeSaxWrite(&ranges.Default).Write(writer); });
+        bool ok =
+            Element(writer, "Default", [&] { return RecoatingRangeSaxWrite(&ranges.Default).Write(writer); });
         for (RecoatingRange const& range : ranges.Ranges)
             ok = Element(writer, "Range", [&] { return RecoatingRangeSaxWrite(&range).Write(writer); }) && ok;
         return ok;
@@ -91,7 +97,9 @@ bool JobSaxWrite::_WriteParameterSets(MSAXWriter& writer) const
         bool ok = true;
         auto const& sets = m_job->GetParameterSets();
         for (std::size_t i = 0; i < sets.size(); ++i)
-            ok = Helper(writer, "ParameterSet", sets[i]->CreateSaxPersistWrite(static_cast<std::int64_t>(i))) && ok;
+            ok = Helper(writer, "ParameterSet",
+                        sets[i]->CreateSaxPersistWrite(static_cast<std::int64_t>(i))) &&
+                 ok;
         return ok;
     });
 }
@@ -103,7 +111,8 @@ bool JobSaxWrite::_WriteBinaries(MSAXWriter& writer) const
         for (std::size_t i = 0; i < m_binaries.size(); ++i)
             ok = Element(writer, "BinaryFile",
                          [&] {
-                             return BinaryFileSaxWrite(m_binaries[i].get(), static_cast<std::int64_t>(i), *this)
+                             return BinaryFileSaxWrite(m_binaries[i].get(), static_cast<std::int64_t>(i),
+                                                       *this)
                                  .Write(writer);
                          }) &&
                  ok;
@@ -122,24 +131,25 @@ bool JobSaxWrite::_WriteLayers(MSAXWriter& writer) const
             ok = writer.WriteValue("LayerRecoatingTime", m_ruvo->GetRecoatingTime(), 4, true) && ok;
         ok = _WriteAdditionalLayersData(writer) && ok;
         for (auto const& layer : layers.Layers)
-            ok = Element(writer, "Layer",
-                         [&] {
-                             bool one = WriteLengthFloat(writer, "Z", layer->Z, 4);
-                             if (layer->LayerScanTime >= 0)
-                                 one = writer.WriteValue("LayerScanTime", layer->LayerScanTime, 4, true) && one;
-                             one = Element(writer, "Summary",
-                                           [&] {
-                                               return TrevAM::BuildJob::SummarySaxWrite(
-                                                          &layer->LayerSummary, TrevAM::BuildJob::eSummaryLayer)
-                                                   .Write(writer);
-                                           }) &&
+            ok = Element(
+                     writer, "Layer",
+                     [&] {
+                         bool one = WriteLengthFloat(writer, "Z", layer->Z, 4);
+                         if (layer->LayerScanTime >= 0)
+                             one = writer.WriteValue("LayerScanTime", layer->LayerScanTime, 4, true) && one;
+                         one = Element(writer, "Summary",
+                                       [&] {
+                                           return TrevAM::BuildJob::SummarySaxWrite(
+                                                      &layer->LayerSummary, TrevAM::BuildJob::eSummaryLayer)
+                                               .Write(writer);
+                                       }) &&
+                               one;
+                         for (DataBlock const& block : layer->DataBlocks)
+                             one = Element(writer, "DataBlock",
+                                           [&] { return DataBlockSaxWrite(&block, *this).Write(writer); }) &&
                                    one;
-                             for (DataBlock const& block : layer->DataBlocks)
-                                 one = Element(writer, "DataBlock",
-                                               [&] { return DataBlockSaxWrite(&block, *this).Write(writer); }) &&
-                                       one;
-                             return one;
-                         }) &&
+                         return one;
+                     }) &&
                  ok;
         return ok;
     });
@@ -168,9 +178,10 @@ bool GeneralInfoSaxWrite::Write(MSAXWriter& writer) const
     Job::GeneralInfo::GeneralParameters const& p = m_ruvo->GetGeneralParameters();
     return Element(writer, "Parameters",
                    [&] {
-                       return writer.WriteValue("PowderBedSurfaceTemperature", p.PowderBedSurfaceTemperature, 4,
+                       return writer.WriteValue("PowderBedSurfaceTemperature", p.PowderBedSurfaceTemperature,
+                                                4, true) &&
+                              writer.WriteValue("BuildPlatformTemperature", p.BuildPlatformTemperature, 4,
                                                 true) &&
-                              writer.WriteValue("BuildPlatformTemperature", p.BuildPlatformTemperature, 4, true) &&
                               writer.WriteValue("RecoatingSpeed", p.RecoatingSpeed, 4, true) &&
                               WriteNumber(writer, "RecoatingSweeps", p.RecoatingSweeps) &&
                               writer.WriteValue("OxygenConcentration", p.OxygenConcentration, 4, true);
@@ -199,15 +210,20 @@ bool BinaryFileSaxWrite::Write(MSAXWriter& writer) const
     bool ok = WriteNumber(writer, "ID", static_cast<std::uint64_t>(m_number));
     ok = writer.WriteValue("Name", m_file->Name) && ok;
     if (m_file->FileCRC.FileSize != -1)
-        ok = Element(writer, "CRC", [&] { return WriteNumber(writer, "FileSize", m_file->FileCRC.FileSize); }) && ok;
+        ok = Element(writer, "CRC",
+                     [&] { return WriteNumber(writer, "FileSize", m_file->FileCRC.FileSize); }) &&
+             ok;
     return ok;
 }
 
 bool RecoatingRangeSaxWrite::Write(MSAXWriter& writer) const
 {
-    return writer.WriteValue("Start", m_range->Start, 8, false) && writer.WriteValue("End", m_range->End, 8, false) &&
-           WriteNumber(writer, "NumSweeps", m_range->NumSweeps) && WriteNumber(writer, "PreDipDelay", m_range->PreDipDelay) &&
-           WriteNumber(writer, "DipDelay", m_range->DipDelay) && WriteNumber(writer, "PostDipDelay", m_range->PostDipDelay);
+    return writer.WriteValue("Start", m_range->Start, 8, false) &&
+           writer.WriteValue("End", m_range->End, 8, false) &&
+           WriteNumber(writer, "NumSweeps", m_range->NumSweeps) &&
+           WriteNumber(writer, "PreDipDelay", m_range->PreDipDelay) &&
+           WriteNumber(writer, "DipDelay", m_range->DipDelay) &&
+           WriteNumber(writer, "PostDipDelay", m_range->PostDipDelay);
 }
 
 bool DataBlockSaxWrite::Write(MSAXWriter& writer) const
@@ -218,8 +234,10 @@ bool DataBlockSaxWrite::Write(MSAXWriter& writer) const
     ok = Element(writer, "References",
                  [&] {
                      DataBlock::References const& r = m_block->Refs;
-                     std::pair<char const*, std::int64_t> const entries[] = {
-                         {"Part", r.Part}, {"ParameterSet", r.Process}, {"Laser", r.LaserIndex}, {"ScanField", r.Field}};
+                     std::pair<char const*, std::int64_t> const entries[] = {{"Part", r.Part},
+                                                                             {"ParameterSet", r.Process},
+                                                                             {"Laser", r.LaserIndex},
+                                                                             {"ScanField", r.Field}};
                      bool refs = true;
                      for (auto const& [tag, value] : entries)
                          if (value != -1)
@@ -229,7 +247,8 @@ bool DataBlockSaxWrite::Write(MSAXWriter& writer) const
          ok;
     ok = Element(writer, "Summary",
                  [&] {
-                     return TrevAM::BuildJob::SummarySaxWrite(&m_block->BlockSummary, TrevAM::BuildJob::eSummaryDataBlock)
+                     return TrevAM::BuildJob::SummarySaxWrite(&m_block->BlockSummary,
+                                                              TrevAM::BuildJob::eSummaryDataBlock)
                          .Write(writer);
                  }) &&
          ok;
@@ -243,23 +262,25 @@ bool DataBlockSaxWrite::Write(MSAXWriter& writer) const
                          if (!(timing.EndDelay == 0))
                              t = writer.WriteValue("EndDelay", timing.EndDelay, 3, false) && t;
                          if (!timing.Dependencies.empty())
-                             t = Element(writer, "DependsOn",
-                                         [&] {
-                                             bool d = true;
-                                             for (DataBlockTiming::Dependency const& dep : timing.Dependencies)
-                                                 d = Element(writer, "DataBlock",
-                                                             [&] {
-                                                                 return WriteNumber(writer, "Reference", dep.ID) &&
-                                                                        writer.WriteValue(
-                                                                            "StartMode",
-                                                                            std::string(dep.StartMode ==
-                                                                                                DataBlockTiming::eWait
-                                                                                            ? "wait"
-                                                                                            : "start"));
-                                                             }) &&
-                                                     d;
-                                             return d;
-                                         }) &&
+                             t = Element(
+                                     writer, "DependsOn",
+                                     [&] {
+                                         bool d = true;
+                                         for (DataBlockTiming::Dependency const& dep : timing.Dependencies)
+                                             d = Element(
+                                                     writer, "DataBlock",
+                                                     [&] {
+                                                         return WriteNumber(writer, "Reference", dep.ID) &&
+                                                                writer.WriteValue(
+                                                                    "StartMode",
+                                                                    std::string(dep.StartMode ==
+                                                                                        DataBlockTiming::eWait
+                                                                                    ? "wait"
+                                                                                    : "start"));
+                                                     }) &&
+                                                 d;
+                                         return d;
+                                     }) &&
                                  t;
                          return t;
                      }) &&

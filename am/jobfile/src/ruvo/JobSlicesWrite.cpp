@@ -53,7 +53,8 @@ bool Matches(M2DSliceVectorTypeInfo const& t, M2DSliceVectorTypeInfo const& b)
     std::int64_t const bPass = b.GetIndex(e2DSliceVectorTypeIndexScanPass);
     if (tPass == 0 && bPass != -1)
         return true;
-    return !bSupport && !bUp && !tUp && !bDown && !tDown && tCore == -1 && bCore == -1 && tPass == -1 && bPass == -1;
+    return !bSupport && !bUp && !tUp && !bDown && !tDown && tCore == -1 && bCore == -1 && tPass == -1 &&
+           bPass == -1;
 }
 } // namespace
 
@@ -63,13 +64,16 @@ JobSlicesWrite::JobSlicesWrite(Job* job, ISource2DSlices const& source, std::str
     m_skipEmptyLayers = false;
 }
 
-void JobSlicesWrite::_MakeBinaryFiles(std::vector<boost::shared_ptr<TrevAM::BuildJob::BinaryFile>>& files) const
+void JobSlicesWrite::_MakeBinaryFiles(
+    std::vector<boost::shared_ptr<TrevAM::BuildJob::BinaryFile>>& files) const
 {
     TrevAM::BuildJob::MakePartNamedBinaryFiles(
-        *m_ruvo, m_folder, [] { return boost::shared_ptr<TrevAM::BuildJob::BinaryFile>(new BinaryFile()); }, files);
+        *m_ruvo, m_folder, [] { return boost::shared_ptr<TrevAM::BuildJob::BinaryFile>(new BinaryFile()); },
+        files);
 }
 
-void JobSlicesWrite::_SortByType(std::vector<M2DSlice const*> slices, std::vector<M2DSliceVectorBlock const*>& blocks) const
+void JobSlicesWrite::_SortByType(std::vector<M2DSlice const*> slices,
+                                 std::vector<M2DSliceVectorBlock const*>& blocks) const
 {
     std::vector<M2DSliceVectorBlock const*> collected;
     for (M2DSlice const* slice : slices)
@@ -153,7 +157,8 @@ void JobSlicesWrite::_UpdateDataBlock(DataBlock& block) const
         r.Component = info->GetIndex(e2DSliceVectorTypeIndexAssemblyItem);
         r.Field = info->GetIndex(e2DSliceVectorTypeIndexScanArea);
         if (r.Part >= 0)
-            if (boost::shared_ptr<Part const> const part = m_ruvo->GetPart(static_cast<unsigned long>(r.Part)))
+            if (boost::shared_ptr<Part const> const part =
+                    m_ruvo->GetPart(static_cast<unsigned long>(r.Part)))
             {
                 auto const type = InternalVectorTypeConversion::GetTypeFromSliceTypeInfo(*info);
                 auto const found = part->ParameterSetIndices.find(type);

@@ -27,7 +27,8 @@ bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     if (reader.GetParentTag(1) == "LaserSet")
     {
-        ParameterSet::LaserSet& set = m_set->LaserSets.empty() ? m_set->DefaultLaserSet : m_set->LaserSets.back();
+        ParameterSet::LaserSet& set =
+            m_set->LaserSets.empty() ? m_set->DefaultLaserSet : m_set->LaserSets.back();
         if (tag == "ID")
             return ReadInt64(reader, tag, set.ID), true;
         if (tag == "LaserDiameter")
@@ -50,7 +51,8 @@ bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag == "LaserSet")
     {
         if (m_set->LaserSets.size() >= ParameterSet::MaxLaserSets)
-            Fail("a parameter set holds more than " + std::to_string(ParameterSet::MaxLaserSets) + " laser sets");
+            Fail("a parameter set holds more than " + std::to_string(ParameterSet::MaxLaserSets) +
+                 " laser sets");
         m_set->LaserSets.emplace_back();
         return true;
     }

@@ -36,7 +36,7 @@ class QuadSortingOperator : public IBLTAdditionalSorting
 {
 public:
     QuadSortingOperator(AdditionalSortingParameters const& parameters, TrevAM::BuildJob::DataLayer& layer,
-                            std::vector<M2DSliceContourLayer> const& fields)
+                        std::vector<M2DSliceContourLayer> const& fields)
         : m_sorting(parameters, TrevAM::BuildJob::GasFlowRules::Blt(), layer, fields)
     {
     }
@@ -90,7 +90,9 @@ private:
 class SuperAGFSortingCreator : public IAdditionalSortingCreator
 {
 public:
-    explicit SuperAGFSortingCreator(AdditionalSortingParameters const& parameters) : m_parameters(parameters) {}
+    explicit SuperAGFSortingCreator(AdditionalSortingParameters const& parameters) : m_parameters(parameters)
+    {
+    }
     std::unique_ptr<IBLTAdditionalSorting> CreateSorting(TrevAM::BuildJob::DataLayer& layer) override
     {
         return std::make_unique<SuperAGFSortingOperator>(layer, m_parameters);

@@ -53,7 +53,8 @@ private:
 class RUVOSuperAGFSortingOperator : public IRuvoAdditionalSorting
 {
 public:
-    RUVOSuperAGFSortingOperator(TrevAM::BuildJob::DataLayer& layer, AdditionalSortingParameters const& parameters)
+    RUVOSuperAGFSortingOperator(TrevAM::BuildJob::DataLayer& layer,
+                                AdditionalSortingParameters const& parameters)
         : m_sorting(parameters, TrevAM::BuildJob::GasFlowRules::Ruvo(), layer)
     {
     }
@@ -90,7 +91,9 @@ private:
 class SuperAGFSortingCreator : public IAdditionalSortingCreator
 {
 public:
-    explicit SuperAGFSortingCreator(AdditionalSortingParameters const& parameters) : m_parameters(parameters) {}
+    explicit SuperAGFSortingCreator(AdditionalSortingParameters const& parameters) : m_parameters(parameters)
+    {
+    }
     std::unique_ptr<IRuvoAdditionalSorting> CreateSorting(TrevAM::BuildJob::DataLayer& layer) override
     {
         return std::make_unique<RUVOSuperAGFSortingOperator>(layer, m_parameters);

@@ -90,7 +90,8 @@ public:
         {
             GeneralParameters() = default;
             GeneralParameters(double powderBedSurfaceTemperature, double buildPlatformTemperature,
-                              double recoatingSpeed, unsigned long recoatingSweeps, double oxygenConcentration)
+                              double recoatingSpeed, unsigned long recoatingSweeps,
+                              double oxygenConcentration)
                 : PowderBedSurfaceTemperature(powderBedSurfaceTemperature),
                   BuildPlatformTemperature(buildPlatformTemperature), RecoatingSpeed(recoatingSpeed),
                   OxygenConcentration(oxygenConcentration), RecoatingSweeps(recoatingSweeps)
@@ -110,10 +111,11 @@ public:
         GeneralParameters const& GetGeneralParameters() const { return m_parameters; }
         void SetGeneralParameters(GeneralParameters const& parameters) { m_parameters = parameters; }
         void SetGeneralParameters(double powderBedSurfaceTemperature, double buildPlatformTemperature,
-                                  double recoatingSpeed, unsigned long recoatingSweeps, double oxygenConcentration)
+                                  double recoatingSpeed, unsigned long recoatingSweeps,
+                                  double oxygenConcentration)
         {
-            m_parameters = GeneralParameters(powderBedSurfaceTemperature, buildPlatformTemperature, recoatingSpeed,
-                                             recoatingSweeps, oxygenConcentration);
+            m_parameters = GeneralParameters(powderBedSurfaceTemperature, buildPlatformTemperature,
+                                             recoatingSpeed, recoatingSweeps, oxygenConcentration);
         }
 
     protected:
@@ -207,8 +209,8 @@ public:
     std::unique_ptr<TrevAM::BuildJob::JobSaxRead> _CreateSaxPersistRead() override;
     std::unique_ptr<TrevAM::BuildJob::JobSaxWrite> _CreateSaxPersistWrite() const override;
     std::unique_ptr<TrevAM::BuildJob::JobSlicesRead> _CreateBinariesRead() override;
-    std::unique_ptr<TrevAM::BuildJob::JobSlicesWrite> _CreateBinariesWrite(ISource2DSlices const& source,
-                                                                           std::string const& folder) override;
+    std::unique_ptr<TrevAM::BuildJob::JobSlicesWrite> _CreateBinariesWrite(
+        ISource2DSlices const& source, std::string const& folder) override;
 
 protected:
     /// Makes the general info when missing; JobDimensions become the box of the parts whose dimensions

@@ -65,7 +65,10 @@ private:
 class GeneralInfoSaxWrite : public TrevAM::BuildJob::GeneralInfoSaxWrite
 {
 public:
-    GeneralInfoSaxWrite(Job::GeneralInfo const* info) : TrevAM::BuildJob::GeneralInfoSaxWrite(info), m_ruvo(info) {}
+    GeneralInfoSaxWrite(Job::GeneralInfo const* info)
+        : TrevAM::BuildJob::GeneralInfoSaxWrite(info), m_ruvo(info)
+    {
+    }
     bool Write(MSAXWriter& writer) const override;
 
 private:
@@ -85,7 +88,10 @@ private:
 class PartSaxWrite : public TrevAM::BuildJob::PartSaxWrite
 {
 public:
-    PartSaxWrite(Part const* part, std::int64_t number) : TrevAM::BuildJob::PartSaxWrite(part, number), m_ruvo(part) {}
+    PartSaxWrite(Part const* part, std::int64_t number)
+        : TrevAM::BuildJob::PartSaxWrite(part, number), m_ruvo(part)
+    {
+    }
     /// The generic part content, then "BinaryInfo".
     bool Write(MSAXWriter& writer) const override;
     bool _WriteBinaryInfo(MSAXWriter& writer) const;

@@ -21,14 +21,17 @@ public:
     JobSlicesWrite(Job* job, ISource2DSlices const& source, std::string const& folder);
 
 protected:
-    void _GetDataBlocks(M2DSliceConstDataItems const& items, TrevAM::BuildJob::DataLayer& layer) const override;
+    void _GetDataBlocks(M2DSliceConstDataItems const& items,
+                        TrevAM::BuildJob::DataLayer& layer) const override;
     void _MakeBinaryFiles(std::vector<boost::shared_ptr<TrevAM::BuildJob::BinaryFile>>& files) const override;
     void _UpdateDataBlock(TrevAM::BuildJob::DataBlock& block) const override;
     /// The block's model index; 0 when it has none.
     std::int64_t _GetTargetFile(TrevAM::BuildJob::DataBlock const& block) const override;
 
-    void _SortByType(std::vector<M2DSlice const*> slices, std::vector<M2DSliceVectorBlock const*>& blocks) const;
-    void _SortByRegion(std::vector<M2DSlice const*> slices, std::vector<M2DSliceVectorBlock const*>& blocks) const;
+    void _SortByType(std::vector<M2DSlice const*> slices,
+                     std::vector<M2DSliceVectorBlock const*>& blocks) const;
+    void _SortByRegion(std::vector<M2DSlice const*> slices,
+                       std::vector<M2DSliceVectorBlock const*>& blocks) const;
 
 private:
     mutable std::int64_t m_nextBlockId = 0;

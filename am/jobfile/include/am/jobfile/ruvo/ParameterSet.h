@@ -52,7 +52,8 @@ public:
 
     static ConversionMap _GetConversionMap();
     /// The first entry whose type and flags match and whose core rule passes; NoType when none does.
-    static TrevAM::BuildJob::InternalVectorType::eVectorType GetTypeFromSliceTypeInfo(M2DSliceVectorTypeInfo const& info);
+    static TrevAM::BuildJob::InternalVectorType::eVectorType GetTypeFromSliceTypeInfo(
+        M2DSliceVectorTypeInfo const& info);
 
 protected:
     std::unique_ptr<ISAXPersistHelper> _CreateSaxPersistRead() override;
