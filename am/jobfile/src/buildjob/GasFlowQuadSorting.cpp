@@ -181,7 +181,7 @@ void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions)
     result.reserve(blocks.size());
     std::vector<bool> dependenciesWritten(regions.size(), false);
     auto take = [&](std::size_t b, std::size_t r) {
-        DataBlock copy = blocks[b];
+        DataBlock copy = std::move(blocks[b]); // every block is taken once
         RegionEntry const& entry = regions[r];
         if (!(m_rules.DependenciesOncePerRegion && dependenciesWritten[r]))
         {
@@ -228,7 +228,7 @@ void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions)
     std::int64_t const fields = rows * columns;
     for (std::size_t b = 0; b < blocks.size(); ++b)
         if (owner[b] == regions.size() || regions[owner[b]].field >= fields)
-            result.push_back(blocks[b]);
+            result.push_back(std::move(blocks[b]));
     blocks = std::move(result);
 }
 

@@ -48,7 +48,17 @@ void GasFlowSuperAGFSorting::Sort()
     std::vector<std::vector<std::int64_t>> const groups = GetGroups();
     if (groups.empty())
         return;
-    std::vector<DataBlock> const& blocks = m_layer.DataBlocks;
+    std::vector<DataBlock>& blocks = m_layer.DataBlocks;
+    // The blocks of each field in layer order; a block outside the grid leaves the layer as it is.
+    std::int64_t const fields = m_parameters.FieldRows * m_parameters.FieldColumns;
+    std::vector<std::vector<std::size_t>> byField(static_cast<std::size_t>(fields));
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+    {
+        std::int64_t const field = blocks[b].Refs.Field;
+        if (field < 0 || field >= fields)
+            return;
+        byField[static_cast<std::size_t>(field)].push_back(b);
+    }
     std::vector<DataBlock> result;
     result.reserve(blocks.size());
     std::vector<std::int64_t> previousLast; // IDs of the last blocks of the previous group's fields
@@ -57,26 +67,20 @@ void GasFlowSuperAGFSorting::Sort()
         std::vector<std::int64_t> last;
         for (std::int64_t field : group)
         {
-            bool first = true;
-            DataBlock const* lastBlock = nullptr;
-            for (DataBlock const& block : blocks)
+            std::vector<std::size_t> const& mine = byField[static_cast<std::size_t>(field)];
+            for (std::size_t k = 0; k < mine.size(); ++k)
             {
-                if (block.Refs.Field != field)
-                    continue;
-                result.push_back(block);
-                if (first)
+                result.push_back(std::move(blocks[mine[k]]));
+                if (k == 0)
                     for (std::int64_t id : previousLast)
                         result.back().Timing.Dependencies.emplace_back(id, DataBlockTiming::eWait);
-                first = false;
-                lastBlock = &block;
             }
-            if (lastBlock != nullptr)
-                last.push_back(lastBlock->ID);
+            if (!mine.empty())
+                last.push_back(result.back().ID);
         }
         previousLast = std::move(last);
     }
-    if (result.size() == blocks.size())
-        m_layer.DataBlocks = std::move(result);
+    blocks = std::move(result);
 }
 
 } // namespace BuildJob
