@@ -18,9 +18,9 @@ void JobSlicesRead::_UpdateDataBlock(TrevAM::BuildJob::DataBlock& block)
     if (process < 0 || static_cast<std::uint64_t>(process) >= sets)
         throw std::runtime_error("data block " + std::to_string(block.ID) + " names parameter set " +
                                  std::to_string(process) + ", which the job does not hold");
-    boost::shared_ptr<ParameterSet> const set = m_ruvo->GetParameterSet(static_cast<unsigned long>(process));
+    auto const* set = dynamic_cast<ParameterSet const*>(m_ruvo->GetParameterSets()[std::size_t(process)].get());
     M2DSliceVectorTypeInfo const* constInfo = block.GetVectorTypeInfo();
-    if (!set || constInfo == nullptr)
+    if (set == nullptr || constInfo == nullptr)
         return;
     // The geometry was just read into the reader's own slice.
     M2DSliceVectorTypeInfo& info = const_cast<M2DSliceVectorTypeInfo&>(*constInfo);
