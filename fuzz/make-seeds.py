@@ -313,8 +313,8 @@ def projectfile_seeds(written):
     put('projectfile', 'objects.xml', plain)
 
 
-# Build jobs: a 4-byte length, the plain job description, then its one binary vector file, built from the
-# tag tables (header, one layer with a polygon, vectors and a chain block).
+# Build jobs: a family byte (0 generic, 1 RUVO), a 4-byte length, the plain job description, then its one
+# binary vector file, built from the tag tables (header, one layer with a polygon, vectors and a chain block).
 def buildjob_seeds():
     def tag(tid, content):
         return struct.pack('<II', tid, len(content)) + content
@@ -324,20 +324,22 @@ def buildjob_seeds():
         body += tag(2123, struct.pack('<i', 0))
         return tag(212, body + tag(2124, geometry))
 
-    text = b'TrevalisBinaryFile'
-    header = tag(1, tag(10, text) + tag(11, struct.pack('<QQ', 1, 0)))
     blocks = [(0, 'Polygon', struct.pack('<8f', 0, 0, 1, 0, 1, 1, 0, 1)),
               (1, 'Vectors', struct.pack('<4f', 0, 0, 2, 2)),
               (3, 'Chains', struct.pack('<I6fI', 3, 0, 0, 1, 0, 1, 1, 0))]
     layer = tag(210, struct.pack('<f', 0.1))
     records = b''.join(block(b, g) for b, _, g in blocks)
-    binary = header + tag(2, tag(21, layer + records))
-    first = len(header) + 8 + 8 + len(layer)
-    offsets = []
-    at = first
-    for btype, _, geometry in blocks:
-        offsets.append(at)
-        at += len(block(btype, geometry))
+
+    def binary_and_offsets(text):
+        header = tag(1, tag(10, text) + tag(11, struct.pack('<QQ', 1, 0)))
+        offsets = []
+        at = len(header) + 8 + 8 + len(layer)
+        for btype, _, geometry in blocks:
+            offsets.append(at)
+            at += len(block(btype, geometry))
+        return header + tag(2, tag(21, layer + records)), offsets
+
+    binary, offsets = binary_and_offsets(b'TrevalisBinaryFile')
     data_blocks = b''.join(
         b'<DataBlock><References><Part>0</Part><Process>0</Process></References><Summary><MarkDistance>0</MarkDistance>'
         b'</Summary><Bin type="' + kind.encode() + b'"><FileID>0</FileID><Pos>' + str(pos).encode() + b'</Pos></Bin></DataBlock>'
@@ -349,7 +351,32 @@ def buildjob_seeds():
                    b'</BinaryFile></BinaryFiles><Layers><LayerThickness>0.1000</LayerThickness><Layer><Z>0.1000</Z>'
                    b'<Summary><TotalMarkDistance>0</TotalMarkDistance></Summary>' + data_blocks + b'</Layer></Layers>'
                    b'</TrevalisBuildJob>\n')
-    put('buildjob', 'small.job', struct.pack('<I', len(description)) + description + binary)
+    put('buildjob', 'small.job', b'\x00' + struct.pack('<I', len(description)) + description + binary)
+
+    binary, offsets = binary_and_offsets(b'RUVOBinaryFile')
+    data_blocks = b''.join(
+        b'<DataBlock><ID>' + str(i).encode() + b'</ID><References><Part>0</Part><ParameterSet>0</ParameterSet>'
+        b'<ScanField>0</ScanField></References><Summary><MarkDistance>0</MarkDistance></Summary>'
+        + (b'<Timing><DependsOn><DataBlock><Reference>0</Reference><StartMode>wait</StartMode></DataBlock>'
+           b'</DependsOn></Timing>' if i else b'')
+        + b'<Binary type="' + kind.encode() + b'"><FileID>0</FileID><Pos>' + str(pos).encode() + b'</Pos></Binary>'
+        b'</DataBlock>'
+        for i, ((_, kind, _), pos) in enumerate(zip(blocks, offsets)))
+    description = (b'<?xml version="1.0" encoding="UTF-8"?>\n<BuildJob><JobID>seed</JobID><FileInfo><Version>'
+                   b'<Major>1</Major><Minor>1</Minor></Version></FileInfo><GeneralInfo><BuildStyle>b</BuildStyle>'
+                   b'<Material>m</Material><Parameters><RecoatingSweeps>1</RecoatingSweeps></Parameters></GeneralInfo>'
+                   b'<ScanFields><ScanField><ID>0</ID><Reference>f</Reference></ScanField></ScanFields><Lasers><Laser>'
+                   b'<ID>0</ID><Reference>l</Reference></Laser></Lasers><Recoating><Default><End>5</End></Default>'
+                   b'<Range><Start>0</Start></Range></Recoating><Parts><Part><ID>0</ID><Name>part0</Name><BinaryInfo>'
+                   b'<BinaryID>0</BinaryID></BinaryInfo></Part></Parts><ProcessParameterSets><ParameterSet><ID>0</ID>'
+                   b'<Name>s</Name><Type>Hatching</Type><LaserSpeed>250.0000</LaserSpeed><LaserSet><ID>1</ID>'
+                   b'<LaserDiameter>0.1000</LaserDiameter><LaserPower>100.0000</LaserPower></LaserSet></ParameterSet>'
+                   b'</ProcessParameterSets><BinaryFiles><BinaryFile><ID>0</ID><Name>part0.bin</Name></BinaryFile>'
+                   b'</BinaryFiles><Layers><LayerThickness>0.1000</LayerThickness><LayerRecoatingTime>2.0000'
+                   b'</LayerRecoatingTime><Layer><Z>0.1000</Z><LayerScanTime>1.0000</LayerScanTime><Summary>'
+                   b'<TotalMarkDistance>0</TotalMarkDistance></Summary>' + data_blocks + b'</Layer></Layers>'
+                   b'</BuildJob>\n')
+    put('buildjob', 'ruvo.job', b'\x01' + struct.pack('<I', len(description)) + description + binary)
 
 
 # Runs the seed writer into a temporary folder and hands what it wrote to each maker.

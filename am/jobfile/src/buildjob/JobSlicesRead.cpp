@@ -1,5 +1,7 @@
 #include "am/jobfile/buildjob/JobSlices.h"
 
+#include <exception>
+
 namespace TrevAM
 {
 namespace BuildJob
@@ -37,7 +39,15 @@ bool JobSlicesRead::ReadLayer(DataLayer& layer, M2DSlice& slice)
             m_error = reader.GetError();
             return false;
         }
-        _UpdateDataBlock(block);
+        try
+        {
+            _UpdateDataBlock(block);
+        }
+        catch (std::exception const& failure)
+        {
+            m_error = failure.what();
+            return false;
+        }
     }
     return true;
 }

@@ -74,6 +74,7 @@ public:
     std::string const& GetError() const { return m_error; }
 
 protected:
+    /// Called after a block's geometry is read; an exception fails the read with its text.
     virtual void _UpdateDataBlock(DataBlock& block) { (void)block; }
 
     Job* m_job;

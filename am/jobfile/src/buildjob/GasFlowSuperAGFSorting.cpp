@@ -1,0 +1,87 @@
+#include "am/jobfile/buildjob/GasFlowSorting.h"
+
+#include <algorithm>
+
+namespace TrevAM
+{
+namespace BuildJob
+{
+
+std::vector<std::vector<std::int64_t>> GasFlowSuperAGFSorting::GetGroups() const
+{
+    std::int64_t const rows = m_parameters.FieldRows;
+    std::int64_t const columns = m_parameters.FieldColumns;
+    std::int64_t const angle = m_parameters.GasFlowAngle;
+    std::vector<std::vector<std::int64_t>> groups;
+    if (rows <= 0 || columns <= 0 || rows > MaxFields || columns > MaxFields / rows)
+        return groups;
+    if (angle % 90 != 0 || angle >= 271)
+        return groups;
+    if (angle % 180 == 90)
+    {
+        for (std::int64_t r = rows - 1; r >= 0; --r)
+        {
+            groups.emplace_back();
+            for (std::int64_t c = 0; c < columns; ++c)
+                groups.back().push_back(columns * r + c);
+        }
+    }
+    else
+    {
+        for (std::int64_t c = 0; c < columns; ++c)
+        {
+            groups.emplace_back();
+            for (std::int64_t r = 0; r < rows; ++r)
+                groups.back().push_back(columns * r + c);
+        }
+    }
+    bool const rotate =
+        m_rules.RotateFor90And180 ? (angle == 90 || angle == 180) : (angle == 180 || angle == 270);
+    if (rotate)
+        std::rotate(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(groups.size() / 2),
+                    groups.end());
+    return groups;
+}
+
+void GasFlowSuperAGFSorting::Sort()
+{
+    std::vector<std::vector<std::int64_t>> const groups = GetGroups();
+    if (groups.empty())
+        return;
+    std::vector<DataBlock>& blocks = m_layer.DataBlocks;
+    // The blocks of each field in layer order; a block outside the grid leaves the layer as it is.
+    std::int64_t const fields = m_parameters.FieldRows * m_parameters.FieldColumns;
+    std::vector<std::vector<std::size_t>> byField(static_cast<std::size_t>(fields));
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+    {
+        std::int64_t const field = blocks[b].Refs.Field;
+        if (field < 0 || field >= fields)
+            return;
+        byField[static_cast<std::size_t>(field)].push_back(b);
+    }
+    std::vector<DataBlock> result;
+    result.reserve(blocks.size());
+    std::vector<std::int64_t> previousLast; // IDs of the last blocks of the previous group's fields
+    for (std::vector<std::int64_t> const& group : groups)
+    {
+        std::vector<std::int64_t> last;
+        for (std::int64_t field : group)
+        {
+            std::vector<std::size_t> const& mine = byField[static_cast<std::size_t>(field)];
+            for (std::size_t k = 0; k < mine.size(); ++k)
+            {
+                result.push_back(std::move(blocks[mine[k]]));
+                if (k == 0)
+                    for (std::int64_t id : previousLast)
+                        result.back().Timing.Dependencies.emplace_back(id, DataBlockTiming::eWait);
+            }
+            if (!mine.empty())
+                last.push_back(result.back().ID);
+        }
+        previousLast = std::move(last);
+    }
+    blocks = std::move(result);
+}
+
+} // namespace BuildJob
+} // namespace TrevAM
