@@ -54,7 +54,8 @@ unsigned long SampleCount(double length, double spacing)
 } // namespace
 
 template <class Container>
-MQuadricFittingHelper<Container>::MQuadricFittingHelper(Container const& container, MParams const& params,
+MQuadricFittingHelper<Container>::MQuadricFittingHelper(MCurvatureContainer<Container> const& container,
+                                                        MParams const& params,
                                                         MAdjacentTrianglesCalculatorCached* adjacency)
     : m_pAdjacency(adjacency), m_params(params), m_container(container),
       m_cache(std::make_unique<MCacheForMultipleCalculation>(m_container))

@@ -56,6 +56,11 @@ public:
     // Copies the container and the parameters. A given adjacency is used, not owned, and must outlive
     // the helper; with null the helper builds its own with m_cosMaxNormalAngle.
     MQuadricFittingHelper(Container const& container, MParams const& params,
+                          MAdjacentTrianglesCalculatorCached* adjacency)
+        : MQuadricFittingHelper(MCurvatureContainer<Container>(container), params, adjacency)
+    {
+    }
+    MQuadricFittingHelper(MCurvatureContainer<Container> const& container, MParams const& params,
                           MAdjacentTrianglesCalculatorCached* adjacency);
     ~MQuadricFittingHelper();
     MQuadricFittingHelper(MQuadricFittingHelper const&) = delete;
