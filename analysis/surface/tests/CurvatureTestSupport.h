@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace CurvatureTest
 {
 // Internal units per millimetre of the meshes read in millimetres.
@@ -26,18 +28,26 @@ inline std::string ScadMeshFile(std::string const& program)
     if (it != made.end())
         return it->second;
     std::string path;
-    if (TrevTest::HaveTool("openscad"))
+    char const* folder = std::getenv("TEST_TMPDIR");
+    std::string const base = folder != nullptr && *folder != '\0' ? folder : TREV_TEST_BINARY_DIR;
+    std::string const stem = base + "/curvature-" + std::to_string(std::hash<std::string>()(program));
+    // Tests run side by side: each process writes its own files and renames the mesh into place.
+    std::string const own = stem + "." + std::to_string(::getpid());
+    if (std::FILE* done = std::fopen((stem + ".stl").c_str(), "rb"))
     {
-        char const* folder = std::getenv("TEST_TMPDIR");
-        std::string base = folder != nullptr && *folder != '\0' ? folder : TREV_TEST_BINARY_DIR;
-        std::string const stem = base + "/curvature-" + std::to_string(std::hash<std::string>()(program));
-        std::FILE* scad = std::fopen((stem + ".scad").c_str(), "w");
-        if (scad != nullptr)
+        std::fclose(done);
+        path = stem + ".stl";
+    }
+    else if (TrevTest::HaveTool("openscad"))
+    {
+        if (std::FILE* scad = std::fopen((own + ".scad").c_str(), "w"))
         {
             std::fputs(program.c_str(), scad);
             std::fclose(scad);
-            if (TrevTest::RunCommand("openscad -o '" + stem + ".stl' '" + stem + ".scad' >/dev/null 2>&1") == 0)
+            if (TrevTest::RunCommand("openscad -o '" + own + ".stl' '" + own + ".scad' >/dev/null 2>&1") == 0 &&
+                std::rename((own + ".stl").c_str(), (stem + ".stl").c_str()) == 0)
                 path = stem + ".stl";
+            std::remove((own + ".scad").c_str());
         }
     }
     made.emplace(program, path);
