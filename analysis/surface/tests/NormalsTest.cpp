@@ -154,6 +154,30 @@ TEST(VertexNormals, CurvRadiusFromA128MillimetreDiagonalIsOneMillimetre)
     EXPECT_NEAR(op.GetCurvatureRadius(), kUnitsPerMM, 0.01);
 }
 
+TEST(VertexNormals, OnlyBorderPointsLeavesInteriorVerticesAlone)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 1000);
+    MStlVectorMaskPoints* mask = Op::GetNamedVectorMaskPoints(&mesh, "PointNormalVectors", true);
+    ASSERT_NE(mask, nullptr);
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        mask->SetInfo(*it, F(9, 9, 9));
+    Op op;
+    op.SetStl(&mesh);
+    op.SetOnlyBorderPoints(true);
+    op.Operate();
+    EXPECT_EQ(op.GetNewVectorMaskPoints(), mask);
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+    {
+        bool const border = (*it).GetX() == 0 || (*it).GetX() == 4000 || (*it).GetY() == 0 || (*it).GetY() == 4000;
+        F const n = mask->GetInfo(*it);
+        if (border)
+            EXPECT_NEAR(n.z, 1.0f, 1e-6f);
+        else
+            EXPECT_EQ(n, F(9, 9, 9));
+    }
+}
+
 struct CalculatorCase
 {
     char const* what;
