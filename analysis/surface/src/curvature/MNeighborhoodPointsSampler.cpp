@@ -1,5 +1,7 @@
 #include "analysis/surface/curvature/MNeighborhoodPointsSampler.h"
 
+#include "analysis/surface/curvature/MCacheForMultipleCalculation.h"
+
 #include "math/mathcore/MMQuadratics.h"
 #include "math/mathcore/MMScaledLength.h"
 #include "triangles/data/mesh/MStlTriangle.h"
@@ -15,18 +17,6 @@ namespace
 {
 // Squared distance below which points of neighbouring polygons are one output point.
 constexpr double kMergeDistanceSquared = 0.0003452669770922512;
-
-struct PointLess
-{
-    bool operator()(MMPoint3d<double> const& a, MMPoint3d<double> const& b) const
-    {
-        if (a.x != b.x)
-            return a.x < b.x;
-        if (a.y != b.y)
-            return a.y < b.y;
-        return a.z < b.z;
-    }
-};
 
 double Length(MMPoint3d<double> const& v)
 {
@@ -137,7 +127,7 @@ void Sampler::AddPointsInNeighborhood(std::vector<MMPoint3d<double>>& points, st
         normal = StoredNormal(*start);
         return;
     }
-    std::map<MMPoint3d<double>, double, PointLess> pointWeights;
+    std::map<MMPoint3d<double>, double, MCacheForMultipleCalculation::PointLess> pointWeights;
     for (auto& [t, polygon] : polygons)
     {
         if (polygon.empty() || !HasArea(*t))
