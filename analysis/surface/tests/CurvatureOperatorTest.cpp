@@ -371,6 +371,40 @@ TEST(SmoothEdges, ChainsBecomeOpenContoursFromEndToEnd)
     }
 }
 
+TEST(SmoothEdges, ARingOfEdgesBecomesOneClosedContourAndALineOneOpenChain)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 1000);
+    auto at = [&](long i, long j) { return mesh.GetPoint(i * 1000, j * 1000, 0); };
+    auto edge = [](MStlPoint* a, MStlPoint* b) { return std::less<MStlPoint*>()(b, a) ? Base::Edge(b, a) : Base::Edge(a, b); };
+    struct Chains : Base::EdgeProcessorBase
+    {
+        using EdgeProcessorBase::EdgeProcessorBase;
+        void operator()(MStlPoint*, MStlPoint*) override {}
+    };
+    long const ring[8][2] = {{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {1, 2}};
+    Base::EdgeSet edges;
+    for (int i = 0; i < 8; ++i)
+        edges.insert(edge(at(ring[i][0], ring[i][1]), at(ring[(i + 1) % 8][0], ring[(i + 1) % 8][1])));
+    MStlSurfaceBorder border(&mesh);
+    Chains(edges).GenerateOutput(&border);
+    ASSERT_EQ(border.GetNumContours(), 1u);
+    EXPECT_TRUE(border.GetFirstContour()->IsClosed());
+    EXPECT_EQ(border.GetFirstContour()->GetNumPoints(), 8u);
+    EXPECT_TRUE(edges.empty());
+
+    for (long i = 0; i < 4; ++i)
+        edges.insert(edge(at(i, 2), at(i + 1, 2)));
+    MStlSurfaceBorder line(&mesh);
+    Chains(edges).GenerateOutput(&line);
+    ASSERT_EQ(line.GetNumContours(), 1u);
+    MStlSurfaceBorderContour const* chain = line.GetFirstContour();
+    EXPECT_FALSE(chain->IsClosed());
+    EXPECT_EQ(chain->GetNumPoints(), 5u);
+    EXPECT_EQ(chain->GetFirstPoint()->GetStlPoint()->GetX() + chain->GetLastPoint()->GetStlPoint()->GetX(), 4000);
+    EXPECT_EQ(std::abs(chain->GetFirstPoint()->GetStlPoint()->GetX() - chain->GetLastPoint()->GetStlPoint()->GetX()), 4000);
+}
+
 TEST(SmoothEdges, WithoutABorderTheExtractionIsSkipped)
 {
     MStlBase mesh;
