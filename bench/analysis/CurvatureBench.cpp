@@ -97,7 +97,13 @@ void CurvNormals(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(CurvNormals)->Arg(20000)->Arg(80000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+BENCHMARK(CurvNormals)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity();
 
 void DeepLaplacian(benchmark::State& state)
 {

@@ -67,7 +67,8 @@ TEST(CgalReference, JetFittedPrincipalCurvaturesMatchTheQuadricFit)
             ASSERT_TRUE(surface.Fit(corner, points, weights, normal, true));
             double ours[2] = {std::fabs(surface.GetCurvatureK1()), std::fabs(surface.GetCurvatureK2())};
             // CGAL fits around the first point: the corner itself, then the cloud in mm.
-            std::vector<K::Point_3> cloud{K::Point_3(corner.x / kUnitsPerMM, corner.y / kUnitsPerMM, corner.z / kUnitsPerMM)};
+            std::vector<K::Point_3> cloud{
+                K::Point_3(corner.x / kUnitsPerMM, corner.y / kUnitsPerMM, corner.z / kUnitsPerMM)};
             for (P const& p : points)
                 cloud.emplace_back(p.x / kUnitsPerMM, p.y / kUnitsPerMM, p.z / kUnitsPerMM);
             Monge monge;
@@ -82,8 +83,9 @@ TEST(CgalReference, JetFittedPrincipalCurvaturesMatchTheQuadricFit)
         }
         EXPECT_GT(checked, 50) << program;
         EXPECT_LT(worst, 0.02) << program;
-        std::printf("jet fitting against the quadric fit (%s): worst %.4f of the larger value over %d corners\n",
-                    program, worst, checked);
+        std::printf(
+            "jet fitting against the quadric fit (%s): worst %.4f of the larger value over %d corners\n",
+            program, worst, checked);
     }
 }
 #endif
@@ -96,14 +98,16 @@ TEST(CgalReference, ProjectedDistancesMatchTheClosestPoints)
     using Primitive = CGAL::AABB_triangle_primitive<K, Triangles::const_iterator>;
     using Tree = CGAL::AABB_tree<CGAL::AABB_traits<K, Primitive>>;
     MStlBase reference, target;
-    if (!CurvatureTest::LoadScad("rotate_extrude($fn = 48) translate([20, 0]) circle(r = 8, $fn = 24);", reference) ||
+    if (!CurvatureTest::LoadScad("rotate_extrude($fn = 48) translate([20, 0]) circle(r = 8, $fn = 24);",
+                                 reference) ||
         !CurvatureTest::LoadScad("translate([3, 2, 1]) sphere(r = 25, $fn = 36);", target))
         GTEST_SKIP() << "openscad is not installed";
     Triangles triangles;
     std::vector<MStlTriangle*> ours;
     reference.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
         P a = node->element.GetVertex(0), b = node->element.GetVertex(1), c = node->element.GetVertex(2);
-        triangles.emplace_back(K::Point_3(a.x, a.y, a.z), K::Point_3(b.x, b.y, b.z), K::Point_3(c.x, c.y, c.z));
+        triangles.emplace_back(K::Point_3(a.x, a.y, a.z), K::Point_3(b.x, b.y, b.z),
+                               K::Point_3(c.x, c.y, c.z));
         ours.push_back(&node->element);
     });
     Tree tree(triangles.begin(), triangles.end());
@@ -126,10 +130,12 @@ TEST(CgalReference, ProjectedDistancesMatchTheClosestPoints)
         MStlTriangle const* t = ours[static_cast<std::size_t>(id - triangles.begin())];
         double distance = std::sqrt(CGAL::squared_distance(closest, K::Point_3(p.x, p.y, p.z)));
         float const* n = t->GetNormal();
-        if (n[0] * closest.x() + n[1] * closest.y() + n[2] * closest.z() > n[0] * p.x + n[1] * p.y + n[2] * p.z)
+        if (n[0] * closest.x() + n[1] * closest.y() + n[2] * closest.z() >
+            n[0] * p.x + n[1] * p.y + n[2] * p.z)
             distance = -distance;
         negative += distance < 0;
-        ASSERT_NEAR(mask->GetInfo(*it), distance, 1e-6 * std::max(1.0, std::fabs(distance)) + 0.01) << checked;
+        ASSERT_NEAR(mask->GetInfo(*it), distance, 1e-6 * std::max(1.0, std::fabs(distance)) + 0.01)
+            << checked;
         ++checked;
     }
     EXPECT_GT(checked, 500);

@@ -86,7 +86,7 @@ struct Run
 {
     Shape shape;
     int method;
-    double tolerance; // of the largest principal curvature
+    double tolerance;    // of the largest principal curvature
     double radius = 5.0; // of the quadric neighbourhood, mm
 };
 
@@ -127,18 +127,20 @@ TEST_P(ClosedForms, CornerValuesMatch)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ClosedForms,
-    ::testing::Combine(::testing::Values(// The quadric fit reads cut points on the flat facets, a little inside the
-                                         // surface; the one-ring formula's larger principal value takes the error of
-                                         // the angle deficit through its square root on the torus.
-                                         Run{kSphere, Base::eQuadricsFitting, 0.07}, Run{kSphere, Base::eGriemsFormula, 0.06},
-                                         Run{kSphere, Base::eLSRParaboloid, 0.01}, Run{kCylinder, Base::eQuadricsFitting, 0.07},
-                                         Run{kCylinder, Base::eGriemsFormula, 0.06}, Run{kCylinder, Base::eLSRParaboloid, 0.06},
-                                         Run{kTorus, Base::eQuadricsFitting, 0.07}, Run{kTorus, Base::eGriemsFormula, 0.12},
-                                         Run{kTorus, Base::eLSRParaboloid, 0.01}),
-                       ::testing::Values(0, 1, 2, 3)),
+    ::testing::Combine(
+        ::testing::Values( // The quadric fit reads cut points on the flat facets, a little inside the
+                           // surface; the one-ring formula's larger principal value takes the error of
+                           // the angle deficit through its square root on the torus.
+            Run{kSphere, Base::eQuadricsFitting, 0.07}, Run{kSphere, Base::eGriemsFormula, 0.06},
+            Run{kSphere, Base::eLSRParaboloid, 0.01}, Run{kCylinder, Base::eQuadricsFitting, 0.07},
+            Run{kCylinder, Base::eGriemsFormula, 0.06}, Run{kCylinder, Base::eLSRParaboloid, 0.06},
+            Run{kTorus, Base::eQuadricsFitting, 0.07}, Run{kTorus, Base::eGriemsFormula, 0.12},
+            Run{kTorus, Base::eLSRParaboloid, 0.01}),
+        ::testing::Values(0, 1, 2, 3)),
     [](auto const& info) {
         return std::string(std::get<0>(info.param).shape.what).substr(0, 3) + "_m" +
-               std::to_string(std::get<0>(info.param).method) + "_t" + std::to_string(std::get<1>(info.param));
+               std::to_string(std::get<0>(info.param).method) + "_t" +
+               std::to_string(std::get<1>(info.param));
     });
 
 template <class Container> std::vector<Base::MCurvInf> RunOn(MStlBase& mesh, Container const& container)
@@ -175,7 +177,8 @@ TEST(CurvatureOperator, EveryContainerOfTheWholeMeshGivesTheSameValues)
         ASSERT_EQ(values.size(), reference.size()) << what;
         for (std::size_t i = 0; i < values.size(); ++i)
             for (int k = 0; k < 3; ++k)
-                ASSERT_NEAR(values[i].m_values[k], reference[i].m_values[k], 1e-3 * std::fabs(reference[i].m_values[k]))
+                ASSERT_NEAR(values[i].m_values[k], reference[i].m_values[k],
+                            1e-3 * std::fabs(reference[i].m_values[k]))
                     << what << " triangle " << i;
     }
     // A corner's value is shared by every triangle at its point.
@@ -204,7 +207,8 @@ TEST(CurvatureOperator, SingleQueriesMatchTheRun)
         op.Operate(nullptr);
         MStlTriangle* t = Triangles(mesh)[17];
         for (unsigned char k = 0; k < 3; ++k)
-            EXPECT_FLOAT_EQ(static_cast<float>(op.GetCurvatureOfTrianglePoint(t, k)), mask.GetInfo(*t).m_values[k])
+            EXPECT_FLOAT_EQ(static_cast<float>(op.GetCurvatureOfTrianglePoint(t, k)),
+                            mask.GetInfo(*t).m_values[k])
                 << method;
     }
     P const n = op.GetTrianglePointNormalByQuadricsFitting(Triangles(mesh)[17], 0, 0.0f);
@@ -281,16 +285,17 @@ unsigned int Rgb(unsigned r, unsigned g, unsigned b)
 
 INSTANTIATE_TEST_SUITE_P(
     Scale, CurvatureColors,
-    ::testing::Values(ColorCase{"zero: green", 0.0, 0, 10000, Rgb(0, 191, 0)},
-                      ColorCase{"below 2^-26: green whatever the radii", 1e-8, 1000000000, 2000000000, Rgb(0, 191, 0)},
-                      ColorCase{"positive, radius below the minimum: red", 0.01, 1000, 10000, Rgb(216, 0, 0)},
-                      ColorCase{"negative, radius below the minimum: blue", -0.01, 1000, 10000, Rgb(0, 0, 216)},
-                      ColorCase{"radius above the maximum: green", 0.00001, 0, 10000, Rgb(0, 191, 0)},
-                      ColorCase{"halfway positive: yellow", 1.0 / 5500, 1000, 10000, Rgb(229, 229, 0)},
-                      ColorCase{"equal radii: a step at the minimum, below", 0.01, 1000, 1000, Rgb(216, 0, 0)},
-                      ColorCase{"equal radii: a step at the minimum, above", 0.0001, 1000, 1000, Rgb(0, 191, 0)},
-                      ColorCase{"minimum above the maximum: a step", 0.0001, 20000, 1000, Rgb(216, 0, 0)},
-                      ColorCase{"not a number: neutral", std::nan(""), 0, 10000, Rgb(0, 191, 0)}),
+    ::testing::Values(
+        ColorCase{"zero: green", 0.0, 0, 10000, Rgb(0, 191, 0)},
+        ColorCase{"below 2^-26: green whatever the radii", 1e-8, 1000000000, 2000000000, Rgb(0, 191, 0)},
+        ColorCase{"positive, radius below the minimum: red", 0.01, 1000, 10000, Rgb(216, 0, 0)},
+        ColorCase{"negative, radius below the minimum: blue", -0.01, 1000, 10000, Rgb(0, 0, 216)},
+        ColorCase{"radius above the maximum: green", 0.00001, 0, 10000, Rgb(0, 191, 0)},
+        ColorCase{"halfway positive: yellow", 1.0 / 5500, 1000, 10000, Rgb(229, 229, 0)},
+        ColorCase{"equal radii: a step at the minimum, below", 0.01, 1000, 1000, Rgb(216, 0, 0)},
+        ColorCase{"equal radii: a step at the minimum, above", 0.0001, 1000, 1000, Rgb(0, 191, 0)},
+        ColorCase{"minimum above the maximum: a step", 0.0001, 20000, 1000, Rgb(216, 0, 0)},
+        ColorCase{"not a number: neutral", std::nan(""), 0, 10000, Rgb(0, 191, 0)}),
     [](auto const& info) { return std::to_string(info.index); });
 
 struct EdgeCase
@@ -309,7 +314,8 @@ class SmoothEdges : public ::testing::TestWithParam<EdgeCase>
 TEST_P(SmoothEdges, AreCollectedAlongTheDirectionOnly)
 {
     EdgeCase const& c = GetParam();
-    double const pi = std::acos(-1.0), th = c.edgeDegrees * pi / 180, ph = c.foldDegrees * pi / 180, L = 100000;
+    double const pi = std::acos(-1.0), th = c.edgeDegrees * pi / 180, ph = c.foldDegrees * pi / 180,
+                 L = 100000;
     MStlBase mesh;
     MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
     MStlPoint* q = mesh.AddPoint(std::lround(L * std::sin(th)), 0, std::lround(L * std::cos(th)), false);
@@ -367,7 +373,9 @@ TEST(SmoothEdges, ChainsBecomeOpenContoursFromEndToEnd)
         }
         EXPECT_EQ(xs.size(), 1u);
         EXPECT_EQ(ys.size(), 5u);
-        EXPECT_EQ(contour->GetFirstPoint()->GetStlPoint()->GetY() + contour->GetLastPoint()->GetStlPoint()->GetY(), 40000);
+        EXPECT_EQ(contour->GetFirstPoint()->GetStlPoint()->GetY() +
+                      contour->GetLastPoint()->GetStlPoint()->GetY(),
+                  40000);
     }
 }
 
@@ -376,7 +384,9 @@ TEST(SmoothEdges, ARingOfEdgesBecomesOneClosedContourAndALineOneOpenChain)
     MStlBase mesh;
     CurvatureTest::AddGrid(mesh, 4, 1000);
     auto at = [&](long i, long j) { return mesh.GetPoint(i * 1000, j * 1000, 0); };
-    auto edge = [](MStlPoint* a, MStlPoint* b) { return std::less<MStlPoint*>()(b, a) ? Base::Edge(b, a) : Base::Edge(a, b); };
+    auto edge = [](MStlPoint* a, MStlPoint* b) {
+        return std::less<MStlPoint*>()(b, a) ? Base::Edge(b, a) : Base::Edge(a, b);
+    };
     struct Chains : Base::EdgeProcessorBase
     {
         using EdgeProcessorBase::EdgeProcessorBase;
@@ -401,8 +411,11 @@ TEST(SmoothEdges, ARingOfEdgesBecomesOneClosedContourAndALineOneOpenChain)
     MStlSurfaceBorderContour const* chain = line.GetFirstContour();
     EXPECT_FALSE(chain->IsClosed());
     EXPECT_EQ(chain->GetNumPoints(), 5u);
-    EXPECT_EQ(chain->GetFirstPoint()->GetStlPoint()->GetX() + chain->GetLastPoint()->GetStlPoint()->GetX(), 4000);
-    EXPECT_EQ(std::abs(chain->GetFirstPoint()->GetStlPoint()->GetX() - chain->GetLastPoint()->GetStlPoint()->GetX()), 4000);
+    EXPECT_EQ(chain->GetFirstPoint()->GetStlPoint()->GetX() + chain->GetLastPoint()->GetStlPoint()->GetX(),
+              4000);
+    EXPECT_EQ(std::abs(chain->GetFirstPoint()->GetStlPoint()->GetX() -
+                       chain->GetLastPoint()->GetStlPoint()->GetX()),
+              4000);
 }
 
 TEST(SmoothEdges, WithoutABorderTheExtractionIsSkipped)

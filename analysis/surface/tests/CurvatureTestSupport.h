@@ -44,7 +44,8 @@ inline std::string ScadMeshFile(std::string const& program)
         {
             std::fputs(program.c_str(), scad);
             std::fclose(scad);
-            if (TrevTest::RunCommand("openscad -o '" + own + ".stl' '" + own + ".scad' >/dev/null 2>&1") == 0 &&
+            if (TrevTest::RunCommand("openscad -o '" + own + ".stl' '" + own + ".scad' >/dev/null 2>&1") ==
+                    0 &&
                 std::rename((own + ".stl").c_str(), (stem + ".stl").c_str()) == 0)
                 path = stem + ".stl";
             std::remove((own + ".scad").c_str());

@@ -32,7 +32,8 @@ struct Measured
     std::map<MStlPoint const*, float> atPoint;
 };
 
-Measured Measure(MStlBase& target, MStlBase& reference, Compare::MParameters const& params, bool strict = false)
+Measured Measure(MStlBase& target, MStlBase& reference, Compare::MParameters const& params,
+                 bool strict = false)
 {
     MStlBaseContainer t(&target), r(&reference);
     Compare compare;
@@ -41,7 +42,9 @@ Measured Measure(MStlBase& target, MStlBase& reference, Compare::MParameters con
     Measured run;
     run.ok = compare.Operate(strict);
     if (auto* triangles = dynamic_cast<MStlScalarMaskTriangles*>(compare.GetOutputMask()))
-        target.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { run.values.push_back(triangles->GetInfo(node->element)); });
+        target.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            run.values.push_back(triangles->GetInfo(node->element));
+        });
     else if (auto* points = dynamic_cast<MStlScalarMaskPoints*>(compare.GetOutputMask()))
         for (auto it = target.BeginPoint(); it != target.EndPoint(); ++it)
         {

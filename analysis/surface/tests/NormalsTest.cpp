@@ -169,7 +169,8 @@ TEST(VertexNormals, OnlyBorderPointsLeavesInteriorVerticesAlone)
     EXPECT_EQ(op.GetNewVectorMaskPoints(), mask);
     for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
     {
-        bool const border = (*it).GetX() == 0 || (*it).GetX() == 4000 || (*it).GetY() == 0 || (*it).GetY() == 4000;
+        bool const border =
+            (*it).GetX() == 0 || (*it).GetX() == 4000 || (*it).GetY() == 0 || (*it).GetY() == 4000;
         F const n = mask->GetInfo(*it);
         if (border)
             EXPECT_NEAR(n.z, 1.0f, 1e-6f);
@@ -212,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, NormalCalculator,
                          ::testing::Values(CalculatorCase{"simple", 0}, CalculatorCase{"weighed", 1},
                                            CalculatorCase{"angle", 2}, CalculatorCase{"selr", 3},
                                            CalculatorCase{"elr", 4}, CalculatorCase{"sqelr", 5},
-                                           CalculatorCase{"neighbourhood", 6}, CalculatorCase{"out of range: curv", 9},
+                                           CalculatorCase{"neighbourhood", 6},
+                                           CalculatorCase{"out of range: curv", 9},
                                            CalculatorCase{"negative: curv", -1}),
                          [](auto const& info) { return std::to_string(info.index); });
 

@@ -53,8 +53,8 @@ TEST(TriangleAdjacency, CreasesSharperThanTheAngleSeparateTriangles)
             }
             keptAll += all.GetNeighbour(*t, k) != nullptr;
         }
-    EXPECT_EQ(kept, 12);     // each triangle keeps its diagonal partner
-    EXPECT_EQ(keptAll, 36);  // at 90 degrees every neighbour stays with -1
+    EXPECT_EQ(kept, 12);    // each triangle keeps its diagonal partner
+    EXPECT_EQ(keptAll, 36); // at 90 degrees every neighbour stays with -1
 }
 
 TEST(TriangleAdjacency, TrianglesOutsideTheContainerKeepNoNeighbours)
@@ -186,9 +186,11 @@ TEST(QuadricFittingHelper, FixedRadiusNeighbourhoodNormalOfAFlatRegion)
     params.m_radius = 2500;
     Helper helper(MStlBaseContainer(&mesh), params, nullptr);
     auto [t, k] = CornerAt(mesh, 4000, 4000, 0);
-    for (auto method : {MQuadricFittingHelperBase::eNormalFromNeighbourhood, MQuadricFittingHelperBase::eNormalFromQuadric})
+    for (auto method :
+         {MQuadricFittingHelperBase::eNormalFromNeighbourhood, MQuadricFittingHelperBase::eNormalFromQuadric})
     {
-        auto const r = helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(t, Corner(k), method, 0.0);
+        auto const r =
+            helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(t, Corner(k), method, 0.0);
         EXPECT_NEAR(r.curvature, 0.0, 1e-12);
         EXPECT_NEAR(r.normal.z, 1.0, 1e-12);
     }
@@ -283,9 +285,11 @@ TEST_P(FanWalk, StopsAtTheContainerAndClosesAroundInteriorVertices)
     MStlBase mesh;
     CurvatureTest::AddGrid(mesh, 4, 1000);
     for (MStlTriangle* t : Triangles(mesh))
-        if (c.markedRows == 0 || (t->GetVertex(0).y + t->GetVertex(1).y + t->GetVertex(2).y) / 3 < c.markedRows * 1000)
+        if (c.markedRows == 0 ||
+            (t->GetVertex(0).y + t->GetVertex(1).y + t->GetVertex(2).y) / 3 < c.markedRows * 1000)
             t->Mark();
-    MQuadricFittingHelper<MStlMarkedTrianglesContainer> helper(MStlMarkedTrianglesContainer(&mesh), {}, nullptr);
+    MQuadricFittingHelper<MStlMarkedTrianglesContainer> helper(MStlMarkedTrianglesContainer(&mesh), {},
+                                                               nullptr);
     auto [t, k] = CornerAt(mesh, 2000, 2000, 0);
     if (!t->IsMarked())
         for (MStlTriangle* other : Triangles(mesh))
@@ -334,8 +338,9 @@ TEST_P(OneRingFlat, BothMethodsVanishAtAnInteriorVertexOfAFlatRegion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, OneRingFlat,
-                         ::testing::Values(OneRingCase{"mean", 0}, OneRingCase{"Gaussian", 1}, OneRingCase{"k1", 2},
-                                           OneRingCase{"k2", 3}, OneRingCase{"unknown", 9}),
+                         ::testing::Values(OneRingCase{"mean", 0}, OneRingCase{"Gaussian", 1},
+                                           OneRingCase{"k1", 2}, OneRingCase{"k2", 3},
+                                           OneRingCase{"unknown", 9}),
                          [](auto const& info) { return std::to_string(info.index); });
 
 TEST(OneRing, TrianglesWithoutAreaAddNothing)

@@ -1,13 +1,13 @@
 #include "CurvatureTestSupport.h"
 #include "SurfaceTestSupport.h"
-#include "triangles/data/topology/MStlSurfaceBorder.h"
-#include "triangles/iterators/MStlFanContainers.h"
 #include "analysis/surface/orientation/MStlDiffSurfaceProperties.h"
 #include "analysis/surface/orientation/SurfaceOrientationQuery.h"
 #include "testsupport/Scratch.h"
 #include "triangles/data/attributes/MStlBaseFaceGroupInfo.h"
 #include "triangles/data/mesh/MStlTriangle.h"
 #include "triangles/data/topology/MStlSurface.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
+#include "triangles/iterators/MStlFanContainers.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +82,8 @@ TEST(SurfaceOrientation, TheNormalAgreesWithAnSvdPlaneFit)
         std::ofstream out(points);
         out.precision(17);
         for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
-            out << (*it).GetX() / kUnitsPerMM << ' ' << (*it).GetY() / kUnitsPerMM << ' ' << (*it).GetZ() / kUnitsPerMM
-                << '\n';
+            out << (*it).GetX() / kUnitsPerMM << ' ' << (*it).GetY() / kUnitsPerMM << ' '
+                << (*it).GetZ() / kUnitsPerMM << '\n';
     }
     std::string output;
     int const status = TrevTest::RunCommand(std::string(TREV_PYTHON3) +
@@ -114,27 +114,30 @@ TEST(SurfaceOrientation, StraightStretchesTurnLessThanTenDegrees)
     MStlSurfaceBorderContour* contour = border.AddContour(nullptr);
     double const pi = std::acos(-1.0);
     long const kink5 = std::lround(50000 * std::tan(5 * pi / 180));
-    for (auto const& xy : std::vector<std::pair<long, long>>{{0, 0}, {50000, kink5}, {100000, 0}, {100000, 100000}, {0, 100000}})
+    for (auto const& xy : std::vector<std::pair<long, long>>{
+             {0, 0}, {50000, kink5}, {100000, 0}, {100000, 100000}, {0, 100000}})
         contour->InsertPointAtEnd(mesh.AddPoint(xy.first, xy.second, 0, false));
     contour->SetIsClosed(true);
     P direction;
     double length = 0;
-    ASSERT_TRUE(SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(contour, P(0, 0, 0), P(0, 0, 1), direction,
-                                                                               length));
+    ASSERT_TRUE(SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(
+        contour, P(0, 0, 0), P(0, 0, 1), direction, length));
     // The kinked bottom counts as one stretch of 100000 (its chord); the straight sides are as long.
     EXPECT_NEAR(length, 100000.0, 1e-9);
     contour->SetIsClosed(false);
     P untouched(3, 3, 3);
-    EXPECT_FALSE(SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(contour, P(0, 0, 0), P(0, 0, 1), untouched,
-                                                                                length));
+    EXPECT_FALSE(SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(
+        contour, P(0, 0, 0), P(0, 0, 1), untouched, length));
     EXPECT_EQ(untouched, P(3, 3, 3));
 
     using SurfaceOrientationHelpers::TSegment;
     auto* first = contour->GetFirstPoint();
     TSegment s{first->GetPrevious(), first, first->GetNext()};
-    EXPECT_TRUE(SurfaceOrientationHelpers::AddNextSegmentToContour(s, P(0, 0, 0), P(0, 0, 1), SurfaceOrientationHelpers::eForward));
+    EXPECT_TRUE(SurfaceOrientationHelpers::AddNextSegmentToContour(s, P(0, 0, 0), P(0, 0, 1),
+                                                                   SurfaceOrientationHelpers::eForward));
     EXPECT_EQ(s.m_end, first->GetNext()->GetNext());
-    EXPECT_FALSE(SurfaceOrientationHelpers::AddNextSegmentToContour(s, P(0, 0, 0), P(0, 0, 1), SurfaceOrientationHelpers::eForward));
+    EXPECT_FALSE(SurfaceOrientationHelpers::AddNextSegmentToContour(s, P(0, 0, 0), P(0, 0, 1),
+                                                                    SurfaceOrientationHelpers::eForward));
 }
 
 MStlPoint* Interior(MStlBase& mesh, long x, long y)
@@ -154,19 +157,20 @@ TEST(SurfaceLaplacians, FlatInteriorVerticesGiveZeroAndBordersAreIncomplete)
     {
         P result(0, 0, 0);
         bool incomplete = false;
-        EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(result, Interior(mesh, 2000, 2000), surface,
-                                                                      &incomplete, depth, false));
+        EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(result, Interior(mesh, 2000, 2000),
+                                                                      surface, &incomplete, depth, false));
         EXPECT_NEAR(result.Length(), 0.0, 1e-9) << depth;
     }
     P umbrella(0, 0, 0), cotangent(0, 0, 0);
     bool incomplete = false;
-    EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdCurvature(umbrella, cotangent, Interior(mesh, 2000, 2000), surface,
-                                                                  &incomplete, 1e-9));
+    EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdCurvature(
+        umbrella, cotangent, Interior(mesh, 2000, 2000), surface, &incomplete, 1e-9));
     EXPECT_FALSE(incomplete);
     EXPECT_NEAR(umbrella.Length(), 0.0, 1e-9);
     EXPECT_NEAR(cotangent.Length(), 0.0, 1e-9);
     P border(0, 0, 0);
-    MStlDiffSurfaceProperties::CalculateNbhdLaplacian(border, Interior(mesh, 0, 2000), surface, &incomplete, 1, false);
+    MStlDiffSurfaceProperties::CalculateNbhdLaplacian(border, Interior(mesh, 0, 2000), surface, &incomplete,
+                                                      1, false);
     EXPECT_TRUE(incomplete);
 }
 
@@ -204,10 +208,10 @@ TEST(SurfaceLaplacians, InsideOneFaceGroupNoNeighbourCounts)
     MStlBaseFaceGroupInfo* groups = mesh._CreateFaceGroupInfo();
     mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { groups->SetFaceID(node->element, 5); });
     P result(0, 0, 0);
-    EXPECT_FALSE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(result, Interior(mesh, 2000, 2000), mesh.GetSurface(0),
-                                                                   nullptr, 1, true));
-    EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(result, Interior(mesh, 2000, 2000), mesh.GetSurface(0),
-                                                                  nullptr, 1, false));
+    EXPECT_FALSE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(result, Interior(mesh, 2000, 2000),
+                                                                   mesh.GetSurface(0), nullptr, 1, true));
+    EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(result, Interior(mesh, 2000, 2000),
+                                                                  mesh.GetSurface(0), nullptr, 1, false));
 }
 
 TEST(SurfaceLaplacians, TheCotangentLaplacianOfASpherePointsInwards)
@@ -222,8 +226,8 @@ TEST(SurfaceLaplacians, TheCotangentLaplacianOfASpherePointsInwards)
         if (std::fabs(position.z) > 10 * kUnitsPerMM)
             continue;
         P umbrella(0, 0, 0), cotangent(0, 0, 0);
-        ASSERT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdCurvature(umbrella, cotangent, &*it, mesh.GetSurface(0), nullptr,
-                                                                      1e-6));
+        ASSERT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdCurvature(umbrella, cotangent, &*it,
+                                                                      mesh.GetSurface(0), nullptr, 1e-6));
         P inward = position * -1.0;
         inward.Normalise();
         P unit = cotangent;

@@ -40,7 +40,8 @@ template <class Mask> void SetLengthDimensions(Mask* mask)
 }
 } // namespace
 
-template <class T, class R> void MStlBaseOperatorStlCompare<T, R>::SetContainers(T& target, R const& reference)
+template <class T, class R>
+void MStlBaseOperatorStlCompare<T, R>::SetContainers(T& target, R const& reference)
 {
     m_target = target.GetStl();
     m_reference = reference.GetStl();
@@ -79,8 +80,8 @@ bool MStlBaseOperatorStlCompare<T, R>::_ProjectToTriangles(double& distance, Vec
 }
 
 template <class T, class R>
-bool MStlBaseOperatorStlCompare<T, R>::_OperateFromTriangles(MDataMask<MStlTriangle, float>& mask,
-                                                             std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& delegate)
+bool MStlBaseOperatorStlCompare<T, R>::_OperateFromTriangles(
+    MDataMask<MStlTriangle, float>& mask, std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& delegate)
 {
     unsigned const method = m_parameters.m_method;
     MStlScalarMaskPoints* pointValues = nullptr;
@@ -91,8 +92,8 @@ bool MStlBaseOperatorStlCompare<T, R>::_OperateFromTriangles(MDataMask<MStlTrian
             return false;
     }
     TrevSDK::Common::IncrementalProgressReporter reporter(
-        delegate, "bool MStlBaseOperatorStlCompare::_OperateFromTriangles()", m_target->GetMainFeature()->GetNumTriangles(),
-        false);
+        delegate, "bool MStlBaseOperatorStlCompare::_OperateFromTriangles()",
+        m_target->GetMainFeature()->GetNumTriangles(), false);
     reporter.SendNotification("Creating distance mask", boost::any());
     if (pointValues != nullptr)
         for (auto it = m_target->BeginPoint(); it != m_target->EndPoint(); ++it)
@@ -115,7 +116,8 @@ bool MStlBaseOperatorStlCompare<T, R>::_OperateFromTriangles(MDataMask<MStlTrian
             }
         if (method == 1 || method == 2)
         {
-            Vec const centre = t.GetVertex(0) * (1.0 / 3) + t.GetVertex(1) * (1.0 / 3) + t.GetVertex(2) * (1.0 / 3);
+            Vec const centre =
+                t.GetVertex(0) * (1.0 / 3) + t.GetVertex(1) * (1.0 / 3) + t.GetVertex(2) * (1.0 / 3);
             double d = 0.0;
             if (_ProjectToTriangles(d, centre) && std::fabs(d) > std::fabs(value))
                 value = d;
@@ -129,16 +131,17 @@ bool MStlBaseOperatorStlCompare<T, R>::_OperateFromTriangles(MDataMask<MStlTrian
 }
 
 template <class T, class R>
-bool MStlBaseOperatorStlCompare<T, R>::_OperateFromPoints(bool strict,
-                                                          std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& delegate)
+bool MStlBaseOperatorStlCompare<T, R>::_OperateFromPoints(
+    bool strict, std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& delegate)
 {
     MStlScalarMaskPoints* mask = MStlScalarMaskPoints::Create(m_target, m_parameters.m_maskName);
     if (mask == nullptr)
         return false;
     SetLengthDimensions(mask);
     m_outputMask = mask;
-    TrevSDK::Common::IncrementalProgressReporter reporter(delegate, "bool MStlBaseOperatorStlCompare::_OperateFromPoints()",
-                                                          m_target->GetPointList().GetNumberOfPoints(), false);
+    TrevSDK::Common::IncrementalProgressReporter reporter(
+        delegate, "bool MStlBaseOperatorStlCompare::_OperateFromPoints()",
+        m_target->GetPointList().GetNumberOfPoints(), false);
     reporter.SendNotification("Creating distance mask", boost::any());
     for (auto it = m_target->BeginPoint(); it != m_target->EndPoint(); ++it)
     {
@@ -149,13 +152,15 @@ bool MStlBaseOperatorStlCompare<T, R>::_OperateFromPoints(bool strict,
         {
             if (!(m_parameters.m_exactPointMatch && HasPointAt(m_reference, q)))
             {
-                MeshQueries::M3DPointTree const* tree = MeshQueries::M3DPointTreeProperty::GetInstance(m_reference);
+                MeshQueries::M3DPointTree const* tree =
+                    MeshQueries::M3DPointTreeProperty::GetInstance(m_reference);
                 MeshQueries::Vertex3D vertex;
                 double const m = m_parameters.m_maximalDistance;
                 double best = m < 1.7976931348623157e308 ? m * m : kInfinity;
                 if (tree != nullptr && tree->NearestPoint(q, vertex, best) && vertex.point != nullptr)
                 {
-                    double const dx = static_cast<double>(vertex.x - p.GetX()), dy = static_cast<double>(vertex.y - p.GetY()),
+                    double const dx = static_cast<double>(vertex.x - p.GetX()),
+                                 dy = static_cast<double>(vertex.y - p.GetY()),
                                  dz = static_cast<double>(vertex.z - p.GetZ());
                     d = std::sqrt(dx * dx + dy * dy + dz * dz);
                 }
@@ -186,8 +191,8 @@ template <class T, class R> bool MStlBaseOperatorStlCompare<T, R>::Operate(bool 
 }
 
 template <class T, class R>
-bool MStlBaseOperatorStlCompare<T, R>::ComputeDistancesMask(MDataMask<MStlTriangle, float>* mask,
-                                                            std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& delegate)
+bool MStlBaseOperatorStlCompare<T, R>::ComputeDistancesMask(
+    MDataMask<MStlTriangle, float>* mask, std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& delegate)
 {
     if (m_target == nullptr || m_reference == nullptr || mask == nullptr)
         return false;

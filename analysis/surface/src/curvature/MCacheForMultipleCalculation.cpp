@@ -10,7 +10,8 @@ void MCacheForMultipleCalculation::AddCornerWeight(MStlPoint const& corner, doub
     weight += w;
 }
 
-void MCacheForMultipleCalculation::FillOutput(std::vector<MMPoint3d<double>>& points, std::vector<double>& weights)
+void MCacheForMultipleCalculation::FillOutput(std::vector<MMPoint3d<double>>& points,
+                                              std::vector<double>& weights)
 {
     points.clear();
     weights.clear();

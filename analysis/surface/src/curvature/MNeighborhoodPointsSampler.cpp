@@ -96,8 +96,9 @@ MMPoint3d<double> Sampler::AddPointOnArc(MStlTriangle* triangle, MMPoint3d<doubl
 }
 
 void Sampler::AddPointsInNeighborhood(std::vector<MMPoint3d<double>>& points, std::vector<double>& weights,
-                                      MMPoint3d<double>& normal, MStlTriangle* start, MMPoint3d<double> centre,
-                                      double radius, MAdjacentTrianglesCalculatorCached& adjacency)
+                                      MMPoint3d<double>& normal, MStlTriangle* start,
+                                      MMPoint3d<double> centre, double radius,
+                                      MAdjacentTrianglesCalculatorCached& adjacency)
 {
     points.clear();
     weights.clear();

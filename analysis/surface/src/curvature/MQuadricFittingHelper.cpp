@@ -62,7 +62,8 @@ MQuadricFittingHelper<Container>::MQuadricFittingHelper(MCurvatureContainer<Cont
 {
     if (m_pAdjacency == nullptr)
     {
-        m_ownedAdjacency = std::make_unique<MAdjacentTrianglesCalculatorCached>(m_container, params.m_cosMaxNormalAngle);
+        m_ownedAdjacency =
+            std::make_unique<MAdjacentTrianglesCalculatorCached>(m_container, params.m_cosMaxNormalAngle);
         m_pAdjacency = m_ownedAdjacency.get();
     }
 }
@@ -79,7 +80,8 @@ void MQuadricFittingHelper<Container>::_AddPointWeight(MStlTriangle const& t, in
     m_cache->AddCornerWeight(*t.GetPoint(corner), w);
 }
 
-template <class Container> double MQuadricFittingHelper<Container>::_AddTriangle(MStlTriangle& t, double spacing)
+template <class Container>
+double MQuadricFittingHelper<Container>::_AddTriangle(MStlTriangle& t, double spacing)
 {
     double const a = t.SurfaceArea();
     if (spacing < kEpsilon)
@@ -108,8 +110,8 @@ template <class Container> double MQuadricFittingHelper<Container>::_AddTriangle
 
 template <class Container>
 double MQuadricFittingHelper<Container>::_AddCutTriangle(MStlTriangle& t, int oddCorner, bool oddInside,
-                                                          MMPoint3d<double> const& cut1, MMPoint3d<double> const& cut2,
-                                                          double spacing)
+                                                         MMPoint3d<double> const& cut1,
+                                                         MMPoint3d<double> const& cut2, double spacing)
 {
     int const o = oddCorner, o1 = (oddCorner + 1) % 3, o2 = (oddCorner + 2) % 3;
     MMPoint3d<double> const vo = t.GetVertex(o), v1 = t.GetVertex(o1), v2 = t.GetVertex(o2);
@@ -160,9 +162,10 @@ double MQuadricFittingHelper<Container>::_AddCutTriangle(MStlTriangle& t, int od
 }
 
 template <class Container>
-bool MQuadricFittingHelper<Container>::_GetPointParamsInBetween(MMPoint3d<double> const& c, MMPoint3d<double> const& a,
-                                                                 MMPoint3d<double> const& b, double radius, double& t1,
-                                                                 double& t2)
+bool MQuadricFittingHelper<Container>::_GetPointParamsInBetween(MMPoint3d<double> const& c,
+                                                                MMPoint3d<double> const& a,
+                                                                MMPoint3d<double> const& b, double radius,
+                                                                double& t1, double& t2)
 {
     MMPoint3d<double> const ab = a - b, bc = b - c;
     double const A = ab.Dot(ab);
@@ -185,8 +188,9 @@ bool MQuadricFittingHelper<Container>::_GetPointParamsInBetween(MMPoint3d<double
 
 template <class Container>
 void MQuadricFittingHelper<Container>::GetPointsInRadius(std::vector<MMPoint3d<double>>& points,
-                                                         std::vector<double>& weights, MMPoint3d<double>& normal,
-                                                         MStlTriangle* t0, MMPoint3d<double> cw, double radius)
+                                                         std::vector<double>& weights,
+                                                         MMPoint3d<double>& normal, MStlTriangle* t0,
+                                                         MMPoint3d<double> cw, double radius)
 {
     MMPoint3d<double> const c = t0->GetVertex(0) * cw.x + t0->GetVertex(1) * cw.y + t0->GetVertex(2) * cw.z;
     points.clear();
@@ -268,9 +272,10 @@ void MQuadricFittingHelper<Container>::GetPointsInRadius(std::vector<MMPoint3d<d
 }
 
 template <class Container>
-MQuadricFittingHelperBase::CurvatureAndNormal MQuadricFittingHelper<Container>::
-    _GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(MStlTriangle* t, MMPoint3d<double> cw,
-                                                           EQuadricFittinNormalCalcMethod method, double radius)
+MQuadricFittingHelperBase::CurvatureAndNormal MQuadricFittingHelper<
+    Container>::_GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(MStlTriangle* t, MMPoint3d<double> cw,
+                                                                       EQuadricFittinNormalCalcMethod method,
+                                                                       double radius)
 {
     CurvatureAndNormal result;
     if (radius <= 0.0)
@@ -320,11 +325,21 @@ MQuadricFittingHelperBase::CurvatureAndNormal MQuadricFittingHelper<Container>::
     }
     switch (m_params.m_curvatureType)
     {
-    case 0: result.curvature = surface.GetCurvatureMean(); break;
-    case 1: result.curvature = surface.GetCurvatureGaussian(); break;
-    case 2: result.curvature = surface.GetCurvatureK1(); break;
-    case 3: result.curvature = surface.GetCurvatureK2(); break;
-    default: result.curvature = 0.0; break;
+    case 0:
+        result.curvature = surface.GetCurvatureMean();
+        break;
+    case 1:
+        result.curvature = surface.GetCurvatureGaussian();
+        break;
+    case 2:
+        result.curvature = surface.GetCurvatureK1();
+        break;
+    case 3:
+        result.curvature = surface.GetCurvatureK2();
+        break;
+    default:
+        result.curvature = 0.0;
+        break;
     }
     result.normal = n;
     return result;

@@ -37,7 +37,8 @@ double SignedRoot(double v)
 
 double Det3(double const m[3][3])
 {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
@@ -82,7 +83,8 @@ void SolveNormalEquations(double const m[3][3], double const rhs[3], double x[3]
 } // namespace
 
 template <class Container>
-void MQuadricFittingHelper<Container>::GetOrderedTriangleListAndMasking(MStlPoint* vertex, MStlTriangle* start)
+void MQuadricFittingHelper<Container>::GetOrderedTriangleListAndMasking(MStlPoint* vertex,
+                                                                        MStlTriangle* start)
 {
     auto& cache = *m_cache;
     auto& fan = cache.m_orderedTriangles;
@@ -184,11 +186,16 @@ double MQuadricFittingHelper<Container>::GetCurvatureOfTrianglePointGriemsFormul
     double const W = std::sqrt(std::max(0.0, H * H - G));
     switch (m_params.m_curvatureType)
     {
-    case 0: return H;
-    case 1: return SignedRoot(G);
-    case 2: return H - W;
-    case 3: return H + W;
-    default: return 0.0;
+    case 0:
+        return H;
+    case 1:
+        return SignedRoot(G);
+    case 2:
+        return H - W;
+    case 3:
+        return H + W;
+    default:
+        return 0.0;
     }
 }
 
@@ -251,19 +258,24 @@ double MQuadricFittingHelper<Container>::GetCurvatureOfTrianglePointLSRParaboloi
     double const kSmall = plusSmaller ? kPlus : kMinus, kLarge = plusSmaller ? kMinus : kPlus;
     switch (m_params.m_curvatureType)
     {
-    case 0: return -(kPlus + kMinus) / 2.0;
-    case 1: return -SignedRoot(kPlus * kMinus);
-    case 2: return -kSmall;
-    case 3: return -kLarge;
-    default: return 0.0;
+    case 0:
+        return -(kPlus + kMinus) / 2.0;
+    case 1:
+        return -SignedRoot(kPlus * kMinus);
+    case 2:
+        return -kSmall;
+    case 3:
+        return -kLarge;
+    default:
+        return 0.0;
     }
 }
 
-#define TREV_ONE_RING_INSTANCES(C)                                                                     \
-    template void MQuadricFittingHelper<C>::GetOrderedTriangleListAndMasking(MStlPoint*, MStlTriangle*);       \
-    template double MQuadricFittingHelper<C>::GetCurvatureOfTrianglePointGriemsFormula(MStlTriangle*,          \
-                                                                                       unsigned char);         \
-    template double MQuadricFittingHelper<C>::GetCurvatureOfTrianglePointLSRParaboloid(MStlTriangle*,          \
+#define TREV_ONE_RING_INSTANCES(C)                                                                           \
+    template void MQuadricFittingHelper<C>::GetOrderedTriangleListAndMasking(MStlPoint*, MStlTriangle*);     \
+    template double MQuadricFittingHelper<C>::GetCurvatureOfTrianglePointGriemsFormula(MStlTriangle*,        \
+                                                                                       unsigned char);       \
+    template double MQuadricFittingHelper<C>::GetCurvatureOfTrianglePointLSRParaboloid(MStlTriangle*,        \
                                                                                        unsigned char);
 TREV_ONE_RING_INSTANCES(MStlBaseContainer)
 TREV_ONE_RING_INSTANCES(MStlSurfaceContainer)

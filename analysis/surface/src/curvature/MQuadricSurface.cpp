@@ -227,7 +227,8 @@ bool MQuadricSurface::Fit(MMPoint3d<double> const& centre, std::vector<MMPoint3d
         }
         n = m;
     }
-    SetCoefs(coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4], coefficients[5]);
+    SetCoefs(coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4],
+             coefficients[5]);
     m_transformation = transformation;
     normal = converged ? frameNormal : inputNormal;
     return true;

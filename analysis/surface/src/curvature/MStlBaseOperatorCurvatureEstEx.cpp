@@ -12,14 +12,16 @@ char const* const kScope = "TrevSDK.Triangles.SurfaceAnalysis.MStlBaseOperatorCu
 } // namespace
 
 // Edge collection and contour chaining live in MStlBaseOperatorCurvatureEstExEdges.cpp.
-template <class Container> void CollectSmoothEdges(MCurvatureContainer<Container> const& container,
-                                                   MStlBaseOperatorCurvatureEstExBase::MParams const& params,
-                                                   MStlBaseOperatorCurvatureEstExBase::EdgeSet& edges);
+template <class Container>
+void CollectSmoothEdges(MCurvatureContainer<Container> const& container,
+                        MStlBaseOperatorCurvatureEstExBase::MParams const& params,
+                        MStlBaseOperatorCurvatureEstExBase::EdgeSet& edges);
 
 unsigned int MStlBaseOperatorCurvatureEstExBase::ColorOfMeanCurvature(double a, unsigned long minRadius,
                                                                       unsigned long maxRadius)
 {
-    static double const table[5][3] = {{0, 0, 0.85}, {0, 0.9, 0.9}, {0, 0.75, 0}, {0.9, 0.9, 0}, {0.85, 0, 0}};
+    static double const table[5][3] = {
+        {0, 0, 0.85}, {0, 0.9, 0.9}, {0, 0.75, 0}, {0.9, 0.9, 0}, {0.85, 0, 0}};
     double s = 0.5;
     // A value that is not a number, or too small to have a radius, gets the neutral colour.
     if (!std::isnan(a) && std::fabs(a) >= 1.4901161193847656e-8)
@@ -62,7 +64,8 @@ template <class Container> MStlBaseOperatorCurvatureEstEx<Container>::~MStlBaseO
     m_adjacency.reset();
 }
 
-template <class Container> void MStlBaseOperatorCurvatureEstEx<Container>::SetContainer(Container const& container)
+template <class Container>
+void MStlBaseOperatorCurvatureEstEx<Container>::SetContainer(Container const& container)
 {
     m_queryHelper.reset();
     m_adjacency.reset();
@@ -72,7 +75,8 @@ template <class Container> void MStlBaseOperatorCurvatureEstEx<Container>::SetCo
 template <class Container> void MStlBaseOperatorCurvatureEstEx<Container>::_EnsureAdjacencyExists()
 {
     if (m_adjacency == nullptr)
-        m_adjacency = std::make_unique<MAdjacentTrianglesCalculatorCached>(*m_container, m_params.m_cosMaxNormalAngle);
+        m_adjacency =
+            std::make_unique<MAdjacentTrianglesCalculatorCached>(*m_container, m_params.m_cosMaxNormalAngle);
 }
 
 template <class Container>
@@ -102,18 +106,22 @@ MMPoint3d<double> CornerSelector(unsigned char corner)
 } // namespace
 
 template <class Container>
-double MStlBaseOperatorCurvatureEstEx<Container>::_Estimate(Helper& helper, MStlTriangle* t, unsigned char corner)
+double MStlBaseOperatorCurvatureEstEx<Container>::_Estimate(Helper& helper, MStlTriangle* t,
+                                                            unsigned char corner)
 {
     switch (m_params.m_method)
     {
-    case eLSRParaboloid: return helper.GetCurvatureOfTrianglePointLSRParaboloid(t, corner);
-    case eGriemsFormula: return helper.GetCurvatureOfTrianglePointGriemsFormula(t, corner);
+    case eLSRParaboloid:
+        return helper.GetCurvatureOfTrianglePointLSRParaboloid(t, corner);
+    case eGriemsFormula:
+        return helper.GetCurvatureOfTrianglePointGriemsFormula(t, corner);
     case eQuadricsFitting:
         return helper
-            ._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(t, CornerSelector(corner),
-                                                                    MQuadricFittingHelperBase::eNormalFromQuadric, 0.0)
+            ._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+                t, CornerSelector(corner), MQuadricFittingHelperBase::eNormalFromQuadric, 0.0)
             .curvature;
-    default: return 0.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -131,7 +139,8 @@ void MStlBaseOperatorCurvatureEstEx<Container>::_ProcessTriangle(MStlTriangle* t
 }
 
 template <class Container>
-bool MStlBaseOperatorCurvatureEstEx<Container>::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+bool MStlBaseOperatorCurvatureEstEx<Container>::Operate(
+    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     if (m_container == nullptr || m_container->GetStl() == nullptr)
         return false;
@@ -139,7 +148,8 @@ bool MStlBaseOperatorCurvatureEstEx<Container>::Operate(std::shared_ptr<TrevSDK:
     std::unique_ptr<MDataMask<MStlTriangle, MCurvInf>> ownMask;
     if (m_params.m_pCurvatureMask == nullptr)
     {
-        ownMask = std::make_unique<MDataMask<MStlTriangle, MCurvInf>>(container.GetStl()->GetMasks(), MCurvInf{});
+        ownMask =
+            std::make_unique<MDataMask<MStlTriangle, MCurvInf>>(container.GetStl()->GetMasks(), MCurvInf{});
         m_params.m_pCurvatureMask = ownMask.get();
     }
     auto& mask = *m_params.m_pCurvatureMask;
@@ -202,7 +212,8 @@ bool MStlBaseOperatorCurvatureEstEx<Container>::Operate(std::shared_ptr<TrevSDK:
 }
 
 template <class Container>
-double MStlBaseOperatorCurvatureEstEx<Container>::GetCurvatureOfTrianglePoint(MStlTriangle* t, unsigned char corner)
+double MStlBaseOperatorCurvatureEstEx<Container>::GetCurvatureOfTrianglePoint(MStlTriangle* t,
+                                                                              unsigned char corner)
 {
     if (m_container == nullptr)
         return 0.0;
@@ -223,9 +234,9 @@ MMPoint3d<double> MStlBaseOperatorCurvatureEstEx<Container>::GetTrianglePointNor
         return {0.0, 0.0, 0.0};
     _EnsureHelperExists(m_queryHelper);
     return m_queryHelper
-        ->_GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(t, CornerSelector(corner),
-                                                                 MQuadricFittingHelperBase::eNormalFromNeighbourhood,
-                                                                 static_cast<double>(radius))
+        ->_GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+            t, CornerSelector(corner), MQuadricFittingHelperBase::eNormalFromNeighbourhood,
+            static_cast<double>(radius))
         .normal;
 }
 

@@ -26,7 +26,10 @@ Base::Edge MakeEdge(MStlPoint* p, MStlPoint* q)
 class EdgeProcessor : public Base::EdgeProcessorBase
 {
 public:
-    EdgeProcessor(Base::EdgeSet& edges, Base::MParams const& params) : EdgeProcessorBase(edges), m_params(params) {}
+    EdgeProcessor(Base::EdgeSet& edges, Base::MParams const& params)
+        : EdgeProcessorBase(edges), m_params(params)
+    {
+    }
 
     void operator()(MStlPoint* p, MStlPoint* q) override
     {
@@ -91,13 +94,16 @@ void CollectSmoothEdges(MCurvatureContainer<Container> const& container, Base::M
     ForEachEdge(container, processor);
 }
 
-template void CollectSmoothEdges(MCurvatureContainer<MStlBaseContainer> const&, Base::MParams const&, Base::EdgeSet&);
-template void CollectSmoothEdges(MCurvatureContainer<MStlSurfaceContainer> const&, Base::MParams const&, Base::EdgeSet&);
+template void CollectSmoothEdges(MCurvatureContainer<MStlBaseContainer> const&, Base::MParams const&,
+                                 Base::EdgeSet&);
+template void CollectSmoothEdges(MCurvatureContainer<MStlSurfaceContainer> const&, Base::MParams const&,
+                                 Base::EdgeSet&);
 template void CollectSmoothEdges(MCurvatureContainer<MStlTriangleListContainer> const&, Base::MParams const&,
                                  Base::EdgeSet&);
-template void CollectSmoothEdges(MCurvatureContainer<MStlMarkedTrianglesContainer> const&, Base::MParams const&,
+template void CollectSmoothEdges(MCurvatureContainer<MStlMarkedTrianglesContainer> const&,
+                                 Base::MParams const&, Base::EdgeSet&);
+template void CollectSmoothEdges(MCurvatureContainer<MStlFeatureContainer> const&, Base::MParams const&,
                                  Base::EdgeSet&);
-template void CollectSmoothEdges(MCurvatureContainer<MStlFeatureContainer> const&, Base::MParams const&, Base::EdgeSet&);
 
 void Base::EdgeProcessorBase::GenerateOutput(MStlSurfaceBorder* border)
 {

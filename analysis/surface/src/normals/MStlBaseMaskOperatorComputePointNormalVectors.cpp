@@ -104,12 +104,21 @@ MMPoint3d<float> Op::_ComputeNormalEdges(MStlPoint const& vertex) const
         Vec term;
         switch (m_method)
         {
-        case ANGLE: term = unit * std::asin(std::min(1.0, lc / (l1 * l2))); break;
-        case SELR: term = c * (1.0 / (l2 * l2 * l1 * l1)); break;
-        case ELR: term = unit * (1.0 / (l2 * l1)); break;
-        default: term = unit * (1.0 / std::sqrt(l2 * l1)); break; // SQELR
+        case ANGLE:
+            term = unit * std::asin(std::min(1.0, lc / (l1 * l2)));
+            break;
+        case SELR:
+            term = c * (1.0 / (l2 * l2 * l1 * l1));
+            break;
+        case ELR:
+            term = unit * (1.0 / (l2 * l1));
+            break;
+        default:
+            term = unit * (1.0 / std::sqrt(l2 * l1));
+            break; // SQELR
         }
-        sum += MMPoint3d<float>(static_cast<float>(term.x), static_cast<float>(term.y), static_cast<float>(term.z));
+        sum += MMPoint3d<float>(static_cast<float>(term.x), static_cast<float>(term.y),
+                                static_cast<float>(term.z));
     });
     return sum;
 }
@@ -126,7 +135,8 @@ MMPoint3d<float> Op::_ComputeNormalCurv(MStlPoint const& vertex) const
     auto* estimator = m_estimator.get();
     if (estimator == nullptr)
     {
-        single = std::make_unique<MStlBaseOperatorCurvatureEstEx<MStlBaseContainer>>(MStlBaseContainer(t.GetStl()));
+        single = std::make_unique<MStlBaseOperatorCurvatureEstEx<MStlBaseContainer>>(
+            MStlBaseContainer(t.GetStl()));
         estimator = single.get();
     }
     Vec const n = estimator->GetTrianglePointNormalByQuadricsFitting(&t, static_cast<unsigned char>(corner),
@@ -139,14 +149,23 @@ MMPoint3d<float> Op::_ComputeNormalCurrentMethod(MStlPoint const& vertex) const
     MMPoint3d<float> sum(0, 0, 1);
     switch (m_method)
     {
-    case SIMPLE: ComputePointNormalVectorSimple(sum, vertex); break;
-    case WEIGHED: ComputePointNormalVectorWeighed(sum, vertex); break;
+    case SIMPLE:
+        ComputePointNormalVectorSimple(sum, vertex);
+        break;
+    case WEIGHED:
+        ComputePointNormalVectorWeighed(sum, vertex);
+        break;
     case ANGLE:
     case SELR:
     case ELR:
-    case SQELR: sum = _ComputeNormalEdges(vertex); break;
-    case CURV: sum = _ComputeNormalCurv(vertex); break;
-    default: break;
+    case SQELR:
+        sum = _ComputeNormalEdges(vertex);
+        break;
+    case CURV:
+        sum = _ComputeNormalCurv(vertex);
+        break;
+    default:
+        break;
     }
     return sum;
 }
@@ -158,7 +177,8 @@ bool Op::ComputeNormalCurrentMethod(MMPoint3d<float>& normal, MStlPoint const& v
 }
 
 template <>
-void ComputeBoundBox<MStlBaseContainer>(M3DBoundingBox<long>& box, MStlBaseContainer& container, bool const& extend)
+void ComputeBoundBox<MStlBaseContainer>(M3DBoundingBox<long>& box, MStlBaseContainer& container,
+                                        bool const& extend)
 {
     long const big = std::numeric_limits<long>::max(), small = std::numeric_limits<long>::min() + 1;
     if (!extend)
@@ -200,7 +220,8 @@ void Op::Operate()
                 m_curvatureRadius = Length(diagonal) * 0.0078125;
             }
         }
-        m_estimator = std::make_unique<MStlBaseOperatorCurvatureEstEx<MStlBaseContainer>>(MStlBaseContainer(mesh));
+        m_estimator =
+            std::make_unique<MStlBaseOperatorCurvatureEstEx<MStlBaseContainer>>(MStlBaseContainer(mesh));
     }
     auto store = [&](MStlPoint const& p, bool withTriangles) {
         MMPoint3d<float> n(0, 0, 1);
@@ -211,7 +232,8 @@ void Op::Operate()
     if (m_onlyBorderPoints)
     {
         if (MStlSurfaceBorder* border = mesh->GetBorderBadEdges(true))
-            for (auto* contour = border->GetFirstContour(); contour != nullptr; contour = contour->GetNextContour())
+            for (auto* contour = border->GetFirstContour(); contour != nullptr;
+                 contour = contour->GetNextContour())
             {
                 auto* point = contour->GetFirstPoint();
                 for (unsigned long i = 0; i < contour->GetNumPoints(); ++i, point = point->GetNext())

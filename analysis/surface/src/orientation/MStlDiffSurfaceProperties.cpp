@@ -33,7 +33,8 @@ public:
         if (onlyBorders && surface != nullptr && surface->GetStl() != nullptr)
         {
             MStlBase* mesh = surface->GetStl();
-            m_groups = mesh->GetFaceGroupInfo() != nullptr ? mesh->GetFaceGroupInfo() : mesh->_CreateFaceGroupInfo();
+            m_groups =
+                mesh->GetFaceGroupInfo() != nullptr ? mesh->GetFaceGroupInfo() : mesh->_CreateFaceGroupInfo();
         }
     }
 
@@ -106,15 +107,17 @@ private:
 };
 } // namespace
 
-bool MStlDiffSurfaceProperties::CalculateNbhdLaplacian(Vec& result, MStlPoint const* vertex, MStlSurface* surface,
-                                                       bool* incomplete, unsigned short depth, bool onlyFaceGroupBorders)
+bool MStlDiffSurfaceProperties::CalculateNbhdLaplacian(Vec& result, MStlPoint const* vertex,
+                                                       MStlSurface* surface, bool* incomplete,
+                                                       unsigned short depth, bool onlyFaceGroupBorders)
 {
     LaplacianWalk walk(surface, incomplete, onlyFaceGroupBorders);
     return walk.Compute(result, vertex, depth);
 }
 
 bool MStlDiffSurfaceProperties::CalculateNbhdCurvature(Vec& umbrella, Vec& cotangent, MStlPoint* vertex,
-                                                       MStlSurface* surface, bool* incomplete, double minCrossLength)
+                                                       MStlSurface* surface, bool* incomplete,
+                                                       double minCrossLength)
 {
     MStlContainerFanEdgeUnOrdered edges(vertex, surface);
     Vec const P = static_cast<Vec>(*vertex);

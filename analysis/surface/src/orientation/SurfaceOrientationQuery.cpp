@@ -37,7 +37,8 @@ Vec Position(MStlSurfaceBorderPoint const* node)
 
 namespace SurfaceOrientationHelpers
 {
-bool AddNextSegmentToContour(TSegment& s, Vec const& /*planePoint*/, Vec const& planeNormal, EDirection direction)
+bool AddNextSegmentToContour(TSegment& s, Vec const& /*planePoint*/, Vec const& planeNormal,
+                             EDirection direction)
 {
     Vec n = planeNormal;
     NormaliseSafe(n);
@@ -84,7 +85,8 @@ bool FindLongestEdgeDirectionFromContour(MStlSurfaceBorderContour const* contour
     s.m_end = contour->GetFirstPoint();
     // A stretch running through the contour's start stays one stretch; its start is where the walk ends.
     // The bound guards against a contour that is one straight ring.
-    for (unsigned long i = 0; i < contour->GetNumPoints() && AddNextSegmentToContour(s, planePoint, planeNormal, eBackward); ++i)
+    for (unsigned long i = 0;
+         i < contour->GetNumPoints() && AddNextSegmentToContour(s, planePoint, planeNormal, eBackward); ++i)
     {
     }
     double best = 0.0;
@@ -112,7 +114,8 @@ bool FindLongestEdgeDirectionFromContour(MStlSurfaceBorderContour const* contour
 
 namespace SurfaceOrientationQuery
 {
-void GetSurfaceOrientation(Vec& origin, Vec& mainDirection, Vec& secondDirection, Vec& normal, MStlSurface const* surface)
+void GetSurfaceOrientation(Vec& origin, Vec& mainDirection, Vec& secondDirection, Vec& normal,
+                           MStlSurface const* surface)
 {
     origin = mainDirection = secondDirection = normal = Vec(0, 0, 0);
     if (surface == nullptr || surface->GetStl() == nullptr)

@@ -20,13 +20,13 @@ template <class TargetContainer, class ReferenceContainer> class MStlBaseOperato
 public:
     struct MParameters
     {
-        unsigned int m_method = 1;          // 0 vertices, 1 centre, 2 both (per triangle); 3 nearest vertex,
-                                            // 4 and above projection (per point)
-        float m_maximalDistance = 0.0f;     // search radius (internal units), +infinity unlimited; also bounds
-                                            // per-triangle values from above when not 0
+        unsigned int m_method = 1;      // 0 vertices, 1 centre, 2 both (per triangle); 3 nearest vertex,
+                                        // 4 and above projection (per point)
+        float m_maximalDistance = 0.0f; // search radius (internal units), +infinity unlimited; also bounds
+                                        // per-triangle values from above when not 0
         std::string m_maskName{"distance mask"}; // name of the mask created on the target
-        bool m_signedDistances = false;     // projected distances negative behind the reference triangle
-        bool m_exactPointMatch = false;     // a reference point at the query's coordinates gives 0 at once
+        bool m_signedDistances = false;          // projected distances negative behind the reference triangle
+        bool m_exactPointMatch = false; // a reference point at the query's coordinates gives 0 at once
 
         bool IsTriangleMethod() const { return m_method < 3; }
     };
@@ -38,7 +38,10 @@ public:
     // Keeps the two meshes (not owned).
     void SetContainers(TargetContainer& target, ReferenceContainer const& reference);
     void SetAllParameters(MParameters const& parameters) { m_parameters = parameters; }
-    void SetProgressDelegate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& delegate) { m_delegate = delegate; }
+    void SetProgressDelegate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& delegate)
+    {
+        m_delegate = delegate;
+    }
 
     // Creates the mask on the target under the mask name and fills it by the method. Returns false
     // without meshes, when the target's mask registry refuses the name (nothing is written then), or when

@@ -22,7 +22,8 @@ public:
     };
 
     // Builds the neighbour mask on the container's mesh and fills it for the container's triangles.
-    template <class Container> MAdjacentTrianglesCalculatorCached(Container const& container, double minCosine)
+    template <class Container>
+    MAdjacentTrianglesCalculatorCached(Container const& container, double minCosine)
         : MAdjacentTrianglesCalculatorCached(MCurvatureContainer<Container>(container), minCosine)
     {
     }
@@ -37,7 +38,10 @@ public:
     MAdjacentTrianglesCalculatorCached& operator=(MAdjacentTrianglesCalculatorCached const&) = delete;
 
     // The neighbour of t across edge k (0 to 2), or null.
-    MStlTriangle* GetNeighbour(MStlTriangle const& t, int k) const { return m_pNeighbourMask->GetInfo(t).m_neighbours[k]; }
+    MStlTriangle* GetNeighbour(MStlTriangle const& t, int k) const
+    {
+        return m_pNeighbourMask->GetInfo(t).m_neighbours[k];
+    }
     double GetMinCosine() const { return m_minCosine; }
 
 private:

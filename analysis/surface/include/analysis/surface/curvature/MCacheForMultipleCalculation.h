@@ -31,8 +31,10 @@ public:
 
     template <class Container>
     explicit MCacheForMultipleCalculation(MCurvatureContainer<Container> const& container)
-        : m_cornerWeights(std::make_unique<MDataMask<MStlPoint, double>>(container.GetStl()->GetMasks(), 0.0)),
-          m_visitedMarks(std::make_unique<MDataMask<MStlTriangle, bool>>(container.GetStl()->GetMasks(), false))
+        : m_cornerWeights(
+              std::make_unique<MDataMask<MStlPoint, double>>(container.GetStl()->GetMasks(), 0.0)),
+          m_visitedMarks(
+              std::make_unique<MDataMask<MStlTriangle, bool>>(container.GetStl()->GetMasks(), false))
     {
     }
 
@@ -59,11 +61,11 @@ public:
     // Clears the marks of every triangle marked since the last clear.
     void ClearVisited();
 
-    std::vector<MMPoint3d<double>> m_points;  // the last cloud handed to the quadric fit
-    std::vector<double> m_weights;            // one weight per cloud point
+    std::vector<MMPoint3d<double>> m_points;       // the last cloud handed to the quadric fit
+    std::vector<double> m_weights;                 // one weight per cloud point
     std::vector<MStlTriangle*> m_orderedTriangles; // the fan around a vertex, from its start triangle
-    bool m_fanClosed = false;                 // whether that fan came back to its start triangle
-    std::vector<MStlTriangle*> m_stack;       // triangles still to be visited by the gathering
+    bool m_fanClosed = false;                      // whether that fan came back to its start triangle
+    std::vector<MStlTriangle*> m_stack;            // triangles still to be visited by the gathering
 
 private:
     std::unique_ptr<MDataMask<MStlPoint, double>> m_cornerWeights;

@@ -20,7 +20,8 @@ public:
     {
         // Solves the edge lines against the sphere; edgeCrosses[k] becomes true when edge k's segment
         // reaches into the sphere.
-        IntersectionResult(bool* edgeCrosses, MMPoint3d<double> centre, double radius, MStlTriangle* triangle);
+        IntersectionResult(bool* edgeCrosses, MMPoint3d<double> centre, double radius,
+                           MStlTriangle* triangle);
         double m_lo[3];
         double m_hi[3];
     };
@@ -30,8 +31,9 @@ public:
     // (not normalised). When only the start triangle is reached, the outputs are empty and `normal` is the
     // start triangle's normal. Triangles without area add nothing.
     static void AddPointsInNeighborhood(std::vector<MMPoint3d<double>>& points, std::vector<double>& weights,
-                                        MMPoint3d<double>& normal, MStlTriangle* start, MMPoint3d<double> centre,
-                                        double radius, MAdjacentTrianglesCalculatorCached& adjacency);
+                                        MMPoint3d<double>& normal, MStlTriangle* start,
+                                        MMPoint3d<double> centre, double radius,
+                                        MAdjacentTrianglesCalculatorCached& adjacency);
     // Appends the triangle's polygon inside the sphere, edge by edge; edgeCrosses receives the flags of
     // IntersectionResult.
     static void GetIntersectionVertices(std::vector<MMPoint3d<double>>& polygon, bool* edgeCrosses,

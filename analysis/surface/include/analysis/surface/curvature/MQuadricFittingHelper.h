@@ -29,20 +29,21 @@ public:
 
     struct MParams
     {
-        double m_radius = 0.0;                          // radius used when a call passes 0 or less (internal units)
-        int m_curvatureType = 0;                        // 0 mean, 1 Gaussian root, 2 k1, 3 k2; other values give 0
-        int m_method = 2;                               // the owner's method choice (not read by the helper)
-        double m_cosMaxNormalAngle = 0.8660254037844387; // crease cosine of an adjacency the helper builds itself
-        int m_neighbourhoodMode = eGrowRadius;          // ENeighbourhoodMode
-        unsigned long m_minPointCount = 8;              // least cloud size for a fit in the fixed-radius mode
-        double m_sampleSpacing = 0.0;                   // spacing of edge samples; below DBL_EPSILON none are made
-        bool m_refineNormal = true;                     // lets the quadric fit turn its frame to the fitted normal
+        double m_radius = 0.0;   // radius used when a call passes 0 or less (internal units)
+        int m_curvatureType = 0; // 0 mean, 1 Gaussian root, 2 k1, 3 k2; other values give 0
+        int m_method = 2;        // the owner's method choice (not read by the helper)
+        double m_cosMaxNormalAngle =
+            0.8660254037844387;                // crease cosine of an adjacency the helper builds itself
+        int m_neighbourhoodMode = eGrowRadius; // ENeighbourhoodMode
+        unsigned long m_minPointCount = 8;     // least cloud size for a fit in the fixed-radius mode
+        double m_sampleSpacing = 0.0;          // spacing of edge samples; below DBL_EPSILON none are made
+        bool m_refineNormal = true;            // lets the quadric fit turn its frame to the fitted normal
     };
 
     struct CurvatureAndNormal
     {
-        double curvature = 0.0;       // the selected curvature (1 / internal unit)
-        MMPoint3d<double> normal;     // unit normal, or zero where none could be made
+        double curvature = 0.0;   // the selected curvature (1 / internal unit)
+        MMPoint3d<double> normal; // unit normal, or zero where none could be made
     };
 };
 
@@ -69,10 +70,9 @@ public:
     // Curvature and normal at the point sum weights[k] * corner k of the triangle, by a quadric fit of
     // the neighbourhood within `radius` (m_radius when it is 0 or less). Ends in curvature 0 with the best
     // normal at hand when no radius is set, too few points are found or the fit fails.
-    CurvatureAndNormal _GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(MStlTriangle* triangle,
-                                                                             MMPoint3d<double> weights,
-                                                                             EQuadricFittinNormalCalcMethod method,
-                                                                             double radius);
+    CurvatureAndNormal _GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+        MStlTriangle* triangle, MMPoint3d<double> weights, EQuadricFittinNormalCalcMethod method,
+        double radius);
     // The weighted cloud of the mesh part within `radius` of the point (corner weights of the triangle)
     // and its unit area-weighted normal.
     void GetPointsInRadius(std::vector<MMPoint3d<double>>& points, std::vector<double>& weights,
@@ -90,8 +90,8 @@ public:
     // Steps of the gathering: the whole triangle, the triangle's part inside the sphere (returns areas),
     // and the line parameters where the line through a and b meets the sphere (t = 1 at a, 0 at b).
     double _AddTriangle(MStlTriangle& triangle, double spacing);
-    double _AddCutTriangle(MStlTriangle& triangle, int oddCorner, bool oddInside, MMPoint3d<double> const& cut1,
-                           MMPoint3d<double> const& cut2, double spacing);
+    double _AddCutTriangle(MStlTriangle& triangle, int oddCorner, bool oddInside,
+                           MMPoint3d<double> const& cut1, MMPoint3d<double> const& cut2, double spacing);
     static bool _GetPointParamsInBetween(MMPoint3d<double> const& centre, MMPoint3d<double> const& a,
                                          MMPoint3d<double> const& b, double radius, double& t1, double& t2);
 

@@ -55,8 +55,9 @@ public:
         bool m_generateBorder = false;                    // run the border extraction (needs m_pBorder)
         bool m_colorTriangles = true;                     // colour the triangles by their mean value
         MMPoint3d<double> m_edgeDirection{0.0, 0.0, 1.0}; // unit direction of the collected edges
-        MDataMask<MStlTriangle, MCurvInf>* m_pCurvatureMask = nullptr; // result mask (the caller's; not deleted)
-        MStlSurfaceBorder* m_pBorder = nullptr;           // receives the extracted contours
+        MDataMask<MStlTriangle, MCurvInf>* m_pCurvatureMask =
+            nullptr;                            // result mask (the caller's; not deleted)
+        MStlSurfaceBorder* m_pBorder = nullptr; // receives the extracted contours
     };
 
     // An edge as its two points, the lower identity first.
@@ -106,7 +107,7 @@ public:
     double GetCurvatureOfTrianglePoint(MStlTriangle* triangle, unsigned char corner);
     // The neighbourhood normal at one corner by the fitting helper; a radius of 0 or less means m_radius.
     MMPoint3d<double> GetTrianglePointNormalByQuadricsFitting(MStlTriangle* triangle, unsigned char corner,
-                                                               float radius);
+                                                              float radius);
 
     MParams m_params;
 

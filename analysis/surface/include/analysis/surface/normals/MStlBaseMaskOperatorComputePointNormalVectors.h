@@ -18,13 +18,13 @@ class MStlBaseMaskOperatorComputePointNormalVectors : public MStlBaseMaskOperato
 public:
     enum ePointNormalMethod
     {
-        SIMPLE = 0, // unit triangle normals
+        SIMPLE = 0,  // unit triangle normals
         WEIGHED = 1, // triangle normals times their areas
-        ANGLE = 2,  // unit normals times the angle at the vertex
-        SELR = 3,   // cross product of the two edges over their squared lengths
-        ELR = 4,    // unit normals over the product of the two edge lengths
-        SQELR = 5,  // unit normals over the square root of that product
-        CURV = 6,   // the normal of a quadric fitted within the curvature radius
+        ANGLE = 2,   // unit normals times the angle at the vertex
+        SELR = 3,    // cross product of the two edges over their squared lengths
+        ELR = 4,     // unit normals over the product of the two edge lengths
+        SQELR = 5,   // unit normals over the square root of that product
+        CURV = 6,    // the normal of a quadric fitted within the curvature radius
     };
 
     MStlBaseMaskOperatorComputePointNormalVectors();
@@ -62,6 +62,8 @@ private:
 };
 
 // The box of the container's vertices; reset to empty first unless extend is set.
-template <class Container> void ComputeBoundBox(M3DBoundingBox<long>& box, Container& container, bool const& extend);
-template <> void ComputeBoundBox<MStlBaseContainer>(M3DBoundingBox<long>& box, MStlBaseContainer& container,
-                                                    bool const& extend);
+template <class Container>
+void ComputeBoundBox(M3DBoundingBox<long>& box, Container& container, bool const& extend);
+template <>
+void ComputeBoundBox<MStlBaseContainer>(M3DBoundingBox<long>& box, MStlBaseContainer& container,
+                                        bool const& extend);

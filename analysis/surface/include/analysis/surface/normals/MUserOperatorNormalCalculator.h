@@ -27,8 +27,8 @@ public:
 
     struct MParams
     {
-        double m_radius = 10000.0;       // neighbourhood radius of QUADRIC_FITTING, internal units (1 mm)
-        int m_method = QUADRIC_FITTING;  // EPointNormalMethod
+        double m_radius = 10000.0;      // neighbourhood radius of QUADRIC_FITTING, internal units (1 mm)
+        int m_method = QUADRIC_FITTING; // EPointNormalMethod
     };
 
     class ImplDetail;

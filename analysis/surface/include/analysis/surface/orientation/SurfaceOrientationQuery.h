@@ -28,7 +28,8 @@ bool AddNextSegmentToContour(TSegment& segment, MMPoint3d<double> const& planePo
                              MMPoint3d<double> const& planeNormal, EDirection direction);
 // The unit direction and the length (internal units) of the longest straight stretch of a closed
 // contour; false, outputs untouched, for an open contour.
-bool FindLongestEdgeDirectionFromContour(MStlSurfaceBorderContour const* contour, MMPoint3d<double> const& planePoint,
+bool FindLongestEdgeDirectionFromContour(MStlSurfaceBorderContour const* contour,
+                                         MMPoint3d<double> const& planePoint,
                                          MMPoint3d<double> const& planeNormal, MMPoint3d<double>& direction,
                                          double& length);
 } // namespace SurfaceOrientationHelpers
@@ -41,5 +42,6 @@ namespace SurfaceOrientationQuery
 // direction normal x main. A surface without a closed border contour gets zero directions. The surface's
 // border is brought up to date first.
 void GetSurfaceOrientation(MMPoint3d<double>& origin, MMPoint3d<double>& mainDirection,
-                           MMPoint3d<double>& secondDirection, MMPoint3d<double>& normal, MStlSurface const* surface);
+                           MMPoint3d<double>& secondDirection, MMPoint3d<double>& normal,
+                           MStlSurface const* surface);
 } // namespace SurfaceOrientationQuery
