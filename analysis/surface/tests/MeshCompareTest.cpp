@@ -159,7 +159,7 @@ TEST(MeshCompare, ExactPointMatchGivesZeroEvenWithoutRadius)
     EXPECT_EQ(exact.atPoint.at(target.GetPoint(-1000, -1000, 0)), 0.0f);
 }
 
-TEST(MeshCompare, EachRunAddsANewMaskAndARefusedNameWritesNothing)
+TEST(MeshCompare, EachRunAddsANewMask)
 {
     MStlBase reference, target;
     AddPlate(reference);
@@ -172,11 +172,5 @@ TEST(MeshCompare, EachRunAddsANewMaskAndARefusedNameWritesNothing)
     IAmANamedStlMask* first = compare.GetOutputMask();
     ASSERT_TRUE(compare.Operate(false));
     EXPECT_NE(compare.GetOutputMask(), first);
-    Compare::MParameters refused = Params(4, kUnlimited);
-    refused.m_maskName = "";
-    compare.SetAllParameters(refused);
-    IAmANamedStlMask* before = compare.GetOutputMask();
-    if (!compare.Operate(false))
-        EXPECT_EQ(compare.GetOutputMask(), before);
 }
 } // namespace

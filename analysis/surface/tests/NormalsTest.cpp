@@ -120,7 +120,9 @@ TEST(VertexNormals, SphereNormalsAreRadialWithinTheChordAngle)
         }
         EXPECT_LT(worst, chord) << "method " << method;
         if (method == Op::CURV) // radius from the vertex box: a 69.3 mm diagonal over 128
+        {
             EXPECT_NEAR(op.GetCurvatureRadius(), std::sqrt(3.0) * 40 * kUnitsPerMM / 128, 0.01 * kUnitsPerMM);
+        }
     }
 }
 
