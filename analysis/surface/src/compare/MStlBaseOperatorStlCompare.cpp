@@ -186,8 +186,10 @@ template <class T, class R> bool MStlBaseOperatorStlCompare<T, R>::Operate(bool 
     if (mask == nullptr)
         return false;
     SetLengthDimensions(mask);
+    if (!_OperateFromTriangles(*mask, m_delegate))
+        return false;
     m_outputMask = mask;
-    return _OperateFromTriangles(*mask, m_delegate);
+    return true;
 }
 
 template <class T, class R>
