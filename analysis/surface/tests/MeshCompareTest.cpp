@@ -1,0 +1,176 @@
+#include "SurfaceTestSupport.h"
+#include "analysis/surface/compare/MStlBaseOperatorStlCompare.h"
+#include "triangles/data/masks/MStlNamedMask.h"
+#include "triangles/data/mesh/MStlTriangle.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+
+namespace
+{
+using Compare = MStlBaseOperatorStlCompare<MStlBaseContainer, MStlBaseContainer>;
+constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+
+// A reference square of 2000 x 2000 units in z = 0 facing +z.
+void AddPlate(MStlBase& mesh)
+{
+    MStlPoint* a = mesh.AddPoint(-1000, -1000, 0, false);
+    MStlPoint* b = mesh.AddPoint(1000, -1000, 0, false);
+    MStlPoint* c = mesh.AddPoint(1000, 1000, 0, false);
+    MStlPoint* d = mesh.AddPoint(-1000, 1000, 0, false);
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(a, c, d);
+    mesh.UpdateNormals(true);
+}
+
+struct Measured
+{
+    bool ok;
+    std::vector<float> values; // per triangle or per point, in mesh order
+    std::map<MStlPoint const*, float> atPoint;
+};
+
+Measured Measure(MStlBase& target, MStlBase& reference, Compare::MParameters const& params,
+                 bool strict = false)
+{
+    MStlBaseContainer t(&target), r(&reference);
+    Compare compare;
+    compare.SetContainers(t, r);
+    compare.SetAllParameters(params);
+    Measured run;
+    run.ok = compare.Operate(strict);
+    if (auto* triangles = dynamic_cast<MStlScalarMaskTriangles*>(compare.GetOutputMask()))
+        target.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            run.values.push_back(triangles->GetInfo(node->element));
+        });
+    else if (auto* points = dynamic_cast<MStlScalarMaskPoints*>(compare.GetOutputMask()))
+        for (auto it = target.BeginPoint(); it != target.EndPoint(); ++it)
+        {
+            run.values.push_back(points->GetInfo(*it));
+            run.atPoint[&*it] = points->GetInfo(*it);
+        }
+    return run;
+}
+
+Compare::MParameters Params(unsigned method, float maximal, bool signedDistances = false, bool exact = false)
+{
+    Compare::MParameters p;
+    p.m_method = method;
+    p.m_maximalDistance = maximal;
+    p.m_signedDistances = signedDistances;
+    p.m_exactPointMatch = exact;
+    return p;
+}
+
+TEST(MeshCompare, DefaultsAndMethodKinds)
+{
+    Compare::MParameters const p;
+    EXPECT_EQ(p.m_method, 1u);
+    EXPECT_EQ(p.m_maximalDistance, 0.0f);
+    EXPECT_EQ(p.m_maskName, "distance mask");
+    for (unsigned method : {0u, 1u, 2u})
+        EXPECT_TRUE(Params(method, 0).IsTriangleMethod());
+    for (unsigned method : {3u, 4u, 9u, 4294967295u})
+        EXPECT_FALSE(Params(method, 0).IsTriangleMethod());
+    Compare compare;
+    EXPECT_FALSE(compare.Operate(false)); // no meshes
+    EXPECT_EQ(compare.GetOutputMask(), nullptr);
+}
+
+TEST(MeshCompare, AnIdenticalTargetIsZeroEverywhereWithTheDefaultRadius)
+{
+    MStlBase reference, target;
+    SurfaceTest::AddBox(reference, 0, 0, 0, 1000, 1000, 1000);
+    SurfaceTest::AddBox(target, 0, 0, 0, 1000, 1000, 1000);
+    reference.UpdateNormals(true);
+    for (unsigned method : {0u, 1u, 2u, 3u, 4u})
+    {
+        Measured const run = Measure(target, reference, Params(method, 0.0f), true);
+        EXPECT_TRUE(run.ok) << method;
+        ASSERT_FALSE(run.values.empty());
+        for (float v : run.values)
+            ASSERT_EQ(v, 0.0f) << method;
+    }
+}
+
+TEST(MeshCompare, OutsideTheRadiusNothingIsMeasuredAndAStrictNearestVertexRunStops)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    SurfaceTest::AddBox(target, -100, -100, 50, 100, 100, 150);
+    for (unsigned method : {0u, 1u, 2u, 4u})
+        for (float v : Measure(target, reference, Params(method, 10.0f)).values)
+            ASSERT_EQ(v, 0.0f) << method;
+    EXPECT_FALSE(Measure(target, reference, Params(3, 10.0f), true).ok);
+    Measured const lenient = Measure(target, reference, Params(3, 10.0f), false);
+    EXPECT_TRUE(lenient.ok);
+    for (float v : lenient.values)
+        ASSERT_EQ(v, 0.0f);
+}
+
+TEST(MeshCompare, SignedProjectionFollowsTheReferenceNormal)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    MStlPoint* above = target.AddPoint(100, 200, 1, false);
+    MStlPoint* below = target.AddPoint(300, 200, -1, false);
+    MStlPoint* far = target.AddPoint(5000, 0, 1, false);
+    target.AddTriangle(above, below, far);
+    Measured const signedRun = Measure(target, reference, Params(4, 1.5f, true));
+    ASSERT_EQ(signedRun.values.size(), 3u);
+    EXPECT_EQ(signedRun.atPoint.at(above), 1.0f);
+    EXPECT_EQ(signedRun.atPoint.at(below), -1.0f);
+    EXPECT_EQ(signedRun.atPoint.at(far), 0.0f); // beyond the radius
+    Measured const plain = Measure(target, reference, Params(4, kUnlimited, false));
+    EXPECT_EQ(plain.atPoint.at(below), 1.0f);
+    EXPECT_NEAR(plain.atPoint.at(far), std::hypot(4000.0, 1.0), 1e-3);
+    // The nearest-vertex method ignores the sign.
+    Measured const nearest = Measure(target, reference, Params(3, kUnlimited, true));
+    for (float v : nearest.values)
+        EXPECT_GT(v, 0.0f);
+}
+
+TEST(MeshCompare, TriangleValuesTakeTheLargestMagnitude)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    target.AddTriangle(target.AddPoint(0, 0, 5, false), target.AddPoint(300, 0, -20, false),
+                       target.AddPoint(0, 300, 10, false));
+    EXPECT_EQ(Measure(target, reference, Params(0, kUnlimited, true)).values, std::vector<float>{-20.0f});
+    EXPECT_EQ(Measure(target, reference, Params(2, kUnlimited, true)).values, std::vector<float>{-20.0f});
+    // The centre lies at z = -5/3.
+    Measured const centre = Measure(target, reference, Params(1, kUnlimited, true));
+    ASSERT_EQ(centre.values.size(), 1u);
+    EXPECT_NEAR(centre.values[0], -5.0f / 3.0f, 1e-5f);
+    // A centre without a reference triangle in reach leaves 0.
+    EXPECT_EQ(Measure(target, reference, Params(1, 1.0f, true)).values, std::vector<float>{0.0f});
+}
+
+TEST(MeshCompare, ExactPointMatchGivesZeroEvenWithoutRadius)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    target.AddTriangle(target.AddPoint(-1000, -1000, 0, false), target.AddPoint(500, 0, 7, false),
+                       target.AddPoint(0, 500, 7, false));
+    EXPECT_FALSE(Measure(target, reference, Params(3, 0.0f, false, false), true).ok);
+    Measured const exact = Measure(target, reference, Params(3, 0.0f, false, true), false);
+    EXPECT_EQ(exact.atPoint.at(target.GetPoint(-1000, -1000, 0)), 0.0f);
+}
+
+TEST(MeshCompare, EachRunAddsANewMask)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    SurfaceTest::AddBox(target, 0, 0, 10, 100, 100, 110);
+    MStlBaseContainer t(&target), r(&reference);
+    Compare compare;
+    compare.SetContainers(t, r);
+    compare.SetAllParameters(Params(4, kUnlimited));
+    ASSERT_TRUE(compare.Operate(false));
+    IAmANamedStlMask* first = compare.GetOutputMask();
+    ASSERT_TRUE(compare.Operate(false));
+    EXPECT_NE(compare.GetOutputMask(), first);
+}
+} // namespace

@@ -1,0 +1,365 @@
+#include "CurvatureTestSupport.h"
+#include "SurfaceTestSupport.h"
+#include "analysis/surface/curvature/MNeighborhoodPointsSampler.h"
+#include "analysis/surface/curvature/MQuadricFittingHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using P = MMPoint3d<double>;
+using Helper = MQuadricFittingHelper<MStlBaseContainer>;
+using Sampler = MNeighborhoodPointsSampler<MAdjacentTrianglesCalculatorCached>;
+
+namespace
+{
+std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> out;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { out.push_back(&node->element); });
+    return out;
+}
+
+// The triangle with the given corner and that corner's index.
+std::pair<MStlTriangle*, unsigned char> CornerAt(MStlBase& mesh, long x, long y, long z)
+{
+    for (MStlTriangle* t : Triangles(mesh))
+        for (unsigned char k = 0; k < 3; ++k)
+            if (t->GetPoint(k)->GetX() == x && t->GetPoint(k)->GetY() == y && t->GetPoint(k)->GetZ() == z)
+                return {t, k};
+    return {nullptr, 0};
+}
+
+P Corner(unsigned char k)
+{
+    return {k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0};
+}
+
+TEST(TriangleAdjacency, CreasesSharperThanTheAngleSeparateTriangles)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    mesh.UpdateNormals(true);
+    MAdjacentTrianglesCalculatorCached smooth(MStlBaseContainer(&mesh), 0.8660254037844387);
+    MAdjacentTrianglesCalculatorCached all(MStlBaseContainer(&mesh), -1.0);
+    int kept = 0, keptAll = 0;
+    for (MStlTriangle* t : Triangles(mesh))
+        for (int k = 0; k < 3; ++k)
+        {
+            if (MStlTriangle* n = smooth.GetNeighbour(*t, k))
+            {
+                ++kept;
+                EXPECT_EQ(n->GetNormal()[0], t->GetNormal()[0]); // only the coplanar face partner
+            }
+            keptAll += all.GetNeighbour(*t, k) != nullptr;
+        }
+    EXPECT_EQ(kept, 12);    // each triangle keeps its diagonal partner
+    EXPECT_EQ(keptAll, 36); // at 90 degrees every neighbour stays with -1
+}
+
+TEST(TriangleAdjacency, TrianglesOutsideTheContainerKeepNoNeighbours)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 100);
+    auto const triangles = Triangles(mesh);
+    triangles[5]->Mark();
+    triangles[6]->Mark();
+    MAdjacentTrianglesCalculatorCached marked(MStlMarkedTrianglesContainer(&mesh), -1.0);
+    int withNeighbours = 0;
+    for (MStlTriangle* t : triangles)
+        for (int k = 0; k < 3; ++k)
+            if (marked.GetNeighbour(*t, k) != nullptr)
+            {
+                ++withNeighbours;
+                EXPECT_TRUE(t->IsMarked());
+            }
+    EXPECT_GT(withNeighbours, 0);
+}
+
+TEST(GatheringCache, FillOutputOfNothingIsEmptyAndWeightsStartAtZero)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 2, 100);
+    MCacheForMultipleCalculation cache{MCurvatureContainer<MStlBaseContainer>(&mesh)};
+    std::vector<P> points{P(1, 2, 3)};
+    std::vector<double> weights{4};
+    cache.FillOutput(points, weights);
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(weights.empty());
+    MStlPoint const& corner = *Triangles(mesh)[0]->GetPoint(0);
+    cache.AddCornerWeight(corner, 2.0);
+    cache.AddCornerWeight(corner, 0.0);
+    cache.AddCornerWeight(corner, 3.0);
+    cache.AddExtraWeight(P(0.5, 0, 0), 1.0);
+    cache.AddExtraWeight(P(0.5, 0, 0), 1.5);
+    cache.FillOutput(points, weights);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(weights[0], 5.0);
+    EXPECT_EQ(weights[1], 2.5);
+    cache.AddCornerWeight(corner, 1.0);
+    cache.FillOutput(points, weights);
+    ASSERT_EQ(weights.size(), 1u);
+    EXPECT_EQ(weights[0], 1.0); // the earlier weight was reset by the output
+}
+
+TEST(PointsInRadius, CutPointsSharedByTwoTrianglesAppearOnceWithBothWeights)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 8, 1000);
+    Helper helper(MStlBaseContainer(&mesh), {}, nullptr);
+    auto [t, k] = CornerAt(mesh, 4000, 4000, 0);
+    ASSERT_NE(t, nullptr);
+    std::vector<P> points;
+    std::vector<double> weights;
+    P normal;
+    helper.GetPointsInRadius(points, weights, normal, t, Corner(k), 1500.0);
+    std::set<std::tuple<double, double, double>> distinct;
+    for (auto const& p : points)
+        distinct.emplace(p.x, p.y, p.z);
+    EXPECT_EQ(distinct.size(), points.size());
+    EXPECT_NEAR(normal.z, 1.0, 1e-12);
+    // With no edge samples a fully inside triangle gives each corner its whole area: the centre vertex
+    // (six triangles of area 500000 around it) carries 3,000,000.
+    auto const centre = std::find(points.begin(), points.end(), P(4000, 4000, 0));
+    ASSERT_NE(centre, points.end());
+    EXPECT_DOUBLE_EQ(weights[centre - points.begin()], 3.0e6);
+    // The gathering state is empty again: a second call gives the same cloud.
+    std::vector<P> again;
+    std::vector<double> againWeights;
+    helper.GetPointsInRadius(again, againWeights, normal, t, Corner(k), 1500.0);
+    EXPECT_EQ(again, points);
+    EXPECT_EQ(againWeights, weights);
+}
+
+TEST(PointsInRadius, EdgeSamplesShareTheTriangleArea)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 1000);
+    Helper::MParams params;
+    params.m_sampleSpacing = 400.0;
+    Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+    auto [t, k] = CornerAt(mesh, 2000, 2000, 0);
+    std::vector<P> points;
+    std::vector<double> weights;
+    P normal;
+    helper.GetPointsInRadius(points, weights, normal, t, Corner(k), 10000.0);
+    double total = 0;
+    for (double w : weights)
+        total += w;
+    EXPECT_NEAR(total, 16.0e6, 1.0); // the grid's whole area, spread over corners and samples
+    EXPECT_GT(points.size(), 25u);
+}
+
+TEST(PointsInRadius, SmallSphereInsideOneTriangleGathersNothing)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 2, 10000);
+    Helper helper(MStlBaseContainer(&mesh), {}, nullptr);
+    MStlTriangle* t = Triangles(mesh)[0];
+    std::vector<P> points;
+    std::vector<double> weights;
+    P normal;
+    helper.GetPointsInRadius(points, weights, normal, t, P(1.0 / 3, 1.0 / 3, 1.0 / 3), 10.0);
+    EXPECT_TRUE(points.empty());
+    EXPECT_EQ(normal, P(0, 0, 1));
+}
+
+TEST(QuadricFittingHelper, WithoutARadiusGivesZeroAndTheTriangleNormal)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    mesh.UpdateNormals(true);
+    Helper helper(MStlBaseContainer(&mesh), {}, nullptr);
+    MStlTriangle* t = Triangles(mesh)[0];
+    auto const r = helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+        t, Corner(0), MQuadricFittingHelperBase::eNormalFromQuadric, 0.0);
+    EXPECT_EQ(r.curvature, 0.0);
+    EXPECT_EQ(r.normal, P(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2]));
+}
+
+TEST(QuadricFittingHelper, FixedRadiusNeighbourhoodNormalOfAFlatRegion)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 8, 1000);
+    Helper::MParams params;
+    params.m_neighbourhoodMode = MQuadricFittingHelperBase::eFixedRadius;
+    params.m_radius = 2500;
+    Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+    auto [t, k] = CornerAt(mesh, 4000, 4000, 0);
+    for (auto method :
+         {MQuadricFittingHelperBase::eNormalFromNeighbourhood, MQuadricFittingHelperBase::eNormalFromQuadric})
+    {
+        auto const r =
+            helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(t, Corner(k), method, 0.0);
+        EXPECT_NEAR(r.curvature, 0.0, 1e-12);
+        EXPECT_NEAR(r.normal.z, 1.0, 1e-12);
+    }
+}
+
+TEST(QuadricFittingHelper, AnUnknownCurvatureTypeGivesZeroWithTheFittedNormal)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 48, 24);
+    mesh.UpdateNormals(true);
+    Helper::MParams params;
+    params.m_radius = 40000;
+    params.m_curvatureType = 7;
+    Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+    MStlTriangle* t = Triangles(mesh)[0];
+    auto const r = helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+        t, Corner(0), MQuadricFittingHelperBase::eNormalFromQuadric, 0.0);
+    EXPECT_EQ(r.curvature, 0.0);
+    EXPECT_NEAR(r.normal.Length(), 1.0, 1e-9);
+}
+
+TEST(NeighbourhoodSampler, AnArcCrossingAddsItsMidpointAndNeighboursMergeOnce)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 1000);
+    MAdjacentTrianglesCalculatorCached adjacency(MStlBaseContainer(&mesh), -1.0);
+    auto [t, k] = CornerAt(mesh, 2000, 2000, 0);
+    std::vector<P> points;
+    std::vector<double> weights;
+    P normal;
+    Sampler::AddPointsInNeighborhood(points, weights, normal, t, P(2000, 2000, 0), 500.0, adjacency);
+    // Around an interior vertex the sphere cuts every one of its six triangles along one arc.
+    ASSERT_FALSE(points.empty());
+    double total = 0;
+    for (double w : weights)
+        total += w;
+    EXPECT_GT(total, 0.0);
+    EXPECT_GT(normal.z, 0.0);
+    EXPECT_NEAR(normal.x, 0.0, 1e-6);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t j = i + 1; j < points.size(); ++j)
+        {
+            P const d = points[i] - points[j];
+            EXPECT_GE(d.Dot(d), 0.0003452669770922512);
+        }
+    // Two crossings and the midpoint of the arc between them, on the circle of radius 500.
+    std::vector<P> polygon;
+    bool crosses[3];
+    Sampler::GetIntersectionVertices(polygon, crosses, t, P(2000, 2000, 0), 500.0);
+    ASSERT_EQ(polygon.size(), 3u); // the vertex itself and two crossings
+    std::vector<P> crossings;
+    for (P const& p : polygon)
+        if (p != P(2000, 2000, 0))
+            crossings.push_back(p);
+    ASSERT_EQ(crossings.size(), 2u);
+    P const arc = Sampler::AddPointOnArc(t, crossings[0], crossings[1], P(2000, 2000, 0), 500.0);
+    P const mid = (crossings[0] + crossings[1]) * 0.5 - P(2000, 2000, 0);
+    EXPECT_NEAR((arc - P(2000, 2000, 0)).Cross(mid).Length(), 0.0, 1e-6); // on the bisector
+    EXPECT_NEAR((arc - P(2000, 2000, 0)).Length(), 500.0, 1e-9);
+}
+
+TEST(NeighbourhoodSampler, OnlyTheStartTriangleGivesItsNormalAndNoPoints)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 2, 10000);
+    MAdjacentTrianglesCalculatorCached adjacency(MStlBaseContainer(&mesh), -1.0);
+    MStlTriangle* t = Triangles(mesh)[0];
+    P const c = (t->GetVertex(0) + t->GetVertex(1) + t->GetVertex(2)) * (1.0 / 3);
+    std::vector<P> points;
+    std::vector<double> weights;
+    P normal;
+    Sampler::AddPointsInNeighborhood(points, weights, normal, t, c, 10.0, adjacency);
+    EXPECT_TRUE(points.empty());
+    EXPECT_EQ(normal, P(0, 0, 1));
+}
+
+struct FanCase
+{
+    char const* what;
+    int markedRows; // rows of grid cells marked (all when 0)
+    bool closed;
+    std::size_t size;
+};
+
+class FanWalk : public ::testing::TestWithParam<FanCase>
+{
+};
+
+TEST_P(FanWalk, StopsAtTheContainerAndClosesAroundInteriorVertices)
+{
+    FanCase const& c = GetParam();
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 1000);
+    for (MStlTriangle* t : Triangles(mesh))
+        if (c.markedRows == 0 ||
+            (t->GetVertex(0).y + t->GetVertex(1).y + t->GetVertex(2).y) / 3 < c.markedRows * 1000)
+            t->Mark();
+    MQuadricFittingHelper<MStlMarkedTrianglesContainer> helper(MStlMarkedTrianglesContainer(&mesh), {},
+                                                               nullptr);
+    auto [t, k] = CornerAt(mesh, 2000, 2000, 0);
+    if (!t->IsMarked())
+        for (MStlTriangle* other : Triangles(mesh))
+            if (other->IsMarked() && other->GetPointIndex(t->GetPoint(k)) >= 0)
+            {
+                k = static_cast<unsigned char>(other->GetPointIndex(t->GetPoint(k)));
+                t = other;
+                break;
+            }
+    helper.GetCache().m_orderedTriangles.clear();
+    helper.GetOrderedTriangleListAndMasking(t->GetPoint(k), t);
+    auto const& fan = helper.GetCache().m_orderedTriangles;
+    EXPECT_EQ(helper.GetCache().m_fanClosed, c.closed);
+    EXPECT_EQ(fan.size(), c.size);
+    std::set<MStlTriangle*> distinct(fan.begin(), fan.end());
+    EXPECT_EQ(distinct.size(), fan.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FanWalk,
+                         ::testing::Values(FanCase{"whole grid: six triangles, closed", 0, true, 6},
+                                           FanCase{"lower half marked: three triangles, open", 2, false, 3}),
+                         [](auto const& info) { return std::to_string(info.index); });
+
+struct OneRingCase
+{
+    char const* what;
+    int type;
+};
+
+class OneRingFlat : public ::testing::TestWithParam<OneRingCase>
+{
+};
+
+TEST_P(OneRingFlat, BothMethodsVanishAtAnInteriorVertexOfAFlatRegion)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 1000);
+    Helper::MParams params;
+    params.m_curvatureType = GetParam().type;
+    Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+    auto [t, k] = CornerAt(mesh, 2000, 2000, 0);
+    helper.GetOrderedTriangleListAndMasking(t->GetPoint(k), t);
+    EXPECT_TRUE(helper.GetCache().m_fanClosed);
+    EXPECT_NEAR(helper.GetCurvatureOfTrianglePointGriemsFormula(t, k), 0.0, 1e-12);
+    EXPECT_NEAR(helper.GetCurvatureOfTrianglePointLSRParaboloid(t, k), 0.0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, OneRingFlat,
+                         ::testing::Values(OneRingCase{"mean", 0}, OneRingCase{"Gaussian", 1},
+                                           OneRingCase{"k1", 2}, OneRingCase{"k2", 3},
+                                           OneRingCase{"unknown", 9}),
+                         [](auto const& info) { return std::to_string(info.index); });
+
+TEST(OneRing, TrianglesWithoutAreaAddNothing)
+{
+    // A fan around a vertex whose triangles all lie on one line: no cotangent, no tangent plane.
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(1000, 0, 0, false);
+    MStlPoint* c = mesh.AddPoint(2000, 0, 0, false);
+    MStlPoint* d = mesh.AddPoint(3000, 0, 0, false);
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(a, c, d);
+    mesh.UpdateNormals(true);
+    Helper helper(MStlBaseContainer(&mesh), {}, nullptr);
+    MStlTriangle* t = Triangles(mesh)[0];
+    helper.GetOrderedTriangleListAndMasking(a, t);
+    double const griems = helper.GetCurvatureOfTrianglePointGriemsFormula(t, 0);
+    double const paraboloid = helper.GetCurvatureOfTrianglePointLSRParaboloid(t, 0);
+    EXPECT_EQ(griems, 0.0);
+    EXPECT_EQ(paraboloid, 0.0);
+}
+} // namespace
