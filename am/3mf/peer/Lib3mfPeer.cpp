@@ -3,6 +3,8 @@
 //   lib3mf-peer dump FILE        prints unit, objects (type, UUID, vertices, triangles, components) and items
 //   lib3mf-peer write FILE       writes a fixed scene of meshes, components, transforms and UUIDs
 //   lib3mf-peer time FILE OUT    reads FILE and writes it again to OUT; prints both times and the peak memory
+//   lib3mf-peer properties FILE DIR  prints every mesh triangle's property (colour, texture coordinates, base
+//                                material) and stores every texture stream in DIR as <id>.png
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 
@@ -153,6 +155,80 @@ int Dump(char const* path)
     return 0;
 }
 
+int Properties(char const* path, std::string const& folder)
+{
+    Handle model;
+    ReadModel(model, path);
+    Handle textures;
+    Check(lib3mf_model_get2dtextures(model.Get(), textures.Out()), "get2dtextures");
+    BOOL more = false;
+    for (Check(lib3mf_resourceiterator_movenext(textures.Get(), &more), "movenext"); more;
+         Check(lib3mf_resourceiterator_movenext(textures.Get(), &more), "movenext"))
+    {
+        Handle texture;
+        Check(lib3mf_resourceiterator_getcurrent(textures.Get(), texture.Out()), "getcurrent");
+        DWORD id = 0;
+        Check(lib3mf_resource_getresourceid(texture.Get(), &id), "getresourceid");
+        char name[1024] = {};
+        ULONG needed = 0;
+        Check(lib3mf_texture2d_getpathutf8(texture.Get(), name, sizeof name, &needed), "getpath");
+        ULONG64 size = 0;
+        Check(lib3mf_texture2d_getstreamsize(texture.Get(), &size), "getstreamsize");
+        std::vector<BYTE> bytes(size);
+        if (size > 0)
+            Check(lib3mf_texture2d_writetobuffer(texture.Get(), bytes.data(), size), "writetobuffer");
+        std::string const file = folder + "/" + std::to_string(id) + ".png";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
+            throw std::runtime_error("cannot write " + file);
+        std::printf("texture %u %s %llu\n", static_cast<unsigned>(id), name, static_cast<unsigned long long>(size));
+    }
+    Handle objects;
+    Check(lib3mf_model_getmeshobjects(model.Get(), objects.Out()), "getmeshobjects");
+    for (Check(lib3mf_resourceiterator_movenext(objects.Get(), &more), "movenext"); more;
+         Check(lib3mf_resourceiterator_movenext(objects.Get(), &more), "movenext"))
+    {
+        Handle object, handler;
+        Check(lib3mf_resourceiterator_getcurrent(objects.Get(), object.Out()), "getcurrent");
+        DWORD id = 0, count = 0;
+        Check(lib3mf_resource_getresourceid(object.Get(), &id), "getresourceid");
+        Check(lib3mf_meshobject_gettrianglecount(object.Get(), &count), "gettrianglecount");
+        std::printf("mesh %u %u\n", static_cast<unsigned>(id), static_cast<unsigned>(count));
+        Check(lib3mf_meshobject_createpropertyhandler(object.Get(), handler.Out()), "createpropertyhandler");
+        for (DWORD i = 0; i < count; ++i)
+        {
+            eModelPropertyType type = MODELPROPERTYTYPE_NONE;
+            Check(lib3mf_propertyhandler_getpropertytype(handler.Get(), i, &type), "getpropertytype");
+            if (type == MODELPROPERTYTYPE_COLOR)
+            {
+                MODELMESH_TRIANGLECOLOR_SRGB c;
+                Check(lib3mf_propertyhandler_getcolor(handler.Get(), i, &c), "getcolor");
+                std::printf("color %u %02x%02x%02x\n", static_cast<unsigned>(i), c.m_Colors[0].m_Red,
+                            c.m_Colors[0].m_Green, c.m_Colors[0].m_Blue);
+            }
+            else if (type == MODELPROPERTYTYPE_TEXCOORD2D)
+            {
+                MODELMESHTEXTURE2D t;
+                Check(lib3mf_propertyhandler_gettexture(handler.Get(), i, &t), "gettexture");
+                std::printf("tex %u %u", static_cast<unsigned>(i), static_cast<unsigned>(t.m_nTextureID));
+                for (int k = 0; k < 3; ++k)
+                    std::printf(" %.4f %.4f", static_cast<double>(t.m_fU[k]), static_cast<double>(t.m_fV[k]));
+                std::printf("\n");
+            }
+            else if (type == MODELPROPERTYTYPE_BASEMATERIALS)
+            {
+                DWORD group = 0, index = 0;
+                Check(lib3mf_propertyhandler_getbasematerial(handler.Get(), i, &group, &index), "getbasematerial");
+                std::printf("base %u %u %u\n", static_cast<unsigned>(i), static_cast<unsigned>(group),
+                            static_cast<unsigned>(index));
+            }
+            else
+                std::printf("none %u %d\n", static_cast<unsigned>(i), static_cast<int>(type));
+        }
+    }
+    return 0;
+}
+
 MODELTRANSFORM Transform(float const (&rows)[3][4])
 {
     MODELTRANSFORM t;
@@ -226,7 +302,9 @@ int main(int argc, char** argv)
             return Write(argv[2]);
         if (command == "time" && argc == 4)
             return Time(argv[2], argv[3]);
-        std::fprintf(stderr, "usage: lib3mf-peer dump FILE | write FILE | time FILE OUT\n");
+        if (command == "properties" && argc == 4)
+            return Properties(argv[2], argv[3]);
+        std::fprintf(stderr, "usage: lib3mf-peer dump FILE | write FILE | time FILE OUT | properties FILE DIR\n");
         return 2;
     }
     catch (std::exception const& error)
