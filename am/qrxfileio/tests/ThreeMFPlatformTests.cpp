@@ -3,6 +3,7 @@
 
 #include "QRXTestSupport.h"
 #include "ThreeMFTestSupport.h"
+#include "am/3mf/ValueFormats.h"
 #include "am/qrxfileio/FileIO.h"
 #include "triangles/data/attributes/MStlBaseProperties.h"
 
