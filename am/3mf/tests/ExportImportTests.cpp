@@ -3,6 +3,7 @@
 #include "ThreeMFTestSupport.h"
 #include "am/3mf/Export.h"
 #include "am/3mf/Importer.h"
+#include "testsupport/Command.h"
 
 using namespace ThreeMFTest;
 
@@ -98,5 +99,58 @@ TEST(Importer, NoPackageGivesStatusTwoAndAddsNothing)
         importer.SetFileName(file);
         EXPECT_EQ(importer.Operate(nullptr), 2u) << file;
         EXPECT_EQ(parts.size(), 1u);
+    }
+}
+
+namespace
+{
+
+// admesh's facet count and volume of an STL of testdata/stl/.
+std::pair<unsigned long, double> AdmeshFigures(std::string const& stl)
+{
+    auto const run = TrevTest::RunTool("admesh '" + std::string(TREV_TESTDATA_DIR) + "/stl/" + stl + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    unsigned long facets = 0;
+    double volume = 0.0;
+    std::size_t const f = run.output.find("Number of facets");
+    std::size_t const v = run.output.find("Volume   :");
+    if (f != std::string::npos)
+        facets = std::stoul(run.output.substr(run.output.find(':', f) + 1));
+    if (v != std::string::npos)
+        volume = std::stod(run.output.substr(v + 10));
+    return {facets, volume};
+}
+
+} // namespace
+
+TEST(Importer, ReadsPrusaSlicerPackagesWithAdmeshFigures)
+{
+    if (!TrevTest::HaveTool("admesh"))
+        GTEST_SKIP() << "admesh is not installed";
+    struct Row
+    {
+        char const* package;
+        std::vector<char const*> sources; ///< the STL files PrusaSlicer placed (make_fixtures.sh)
+    };
+    for (Row const& row : {Row{"prusa_two.3mf", {"cube_admesh_binary.stl", "openscad_example004_binary.stl"}},
+                           Row{"prusa_sphere.3mf", {"sphere_binary.stl"}}})
+    {
+        unsigned long facets = 0;
+        double volume = 0.0;
+        for (char const* source : row.sources)
+        {
+            auto const [f, v] = AdmeshFigures(source);
+            facets += f;
+            volume += v;
+        }
+        std::vector<std::unique_ptr<MStlBase>> parts;
+        format3mf::import::Importer importer;
+        importer.SetOutputParts(parts);
+        importer.SetFileName(std::string(TREV_TESTDATA_DIR) + "/3mf/" + row.package);
+        importer.SetImportAsOnePart(true);
+        ASSERT_EQ(importer.Operate(nullptr), 0u) << row.package;
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetNumTriangles(), facets) << row.package;
+        EXPECT_NEAR(parts[0]->Volume(), volume, 1e-3 * volume + 1e-3) << row.package;
     }
 }
