@@ -166,6 +166,13 @@ void ModelFileAMPlatform::_AddContent(PackageWriteContext* ctx)
         _database->GetAllUniqueParts(parts);
     for (auto const& part : parts)
     {
+        // Objects that components place come before the object that places them, as readers expect.
+        std::vector<Object*> placed;
+        if (MStlBase* const mesh = part->GetStl())
+            if (TrevAM::AssemblyStlDependency* assembly = TrevAM::AssemblyStlDependency::GetInstance(mesh, false))
+                for (unsigned long i = 0; i < assembly->GetNumComponents(); ++i)
+                    if (MStlBase* const shape = assembly->GetComponent(i)->GetShape().GetStl())
+                        placed.push_back(_CreateMeshObject(shape));
         Object* const object = Utilities::AddNewObject(this, ctx);
         _written[part.get()] = object;
         object->name = part->GetName();
@@ -173,10 +180,8 @@ void ModelFileAMPlatform::_AddContent(PackageWriteContext* ctx)
             object->uuid = GlobalGuid(*part);
         if (MStlBase* const mesh = part->GetStl())
         {
-            if (TrevAM::AssemblyStlDependency* assembly = TrevAM::AssemblyStlDependency::GetInstance(mesh, false))
-                for (unsigned long i = 0; i < assembly->GetNumComponents(); ++i)
-                    if (MStlBase* const shape = assembly->GetComponent(i)->GetShape().GetStl())
-                        object->components.push_back({std::string(), _CreateMeshObject(shape), MMTransformMatrix()});
+            for (Object* const component : placed)
+                object->components.push_back({std::string(), component, MMTransformMatrix()});
             if (mesh->GetNumTriangles() > 0)
                 _AddMeshToObject(mesh, object);
         }

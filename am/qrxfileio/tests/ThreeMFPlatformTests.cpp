@@ -4,6 +4,8 @@
 #include "QRXTestSupport.h"
 #include "ThreeMFTestSupport.h"
 #include "am/3mf/ValueFormats.h"
+#include "am/assemblies/AssemblyComponent.h"
+#include "am/assemblies/AssemblyStlDependency.h"
 #include "am/qrxfileio/FileIO.h"
 #include "triangles/data/attributes/MStlBaseProperties.h"
 
@@ -233,4 +235,48 @@ TEST(ThreeMFPlatform, FailedConversionsWriteNoTarget)
     EXPECT_NE(TrevTest::RunTool("test -e '" + target + "'").status, 0);
     EXPECT_FALSE(TrevAM::FileIO::ConvertQRXTo3MF(junk, target));
     EXPECT_NE(TrevTest::RunTool("test -e '" + target + "'").status, 0);
+}
+
+TEST(ThreeMFPlatform, AssemblyComponentsBecomeComponentsAndBack)
+{
+    TrevAM::Database database;
+    auto part = database.AddUniquePart(Box(100000).release(), true);
+    part->SetName("Assembled");
+    auto* assembly = TrevAM::AssemblyStlDependency::CreateInstance(part->GetStl());
+    ASSERT_NE(assembly, nullptr);
+    TrevAM::AssemblyComponent* component = assembly->AddComponent(TrevAM::SubComponentGeneric);
+    auto* inner = Box(20000).release();
+    component->GetShapeUpdate().SetStl(inner, true);
+    std::string const path = TrevTest::ScratchPath("assembly.3mf");
+    ASSERT_TRUE(TrevAM::FileIO::Write3MF(path, database, {}));
+    auto const xml = RunPython(R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+C = '{http://schemas.microsoft.com/3dmanufacturing/core/2015/02}'
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('3D/3dmodel.model'))
+objects = {o.get('id'): o for o in root.iter(C + 'object')}
+items = [i.get('objectid') for i in root.iter(C + 'item')]
+assert len(items) == 1, items
+top = objects[items[0]]
+comps = top.find(C + 'components')
+assert comps is not None and len(comps) == 1
+assert len(objects[comps[0].get('objectid')].find(C + 'mesh').find(C + 'triangles')) == 12
+assert len(top.find(C + 'mesh').find(C + 'triangles')) == 12
+)",
+                               path);
+    EXPECT_EQ(xml.status, 0) << xml.output;
+
+    TrevAM::Database back;
+    TrevAM::FileIO::Reader3MF reader;
+    ASSERT_TRUE(reader.Read(path, back));
+    ASSERT_EQ(back.m_platforms.size(), 1u);
+    auto const instances = Instances(*back.m_platforms[0]);
+    ASSERT_EQ(instances.size(), 1u);
+    MStlBase* mesh = instances[0]->GetUniquePart()->GetStl();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetNumTriangles(), 12u);
+    auto* read = TrevAM::AssemblyStlDependency::GetInstance(mesh, false);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetNumComponents(), 1u);
+    ASSERT_NE(read->GetComponent(0)->GetShape().GetStl(), nullptr);
+    EXPECT_EQ(read->GetComponent(0)->GetShape().GetStl()->GetNumTriangles(), 12u);
 }
