@@ -10,6 +10,7 @@
 #include "triangles/data/attributes/MStlBaseProperties.h"
 
 #include <cmath>
+#include <sstream>
 #include <cstdio>
 
 using namespace ThreeMFQrxTest;
@@ -179,6 +180,18 @@ TEST(ThreeMFPlatform, Lib3mfReadsThePlatformPackage)
     EXPECT_NE(run.output.find(" 1 0 fullres"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("lowres"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("stack "), std::string::npos) << run.output;
+
+    // The object's base material reaches every triangle of its mesh.
+    std::string const folder = TrevTest::ScratchPath("platform-peer-streams");
+    ASSERT_EQ(TrevTest::RunTool("mkdir -p '" + folder + "'").status, 0);
+    auto const properties = Peer("properties '" + path + "' '" + folder + "'");
+    ASSERT_EQ(properties.status, 0) << properties.output;
+    std::istringstream lines(properties.output);
+    std::string line;
+    int bases = 0;
+    while (std::getline(lines, line))
+        bases += line.rfind("base ", 0) == 0;
+    EXPECT_EQ(bases, 24) << properties.output;
 }
 
 TEST(ThreeMFPlatform, QrxTo3mfToQrxKeepsPartsPlacementsAndStacks)

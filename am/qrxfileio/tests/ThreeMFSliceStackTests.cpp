@@ -111,6 +111,28 @@ assert struct.unpack_from('<8f', data, pos) == (1, 0, 11, 0, 11, 10, 1, 10), str
     auto const contours = Contours(*stack->GetSlice(1));
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_EQ(contours[0].first, (Points{{10000, 0}, {110000, 0}, {110000, 100000}, {10000, 100000}}));
+
+    // Binary points are millimetres whatever the part's unit; heights follow the unit.
+    std::string const inch = TrevTest::ScratchPath("slices-binary-inch.3mf");
+    auto const edit = RunPython(R"(
+import sys, zipfile
+src = zipfile.ZipFile(sys.argv[1])
+with zipfile.ZipFile(sys.argv[2], 'w') as out:
+    for n in src.namelist():
+        data = src.read(n)
+        if n == '3D/3dmodel.model':
+            data = data.replace(b'unit="millimeter"', b'unit="inch"')
+        out.writestr(n, data)
+)",
+                                path + " " + inch);
+    ASSERT_EQ(edit.status, 0) << edit.output;
+    ReadBack inches;
+    Read(inch, inches);
+    ASSERT_TRUE(inches.ok) << (inches.errors.empty() ? "" : inches.errors.front());
+    M2DSliceStack const* scaled = OnlyStack(inches.database);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->GetSlice(1)->GetZArea().zTop, 101600) << "0.4 inch";
+    EXPECT_EQ(Contours(*scaled->GetSlice(1))[0].first, contours[0].first);
 }
 
 TEST(ThreeMFSliceStack, SplitStacksGoToRelatedPartsAndJoinAgain)
