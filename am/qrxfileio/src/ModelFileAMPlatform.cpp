@@ -82,24 +82,26 @@ void ModelFileAMPlatform::_OnStartWriting(PackageWriteContext* ctx)
 
 void ModelFileAMPlatform::_AssignBaseMaterial(Object* object, MStlBase* mesh)
 {
-    if (_baseMaterials == nullptr)
+    // The group lives in the object's own part, which may be a related one.
+    ModelFile* const model = object->GetModelFile();
+    BaseMaterialGroup*& group = _baseMaterials[model];
+    if (group == nullptr)
     {
-        auto group = std::make_unique<BaseMaterialGroup>();
-        Register(*group, -1);
-        materials.baseMaterials.push_back(std::move(group));
-        _baseMaterials = materials.baseMaterials.back().get();
+        auto created = std::make_unique<BaseMaterialGroup>();
+        model->Register(*created, -1);
+        model->materials.baseMaterials.push_back(std::move(created));
+        group = model->materials.baseMaterials.back().get();
     }
     // Materials of one name are one entry of the group's index, so equal colours are looked for here:
     // each colour keeps its own entry.
     BaseMaterial const material("BaseMaterial", mesh->GetMaterial().GetRGB() & 0xFFFFFFu);
     std::int32_t index = -1;
-    for (std::size_t i = 0; i < _baseMaterials->values.size() && index < 0; ++i)
-        if (_baseMaterials->values[i].name == material.name &&
-            _baseMaterials->values[i].displayColor == material.displayColor)
+    for (std::size_t i = 0; i < group->values.size() && index < 0; ++i)
+        if (group->values[i].name == material.name && group->values[i].displayColor == material.displayColor)
             index = static_cast<std::int32_t>(i);
     if (index < 0)
-        index = _baseMaterials->AddValue(material, false);
-    object->propertyGroup = _baseMaterials;
+        index = group->AddValue(material, false);
+    object->propertyGroup = group;
     object->propertyIndex = index;
 }
 

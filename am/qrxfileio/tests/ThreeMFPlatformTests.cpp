@@ -293,3 +293,25 @@ assert len(top.find(C + 'mesh').find(C + 'triangles')) == 12
     ASSERT_NE(read->GetComponent(0)->GetShape().GetStl(), nullptr);
     EXPECT_EQ(read->GetComponent(0)->GetShape().GetStl()->GetNumTriangles(), 12u);
 }
+
+TEST(ThreeMFPlatform, SeparateObjectPartsKeepTheirMaterialsAndStacks)
+{
+    TrevAM::Database database;
+    auto cube = database.AddUniquePart(Box(100000).release(), true);
+    cube->GetStl()->GetMaterial().SetRGB(0x123456);
+    AddLayers(database, MakeStack(3));
+    std::string const path = TrevTest::ScratchPath("separate.3mf");
+    Format_3MF::PackageWriteOptions options;
+    options.objects.separateParts = true;
+    ASSERT_TRUE(TrevAM::FileIO::Write3MF(path, database, options));
+    TrevAM::Database back;
+    TrevAM::FileIO::Reader3MF reader;
+    ASSERT_TRUE(reader.Read(path, back)) << reader.GetErrors().front().text;
+    ASSERT_EQ(back.m_platforms.size(), 1u);
+    auto const instances = Instances(*back.m_platforms[0]);
+    ASSERT_EQ(instances.size(), 2u);
+    ASSERT_NE(instances[0]->GetUniquePart()->GetStl(), nullptr);
+    EXPECT_EQ(instances[0]->GetUniquePart()->GetStl()->GetMaterial().GetRGB(), 0x123456u);
+    ASSERT_NE(instances[1]->GetUniquePart()->GetSliceStack(), nullptr);
+    EXPECT_EQ(instances[1]->GetUniquePart()->GetSliceStack()->GetNumSlices(), 3u);
+}

@@ -59,7 +59,7 @@ private:
 
     TrevAM::Platform* _platform;
     TrevAM::Database* _database;
-    BaseMaterialGroup* _baseMaterials = nullptr;
+    std::map<ModelFile const*, BaseMaterialGroup*> _baseMaterials; ///< one group per part written to
     std::map<TrevAM::UniquePart const*, Object*> _written;
     std::map<Object const*, std::shared_ptr<TrevAM::UniquePart>> _read;
 };
