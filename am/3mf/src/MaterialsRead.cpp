@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <sstream>
+#include <type_traits>
 
 namespace Format_3MF
 {

@@ -5,6 +5,8 @@
 #include "am/3mf/Package.h"
 #include "slices/slicedata/M2DSliceStack.h"
 
+#include <algorithm>
+
 namespace Format_3MF
 {
 
