@@ -219,6 +219,11 @@ TEST(ThreeMFPlatform, QrxTo3mfToQrxKeepsPartsPlacementsAndStacks)
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_NEAR(Translation(after[i]->GetPosition(), axis), Translation(before[i]->GetPosition(), axis), 1.0)
                 << i << " axis " << axis;
+        for (unsigned short row = 0; row < 3; ++row)
+            for (unsigned short column = 0; column < 3; ++column)
+                EXPECT_NEAR(after[i]->GetPosition().GetElement(row, column, false),
+                            before[i]->GetPosition().GetElement(row, column, false), 1e-7)
+                    << i << " element " << row << "," << column;
         ASSERT_NE(after[i]->GetUniquePart()->GetStl(), nullptr);
         EXPECT_EQ(after[i]->GetUniquePart()->GetStl()->GetNumTriangles(),
                   before[i]->GetUniquePart()->GetStl()->GetNumTriangles());
