@@ -3,6 +3,7 @@
 #include "ThreeMFTestSupport.h"
 #include "am/3mf/Export.h"
 #include "am/3mf/Importer.h"
+#include "testsupport/CancellingDelegate.h"
 #include "testsupport/Command.h"
 
 using namespace ThreeMFTest;
@@ -153,4 +154,15 @@ TEST(Importer, ReadsPrusaSlicerPackagesWithAdmeshFigures)
         EXPECT_EQ(parts[0]->GetNumTriangles(), facets) << row.package;
         EXPECT_NEAR(parts[0]->Volume(), volume, 1e-3 * volume + 1e-3) << row.package;
     }
+}
+
+TEST(Importer, CancelledImportGivesStatusThreeAndAddsNothing)
+{
+    std::string const path = WriteBoxes("cancelled.3mf", 2);
+    std::vector<std::unique_ptr<MStlBase>> parts;
+    format3mf::import::Importer importer;
+    importer.SetOutputParts(parts);
+    importer.SetFileName(path);
+    EXPECT_EQ(importer.Operate(std::make_shared<TrevTest::CancellingDelegate>(true)), 3u);
+    EXPECT_TRUE(parts.empty());
 }
