@@ -22,7 +22,7 @@ public:
     virtual ~IProperty() = default;
 };
 
-/// A base material of the core specification. Packed colours hold red in bits 0 to 7, green in 8 to
+/// A base material of the 3MF core. Packed colours hold red in bits 0 to 7, green in 8 to
 /// 15 and blue in 16 to 23.
 struct BaseMaterial : IProperty
 {
