@@ -3,6 +3,12 @@
 //   lib3mf-peer dump FILE        prints unit, objects (type, UUID, vertices, triangles, components) and items
 //   lib3mf-peer write FILE       writes a fixed scene of meshes, components, transforms and UUIDs
 //   lib3mf-peer time FILE OUT    reads FILE and writes it again to OUT; prints both times and the peak memory
+//   lib3mf-peer properties FILE DIR  prints every mesh triangle's property (colour, texture coordinates, base
+//                                material) and stores every texture stream in DIR as <id>.png
+//   lib3mf-peer slices FILE      prints the objects (type, slice stack, mesh resolution, UUID), the items'
+//                                UUIDs and every slice of every slice stack with its polygons' points
+//   lib3mf-peer writeslices FILE writes a box whose slice stack holds three slices of a closed square and
+//                                a closed triangle
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 
@@ -153,6 +159,161 @@ int Dump(char const* path)
     return 0;
 }
 
+int Properties(char const* path, std::string const& folder)
+{
+    Handle model;
+    ReadModel(model, path);
+    Handle textures;
+    Check(lib3mf_model_get2dtextures(model.Get(), textures.Out()), "get2dtextures");
+    BOOL more = false;
+    for (Check(lib3mf_resourceiterator_movenext(textures.Get(), &more), "movenext"); more;
+         Check(lib3mf_resourceiterator_movenext(textures.Get(), &more), "movenext"))
+    {
+        Handle texture;
+        Check(lib3mf_resourceiterator_getcurrent(textures.Get(), texture.Out()), "getcurrent");
+        DWORD id = 0;
+        Check(lib3mf_resource_getresourceid(texture.Get(), &id), "getresourceid");
+        char name[1024] = {};
+        ULONG needed = 0;
+        Check(lib3mf_texture2d_getpathutf8(texture.Get(), name, sizeof name, &needed), "getpath");
+        ULONG64 size = 0;
+        Check(lib3mf_texture2d_getstreamsize(texture.Get(), &size), "getstreamsize");
+        std::vector<BYTE> bytes(size);
+        if (size > 0)
+            Check(lib3mf_texture2d_writetobuffer(texture.Get(), bytes.data(), size), "writetobuffer");
+        std::string const file = folder + "/" + std::to_string(id) + ".png";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
+            throw std::runtime_error("cannot write " + file);
+        std::printf("texture %u %s %llu\n", static_cast<unsigned>(id), name, static_cast<unsigned long long>(size));
+    }
+    Handle objects;
+    Check(lib3mf_model_getmeshobjects(model.Get(), objects.Out()), "getmeshobjects");
+    for (Check(lib3mf_resourceiterator_movenext(objects.Get(), &more), "movenext"); more;
+         Check(lib3mf_resourceiterator_movenext(objects.Get(), &more), "movenext"))
+    {
+        Handle object, handler;
+        Check(lib3mf_resourceiterator_getcurrent(objects.Get(), object.Out()), "getcurrent");
+        DWORD id = 0, count = 0;
+        Check(lib3mf_resource_getresourceid(object.Get(), &id), "getresourceid");
+        Check(lib3mf_meshobject_gettrianglecount(object.Get(), &count), "gettrianglecount");
+        std::printf("mesh %u %u\n", static_cast<unsigned>(id), static_cast<unsigned>(count));
+        Check(lib3mf_meshobject_createpropertyhandler(object.Get(), handler.Out()), "createpropertyhandler");
+        for (DWORD i = 0; i < count; ++i)
+        {
+            eModelPropertyType type = MODELPROPERTYTYPE_NONE;
+            Check(lib3mf_propertyhandler_getpropertytype(handler.Get(), i, &type), "getpropertytype");
+            if (type == MODELPROPERTYTYPE_COLOR)
+            {
+                MODELMESH_TRIANGLECOLOR_SRGB c;
+                Check(lib3mf_propertyhandler_getcolor(handler.Get(), i, &c), "getcolor");
+                std::printf("color %u %02x%02x%02x\n", static_cast<unsigned>(i), c.m_Colors[0].m_Red,
+                            c.m_Colors[0].m_Green, c.m_Colors[0].m_Blue);
+            }
+            else if (type == MODELPROPERTYTYPE_TEXCOORD2D)
+            {
+                MODELMESHTEXTURE2D t;
+                Check(lib3mf_propertyhandler_gettexture(handler.Get(), i, &t), "gettexture");
+                std::printf("tex %u %u", static_cast<unsigned>(i), static_cast<unsigned>(t.m_nTextureID));
+                for (int k = 0; k < 3; ++k)
+                    std::printf(" %.4f %.4f", static_cast<double>(t.m_fU[k]), static_cast<double>(t.m_fV[k]));
+                std::printf("\n");
+            }
+            else if (type == MODELPROPERTYTYPE_BASEMATERIALS)
+            {
+                DWORD group = 0, index = 0;
+                Check(lib3mf_propertyhandler_getbasematerial(handler.Get(), i, &group, &index), "getbasematerial");
+                std::printf("base %u %u %u\n", static_cast<unsigned>(i), static_cast<unsigned>(group),
+                            static_cast<unsigned>(index));
+            }
+            else
+                std::printf("none %u %d\n", static_cast<unsigned>(i), static_cast<int>(type));
+        }
+    }
+    return 0;
+}
+
+void PrintSliceStack(Handle const& model, DWORD id)
+{
+    Handle stack;
+    Check(lib3mf_model_getslicestackById(model.Get(), id, stack.Out()), "getslicestackById");
+    DWORD count = 0;
+    Check(lib3mf_slicestack_getslicecount(stack.Get(), &count), "getslicecount");
+    std::printf("stack %u %u\n", static_cast<unsigned>(id), static_cast<unsigned>(count));
+    for (DWORD i = 0; i < count; ++i)
+    {
+        Handle slice;
+        Check(lib3mf_slicestack_getslice(stack.Get(), i, slice.Out()), "getslice");
+        float top = 0.0f;
+        DWORD vertexCount = 0, polygonCount = 0;
+        Check(lib3mf_slice_gettopz(slice.Get(), &top), "gettopz");
+        Check(lib3mf_slice_getvertexcount(slice.Get(), &vertexCount), "getvertexcount");
+        Check(lib3mf_slice_getpolygoncount(slice.Get(), &polygonCount), "getpolygoncount");
+        std::printf("slice %.4f %u %u\n", static_cast<double>(top), static_cast<unsigned>(vertexCount),
+                    static_cast<unsigned>(polygonCount));
+        std::vector<MODELSLICEVERTEX> vertices(vertexCount);
+        if (vertexCount > 0)
+            Check(lib3mf_slice_getvertices(slice.Get(), vertices.data(), vertexCount), "getvertices");
+        for (DWORD p = 0; p < polygonCount; ++p)
+        {
+            DWORD n = 0;
+            Check(lib3mf_slice_getpolygonindexcount(slice.Get(), p, &n), "getpolygonindexcount");
+            std::vector<DWORD> indices(n);
+            if (n > 0)
+                Check(lib3mf_slice_getpolygonindices(slice.Get(), p, indices.data(), n), "getpolygonindices");
+            bool const closed = n > 1 && indices.front() == indices.back();
+            std::printf("polygon %u %s", static_cast<unsigned>(n), closed ? "closed" : "open");
+            for (DWORD k = 0; k < n; ++k)
+            {
+                MODELSLICEVERTEX const& v = vertices.at(indices[k]);
+                std::printf(" %.4f %.4f", static_cast<double>(v.m_fPosition[0]), static_cast<double>(v.m_fPosition[1]));
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+int Slices(char const* path)
+{
+    Handle model;
+    ReadModel(model, path);
+    Handle objects;
+    Check(lib3mf_model_getmeshobjects(model.Get(), objects.Out()), "getmeshobjects");
+    BOOL more = false;
+    std::vector<DWORD> stacks;
+    for (Check(lib3mf_resourceiterator_movenext(objects.Get(), &more), "movenext"); more;
+         Check(lib3mf_resourceiterator_movenext(objects.Get(), &more), "movenext"))
+    {
+        Handle object;
+        Check(lib3mf_resourceiterator_getcurrent(objects.Get(), object.Out()), "getcurrent");
+        DWORD id = 0, type = 0, stack = 0;
+        Check(lib3mf_resource_getresourceid(object.Get(), &id), "getresourceid");
+        Check(lib3mf_object_gettype(object.Get(), &type), "gettype");
+        Check(lib3mf_meshobject_getslicestackid(object.Get(), &stack), "getslicestackid");
+        eModelSlicesMeshResolution resolution = MODELSLICESMESHRESOLUTION_FULL;
+        Check(lib3mf_meshobject_getslicesmeshresolution(object.Get(), &resolution), "getslicesmeshresolution");
+        std::printf("object %u %u %u %s %s\n", static_cast<unsigned>(id), static_cast<unsigned>(type),
+                    static_cast<unsigned>(stack), resolution == MODELSLICESMESHRESOLUTION_LOW ? "lowres" : "fullres",
+                    Uuid(lib3mf_object_getuuidutf8, object.Get()).c_str());
+        if (stack != 0)
+            stacks.push_back(stack);
+    }
+    Handle items;
+    Check(lib3mf_model_getbuilditems(model.Get(), items.Out()), "getbuilditems");
+    for (Check(lib3mf_builditemiterator_movenext(items.Get(), &more), "movenext"); more;
+         Check(lib3mf_builditemiterator_movenext(items.Get(), &more), "movenext"))
+    {
+        Handle item;
+        Check(lib3mf_builditemiterator_getcurrent(items.Get(), item.Out()), "getcurrent");
+        DWORD target = 0;
+        Check(lib3mf_builditem_getobjectresourceid(item.Get(), &target), "item id");
+        std::printf("item %u %s\n", static_cast<unsigned>(target), Uuid(lib3mf_builditem_getuuidutf8, item.Get()).c_str());
+    }
+    for (DWORD stack : stacks)
+        PrintSliceStack(model, stack);
+    return 0;
+}
+
 MODELTRANSFORM Transform(float const (&rows)[3][4])
 {
     MODELTRANSFORM t;
@@ -196,6 +357,43 @@ int Write(char const* path)
     return 0;
 }
 
+int WriteSlices(char const* path)
+{
+    Handle model;
+    Check(lib3mf_createmodel(model.Out()), "createmodel");
+    Check(lib3mf_model_setunit(model.Get(), MODELUNIT_MILLIMETER), "setunit");
+    Handle stack;
+    Check(lib3mf_model_addslicestack(model.Get(), 0.0f, stack.Out()), "addslicestack");
+    for (int i = 1; i <= 3; ++i)
+    {
+        Handle slice;
+        Check(lib3mf_slicestack_addslice(stack.Get(), 0.2f * static_cast<float>(i), slice.Out()), "addslice");
+        MODELSLICEVERTEX vertices[7] = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}, {{20, 0}}, {{25, 0}}, {{20, 5}}};
+        DWORD start = 0, index = 0;
+        Check(lib3mf_slice_addvertices(slice.Get(), vertices, 7, &start), "addvertices");
+        DWORD square[5] = {start, start + 1, start + 2, start + 3, start};
+        DWORD triangle[4] = {start + 4, start + 5, start + 6, start + 4};
+        Check(lib3mf_slice_addpolygon(slice.Get(), square, 5, &index), "addpolygon");
+        Check(lib3mf_slice_addpolygon(slice.Get(), triangle, 4, &index), "addpolygon");
+    }
+    Handle box;
+    Check(lib3mf_model_addmeshobject(model.Get(), box.Out()), "addmeshobject");
+    std::vector<MODELMESHVERTEX> vertices;
+    for (int i = 0; i < 8; ++i)
+        vertices.push_back({{(i & 1) ? 25.0f : 0.0f, (i & 2) ? 10.0f : 0.0f, (i & 4) ? 0.6f : 0.0f}});
+    std::vector<MODELMESHTRIANGLE> triangles = {{{0, 2, 1}}, {{1, 2, 3}}, {{4, 5, 6}}, {{5, 7, 6}},
+                                                {{0, 1, 4}}, {{1, 5, 4}}, {{2, 6, 3}}, {{3, 6, 7}},
+                                                {{0, 4, 2}}, {{2, 4, 6}}, {{1, 3, 5}}, {{3, 7, 5}}};
+    Check(lib3mf_meshobject_setgeometry(box.Get(), vertices.data(), 8, triangles.data(), 12), "setgeometry");
+    Check(lib3mf_meshobject_setslicestack(box.Get(), stack.Get()), "setslicestack");
+    Check(lib3mf_meshobject_setslicesmeshresolution(box.Get(), MODELSLICESMESHRESOLUTION_LOW), "meshresolution");
+    MODELTRANSFORM identity = Transform({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}});
+    Handle item;
+    Check(lib3mf_model_addbuilditem(model.Get(), box.Get(), &identity, item.Out()), "addbuilditem");
+    WriteModel(model, path);
+    return 0;
+}
+
 int Time(char const* path, char const* out)
 {
     using Clock = std::chrono::steady_clock;
@@ -226,7 +424,13 @@ int main(int argc, char** argv)
             return Write(argv[2]);
         if (command == "time" && argc == 4)
             return Time(argv[2], argv[3]);
-        std::fprintf(stderr, "usage: lib3mf-peer dump FILE | write FILE | time FILE OUT\n");
+        if (command == "slices" && argc == 3)
+            return Slices(argv[2]);
+        if (command == "writeslices" && argc == 3)
+            return WriteSlices(argv[2]);
+        if (command == "properties" && argc == 4)
+            return Properties(argv[2], argv[3]);
+        std::fprintf(stderr, "usage: lib3mf-peer dump FILE | write FILE | time FILE OUT | properties FILE DIR | slices FILE | writeslices FILE\n");
         return 2;
     }
     catch (std::exception const& error)

@@ -48,7 +48,9 @@ private:
     long _Convert(double value) const;
     void _ReadBinaryVertices(std::int64_t position, std::uint64_t count);
     void _ReadBinaryTriangles(std::int64_t position, std::uint64_t count);
-    void _AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3);
+    bool _AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3);
+    void _ReadProperty(MSAXReader& reader);
+    void _AttachProperties();
     void _Start(unsigned long long expected);
     void _Stop();
     MFile& _BinaryFile(std::uint64_t position, std::uint64_t bytes);
@@ -57,6 +59,9 @@ private:
     std::vector<MMPoint3dIntegerTypes<long>> _vertices;
     std::unique_ptr<MStlRawTriangleTargetStlBase> _target;
     double _scale;
+    // Triangles added so far, and the property references read for some of them (by that count).
+    std::size_t _added = 0;
+    std::vector<std::pair<std::size_t, MeshStlBase::TriangleProperty>> _pending;
 };
 
 } // namespace Format_3MF

@@ -1,7 +1,11 @@
 #include "MeshStlBaseHandlers.h"
 
 #include "am/3mf/ModelFile.h"
+#include "MaterialsHandlers.h"
 #include "am/3mf/ModelFileStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlFeature.h"
+#include "triangles/data/topology/MStlSurface.h"
 #include "common/shared/MInternalUnits.h"
 #include "triangles/io/MStlRawTriangle.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
@@ -88,6 +92,59 @@ void MeshStlBaseRead::_Stop()
         return;
     std::unique_ptr<MStlRawTriangleTargetStlBase> target = std::move(_target);
     target->StopAddingTriangles();
+    _AttachProperties();
+}
+
+void MeshStlBaseRead::_AttachProperties()
+{
+    if (_pending.empty() || _mesh->GetMesh() == nullptr)
+        return;
+    // The mesh keeps the triangles in the order they were added: the n-th of its triangles is the n-th
+    // added.
+    std::vector<MStlTriangle const*> triangles;
+    std::vector<MStlSurface*> surfaces;
+    _mesh->GetMesh()->GetMainFeature()->_CollectSurfaces(surfaces);
+    for (MStlSurface const* surface : surfaces)
+        for (auto const* element = surface->GetBeginTriangleConst(); element != nullptr; element = element->next)
+            triangles.push_back(&element->element);
+    std::vector<std::pair<std::size_t, MeshStlBase::TriangleProperty>> pending;
+    pending.swap(_pending);
+    if (triangles.size() != _added)
+    {
+        _ctx->warnings.push_back({"3mf mesh: the triangle properties could not be matched to the mesh's triangles"});
+        return;
+    }
+    for (auto const& [index, property] : pending)
+        _mesh->SetTriangleProperties(triangles[index], {property});
+}
+
+void MeshStlBaseRead::_ReadProperty(MSAXReader& reader)
+{
+    tReferenceID pid = -1;
+    if (!ReadAttribute(reader, "pid", pid, nullptr))
+    {
+        Object const* const owner = _mesh->GetOwningObject();
+        if (owner == nullptr || owner->propertyGroup == nullptr)
+            return;
+        pid = owner->propertyGroup->GetID();
+    }
+    std::string const p1 = reader._GetAttribute("p1");
+    if (p1.empty())
+        return;
+    auto* const group = dynamic_cast<IPropertyGroup*>(_mesh->GetModelFile()->GetReference(pid));
+    if (group == nullptr)
+        return;
+    std::string const p2 = reader._GetAttribute("p2");
+    std::string const p3 = reader._GetAttribute("p3");
+    MeshStlBase::TriangleProperty property;
+    property.group = group;
+    property.p1 = Number<std::int32_t>(p1, "p1");
+    property.p2 = p2.empty() ? property.p1 : Number<std::int32_t>(p2, "p2");
+    property.p3 = p3.empty() ? property.p1 : Number<std::int32_t>(p3, "p3");
+    CheckPosition(*group, property.p1, "p1");
+    CheckPosition(*group, property.p2, "p2");
+    CheckPosition(*group, property.p3, "p3");
+    _pending.emplace_back(_added - 1, property);
 }
 
 MFile& MeshStlBaseRead::_BinaryFile(std::uint64_t position, std::uint64_t bytes)
@@ -142,7 +199,7 @@ void MeshStlBaseRead::_ReadBinaryTriangles(std::int64_t position, std::uint64_t 
     }
 }
 
-void MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3)
+bool MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3)
 {
     std::int64_t const size = static_cast<std::int64_t>(_vertices.size());
     for (std::int64_t v : {v1, v2, v3})
@@ -151,15 +208,18 @@ void MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_
                             std::to_string(size) + " vertices");
     _Start(0);
     if (!_target)
-        return;
+        return false;
     MStlRawTriangle raw;
     raw.corners[0] = _vertices[static_cast<std::size_t>(v1)];
     raw.corners[1] = _vertices[static_cast<std::size_t>(v2)];
     raw.corners[2] = _vertices[static_cast<std::size_t>(v3)];
     // A triangle whose corners meet is refused by the mesh; it is left out.
     if (raw.IsCollapsed())
-        return;
-    _target->AddTriangle(raw, MStlFileTriangle());
+        return false;
+    if (!_target->AddTriangle(raw, MStlFileTriangle()))
+        return false;
+    ++_added;
+    return true;
 }
 
 bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
@@ -197,8 +257,9 @@ bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
         std::string const v3 = reader._GetAttribute("v3");
         if (v1.empty() || v2.empty() || v3.empty())
             return true;
-        _AddTriangle(Number<std::int64_t>(v1, "index"), Number<std::int64_t>(v2, "index"),
-                     Number<std::int64_t>(v3, "index"));
+        if (_AddTriangle(Number<std::int64_t>(v1, "index"), Number<std::int64_t>(v2, "index"),
+                         Number<std::int64_t>(v3, "index")))
+            _ReadProperty(reader);
         return true;
     }
     return false;

@@ -13,7 +13,7 @@
 namespace Format_3MF
 {
 
-ModelFile::ModelFile() : build(this)
+ModelFile::ModelFile() : materials(this), build(this)
 {
     _supported = {Names::NamespaceCore, Names::NamespaceMaterial, Names::NamespaceProduction};
     AddPrintTicketHandler(PrintTicketTrevalis(std::string()));

@@ -1,5 +1,6 @@
 // The "model" element of a model part: ModelFileWrite writes it, ModelFileRead reads it.
 
+#include "MaterialsHandlers.h"
 #include "PartNames.h"
 #include "XmlPart.h"
 #include "am/3mf/MeshStlBase.h"
@@ -78,7 +79,8 @@ public:
     bool _WriteResources(MSAXWriter& writer) const
     {
         MSAXTagWriter tag(writer, "resources");
-        bool ok = _WriteSliceStacks(writer);
+        bool ok = MaterialsWrite(&_model->materials, _ctx).Write(writer);
+        ok = _WriteSliceStacks(writer) && ok;
         for (auto const& object : _model->GetObjects())
         {
             MSAXTagWriter objectTag(writer, "object");
@@ -106,6 +108,14 @@ public:
     {
     }
 
+    // The property reader is made once the "model" element has declared the namespaces.
+    MaterialsRead& _Materials()
+    {
+        if (!_materials)
+            _materials = std::make_unique<MaterialsRead>(&_model->materials, _model, _ctx);
+        return *_materials;
+    }
+
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
         if (tag == "model")
@@ -119,7 +129,10 @@ public:
             return true;
         }
         if (tag == "resources")
+        {
+            _inResources = true;
             return true;
+        }
         if (tag == "metadata")
         {
             std::string const name = reader._GetAttribute("name");
@@ -130,6 +143,8 @@ public:
             _model->metadata.emplace_back(name, value);
             return true;
         }
+        if (_inResources && _Materials().HandleTag(tag, reader))
+            return true;
         std::size_t const colon = tag.find(':');
         std::string const local = colon == std::string::npos ? tag : tag.substr(colon + 1);
         if (local == "slicestack")
@@ -218,8 +233,16 @@ private:
         }
     }
 
+    void HandleEndTag(std::string const& tag) override
+    {
+        if (tag == "resources")
+            _inResources = false;
+    }
+
     ModelFile* _model;
     std::string _slice;
+    std::unique_ptr<MaterialsRead> _materials;
+    bool _inResources = false;
 };
 
 ISliceStack* ModelFile::AddSliceStackRead(tReferenceID id)

@@ -1,5 +1,7 @@
 #include "am/3mf/Object.h"
 
+#include "MaterialsHandlers.h"
+
 #include "am/3mf/MeshStlBase.h"
 #include "am/3mf/ModelFile.h"
 #include "am/3mf/Names.h"
@@ -143,7 +145,9 @@ void ObjectRead::HandleAttributes(MSAXReader& reader)
     tReferenceID pid = -1;
     if (ReadAttribute(reader, "pid", pid, nullptr))
         object.propertyGroup = model->GetReference(pid);
-    ReadAttribute(reader, "pindex", object.propertyIndex, nullptr);
+    if (ReadAttribute(reader, "pindex", object.propertyIndex, nullptr))
+        if (auto const* group = dynamic_cast<IPropertyGroup const*>(object.propertyGroup))
+            CheckPosition(*group, object.propertyIndex, "pindex");
     if (ReadAttribute(reader, "slicestackid", object.sliceStack.id, &_slice))
     {
         std::string path;

@@ -54,6 +54,34 @@ TETRA_OBJECT = '<object id="1" type="model">%s</object>' % mesh()
 ITEM = '<item objectid="1"/>'
 
 
+MAT = "http://schemas.microsoft.com/3dmanufacturing/material/2015/02"
+COLOURS = '<m:colorgroup id="5"><m:color color="#ff0000"/><m:color color="#00ff00"/></m:colorgroup>'
+
+
+def coloured_tetra(p1, pid=5, object_attributes=""):
+    faces = "".join('<triangle v1="%d" v2="%d" v3="%d" pid="%d" p1="%d"/>' % (f + (pid, p1)) for f in TETRA_TRIANGLES)
+    vertices = "".join('<vertex x="%d" y="%d" z="%d"/>' % p for p in TETRA_VERTICES)
+    return ('<object id="1" type="model"%s><mesh><vertices>%s</vertices><triangles>%s</triangles></mesh></object>'
+            % (object_attributes, vertices, faces))
+
+
+# Property resources that the reader must refuse, each with the tetrahedron as object 1.
+MATERIAL_CASES = {
+    "colour-length": '<m:colorgroup id="5"><m:color color="#ff00"/></m:colorgroup>' + coloured_tetra(0),
+    "value-before-group": '<m:color color="#ff0000"/>' + TETRA_OBJECT,
+    "p1-outside": COLOURS + coloured_tetra(2),
+    "pindex-outside": COLOURS + TETRA_OBJECT.replace('type="model"', 'type="model" pid="5" pindex="7"'),
+    "pindices-outside": COLOURS + '<m:multiproperties id="6" pids="5"><m:multi pindices="9"/></m:multiproperties>'
+                        + TETRA_OBJECT,
+    "multi-short": COLOURS + '<m:colorgroup id="7"><m:color color="#0000ff"/></m:colorgroup>'
+                   '<m:multiproperties id="6" pids="5 7"><m:multi pindices="0"/></m:multiproperties>' + TETRA_OBJECT,
+    "multi-of-multi": COLOURS + '<m:multiproperties id="6" pids="5"><m:multi pindices="0"/></m:multiproperties>'
+                      '<m:multiproperties id="8" pids="6"><m:multi pindices="0"/></m:multiproperties>' + coloured_tetra(0, 8),
+    "multi-of-itself": '<m:multiproperties id="6" pids="6"><m:multi pindices="0"/></m:multiproperties>'
+                       + coloured_tetra(0, 6),
+}
+
+
 def case(name, out):
     if name == "inch":
         standard(out, model(TETRA_OBJECT, ITEM, unit="inch"))
@@ -136,6 +164,8 @@ def case(name, out):
         res = TETRA_OBJECT + "".join('<object id="%d"><components><component objectid="%d"/></components></object>'
                                      % (i, i - 1) for i in range(2, 42))
         standard(out, model(res, '<item objectid="41"/>'))
+    elif name.startswith("materials-"):
+        standard(out, model(MATERIAL_CASES[name[len("materials-"):]], ITEM, namespaces=' xmlns:m="%s"' % MAT))
     else:
         sys.exit("unknown case " + name)
 

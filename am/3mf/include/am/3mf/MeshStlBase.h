@@ -59,10 +59,19 @@ public:
 
     ISAXPersistHelper* _CreateSaxHandlerRead(PackageReadContext* ctx) override;
     ISAXPersistHelper* _CreateSaxHandlerWrite(PackageWriteContext* ctx) const override;
-    void _OnStartWriting(PackageWriteContext*) override {}
+    /// Turns the mesh's triangle colours and textures into property groups of the model part (with
+    /// texture resources and image parts in the package) and per-triangle references; a triangle with
+    /// a colour and textures refers to a multi-property group.
+    void _OnStartWriting(PackageWriteContext* ctx) override;
     void _OnStopWriting(PackageWriteContext*) override {}
     void _OnStartReading(PackageReadContext*) override {}
-    void _OnStopReading(PackageReadContext*) override {}
+    /// Applies the references read: colours, and texture coordinates on mesh textures.
+    void _OnStopReading(PackageReadContext* ctx) override;
+    /// Applies one reference to one triangle (multi-properties layer by layer).
+    void _AssignProperty(MStlTriangle& triangle, TriangleProperty const& property);
+    /// The mesh texture for a read texture, made on first use with the texture's picture and named
+    /// after its part's file name.
+    MStlTexture* GetTexture(Texture2D* texture);
 
     /// Textures made on the mesh while reading.
     std::map<Texture2D*, MStlTexture*> textures;
