@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PrinterTest
@@ -110,8 +111,11 @@ public:
         auto const found = _handlers.find(message->GetName());
         if (found == _handlers.end())
             return false;
-        found->second->AttachMessage(message);
-        found->second->Execute();
+        // On a thread of its own, as the receive thread would: work for the UI thread is posted.
+        std::thread([&] {
+            found->second->AttachMessage(message);
+            found->second->Execute();
+        }).join();
         return true;
     }
     bool HasHandler(std::string const& name) const { return _handlers.count(name) != 0; }
@@ -130,8 +134,10 @@ private:
 };
 
 /// A JSON message text.
-inline std::string Json(std::string const& name, std::string const& parameters = "{}")
+inline std::string Json(std::string const& name, std::string const& parameters = "")
 {
+    if (parameters.empty())
+        return "{\"message\":{\"name\":\"" + name + "\"}}";
     return "{\"message\":{\"name\":\"" + name + "\",\"parameters\":" + parameters + "}}";
 }
 
