@@ -29,7 +29,8 @@ bool FolderTakesAFile(std::string const& folder)
     std::random_device random;
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        std::string const probe = folder + "/.trev-output-check-" + std::to_string(random()) + std::to_string(random());
+        std::string const probe =
+            folder + "/.trev-output-check-" + std::to_string(random()) + std::to_string(random());
         int const fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
         {
@@ -59,27 +60,24 @@ BuildParameterModel::BuildParameterModel(IDuzedIzirovora& client, PartDatabase& 
                                          IUIUpdateQueue& queue, std::string const& profilePath,
                                          UpdateAddress updateAddress)
     : _client(client), _parts(parts), _profilePath(profilePath),
-      _checker(std::make_unique<ProfileParameters::DatabaseUpdateChecker>(network)), _logger(logger), _notifications(notifications),
-      _queue(queue), _updateAddress(updateAddress ? std::move(updateAddress) : UpdateAddress(&OEM::_GetVersionUpdateURL)),
+      _checker(std::make_unique<ProfileParameters::DatabaseUpdateChecker>(network)), _logger(logger),
+      _notifications(notifications), _queue(queue),
+      _updateAddress(updateAddress ? std::move(updateAddress) : UpdateAddress(&OEM::_GetVersionUpdateURL)),
       _self(std::make_shared<BuildParameterModel*>(this))
 {
     std::weak_ptr<BuildParameterModel*> const self = _self;
-    _checker->SetUpdatesChangedHandler(
-        [self, &queue]
-        {
-            // The network thread: the count is read on the UI thread.
-            queue.RunOnUIThread(
-                [self]
-                {
-                    auto slot = self.lock();
-                    if (!slot || *slot == nullptr)
-                        return;
-                    BuildParameterModel& model = **slot;
-                    int const updates = model._checker->GetUpdates();
-                    model._logger.Trace(LogMessage("Number of updates == ") << updates);
-                    model._updatesChanged.NotifyChanged(static_cast<unsigned long>(updates));
-                });
+    _checker->SetUpdatesChangedHandler([self, &queue] {
+        // The network thread: the count is read on the UI thread.
+        queue.RunOnUIThread([self] {
+            auto slot = self.lock();
+            if (!slot || *slot == nullptr)
+                return;
+            BuildParameterModel& model = **slot;
+            int const updates = model._checker->GetUpdates();
+            model._logger.Trace(LogMessage("Number of updates == ") << updates);
+            model._updatesChanged.NotifyChanged(static_cast<unsigned long>(updates));
         });
+    });
     CheckUpdatesAvailable();
 }
 
@@ -133,12 +131,14 @@ void BuildParameterModel::StartGenerateFile(SelectedBuildParameters& parameters,
 
 void BuildParameterModel::StartGeneratePrintPreviewFile(SelectedBuildParameters& parameters,
                                                         Materials const& materials, PrintMode mode,
-                                                        std::string const& outputPath, PrintPreviewViewModel& preview)
+                                                        std::string const& outputPath,
+                                                        PrintPreviewViewModel& preview)
 {
     if (!_CanGenerateFile(outputPath))
         return;
     _lastPreviewFile = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath();
-    _client.GeneratePrintPreviewFile(outputPath, JobSettings{parameters, materials, mode}, preview, _lastPreviewFile);
+    _client.GeneratePrintPreviewFile(outputPath, JobSettings{parameters, materials, mode}, preview,
+                                     _lastPreviewFile);
 }
 
 void BuildParameterModel::StartPrinting(SelectedBuildParameters& parameters, Materials const& materials,
@@ -173,7 +173,8 @@ BuildParameters BuildParameterModel::GetBuildParameters() const
     return _client.GetBuildParameters();
 }
 
-bool BuildParameterModel::IsValidSelectionForBuildParameter(std::string const& name, std::string const& value) const
+bool BuildParameterModel::IsValidSelectionForBuildParameter(std::string const& name,
+                                                            std::string const& value) const
 {
     std::string const wantedName = StringConversion::ConvertNativeToUTF8(name);
     std::string const wantedValue = StringConversion::ConvertNativeToUTF8(value);

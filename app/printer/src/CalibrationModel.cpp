@@ -30,15 +30,14 @@ public:
     {
         if (GetMessage() == nullptr)
             return;
-        auto settings = std::make_shared<std::vector<CalibrationModel::Coordinate>>(GetMessage()->GetCalibrationSettings());
+        auto settings = std::make_shared<std::vector<CalibrationModel::Coordinate>>(
+            GetMessage()->GetCalibrationSettings());
         std::string name = StringConversion::ConvertUTF8ToNativeString(GetMessage()->gcode);
         CalibrationModel& model = _model;
-        _queue.RunOnUIThread(
-            [&model, settings, name = std::move(name)]
-            {
-                model.SetCalibrationFile(name);
-                model.UpdateCalibrationSettingList(*settings);
-            });
+        _queue.RunOnUIThread([&model, settings, name = std::move(name)] {
+            model.SetCalibrationFile(name);
+            model.UpdateCalibrationSettingList(*settings);
+        });
     }
 
 private:
@@ -65,7 +64,8 @@ bool StaysInFolder(std::string const& name)
 bool EndsWithExtension(std::string const& name)
 {
     std::string const extension = CalibrationExtension;
-    return name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+    return name.size() > extension.size() &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
 } // namespace
@@ -73,19 +73,16 @@ bool EndsWithExtension(std::string const& name)
 CalibrationModel::CalibrationModel(IDuzedIzirovora& client, TrevSDK::Common::Logging::ILogger& logger,
                                    IUIUpdateQueue& queue, ICommunicationChannel& channel,
                                    PrinterSelectionModel& selection, std::string const& applicationDirectory)
-    : _folder(applicationDirectory + "/calibration/"), _selection(selection), _channel(channel), _client(client),
-      _queue(queue), _logger(logger)
+    : _folder(applicationDirectory + "/calibration/"), _selection(selection), _channel(channel),
+      _client(client), _queue(queue), _logger(logger)
 {
     auto handler = std::make_unique<Message_CalibrationSettingsList_ResponseHandler>(*this, _queue);
     _channel.AddMessageHandler(handler);
-    _selection.Event_PrinterSelectionChanged().AddManagedHandler(
-        _selectionListener,
-        [this]
-        {
-            auto request = std::make_unique<Message_CalibrationSettingsList_Request>();
-            request->printer = _SelectedPrinterUTF8();
-            _Send(std::move(request));
-        });
+    _selection.Event_PrinterSelectionChanged().AddManagedHandler(_selectionListener, [this] {
+        auto request = std::make_unique<Message_CalibrationSettingsList_Request>();
+        request->printer = _SelectedPrinterUTF8();
+        _Send(std::move(request));
+    });
 }
 
 void CalibrationModel::_Send(std::unique_ptr<IMessage> message)
@@ -153,7 +150,8 @@ void CalibrationModel::SetCalibrationFile(std::string const& name)
 {
     if (!name.empty() && !StaysInFolder(name))
     {
-        _logger.Warning(LogMessage("Calibration file refused, it would leave the calibration folder: ") << name);
+        _logger.Warning(LogMessage("Calibration file refused, it would leave the calibration folder: ")
+                        << name);
         _fileName.clear();
         return;
     }

@@ -8,7 +8,8 @@
 namespace Printer
 {
 
-CalibrationViewModel::CalibrationViewModel(IPropertySet& set, CalibrationModel& model, PrinterStateModel& state,
+CalibrationViewModel::CalibrationViewModel(IPropertySet& set, CalibrationModel& model,
+                                           PrinterStateModel& state,
                                            TrevSDK::Common::Logging::ILogger& logger,
                                            IUINotificationService& notifications)
     : _model(model), _state(state), _logger(logger), _notifications(notifications)
@@ -21,20 +22,21 @@ CalibrationViewModel::CalibrationViewModel(IPropertySet& set, CalibrationModel& 
     _yIndex = head.AddInteger("m_y_index", 0);
     _showAutoBedLeveling = platform.AddBoolean("m_show_auto_bed_leveling", false);
     _showAutoNozzleHeight = head.AddBoolean("m_show_auto_nozzle_height", true);
-    platform.AddAction("m_move_platform_up", [this] { _ExecuteIfConnected([this] { _MovePlatform(true); }); });
-    platform.AddAction("m_move_platform_down", [this] { _ExecuteIfConnected([this] { _MovePlatform(false); }); });
+    platform.AddAction("m_move_platform_up",
+                       [this] { _ExecuteIfConnected([this] { _MovePlatform(true); }); });
+    platform.AddAction("m_move_platform_down",
+                       [this] { _ExecuteIfConnected([this] { _MovePlatform(false); }); });
     head.AddAction("m_print_calibration_parts",
                    [this] { _ExecuteIfConnected([this] { _model.PrintCalibrationParts(); }); });
-    platform.AddAction("m_auto_bed_leveling",
-                       [this] { _ExecuteIfConnected([this] { _model.ExecuteAutoCalibration("AutoBedLeveling"); }); });
-    head.AddAction("m_auto_nozzle_height",
-                   [this] { _ExecuteIfConnected([this] { _model.ExecuteAutoCalibration("AutoNozzleHeight"); }); });
-    head.AddAction("m_finish_calibration",
-                   [this]
-                   {
-                       _ExecuteIfConnected([this]
-                                           { _model.FinishCalibration(_xIndex->GetValue(), _yIndex->GetValue()); });
-                   });
+    platform.AddAction("m_auto_bed_leveling", [this] {
+        _ExecuteIfConnected([this] { _model.ExecuteAutoCalibration("AutoBedLeveling"); });
+    });
+    head.AddAction("m_auto_nozzle_height", [this] {
+        _ExecuteIfConnected([this] { _model.ExecuteAutoCalibration("AutoNozzleHeight"); });
+    });
+    head.AddAction("m_finish_calibration", [this] {
+        _ExecuteIfConnected([this] { _model.FinishCalibration(_xIndex->GetValue(), _yIndex->GetValue()); });
+    });
     _model.Event_CalibrationSettingsChanged().AddManagedHandler(_listener, [this] { _RebuildSettings(); });
 }
 
@@ -70,8 +72,9 @@ void CalibrationViewModel::_RebuildSettings()
         point.AddReal("m_x", settings[i].x);
         point.AddReal("m_y", settings[i].y);
         int const index = static_cast<int>(i);
-        point.AddAction("m_select", [this, index]
-                        { _ExecuteIfConnected([this, index] { _model.AdjustHeaderPosition(index); }); });
+        point.AddAction("m_select", [this, index] {
+            _ExecuteIfConnected([this, index] { _model.AdjustHeaderPosition(index); });
+        });
     }
 }
 

@@ -12,19 +12,17 @@ namespace Printer
 {
 
 CommunicationLogViewModel::CommunicationLogViewModel(CommunicationLogModel& model, IPropertySet& set,
-                                                     IUIUpdateQueue& queue, IUINotificationService& notifications)
+                                                     IUIUpdateQueue& queue,
+                                                     IUINotificationService& notifications)
     : _model(model), _queue(queue), _notifications(notifications),
       _self(std::make_shared<CommunicationLogViewModel*>(this)),
       _timer(
-          [this]
-          {
+          [this] {
               std::weak_ptr<CommunicationLogViewModel*> const self = _self;
-              _queue.RunOnUIThread(
-                  [self]
-                  {
-                      if (auto slot = self.lock(); slot && *slot)
-                          (*slot)->_UpdateLog();
-                  });
+              _queue.RunOnUIThread([self] {
+                  if (auto slot = self.lock(); slot && *slot)
+                      (*slot)->_UpdateLog();
+              });
           },
           UpdateIntervalMs)
 {
@@ -33,20 +31,19 @@ CommunicationLogViewModel::CommunicationLogViewModel(CommunicationLogModel& mode
     _exportPath = map.AddString("m_communication_log_filepath", "");
     _shown = map.AddBoolean("m_show_log_dilalog", false);
     map.AddAction("m_export_communication_log", [this] { _ExportLog(); });
-    _shown->RegisterValueChangedHandler(
-        [this](bool& shown)
+    _shown->RegisterValueChangedHandler([this](bool& shown) {
+        if (shown)
         {
-            if (shown)
-            {
-                _UpdateLog();
-                _timer.Start();
-            }
-            else
-                _timer.Stop();
-        });
+            _UpdateLog();
+            _timer.Start();
+        }
+        else
+            _timer.Stop();
+    });
     _model.Event_PrinterLogChanged().AddManagedHandler(
-        _listener, [this](CommunicationLogModel::LogMessage message)
-        { _path = StringConversion::ConvertNativeToUTF8(message.text); });
+        _listener, [this](CommunicationLogModel::LogMessage message) {
+            _path = StringConversion::ConvertNativeToUTF8(message.text);
+        });
 }
 
 CommunicationLogViewModel::~CommunicationLogViewModel()

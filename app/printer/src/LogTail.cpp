@@ -54,7 +54,8 @@ std::streamoff FindAfter(std::string const& tail, std::streamoff base, std::stre
         }
         std::size_t const begin = static_cast<std::size_t>(position - base) + 1;
         std::size_t const end = tail.find('\n', begin);
-        std::string_view const line(tail.data() + begin, (end == std::string::npos ? tail.size() : end) - begin);
+        std::string_view const line(tail.data() + begin,
+                                    (end == std::string::npos ? tail.size() : end) - begin);
         if (line == lastLine && end != std::string::npos)
             return base + static_cast<std::streamoff>(end) + 1;
         position -= 8; // no line is that short, so no line start is skipped

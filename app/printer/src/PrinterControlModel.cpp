@@ -19,8 +19,9 @@ using namespace TrevSDK::IPC;
 class PrinterControlModel::Implementation
 {
 public:
-    Implementation(TrevSDK::Common::Logging::ILogger& logger, ICommunicationChannel& channel, IUIUpdateQueue& queue,
-                   IUINotificationService& notifications, PrinterPreferences& preferences)
+    Implementation(TrevSDK::Common::Logging::ILogger& logger, ICommunicationChannel& channel,
+                   IUIUpdateQueue& queue, IUINotificationService& notifications,
+                   PrinterPreferences& preferences)
         : channel(channel), logger(logger), notifications(notifications), preferences(preferences),
           state(queue, channel, logger)
     {
@@ -44,7 +45,8 @@ public:
 namespace
 {
 
-class Message_PrinterConnection_ResponseHandler final : public MessageHandlerBase<Message_PrinterConnection_Response>
+class Message_PrinterConnection_ResponseHandler final
+    : public MessageHandlerBase<Message_PrinterConnection_Response>
 {
 public:
     Message_PrinterConnection_ResponseHandler(ICommunicationChannel& channel, IUIUpdateQueue& queue)
@@ -56,12 +58,10 @@ public:
         if (GetMessage() == nullptr || !GetMessage()->connected)
             return;
         ICommunicationChannel& channel = _channel;
-        _queue.RunOnUIThread(
-            [&channel]
-            {
-                std::unique_ptr<IMessage> start = std::make_unique<Message_Monitoring_Request>(true);
-                channel._SendMessage(start);
-            });
+        _queue.RunOnUIThread([&channel] {
+            std::unique_ptr<IMessage> start = std::make_unique<Message_Monitoring_Request>(true);
+            channel._SendMessage(start);
+        });
     }
 
 private:
@@ -95,7 +95,10 @@ private:
 class Message_FanSpeed_UpdateHandler final : public MessageHandlerBase<Message_FanSpeed_Update>
 {
 public:
-    Message_FanSpeed_UpdateHandler(IUIUpdateQueue& queue, PrinterControlModel& model) : _queue(queue), _model(model) {}
+    Message_FanSpeed_UpdateHandler(IUIUpdateQueue& queue, PrinterControlModel& model)
+        : _queue(queue), _model(model)
+    {
+    }
     void Execute() override
     {
         if (GetMessage() == nullptr)
@@ -127,8 +130,9 @@ std::unique_ptr<IMessage> BedTarget(int temperature)
 
 } // namespace
 
-PrinterControlModel::PrinterControlModel(TrevSDK::Common::Logging::ILogger& logger, ICommunicationChannel& channel,
-                                         IUIUpdateQueue& queue, IUINotificationService& notifications,
+PrinterControlModel::PrinterControlModel(TrevSDK::Common::Logging::ILogger& logger,
+                                         ICommunicationChannel& channel, IUIUpdateQueue& queue,
+                                         IUINotificationService& notifications,
                                          PrinterPreferences& preferences)
 {
     auto connection = std::make_unique<Message_PrinterConnection_ResponseHandler>(channel, queue);
@@ -146,8 +150,7 @@ PrinterControlModel::PrinterControlModel(TrevSDK::Common::Logging::ILogger& logg
     // disconnect has already ended them on the server's side.
     impl.state.Event_PrinterStateChanged().AddManagedHandler(
         impl.stateListener,
-        [&impl](PrinterStateModel::EPrinterState from, PrinterStateModel::EPrinterState to)
-        {
+        [&impl](PrinterStateModel::EPrinterState from, PrinterStateModel::EPrinterState to) {
             if (to == PrinterStateModel::Disconnected && from != PrinterStateModel::Disconnecting)
                 impl.Send(std::make_unique<Message_Monitoring_Request>(false));
         });
@@ -166,8 +169,8 @@ void PrinterControlModel::Connect(std::string const& port, std::string const& pr
     if (!impl.state.SetPrinterState(PrinterStateModel::Connecting))
         return;
     impl.preferences.selected_connection.Set(port);
-    impl.Send(std::make_unique<Message_PrinterConnection_Request>(true, StringConversion::ConvertNativeToUTF8(port),
-                                                                  StringConversion::ConvertNativeToUTF8(printer)));
+    impl.Send(std::make_unique<Message_PrinterConnection_Request>(
+        true, StringConversion::ConvertNativeToUTF8(port), StringConversion::ConvertNativeToUTF8(printer)));
 }
 
 void PrinterControlModel::Disconnect()
@@ -294,7 +297,8 @@ bool PrinterControlModel::ManualCommand(std::string const& line)
         return true;
     if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
     {
-        _implementation->logger.Warning("Manual G-code refused: it holds a line break, carriage return or NUL");
+        _implementation->logger.Warning(
+            "Manual G-code refused: it holds a line break, carriage return or NUL");
         return false;
     }
     auto message = std::make_unique<Message_ManualCommand>();

@@ -15,7 +15,8 @@ namespace
 
 using namespace TrevSDK::IPC;
 
-class BP_Message_GetPrinterList_ResponseHandler final : public MessageHandlerBase<BP_Message_GetPrinterListResponse>
+class BP_Message_GetPrinterList_ResponseHandler final
+    : public MessageHandlerBase<BP_Message_GetPrinterListResponse>
 {
 public:
     BP_Message_GetPrinterList_ResponseHandler(PrinterSelectionModel& model, IUIUpdateQueue& queue)
@@ -39,9 +40,9 @@ private:
 
 } // namespace
 
-PrinterSelectionModel::PrinterSelectionModel(TrevSDK::Common::Logging::ILogger& logger, ICommunicationChannel& channel,
-                                             IUIUpdateQueue& queue, IDuzedIzirovoraContext& client,
-                                             PrinterPreferences& preferences)
+PrinterSelectionModel::PrinterSelectionModel(TrevSDK::Common::Logging::ILogger& logger,
+                                             ICommunicationChannel& channel, IUIUpdateQueue& queue,
+                                             IDuzedIzirovoraContext& client, PrinterPreferences& preferences)
     : _logger(logger), _channel(channel), _queue(queue), _client(client), _preferences(preferences)
 {
     auto handler = std::make_unique<BP_Message_GetPrinterList_ResponseHandler>(*this, _queue);
@@ -102,8 +103,9 @@ NozzleInfo PrinterSelectionModel::GetNozzleInfo() const
     return {found->second.numberOfNozzles, found->second.switchedNozzles};
 }
 
-void PrinterSelectionModel::AddPrinter(std::string const& name, int nozzles, bool switchNozzles, double x, double y,
-                                       double z, EFirmware firmware, int baudRate, bool directCommunication)
+void PrinterSelectionModel::AddPrinter(std::string const& name, int nozzles, bool switchNozzles, double x,
+                                       double y, double z, EFirmware firmware, int baudRate,
+                                       bool directCommunication)
 {
     auto message = std::make_unique<BP_Message_UpdatePrinterList>();
     message->name = StringConversion::ConvertNativeToUTF8(name);

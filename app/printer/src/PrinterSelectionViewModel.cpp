@@ -28,15 +28,13 @@ PrinterSelectionViewModel::PrinterSelectionViewModel(IPropertySet& set, PrinterS
     _directCommunication = shown.AddBoolean("m_direct_communication", false);
     _calibrateNozzles = shown.AddBoolean("m_calibrate_nozzles", false);
     _calibratePlatform = shown.AddBoolean("m_calibrate_platform", false);
-    shown.AddAction("m_confirm_selection",
-                    [this]
-                    {
-                        _logger.Trace("A printer was selected...");
-                        if (_option->GetNumberOfOptions() == 0 || !_option->HasSelectedOption())
-                            return;
-                        _model.SelectPrinter(_option->GetSelectedOption());
-                        _selected->SetValue(true);
-                    });
+    shown.AddAction("m_confirm_selection", [this] {
+        _logger.Trace("A printer was selected...");
+        if (_option->GetNumberOfOptions() == 0 || !_option->HasSelectedOption())
+            return;
+        _model.SelectPrinter(_option->GetSelectedOption());
+        _selected->SetValue(true);
+    });
     _option->RegisterSelectionChangedHandler([this](unsigned long) { _UpdateInfoFields(); });
 
     IPropertyMap& editor = *set.AddMap("m_printer_creation_view_model");

@@ -12,7 +12,8 @@ namespace
 
 using TrevSDK::IPC::Message_PrinterState;
 
-class Message_PrinterState_ResponseHandler final : public TrevSDK::IPC::MessageHandlerBase<Message_PrinterState>
+class Message_PrinterState_ResponseHandler final
+    : public TrevSDK::IPC::MessageHandlerBase<Message_PrinterState>
 {
 public:
     Message_PrinterState_ResponseHandler(PrinterStateModel& model, IUIUpdateQueue& queue)
@@ -117,7 +118,7 @@ void PrinterStateModel::_ApplyReportedState(int reported)
 
 std::string PrinterStateModel::GetPrinterStateName(int state)
 {
-    static char const* const names[] = {"disconnected", "connecting", "disconnecting", "idle",    "starting",
+    static char const* const names[] = {"disconnected", "connecting", "disconnecting", "idle",   "starting",
                                         "generating",   "printing",   "pausing",       "paused", "resuming"};
     if (state < Disconnected || state > Resuming)
         return "invalid";

@@ -11,9 +11,7 @@ PrinterStateViewModel::PrinterStateViewModel(IPropertySet& set, PrinterStateMode
     : _model(model), _logger(logger), _state(set.AddInteger("m_printer_state", 1))
 {
     _model.Event_PrinterStateChanged().AddManagedHandler(
-        _listener,
-        [this](PrinterStateModel::EPrinterState, PrinterStateModel::EPrinterState)
-        {
+        _listener, [this](PrinterStateModel::EPrinterState, PrinterStateModel::EPrinterState) {
             _logger.Trace("Printer state changed...");
             _state->SetValue(_model.GetPrinterState());
         });

@@ -49,7 +49,8 @@ class BP_MessageHandler_System_StopClientResponse final
     : public MessageHandlerBase<BP_Message_System_StopClientResponse>
 {
 public:
-    BP_MessageHandler_System_StopClientResponse(std::mutex& mutex, std::condition_variable& signal, bool& stopped)
+    BP_MessageHandler_System_StopClientResponse(std::mutex& mutex, std::condition_variable& signal,
+                                                bool& stopped)
         : _mutex(mutex), _signal(signal), _stopped(stopped)
     {
     }
@@ -78,7 +79,8 @@ bool HasEnded(pid_t pid)
 
 } // namespace
 
-ProcessStubBase::ProcessStubBase(std::string applicationDirectory, IUIUpdateQueue& queue, StopSettings settings)
+ProcessStubBase::ProcessStubBase(std::string applicationDirectory, IUIUpdateQueue& queue,
+                                 StopSettings settings)
     : _applicationDirectory(std::move(applicationDirectory)), _queue(queue), _settings(settings),
       _self(std::make_shared<ProcessStubBase*>(this))
 {
@@ -98,29 +100,23 @@ void ProcessStubBase::_CreateProcess(std::string const& name)
     ICommunicationChannel& channel = _process->GetChannel();
 
     std::weak_ptr<ProcessStubBase*> const self = _self;
-    auto stopped = std::make_unique<Handler_ClientStopped>(_queue,
-                                                           [self]
-                                                           {
-                                                               if (auto slot = self.lock(); slot && *slot)
-                                                                   (*slot)->_ReleaseProcess();
-                                                           });
+    auto stopped = std::make_unique<Handler_ClientStopped>(_queue, [self] {
+        if (auto slot = self.lock(); slot && *slot)
+            (*slot)->_ReleaseProcess();
+    });
     channel.AddMessageHandler(stopped);
-    auto lost = std::make_unique<MessageHandler_ConnectionLost>(
-        [this, self]
+    auto lost = std::make_unique<MessageHandler_ConnectionLost>([this, self] {
+        // The receive thread: a stop wait in progress ends now; the rest runs on the UI thread.
         {
-            // The receive thread: a stop wait in progress ends now; the rest runs on the UI thread.
-            {
-                std::lock_guard const lock(_stopMutex);
-                _connectionLost = true;
-                _stopSignal.notify_one();
-            }
-            _queue.RunOnUIThread(
-                [self]
-                {
-                    if (auto slot = self.lock(); slot && *slot)
-                        (*slot)->_ProcessKilled();
-                });
+            std::lock_guard const lock(_stopMutex);
+            _connectionLost = true;
+            _stopSignal.notify_one();
+        }
+        _queue.RunOnUIThread([self] {
+            if (auto slot = self.lock(); slot && *slot)
+                (*slot)->_ProcessKilled();
         });
+    });
     channel.AddMessageHandler(lost);
     _RegisterMessageHandlers(channel);
     {
@@ -142,8 +138,8 @@ void ProcessStubBase::_StopAndWaitForExit()
         std::unique_lock lock(_stopMutex);
         if (!_stopped && !_connectionLost)
         {
-            auto handler = std::make_unique<BP_MessageHandler_System_StopClientResponse>(_stopMutex, _stopSignal,
-                                                                                        _stopped);
+            auto handler = std::make_unique<BP_MessageHandler_System_StopClientResponse>(
+                _stopMutex, _stopSignal, _stopped);
             _process->GetChannel().AddMessageHandler(handler);
             std::unique_ptr<IMessage> request = std::make_unique<BP_Message_System_StopClientRequest>();
             _process->GetChannel()._SendMessage(request);
@@ -161,8 +157,7 @@ void ProcessStubBase::_StopAndWaitForExit()
 
 void ProcessStubBase::_EndByForce(pid_t pid)
 {
-    auto const ended = [pid](std::chrono::milliseconds within)
-    {
+    auto const ended = [pid](std::chrono::milliseconds within) {
         auto const until = std::chrono::steady_clock::now() + within;
         while (!HasEnded(pid))
         {
@@ -182,12 +177,10 @@ void ProcessStubBase::_EndByForce(pid_t pid)
 void ProcessStubBase::_ReleaseProcess()
 {
     std::weak_ptr<ProcessStubBase*> const self = _self;
-    _queue.RunOnUIThread(
-        [self]
-        {
-            if (auto slot = self.lock(); slot && *slot && (*slot)->_process)
-                (*slot)->_StopAndWaitForExit();
-        });
+    _queue.RunOnUIThread([self] {
+        if (auto slot = self.lock(); slot && *slot && (*slot)->_process)
+            (*slot)->_StopAndWaitForExit();
+    });
 }
 
 void ProcessStubBase::_ProcessKilled()

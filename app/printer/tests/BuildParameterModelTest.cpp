@@ -126,7 +126,8 @@ TEST_F(BuildParameterModelTest, PrintingNeedsAConnectionFirst)
     model->ResumePrinting();
     model->StopPrinting();
     EXPECT_EQ(client.calls, (std::vector<std::string>{"PrintProject", "PauseJob", "ResumeJob", "CancelJob"}));
-    for (char const* line : {"trace: Start Printing", "trace: Pause Printing", "trace: Resume Printing", "trace: Stop Printing"})
+    for (char const* line :
+         {"trace: Start Printing", "trace: Pause Printing", "trace: Resume Printing", "trace: Stop Printing"})
         EXPECT_TRUE(logger.Has(line)) << line;
 }
 
@@ -147,14 +148,16 @@ TEST_F(BuildParameterModelTest, SelectionIsValidOnlyForAReportedOption)
 
 std::string Item(char const* version)
 {
-    return std::string("<item><title>t</title><enclosure url=\"u\" version=\"") + version + "\" dsaSignature=\"c2ln\"/></item>";
+    return std::string("<item><title>t</title><enclosure url=\"u\" version=\"") + version +
+           "\" dsaSignature=\"c2ln\"/></item>";
 }
 
 TEST_F(BuildParameterModelTest, UpdateCountFromTheServedFeedReachesTheEvent)
 {
     QProcess server;
     server.setProgram(QString::fromStdString(PrinterTest::Python3()));
-    server.setArguments({QString(TREV_TESTDATA_DIR) + "/network/http_stand_in.py", QString::fromStdString(folder.string())});
+    server.setArguments(
+        {QString(TREV_TESTDATA_DIR) + "/network/http_stand_in.py", QString::fromStdString(folder.string())});
     server.start();
     ASSERT_TRUE(server.waitForStarted(10000));
     while (!server.canReadLine() && server.waitForReadyRead(10000))
@@ -162,8 +165,9 @@ TEST_F(BuildParameterModelTest, UpdateCountFromTheServedFeedReachesTheEvent)
     }
     int const port = server.readLine().trimmed().toInt();
     ASSERT_NE(port, 0);
-    std::ofstream(folder / "version.xml") << "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>f</title>"
-                                          << Item("1.5") << Item("2.0") << Item("0.5") << "</channel></rss>";
+    std::ofstream(folder / "version.xml")
+        << "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>f</title>" << Item("1.5")
+        << Item("2.0") << Item("0.5") << "</channel></rss>";
     std::ofstream(folder / "fdm.bpprof") << "<Profiles Version=\"1.0\"/>";
     address = "http://127.0.0.1:" + std::to_string(port) + "/files/version.xml";
     std::vector<unsigned long> counts;

@@ -44,8 +44,9 @@ struct CalibrationTest : ::testing::Test
     CalibrationTest() { channel.Clear(); }
     void Settings(std::string const& points, std::string const& gcode)
     {
-        ASSERT_TRUE(channel.Deliver(Json("Calibration.SettingsList.Response",
-                                         "{\"calibration_settings\":[" + points + "],\"gcode\":\"" + gcode + "\"}")));
+        ASSERT_TRUE(
+            channel.Deliver(Json("Calibration.SettingsList.Response",
+                                 "{\"calibration_settings\":[" + points + "],\"gcode\":\"" + gcode + "\"}")));
         queue.Drain();
     }
     IPropertyMap& Map(std::string const& name)
@@ -74,10 +75,11 @@ struct CalibrationTest : ::testing::Test
 
 TEST_F(CalibrationTest, SelectingAPrinterAsksForItsSettingsOnce)
 {
-    ASSERT_TRUE(channel.Deliver(Json("DuzedIzirovora.PrinterList.Response",
-                                     R"({"printer_data":[{"name":"Düse 2"},{"name":"Z"}]})")));
+    ASSERT_TRUE(channel.Deliver(
+        Json("DuzedIzirovora.PrinterList.Response", R"({"printer_data":[{"name":"Düse 2"},{"name":"Z"}]})")));
     queue.Drain();
-    EXPECT_EQ(channel.sent, (std::vector<std::string>{Json("Calibration.SettingsList.Request", R"({"printer":"Düse 2"})")}));
+    EXPECT_EQ(channel.sent, (std::vector<std::string>{
+                                Json("Calibration.SettingsList.Request", R"({"printer":"Düse 2"})")}));
 }
 
 TEST_F(CalibrationTest, SettingsArePublishedAndAutomaticActionsFollowTheFiles)
@@ -106,8 +108,9 @@ TEST_F(CalibrationTest, NamesLeavingTheFolderAreRefused)
         EXPECT_FALSE(Platform<IPropertyBool>("m_show_auto_bed_leveling").GetValue()) << hostile;
     }
     std::vector<std::string> const lines = logger.Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](std::string const& l)
-                            { return l.rfind("warning: Calibration file refused", 0) == 0; }),
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](std::string const& l) { return l.rfind("warning: Calibration file refused", 0) == 0; }),
               5);
     Connect();
     Head<IPropertyAction>("m_print_calibration_parts").Invoke();
@@ -125,7 +128,8 @@ TEST_F(CalibrationTest, NameWithoutTheExtensionOffersNoAutomaticCalibration)
     Connect();
     Platform<IPropertyAction>("m_auto_bed_leveling").Invoke();
     Head<IPropertyAction>("m_print_calibration_parts").Invoke();
-    EXPECT_EQ(client.calls, (std::vector<std::string>{"PrintCalibrationParts " + (folder / "calibration" / "X.gcodeX").string()}));
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"PrintCalibrationParts " +
+                                                      (folder / "calibration" / "X.gcodeX").string()}));
 }
 
 TEST_F(CalibrationTest, ActionsNeedAConnectedPrinter)
@@ -150,17 +154,19 @@ TEST_F(CalibrationTest, ActionsNeedAConnectedPrinter)
     Head<IPropertyAction>("m_print_calibration_parts").Invoke();
     Touch(folder / "calibration" / "X" / "AutoNozzleHeight.gcode");
     Head<IPropertyAction>("m_auto_nozzle_height").Invoke();
-    EXPECT_EQ(channel.sent,
-              (std::vector<std::string>{
-                  Json("PrinterHead.Position.Update.Request",
-                       R"({"printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":-0.5})"),
-                  Json("PrinterHead.Position.Update.Request",
-                       R"({"printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":0.5})"),
-                  Json("Calibration.FinishCalibration.Request", R"({"printer_name":"","x_index":3,"y_index":3})"),
-                  Json("Calibration.HeaderPosition.Adjust.Request", R"({"index":1,"printer_name":""})")}));
+    EXPECT_EQ(
+        channel.sent,
+        (std::vector<std::string>{
+            Json("PrinterHead.Position.Update.Request",
+                 R"({"printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":-0.5})"),
+            Json("PrinterHead.Position.Update.Request",
+                 R"({"printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":0.5})"),
+            Json("Calibration.FinishCalibration.Request", R"({"printer_name":"","x_index":3,"y_index":3})"),
+            Json("Calibration.HeaderPosition.Adjust.Request", R"({"index":1,"printer_name":""})")}));
     std::string const calibration = (folder / "calibration").string();
     EXPECT_EQ(client.calls, (std::vector<std::string>{"PrintCalibrationParts " + calibration + "/X.gcode",
-                                                      "PrintCalibrationParts " + calibration + "/X/AutoNozzleHeight.gcode"}));
+                                                      "PrintCalibrationParts " + calibration +
+                                                          "/X/AutoNozzleHeight.gcode"}));
     EXPECT_TRUE(logger.Has("trace: Finish calibration..."));
 }
 

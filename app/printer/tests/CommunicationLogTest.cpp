@@ -62,13 +62,16 @@ struct CommunicationLogTest : ::testing::Test
     template <class T> T& Node(std::string const& name)
     {
         auto* query = dynamic_cast<IPropertiesQuery*>(set.get());
-        return dynamic_cast<T&>(*dynamic_cast<IPropertyMap*>(query->_GetProperty("m_communication_log"))->Get(name));
+        return dynamic_cast<T&>(
+            *dynamic_cast<IPropertyMap*>(query->_GetProperty("m_communication_log"))->Get(name));
     }
     IPropertyReadOnlyString& Latest() { return Node<IPropertyReadOnlyString>("m_latest_log_message"); }
     void Server(std::string const& arguments)
     {
         std::string const script = std::string(PRINTER_TEST_SCRIPTS) + "/commlog_server.py";
-        ASSERT_EQ(TrevTest::RunCommand(PrinterTest::Python3() + " " + script + " " + log.string() + " " + arguments), 0);
+        ASSERT_EQ(TrevTest::RunCommand(PrinterTest::Python3() + " " + script + " " + log.string() + " " +
+                                       arguments),
+                  0);
     }
     /// Appends `count` lines from `first` on; returns the file of what was appended.
     std::filesystem::path Append(int count, int first)
@@ -79,13 +82,15 @@ struct CommunicationLogTest : ::testing::Test
     }
     void Listening(bool on)
     {
-        ASSERT_TRUE(channel.Deliver(Json("CommunicationLog.ListeningUpdate",
-                                         std::string("{\"start_listening\":") + (on ? "true" : "false") + "}")));
+        ASSERT_TRUE(
+            channel.Deliver(Json("CommunicationLog.ListeningUpdate",
+                                 std::string("{\"start_listening\":") + (on ? "true" : "false") + "}")));
         queue.Drain();
     }
     void TellPath()
     {
-        ASSERT_TRUE(channel.Deliver(Json("CommunicationLog.Update", "{\"message\":\"" + log.string() + "\"}")));
+        ASSERT_TRUE(
+            channel.Deliver(Json("CommunicationLog.Update", "{\"message\":\"" + log.string() + "\"}")));
         queue.Drain();
     }
     /// Runs `diff` between what the last update published and `expected`.
@@ -191,18 +196,21 @@ TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
         char const* what;
         std::function<bool()> arrange; // false: the row cannot be played here
     };
-    for (Row const& row :
-         {Row{"read-only folder",
-              [&]
-              {
-                  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-                  return ::geteuid() != 0; // the superuser writes anyway
-              }},
-          Row{"no full log", [&] { std::filesystem::remove(log.string() + "_full"); return true; }}})
+    for (Row const& row : {Row{"read-only folder",
+                               [&] {
+                                   std::filesystem::permissions(locked,
+                                                                std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::owner_exec);
+                                   return ::geteuid() != 0; // the superuser writes anyway
+                               }},
+                           Row{"no full log", [&] {
+                                   std::filesystem::remove(log.string() + "_full");
+                                   return true;
+                               }}})
     {
         if (!row.arrange())
         {
-            std::cout << "[  SKIPPED ] " << row.what << ": running as the superuser\n";
+            std::cout << "row not played (" << row.what << "): running as the superuser\n";
             continue;
         }
         warnings.shown.clear();
@@ -235,13 +243,14 @@ TEST_F(CommunicationLogTest, UpdateCostsNoMoreThanReadingTheNewLinesFromTheEnd)
         WriteFile(log, all);
         auto const start = std::chrono::steady_clock::now();
         viewModel._UpdateLog();
-        runs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        runs.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::nth_element(runs.begin(), runs.begin() + 100, runs.end());
     double const ours = runs[100];
     std::string const script = std::string(PRINTER_TEST_SCRIPTS) + "/commlog_server.py";
-    double const baseline =
-        std::stod(TrevTest::CommandOutput(PrinterTest::Python3() + " " + script + " " + log.string() + " tail 250"));
+    double const baseline = std::stod(
+        TrevTest::CommandOutput(PrinterTest::Python3() + " " + script + " " + log.string() + " tail 250"));
     std::cout << "update of 250 new lines: " << ours << " us; python3 reading them from the end: " << baseline
               << " us\n";
     std::string const latest = Latest().GetValue();

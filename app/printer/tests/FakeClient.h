@@ -25,18 +25,24 @@ public:
     {
         calls.push_back("CopyGCodeFile " + source + " " + destination);
     }
-    void GeneratePrintPreviewFile(std::string const& output, Printer::JobSettings const&, PrintPreviewViewModel&,
-                                  std::string const& preview) override
+    void GeneratePrintPreviewFile(std::string const& output, Printer::JobSettings const&,
+                                  PrintPreviewViewModel&, std::string const& preview) override
     {
         calls.push_back("GeneratePrintPreviewFile " + output + " " + preview);
     }
     void PrintProject(Printer::JobSettings const&) override { calls.push_back("PrintProject"); }
-    void PrintCalibrationParts(std::string const& path) override { calls.push_back("PrintCalibrationParts " + path); }
+    void PrintCalibrationParts(std::string const& path) override
+    {
+        calls.push_back("PrintCalibrationParts " + path);
+    }
     void PauseJob() override { calls.push_back("PauseJob"); }
     void ResumeJob() override { calls.push_back("ResumeJob"); }
     void CancelJob() override { calls.push_back("CancelJob"); }
     void Stop() override { calls.push_back("Stop"); }
-    void RequestBuildParameters(std::string const& path) override { calls.push_back("RequestBuildParameters " + path); }
+    void RequestBuildParameters(std::string const& path) override
+    {
+        calls.push_back("RequestBuildParameters " + path);
+    }
     Printer::BuildParameters GetBuildParameters() const override { return parameters; }
     Printer::BuildParameterModel& GetBuildParameterModel() override { throw std::logic_error("not here"); }
     Printer::PrinterControlModel& GetPrinterControlModel() override
@@ -45,9 +51,15 @@ public:
             throw std::logic_error("no control model");
         return *control;
     }
-    Printer::PrinterSelectionModel& GetPrinterSelectionModel() override { throw std::logic_error("not here"); }
+    Printer::PrinterSelectionModel& GetPrinterSelectionModel() override
+    {
+        throw std::logic_error("not here");
+    }
     Printer::CalibrationModel& GetCalibrationModel() override { throw std::logic_error("not here"); }
-    Printer::CommunicationLogModel& GetCommunicationLogModel() override { throw std::logic_error("not here"); }
+    Printer::CommunicationLogModel& GetCommunicationLogModel() override
+    {
+        throw std::logic_error("not here");
+    }
 
     // IDuzedIzirovoraContext
     TrevSDK::Common::Logging::ILogger& GetLogger() override { return _logger; }

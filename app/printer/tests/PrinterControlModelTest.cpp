@@ -55,8 +55,8 @@ struct PrinterControlModelTest : ::testing::Test
 TEST_F(PrinterControlModelTest, RegistersItsHandlersAndAsksForThePorts)
 {
     model = std::make_unique<PrinterControlModel>(logger, channel, queue.Get(), warnings, preferences);
-    for (char const* name : {"Printer.Connection.Response", "Printer.Ports.Response", "Printer.FanSpeed.Update",
-                             "Printer.State.Response"})
+    for (char const* name : {"Printer.Connection.Response", "Printer.Ports.Response",
+                             "Printer.FanSpeed.Update", "Printer.State.Response"})
         EXPECT_TRUE(channel.HasHandler(name)) << name;
     EXPECT_EQ(channel.sent, (std::vector<std::string>{Json("Printer.Ports.Request")}));
 }
@@ -107,24 +107,28 @@ TEST_F(PrinterControlModelTest, ConnectAndDisconnectFollowTheState)
     SetState({4});
     model->Disconnect();
     EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Disconnecting);
-    EXPECT_EQ(channel.sent, (std::vector<std::string>{Json(
-                                "Printer.Connection.Request", R"({"connect":false,"port":"","selected_printer":""})")}));
+    EXPECT_EQ(channel.sent,
+              (std::vector<std::string>{Json("Printer.Connection.Request",
+                                             R"({"connect":false,"port":"","selected_printer":""})")}));
 }
 
 TEST_F(PrinterControlModelTest, MonitoringStartsOnConnectionAndStopsOnALoss)
 {
     Make();
-    ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response", R"({"success":true,"connected":false})")));
+    ASSERT_TRUE(
+        channel.Deliver(Json("Printer.Connection.Response", R"({"success":true,"connected":false})")));
     queue.Drain();
     EXPECT_TRUE(channel.sent.empty());
     ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response", R"({"success":true,"connected":true})")));
     queue.Drain();
-    EXPECT_EQ(channel.sent, (std::vector<std::string>{Json("DuzedIzirovora.Monitoring.Request", R"({"start":true})")}));
+    EXPECT_EQ(channel.sent,
+              (std::vector<std::string>{Json("DuzedIzirovora.Monitoring.Request", R"({"start":true})")}));
     channel.Clear();
     SetState({2, 4, 3, 1}); // an ordinary disconnect
     EXPECT_TRUE(channel.sent.empty());
     SetState({2, 4, 1}); // a lost connection
-    EXPECT_EQ(channel.sent, (std::vector<std::string>{Json("DuzedIzirovora.Monitoring.Request", R"({"start":false})")}));
+    EXPECT_EQ(channel.sent,
+              (std::vector<std::string>{Json("DuzedIzirovora.Monitoring.Request", R"({"start":false})")}));
 }
 
 TEST_F(PrinterControlModelTest, ManualControlsSendTheirMessages)
@@ -143,20 +147,21 @@ TEST_F(PrinterControlModelTest, ManualControlsSendTheirMessages)
     model->PrinterHeadMoveToOrigin(true, false, true);
     model->SetTargetFanSpeed(50);
     model->EmergencyStop();
-    EXPECT_EQ(channel.sent,
-              (std::vector<std::string>{
-                  Json("Nozzle.TargetTemperature.Update.Request", R"({"nozzle_index":1,"target_temperature":0})"),
-                  Json("Nozzle.TargetTemperature.Update.Request", R"({"nozzle_index":1,"target_temperature":210})"),
-                  Json("PlatformBed.TargetTemperature.Update.Request", R"({"target_temperature":70})"),
-                  Json("PlatformBed.TargetTemperature.Update.Request", R"({"target_temperature":65})"),
-                  Json("Nozzle.Update.Position.Request",
-                       R"({"nozzle_distance":-5.5,"nozzle_index":0,"nozzle_speed":300})"),
-                  Json("PrinterHead.Position.Update.Request",
-                       R"({"printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":-10})"),
-                  Json("PrinterHead.Position.Home.Request",
-                       R"({"printerhead_axis_x":true,"printerhead_axis_y":false,"printerhead_axis_z":true})"),
-                  Json("Printer.SetFanSpeed.Request", R"({"fan_speed":50})"),
-                  Json("DuzedIzirovora.EmergencyStop")}));
+    EXPECT_EQ(
+        channel.sent,
+        (std::vector<std::string>{
+            Json("Nozzle.TargetTemperature.Update.Request", R"({"nozzle_index":1,"target_temperature":0})"),
+            Json("Nozzle.TargetTemperature.Update.Request", R"({"nozzle_index":1,"target_temperature":210})"),
+            Json("PlatformBed.TargetTemperature.Update.Request", R"({"target_temperature":70})"),
+            Json("PlatformBed.TargetTemperature.Update.Request", R"({"target_temperature":65})"),
+            Json("Nozzle.Update.Position.Request",
+                 R"({"nozzle_distance":-5.5,"nozzle_index":0,"nozzle_speed":300})"),
+            Json("PrinterHead.Position.Update.Request",
+                 R"({"printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":-10})"),
+            Json("PrinterHead.Position.Home.Request",
+                 R"({"printerhead_axis_x":true,"printerhead_axis_y":false,"printerhead_axis_z":true})"),
+            Json("Printer.SetFanSpeed.Request", R"({"fan_speed":50})"),
+            Json("DuzedIzirovora.EmergencyStop")}));
 }
 
 TEST_F(PrinterControlModelTest, ManualCommandSendsOneCleanLine)
@@ -168,8 +173,9 @@ TEST_F(PrinterControlModelTest, ManualCommandSendsOneCleanLine)
         bool accepted;
         bool sent;
     };
-    for (Row const& row : {Row{"G28 X", true, true}, Row{"", true, false}, Row{"G28\nM104 S250", false, false},
-                           Row{"G28\r", false, false}, Row{std::string("G28\0M112", 8), false, false}})
+    for (Row const& row :
+         {Row{"G28 X", true, true}, Row{"", true, false}, Row{"G28\nM104 S250", false, false},
+          Row{"G28\r", false, false}, Row{std::string("G28\0M112", 8), false, false}})
     {
         channel.Clear();
         EXPECT_EQ(model->ManualCommand(row.line), row.accepted) << row.line;
@@ -177,7 +183,8 @@ TEST_F(PrinterControlModelTest, ManualCommandSendsOneCleanLine)
     }
     channel.Clear();
     model->ManualCommand("M105");
-    EXPECT_EQ(channel.sent, (std::vector<std::string>{Json("Printer.Execute.ManualCommand", R"({"gcode":"M105"})")}));
+    EXPECT_EQ(channel.sent,
+              (std::vector<std::string>{Json("Printer.Execute.ManualCommand", R"({"gcode":"M105"})")}));
 }
 
 TEST_F(PrinterControlModelTest, ReportsReachTheirListenersOnTheUIThread)

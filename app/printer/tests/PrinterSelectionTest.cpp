@@ -29,10 +29,10 @@ public:
 /// One printer object of "printer_data": a full record, with the keys of `changed` replaced.
 std::string Printer(std::string const& name, std::map<std::string, std::string> const& changed = {})
 {
-    std::map<std::string, std::string> keys = {{"noz", "2"},   {"swn", "true"},  {"ihp", "true"},  {"fw", "1"},
-                                               {"br", "115200"}, {"dc", "true"},   {"cn", "true"},   {"cp", "false"},
-                                               {"lbx", "0"},   {"lby", "0"},     {"lbz", "0"},     {"hbx", "200"},
-                                               {"hby", "210"}, {"hbz", "150"}};
+    std::map<std::string, std::string> keys = {
+        {"noz", "2"},   {"swn", "true"}, {"ihp", "true"}, {"fw", "1"},   {"br", "115200"},
+        {"dc", "true"}, {"cn", "true"},  {"cp", "false"}, {"lbx", "0"},  {"lby", "0"},
+        {"lbz", "0"},   {"hbx", "200"},  {"hby", "210"},  {"hbz", "150"}};
     for (auto const& [key, value] : changed)
         keys[key] = value;
     std::string text = "{\"name\":\"" + name + "\"";
@@ -66,12 +66,14 @@ struct PrinterSelectionTest : ::testing::Test
         std::string data;
         for (auto const& p : printers)
             data += (data.empty() ? "" : ",") + p;
-        ASSERT_TRUE(channel.Deliver(Json("DuzedIzirovora.PrinterList.Response", "{\"printer_data\":[" + data + "]}")));
+        ASSERT_TRUE(channel.Deliver(
+            Json("DuzedIzirovora.PrinterList.Response", "{\"printer_data\":[" + data + "]}")));
         queue.Drain();
     }
     QVariant Evaluate(std::string const& expression)
     {
-        return QQmlExpression(GetPropertySetContext(*set), nullptr, QString::fromStdString(expression)).evaluate();
+        return QQmlExpression(GetPropertySetContext(*set), nullptr, QString::fromStdString(expression))
+            .evaluate();
     }
     QVariant Shown(std::string const& name)
     {
@@ -176,16 +178,21 @@ TEST_F(PrinterSelectionTest, EditorSendsNewAndChangedPrinters)
     Node<IPropertyString>("m_printer_creation_view_model", "m_name").SetValue("Known");
     create.Invoke(); // a listed printer keeps what the editor does not show
     Node<IPropertyAction>("m_printer_creation_view_model", "m_remove_printer").Invoke();
-    std::string const fresh = R"("br":0,"cn":false,"cp":false,"dc":false,"fw":0,"hbx":160,"hby":170,"hbz":180,"ihp":false,"lbx":0,"lby":0,"lbz":0,"mid":0,"name":"New Printer","noz":0,"rem":false,"swn":false)";
-    EXPECT_EQ(channel.sent,
-              (std::vector<std::string>{
-                  Json("DuzedIzirovora.Update.PrinterList", "{" + fresh + "}"),
-                  Json("DuzedIzirovora.Update.PrinterList",
-                       R"({"br":0,"cn":false,"cp":false,"dc":false,"fw":2,"hbx":160,"hby":170,"hbz":180,"ihp":false,"lbx":0,"lby":0,"lbz":0,"mid":0,"name":"New Printer","noz":2,"rem":false,"swn":false})"),
-                  Json("DuzedIzirovora.Update.PrinterList",
-                       R"({"br":0,"cn":true,"cp":false,"dc":false,"fw":2,"hbx":60,"hby":165,"hbz":181,"ihp":true,"lbx":-100,"lby":-5,"lbz":1,"mid":0,"name":"Known","noz":2,"rem":false,"swn":false})"),
-                  Json("DuzedIzirovora.Update.PrinterList",
-                       R"({"br":0,"cn":false,"cp":false,"dc":false,"fw":0,"hbx":0,"hby":0,"hbz":0,"ihp":false,"lbx":0,"lby":0,"lbz":0,"mid":0,"name":"Known","noz":0,"rem":true,"swn":false})")}));
+    std::string const fresh =
+        R"("br":0,"cn":false,"cp":false,"dc":false,"fw":0,"hbx":160,"hby":170,"hbz":180,"ihp":false,"lbx":0,"lby":0,"lbz":0,"mid":0,"name":"New Printer","noz":0,"rem":false,"swn":false)";
+    EXPECT_EQ(
+        channel.sent,
+        (std::vector<std::string>{
+            Json("DuzedIzirovora.Update.PrinterList", "{" + fresh + "}"),
+            Json(
+                "DuzedIzirovora.Update.PrinterList",
+                R"({"br":0,"cn":false,"cp":false,"dc":false,"fw":2,"hbx":160,"hby":170,"hbz":180,"ihp":false,"lbx":0,"lby":0,"lbz":0,"mid":0,"name":"New Printer","noz":2,"rem":false,"swn":false})"),
+            Json(
+                "DuzedIzirovora.Update.PrinterList",
+                R"({"br":0,"cn":true,"cp":false,"dc":false,"fw":2,"hbx":60,"hby":165,"hbz":181,"ihp":true,"lbx":-100,"lby":-5,"lbz":1,"mid":0,"name":"Known","noz":2,"rem":false,"swn":false})"),
+            Json(
+                "DuzedIzirovora.Update.PrinterList",
+                R"({"br":0,"cn":false,"cp":false,"dc":false,"fw":0,"hbx":0,"hby":0,"hbz":0,"ihp":false,"lbx":0,"lby":0,"lbz":0,"mid":0,"name":"Known","noz":0,"rem":true,"swn":false})")}));
 }
 
 TEST_F(PrinterSelectionTest, ConfirmSelectsTheShownPrinter)

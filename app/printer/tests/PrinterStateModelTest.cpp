@@ -27,7 +27,8 @@ struct PrinterStateModelTest : ::testing::Test
     std::vector<std::pair<int, int>> changes;
     PrinterStateModelTest()
     {
-        model.Event_PrinterStateChanged().AddHandler([this](S from, S to) { changes.emplace_back(from, to); });
+        model.Event_PrinterStateChanged().AddHandler(
+            [this](S from, S to) { changes.emplace_back(from, to); });
     }
     /// Walks the model to `path` with SetPrinterState, each step expected to be accepted.
     void Walk(std::vector<int> const& path)
@@ -37,7 +38,8 @@ struct PrinterStateModelTest : ::testing::Test
     }
     void Report(int state)
     {
-        ASSERT_TRUE(channel.Deliver(PrinterTest::Json("Printer.State.Response", "{\"state\":" + std::to_string(state) + "}")));
+        ASSERT_TRUE(channel.Deliver(
+            PrinterTest::Json("Printer.State.Response", "{\"state\":" + std::to_string(state) + "}")));
         queue.Drain();
     }
 };
@@ -56,14 +58,26 @@ TEST_F(PrinterStateModelTest, StartsDisconnected)
 // Every pair (from, to) against the table; each row lists the states a target is accepted from.
 TEST_F(PrinterStateModelTest, TransitionTableHoldsForEveryPair)
 {
-    std::map<int, std::set<int>> const acceptedFrom = {
-        {1, {2, 3, 4, 5, 6, 7, 8, 9, 10}}, {2, {1}},       {3, {4}},       {4, {2, 3, 5, 6, 7, 8, 9, 10}},
-        {5, {4}},                          {6, {5, 8, 10}}, {7, {5, 6, 8, 10}}, {8, {6, 7}},
-        {9, {8}},                          {10, {9}}};
+    std::map<int, std::set<int>> const acceptedFrom = {{1, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                                       {2, {1}},
+                                                       {3, {4}},
+                                                       {4, {2, 3, 5, 6, 7, 8, 9, 10}},
+                                                       {5, {4}},
+                                                       {6, {5, 8, 10}},
+                                                       {7, {5, 6, 8, 10}},
+                                                       {8, {6, 7}},
+                                                       {9, {8}},
+                                                       {10, {9}}};
     // A path from disconnected to each state.
-    std::map<int, std::vector<int>> const paths = {{1, {}},           {2, {2}},          {3, {2, 4, 3}},
-                                                   {4, {2, 4}},       {5, {2, 4, 5}},    {6, {2, 4, 5, 6}},
-                                                   {7, {2, 4, 5, 7}}, {8, {2, 4, 5, 7, 8}}, {9, {2, 4, 5, 7, 8, 9}},
+    std::map<int, std::vector<int>> const paths = {{1, {}},
+                                                   {2, {2}},
+                                                   {3, {2, 4, 3}},
+                                                   {4, {2, 4}},
+                                                   {5, {2, 4, 5}},
+                                                   {6, {2, 4, 5, 6}},
+                                                   {7, {2, 4, 5, 7}},
+                                                   {8, {2, 4, 5, 7, 8}},
+                                                   {9, {2, 4, 5, 7, 8, 9}},
                                                    {10, {2, 4, 5, 7, 8, 9, 10}}};
     for (auto const& [from, path] : paths)
         for (int to = 0; to <= 11; ++to)
@@ -87,7 +101,8 @@ TEST_F(PrinterStateModelTest, NotifiesOnlyAcceptedChanges)
     EXPECT_TRUE(model.IsConnected());
     EXPECT_FALSE(model.SetPrinterState(PrinterStateModel::Idle)); // the current state again
     Walk({5, 7, 8, 9, 10, 7});
-    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{1, 2}, {2, 4}, {4, 5}, {5, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 7}}));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{
+                           {1, 2}, {2, 4}, {4, 5}, {5, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 7}}));
 }
 
 TEST_F(PrinterStateModelTest, ReportsMapThroughTheTableOnTheUIThread)
@@ -116,15 +131,13 @@ TEST_F(PrinterStateModelTest, ChangesFromSeveralThreadsKeepEveryNotificationInOr
     changes.clear();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back(
-            [this]
+        threads.emplace_back([this] {
+            for (int i = 0; i < 500; ++i)
             {
-                for (int i = 0; i < 500; ++i)
-                {
-                    model.SetPrinterState(PrinterStateModel::Starting);
-                    model.SetPrinterState(PrinterStateModel::Idle);
-                }
-            });
+                model.SetPrinterState(PrinterStateModel::Starting);
+                model.SetPrinterState(PrinterStateModel::Idle);
+            }
+        });
     for (auto& t : threads)
         t.join();
     // Each notification starts where the one before ended.
@@ -142,7 +155,11 @@ TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
     PrinterTest::Logger logger;
     PrinterStateModel model(queue.Get(), channel, logger);
     Printer::PrinterStateViewModel viewModel(*set, model, logger);
-    auto const read = [&] { return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_printer_state.m_value").evaluate().toInt(); };
+    auto const read = [&] {
+        return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_printer_state.m_value")
+            .evaluate()
+            .toInt();
+    };
     EXPECT_EQ(read(), 1);
     model.SetPrinterState(PrinterStateModel::Connecting);
     model.SetPrinterState(PrinterStateModel::Idle);

@@ -30,8 +30,7 @@ inline QGuiApplication& App()
     static int argc = 1;
     static char name[] = "TrevBuilder.Printer.Tests";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = []
-    {
+    static std::unique_ptr<QGuiApplication> app = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QGuiApplication>(argc, argv);
@@ -96,7 +95,8 @@ public:
         names.push_back(message->GetName());
         message.reset();
     }
-    void _AddMessageHandler(std::string name, std::unique_ptr<TrevSDK::IPC::IMessageHandler>& handler) override
+    void _AddMessageHandler(std::string name,
+                            std::unique_ptr<TrevSDK::IPC::IMessageHandler>& handler) override
     {
         _handlers[name] = std::move(handler);
     }
@@ -105,7 +105,8 @@ public:
     /// Delivers `json` ({"message":{"name":…,"parameters":{…}}}); false when it has no handler.
     bool Deliver(std::string const& json)
     {
-        std::unique_ptr<TrevSDK::IPC::IMessage> message = TrevSDK::IPC::MessageSerializer().FromJson(json, _factory);
+        std::unique_ptr<TrevSDK::IPC::IMessage> message =
+            TrevSDK::IPC::MessageSerializer().FromJson(json, _factory);
         if (!message)
             return false;
         auto const found = _handlers.find(message->GetName());

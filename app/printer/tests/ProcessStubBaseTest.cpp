@@ -18,12 +18,12 @@ using namespace std::chrono_literals;
 class TestStub final : public Printer::ProcessStubBase
 {
 public:
-    using ProcessStubBase::ProcessStubBase;
     using ProcessStubBase::_CreateProcess;
     using ProcessStubBase::_GetProcessId;
     using ProcessStubBase::_HasProcess;
     using ProcessStubBase::_ReleaseProcess;
     using ProcessStubBase::_StopAndWaitForExit;
+    using ProcessStubBase::ProcessStubBase;
     int killed = 0;
 
 protected:
@@ -42,8 +42,8 @@ struct ProcessStubBaseTest : ::testing::Test
     {
         std::filesystem::path const script = std::filesystem::path(PRINTER_TEST_SCRIPTS) / "stop_child.py";
         std::filesystem::path const path = folder / mode;
-        std::ofstream(path) << "#!/bin/sh\nexec " << PrinterTest::Python3() << " " << script << " " << mode << " "
-                            << (folder / (mode + ".record")) << " \"$@\"\n";
+        std::ofstream(path) << "#!/bin/sh\nexec " << PrinterTest::Python3() << " " << script << " " << mode
+                            << " " << (folder / (mode + ".record")) << " \"$@\"\n";
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return "/" + mode;
     }
@@ -88,8 +88,8 @@ TEST_F(ProcessStubBaseTest, EveryChildIsGoneWithinTheBound)
         char const* mode;
         std::chrono::milliseconds within; // the reply wait, the term wait and the channel's own exit wait
     };
-    for (Row const& row : {Row{"answers", 1500ms}, Row{"silent", 2500ms}, Row{"stubborn", 3000ms},
-                           Row{"closes", 2500ms}})
+    for (Row const& row :
+         {Row{"answers", 1500ms}, Row{"silent", 2500ms}, Row{"stubborn", 3000ms}, Row{"closes", 2500ms}})
     {
         TestStub stub(folder.string(), queue.Get(), settings);
         stub._CreateProcess(Child(row.mode));

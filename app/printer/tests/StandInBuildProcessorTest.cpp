@@ -38,8 +38,8 @@ class StandInClient final : public Printer::ProcessStubBase
 public:
     StandInClient(std::string directory, IUIUpdateQueue& queue, PrinterTest::Logger& logger,
                   PrinterPreferences& preferences, Warnings& warnings)
-        : ProcessStubBase(std::move(directory), queue), _queue(queue), _logger(logger), _preferences(preferences),
-          _warnings(warnings), client(logger)
+        : ProcessStubBase(std::move(directory), queue), _queue(queue), _logger(logger),
+          _preferences(preferences), _warnings(warnings), client(logger)
     {
     }
     ~StandInClient() override { _StopAndWaitForExit(); }
@@ -54,10 +54,13 @@ public:
 protected:
     void _RegisterMessageHandlers(TrevSDK::IPC::ICommunicationChannel& channel) override
     {
-        control = std::make_unique<Printer::PrinterControlModel>(_logger, channel, _queue, _warnings, _preferences);
+        control =
+            std::make_unique<Printer::PrinterControlModel>(_logger, channel, _queue, _warnings, _preferences);
         client.control = control.get();
-        selection = std::make_unique<Printer::PrinterSelectionModel>(_logger, channel, _queue, client, _preferences);
-        calibration = std::make_unique<Printer::CalibrationModel>(client, _logger, _queue, channel, *selection, "/app");
+        selection =
+            std::make_unique<Printer::PrinterSelectionModel>(_logger, channel, _queue, client, _preferences);
+        calibration =
+            std::make_unique<Printer::CalibrationModel>(client, _logger, _queue, channel, *selection, "/app");
     }
 
 private:
@@ -101,7 +104,8 @@ struct StandInBuildProcessorTest : ::testing::Test
     {
         std::filesystem::path const script = folder / "verdict.py";
         std::ofstream(script) << "import json\nr = json.load(open('" << (folder / "report.json").string()
-                              << "'))\n" << program << "\n";
+                              << "'))\n"
+                              << program << "\n";
         return TrevTest::CommandOutput(PrinterTest::Python3() + " " + script.string());
     }
 };
@@ -113,14 +117,19 @@ TEST_F(StandInBuildProcessorTest, EveryFrameMatchesTheListAndTheEdgeCasesPlayOut
     std::vector<std::pair<int, int>> changes;
     PrinterStateModel& state = stub.control->GetPrinterStateModel();
     state.Event_PrinterStateChanged().AddHandler(
-        [&](PrinterStateModel::EPrinterState from, PrinterStateModel::EPrinterState to) { changes.emplace_back(from, to); });
+        [&](PrinterStateModel::EPrinterState from, PrinterStateModel::EPrinterState to) {
+            changes.emplace_back(from, to);
+        });
 
     // The port list and the printer list (B, A) arrive: A is selected, its platform handed on.
-    ASSERT_TRUE(DrainUntil([&] { return stub.control->GetPrinterPorts().size() == 2 && !stub.selection->GetSelectedPrinter().empty(); }));
+    ASSERT_TRUE(DrainUntil([&] {
+        return stub.control->GetPrinterPorts().size() == 2 && !stub.selection->GetSelectedPrinter().empty();
+    }));
     EXPECT_EQ(stub.control->GetSelectedPort(), "/dev/ttyUSB0");
     EXPECT_EQ(stub.selection->GetSelectedPrinter(), "A");
     PlatformInfo const platform = stub.selection->GetPlatformInfo();
-    EXPECT_EQ(std::vector<double>(platform.values, platform.values + 6), (std::vector<double>{-100, 100, 0, 200, 0, 150}));
+    EXPECT_EQ(std::vector<double>(platform.values, platform.values + 6),
+              (std::vector<double>{-100, 100, 0, 200, 0, 150}));
 
     // Connecting: the reports 0, 6, -1, 3, 4, 5 change nothing, 2 makes the printer idle.
     stub.control->Connect("/dev/ttyACM1", "A");
@@ -132,10 +141,12 @@ TEST_F(StandInBuildProcessorTest, EveryFrameMatchesTheListAndTheEdgeCasesPlayOut
     // Calibration names: the three hostile ones are refused, the plain one kept.
     for (char const* name : {"B", "A", "B"})
         stub.selection->SelectPrinter(name);
-    ASSERT_TRUE(DrainUntil([&] { return stub.calibration->GetCalibrationFileLocation() == "/app/calibration/plain.gcode"; }));
+    ASSERT_TRUE(DrainUntil(
+        [&] { return stub.calibration->GetCalibrationFileLocation() == "/app/calibration/plain.gcode"; }));
     std::vector<std::string> const lines = logger.Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](std::string const& l) { return l.rfind("warning: Calibration file refused", 0) == 0; }),
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](std::string const& l) { return l.rfind("warning: Calibration file refused", 0) == 0; }),
               3);
 
     // Manual control, the editor's messages and the calibration steps.
@@ -151,8 +162,12 @@ TEST_F(StandInBuildProcessorTest, EveryFrameMatchesTheListAndTheEdgeCasesPlayOut
     EXPECT_TRUE(stub.control->ManualCommand("M105"));
     EXPECT_FALSE(stub.control->ManualCommand("M105\nM112"));
     stub.control->EmergencyStop();
-    stub.selection->AddPrinter("C", 2, false, 200, 200, 200, TrevSDK::IPC::BP_Message_GetPrinterListResponse::EFirmwareMarlin, 115200, true);
-    stub.selection->AddPrinter("A", 2, true, 150, 150, 150, TrevSDK::IPC::BP_Message_GetPrinterListResponse::EFirmwareMarlin, 115200, true);
+    stub.selection->AddPrinter("C", 2, false, 200, 200, 200,
+                               TrevSDK::IPC::BP_Message_GetPrinterListResponse::EFirmwareMarlin, 115200,
+                               true);
+    stub.selection->AddPrinter("A", 2, true, 150, 150, 150,
+                               TrevSDK::IPC::BP_Message_GetPrinterListResponse::EFirmwareMarlin, 115200,
+                               true);
     stub.selection->RemovePrinter("C");
     stub.calibration->AdjustHeaderPosition(1);
     stub.calibration->FinishCalibration(3, 3);

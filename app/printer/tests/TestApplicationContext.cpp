@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 
-std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const& folder, IPropertySet& properties,
+std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const& folder,
+                                                              IPropertySet& properties,
                                                               std::function<void()> wakeUp)
 {
     char const* scratch = std::getenv("TEST_TMPDIR");
-    std::string const data = std::string(scratch != nullptr && *scratch != '\0' ? scratch : "/tmp") + "/context-data";
+    std::string const data =
+        std::string(scratch != nullptr && *scratch != '\0' ? scratch : "/tmp") + "/context-data";
     return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), {data, nullptr});
 }

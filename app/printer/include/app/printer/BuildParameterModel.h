@@ -31,9 +31,10 @@ public:
 
     /// Runs the first update check (with no printer selected it checks nothing). Everything passed in
     /// must outlive the model. `updateAddress` defaults to the edition's addresses.
-    BuildParameterModel(IDuzedIzirovora& client, PartDatabase& parts, TrevSDK::Common::Logging::ILogger& logger,
-                        IUINotificationService& notifications, INetworkService& network, IUIUpdateQueue& queue,
-                        std::string const& profilePath, UpdateAddress updateAddress = {});
+    BuildParameterModel(IDuzedIzirovora& client, PartDatabase& parts,
+                        TrevSDK::Common::Logging::ILogger& logger, IUINotificationService& notifications,
+                        INetworkService& network, IUIUpdateQueue& queue, std::string const& profilePath,
+                        UpdateAddress updateAddress = {});
     ~BuildParameterModel();
     BuildParameterModel(BuildParameterModel const&) = delete;
     BuildParameterModel& operator=(BuildParameterModel const&) = delete;
@@ -47,7 +48,8 @@ public:
                            std::string const& outputPath);
     /// Generates a print-preview file; its G-code goes to a new temporary file, kept as the last preview.
     void StartGeneratePrintPreviewFile(SelectedBuildParameters& parameters, Materials const& materials,
-                                       PrintMode mode, std::string const& outputPath, PrintPreviewViewModel& preview);
+                                       PrintMode mode, std::string const& outputPath,
+                                       PrintPreviewViewModel& preview);
     /// Prints the project when a printer is connected and a part is visible.
     void StartPrinting(SelectedBuildParameters& parameters, Materials const& materials, PrintMode mode);
     void StopPrinting();

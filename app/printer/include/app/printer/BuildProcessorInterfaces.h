@@ -55,8 +55,8 @@ struct PrinterInfo
 /// What a job operation takes; built on the caller's stack and only borrowed.
 struct JobSettings
 {
-    SelectedBuildParameters& parameters;      ///< the selected (name, value) pairs
-    std::vector<std::string> materials;       ///< the selected materials, in order
+    SelectedBuildParameters& parameters;                     ///< the selected (name, value) pairs
+    std::vector<std::string> materials;                      ///< the selected materials, in order
     TrevSDK::IPC::BP_Message_JobStart::EPrintMode printMode; ///< how the nozzles share the work
 };
 
@@ -106,8 +106,8 @@ public:
     /// Stores the build processor's name and version.
     virtual void SetPrinterInfo(PrinterInfo const& info) = 0;
     /// Hands six temperatures (°C) to the printer control model on the UI thread, in this order.
-    virtual void UpdateTemperatures(float bed, float nozzle1, float nozzle2, float bedTarget, float nozzle1Target,
-                                    float nozzle2Target) = 0;
+    virtual void UpdateTemperatures(float bed, float nozzle1, float nozzle2, float bedTarget,
+                                    float nozzle1Target, float nozzle2Target) = 0;
     /// Sends "DuzedIzirovora.PrinterInfo.Request".
     virtual void RequestPrinterInfo() = 0;
     /// Sends "DuzedIzirovora.GetParameters.Request" for the client's own profile database.

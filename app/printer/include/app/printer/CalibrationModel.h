@@ -35,9 +35,9 @@ public:
     /// Registers the handler of "Calibration.SettingsList.Response" and asks for the settings of every
     /// newly selected printer. The calibration folder is `applicationDirectory` + "/calibration/".
     /// Everything passed in must outlive the model.
-    CalibrationModel(IDuzedIzirovora& client, TrevSDK::Common::Logging::ILogger& logger, IUIUpdateQueue& queue,
-                     TrevSDK::IPC::ICommunicationChannel& channel, PrinterSelectionModel& selection,
-                     std::string const& applicationDirectory);
+    CalibrationModel(IDuzedIzirovora& client, TrevSDK::Common::Logging::ILogger& logger,
+                     IUIUpdateQueue& queue, TrevSDK::IPC::ICommunicationChannel& channel,
+                     PrinterSelectionModel& selection, std::string const& applicationDirectory);
     CalibrationModel(CalibrationModel const&) = delete;
     CalibrationModel& operator=(CalibrationModel const&) = delete;
 

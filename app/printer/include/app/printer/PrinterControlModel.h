@@ -37,8 +37,9 @@ public:
     /// Registers the handlers of the connection, port and fan reports on `channel`, creates the printer
     /// state model, takes the stored port as the selected one and asks for the port list. Everything
     /// passed in must outlive the model.
-    PrinterControlModel(TrevSDK::Common::Logging::ILogger& logger, TrevSDK::IPC::ICommunicationChannel& channel,
-                        IUIUpdateQueue& queue, IUINotificationService& notifications, PrinterPreferences& preferences);
+    PrinterControlModel(TrevSDK::Common::Logging::ILogger& logger,
+                        TrevSDK::IPC::ICommunicationChannel& channel, IUIUpdateQueue& queue,
+                        IUINotificationService& notifications, PrinterPreferences& preferences);
     ~PrinterControlModel();
     PrinterControlModel(PrinterControlModel const&) = delete;
     PrinterControlModel& operator=(PrinterControlModel const&) = delete;

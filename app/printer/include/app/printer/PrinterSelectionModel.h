@@ -44,8 +44,9 @@ public:
 
     /// Registers the handler of "DuzedIzirovora.PrinterList.Response" and asks for the list. Everything
     /// passed in must outlive the model.
-    PrinterSelectionModel(TrevSDK::Common::Logging::ILogger& logger, TrevSDK::IPC::ICommunicationChannel& channel,
-                          IUIUpdateQueue& queue, IDuzedIzirovoraContext& client, PrinterPreferences& preferences);
+    PrinterSelectionModel(TrevSDK::Common::Logging::ILogger& logger,
+                          TrevSDK::IPC::ICommunicationChannel& channel, IUIUpdateQueue& queue,
+                          IDuzedIzirovoraContext& client, PrinterPreferences& preferences);
     PrinterSelectionModel(PrinterSelectionModel const&) = delete;
     PrinterSelectionModel& operator=(PrinterSelectionModel const&) = delete;
 

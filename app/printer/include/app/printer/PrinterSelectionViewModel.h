@@ -23,7 +23,8 @@ class PrinterSelectionViewModel
 {
 public:
     PrinterSelectionViewModel(IPropertySet& set, PrinterSelectionModel& model,
-                              TrevSDK::Common::Logging::ILogger& logger, IUINotificationService& notifications);
+                              TrevSDK::Common::Logging::ILogger& logger,
+                              IUINotificationService& notifications);
     PrinterSelectionViewModel(PrinterSelectionViewModel const&) = delete;
     PrinterSelectionViewModel& operator=(PrinterSelectionViewModel const&) = delete;
 

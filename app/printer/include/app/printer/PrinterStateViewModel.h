@@ -16,7 +16,8 @@ namespace Printer
 class PrinterStateViewModel
 {
 public:
-    PrinterStateViewModel(IPropertySet& set, PrinterStateModel& model, TrevSDK::Common::Logging::ILogger& logger);
+    PrinterStateViewModel(IPropertySet& set, PrinterStateModel& model,
+                          TrevSDK::Common::Logging::ILogger& logger);
     PrinterStateViewModel(PrinterStateViewModel const&) = delete;
     PrinterStateViewModel& operator=(PrinterStateViewModel const&) = delete;
 
