@@ -38,8 +38,8 @@ class StandInClient final : public Printer::ProcessStubBase
 public:
     StandInClient(std::string directory, IUIUpdateQueue& queue, PrinterTest::Logger& logger,
                   PrinterPreferences& preferences, Warnings& warnings)
-        : ProcessStubBase(std::move(directory), queue), _queue(queue), _logger(logger),
-          _preferences(preferences), _warnings(warnings), client(logger)
+        : ProcessStubBase(std::move(directory), queue), client(logger), _queue(queue), _logger(logger),
+          _preferences(preferences), _warnings(warnings)
     {
     }
     ~StandInClient() override { _StopAndWaitForExit(); }
