@@ -98,23 +98,29 @@ void ProcessStubBase::_CreateProcess(std::string const& name)
     _process.reset();
     _process = CreateProcessChanneled(path);
     ICommunicationChannel& channel = _process->GetChannel();
+    std::uint64_t const generation = ++_generation;
 
+    // The handlers reach the stub only while it exists and still owns this child.
     std::weak_ptr<ProcessStubBase*> const self = _self;
-    auto stopped = std::make_unique<Handler_ClientStopped>(_queue, [self] {
-        if (auto slot = self.lock(); slot && *slot)
-            (*slot)->_ReleaseProcess();
+    auto const current = [self, generation]() -> ProcessStubBase* {
+        auto slot = self.lock();
+        return slot && *slot && (*slot)->_generation == generation ? *slot : nullptr;
+    };
+    auto stopped = std::make_unique<Handler_ClientStopped>(_queue, [current] {
+        if (ProcessStubBase* stub = current())
+            stub->_ReleaseProcess();
     });
     channel.AddMessageHandler(stopped);
-    auto lost = std::make_unique<MessageHandler_ConnectionLost>([this, self] {
+    auto lost = std::make_unique<MessageHandler_ConnectionLost>([this, current] {
         // The receive thread: a stop wait in progress ends now; the rest runs on the UI thread.
         {
             std::lock_guard const lock(_stopMutex);
             _connectionLost = true;
             _stopSignal.notify_one();
         }
-        _queue.RunOnUIThread([self] {
-            if (auto slot = self.lock(); slot && *slot)
-                (*slot)->_ProcessKilled();
+        _queue.RunOnUIThread([current] {
+            if (ProcessStubBase* stub = current())
+                stub->_ProcessKilled();
         });
     });
     channel.AddMessageHandler(lost);

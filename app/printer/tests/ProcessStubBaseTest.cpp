@@ -144,3 +144,24 @@ TEST_F(ProcessStubBaseTest, NewChildAfterAStopGetsANewRequest)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ProcessStubBaseTest, LossOfAReplacedChildLeavesTheNewOneAlone)
+{
+    TestStub stub(folder.string(), queue.Get(), settings);
+    stub._CreateProcess(Child("silent"));
+    pid_t const first = stub._GetProcessId();
+    std::this_thread::sleep_for(200ms);
+    ::kill(first, SIGKILL);
+    std::this_thread::sleep_for(200ms); // the loss is posted, not yet run
+    stub._CreateProcess(Child("answers"));
+    queue.Drain();
+    EXPECT_TRUE(stub._HasProcess());
+    EXPECT_EQ(stub.killed, 0);
+    stub._StopAndWaitForExit();
+    EXPECT_EQ(Record("answers"), "System.StopClient.Request\n");
+}
+
+} // namespace
