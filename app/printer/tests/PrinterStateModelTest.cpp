@@ -154,7 +154,7 @@ TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
     PrinterTest::RecordingChannel channel;
     PrinterTest::Logger logger;
     PrinterStateModel model(queue.Get(), channel, logger);
-    Printer::PrinterStateViewModel viewModel(*set, model, logger);
+    Printer::PrinterStateViewModel viewModel(*set, model, logger, queue.Get());
     auto const read = [&] {
         return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_printer_state.m_value")
             .evaluate()
@@ -165,6 +165,11 @@ TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
     model.SetPrinterState(PrinterStateModel::Idle);
     EXPECT_EQ(read(), 4);
     EXPECT_TRUE(logger.Has("trace: Printer state changed..."));
+    // A change made on another thread (a job's worker) reaches the property on the UI thread.
+    std::thread([&] { model.SetPrinterState(PrinterStateModel::Starting); }).join();
+    EXPECT_EQ(read(), 4);
+    queue.Drain();
+    EXPECT_EQ(read(), 5);
 }
 
 } // namespace

@@ -80,7 +80,8 @@ private:
     std::string _applicationDirectory;
     IUIUpdateQueue& _queue;
     StopSettings _settings;
-    /// Counts the children started, so that work a released child's handlers posted leaves a newer child alone.
+    /// Counts the children started, so that work a released child's handlers posted leaves a newer child
+    /// alone.
     std::uint64_t _generation = 0;
     /// Lets the handlers of a released channel know that the stub has gone.
     std::shared_ptr<ProcessStubBase*> _self;
