@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -99,6 +100,8 @@ TEST_F(ProcessStubBaseTest, EveryChildIsGoneWithinTheBound)
         auto const start = std::chrono::steady_clock::now();
         stub._StopAndWaitForExit();
         auto const took = std::chrono::steady_clock::now() - start;
+        std::cout << row.mode << ": gone after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
         EXPECT_FALSE(stub._HasProcess()) << row.mode;
         EXPECT_LT(took, row.within) << row.mode;
         EXPECT_FALSE(InProcessTable(pid)) << row.mode;
