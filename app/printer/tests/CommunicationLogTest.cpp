@@ -191,26 +191,31 @@ TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
     std::filesystem::path const target = locked / "export.txt";
     WriteFile(target, "the old export\n");
     std::string const before = TrevTest::CommandOutput("sha1sum < " + target.string());
+    bool immutable = false;
     struct Row
     {
         char const* what;
         std::function<bool()> arrange; // false: the row cannot be played here
     };
-    for (Row const& row : {Row{"read-only folder",
-                               [&] {
-                                   std::filesystem::permissions(locked,
-                                                                std::filesystem::perms::owner_read |
-                                                                    std::filesystem::perms::owner_exec);
-                                   return ::geteuid() != 0; // the superuser writes anyway
-                               }},
-                           Row{"no full log", [&] {
-                                   std::filesystem::remove(log.string() + "_full");
-                                   return true;
-                               }}})
+    for (Row const& row :
+         {Row{"read-only folder",
+              [&] {
+                  std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+                  if (::geteuid() != 0)
+                      return true;
+                  // The superuser writes into any folder unless it is immutable.
+                  immutable = TrevTest::RunCommand("chattr +i " + locked.string() + " 2>/dev/null") == 0;
+                  return immutable;
+              }},
+          Row{"no full log", [&] {
+                  std::filesystem::remove(log.string() + "_full");
+                  return true;
+              }}})
     {
         if (!row.arrange())
         {
-            std::cout << "row not played (" << row.what << "): running as the superuser\n";
+            std::cout << "row not played (" << row.what << "): running as the superuser without chattr\n";
             continue;
         }
         warnings.shown.clear();
@@ -219,6 +224,8 @@ TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
         EXPECT_EQ(warnings.shown, std::vector<int>{3}) << row.what;
         EXPECT_EQ(TrevTest::CommandOutput("sha1sum < " + target.string()), before) << row.what;
     }
+    if (immutable)
+        TrevTest::RunCommand("chattr -i " + locked.string());
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
