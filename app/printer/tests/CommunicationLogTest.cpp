@@ -5,6 +5,7 @@
 #include "app/printer/CommunicationLogModel.h"
 #include "app/printer/CommunicationLogViewModel.h"
 #include "testsupport/Command.h"
+#include "testsupport/Sanitizers.h"
 
 #include <QQmlEngine>
 
@@ -262,6 +263,8 @@ TEST_F(CommunicationLogTest, UpdateCostsNoMoreThanReadingTheNewLinesFromTheEnd)
               << " us\n";
     std::string const latest = Latest().GetValue();
     EXPECT_EQ(std::count(latest.begin(), latest.end(), '\n'), 250);
+    if (TrevTest::kAddressSanitizer || TrevTest::kThreadSanitizer)
+        GTEST_SKIP() << "the cost is not compared under a sanitizer, which slows only our side";
     EXPECT_LT(ours, 2 * baseline);
 }
 
