@@ -1,0 +1,84 @@
+#pragma once
+// What the printer is doing, from "disconnected" to "printing" or "paused", with the table of the changes
+// that are allowed.
+
+#include "app/framework/Event.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+class IUIUpdateQueue;
+
+namespace TrevSDK::Common::Logging
+{
+class ILogger;
+}
+namespace TrevSDK::IPC
+{
+class ICommunicationChannel;
+}
+
+namespace Printer
+{
+
+/// The printer state of the client. Every change is checked against a fixed transition table; listeners
+/// hear each accepted change as (old, new) on the thread that made it. Changes from any thread are
+/// serialised under one lock; the value itself is atomic, so readers never take that lock.
+class PrinterStateModel
+{
+public:
+    enum EPrinterState : int
+    {
+        Disconnected = 1,
+        Connecting = 2,
+        Disconnecting = 3,
+        Idle = 4,
+        Starting = 5,
+        Generating = 6,
+        Printing = 7,
+        Pausing = 8,
+        Paused = 9,
+        Resuming = 10,
+    };
+    using StateChangedEvent = Event<EPrinterState, EPrinterState>;
+
+    /// State 1. Registers the handler of the build processor's "Printer.State.Response" on `channel`
+    /// (with its message type); its reports are applied on the UI thread through `queue`. The channel
+    /// must not deliver after the model is gone.
+    PrinterStateModel(IUIUpdateQueue& queue, TrevSDK::IPC::ICommunicationChannel& channel,
+                      TrevSDK::Common::Logging::ILogger& logger);
+    PrinterStateModel(PrinterStateModel const&) = delete;
+    PrinterStateModel& operator=(PrinterStateModel const&) = delete;
+
+    /// Moves to `state` when the table allows it: stores it, notifies (old, new) and returns true.
+    /// Otherwise changes nothing, notifies nothing and returns false. Any thread.
+    bool SetPrinterState(EPrinterState state);
+    /// Whether SetPrinterState(state) would be accepted now.
+    bool _IsValidStateChange(EPrinterState state) const;
+    EPrinterState GetPrinterState() const { return _state.load(); }
+    /// "disconnected" … "resuming" for the current state.
+    std::string GetPrinterStateName() const { return GetPrinterStateName(GetPrinterState()); }
+    /// The name of any value: "invalid" outside 1 to 10.
+    static std::string GetPrinterStateName(int state);
+    /// True from idle (4) upwards.
+    bool IsConnected() const { return GetPrinterState() > Disconnecting; }
+    /// Add handlers on the UI thread before changes start to come from other threads.
+    StateChangedEvent& Event_PrinterStateChanged() { return _changed; }
+
+    /// Applies a state of the build processor's scale (1 to 5; anything else is ignored) through the
+    /// table. UI thread (the report handler posts it there).
+    void _ApplyReportedState(int reported);
+
+private:
+    static bool _IsAllowed(EPrinterState from, EPrinterState to);
+
+    StateChangedEvent _changed;
+    std::atomic<EPrinterState> _state{Disconnected};
+    std::mutex _changeMutex; // one change (check, store, notify) at a time
+    IUIUpdateQueue& _queue;
+    TrevSDK::IPC::ICommunicationChannel& _channel;
+    TrevSDK::Common::Logging::ILogger& _logger;
+};
+
+} // namespace Printer

@@ -1,0 +1,37 @@
+#pragma once
+// The printer state as the user interface sees it.
+
+#include "app/printer/PrinterStateModel.h"
+
+#include <memory>
+
+class IPropertySet;
+class IPropertyInteger;
+class IUIUpdateQueue;
+
+namespace Printer
+{
+
+/// Publishes "m_printer_state" (an integer, 1 at first) and keeps it equal to the model's state. A change
+/// made on another thread reaches the property on the UI thread, through `queue`. The model and the
+/// queue must outlive the view model.
+class PrinterStateViewModel
+{
+public:
+    PrinterStateViewModel(IPropertySet& set, PrinterStateModel& model,
+                          TrevSDK::Common::Logging::ILogger& logger, IUIUpdateQueue& queue);
+    ~PrinterStateViewModel();
+    PrinterStateViewModel(PrinterStateViewModel const&) = delete;
+    PrinterStateViewModel& operator=(PrinterStateViewModel const&) = delete;
+
+private:
+    PrinterStateModel& _model;
+    TrevSDK::Common::Logging::ILogger& _logger;
+    IPropertyInteger* _state;
+    IUIUpdateQueue& _queue;
+    std::unique_ptr<Listener> _listener;
+    /// Emptied on destruction, so that updates posted and not yet run do nothing.
+    std::shared_ptr<PrinterStateViewModel*> _self;
+};
+
+} // namespace Printer

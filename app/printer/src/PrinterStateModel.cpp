@@ -1,0 +1,128 @@
+#include "app/printer/PrinterStateModel.h"
+
+#include "app/framework/UIUpdateQueue.h"
+#include "common/logging/ILogger.h"
+#include "ipc/CommunicationChannel.h"
+#include "ipc/messages/PrinterControlMessages.h"
+
+namespace Printer
+{
+namespace
+{
+
+using TrevSDK::IPC::Message_PrinterState;
+
+class Message_PrinterState_ResponseHandler final
+    : public TrevSDK::IPC::MessageHandlerBase<Message_PrinterState>
+{
+public:
+    Message_PrinterState_ResponseHandler(PrinterStateModel& model, IUIUpdateQueue& queue)
+        : _model(model), _queue(queue)
+    {
+    }
+    void Execute() override
+    {
+        if (GetMessage() == nullptr)
+            return;
+        int const reported = GetMessage()->GetState();
+        PrinterStateModel& model = _model;
+        _queue.RunOnUIThread([&model, reported] { model._ApplyReportedState(reported); });
+    }
+
+private:
+    PrinterStateModel& _model;
+    IUIUpdateQueue& _queue;
+};
+
+} // namespace
+
+PrinterStateModel::PrinterStateModel(IUIUpdateQueue& queue, TrevSDK::IPC::ICommunicationChannel& channel,
+                                     TrevSDK::Common::Logging::ILogger& logger)
+    : _queue(queue), _channel(channel), _logger(logger)
+{
+    auto handler = std::make_unique<Message_PrinterState_ResponseHandler>(*this, _queue);
+    _channel.AddMessageHandler(handler);
+}
+
+bool PrinterStateModel::_IsAllowed(EPrinterState from, EPrinterState to)
+{
+    if (to == from || to < Disconnected || to > Resuming)
+        return false;
+    switch (to)
+    {
+    case Disconnected:
+        return true;
+    case Connecting:
+        return from == Disconnected;
+    case Disconnecting:
+        return from == Idle;
+    case Idle:
+        return from != Disconnected;
+    case Starting:
+        return from == Idle;
+    case Generating:
+        return from == Starting || from == Pausing || from == Resuming;
+    case Printing:
+        return from == Starting || from == Generating || from == Pausing || from == Resuming;
+    case Pausing:
+        return from == Generating || from == Printing;
+    case Paused:
+        return from == Pausing;
+    case Resuming:
+        return from == Paused;
+    }
+    return false;
+}
+
+bool PrinterStateModel::_IsValidStateChange(EPrinterState state) const
+{
+    return _IsAllowed(GetPrinterState(), state);
+}
+
+bool PrinterStateModel::SetPrinterState(EPrinterState state)
+{
+    std::lock_guard const lock(_changeMutex);
+    EPrinterState const old = _state.load();
+    if (!_IsAllowed(old, state))
+        return false;
+    _state.store(state);
+    _changed.NotifyChanged(old, state);
+    return true;
+}
+
+void PrinterStateModel::_ApplyReportedState(int reported)
+{
+    EPrinterState mapped;
+    switch (reported)
+    {
+    case Message_PrinterState::EDisconnected:
+        mapped = Disconnected;
+        break;
+    case Message_PrinterState::EIdle:
+        mapped = Idle;
+        break;
+    case Message_PrinterState::EGenerating:
+        mapped = Generating;
+        break;
+    case Message_PrinterState::EPrinting:
+        mapped = Printing;
+        break;
+    case Message_PrinterState::EPaused:
+        mapped = Paused;
+        break;
+    default:
+        return;
+    }
+    SetPrinterState(mapped);
+}
+
+std::string PrinterStateModel::GetPrinterStateName(int state)
+{
+    static char const* const names[] = {"disconnected", "connecting", "disconnecting", "idle",   "starting",
+                                        "generating",   "printing",   "pausing",       "paused", "resuming"};
+    if (state < Disconnected || state > Resuming)
+        return "invalid";
+    return names[state - 1];
+}
+
+} // namespace Printer

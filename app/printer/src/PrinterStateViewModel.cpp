@@ -1,0 +1,35 @@
+#include "app/printer/PrinterStateViewModel.h"
+
+#include "app/framework/UIUpdateQueue.h"
+#include "app/frameworkqt/IPropertySet.h"
+#include "common/logging/ILogger.h"
+
+namespace Printer
+{
+
+PrinterStateViewModel::PrinterStateViewModel(IPropertySet& set, PrinterStateModel& model,
+                                             TrevSDK::Common::Logging::ILogger& logger, IUIUpdateQueue& queue)
+    : _model(model), _logger(logger), _state(set.AddInteger("m_printer_state", 1)), _queue(queue),
+      _self(std::make_shared<PrinterStateViewModel*>(this))
+{
+    std::weak_ptr<PrinterStateViewModel*> const self = _self;
+    _model.Event_PrinterStateChanged().AddManagedHandler(
+        _listener, [self, &queue](PrinterStateModel::EPrinterState, PrinterStateModel::EPrinterState) {
+            // Changes come from the worker and receive threads too; the property belongs to the UI thread.
+            queue.RunOnUIThread([self] {
+                auto slot = self.lock();
+                if (!slot || *slot == nullptr)
+                    return;
+                PrinterStateViewModel& viewModel = **slot;
+                viewModel._logger.Trace("Printer state changed...");
+                viewModel._state->SetValue(viewModel._model.GetPrinterState());
+            });
+        });
+}
+
+PrinterStateViewModel::~PrinterStateViewModel()
+{
+    *_self = nullptr;
+}
+
+} // namespace Printer

@@ -1,0 +1,173 @@
+#include "FakeClient.h"
+#include "PrinterTestSupport.h"
+
+#include "app/coreqt/PreferenceSections.h"
+#include "app/frameworkqt/IPropertySet.h"
+#include "app/frameworkqt/UINotificationService.h"
+#include "app/printer/CalibrationModel.h"
+#include "app/printer/CalibrationViewModel.h"
+#include "app/printer/PrinterSelectionModel.h"
+
+#include <QQmlEngine>
+
+#include <fstream>
+
+namespace
+{
+
+using PrinterTest::Json;
+
+class Warnings final : public IUINotificationService
+{
+public:
+    void ShowWarning(EWarningCode code) override { shown.push_back(static_cast<int>(code)); }
+    std::vector<int> shown;
+};
+
+struct CalibrationTest : ::testing::Test
+{
+    QGuiApplication& app = PrinterTest::App();
+    std::filesystem::path folder = PrinterTest::ScratchFolder();
+    QQmlEngine engine;
+    std::unique_ptr<IPropertySet> set = CreatePropertySet(*engine.rootContext());
+    PrinterPreferences preferences{*set->AddMap("m_preferences")};
+    PrinterTest::UIQueue queue;
+    PrinterTest::RecordingChannel channel;
+    PrinterTest::Logger logger;
+    PrinterTest::FakeClient client{logger};
+    Warnings warnings;
+    Printer::PrinterStateModel state{queue.Get(), channel, logger};
+    Printer::PrinterSelectionModel selection{logger, channel, queue.Get(), client, preferences};
+    Printer::CalibrationModel model{client, logger, queue.Get(), channel, selection, folder.string()};
+    Printer::CalibrationViewModel viewModel{*set, model, state, logger, warnings};
+
+    CalibrationTest() { channel.Clear(); }
+    void Settings(std::string const& points, std::string const& gcode)
+    {
+        ASSERT_TRUE(
+            channel.Deliver(Json("Calibration.SettingsList.Response",
+                                 "{\"calibration_settings\":[" + points + "],\"gcode\":\"" + gcode + "\"}")));
+        queue.Drain();
+    }
+    IPropertyMap& Map(std::string const& name)
+    {
+        return *dynamic_cast<IPropertyMap*>(dynamic_cast<IPropertiesQuery*>(set.get())->_GetProperty(name));
+    }
+    template <class T> T& Platform(std::string const& name)
+    {
+        return dynamic_cast<T&>(*Map("m_platform_calibration_view_model").Get(name));
+    }
+    template <class T> T& Head(std::string const& name)
+    {
+        return dynamic_cast<T&>(*Map("m_head_calibration_view_model").Get(name));
+    }
+    void Connect()
+    {
+        state.SetPrinterState(Printer::PrinterStateModel::Connecting);
+        state.SetPrinterState(Printer::PrinterStateModel::Idle);
+    }
+    void Touch(std::filesystem::path const& path)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "G28\n";
+    }
+};
+
+TEST_F(CalibrationTest, SelectingAPrinterAsksForItsSettingsOnce)
+{
+    ASSERT_TRUE(channel.Deliver(
+        Json("DuzedIzirovora.PrinterList.Response", R"({"printer_data":[{"name":"Düse 2"},{"name":"Z"}]})")));
+    queue.Drain();
+    EXPECT_EQ(channel.sent, (std::vector<std::string>{
+                                Json("Calibration.SettingsList.Request", R"({"printer":"Düse 2"})")}));
+}
+
+TEST_F(CalibrationTest, SettingsArePublishedAndAutomaticActionsFollowTheFiles)
+{
+    EXPECT_FALSE(Platform<IPropertyBool>("m_show_auto_bed_leveling").GetValue());
+    EXPECT_TRUE(Head<IPropertyBool>("m_show_auto_nozzle_height").GetValue());
+    Touch(folder / "calibration" / "X" / "AutoBedLeveling.gcode");
+    Settings(R"({"x":10,"y":20},{"x":150.5,"y":20},{"x":80,"y":140})", "X.gcode");
+    EXPECT_EQ(model.GetCalibrationFileLocation(), (folder / "calibration" / "X.gcode").string());
+    auto& list = Platform<IPropertyList>("m_settings_list");
+    ASSERT_EQ(list.Count(), 3);
+    auto& second = dynamic_cast<IPropertyMap&>(*list.At(1));
+    EXPECT_EQ(dynamic_cast<IPropertyReal&>(*second.Get("m_x")).GetValue(), 150.5);
+    EXPECT_TRUE(Platform<IPropertyBool>("m_show_auto_bed_leveling").GetValue());
+    EXPECT_FALSE(Head<IPropertyBool>("m_show_auto_nozzle_height").GetValue());
+    Settings("", "X.gcode");
+    EXPECT_EQ(Platform<IPropertyList>("m_settings_list").Count(), 0);
+}
+
+TEST_F(CalibrationTest, NamesLeavingTheFolderAreRefused)
+{
+    for (char const* hostile : {"../X.gcode", "/etc/X.gcode", "a\\\\b.gcode", "sub/../../X.gcode", ".."})
+    {
+        Settings("", hostile);
+        EXPECT_EQ(model.GetCalibrationFileLocation(), "") << hostile;
+        EXPECT_FALSE(Platform<IPropertyBool>("m_show_auto_bed_leveling").GetValue()) << hostile;
+    }
+    std::vector<std::string> const lines = logger.Lines();
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](std::string const& l) { return l.rfind("warning: Calibration file refused", 0) == 0; }),
+              5);
+    Connect();
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    Platform<IPropertyAction>("m_auto_bed_leveling").Invoke();
+    EXPECT_TRUE(client.calls.empty());
+    Settings("", "sub/..x.gcode"); // ".." only as a whole part leaves the folder
+    EXPECT_EQ(model.GetCalibrationFileLocation(), (folder / "calibration" / "sub/..x.gcode").string());
+}
+
+TEST_F(CalibrationTest, NameWithoutTheExtensionOffersNoAutomaticCalibration)
+{
+    Touch(folder / "calibration" / "X" / "AutoBedLeveling.gcode");
+    Settings("", "X.gcodeX");
+    EXPECT_EQ(model.GetAutoCalibrationFileLocation("AutoBedLeveling"), "");
+    Connect();
+    Platform<IPropertyAction>("m_auto_bed_leveling").Invoke();
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"PrintCalibrationParts " +
+                                                      (folder / "calibration" / "X.gcodeX").string()}));
+}
+
+TEST_F(CalibrationTest, ActionsNeedAConnectedPrinter)
+{
+    Settings(R"({"x":1,"y":2},{"x":3,"y":4})", "X.gcode");
+    Platform<IPropertyReal>("m_offset").SetValue(0.5);
+    Platform<IPropertyAction>("m_move_platform_down").Invoke();
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    EXPECT_TRUE(channel.sent.empty());
+    EXPECT_TRUE(client.calls.empty());
+    EXPECT_EQ(warnings.shown, (std::vector<int>{11, 11}));
+    EXPECT_TRUE(logger.Has("trace: Printer was not connected..."));
+
+    Connect();
+    Platform<IPropertyAction>("m_move_platform_down").Invoke();
+    Platform<IPropertyAction>("m_move_platform_up").Invoke();
+    Head<IPropertyInteger>("m_x_index").SetValue(3);
+    Head<IPropertyInteger>("m_y_index").SetValue(3);
+    Head<IPropertyAction>("m_finish_calibration").Invoke();
+    auto& second = dynamic_cast<IPropertyMap&>(*Platform<IPropertyList>("m_settings_list").At(1));
+    dynamic_cast<IPropertyAction&>(*second.Get("m_select")).Invoke();
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    Touch(folder / "calibration" / "X" / "AutoNozzleHeight.gcode");
+    Head<IPropertyAction>("m_auto_nozzle_height").Invoke();
+    EXPECT_EQ(
+        channel.sent,
+        (std::vector<std::string>{
+            Json("PrinterHead.Position.Update.Request",
+                 R"({"printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":-0.5})"),
+            Json("PrinterHead.Position.Update.Request",
+                 R"({"printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":0.5})"),
+            Json("Calibration.FinishCalibration.Request", R"({"printer_name":"","x_index":3,"y_index":3})"),
+            Json("Calibration.HeaderPosition.Adjust.Request", R"({"index":1,"printer_name":""})")}));
+    std::string const calibration = (folder / "calibration").string();
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"PrintCalibrationParts " + calibration + "/X.gcode",
+                                                      "PrintCalibrationParts " + calibration +
+                                                          "/X/AutoNozzleHeight.gcode"}));
+    EXPECT_TRUE(logger.Has("trace: Finish calibration..."));
+}
+
+} // namespace

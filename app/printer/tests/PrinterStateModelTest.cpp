@@ -1,0 +1,175 @@
+#include "PrinterTestSupport.h"
+
+#include "app/frameworkqt/IPropertySet.h"
+#include "app/printer/PrinterStateModel.h"
+#include "app/printer/PrinterStateViewModel.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+
+#include <map>
+#include <set>
+#include <thread>
+
+namespace
+{
+
+using Printer::PrinterStateModel;
+using S = PrinterStateModel::EPrinterState;
+
+struct PrinterStateModelTest : ::testing::Test
+{
+    PrinterTest::UIQueue queue;
+    PrinterTest::RecordingChannel channel;
+    PrinterTest::Logger logger;
+    PrinterStateModel model{queue.Get(), channel, logger};
+    std::vector<std::pair<int, int>> changes;
+    PrinterStateModelTest()
+    {
+        model.Event_PrinterStateChanged().AddHandler(
+            [this](S from, S to) { changes.emplace_back(from, to); });
+    }
+    /// Walks the model to `path` with SetPrinterState, each step expected to be accepted.
+    void Walk(std::vector<int> const& path)
+    {
+        for (int s : path)
+            ASSERT_TRUE(model.SetPrinterState(static_cast<S>(s))) << "to " << s;
+    }
+    void Report(int state)
+    {
+        ASSERT_TRUE(channel.Deliver(
+            PrinterTest::Json("Printer.State.Response", "{\"state\":" + std::to_string(state) + "}")));
+        queue.Drain();
+    }
+};
+
+TEST_F(PrinterStateModelTest, StartsDisconnected)
+{
+    EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Disconnected);
+    EXPECT_EQ(model.GetPrinterStateName(), "disconnected");
+    EXPECT_FALSE(model.IsConnected());
+    EXPECT_TRUE(channel.HasHandler("Printer.State.Response"));
+    EXPECT_EQ(PrinterStateModel::GetPrinterStateName(11), "invalid");
+    EXPECT_EQ(PrinterStateModel::GetPrinterStateName(0), "invalid");
+    EXPECT_EQ(PrinterStateModel::GetPrinterStateName(10), "resuming");
+}
+
+// Every pair (from, to) against the table; each row lists the states a target is accepted from.
+TEST_F(PrinterStateModelTest, TransitionTableHoldsForEveryPair)
+{
+    std::map<int, std::set<int>> const acceptedFrom = {{1, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                                       {2, {1}},
+                                                       {3, {4}},
+                                                       {4, {2, 3, 5, 6, 7, 8, 9, 10}},
+                                                       {5, {4}},
+                                                       {6, {5, 8, 10}},
+                                                       {7, {5, 6, 8, 10}},
+                                                       {8, {6, 7}},
+                                                       {9, {8}},
+                                                       {10, {9}}};
+    // A path from disconnected to each state.
+    std::map<int, std::vector<int>> const paths = {{1, {}},
+                                                   {2, {2}},
+                                                   {3, {2, 4, 3}},
+                                                   {4, {2, 4}},
+                                                   {5, {2, 4, 5}},
+                                                   {6, {2, 4, 5, 6}},
+                                                   {7, {2, 4, 5, 7}},
+                                                   {8, {2, 4, 5, 7, 8}},
+                                                   {9, {2, 4, 5, 7, 8, 9}},
+                                                   {10, {2, 4, 5, 7, 8, 9, 10}}};
+    for (auto const& [from, path] : paths)
+        for (int to = 0; to <= 11; ++to)
+        {
+            PrinterTest::UIQueue q;
+            PrinterTest::RecordingChannel c;
+            PrinterStateModel m(q.Get(), c, logger);
+            for (int s : path)
+                ASSERT_TRUE(m.SetPrinterState(static_cast<S>(s)));
+            bool const expected = acceptedFrom.count(to) != 0 && acceptedFrom.at(to).count(from) != 0;
+            EXPECT_EQ(m._IsValidStateChange(static_cast<S>(to)), expected) << from << " -> " << to;
+            EXPECT_EQ(m.SetPrinterState(static_cast<S>(to)), expected) << from << " -> " << to;
+            EXPECT_EQ(m.GetPrinterState(), expected ? to : from);
+        }
+}
+
+TEST_F(PrinterStateModelTest, NotifiesOnlyAcceptedChanges)
+{
+    EXPECT_FALSE(model.SetPrinterState(PrinterStateModel::Idle));
+    Walk({2, 4});
+    EXPECT_TRUE(model.IsConnected());
+    EXPECT_FALSE(model.SetPrinterState(PrinterStateModel::Idle)); // the current state again
+    Walk({5, 7, 8, 9, 10, 7});
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{
+                           {1, 2}, {2, 4}, {4, 5}, {5, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 7}}));
+}
+
+TEST_F(PrinterStateModelTest, ReportsMapThroughTheTableOnTheUIThread)
+{
+    Walk({2});
+    Report(2); // idle
+    EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Idle);
+    Report(3); // generating follows only starting, pausing, resuming
+    EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Idle);
+    Walk({5});
+    Report(3);
+    EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Generating);
+    for (int ignored : {0, 6, -1})
+    {
+        Report(ignored);
+        EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Generating) << ignored;
+    }
+    Report(4);
+    Report(1);
+    EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Disconnected);
+}
+
+TEST_F(PrinterStateModelTest, ChangesFromSeveralThreadsKeepEveryNotificationInOrder)
+{
+    Walk({2, 4});
+    changes.clear();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this] {
+            for (int i = 0; i < 500; ++i)
+            {
+                model.SetPrinterState(PrinterStateModel::Starting);
+                model.SetPrinterState(PrinterStateModel::Idle);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    // Each notification starts where the one before ended.
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        ASSERT_EQ(changes[i].first, changes[i - 1].second);
+}
+
+TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
+{
+    PrinterTest::App();
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    PrinterTest::UIQueue queue;
+    PrinterTest::RecordingChannel channel;
+    PrinterTest::Logger logger;
+    PrinterStateModel model(queue.Get(), channel, logger);
+    Printer::PrinterStateViewModel viewModel(*set, model, logger, queue.Get());
+    auto const read = [&] {
+        return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_printer_state.m_value")
+            .evaluate()
+            .toInt();
+    };
+    EXPECT_EQ(read(), 1);
+    model.SetPrinterState(PrinterStateModel::Connecting);
+    model.SetPrinterState(PrinterStateModel::Idle);
+    EXPECT_EQ(read(), 4);
+    EXPECT_TRUE(logger.Has("trace: Printer state changed..."));
+    // A change made on another thread (a job's worker) reaches the property on the UI thread.
+    std::thread([&] { model.SetPrinterState(PrinterStateModel::Starting); }).join();
+    EXPECT_EQ(read(), 4);
+    queue.Drain();
+    EXPECT_EQ(read(), 5);
+}
+
+} // namespace
