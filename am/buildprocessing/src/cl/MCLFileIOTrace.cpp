@@ -47,7 +47,10 @@ void MCLFileIO::_TraceBlock(M2DSliceVectorTypeInfo const& info, std::int32_t kin
 void MCLFileIO::_OpenTraceFile()
 {
     // The trace lies beside the slice file; the parameter file only names it.
-    std::string const name = MCLTracingParameters::SafeTraceFileName(m_parameters->GetTracingParameters().GetTraceFileName());
+    std::string const name =
+        std::filesystem::path(MCLTracingParameters::SafeTraceFileName(m_parameters->GetTracingParameters().GetTraceFileName()))
+            .filename()
+            .string();
     char const* main = m_mainFile->GET_FILENAME();
     std::filesystem::path const folder = std::filesystem::path(main != nullptr ? main : "").parent_path();
     m_trace.open((folder / name).string(), std::ios::out | std::ios::trunc);
