@@ -118,8 +118,9 @@ void MCLSliceProcessor::_CreateSkinCore()
     {
         layer._skin.Add(layer._hatchArea);
         OffsetInto(layer._hatchArea, layer._core, w);
-        // The skin is the hatch area less the core; the two overlap by a hair so that no gap is left.
-        auto const d = static_cast<long>(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * -0.0002);
+        // The skin is the hatch area less the core shrunk by 0.0002 mm, so that the two overlap by that much
+        // and no strip between them stays unscanned (a positive distance shrinks).
+        auto const d = static_cast<long>(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * 0.0002);
         M2DSliceContourLayer shrunk;
         OffsetInto(layer._core, shrunk, d);
         _Add(shrunk, layer._skin, true);
