@@ -1,6 +1,7 @@
 #include "cl/MCLTestSupport.h"
 
 #include "slices/slicedata/M2DSliceQueryUtilities.h"
+#include "testsupport/CancellingDelegate.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -156,6 +157,29 @@ TEST(ConceptLaserFile, WriteWithoutSourceOrParametersWritesNothing)
     io.SetSliceSource(&stack);
     EXPECT_FALSE(io.Write({}));
     EXPECT_EQ(file.TELL(), 0);
+}
+
+TEST(ConceptLaserFile, ACancelledWriteIsFalseButLeavesACompleteFile)
+{
+    M2DSliceStack stack;
+    MakeStack(stack, {{2000, true}, {3000, true}});
+    std::string const path = TrevTest::ScratchPath("build.cls");
+    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
+    MFile file;
+    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+    {
+        MCLFileIO io;
+        io.SetMainFile(&file);
+        io.SetLayerFile(&file);
+        io.SetParameters(&parameters);
+        io.SetSliceSource(&stack);
+        EXPECT_FALSE(io.Write(std::make_shared<TrevTest::CancellingDelegate>(true)));
+    }
+    ASSERT_TRUE(file.CLOSE());
+    auto const summary = RunScript("summary", path);
+    ASSERT_EQ(summary.status, 0) << summary.output;
+    EXPECT_THAT(summary.output, HasSubstr("layers 0"));
+    EXPECT_THAT(TrevTest::ReadBytes(path + ".log"), HasSubstr("All Slices"));
 }
 
 TEST(ConceptLaserFile, AFailedWriteMakesWriteFalse)
