@@ -100,8 +100,9 @@ void MCLSliceProcessor::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelega
 {
     if (!m_input || !m_output)
         throw std::invalid_argument("MCLSliceProcessor::Operate needs an input and an output slice stack");
+    // Cancellable: a long stack stops at the next slice when the caller cancels.
     TrevSDK::Common::IncrementalProgressReporter reporter(progress, "void MCLSliceProcessor::Operate()",
-                                                          m_input->GetNumSlices(), false);
+                                                          m_input->GetNumSlices(), true);
     for (unsigned long i = 0; i < m_input->GetNumSlices(); ++i)
     {
         if (reporter.IsCancelled())

@@ -2,12 +2,17 @@
 // islands whose hatch directions alternate like a chessboard, and every island is hatched.
 #include "am/buildprocessing/cl/MCLSliceProcessor.h"
 
+#include "common/shared/MUnit.h"
+#include "math/mathcore/MNumericHelpers.h"
 #include "slices/processing/M2DSliceOperatorGridSplit.h"
 #include "slices/processing/M2DSliceOperatorHatching.h"
 #include "slices/processing/MHatchLayer.h"
 #include "slices/slicedata/M2DSliceTypeEditing.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <stdexcept>
 #include <cstdlib>
 #include <vector>
 
@@ -165,4 +170,41 @@ void MCLSliceProcessor::ProcessHatching(unsigned long n, MCLHatchingParameters c
         ProcessHatching(quadrant->_skin, n, hatching);
         ProcessHatching(quadrant->_core, n, hatching);
     }
+}
+
+void MCLSliceProcessor::_CreateRectangularMap(MCLIslandParameters const& islands, M2DSliceContourLayer& map, unsigned long n,
+                                              unsigned char variant, M2DSliceContourLayer const& area)
+{
+    long const sx = islands.m_sizeX, sy = islands.m_sizeY;
+    if (sx <= 0)
+        throw std::invalid_argument("IslandsSizeX must be greater than 0");
+    if (sy <= 0)
+        throw std::invalid_argument("IslandsSizeY must be greater than 0");
+    long g = std::max(islands.m_gap / 2, static_cast<long>(double(MUnit::GetIE()) * 0.0001));
+    g = std::min({g, sx / 3, sy / 3});
+    std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    M2DSliceUtilities::GetExtremes(area, minX, minY, maxX, maxY);
+    map.Clear();
+    if (area.GetNumContours() == 0)
+        return;
+    long x0 = TrevSDK::Math::Core::GetFirstMultipleSmallerThan(long(minX), 2 * sx, long((islands.m_shiftX * long(n)) % sx + sx) % sx);
+    long y0 = TrevSDK::Math::Core::GetFirstMultipleSmallerThan(long(minY), 2 * sy, long((long(n) * islands.m_shiftY) % sy + sy) % sy);
+    if (variant == 1 || variant == 3)
+        x0 += sx;
+    if (variant == 1 || variant == 2)
+        y0 += sy;
+    auto add = [&map](std::initializer_list<std::pair<long, long>> points, bool outer) {
+        M2DSliceContour* c = map.CreateNewContour();
+        for (auto const& [x, y] : points)
+            c->AppendPoint(x, y);
+        c->SetOuter(outer);
+        map.AppendContour(c);
+    };
+    for (long y = y0; y < maxY; y += 2 * sy)
+        for (long x = x0; x < maxX; x += 2 * sx)
+        {
+            add({{x + g, y + g}, {x + g, y + sy - g}, {x + sx - g, y + sy - g}, {x + sx - g, y + g}}, true);
+            add({{x + g, y + sy - g}, {x + g, y + 2 * sy + g}}, false);
+            add({{x + sx - g, y + g}, {x + 2 * sx + g, y + g}}, false);
+        }
 }

@@ -180,3 +180,23 @@ TEST(ConceptLaserMeanders, AHatchLayerWithoutLinesAddsNoBlock)
 }
 
 } // namespace
+
+namespace
+{
+TEST(ConceptLaserIslandMap, RectanglesInsetByHalfTheGapEveryOtherCell)
+{
+    MCLSliceProcessor processor;
+    MCLIslandParameters islands;
+    islands.m_sizeX = islands.m_sizeY = 10000;
+    islands.m_gap = 1000;
+    M2DSliceContourLayer area, map;
+    AddContour(area, Square(0, 0, 40000), M2DSliceVectorTypeInfo());
+    processor._CreateRectangularMap(islands, map, 0, 0, area);
+    ASSERT_EQ(map.GetNumContours(), 12u); // 2 x 2 cells of 20 mm, three contours each
+    EXPECT_EQ(PointsOf(*map.GetFirstContour()), (Points{{500, 500}, {500, 9500}, {9500, 9500}, {9500, 500}}));
+    EXPECT_TRUE(map.GetFirstContour()->IsOuter());
+    EXPECT_EQ(map.GetFirstContour()->GetNextContour()->GetNumPoints(), 2u);
+    islands.m_sizeY = 0;
+    EXPECT_THROW(processor._CreateRectangularMap(islands, map, 0, 0, area), std::invalid_argument);
+}
+} // namespace

@@ -5,6 +5,7 @@
 #include "cl/MCLTestSupport.h"
 
 #include "slices/slicedata/M2DSliceQueryUtilities.h"
+#include "testsupport/CancellingDelegate.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -405,6 +406,12 @@ TEST(ConceptLaserProcessor, PartsAreProcessedWithTheirOwnParametersAndTheWholeSt
     processor.SetOutputSliceStack(output);
     processor.Operate({});
     ASSERT_EQ(output->GetNumSlices(), 2u);
+    auto cancelledOutput = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    MCLSliceProcessor cancelled;
+    cancelled.SetInputSliceStack(input);
+    cancelled.SetOutputSliceStack(cancelledOutput);
+    cancelled.Operate(std::make_shared<TrevTest::CancellingDelegate>(true));
+    EXPECT_EQ(cancelledOutput->GetNumSlices(), 0u);
     M2DSlice const* slice = output->GetSlice(1);
     EXPECT_EQ(slice->GetBorder().GetNumContours(), 2u);
     std::vector<M2DSliceContour const*> found;

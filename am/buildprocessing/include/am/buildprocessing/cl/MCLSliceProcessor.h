@@ -83,6 +83,11 @@ public:
     void _ProvideQuadrantsInLayer();
     void _ProcessQuadrant(unsigned long n, MCLLayerQuadrant& quadrant, unsigned long quadrantIndex);
     void _DivideInIslands(unsigned long n, MCLIslandArray& islands, MCLLayerQuadrant const& quadrant);
+    // Draws a rectangular island map over the area's extremes into map (emptied first): per cell of a
+    // 2 x size grid shifted by layer n and the variant (0 to 3), one island rectangle inset by half the
+    // gap and the two gap lines beside it. Throws std::invalid_argument for an island size of 0 or less.
+    void _CreateRectangularMap(MCLIslandParameters const& islands, M2DSliceContourLayer& map, unsigned long n,
+                               unsigned char variant, M2DSliceContourLayer const& area);
     void _ProcessLayer(MCLLayer& layer, unsigned long relativeIndex);
     void _SetCurrentParameters(MCLPostProcessParameters const* parameters) { m_current = parameters; }
 
