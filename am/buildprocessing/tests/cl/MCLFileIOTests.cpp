@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -311,6 +312,29 @@ TEST(ConceptLaserFile, LargeBuildsSpreadOverLayerFilesAndReadBack)
     ASSERT_EQ(back.GetNumSlices(), 16u);
     EXPECT_EQ(back.GetSlice(15)->GetVectors().GetNumVectorsTotal(), 4000u);
     EXPECT_EQ(back.GetSlice(15)->GetZArea().z, 16000);
+}
+
+TEST(ConceptLaserFile, ALayerFileThatCannotBeMadeStopsTheWrite)
+{
+    M2DSliceStack stack;
+    stack.SetSliceThickness(1000);
+    for (long z = 1; z <= 10; ++z)
+    {
+        M2DSliceVectorLayer vectors;
+        M2DSliceVectorBlock* block = vectors.AddNewBlock();
+        block->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0));
+        for (long i = 0; i < 4000; ++i)
+            block->emplace_back(i, z, i, z + 500);
+        stack.AddSlicePosition(z * 1000)->CopyVectorsFrom(vectors, true);
+    }
+    std::string const path = TrevTest::ScratchPath("build.cls");
+    // A folder where the first layer file would go.
+    std::string const blocked = path.substr(0, path.size() - 4) + "0.clsi";
+    std::filesystem::create_directories(blocked);
+    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
+    parameters.SetCLFileSizeLimit(1);
+    EXPECT_FALSE(WriteFile(path, stack, parameters));
+    std::filesystem::remove_all(blocked);
 }
 
 TEST(ConceptLaserFile, FilesOfTheIndependentWriterLoad)
