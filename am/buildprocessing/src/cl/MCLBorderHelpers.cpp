@@ -16,13 +16,13 @@ void _ReduceBorderContour(M2DSliceContour& contour)
     {
         M2DSliceContourPoint* r = p->prev;
         M2DSliceContourPoint* q = p->next;
-        double const dx = double(q->x - r->x);
-        double const dy = double(q->y - r->y);
+        double const dx = double(q->x) - double(r->x);
+        double const dy = double(q->y) - double(r->y);
         double const length = std::sqrt(dx * dx + dy * dy);
         if (length > 0)
         {
-            double const px = double(p->x - r->x);
-            double const py = double(p->y - r->y);
+            double const px = double(p->x) - double(r->x);
+            double const py = double(p->y) - double(r->y);
             double const t = (px * dx + py * dy) / length;
             double const d = std::fabs(px * dy - py * dx) / length;
             if (t > 0 && t < length && d < tolerance)
@@ -106,7 +106,7 @@ double _GetLengthOfContour(M2DSliceContour const& contour)
     double length = 0;
     M2DSliceContourPoint const* p = contour.GetFirstPoint();
     for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, p = p->next)
-        length += std::hypot(double(p->next->x - p->x), double(p->next->y - p->y));
+        length += std::hypot(double(p->next->x) - double(p->x), (double(p->next->y) - double(p->y)));
     return length;
 }
 

@@ -24,7 +24,7 @@ double SignedSum(M2DSliceContour const& c)
     double s = 0;
     M2DSliceContourPoint const* p = c.GetFirstPoint();
     for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
-        s += double(p->next->x - p->x) * double(p->y + p->next->y) / 2;
+        s += (double(p->next->x) - double(p->x)) * (double(p->y) + double(p->next->y)) / 2;
     return s;
 }
 
