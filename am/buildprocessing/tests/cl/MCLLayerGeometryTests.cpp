@@ -1,0 +1,202 @@
+#include "am/buildprocessing/cl/MCLSliceProcessor.h"
+
+#include "cl/MCLTestSupport.h"
+
+#include "slices/processing/MHatchLayer.h"
+#include "slices/slicedata/M2DSliceQueryUtilities.h"
+
+#include <gtest/gtest.h>
+
+using namespace CLTest;
+using namespace M2DSliceUtilities;
+
+namespace
+{
+
+MCLParameters Plain()
+{
+    MCLParameters parameters;
+    MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+    post.m_beamCompensation = 1000;
+    post.m_islands.m_enabled = false;
+    parameters.m_platform.m_platform[0] = parameters.m_platform.m_platform[1] = 2500000;
+    return parameters;
+}
+
+void Part(M2DSlice& slice, long model = 0)
+{
+    M2DSliceContourLayer border;
+    AddContour(border, Reversed(Square(1000000, 1000000, 200000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), model));
+    slice.CopyBorderFrom(border, true);
+}
+
+std::size_t Count(M2DSlice const& slice, IVectorTypeFilterObject const& filter)
+{
+    std::vector<M2DSliceContour const*> found;
+    QueryContours(slice.GetAreas(), found, filter);
+    return found.size();
+}
+
+struct SkinRow
+{
+    char const* what;
+    long skinWidth;
+    std::size_t skin, core;
+};
+
+class ConceptLaserSkinWidth : public ::testing::TestWithParam<SkinRow>
+{
+};
+
+TEST_P(ConceptLaserSkinWidth, SplitsTheHatchArea)
+{
+    MCLParameters parameters = Plain();
+    parameters.m_platform.GetPostProcessParameters().m_skinWidth = GetParam().skinWidth;
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    M2DSlice input, output;
+    Part(input);
+    processor.OperateSingleSlice(output, input, 0);
+    EXPECT_EQ(Count(output, VectorTypeFilterQuadrantSkin(0)), GetParam().skin) << GetParam().what;
+    EXPECT_EQ(Count(output, VectorTypeFilterQuadrantCore(0)), GetParam().core) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserSkinWidth,
+                         ::testing::Values(SkinRow{"no skin", 0, 0, 1}, SkinRow{"no core", MCLPostProcessParameters::kNoCore, 1, 0},
+                                           SkinRow{"skin around a core", 20000, 2, 1}));
+
+struct GridRow
+{
+    char const* what;
+    long platformX, size, overlap;
+    std::uint64_t columns;
+    std::int64_t column2MinX, column2MaxX;
+};
+
+class ConceptLaserQuadrantGrid : public ::testing::TestWithParam<GridRow>
+{
+};
+
+TEST_P(ConceptLaserQuadrantGrid, CellsOfThePlatform)
+{
+    MCLParameters parameters = Plain();
+    parameters.m_platform.m_platform[0] = GetParam().platformX;
+    parameters.m_platform.m_quadrants.m_enabled = true;
+    parameters.m_platform.m_quadrants.m_sizeX = parameters.m_platform.m_quadrants.m_sizeY = GetParam().size;
+    parameters.m_platform.m_quadrants.m_overlapX = parameters.m_platform.m_quadrants.m_overlapY = GetParam().overlap;
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    MCLLayer layer;
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    processor._ProcessLayer(layer, 0);
+    EXPECT_EQ(layer._numQuadrantsX, GetParam().columns) << GetParam().what;
+    ASSERT_GT(layer._quadrants.size(), 2u);
+    EXPECT_EQ(layer._quadrants[2]->_minX, GetParam().column2MinX);
+    EXPECT_EQ(layer._quadrants[2]->_maxX, GetParam().column2MaxX);
+    // The part lies in columns 1 to 2 and rows 1 to 2 of 50 mm cells: skin of quadrant 0 stays empty.
+    EXPECT_EQ(layer._quadrants[0]->_skin._area->GetNumContours(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserQuadrantGrid,
+                         ::testing::Values(GridRow{"250 mm, 1 mm overlap", 2500000, 500000, 10000, 5, 995000, 1505000},
+                                           GridRow{"260 mm: a sixth column", 2600000, 500000, 0, 6, 1000000, 1500000}));
+
+TEST(ConceptLaserProcessor, MultiplicityProcessesEveryOtherLayerOfAPartFully)
+{
+    MCLParameters parameters = Plain();
+    MCLPostProcessParameters own = parameters.m_platform.GetPostProcessParameters();
+    own.m_multiplicity.m_multiplicity = 2;
+    own.m_multiplicity.m_phase = 0;
+    MCLVectorTypeToPostprocessParameterMap parts;
+    parts.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), own);
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    processor.SetMapParametersPostprocessing(&parts);
+    for (unsigned long index : {3UL, 4UL, 5UL})
+    {
+        M2DSlice input, output;
+        Part(input);
+        processor.OperateSingleSlice(output, input, index);
+        bool const full = (index - 3) % 2 == 0; // the part appears first in slice 3
+        EXPECT_EQ(Count(output, VectorTypeFilterQuadrantSkin(-1)) > 0, full) << "slice " << index;
+        EXPECT_EQ(Count(output, VectorTypeFilterBeamCompensatedBorder()), 1u);
+    }
+}
+
+TEST(ConceptLaserProcessor, TrimmingKeepsThePointsInsideTheAreas)
+{
+    MCLParameters parameters = Plain();
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    MCLSliceProcessor::Options options;
+    options.TrimPoints = true;
+    processor.SetOptions(options);
+    MCLLayer layer;
+    M2DSlicePointBlock* points = layer._points.AddNewBlock();
+    points->Append(M2DSlicePoint{50000, 50000});
+    points->Append(M2DSlicePoint{500000, 500000});
+    processor._SetCurrentParameters(&processor.GetParameters().m_platform.GetPostProcessParameters());
+    EXPECT_FALSE(processor._TrimPointsZavel(layer)); // no areas
+    AddContour(layer._areas, Reversed(Square(0, 0, 100000)), M2DSliceVectorTypeInfo());
+    EXPECT_TRUE(processor._TrimPointsZavel(layer));
+    EXPECT_EQ(layer._points.GetNumPointsTotal(), 1u);
+}
+
+struct MeanderRow
+{
+    float factor;
+    std::size_t vectors;
+};
+
+class ConceptLaserMeanders : public ::testing::TestWithParam<MeanderRow>
+{
+};
+
+TEST_P(ConceptLaserMeanders, NeighbouringLinesAreLinkedWhenTheirEndsAreClose)
+{
+    MHatchLayer lines;
+    lines.SetDirection(0.0);
+    lines.spacing = 1000;
+    lines.AddVector(MHatchVector{0, 0, 10000});
+    lines.AddVector(MHatchVector{1000, 7500, 0}); // starts 0.25 mm from the end of the first
+    MCLHatchingParameters hatching;
+    hatching.SetMeandering(true, GetParam().factor);
+    M2DSliceVectorLayer vectors;
+    AddHatchLayerToVectorLayer(lines, vectors, hatching);
+    ASSERT_EQ(vectors.GetNumBlocks(), 1u);
+    EXPECT_EQ(vectors.GetFirstBlock()->size(), GetParam().vectors);
+    EXPECT_EQ(vectors.GetFirstBlock()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+    EXPECT_EQ((*vectors.GetFirstBlock())[0], M2DSliceVector(0, 0, 0, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserMeanders, ::testing::Values(MeanderRow{3.0f, 3}, MeanderRow{2.0f, 2}));
+
+TEST(ConceptLaserMeanders, AHatchLayerWithoutLinesAddsNoBlock)
+{
+    MHatchLayer lines;
+    M2DSliceVectorLayer vectors;
+    AddHatchLayerToVectorLayer(lines, vectors, MCLHatchingParameters());
+    EXPECT_EQ(vectors.GetNumBlocks(), 0u);
+}
+
+} // namespace
+
+namespace
+{
+TEST(ConceptLaserIslandMap, RectanglesInsetByHalfTheGapEveryOtherCell)
+{
+    MCLSliceProcessor processor;
+    MCLIslandParameters islands;
+    islands.m_sizeX = islands.m_sizeY = 10000;
+    islands.m_gap = 1000;
+    M2DSliceContourLayer area, map;
+    AddContour(area, Square(0, 0, 40000), M2DSliceVectorTypeInfo());
+    processor._CreateRectangularMap(islands, map, 0, 0, area);
+    ASSERT_EQ(map.GetNumContours(), 12u); // 2 x 2 cells of 20 mm, three contours each
+    EXPECT_EQ(PointsOf(*map.GetFirstContour()), (Points{{500, 500}, {500, 9500}, {9500, 9500}, {9500, 500}}));
+    EXPECT_TRUE(map.GetFirstContour()->IsOuter());
+    EXPECT_EQ(map.GetFirstContour()->GetNextContour()->GetNumPoints(), 2u);
+    islands.m_sizeY = 0;
+    EXPECT_THROW(processor._CreateRectangularMap(islands, map, 0, 0, area), std::invalid_argument);
+}
+} // namespace

@@ -1,0 +1,426 @@
+#include "am/buildprocessing/cl/MCLExceptions.h"
+#include "am/buildprocessing/cl/MCLLayer.h"
+#include "am/buildprocessing/cl/MCLSliceProcessor.h"
+
+#include "cl/MCLTestSupport.h"
+
+#include "slices/slicedata/M2DSliceQueryUtilities.h"
+#include "testsupport/CancellingDelegate.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+
+using namespace CLTest;
+using namespace M2DSliceUtilities;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace
+{
+
+constexpr std::int64_t kMm = 10000;
+
+Points Clockwise(Points p)
+{
+    return Reversed(std::move(p));
+}
+
+Points Circle(double cx, double cy, double r, int n, bool clockwise)
+{
+    Points out;
+    for (int i = 0; i < n; ++i)
+    {
+        double const t = 2 * M_PI * i / n * (clockwise ? -1 : 1);
+        out.emplace_back(std::int64_t((cx + r * std::cos(t)) * kMm), std::int64_t((cy + r * std::sin(t)) * kMm));
+    }
+    return out;
+}
+
+struct Shape
+{
+    char const* name;
+    std::vector<Points> rings; // outer contours clockwise, holes counter-clockwise
+};
+
+std::vector<Shape> Shapes()
+{
+    return {
+        {"square", {Clockwise(Square(100 * kMm, 100 * kMm, 20 * kMm))}},
+        {"disc_with_hole", {Circle(110, 110, 10, 96, true), Circle(110, 110, 4, 64, false)}},
+        {"notched_l",
+         {{{100 * kMm, 100 * kMm}, {100 * kMm, 120 * kMm}, {108 * kMm, 120 * kMm}, {108 * kMm, 108 * kMm},
+           {120 * kMm, 108 * kMm}, {120 * kMm, 100 * kMm}}}},
+    };
+}
+
+void FillBorder(M2DSlice& slice, Shape const& shape, long model = 0)
+{
+    M2DSliceContourLayer border;
+    for (Points const& ring : shape.rings)
+    {
+        // Outer contours run clockwise (y up): a positive walk sum.
+        double s = 0;
+        for (std::size_t i = 0; i < ring.size(); ++i)
+        {
+            auto const& [x1, y1] = ring[i];
+            auto const& [x2, y2] = ring[(i + 1) % ring.size()];
+            s += double(x2 - x1) * double(y1 + y2);
+        }
+        AddContour(border, ring, OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), model), s >= 0);
+    }
+    slice.CopyBorderFrom(border, true);
+}
+
+MCLParameters ProcessorParameters(bool preprocess)
+{
+    MCLParameters parameters;
+    MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+    post.m_beamCompensation = 1000;
+    post.SetIncrementalInsideOffset(2, 1500);
+    post.m_skinWidth = 20000;
+    post.m_islands.m_enabled = true;
+    post.m_islands.m_sizeX = post.m_islands.m_sizeY = 40000;
+    post.m_islands.m_orientation = 15;
+    post.m_hatching.SetEnabled(true);
+    post.m_hatching.SetDistance(1000);
+    post.m_hatching.SetOffset(0);
+    post.m_hatching.SetMeandering(false, 3.0f);
+    post.m_hatching.m_initialAngle = 30;
+    parameters.m_platform.SetPreprocessSlices(preprocess);
+    parameters.m_platform.m_platform[0] = parameters.m_platform.m_platform[1] = 2500000;
+    return parameters;
+}
+
+void DumpRing(std::ostream& out, std::string const& role, M2DSliceContour const& c)
+{
+    out << "ring " << role;
+    for (auto const& [x, y] : PointsOf(c))
+        out << ' ' << double(x) / kMm << ' ' << double(y) / kMm;
+    out << '\n';
+}
+
+std::string IslandKey(M2DSliceVectorTypeInfo const& t)
+{
+    return std::to_string(t.GetIndex(e2DSliceVectorTypeIndexScanArea)) + "_" +
+           std::to_string(t.GetIndex(e2DSliceVectorTypeIndexCore2D)) + "_" + std::to_string(t.GetIndex(e2DSliceVectorTypeIndexArea));
+}
+
+class ConceptLaserProcessorGeometry : public ::testing::TestWithParam<Shape>
+{
+};
+
+TEST_P(ConceptLaserProcessorGeometry, MatchesShapely)
+{
+    Shape const& shape = GetParam();
+    std::string const dump = TrevTest::ScratchPath("geometry.txt");
+    std::ofstream out(dump);
+    out.precision(12);
+    out << "params beam 0.1 inside 0.15,0.3 skin 2 spacing 0.1 angle 30 orientation 15\n";
+
+    // Without islands the skin and the core come out as they are; with them, as islands.
+    M2DSlice input, areas, islandInput, islandAreas;
+    FillBorder(input, shape);
+    FillBorder(islandInput, shape);
+    {
+        MCLParameters parameters = ProcessorParameters(false);
+        parameters.m_platform.GetPostProcessParameters().m_islands.m_enabled = false;
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        processor.OperateSingleSlice(areas, input, 0);
+        MCLSliceProcessor withIslands;
+        withIslands.SetParameters(ProcessorParameters(false));
+        withIslands.OperateSingleSlice(islandAreas, islandInput, 0);
+    }
+    for (M2DSliceContour const* c = areas.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        DumpRing(out, "border", *c);
+    for (M2DSliceContour const* c = areas.GetAreas().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        M2DSliceVectorTypeInfo const& t = c->GetTypeInfo();
+        if (VectorTypeFilterBeamCompensatedBorder().Matches(t))
+            DumpRing(out, "bcb", *c);
+        else if (t.GetTypeID() == e2DSliceVectorTypeBorderAdditional)
+            DumpRing(out, "in" + std::to_string(t.GetIndex(e2DSliceVectorTypeIndexBorder)), *c);
+        else if (t.GetIndex(e2DSliceVectorTypeIndexCore2D) >= 0)
+            DumpRing(out, t.GetIndex(e2DSliceVectorTypeIndexCore2D) == 0 ? "skin" : "core", *c);
+    }
+    for (M2DSliceContour const* c = islandAreas.GetAreas().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        if (c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore2D) >= 0)
+            DumpRing(out, "island:" + IslandKey(c->GetTypeInfo()), *c);
+
+    M2DSlice hatchInput, hatched;
+    FillBorder(hatchInput, shape);
+    {
+        MCLSliceProcessor processor;
+        processor.SetParameters(ProcessorParameters(true));
+        processor.OperateSingleSlice(hatched, hatchInput, 0);
+    }
+    int blocks = 0;
+    for (M2DSliceVectorBlock const* b = hatched.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+    {
+        M2DSliceVectorTypeInfo const& t = b->GetTypeInfo();
+        if (t.GetTypeID() != e2DSliceVectorTypeHatching)
+            continue;
+        ++blocks;
+        out << "hatch " << IslandKey(t) << ' ' << t.GetIndex(e2DSliceVectorTypeIndexPattern);
+        for (M2DSliceVector const& v : *b)
+            out << ' ' << double(v.x1) / kMm << ' ' << double(v.y1) / kMm << ' ' << double(v.x2) / kMm << ' ' << double(v.y2) / kMm;
+        out << '\n';
+    }
+    EXPECT_GT(blocks, 0);
+
+    std::mt19937 random(104);
+    std::uniform_real_distribution<double> coordinate(99 * kMm, 121 * kMm);
+    for (int i = 0; i < 10000; ++i)
+    {
+        double const x = std::floor(coordinate(random)) + 0.5, y = std::floor(coordinate(random)) + 0.5;
+        out << "pos " << x / kMm << ' ' << y / kMm << ' ' << CalculatePosition(areas.GetBorder(), x, y) << '\n';
+    }
+    out.close();
+
+    auto const result = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + BUILDPROCESSING_TEST_DIR +
+                                          "/scripts/cl_geometry_check.py' '" + dump + "'");
+    if (result.output.find("No module named 'shapely'") != std::string::npos)
+        GTEST_SKIP() << "python3-shapely is missing";
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, Not(HasSubstr("fail"))) << result.output;
+    for (char const* check : {"ok compensated", "ok inside0", "ok inside1", "ok skin_and_core_fill_the_hatch_area", "ok core",
+                              "ok overlap_width", "ok islands_tile_skin_and_core", "ok hatches_inside_their_islands",
+                              "ok hatch_angles", "ok hatch_length_over_area", "ok point_positions"})
+        EXPECT_THAT(result.output, HasSubstr(check)) << result.output;
+    RecordProperty("checks", result.output);
+    std::cout << shape.name << ":\n" << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ConceptLaserProcessorGeometry, ::testing::ValuesIn(Shapes()),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST(ConceptLaserLayer, OffsetAndQuadrantCountsKeepWhatTheyHoldWhenUnchanged)
+{
+    MCLLayer layer;
+    layer.SetNumInsideOffsets(3);
+    AddContour(*layer._insideOffsets[0], Square(0, 0, 10), M2DSliceVectorTypeInfo());
+    layer.SetNumInsideOffsets(3);
+    EXPECT_EQ(layer._insideOffsets[0]->GetNumContours(), 1u);
+    layer.SetNumInsideOffsets(2);
+    EXPECT_EQ(layer._insideOffsets[0]->GetNumContours(), 0u);
+    layer.SetNumQuadrants(3, 2);
+    AddContour(*layer._quadrants[5]->_skin._area, Square(0, 0, 10), M2DSliceVectorTypeInfo());
+    layer.SetNumQuadrants(2, 3);
+    ASSERT_EQ(layer._quadrants.size(), 6u);
+    EXPECT_EQ(layer._quadrants[5]->_skin._area->GetNumContours(), 1u);
+    EXPECT_EQ(layer._quadrants[5]->_skin.GetLayer(), &layer);
+}
+
+TEST(ConceptLaserLayer, PointPositions)
+{
+    M2DSliceContourLayer layer;
+    AddContour(layer, Square(0, 0, 100), M2DSliceVectorTypeInfo());
+    AddContour(layer, Square(40, 40, 20), M2DSliceVectorTypeInfo(), false);
+    EXPECT_EQ(CalculatePosition(layer, 0, 0), 0);     // a vertex
+    EXPECT_EQ(CalculatePosition(layer, 50, 0), 0);    // a horizontal edge
+    EXPECT_EQ(CalculatePosition(layer, -5, 50), 2);   // left of the square
+    EXPECT_EQ(CalculatePosition(layer, 10, 50), 1);   // inside
+    EXPECT_EQ(CalculatePosition(layer, 50, 50), 2);   // in the hole
+    EXPECT_EQ(CalculatePosition(M2DSliceContourLayer(), 1, 1), 2);
+}
+
+struct IslandRow
+{
+    char const* what;
+    std::vector<Points> contours; // in divided-border order
+    std::vector<std::size_t> islandSizes;
+};
+
+class ConceptLaserIslands : public ::testing::TestWithParam<IslandRow>
+{
+};
+
+TEST_P(ConceptLaserIslands, HolesGoToTheIslandAroundThem)
+{
+    MCLLayerQuadrant quadrant;
+    MCLIslandArray& islands = quadrant._skin;
+    for (Points const& c : GetParam().contours)
+        AddContour(*islands._dividedBorder.GetData(), c, M2DSliceVectorTypeInfo());
+    islands.MoveIslandsToArray();
+    EXPECT_EQ(islands._dividedBorder.GetData()->GetNumContours(), 0u);
+    ASSERT_EQ(islands._numIslands, GetParam().islandSizes.size()) << GetParam().what;
+    for (std::size_t i = 0; i < GetParam().islandSizes.size(); ++i)
+    {
+        M2DSliceContourLayer const& l = *islands._islands[i]->_contours.GetData();
+        EXPECT_EQ(l.GetNumContours(), GetParam().islandSizes[i]) << GetParam().what << " island " << i;
+        for (M2DSliceContour const* c = l.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea), std::int64_t(i));
+    }
+    islands.MoveIslandsToDividedBorder();
+    std::size_t total = 0;
+    for (std::size_t s : GetParam().islandSizes)
+        total += s;
+    EXPECT_EQ(islands._dividedBorder.GetData()->GetNumContours(), total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConceptLaserIslands,
+    ::testing::Values(
+        IslandRow{"hole in the second island",
+                  {Clockwise(Square(0, 0, 100)), Clockwise(Square(200, 0, 100)), Square(220, 20, 20)},
+                  {1, 2}},
+        IslandRow{"an L-shaped hole whose rectangle centre lies outside it",
+                  {Clockwise(Square(0, 0, 1000)),
+                   {{100, 100}, {900, 100}, {900, 200}, {200, 200}, {200, 900}, {100, 900}}},
+                  {2}},
+        IslandRow{"a degenerate contour is an island of its own",
+                  {{{0, 0}, {10, 0}, {20, 0}}, Clockwise(Square(100, 0, 50))},
+                  {1, 1}},
+        IslandRow{"a hole outside every island is dropped", {Clockwise(Square(0, 0, 100)), Square(500, 500, 10)}, {1}}));
+
+TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
+{
+    for (bool preprocessed : {false, true})
+    {
+        MCLLayer layer;
+        AddContour(layer._border, Square(0, 0, 100), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        AddContour(layer._beamCompensatedBorder, Square(1, 1, 98), M2DSliceVectorTypeInfoBeamCompensatedBorder());
+        AddContour(layer._support, Square(0, 0, 5), M2DSliceVectorTypeInfo());
+        layer.SetNumQuadrants(1, 1);
+        AddContour(*layer._quadrants[0]->_skin._dividedBorder.GetData(), Square(2, 2, 50), M2DSliceVectorTypeInfoQuadrantSkin(0));
+        M2DSlice slice;
+        _ConvertMCLLayerToM2DSlice(slice, layer, true, preprocessed);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
+        std::vector<M2DSliceContour const*> skin;
+        QueryContours(slice.GetAreas(), skin, VectorTypeFilterQuadrantSkin(-1));
+        // Without island division the skin is in the platform frame already and is kept.
+        EXPECT_EQ(skin.size(), preprocessed ? 0u : 1u);
+        if (preprocessed)
+        {
+            EXPECT_EQ(layer._beamCompensatedBorder.GetNumContours(), 1u);
+            ASSERT_EQ(slice.GetVectors().GetNumBlocks(), 1u);
+            EXPECT_TRUE(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+        }
+        else
+        {
+            std::vector<M2DSliceContour const*> support;
+            QueryContours(slice.GetAreas(), support, VectorTypeFilterSupport());
+            EXPECT_EQ(support.size(), 1u);
+        }
+    }
+}
+
+struct BadParameterRow
+{
+    char const* name;
+    void (*spoil)(MCLParameters&);
+};
+
+class ConceptLaserProcessorParameters : public ::testing::TestWithParam<BadParameterRow>
+{
+};
+
+TEST_P(ConceptLaserProcessorParameters, ValuesThatDivideOrBoundALoopAreRefusedByName)
+{
+    MCLParameters parameters = ProcessorParameters(true);
+    GetParam().spoil(parameters);
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    M2DSlice input, output;
+    FillBorder(input, Shapes()[0]);
+    try
+    {
+        processor.OperateSingleSlice(output, input, 0);
+        FAIL() << "no error for " << GetParam().name;
+    }
+    catch (std::invalid_argument const& error)
+    {
+        EXPECT_THAT(error.what(), HasSubstr(GetParam().name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConceptLaserProcessorParameters,
+    ::testing::Values(
+        BadParameterRow{"ParametersMultiplicity",
+                        [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_multiplicity.m_multiplicity = 0; }},
+        BadParameterRow{"IslandsSizeX", [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_islands.m_sizeX = 0; }},
+        BadParameterRow{"HatchingDistance", [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_hatching.SetDistance(-1); }},
+        BadParameterRow{"QuadrantSizeY",
+                        [](MCLParameters& p) {
+                            p.m_platform.m_quadrants.m_enabled = true;
+                            p.m_platform.m_quadrants.m_sizeX = 500000;
+                            p.m_platform.m_quadrants.m_sizeY = 0;
+                        }},
+        BadParameterRow{"InsideOffsetCount",
+                        [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_insideOffsetCount = 40000; }},
+        BadParameterRow{"OutsideOffsetCount",
+                        [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_outsideOffsetCount = 32768; }}));
+
+TEST(ConceptLaserProcessor, OperateNeedsBothStacksAndOpenContoursAreRefused)
+{
+    MCLSliceProcessor processor;
+    EXPECT_THROW(processor.Operate({}), std::invalid_argument);
+
+    MCLSliceProcessor::Options options;
+    options.CheckOpenContours = true;
+    processor.SetOptions(options);
+    M2DSlice input, output;
+    M2DSliceContourLayer border;
+    AddContour(border, Square(0, 0, 1000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 4), true, false);
+    input.CopyBorderFrom(border, true);
+    try
+    {
+        processor.OperateSingleSlice(output, input, 0);
+        FAIL();
+    }
+    catch (OpenContoursInPartException const& error)
+    {
+        EXPECT_EQ(error.GetModelIndex(), 4);
+        EXPECT_STREQ(error.what(), "OpenContoursInPartException");
+    }
+}
+
+TEST(ConceptLaserProcessor, PartsAreProcessedWithTheirOwnParametersAndTheWholeStackMode)
+{
+    auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    auto output = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    for (long z : {1000L, 2000L})
+    {
+        M2DSlice* slice = input->AddSlicePosition(z);
+        M2DSliceContourLayer border;
+        AddContour(border, Clockwise(Square(0, 0, 100000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+        AddContour(border, Clockwise(Square(200000, 0, 100000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
+        slice->CopyBorderFrom(border, true);
+    }
+    MCLVectorTypeToPostprocessParameterMap parts;
+    MCLPostProcessParameters own;
+    own.m_islands.m_enabled = false;
+    own.SetIncrementalOutsideOffset(1, -500);
+    parts.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 1), own);
+    MCLSliceProcessor processor;
+    processor.SetParameters(ProcessorParameters(false));
+    processor.SetMapParametersPostprocessing(&parts);
+    processor.SetInputSliceStack(input);
+    processor.SetOutputSliceStack(output);
+    processor.Operate({});
+    ASSERT_EQ(output->GetNumSlices(), 2u);
+    auto cancelledOutput = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    MCLSliceProcessor cancelled;
+    cancelled.SetInputSliceStack(input);
+    cancelled.SetOutputSliceStack(cancelledOutput);
+    cancelled.Operate(std::make_shared<TrevTest::CancellingDelegate>(true));
+    EXPECT_EQ(cancelledOutput->GetNumSlices(), 0u);
+    M2DSlice const* slice = output->GetSlice(1);
+    EXPECT_EQ(slice->GetBorder().GetNumContours(), 2u);
+    std::vector<M2DSliceContour const*> found;
+    QueryContours(slice->GetAreas(), found, VectorTypeFilterIncrementalOffsetInside(-1));
+    ASSERT_EQ(found.size(), 2u); // part 0 only: two inside offsets
+    EXPECT_EQ(found[0]->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 0);
+    QueryContours(slice->GetAreas(), found, VectorTypeFilterIncrementalOffsetOutside(-1));
+    ASSERT_EQ(found.size(), 1u); // part 1 only
+    EXPECT_EQ(found[0]->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 1);
+}
+
+} // namespace

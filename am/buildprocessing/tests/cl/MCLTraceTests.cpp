@@ -1,0 +1,112 @@
+#include "cl/MCLTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace CLTest;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace
+{
+
+// Three layers at 0.03, 0.06 and 0.09 mm, each with one hatch block of 120 vectors of part 0.
+void HatchStack(M2DSliceStack& stack)
+{
+    stack.SetSliceThickness(300);
+    for (long z : {300L, 600L, 900L})
+    {
+        M2DSlice* slice = stack.AddSlicePosition(z);
+        M2DSliceVectorLayer vectors;
+        M2DSliceVectorBlock* block = vectors.AddNewBlock();
+        block->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0));
+        for (long i = 0; i < 120; ++i)
+            block->emplace_back(i * 10, 0, i * 10, 1000);
+        slice->CopyVectorsFrom(vectors, true);
+    }
+}
+
+std::string TracePath(std::string const& slicePath)
+{
+    return slicePath + ".log";
+}
+
+TEST(ConceptLaserTrace, ListsEveryWrittenLayerWithItsBlocks)
+{
+    M2DSliceStack stack;
+    HatchStack(stack);
+    std::string const path = TrevTest::ScratchPath("build.cls");
+    MCLParameters parameters = TestParameters(BaseName(TracePath(path)));
+    ASSERT_TRUE(WriteFile(path, stack, parameters));
+    std::string const trace = TrevTest::ReadBytes(TracePath(path));
+    EXPECT_THAT(trace, HasSubstr(std::string(60, '-') + "\nSlice 2 : 0.09 mm\n" + std::string(60, '-') + "\n"));
+    EXPECT_THAT(trace, HasSubstr("\nV: (0, -1): 0/Hatches (120)\n"));
+    // Without maps: the part section closed by its single quote, no scanning section, names unknown.
+    EXPECT_THAT(trace, HasSubstr("Known assembly components: \n"));
+    EXPECT_THAT(trace, HasSubstr(std::string(93, '=') + "\n\"\n"));
+    EXPECT_THAT(trace, Not(HasSubstr("Known scanning parameter sets")));
+    EXPECT_THAT(trace, HasSubstr("(0, -1): \"<unknown>\"\t\t0/Hatches\n"));
+}
+
+TEST(ConceptLaserTrace, SetsOfAPartAreListedInNumericOrderWithNamesAndParameters)
+{
+    M2DSliceStack stack;
+    MakeStack(stack, {{2000, true}});
+    MCLVectorTypeToScanningParameterMap scanning;
+    scanning.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 5), MCLScanningParameters());
+    scanning.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 6), MCLScanningParameters());
+    scanning.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), MCLScanningParameters());
+    MCLVectorTypeToNameMap names;
+    names.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), "bracket");
+    MCLVectorTypeToPostprocessParameterMap post;
+    post.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), MCLPostProcessParameters());
+    std::string const path = TrevTest::ScratchPath("build.cls");
+    MCLParameters parameters = TestParameters(BaseName(TracePath(path)));
+    ASSERT_TRUE(WriteFile(path, stack, parameters, 5, &scanning, &names, &post));
+    std::string const trace = TrevTest::ReadBytes(TracePath(path));
+    // Part 0 is set 2: hatches 11, support 12, points 13.
+    EXPECT_THAT(trace, HasSubstr("(0, -1): \"bracket\"\n\"\n"));
+    EXPECT_THAT(trace, HasSubstr("(0, -1): \"bracket\"\t\t2/Hatches, 2/Support, 2/Porous\n"));
+    EXPECT_THAT(trace, HasSubstr("(0, -1): \"bracket\"\t\t0\n"));
+    EXPECT_THAT(trace, HasSubstr("0 (\"<unknown>\")\n"));
+    EXPECT_THAT(trace, HasSubstr("Known scanning parameter sets: \n"));
+    EXPECT_THAT(trace, HasSubstr("Border:InsideContours \n---------------------\n"));
+    EXPECT_THAT(trace, HasSubstr("Porous: \n-------\n"));
+    EXPECT_THAT(trace, HasSubstr("P: (0, -1): 2/Porous (2)\n"));
+}
+
+TEST(ConceptLaserTrace, SkippedBlocksAndSwitchedOffTracing)
+{
+    M2DSliceStack stack;
+    HatchStack(stack);
+    MCLVectorTypeToScanningParameterMap scanning;
+    MCLScanningParameters noHatch;
+    noHatch.GetHatchingBuildParameters().m_laserSpeed = 0;
+    scanning.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), noHatch);
+    std::string const path = TrevTest::ScratchPath("build.cls");
+    MCLParameters parameters = TestParameters(BaseName(TracePath(path)));
+    ASSERT_TRUE(WriteFile(path, stack, parameters, 5, &scanning));
+    std::string const trace = TrevTest::ReadBytes(TracePath(path));
+    EXPECT_THAT(trace, HasSubstr("Slice 0 : 0.03 mm\n"));
+    EXPECT_THAT(trace, Not(HasSubstr("V: ")));
+
+    std::string const quiet = TrevTest::ScratchPath("quiet.cls");
+    parameters = TestParameters(BaseName(TracePath(quiet)));
+    parameters.GetTracingParameters().SetEnabled(false, false);
+    ASSERT_TRUE(WriteFile(quiet, stack, parameters));
+    EXPECT_TRUE(TrevTest::ReadBytes(TracePath(quiet)).empty());
+}
+
+TEST(ConceptLaserTrace, APathInTheParametersNeverChoosesTheFolder)
+{
+    M2DSliceStack stack;
+    HatchStack(stack);
+    std::string const path = TrevTest::ScratchPath("build.cls");
+    std::string const folder = path.substr(0, path.find_last_of('/'));
+    std::string const name = BaseName(TracePath(path));
+    MCLParameters parameters = TestParameters("../elsewhere/" + name);
+    ASSERT_TRUE(WriteFile(path, stack, parameters));
+    EXPECT_THAT(TrevTest::ReadBytes(folder + "/" + name), HasSubstr("All Slices"));
+}
+
+} // namespace
