@@ -153,8 +153,14 @@ bool QtDatabase::saveDatabase()
 
 void QtDatabase::updateOEMProfileFile()
 {
-    if (m_context)
-        m_context->GetDatabaseUpdater().UpdateOEMProfileFile(m_context->GetDatabase());
+    if (!m_context)
+        return;
+    // A merge may replace profiles: the tree lets go of them first and is
+    // rebuilt by the updater's handler, or here when nothing was merged.
+    ReleaseTree();
+    m_context->GetDatabaseUpdater().UpdateOEMProfileFile(m_context->GetDatabase());
+    if (m_children.isEmpty())
+        UpdateDatabase();
 }
 
 void QtDatabase::onImportProfile(QUrl const& url)
@@ -175,9 +181,12 @@ void QtDatabase::importProfile(QUrl const& url, int i_merge_option, bool i_machi
 {
     if (!m_context || i_merge_option < ProfileParameters::KeepBoth || i_merge_option > ProfileParameters::DontImport)
         return;
+    ReleaseTree();
     m_context->GetDatabaseUpdater().ImportDatabase(m_context->GetDatabase(), LocalPath(url),
                                                    static_cast<ProfileParameters::EMergeOption>(i_merge_option),
                                                    i_machine_settings, i_printing_settings);
+    if (m_children.isEmpty())
+        UpdateDatabase();
 }
 
 void QtDatabase::onExportProfile(bool i_start_export)
