@@ -56,7 +56,7 @@ Item {
         Text {
             id: warningLine
             visible: !row.valid
-            anchors { left: parent.left; top: parent.bottom; topMargin: 2 }
+            anchors { right: parent.right; top: parent.bottom; topMargin: 2 }
             text: row.leaf && row.leaf.m_min !== undefined
                   ? "Enter a decimal number between %1 and %2.".arg(row.leaf.m_min).arg(row.leaf.m_max) : ""
             font.bold: true
