@@ -349,6 +349,11 @@ TEST_F(WindowTest, StrategyShowsRaftOrBrim)
         EXPECT_EQ(strategy.m_value, c.value);
         EXPECT_EQ(raftEntry->isVisible(), c.raft) << c.value;
         EXPECT_EQ(brimEntry->isVisible(), c.brim) << c.value;
+        // The column scrolls to the strategy, as a user would.
+        auto* flickable = Item("parameterColumn")->property("flickableItem").value<QQuickItem*>();
+        ASSERT_NE(flickable, nullptr);
+        auto* content = flickable->property("contentItem").value<QQuickItem*>();
+        flickable->setProperty("contentY", row->mapToItem(content, QPointF(0, 0)).y() - 60);
         Shoot(*m_window, c.file,
               QString("\"Strategy\" switched to %1: only the %1 settings are shown.").arg(c.value));
     }
