@@ -2,7 +2,19 @@
 
 QtParent::~QtParent()
 {
-    DeleteChildren();
+    DestroyChildren();
+}
+
+void QtParent::DestroyChildren()
+{
+    // This object's own deletion was deferred already; its children go with it.
+    QList<QtBase*> children;
+    children.swap(m_children);
+    for (QtBase* child : children)
+    {
+        child->Detach();
+        delete child;
+    }
 }
 
 void QtParent::DeleteChildren()

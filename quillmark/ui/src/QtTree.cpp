@@ -64,7 +64,7 @@ QtGroup::QtGroup(ProfileParameters::Group& group)
 QtGroup::~QtGroup()
 {
     Detach();
-    DeleteChildren();
+    DestroyChildren();
 }
 
 bool QtGroup::IsValid() const
@@ -152,7 +152,7 @@ QtProfile::~QtProfile()
 {
     // The children withdraw from the visibility manager before it goes.
     Detach();
-    DeleteChildren();
+    DestroyChildren();
 }
 
 bool QtProfile::IsValid() const
@@ -250,7 +250,7 @@ QtComposite::QtComposite(ProfileParameters::Composite& composite, IVisibilityMan
 QtComposite::~QtComposite()
 {
     Detach();
-    DeleteChildren();
+    DestroyChildren();
 }
 
 bool QtComposite::IsValid() const
@@ -311,7 +311,7 @@ QtList::QtList(ProfileParameters::List& list, IVisibilityManager* visibility)
 QtList::~QtList()
 {
     Detach();
-    DeleteChildren();
+    DestroyChildren();
 }
 
 bool QtList::IsValid() const

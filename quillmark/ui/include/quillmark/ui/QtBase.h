@@ -48,5 +48,8 @@ signals:
     void validityChanged();
 
 protected:
+    /// Detaches and deletes the children at once (from destructors).
+    void DestroyChildren();
+
     QList<QtBase*> m_children;
 };
