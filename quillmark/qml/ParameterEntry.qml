@@ -10,7 +10,7 @@ Item {
     property real contentWidth: width
     property Item focusTarget: null
     property Item tooltipLayer: null
-    property var owningList: null
+    property Item scrollTarget: null
 
     visible: entry !== null && entry.m_visible
     height: visible ? loader.height : 0
@@ -34,6 +34,7 @@ Item {
             contentWidth: entryItem.contentWidth
             focusTarget: entryItem.focusTarget
             tooltipLayer: entryItem.tooltipLayer
+            scrollTarget: entryItem.scrollTarget
         }
     }
     Component {
@@ -44,6 +45,7 @@ Item {
             contentWidth: entryItem.contentWidth
             focusTarget: entryItem.focusTarget
             tooltipLayer: entryItem.tooltipLayer
+            scrollTarget: entryItem.scrollTarget
         }
     }
 }

@@ -10,6 +10,7 @@ Column {
     property real contentWidth: width
     property Item focusTarget: null
     property Item tooltipLayer: null
+    property Item scrollTarget: null
     property bool collapsed: false
     readonly property bool isList: entry && entry.m_type === "List"
     readonly property bool isListItem: entry && entry.m_type === "Composite" && entry.m_is_list_item
@@ -92,6 +93,7 @@ Column {
                     item.contentWidth = group.contentWidth
                     item.focusTarget = group.focusTarget
                     item.tooltipLayer = group.tooltipLayer
+                    item.scrollTarget = group.scrollTarget
                 }
                 height: item ? item.height : 0
             }

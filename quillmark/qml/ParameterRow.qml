@@ -12,6 +12,7 @@ Item {
     property real contentWidth: width
     property Item focusTarget: null
     property Item tooltipLayer: null
+    property Item scrollTarget: null
     readonly property bool valid: leaf === null || leaf.m_valid
     readonly property string type: leaf ? leaf.m_type : ""
 
@@ -120,12 +121,7 @@ Item {
                     color: row.valid ? Colors.inputBackground : Colors.inputInvalid
                 }
             }
-            MouseArea {
-                anchors.fill: parent
-                acceptedButtons: Qt.NoButton
-                enabled: !spin.activeFocus
-                onWheel: wheel.accepted = false
-            }
+            WheelGuard { anchors.fill: parent; enabled: !spin.activeFocus; scrollTarget: row.scrollTarget }
         }
     }
     Component {
@@ -147,6 +143,7 @@ Item {
             onCurrentIndexChanged: row.leaf.m_selected_index = currentIndex
             Keys.onReturnPressed: row.commit()
             Keys.onEnterPressed: row.commit()
+            WheelGuard { anchors.fill: parent; enabled: !parent.activeFocus; scrollTarget: row.scrollTarget }
         }
     }
     Component {

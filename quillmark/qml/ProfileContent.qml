@@ -72,7 +72,7 @@ Item {
         id: scroll
         objectName: "parameterColumn"
         anchors { left: parent.left; right: parent.right; top: title.bottom; topMargin: Dimensions.contentSpacing; bottom: parent.bottom }
-        flickableItem.onMovementStarted: { if (content.tooltipLayer) content.tooltipLayer.visible = true }
+        flickableItem.onMovementStarted: { if (content.tooltipLayer) content.tooltipLayer.closeTooltips() }
         Item {
             width: scroll.viewport.width
             height: Math.max(entries.height, scroll.viewport.height)
@@ -94,6 +94,7 @@ Item {
                         contentWidth: entries.width
                         focusTarget: focusTaker
                         tooltipLayer: content.tooltipLayer
+                        scrollTarget: scroll.flickableItem
                     }
                 }
             }

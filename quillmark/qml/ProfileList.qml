@@ -18,7 +18,9 @@ Rectangle {
     function select(groupIndex, profileIndex) {
         selectedGroup = groupIndex
         selectedProfile = profileIndex
-        var group = selectedGroupModel
+        // Read anew: this also runs while the tree is being rebuilt.
+        var groups = database ? database.m_children : []
+        var group = groupIndex >= 0 && groupIndex < groups.length ? groups[groupIndex] : null
         if (!group)
             selectedProfileModel = ""
         else if (profileIndex >= 0 && profileIndex < group.m_children.length)
@@ -34,6 +36,11 @@ Rectangle {
     border.width: 1
 
     onDatabaseChanged: select(-1, -1)
+    // A rebuilt tree keeps the selection by its indexes.
+    Connections {
+        target: list.database
+        function onListChanged() { list.select(list.selectedGroup, list.selectedProfile) }
+    }
 
     ScrollView {
         anchors.fill: parent

@@ -241,6 +241,8 @@ Window {
 
     Item {
         id: tooltipLayer
+        // Asks every shown tooltip to close.
+        signal closeTooltips()
         anchors.fill: parent
         z: 100
     }

@@ -18,6 +18,12 @@ Item {
     anchors.fill: parent
     z: 1000
 
+    Connections {
+        target: tooltip.overlay
+        ignoreUnknownSignals: true
+        function onCloseTooltips() { delay.stop(); tooltip.shown = false }
+    }
+
     Timer {
         id: delay
         interval: 500
