@@ -22,8 +22,12 @@ void Handler_PrinterChanged::Execute()
     IUIUpdateQueue* ui = m_database.GetUIQueue();
     if (!ui || !GetMessage())
         return;
-    QtDatabase* database = &m_database;
-    ui->RunOnUIThread([database, printer = GetMessage()->printer] { database->PrinterChanged(printer); });
+    // Runs at a later drain of the queue, when the object may have gone.
+    QPointer<QtDatabase> database = &m_database;
+    ui->RunOnUIThread([database, printer = GetMessage()->printer] {
+        if (database)
+            database->PrinterChanged(printer);
+    });
 }
 
 void Handler_ShowWindow_Request::Execute()

@@ -78,8 +78,12 @@ class Editor:
     def __init__(self, program, display, data_home):
         to_child_read, self.to_child = os.pipe()
         self.from_child, from_child_write = os.pipe()
+        # In sanitizer builds memory errors are what counts: the leak check at exit is off, since Mesa's
+        # and Qt's plugins, unloaded by then, leave reports that name no module.
+        sanitizer = os.environ.get("ASAN_OPTIONS", "")
         env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data_home, QT_QPA_PLATFORM="xcb",
-                   LIBGL_ALWAYS_SOFTWARE="1", QT_XCB_GL_INTEGRATION="xcb_glx")
+                   LIBGL_ALWAYS_SOFTWARE="1", QT_XCB_GL_INTEGRATION="xcb_glx",
+                   ASAN_OPTIONS=(sanitizer + ":" if sanitizer else "") + "detect_leaks=0")
         self.process = subprocess.Popen([program, str(to_child_read), str(from_child_write)],
                                         pass_fds=(to_child_read, from_child_write), env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -160,6 +164,9 @@ class Editor:
             except OSError:
                 pass
         self.errors.join(5)
+        errors = self.stderr.decode("utf-8", "replace")
+        reported = "ERROR: AddressSanitizer" in errors or "runtime error:" in errors
+        check(not reported, "no sanitizer report" + (": " + errors[-3000:] if reported else ""))
 
 
 def names(messages):
@@ -294,9 +301,6 @@ def scenario_flood(program, display, scratch):
         status = editor.wait(10.0)
         check("System.StopClient.Response" in names(got), "the stop is answered under a flood: %s" % names(got)[:3])
         check(status == 0, "the editor ends cleanly under a flood: %s" % status)
-        errors = editor.stderr.decode("utf-8", "replace")
-        check("ERROR: AddressSanitizer" not in errors and "runtime error" not in errors,
-              "no sanitizer report" + ("" if "Sanitizer" not in errors else ": " + errors[-2000:]))
     finally:
         editor.close()
 
