@@ -322,8 +322,12 @@ TEST_F(TreeTest, DetachedTreeAnswersDefaultsAndWritesNothing)
     QPointer<QtLeafReal> value = At<QtLeafReal>(Profile("Material"), "Hopping/Value");
     QPointer<QtLeafOption> strategy = At<QtLeafOption>(Profile("Support"), "AdhesionStrategy/Strategy");
     QPointer<QtProfile> profile = &Profile("Material");
+    // As a reload does: the whole tree lets go of the model, then the profile objects are released.
     for (auto& group : m_groups)
+    {
+        group->Detach();
         group->DeleteChildren();
+    }
     m_database.reset();
     ASSERT_TRUE(value && strategy && profile);
     EXPECT_EQ(value->GetValue(), 0.0);
