@@ -103,11 +103,20 @@ Rectangle {
                             anchors { right: parent.right; rightMargin: Dimensions.listItemSpacing; verticalCenter: parent.verticalCenter }
                             spacing: 4
                             ColoredVectorImage {
+                                id: groupWarning
                                 visible: !group.m_valid
                                 width: Dimensions.rowButtonIcon
                                 height: Dimensions.rowButtonIcon
                                 source: Images.warning
                                 color: Colors.warningIcon
+                                MouseArea { id: groupWarningMouse; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                                CustomTooltip {
+                                    target: groupWarning
+                                    overlay: list.tooltipLayer
+                                    title: "Invalid"
+                                    text: "Profile group contains errors."
+                                    hovered: groupWarningMouse.containsMouse
+                                }
                             }
                             RowButton {
                                 objectName: "addProfile_" + groupColumn.groupIndex
@@ -168,11 +177,20 @@ Rectangle {
                                 anchors { right: parent.right; rightMargin: Dimensions.listItemSpacing; verticalCenter: parent.verticalCenter }
                                 spacing: 4
                                 ColoredVectorImage {
+                                    id: profileWarning
                                     visible: !profile.m_valid
                                     width: Dimensions.rowButtonIcon
                                     height: Dimensions.rowButtonIcon
                                     source: Images.warning
                                     color: Colors.warningIcon
+                                    MouseArea { id: profileWarningMouse; objectName: "profileWarning_" + groupColumn.groupIndex + "_" + profileRow.profileIndex; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                                    CustomTooltip {
+                                        target: profileWarning
+                                        overlay: list.tooltipLayer
+                                        title: "Invalid"
+                                        text: "Profile contains errors."
+                                        hovered: profileWarningMouse.containsMouse
+                                    }
                                 }
                                 RowButton {
                                     visible: profileMouse.containsMouse

@@ -122,6 +122,19 @@ QQuickItem* Find(QQuickItem* item, QString const& name)
     return nullptr;
 }
 
+/// Whether a visible item below `item` shows `text`.
+bool ShowsText(QQuickItem* item, QString const& text)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString() == text)
+        return true;
+    for (QQuickItem* child : item->childItems())
+        if (ShowsText(child, text))
+            return true;
+    return false;
+}
+
 class WindowTest : public ::testing::Test
 {
 protected:
@@ -260,6 +273,16 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     EXPECT_GT(CountColor(invalid, QColor("#a76f6f"), bar.toRect(), 10), 8000) << "the warning bar's colour";
     EXPECT_LT(CountColor(invalid, QColor("#a76f6f"), QRect(0, 0, 800, 480), 10), 400) << "and nowhere else";
     EXPECT_GT(CountColor(invalid, QColor("#ffb6b6")), 100) << "the red input";
+
+    // The invalid profile's warning icon explains itself after a short hover.
+    QQuickItem* warning = Item(QString("profileWarning_%1_0").arg(kMaterial));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    QPointF const at = warning->mapToScene(QPointF(warning->width() / 2, warning->height() / 2));
+    QTest::mouseMove(m_window, at.toPoint());
+    Wait(800);
+    EXPECT_TRUE(ShowsText(m_window->contentItem(), "Profile contains errors."));
+    Shoot(*m_window, "invalid-tooltip.png", "The warning icon of the invalid profile explains itself on hover.");
 
     // Correcting it slides the bar out; Ctrl+S saves the file.
     Click(*m_window, editor);
