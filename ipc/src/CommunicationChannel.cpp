@@ -18,6 +18,16 @@ CommunicationChannel::CommunicationChannel(std::unique_ptr<IMessageQueue>& queue
 
 CommunicationChannel::~CommunicationChannel()
 {
+    Stop(std::chrono::milliseconds(0));
+}
+
+void CommunicationChannel::Stop(std::chrono::milliseconds flushLimit)
+{
+    {
+        std::unique_lock<std::mutex> lock(_sendMutex);
+        if (_running && _sendThread.joinable() && flushLimit.count() > 0)
+            _sendIdle.wait_for(lock, flushLimit, [this] { return (_sendQueue.empty() && !_writing) || !_running; });
+    }
     {
         std::lock_guard<std::mutex> lock(_sendMutex);
         _running = false;
@@ -86,6 +96,7 @@ void CommunicationChannel::SendLoop()
             // few writes; the last one of the run lets nothing wait.
             std::deque<std::unique_ptr<IMessage>> run;
             run.swap(_sendQueue);
+            _writing = true;
             lock.unlock();
             while (!run.empty() && _running)
             {
@@ -95,8 +106,11 @@ void CommunicationChannel::SendLoop()
             }
             run.clear();
             lock.lock();
+            _writing = false;
+            _sendIdle.notify_all();
         }
     }
+    _sendIdle.notify_all();
 }
 
 void CommunicationChannel::ReceiveLoop()

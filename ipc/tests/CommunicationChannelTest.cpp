@@ -284,3 +284,31 @@ TEST(CommunicationChannel, ANeverStartedChannelDropsItsQueuedMessages)
     ASSERT_EQ(::ioctl(pair.clientReads, FIONREAD, &pending), 0);
     EXPECT_EQ(pending, 0);
 }
+
+TEST(CommunicationChannel, StopWritesOutWhatIsQueuedThenEndsTheThreads)
+{
+    ChannelPair pair;
+    Collector<Message_PrinterState> states;
+    states.AttachTo(*pair.client);
+    pair.StartBoth();
+    for (int state = 0; state < 200; ++state)
+        Send(*pair.host, State(state));
+    pair.host->Stop(1s);
+    ASSERT_TRUE(states.WaitFor(200)) << "every queued message was written before the threads ended";
+    // After the stop nothing more goes out.
+    Send(*pair.host, State(7));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(states.Texts().size(), 200u);
+}
+
+TEST(CommunicationChannel, StopWaitsNoLongerThanItsLimitForAPeerThatDoesNotRead)
+{
+    ChannelPair pair;
+    pair.host->Start(); // the client never reads
+    std::string const big(512 * 1024, 'x');
+    for (int i = 0; i < 8; ++i)
+        Send(*pair.host, Command(big));
+    auto const begin = std::chrono::steady_clock::now();
+    pair.host->Stop(200ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+}

@@ -5,6 +5,7 @@
 #include "ipc/MessageQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -67,6 +68,10 @@ public:
     virtual void _AddMessageHandler(std::string name, std::unique_ptr<IMessageHandler>& handler) = 0;
     /// The factory that re-creates received messages.
     virtual IMessageFactory& _GetMessageFactory() = 0;
+    /// Ends the channel before its owner lets go of what the handlers use: waits up to `flushLimit`
+    /// for the queued messages to be written, then ends both threads and joins them. Afterwards no
+    /// handler runs and nothing more is sent. Not from a handler. The default does nothing.
+    virtual void Stop(std::chrono::milliseconds flushLimit) { (void)flushLimit; }
 
     /// Registers `handler` under its message's name and that message's class in the factory.
     template <typename H> void AddMessageHandler(std::unique_ptr<H>& handler)
@@ -95,6 +100,7 @@ public:
     void _SendMessage(std::unique_ptr<IMessage>& message) override;
     void _AddMessageHandler(std::string name, std::unique_ptr<IMessageHandler>& handler) override;
     IMessageFactory& _GetMessageFactory() override { return _factory; }
+    void Stop(std::chrono::milliseconds flushLimit) override;
 
 private:
     void SendLoop();
@@ -112,6 +118,8 @@ private:
 
     std::mutex _sendMutex; // guards the send queue, never held while a frame is written
     std::condition_variable _sendReady;
+    std::condition_variable _sendIdle; // signalled when a run of messages has been written
+    bool _writing = false;             // a run taken off the queue is being written
     std::deque<std::unique_ptr<IMessage>> _sendQueue;
 
     std::atomic<bool> _running{false};

@@ -21,6 +21,8 @@ ApplicationContext::~ApplicationContext() = default;
 ApplicationContextQt::ApplicationContextQt(QGuiApplication& application, QQmlEngine& engine)
     : ApplicationContextBaseQt(application, engine)
 {
+    // Work posted while the context was being made runs once the event loop does.
+    emit _DoUIThreadWork();
 }
 
 ApplicationContext* ApplicationContextQt::GetApplicationContext() const

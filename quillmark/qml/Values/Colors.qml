@@ -1,0 +1,32 @@
+pragma Singleton
+import QtQuick 2.15
+
+QtObject {
+    readonly property color windowBackground: "#f1f1f1"
+    readonly property color badge: "#ff0000"
+    readonly property color badgeText: "#ffffff"
+    readonly property color warningBar: "#a76f6f"
+    readonly property color warningText: "#ffffff"
+    readonly property color toolText: "#333333"
+    readonly property color toolHovered: "#dddddd"
+    readonly property color toolPressed: "#cccccc"
+    readonly property color listBorder: "#828790"
+    readonly property color groupRow: "#f1f1f1"
+    readonly property color selectedRow: "#c2deff"
+    readonly property color hoveredRow: "#add3ff"
+    readonly property color invalidRow: "#ffb6b6"
+    readonly property color removeIcon: "#b33636"
+    readonly property color addIcon: "#000000"
+    readonly property color arrow: "#000000"
+    readonly property color parameterHeader: "#e5e5e5"
+    readonly property color parameterHeaderInvalid: "#ffb6b6"
+    readonly property color separator: "#c4c4c4"
+    readonly property color undoIcon: "#000000"
+    readonly property color warningIcon: "#a76f6f"
+    readonly property color inputBorder: "#999999"
+    readonly property color inputBorderFocused: "#4477bb"
+    readonly property color inputBackground: "#ffffff"
+    readonly property color inputInvalid: "#ffb6b6"
+    readonly property color tooltipBackground: "#dae0e7"
+    readonly property color tooltipSeparator: "#aeb3b9"
+}

@@ -1,0 +1,61 @@
+pragma Singleton
+import QtQuick 2.15
+
+QtObject {
+    readonly property int spacing: 12
+    readonly property int fontSize: 11
+    readonly property int tooltipMaxWidth: 300
+    readonly property int windowWidth: 800
+    readonly property int windowHeight: 560
+    readonly property int badgePaddingV: 1
+    readonly property int badgePaddingH: 3
+    readonly property int badgeFont: 10
+    readonly property int badgeMarginV: -3
+    readonly property int badgeMarginH: 5
+    readonly property int badgeRadius: 3
+    readonly property int toolIcon: 18
+    readonly property int toolInnerSpacing: 6
+    readonly property int toolSpacing: 6
+    readonly property int toolButtonHeight: 36
+    readonly property int toolPadding: 8
+    readonly property int toolRadius: 2
+    readonly property int headerHeight: 48
+    readonly property int logo: 32
+    readonly property int titleFont: 16
+    readonly property int warningBarHeight: 24
+    readonly property int warningMargins: 6
+    readonly property int warningIcon: 10
+    readonly property int warningFont: 11
+    readonly property int statusBarHeight: 34
+    readonly property int listItemSpacing: 8
+    readonly property int rowHeight: 24
+    readonly property int groupSpacing: 8
+    readonly property int profileSpacing: 2
+    readonly property int groupArrow: 10
+    readonly property int profileIndent: 10
+    readonly property int rowButton: 18
+    readonly property int rowButtonIcon: 10
+    readonly property int contentSpacing: 8
+    readonly property int contentTitleHeight: 28
+    readonly property int contentTitleFont: 18
+    readonly property int nameFieldHeight: 20
+    readonly property int separator: 2
+    readonly property int parameterGroupSpacing: 1
+    readonly property int childIndent: 24
+    readonly property int parameterHeight: 28
+    readonly property int parameterRowHeight: 24
+    readonly property int parameterIndent: 16
+    readonly property int undoButton: 18
+    readonly property int undoIcon: 12
+    readonly property int parameterWarningIcon: 15
+    readonly property int parameterHeaderHeight: 24
+    readonly property int inputWidth: 64
+    readonly property int inputHeight: 24
+    readonly property int inputBorder: 1
+    readonly property int inputRadius: 2
+    readonly property int dialogColumnMargin: 15
+    readonly property int dialogRowMargin: 5
+    readonly property int dialogColumnSpacing: 15
+    readonly property int dialogRowSpacing: 10
+    readonly property int dialogListItemHeight: 26
+}

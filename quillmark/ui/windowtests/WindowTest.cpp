@@ -1,0 +1,528 @@
+// The real window under Xvfb: a driver finds items by objectName, edits,
+// toggles, imports, exports and saves, and keeps captioned screenshots.
+#include "ProfileTestSupport.h"
+
+#include "app/core/IApplicationContext.h"
+#include "app/framework/UIUpdateQueue.h"
+#include "app/frameworkqt/INetworkService.h"
+#include "quillmark/profiles/ApplicationContext.h"
+#include "quillmark/profiles/ProfileFile.h"
+#include "quillmark/ui/QtDatabase.h"
+#include "quillmark/ui/QtLeaves.h"
+#include "quillmark/ui/QtTree.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtQml>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+namespace
+{
+
+QString const kFolder = QStringLiteral(TREV_SCREENSHOT_DIR);
+
+QGuiApplication& App()
+{
+    return *qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+}
+
+void Wait(int ms)
+{
+    QTest::qWait(ms);
+}
+
+void Type(QWindow* window, char const* text)
+{
+    for (char const* c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+/// The captions of the saved screenshots, written as index.html at the end.
+std::vector<std::pair<QString, QString>>& Captions()
+{
+    static std::vector<std::pair<QString, QString>> captions;
+    return captions;
+}
+
+void WriteIndex()
+{
+    std::ofstream out((kFolder + "/index.html").toStdString());
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Profile editor screenshots</title></head>"
+           "<body>\n<h1>Profile editor under Xvfb</h1>\n";
+    for (auto const& [file, caption] : Captions())
+        out << "<figure><img src=\"" << file.toStdString() << "\" alt=\"" << file.toStdString()
+            << "\"><figcaption>" << file.toStdString() << ": " << caption.toStdString() << "</figcaption></figure>\n";
+    out << "</body></html>\n";
+}
+
+/// How many pixels of `image` (within `area`, the whole image when empty) have `color`, each channel
+/// within `tolerance` (the warning bar carries a faint gradient over its colour).
+int CountColor(QImage const& image, QColor const& color, QRect area = QRect(), int tolerance = 0)
+{
+    if (area.isNull())
+        area = image.rect();
+    area = area.intersected(image.rect());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            QColor const pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - color.red()) <= tolerance &&
+                     std::abs(pixel.green() - color.green()) <= tolerance &&
+                     std::abs(pixel.blue() - color.blue()) <= tolerance;
+        }
+    return count;
+}
+
+int CountDistinctColors(QImage const& image)
+{
+    std::vector<QRgb> colors;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colors.push_back(image.pixel(x, y) & 0xffffff);
+    std::sort(colors.begin(), colors.end());
+    return static_cast<int>(std::unique(colors.begin(), colors.end()) - colors.begin());
+}
+
+/// Grabs `window`, checks it is not blank and saves it with its caption.
+QImage Shoot(QQuickWindow& window, QString const& file, QString const& caption)
+{
+    Wait(300);
+    QImage const image = window.grabWindow();
+    EXPECT_FALSE(image.isNull()) << file.toStdString();
+    EXPECT_GT(CountDistinctColors(image), 8) << file.toStdString() << " is blank";
+    EXPECT_TRUE(image.save(kFolder + "/" + file)) << file.toStdString();
+    Captions().emplace_back(file, caption);
+    return image;
+}
+
+/// The first item named `name` in the visual tree below `item`.
+QQuickItem* Find(QQuickItem* item, QString const& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = Find(child, name))
+            return found;
+    return nullptr;
+}
+
+/// Whether a visible item below `item` shows `text`.
+bool ShowsText(QQuickItem* item, QString const& text)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString() == text)
+        return true;
+    for (QQuickItem* child : item->childItems())
+        if (ShowsText(child, text))
+            return true;
+    return false;
+}
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        App();
+        QDir().mkpath(kFolder);
+        qmlRegisterType<QtDatabase>("trevalis.quillmark", 1, 0, "Database");
+    }
+    static void TearDownTestSuite() { WriteIndex(); }
+
+    void SetUp() override
+    {
+        m_path = TrevTest::ScratchPath("fdm.bpprof");
+        auto database = ProfileParameters::CreateDefaultDatabase(ProfileTest::ShippedMeta(), m_path);
+        for (char const* name : {"PLA", "PETG"})
+            database->FindGroup("Material")->AddDefaultProfile()->m_name = name;
+        database->FindGroup("Support")->AddDefaultProfile()->m_name = "Standard";
+        database->FindGroup("Slicing")->AddDefaultProfile()->m_name = "Fine";
+        database->FindGroup("BuildStrategy")->AddDefaultProfile()->m_name = "Solid";
+        ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, m_path));
+
+        m_engine = std::make_unique<QQmlEngine>();
+        m_context = std::make_unique<Quillmark::ApplicationContextQt>(App(), *m_engine);
+        IUIUpdateQueue* queue = nullptr;
+        for (IService* service : m_context->GetApplicationContext()->_GetServices())
+            if (!queue)
+                queue = dynamic_cast<IUIUpdateQueue*>(service);
+        ASSERT_NE(queue, nullptr);
+        m_database = std::make_unique<QtDatabase>(nullptr, *queue, m_path, CreateNetworkService(ProxySetting()));
+        QQmlComponent component(m_engine.get(), QUrl("qrc:/resources/qml/main.qml"));
+        m_root.reset(component.create(m_context->GetQmlContext()));
+        ASSERT_NE(m_root, nullptr) << component.errorString().toStdString();
+        m_window = qobject_cast<QQuickWindow*>(m_root.get());
+        ASSERT_NE(m_window, nullptr);
+        m_window->setProperty("_database", QVariant::fromValue(m_database.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window));
+        Wait(200);
+    }
+    void TearDown() override
+    {
+        if (m_window)
+            m_window->setProperty("_database", QVariant::fromValue(static_cast<QtDatabase*>(nullptr)));
+        for (QQuickWindow* dialog : m_root ? m_root->findChildren<QQuickWindow*>() : QList<QQuickWindow*>())
+            dialog->close();
+        m_root.reset();
+        m_database.reset();
+        m_context.reset();
+        m_engine.reset();
+        for (int i = 0; i < 4; ++i)
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QQuickItem* Item(QString const& name) const { return Find(m_window->contentItem(), name); }
+
+    QQuickWindow* Dialog(QString const& name) const { return m_root->findChild<QQuickWindow*>(name); }
+    QQuickItem* InDialog(QQuickWindow& dialog, QString const& name) const
+    {
+        return Find(dialog.contentItem(), name);
+    }
+    void Click(QQuickWindow& window, QQuickItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        QPointF const center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, center.toPoint());
+        Wait(50);
+    }
+    void Click(QString const& name) { Click(*m_window, Item(name)); }
+    /// The shown row of the leaf whose display name is `name` within the parameter column.
+    QQuickItem* Row(QString const& name) const { return Item("row_" + name); }
+    QtProfile* Profile(std::string const& group, int index) const
+    {
+        for (QtBase* child : m_database->GetChildren())
+            if (auto* g = qobject_cast<QtGroup*>(child); g->GetModel()->GetMeta().m_name == group)
+                return qobject_cast<QtProfile*>(g->GetChildren().at(index));
+        return nullptr;
+    }
+    QString DisplayName(std::string const& group, std::string const& path) const
+    {
+        QtProfile* profile = Profile(group, 0);
+        auto& leaf = ProfileTest::LeafAt(*profile->GetModel(), path);
+        return QString::fromStdString(leaf.GetMeta().m_attributes.displayName);
+    }
+    std::vector<std::string> MaterialNames() const
+    {
+        std::vector<std::string> names;
+        for (auto const& p : m_database->GetContext()->GetDatabase().FindGroup("Material")->m_profiles)
+            names.push_back(p->m_name);
+        return names;
+    }
+
+    std::string m_path;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<Quillmark::ApplicationContextQt> m_context;
+    std::unique_ptr<QtDatabase> m_database;
+    std::unique_ptr<QObject> m_root;
+    QQuickWindow* m_window = nullptr;
+};
+
+// Group rows in database order: MachineSettings, Slicing, Material, BuildStrategy, Support.
+int const kMaterial = 2;
+int const kSupport = 4;
+
+TEST_F(WindowTest, SelectingEditingAndSaving)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    QQuickItem* density = Row(DisplayName("Material", "Density"));
+    ASSERT_NE(density, nullptr) << "the parameter column shows the Material profile";
+    auto* name = Item("nameField");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), "PLA");
+    Shoot(*m_window, "main-window.png", "A Material profile (PLA) selected: its parameters on the right.");
+
+    // Typing a value out of range into the spin box: the warning bar slides in, OK is disabled.
+    QQuickItem* editor = Find(density, "editor");
+    ASSERT_NE(editor, nullptr);
+    Click(*m_window, editor);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    Type(m_window, "0");
+    EXPECT_EQ(ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), "Density").m_value, "1.25")
+        << "typing changes nothing before the box is left";
+    QTest::keyClick(m_window, Qt::Key_Return);
+    Wait(400);
+    EXPECT_EQ(ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), "Density").m_value, "0");
+    EXPECT_FALSE(m_database->IsValid());
+    EXPECT_FALSE(Item("okButton")->isEnabled());
+    EXPECT_EQ(Item("warningBar")->height(), 24.0);
+    QImage const invalid = Shoot(*m_window, "invalid-value.png",
+                                 "An invalid density (0): the warning bar at the bottom and the red input box.");
+    QRectF const bar = Item("warningBar")->mapRectToScene(QRectF(0, 0, Item("warningBar")->width(), 24));
+    EXPECT_GT(CountColor(invalid, QColor("#a76f6f"), bar.toRect(), 10), 8000) << "the warning bar's colour";
+    EXPECT_LT(CountColor(invalid, QColor("#a76f6f"), QRect(0, 0, 800, 480), 10), 400) << "and nowhere else";
+    EXPECT_GT(CountColor(invalid, QColor("#ffb6b6")), 100) << "the red input";
+
+    // The invalid profile's warning icon explains itself after a short hover.
+    QQuickItem* warning = Item(QString("profileWarning_%1_0").arg(kMaterial));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    QPointF const at = warning->mapToScene(QPointF(warning->width() / 2, warning->height() / 2));
+    QTest::mouseMove(m_window, at.toPoint());
+    Wait(800);
+    EXPECT_TRUE(ShowsText(m_window->contentItem(), "Profile contains errors."));
+    Shoot(*m_window, "invalid-tooltip.png", "The warning icon of the invalid profile explains itself on hover.");
+
+    // Correcting it slides the bar out; Ctrl+S saves the file.
+    Click(*m_window, editor);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    Type(m_window, "1.5");
+    QTest::keyClick(m_window, Qt::Key_Return);
+    Wait(400);
+    EXPECT_TRUE(m_database->IsValid());
+    EXPECT_TRUE(Item("okButton")->isEnabled());
+    EXPECT_EQ(Item("warningBar")->height(), 0.0);
+    EXPECT_LT(CountColor(m_window->grabWindow(), QColor("#a76f6f"), QRect(0, 480, 800, 80), 10), 100);
+    QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
+    Wait(100);
+    auto saved = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
+    EXPECT_EQ(ProfileTest::LeafAt(*saved->FindGroup("Material")->m_profiles[0], "Density").m_value, "1.5");
+
+    // Renaming through the field.
+    Click(*m_window, name);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    Type(m_window, "PLA+");
+    EXPECT_EQ(MaterialNames()[0], "PLA+");
+}
+
+TEST_F(WindowTest, WheelOverAnUnfocusedBoxScrollsTheColumn)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    QQuickItem* editor = Find(Row(DisplayName("Material", "Density")), "editor");
+    ASSERT_NE(editor, nullptr);
+    auto* flickable = Item("parameterColumn")->property("flickableItem").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    double const before = flickable->property("contentY").toDouble();
+    QPointF const at = editor->mapToScene(QPointF(editor->width() / 2, editor->height() / 2));
+    QWheelEvent wheel(at, m_window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_window, &wheel);
+    Wait(50);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), before + 20) << "120 / 6 pixels down";
+    EXPECT_EQ(ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), "Density").m_value, "1.25");
+}
+
+TEST_F(WindowTest, AReloadKeepsTheSelectionByItsIndexes)
+{
+    Click(QString("profile_%1_1").arg(kMaterial));
+    EXPECT_EQ(Item("nameField")->property("text").toString(), "PETG");
+    m_database->UpdateContext();
+    for (int i = 0; i < 4; ++i)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Wait(20);
+    }
+    EXPECT_EQ(Item("nameField")->property("text").toString(), "PETG");
+    EXPECT_NE(Row(DisplayName("Material", "Density")), nullptr);
+    Shoot(*m_window, "after-reload.png", "After a reload of the file: the same profile (PETG) is still shown.");
+}
+
+TEST_F(WindowTest, SelectionShowsTheParametersQuickly)
+{
+    std::vector<qint64> times;
+    for (int i = 0; i < 20; ++i)
+    {
+        QQuickItem* row = Item(QString("profile_%1_%2").arg(kMaterial).arg(i % 2));
+        ASSERT_NE(row, nullptr);
+        QPointF const center = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QElapsedTimer timer;
+        timer.start();
+        // The click is handled at once (the column is rebuilt within it); the grab renders the frame.
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, center.toPoint());
+        QImage const frame = m_window->grabWindow();
+        times.push_back(timer.elapsed());
+        ASSERT_FALSE(frame.isNull());
+        ASSERT_NE(Row(DisplayName("Material", "Density")), nullptr);
+        Wait(20);
+        EXPECT_EQ(Item("nameField")->property("text").toString(), i % 2 ? "PETG" : "PLA");
+    }
+    std::sort(times.begin(), times.end());
+    qint64 const median = (times[9] + times[10]) / 2;
+    std::cout << "selection to parameter column shown: median " << median << " ms, max " << times.back()
+              << " ms (20 selections; goal 100 ms)" << std::endl;
+    // The goal is 100 ms on a quiet machine; the bound here only catches a gross slowdown, since the
+    // shared build machines run many software-rendered displays at once.
+    EXPECT_LE(median, 400);
+}
+
+TEST_F(WindowTest, StrategyShowsRaftOrBrim)
+{
+    Click(QString("profile_%1_0").arg(kSupport));
+    QtProfile* support = Profile("Support", 0);
+    auto& strategy = ProfileTest::LeafAt(*support->GetModel(), "AdhesionStrategy/Strategy");
+    QQuickItem* row = Row(QString::fromStdString(strategy.GetMeta().m_attributes.displayName));
+    ASSERT_NE(row, nullptr);
+    QQuickItem* combo = Find(row, "editor");
+    ASSERT_NE(combo, nullptr);
+    auto const* raftMeta = dynamic_cast<MetaParameters::Composite const*>(
+        support->GetModel()->GetMeta()._GetElement("AdhesionStrategy"));
+    ASSERT_NE(raftMeta, nullptr);
+    QString const raft = QString::fromStdString(
+        dynamic_cast<MetaParameters::Composite const*>(raftMeta->_GetElement("Raft"))->m_name);
+    QString const brim = QString::fromStdString(
+        dynamic_cast<MetaParameters::Composite const*>(raftMeta->_GetElement("Brim"))->m_name);
+    QQuickItem* raftEntry = Item("entry_" + QString::fromStdString(
+        dynamic_cast<MetaParameters::Composite const*>(raftMeta->_GetElement("Raft"))->m_displayName));
+    QQuickItem* brimEntry = Item("entry_" + QString::fromStdString(
+        dynamic_cast<MetaParameters::Composite const*>(raftMeta->_GetElement("Brim"))->m_displayName));
+    ASSERT_NE(raftEntry, nullptr) << raft.toStdString();
+    ASSERT_NE(brimEntry, nullptr) << brim.toStdString();
+    EXPECT_FALSE(raftEntry->isVisible());
+    EXPECT_FALSE(brimEntry->isVisible());
+
+    // Keyboard on the combo box: focus it, then arrow down to the next option.
+    struct Case
+    {
+        int index;
+        char const* value;
+        bool raft;
+        bool brim;
+        char const* file;
+    };
+    for (Case const& c : {Case{2, "Raft", true, false, "raft-shown.png"}, Case{1, "Brim", false, true, "brim-shown.png"}})
+    {
+        combo->setProperty("currentIndex", c.index);
+        Wait(100);
+        EXPECT_EQ(strategy.m_value, c.value);
+        EXPECT_EQ(raftEntry->isVisible(), c.raft) << c.value;
+        EXPECT_EQ(brimEntry->isVisible(), c.brim) << c.value;
+        // The column scrolls to the strategy, as a user would.
+        auto* flickable = Item("parameterColumn")->property("flickableItem").value<QQuickItem*>();
+        ASSERT_NE(flickable, nullptr);
+        auto* content = flickable->property("contentItem").value<QQuickItem*>();
+        flickable->setProperty("contentY", row->mapToItem(content, QPointF(0, 0)).y() - 60);
+        Shoot(*m_window, c.file,
+              QString("\"Strategy\" switched to %1: only the %1 settings are shown.").arg(c.value));
+    }
+}
+
+TEST_F(WindowTest, ImportWithANamingConflict)
+{
+    std::string const other = TrevTest::ScratchPath("import.bpprof");
+    auto database = ProfileParameters::CreateDefaultDatabase(ProfileTest::ShippedMeta(), other);
+    for (char const* name : {"PLA", "TPU"})
+        database->FindGroup("Material")->AddDefaultProfile()->m_name = name;
+    ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, other));
+
+    QMetaObject::invokeMethod(m_window, "openImportSelection",
+                              Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(other))));
+    QQuickWindow* selection = Dialog("importSelection");
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(selection));
+    Shoot(*selection, "import-selection.png", "The import dialog: which parts of the file to import.");
+    Click(*selection, InDialog(*selection, "importAccept"));
+    QQuickWindow* conflict = Dialog("namingConflict");
+    ASSERT_NE(conflict, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(conflict));
+    Shoot(*conflict, "naming-conflict.png", "\"PLA\" is taken: the naming-conflict choice.");
+    Click(*conflict, InDialog(*conflict, "replace"));
+    Click(*conflict, InDialog(*conflict, "conflictOk"));
+    Wait(100);
+    EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG", "TPU"}));
+    EXPECT_NE(Item(QString("profile_%1_2").arg(kMaterial)), nullptr) << "the list shows the imported profile";
+
+    // Cancelling the conflict imports nothing; without printing settings nobody is asked.
+    QMetaObject::invokeMethod(m_window, "openImportSelection",
+                              Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(other))));
+    Click(*selection, InDialog(*selection, "importAccept"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(conflict));
+    Click(*conflict, InDialog(*conflict, "conflictCancel"));
+    EXPECT_EQ(MaterialNames().size(), 3u);
+    QMetaObject::invokeMethod(m_window, "openImportSelection",
+                              Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(other))));
+    Click(*selection, InDialog(*selection, "printingSettings"));
+    Click(*selection, InDialog(*selection, "importAccept"));
+    Wait(100);
+    EXPECT_FALSE(conflict->isVisible());
+    EXPECT_EQ(MaterialNames().size(), 3u) << "machine settings only";
+}
+
+TEST_F(WindowTest, ExportOfASelection)
+{
+    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+    QQuickWindow* dialog = Dialog("exportSelection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+    Wait(100);
+    QQuickItem* petg = Find(dialog->contentItem(), "exportProfile_1");
+    ASSERT_NE(petg, nullptr);
+    Click(*dialog, petg);
+    Shoot(*dialog, "export-selection.png", "The export selection: Material chosen, PETG left out.");
+    Click(*dialog, InDialog(*dialog, "exportAccept"));
+    // What the save dialog does when accepted.
+    std::string const out = TrevTest::ScratchPath("export.bpprof");
+    QMetaObject::invokeMethod(m_window, "saveExport", Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(out))));
+    auto written = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), out);
+    ASSERT_EQ(written->FindGroup("Material")->m_profiles.size(), 1u);
+    EXPECT_EQ(written->FindGroup("Material")->m_profiles[0]->m_name, "PLA");
+    EXPECT_EQ(m_database->GetExportSelection(), nullptr);
+}
+
+TEST_F(WindowTest, UpdateWithoutNewProfiles)
+{
+    Click("updateButton");
+    QQuickWindow* dialog = Dialog("upToDate");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->title(), "Already up-to-date");
+    Shoot(*dialog, "up-to-date.png", "\"Update profiles\" without updates: \"No new profiles available\".");
+    EXPECT_FALSE(Item("badge")->isVisible());
+}
+
+TEST(HeaderBarTest, BadgeShowsTheNumberOfUpdates)
+{
+    App();
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setInitialProperties({{"width", 800}});
+    view.setSource(QUrl("qrc:/resources/qml/HeaderBar.qml"));
+    ASSERT_NE(view.rootObject(), nullptr);
+    // A stand-in for the database object with three updates waiting.
+    QQmlComponent standIn(view.engine());
+    standIn.setData("import QtQuick 2.15\nQtObject { property int m_major: 1; property int m_minor: 4;"
+                    " property int m_updates: 3 }",
+                    QUrl());
+    std::unique_ptr<QObject> database(standIn.create());
+    view.rootObject()->setProperty("database", QVariant::fromValue(database.get()));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QImage const image = Shoot(view, "update-badge.png",
+                               "The header bar over a stand-in with 3 updates: the red badge on \"Update profiles\".");
+    QQuickItem* badge = Find(view.rootObject(), "badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_GT(CountColor(image, QColor("#ff0000"), badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height())).toRect()), 20);
+    EXPECT_EQ(CountColor(image, QColor("#ff0000"), QRect(0, 0, 400, 48)), 0) << "only the badge is red";
+}
+
+} // namespace
+
+// The application lives in main, so that it goes before the libraries' own statics do.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
