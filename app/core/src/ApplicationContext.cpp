@@ -1,5 +1,7 @@
 #include "app/core/ApplicationContext.h"
 
+#include "app/core/IScene3D.h"
+
 #include "app/core/ApplicationState.h"
 
 #include <utility>
@@ -36,6 +38,7 @@ ApplicationContext::~ApplicationContext()
     m.uiQueue = nullptr;
     m.commandManager.reset();
     m.notificationService.reset();
+    m.scene.reset();
     m.logger = nullptr;
     m.loggingContext.reset();
     m.preferences.reset();

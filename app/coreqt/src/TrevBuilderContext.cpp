@@ -4,6 +4,7 @@
 #include "app/core/ApplicationStateSelection.h"
 #include "app/core/ChildProcessClients.h"
 #include "app/core/ICommandManager.h"
+#include "app/core/IScene3D.h"
 #include "app/core/OEM.h"
 #include "app/core/OperationDatabase.h"
 #include "app/core/ProjectState.h"
@@ -81,6 +82,13 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     services.push_back(m.loggingContext.get());
     m.logger = &m.loggingContext->GetLogger();
     forwarding->target = m.logger;
+
+    if (settings.createScene)
+    {
+        m.scene = settings.createScene(*m.logger);
+        if (m.scene)
+            services.push_back(m.scene.get());
+    }
 
     m.partDatabase = std::make_shared<PartDatabase>();
     m.projectState = std::make_shared<ProjectState>(*m.partDatabase, *m.logger);

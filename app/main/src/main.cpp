@@ -5,6 +5,7 @@
 #include "app/coreqt/MainWindow.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/frameworkqt/ThreadManager.h"
+#include "app/scene/Scene3D.h"
 #include "common/logging/ILogger.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,9 @@
 std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const& folder, IPropertySet& properties,
                                                               std::function<void()> wakeUp)
 {
-    return CreateTrevBuilderContext(folder, properties, std::move(wakeUp));
+    TrevBuilderContextSettings settings;
+    settings.createScene = CreateScene3D;
+    return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), settings);
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include "rendering/qtquickrenderer/IQtQuickRenderer.h"
 #include "rendering/qtquickrenderer/IRenderQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -44,6 +45,7 @@ public:
     ~Scene3D() override
     {
         _redraw = nullptr;
+        _retired.clear();
         _items.clear();
         _interaction.reset();
         _camera.reset();
@@ -93,7 +95,13 @@ public:
     {
         std::lock_guard guard(_itemLock);
         if (_ids.erase(id) != 0)
-            std::erase_if(_items, [id](Entry const& entry) { return entry.id == id; });
+        {
+            // The item's render objects belong to the render thread's context: the next frame frees them
+            // there. Until then the item is neither drawn nor picked.
+            auto const found = std::find_if(_items.begin(), _items.end(), [id](Entry const& e) { return e.id == id; });
+            _retired.push_back(std::move(found->item));
+            _items.erase(found);
+        }
         Invalidate();
         _fitPending = true;
     }
@@ -176,13 +184,15 @@ private:
     std::unique_ptr<ICameraInteraction> _interaction;
     mutable std::mutex _itemLock;
     std::vector<Entry> _items;
+    std::vector<std::unique_ptr<ISceneItem>> _retired; // removed, freed by the next frame
     std::map<unsigned long, ISceneItem*> _ids;
     TrevSDK::Common::Logging::ILogger& _logger;
     std::atomic<bool> _fitPending{false};
     std::atomic<bool> _redrawRequested{false};
     // Guards the renderer and the callback, which the render thread sets while the UI thread redraws.
     std::mutex _redrawLock;
-    std::shared_ptr<IQtQuickRenderer> _renderer;
+    // Weak: the renderer goes with the view's node on the render thread, where its GL objects live.
+    std::weak_ptr<IQtQuickRenderer> _renderer;
     std::function<void()> _redraw;
 };
 
@@ -210,11 +220,12 @@ void Scene3D::Render(Size const&, std::shared_ptr<IRenderQueue> const& queue)
     std::shared_ptr<IRenderer> renderer;
     {
         std::lock_guard guard(_redrawLock);
-        renderer = _renderer;
+        renderer = _renderer.lock();
     }
     RenderContext context(renderer, queue, camera, _logger);
     {
         std::lock_guard guard(_itemLock);
+        _retired.clear();
         for (Entry const& entry : _items)
             entry.item->Render(context);
     }

@@ -20,6 +20,7 @@ class INetworkService;
 class INewVersionService;
 class IPreferenceRoot;
 class IResourceLoader;
+class IScene3D;
 class IUINotificationService;
 class IUIUpdateManager;
 class IUIUpdateQueue;
@@ -48,6 +49,8 @@ public:
         std::shared_ptr<ApplicationProperties> applicationProperties;
         std::shared_ptr<IPreferenceRoot> preferences;
         std::shared_ptr<ILoggingContext> loggingContext;
+        /// The 3D scene of the main view; absent in contexts without one (tests of models alone).
+        std::shared_ptr<IScene3D> scene;
         std::shared_ptr<IUINotificationService> notificationService;
         std::shared_ptr<ICommandManager> commandManager;
         std::shared_ptr<IUIUpdateManager> uiUpdateManager;
@@ -107,6 +110,7 @@ public:
     {
         return _Get(_members.applicationStateManager, "application-state manager");
     }
+    IScene3D& GetScene() { return _Get(_members.scene, "3D scene"); }
     INetworkService& GetNetworkService() { return _Get(_members.networkService, "network service"); }
     /// The logging context's logger.
     TrevSDK::Common::Logging::ILogger& GetLogger() { return _Get(_members.logger, "logger"); }
