@@ -16,6 +16,15 @@ public:
     virtual Vector3 GetPoint() const = 0;
 };
 
+class Part;
+
+/// A hit on a part (the selection asks picks for it).
+class IPartPickResult : public IPickResult
+{
+public:
+    virtual Part& GetPart() const = 0;
+};
+
 /// The ray of one pick.
 class IPickingParameters
 {
