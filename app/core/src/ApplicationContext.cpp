@@ -31,6 +31,9 @@ ApplicationContext::~ApplicationContext()
     m.printerClient.reset();
     m.resourceLoader.reset();
     m.operationDatabase.reset();
+    m.partListeners.reset();
+    m.visualizationModes.reset();
+    m.scene.reset();
     m.partDatabase.reset();
     m.projectState.reset();
     m.applicationStateManager.reset();
@@ -38,7 +41,6 @@ ApplicationContext::~ApplicationContext()
     m.uiQueue = nullptr;
     m.commandManager.reset();
     m.notificationService.reset();
-    m.scene.reset();
     m.logger = nullptr;
     m.loggingContext.reset();
     m.preferences.reset();

@@ -83,14 +83,13 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     m.logger = &m.loggingContext->GetLogger();
     forwarding->target = m.logger;
 
+    m.partDatabase = std::make_shared<PartDatabase>();
     if (settings.createScene)
     {
-        m.scene = settings.createScene(*m.logger);
+        settings.createScene(m);
         if (m.scene)
             services.push_back(m.scene.get());
     }
-
-    m.partDatabase = std::make_shared<PartDatabase>();
     m.projectState = std::make_shared<ProjectState>(*m.partDatabase, *m.logger);
     m.projectStateViewModel = std::make_shared<ProjectStateViewModel>(*m.projectState, properties, *m.logger);
 

@@ -59,7 +59,9 @@ private:
             part->SetVisualizationMode(mode);
             part->SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, preview);
             _logger.Trace(DescribeMode(part->GetVisualizationMode()));
-            _items[part->GetID()] = _scene.AddItem(std::make_unique<Mesh>(*part), false);
+            std::shared_ptr<Part> const shared =
+                _parts.GetItems()[_parts.GetFirstIndexOfItem([part](Part const& candidate) { return &candidate == part; })];
+            _items[part->GetID()] = _scene.AddItem(std::make_unique<Mesh>(shared), false);
             EventHandlerId const handler = part->AddDataChangedHandler([this](Part::DataChanged const& change) {
                 if (change.visibility_changed)
                     _modes.UpdateFromVisibleParts();

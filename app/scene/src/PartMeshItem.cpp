@@ -70,7 +70,7 @@ public:
 
 } // namespace
 
-Mesh::Mesh(Part& part) : _part(part)
+Mesh::Mesh(std::shared_ptr<Part> part) : _keep(std::move(part)), _part(*_keep)
 {
     _handler = _part.AddDataChangedHandler([this](Part::DataChanged const& change) {
         if (change.geometry_changed)

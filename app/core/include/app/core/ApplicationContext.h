@@ -21,6 +21,8 @@ class INewVersionService;
 class IPreferenceRoot;
 class IResourceLoader;
 class IScene3D;
+class IVisualizationModeModel;
+class PartDatabaseListeners;
 class IUINotificationService;
 class IUIUpdateManager;
 class IUIUpdateQueue;
@@ -49,14 +51,17 @@ public:
         std::shared_ptr<ApplicationProperties> applicationProperties;
         std::shared_ptr<IPreferenceRoot> preferences;
         std::shared_ptr<ILoggingContext> loggingContext;
-        /// The 3D scene of the main view; absent in contexts without one (tests of models alone).
-        std::shared_ptr<IScene3D> scene;
         std::shared_ptr<IUINotificationService> notificationService;
         std::shared_ptr<ICommandManager> commandManager;
         std::shared_ptr<IUIUpdateManager> uiUpdateManager;
         std::shared_ptr<IApplicationStateManager> applicationStateManager;
         std::shared_ptr<ProjectState> projectState;
         std::shared_ptr<PartDatabase> partDatabase;
+        /// The 3D scene of the main view, the display-mode model and the listeners that tie the part database
+        /// to them; absent in contexts without a scene (tests of models alone).
+        std::shared_ptr<IScene3D> scene;
+        std::shared_ptr<IVisualizationModeModel> visualizationModes;
+        std::shared_ptr<PartDatabaseListeners> partListeners;
         std::shared_ptr<OperationDatabase> operationDatabase;
         std::shared_ptr<IResourceLoader> resourceLoader;
         std::shared_ptr<IDuzedIzirovora> printerClient;

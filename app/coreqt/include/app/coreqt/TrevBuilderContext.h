@@ -8,12 +8,6 @@
 #include <vector>
 
 class IPropertySet;
-class IScene3D;
-
-namespace TrevSDK::Common::Logging
-{
-class ILogger;
-}
 
 /// Where the program keeps its files.
 struct TrevBuilderContextSettings
@@ -22,9 +16,9 @@ struct TrevBuilderContextSettings
     std::string userDataFolder;
     /// Receives the names of the child-process clients as they stop (tests); may be null.
     std::shared_ptr<std::vector<std::string>> stopJournal;
-    /// Makes the 3D scene with the context's logger (the program passes `CreateScene3D`); without it the
-    /// context has no scene.
-    std::function<std::unique_ptr<IScene3D>(TrevSDK::Common::Logging::ILogger&)> createScene;
+    /// Fills the scene, its display-mode model and the part-database listeners once the logger and the part
+    /// database exist (the program passes the scene library's); without it the context has no scene.
+    std::function<void(ApplicationContext::Members&)> createScene;
 };
 
 /// Builds TrevBuilder's application context in its fixed order: application properties, preferences

@@ -20,8 +20,9 @@ class IMesh;
 class Mesh final : public ISceneItem
 {
 public:
-    /// Registers on the part's changes; the part must outlive the item.
-    explicit Mesh(Part& part);
+    /// Registers on the part's changes and keeps the part alive while the item exists: a removed item is
+    /// freed by the next frame, after the part has left the database.
+    explicit Mesh(std::shared_ptr<Part> part);
     ~Mesh() override;
 
     void Render(RenderContext& context) override;
@@ -31,6 +32,7 @@ public:
     std::unique_ptr<IPickResult> Pick(IPickingParameters const& parameters) override;
 
 private:
+    std::shared_ptr<Part> _keep;
     Part& _part;
     std::atomic<bool> _geometryDirty{true};
     std::atomic<bool> _thumbnailDirty{true};
