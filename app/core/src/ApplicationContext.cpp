@@ -31,6 +31,7 @@ ApplicationContext::~ApplicationContext()
     m.printerClient.reset();
     m.resourceLoader.reset();
     m.operationDatabase.reset();
+    m.sceneViewModel.reset();
     m.partListeners.reset();
     m.visualizationModes.reset();
     m.scene.reset();

@@ -84,12 +84,6 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     forwarding->target = m.logger;
 
     m.partDatabase = std::make_shared<PartDatabase>();
-    if (settings.createScene)
-    {
-        settings.createScene(m);
-        if (m.scene)
-            services.push_back(m.scene.get());
-    }
     m.projectState = std::make_shared<ProjectState>(*m.partDatabase, *m.logger);
     m.projectStateViewModel = std::make_shared<ProjectStateViewModel>(*m.projectState, properties, *m.logger);
 
@@ -123,6 +117,12 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     services.push_back(m.applicationStateManager.get());
     std::unique_ptr<IApplicationState> selection = std::make_unique<ApplicationStateSelection>(context);
     m.applicationStateManager->SetDefaultState(selection);
+    if (settings.createScene)
+    {
+        settings.createScene(m, properties);
+        if (m.scene)
+            services.push_back(m.scene.get());
+    }
     m.profileEditor = std::make_shared<QuillmarkStub>("profile editor", settings.stopJournal);
     // Closing the last window stops the build processor, then the profile editor.
     m.stopChildren = [printer = m.printerClient.get(), editor = m.profileEditor.get()] {

@@ -5,9 +5,7 @@
 #include "app/coreqt/MainWindow.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/frameworkqt/ThreadManager.h"
-#include "app/scene/PartDatabaseListeners.h"
-#include "app/scene/Scene3D.h"
-#include "app/scene/VisualizationModeModel.h"
+#include "app/scene/SceneServices.h"
 #include "common/logging/ILogger.h"
 
 #include <QGuiApplication>
@@ -22,11 +20,7 @@ std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const&
                                                               std::function<void()> wakeUp)
 {
     TrevBuilderContextSettings settings;
-    settings.createScene = [](ApplicationContext::Members& m) {
-        m.scene = CreateScene3D(*m.logger);
-        m.visualizationModes = CreateVisualisationModeModel(*m.scene, *m.partDatabase, *m.logger);
-        m.partListeners = AddDatabaseListeners(*m.partDatabase, *m.scene, *m.visualizationModes, *m.logger);
-    };
+    settings.createScene = CreateSceneServices;
     return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), settings);
 }
 

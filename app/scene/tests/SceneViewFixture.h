@@ -58,6 +58,21 @@ inline QGuiApplication* DrawingApp()
     return App().get();
 }
 
+/// The application for tests that draw nothing: the drawing one when there is a display, else one
+/// without a display.
+inline QGuiApplication& AnyApp()
+{
+    if (QGuiApplication* app = DrawingApp())
+        return *app;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "TrevBuilder.Scene.Tests";
+    static char* argv[] = {name, nullptr};
+    App() = std::make_unique<QGuiApplication>(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+    return *App();
+}
+
 /// Where the screenshots of a run go (the test's scratch folder).
 inline std::string ScratchFolder()
 {
@@ -73,7 +88,7 @@ protected:
     void SetUp() override
     {
         QGuiApplication* app = DrawingApp();
-        if (app == nullptr)
+        if (app == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
         _window = std::make_unique<QQuickView>();
         _base = std::make_unique<ApplicationContextBaseQt>(*app, *_window->engine());

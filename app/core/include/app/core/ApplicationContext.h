@@ -23,6 +23,7 @@ class IResourceLoader;
 class IScene3D;
 class IVisualizationModeModel;
 class PartDatabaseListeners;
+class SceneViewModel;
 class IUINotificationService;
 class IUIUpdateManager;
 class IUIUpdateQueue;
@@ -62,6 +63,7 @@ public:
         std::shared_ptr<IScene3D> scene;
         std::shared_ptr<IVisualizationModeModel> visualizationModes;
         std::shared_ptr<PartDatabaseListeners> partListeners;
+        std::shared_ptr<SceneViewModel> sceneViewModel;
         std::shared_ptr<OperationDatabase> operationDatabase;
         std::shared_ptr<IResourceLoader> resourceLoader;
         std::shared_ptr<IDuzedIzirovora> printerClient;
