@@ -1,5 +1,6 @@
 // The mesh headers name a member "slots", which Qt defines as a keyword: they come first.
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/primitives/Boxes.h"
 
 #include "SceneViewFixture.h"
@@ -12,6 +13,11 @@
 
 #include <QColor>
 #include <QRect>
+#include <QWheelEvent>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
 
 namespace
 {
@@ -64,19 +70,50 @@ protected:
     }
 
     /// A red box part of the given size standing on the plate at (x, y).
-    std::shared_ptr<Part> AddBox(double x, double y, double sx, double sy, double sz, bool openTop = false)
+    std::shared_ptr<Part> AddBox(double x, double y, double sx, double sy, double sz)
     {
         auto mesh = std::make_unique<MStlBase>();
         double edge = 0.0;
         EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(x + sx / 2, y + sy / 2, sz / 2), sx, sy, sz, edge));
-        (void)openTop;
+        auto part = std::make_shared<Part>("box");
+        return AddPart(std::move(mesh));
+    }
+
+    std::shared_ptr<Part> AddPart(std::unique_ptr<MStlBase> mesh)
+    {
         auto part = std::make_shared<Part>("box");
         part->AttachStl(mesh, false);
         part->SetColor(TrevSDK::Common::Color(0.8f, 0.1f, 0.1f, 1.0f));
         _context->GetPartDatabase().AddPart(part);
         return part;
     }
+
+    void Click(QPoint where, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(_window.get(), Qt::LeftButton, modifiers, where);
+        QTest::qWait(50);
+    }
+
+    void Wheel(QPoint where, int delta)
+    {
+        QWheelEvent event(QPointF(where), QPointF(_window->mapToGlobal(where)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(_window.get(), &event);
+    }
+
+    IVisualizationModeModel& Modes() { return *_context->_GetMembers().visualizationModes; }
 };
+
+/// Blue pixels of the brackets around the box (within 12 pixels of its red extent, outside it).
+int BracketPixels(QImage const& shot, QRect box)
+{
+    int n = 0;
+    QRect const around = box.adjusted(-12, -12, 12, 12).intersected(shot.rect().adjusted(4, 4, -4, -4));
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            n += !box.contains(x, y) && IsEdgeBlue(QColor(shot.pixel(x, y))) ? 1 : 0;
+    return n;
+}
 
 TEST_F(SceneView, TopViewShowsTheSquarePlatformAndTheBoxToScale)
 {
@@ -91,6 +128,130 @@ TEST_F(SceneView, TopViewShowsTheSquarePlatformAndTheBoxToScale)
     ASSERT_FALSE(box.isNull());
     EXPECT_NEAR(0.1 * plate.width(), box.width(), 2) << box.width() << " of " << plate.width();
     EXPECT_NEAR(0.2 * plate.height(), box.height(), 2) << box.height() << " of " << plate.height();
+}
+
+TEST_F(SceneView, ClicksSelectTheBoxAndShowItsBrackets)
+{
+    AddPlatform();
+    std::shared_ptr<Part> box = AddBox(60, 40, 20, 40, 10);
+    Scene().SetCameraPosition(Top);
+    QRect const extent = Extent(Shot("click-0-start"), IsPartRed);
+    ASSERT_FALSE(extent.isNull());
+
+    Click(QPoint(300, 100)); // beside the box: nothing selected
+    EXPECT_FALSE(box->GetIsSelected());
+    EXPECT_EQ(0, BracketPixels(Shot("click-1-beside"), extent));
+
+    Click(extent.center());
+    EXPECT_TRUE(box->GetIsSelected());
+    EXPECT_GT(BracketPixels(Shot("click-2-on-box"), extent), 20);
+
+    Click(extent.center(), Qt::ControlModifier); // toggles off
+    EXPECT_FALSE(box->GetIsSelected());
+    EXPECT_EQ(0, BracketPixels(Shot("click-3-ctrl"), extent));
+    Click(extent.center(), Qt::ControlModifier); // and on again
+    EXPECT_TRUE(box->GetIsSelected());
+}
+
+TEST_F(SceneView, WheelStepsKeepTheCornerUnderTheCursor)
+{
+    AddPlatform();
+    std::shared_ptr<Part> box = AddBox(60, 40, 20, 40, 10);
+    box->SetIsSelected(false);
+    Scene().SetCameraPosition(Top);
+    QRect const before = Extent(Shot("wheel-0"), IsPartRed);
+    ASSERT_FALSE(before.isNull());
+    QPoint const corner = before.topLeft();
+    for (int step = 0; step < 3; ++step)
+        Wheel(corner, 120);
+    QRect const zoomedIn = Extent(Shot("wheel-1-in"), IsPartRed);
+    EXPECT_GT(zoomedIn.width(), before.width());
+    EXPECT_NEAR(corner.x(), zoomedIn.left(), 1);
+    EXPECT_NEAR(corner.y(), zoomedIn.top(), 1);
+    Wheel(corner, -120);
+    QRect const zoomedOut = Extent(Shot("wheel-2-out"), IsPartRed);
+    EXPECT_NEAR(corner.x(), zoomedOut.left(), 1);
+    EXPECT_NEAR(corner.y(), zoomedOut.top(), 1);
+}
+
+TEST_F(SceneView, WireframeShowsBlackEdges)
+{
+    AddPlatform();
+    std::shared_ptr<Part> box = AddBox(60, 40, 20, 40, 10);
+    box->SetIsSelected(false);
+    Scene().SetCameraPosition(Isometric);
+    Scene().ZoomToBox(BoundingBox{55, 35, 0, 85, 85, 10});
+    EXPECT_EQ(0, Count(Shot("wireframe-0-shaded"), IsBlack));
+    Modes().SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+    QImage const wire = Shot("wireframe-1-on");
+    EXPECT_GT(Count(wire, IsBlack), 50);
+    EXPECT_EQ(0, Count(wire, IsPartRed)); // no shading with the wireframe alone
+}
+
+/// A 20 mm cube without its top face: ten facets, four open edges.
+std::string WriteOpenCube()
+{
+    std::string const path = SceneViewTest::ScratchFolder() + "/open-cube.stl";
+    float const v[8][3] = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0, 20}, {20, 0, 20}, {20, 20, 20}, {0, 20, 20}};
+    int const f[10][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = {};
+    out.write(header, 80);
+    std::uint32_t const count = 10;
+    out.write(reinterpret_cast<char const*>(&count), 4);
+    for (auto const& t : f)
+    {
+        float const normal[3] = {0, 0, 0};
+        out.write(reinterpret_cast<char const*>(normal), 12);
+        for (int i : t)
+            out.write(reinterpret_cast<char const*>(v[i]), 12);
+        char const attributes[2] = {};
+        out.write(attributes, 2);
+    }
+    return path;
+}
+
+/// The open edges admesh finds in the file; -1 when admesh cannot be run.
+int AdmeshOpenEdges(std::string const& path)
+{
+    std::FILE* pipe = ::popen(("admesh '" + path + "' 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        text += buffer;
+    if (::pclose(pipe) != 0)
+        return -1;
+    int edges = 0;
+    for (int n = 1; n <= 3; ++n)
+    {
+        std::smatch m;
+        std::regex const line("Facets with " + std::to_string(n) + " disconnected edges? *: *([0-9]+)");
+        if (!std::regex_search(text, m, line))
+            return -1;
+        edges += n * std::stoi(m[1]);
+    }
+    return edges;
+}
+
+TEST_F(SceneView, BadEdgesOfAnOpenCubeShowYellowUntilSwitchedOff)
+{
+    std::string const path = WriteOpenCube();
+    int const open = AdmeshOpenEdges(path);
+    if (open < 0)
+        GTEST_SKIP() << "admesh is not available";
+    EXPECT_EQ(4, open);
+    auto mesh = std::make_unique<MStlBase>();
+    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh.get(), path));
+    AddPlatform();
+    std::shared_ptr<Part> cube = AddPart(std::move(mesh));
+    cube->SetIsSelected(false);
+    Scene().SetCameraPosition(Isometric);
+    Scene().ZoomToBox(BoundingBox{-5, -5, 0, 25, 25, 20});
+    EXPECT_GT(Count(Shot("bad-edges-0-on"), IsYellow), 20);
+    Modes().SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
+    EXPECT_EQ(0, Count(Shot("bad-edges-1-off"), IsYellow));
 }
 
 } // namespace
