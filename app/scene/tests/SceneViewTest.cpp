@@ -35,15 +35,21 @@ bool IsBlack(QColor const& c) { return c.red() < 40 && c.green() < 40 && c.blue(
 
 bool IsYellow(QColor const& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 80; }
 
-/// The smallest rectangle holding every pixel for which `wanted` holds; null when none does.
-QRect Extent(QImage const& image, std::function<bool(QColor const&)> const& wanted, QRect within = QRect())
+/// The orientation indicator's square: 200 pixels, 10 from the top and right edges.
+QRect IndicatorSquare(QImage const& image)
 {
-    if (within.isNull())
-        within = image.rect();
+    return QRect(image.width() - 210, 10, 200, 200);
+}
+
+/// The smallest rectangle holding every pixel outside the indicator for which `wanted` holds; null when
+/// none does.
+QRect Extent(QImage const& image, std::function<bool(QColor const&)> const& wanted)
+{
+    QRect const indicator = IndicatorSquare(image);
     int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1;
-    for (int y = within.top(); y <= within.bottom(); ++y)
-        for (int x = within.left(); x <= within.right(); ++x)
-            if (wanted(QColor(image.pixel(x, y))))
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!indicator.contains(x, y) && wanted(QColor(image.pixel(x, y))))
             {
                 minX = std::min(minX, x), maxX = std::max(maxX, x);
                 minY = std::min(minY, y), maxY = std::max(maxY, y);
@@ -51,13 +57,24 @@ QRect Extent(QImage const& image, std::function<bool(QColor const&)> const& want
     return maxX < 0 ? QRect() : QRect(QPoint(minX, minY), QPoint(maxX, maxY));
 }
 
-int Count(QImage const& image, std::function<bool(QColor const&)> const& wanted)
+/// The pixels for which `wanted` holds, inside `within` (the whole image when null) and outside
+/// `without`.
+int Count(QImage const& image, std::function<bool(QColor const&)> const& wanted, QRect within = QRect(),
+          QRect without = QRect())
 {
+    if (within.isNull())
+        within = image.rect();
     int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += wanted(QColor(image.pixel(x, y))) ? 1 : 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            n += !without.contains(x, y) && wanted(QColor(image.pixel(x, y))) ? 1 : 0;
     return n;
+}
+
+/// Pixels outside the orientation indicator.
+int CountInScene(QImage const& image, std::function<bool(QColor const&)> const& wanted)
+{
+    return Count(image, wanted, QRect(), IndicatorSquare(image));
 }
 
 class SceneView : public Fixture
@@ -181,11 +198,11 @@ TEST_F(SceneView, WireframeShowsBlackEdges)
     box->SetIsSelected(false);
     Scene().SetCameraPosition(Isometric);
     Scene().ZoomToBox(BoundingBox{55, 35, 0, 85, 85, 10});
-    EXPECT_EQ(0, Count(Shot("wireframe-0-shaded"), IsBlack));
+    EXPECT_EQ(0, CountInScene(Shot("wireframe-0-shaded"), IsBlack));
     Modes().SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
     QImage const wire = Shot("wireframe-1-on");
-    EXPECT_GT(Count(wire, IsBlack), 50);
-    EXPECT_EQ(0, Count(wire, IsPartRed)); // no shading with the wireframe alone
+    EXPECT_GT(CountInScene(wire, IsBlack), 50);
+    EXPECT_EQ(0, CountInScene(wire, IsPartRed)); // no shading with the wireframe alone
 }
 
 /// A 20 mm cube without its top face: ten facets, four open edges.
@@ -249,9 +266,29 @@ TEST_F(SceneView, BadEdgesOfAnOpenCubeShowYellowUntilSwitchedOff)
     cube->SetIsSelected(false);
     Scene().SetCameraPosition(Isometric);
     Scene().ZoomToBox(BoundingBox{-5, -5, 0, 25, 25, 20});
-    EXPECT_GT(Count(Shot("bad-edges-0-on"), IsYellow), 20);
+    EXPECT_GT(CountInScene(Shot("bad-edges-0-on"), IsYellow), 20);
     Modes().SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
-    EXPECT_EQ(0, Count(Shot("bad-edges-1-off"), IsYellow));
+    EXPECT_EQ(0, CountInScene(Shot("bad-edges-1-off"), IsYellow));
+}
+
+bool IsGreen(QColor const& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }
+
+TEST_F(SceneView, TheIndicatorShowsTheAxesInItsCornerButNotInANarrowView)
+{
+    Scene().SetCameraPosition(Isometric);
+    QImage const shot = Shot("indicator-0-isometric");
+    QRect const square = IndicatorSquare(shot);
+    EXPECT_GT(Count(shot, IsGreen, square), 20);
+    EXPECT_GT(Count(shot, IsYellow, square), 20);
+    EXPECT_GT(Count(shot, IsPartRed, square), 20);
+    EXPECT_EQ(0, Count(shot, IsGreen, QRect(), square)); // nothing of it outside its square
+
+    _window->rootObject()->setWidth(110);
+    _window->resize(110, kSide);
+    QImage const narrow = Shot("indicator-1-narrow");
+    EXPECT_EQ(110, narrow.width());
+    EXPECT_EQ(0, Count(narrow, IsGreen));
+    EXPECT_EQ(0, Count(narrow, IsYellow));
 }
 
 } // namespace
