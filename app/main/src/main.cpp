@@ -5,6 +5,7 @@
 #include "app/coreqt/MainWindow.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/frameworkqt/ThreadManager.h"
+#include "app/scene/PartThumbnail.h"
 #include "app/scene/SceneServices.h"
 #include "common/logging/ILogger.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
         return -1;
     }
     ApplicationContext& context = *contextQt->GetTrevBuilderContext();
+    RegisterSceneQmlTypes();
 
     std::string error;
     std::unique_ptr<MainWindow> window = CreateMainWindow(engine, *contextQt, error);

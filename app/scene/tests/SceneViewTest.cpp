@@ -8,10 +8,12 @@
 #include "app/core/ICameraInteraction.h"
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
+#include "app/scene/PartThumbnail.h"
 #include "app/scene/Platform.h"
 #include "app/scene/VisualizationModeModel.h"
 
 #include <QColor>
+#include <QQuickItemGrabResult>
 #include <QRect>
 #include <QWheelEvent>
 
@@ -269,6 +271,53 @@ TEST_F(SceneView, BadEdgesOfAnOpenCubeShowYellowUntilSwitchedOff)
     EXPECT_GT(CountInScene(Shot("bad-edges-0-on"), IsYellow), 20);
     Modes().SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
     EXPECT_EQ(0, CountInScene(Shot("bad-edges-1-off"), IsYellow));
+}
+
+TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 20, 20, 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        Scene().Invalidate();
+        return box->GetThumbnailPixels() != nullptr;
+    }, 20000));
+    EXPECT_EQ(72.0, box->GetThumbnailWidth());
+    EXPECT_EQ(72.0, box->GetThumbnailHeight());
+
+    RegisterSceneQmlTypes();
+    QQuickView list;
+    list.setColor(Qt::transparent);
+    QQmlComponent component(list.engine());
+    component.setData("import QtQuick 2.15\nimport trevalis.scene 1.0\n"
+                      "Item { width: 72; height: 72\n"
+                      "  PartThumbnail { objectName: \"thumb\"; anchors.fill: parent } }\n",
+                      QUrl());
+    auto* root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(nullptr, root) << component.errorString().toStdString();
+    list.setContent(QUrl(), &component, root);
+    auto* thumb = root->findChild<PartThumbnail*>(QStringLiteral("thumb"));
+    ASSERT_NE(nullptr, thumb);
+    EXPECT_TRUE(thumb->getUpdatingImage());
+    thumb->setApplicationContext(QVariant::fromValue(static_cast<QObject*>(_base.get())));
+    thumb->setPartId(static_cast<int>(box->GetID()));
+    EXPECT_FALSE(thumb->getUpdatingImage()); // the stored picture shows at once
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSharedPointer<QQuickItemGrabResult> grab = thumb->grabToImage();
+    ASSERT_TRUE(grab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grab->image().isNull(); }, 20000));
+    QImage const image = grab->image().convertToFormat(QImage::Format_ARGB32);
+    image.save(QString::fromStdString(SceneViewTest::ScratchFolder() + "/thumbnail.png"));
+    EXPECT_EQ(QSize(72, 72), image.size());
+    for (QPoint corner : {QPoint(0, 0), QPoint(71, 0), QPoint(0, 71), QPoint(71, 71)})
+        EXPECT_EQ(0, qAlpha(image.pixel(corner))) << corner.x() << "," << corner.y();
+    QColor const middle(image.pixel(36, 36));
+    EXPECT_EQ(255, middle.alpha());
+    EXPECT_GT(middle.red(), 40);
+    EXPECT_NEAR(middle.red(), middle.green(), 3);
+    EXPECT_NEAR(middle.red(), middle.blue(), 3);
+
+    box->InvalidateThumbnail();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->getUpdatingImage(); }, 5000));
 }
 
 bool IsGreen(QColor const& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }
