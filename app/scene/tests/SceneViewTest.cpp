@@ -6,9 +6,12 @@
 #include "SceneViewFixture.h"
 
 #include "app/core/ICameraInteraction.h"
+#include "rendering/qtquickrenderer/IRenderQueue.h"
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
 #include "app/scene/PartThumbnail.h"
+#include "app/scene/Polyline3D.h"
+#include "app/scene/RenderContext.h"
 #include "app/scene/Platform.h"
 #include "app/scene/VisualizationModeModel.h"
 
@@ -321,6 +324,92 @@ TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
 }
 
 bool IsGreen(QColor const& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }
+
+/// Passes everything to the frame's queue and counts the renderables appended.
+class CountingQueue final : public TrevSDK::Rendering::IRenderQueue
+{
+public:
+    explicit CountingQueue(TrevSDK::Rendering::IRenderQueue& queue) : _queue(queue) {}
+    bool Validate() override { return _queue.Validate(); }
+    void Append(std::shared_ptr<TrevSDK::Rendering::IRenderable> const& r, unsigned int layer) override
+    {
+        ++appended;
+        _queue.Append(r, layer);
+    }
+    void Append(std::shared_ptr<TrevSDK::Rendering::IRenderable> const& r) override
+    {
+        ++appended;
+        _queue.Append(r);
+    }
+    void SetContext(TrevSDK::Rendering::ViewContext const& c) override { _queue.SetContext(c); }
+    void SetContext(TrevSDK::Rendering::ViewContext const& c, unsigned int layer) override { _queue.SetContext(c, layer); }
+    void RenderTo(TrevSDK::Rendering::ImageResourceId target, TrevSDK::Common::Color const& colour) override
+    {
+        _queue.RenderTo(target, colour);
+    }
+    void Clear() override { _queue.Clear(); }
+    std::atomic<int> appended{0};
+
+private:
+    TrevSDK::Rendering::IRenderQueue& _queue;
+};
+
+/// A green chain of tubes drawn through the polyline; records how many meshes a frame appended.
+class ChainItem final : public ISceneItem
+{
+public:
+    ChainItem(std::vector<Vector3> points, bool closed, std::atomic<int>& appended)
+        : _points(std::move(points)), _closed(closed), _appended(appended)
+    {
+    }
+    void Render(RenderContext& context) override
+    {
+        if (!_line)
+        {
+            _line = CreatePolyLine3D();
+            _line->Create(_points, _closed, context.renderer, TrevSDK::Common::Color(0, 0.8f, 0, 1), 0);
+        }
+        CountingQueue queue(*context.queue);
+        MMTransformMatrix identity;
+        identity.MakeIdentity();
+        _line->Render(queue, identity, 4.0);
+        _appended = queue.appended.load();
+    }
+    BoundingBox GetBoundingBox() const override { return BoundingBox{0, 0, 0, 100, 100, 10}; }
+    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
+
+private:
+    std::vector<Vector3> _points;
+    bool _closed;
+    std::atomic<int>& _appended;
+    std::unique_ptr<IPolyline3D> _line;
+};
+
+struct ChainCase
+{
+    char const* what;
+    std::vector<Vector3> points;
+    bool closed;
+    int meshes; // tubes, joint balls and the start cap
+};
+
+class SceneChain : public SceneView, public testing::WithParamInterface<ChainCase>
+{
+};
+
+TEST_P(SceneChain, TubesJointsAndCaps)
+{
+    std::atomic<int> appended{0};
+    Scene().AddItem(std::make_unique<ChainItem>(GetParam().points, GetParam().closed, appended), false);
+    Scene().SetCameraPosition(Top);
+    QImage const shot = Shot(std::string("chain-") + (GetParam().closed ? "closed" : "open"));
+    EXPECT_EQ(GetParam().meshes, appended.load());
+    EXPECT_GT(CountInScene(shot, IsGreen), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, SceneChain,
+                         testing::Values(ChainCase{"open pair", {{0, 0, 5}, {100, 100, 5}}, false, 3},
+                                         ChainCase{"closed triangle", {{0, 0, 5}, {100, 0, 5}, {50, 100, 5}}, true, 6}));
 
 TEST_F(SceneView, TheIndicatorShowsTheAxesInItsCornerButNotInANarrowView)
 {
