@@ -18,6 +18,8 @@
 #include <QColor>
 #include <QQuickItemGrabResult>
 #include <QRect>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -427,6 +429,60 @@ TEST_F(SceneView, TheIndicatorShowsTheAxesInItsCornerButNotInANarrowView)
     EXPECT_EQ(110, narrow.width());
     EXPECT_EQ(0, Count(narrow, IsGreen));
     EXPECT_EQ(0, Count(narrow, IsYellow));
+}
+
+/// The frame rate of the view while the mouse turns a 1,000,000-triangle torus for 10 s (a measurement,
+/// run on request: --gtest_also_run_disabled_tests).
+TEST_F(SceneView, DISABLED_FrameRateWhileTurningAMillionTriangleTorus)
+{
+    std::string const path = SceneViewTest::ScratchFolder() + "/torus-1m.stl";
+    std::string const script =
+        "import math, struct, sys\n"
+        "n, m, R, r = 1000, 500, 60.0, 25.0\n"
+        "def p(i, j):\n"
+        "    u, v = 2 * math.pi * i / n, 2 * math.pi * j / m\n"
+        "    return ((R + r * math.cos(v)) * math.cos(u) + 100, (R + r * math.cos(v)) * math.sin(u) + 100, r * math.sin(v) + r)\n"
+        "with open(sys.argv[1], 'wb') as f:\n"
+        "    f.write(b'\\0' * 80 + struct.pack('<I', 2 * n * m))\n"
+        "    for i in range(n):\n"
+        "        for j in range(m):\n"
+        "            a, b, c, d = p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j + 1)\n"
+        "            for t in ((a, b, c), (a, c, d)):\n"
+        "                f.write(struct.pack('<12fH', 0, 0, 0, *t[0], *t[1], *t[2], 0))\n";
+    std::string const scriptPath = SceneViewTest::ScratchFolder() + "/torus.py";
+    std::ofstream(scriptPath) << script;
+    ASSERT_EQ(0, std::system((std::string(TREV_PYTHON3) + " '" + scriptPath + "' '" + path + "'").c_str()));
+    auto mesh = std::make_unique<MStlBase>();
+    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh.get(), path));
+    ASSERT_EQ(1000000u, mesh->GetNumTriangles());
+    AddPlatform();
+    std::shared_ptr<Part> torus = AddPart(std::move(mesh));
+    torus->SetIsSelected(false);
+    Shot("torus-0");
+    QPoint at(100, 200);
+    QTest::mousePress(_window.get(), Qt::RightButton, Qt::NoModifier, at);
+    QElapsedTimer clock;
+    clock.start();
+    double lowest = 1e9, sum = 0;
+    int samples = 0;
+    while (clock.elapsed() < 10000)
+    {
+        at.setX(100 + static_cast<int>(clock.elapsed() / 20) % 200);
+        QMouseEvent move(QEvent::MouseMove, at, _window->mapToGlobal(at), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(_window.get(), &move);
+        QTest::qWait(50);
+        if (clock.elapsed() > 1000)
+        {
+            double const fps = _view->GetFPS();
+            lowest = std::min(lowest, fps);
+            sum += fps;
+            ++samples;
+        }
+    }
+    QTest::mouseRelease(_window.get(), Qt::RightButton, Qt::NoModifier, at);
+    Shot("torus-1-turned");
+    std::printf("torus frame rate while turning: mean %.1f, lowest %.1f fps over %d samples\n", sum / samples, lowest, samples);
+    EXPECT_GE(sum / samples, 10.0);
 }
 
 } // namespace
