@@ -26,7 +26,10 @@ public:
     {
         if (row >= static_cast<unsigned long>(_image.height()))
             return 0;
-        auto const* line = reinterpret_cast<QRgb const*>(_image.constScanLine(static_cast<int>(row)));
+        // The renderer stores the first row it is given at texture coordinate v = 1 (as OpenGL keeps the
+        // bottom row first): the picture's bottom row comes first, so that v = 0 is its top row.
+        int const source = _image.height() - 1 - static_cast<int>(row);
+        auto const* line = reinterpret_cast<QRgb const*>(_image.constScanLine(source));
         for (int x = 0; x < _image.width(); ++x)
             out[x] = PixelRGBA{static_cast<unsigned char>(qRed(line[x])), static_cast<unsigned char>(qGreen(line[x])),
                                static_cast<unsigned char>(qBlue(line[x])), static_cast<unsigned char>(qAlpha(line[x]))};

@@ -10,8 +10,8 @@ class ITextureResourceLoader
 {
 public:
     virtual ~ITextureResourceLoader() = default;
-    /// The pixels of the resource ":/" + `path`, top row first; a source of size 0 x 0 when the image is
-    /// missing or cannot be read.
+    /// The pixels of the resource ":/" + `path`, bottom row first, so that texture coordinate v = 0 is the
+    /// picture's top row; a source of size 0 x 0 when the image is missing or cannot be read.
     virtual std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> Load(std::wstring const& path) = 0;
 };
 
