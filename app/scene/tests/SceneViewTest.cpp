@@ -9,6 +9,7 @@
 #include "rendering/qtquickrenderer/IRenderQueue.h"
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
+#include "app/core/ThumbnailImage.h"
 #include "app/scene/PartThumbnail.h"
 #include "app/scene/Polyline3D.h"
 #include "app/scene/RenderContext.h"
@@ -323,6 +324,32 @@ TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
 
     box->InvalidateThumbnail();
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->getUpdatingImage(); }, 5000));
+}
+
+TEST_F(SceneView, PartThumbnailMovesItsRegistrationWithThePart)
+{
+    // Parts without meshes: the scene renders no thumbnails of its own for them.
+    auto first = std::make_shared<Part>("first"), second = std::make_shared<Part>("second");
+    _context->GetPartDatabase().AddPart(first);
+    _context->GetPartDatabase().AddPart(second);
+    std::vector<unsigned char> const grey(72 * 72 * 4, 128);
+    first->SetThumbnail(ThumbnailImage{72, 72, grey.data()});
+    auto thumb = std::make_unique<PartThumbnail>();
+    thumb->setApplicationContext(QVariant::fromValue(static_cast<QObject*>(_base.get())));
+    thumb->setPartId(static_cast<int>(first->GetID()));
+    EXPECT_FALSE(thumb->getUpdatingImage());
+    thumb->setPartId(static_cast<int>(second->GetID())); // no picture stored yet: blank
+    EXPECT_TRUE(thumb->getUpdatingImage());
+    first->InvalidateThumbnail(); // the previous part no longer reaches the item
+    QTest::qWait(50);
+    second->SetThumbnail(ThumbnailImage{72, 72, grey.data()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !thumb->getUpdatingImage(); }, 5000));
+    thumb->setApplicationContext(QVariant(42)); // not a context: kept as it was
+    EXPECT_FALSE(thumb->getUpdatingImage());
+    thumb.reset();
+    second->InvalidateThumbnail(); // a destroyed item is not called
+    first->InvalidateThumbnail();
+    QTest::qWait(50);
 }
 
 bool IsGreen(QColor const& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }
