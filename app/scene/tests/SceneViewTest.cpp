@@ -6,6 +6,7 @@
 #include "SceneViewFixture.h"
 
 #include "app/core/ICameraInteraction.h"
+#include "app/core/ICommandManager.h"
 #include "rendering/qtquickrenderer/IRenderQueue.h"
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
@@ -144,7 +145,7 @@ TEST_F(SceneView, TopViewShowsTheSquarePlatformAndTheBoxToScale)
 {
     AddPlatform();
     AddBox(60, 40, 20, 40, 10);
-    Scene().SetCameraPosition(Top);
+    _context->GetCommandManager().InvokeCommand("View.Top"); // as the view menu does
     QImage const shot = Shot("top-view");
     QRect const plate = Extent(shot, IsEdgeBlue);
     ASSERT_FALSE(plate.isNull());
