@@ -86,6 +86,29 @@ int CountInScene(QImage const& image, std::function<bool(QColor const&)> const& 
     return Count(image, wanted, QRect(), IndicatorSquare(image));
 }
 
+/// What admesh prints for the file; empty when it cannot be run.
+std::string AdmeshReport(std::string const& path)
+{
+    std::FILE* pipe = ::popen(("admesh '" + path + "' 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return {};
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        text += buffer;
+    return ::pclose(pipe) == 0 ? text : std::string();
+}
+
+/// The extent along "X", "Y" or "Z" that admesh reports; -1 when it cannot be read.
+double AdmeshExtent(std::string const& report, char axis)
+{
+    std::smatch m;
+    std::regex const line(std::string("Min ") + axis + " = *([-0-9.]+), Max " + axis + " = *([-0-9.]+)");
+    if (!std::regex_search(report, m, line))
+        return -1;
+    return std::stod(m[2]) - std::stod(m[1]);
+}
+
 class SceneView : public Fixture
 {
 protected:
@@ -144,7 +167,22 @@ int BracketPixels(QImage const& shot, QRect box)
 TEST_F(SceneView, TopViewShowsTheSquarePlatformAndTheBoxToScale)
 {
     AddPlatform();
-    AddBox(60, 40, 20, 40, 10);
+    std::shared_ptr<Part> part = AddBox(60, 40, 20, 40, 10);
+    // The box's extents as admesh reads them from the part's mesh written out.
+    double extentX = 20, extentY = 40;
+    std::string const path = SceneViewTest::ScratchFolder() + "/box-20x40x10.stl";
+    {
+        LockedResource<MStlBase> const mesh = part->GetLockedStlBase();
+        ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::WriteStlMM(mesh.Get(), path));
+    }
+    std::string const report = AdmeshReport(path);
+    if (!report.empty())
+    {
+        extentX = AdmeshExtent(report, 'X');
+        extentY = AdmeshExtent(report, 'Y');
+        EXPECT_NEAR(20.0, extentX, 1e-3);
+        EXPECT_NEAR(40.0, extentY, 1e-3);
+    }
     _context->GetCommandManager().InvokeCommand("View.Top"); // as the view menu does
     QImage const shot = Shot("top-view");
     QRect const plate = Extent(shot, IsEdgeBlue);
@@ -152,8 +190,8 @@ TEST_F(SceneView, TopViewShowsTheSquarePlatformAndTheBoxToScale)
     EXPECT_NEAR(plate.width(), plate.height(), 2) << "blue edges " << plate.width() << " x " << plate.height();
     QRect const box = Extent(shot, IsPartRed);
     ASSERT_FALSE(box.isNull());
-    EXPECT_NEAR(0.1 * plate.width(), box.width(), 2) << box.width() << " of " << plate.width();
-    EXPECT_NEAR(0.2 * plate.height(), box.height(), 2) << box.height() << " of " << plate.height();
+    EXPECT_NEAR(extentX / 200.0 * plate.width(), box.width(), 2) << box.width() << " of " << plate.width();
+    EXPECT_NEAR(extentY / 200.0 * plate.height(), box.height(), 2) << box.height() << " of " << plate.height();
 }
 
 TEST_F(SceneView, ClicksSelectTheBoxAndShowItsBrackets)
@@ -240,14 +278,8 @@ std::string WriteOpenCube()
 /// The open edges admesh finds in the file; -1 when admesh cannot be run.
 int AdmeshOpenEdges(std::string const& path)
 {
-    std::FILE* pipe = ::popen(("admesh '" + path + "' 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        text += buffer;
-    if (::pclose(pipe) != 0)
+    std::string const text = AdmeshReport(path);
+    if (text.empty())
         return -1;
     int edges = 0;
     for (int n = 1; n <= 3; ++n)
