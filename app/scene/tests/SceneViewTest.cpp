@@ -217,6 +217,23 @@ TEST_F(SceneView, ClicksSelectTheBoxAndShowItsBrackets)
     EXPECT_TRUE(box->GetIsSelected());
 }
 
+TEST_F(SceneView, APartWhoseMeshIsBusyAppearsOnceTheMeshIsFree)
+{
+    AddPlatform();
+    auto mesh = std::make_unique<MStlBase>();
+    double edge = 0.0;
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(100, 100, 10), 40, 40, 20, edge));
+    auto part = std::make_shared<Part>("busy");
+    part->AttachStl(mesh, false);
+    part->SetColor(TrevSDK::Common::Color(0.8f, 0.1f, 0.1f, 1.0f));
+    {
+        LockedResource<MStlBase> const busy = part->GetLockedStlBase(); // as an operation on the worker
+        _context->GetPartDatabase().AddPart(part);
+        EXPECT_EQ(0, CountInScene(Shot("busy-0-locked"), IsPartRed));
+    }
+    EXPECT_GT(CountInScene(Shot("busy-1-free"), IsPartRed), 500);
+}
+
 TEST_F(SceneView, WheelStepsKeepTheCornerUnderTheCursor)
 {
     AddPlatform();
