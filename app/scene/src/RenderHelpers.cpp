@@ -56,4 +56,10 @@ std::shared_ptr<IMesh> CreateMesh(MStlBase& mesh, std::shared_ptr<IRenderer> con
     return CreateMesh(MakeStaticTriangleGeometry(mesh, configuration, renderer), *renderer, colour, shading);
 }
 
+std::shared_ptr<IMesh> CreateMesh(std::shared_ptr<MStlBase> const& mesh, std::shared_ptr<IRenderer> const& renderer,
+                                  Color const& colour, Shading shading)
+{
+    return CreateMesh(*mesh, renderer, colour, shading);
+}
+
 } // namespace RenderHelpers

@@ -27,4 +27,8 @@ std::shared_ptr<TrevSDK::Rendering::IMesh> CreateMesh(std::shared_ptr<TrevSDK::R
 std::shared_ptr<TrevSDK::Rendering::IMesh> CreateMesh(MStlBase& mesh,
                                                       std::shared_ptr<TrevSDK::Rendering::IRenderer> const& renderer,
                                                       TrevSDK::Common::Color const& colour, Shading shading);
+/// The same over a shared mesh (read during the call).
+std::shared_ptr<TrevSDK::Rendering::IMesh> CreateMesh(std::shared_ptr<MStlBase> const& mesh,
+                                                      std::shared_ptr<TrevSDK::Rendering::IRenderer> const& renderer,
+                                                      TrevSDK::Common::Color const& colour, Shading shading);
 } // namespace RenderHelpers
