@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Window 2.12
 import trevalis.core 1.0
+import trevalis.rendering 1.0
 import trevalis.viewmodels 1.0
 
 // The main window: the part list beside the 3-D view.
@@ -35,11 +36,11 @@ Window {
         }
 
         // The 3-D view takes the rest of the window.
-        Rectangle {
+        View3D {
             objectName: "view3D"
             width: parent.width - partList.width
             height: parent.height
-            color: "#d8dde2"
+            applicationContext: mainWindow._applicationContext
         }
     }
 }

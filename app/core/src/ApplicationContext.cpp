@@ -1,5 +1,7 @@
 #include "app/core/ApplicationContext.h"
 
+#include "app/core/IScene3D.h"
+
 #include "app/core/ApplicationState.h"
 
 #include <utility>
@@ -29,6 +31,10 @@ ApplicationContext::~ApplicationContext()
     m.printerClient.reset();
     m.resourceLoader.reset();
     m.operationDatabase.reset();
+    m.sceneViewModel.reset();
+    m.partListeners.reset();
+    m.visualizationModes.reset();
+    m.scene.reset();
     m.partDatabase.reset();
     m.projectState.reset();
     m.applicationStateManager.reset();

@@ -1,14 +1,13 @@
 #include "app/core/ApplicationStateSelection.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/IScene3D.h"
 #include "app/core/Part.h"
+#include "app/core/Selection.h"
 
 #include <utility>
 
-ApplicationStateSelection::ApplicationStateSelection(ApplicationContext& context)
-    : ApplicationStateSelection(context, [](Vector2) { return std::shared_ptr<Part>(); })
-{
-}
+ApplicationStateSelection::ApplicationStateSelection(ApplicationContext& context) : _context(context) {}
 
 ApplicationStateSelection::ApplicationStateSelection(ApplicationContext& context, Picker picker)
     : _context(context), _picker(std::move(picker))
@@ -17,7 +16,18 @@ ApplicationStateSelection::ApplicationStateSelection(ApplicationContext& context
 
 void ApplicationStateSelection::OnMouseUp(Vector2 position, IApplicationStateManager::EKeyModifiers modifiers)
 {
-    std::shared_ptr<Part> const picked = _picker ? _picker(position) : nullptr;
+    if (!_picker)
+    {
+        // The scene's pick decides; without a scene nothing can be hit.
+        if (_context._GetMembers().scene)
+            Selection::SelectPart(position, static_cast<IApplicationStateManager::EKeyModifiers>(modifiers),
+                                  _context.GetPartDatabase(), _context.GetScene());
+        else
+            for (Part& part : _context.GetPartDatabase().GetVisibleParts())
+                part.SetIsSelected(false);
+        return;
+    }
+    std::shared_ptr<Part> const picked = _picker(position);
     bool const toggle = (modifiers & (IApplicationStateManager::Control | IApplicationStateManager::Shift)) != 0;
     if (toggle)
     {

@@ -4,6 +4,7 @@
 #include "app/core/ApplicationStateSelection.h"
 #include "app/core/ChildProcessClients.h"
 #include "app/core/ICommandManager.h"
+#include "app/core/IScene3D.h"
 #include "app/core/OEM.h"
 #include "app/core/OperationDatabase.h"
 #include "app/core/ProjectState.h"
@@ -116,6 +117,12 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     services.push_back(m.applicationStateManager.get());
     std::unique_ptr<IApplicationState> selection = std::make_unique<ApplicationStateSelection>(context);
     m.applicationStateManager->SetDefaultState(selection);
+    if (settings.createScene)
+    {
+        settings.createScene(m, properties);
+        if (m.scene)
+            services.push_back(m.scene.get());
+    }
     m.profileEditor = std::make_shared<QuillmarkStub>("profile editor", settings.stopJournal);
     // Closing the last window stops the build processor, then the profile editor.
     m.stopChildren = [printer = m.printerClient.get(), editor = m.profileEditor.get()] {

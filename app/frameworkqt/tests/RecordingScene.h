@@ -2,6 +2,7 @@
 
 #include "app/core/IApplicationStateManager.h"
 #include "app/core/ICameraInteraction.h"
+#include "app/core/CameraInfo.h"
 #include "app/core/IScene3D.h"
 
 #include "rendering/qtquickrenderer/IQtQuickRenderer.h"
@@ -36,6 +37,7 @@ public:
     void Pan(bool start, float x, float y) override;
     void Rotate(bool start, float x, float y) override;
     void SetViewportSize(float width, float height) override;
+    void SetRotationCenter(Vector3 const&) override {}
     int GetInteractionMode() const override;
     void EndInteraction() override;
 
@@ -57,6 +59,15 @@ public:
     void Render(TrevSDK::Rendering::Size const& size,
                 std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const& queue) override;
     ICameraInteraction& GetCameraInteraction() override { return _camera; }
+    // Items, fits and picks are not what the view drives; these do nothing.
+    unsigned long AddItem(std::unique_ptr<ISceneItem>, bool) override { return 0; }
+    void RemoveItem(unsigned long) override {}
+    void FitCamera(bool, bool) override {}
+    void SetCameraPosition(ECameraPosition) override {}
+    void ZoomToBox(BoundingBox const&) override {}
+    CameraInfo GetCameraInfo() const override { return {}; }
+    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
+    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
 
     struct Frames
     {

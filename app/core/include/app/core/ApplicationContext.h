@@ -20,6 +20,10 @@ class INetworkService;
 class INewVersionService;
 class IPreferenceRoot;
 class IResourceLoader;
+class IScene3D;
+class IVisualizationModeModel;
+class PartDatabaseListeners;
+class SceneViewModel;
 class IUINotificationService;
 class IUIUpdateManager;
 class IUIUpdateQueue;
@@ -54,6 +58,12 @@ public:
         std::shared_ptr<IApplicationStateManager> applicationStateManager;
         std::shared_ptr<ProjectState> projectState;
         std::shared_ptr<PartDatabase> partDatabase;
+        /// The 3D scene of the main view, the display-mode model and the listeners that tie the part database
+        /// to them; absent in contexts without a scene (tests of models alone).
+        std::shared_ptr<IScene3D> scene;
+        std::shared_ptr<IVisualizationModeModel> visualizationModes;
+        std::shared_ptr<PartDatabaseListeners> partListeners;
+        std::shared_ptr<SceneViewModel> sceneViewModel;
         std::shared_ptr<OperationDatabase> operationDatabase;
         std::shared_ptr<IResourceLoader> resourceLoader;
         std::shared_ptr<IDuzedIzirovora> printerClient;
@@ -107,6 +117,7 @@ public:
     {
         return _Get(_members.applicationStateManager, "application-state manager");
     }
+    IScene3D& GetScene() { return _Get(_members.scene, "3D scene"); }
     INetworkService& GetNetworkService() { return _Get(_members.networkService, "network service"); }
     /// The logging context's logger.
     TrevSDK::Common::Logging::ILogger& GetLogger() { return _Get(_members.logger, "logger"); }

@@ -17,7 +17,7 @@ public:
     /// The part under a point of the 3-D view, or null.
     using Picker = std::function<std::shared_ptr<Part>(Vector2)>;
 
-    /// Picks with the context's picker (nothing is picked while the context has no scene).
+    /// Picks with the context's scene (nothing is hit while the context has no scene).
     explicit ApplicationStateSelection(ApplicationContext& context);
     ApplicationStateSelection(ApplicationContext& context, Picker picker);
 

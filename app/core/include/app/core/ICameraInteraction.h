@@ -1,5 +1,7 @@
 #pragma once
 
+struct Vector3;
+
 /// The camera of the 3D scene as the view's mouse and wheel input moves it.
 /// The scene owns it and guards the camera with its own lock.
 class ICameraInteraction
@@ -19,7 +21,10 @@ public:
     virtual void Pan(bool start, float x, float y) = 0;
     /// With `start` enters rotating at the point; without it, while rotating, rotates by the movement since the last point.
     virtual void Rotate(bool start, float x, float y) = 0;
+    /// The view's size in pixels; a width or height that is not above 0 leaves the camera as it was.
     virtual void SetViewportSize(float width, float height) = 0;
+    /// The point the view turns about (world millimetres).
+    virtual void SetRotationCenter(Vector3 const& centre) = 0;
     /// 0 none, 3 rotating, 4 panning.
     virtual int GetInteractionMode() const = 0;
     /// Back to mode 0.

@@ -16,6 +16,10 @@ struct TrevBuilderContextSettings
     std::string userDataFolder;
     /// Receives the names of the child-process clients as they stop (tests); may be null.
     std::shared_ptr<std::vector<std::string>> stopJournal;
+    /// Fills the scene, its display-mode model, the part-database listeners and the scene's view model and
+    /// commands once the logger, the part database and the command manager exist (the program passes the
+    /// scene library's); without it the context has no scene.
+    std::function<void(ApplicationContext::Members&, IPropertySet&)> createScene;
 };
 
 /// Builds TrevBuilder's application context in its fixed order: application properties, preferences

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/core/ICamera.h"
+
+/// The view presets and the fit of the camera to a box; call with the camera lock held.
+struct CameraHelpers
+{
+    /// Turns the camera to the preset (a value outside the enumeration gives the top view).
+    static void SetDefaultCamera(ICamera& camera, ECameraPosition position);
+    /// Fits the window to the box as the camera sees it, without a margin, and turns about the centre of
+    /// its bottom face. A side without extent is widened to 1 mm about its centre; an empty box leaves the
+    /// camera as it was.
+    static void UnzoomCamera(ICamera& camera, BoundingBox const& box);
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/core/ISceneItem.h"
+#include "app/framework/Event.h"
+
+#include <atomic>
+#include <memory>
+
+class Part;
+class PartSelectionViewObject;
+
+namespace TrevSDK::Rendering
+{
+class IMesh;
+}
+
+/// The scene item of one part: shaded triangles, triangle edges, wireframe, bad edges in yellow, flipped
+/// faces in red and the selection brackets, as the part's display mode asks. Drawn on the render thread
+/// from the part's mesh, which it only try-locks: a busy mesh is drawn from the last geometry.
+class Mesh final : public ISceneItem
+{
+public:
+    /// Registers on the part's changes and keeps the part alive while the item exists: a removed item is
+    /// freed by the next frame, after the part has left the database.
+    explicit Mesh(std::shared_ptr<Part> part);
+    ~Mesh() override;
+
+    void Render(RenderContext& context) override;
+    /// The part's world box.
+    BoundingBox GetBoundingBox() const override;
+    /// The ray against the part's triangles; a hidden part is never hit.
+    std::unique_ptr<IPickResult> Pick(IPickingParameters const& parameters) override;
+
+private:
+    std::shared_ptr<Part> _keep;
+    Part& _part;
+    std::atomic<bool> _geometryDirty{true};
+    std::atomic<bool> _thumbnailDirty{true};
+    EventHandlerId _handler;
+    std::shared_ptr<TrevSDK::Rendering::IMesh> _shaded;
+    std::shared_ptr<TrevSDK::Rendering::IMesh> _triangleEdges;
+    std::shared_ptr<TrevSDK::Rendering::IMesh> _wireframe;
+    std::shared_ptr<TrevSDK::Rendering::IMesh> _badEdges;
+    std::unique_ptr<PartSelectionViewObject> _selection;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "rendering/utilities/VertexSource.h"
+#include "rendering/utilities/Vertices.h"
+
+#include <memory>
+#include <vector>
+
+class Part;
+struct RenderContext;
+
+namespace TrevSDK::Rendering
+{
+class IMesh;
+class IRenderer;
+} // namespace TrevSDK::Rendering
+
+/// The smallest extent of a box given by its three extents: z when both x and y exceed it, else the
+/// smaller of x and y.
+double SmallestExtent(double x, double y, double z);
+
+/// The corner brackets around a part's world box: three segments into the box at each of the eight
+/// corners of the box grown by a margin, 48 vertices.
+class PartSelectionVertexSource final : public TrevSDK::Rendering::IVertexSource
+{
+public:
+    explicit PartSelectionVertexSource(Part const& part) : _part(part) {}
+    /// Rebuilds the 48 vertices with the box grown by `margin` millimetres on every side.
+    void Update(float margin);
+    std::vector<TrevSDK::Rendering::VertexP> const& GetVertices() const { return _vertices; }
+
+    TrevSDK::Rendering::VertexDescription GetVertexDescription() const override { return {1, 0, 0, 0}; }
+    MBoundingBox3D<float> GetBoundingBox() const override;
+    std::uint64_t GetVertexCountUpperBound() const override { return 48; }
+    void PrepareForExtraction() override { _cursor = 0; }
+    std::uint64_t ExtractVertices(void* destination, unsigned long maximum) override;
+
+private:
+    Part const& _part;
+    std::vector<TrevSDK::Rendering::VertexP> _vertices;
+    std::size_t _cursor = 0;
+};
+
+/// The selection outline of one part in the platform-edge colour; made and drawn on the render thread.
+class PartSelectionViewObject
+{
+public:
+    PartSelectionViewObject(std::shared_ptr<TrevSDK::Rendering::IRenderer> const& renderer, Part const& part);
+    ~PartSelectionViewObject();
+    /// Rebuilds the brackets for the part's current box and appends them.
+    void Render(RenderContext& context);
+
+private:
+    void _UpdateGeometry(RenderContext& context);
+
+    std::shared_ptr<TrevSDK::Rendering::IMesh> _mesh;
+    std::shared_ptr<PartSelectionVertexSource> _source;
+    Part const& _part;
+};

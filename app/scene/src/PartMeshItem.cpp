@@ -1,0 +1,218 @@
+#include "app/scene/PartMeshItem.h"
+
+#include "app/core/Part.h"
+#include "app/scene/PartSelection.h"
+#include "app/scene/PartThumbnailRendering.h"
+#include "app/scene/Picking.h"
+#include "app/scene/RenderContext.h"
+
+#include "rendering/qtquickrenderer/IRenderQueue.h"
+#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/trianglesrendering/EdgeGeometries.h"
+#include "rendering/trianglesrendering/TriangleGeometries.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+namespace R = TrevSDK::Rendering;
+using TrevSDK::Common::Color;
+
+namespace
+{
+
+constexpr unsigned kShadedSortingKey = 15;
+
+R::TriangleGeometryConfiguration ShadedConfiguration(bool smooth)
+{
+    R::TriangleGeometryConfiguration c;
+    c.useNormals = true;
+    c.streaming = false;
+    c.thresholdAngle = smooth ? 0.2617993877991494 : 0.0;
+    c.showVisibleOnly = true;
+    c.showMarkedOnly = false;
+    c.useTriangleColors = true;
+    c.defaultTriangleColor = Color(1, 0, 0, 1);
+    c.useInternalUnits = false;
+    return c;
+}
+
+/// The lit material of a part; with colour masks the colours weigh the vertex colours instead.
+R::PhongMaterialData PartMaterial(Color const& colour, bool colourMasks)
+{
+    Color const grey1(0.1f, 0.1f, 0.1f, 1.0f), grey2(0.2f, 0.2f, 0.2f, 1.0f), black(0, 0, 0, 1);
+    R::PhongMaterialData m(grey1, colour, grey2, 20.0f);
+    if (colourMasks)
+    {
+        m = R::PhongMaterialData(black, black, black, 20.0f);
+        m.ambientModulation = grey1;
+        m.diffuseModulation = colour;
+        m.specularModulation = grey2;
+        m.useVertexColors = true;
+    }
+    return m;
+}
+
+/// A line mesh drawn in one unlit colour with the part's transform.
+void DrawLines(RenderContext& context, R::IMesh& mesh, Color const& colour, MMTransformMatrix const& transform,
+               std::shared_ptr<R::IMesh> const& shared)
+{
+    auto material = context.renderer->CreateConstantMaterial();
+    material->SetFront(R::ConstantMaterialData(colour));
+    mesh.SetMaterial(material);
+    mesh.SetTransformationToWorld(transform);
+    context.queue->Append(shared);
+}
+
+class MissResult final : public IPickResult
+{
+public:
+    bool IsSuccess() const override { return false; }
+    Vector3 GetPoint() const override { return {}; }
+};
+
+} // namespace
+
+Mesh::Mesh(std::shared_ptr<Part> part) : _keep(std::move(part)), _part(*_keep)
+{
+    _handler = _part.AddDataChangedHandler([this](Part::DataChanged const& change) {
+        if (change.geometry_changed)
+            _geometryDirty = true;
+        else if (change.thumbnail_invalidated)
+            _thumbnailDirty = true;
+        else if (change.visualization_mode_changed)
+            _geometryDirty = true;
+    });
+}
+
+Mesh::~Mesh()
+{
+    _part.RemoveDataChangedHandler(_handler);
+    _selection.reset();
+    _shaded.reset();
+    _triangleEdges.reset();
+    _wireframe.reset();
+    _badEdges.reset();
+}
+
+BoundingBox Mesh::GetBoundingBox() const
+{
+    std::vector<double> const b = _part.GetBoundingBox();
+    return BoundingBox{b[0], b[1], b[2], b[3], b[4], b[5]};
+}
+
+std::unique_ptr<IPickResult> Mesh::Pick(IPickingParameters const& parameters)
+{
+    if (!_part.GetIsVisible())
+        return std::make_unique<MissResult>();
+    return _Pick(_part, parameters.GetDirection(), parameters.GetOrigin());
+}
+
+void Mesh::Render(RenderContext& context)
+{
+    if (!_part.GetIsVisible() || _part.GetIsPrintPreview() || !context.renderer)
+        return;
+    R::IRenderer& renderer = *context.renderer;
+    std::unique_ptr<LockedResource<MStlBase>> lock = _part.TryGetLockedStlBase();
+    MStlBase* const mesh = lock ? lock->Get() : nullptr;
+    if (mesh == nullptr)
+        lock.reset();
+    if (!_shaded)
+    {
+        if (!lock)
+            return; // nothing drawn before the first geometry
+        _geometryDirty = true;
+        _thumbnailDirty = true;
+        _shaded = renderer.CreateMesh();
+        _shaded->SetMaterial(renderer.CreatePhongMaterial());
+    }
+    VisualizationMode const mode = _part.GetVisualizationMode();
+    bool const geometryDirty = _geometryDirty.load();
+    if (geometryDirty || !mode.BadEdgesEnabled())
+        _badEdges.reset();
+    if (geometryDirty || !mode.TrianglesEnabled())
+        _triangleEdges.reset();
+    if (geometryDirty || (!mode.WireframeEnabled() && !mode.ShadingAndWireframeEnabled()))
+        _wireframe.reset();
+
+    MMTransformMatrix const& transform = _part.GetTransformToWorld();
+    auto* material = dynamic_cast<R::IPhongMaterial*>(_shaded->GetMaterial().get());
+    if (mode.ShadingEnabled() || mode.ShadingAndWireframeEnabled() || mode.TrianglesEnabled())
+    {
+        if (lock && (_geometryDirty || _thumbnailDirty))
+        {
+            _shaded->SetGeometry(nullptr);
+            _shaded->SetGeometry(R::MakeStaticTriangleGeometry(*mesh, ShadedConfiguration(mode.SmoothShadingEnabled()),
+                                                               context.renderer));
+            _shaded->SetType(R::MeshType::Triangles);
+            _CreateThumbnail(_part, _shaded, context.renderer);
+            _geometryDirty = false;
+            _thumbnailDirty = false;
+        }
+        R::PhongMaterialData const front =
+            PartMaterial(_part.GetColor(), lock && mesh->GetColorMasks().HasColorMasks());
+        R::PhongMaterialData back = front;
+        if (mode.FlippedTrianglesEnabled())
+        {
+            back.ambient = Color(1, 0, 0, 1);
+            back.specular = Color(0.6f, 0.6f, 0.6f, 1);
+            back.shininess = 20.0f;
+        }
+        if (material != nullptr)
+        {
+            material->SetFront(front);
+            material->SetBack(back);
+        }
+        _shaded->SetTransformationToWorld(transform);
+        context.queue->Append(_shaded);
+    }
+
+    if (lock)
+    {
+        if (mode.WireframeEnabled() || mode.ShadingAndWireframeEnabled() || mode.BadEdgesEnabled())
+            mesh->EnableWireframe();
+        else
+            mesh->DisableWireframe();
+    }
+
+    Color const black(0, 0, 0, 1);
+    R::EdgeGeometryConfiguration const edges;
+    if (mode.TrianglesEnabled())
+    {
+        if (!_triangleEdges)
+            _triangleEdges = renderer.CreateMesh();
+        if (!_triangleEdges->GetGeometry())
+        {
+            _triangleEdges->SetGeometry(_shaded->GetGeometry());
+            _triangleEdges->SetType(R::MeshType::Wireframe);
+        }
+        DrawLines(context, *_triangleEdges, black, transform, _triangleEdges);
+    }
+    else if ((mode.WireframeEnabled() || mode.ShadingAndWireframeEnabled()) && lock)
+    {
+        if (!_wireframe)
+            _wireframe = renderer.CreateMesh();
+        if (!_wireframe->GetGeometry())
+        {
+            _wireframe->SetGeometry(R::MakeStaticWireframeGeometry(*mesh, edges, context.renderer));
+            _wireframe->SetType(R::MeshType::Lines);
+        }
+        DrawLines(context, *_wireframe, black, transform, _wireframe);
+    }
+    if (mode.BadEdgesEnabled() && lock)
+    {
+        if (!_badEdges)
+            _badEdges = renderer.CreateMesh();
+        if (!_badEdges->GetGeometry())
+        {
+            _badEdges->SetGeometry(R::MakeStaticBadEdgeGeometry(*mesh, edges, context.renderer));
+            _badEdges->SetType(R::MeshType::Lines);
+        }
+        DrawLines(context, *_badEdges, Color(1, 1, 0, 1), transform, _badEdges);
+    }
+    _shaded->SetSortingKey(kShadedSortingKey);
+
+    if (_part.GetIsSelected())
+    {
+        if (!_selection)
+            _selection = std::make_unique<PartSelectionViewObject>(context.renderer, _part);
+        _selection->Render(context);
+    }
+}

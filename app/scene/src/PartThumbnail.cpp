@@ -1,0 +1,158 @@
+#include "app/scene/PartThumbnail.h"
+
+#include "app/core/ApplicationContext.h"
+#include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
+#include "app/framework/Event.h"
+#include "app/frameworkqt/ApplicationContextBaseQt.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QtQml>
+
+namespace
+{
+
+/// A copy of the part's stored picture turned top row first; null without one.
+QImage CopyThumbnail(Part const& part)
+{
+    int const width = static_cast<int>(part.GetThumbnailWidth()), height = static_cast<int>(part.GetThumbnailHeight());
+    unsigned char const* pixels = part.GetThumbnailPixels();
+    if (width <= 0 || height <= 0 || pixels == nullptr)
+        return QImage();
+    return QImage(pixels, width, height, width * 4, QImage::Format_RGBA8888).mirrored(false, true);
+}
+
+} // namespace
+
+struct PartThumbnail::Registration
+{
+    std::weak_ptr<Part> part;
+    EventHandlerId handler;
+};
+
+PartThumbnail::PartThumbnail(QQuickItem* parent)
+    : QQuickPaintedItem(parent), _registration(std::make_unique<Registration>()), _gate(std::make_shared<Gate>())
+{
+    _gate->item = this;
+}
+
+PartThumbnail::~PartThumbnail()
+{
+    {
+        std::lock_guard guard(_gate->lock);
+        _gate->item = nullptr;
+    }
+    _Unregister();
+}
+
+void PartThumbnail::setApplicationContext(QVariant const& value)
+{
+    if (value == _contextValue)
+        return;
+    if (qobject_cast<ApplicationContextBaseQt*>(value.value<QObject*>()) != nullptr)
+    {
+        _contextValue = value;
+        _context = nullptr;
+    }
+    _RegisterPartUpdate();
+}
+
+void PartThumbnail::setPartId(int id)
+{
+    if (id == _partId)
+        return;
+    _partId = id;
+    _RegisterPartUpdate();
+}
+
+bool PartThumbnail::getUpdatingImage() const
+{
+    return _partId == -1 || !_contextValue.isValid() || _updating;
+}
+
+std::shared_ptr<Part> PartThumbnail::_GetPart()
+{
+    if (_context == nullptr)
+    {
+        auto* base = qobject_cast<ApplicationContextBaseQt*>(_contextValue.value<QObject*>());
+        _context = base != nullptr ? dynamic_cast<ApplicationContext*>(base->GetApplicationContext()) : nullptr;
+    }
+    if (_context == nullptr)
+        return nullptr;
+    for (std::shared_ptr<Part> const& part : _context->GetPartDatabase().GetAllParts())
+        if (static_cast<long long>(part->GetID()) == _partId)
+            return part;
+    return nullptr;
+}
+
+void PartThumbnail::_Unregister()
+{
+    if (std::shared_ptr<Part> previous = _registration->part.lock())
+        previous->RemoveDataChangedHandler(_registration->handler);
+    _registration->part.reset();
+}
+
+void PartThumbnail::_RegisterPartUpdate()
+{
+    _Unregister();
+    if (_partId == -1 || !_contextValue.isValid())
+        return;
+    emit updatingImageChanged();
+    std::shared_ptr<Part> const part = _GetPart();
+    if (!part)
+        return;
+    Part* const raw = part.get();
+    _registration->handler = part->AddDataChangedHandler([gate = _gate, raw](Part::DataChanged const& change) {
+        // Runs where the part changes: the thumbnail arrives on the render thread, so the pixels are
+        // copied here and shown on the item's thread.
+        if (!change.thumbnail_invalidated && !change.thumbnail_changed)
+            return;
+        QImage const image = change.thumbnail_changed ? CopyThumbnail(*raw) : QImage();
+        bool const invalidated = change.thumbnail_invalidated;
+        std::lock_guard guard(gate->lock);
+        if (gate->item == nullptr)
+            return;
+        QMetaObject::invokeMethod(
+            gate->item,
+            [item = QPointer<PartThumbnail>(gate->item), image, invalidated] {
+                if (!item)
+                    return;
+                if (invalidated)
+                {
+                    item->_updating = true;
+                    emit item->updatingImageChanged();
+                    item->update();
+                    return;
+                }
+                item->_ShowImage(image);
+            },
+            Qt::QueuedConnection);
+    });
+    _registration->part = part;
+    // A row made anew (while the list scrolls) shows the stored picture at once.
+    _ShowImage(CopyThumbnail(*part));
+}
+
+void PartThumbnail::_ShowImage(QImage image)
+{
+    _updating = true;
+    if (image.isNull())
+        return;
+    _image = std::move(image);
+    _updating = false;
+    emit updatingImageChanged();
+    update();
+}
+
+void PartThumbnail::paint(QPainter* painter)
+{
+    if (_partId == -1 || !_contextValue.isValid() || _updating || _image.isNull())
+        return;
+    painter->drawImage(QRectF(0, 0, width(), height()), _image);
+}
+
+void RegisterSceneQmlTypes()
+{
+    qmlRegisterType<PartThumbnail>("trevalis.scene", 1, 0, "PartThumbnail");
+}

@@ -1,0 +1,320 @@
+// The mesh headers name a member "slots", which Qt defines as a keyword: they come first.
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/primitives/Boxes.h"
+
+#include "SceneTestDoubles.h"
+
+#include "app/core/ApplicationStateSelection.h"
+#include "app/core/CameraInfo.h"
+#include "app/core/ICameraInteraction.h"
+#include "app/core/IScene3D.h"
+#include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
+#include "app/core/Selection.h"
+#include "app/scene/PartDatabaseListeners.h"
+#include "app/scene/PartSelection.h"
+#include "app/scene/PartThumbnailRendering.h"
+#include "app/scene/Picking.h"
+#include "app/scene/Scene3D.h"
+#include "app/scene/VisualizationModeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace SceneTest;
+
+namespace
+{
+
+std::shared_ptr<Part> MakeBoxPart(double x, double y, double sx, double sy, double sz)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    double edge = 0.0;
+    EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(x + sx / 2, y + sy / 2, sz / 2),
+                                                          sx, sy, sz, edge));
+    auto part = std::make_shared<Part>("box");
+    part->AttachStl(mesh, false);
+    return part;
+}
+
+/// The scene, the display-mode model and the listeners over one part database, as the program ties them.
+class Wired : public testing::Test
+{
+protected:
+    Wired()
+        : scene(CreateScene3D(logger)), modes(CreateVisualisationModeModel(*scene, parts, logger)),
+          listeners(AddDatabaseListeners(parts, *scene, *modes, logger))
+    {
+        scene->GetCameraInteraction().SetViewportSize(200, 200);
+    }
+
+    std::shared_ptr<Part> Add(double x, double y, double sx = 10, double sy = 10, double sz = 10)
+    {
+        auto part = MakeBoxPart(x, y, sx, sy, sz);
+        parts.AddPart(part);
+        return part;
+    }
+
+    /// Where a world point lands in the view (pixels, origin top left).
+    Vector2 OnScreen(double x, double y, double z) const
+    {
+        CameraInfo const c = scene->GetCameraInfo();
+        MMPoint3d<double> p(x, y, z);
+        c.view.Transform(p, false);
+        c.projection.Transform(p, false);
+        return {(p.x + 1) / 2 * c.viewportWidth, (1 - p.y) / 2 * c.viewportHeight};
+    }
+
+    TestLogger logger;
+    PartDatabase parts;
+    std::unique_ptr<IScene3D> scene;
+    std::unique_ptr<IVisualizationModeModel> modes;
+    std::unique_ptr<PartDatabaseListeners> listeners;
+};
+
+TEST_F(Wired, AddedPartIsShadedAndLogsItsMode)
+{
+    modes->SetVisualizationModeEnabled(VisualizationMode::VM_SmoothShading, true);
+    modes->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+    auto part = MakeBoxPart(0, 0, 10, 10, 10);
+    part->SetIsPrintPreview(true);
+    parts.AddPart(part);
+    VisualizationMode const mode = part->GetVisualizationMode();
+    EXPECT_TRUE(mode.ShadingEnabled());
+    EXPECT_FALSE(mode.WireframeEnabled());
+    EXPECT_TRUE(mode.SmoothShadingEnabled());
+    EXPECT_TRUE(mode.PreviewModeEnabled());
+    ASSERT_FALSE(logger.lines.empty());
+    EXPECT_EQ("trace:  VisualizationMode (new VisualizationMode) : { PreviewModeEnabled: 1; BadEdgesEnabled: 1; "
+              "FlippedTrianglesEnabled: 1; ShadingEnabled: 1; WireframeEnabled: 0; ShadingAndWireframeEnabled: 0; "
+              "TrianglesEnabled: 0; SmoothShadingEnabled: 1; };",
+              logger.lines.back());
+    // The part went back to the isometric fit around itself.
+    EXPECT_LT(scene->GetCameraInfo().viewDirection.z, 0.0);
+}
+
+TEST_F(Wired, ModelPushesOntoVisiblePartsAndFollowsThemBack)
+{
+    auto a = Add(0, 0), b = Add(20, 0), hidden = Add(40, 0);
+    hidden->SetIsVisible(false);
+    b->SetIsPrintPreview(true);
+    modes->SetVisualizationModeEnabled(VisualizationMode::VM_Triangles, true);
+    EXPECT_TRUE(a->GetVisualizationMode().TrianglesEnabled());
+    EXPECT_TRUE(b->GetVisualizationMode().TrianglesEnabled());
+    EXPECT_TRUE(b->GetVisualizationMode().PreviewModeEnabled());
+    EXPECT_FALSE(modes->GetVisualizationMode().PreviewModeEnabled());
+    EXPECT_TRUE(hidden->GetVisualizationMode().ShadingEnabled());
+
+    int changes = 0;
+    modes->GetChangedEvent().AddHandler([&changes] { ++changes; });
+    a->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+    EXPECT_TRUE(modes->IsSelectionMixed());
+    modes->UpdateFromVisibleParts();
+    VisualizationMode const mixed = modes->GetVisualizationMode();
+    EXPECT_FALSE(mixed.ShadingEnabled() || mixed.WireframeEnabled() || mixed.ShadingAndWireframeEnabled() ||
+                 mixed.TrianglesEnabled());
+    EXPECT_EQ(1, changes);
+
+    b->SetIsVisible(false); // one visible part left, in wireframe: the model follows it
+    EXPECT_TRUE(modes->GetVisualizationMode().WireframeEnabled());
+    EXPECT_EQ(2, changes);
+    a->SetIsVisible(false); // none visible: nothing happens
+    EXPECT_EQ(2, changes);
+}
+
+TEST_F(Wired, RemovingPartsRemovesTheirItemsAndRefitsIsometric)
+{
+    Add(0, 0);
+    Add(100, 0);
+    scene->SetCameraPosition(Top);
+    parts.RemoveItems([](Part const& p) { return p.GetBoundingBox()[0] > 50; });
+    EXPECT_LT(scene->GetCameraInfo().viewDirection.z, 0.0); // isometric again
+    EXPECT_GT(scene->GetCameraInfo().viewDirection.x, 0.0);
+    EXPECT_EQ(nullptr, scene->Pick(DefaultPickParams({0, 0, -1}, {105, 5, 100})));
+    EXPECT_NE(nullptr, scene->Pick(DefaultPickParams({0, 0, -1}, {5, 5, 100})));
+    parts.RemoveItems([](Part const&) { return true; });
+    EXPECT_EQ(nullptr, scene->Pick(DefaultPickParams({0, 0, -1}, {5, 5, 100})));
+}
+
+struct PickCase
+{
+    char const* what;
+    Vector3 origin, direction;
+    bool hit;
+    Vector3 point;
+};
+
+class PartPick : public testing::TestWithParam<PickCase>
+{
+};
+
+TEST_P(PartPick, RayMeetsTheNearestFaceOfTheMovedPart)
+{
+    auto part = MakeBoxPart(0, 0, 10, 20, 30);
+    MMTransformMatrix moved;
+    moved.MakeTranslation(MMPoint3d<double>(100, 0, 0));
+    part->SetTransformToWorld(moved);
+    auto result = _Pick(*part, GetParam().direction, GetParam().origin);
+    ASSERT_NE(nullptr, result);
+    ASSERT_EQ(GetParam().hit, result->IsSuccess());
+    if (!GetParam().hit)
+        return;
+    EXPECT_NEAR(GetParam().point.x, result->GetPoint().x, 1e-3);
+    EXPECT_NEAR(GetParam().point.y, result->GetPoint().y, 1e-3);
+    EXPECT_NEAR(GetParam().point.z, result->GetPoint().z, 1e-3);
+    // The hit keeps the mesh locked until it goes.
+    EXPECT_EQ(nullptr, part->TryGetLockedStlBase());
+    result.reset();
+    EXPECT_NE(nullptr, part->TryGetLockedStlBase());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rays, PartPick,
+                         testing::Values(PickCase{"from above", {105, 5, 100}, {0, 0, -1}, true, {105, 5, 30}},
+                                         PickCase{"from the front", {102, -50, 7}, {0, 1, 0}, true, {102, 0, 7}},
+                                         PickCase{"beside", {50, 5, 100}, {0, 0, -1}, false, {}},
+                                         PickCase{"inside looking down", {105, 5, 10}, {0, 0, -1}, true, {105, 5, 0}}));
+
+TEST(PartPickBusy, ALockedMeshIsNotHit)
+{
+    auto part = MakeBoxPart(0, 0, 10, 10, 10);
+    LockedResource<MStlBase> const busy = part->GetLockedStlBase();
+    auto result = _Pick(*part, {0, 0, -1}, {5, 5, 100});
+    ASSERT_NE(nullptr, result);
+    EXPECT_FALSE(result->IsSuccess());
+}
+
+struct ClickCase
+{
+    char const* what;
+    int modifiers;
+    bool onA;       // click on part a (else on empty space)
+    bool aBefore, bBefore;
+    bool aAfter, bAfter;
+};
+
+class ClickSelection : public Wired, public testing::WithParamInterface<ClickCase>
+{
+};
+
+TEST_P(ClickSelection, AppliesTheRules)
+{
+    auto a = Add(0, 0), b = Add(30, 0);
+    scene->SetCameraPosition(Top);
+    a->SetIsSelected(GetParam().aBefore);
+    b->SetIsSelected(GetParam().bBefore);
+    Vector2 const where = GetParam().onA ? OnScreen(5, 5, 10) : OnScreen(20, 5, 10);
+    Selection::SelectPart(where, static_cast<IApplicationStateManager::EKeyModifiers>(GetParam().modifiers), parts,
+                          *scene);
+    EXPECT_EQ(GetParam().aAfter, a->GetIsSelected());
+    EXPECT_EQ(GetParam().bAfter, b->GetIsSelected());
+    EXPECT_NE(nullptr, a->TryGetLockedStlBase()); // the pick let the mesh go
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ClickSelection,
+    testing::Values(ClickCase{"plain on empty deselects all", 0, false, true, true, false, false},
+                    ClickCase{"shift on empty keeps all", 2, false, true, true, true, true},
+                    ClickCase{"control on empty keeps all", 1, false, true, false, true, false},
+                    ClickCase{"plain on a selected part keeps only it", 0, true, true, true, true, false},
+                    ClickCase{"control on a selected part deselects it", 1, true, true, true, false, true},
+                    ClickCase{"control on an unselected part adds it", 1, true, false, true, true, true},
+                    ClickCase{"alt counts as plain", 4, true, false, true, true, false}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST_F(Wired, HiddenPartsAreNeitherHitNorDeselectedAndBusyPartsAreMissed)
+{
+    auto a = Add(0, 0), hidden = Add(30, 0);
+    scene->SetCameraPosition(Top);
+    hidden->SetIsVisible(false);
+    Selection::SelectPart(OnScreen(35, 5, 10), IApplicationStateManager::None, parts, *scene);
+    EXPECT_FALSE(a->GetIsSelected());
+    EXPECT_TRUE(hidden->GetIsSelected());
+    a->SetIsSelected(true);
+    {
+        LockedResource<MStlBase> const busy = a->GetLockedStlBase();
+        Selection::SelectPart(OnScreen(5, 5, 10), IApplicationStateManager::None, parts, *scene);
+    }
+    EXPECT_FALSE(a->GetIsSelected());
+}
+
+TEST(PartSelectionOutline, FortyEightVerticesOfBracketsAroundTheBox)
+{
+    auto part = MakeBoxPart(0, 0, 10, 20, 40);
+    PartSelectionVertexSource source(*part);
+    float const margin = static_cast<float>(std::pow(10.0, 0.25)) * 0.25f;
+    EXPECT_NEAR(0.4446, margin, 1e-4);
+    source.Update(margin);
+    std::vector<TrevSDK::Rendering::VertexP> const& v = source.GetVertices();
+    ASSERT_EQ(48u, v.size());
+    // The first corner is the minimum one grown by the margin; its brackets point into the box by 10 / 3.
+    EXPECT_FLOAT_EQ(-margin, v[0].x);
+    EXPECT_FLOAT_EQ(-margin + 10.0f / 3.0f, v[1].x);
+    EXPECT_FLOAT_EQ(-margin + 10.0f / 3.0f, v[3].y);
+    EXPECT_FLOAT_EQ(40 + margin, v[6].z); // the second corner is the one at maximum z
+    EXPECT_FLOAT_EQ(40 + margin - 10.0f / 3.0f, v[11].z);
+
+    TrevSDK::Rendering::VertexP buffer[20];
+    source.PrepareForExtraction();
+    EXPECT_EQ(20u, source.ExtractVertices(buffer, 20));
+    EXPECT_EQ(20u, source.ExtractVertices(buffer, 20));
+    EXPECT_EQ(8u, source.ExtractVertices(buffer, 20));
+    EXPECT_EQ(0u, source.ExtractVertices(buffer, 20));
+    EXPECT_EQ(48u, source.GetVertexCountUpperBound());
+}
+
+struct ExtentCase
+{
+    double x, y, z, smallest;
+};
+
+class SmallestExtentRule : public testing::TestWithParam<ExtentCase>
+{
+};
+
+TEST_P(SmallestExtentRule, PicksZOnlyWhenBothOthersExceedIt)
+{
+    EXPECT_EQ(GetParam().smallest, SmallestExtent(GetParam().x, GetParam().y, GetParam().z));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, SmallestExtentRule,
+                         testing::Values(ExtentCase{10, 20, 40, 10}, ExtentCase{20, 10, 40, 10}, ExtentCase{20, 30, 5, 5},
+                                         ExtentCase{5, 5, 5, 5}, ExtentCase{5, 5, 4, 4}));
+
+TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
+{
+    // A 4 x 4 picture: the first block has one covered pixel, the second is all key, the lower two are
+    // fully covered in two colours.
+    std::vector<std::uint8_t> picture(4 * 4 * 4);
+    auto set = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        std::uint8_t* p = &picture[(y * 4 + x) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            set(x, y, 255, 0, 255, 0);
+    set(1, 0, 200, 100, 50, 255);
+    for (int y = 2; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            set(x, y, x < 2 ? 10 : 30, 20, 30, 255);
+    set(2, 2, 50, 20, 30, 255);
+    bool covered = false;
+    std::vector<std::uint8_t> const out = ReduceThumbnail(picture, 2, covered);
+    EXPECT_TRUE(covered);
+    EXPECT_EQ((std::vector<std::uint8_t>{200, 100, 50, 63, 255, 0, 255, 0, 10, 20, 30, 255, 35, 20, 30, 255}), out);
+
+    std::vector<std::uint8_t> const empty(4 * 4 * 4, 0);
+    std::vector<std::uint8_t> keyOnly = empty;
+    for (std::size_t i = 0; i < keyOnly.size(); i += 4)
+        keyOnly[i] = 255, keyOnly[i + 2] = 255;
+    ReduceThumbnail(keyOnly, 2, covered);
+    EXPECT_FALSE(covered);
+}
+
+} // namespace
