@@ -204,7 +204,7 @@ bool M2DSliceIO_mtt::_LoadBlock(long long size, bool polygon, LoadedBlock& block
         {
             std::size_t const n = static_cast<std::size_t>(item.size / 4);
             block.coordinates.resize(n);
-            if (n > 0 && m_file.READ(block.coordinates.data(), static_cast<unsigned long>(4 * n)) != 4 * n)
+            if (n > 0 && m_file.READ(block.coordinates.data(), static_cast<unsigned long>(n)) != n)
                 return false;
             return _Skip(item.size - static_cast<long long>(4 * n));
         }
