@@ -91,3 +91,46 @@ inline std::string WithChecksum(std::string bytes)
     return bytes;
 }
 } // namespace MttTest
+
+namespace MttTest
+{
+// A hand-built plain file: header (identification, version, z unit, seek offset, one model 1, extra items),
+// the given layer contents with their z values, the seek table and the checksum.
+struct Image
+{
+    std::string text = "MTT-Layerfile";
+    unsigned long long zUnit = 10000;
+    std::string extraHeaderItems;
+    bool entryOrder2423 = false; // the entry's items as 24, then 23
+    std::string extraEntryItem;  // placed between the entry's two items
+    std::vector<std::pair<std::string, unsigned long long>> layers; // content, z
+
+    std::string Build() const
+    {
+        std::string model = Section(6, LF(1)) + Section(7, std::string("m\0", 2)) + Section(22, LF(1));
+        auto const header = [&](unsigned long long seek) {
+            return Section(2, text + std::string(1, '\0')) + Section(3, LF(1) + LF(0)) + Section(27, LF(zUnit)) +
+                   Section(4, LF(seek, true)) + extraHeaderItems + Section(5, model, true);
+        };
+        std::string const head = Section(1, header(0), true);
+        std::string body;
+        std::string entries;
+        for (auto const& [content, z] : layers)
+        {
+            std::string const offset = Section(23, LF(head.size() + body.size()));
+            std::string const zItem = Section(24, LF(z));
+            entries += Section(9, entryOrder2423 ? zItem + extraEntryItem + offset : offset + extraEntryItem + zItem);
+            body += Section(10, content);
+        }
+        std::string bytes = Section(1, header(head.size() + body.size()), true) + body + Section(8, entries, true);
+        bytes += Section(21, U32(0));
+        return WithChecksum(bytes);
+    }
+};
+
+// A polygon (11) or hatch (12) section: item 18 (model, style) and the floats.
+inline std::string Piece(bool polygon, unsigned long long model, unsigned long long style, std::vector<float> const& v)
+{
+    return Section(polygon ? 11 : 12, Section(18, LF(model) + LF(style)) + Section(polygon ? 19 : 20, F32s(v)));
+}
+} // namespace MttTest
