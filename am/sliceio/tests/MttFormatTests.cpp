@@ -6,12 +6,15 @@
 
 #include "slices/slicedata/M2DSliceBlocks.h"
 
+#include "testsupport/Command.h"
 #include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 using namespace MttTest;
 
@@ -32,6 +35,45 @@ bool Write(std::vector<M2DSliceStack const*> const& stacks, std::string const& p
     if (error != nullptr)
         *error = format->GetLastError();
     return ok;
+}
+
+// The even-odd area of a slice's border chains (touching vectors; a vector starting elsewhere begins the next
+// ring), by Clipper.
+double BorderChainArea(M2DSlice const& slice)
+{
+    ClipperLib::Paths paths;
+    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+    {
+        if (b->GetTypeInfo().GetTypeID() != e2DSliceVectorTypeBorder)
+            continue;
+        for (std::size_t i = 0; i < b->size(); ++i)
+        {
+            M2DSliceVector const& v = (*b)[i];
+            if (i == 0 || v.x1 != (*b)[i - 1].x2 || v.y1 != (*b)[i - 1].y2)
+                paths.emplace_back();
+            paths.back().emplace_back(v.x1, v.y1);
+        }
+    }
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    double area = 0;
+    for (ClipperLib::Path const& p : solution)
+        area += ClipperLib::Area(p);
+    return area;
+}
+
+std::vector<Seg> Ring(std::vector<std::pair<long, long>> const& points)
+{
+    std::vector<Seg> ring;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        auto const& a = points[i];
+        auto const& b = points[(i + 1) % points.size()];
+        ring.push_back({a.first, a.second, b.first, b.second});
+    }
+    return ring;
 }
 
 std::vector<long long> StyleIds(std::string const& bytes, ParsedSection const& model)
@@ -287,4 +329,78 @@ TEST(MttReader, LayersReadAtScannedPositionsInAnyOrder)
         }
         reader.CloseFile();
     }
+}
+
+// Two parts (nested border rings, a 70,000-vector hatch block) through code 51 and the compressed form: an
+// independent reader accepts the plain file (sections, seek table, CRC-32 by zlib); layer count, z, vector
+// counts and the Clipper areas of the border chains agree after the read, within a quantisation step when
+// compressed. A file written by that independent writer reads as it says.
+TEST(MttFormat, FixtureStacksRoundTripAndPassOutsideChecks)
+{
+    auto a = Source(7, 0, {3, 8}), b = Source(9, 0, {3});
+    for (long z : {1000L, 2000L, 3000L})
+    {
+        M2DSlice& s = *a->AddSlicePosition(z);
+        Block(s, Ring({{0, 0}, {200000, 0}, {200000, 200000}, {0, 200000}}), e2DSliceVectorTypeBorder, 7, 3);
+        Block(s, Ring({{50000, 50000}, {50000, 150000}, {150000, 150000}, {150000, 50000}}), e2DSliceVectorTypeBorder,
+              7, 3);
+        Block(s, Ring({{80000, 80000}, {120000, 80000}, {100000, 120003}}), e2DSliceVectorTypeBorder, 7, 3);
+        if (z == 2000)
+        {
+            std::vector<Seg> hatch;
+            for (long k = 0; k < 70000; ++k)
+                hatch.push_back({1000, 1000 + 2 * k, 199000, 1000 + 2 * k});
+            Block(s, hatch, e2DSliceVectorTypeHatching, 7, 8);
+        }
+    }
+    for (long z : {2000L, 4000L})
+        Block(*b->AddSlicePosition(z), Ring({{300000, 0}, {350000 + z, 0}, {350000 + z, 50000}, {300000, 50000}}),
+              e2DSliceVectorTypeBorder, 9, 3);
+    std::map<long, double> area;
+    std::map<long, std::size_t> vectors;
+    for (M2DSliceStack* stack : {a.get(), b.get()})
+        for (unsigned long i = 0; i < stack->GetNumSlices(); ++i)
+        {
+            auto const slice = stack->GetSlice(i);
+            area[long(stack->GetSliceZPosition(i))] += BorderChainArea(*slice);
+            vectors[long(stack->GetSliceZPosition(i))] += CountVectors(*slice);
+        }
+    std::string const script = std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR + "/scripts/mtt_layerfile.py";
+    for (bool compressed : {false, true})
+    {
+        std::string const path = Path(compressed ? "parts.cmtt" : "parts.mtt");
+        ASSERT_TRUE(Write({a.get(), b.get()}, path, compressed));
+        if (!compressed)
+        {
+            auto const r = TrevTest::RunTool(script + " check " + path);
+            EXPECT_EQ(r.status, 0) << r.output;
+            std::printf("%s", r.output.c_str());
+        }
+        auto back = ReadStack(51, path);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetNumSlices(), 4u);
+        for (unsigned long i = 0; i < 4; ++i)
+        {
+            long const z = long(back->GetSliceZPosition(i));
+            EXPECT_EQ(z, 1000 * long(i + 1));
+            auto const slice = back->GetSlice(i);
+            EXPECT_EQ(CountVectors(*slice), vectors[z]) << z;
+            double const got = BorderChainArea(*slice);
+            // One unit (plain) or one 0.005 mm step (compressed) along a perimeter of at most 2 m.
+            double const tolerance = (compressed ? 50.0 : 1.0) * 2.0e6;
+            EXPECT_NEAR(got, area[z], tolerance) << z;
+            std::printf("%s z %ld: area written %.0f, read %.0f, vectors %zu\n", compressed ? "compressed" : "plain", z,
+                        area[z], got, vectors[z]);
+        }
+    }
+    std::string const fixture = Path("python.mtt");
+    ASSERT_EQ(TrevTest::RunTool(script + " write " + fixture).status, 0);
+    auto py = ReadStack(51, fixture);
+    ASSERT_NE(py, nullptr);
+    ASSERT_EQ(py->GetNumSlices(), 3u);
+    EXPECT_EQ(py->GetSliceZPosition(0), 500); // z unit 1000: 50 micrometres
+    EXPECT_EQ(py->GetSliceZPosition(2), 1500);
+    EXPECT_EQ(CountVectors(*py->GetSlice(0)), 5u);
+    EXPECT_NEAR(BorderChainArea(*py->GetSlice(0)), 4e8, 1);
+    EXPECT_EQ(CountVectors(*py->GetSlice(1)), 0u);
 }
