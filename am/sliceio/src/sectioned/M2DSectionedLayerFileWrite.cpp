@@ -6,39 +6,26 @@
 #include "common/filesystem/TemporaryDirectory.h"
 #include "common/shared/MUnit.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
-namespace
-{
-std::array<std::uint32_t, 256> const& _CrcTable()
-{
-    static std::array<std::uint32_t, 256> const table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i)
-        {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-} // namespace
+#include <zlib.h>
 
 void M2DSectionedLayerFile::CRC32::update(unsigned char const* data, unsigned long length)
 {
     if (data == nullptr || length == 0)
         return;
-    auto const& table = _CrcTable();
-    std::uint32_t c = m_state;
-    for (unsigned long i = 0; i < length; ++i)
-        c = table[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
-    m_state = c;
+    // zlib folds in a finished value; the state is its complement.
+    uLong value = ~m_state;
+    for (unsigned long done = 0; done < length;)
+    {
+        unsigned long const n = std::min<unsigned long>(length - done, 1ul << 30);
+        value = ::crc32(value, data + done, static_cast<uInt>(n));
+        done += n;
+    }
+    m_state = ~static_cast<std::uint32_t>(value);
 }
 
 M2DSectionedLayerFile::M2DSectionedLayerFile(bool compressed) : m_compressed(compressed)
