@@ -296,27 +296,30 @@ bool M2DSliceIO_mtt::_WritePiece(VectorBlockExtract const& piece, long long m, l
     long long written = 0;
     bool ok = _WriteHeaderInfoSection(18, _GetEncodedSize(m) + _GetEncodedSize(p), written) &&
               _WriteLong(m, written) && _WriteLong(p, written);
-    std::vector<float> values;
-    values.reserve(static_cast<std::size_t>(piece.polygon ? 2 * (k + 1) : 4 * k));
-    auto const put = [&](std::int64_t v) { values.push_back(float(double(v) / u)); };
+    std::vector<float>& values = m_floats;
+    values.resize(static_cast<std::size_t>(piece.polygon ? 2 * (k + 1) : 4 * k));
+    float* out = values.data();
     M2DSliceVectorBlock const& b = *piece.block;
+    M2DSliceVector const* v = b.data() + piece.first;
+    M2DSliceVector const* const end = b.data() + piece.end;
     if (piece.polygon)
     {
-        put(b[piece.first].x1);
-        put(b[piece.first].y1);
-        for (unsigned long i = piece.first; i < piece.end; ++i)
+        *out++ = float(double(v->x1) / u);
+        *out++ = float(double(v->y1) / u);
+        for (; v != end; ++v)
         {
-            put(b[i].x2);
-            put(b[i].y2);
+            *out++ = float(double(v->x2) / u);
+            *out++ = float(double(v->y2) / u);
         }
     }
     else
-        for (unsigned long i = piece.first; i < piece.end; ++i)
+        for (; v != end; ++v)
         {
-            put(b[i].x1);
-            put(b[i].y1);
-            put(b[i].x2);
-            put(b[i].y2);
+            out[0] = float(double(v->x1) / u);
+            out[1] = float(double(v->y1) / u);
+            out[2] = float(double(v->x2) / u);
+            out[3] = float(double(v->y2) / u);
+            out += 4;
         }
     long long const bytes = 4 * static_cast<long long>(values.size());
     ok = ok && _WriteHeaderInfoSection(piece.polygon ? 19 : 20, bytes, written) &&

@@ -111,4 +111,5 @@ private:
     std::vector<ModelInfoMap> m_models;
     std::map<long long, std::size_t> m_layerAt; // layer position -> seek-table index
     std::size_t m_nextLayer = 0;
+    std::vector<float> m_floats; // the coordinates of the piece being written
 };
