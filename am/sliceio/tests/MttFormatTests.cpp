@@ -6,6 +6,7 @@
 
 #include "slices/slicedata/M2DSliceBlocks.h"
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Command.h"
 #include "testsupport/Scratch.h"
 
@@ -403,4 +404,29 @@ TEST(MttFormat, FixtureStacksRoundTripAndPassOutsideChecks)
     EXPECT_EQ(CountVectors(*py->GetSlice(0)), 5u);
     EXPECT_NEAR(BorderChainArea(*py->GetSlice(0)), 4e8, 1);
     EXPECT_EQ(CountVectors(*py->GetSlice(1)), 0u);
+}
+
+// A write that the file-size limit cuts short fails and leaves the earlier file byte for byte, plain and
+// compressed (whose plain file in the temporary folder is cut too).
+TEST(MttFormat, FailedWriteKeepsTheEarlierFile)
+{
+    for (bool compressed : {false, true})
+    {
+        std::string const path = Path(compressed ? "limited.cmtt" : "limited.mtt");
+        auto small = Source(1, 0, {1});
+        Block(*small->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, 1, 3);
+        ASSERT_TRUE(Write({small.get()}, path, compressed));
+        std::string const earlier = ReadAll(path);
+        int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 64 * 1024, [&] {
+            auto big = Source(1, 0, {1});
+            std::vector<Seg> hatch;
+            for (long k = 0; k < 20000; ++k)
+                hatch.push_back({0, k, 1000, k});
+            for (long z = 100; z <= 500; z += 100)
+                Block(*big->AddSlicePosition(z), hatch, e2DSliceVectorTypeHatching, 1, 1);
+            return Write({big.get()}, path, compressed) ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << compressed;
+        EXPECT_EQ(ReadAll(path), earlier) << compressed;
+    }
 }
