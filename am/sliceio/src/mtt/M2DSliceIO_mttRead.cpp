@@ -58,7 +58,7 @@ e2DSliceVectorType M2DSliceIO_mtt::_GetVectorTypeFromBuildStyleId(long id)
 bool M2DSliceIO_mtt::_LoadModelBuildStyle(ModelInfoMap& model, long long size)
 {
     BuildStyle s;
-    bool const ok = _ForEachSubSection(size, [&](SectionHeader const& item) {
+    bool const ok = _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
         long long value = 0;
         long long left = item.size;
         switch (item.id)
@@ -93,7 +93,7 @@ bool M2DSliceIO_mtt::_LoadModelBuildStyle(ModelInfoMap& model, long long size)
 bool M2DSliceIO_mtt::_LoadModelInfo(long long size)
 {
     ModelInfoMap model;
-    bool const ok = _ForEachSubSection(size, [&](SectionHeader const& item) {
+    bool const ok = _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
         long long value = 0;
         switch (item.id)
         {
@@ -143,7 +143,7 @@ bool M2DSliceIO_mtt::_ReadHeader(ITarget2DSlices*)
     if (!_LoadSectionHead(header, remaining) || header.id != 1)
         return _FailRead("no header section");
     long long seekOffset = -1, zUnit = MUnit::GetIE();
-    bool const ok = _ForEachSubSection(header.size, [&](SectionHeader const& item) {
+    bool const ok = _ForEachSubSection(header.size, [&](SectionHeader const& item, long long) {
         long long left = item.size;
         switch (item.id)
         {
@@ -186,7 +186,7 @@ bool M2DSliceIO_mtt::_ReadHeader(ITarget2DSlices*)
 bool M2DSliceIO_mtt::_LoadBlock(long long size, bool polygon, LoadedBlock& block)
 {
     block.polygon = polygon;
-    return _ForEachSubSection(size, [&](SectionHeader const& item) {
+    return _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
         long long left = item.size;
         if (item.id == 18)
         {
@@ -251,7 +251,7 @@ void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
 
 bool M2DSliceIO_mtt::_LoadLayer(long long size, MLayerInput& input)
 {
-    return _ForEachSubSection(size, [&](SectionHeader const& item) {
+    return _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
         if (item.id != 11 && item.id != 12)
             return _Skip(item.size);
         LoadedBlock block;

@@ -207,8 +207,8 @@ bool M2DSliceIO_mtt::_WriteBuildStyleSection(BuildStyle const& s, long long& cou
 
 bool M2DSliceIO_mtt::_WriteModelSection(ModelInfoMap const& model, long long& count)
 {
-    long long start = 0, content = 0;
-    if (!_OpenSection(5, start, count))
+    long long sizePosition = 0, content = 0;
+    if (!_OpenSection(5, sizePosition, count))
         return false;
     long long const nameBytes = static_cast<long long>(model.name.size()) + 1;
     bool ok = _WriteLongItem(6, model.modelId, content) && _WriteHeaderInfoSection(7, nameBytes, content) &&
@@ -222,13 +222,13 @@ bool M2DSliceIO_mtt::_WriteModelSection(ModelInfoMap const& model, long long& co
         content += written;
     }
     count += content;
-    return ok && _CloseSection(start, 5, content);
+    return ok && _CloseSection(sizePosition, content);
 }
 
 bool M2DSliceIO_mtt::_WriteHeader(std::vector<ISource2DSlices const*> const& sources)
 {
-    long long start = 0, count = 0;
-    if (!_BeginFile(start) || !_WriteStandardHeaderItems(FileId, 1, 0, count))
+    long long sizePosition = 0, count = 0;
+    if (!_BeginFile(sizePosition) || !_WriteStandardHeaderItems(FileId, 1, 0, count))
         return false;
     if (!_GetBuildStyleListNameAndTopSlice(sources))
         return false;
@@ -238,7 +238,7 @@ bool M2DSliceIO_mtt::_WriteHeader(std::vector<ISource2DSlices const*> const& sou
             _SetWriteError("model " + std::to_string(m.modelId) + ": a value no LF number holds");
             return false;
         }
-    return _CloseSection(start, 1, count);
+    return _CloseSection(sizePosition, count);
 }
 
 void M2DSliceIO_mtt::_GetVectorBlockType(M2DSliceVectorBlock const* block, std::vector<VectorBlockExtract>& pieces)

@@ -17,14 +17,6 @@ std::uint32_t _LittleEndian32(unsigned char const b[4])
 }
 } // namespace
 
-bool M2DSectionedLayerFile::_Fits(long long size, long long remaining)
-{
-    if (size < 0 || size > remaining)
-        return false;
-    long long const left = m_file.SIZE() - m_file.TELL();
-    return size <= left;
-}
-
 bool M2DSectionedLayerFile::_LoadSectionHead(SectionHeader& head, long long& remaining)
 {
     return _LoadHeaderInfoSection(head, remaining) && remaining >= 0 && _Fits(head.size, remaining);
@@ -123,7 +115,7 @@ bool M2DSectionedLayerFile::_OpenForReading()
 bool M2DSectionedLayerFile::_ReadSeekTableEntry(long long size, long long& offset, long long& z)
 {
     bool haveOffset = false, haveZ = false;
-    bool const ok = _ForEachSubSection(size, [&](SectionHeader const& item) {
+    bool const ok = _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
         if (item.id == 23 || item.id == 24)
         {
             long long value = 0;
@@ -151,7 +143,7 @@ bool M2DSectionedLayerFile::_LoadSeekTable(long long position, long long zUnit)
         return _FailRead("layer z unit 0");
     double const scale = double(MUnit::GetIE()) / double(zUnit);
     std::vector<SeekTableEntry> entries;
-    bool const ok = _ForEachSubSection(table.size, [&](SectionHeader const& item) {
+    bool const ok = _ForEachSubSection(table.size, [&](SectionHeader const& item, long long) {
         if (item.id != 9)
             return _Skip(item.size);
         long long offset = -1, z = 0;

@@ -119,21 +119,7 @@ bool M2DSectionedLayerFile::_WriteStringT(long long& count, char const* text)
     return _WriteData(text, static_cast<long long>(std::strlen(text)) + 1, count);
 }
 
-bool M2DSectionedLayerFile::_OpenSection(long long id, long long& start, long long& count)
-{
-    start = m_file.TELL();
-    return _WriteSectionID(id, _GetEncodedSize(id), count, false) && _WriteSectionSize(0, 8, count, true);
-}
-
-bool M2DSectionedLayerFile::_CloseSection(long long start, long long id, long long content)
-{
-    long long const end = m_file.TELL();
-    long long ignored = 0;
-    return m_file.SEEK(start, 0) && _WriteSectionID(id, _GetEncodedSize(id), ignored, false) &&
-           _WriteSectionSize(content, 8, ignored, true) && m_file.SEEK(end, 0);
-}
-
-bool M2DSectionedLayerFile::_BeginFile(long long& headerStart)
+bool M2DSectionedLayerFile::_BeginFile(long long& headerSizePosition)
 {
     m_seekTable.clear();
     if (m_compressed)
@@ -156,7 +142,7 @@ bool M2DSectionedLayerFile::_BeginFile(long long& headerStart)
         }
     }
     long long ignored = 0;
-    return m_file.SEEK(0, 0) && _OpenSection(1, headerStart, ignored);
+    return m_file.SEEK(0, 0) && _OpenSection(1, headerSizePosition, ignored);
 }
 
 bool M2DSectionedLayerFile::_WriteStandardHeaderItems(char const* text, long long major, long long minor,
@@ -174,15 +160,16 @@ bool M2DSectionedLayerFile::_WriteStandardHeaderItems(char const* text, long lon
 
 bool M2DSectionedLayerFile::_WriteSeekTable()
 {
-    long long start = 0, head = 0, content = 0;
-    bool ok = _OpenSection(8, start, head);
+    long long const start = m_file.TELL();
+    long long sizePosition = 0, head = 0, content = 0;
+    bool ok = _OpenSection(8, sizePosition, head);
     for (SeekTableEntry const& e : m_seekTable)
     {
         long long const size = _ItemSize(23, _GetEncodedSize(e.position)) + _ItemSize(24, _GetEncodedSize(e.z));
         ok = ok && _WriteHeaderInfoSection(9, size, content) && _WriteLongItem(23, e.position, content) &&
              _WriteLongItem(24, e.z, content);
     }
-    ok = ok && _CloseSection(start, 8, content);
+    ok = ok && _CloseSection(sizePosition, content);
     long long const end = m_file.TELL();
     long long ignored = 0;
     return ok && m_file.SEEK(m_seekOffsetPosition, 0) &&

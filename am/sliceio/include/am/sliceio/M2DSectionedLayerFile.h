@@ -15,6 +15,9 @@ class M2DRestoredLayerFile;
 // position and z, and a checksum section 21 holding the CRC-32 of every byte before its four bytes. The
 // whole file can also be stored as the compressed container of M2DSliceIOCompressor.
 //
+// Sections whose size is known afterwards are opened and closed with M2DLFSectionIO::_OpenSection and
+// _CloseSection, and read with its _ForEachSubSection, as in the CLF file.
+//
 // Writing: a format writes its header through _BeginFile and _WriteStandardHeaderItems, its layers through
 // _AddLayerEntry, and ends with _FinishFile (seek table, checksum and, when compressed, the container). A
 // compressed file is first written plain into a unique file of the process's temporary folder, which is
@@ -78,15 +81,9 @@ protected:
     bool _WriteData(void const* data, long long length, long long& count);
     // The text and its terminating zero.
     bool _WriteStringT(long long& count, char const* text);
-    // A section whose size is known afterwards: the ID and the fixed-form placeholder; `start` is the
-    // position of the head.
-    bool _OpenSection(long long id, long long& start, long long& count);
-    // Rewrites the head at `start` with the content size in fixed form and returns to the end.
-    bool _CloseSection(long long start, long long id, long long content);
-
     // Starts the file: a compressed file switches the class's file to a temporary plain file. Writes
     // section 1's head; `_WriteStandardHeaderItems` follows.
-    bool _BeginFile(long long& headerStart);
+    bool _BeginFile(long long& headerSizePosition);
     // Items 2 (text), 3 (version), 27 (z unit: MUnit::GetIE()) and 4 (the seek-table offset placeholder).
     bool _WriteStandardHeaderItems(char const* text, long long major, long long minor, long long& count);
     void _AddLayerEntry(SeekTableEntry const& entry) { m_seekTable.push_back(entry); }
@@ -103,31 +100,12 @@ protected:
     bool _OpenForReading();
     bool _LoadFloat(float& value, long long& remaining);
     bool _LoadLong(long& value, long long& remaining);
-    // The size is not negative and lies within `remaining` and the rest of the file.
-    bool _Fits(long long size, long long remaining);
     // Reads a section head and checks its size fits `remaining` (which shrinks by the head).
     bool _LoadSectionHead(SectionHeader& head, long long& remaining);
     // Skips `size` bytes.
     bool _Skip(long long size) { return m_file.SEEK(size, 1); }
     // Reads one LF number filling a leaf of `size` bytes, skipping what the number leaves of it.
     bool _LoadNumberItem(long long size, long long& value);
-    // Walks the sub-sections filling `size` bytes: each(head) is called with the file at its content and
-    // must leave the file at its end (reading it or _Skip); false on a fault.
-    template <typename Each> bool _ForEachSubSection(long long size, Each&& each)
-    {
-        long long remaining = size;
-        while (remaining > 0)
-        {
-            SectionHeader sub;
-            if (!_LoadSectionHead(sub, remaining))
-                return false;
-            long long const end = m_file.TELL() + sub.size;
-            if (!each(sub) || m_file.TELL() != end)
-                return false;
-            remaining -= sub.size;
-        }
-        return remaining == 0;
-    }
     // Reads the seek table whose head is at `position` into GetSeekTable(); every entry must point at a
     // section 10 head inside the file. z is scaled from `zUnit` units per millimetre to internal units.
     bool _LoadSeekTable(long long position, long long zUnit);
