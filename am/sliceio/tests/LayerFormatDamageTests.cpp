@@ -238,6 +238,18 @@ std::vector<MttDamage> MttDamageCases()
     Image other = image;
     other.text = "Other-Layerfile";
     cases.push_back({"another identification", other.Build(), "identification"});
+    // A compressed file: one flipped byte fails its trailer CRC; a cut loses the trailer.
+    auto stack = Source(1, 0, {1});
+    for (long z : {100, 200})
+        Block(*stack->AddSlicePosition(z), Square(0, 0, 10000), e2DSliceVectorTypeBorder, 1, 3);
+    std::string const path = TrevTest::ScratchPath("damage-source.cmtt");
+    auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt(true));
+    EXPECT_TRUE(M2DSliceContainerIO(format).WriteContainer(*stack, path, 10000, 1, nullptr));
+    std::string const container = ReadAll(path);
+    std::string flippedContainer = container;
+    flippedContainer[container.size() / 2] ^= 0x10;
+    cases.push_back({"compressed, flipped", flippedContainer, "CRC-32 of the compressed"});
+    cases.push_back({"compressed, cut", container.substr(0, container.size() - 3), "CRC-32 of the compressed"});
     return cases;
 }
 } // namespace

@@ -279,6 +279,7 @@ TEST(MttFormat, BadSourcesAndIndicesFailTheFile)
         {"no PartID", 1, 1, 10, "PartID", "PartID"},
         {"no IsSupport", 1, 1, 10, "IsSupport", "IsSupport"},
         {"no build styles", 1, 1, 10, "SLMBuildStyles", "SLMBuildStyles"},
+        {"style without LaserPower", 1, 1, 10, "LaserPower", "\"LaserPower\""},
         {"style -1", 1, -1, 10, nullptr, "IndexProcessParameters"},
         {"model 40000", 40000, 1, 10, nullptr, "IndexModel"},
         {"z below 0", 1, 1, -10, nullptr, "below 0"},
@@ -288,8 +289,14 @@ TEST(MttFormat, BadSourcesAndIndicesFailTheFile)
     for (Case const& c : cases)
     {
         auto part = Source(1, 0, {1});
-        if (c.drop != nullptr)
-            part->GetProperties()->_Erase(part->GetProperties()->GetEntries().find(c.drop));
+        PersistentProperties& p = *part->GetProperties();
+        if (c.drop != nullptr && std::string(c.drop) == "LaserPower")
+        {
+            auto& style = *p.GetProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles")->GetProperty(0);
+            style._Erase(style.GetEntries().find(c.drop));
+        }
+        else if (c.drop != nullptr)
+            p._Erase(p.GetEntries().find(c.drop));
         Block(*part->AddSlicePosition(c.z), {{0, 0, 1, 0}}, e2DSliceVectorTypeHatching, c.model, c.style);
         std::string error;
         EXPECT_FALSE(Write({part.get()}, path, false, &error)) << c.name;

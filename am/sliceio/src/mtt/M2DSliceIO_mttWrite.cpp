@@ -67,16 +67,26 @@ bool M2DSliceIO_mtt::_GetBuildStyles(ISource2DSlices const* source, int kind, st
     {
         PersistentProperties const& set = *list->GetProperty(i);
         BuildStyle s;
-        bool ok = _Get(set, "SLMBuildStyleID", s.id) && _Get(set, "PointDistance", s.pointDistance) &&
-                  _Get(set, "ExposureTime", s.exposureTime) && _Get(set, "LaserFocus", s.laserFocus) &&
-                  _Get(set, "LaserPower", s.laserPower) && _Get(set, "LaserSpeed", s.laserSpeed) &&
-                  _Get(set, "LaserIndex", s.laserIndex);
+        char const* missing = nullptr;
+        auto get = [&](char const* name, auto& out) {
+            if (missing == nullptr && !_Get(set, name, out))
+                missing = name;
+        };
+        get("SLMBuildStyleID", s.id);
+        get("PointDistance", s.pointDistance);
+        get("ExposureTime", s.exposureTime);
+        get("LaserFocus", s.laserFocus);
+        get("LaserPower", s.laserPower);
+        get("LaserSpeed", s.laserSpeed);
+        get("LaserIndex", s.laserIndex);
         if (kind == Part)
-            ok = ok && _Get(set, "LaserPowerFactor", s.laserPowerFactor) &&
-                 _Get(set, "LaserSpeedFactor", s.laserSpeedFactor);
-        if (!ok)
         {
-            _SetWriteError("build style " + std::to_string(i) + " lacks one of its properties");
+            get("LaserPowerFactor", s.laserPowerFactor);
+            get("LaserSpeedFactor", s.laserSpeedFactor);
+        }
+        if (missing != nullptr)
+        {
+            _SetWriteError("build style " + std::to_string(i) + " has no \"" + missing + "\"");
             return false;
         }
         if (_Kept(kind, s.id))
