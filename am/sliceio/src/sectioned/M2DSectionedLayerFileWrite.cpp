@@ -229,13 +229,11 @@ bool M2DSectionedLayerFile::_Compress()
     if (ok && output.SIZE() >= 5)
     {
         std::uint32_t crc = 0;
-        long long ignored = 0;
         long long const size = output.SIZE();
         ok = _ChecksumOf(output, size - 4, crc) && output.SEEK(size - 4, 0);
         unsigned char bytes[4] = {static_cast<unsigned char>(crc), static_cast<unsigned char>(crc >> 8),
                                   static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 24)};
         ok = ok && output.WRITE(bytes, 4) == 4;
-        (void)ignored;
     }
     if (output.IS_OPEN())
         ok = output.CLOSE() && ok;
