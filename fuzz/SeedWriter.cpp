@@ -18,11 +18,13 @@
 #include "am/buildparams/michelin/ParameterDatabase.h"
 #include "am/buildparams/objet/ObjetBuildParameters.h"
 #include "am/buildparams/slm/ParameterDatabase.h"
+#include "am/common/properties/IndexedProperties.h"
 #include "am/common/properties/PersistentProperties.h"
 #include "am/machines/cl/MCLParameters.h"
 #include "am/machines/mtt/MTTParameterFile.h"
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceIOCompressor.h"
+#include "am/sliceio/M2DSliceIO_mtt.h"
 #include "common/filesystem/MFile.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "triangles/data/mesh/MStlBase.h"
@@ -64,7 +66,8 @@ std::string In(std::string const& folder, std::string const& name)
 }
 
 // Three layers of an outer square with a hole, an open polyline and two hatch vectors, internal units.
-std::unique_ptr<M2DSliceStack> SmallStack()
+// With `borderChain` each layer also holds the outer square as a chain of border vectors.
+std::unique_ptr<M2DSliceStack> SmallStack(bool borderChain = false)
 {
     auto stack = std::make_unique<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
     stack->GetProperties()->SetProperty<long>("PartID", 3);
@@ -90,8 +93,42 @@ std::unique_ptr<M2DSliceStack> SmallStack()
         block->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
         block->emplace_back(11000, 11000, 29000, 11000);
         block->emplace_back(11000, 13000, 29000, 13000);
+        if (borderChain)
+        {
+            M2DSliceVectorBlock* border = vectors->AddNewBlock();
+            M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
+            info.SetIndex(e2DSliceVectorTypeIndexModel, 3);
+            info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, 3);
+            border->SetTypeInfo(info);
+            border->emplace_back(10000, 10000, 30000, 10000);
+            border->emplace_back(30000, 10000, 30000, 30000);
+            border->emplace_back(30000, 30000, 10000, 10000);
+        }
     }
     return stack;
+}
+
+// The MTT files of the small stack's hatches and its outer square as a border chain: plain (51.layers) and
+// compressed (51c.layers).
+void WriteMttFiles(std::string const& folder, Failures& failures)
+{
+    auto stack = SmallStack(true);
+    PersistentProperties& p = *stack->GetProperties();
+    p.SetProperty<bool>("IsSupport", false);
+    p.SetProperty<bool>("IsVolumeSupport", false);
+    PersistentProperties& style = *p._AddProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles", false)
+                                       .AddProperty();
+    for (char const* name : {"SLMBuildStyleID", "PointDistance", "ExposureTime", "LaserIndex"})
+        style.SetProperty<long>(name, 3);
+    for (char const* name : {"LaserFocus", "LaserPower", "LaserSpeed", "LaserPowerFactor", "LaserSpeedFactor"})
+        style.SetProperty<float>(name, 1.0f);
+    for (bool compressed : {false, true})
+    {
+        auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt(compressed));
+        M2DSliceContainerIO io(format);
+        std::string const path = In(folder, compressed ? "51c.layers" : "51.layers");
+        failures.Check(io.WriteContainer(*stack, path, 10000, 1, nullptr), path);
+    }
 }
 
 void WriteLayerFiles(std::string const& folder, std::string const& sectioned, Failures& failures)
@@ -116,6 +153,7 @@ void WriteLayerFiles(std::string const& folder, std::string const& sectioned, Fa
         ok = compressor.StartCompression();
     }
     failures.Check(container.CLOSE() && ok, path);
+    WriteMttFiles(folder, failures);
 }
 
 void WriteParameterFiles(std::string const& folder, Failures& failures)

@@ -270,6 +270,12 @@ def lmf_seeds(written):
     put('lmf', '44.lmf', written.read('layers', '44.layers'))
 
 
+# MTT files, plain and compressed.
+def mtt_seeds(written):
+    for name in ['51', '51c']:
+        put('mtt', name + '.mtt', written.read('layers', name + '.layers'))
+
+
 # Parameter readers: 0 FDM parameter database, 1 printer profile file.
 def parameterfile_seeds(written):
     for name in written.names('params'):
@@ -412,6 +418,7 @@ plain_makers = [
 written_makers = [
     layerfile_seeds,
     lmf_seeds,
+    mtt_seeds,
     parameterfile_seeds,
     paramfamilies_seeds,
     machinefile_seeds,

@@ -3,9 +3,17 @@
 // layer by layer through the lazy iterator. Baselines: the finished file's bytes written with one buffered
 // stdio stream, and read back into floats with fread. Goals: writing at most 2 times, scanning and loading
 // at most 3 times the baseline. Run: TrevSDK.AM.SliceIO.Bench --benchmark_filter=Lmf
+//
+// The MTT rows write the same geometry with each polygon as a chain of 500 border vectors, plain (goals as
+// above, the checksum pass included) and compressed (at most 1.3 times M2DSliceIOCompressor::StartCompression
+// alone on the same plain file). Run: --benchmark_filter=Mtt
 
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceContainerIterator.h"
+#include "am/sliceio/M2DSliceIOCompressor.h"
+#include "am/sliceio/M2DSliceIO_mtt.h"
+
+#include "am/common/properties/IndexedProperties.h"
 
 #include "am/common/properties/PersistentProperties.h"
 #include "slices/slicedata/M2DSliceStack.h"
@@ -131,8 +139,164 @@ void BM_LmfScanAndLoad(benchmark::State& state)
             state.SkipWithError("vectors lost");
     }
 }
+
+std::unique_ptr<M2DSliceStack> MttPartStack(long part)
+{
+    auto stack = std::make_unique<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
+    PersistentProperties& p = *stack->GetProperties();
+    p.SetProperty<long>("PartID", part + 1);
+    p.SetProperty<bool>("IsSupport", false);
+    p.SetProperty<bool>("IsVolumeSupport", false);
+    p.SetProperty<std::string>("PartName", "part");
+    auto& styles = p._AddProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles", false);
+    for (long id : {3L, 8L})
+    {
+        PersistentProperties& style = *styles.AddProperty();
+        style.SetProperty<long>("SLMBuildStyleID", id);
+        for (char const* name : {"PointDistance", "ExposureTime", "LaserIndex"})
+            style.SetProperty<long>(name, 1);
+        for (char const* name : {"LaserFocus", "LaserPower", "LaserSpeed", "LaserPowerFactor", "LaserSpeedFactor"})
+            style.SetProperty<float>(name, 1.0f);
+    }
+    long const cx = 300000 + 600000 * part;
+    for (int layer = 0; layer < kLayers; ++layer)
+    {
+        M2DSlice& slice = *stack->AddSlicePosition(1000L * (layer + 1));
+        auto vectors = slice.GetVectorsUpdate();
+        auto typed = [&](e2DSliceVectorType type, long style) {
+            M2DSliceVectorBlock* block = vectors->AddNewBlock();
+            M2DSliceVectorTypeInfo info(type);
+            info.SetIndex(e2DSliceVectorTypeIndexModel, part + 1);
+            info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, style);
+            block->SetTypeInfo(info);
+            return block;
+        };
+        M2DSliceVectorBlock* border = typed(e2DSliceVectorTypeBorder, 3);
+        auto point = [&](int k) {
+            double const a = 2 * M_PI * (k % 500) / 500;
+            return std::make_pair(cx + std::lround(250000 * std::cos(a)), 300000 + std::lround(250000 * std::sin(a)));
+        };
+        for (int k = 0; k < 500; ++k)
+            border->emplace_back(point(k).first, point(k).second, point(k + 1).first, point(k + 1).second);
+        M2DSliceVectorBlock* hatch = typed(e2DSliceVectorTypeHatching, 8);
+        for (long i = 0; i < 500; ++i)
+            hatch->emplace_back(cx - 200000, 100000 + 800 * i, cx + 200000, 100000 + 800 * i + layer);
+    }
+    return stack;
+}
+
+struct MttJob
+{
+    std::unique_ptr<M2DSliceStack> a = MttPartStack(0), b = MttPartStack(1);
+    std::string path = ScratchFile("layers.mtt");
+    std::string compressedPath = ScratchFile("layers.cmtt");
+    std::string bytes;
+    MttJob()
+    {
+        Write(false);
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool Write(bool compressed) const
+    {
+        auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt(compressed));
+        M2DSliceContainerIO io(format);
+        return io.WriteContainers({a.get(), b.get()}, compressed ? compressedPath : path, 10000, 1, nullptr);
+    }
+};
+
+MttJob const& TheMttJob()
+{
+    static MttJob const job;
+    return job;
+}
+
+void BM_MttWriteBaseline(benchmark::State& state)
+{
+    MttJob const& job = TheMttJob();
+    std::string const path = ScratchFile("baseline.mtt");
+    for (auto _ : state)
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(job.bytes.data(), 1, job.bytes.size(), f);
+        std::fclose(f);
+    }
+    state.counters["MB"] = double(job.bytes.size()) / 1e6;
+}
+
+void BM_MttWrite(benchmark::State& state)
+{
+    MttJob const& job = TheMttJob();
+    for (auto _ : state)
+        if (!job.Write(false))
+            state.SkipWithError("the write failed");
+}
+
+void BM_MttReadBaseline(benchmark::State& state)
+{
+    MttJob const& job = TheMttJob();
+    std::vector<float> floats(job.bytes.size() / 4 + 1);
+    for (auto _ : state)
+    {
+        std::FILE* f = std::fopen(job.path.c_str(), "rb");
+        std::size_t const n = std::fread(floats.data(), 4, floats.size(), f);
+        std::fclose(f);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_MttScanAndLoad(benchmark::State& state)
+{
+    MttJob const& job = TheMttJob();
+    for (auto _ : state)
+    {
+        M2DSliceContainerIterator it(job.path, 51, true, 0, true);
+        if (it.GetNumSlices() != kLayers)
+            state.SkipWithError("the scan lost layers");
+        std::size_t vectors = 0;
+        for (unsigned long i = 0; i < it.GetNumSlices(); ++i)
+        {
+            M2DSlice slice;
+            it.GetSlice(slice, i);
+            vectors += slice.GetVectors().GetNumVectorsTotal();
+        }
+        if (vectors != std::size_t(kLayers) * 2000)
+            state.SkipWithError("vectors lost");
+    }
+}
+
+void BM_MttCompressionAlone(benchmark::State& state)
+{
+    MttJob const& job = TheMttJob();
+    std::string const out = ScratchFile("alone.cmtt");
+    for (auto _ : state)
+    {
+        MFile plain, container;
+        if (!plain.OPEN_READ(job.path.c_str()) || !container.OPEN_WRITE(out.c_str()))
+            state.SkipWithError("no files");
+        M2DSliceIOCompressor compressor;
+        compressor.SetMTTInputFile(&plain);
+        compressor.SetMTTOutputFile(&container);
+        if (!compressor.StartCompression() || !container.CLOSE())
+            state.SkipWithError("the compression failed");
+    }
+}
+
+void BM_MttWriteCompressed(benchmark::State& state)
+{
+    MttJob const& job = TheMttJob();
+    for (auto _ : state)
+        if (!job.Write(true))
+            state.SkipWithError("the write failed");
+}
 } // namespace
 
+BENCHMARK(BM_MttWriteBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MttWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MttReadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MttScanAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MttCompressionAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MttWriteCompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfWriteBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfReadBaseline)->Unit(benchmark::kMillisecond);

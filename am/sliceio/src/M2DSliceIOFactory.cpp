@@ -4,6 +4,7 @@
 #include "am/sliceio/M2DSliceIO_cli.h"
 #include "am/sliceio/M2DSliceIO_gcode.h"
 #include "am/sliceio/M2DSliceIO_lmf.h"
+#include "am/sliceio/M2DSliceIO_mtt.h"
 #include "am/sliceio/M2DSliceIO_slc.h"
 #include "am/sliceio/M2DSliceIO_sli_3ds.h"
 
@@ -34,8 +35,10 @@ I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
     case 45:
     case 46:
         return new M2DSliceIO_lmf();
-    // The other laser-machine formats (47, 48, 51, 53, 54) are made here once they exist; until then their
-    // codes give none, as every unknown code does.
+    case 51:
+        return new M2DSliceIO_mtt(false);
+    // The other laser-machine formats (47, 48, 53, 54) are made here once they exist; until then their codes
+    // give none, as every unknown code does.
     default:
         return nullptr;
     }

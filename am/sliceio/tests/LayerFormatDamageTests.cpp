@@ -6,8 +6,10 @@
 
 #include "am/sliceio/M2DSliceContainerIterator.h"
 #include "am/sliceio/M2DSliceIO_lmf.h"
+#include "am/sliceio/M2DSliceIO_mtt.h"
 
 #include "LmfTestImage.h"
+#include "MttTestSupport.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Sanitizers.h"
 
@@ -178,4 +180,123 @@ TEST(LmfDamage, DamagedFilesFailWithAReason)
         });
         EXPECT_EQ(status, 0) << c.name;
     }
+}
+
+namespace
+{
+struct MttDamage
+{
+    std::string name;
+    std::string bytes;
+    char const* reason; // part of GetLastError()
+};
+
+std::vector<MttDamage> MttDamageCases()
+{
+    using namespace MttTest;
+    Image image;
+    std::string const square = Piece(true, 1, 3, {0, 0, 1, 0, 1, 1, 0, 1, 0, 0});
+    image.layers = {{square, 100}, {square, 200}};
+    std::string const good = image.Build();
+    auto const top = Top(good);
+    std::vector<MttDamage> cases;
+    // Cuts at and inside every top-level section.
+    for (ParsedSection const& s : top)
+        for (std::size_t cut : {s.content - 1, s.content + 1})
+            cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), "header: "});
+    std::string flipped = good;
+    flipped[top[1].content + 5] ^= 0x40;
+    cases.push_back({"flipped coordinate", flipped, "checksum mismatch"});
+    auto patched = [&](std::size_t at, std::string const& bytes) {
+        std::string b = good;
+        b.replace(at, bytes.size(), bytes);
+        return WithChecksum(b);
+    };
+    // The header's size in fixed form: 2^61 - 1, then one byte too many.
+    cases.push_back({"header size 2^61 - 1", patched(1, LF((1ull << 61) - 1, true)), "header"});
+    cases.push_back({"header size one too many", patched(1, LF(top[0].size + 1, true)), "header"});
+    auto const items = Children(good, top[0]);
+    cases.push_back({"seek offset past the end", patched(items[3].content, LF(good.size() + 10, true)),
+                     "seek-table offset"});
+    cases.push_back({"seek offset on a layer", patched(items[3].content, LF(top[1].content - 2, true)),
+                     "seek-table offset"});
+    // The polygon claims more bytes than its layer holds; the layer more than the file.
+    auto const piece = Children(good, top[1]).at(0);
+    cases.push_back({"lying polygon size", patched(piece.content - 1, std::string(1, char(0xFF))),
+                     "damaged layer section"});
+    cases.push_back({"lying layer size", patched(top[1].content - 2, "\x3F\xFF"), "layer section"});
+    // A seek entry pointing into the header.
+    auto const entry = Children(good, top[top.size() - 2]).at(0);
+    auto const offset = Children(good, entry).at(0);
+    cases.push_back({"entry into the header", patched(offset.content, std::string(1, char(5))), "layer section"});
+    Image zero = image;
+    zero.zUnit = 0;
+    cases.push_back({"z unit 0", zero.Build(), "z unit 0"});
+    Image longId = image;
+    longId.text = std::string(511, 'M');
+    cases.push_back({"identification of 512 bytes", longId.Build(), "identification"});
+    Image other = image;
+    other.text = "Other-Layerfile";
+    cases.push_back({"another identification", other.Build(), "identification"});
+    // A compressed file: one flipped byte fails its trailer CRC; a cut loses the trailer.
+    auto stack = Source(1, 0, {1});
+    for (long z : {100, 200})
+        Block(*stack->AddSlicePosition(z), Square(0, 0, 10000), e2DSliceVectorTypeBorder, 1, 3);
+    std::string const path = TrevTest::ScratchPath("damage-source.cmtt");
+    auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt(true));
+    EXPECT_TRUE(M2DSliceContainerIO(format).WriteContainer(*stack, path, 10000, 1, nullptr));
+    std::string const container = ReadAll(path);
+    std::string flippedContainer = container;
+    flippedContainer[container.size() / 2] ^= 0x10;
+    cases.push_back({"compressed, flipped", flippedContainer, "CRC-32 of the compressed"});
+    cases.push_back({"compressed, cut", container.substr(0, container.size() - 3), "CRC-32 of the compressed"});
+    return cases;
+}
+} // namespace
+
+// Each damaged MTT file gives false with a reason within bounded memory and seconds.
+TEST(MttDamage, DamagedFilesFailWithAReason)
+{
+    std::string const path = TrevTest::ScratchPath("damaged.mtt");
+    rlim_t const limit = TrevTest::kAddressSanitizer ? 0 : rlim_t(1) << 31;
+    for (MttDamage const& c : MttDamageCases())
+    {
+        TrevTest::WriteBytes(path, c.bytes);
+        int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
+            alarm(20);
+            auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt());
+            M2DSliceContainerIO io(format);
+            auto stack = NewStack();
+            bool const ok = io.ReadContainer(*stack, path, true);
+            if (ok || !format->HasReadError() || format->GetLastError().find(c.reason) == std::string::npos)
+            {
+                std::fprintf(stderr, "%s: %d %s\n", c.name.c_str(), int(ok), format->GetLastError().c_str());
+                return 2;
+            }
+            M2DSliceContainerIterator it(path, 51, true, 0, true);
+            return it.IsScanned() ? 3 : 0;
+        });
+        EXPECT_EQ(status, 0) << c.name;
+    }
+}
+
+// Flips with the checksum made right again reach the section walk: every read ends with a result.
+TEST(MttDamage, FlipsBehindAValidChecksumEndWithAResult)
+{
+    MttTest::Image image;
+    std::string const square = MttTest::Piece(true, 1, 3, {0, 0, 1, 0, 1, 1, 0, 1, 0, 0});
+    image.layers = {{square + MttTest::Piece(false, 1, 8, {0, 0, 2, 0}), 100}, {square, 200}, {"", 300}};
+    std::string const original = image.Build();
+    std::string const path = TrevTest::ScratchPath("flipped.mtt");
+    std::mt19937 random(51);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string bytes = original;
+        std::uniform_int_distribution<std::size_t> at(0, bytes.size() - 5);
+        for (int k = 0; k <= round % 3; ++k)
+            bytes[at(random)] = char(random() & 0xFF);
+        TrevTest::WriteBytes(path, MttTest::WithChecksum(bytes));
+        ReadEveryWay(51, path);
+    }
+    SUCCEED();
 }

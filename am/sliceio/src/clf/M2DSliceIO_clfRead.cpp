@@ -51,29 +51,6 @@ bool M2DSliceIO_clf::_LoadSectionIdAndSize(SectionHeader& header, long long& rem
     return _LoadHeaderInfoSection(header, remaining);
 }
 
-bool M2DSliceIO_clf::_Fits(long long size, long long remaining)
-{
-    if (size < 0 || size > remaining)
-        return false;
-    long long const left = m_file.SIZE() - m_file.TELL();
-    return size <= left;
-}
-
-template <typename Each> bool M2DSliceIO_clf::_ForEachSubSection(long long size, Each&& each)
-{
-    long long remaining = size;
-    while (remaining > 0)
-    {
-        SectionHeader sub;
-        if (!_LoadSectionIdAndSize(sub, remaining) || !_Fits(sub.size, remaining))
-            return false;
-        if (!each(sub, static_cast<long long>(m_file.TELL())))
-            return false;
-        remaining -= sub.size;
-    }
-    return remaining == 0;
-}
-
 bool M2DSliceIO_clf::_LoadFloat(float& value, long long& remaining)
 {
     remaining -= 4;

@@ -128,22 +128,6 @@ bool M2DSliceIO_clf::_WriteFloat(float value, long long& count)
     return ok;
 }
 
-bool M2DSliceIO_clf::_OpenSection(long long id, long long& sizePosition, long long& count)
-{
-    if (!_WriteSectionID(id, _GetEncodedSize(id), count, false))
-        return false;
-    sizePosition = m_file.TELL();
-    return _WriteSectionSize(0, 8, count, true);
-}
-
-bool M2DSliceIO_clf::_CloseSection(long long sizePosition, long long content)
-{
-    long long const end = m_file.TELL();
-    long long ignored = 0;
-    return m_file.SEEK(sizePosition, 0) && _WriteSectionSize(content, 8, ignored, true) &&
-           m_file.SEEK(end, 0);
-}
-
 bool M2DSliceIO_clf::_WriteLongSub(long long id, long long value, long long& count)
 {
     return value >= 0 && _WriteSectionIdAndSize(id, _GetEncodedSize(value), count, false) &&

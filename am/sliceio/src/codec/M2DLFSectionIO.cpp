@@ -92,3 +92,29 @@ bool M2DLFSectionIO::_LoadHeaderInfoSection(SectionHeader& header, long long& re
     header.size = size;
     return ok;
 }
+
+bool M2DLFSectionIO::_OpenSection(long long id, long long& sizePosition, long long& count)
+{
+    if (m_sectionOut == nullptr || !_WriteSectionID(id, _GetEncodedSize(id), count, false))
+        return false;
+    sizePosition = m_sectionOut->TELL();
+    return _WriteSectionSize(0, 8, count, true);
+}
+
+bool M2DLFSectionIO::_CloseSection(long long sizePosition, long long content)
+{
+    if (m_sectionOut == nullptr)
+        return false;
+    long long const end = m_sectionOut->TELL();
+    long long ignored = 0;
+    return m_sectionOut->SEEK(sizePosition, 0) && _WriteSectionSize(content, 8, ignored, true) &&
+           m_sectionOut->SEEK(end, 0);
+}
+
+bool M2DLFSectionIO::_Fits(long long size, long long remaining)
+{
+    if (m_sectionIn == nullptr || size < 0 || size > remaining)
+        return false;
+    long long const left = m_sectionIn->SIZE() - m_sectionIn->TELL();
+    return size <= left;
+}

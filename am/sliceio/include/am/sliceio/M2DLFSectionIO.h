@@ -62,6 +62,33 @@ public:
     // Reads an ID and a size; true when both were read.
     bool _LoadHeaderInfoSection(SectionHeader& header, long long& remaining);
 
+    // A section whose size is known only afterwards: writes the ID (minimal form) and the forced
+    // placeholder 0, and returns the position of the size.
+    bool _OpenSection(long long id, long long& sizePosition, long long& count);
+    // Patches the size at sizePosition with `content` (forced form) and returns to the end.
+    bool _CloseSection(long long sizePosition, long long content);
+    // The size is not negative and lies within `remaining` and what is left of the input file.
+    bool _Fits(long long size, long long remaining);
+    // Walks the sub-sections that fill `size` bytes of the input: reads each one's ID and size, checks that
+    // it fits, and calls each(sub, start) with the file at its content (start = that position). `each`
+    // reads or skips the content and returns false on a fault; the walk ends with false then, or when the
+    // file is not at the sub-section's end afterwards.
+    template <typename Each> bool _ForEachSubSection(long long size, Each&& each)
+    {
+        long long remaining = size;
+        while (remaining > 0)
+        {
+            SectionHeader sub;
+            if (m_sectionIn == nullptr || !_LoadHeaderInfoSection(sub, remaining) || !_Fits(sub.size, remaining))
+                return false;
+            long long const start = m_sectionIn->TELL();
+            if (!each(sub, start) || m_sectionIn->TELL() != start + sub.size)
+                return false;
+            remaining -= sub.size;
+        }
+        return remaining == 0;
+    }
+
 protected:
     MFile* m_sectionIn = nullptr;
     MFile* m_sectionOut = nullptr;

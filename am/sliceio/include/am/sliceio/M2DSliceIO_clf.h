@@ -106,10 +106,6 @@ private:
     bool _WriteLong(long value, long long expectedLength, long long& count, bool forced);
     bool _WriteFloat(float value, long long& count);
     bool _WriteData(void const* data, unsigned long bytes, long long& count);
-    // Starts a section whose size is patched later: writes the ID and a forced 0, returns the size position.
-    bool _OpenSection(long long id, long long& sizePosition, long long& count);
-    // Patches the size at sizePosition with `content` and returns to the end.
-    bool _CloseSection(long long sizePosition, long long content);
     bool _WriteLongSub(long long id, long long value, long long& count);
     bool _WriteModelInfoSection(ISource2DSlices const* source, long long& count);
     // A sub-section of six floats: xMin, yMin, zMin, xMax, yMax, zMax.
@@ -127,12 +123,6 @@ private:
 
     // --- reading ---
     bool _LoadSectionIdAndSize(SectionHeader& header, long long& remaining);
-    // The sub-section's size is not negative and lies within what remains of its section and of the file.
-    bool _Fits(long long size, long long remaining);
-    // Walks the sub-sections that fill `size` bytes: reads each one's ID and size, checks that it fits, and
-    // calls each(sub, start) with the file at its content (start = that position). `each` leaves the file
-    // at the sub-section's end and returns false on a fault, which ends the walk with false.
-    template <typename Each> bool _ForEachSubSection(long long size, Each&& each);
     bool _LoadFloat(float& value, long long& remaining);
     bool _LoadModelInfo(long long size);
     bool _LoadBoundingBox(std::int64_t box[6], long long& remaining);

@@ -1,0 +1,326 @@
+#include "am/sliceio/I2DSliceIOLayerInput.h"
+#include "am/sliceio/M2DSliceIO_mtt.h"
+
+#include "../LayerFileSupport.h"
+
+#include "common/shared/MUnit.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+// One polygon or hatch section as read.
+struct M2DSliceIO_mtt::LoadedBlock
+{
+    bool polygon = false;
+    long long modelId = 0;
+    long long styleId = 0;
+    std::vector<float> coordinates;
+};
+
+namespace
+{
+constexpr long long MaxNameBytes = 1000;
+} // namespace
+
+e2DSliceVectorType M2DSliceIO_mtt::_GetVectorTypeFromBuildStyleId(long id)
+{
+    switch (id)
+    {
+    case 3:
+    case 16:
+    case 19:
+    case 72:
+        return e2DSliceVectorTypeBorder;
+    case 4:
+    case 74:
+    case 75:
+        return e2DSliceVectorTypeBorderDown;
+    case 71:
+    case 73:
+        return e2DSliceVectorTypeBorderAdditional;
+    case 10:
+    case 78:
+        return e2DSliceVectorTypeHatchingDown;
+    case 24:
+        return e2DSliceVectorTypeHatchingUp;
+    case 12:
+    case 42:
+        return e2DSliceVectorTypeHatchingBorder;
+    case 21:
+    case 77:
+        return e2DSliceVectorTypeHatchingDownBorder;
+    default:
+        return e2DSliceVectorTypeHatching;
+    }
+}
+
+bool M2DSliceIO_mtt::_LoadModelBuildStyle(ModelInfoMap& model, long long size)
+{
+    BuildStyle s;
+    bool const ok = _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
+        long long value = 0;
+        long long left = item.size;
+        switch (item.id)
+        {
+        case 14:
+        case 25:
+        case 26:
+            if (!_LoadNumberItem(item.size, value))
+                return false;
+            (item.id == 14 ? s.id : item.id == 25 ? s.pointDistance : s.exposureTime) = long(value);
+            return true;
+        case 15:
+        case 16:
+        case 17:
+            if (item.size < 4)
+                return _Skip(item.size);
+            return _LoadFloat(item.id == 15 ? s.laserSpeed : item.id == 16 ? s.laserPower : s.laserFocus, left) &&
+                   _Skip(left);
+        case 34:
+            if (item.size < 4)
+                return _Skip(item.size);
+            return _LoadLong(s.laserIndex, left) && _Skip(left);
+        default:
+            return _Skip(item.size);
+        }
+    });
+    if (ok)
+        model.buildStyles.push_back(s);
+    return ok;
+}
+
+bool M2DSliceIO_mtt::_LoadModelInfo(long long size)
+{
+    ModelInfoMap model;
+    bool const ok = _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
+        long long value = 0;
+        switch (item.id)
+        {
+        case 6:
+        case 22:
+            if (!_LoadNumberItem(item.size, value))
+                return false;
+            (item.id == 6 ? model.modelId : model.topSlice) = long(value);
+            return true;
+        case 7:
+        {
+            if (item.size >= MaxNameBytes)
+                return false;
+            std::string text(static_cast<std::size_t>(item.size), '\0');
+            if (m_file.READ(text.data(), static_cast<unsigned long>(item.size)) != static_cast<unsigned long>(item.size))
+                return false;
+            model.name = text.c_str();
+            return true;
+        }
+        case 13:
+            return _LoadModelBuildStyle(model, item.size);
+        default:
+            return _Skip(item.size);
+        }
+    });
+    if (!ok)
+        return false;
+    for (ModelInfoMap& m : m_models)
+        if (m.modelId == model.modelId)
+        {
+            m = model;
+            return true;
+        }
+    m_models.push_back(model);
+    return true;
+}
+
+bool M2DSliceIO_mtt::_ReadHeader(ITarget2DSlices*)
+{
+    m_models.clear();
+    m_layerAt.clear();
+    m_nextLayer = 0;
+    if (!_OpenForReading())
+        return false;
+    long long remaining = m_file.SIZE();
+    SectionHeader header;
+    if (!_LoadSectionHead(header, remaining) || header.id != 1)
+        return _FailRead("no header section");
+    long long seekOffset = -1, zUnit = MUnit::GetIE();
+    bool const ok = _ForEachSubSection(header.size, [&](SectionHeader const& item, long long) {
+        long long left = item.size;
+        switch (item.id)
+        {
+        case 2:
+        {
+            if (item.size >= MaxIdentificationBytes)
+                return false;
+            char text[MaxIdentificationBytes] = {};
+            if (m_file.READ(text, static_cast<unsigned long>(item.size)) != static_cast<unsigned long>(item.size))
+                return false;
+            std::string const id(text, strnlen(text, sizeof text));
+            return id == "SLM-Layerfile" || id == "MTT-Layerfile";
+        }
+        case 3:
+        {
+            long long major = 0, minor = 0;
+            return _LoadLFNumber(major, left) && _LoadLFNumber(minor, left) && left >= 0 && _Skip(left);
+        }
+        case 4:
+            return _LoadNumberItem(item.size, seekOffset);
+        case 5:
+            return _LoadModelInfo(item.size);
+        case 27:
+            return _LoadNumberItem(item.size, zUnit);
+        default:
+            return _Skip(item.size);
+        }
+    });
+    if (!ok)
+        return _FailRead("damaged header section");
+    if (zUnit == 0)
+        return _FailRead("layer z unit 0");
+    if (!_LoadSeekTable(seekOffset, zUnit))
+        return false;
+    for (std::size_t i = 0; i < m_seekTable.size(); ++i)
+        m_layerAt[m_seekTable[i].position] = i;
+    return m_seekTable.empty() || m_file.SEEK(m_seekTable.front().position, 0);
+}
+
+bool M2DSliceIO_mtt::_LoadBlock(long long size, bool polygon, LoadedBlock& block)
+{
+    block.polygon = polygon;
+    return _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
+        long long left = item.size;
+        if (item.id == 18)
+        {
+            long long m = 0, p = 0;
+            if (!_LoadLFNumber(m, left) || !_LoadLFNumber(p, left) || left < 0)
+                return false;
+            block.styleId = p;
+            block.modelId = 0;
+            for (ModelInfoMap const& model : m_models)
+                if (model.modelId == m)
+                    block.modelId = m;
+            return _Skip(left);
+        }
+        if (item.id == (polygon ? 19 : 20))
+        {
+            std::size_t const n = static_cast<std::size_t>(item.size / 4);
+            block.coordinates.resize(n);
+            if (n > 0 && m_file.READ(block.coordinates.data(), static_cast<unsigned long>(n)) != n)
+                return false;
+            return _Skip(item.size - static_cast<long long>(4 * n));
+        }
+        return _Skip(item.size);
+    });
+}
+
+void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
+{
+    // Internal coordinates keep 16 bits of the model ID; the style picks the vector type.
+    M2DSliceVectorTypeInfo info(_GetVectorTypeFromBuildStyleId(long(block.styleId)));
+    info.SetIndex(e2DSliceVectorTypeIndexModel, block.modelId);
+    info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, block.styleId);
+    std::size_t const points = block.coordinates.size() / 2;
+    if (block.polygon && points < 2)
+        return; // no empty block for a polygon without an edge
+    input.AddNewVectorBlock(info);
+    double const u = double(MUnit::GetIE());
+    auto const vector = [&](std::size_t i) {
+        M2DSliceVector v;
+        float const* c = block.coordinates.data() + i;
+        std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!LayerFileSupport::ToInternal(c[0], u, x1) || !LayerFileSupport::ToInternal(c[1], u, y1) ||
+            !LayerFileSupport::ToInternal(c[2], u, x2) || !LayerFileSupport::ToInternal(c[3], u, y2))
+            return false;
+        v.x1 = x1;
+        v.y1 = y1;
+        v.x2 = x2;
+        v.y2 = y2;
+        input.AddVector(v);
+        return true;
+    };
+    if (block.polygon)
+    {
+        for (std::size_t i = 0; i + 1 < points; ++i)
+            if (!vector(2 * i))
+                throw std::runtime_error("coordinate outside the internal range");
+    }
+    else
+        for (std::size_t i = 0; i + 4 <= block.coordinates.size(); i += 4)
+            if (!vector(i))
+                throw std::runtime_error("coordinate outside the internal range");
+}
+
+bool M2DSliceIO_mtt::_LoadLayer(long long size, MLayerInput& input)
+{
+    return _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
+        if (item.id != 11 && item.id != 12)
+            return _Skip(item.size);
+        LoadedBlock block;
+        bool const ok = _LoadBlock(item.size, item.id == 11, block);
+        if (ok)
+            _AddBlock(input, block);
+        return ok;
+    });
+}
+
+bool M2DSliceIO_mtt::_NextLayerIndex(std::size_t& index)
+{
+    auto const at = m_layerAt.find(m_file.TELL());
+    if (at != m_layerAt.end())
+        index = at->second;
+    else if (m_nextLayer < m_seekTable.size())
+        index = m_nextLayer;
+    else
+        return false;
+    m_nextLayer = index + 1;
+    return true;
+}
+
+bool M2DSliceIO_mtt::_FetchLayer(MLayerInput& input, std::size_t index)
+{
+    SeekTableEntry const& e = m_seekTable[index];
+    long long remaining = m_file.SIZE();
+    SectionHeader layer;
+    if (!m_file.SEEK(e.position, 0) || !_LoadSectionHead(layer, remaining) || layer.id != 10)
+        return _FailRead("no layer section where the seek table puts one");
+    try
+    {
+        if (!_LoadLayer(layer.size, input))
+            return _FailRead("damaged layer section");
+    }
+    catch (std::exception const& error)
+    {
+        return _FailRead(error.what());
+    }
+    return true;
+}
+
+bool M2DSliceIO_mtt::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
+{
+    std::size_t index = 0;
+    if (!_NextLayerIndex(index))
+        return false;
+    std::int64_t const z = m_seekTable[index].z;
+    return LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& outZ) {
+        outZ = z;
+        return _FetchLayer(input, index);
+    });
+}
+
+bool M2DSliceIO_mtt::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
+{
+    std::size_t index = 0;
+    if (!_NextLayerIndex(index))
+        return false;
+    info.position = m_seekTable[index].position;
+    info.positionGiven = true;
+    info.z = m_seekTable[index].z;
+    MLayerScanner scanner(info);
+    bool const ok = _FetchLayer(scanner, index);
+    info.z = m_seekTable[index].z;
+    return ok;
+}
+
+bool M2DSliceIO_mtt::_ReadFooter(ITarget2DSlices*)
+{
+    return true;
+}

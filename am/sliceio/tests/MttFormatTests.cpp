@@ -1,0 +1,439 @@
+#include "MttTestSupport.h"
+
+#include "am/sliceio/M2DSliceContainerIO.h"
+#include "am/sliceio/M2DSliceIOFactory.h"
+#include "am/sliceio/M2DSliceIO_mtt.h"
+
+#include "slices/slicedata/M2DSliceBlocks.h"
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Command.h"
+#include "testsupport/Scratch.h"
+
+#include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+using namespace MttTest;
+
+namespace
+{
+std::string Path(std::string const& name)
+{
+    return TrevTest::ScratchPath(name);
+}
+
+bool Write(std::vector<M2DSliceStack const*> const& stacks, std::string const& path, bool compressed = false,
+           std::string* error = nullptr)
+{
+    auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt(compressed));
+    M2DSliceContainerIO io(format);
+    std::vector<ISource2DSlices const*> sources(stacks.begin(), stacks.end());
+    bool const ok = io.WriteContainers(sources, path, 10000, 1, nullptr);
+    if (error != nullptr)
+        *error = format->GetLastError();
+    return ok;
+}
+
+// The even-odd area of a slice's border chains (touching vectors; a vector starting elsewhere begins the next
+// ring), by Clipper.
+double BorderChainArea(M2DSlice const& slice)
+{
+    ClipperLib::Paths paths;
+    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+    {
+        if (b->GetTypeInfo().GetTypeID() != e2DSliceVectorTypeBorder)
+            continue;
+        for (std::size_t i = 0; i < b->size(); ++i)
+        {
+            M2DSliceVector const& v = (*b)[i];
+            if (i == 0 || v.x1 != (*b)[i - 1].x2 || v.y1 != (*b)[i - 1].y2)
+                paths.emplace_back();
+            paths.back().emplace_back(v.x1, v.y1);
+        }
+    }
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    double area = 0;
+    for (ClipperLib::Path const& p : solution)
+        area += ClipperLib::Area(p);
+    return area;
+}
+
+std::vector<Seg> Ring(std::vector<std::pair<long, long>> const& points)
+{
+    std::vector<Seg> ring;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        auto const& a = points[i];
+        auto const& b = points[(i + 1) % points.size()];
+        ring.push_back({a.first, a.second, b.first, b.second});
+    }
+    return ring;
+}
+
+std::vector<long long> StyleIds(std::string const& bytes, ParsedSection const& model)
+{
+    std::vector<long long> ids;
+    for (ParsedSection const& style : ChildrenWithId(bytes, model, 13))
+        ids.push_back(NumberOf(bytes, ChildrenWithId(bytes, style, 14).at(0)));
+    return ids;
+}
+} // namespace
+
+TEST(MttFormat, FactoryMakesItForCode51)
+{
+    std::unique_ptr<I2DSliceIO> io(M2DSliceIOFactory::CreateSliceIO(51));
+    auto* mtt = dynamic_cast<M2DSliceIO_mtt*>(io.get());
+    ASSERT_NE(mtt, nullptr);
+    EXPECT_FALSE(mtt->IsCompressed());
+}
+
+TEST(SectionedLayerFile, CrcIsTheZlibCrc32AndLfNumbersStopAt2Pow61)
+{
+    M2DSectionedLayerFile::CRC32 crc;
+    crc.update(reinterpret_cast<unsigned char const*>("123456789"), 9);
+    crc.update(nullptr, 5);
+    crc.update(reinterpret_cast<unsigned char const*>("x"), 0);
+    EXPECT_EQ(crc.GetValue(), 0xCBF43926u);
+    EXPECT_EQ(LF(14, true), std::string("\xE0\0\0\0\0\0\0\x0E", 8));
+    EXPECT_EQ(LF((1ull << 61) - 1), std::string(8, '\xFF'));
+    EXPECT_EQ(LF(1ull << 61), std::string());
+}
+
+// Part A, support A, part B, volume support A: A gets its part's styles (not 16, 17, 19), then 19, then 16
+// and 17; B its own; a second part source of A adds nothing.
+TEST(MttFormat, HeaderModelsAndBuildStylesFromTheSources)
+{
+    auto partA = Source(1, 0, {1, 16, 17, 19, 20}, "A&B");
+    auto supportA = Source(1, 1, {1, 19});
+    auto partB = Source(2, 0, {5});
+    auto volumeA = Source(1, 2, {16, 17, 5});
+    auto againA = Source(1, 0, {7}, "other");
+    Block(*partA->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, 1, 1);
+    for (auto* s : {supportA.get(), partB.get(), volumeA.get(), againA.get()})
+        s->AddSlicePosition(100);
+    std::string const path = Path("models.mtt");
+    ASSERT_TRUE(Write({partA.get(), supportA.get(), partB.get(), volumeA.get(), againA.get()}, path));
+    std::string const bytes = ReadAll(path);
+    auto const top = Top(bytes);
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(top[0].id, 1);
+    EXPECT_TRUE(top[0].forced);
+    EXPECT_EQ(top[1].id, 10);
+    EXPECT_EQ(top[2].id, 8);
+    EXPECT_EQ(top[3].id, 21);
+    EXPECT_EQ(top[3].size, 4);
+    auto const items = Children(bytes, top[0]);
+    ASSERT_GE(items.size(), 6u);
+    EXPECT_EQ(bytes.substr(items[0].content, 14), std::string("MTT-Layerfile\0", 14));
+    EXPECT_EQ(items[1].id, 3);
+    EXPECT_EQ(bytes.substr(items[1].content, 2), std::string("\x01\x00", 2));
+    EXPECT_EQ(items[2].id, 27);
+    EXPECT_EQ(NumberOf(bytes, items[2]), 10000);
+    EXPECT_EQ(items[3].id, 4);
+    EXPECT_EQ(NumberOf(bytes, items[3]), static_cast<long long>(top[2].content) - 9);
+    auto const models = ChildrenWithId(bytes, top[0], 5);
+    ASSERT_EQ(models.size(), 2u);
+    EXPECT_EQ(StyleIds(bytes, models[0]), (std::vector<long long>{1, 20, 19, 16, 17}));
+    EXPECT_EQ(StyleIds(bytes, models[1]), (std::vector<long long>{5}));
+    auto const name = ChildrenWithId(bytes, models[0], 7).at(0);
+    EXPECT_EQ(bytes.substr(name.content, name.size), std::string("A&B\0", 4));
+    // A build style: 14, 15, 16, 17, 25, 26 with the formula's size.
+    auto const style = ChildrenWithId(bytes, models[0], 13).at(0);
+    std::vector<long long> order;
+    for (ParsedSection const& c : Children(bytes, style))
+        order.push_back(c.id);
+    EXPECT_EQ(order, (std::vector<long long>{14, 15, 16, 17, 25, 26}));
+    EXPECT_EQ(style.size, 21 + 6); // one-byte LF items of one-byte values
+    float power = 0;
+    std::memcpy(&power, bytes.data() + ChildrenWithId(bytes, style, 16).at(0).content, 4);
+    EXPECT_EQ(power, 101.0f);
+    // The seek table names the one layer, z in internal units.
+    auto const entry = ChildrenWithId(bytes, top[2], 9).at(0);
+    EXPECT_EQ(NumberOf(bytes, ChildrenWithId(bytes, entry, 23).at(0)), static_cast<long long>(top[1].content) - 1 - M2DLFSectionIO::_GetEncodedSize(top[1].size));
+    EXPECT_EQ(NumberOf(bytes, ChildrenWithId(bytes, entry, 24).at(0)), 100);
+    // The checksum is the CRC-32 of every byte before its four.
+    EXPECT_EQ(WithChecksum(bytes), bytes);
+}
+
+// A part of 100 slices and a support of 5, 3 below the part (2 of them non-empty) and 2 within it.
+TEST(MttFormat, TopSliceCountsSupportLayersOutsideThePart)
+{
+    auto part = Source(3, 0, {1});
+    auto support = Source(3, 1, {19});
+    for (long i = 0; i < 100; ++i)
+        Block(*part->AddSlicePosition(1000 + 100 * i), {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, 3, 1);
+    for (long z : {700, 800, 900, 1000, 1100})
+    {
+        M2DSlice& s = *support->AddSlicePosition(z);
+        if (z != 800)
+            Block(s, {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, 3, 19);
+    }
+    std::vector<ISource2DSlices const*> const sources{part.get(), support.get()};
+    EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 3), 102);
+    EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 0), 0);
+    EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 4), 0);
+}
+
+// The pieces of a layer: a closed square, a broken chain, a support-styled border, a General block (not
+// written) and a one-vector hatch block.
+TEST(MttFormat, LayerPiecesAndTheirSizes)
+{
+    auto part = Source(1, 0, {1});
+    M2DSlice& s = *part->AddSlicePosition(0);
+    Block(s, Square(0, 0, 10000), e2DSliceVectorTypeBorder, 1, 3);
+    Block(s, {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {7, 7, 8, 8}}, e2DSliceVectorTypeBorder, 1, 3);
+    Block(s, Square(0, 0, 5), e2DSliceVectorTypeBorder, 1, 19);
+    Block(s, {{0, 0, 1, 1}}, e2DSliceVectorTypeGeneral, 1, 3);
+    Block(s, {{12345, 0, 0, 0}}, e2DSliceVectorTypeHatching, 1, 8);
+    std::string const path = Path("pieces.mtt");
+    ASSERT_TRUE(Write({part.get()}, path));
+    std::string const bytes = ReadAll(path);
+    auto const top = Top(bytes);
+    auto const pieces = Children(bytes, top[1]);
+    std::vector<std::pair<long long, long long>> kinds;
+    for (ParsedSection const& p : pieces)
+    {
+        auto const items = Children(bytes, p);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].id, 18);
+        kinds.emplace_back(p.id, items[1].size);
+    }
+    std::vector<std::pair<long long, long long>> const expected{{11, 40}, {11, 32}, {11, 16}, {12, 64}, {12, 16}};
+    EXPECT_EQ(kinds, expected);
+    auto const hatch = Children(bytes, pieces.back());
+    EXPECT_EQ(bytes.substr(hatch[1].content - 2, 2), std::string("\x14\x10", 2));
+    float x = 0;
+    std::memcpy(&x, bytes.data() + hatch[1].content, 4);
+    EXPECT_EQ(x, float(12345.0 / 10000.0));
+}
+
+// A written file reads back with its layers' z, vectors and types; plain and compressed alike. Consecutive
+// sections of one type land in one block.
+TEST(MttFormat, RoundTripPlainAndCompressed)
+{
+    for (bool compressed : {false, true})
+    {
+        auto part = Source(2, 0, {1, 8});
+        for (long z : {100, 200, 350})
+        {
+            M2DSlice& s = *part->AddSlicePosition(z);
+            Block(s, Square(1000, 2000, 30000), e2DSliceVectorTypeBorder, 2, 3);
+            std::vector<Seg> hatch;
+            for (long i = 0; i < 50; ++i)
+                hatch.push_back({1000, 2000 + 500 * i, 31000, 2000 + 500 * i});
+            Block(s, hatch, e2DSliceVectorTypeHatching, 2, 8);
+        }
+        part->AddSlicePosition(400); // nothing to write: an empty layer section
+        std::string const path = Path(compressed ? "round.cmtt" : "round.mtt");
+        ASSERT_TRUE(Write({part.get()}, path, compressed)) << compressed;
+        std::string const bytes = ReadAll(path);
+        if (compressed)
+            EXPECT_LT(bytes.find(M2DSectionedLayerFile::CompressedId), 16u);
+        auto back = ReadStack(51, path);
+        ASSERT_NE(back, nullptr) << compressed;
+        ASSERT_EQ(back->GetNumSlices(), 4u);
+        std::vector<long> const zs{100, 200, 350, 400};
+        for (unsigned long i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(back->GetSliceZPosition(i), zs[i]);
+            auto const slice = back->GetSlice(i);
+            if (i == 3)
+            {
+                EXPECT_EQ(CountVectors(*slice), 0u);
+                continue;
+            }
+            M2DSliceVectorBlock const* border = slice->GetVectors().GetFirstBlock();
+            ASSERT_NE(border, nullptr);
+            EXPECT_EQ(border->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
+            EXPECT_EQ(border->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 2);
+            ASSERT_EQ(border->size(), 4u);
+            long const tolerance = compressed ? 50 : 1; // 0.005 mm quantisation steps
+            EXPECT_LE(std::labs(long((*border)[0].x1) - 1000), tolerance);
+            EXPECT_LE(std::labs(long((*border)[1].y2) - 32000), tolerance);
+            ASSERT_NE(border->next, nullptr);
+            EXPECT_EQ(border->next->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+            EXPECT_EQ(border->next->size(), 50u);
+        }
+        EXPECT_TRUE(FilesIn(FolderOf(path), "." + BaseOf(path)).empty());
+    }
+}
+
+// Values the file cannot hold fail the file with a reason and keep an earlier file.
+TEST(MttFormat, BadSourcesAndIndicesFailTheFile)
+{
+    struct Case
+    {
+        char const* name;
+        long model, style, z;
+        char const* drop; // a source property removed
+        char const* reason;
+    };
+    std::vector<Case> const cases{
+        {"no PartID", 1, 1, 10, "PartID", "PartID"},
+        {"no IsSupport", 1, 1, 10, "IsSupport", "IsSupport"},
+        {"no build styles", 1, 1, 10, "SLMBuildStyles", "SLMBuildStyles"},
+        {"style without LaserPower", 1, 1, 10, "LaserPower", "\"LaserPower\""},
+        {"style -1", 1, -1, 10, nullptr, "IndexProcessParameters"},
+        {"model 40000", 40000, 1, 10, nullptr, "IndexModel"},
+        {"z below 0", 1, 1, -10, nullptr, "below 0"},
+    };
+    std::string const path = Path("bad.mtt");
+    TrevTest::WriteBytes(path, "earlier");
+    for (Case const& c : cases)
+    {
+        auto part = Source(1, 0, {1});
+        PersistentProperties& p = *part->GetProperties();
+        if (c.drop != nullptr && std::string(c.drop) == "LaserPower")
+        {
+            auto& style = *p.GetProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles")->GetProperty(0);
+            style._Erase(style.GetEntries().find(c.drop));
+        }
+        else if (c.drop != nullptr)
+            p._Erase(p.GetEntries().find(c.drop));
+        Block(*part->AddSlicePosition(c.z), {{0, 0, 1, 0}}, e2DSliceVectorTypeHatching, c.model, c.style);
+        std::string error;
+        EXPECT_FALSE(Write({part.get()}, path, false, &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(ReadAll(path), "earlier") << c.name;
+    }
+}
+
+// Scanned layers read at their positions in any order give the same slices.
+TEST(MttReader, LayersReadAtScannedPositionsInAnyOrder)
+{
+    auto part = Source(1, 0, {1});
+    for (long i = 0; i < 3; ++i)
+        Block(*part->AddSlicePosition(100 * (i + 1)), Square(0, 0, 1000 * (i + 1)), e2DSliceVectorTypeBorder, 1, 3);
+    std::string const path = Path("order.mtt");
+    ASSERT_TRUE(Write({part.get()}, path));
+    for (std::vector<int> const& order : {std::vector<int>{0, 1, 2}, {2, 0, 1}, {2, 1, 0}})
+    {
+        M2DSliceIO_mtt reader;
+        ASSERT_TRUE(reader.OpenFile(path, I2DSliceIO::Read));
+        ASSERT_TRUE(reader.ReadHeader(nullptr));
+        std::vector<I2DSliceIO::M2DSliceContainerScanInfo> infos(3);
+        for (auto& info : infos)
+            ASSERT_TRUE(reader.ScanLayer(info, nullptr, false)) << reader.GetLastError();
+        I2DSliceIO::M2DSliceContainerScanInfo after;
+        EXPECT_FALSE(reader.ScanLayer(after, nullptr, false));
+        EXPECT_FALSE(reader.HasReadError());
+        for (int i : order)
+        {
+            ASSERT_TRUE(reader._SeekFilePos(infos[i].position));
+            reader.SetNextLayerIndex(i);
+            M2DSlice slice;
+            ASSERT_TRUE(reader.ReadLayer(slice, nullptr, true)) << reader.GetLastError();
+            EXPECT_EQ(slice.GetZArea().GetZ(), 100 * (i + 1));
+            M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock();
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ((*b)[0].x2, 1000 * (i + 1));
+        }
+        reader.CloseFile();
+    }
+}
+
+// Two parts (nested border rings, a 70,000-vector hatch block) through code 51 and the compressed form: an
+// independent reader accepts the plain file (sections, seek table, CRC-32 by zlib); layer count, z, vector
+// counts and the Clipper areas of the border chains agree after the read, within a quantisation step when
+// compressed. A file written by that independent writer reads as it says.
+TEST(MttFormat, FixtureStacksRoundTripAndPassOutsideChecks)
+{
+    auto a = Source(7, 0, {3, 8}), b = Source(9, 0, {3});
+    for (long z : {1000L, 2000L, 3000L})
+    {
+        M2DSlice& s = *a->AddSlicePosition(z);
+        Block(s, Ring({{0, 0}, {200000, 0}, {200000, 200000}, {0, 200000}}), e2DSliceVectorTypeBorder, 7, 3);
+        Block(s, Ring({{50000, 50000}, {50000, 150000}, {150000, 150000}, {150000, 50000}}), e2DSliceVectorTypeBorder,
+              7, 3);
+        Block(s, Ring({{80000, 80000}, {120000, 80000}, {100000, 120003}}), e2DSliceVectorTypeBorder, 7, 3);
+        if (z == 2000)
+        {
+            std::vector<Seg> hatch;
+            for (long k = 0; k < 70000; ++k)
+                hatch.push_back({1000, 1000 + 2 * k, 199000, 1000 + 2 * k});
+            Block(s, hatch, e2DSliceVectorTypeHatching, 7, 8);
+        }
+    }
+    for (long z : {2000L, 4000L})
+        Block(*b->AddSlicePosition(z), Ring({{300000, 0}, {350000 + z, 0}, {350000 + z, 50000}, {300000, 50000}}),
+              e2DSliceVectorTypeBorder, 9, 3);
+    std::map<long, double> area;
+    std::map<long, std::size_t> vectors;
+    for (M2DSliceStack* stack : {a.get(), b.get()})
+        for (unsigned long i = 0; i < stack->GetNumSlices(); ++i)
+        {
+            auto const slice = stack->GetSlice(i);
+            area[long(stack->GetSliceZPosition(i))] += BorderChainArea(*slice);
+            vectors[long(stack->GetSliceZPosition(i))] += CountVectors(*slice);
+        }
+    std::string const script = std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR + "/scripts/mtt_layerfile.py";
+    for (bool compressed : {false, true})
+    {
+        std::string const path = Path(compressed ? "parts.cmtt" : "parts.mtt");
+        ASSERT_TRUE(Write({a.get(), b.get()}, path, compressed));
+        if (!compressed)
+        {
+            auto const r = TrevTest::RunTool(script + " check " + path);
+            EXPECT_EQ(r.status, 0) << r.output;
+            std::printf("%s", r.output.c_str());
+        }
+        auto back = ReadStack(51, path);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetNumSlices(), 4u);
+        for (unsigned long i = 0; i < 4; ++i)
+        {
+            long const z = long(back->GetSliceZPosition(i));
+            EXPECT_EQ(z, 1000 * long(i + 1));
+            auto const slice = back->GetSlice(i);
+            EXPECT_EQ(CountVectors(*slice), vectors[z]) << z;
+            double const got = BorderChainArea(*slice);
+            // One unit (plain) or one 0.005 mm step (compressed) along a perimeter of at most 2 m.
+            double const tolerance = (compressed ? 50.0 : 1.0) * 2.0e6;
+            EXPECT_NEAR(got, area[z], tolerance) << z;
+            std::printf("%s z %ld: area written %.0f, read %.0f, vectors %zu\n", compressed ? "compressed" : "plain", z,
+                        area[z], got, vectors[z]);
+        }
+    }
+    std::string const fixture = Path("python.mtt");
+    ASSERT_EQ(TrevTest::RunTool(script + " write " + fixture).status, 0);
+    auto py = ReadStack(51, fixture);
+    ASSERT_NE(py, nullptr);
+    ASSERT_EQ(py->GetNumSlices(), 3u);
+    EXPECT_EQ(py->GetSliceZPosition(0), 500); // z unit 1000: 50 micrometres
+    EXPECT_EQ(py->GetSliceZPosition(2), 1500);
+    EXPECT_EQ(CountVectors(*py->GetSlice(0)), 5u);
+    EXPECT_NEAR(BorderChainArea(*py->GetSlice(0)), 4e8, 1);
+    EXPECT_EQ(CountVectors(*py->GetSlice(1)), 0u);
+}
+
+// A write that the file-size limit cuts short fails and leaves the earlier file byte for byte, plain and
+// compressed (whose plain file in the temporary folder is cut too).
+TEST(MttFormat, FailedWriteKeepsTheEarlierFile)
+{
+    for (bool compressed : {false, true})
+    {
+        std::string const path = Path(compressed ? "limited.cmtt" : "limited.mtt");
+        auto small = Source(1, 0, {1});
+        Block(*small->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, 1, 3);
+        ASSERT_TRUE(Write({small.get()}, path, compressed));
+        std::string const earlier = ReadAll(path);
+        int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 64 * 1024, [&] {
+            auto big = Source(1, 0, {1});
+            std::vector<Seg> hatch;
+            for (long k = 0; k < 20000; ++k)
+                hatch.push_back({0, k, 1000, k});
+            for (long z = 100; z <= 500; z += 100)
+                Block(*big->AddSlicePosition(z), hatch, e2DSliceVectorTypeHatching, 1, 1);
+            return Write({big.get()}, path, compressed) ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << compressed;
+        EXPECT_EQ(ReadAll(path), earlier) << compressed;
+    }
+}

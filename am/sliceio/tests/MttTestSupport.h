@@ -1,0 +1,136 @@
+#pragma once
+
+#include "LayerFormatTestSupport.h"
+#include "SectionBytes.h"
+#include "SliceIOTestSupport.h"
+
+#include "am/common/properties/IndexedProperties.h"
+#include "am/common/properties/PersistentProperties.h"
+#include "am/sliceio/M2DSectionedLayerFile.h"
+
+#include <string>
+#include <vector>
+
+// Sources and byte helpers of the MTT layer-file tests.
+namespace MttTest
+{
+// A source of part `id`: kind 0 part, 1 wall support, 2 volume support; build styles by ID (every property
+// set, so the style's values are derived from the ID).
+inline std::unique_ptr<M2DSliceStack> Source(long id, int kind, std::vector<long> const& styles,
+                                             std::string const& name = "part")
+{
+    auto stack = NewStack();
+    PersistentProperties& p = *stack->GetProperties();
+    p.SetProperty<long>("PartID", id);
+    p.SetProperty<bool>("IsSupport", kind != 0);
+    p.SetProperty<bool>("IsVolumeSupport", kind == 2);
+    if (kind == 0)
+        p.SetProperty<std::string>("PartName", name);
+    auto& list = p._AddProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles", false);
+    for (long s : styles)
+    {
+        PersistentProperties& set = *list.AddProperty();
+        set.SetProperty<long>("SLMBuildStyleID", s);
+        set.SetProperty<long>("PointDistance", 10 + s);
+        set.SetProperty<long>("ExposureTime", 20 + s);
+        set.SetProperty<long>("LaserIndex", 1);
+        set.SetProperty<float>("LaserFocus", 0.5f);
+        set.SetProperty<float>("LaserPower", 100.0f + float(s));
+        set.SetProperty<float>("LaserSpeed", 800.0f);
+        set.SetProperty<float>("LaserPowerFactor", 1.0f);
+        set.SetProperty<float>("LaserSpeedFactor", 1.0f);
+    }
+    return stack;
+}
+
+// A block typed by vector type, model and build style (IndexProcessParameters).
+inline M2DSliceVectorBlock* Block(M2DSlice& slice, std::vector<Seg> const& segs, e2DSliceVectorType type, long model,
+                                  long style)
+{
+    M2DSliceVectorBlock* b = AddBlock(slice, segs, BlockType{type});
+    M2DSliceVectorTypeInfo info = b->GetTypeInfo();
+    info.SetIndex(e2DSliceVectorTypeIndexModel, model);
+    info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, style);
+    b->SetTypeInfo(info);
+    return b;
+}
+
+// The top-level sections of a file image.
+inline std::vector<ParsedSection> Top(std::string const& bytes)
+{
+    return ParseSections(bytes, 0, bytes.size());
+}
+
+inline std::vector<ParsedSection> ChildrenWithId(std::string const& bytes, ParsedSection const& s, long long id)
+{
+    std::vector<ParsedSection> out;
+    for (ParsedSection const& c : Children(bytes, s))
+        if (c.id == id)
+            out.push_back(c);
+    return out;
+}
+
+// The LF number at the start of a section's content.
+inline long long NumberOf(std::string const& bytes, ParsedSection const& s)
+{
+    unsigned char const first = static_cast<unsigned char>(bytes[s.content]);
+    int const n = first >> 5;
+    unsigned long long v = first & 0x1F;
+    for (int i = 1; i <= n; ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[s.content + i]);
+    return static_cast<long long>(v);
+}
+
+// Rewrites the checksum of a plain image after a test changed it.
+inline std::string WithChecksum(std::string bytes)
+{
+    M2DSectionedLayerFile::CRC32 crc;
+    crc.update(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<unsigned long>(bytes.size() - 4));
+    std::uint32_t const v = crc.GetValue();
+    bytes.replace(bytes.size() - 4, 4, U32(v));
+    return bytes;
+}
+} // namespace MttTest
+
+namespace MttTest
+{
+// A hand-built plain file: header (identification, version, z unit, seek offset, one model 1, extra items),
+// the given layer contents with their z values, the seek table and the checksum.
+struct Image
+{
+    std::string text = "MTT-Layerfile";
+    unsigned long long zUnit = 10000;
+    std::string extraHeaderItems;
+    bool entryOrder2423 = false; // the entry's items as 24, then 23
+    std::string extraEntryItem;  // placed between the entry's two items
+    std::vector<std::pair<std::string, unsigned long long>> layers; // content, z
+
+    std::string Build() const
+    {
+        std::string model = Section(6, LF(1)) + Section(7, std::string("m\0", 2)) + Section(22, LF(1));
+        auto const header = [&](unsigned long long seek) {
+            return Section(2, text + std::string(1, '\0')) + Section(3, LF(1) + LF(0)) + Section(27, LF(zUnit)) +
+                   Section(4, LF(seek, true)) + extraHeaderItems + Section(5, model, true);
+        };
+        std::string const head = Section(1, header(0), true);
+        std::string body;
+        std::string entries;
+        for (auto const& [content, z] : layers)
+        {
+            std::string const offset = Section(23, LF(head.size() + body.size()));
+            std::string const zItem = Section(24, LF(z));
+            entries += Section(9, entryOrder2423 ? zItem + extraEntryItem + offset : offset + extraEntryItem + zItem);
+            body += Section(10, content);
+        }
+        std::string bytes = Section(1, header(head.size() + body.size()), true) + body + Section(8, entries, true);
+        bytes += Section(21, U32(0));
+        return WithChecksum(bytes);
+    }
+};
+
+// A polygon (11) or hatch (12) section: item 18 (model, style) and the floats.
+inline std::string Piece(bool polygon, unsigned long long model, unsigned long long style, std::vector<float> const& v)
+{
+    return Section(polygon ? 11 : 12, Section(18, LF(model) + LF(style)) + Section(polygon ? 19 : 20, F32s(v)));
+}
+} // namespace MttTest
