@@ -217,11 +217,10 @@ bool WriteDouble(MSAXWriter& writer, char const* tag, double value)
     return writer.WriteValue(tag, value, kDoublePrecision, false);
 }
 
-// The joined text holds one ';' between lines; any more came from inside a line.
+// The joined text ends each line with one ';'; any more came from inside a line.
 bool SurvivesOneText(std::string const& text, std::size_t lines)
 {
-    auto const separators = static_cast<std::size_t>(std::count(text.begin(), text.end(), ';'));
-    return separators <= (lines > 0 ? lines - 1 : 0);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) <= lines;
 }
 
 } // namespace

@@ -1,0 +1,276 @@
+// The Baoyan family: strategy defaults and equality, and the parameter file.
+#include "../families/FamilyTestSupport.h"
+
+#include "am/buildparams/baoyan/ParameterDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+namespace
+{
+
+using namespace BaoyanBuildParameters;
+using FamilyTest::WriteDocument;
+
+char const* const kRoot = "BaoyanBuildParameterFile";
+
+template <class T> std::string Bits(T value)
+{
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    std::ostringstream out;
+    out << std::hex;
+    for (unsigned char b : bytes)
+        out << (b < 16 ? "0" : "") << int(b);
+    return out.str();
+}
+
+// A database with two named strategies whose settings differ from the defaults.
+ParameterDatabase Sample()
+{
+    ParameterDatabase db;
+    TotalStrategy& d = db.Strategies.GetDefaultProfile();
+    d.Platform.supportParameters.AngleThreshold = 0.1;
+    d.Platform.supportParameters.Roof.Distance = 12345;
+    d.Platform.outputParameters.GCode.speeds.raft = 1234.5677f;
+    d.Platform.outputParameters.GCode.extrusions.raftFollowing = 1.00000012f;
+    d.Platform.outputParameters.GCode.SetCustomGCodeMultiLine("G28;G1 Z5");
+    d.Platform.outputParameters.GCode.useCustomStartCode = true;
+    d.Slicing.firstLayerHeight.FirstLayerPercentage = 120.5f;
+    d.Slicing.firstLayerHeight.FirstNumLayers = 3;
+    TotalStrategy& b = *db.Strategies.GetProfile("b", true);
+    b.Platform.supportParameters.Offset = 2.5;
+    b.Platform.outputParameters.GCode.nozzleTemperature[0] = 210;
+    b.ToolPath.vectorFilter.Enabled = true;
+    b.ToolPath.vectorFilter.FilterLength = 7000;
+    db.Strategies.GetProfile("a", true)->readOnly = true;
+    return db;
+}
+
+TEST(BaoyanStrategy, DefaultsFollowTheInternalUnits)
+{
+    ParametersPlatform platform;
+    auto const& s = platform.supportParameters;
+    EXPECT_EQ(s.AngleThreshold, 90.0);
+    EXPECT_EQ(s.SupportLineDistance, 5.0);
+    EXPECT_EQ(s.Roof.NumLayers, 3u);
+    EXPECT_EQ(s.Roof.Distance, 2500);
+    EXPECT_EQ(platform.outputParameters.GCode.speeds.jump, 2300.0f);
+    BuildParamsTest::ScopedInternalUnits units(1000);
+    ASSERT_TRUE(units.IsSet());
+    EXPECT_EQ(ParametersPlatform().supportParameters.Roof.Distance, 250);
+}
+
+TEST(BaoyanStrategy, EqualityLeavesOutTheSettingsItDoesNotCompare)
+{
+    std::function<void(TotalStrategy&)> const ignored[] = {
+        [](TotalStrategy& s) { s.Slicing.firstLayerHeight.FirstLayerPercentage = 1; },
+        [](TotalStrategy& s) { s.Slicing.firstLayerHeight.FirstNumLayers = 4; },
+        [](TotalStrategy& s) { s.ToolPath.sortingOrder.InfillsFirst = true; },
+        [](TotalStrategy& s) { s.ToolPath.vectorFilter.FilterLength = 9; },
+        [](TotalStrategy& s) { s.Platform.supportParameters.LineAngle = 45; },
+        [](TotalStrategy& s) { s.Platform.supportParameters.DrawBorder = true; },
+        [](TotalStrategy& s) { s.Platform.supportParameters.DistanceToPart = 5; },
+        [](TotalStrategy& s) { s.Platform.supportParameters.XYExtension = 5; },
+        [](TotalStrategy& s) { s.Platform.supportParameters.Roof.Gap = 5; },
+        [](TotalStrategy& s) { s.Platform.outputParameters.GCode.bedTemperature = 99; },
+    };
+    for (auto const& change : ignored)
+    {
+        TotalStrategy a, b;
+        change(b);
+        EXPECT_TRUE(a == b);
+    }
+    std::function<void(TotalStrategy&)> const compared[] = {
+        [](TotalStrategy& s) { s.Platform.supportParameters.Offset = 1; },
+        [](TotalStrategy& s) { s.Platform.supportParameters.PlatformHeight = 1; },
+        [](TotalStrategy& s) { s.Platform.outputParameters.EnableTrevQRX = true; },
+    };
+    for (auto const& change : compared)
+    {
+        TotalStrategy a, b;
+        change(b);
+        EXPECT_FALSE(a == b);
+    }
+    TotalStrategy nan;
+    nan.Platform.supportParameters.AngleThreshold = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(nan == nan);
+}
+
+TEST(BaoyanStrategy, DatabaseEqualityAndCopies)
+{
+    ParameterDatabase a = Sample(), b = Sample();
+    b.Strategies.GetDefaultProfile().Platform.supportParameters.Offset = 8;
+    b.Strategies.GetProfile("a", false)->canBeDeleted = false;
+    EXPECT_TRUE(a == b);
+    ParameterDatabase renamed = Sample();
+    renamed.Strategies.GetProfiles().erase("a");
+    renamed.Strategies.GetProfile("c", true);
+    EXPECT_FALSE(a == renamed);
+
+    auto const endLines = a.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.customEndLines.size();
+    TotalStrategy copy = *a.Strategies.GetProfile("b", false);
+    copy.Platform.outputParameters.GCode.SetCustomEndGCodeMultiLine("M84");
+    copy.Platform.outputParameters.GCode.nozzleTemperature[0] = 1;
+    EXPECT_EQ(a.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.nozzleTemperature[0], 210);
+    EXPECT_EQ(a.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.customEndLines.size(), endLines);
+}
+
+TEST(BaoyanFile, SavedFilePassesOutsideChecksAndReadsBack)
+{
+    if (!FamilyTest::HaveOutsideTools())
+        GTEST_SKIP() << "xmllint or python3 missing";
+    ParameterDatabase db = Sample();
+    std::string const path = TrevTest::ScratchPath("baoyan.xml");
+    ASSERT_TRUE(db.Save(path, false));
+    auto const& g = db.Strategies.GetDefaultProfile().Platform.outputParameters.GCode;
+    std::string const args = " RaftSpeed:f:" + Bits(g.speeds.raft) + " RaftFollowingExtrusion:f:" +
+                             Bits(g.extrusions.raftFollowing) + " AngleThreshold:d:" + Bits(0.1);
+    auto const lint = TrevTest::RunTool("xmllint --noout '" + path + "'");
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    auto const check = TrevTest::RunTool(BuildParamsTest::Python() + " " +
+                                         FamilyTest::Script("check_baoyan_document.py") + " '" + path + "'" + args);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "OK strategies=3\n");
+    EXPECT_TRUE(ParameterDatabase::IsValidFile(path));
+
+    for (bool archive : {false, true})
+    {
+        ASSERT_TRUE(db.Save(path, archive));
+        ParameterDatabase loaded;
+        ASSERT_TRUE(loaded.Load(path));
+        EXPECT_TRUE(loaded == db);
+        TotalStrategy const& d = loaded.Strategies.GetDefaultProfile();
+        EXPECT_EQ(d.Platform.supportParameters.Roof.Distance, 12345);
+        EXPECT_EQ(d.Platform.outputParameters.GCode.speeds.raft, 1234.5677f);
+        EXPECT_EQ(d.Platform.outputParameters.GCode.extrusions.raftFollowing, 1.00000012f);
+        EXPECT_EQ(d.Platform.outputParameters.GCode.GetCustomGCodeMultiLine(), "G28;G1 Z5;");
+        EXPECT_EQ(d.Slicing.firstLayerHeight.FirstNumLayers, 3);
+        EXPECT_TRUE(loaded.Strategies.GetProfile("a", false)->readOnly);
+        EXPECT_EQ(loaded.Strategies.GetProfile("b", false)->ToolPath.vectorFilter.FilterLength, 7000);
+    }
+    ParameterDatabase loaded;
+    FamilyTest::ExpectStableRoundTrip(db, loaded, "baoyan-stable");
+    std::remove(path.c_str());
+}
+
+TEST(BaoyanFile, DatabaseWithoutProfilesKeepsItsDefault)
+{
+    ParameterDatabase db;
+    db.Strategies.GetDefaultProfile().Platform.outputParameters.GCode.bedTemperature = 80;
+    std::string const path = TrevTest::ScratchPath("baoyan-bare.xml");
+    ASSERT_TRUE(db.Save(path, false));
+    ParameterDatabase loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_TRUE(loaded.Strategies.GetProfiles().empty());
+    EXPECT_EQ(loaded.Strategies.GetDefaultProfile().Platform.outputParameters.GCode.bedTemperature, 80);
+    EXPECT_TRUE(ParameterDatabase::IsValidFile(path));
+    std::remove(path.c_str());
+}
+
+TEST(BaoyanFile, ElementsReadWhereTheyStand)
+{
+    struct Case
+    {
+        char const* name;
+        char const* children;
+        std::function<void(ParameterDatabase const&)> expect;
+    };
+    auto def = [](ParameterDatabase const& db) -> TotalStrategy const& { return db.Strategies.GetDefaultProfile(); };
+    Case const cases[] = {
+        {"empty AngleThreshold keeps it", "<Shortcuts><Default><Supports><AngleThreshold/></Supports></Default></Shortcuts>",
+         [&](ParameterDatabase const& db) { EXPECT_EQ(def(db).Platform.supportParameters.AngleThreshold, 90.0); }},
+        {"empty SpeedJump keeps it",
+         "<Shortcuts><Default><SpeedExtrusion><SpeedJump></SpeedJump></SpeedExtrusion></Default></Shortcuts>",
+         [&](ParameterDatabase const& db) { EXPECT_EQ(def(db).Platform.outputParameters.GCode.speeds.jump, 2300.0f); }},
+        {"outside its group not read",
+         "<Shortcuts><Default><Slicing><FirstLayerPercentage>5</FirstLayerPercentage></Slicing>"
+         "<ToolPath><InfillsFirst>true</InfillsFirst></ToolPath><SpeedJump>7</SpeedJump></Default></Shortcuts>",
+         [&](ParameterDatabase const& db) {
+             EXPECT_EQ(def(db).Slicing.firstLayerHeight.FirstLayerPercentage, 100.0f);
+             EXPECT_FALSE(def(db).ToolPath.sortingOrder.InfillsFirst);
+             EXPECT_EQ(def(db).Platform.outputParameters.GCode.speeds.jump, 2300.0f);
+         }},
+        {"platform groups directly in a profile",
+         "<Shortcuts><Default/><Profile Name=\"p\"><Supports><Roof><NumLayers>7</NumLayers></Roof></Supports>"
+         "<Raft><RaftEnabled>true</RaftEnabled><RaftHeight>0.3</RaftHeight><NumRaftFollowingLayers>4"
+         "</NumRaftFollowingLayers><RaftExtension>2</RaftExtension></Raft><Skirt><SkirtExtension>1</SkirtExtension>"
+         "</Skirt><ContourOverlap><ContourOverlapValue>3</ContourOverlapValue></ContourOverlap></Profile>"
+         "<Profile><Supports><Offset>9</Offset></Supports></Profile></Shortcuts>",
+         [&](ParameterDatabase const& db) {
+             ASSERT_EQ(db.Strategies.GetProfiles().size(), 1u);
+             auto const& p = *db.Strategies.GetProfile("p");
+             EXPECT_EQ(p.Platform.supportParameters.Roof.NumLayers, 7u);
+             EXPECT_TRUE(p.Platform.outputParameters.GCode.raftEnabled);
+             EXPECT_EQ(p.Platform.outputParameters.GCode.raftHeight, 0.3f);
+         }},
+        {"older layout", "<Shortcuts><Default/><Profile Name=\"p\"/></Shortcuts>"
+                         "<Slicing><Default><FirstLayerHeight><FirstNumLayers>2</FirstNumLayers></FirstLayerHeight>"
+                         "</Default><Profile Name=\"q\"/></Slicing><Hatching><Profile Name=\"p\"><SortingOrder>"
+                         "<InfillsFirst>true</InfillsFirst></SortingOrder></Profile></Hatching><Platform><Default>"
+                         "<Temperature><TemperatureBed>70</TemperatureBed></Temperature></Default></Platform>",
+         [&](ParameterDatabase const& db) {
+             EXPECT_EQ(def(db).Slicing.firstLayerHeight.FirstNumLayers, 2);
+             EXPECT_EQ(def(db).Platform.outputParameters.GCode.bedTemperature, 70);
+             EXPECT_EQ(db.Strategies.GetProfiles().size(), 1u);
+             EXPECT_TRUE(db.Strategies.GetProfile("p")->ToolPath.sortingOrder.InfillsFirst);
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string const path = WriteDocument("baoyan-case.xml", kRoot, c.children);
+        ParameterDatabase db;
+        ASSERT_TRUE(db.Load(path));
+        c.expect(db);
+    }
+    EXPECT_TRUE(ParameterDatabase::IsValidFile(
+        WriteDocument("older.xml", kRoot, "<Slicing/><Hatching/><Platform/>")));
+    EXPECT_FALSE(ParameterDatabase::IsValidFile(WriteDocument("half.xml", kRoot, "<Slicing/><Platform/>")));
+    EXPECT_FALSE(ParameterDatabase::IsValidFile(WriteDocument("other.xml", "SlmBuildParameterFile", "<Shortcuts/>")));
+}
+
+TEST(BaoyanFile, BadValuesFailTheLoadAndKeepTheDatabase)
+{
+    char const* const bad[] = {
+        "<SpeedExtrusion><SpeedJump>0</SpeedJump></SpeedExtrusion>",
+        "<SpeedExtrusion><RaftSpeed>-3</RaftSpeed></SpeedExtrusion>",
+        "<MachineInformation><NozzleSize>0</NozzleSize></MachineInformation>",
+        "<MachineInformation><FilamentWidth>-1.75</FilamentWidth></MachineInformation>",
+        "<Hopping><HopValue>nan</HopValue></Hopping>",
+        "<Supports><Offset>inf</Offset></Supports>",
+        "<Temperature><TemperatureBed>hot</TemperatureBed></Temperature>",
+    };
+    for (char const* content : bad)
+    {
+        SCOPED_TRACE(content);
+        ParameterDatabase db = Sample();
+        std::string const path = WriteDocument("baoyan-bad.xml", kRoot,
+                                               std::string("<Shortcuts><Default>") + content + "</Default></Shortcuts>");
+        EXPECT_FALSE(db.Load(path));
+        EXPECT_TRUE(db == Sample());
+        EXPECT_EQ(db.Strategies.GetDefaultProfile().Platform.supportParameters.AngleThreshold, 0.1);
+    }
+}
+
+TEST(BaoyanFile, CustomCodeWithSemicolonIsNotWritten)
+{
+    std::string const path = TrevTest::ScratchPath("baoyan-semicolon.xml");
+    ParameterDatabase db = Sample();
+    ASSERT_TRUE(db.Save(path, false));
+    std::string const before = TrevTest::ReadBytes(path);
+    db.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.customEndLines = {
+        GCodeRichLine("M104 S0 ; heater off")};
+    EXPECT_FALSE(db.Save(path, false));
+    EXPECT_EQ(TrevTest::ReadBytes(path), before);
+    EXPECT_FALSE(db.Save(TrevTest::ScratchPath("no-such-dir/x.xml"), false));
+    std::remove(path.c_str());
+}
+
+} // namespace
