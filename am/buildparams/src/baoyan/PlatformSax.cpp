@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace BaoyanBuildParameters
 {
@@ -113,18 +115,37 @@ Entry const kEntries[] = {
 #undef FIELD
 #undef NONE
 
+// The entries by group and element name, and the group names, built once.
+struct Index
+{
+    Index()
+    {
+        for (Entry const& e : kEntries)
+        {
+            byName.emplace(std::string(e.group) + '/' + e.tag, &e);
+            groups.insert(e.group);
+        }
+    }
+    std::unordered_map<std::string, Entry const*> byName;
+    std::unordered_set<std::string> groups;
+};
+
+Index const& TheIndex()
+{
+    static Index const index;
+    return index;
+}
+
 bool IsGroup(std::string const& tag)
 {
-    return std::any_of(std::begin(kEntries), std::end(kEntries),
-                       [&tag](Entry const& e) { return tag == e.group; });
+    return TheIndex().groups.count(tag) != 0;
 }
 
 Entry const* Find(std::string const& tag, std::string const& parent)
 {
-    for (Entry const& e : kEntries)
-        if (tag == e.tag && parent == e.group)
-            return &e;
-    return nullptr;
+    auto const& byName = TheIndex().byName;
+    auto const found = byName.find(parent + '/' + tag);
+    return found != byName.end() ? found->second : nullptr;
 }
 
 // A float that must be positive: a zero or negative value fails the read. An empty text leaves it.
