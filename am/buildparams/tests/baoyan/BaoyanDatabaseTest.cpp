@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -157,6 +158,64 @@ TEST(BaoyanFile, SavedFilePassesOutsideChecksAndReadsBack)
     }
     ParameterDatabase loaded;
     FamilyTest::ExpectStableRoundTrip(db, loaded, "baoyan-stable");
+    std::remove(path.c_str());
+}
+
+TEST(BaoyanFile, EveryGCodeSettingRoundTrips)
+{
+    using G = GCodeParameters;
+    std::function<float&(G&)> const floats[] = {
+        [](G& g) -> float& { return g.speeds.jump; }, [](G& g) -> float& { return g.speeds.retraction; },
+        [](G& g) -> float& { return g.speeds.contour; }, [](G& g) -> float& { return g.speeds.hatch; },
+        [](G& g) -> float& { return g.speeds.support; }, [](G& g) -> float& { return g.speeds.downskin; },
+        [](G& g) -> float& { return g.speeds.upskin; }, [](G& g) -> float& { return g.speeds.downskinContour; },
+        [](G& g) -> float& { return g.speeds.upskinContour; }, [](G& g) -> float& { return g.speeds.raft; },
+        [](G& g) -> float& { return g.speeds.raftFollowing; }, [](G& g) -> float& { return g.speeds.skirt; },
+        [](G& g) -> float& { return g.extrusions.contour; }, [](G& g) -> float& { return g.extrusions.hatch; },
+        [](G& g) -> float& { return g.extrusions.support; }, [](G& g) -> float& { return g.extrusions.firstLayers; },
+        [](G& g) -> float& { return g.extrusions.downskin; }, [](G& g) -> float& { return g.extrusions.upskin; },
+        [](G& g) -> float& { return g.extrusions.downskinContour; },
+        [](G& g) -> float& { return g.extrusions.upskinContour; }, [](G& g) -> float& { return g.extrusions.raft; },
+        [](G& g) -> float& { return g.extrusions.raftFollowing; }, [](G& g) -> float& { return g.extrusions.skirt; },
+        [](G& g) -> float& { return g.nozzleSize[0]; }, [](G& g) -> float& { return g.filamentWidth[0]; },
+        [](G& g) -> float& { return g.hopThreshold[0]; }, [](G& g) -> float& { return g.hopHeight[0]; },
+        [](G& g) -> float& { return g.retractionLength[0]; }, [](G& g) -> float& { return g.retractionThreshold[0]; },
+        [](G& g) -> float& { return g.firstLayersPercentage; }, [](G& g) -> float& { return g.raftHeight; },
+        [](G& g) -> float& { return g.raftFollowingHeight; }, [](G& g) -> float& { return g.raftPartExtraDistance; },
+    };
+    std::function<bool&(G&)> const flags[] = {
+        [](G& g) -> bool& { return g.hopEnabled[0]; }, [](G& g) -> bool& { return g.retractionEnabled[0]; },
+        [](G& g) -> bool& { return g.firstLayersEnabled; }, [](G& g) -> bool& { return g.waitForNozzleTemperature; },
+        [](G& g) -> bool& { return g.waitForBedTemperature; }, [](G& g) -> bool& { return g.raftEnabled; },
+        [](G& g) -> bool& { return g.skirtEnabled; }, [](G& g) -> bool& { return g.useCustomStartCode; },
+        [](G& g) -> bool& { return g.useCustomEndCode; },
+    };
+    ParameterDatabase db;
+    G& g = db.Strategies.GetProfile("all", true)->Platform.outputParameters.GCode;
+    float value = 0.75f;
+    for (auto const& f : floats)
+        f(g) = value += 1.125f;
+    for (auto const& f : flags)
+        f(g) = true;
+    g.firstLayersCount = 7;
+    g.nozzleTemperature[0] = 201;
+    g.bedTemperature = 61;
+    g.finalRaftLayerTemperature = 199;
+    g.SetCustomEndGCodeMultiLine("M104 S0;M84");
+    std::string const path = TrevTest::ScratchPath("baoyan-gcode.xml");
+    ASSERT_TRUE(db.Save(path, false));
+    ParameterDatabase loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    G& r = loaded.Strategies.GetProfile("all", false)->Platform.outputParameters.GCode;
+    for (std::size_t i = 0; i < std::size(floats); ++i)
+        EXPECT_EQ(floats[i](r), floats[i](g)) << "float setting " << i;
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+        EXPECT_TRUE(flags[i](r)) << "flag " << i;
+    EXPECT_EQ(r.firstLayersCount, 7u);
+    EXPECT_EQ(r.nozzleTemperature[0], 201);
+    EXPECT_EQ(r.bedTemperature, 61);
+    EXPECT_EQ(r.finalRaftLayerTemperature, 199);
+    EXPECT_EQ(r.GetCustomEndGCodeMultiLine(), "M104 S0;M84;");
     std::remove(path.c_str());
 }
 
