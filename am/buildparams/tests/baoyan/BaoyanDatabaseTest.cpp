@@ -295,6 +295,43 @@ TEST(BaoyanFile, ElementsReadWhereTheyStand)
     EXPECT_FALSE(ParameterDatabase::IsValidFile(WriteDocument("other.xml", "SlmBuildParameterFile", "<Shortcuts/>")));
 }
 
+// The older layout as another program writes it, through python3's ElementTree.
+TEST(BaoyanFile, OlderLayoutFromAnotherWriterLoads)
+{
+    if (BuildParamsTest::Python().empty())
+        GTEST_SKIP() << "python3 is not available";
+    std::string const path = TrevTest::ScratchPath("baoyan-older.xml");
+    auto const made = BuildParamsTest::RunPython(R"(
+import sys
+import xml.etree.ElementTree as ET
+ET.register_namespace('Trev', 'urn:Trevalis')
+root = ET.Element('{urn:Trevalis}BaoyanBuildParameterFile')
+ET.SubElement(ET.SubElement(root, 'Shortcuts'), 'Profile', Name='p')
+def value(parent, path, text):
+    for name in path[:-1]:
+        parent = ET.SubElement(parent, name)
+    ET.SubElement(parent, path[-1]).text = text
+slicing = ET.SubElement(root, 'Slicing')
+value(ET.SubElement(slicing, 'Profile', Name='p'), ['FirstLayerHeight', 'FirstLayerPercentage'], '80')
+hatching = ET.SubElement(root, 'Hatching')
+value(ET.SubElement(hatching, 'Default'), ['VectorFilter', 'FilterLength'], '0.5')
+platform = ET.SubElement(root, 'Platform')
+value(ET.SubElement(platform, 'Profile', Name='p'), ['Raft', 'RaftHeight'], '0.25')
+value(ET.SubElement(platform, 'Profile', Name='unknown'), ['Raft', 'RaftHeight'], '9')
+ET.ElementTree(root).write(sys.argv[1], xml_declaration=True, encoding='UTF-8')
+)", "'" + path + "'");
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_TRUE(ParameterDatabase::IsValidFile(path));
+    ParameterDatabase db;
+    ASSERT_TRUE(db.Load(path));
+    ASSERT_EQ(db.Strategies.GetProfiles().size(), 1u);
+    TotalStrategy const& p = *db.Strategies.GetProfile("p");
+    EXPECT_EQ(p.Slicing.firstLayerHeight.FirstLayerPercentage, 80.0f);
+    EXPECT_EQ(p.Platform.outputParameters.GCode.raftHeight, 0.25f);
+    EXPECT_EQ(db.Strategies.GetDefaultProfile().ToolPath.vectorFilter.FilterLength, 5000);
+    std::remove(path.c_str());
+}
+
 TEST(BaoyanFile, BadValuesFailTheLoadAndKeepTheDatabase)
 {
     char const* const bad[] = {
