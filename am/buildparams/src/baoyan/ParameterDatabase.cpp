@@ -27,14 +27,16 @@ bool ParameterDatabase::Save(std::string const& path, bool archive)
     for (auto const& [name, profile] : Strategies.GetProfiles())
         if (!ParametersPlatformSax::CanWrite(profile.Platform))
             return false;
-    return GenericBuildParameters::SaveDocument(path, archive, kRootTag, [this] { return _CreateSaxHandler(false); });
+    return GenericBuildParameters::SaveDocument(path, archive, kRootTag,
+                                                [this] { return _CreateSaxHandler(false); });
 }
 
 bool ParameterDatabase::Load(std::string const& path)
 {
     return GenericBuildParameters::RestoreOnFailure(*this, [this, &path] {
         _Reset();
-        return GenericBuildParameters::LoadDocument(path, kRootTag, [this] { return _CreateSaxHandler(true); });
+        return GenericBuildParameters::LoadDocument(path, kRootTag,
+                                                    [this] { return _CreateSaxHandler(true); });
     });
 }
 

@@ -28,7 +28,7 @@ constexpr int kDoublePrecision = 17;
 enum class Kind
 {
     Float,
-    Rate,     ///< a float that later divides: must be positive
+    Rate, ///< a float that later divides: must be positive
     Bool,
     Count,    ///< 32-bit
     Integer,  ///< 64-bit
@@ -36,7 +36,7 @@ enum class Kind
     Filament, ///< set through SetFilamentWidth for extruder 0
     StartCode,
     EndCode,
-    Ignored   ///< read and dropped (older files); `field` null
+    Ignored ///< read and dropped (older files); `field` null
 };
 
 struct Entry
@@ -193,7 +193,8 @@ bool ReadEntry(Entry const& e, GCodeParameters& g, MSAXReader& reader)
         break;
     }
     case Kind::StartCode:
-        g.SetCustomGCodeMultiLine(StringConversion::ConvertTrevStringToMultiByteString(SaxValues::Text(reader)));
+        g.SetCustomGCodeMultiLine(
+            StringConversion::ConvertTrevStringToMultiByteString(SaxValues::Text(reader)));
         break;
     case Kind::EndCode:
         g.SetCustomEndGCodeMultiLine(
@@ -222,11 +223,12 @@ bool WriteEntry(Entry const& e, GCodeParameters& g, MSAXWriter& writer)
     case Kind::Integer:
         return SaxValues::WriteElement(writer, e.tag, *static_cast<std::int64_t*>(field));
     case Kind::StartCode:
-        return SaxValues::WriteText(writer, e.tag,
-                                    StringConversion::ConvertMultiByteStringToTrevString(g.GetCustomGCodeMultiLine()));
+        return SaxValues::WriteText(
+            writer, e.tag, StringConversion::ConvertMultiByteStringToTrevString(g.GetCustomGCodeMultiLine()));
     case Kind::EndCode:
         return SaxValues::WriteText(
-            writer, e.tag, StringConversion::ConvertMultiByteStringToTrevString(g.GetCustomEndGCodeMultiLine()));
+            writer, e.tag,
+            StringConversion::ConvertMultiByteStringToTrevString(g.GetCustomEndGCodeMultiLine()));
     case Kind::Ignored:
         break;
     }
@@ -253,7 +255,8 @@ bool ParametersPlatformSax::CanWrite(ParametersPlatform const& platform)
            SurvivesOneText(g.GetCustomEndGCodeMultiLine(), g.customEndLines.size());
 }
 
-bool ParametersPlatformSax::_HandleSupports(std::string const& tag, std::string const& parent, MSAXReader& reader)
+bool ParametersPlatformSax::_HandleSupports(std::string const& tag, std::string const& parent,
+                                            MSAXReader& reader)
 {
     auto& s = m_target->supportParameters;
     if (parent == "Roof")

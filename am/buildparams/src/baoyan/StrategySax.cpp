@@ -123,8 +123,9 @@ bool ParameterDatabaseSax::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag == "Shortcuts")
     {
         m_target->Strategies.GetProfiles().clear();
-        reader.PushTagHandlerHelper(new StrategiesSax(&m_target->Strategies, m_units, "Profile",
-                                                      m_reference != nullptr ? &m_reference->Strategies : nullptr));
+        reader.PushTagHandlerHelper(
+            new StrategiesSax(&m_target->Strategies, m_units, "Profile",
+                              m_reference != nullptr ? &m_reference->Strategies : nullptr));
         return true;
     }
     if (IsOlderGroup(tag))
@@ -140,7 +141,8 @@ bool ParameterDatabaseSax::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag != "Profile")
         return false;
     std::string const name = reader._GetAttribute("Name");
-    NamedProfile<TotalStrategy>* profile = name.empty() ? nullptr : m_target->Strategies.GetProfile(name, false);
+    NamedProfile<TotalStrategy>* profile =
+        name.empty() ? nullptr : m_target->Strategies.GetProfile(name, false);
     if (profile == nullptr)
         return false;
     reader.PushTagHandlerHelper(PartHandler(parent, *profile, m_units));

@@ -33,9 +33,9 @@ bool Same(ParameterDatabase const& a, ParameterDatabase const& b)
 std::vector<std::string> Damage(std::string const& saved, std::string const& folder, std::string const& what,
                                 std::string const& count = "")
 {
-    auto const made = TrevTest::RunTool(BuildParamsTest::Python() + " " + FamilyTest::Script("damage_family_file.py") +
-                                        " '" + saved + "' '" + folder + "' BaoyanBuildParameterFile " + what +
-                                        " baoyan " + count);
+    auto const made = TrevTest::RunTool(BuildParamsTest::Python() + " " +
+                                        FamilyTest::Script("damage_family_file.py") + " '" + saved + "' '" +
+                                        folder + "' BaoyanBuildParameterFile " + what + " baoyan " + count);
     EXPECT_EQ(made.status, 0) << made.output;
     std::vector<std::string> files;
     std::istringstream lines(made.output);
@@ -85,7 +85,8 @@ TEST(BaoyanDamagedFiles, HundredThousandStrategiesLoad)
 {
     if (BuildParamsTest::Python().empty())
         GTEST_SKIP() << "python3 is not available";
-    std::vector<std::string> const files = Damage("-", TrevTest::ScratchPath("baoyan-many"), "profiles", "100000");
+    std::vector<std::string> const files =
+        Damage("-", TrevTest::ScratchPath("baoyan-many"), "profiles", "100000");
     ASSERT_EQ(files.size(), 1u);
     ParameterDatabase db;
     ASSERT_TRUE(db.Load(files[0]));

@@ -115,12 +115,14 @@ TEST(BaoyanStrategy, DatabaseEqualityAndCopies)
     renamed.Strategies.GetProfile("c", true);
     EXPECT_FALSE(a == renamed);
 
-    auto const endLines = a.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.customEndLines.size();
+    auto const endLines =
+        a.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.customEndLines.size();
     TotalStrategy copy = *a.Strategies.GetProfile("b", false);
     copy.Platform.outputParameters.GCode.SetCustomEndGCodeMultiLine("M84");
     copy.Platform.outputParameters.GCode.nozzleTemperature[0] = 1;
     EXPECT_EQ(a.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.nozzleTemperature[0], 210);
-    EXPECT_EQ(a.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.customEndLines.size(), endLines);
+    EXPECT_EQ(a.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.customEndLines.size(),
+              endLines);
 }
 
 TEST(BaoyanFile, SavedFilePassesOutsideChecksAndReadsBack)
@@ -131,12 +133,14 @@ TEST(BaoyanFile, SavedFilePassesOutsideChecksAndReadsBack)
     std::string const path = TrevTest::ScratchPath("baoyan.xml");
     ASSERT_TRUE(db.Save(path, false));
     auto const& g = db.Strategies.GetDefaultProfile().Platform.outputParameters.GCode;
-    std::string const args = " RaftSpeed:f:" + Bits(g.speeds.raft) + " RaftFollowingExtrusion:f:" +
-                             Bits(g.extrusions.raftFollowing) + " AngleThreshold:d:" + Bits(0.1);
+    std::string const args = " RaftSpeed:f:" + Bits(g.speeds.raft) +
+                             " RaftFollowingExtrusion:f:" + Bits(g.extrusions.raftFollowing) +
+                             " AngleThreshold:d:" + Bits(0.1);
     auto const lint = TrevTest::RunTool("xmllint --noout '" + path + "'");
     EXPECT_EQ(lint.status, 0) << lint.output;
-    auto const check = TrevTest::RunTool(BuildParamsTest::Python() + " " +
-                                         FamilyTest::Script("check_baoyan_document.py") + " '" + path + "'" + args);
+    auto const check =
+        TrevTest::RunTool(BuildParamsTest::Python() + " " + FamilyTest::Script("check_baoyan_document.py") +
+                          " '" + path + "'" + args);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "OK strategies=3\n");
     EXPECT_TRUE(ParameterDatabase::IsValidFile(path));
@@ -165,29 +169,49 @@ TEST(BaoyanFile, EveryGCodeSettingRoundTrips)
 {
     using G = GCodeParameters;
     std::function<float&(G&)> const floats[] = {
-        [](G& g) -> float& { return g.speeds.jump; }, [](G& g) -> float& { return g.speeds.retraction; },
-        [](G& g) -> float& { return g.speeds.contour; }, [](G& g) -> float& { return g.speeds.hatch; },
-        [](G& g) -> float& { return g.speeds.support; }, [](G& g) -> float& { return g.speeds.downskin; },
-        [](G& g) -> float& { return g.speeds.upskin; }, [](G& g) -> float& { return g.speeds.downskinContour; },
-        [](G& g) -> float& { return g.speeds.upskinContour; }, [](G& g) -> float& { return g.speeds.raft; },
-        [](G& g) -> float& { return g.speeds.raftFollowing; }, [](G& g) -> float& { return g.speeds.skirt; },
-        [](G& g) -> float& { return g.extrusions.contour; }, [](G& g) -> float& { return g.extrusions.hatch; },
-        [](G& g) -> float& { return g.extrusions.support; }, [](G& g) -> float& { return g.extrusions.firstLayers; },
-        [](G& g) -> float& { return g.extrusions.downskin; }, [](G& g) -> float& { return g.extrusions.upskin; },
+        [](G& g) -> float& { return g.speeds.jump; },
+        [](G& g) -> float& { return g.speeds.retraction; },
+        [](G& g) -> float& { return g.speeds.contour; },
+        [](G& g) -> float& { return g.speeds.hatch; },
+        [](G& g) -> float& { return g.speeds.support; },
+        [](G& g) -> float& { return g.speeds.downskin; },
+        [](G& g) -> float& { return g.speeds.upskin; },
+        [](G& g) -> float& { return g.speeds.downskinContour; },
+        [](G& g) -> float& { return g.speeds.upskinContour; },
+        [](G& g) -> float& { return g.speeds.raft; },
+        [](G& g) -> float& { return g.speeds.raftFollowing; },
+        [](G& g) -> float& { return g.speeds.skirt; },
+        [](G& g) -> float& { return g.extrusions.contour; },
+        [](G& g) -> float& { return g.extrusions.hatch; },
+        [](G& g) -> float& { return g.extrusions.support; },
+        [](G& g) -> float& { return g.extrusions.firstLayers; },
+        [](G& g) -> float& { return g.extrusions.downskin; },
+        [](G& g) -> float& { return g.extrusions.upskin; },
         [](G& g) -> float& { return g.extrusions.downskinContour; },
-        [](G& g) -> float& { return g.extrusions.upskinContour; }, [](G& g) -> float& { return g.extrusions.raft; },
-        [](G& g) -> float& { return g.extrusions.raftFollowing; }, [](G& g) -> float& { return g.extrusions.skirt; },
-        [](G& g) -> float& { return g.nozzleSize[0]; }, [](G& g) -> float& { return g.filamentWidth[0]; },
-        [](G& g) -> float& { return g.hopThreshold[0]; }, [](G& g) -> float& { return g.hopHeight[0]; },
-        [](G& g) -> float& { return g.retractionLength[0]; }, [](G& g) -> float& { return g.retractionThreshold[0]; },
-        [](G& g) -> float& { return g.firstLayersPercentage; }, [](G& g) -> float& { return g.raftHeight; },
-        [](G& g) -> float& { return g.raftFollowingHeight; }, [](G& g) -> float& { return g.raftPartExtraDistance; },
+        [](G& g) -> float& { return g.extrusions.upskinContour; },
+        [](G& g) -> float& { return g.extrusions.raft; },
+        [](G& g) -> float& { return g.extrusions.raftFollowing; },
+        [](G& g) -> float& { return g.extrusions.skirt; },
+        [](G& g) -> float& { return g.nozzleSize[0]; },
+        [](G& g) -> float& { return g.filamentWidth[0]; },
+        [](G& g) -> float& { return g.hopThreshold[0]; },
+        [](G& g) -> float& { return g.hopHeight[0]; },
+        [](G& g) -> float& { return g.retractionLength[0]; },
+        [](G& g) -> float& { return g.retractionThreshold[0]; },
+        [](G& g) -> float& { return g.firstLayersPercentage; },
+        [](G& g) -> float& { return g.raftHeight; },
+        [](G& g) -> float& { return g.raftFollowingHeight; },
+        [](G& g) -> float& { return g.raftPartExtraDistance; },
     };
     std::function<bool&(G&)> const flags[] = {
-        [](G& g) -> bool& { return g.hopEnabled[0]; }, [](G& g) -> bool& { return g.retractionEnabled[0]; },
-        [](G& g) -> bool& { return g.firstLayersEnabled; }, [](G& g) -> bool& { return g.waitForNozzleTemperature; },
-        [](G& g) -> bool& { return g.waitForBedTemperature; }, [](G& g) -> bool& { return g.raftEnabled; },
-        [](G& g) -> bool& { return g.skirtEnabled; }, [](G& g) -> bool& { return g.useCustomStartCode; },
+        [](G& g) -> bool& { return g.hopEnabled[0]; },
+        [](G& g) -> bool& { return g.retractionEnabled[0]; },
+        [](G& g) -> bool& { return g.firstLayersEnabled; },
+        [](G& g) -> bool& { return g.waitForNozzleTemperature; },
+        [](G& g) -> bool& { return g.waitForBedTemperature; },
+        [](G& g) -> bool& { return g.raftEnabled; },
+        [](G& g) -> bool& { return g.skirtEnabled; },
+        [](G& g) -> bool& { return g.useCustomStartCode; },
         [](G& g) -> bool& { return g.useCustomEndCode; },
     };
     ParameterDatabase db;
@@ -241,16 +265,24 @@ TEST(BaoyanFile, ElementsReadWhereTheyStand)
         char const* children;
         std::function<void(ParameterDatabase const&)> expect;
     };
-    auto def = [](ParameterDatabase const& db) -> TotalStrategy const& { return db.Strategies.GetDefaultProfile(); };
+    auto def = [](ParameterDatabase const& db) -> TotalStrategy const& {
+        return db.Strategies.GetDefaultProfile();
+    };
     Case const cases[] = {
-        {"empty AngleThreshold keeps it", "<Shortcuts><Default><Supports><AngleThreshold/></Supports></Default></Shortcuts>",
-         [&](ParameterDatabase const& db) { EXPECT_EQ(def(db).Platform.supportParameters.AngleThreshold, 90.0); }},
+        {"empty AngleThreshold keeps it",
+         "<Shortcuts><Default><Supports><AngleThreshold/></Supports></Default></Shortcuts>",
+         [&](ParameterDatabase const& db) {
+             EXPECT_EQ(def(db).Platform.supportParameters.AngleThreshold, 90.0);
+         }},
         {"empty SpeedJump keeps it",
          "<Shortcuts><Default><SpeedExtrusion><SpeedJump></SpeedJump></SpeedExtrusion></Default></Shortcuts>",
-         [&](ParameterDatabase const& db) { EXPECT_EQ(def(db).Platform.outputParameters.GCode.speeds.jump, 2300.0f); }},
+         [&](ParameterDatabase const& db) {
+             EXPECT_EQ(def(db).Platform.outputParameters.GCode.speeds.jump, 2300.0f);
+         }},
         {"outside its group not read",
          "<Shortcuts><Default><Slicing><FirstLayerPercentage>5</FirstLayerPercentage></Slicing>"
-         "<ToolPath><InfillsFirst>true</InfillsFirst></ToolPath><SpeedJump>7</SpeedJump></Default></Shortcuts>",
+         "<ToolPath><InfillsFirst>true</InfillsFirst></ToolPath><SpeedJump>7</SpeedJump></Default></"
+         "Shortcuts>",
          [&](ParameterDatabase const& db) {
              EXPECT_EQ(def(db).Slicing.firstLayerHeight.FirstLayerPercentage, 100.0f);
              EXPECT_FALSE(def(db).ToolPath.sortingOrder.InfillsFirst);
@@ -259,7 +291,8 @@ TEST(BaoyanFile, ElementsReadWhereTheyStand)
         {"platform groups directly in a profile",
          "<Shortcuts><Default/><Profile Name=\"p\"><Supports><Roof><NumLayers>7</NumLayers></Roof></Supports>"
          "<Raft><RaftEnabled>true</RaftEnabled><RaftHeight>0.3</RaftHeight><NumRaftFollowingLayers>4"
-         "</NumRaftFollowingLayers><RaftExtension>2</RaftExtension></Raft><Skirt><SkirtExtension>1</SkirtExtension>"
+         "</NumRaftFollowingLayers><RaftExtension>2</RaftExtension></Raft><Skirt><SkirtExtension>1</"
+         "SkirtExtension>"
          "</Skirt><ContourOverlap><ContourOverlapValue>3</ContourOverlapValue></ContourOverlap></Profile>"
          "<Profile><Supports><Offset>9</Offset></Supports></Profile></Shortcuts>",
          [&](ParameterDatabase const& db) {
@@ -269,11 +302,12 @@ TEST(BaoyanFile, ElementsReadWhereTheyStand)
              EXPECT_TRUE(p.Platform.outputParameters.GCode.raftEnabled);
              EXPECT_EQ(p.Platform.outputParameters.GCode.raftHeight, 0.3f);
          }},
-        {"older layout", "<Shortcuts><Default/><Profile Name=\"p\"/></Shortcuts>"
-                         "<Slicing><Default><FirstLayerHeight><FirstNumLayers>2</FirstNumLayers></FirstLayerHeight>"
-                         "</Default><Profile Name=\"q\"/></Slicing><Hatching><Profile Name=\"p\"><SortingOrder>"
-                         "<InfillsFirst>true</InfillsFirst></SortingOrder></Profile></Hatching><Platform><Default>"
-                         "<Temperature><TemperatureBed>70</TemperatureBed></Temperature></Default></Platform>",
+        {"older layout",
+         "<Shortcuts><Default/><Profile Name=\"p\"/></Shortcuts>"
+         "<Slicing><Default><FirstLayerHeight><FirstNumLayers>2</FirstNumLayers></FirstLayerHeight>"
+         "</Default><Profile Name=\"q\"/></Slicing><Hatching><Profile Name=\"p\"><SortingOrder>"
+         "<InfillsFirst>true</InfillsFirst></SortingOrder></Profile></Hatching><Platform><Default>"
+         "<Temperature><TemperatureBed>70</TemperatureBed></Temperature></Default></Platform>",
          [&](ParameterDatabase const& db) {
              EXPECT_EQ(def(db).Slicing.firstLayerHeight.FirstNumLayers, 2);
              EXPECT_EQ(def(db).Platform.outputParameters.GCode.bedTemperature, 70);
@@ -292,7 +326,8 @@ TEST(BaoyanFile, ElementsReadWhereTheyStand)
     EXPECT_TRUE(ParameterDatabase::IsValidFile(
         WriteDocument("older.xml", kRoot, "<Slicing/><Hatching/><Platform/>")));
     EXPECT_FALSE(ParameterDatabase::IsValidFile(WriteDocument("half.xml", kRoot, "<Slicing/><Platform/>")));
-    EXPECT_FALSE(ParameterDatabase::IsValidFile(WriteDocument("other.xml", "SlmBuildParameterFile", "<Shortcuts/>")));
+    EXPECT_FALSE(
+        ParameterDatabase::IsValidFile(WriteDocument("other.xml", "SlmBuildParameterFile", "<Shortcuts/>")));
 }
 
 // The older layout as another program writes it, through python3's ElementTree.
@@ -319,7 +354,8 @@ platform = ET.SubElement(root, 'Platform')
 value(ET.SubElement(platform, 'Profile', Name='p'), ['Raft', 'RaftHeight'], '0.25')
 value(ET.SubElement(platform, 'Profile', Name='unknown'), ['Raft', 'RaftHeight'], '9')
 ET.ElementTree(root).write(sys.argv[1], xml_declaration=True, encoding='UTF-8')
-)", "'" + path + "'");
+)",
+                                                 "'" + path + "'");
     ASSERT_EQ(made.status, 0) << made.output;
     EXPECT_TRUE(ParameterDatabase::IsValidFile(path));
     ParameterDatabase db;
@@ -347,8 +383,9 @@ TEST(BaoyanFile, BadValuesFailTheLoadAndKeepTheDatabase)
     {
         SCOPED_TRACE(content);
         ParameterDatabase db = Sample();
-        std::string const path = WriteDocument("baoyan-bad.xml", kRoot,
-                                               std::string("<Shortcuts><Default>") + content + "</Default></Shortcuts>");
+        std::string const path =
+            WriteDocument("baoyan-bad.xml", kRoot,
+                          std::string("<Shortcuts><Default>") + content + "</Default></Shortcuts>");
         EXPECT_FALSE(db.Load(path));
         EXPECT_TRUE(db == Sample());
         EXPECT_EQ(db.Strategies.GetDefaultProfile().Platform.supportParameters.AngleThreshold, 0.1);
