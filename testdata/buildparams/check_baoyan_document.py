@@ -99,8 +99,8 @@ def main():
     for i, strategy in enumerate(shortcuts):
         check_strategy(strategy, tags[i] + str(i))
     default = child(shortcuts, 'Default')
-    for spec in sys.argv[2:]:
-        tag, kind, bits = spec.split(':')
+    for wanted in sys.argv[2:]:
+        tag, kind, bits = wanted.split(':')
         text = find(default, tag).text
         form = '<f' if kind == 'f' else '<d'
         got = struct.pack(form, float(text)).hex()
