@@ -1,11 +1,12 @@
 // Reads the input as a machine-family parameter file. The first byte picks the family (its value
-// modulo 5): 0 EOS, 1 metal, 2 SLM, 3 Michelin, 4 Objet; the rest is the file (plain XML or archive),
+// modulo 6): 0 EOS, 1 metal, 2 SLM, 3 Michelin, 4 Objet, 5 Baoyan; the rest is the file (plain XML or archive),
 // loaded into a fresh database and given to the family's file-type check. A failed load must leave the
 // database as it was; a database that loads is saved and loaded again and must compare equal (the sets
 // of kinds a family does not use are read but never written).
 #include "FuzzSupport.h"
 
 #include "am/buildparams/Documents.h"
+#include "am/buildparams/baoyan/ParameterDatabase.h"
 #include "am/buildparams/eos/ParameterDatabase.h"
 #include "am/buildparams/metal/ParameterDatabase.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
@@ -67,6 +68,29 @@ void LoadSlm(std::string const& path)
         __builtin_trap();
 }
 
+// The database equality leaves out the default strategy, which the file keeps too: it is compared
+// on its own.
+void LoadBaoyan(std::string const& path)
+{
+    using BaoyanBuildParameters::ParameterDatabase;
+    ParameterDatabase::IsValidFile(path);
+    ParameterDatabase const before;
+    ParameterDatabase db;
+    if (!db.Load(path))
+    {
+        if (!(db == before))
+            __builtin_trap();
+        return;
+    }
+    std::string const again = gScratch.Path("again.xml");
+    if (!db.Save(again, false))
+        __builtin_trap();
+    ParameterDatabase reloaded;
+    if (!reloaded.Load(again) || !(db == reloaded) ||
+        !(db.Strategies.GetDefaultProfile() == reloaded.Strategies.GetDefaultProfile()))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
@@ -74,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size == 0)
         return 0;
     std::string const path = gScratch.WriteInput(data + 1, size - 1, "input.parameters");
-    switch (data[0] % 5)
+    switch (data[0] % 6)
     {
     case 0:
         EOSBuildParameters::ParameterDatabase::IsValidFile(path);
@@ -91,8 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         MichelinBuildParameters::ParameterDatabase::IsValidFile(path);
         LoadFresh<MichelinBuildParameters::ParameterDatabase>(path);
         break;
-    default:
+    case 4:
         LoadFresh<ObjetBuildParameters::ObjetParameterDatabase>(path);
+        break;
+    default:
+        LoadBaoyan(path);
         break;
     }
     return 0;

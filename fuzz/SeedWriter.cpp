@@ -6,8 +6,8 @@
 //                       and the compressed container of <plain layer file>, a plain sectioned layer
 //                       file (container.layers)
 //   <folder>/params/    the FDM parameter database and the printer profile file, plain and archive
-//   <folder>/families/  a database of each machine family (EOS, metal, SLM, Michelin, Objet), plain and
-//                       archive, named after the family byte of TrevFuzz.ParamFamilies
+//   <folder>/families/  a database of each machine family (EOS, metal, SLM, Michelin, Objet, Baoyan),
+//                       plain and archive, named after the family byte of TrevFuzz.ParamFamilies
 //   <folder>/machines/  the Concept Laser parameter file and the MTT parameter file (an archive)
 //   <folder>/project/   project files of the mesh in <stl file>, plain and archive, each mesh storage
 #include "am/buildparams/Documents.h"
@@ -16,6 +16,7 @@
 #include "am/buildparams/fdm/ParameterDatabase.h"
 #include "am/buildparams/metal/ParameterDatabase.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
+#include "am/buildparams/baoyan/ParameterDatabase.h"
 #include "am/buildparams/objet/ObjetBuildParameters.h"
 #include "am/buildparams/slm/ParameterDatabase.h"
 #include "am/common/properties/IndexedProperties.h"
@@ -201,6 +202,8 @@ void WriteFamilyFiles(std::string const& folder, Failures& failures)
     michelin.GetProfiles().GetProfile("all", true)->BuildProfile = "part";
     ObjetBuildParameters::ObjetParameterDatabase objet;
     objet.GetProfiles().GetProfile("all", true);
+    BaoyanBuildParameters::ParameterDatabase baoyan;
+    baoyan.Strategies.GetProfile("fast", true)->Platform.outputParameters.GCode.raftEnabled = true;
     for (bool archive : {false, true})
     {
         std::string const form = archive ? "-archive.xml" : "-plain.xml";
@@ -220,6 +223,8 @@ void WriteFamilyFiles(std::string const& folder, Failures& failures)
         failures.Check(michelin.Save(path, archive), path);
         path = In(folder, "4-objet" + form);
         failures.Check(objet.Save(path, archive), path);
+        path = In(folder, "5-baoyan" + form);
+        failures.Check(baoyan.Save(path, archive), path);
     }
 }
 

@@ -7,7 +7,8 @@ Usage: damage_family_file.py SAVED OUTDIR ROOT KIND
   nameless  a group whose "Profile" elements have no or an empty "Name"
   numbers   "nan", "1e400" and "-1" in unsigned and integer fields (number-N.xml)
   deep      an unknown element nested 100000 deep (deep.xml)
-  profiles  10^6 named "Profile" elements (profiles.xml), KIND naming the group and its content
+  profiles  10^6 named "Profile" elements (profiles.xml), KIND naming the group and its content, an
+            optional sixth argument another count
   names     10^6 exposure-type "Name" elements (names.xml)
 Prints the names of the files written.
 """
@@ -69,10 +70,11 @@ elif what == 'profiles':
         'metal': ('Shortcuts', '<PreSlicingProfile>a</PreSlicingProfile><SlicingProfile>b</SlicingProfile>'
                   '<PlatformProfile>c</PlatformProfile>'),
         'slm': ('Shortcuts', ''),
+        'baoyan': ('Shortcuts', '<Temperature><TemperatureBed>70</TemperatureBed></Temperature>'),
     }.get(sys.argv[5] if len(sys.argv) > 5 else 'metal')
     with open(os.path.join(out, 'profiles.xml'), 'w') as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Trev:%s xmlns:Trev="urn:Trevalis"><%s>' % (root, group))
-        for i in range(1000000):
+        for i in range(int(sys.argv[6]) if len(sys.argv) > 6 else 1000000):
             f.write('<Profile Name="p%07d" ReadOnly="false" CanBeDeleted="true">%s</Profile>' % (i, content))
         f.write('</%s></Trev:%s>\n' % (group, root))
     print('profiles.xml')
