@@ -1,5 +1,6 @@
 #include "server/fabrivo/JobQueue.h"
 #include "server/fabrivo/jobs/ProjectJobs.h"
+#include "server/fabrivo/jobs/SubJobGenerateGCode2.h"
 
 #include "BuildProcessingTestSupport.h"
 #include "FakePrinter.h"
@@ -186,6 +187,45 @@ TEST(GenerateJobFailures, NameTheCause)
         EXPECT_EQ(statuses.back().status, Status::ECompletedWithFailure);
         EXPECT_EQ(statuses.back().message, "Job execution failed. ");
         EXPECT_EQ(statuses.back().error.rfind(row.error, 0), 0u) << statuses.back().error;
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
+TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesItsCause)
+{
+    // A step of the operator that gives up once the job was asked to stop (its progress cancelled) fails
+    // because of the stop: the job ends as aborted. Without a stop the same failure names its cause. The
+    // cube lies outside a 10 mm printer box, a failure that comes at once.
+    for (bool stopped : {true, false})
+    {
+        SCOPED_TRACE(stopped ? "stopped" : "running");
+        Project project(false);
+        for (auto& axis : project.settings.box)
+            axis[1] = 10;
+        Fabrivo::Server::JobProgress job(23, "gen");
+        Fabrivo::Server::SubJobProgress share(job, 1.0f, 0.0f);
+        Fabrivo::Server::SubJobGenerateGCode2 step(share, project.path, TrevTest::ScratchPath("x.gcode"), "",
+                                                   project.settings, project.build.profiles);
+        std::string ended = "nothing";
+        try
+        {
+            step.Generate(
+                TrevSDK::Common::Logging::GetLogger("GenerateJobTest"),
+                [](Fabrivo::Server::JobProgressMessage const&, Fabrivo::Server::JobProgress const&) {},
+                [stopped] { return stopped; });
+        }
+        catch (Fabrivo::Server::AbortJobException const&)
+        {
+            ended = "aborted";
+        }
+        catch (std::exception const& error)
+        {
+            ended = error.what();
+        }
+        if (stopped)
+            EXPECT_EQ(ended, "aborted");
+        else
+            EXPECT_NE(ended.find("lies outside the platform"), std::string::npos) << ended;
     }
     TrevSDK::Common::Logging::ClearLoggers();
 }

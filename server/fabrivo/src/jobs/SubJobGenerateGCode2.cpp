@@ -34,13 +34,16 @@ public:
 };
 
 /// Forwards the operator's log lines to the job's logger, turns its errors into job failures and
-/// carries its progress on, answering with the abort check.
+/// carries its progress on, answering with the abort check. A step that fails once the job was asked
+/// to stop failed because of that request (the operator's steps end early when their progress is
+/// cancelled), so it ends the job as aborted.
 class OperatorFabrivoEventsHandler : public IOperatorProcessingEventsHandler
 {
 public:
     OperatorFabrivoEventsHandler(TrevSDK::Common::Logging::ILogger& logger,
-                                 std::function<bool(std::string const&, float)> progress)
-        : _logger(logger), _progress(std::move(progress))
+                                 std::function<bool(std::string const&, float)> progress,
+                                 std::function<bool()> aborted)
+        : _logger(logger), _progress(std::move(progress)), _aborted(std::move(aborted))
     {
     }
 
@@ -56,12 +59,18 @@ public:
         default: break;
         }
     }
-    void HandleError(std::string const& text) override { throw Exception(text); }
+    void HandleError(std::string const& text) override
+    {
+        if (_aborted())
+            throw AbortJobException();
+        throw Exception(text);
+    }
     bool ReportProgress(std::string const& text, float fraction) override { return _progress(text, fraction); }
 
 private:
     TrevSDK::Common::Logging::ILogger& _logger;
     std::function<bool(std::string const&, float)> _progress;
+    std::function<bool()> _aborted;
 };
 
 bool OnNozzle2(TrevAM::PartInstance const& instance)
@@ -189,7 +198,8 @@ void SubJobGenerateGCode2::Generate(TrevSDK::Common::Logging::ILogger& logger, P
             progress(JobProgressMessage(text, ""), sub.GetJobProgress());
             aborted = abortCheck();
             return !aborted;
-        }));
+        },
+        [&] { return aborted || abortCheck(); }));
     processing.Operate();
 
     if (aborted || abortCheck())
