@@ -43,12 +43,16 @@ template <typename T> T& Model(std::unique_ptr<T> const& model, char const* what
 DuzedIzirovora::DuzedIzirovora(std::string const& applicationDirectory, ClientServices const& services,
                                StopSettings settings)
     : ProcessStubBase(applicationDirectory, services.queue, settings), _applicationDirectory(applicationDirectory),
-      _services(services), _gate(std::make_unique<ChannelGate>(services.logger))
+      _services(services), _gate(std::make_unique<ChannelGate>(services.logger)), _alive(std::make_shared<int>(0))
 {
 }
 
 DuzedIzirovora::~DuzedIzirovora()
 {
+    // The child goes before the members its handlers use; work they posted finds the client gone.
+    if (_HasProcess())
+        _StopAndWaitForExit();
+    _alive.reset();
     // The models first: their handlers and listeners refer to the client.
     _communicationLogModel.reset();
     _calibrationModel.reset();
@@ -195,8 +199,8 @@ void DuzedIzirovora::SetParameters(BuildParameters const& parameters)
         if (&parameters != &_parameters)
             _parameters = parameters;
     }
-    _services.queue.RunOnUIThread([this] {
-        if (_buildParameterModel)
+    _services.queue.RunOnUIThread([this, alive = std::weak_ptr<int>(_alive)] {
+        if (!alive.expired() && _buildParameterModel)
             _buildParameterModel->UpdateBuildParameters();
     });
 }
@@ -216,8 +220,8 @@ PrinterInfo DuzedIzirovora::GetPrinterInfo() const
 void DuzedIzirovora::UpdateTemperatures(float bed, float nozzle1, float nozzle2, float bedTarget,
                                         float nozzle1Target, float nozzle2Target)
 {
-    _services.queue.RunOnUIThread([=, this] {
-        if (_printerControlModel)
+    _services.queue.RunOnUIThread([=, this, alive = std::weak_ptr<int>(_alive)] {
+        if (!alive.expired() && _printerControlModel)
             _printerControlModel->SetCurrentTemperatures(bed, nozzle1, nozzle2, bedTarget, nozzle1Target,
                                                          nozzle2Target);
     });

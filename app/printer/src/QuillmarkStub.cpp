@@ -37,7 +37,12 @@ QuillmarkStub::QuillmarkStub(std::string const& applicationDirectory, IUIUpdateQ
 {
 }
 
-QuillmarkStub::~QuillmarkStub() = default;
+QuillmarkStub::~QuillmarkStub()
+{
+    // The editor goes before what its handler uses.
+    if (_HasProcess())
+        _StopAndWaitForExit();
+}
 
 void QuillmarkStub::ShowEditor(std::string const& printer)
 {

@@ -121,6 +121,8 @@ private:
     std::unique_ptr<CommunicationLogModel> _communicationLogModel;
     /// What the client and its models send through: the child's channel until the child is gone.
     std::unique_ptr<ChannelGate> _gate;
+    /// Work posted to the UI queue runs only while this lives.
+    std::shared_ptr<int> _alive;
 };
 
 /// Creates the client and launches the build processor; the caller owns the result.
