@@ -129,6 +129,11 @@ void DuzedIzirovora::_OnProcessKilled()
     }
 }
 
+void DuzedIzirovora::_OnProcessReleased()
+{
+    _gate->Close();
+}
+
 void DuzedIzirovora::_Send(std::unique_ptr<IMessage> message)
 {
     _gate->_SendMessage(message);
@@ -162,7 +167,6 @@ void DuzedIzirovora::_JobsMissing(char const* operation)
 void DuzedIzirovora::Stop()
 {
     _StopAndWaitForExit();
-    _gate->Close();
 }
 
 // Requests and reports.

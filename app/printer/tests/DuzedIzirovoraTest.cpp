@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -258,6 +259,22 @@ TEST_F(DuzedIzirovoraTest, LostBuildProcessorSendsNothingAndDisconnects)
     client->Stop();
     EXPECT_TRUE(channel.sent.empty());
     EXPECT_TRUE(logger.Has("warning: Build processor stopped; not sent: DuzedIzirovora.GetParameters.Request"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DuzedIzirovoraTest, ReportsPostedBeforeTheClientWentAreDropped)
+{
+    std::thread([&] {
+        client->UpdateTemperatures(1, 2, 3, 4, 5, 6);
+        client->SetParameters({{"quality", {"Fine"}}});
+    }).join();
+    client.reset();
+    queue.Drain(); // would reach the destroyed client's models
+    SUCCEED();
 }
 
 } // namespace

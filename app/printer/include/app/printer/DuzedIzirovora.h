@@ -89,6 +89,8 @@ protected:
     void _RegisterMessageHandlers(TrevSDK::IPC::ICommunicationChannel& channel) override;
     /// The build processor is gone: nothing is sent any more, the printer counts as disconnected.
     void _OnProcessKilled() override;
+    /// Nothing is sent through the child's channel any more.
+    void _OnProcessReleased() override;
 
     /// Takes `userDataFolder` and the profile path in it; makes the profile folder when the profile
     /// database does not exist (never the file).
