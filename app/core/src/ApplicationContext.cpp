@@ -23,12 +23,13 @@ ApplicationContext::~ApplicationContext()
     // Members go in reverse creation order.
     Members& m = _members;
     m.stopChildren = nullptr;
+    // The printer client first: its models hold the network service, the selected platform and the scene.
+    m.printerClient.reset();
     m.selectedPlatform.reset();
     m.projectStateViewModel.reset();
     m.newVersionService.reset();
     m.networkService.reset();
     m.profileEditor.reset();
-    m.printerClient.reset();
     m.resourceLoader.reset();
     m.operationDatabase.reset();
     m.sceneViewModel.reset();

@@ -99,7 +99,6 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     m.commandManager = CreateCommandManager(context, *m.logger);
     services.push_back(m.commandManager.get());
     m.resourceLoader = CreateResourceLoader();
-    m.printerClient = std::make_shared<IDuzedIzirovora>("build processor", settings.stopJournal);
 
     NetworkPreferences& network = m.preferences->GetNetworkPreferences();
     ProxySetting proxy;
@@ -123,10 +122,16 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
         if (m.scene)
             services.push_back(m.scene.get());
     }
+    std::function<void()> stopPrinter;
+    if (settings.createPrinterClient)
+        stopPrinter = settings.createPrinterClient(context, m);
     m.profileEditor = std::make_shared<QuillmarkStub>("profile editor", settings.stopJournal);
     // Closing the last window stops the build processor, then the profile editor.
-    m.stopChildren = [printer = m.printerClient.get(), editor = m.profileEditor.get()] {
-        printer->_StopAndWaitForExit();
+    m.stopChildren = [stopPrinter, journal = settings.stopJournal, editor = m.profileEditor.get()] {
+        if (stopPrinter)
+            stopPrinter();
+        if (journal)
+            journal->push_back("build processor");
         editor->_StopAndWaitForExit();
     };
 }

@@ -5,9 +5,9 @@
 #include "app/coreqt/MainWindow.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/frameworkqt/ThreadManager.h"
+#include "app/printer/PrinterClientServices.h"
 #include "app/core/IScene3D.h"
 #include "app/scene/PartThumbnail.h"
-#include "app/scene/Platform.h"
 #include "app/scene/SceneServices.h"
 #include "common/logging/ILogger.h"
 
@@ -15,7 +15,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -25,24 +24,12 @@ std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const&
 {
     TrevBuilderContextSettings settings;
     settings.createScene = CreateSceneServices;
+    settings.createPrinterClient = Printer::CreatePrinterClient;
     return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), settings);
 }
 
 namespace
 {
-
-/// A check hook until the printer client shows the selected printer's platform: with
-/// TREVBUILDER_CHECK_PLATFORM=<side in mm> the scene shows the platform of a cube printer of that side.
-void AddCheckPlatform(ApplicationContext& context)
-{
-    char const* side = std::getenv("TREVBUILDER_CHECK_PLATFORM");
-    if (side == nullptr || !context._GetMembers().scene)
-        return;
-    double const size = std::atof(side);
-    if (!(size > 0.0) || size > 10000.0)
-        return;
-    context.GetScene().AddItem(std::make_unique<Platform_Rendering>(Platform({size, size, size}, {0, 0, 0}, 16)), true);
-}
 
 void ShowSplash(int& argc, char** argv)
 {
@@ -91,7 +78,6 @@ int main(int argc, char** argv)
     }
     window->GetWindow()->showMaximized();
 
-    AddCheckPlatform(context);
     OpenCommandLineFile(context, argc, argv);
     int const result = application.exec();
 

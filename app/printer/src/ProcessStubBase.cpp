@@ -158,6 +158,7 @@ void ProcessStubBase::_StopAndWaitForExit()
     // be waiting for that lock.
     if (!answered && pid > 0)
         _EndByForce(pid);
+    _OnProcessReleased();
     released.reset();
 }
 
@@ -194,6 +195,7 @@ void ProcessStubBase::_ProcessKilled()
     if (!_process)
         return;
     _OnProcessKilled();
+    _OnProcessReleased();
     _process.reset();
 }
 

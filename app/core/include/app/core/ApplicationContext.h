@@ -11,7 +11,10 @@
 #include <vector>
 
 class ApplicationProperties;
+namespace Printer
+{
 class IDuzedIzirovora;
+}
 class QuillmarkStub;
 class IApplicationStateManager;
 class ICommandManager;
@@ -66,13 +69,14 @@ public:
         std::shared_ptr<SceneViewModel> sceneViewModel;
         std::shared_ptr<OperationDatabase> operationDatabase;
         std::shared_ptr<IResourceLoader> resourceLoader;
-        std::shared_ptr<IDuzedIzirovora> printerClient;
+        /// The build-processor client; absent in contexts without the printer library (tests of models alone).
+        std::shared_ptr<Printer::IDuzedIzirovora> printerClient;
         std::shared_ptr<QuillmarkStub> profileEditor;
         std::shared_ptr<INetworkService> networkService;
         std::shared_ptr<INewVersionService> newVersionService;
         std::shared_ptr<ProjectStateViewModel> projectStateViewModel;
-        /// The build volume of the selected printer (all 0 while none is selected); a stand-in for the
-        /// printer client's printer selection.
+        /// The build volume of the selected printer (all 0 while none is selected); the printer client
+        /// writes it when the selection changes.
         std::shared_ptr<PlatformInfo> selectedPlatform;
         /// The logging context's logger and the UI update manager seen as the UI queue (not owned).
         TrevSDK::Common::Logging::ILogger* logger = nullptr;
@@ -110,7 +114,7 @@ public:
     {
         return _Get(_members.notificationService, "notification service");
     }
-    IDuzedIzirovora& GetPrinterClient() { return _Get(_members.printerClient, "printer client"); }
+    Printer::IDuzedIzirovora& GetPrinterClient() { return _Get(_members.printerClient, "printer client"); }
     QuillmarkStub& GetProfileEditor() { return _Get(_members.profileEditor, "profile-editor client"); }
     PlatformInfo& GetSelectedPlatform() { return _Get(_members.selectedPlatform, "printer selection"); }
     IApplicationStateManager& GetApplicationStateManager()

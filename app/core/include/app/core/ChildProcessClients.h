@@ -1,7 +1,6 @@
 #pragma once
-// The clients of the program's two child processes, the build processor and the profile editor, as far as
-// the application core uses them today: they start no child yet; stopping them is recorded, and the profile
-// editor client keeps the printers it was asked to show.
+// The profile-editor client as far as the application core uses it today: it starts no child yet; stopping
+// it is recorded, and it keeps the printers it was asked to show.
 
 #include <memory>
 #include <string>
@@ -26,13 +25,6 @@ private:
     std::string _name;
     std::shared_ptr<std::vector<std::string>> _stopJournal;
     bool _stopped = false;
-};
-
-/// The build-processor client.
-class IDuzedIzirovora : public ProcessStubBase
-{
-public:
-    using ProcessStubBase::ProcessStubBase;
 };
 
 /// The profile-editor client: the editor is started only on demand.

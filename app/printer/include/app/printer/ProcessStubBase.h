@@ -48,6 +48,9 @@ protected:
     virtual void _RegisterMessageHandlers(TrevSDK::IPC::ICommunicationChannel& channel) = 0;
     /// Runs on the UI thread when the child's connection was lost; nothing by default.
     virtual void _OnProcessKilled() {}
+    /// Runs on the UI thread just before an owned child's channel is destroyed, whichever way the child
+    /// went (stop, a stop it asked for, lost connection); nothing by default.
+    virtual void _OnProcessReleased() {}
 
     /// Starts the executable at the application directory followed by `name` ("/Fabrivo"), replacing
     /// and releasing a previous child. Throws std::system_error when the process cannot be made.
