@@ -61,7 +61,9 @@ for element in root.iter():
     name = local(element.tag)
     if name == "EndHeight":
         lines.append("E " + struct.pack('<f', float(element.text)).hex())
-    elif name in ("Coordinate", "Overlap"):
-        lines.append("C %d" % int(float(element.text) * 10000))
+    elif name in ("SplitX", "SplitY"):
+        for value in element:
+            if local(value.tag) in ("Coordinate", "Overlap"):
+                lines.append("C %d" % int(float(value.text) * 10000))
 print("\n".join(lines))
 print("OK")
