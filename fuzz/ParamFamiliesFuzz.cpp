@@ -1,5 +1,5 @@
 // Reads the input as a machine-family parameter file. The first byte picks the family (its value
-// modulo 5): 0 EOS, 1 metal, 2 SLM, 3 Michelin, 4 Objet; the rest is the file (plain XML or archive),
+// modulo 5): 0 EOS, 1 metal, 2 SLM, 3 Michelin, 4 Objet; 240 is the internal SLA family; the rest is the file (plain XML or archive),
 // loaded into a fresh database and given to the family's file-type check. A failed load must leave the
 // database as it was; a database that loads is saved and loaded again and must compare equal (the sets
 // of kinds a family does not use are read but never written).
@@ -7,6 +7,7 @@
 
 #include "am/buildparams/Documents.h"
 #include "am/buildparams/eos/ParameterDatabase.h"
+#include "am/buildparams/internalsla/ParameterDatabase.h"
 #include "am/buildparams/metal/ParameterDatabase.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
 #include "am/buildparams/objet/ObjetBuildParameters.h"
@@ -67,6 +68,29 @@ void LoadSlm(std::string const& path)
         __builtin_trap();
 }
 
+void LoadInternalSla(std::string const& path)
+{
+    using Database = TrevInternalSLABuildParameters::ParameterDatabase;
+    Database::IsValidFile(path);
+    Database const before;
+    Database db;
+    if (!db.Load(path))
+    {
+        if (!(db.Categories == before.Categories) || !(db.General == before.General) ||
+            !db.ScanAreas.ScanAreas.SplitX.empty() || !db.ScanAreas.ScanAreas.SplitY.empty() ||
+            !db.Categories.GetProfiles().empty())
+            __builtin_trap();
+        return;
+    }
+    std::string const again = gScratch.Path("again.xml");
+    if (!db.Save(again))
+        __builtin_trap();
+    Database reloaded;
+    if (!reloaded.Load(again) || !(db.Categories == reloaded.Categories) ||
+        db.ScanAreas.ScanAreas.SplitX.size() != reloaded.ScanAreas.ScanAreas.SplitX.size())
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
@@ -74,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size == 0)
         return 0;
     std::string const path = gScratch.WriteInput(data + 1, size - 1, "input.parameters");
+    if (data[0] == 240)
+    {
+        LoadInternalSla(path);
+        return 0;
+    }
     switch (data[0] % 5)
     {
     case 0:
