@@ -206,6 +206,8 @@ ParameterDatabase& ParameterDatabase::operator=(ParameterDatabase const& other)
     startPlateThemes = std::move(copy.startPlateThemes);
     categories = std::move(copy.categories);
     rootTag = std::move(copy.rootTag);
+    // The groups are assigned by copy, which gives the default category a general block of its own.
+    categories.GetDefaultProfile().SetGeneralParameters(general);
     return *this;
 }
 
