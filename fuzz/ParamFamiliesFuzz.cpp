@@ -1,17 +1,21 @@
 // Reads the input as a machine-family parameter file. The first byte picks the family (its value
-// modulo 5): 0 EOS, 1 metal, 2 SLM, 3 Michelin, 4 Objet; 240 is the internal SLA family; the rest is the file (plain XML or archive),
+// modulo 5): 0 EOS, 1 metal, 2 SLM, 3 Michelin, 4 Objet; 240 is the internal SLA family and 241 Arcam (themes root: an empty
+// scratch folder); the rest is the file (plain XML or archive),
 // loaded into a fresh database and given to the family's file-type check. A failed load must leave the
 // database as it was; a database that loads is saved and loaded again and must compare equal (the sets
 // of kinds a family does not use are read but never written).
 #include "FuzzSupport.h"
 
 #include "am/buildparams/Documents.h"
+#include "am/buildparams/arcam/ArcamBuildParameters.h"
 #include "am/buildparams/eos/ParameterDatabase.h"
 #include "am/buildparams/internalsla/ParameterDatabase.h"
 #include "am/buildparams/metal/ParameterDatabase.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
 #include "am/buildparams/objet/ObjetBuildParameters.h"
 #include "am/buildparams/slm/ParameterDatabase.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -91,6 +95,30 @@ void LoadInternalSla(std::string const& path)
         __builtin_trap();
 }
 
+void LoadArcam(std::string const& path)
+{
+    using Database = ArcamBuildParameters::ParameterDatabase;
+    Database::IsValidFile(path);
+    Database const before;
+    std::string const themesRoot = gScratch.Path("themes-root");
+    ::mkdir(themesRoot.c_str(), 0700);
+    Database db;
+    db.SetFileLocation(themesRoot);
+    if (!db.Load(path))
+    {
+        if (!(db == before) || db.categories.GetDefaultProfile().GetParametersGeneral() != db.GetParametersGeneral())
+            __builtin_trap();
+        return;
+    }
+    std::string const again = gScratch.Path("again.xml");
+    if (!db.Save(again, false))
+        __builtin_trap();
+    Database reloaded;
+    reloaded.SetFileLocation(themesRoot);
+    if (!reloaded.Load(again) || !(db == reloaded))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
@@ -101,6 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (data[0] == 240)
     {
         LoadInternalSla(path);
+        return 0;
+    }
+    if (data[0] == 241)
+    {
+        LoadArcam(path);
         return 0;
     }
     switch (data[0] % 5)
