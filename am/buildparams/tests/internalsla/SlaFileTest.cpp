@@ -349,3 +349,31 @@ TEST(InternalSlaFile, DamagedFilesLeaveTheDatabaseUnchanged)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(InternalSlaFile, CategoryDocumentLoadsAloneAndIntoTheDefaultCategory)
+{
+    TrevInternalSLABuildParameters::Category category;
+    category.BuildStrategies.GetProfile("S", true)->scanning.GetSupport().Width = 0.5;
+    category.Recoating.GetProfile("R", true)->AddRange().EndHeight = 2.0f;
+    category.Pylora.Profiles.GetProfile("P", true)->Version = "v";
+    std::string const path = TrevTest::ScratchPath("sla-category.xml");
+    ASSERT_TRUE(category.Save(path, false));
+
+    TrevInternalSLABuildParameters::Category loaded;
+    loaded.StlPlus.GetProfile("gone", true);
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_TRUE(loaded == category);
+    EXPECT_TRUE(loaded.BuildStrategies == category.BuildStrategies);
+
+    TrevInternalSLABuildParameters::ParameterDatabase db;
+    ASSERT_TRUE(db.Load(path));
+    ASSERT_NE(db.Categories.GetProfile("Default"), nullptr);
+    EXPECT_TRUE(*db.Categories.GetProfile("Default") == category);
+    EXPECT_FALSE(TrevInternalSLABuildParameters::ParameterDatabase::IsValidFile(path));
+    std::remove(path.c_str());
+}
+
+} // namespace
