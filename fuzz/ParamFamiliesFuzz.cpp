@@ -1,17 +1,22 @@
-// Reads the input as a machine-family parameter file. The first byte picks the family (its value
-// modulo 6): 0 EOS, 1 metal, 2 SLM, 3 Michelin, 4 Objet, 5 Baoyan; the rest is the file (plain XML or archive),
+// Reads the input as a machine-family parameter file. The first byte picks the family: 240 the internal SLA
+// family, 241 Arcam (themes root: an empty scratch folder), any other value modulo 6: 0 EOS, 1 metal, 2 SLM,
+// 3 Michelin, 4 Objet, 5 Baoyan; the rest is the file (plain XML or archive),
 // loaded into a fresh database and given to the family's file-type check. A failed load must leave the
 // database as it was; a database that loads is saved and loaded again and must compare equal (the sets
 // of kinds a family does not use are read but never written).
 #include "FuzzSupport.h"
 
 #include "am/buildparams/Documents.h"
+#include "am/buildparams/arcam/ArcamBuildParameters.h"
 #include "am/buildparams/baoyan/ParameterDatabase.h"
 #include "am/buildparams/eos/ParameterDatabase.h"
+#include "am/buildparams/internalsla/ParameterDatabase.h"
 #include "am/buildparams/metal/ParameterDatabase.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
 #include "am/buildparams/objet/ObjetBuildParameters.h"
 #include "am/buildparams/slm/ParameterDatabase.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -91,6 +96,53 @@ void LoadBaoyan(std::string const& path)
         __builtin_trap();
 }
 
+void LoadInternalSla(std::string const& path)
+{
+    using Database = TrevInternalSLABuildParameters::ParameterDatabase;
+    Database::IsValidFile(path);
+    Database const before;
+    Database db;
+    if (!db.Load(path))
+    {
+        if (!(db.Categories == before.Categories) || !(db.General == before.General) ||
+            !db.ScanAreas.ScanAreas.SplitX.empty() || !db.ScanAreas.ScanAreas.SplitY.empty() ||
+            !db.Categories.GetProfiles().empty())
+            __builtin_trap();
+        return;
+    }
+    std::string const again = gScratch.Path("again.xml");
+    if (!db.Save(again))
+        __builtin_trap();
+    Database reloaded;
+    if (!reloaded.Load(again) || !(db.Categories == reloaded.Categories) ||
+        db.ScanAreas.ScanAreas.SplitX.size() != reloaded.ScanAreas.ScanAreas.SplitX.size())
+        __builtin_trap();
+}
+
+void LoadArcam(std::string const& path)
+{
+    using Database = ArcamBuildParameters::ParameterDatabase;
+    Database::IsValidFile(path);
+    Database const before;
+    std::string const themesRoot = gScratch.Path("themes-root");
+    ::mkdir(themesRoot.c_str(), 0700);
+    Database db;
+    db.SetFileLocation(themesRoot);
+    if (!db.Load(path))
+    {
+        if (!(db == before) || db.categories.GetDefaultProfile().GetParametersGeneral() != db.GetParametersGeneral())
+            __builtin_trap();
+        return;
+    }
+    std::string const again = gScratch.Path("again.xml");
+    if (!db.Save(again, false))
+        __builtin_trap();
+    Database reloaded;
+    reloaded.SetFileLocation(themesRoot);
+    if (!reloaded.Load(again) || !(db == reloaded))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
@@ -98,6 +150,16 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size == 0)
         return 0;
     std::string const path = gScratch.WriteInput(data + 1, size - 1, "input.parameters");
+    if (data[0] == 240)
+    {
+        LoadInternalSla(path);
+        return 0;
+    }
+    if (data[0] == 241)
+    {
+        LoadArcam(path);
+        return 0;
+    }
     switch (data[0] % 6)
     {
     case 0:

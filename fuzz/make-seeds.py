@@ -289,6 +289,24 @@ def paramfamilies_seeds(written):
     for name in written.names('families'):
         for seed, data in with_entries(name, written.read('families', name)):
             put('paramfamilies', seed, bytes([int(name[0])]) + data)
+    # Hand-written files of the internal SLA (byte 240) and Arcam (byte 241) families.
+    root = b'<?xml version="1.0" encoding="UTF-8"?><Trev:%s xmlns:Trev="urn:Trevalis">%s</Trev:%s>'
+    sla = (b'<FileVersion><Major>2</Major><Minor>0</Minor></FileVersion><MachineConfiguration><ScanAreas>'
+           b'<SplitX><Coordinate>1.5</Coordinate><Overlap>0.1</Overlap></SplitX></ScanAreas></MachineConfiguration>'
+           b'<General><Options><ResolutionSli>80</ResolutionSli></Options></General><Categories><Default/>'
+           b'<Category Name="C"><BuildStrategies><Profile Name="S"><Scanning><Border><Width>0.2</Width></Border>'
+           b'</Scanning></Profile></BuildStrategies><Recoating><Profile Name="R"><RecoatingRanges><Range>'
+           b'<EndHeight>1</EndHeight></Range></RecoatingRanges></Profile></Recoating><Pylora><Master>'
+           b'<Version>1</Version></Master></Pylora></Category></Categories>')
+    arcam = (b'<GenericParameters><General><Themes><RootPath>t</RootPath></Themes></General><StartPlateThemes>'
+             b'<Theme Name="S"><File>a.xml</File><Width>100.0</Width></Theme></StartPlateThemes>'
+             b'</GenericParameters><Categories><Category Name="C"><ProcessingThemes><Theme Name="t">'
+             b'<Content>aGVsbG8=</Content></Theme></ProcessingThemes><ProcessingPresets><Themes><Theme>t</Theme>'
+             b'</Themes></ProcessingPresets></Category></Categories>')
+    put('paramfamilies', 'internalsla.xml', bytes([240]) + root % (b'TrevInternalSLABuildParameterFile', sla,
+                                                                   b'TrevInternalSLABuildParameterFile'))
+    put('paramfamilies', 'arcam.xml', bytes([241]) + root % (b'ArcamBuildParameterFile', arcam,
+                                                             b'ArcamBuildParameterFile'))
 
 
 # Machine readers: 0 Concept Laser parameter file, 1 MTT parameter file.

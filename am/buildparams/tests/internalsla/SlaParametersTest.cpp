@@ -1,0 +1,263 @@
+// The internal SLA family in memory: defaults and equality of the parameter sets, pylora completion,
+// composing total build profiles, clearing and copying categories, and scan-area divisions.
+#include "../BuildParamsTestSupport.h"
+
+#include "am/buildparams/internalsla/ParameterDatabase.h"
+#include "am/buildparams/internalsla/ParameterDatabaseSax.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace
+{
+
+using namespace TrevInternalSLABuildParameters;
+using GenericBuildParameters::Units;
+
+TEST(InternalSlaSets, DefaultsAndEquality)
+{
+    ParametersGeneral general;
+    EXPECT_TRUE(general.options.CreateBuildFile);
+    EXPECT_FALSE(general.options.CreateSluJobFile);
+    EXPECT_EQ(general.options.ResolutionSli, 80);
+    EXPECT_TRUE(general.options.LocalJobFolder.empty());
+    EXPECT_FALSE(general.optionsTrevQRX.slices.Enabled || general.optionsTrevQRX.slices.Merged ||
+                 general.optionsTrevQRX.platform.Enabled);
+    ParametersGeneral other;
+    other.options.ResolutionSli = 5;
+    other.optionsTrevQRX.platform.Enabled = true;
+    EXPECT_TRUE(general == other);
+
+    ParametersRecoating recoating;
+    RecoatingRange& first = recoating.AddRange();
+    EXPECT_EQ(first.EndHeight, 0.0f);
+    EXPECT_EQ(first.PreDipDelay, 1);
+    EXPECT_EQ(first.DipDelay, 1);
+    EXPECT_EQ(first.PostDipDelay, 0);
+    EXPECT_EQ(first.NumberOfSweeps, 1);
+    first.EndHeight = 2.5f;
+    recoating.AddRange().DipDelay = 7;
+    ASSERT_EQ(recoating.Ranges.size(), 2u);
+    EXPECT_EQ(recoating.Ranges[0].EndHeight, 2.5f);
+    EXPECT_EQ(recoating.Ranges[1].DipDelay, 7);
+    RecoatingRange nan;
+    nan.EndHeight = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(nan == nan);
+
+    Scanning scanning;
+    EXPECT_EQ(scanning.Areas.size(), 8u);
+    std::vector<std::string> order;
+    for (auto const& [name, area] : scanning.Areas)
+        order.push_back(name);
+    EXPECT_EQ(order, (std::vector<std::string>{"Border", "BorderAdditional", "BorderDown", "BorderUp", "Hatching",
+                                               "HatchingDown", "HatchingUp", "Support"}));
+    Scanning extra;
+    extra.Areas["Ninth"];
+    EXPECT_FALSE(extra == scanning);
+    scanning.Clear();
+    EXPECT_TRUE(scanning.Areas.empty());
+    Scanning::Area const& support = scanning.GetSupport();
+    EXPECT_EQ(scanning.Areas.size(), 1u);
+    EXPECT_EQ(support, (Scanning::Area{0.1, 0.1, 100.0, 0.1}));
+
+    ParametersPylora a, b;
+    b.Version = "9";
+    b.UseMasterVersion = false;
+    EXPECT_TRUE(a == b);
+    MapPyloraParameters map;
+    EXPECT_FALSE(map.Master.UseMasterVersion);
+    EXPECT_TRUE(map.Profiles.GetDefaultProfile().UseMasterVersion);
+    EXPECT_TRUE(map.Master.ExportStl);
+}
+
+TEST(InternalSlaSets, PyloraElements)
+{
+    struct Case
+    {
+        char const* children;
+        char const* version;
+        char const* file;
+    };
+    // "no_pylora" means none in a set, but is kept as it is in "DefaultParameterFile"; the element read
+    // last sets the master's version.
+    Case const cases[] = {
+        {"<Master><ParameterFile>no_pylora</ParameterFile></Master>", "", ""},
+        {"<DefaultParameterFile>no_pylora</DefaultParameterFile>", "", "no_pylora"},
+        {"<DefaultVersion>1</DefaultVersion><Master><Version>2</Version></Master>", "2", ""},
+        {"<Master><Version>2</Version></Master><DefaultVersion>1</DefaultVersion>", "1", ""},
+    };
+    for (Case const& c : cases)
+    {
+        MapPyloraParameters map;
+        ASSERT_TRUE(BuildParamsTest::ReadRecordXml(BuildParamsTest::RecordXml(c.children),
+                                                   [&] { return new MapPyloraParametersSax(&map, Units::Millimeter); }))
+            << c.children;
+        EXPECT_EQ(map.Master.Version, c.version) << c.children;
+        EXPECT_EQ(map.Master.ParameterFile, c.file) << c.children;
+    }
+
+    ParametersPylora set;
+    set.ParameterFile = "x";
+    ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
+        BuildParamsTest::RecordXml("<ParameterFile>no_pylora</ParameterFile>"),
+        [&] { return new ParametersPyloraSax(&set, Units::Millimeter); }));
+    EXPECT_TRUE(set.ParameterFile.empty());
+    std::string const path = TrevTest::ScratchPath("pylora.xml");
+    ASSERT_TRUE(BuildParamsTest::WriteRecord(path, ParametersPyloraSax(&set, Units::Millimeter)));
+    std::string const text = TrevTest::ReadBytes(path);
+    EXPECT_EQ(text.find("no_pylora"), std::string::npos) << text;
+    EXPECT_TRUE(text.find("<ParameterFile/>") != std::string::npos ||
+                text.find("<ParameterFile></ParameterFile>") != std::string::npos)
+        << text;
+    std::remove(path.c_str());
+}
+
+Category MakeCategory()
+{
+    Category c;
+    ParametersBuildStrategies& strategy = *c.BuildStrategies.GetProfile("S", true);
+    strategy.scanning.GetHatching().LaserPower = 250;
+    c.Recoating.GetProfile("R", true)->AddRange().EndHeight = 1.5f;
+    c.StlPlus.GetProfile("P", true);
+    c.Pylora.Profiles.GetProfile("Y", true)->ParameterFile = "stage.par";
+    c.Pylora.Master.Version = "m";
+    c.GetSlicing().GetProfile("L", true);
+    return c;
+}
+
+TEST(InternalSlaCategory, ComposeCopiesNamedProfilesOnly)
+{
+    Category c = MakeCategory();
+    c.Pylora.Profiles.GetDefaultProfile().Version = "dv";
+    c.Pylora.Profiles.GetDefaultProfile().ParameterFile = "df";
+    c.Pylora.Profiles.GetProfile("Y", true)->ExportStl = false;
+    c.Pylora.Profiles.GetProfile("Z", true)->Version = "own";
+
+    struct Case
+    {
+        char const* strategy;
+        char const* recoating;
+        char const* pylora;
+        char const* stlPlus;
+        bool parts;
+        char const* version;
+        char const* file;
+    };
+    Case const cases[] = {
+        {"S", "R", "Y", "P", true, "dv", "stage.par"},
+        {"S", "R", "Z", "P", true, "own", "df"},
+        {"x", "x", "Default", "x", false, "", ""}, // the default set is not reachable by name
+        {"", "", "", "", false, "", ""},
+    };
+    for (Case const& k : cases)
+    {
+        TotalBuildProfileNamed named;
+        EXPECT_EQ(named.PyloraProfile, "Default");
+        named.BuildStrategiesProfile = k.strategy;
+        named.RecoatingProfile = k.recoating;
+        named.PyloraProfile = k.pylora;
+        named.StlPlusProfile = k.stlPlus;
+        TotalBuildProfile out;
+        ASSERT_TRUE(c.GetTotalBuildProfile(named, out));
+        EXPECT_EQ(bool(out.buildStrategies), k.parts) << k.pylora;
+        EXPECT_EQ(bool(out.recoating), k.parts);
+        EXPECT_EQ(bool(out.pylora), k.parts);
+        EXPECT_EQ(bool(out.stlPlus), k.parts);
+        if (out.pylora)
+        {
+            EXPECT_EQ(out.pylora->Version, k.version);
+            EXPECT_EQ(out.pylora->ParameterFile, k.file);
+            EXPECT_EQ(out.pylora->ExportStl, std::string(k.pylora) != "Y");
+        }
+    }
+    // A "Default" named set is found by that name.
+    c.Pylora.Profiles.GetProfile("Default", true);
+    TotalBuildProfile out;
+    ASSERT_TRUE(c.GetTotalBuildProfile(TotalBuildProfileNamed(), out));
+    EXPECT_TRUE(out.pylora);
+
+    // Separate copies.
+    TotalBuildProfileNamed named;
+    named.BuildStrategiesProfile = "S";
+    named.RecoatingProfile = "R";
+    TotalBuildProfile one, two;
+    ASSERT_TRUE(c.GetTotalBuildProfile(named, one));
+    ASSERT_TRUE(c.GetTotalBuildProfile(named, two));
+    one.buildStrategies->scanning.GetHatching().LaserPower = 1;
+    one.recoating->Ranges.clear();
+    EXPECT_EQ(two.buildStrategies->scanning.GetHatching().LaserPower, 250);
+    EXPECT_EQ(c.BuildStrategies.GetProfile("S")->scanning.Areas.at("Hatching").LaserPower, 250);
+    EXPECT_EQ(c.Recoating.GetProfile("R")->Ranges.size(), 1u);
+}
+
+TEST(InternalSlaCategory, ClearCopyAndEquality)
+{
+    Category const source = MakeCategory();
+    Category copy(source);
+    EXPECT_TRUE(copy == source);
+    EXPECT_EQ(copy.Pylora.Master.Version, "m");
+    EXPECT_EQ(copy.BuildStrategies.GetProfiles().size(), 1u);
+    EXPECT_EQ(copy.GetRootTag(), "TrevInternalSLABuildParameterFile");
+
+    Category differs(source);
+    differs.BuildStrategies.GetProfiles().clear();
+    differs.Recoating.GetDefaultProfile().AddRange();
+    EXPECT_TRUE(differs == source);
+    differs.StlPlus.GetProfile("Q", true);
+    EXPECT_FALSE(differs == source);
+
+    copy.Clear();
+    EXPECT_EQ(copy.BuildStrategies.GetProfiles().size(), 1u);
+    EXPECT_TRUE(copy.Recoating.GetProfiles().empty());
+    EXPECT_TRUE(copy.Pylora.Profiles.GetProfiles().empty());
+    EXPECT_TRUE(copy.StlPlus.GetProfiles().empty());
+    EXPECT_TRUE(copy.GetSlicing().GetProfiles().empty());
+    EXPECT_EQ(copy.Pylora.Master.Version, "m");
+}
+
+TEST(InternalSlaDatabase, SetScanAreas)
+{
+    struct Case
+    {
+        std::size_t x, y;
+        unsigned long areas;
+    };
+    Case const cases[] = {{2, 0, 3}, {0, 0, 1}, {3, 2, 12}, {1024, 1024, 1025ul * 1025ul}};
+    for (Case const& c : cases)
+    {
+        ParameterDatabase db;
+        db.Categories.GetDefaultProfile().AddScanningProfile("D", 7);
+        db.Categories.GetProfile("A", true)->AddScanningProfile("s1", 0);
+        db.Categories.GetProfile("B", true)->AddScanningProfile("s2", 5);
+        struct ParametersScanAreas::ScanAreas areas;
+        areas.SplitX.resize(c.x);
+        areas.SplitY.resize(c.y);
+        db.SetScanAreas(areas);
+        EXPECT_EQ(db.ScanAreas.ScanAreas.SplitX.size(), c.x);
+        EXPECT_EQ(db.Categories.GetProfile("A")->GetScanning().GetProfile("s1")->GetNrOfScanAreas(), c.areas);
+        EXPECT_EQ(db.Categories.GetProfile("B")->GetScanning().GetProfile("s2")->GetNrOfScanAreas(), c.areas);
+        EXPECT_EQ(db.Categories.GetDefaultProfile().GetScanning().GetProfile("D")->GetNrOfScanAreas(), 7u);
+    }
+    ParameterDatabase empty;
+    struct ParametersScanAreas::ScanAreas one;
+    one.SplitY.emplace_back(10, 2);
+    empty.SetScanAreas(one);
+    ASSERT_EQ(empty.ScanAreas.ScanAreas.SplitY.size(), 1u);
+    empty.SetScanAreas(empty.ScanAreas.ScanAreas);
+    EXPECT_EQ(empty.ScanAreas.ScanAreas.SplitY.size(), 1u);
+
+    for (auto [x, y] : {std::pair<std::size_t, std::size_t>{1025, 0}, {0, 1025}, {100000, 100000}})
+    {
+        ParameterDatabase db;
+        db.Categories.GetProfile("A", true)->AddScanningProfile("s", 2);
+        struct ParametersScanAreas::ScanAreas big;
+        big.SplitX.resize(x);
+        big.SplitY.resize(y);
+        EXPECT_THROW(db.SetScanAreas(big), std::invalid_argument);
+        EXPECT_TRUE(db.ScanAreas.ScanAreas.SplitX.empty());
+        EXPECT_EQ(db.Categories.GetProfile("A")->GetScanning().GetProfile("s")->GetNrOfScanAreas(), 2u);
+    }
+}
+
+} // namespace
