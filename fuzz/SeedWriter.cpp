@@ -91,7 +91,14 @@ std::unique_ptr<M2DSliceStack> SmallStack(bool borderChain = false)
         }
         auto vectors = slice.GetVectorsUpdate();
         M2DSliceVectorBlock* block = vectors->AddNewBlock();
-        block->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+        M2DSliceVectorTypeInfo hatching(e2DSliceVectorTypeHatching);
+        if (borderChain)
+        {
+            // Layer files that carry each block's part and build style need both set.
+            hatching.SetIndex(e2DSliceVectorTypeIndexModel, 3);
+            hatching.SetIndex(e2DSliceVectorTypeIndexProcessParameters, 3);
+        }
+        block->SetTypeInfo(hatching);
         block->emplace_back(11000, 11000, 29000, 11000);
         block->emplace_back(11000, 13000, 29000, 13000);
         if (borderChain)
