@@ -510,14 +510,14 @@ void ParameterDatabase::Format()
     ParameterNode(m_layout->m_pQuillmark, nullptr, false, &m_root).Format();
 }
 
-ParameterNode ParameterDatabase::GetRoot()
+ParameterNode ParameterDatabase::GetRoot() const
 {
     if (m_layout == nullptr)
         Fail("a parameter database needs a layout");
-    return ParameterNode(m_layout, &m_root, false, nullptr);
+    return ParameterNode(m_layout, const_cast<PersistentProperties*>(&m_root), false, nullptr);
 }
 
-ParameterNode ParameterDatabase::GetQuillmark()
+ParameterNode ParameterDatabase::GetQuillmark() const
 {
     return GetRoot().Get(m_layout->m_pQuillmark);
 }

@@ -137,8 +137,8 @@ public:
     explicit ParameterDatabase(ParameterLayout const* layout);
 
     void Format();
-    ParameterNode GetRoot();
-    ParameterNode GetQuillmark();
+    ParameterNode GetRoot() const;
+    ParameterNode GetQuillmark() const;
     bool IsEqual(ParameterDatabase const& other) const;
     ParameterLayout const* GetLayout() const { return m_layout; }
 
