@@ -136,7 +136,7 @@ void ParameterNodeRead::_EndElement()
         return;
     m_ended = true;
     LayoutNode const& layout = *m_node.GetLayoutNode();
-    if (!m_validity || layout.IsProfileList() || layout.IsList())
+    if (!m_validity || m_validity->m_aborted || layout.IsProfileList() || layout.IsList())
         return;
     for (std::size_t i = 0; i < layout.Size(); ++i)
     {
@@ -147,6 +147,23 @@ void ParameterNodeRead::_EndElement()
 }
 
 bool ParameterNodeRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    try
+    {
+        return _HandleTag(tag, reader);
+    }
+    catch (std::exception const& error)
+    {
+        if (m_validity && !m_validity->m_aborted)
+        {
+            m_validity->Report(error.what());
+            m_validity->m_aborted = true;
+        }
+        throw;
+    }
+}
+
+bool ParameterNodeRead::_HandleTag(std::string const& tag, MSAXReader& reader)
 {
     LayoutNode const& layout = *m_node.GetLayoutNode();
     auto const level = static_cast<std::uint64_t>(std::max(0, reader.GetNumParentTags()));
@@ -336,7 +353,8 @@ bool IsValidParameterFile(ParameterLayout const& layout, std::string const& path
     }
     catch (std::exception const& error)
     {
-        validity->Report(error.what());
+        if (!validity->m_aborted)
+            validity->Report(error.what());
     }
     if (result != nullptr)
         *result = validity->m_result;

@@ -41,6 +41,8 @@ struct ParameterFileValidity
     explicit ParameterFileValidity(std::uint64_t levelLimit) : m_levelLimit(levelLimit) {}
     std::uint64_t m_levelLimit;
     ParameterFileValidityResult m_result;
+    /// Set when the tree raised while reading: the elements left open are not checked any more.
+    bool m_aborted = false;
 
     void Report(std::string message)
     {
@@ -99,6 +101,7 @@ public:
     void _EndElement();
 
 private:
+    bool _HandleTag(std::string const& tag, MSAXReader& reader);
     bool _ReadValue(ParameterNode& value, MSAXReader& reader);
     void _Report(std::string message);
 
