@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <iostream>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -326,4 +330,66 @@ TEST_F(ManagedFiles, SampleParameterFileRoundTrips)
                   std::string("['Default', 'Category Advanced', 'Default Category']\n") +
                       (complexity == 0 ? "244" : complexity == 1 ? "255" : "261") + "\n");
     }
+}
+
+TEST_F(ManagedFiles, DamagedFilesAnswerFalseOrLoadWithoutHarm)
+{
+    Sample::ParameterLayout layout(1);
+    Sample::ParameterDatabase database(&layout);
+    database.PopulateDefault();
+    ASSERT_TRUE(WriteFile(database, Path("params.xml")));
+    std::string const text = Slurp(Path("params.xml"));
+    Sample::ParameterDatabase const fresh(&layout);
+    int loaded = 0;
+    int refused = 0;
+    auto check = [&](std::string const& damaged) {
+        Spit(Path("damaged.xml"), damaged);
+        Sample::ParameterDatabase db(&layout);
+        if (ReadFile(db, Path("damaged.xml")))
+            ++loaded;
+        else
+        {
+            ++refused;
+            EXPECT_TRUE(db.IsEqual(fresh));
+        }
+        ParameterFileValidityResult result;
+        IsValidParameterFile(layout, Path("damaged.xml"), ParameterFileValidityOptions(8), &result);
+    };
+    for (std::size_t cut = 0; cut < text.size(); cut += 97)
+        check(text.substr(0, cut));
+    for (std::size_t at = 0; at < text.size(); at += 89)
+    {
+        std::string flipped = text;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (at % 8)));
+        check(flipped);
+    }
+    EXPECT_GT(refused, 0);
+    std::cout << "damaged managed files: " << loaded << " loaded, " << refused << " refused\n";
+}
+
+TEST_F(ManagedFiles, HugeAndDeepFiles)
+{
+    FileLayout layout;
+    std::string many = "<SomeRootname><Ranges>";
+    for (int i = 0; i < 1000000; ++i)
+        many += "<Range/>";
+    many += "</Ranges></SomeRootname>";
+    Spit(Path("many.xml"), many);
+    ParameterDatabase database(&layout);
+    ASSERT_TRUE(ReadFile(database, Path("many.xml")));
+    EXPECT_EQ(database.GetQuillmark().Get("Ranges").GetSize(), 1000000u);
+
+    std::string deep = "<SomeRootname><Group>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<Odd>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</Odd>";
+    deep += "</Group></SomeRootname>";
+    Spit(Path("deep.xml"), deep);
+    ParameterDatabase other(&layout);
+    EXPECT_TRUE(ReadFile(other, Path("deep.xml")));
+    ParameterFileValidityResult result;
+    EXPECT_FALSE(IsValidParameterFile(layout, Path("deep.xml"), ParameterFileValidityOptions(8), &result));
+    ASSERT_FALSE(result.m_messages.empty());
+    EXPECT_EQ(result.m_messages.front(), "Invalid tag [Odd] in [Group]");
 }

@@ -73,6 +73,7 @@ class ParameterLayoutIOMetaFileRead : public ISAXPersistHelper
 public:
     explicit ParameterLayoutIOMetaFileRead(ParameterLayout* layout) : m_layout(layout) {}
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
+    ParameterLayout* GetLayout() const { return m_layout; }
 
 private:
     ParameterLayout* m_layout;

@@ -70,6 +70,7 @@ public:
     explicit ParameterDatabase(Sample::ParameterLayout const* layout);
 
     void PopulateDefault();
+    Sample::ParameterLayout const* GetSampleLayout() const { return m_sampleLayout; }
 
 private:
     Sample::ParameterLayout const* m_sampleLayout;
