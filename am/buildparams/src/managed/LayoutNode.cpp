@@ -51,10 +51,10 @@ LayoutNode::LayoutNode(char const* name, eTypeLayoutNode type, char const* defau
 }
 
 LayoutNode::LayoutNode(LayoutNode const& other)
-    : m_owningLayout(other.m_owningLayout), m_parent(other.m_parent), m_type(other.m_type), m_name(other.m_name),
-      m_sourceIdentifier(other.m_sourceIdentifier), m_value(other.m_value), m_container(other.m_container),
-      m_string(other.m_string), m_appearance(other.m_appearance), m_validity(other.m_validity),
-      m_propertyName(other.m_propertyName)
+    : m_owningLayout(other.m_owningLayout), m_parent(other.m_parent), m_type(other.m_type),
+      m_name(other.m_name), m_sourceIdentifier(other.m_sourceIdentifier), m_value(other.m_value),
+      m_container(other.m_container), m_string(other.m_string), m_appearance(other.m_appearance),
+      m_validity(other.m_validity), m_propertyName(other.m_propertyName)
 {
     m_children = other.m_children;
     for (std::size_t i = 0; i < m_children.Size(); ++i)

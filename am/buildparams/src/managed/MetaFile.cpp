@@ -54,7 +54,9 @@ bool WritePlainItem(LayoutNode const& node, MSAXWriter& writer)
         auto const& text = node.m_string;
         ok = WriteIf(writer, text.m_enableMultiLine, "EnableMultiLine", "True") && ok;
         ok = WriteIf(writer, !text.m_regex.empty(), "Regex", text.m_regex) && ok;
-        ok = WriteIf(writer, !text.m_regexUserFriendly.empty(), "RegexUserFriendly", text.m_regexUserFriendly) && ok;
+        ok = WriteIf(writer, !text.m_regexUserFriendly.empty(), "RegexUserFriendly",
+                     text.m_regexUserFriendly) &&
+             ok;
         ok = WriteIf(writer, text.m_maxLength > 0, "MaxLength", std::to_string(text.m_maxLength)) && ok;
     }
     if (node.Size() == 0)
@@ -95,14 +97,14 @@ bool ParameterLayoutIOMetaFileWrite::_WriteType(LayoutNode const& node, MSAXWrit
     {
     case eDouble:
     case eDistance:
-        return writer.WriteAttribute("Type", std::string(node.GetType() == eDouble ? "Double" : "Distance")) &&
+        return writer.WriteAttribute("Type",
+                                     std::string(node.GetType() == eDouble ? "Double" : "Distance")) &&
                writer.WriteAttribute("Precision", std::to_string(node.m_appearance.m_precision));
     case eBool:
         return writer.WriteAttribute("Type", std::string("Bool"));
     case eString:
         return writer.WriteAttribute("Type", std::string("String"));
-    case eOptions:
-    {
+    case eOptions: {
         std::string joined;
         for (std::size_t i = 0; i < value.m_options.size(); ++i)
             joined += (i == 0 ? "" : ";") + value.m_options[i];

@@ -41,8 +41,7 @@ bool WriteValueText(ParameterNode const& node, MSAXWriter& writer)
     case eOptions:
     case eOptionsFromProfiles:
     case eOptionsFromProcessor:
-    case eFileAbsolute:
-    {
+    case eFileAbsolute: {
         std::string const& text = node._GetReference<std::string>();
         return text.empty() || writer.WriteValue(text);
     }
@@ -114,7 +113,8 @@ bool ParameterNodeWrite::_Write(ParameterNode const& node, MSAXWriter& writer)
 
 ParameterNodeRead::ParameterNodeRead(ParameterNode const& node) : m_node(node) {}
 
-ParameterNodeRead::ParameterNodeRead(ParameterNode const& node, std::shared_ptr<ParameterFileValidity> validity)
+ParameterNodeRead::ParameterNodeRead(ParameterNode const& node,
+                                     std::shared_ptr<ParameterFileValidity> validity)
     : m_node(node), m_validity(std::move(validity))
 {
 }
@@ -258,8 +258,7 @@ bool ParameterNodeRead::_ReadValue(ParameterNode& value, MSAXReader& reader)
     case eDistance:
         reader.ReadValue(value._GetReference<double>());
         return true;
-    case eBool:
-    {
+    case eBool: {
         std::string text = reader._GetCurrentData();
         if (!text.empty())
         {
@@ -269,8 +268,7 @@ bool ParameterNodeRead::_ReadValue(ParameterNode& value, MSAXReader& reader)
         }
         return true;
     }
-    case eFileAttachment:
-    {
+    case eFileAttachment: {
         PersistentProperties& set = *value.GetSet();
         auto* content = set.GetProperty<TrevAM::FileContent>(_PropValue);
         if (content == nullptr)
@@ -281,8 +279,7 @@ bool ParameterNodeRead::_ReadValue(ParameterNode& value, MSAXReader& reader)
         reader.PushTagHandlerHelper(new TrevAM::FileContentRead(*content));
         return true;
     }
-    default:
-    {
+    default: {
         std::string text;
         reader.ReadValue(text);
         value._GetReference<std::string>() = text;
@@ -308,7 +305,8 @@ bool WriteFile(ParameterDatabase const& database, std::string const& path)
     ParameterNodeWrite writer(database.GetQuillmark());
     try
     {
-        return TrevAM::SaxUtilities::WriteFile(path, writer, _ManagedWriteOptions(database.GetLayout()->GetName()));
+        return TrevAM::SaxUtilities::WriteFile(path, writer,
+                                               _ManagedWriteOptions(database.GetLayout()->GetName()));
     }
     catch (std::exception const&)
     {

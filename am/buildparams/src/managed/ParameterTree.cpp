@@ -227,8 +227,7 @@ void ParameterNode::_SetValue(std::string const& text)
     case eDistance:
         FindOrAdd<double>(*m_set, _PropValue) = m_layoutNode->GetValue<double>(text);
         break;
-    case eBool:
-    {
+    case eBool: {
         std::string lower = text;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -50,8 +50,9 @@ protected:
     /// Runs a python3 ElementTree check over the file; the script prints what it finds.
     static std::string Python(std::string const& path, std::string const& script)
     {
-        std::string const command = "python3 -c 'import sys, xml.etree.ElementTree as ET\nroot = ET.parse(sys.argv[1]).getroot()\n" +
-                                    script + "' " + path;
+        std::string const command =
+            "python3 -c 'import sys, xml.etree.ElementTree as ET\nroot = ET.parse(sys.argv[1]).getroot()\n" +
+            script + "' " + path;
         std::string output;
         if (FILE* pipe = ::popen(command.c_str(), "r"))
         {
@@ -72,7 +73,6 @@ protected:
 };
 
 } // namespace
-
 
 namespace
 {
@@ -127,11 +127,11 @@ TEST_F(ManagedFiles, MetaFileAttributes)
     layout.m_pQuillmark->GetNode("Ranges")->m_container.m_multiplicityLimit = 5;
     ASSERT_TRUE(WriteFile(layout, Path("meta.xml")));
     EXPECT_TRUE(Xmllint(Path("meta.xml")));
-    EXPECT_EQ(Python(Path("meta.xml"),
-                     "q = root.find(\"Quillmark\")\n"
-                     "for e in [q.find(\"Group/Value\"), q.find(\"Group/Mode\"), q.find(\"Group/Flag\"), q.find(\"Profiles\"), q.find(\"Ranges\")]:\n"
-                     "    print(e.tag, sorted(e.attrib.items()), [c.tag for c in e])\n"
-                     "print([c.tag for c in q.find(\"Ranges/Range\")])"),
+    EXPECT_EQ(Python(Path("meta.xml"), "q = root.find(\"Quillmark\")\n"
+                                       "for e in [q.find(\"Group/Value\"), q.find(\"Group/Mode\"), "
+                                       "q.find(\"Group/Flag\"), q.find(\"Profiles\"), q.find(\"Ranges\")]:\n"
+                                       "    print(e.tag, sorted(e.attrib.items()), [c.tag for c in e])\n"
+                                       "print([c.tag for c in q.find(\"Ranges/Range\")])"),
               "Value [('Precision', '4'), ('Type', 'Double')] []\n"
               "Mode [('Options', 'Above;Symmetric;Below'), ('Visible', 'False')] []\n"
               "Flag [('Type', 'Bool')] []\n"
@@ -144,20 +144,25 @@ TEST_F(ManagedFiles, MetaFileAttributes)
 TEST_F(ManagedFiles, SampleMetaFileShowsSourcesAndCategories)
 {
     Sample::ParameterLayout layout(1);
-    LayoutNode* flag = layout.m_pGenericParameters->GetNode("TestGroup")->GetNode("AnotherComplexNode")->GetNode("SomeFlagTrue");
+    LayoutNode* flag = layout.m_pGenericParameters->GetNode("TestGroup")
+                           ->GetNode("AnotherComplexNode")
+                           ->GetNode("SomeFlagTrue");
     LayoutNode* pi = flag->GetParent()->GetNode("PI");
     pi->SetVisibilitySource(flag, true);
     ASSERT_TRUE(WriteFile(layout, Path("meta.xml")));
     EXPECT_TRUE(Xmllint(Path("meta.xml")));
-    EXPECT_EQ(Python(Path("meta.xml"),
-                     "n = root.find(\"Quillmark/GenericParameters/TestGroup/AnotherComplexNode\")\n"
-                     "print(n.find(\"SomeFlagTrue\").get(\"VisibilityIdentifier\"), n.find(\"PI\").get(\"VisibilitySource\"), n.find(\"PI\").get(\"VisibleValue\"))\n"
-                     "c = root.find(\"Quillmark/Categories\")\n"
-                     "print(sorted(c.attrib.items()), [x.tag for x in c])\n"
-                     "print(root.find(\"PlatformConfigurator/PlatformOptions/SampleString\").get(\"PropertyName\"))"),
-              "SourceID_1 SourceID_1 True\n"
-              "[('CategoriesName', 'Category')] ['Category']\n"
-              "BasicProcessor.SampleText\n");
+    EXPECT_EQ(
+        Python(
+            Path("meta.xml"),
+            "n = root.find(\"Quillmark/GenericParameters/TestGroup/AnotherComplexNode\")\n"
+            "print(n.find(\"SomeFlagTrue\").get(\"VisibilityIdentifier\"), "
+            "n.find(\"PI\").get(\"VisibilitySource\"), n.find(\"PI\").get(\"VisibleValue\"))\n"
+            "c = root.find(\"Quillmark/Categories\")\n"
+            "print(sorted(c.attrib.items()), [x.tag for x in c])\n"
+            "print(root.find(\"PlatformConfigurator/PlatformOptions/SampleString\").get(\"PropertyName\"))"),
+        "SourceID_1 SourceID_1 True\n"
+        "[('CategoriesName', 'Category')] ['Category']\n"
+        "BasicProcessor.SampleText\n");
 }
 
 TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
@@ -166,7 +171,8 @@ TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
         ParameterLayout empty;
         ParameterDatabase database(&empty);
         ASSERT_TRUE(WriteFile(database, Path("empty.xml")));
-        EXPECT_EQ(Python(Path("empty.xml"), "print(root.tag, len(root), repr(root.text))"), "SomeRootname 0 None\n");
+        EXPECT_EQ(Python(Path("empty.xml"), "print(root.tag, len(root), repr(root.text))"),
+                  "SomeRootname 0 None\n");
     }
     FileLayout layout;
     ParameterDatabase database(&layout);
@@ -179,13 +185,16 @@ TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
     database.GetQuillmark().Get("Group").SetReadOnly(true);
     ASSERT_TRUE(WriteFile(database, Path("params.xml")));
     EXPECT_TRUE(Xmllint(Path("params.xml")));
-    EXPECT_EQ(Python(Path("params.xml"),
-                     "p = root.find(\"Profiles\")\n"
-                     "print([(c.tag, sorted(c.attrib.items())) for c in p])\n"
-                     "print(root.find(\"Group\").attrib, root.find(\"Group/Flag\").text, len(root.find(\"Ranges\")))"),
-              "[('Default', []), ('Profile', [('CanBeDeleted', 'false'), ('Name', 'a'), ('NameReadOnly', 'true')]), "
-              "('Profile', [('Name', 'b')])]\n"
-              "{'ReadOnly': 'true'} True 3\n");
+    EXPECT_EQ(
+        Python(
+            Path("params.xml"),
+            "p = root.find(\"Profiles\")\n"
+            "print([(c.tag, sorted(c.attrib.items())) for c in p])\n"
+            "print(root.find(\"Group\").attrib, root.find(\"Group/Flag\").text, len(root.find(\"Ranges\")))"),
+        "[('Default', []), ('Profile', [('CanBeDeleted', 'false'), ('Name', 'a'), ('NameReadOnly', "
+        "'true')]), "
+        "('Profile', [('Name', 'b')])]\n"
+        "{'ReadOnly': 'true'} True 3\n");
 
     ParameterDatabase loaded(&layout);
     ASSERT_TRUE(ReadFile(loaded, Path("params.xml")));
@@ -195,8 +204,9 @@ TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
 TEST_F(ManagedFiles, ReadingReplacesListItemsAndSkipsUnknownTags)
 {
     FileLayout layout;
-    Spit(Path("params.xml"), "<SomeRootname><Group><Value>2.5</Value><Unknown>1</Unknown><Flag>YES</Flag></Group>"
-                             "<Ranges><Range><End>4</End></Range><Range/></Ranges></SomeRootname>");
+    Spit(Path("params.xml"),
+         "<SomeRootname><Group><Value>2.5</Value><Unknown>1</Unknown><Flag>YES</Flag></Group>"
+         "<Ranges><Range><End>4</End></Range><Range/></Ranges></SomeRootname>");
     ParameterDatabase database(&layout);
     ASSERT_TRUE(ReadFile(database, Path("params.xml")));
     ParameterNode quillmark = database.GetQuillmark();
@@ -224,7 +234,8 @@ TEST_F(ManagedFiles, FailedReadsAndWritesKeepWhatWasThere)
         char const* text;
     };
     for (Case c : {Case{"cut", "<SomeRootname><Group><Value>2.5</Value><Fl"},
-                   Case{"disable", "<SomeRootname><Group><Value>7</Value><Flag DisableAddRemove=\"true\">1</Flag></Group></SomeRootname>"},
+                   Case{"disable", "<SomeRootname><Group><Value>7</Value><Flag "
+                                   "DisableAddRemove=\"true\">1</Flag></Group></SomeRootname>"},
                    Case{"garbage", "\x01\x02 not xml"}})
     {
         Spit(Path(c.name), c.text);
@@ -243,8 +254,9 @@ TEST_F(ManagedFiles, FailedReadsAndWritesKeepWhatWasThere)
 TEST_F(ManagedFiles, ValidationMessagesInOrderOfDiscovery)
 {
     FileLayout layout;
-    std::string const good = "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group>"
-                             "<Profiles><Default><Count>1</Count></Default></Profiles><Ranges/></SomeRootname>";
+    std::string const good =
+        "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group>"
+        "<Profiles><Default><Count>1</Count></Default></Profiles><Ranges/></SomeRootname>";
     struct Case
     {
         char const* name;
@@ -255,37 +267,65 @@ TEST_F(ManagedFiles, ValidationMessagesInOrderOfDiscovery)
     };
     std::vector<Case> const cases = {
         {"good", good, 8, true, {}},
-        {"root", "<Wrong/>", 8, false,
+        {"root",
+         "<Wrong/>",
+         8,
+         false,
          {"Wrong root tag-name.", "Mandatory tag [Group] not found in [Quillmark]",
-          "Mandatory tag [Profiles] not found in [Quillmark]", "Mandatory tag [Ranges] not found in [Quillmark]"}},
+          "Mandatory tag [Profiles] not found in [Quillmark]",
+          "Mandatory tag [Ranges] not found in [Quillmark]"}},
         {"unknown",
          "<SomeRootname><Group><Value>1</Value><Odd/><Flag>True</Flag><Mode>Above</Mode></Group>"
          "<Profiles/><Ranges/></SomeRootname>",
-         8, false, {"Invalid tag [Odd] in [Group]"}},
-        {"missing", "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group><Ranges/></SomeRootname>",
-         8, false, {"Mandatory tag [Profiles] not found in [Quillmark]"}},
-        {"item", "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group><Profiles/>"
-                 "<Ranges><Span/></Ranges></SomeRootname>",
-         8, false, {"Unhandled tag [Span] in [Ranges]"}},
-        {"disable", "<SomeRootname><Group><Value DisableAddRemove=\"true\">1</Value><Flag>True</Flag><Mode>Above</Mode></Group>"
-                    "<Profiles/><Ranges/></SomeRootname>",
-         8, false, {"SetDisableAddRemove requires profile or category container node"}},
+         8,
+         false,
+         {"Invalid tag [Odd] in [Group]"}},
+        {"missing",
+         "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group><Ranges/></"
+         "SomeRootname>",
+         8,
+         false,
+         {"Mandatory tag [Profiles] not found in [Quillmark]"}},
+        {"item",
+         "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group><Profiles/>"
+         "<Ranges><Span/></Ranges></SomeRootname>",
+         8,
+         false,
+         {"Unhandled tag [Span] in [Ranges]"}},
+        {"disable",
+         "<SomeRootname><Group><Value "
+         "DisableAddRemove=\"true\">1</Value><Flag>True</Flag><Mode>Above</Mode></Group>"
+         "<Profiles/><Ranges/></SomeRootname>",
+         8,
+         false,
+         {"SetDisableAddRemove requires profile or category container node"}},
         {"profiles",
          "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group><Profiles>"
-         "<Profile Name=\"::DefaultProfile::\"/><Profile Name=\"p\"/><Profile Name=\"p\"/><Other/></Profiles><Ranges/></SomeRootname>",
-         8, false,
+         "<Profile Name=\"::DefaultProfile::\"/><Profile Name=\"p\"/><Profile "
+         "Name=\"p\"/><Other/></Profiles><Ranges/></SomeRootname>",
+         8,
+         false,
          {"Invalid profile name [::DefaultProfile::] in [Profiles]", "Invalid profile name [p] in [Profiles]",
           "Unhandled tag [Other] in [Profiles]"}},
-        {"two faults", "<SomeRootname><Group><Odd/></Group><Profiles/><Ranges/></SomeRootname>", 8, false,
+        {"two faults",
+         "<SomeRootname><Group><Odd/></Group><Profiles/><Ranges/></SomeRootname>",
+         8,
+         false,
          {"Invalid tag [Odd] in [Group]", "Mandatory tag [Value] not found in [Group]",
           "Mandatory tag [Flag] not found in [Group]", "Mandatory tag [Mode] not found in [Group]"}},
         // Level 1: a root child holding any element counts all its children as found.
         {"level 1", "<SomeRootname><Group><Odd/></Group><Profiles/><Ranges/></SomeRootname>", 1, true, {}},
-        {"level 1 empty group", "<SomeRootname><Group/><Profiles/><Ranges/></SomeRootname>", 1, false,
+        {"level 1 empty group",
+         "<SomeRootname><Group/><Profiles/><Ranges/></SomeRootname>",
+         1,
+         false,
          {"Mandatory tag [Value] not found in [Group]", "Mandatory tag [Flag] not found in [Group]",
           "Mandatory tag [Mode] not found in [Group]"}},
         {"level 0", "<SomeRootname><Group/></SomeRootname>", 0, true, {}},
-        {"level 3", "<SomeRootname><Group><Odd/></Group><Profiles/><Ranges/></SomeRootname>", 3, false,
+        {"level 3",
+         "<SomeRootname><Group><Odd/></Group><Profiles/><Ranges/></SomeRootname>",
+         3,
+         false,
          {"Invalid tag [Odd] in [Group]", "Mandatory tag [Value] not found in [Group]",
           "Mandatory tag [Flag] not found in [Group]", "Mandatory tag [Mode] not found in [Group]"}},
     };
@@ -293,7 +333,8 @@ TEST_F(ManagedFiles, ValidationMessagesInOrderOfDiscovery)
     {
         Spit(Path("case.xml"), c.text);
         ParameterFileValidityResult result;
-        EXPECT_EQ(IsValidParameterFile(layout, Path("case.xml"), ParameterFileValidityOptions(c.levelLimit), &result),
+        EXPECT_EQ(IsValidParameterFile(layout, Path("case.xml"), ParameterFileValidityOptions(c.levelLimit),
+                                       &result),
                   c.valid)
             << c.name;
         EXPECT_EQ(result.m_valid, c.valid) << c.name;
@@ -319,16 +360,21 @@ TEST_F(ManagedFiles, SampleParameterFileRoundTrips)
         EXPECT_TRUE(Xmllint(Path("params.xml")));
         EXPECT_TRUE(Xmllint(Path("meta.xml")));
         ParameterFileValidityResult result;
-        EXPECT_TRUE(IsValidParameterFile(layout, Path("params.xml"), ParameterFileValidityOptions(8), &result))
+        EXPECT_TRUE(
+            IsValidParameterFile(layout, Path("params.xml"), ParameterFileValidityOptions(8), &result))
             << complexity;
         EXPECT_TRUE(result.m_messages.empty());
         Sample::ParameterDatabase loaded(&layout);
         ASSERT_TRUE(ReadFile(loaded, Path("params.xml")));
         EXPECT_TRUE(loaded.IsEqual(database)) << complexity;
-        EXPECT_EQ(Python(Path("params.xml"), "print([c.get(\"Name\") or c.tag for c in root.find(\"Categories\")])\n"
-                                             "print(len(list(root.iter())))"),
+        EXPECT_EQ(Python(Path("params.xml"),
+                         "print([c.get(\"Name\") or c.tag for c in root.find(\"Categories\")])\n"
+                         "print(len(list(root.iter())))"),
                   std::string("['Default', 'Category Advanced', 'Default Category']\n") +
-                      (complexity == 0 ? "244" : complexity == 1 ? "255" : "261") + "\n");
+                      (complexity == 0   ? "244"
+                       : complexity == 1 ? "255"
+                                         : "261") +
+                      "\n");
     }
 }
 

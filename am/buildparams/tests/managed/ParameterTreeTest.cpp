@@ -89,7 +89,8 @@ TEST(ManagedParameterTree, ValuesAreFormattedAndReachedByType)
     ExpectError([&] { group.Get("Count")._GetReference<double>(); }, "Invalid type cast : use double");
     ExpectError([&] { group.Get("Real")._GetReference<long>(); }, "Invalid type cast : use long");
     ExpectError([&] { group.Get("Real")._GetReference<bool>(); }, "Invalid type cast : use bool");
-    ExpectError([&] { group.Get("Real")._GetReference<std::string>(); }, "Invalid type cast : use std::string_t");
+    ExpectError([&] { group.Get("Real")._GetReference<std::string>(); },
+                "Invalid type cast : use std::string_t");
     ExpectError([&] { group.Get("Real")._GetReference<TrevAM::FileContent>(); },
                 "Invalid type cast : use TrevAM::FileContent");
     // Reading from a deleted value fails like a missing one.
@@ -226,8 +227,10 @@ TEST(ManagedParameterTree, PreconditionsRaiseTheirMessages)
         {[&] { profiles.GetNameReadOnly(); }, "GetNameReadOnly requires profile node"},
         {[&] { group.SetCanBeDeleted(true); }, "SetCanBeDeleted requires profile node"},
         {[&] { profiles.GetCanBeDeleted(); }, "GetCanBeDeleted requires profile node"},
-        {[&] { group.SetDisableAddRemove(true); }, "SetDisableAddRemove requires profile or category container node"},
-        {[&] { group.GetDisableAddRemove(); }, "GetDisableAddRemove requires profile or category container node"},
+        {[&] { group.SetDisableAddRemove(true); },
+         "SetDisableAddRemove requires profile or category container node"},
+        {[&] { group.GetDisableAddRemove(); },
+         "GetDisableAddRemove requires profile or category container node"},
         {[&] { group.Get("Nothing"); }, "invalid query, no such node"},
         {[&] { group.Get(layout.group); }, "invalid query path, no such node"},
         {[&] { ParameterNode().Get("Group"); }, "invalid parameter node"},
@@ -270,8 +273,8 @@ TEST(ManagedParameterTree, ContentListFlattensTheSubtree)
     for (auto const& node : list.GetNodes())
         names.push_back(node.m_name);
     EXPECT_EQ(names, (std::vector<std::string>{
-                         "Group_Count", "Group_File", "Group_Flag", "Group_Length",
-                         "Group_Mode", "Group_Real", "Profiles_Profile::Default::_Thickness",
+                         "Group_Count", "Group_File", "Group_Flag", "Group_Length", "Group_Mode",
+                         "Group_Real", "Profiles_Profile::Default::_Thickness",
                          "Profiles_Profile[p]_Thickness", "Ranges_Range[0]_Begin", "Ranges_Range[0]_End",
                          "Ranges_Range[1]_Begin", "Ranges_Range[1]_End"}));
     ASSERT_NE(list.Find("Group_Real"), nullptr);

@@ -40,7 +40,8 @@ TEST(ManagedSampleLayout, CategoryLevelNodes)
     EXPECT_EQ(layout.m_pX->m_value.m_minimum, "-100.0");
     EXPECT_EQ(layout.m_pExport->GetNode("NumExports")->m_value.m_default, "100");
     EXPECT_EQ(layout.m_pPlatformOptions->Size(), 4u);
-    EXPECT_EQ(layout.m_pPartConfigurator->GetNode("ExportProfile")->m_propertyName, "BasicProcessor.ProfileExport");
+    EXPECT_EQ(layout.m_pPartConfigurator->GetNode("ExportProfile")->m_propertyName,
+              "BasicProcessor.ProfileExport");
 }
 
 TEST(ManagedSampleDatabase, PopulateDefaultFillsProfilesAndCategories)
@@ -61,8 +62,9 @@ TEST(ManagedSampleDatabase, PopulateDefaultFillsProfilesAndCategories)
         ASSERT_EQ(ranges.GetSize(), 2u);
         EXPECT_DOUBLE_EQ(ranges.GetListNode(1).Get("Begin")._GetReference<double>(), 1.0);
         EXPECT_DOUBLE_EQ(ranges.GetListNode(1).Get("End")._GetReference<double>(), 2.0);
-        EXPECT_EQ(category.Get("General").Get("DefaultProfiles").Get("ProfileSlicing")._GetReference<std::string>(),
-                  "Default");
+        EXPECT_EQ(
+            category.Get("General").Get("DefaultProfiles").Get("ProfileSlicing")._GetReference<std::string>(),
+            "Default");
         for (char const* list : {"PreSlicing", "Slicing", "Export"})
             EXPECT_EQ(category.Get(list).GetSize(), 1u) << list;
     }

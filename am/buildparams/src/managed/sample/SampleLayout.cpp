@@ -46,8 +46,8 @@ char const* const _ExportNumber = "NumExports";
 namespace
 {
 
-LayoutNode* AddProfileOption(LayoutNode* parent, char const* name, char const* profileList, char const* displayName,
-                             char const* propertyName = nullptr)
+LayoutNode* AddProfileOption(LayoutNode* parent, char const* name, char const* profileList,
+                             char const* displayName, char const* propertyName = nullptr)
 {
     LayoutNode* node = parent->AddNode(name, eOptionsFromProfiles, "Default");
     node->SetTypeFromProfiles(profileList);
@@ -109,7 +109,8 @@ void ParameterLayout::_Init(int complexity)
     m_pDefaultProfiles->m_appearance.m_expanded = true;
     m_pProfilePreSlicing =
         AddProfileOption(m_pDefaultProfiles, _DefaultProfilePreSlicing, _Preslicing, "Preslicing Profile");
-    m_pProfileSlicing = AddProfileOption(m_pDefaultProfiles, _DefaultProfileSlicing, _Slicing, "Slicing Profile");
+    m_pProfileSlicing =
+        AddProfileOption(m_pDefaultProfiles, _DefaultProfileSlicing, _Slicing, "Slicing Profile");
     m_pProfileExport = AddProfileOption(m_pDefaultProfiles, _DefaultProfileExport, _Export, "Export Profile");
 
     m_pPreSlicing = category->AddNode(_Preslicing);
@@ -178,8 +179,10 @@ void ParameterLayout::_Init(int complexity)
     LayoutNode* sampleString = m_pPlatformOptions->AddNode("SampleString", eString, "SomeStringValue");
     sampleString->m_appearance.m_displayName = "Sample String";
     sampleString->m_propertyName = "BasicProcessor.SampleText";
-    AddProfileOption(m_pPartOptions, "ExportProfile", _Export, "Export Profile", "BasicProcessor.ProfileExport");
-    AddProfileOption(m_pPartConfigurator, "ExportProfile", _Export, "Export Profile", "BasicProcessor.ProfileExport");
+    AddProfileOption(m_pPartOptions, "ExportProfile", _Export, "Export Profile",
+                     "BasicProcessor.ProfileExport");
+    AddProfileOption(m_pPartConfigurator, "ExportProfile", _Export, "Export Profile",
+                     "BasicProcessor.ProfileExport");
 }
 
 } // namespace ManagedBPParameters::Sample

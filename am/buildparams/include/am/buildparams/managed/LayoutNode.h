@@ -161,7 +161,8 @@ public:
             return _FormatDouble(static_cast<double>(value));
         else if constexpr (std::is_integral_v<T>)
             return std::to_string(value);
-        else if constexpr (std::is_same_v<std::decay_t<T>, char const*> || std::is_same_v<std::decay_t<T>, char*>)
+        else if constexpr (std::is_same_v<std::decay_t<T>, char const*> ||
+                           std::is_same_v<std::decay_t<T>, char*>)
             return value == nullptr ? std::string() : std::string(value);
         else
             return std::string(value);

@@ -28,8 +28,7 @@ class ContentList
 public:
     struct Node
     {
-        union LeafValue
-        {
+        union LeafValue {
             bool m_bool;
             double m_double;
             std::string const* m_text;
