@@ -201,10 +201,12 @@ void Walk(PersistentProperties const& set, std::string const& prefix, std::map<s
     for (auto const& [name, property] : set.GetEntries())
     {
         std::string const path = prefix.empty() ? name : prefix + "_" + name;
-        if (auto const* nested = dynamic_cast<PersistentProperty<PersistentProperties> const*>(property.get()))
+        if (auto const* nested =
+                dynamic_cast<PersistentProperty<PersistentProperties> const*>(property.get()))
             Walk(nested->GetValue(), path, out);
         else if (auto const* items =
-                     dynamic_cast<PersistentProperty<IndexedProperties<PersistentProperties>> const*>(property.get()))
+                     dynamic_cast<PersistentProperty<IndexedProperties<PersistentProperties>> const*>(
+                         property.get()))
         {
             for (long i = 0; i < items->GetValue().GetNumProperties(); ++i)
                 Walk(*items->GetValue().GetProperty(i), path + "[" + std::to_string(i) + "]", out);
