@@ -1,6 +1,7 @@
 // Reads the input as a machine-family parameter file. The first byte picks the family: 240 the internal SLA
-// family, 241 Arcam (themes root: an empty scratch folder), any other value modulo 6: 0 EOS, 1 metal, 2 SLM,
-// 3 Michelin, 4 Objet, 5 Baoyan; the rest is the file (plain XML or archive),
+// family, 241 Arcam (themes root: an empty scratch folder), any other value modulo 7: 0 EOS, 1 metal, 2 SLM,
+// 3 Michelin, 4 Objet, 5 Baoyan, 6 managed (the sample layout, also validated with level limits 1 and 8); the
+// rest is the file (plain XML or archive),
 // loaded into a fresh database and given to the family's file-type check. A failed load must leave the
 // database as it was; a database that loads is saved and loaded again and must compare equal (the sets
 // of kinds a family does not use are read but never written).
@@ -11,11 +12,16 @@
 #include "am/buildparams/baoyan/ParameterDatabase.h"
 #include "am/buildparams/eos/ParameterDatabase.h"
 #include "am/buildparams/internalsla/ParameterDatabase.h"
+#include "am/buildparams/managed/ParameterFiles.h"
+#include "am/buildparams/managed/sample/SampleParameters.h"
 #include "am/buildparams/metal/ParameterDatabase.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
 #include "am/buildparams/objet/ObjetBuildParameters.h"
 #include "am/buildparams/slm/ParameterDatabase.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 
 namespace
@@ -143,6 +149,40 @@ void LoadArcam(std::string const& path)
         __builtin_trap();
 }
 
+std::string ReadAll(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A managed file that loads is written and read again into a fresh database; both writes must give
+// the same bytes (value-wise equality would trip over NaN texts).
+void LoadManaged(std::string const& path)
+{
+    using namespace ManagedBPParameters;
+    static Sample::ParameterLayout const layout(2);
+    for (std::uint64_t limit : {1u, 8u})
+    {
+        ParameterFileValidityResult result;
+        IsValidParameterFile(layout, path, ParameterFileValidityOptions(limit), &result);
+    }
+    Sample::ParameterDatabase const before(&layout);
+    Sample::ParameterDatabase db(&layout);
+    if (!ReadFile(db, path))
+    {
+        if (!db.IsEqual(before))
+            __builtin_trap();
+        return;
+    }
+    std::string const once = gScratch.Path("once.xml");
+    std::string const twice = gScratch.Path("twice.xml");
+    Sample::ParameterDatabase reloaded(&layout);
+    if (!WriteFile(db, once) || !ReadFile(reloaded, once) || !WriteFile(reloaded, twice))
+        __builtin_trap();
+    if (ReadAll(once) != ReadAll(twice))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
@@ -160,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         LoadArcam(path);
         return 0;
     }
-    switch (data[0] % 6)
+    switch (data[0] % 7)
     {
     case 0:
         EOSBuildParameters::ParameterDatabase::IsValidFile(path);
@@ -180,8 +220,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     case 4:
         LoadFresh<ObjetBuildParameters::ObjetParameterDatabase>(path);
         break;
-    default:
+    case 5:
         LoadBaoyan(path);
+        break;
+    default:
+        LoadManaged(path);
         break;
     }
     return 0;

@@ -6,7 +6,7 @@
 //                       and the compressed container of <plain layer file>, a plain sectioned layer
 //                       file (container.layers)
 //   <folder>/params/    the FDM parameter database and the printer profile file, plain and archive
-//   <folder>/families/  a database of each machine family (EOS, metal, SLM, Michelin, Objet, Baoyan),
+//   <folder>/families/  a database of each machine family (EOS, metal, SLM, Michelin, Objet, Baoyan, managed),
 //                       plain and archive, named after the family byte of TrevFuzz.ParamFamilies
 //   <folder>/machines/  the Concept Laser parameter file and the MTT parameter file (an archive)
 //   <folder>/project/   project files of the mesh in <stl file>, plain and archive, each mesh storage
@@ -17,6 +17,8 @@
 #include "am/buildparams/metal/ParameterDatabase.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
 #include "am/buildparams/baoyan/ParameterDatabase.h"
+#include "am/buildparams/managed/ParameterFiles.h"
+#include "am/buildparams/managed/sample/SampleParameters.h"
 #include "am/buildparams/objet/ObjetBuildParameters.h"
 #include "am/buildparams/slm/ParameterDatabase.h"
 #include "am/common/properties/IndexedProperties.h"
@@ -233,6 +235,11 @@ void WriteFamilyFiles(std::string const& folder, Failures& failures)
         path = In(folder, "5-baoyan" + form);
         failures.Check(baoyan.Save(path, archive), path);
     }
+    ManagedBPParameters::Sample::ParameterLayout const managedLayout(1);
+    ManagedBPParameters::Sample::ParameterDatabase managed(&managedLayout);
+    managed.PopulateDefault();
+    std::string const managedPath = In(folder, "6-managed-plain.xml");
+    failures.Check(ManagedBPParameters::WriteFile(managed, managedPath), managedPath);
 }
 
 void WriteMachineFiles(std::string const& folder, Failures& failures)

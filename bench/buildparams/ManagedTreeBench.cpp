@@ -1,8 +1,13 @@
-// The Baoyan parameter file: loading and saving a database of 1000 named strategies, each beside its
-// yardstick: a pass of the same file through the SAX reader with a handler that takes every element,
-// and writing the same bytes with plain buffered I/O.
+// The Baoyan parameter file (a database of 1000 named strategies) and the managed parameter file (the
+// sample database at complexity 2 with 1000 categories): loading and saving, each beside its yardstick,
+// a pass of the same file through the SAX reader with a handler that takes every element and writing
+// the same bytes with plain buffered I/O. The content list of one managed category is set beside a walk
+// over the same property sets by hand.
 
 #include "am/buildparams/baoyan/ParameterDatabase.h"
+#include "am/buildparams/managed/ParameterFiles.h"
+#include "am/buildparams/managed/sample/SampleParameters.h"
+#include "am/common/properties/IndexedProperties.h"
 
 #include "fileio/sax/ISAXPersist.h"
 #include "fileio/sax/SAXDocument.h"
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -88,13 +94,13 @@ void BaoyanSave(benchmark::State& state)
     std::remove(path.c_str());
 }
 
-void BaoyanWriteBytes(benchmark::State& state)
+void WriteBytesOf(benchmark::State& state, std::string const& source)
 {
-    std::ifstream in(Saved(), std::ios::binary);
+    std::ifstream in(source, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     std::string const bytes = text.str();
-    std::string const path = Scratch("bytes-baoyan.xml");
+    std::string const path = Scratch("bytes.xml");
     for (auto _ : state)
     {
         std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -106,10 +112,135 @@ void BaoyanWriteBytes(benchmark::State& state)
     std::remove(path.c_str());
 }
 
+void BaoyanWriteBytes(benchmark::State& state)
+{
+    WriteBytesOf(state, Saved());
+}
+
+namespace Managed = ManagedBPParameters;
+
+Managed::Sample::ParameterLayout const& ManagedLayout()
+{
+    static Managed::Sample::ParameterLayout const layout(2);
+    return layout;
+}
+
+Managed::Sample::ParameterDatabase const& ManagedDatabase()
+{
+    static Managed::Sample::ParameterDatabase const db = [] {
+        Managed::Sample::ParameterDatabase d(&ManagedLayout());
+        d.PopulateDefault();
+        Managed::ParameterNode categories = d.GetQuillmark().Get("Categories");
+        for (int i = 0; i < 1000; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "c%04d", i);
+            categories.AddProfile(name, true);
+        }
+        return d;
+    }();
+    return db;
+}
+
+std::string const& ManagedSaved()
+{
+    static std::string const path = [] {
+        std::string const p = Scratch("managed.xml");
+        Managed::WriteFile(ManagedDatabase(), p);
+        return p;
+    }();
+    return path;
+}
+
+void ManagedReadFile(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Managed::Sample::ParameterDatabase db(&ManagedLayout());
+        benchmark::DoNotOptimize(Managed::ReadFile(db, ManagedSaved()));
+    }
+    state.counters["bytes"] = double(std::filesystem::file_size(ManagedSaved()));
+}
+
+void ManagedSaxPass(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        TakeEverything handler;
+        benchmark::DoNotOptimize(TrevSAX::LoadSAXDocument(ManagedSaved().c_str(), &handler));
+    }
+}
+
+void ManagedWriteFile(benchmark::State& state)
+{
+    std::string const path = Scratch("save-managed.xml");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Managed::WriteFile(ManagedDatabase(), path));
+    std::remove(path.c_str());
+}
+
+void ManagedWriteBytes(benchmark::State& state)
+{
+    WriteBytesOf(state, ManagedSaved());
+}
+
+void ManagedContentList(benchmark::State& state)
+{
+    Managed::ParameterNode category = ManagedDatabase().GetQuillmark().Get("Categories").GetProfile("c0500");
+    for (auto _ : state)
+    {
+        Managed::ContentList list;
+        category.CreateContentList(list);
+        benchmark::DoNotOptimize(list.Size());
+    }
+}
+
+// Every leaf value of the set, named by its path, into an ordered map: what the content list holds.
+void Walk(PersistentProperties const& set, std::string const& prefix, std::map<std::string, double>& out)
+{
+    for (auto const& [name, property] : set.GetEntries())
+    {
+        std::string const path = prefix.empty() ? name : prefix + "_" + name;
+        if (auto const* nested =
+                dynamic_cast<PersistentProperty<PersistentProperties> const*>(property.get()))
+            Walk(nested->GetValue(), path, out);
+        else if (auto const* items =
+                     dynamic_cast<PersistentProperty<IndexedProperties<PersistentProperties>> const*>(
+                         property.get()))
+        {
+            for (long i = 0; i < items->GetValue().GetNumProperties(); ++i)
+                Walk(*items->GetValue().GetProperty(i), path + "[" + std::to_string(i) + "]", out);
+        }
+        else if (auto const* real = dynamic_cast<PersistentProperty<double> const*>(property.get()))
+            out.emplace(prefix, real->GetValue());
+        else if (auto const* flag = dynamic_cast<PersistentProperty<bool> const*>(property.get()))
+            out.emplace(prefix, flag->GetValue() ? 1.0 : 0.0);
+        else
+            out.emplace(prefix, 0.0);
+    }
+}
+
+void ManagedHandWalk(benchmark::State& state)
+{
+    Managed::ParameterNode category = ManagedDatabase().GetQuillmark().Get("Categories").GetProfile("c0500");
+    for (auto _ : state)
+    {
+        std::map<std::string, double> out;
+        Walk(*category.GetSet(), std::string(), out);
+        benchmark::DoNotOptimize(out.size());
+    }
+}
+
 BENCHMARK(BaoyanLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BaoyanSaxPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BaoyanSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BaoyanWriteBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagedReadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagedSaxPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagedWriteFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagedWriteBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagedContentList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ManagedHandWalk)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,0 +1,362 @@
+#include "am/buildparams/managed/ParameterFiles.h"
+
+#include "WriteOptions.h"
+
+#include "fileio/sax/MSAXReader.h"
+#include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/MSAXWriter.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ManagedBPParameters
+{
+
+namespace
+{
+
+bool ReadFlag(MSAXReader& reader, char const* name, bool& value)
+{
+    std::string text = reader._GetAttribute(name);
+    if (text.empty())
+        return false;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    value = text == "1" || text == "true" || text == "yes";
+    return true;
+}
+
+bool WriteValueText(ParameterNode const& node, MSAXWriter& writer)
+{
+    switch (node.GetLayoutNode()->GetType())
+    {
+    case eInteger:
+        return writer.WriteValue(node._GetReference<long>());
+    case eDouble:
+    case eDistance:
+        return writer.WriteValue(node._GetReference<double>());
+    case eBool:
+        return writer.WriteValue(std::string(node._GetReference<bool>() ? "True" : "False"));
+    case eString:
+    case eOptions:
+    case eOptionsFromProfiles:
+    case eOptionsFromProcessor:
+    case eFileAbsolute: {
+        std::string const& text = node._GetReference<std::string>();
+        return text.empty() || writer.WriteValue(text);
+    }
+    case eFileAttachment:
+        return TrevAM::FileContentWrite(node._GetReference<TrevAM::FileContent>()).Write(writer);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool ParameterNodeWrite::Write(MSAXWriter& writer) const
+{
+    return _Write(m_node, writer);
+}
+
+bool ParameterNodeWrite::_Write(ParameterNode const& node, MSAXWriter& writer)
+{
+    LayoutNode const& layout = *node.GetLayoutNode();
+    std::string const& item = layout.m_container.m_itemName;
+    bool ok = true;
+    if (layout.IsProfileList() && node.IsContainer())
+    {
+        if (node.GetDisableAddRemove())
+            ok = writer.WriteAttribute("DisableAddRemove", std::string("true")) && ok;
+        {
+            MSAXTagWriter tag(writer, "Default");
+            ok = _Write(node.GetDefault(), writer) && ok;
+        }
+        std::vector<std::string> names;
+        node.GetProfiles(names);
+        for (auto const& name : names)
+        {
+            MSAXTagWriter tag(writer, item.c_str());
+            ok = writer.WriteAttribute("Name", name) && ok;
+            ok = _Write(node.GetProfile(name.c_str()), writer) && ok;
+        }
+        return ok;
+    }
+    if (layout.IsList() && node.IsContainer())
+    {
+        for (std::uint64_t i = 0, n = node.GetSize(); i < n; ++i)
+        {
+            MSAXTagWriter tag(writer, item.c_str());
+            ok = _Write(node.GetListNode(i), writer) && ok;
+        }
+        return ok;
+    }
+    if (node.GetReadOnly())
+        ok = writer.WriteAttribute("ReadOnly", std::string("true")) && ok;
+    if (layout.IsProfileList())
+    {
+        if (node.GetNameReadOnly())
+            ok = writer.WriteAttribute("NameReadOnly", std::string("true")) && ok;
+        if (!node.GetCanBeDeleted())
+            ok = writer.WriteAttribute("CanBeDeleted", std::string("false")) && ok;
+    }
+    if (layout.Size() == 0)
+        return WriteValueText(node, writer) && ok;
+    for (std::size_t i = 0; i < layout.Size(); ++i)
+    {
+        LayoutNode const* child = layout.At(i);
+        MSAXTagWriter tag(writer, child->GetName().c_str());
+        ok = _Write(node.Get(child), writer) && ok;
+    }
+    return ok;
+}
+
+ParameterNodeRead::ParameterNodeRead(ParameterNode const& node) : m_node(node) {}
+
+ParameterNodeRead::ParameterNodeRead(ParameterNode const& node,
+                                     std::shared_ptr<ParameterFileValidity> validity)
+    : m_node(node), m_validity(std::move(validity))
+{
+}
+
+ParameterNodeRead::~ParameterNodeRead()
+{
+    _EndElement();
+}
+
+void ParameterNodeRead::_Report(std::string message)
+{
+    if (m_validity)
+        m_validity->Report(std::move(message));
+}
+
+void ParameterNodeRead::_EndElement()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    LayoutNode const& layout = *m_node.GetLayoutNode();
+    if (!m_validity || m_validity->m_aborted || layout.IsProfileList() || layout.IsList())
+        return;
+    for (std::size_t i = 0; i < layout.Size(); ++i)
+    {
+        LayoutNode const* child = layout.At(i);
+        if (child->m_validity.m_mandatory && m_found.count(child) == 0)
+            _Report("Mandatory tag [" + child->GetName() + "] not found in [" + layout.GetName() + "]");
+    }
+}
+
+bool ParameterNodeRead::HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    try
+    {
+        return _HandleTag(tag, reader);
+    }
+    catch (std::exception const& error)
+    {
+        if (m_validity && !m_validity->m_aborted)
+        {
+            m_validity->Report(error.what());
+            m_validity->m_aborted = true;
+        }
+        throw;
+    }
+}
+
+bool ParameterNodeRead::_HandleTag(std::string const& tag, MSAXReader& reader)
+{
+    LayoutNode const& layout = *m_node.GetLayoutNode();
+    auto const level = static_cast<std::uint64_t>(std::max(0, reader.GetNumParentTags()));
+    if (m_validity)
+    {
+        if (level == 0)
+        {
+            if (layout.GetParent() != nullptr && tag != layout.GetParent()->GetName())
+            {
+                _Report("Wrong root tag-name.");
+                return false;
+            }
+        }
+        else if (level > m_validity->m_levelLimit)
+        {
+            for (std::size_t i = 0; i < layout.Size(); ++i)
+                m_found.insert(layout.At(i));
+            return false;
+        }
+    }
+    std::string const& item = layout.m_container.m_itemName;
+    if (layout.IsProfileList() && m_node.IsContainer())
+    {
+        if (tag == "Default")
+        {
+            reader.PushTagHandlerHelper(new ParameterNodeRead(m_node.GetDefault(), m_validity));
+            return true;
+        }
+        if (tag != item)
+        {
+            _Report("Unhandled tag [" + tag + "] in [" + layout.GetName() + "]");
+            return false;
+        }
+        std::string const name = reader._GetAttribute("Name");
+        if (name == _PropDefaultProfile || m_node.GetProfile(name.c_str()).IsValid())
+        {
+            _Report("Invalid profile name [" + name + "] in [" + layout.GetName() + "]");
+            return false;
+        }
+        ParameterNode profile = m_node.AddProfile(name.c_str(), false);
+        bool flag = false;
+        if (ReadFlag(reader, _PropNameReadOnly, flag))
+            profile.SetNameReadOnly(flag);
+        if (ReadFlag(reader, _PropNameCanBeDeleted, flag))
+            profile.SetCanBeDeleted(flag);
+        reader.PushTagHandlerHelper(new ParameterNodeRead(profile, m_validity));
+        return true;
+    }
+    if (layout.IsList() && m_node.IsContainer())
+    {
+        if (tag != item)
+        {
+            _Report("Unhandled tag [" + tag + "] in [" + layout.GetName() + "]");
+            return false;
+        }
+        ParameterNode entry = m_node.AddListNode(false);
+        return _ReadValue(entry, reader);
+    }
+    LayoutNode const* child = layout.GetNode(tag.c_str());
+    if (child == nullptr)
+    {
+        if (level == 0)
+            return true;
+        _Report("Invalid tag [" + tag + "] in [" + layout.GetName() + "]");
+        return false;
+    }
+    ParameterNode node = m_node.Get(child);
+    bool flag = false;
+    if (ReadFlag(reader, _PropNameDisableAddRemove, flag))
+        node.SetDisableAddRemove(flag);
+    if (ReadFlag(reader, _PropReadOnly, flag))
+        node.SetReadOnly(flag);
+    m_found.insert(child);
+    if (!child->IsList() && !child->IsProfileList())
+        return _ReadValue(node, reader);
+    node.Clear();
+    reader.PushTagHandlerHelper(new ParameterNodeRead(node, m_validity));
+    return true;
+}
+
+bool ParameterNodeRead::_ReadValue(ParameterNode& value, MSAXReader& reader)
+{
+    switch (value.GetLayoutNode()->GetType())
+    {
+    case eGroup:
+        reader.PushTagHandlerHelper(new ParameterNodeRead(value, m_validity));
+        return true;
+    case eInteger:
+        reader.ReadValue(value._GetReference<long>());
+        return true;
+    case eDouble:
+    case eDistance:
+        reader.ReadValue(value._GetReference<double>());
+        return true;
+    case eBool: {
+        std::string text = reader._GetCurrentData();
+        if (!text.empty())
+        {
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            value._GetReference<bool>() = text == "1" || text == "true" || text == "yes";
+        }
+        return true;
+    }
+    case eFileAttachment: {
+        PersistentProperties& set = *value.GetSet();
+        auto* content = set.GetProperty<TrevAM::FileContent>(_PropValue);
+        if (content == nullptr)
+        {
+            value._SetValue("");
+            content = &set._AddProperty<TrevAM::FileContent>(_PropValue, true);
+        }
+        reader.PushTagHandlerHelper(new TrevAM::FileContentRead(*content));
+        return true;
+    }
+    default: {
+        std::string text;
+        reader.ReadValue(text);
+        value._GetReference<std::string>() = text;
+        return true;
+    }
+    }
+}
+
+ParameterNodeRead* _CreateSaxHandlerForReading(ParameterDatabase& database)
+{
+    return new ParameterNodeRead(database.GetQuillmark());
+}
+
+ParameterNodeWrite* _CreateSaxHandlerForWriting(ParameterDatabase const& database)
+{
+    return new ParameterNodeWrite(database.GetQuillmark());
+}
+
+bool WriteFile(ParameterDatabase const& database, std::string const& path)
+{
+    if (database.GetLayout() == nullptr)
+        return false;
+    ParameterNodeWrite writer(database.GetQuillmark());
+    try
+    {
+        return TrevAM::SaxUtilities::WriteFile(path, writer,
+                                               _ManagedWriteOptions(database.GetLayout()->GetName()));
+    }
+    catch (std::exception const&)
+    {
+        return false;
+    }
+}
+
+bool ReadFile(ParameterDatabase& database, std::string const& path)
+{
+    if (database.GetLayout() == nullptr)
+        return false;
+    ParameterDatabase copy = database;
+    try
+    {
+        ParameterNodeRead reader(copy.GetQuillmark());
+        if (!TrevAM::SaxUtilities::ReadFile(path, reader))
+            return false;
+    }
+    catch (std::exception const&)
+    {
+        return false;
+    }
+    database = std::move(copy);
+    return true;
+}
+
+bool IsValidParameterFile(ParameterLayout const& layout, std::string const& path,
+                          ParameterFileValidityOptions const& options, ParameterFileValidityResult* result)
+{
+    ParameterDatabase database(&layout);
+    auto validity = std::make_shared<ParameterFileValidity>(options.m_levelLimit);
+    try
+    {
+        ParameterNodeRead reader(database.GetQuillmark(), validity);
+        if (!TrevAM::SaxUtilities::ReadFile(path, reader))
+        {
+            if (result != nullptr)
+                result->m_valid = false;
+            return false;
+        }
+        reader._EndElement();
+    }
+    catch (std::exception const& error)
+    {
+        if (!validity->m_aborted)
+            validity->Report(error.what());
+    }
+    if (result != nullptr)
+        *result = validity->m_result;
+    return validity->m_result.m_valid;
+}
+
+} // namespace ManagedBPParameters

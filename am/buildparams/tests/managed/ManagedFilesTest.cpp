@@ -1,0 +1,441 @@
+#include "am/buildparams/managed/ParameterFiles.h"
+#include "am/buildparams/managed/sample/SampleParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ManagedBPParameters;
+
+namespace
+{
+
+class ManagedFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("trev-managed-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string Path(char const* name) const { return (m_dir / name).string(); }
+
+    static std::string Slurp(std::string const& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    static void Spit(std::string const& path, std::string const& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    /// Runs a python3 ElementTree check over the file; the script prints what it finds.
+    static std::string Python(std::string const& path, std::string const& script)
+    {
+        std::string const command =
+            "python3 -c 'import sys, xml.etree.ElementTree as ET\nroot = ET.parse(sys.argv[1]).getroot()\n" +
+            script + "' " + path;
+        std::string output;
+        if (FILE* pipe = ::popen(command.c_str(), "r"))
+        {
+            char buffer[4096];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+                output += buffer;
+            ::pclose(pipe);
+        }
+        return output;
+    }
+
+    static bool Xmllint(std::string const& path)
+    {
+        return std::system(("xmllint --noout " + path + " 2>/dev/null").c_str()) == 0;
+    }
+
+    std::filesystem::path m_dir;
+};
+
+} // namespace
+
+namespace
+{
+
+/// Quillmark/Group{Value, Flag, Mode}, a profile list "Profiles" and a list "Ranges" of three items.
+struct FileLayout : ParameterLayout
+{
+    FileLayout()
+    {
+        LayoutNode* group = m_pQuillmark->AddNode("Group");
+        group->AddNode<double>("Value", eDouble, 1.5);
+        group->AddNode<bool>("Flag", eBool, false);
+        LayoutNode* mode = group->AddNode("Mode", eOptions, "Above");
+        mode->m_value.m_options = {"Above", "Symmetric", "Below"};
+        mode->m_appearance.m_visible = false;
+        LayoutNode* profiles = m_pQuillmark->AddNode("Profiles");
+        profiles->SetProfile(true, "Profile");
+        profiles->AddNode<int>("Count", eInteger, 2);
+        LayoutNode* ranges = m_pQuillmark->AddNode("Ranges");
+        ranges->SetList(true, "Range");
+        ranges->m_container.m_multiplicity = 3;
+        ranges->AddNode<double>("Begin", eDouble, 0.0);
+        ranges->AddNode<double>("End", eDouble, 1.0);
+    }
+};
+
+} // namespace
+
+TEST_F(ManagedFiles, MetaFileOfAFreshLayout)
+{
+    ParameterLayout layout;
+    ASSERT_TRUE(WriteFile(layout, Path("meta.xml")));
+    EXPECT_TRUE(Xmllint(Path("meta.xml")));
+    EXPECT_EQ(Python(Path("meta.xml"), "print(root.tag, [c.tag for c in root])\n"
+                                       "v = root.find(\"Version\")\n"
+                                       "print([(c.tag, c.text, c.get(\"Type\")) for c in v])\n"
+                                       "print([c.tag for c in root.find(\"PlatformConfigurator\")])"),
+              "SomeRootname ['Version', 'Quillmark', 'PlatformConfigurator', 'PartConfigurator']\n"
+              "[('Major', '1', None), ('Minor', '0', None)]\n"
+              "['PlatformOptions', 'PartOptions']\n");
+    // Reading any meta file, valid or not, takes nothing from it.
+    Spit(Path("bad.xml"), "<Other><Quillmark><X Type=\"Bool\">True</X></Quillmark>");
+    ReadFile(layout, Path("bad.xml"));
+    EXPECT_TRUE(ReadFile(layout, Path("meta.xml")));
+    EXPECT_EQ(layout.m_pQuillmark->Size(), 0u);
+    EXPECT_FALSE(ReadFile(layout, Path("missing.xml")));
+}
+
+TEST_F(ManagedFiles, MetaFileAttributes)
+{
+    FileLayout layout;
+    layout.m_pQuillmark->GetNode("Ranges")->m_container.m_multiplicityLimit = 5;
+    ASSERT_TRUE(WriteFile(layout, Path("meta.xml")));
+    EXPECT_TRUE(Xmllint(Path("meta.xml")));
+    EXPECT_EQ(Python(Path("meta.xml"), "q = root.find(\"Quillmark\")\n"
+                                       "for e in [q.find(\"Group/Value\"), q.find(\"Group/Mode\"), "
+                                       "q.find(\"Group/Flag\"), q.find(\"Profiles\"), q.find(\"Ranges\")]:\n"
+                                       "    print(e.tag, sorted(e.attrib.items()), [c.tag for c in e])\n"
+                                       "print([c.tag for c in q.find(\"Ranges/Range\")])"),
+              "Value [('Precision', '4'), ('Type', 'Double')] []\n"
+              "Mode [('Options', 'Above;Symmetric;Below'), ('Visible', 'False')] []\n"
+              "Flag [('Type', 'Bool')] []\n"
+              "Profiles [('ProfilesXMLName', 'Profile')] ['Profile']\n"
+              "Ranges [('CanUserAddRemove', 'True'), ('CanUserSort', 'False'), ('Multiplicity', '3 '), "
+              "('MultiplicityLimit', '5 '), ('Type', 'ListContainer')] ['Range']\n"
+              "['Begin', 'End']\n");
+}
+
+TEST_F(ManagedFiles, SampleMetaFileShowsSourcesAndCategories)
+{
+    Sample::ParameterLayout layout(1);
+    LayoutNode* flag = layout.m_pGenericParameters->GetNode("TestGroup")
+                           ->GetNode("AnotherComplexNode")
+                           ->GetNode("SomeFlagTrue");
+    LayoutNode* pi = flag->GetParent()->GetNode("PI");
+    pi->SetVisibilitySource(flag, true);
+    ASSERT_TRUE(WriteFile(layout, Path("meta.xml")));
+    EXPECT_TRUE(Xmllint(Path("meta.xml")));
+    EXPECT_EQ(
+        Python(
+            Path("meta.xml"),
+            "n = root.find(\"Quillmark/GenericParameters/TestGroup/AnotherComplexNode\")\n"
+            "print(n.find(\"SomeFlagTrue\").get(\"VisibilityIdentifier\"), "
+            "n.find(\"PI\").get(\"VisibilitySource\"), n.find(\"PI\").get(\"VisibleValue\"))\n"
+            "c = root.find(\"Quillmark/Categories\")\n"
+            "print(sorted(c.attrib.items()), [x.tag for x in c])\n"
+            "print(root.find(\"PlatformConfigurator/PlatformOptions/SampleString\").get(\"PropertyName\"))"),
+        "SourceID_1 SourceID_1 True\n"
+        "[('CategoriesName', 'Category')] ['Category']\n"
+        "BasicProcessor.SampleText\n");
+}
+
+TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
+{
+    {
+        ParameterLayout empty;
+        ParameterDatabase database(&empty);
+        ASSERT_TRUE(WriteFile(database, Path("empty.xml")));
+        EXPECT_EQ(Python(Path("empty.xml"), "print(root.tag, len(root), repr(root.text))"),
+                  "SomeRootname 0 None\n");
+    }
+    FileLayout layout;
+    ParameterDatabase database(&layout);
+    ParameterNode profiles = database.GetQuillmark().Get("Profiles");
+    profiles.AddProfile("b", true);
+    ParameterNode a = profiles.AddProfile("a", true);
+    a.SetCanBeDeleted(false);
+    a.SetNameReadOnly(true);
+    database.GetQuillmark().Get("Group").Get("Flag")._SetValue("true");
+    database.GetQuillmark().Get("Group").SetReadOnly(true);
+    ASSERT_TRUE(WriteFile(database, Path("params.xml")));
+    EXPECT_TRUE(Xmllint(Path("params.xml")));
+    EXPECT_EQ(
+        Python(
+            Path("params.xml"),
+            "p = root.find(\"Profiles\")\n"
+            "print([(c.tag, sorted(c.attrib.items())) for c in p])\n"
+            "print(root.find(\"Group\").attrib, root.find(\"Group/Flag\").text, len(root.find(\"Ranges\")))"),
+        "[('Default', []), ('Profile', [('CanBeDeleted', 'false'), ('Name', 'a'), ('NameReadOnly', "
+        "'true')]), "
+        "('Profile', [('Name', 'b')])]\n"
+        "{'ReadOnly': 'true'} True 3\n");
+
+    ParameterDatabase loaded(&layout);
+    ASSERT_TRUE(ReadFile(loaded, Path("params.xml")));
+    EXPECT_TRUE(loaded.IsEqual(database));
+}
+
+TEST_F(ManagedFiles, ReadingReplacesListItemsAndSkipsUnknownTags)
+{
+    FileLayout layout;
+    Spit(Path("params.xml"),
+         "<SomeRootname><Group><Value>2.5</Value><Unknown>1</Unknown><Flag>YES</Flag></Group>"
+         "<Ranges><Range><End>4</End></Range><Range/></Ranges></SomeRootname>");
+    ParameterDatabase database(&layout);
+    ASSERT_TRUE(ReadFile(database, Path("params.xml")));
+    ParameterNode quillmark = database.GetQuillmark();
+    EXPECT_DOUBLE_EQ(quillmark.Get("Group").Get("Value")._GetReference<double>(), 2.5);
+    EXPECT_TRUE(quillmark.Get("Group").Get("Flag")._GetReference<bool>());
+    ParameterNode ranges = quillmark.Get("Ranges");
+    ASSERT_EQ(ranges.GetSize(), 2u);
+    EXPECT_DOUBLE_EQ(ranges.GetListNode(0).Get("End")._GetReference<double>(), 4.0);
+    EXPECT_DOUBLE_EQ(ranges.GetListNode(1).Get("End")._GetReference<double>(), 1.0);
+
+    // Another root name is accepted by a plain read.
+    Spit(Path("other.xml"), "<Other><Group><Value>3</Value></Group></Other>");
+    ASSERT_TRUE(ReadFile(database, Path("other.xml")));
+    EXPECT_DOUBLE_EQ(database.GetQuillmark().Get("Group").Get("Value")._GetReference<double>(), 3.0);
+}
+
+TEST_F(ManagedFiles, FailedReadsAndWritesKeepWhatWasThere)
+{
+    FileLayout layout;
+    ParameterDatabase database(&layout);
+    ParameterDatabase const before = database;
+    struct Case
+    {
+        char const* name;
+        char const* text;
+    };
+    for (Case c : {Case{"cut", "<SomeRootname><Group><Value>2.5</Value><Fl"},
+                   Case{"disable", "<SomeRootname><Group><Value>7</Value><Flag "
+                                   "DisableAddRemove=\"true\">1</Flag></Group></SomeRootname>"},
+                   Case{"garbage", "\x01\x02 not xml"}})
+    {
+        Spit(Path(c.name), c.text);
+        EXPECT_FALSE(ReadFile(database, Path(c.name))) << c.name;
+        EXPECT_TRUE(database.IsEqual(before)) << c.name;
+    }
+    EXPECT_FALSE(ReadFile(database, Path("missing.xml")));
+
+    Spit(Path("kept.xml"), "earlier");
+    std::filesystem::create_directories(Path("dir"));
+    EXPECT_FALSE(WriteFile(database, Path("dir")));
+    EXPECT_FALSE(WriteFile(database, Path("nodir/params.xml")));
+    EXPECT_EQ(Slurp(Path("kept.xml")), "earlier");
+}
+
+TEST_F(ManagedFiles, ValidationMessagesInOrderOfDiscovery)
+{
+    FileLayout layout;
+    std::string const good =
+        "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group>"
+        "<Profiles><Default><Count>1</Count></Default></Profiles><Ranges/></SomeRootname>";
+    struct Case
+    {
+        char const* name;
+        std::string text;
+        std::uint64_t levelLimit;
+        bool valid;
+        std::vector<std::string> messages;
+    };
+    std::vector<Case> const cases = {
+        {"good", good, 8, true, {}},
+        {"root",
+         "<Wrong/>",
+         8,
+         false,
+         {"Wrong root tag-name.", "Mandatory tag [Group] not found in [Quillmark]",
+          "Mandatory tag [Profiles] not found in [Quillmark]",
+          "Mandatory tag [Ranges] not found in [Quillmark]"}},
+        {"unknown",
+         "<SomeRootname><Group><Value>1</Value><Odd/><Flag>True</Flag><Mode>Above</Mode></Group>"
+         "<Profiles/><Ranges/></SomeRootname>",
+         8,
+         false,
+         {"Invalid tag [Odd] in [Group]"}},
+        {"missing",
+         "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group><Ranges/></"
+         "SomeRootname>",
+         8,
+         false,
+         {"Mandatory tag [Profiles] not found in [Quillmark]"}},
+        {"item",
+         "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group><Profiles/>"
+         "<Ranges><Span/></Ranges></SomeRootname>",
+         8,
+         false,
+         {"Unhandled tag [Span] in [Ranges]"}},
+        {"disable",
+         "<SomeRootname><Group><Value "
+         "DisableAddRemove=\"true\">1</Value><Flag>True</Flag><Mode>Above</Mode></Group>"
+         "<Profiles/><Ranges/></SomeRootname>",
+         8,
+         false,
+         {"SetDisableAddRemove requires profile or category container node"}},
+        {"profiles",
+         "<SomeRootname><Group><Value>1</Value><Flag>True</Flag><Mode>Above</Mode></Group><Profiles>"
+         "<Profile Name=\"::DefaultProfile::\"/><Profile Name=\"p\"/><Profile "
+         "Name=\"p\"/><Other/></Profiles><Ranges/></SomeRootname>",
+         8,
+         false,
+         {"Invalid profile name [::DefaultProfile::] in [Profiles]", "Invalid profile name [p] in [Profiles]",
+          "Unhandled tag [Other] in [Profiles]"}},
+        {"two faults",
+         "<SomeRootname><Group><Odd/></Group><Profiles/><Ranges/></SomeRootname>",
+         8,
+         false,
+         {"Invalid tag [Odd] in [Group]", "Mandatory tag [Value] not found in [Group]",
+          "Mandatory tag [Flag] not found in [Group]", "Mandatory tag [Mode] not found in [Group]"}},
+        // Level 1: a root child holding any element counts all its children as found.
+        {"level 1", "<SomeRootname><Group><Odd/></Group><Profiles/><Ranges/></SomeRootname>", 1, true, {}},
+        {"level 1 empty group",
+         "<SomeRootname><Group/><Profiles/><Ranges/></SomeRootname>",
+         1,
+         false,
+         {"Mandatory tag [Value] not found in [Group]", "Mandatory tag [Flag] not found in [Group]",
+          "Mandatory tag [Mode] not found in [Group]"}},
+        {"level 0", "<SomeRootname><Group/></SomeRootname>", 0, true, {}},
+        {"level 3",
+         "<SomeRootname><Group><Odd/></Group><Profiles/><Ranges/></SomeRootname>",
+         3,
+         false,
+         {"Invalid tag [Odd] in [Group]", "Mandatory tag [Value] not found in [Group]",
+          "Mandatory tag [Flag] not found in [Group]", "Mandatory tag [Mode] not found in [Group]"}},
+    };
+    for (auto const& c : cases)
+    {
+        Spit(Path("case.xml"), c.text);
+        ParameterFileValidityResult result;
+        EXPECT_EQ(IsValidParameterFile(layout, Path("case.xml"), ParameterFileValidityOptions(c.levelLimit),
+                                       &result),
+                  c.valid)
+            << c.name;
+        EXPECT_EQ(result.m_valid, c.valid) << c.name;
+        EXPECT_EQ(result.m_messages, c.messages) << c.name;
+    }
+    ParameterFileValidityResult result;
+    result.m_messages = {"kept"};
+    Spit(Path("cut.xml"), "<SomeRootname><Group>");
+    EXPECT_FALSE(IsValidParameterFile(layout, Path("cut.xml"), ParameterFileValidityOptions(8), &result));
+    EXPECT_FALSE(result.m_valid);
+    EXPECT_FALSE(IsValidParameterFile(layout, Path("cut.xml"), ParameterFileValidityOptions(8), nullptr));
+}
+
+TEST_F(ManagedFiles, SampleParameterFileRoundTrips)
+{
+    for (int complexity : {0, 1, 2})
+    {
+        Sample::ParameterLayout layout(complexity);
+        Sample::ParameterDatabase database(&layout);
+        database.PopulateDefault();
+        ASSERT_TRUE(WriteFile(database, Path("params.xml")));
+        ASSERT_TRUE(WriteFile(layout, Path("meta.xml")));
+        EXPECT_TRUE(Xmllint(Path("params.xml")));
+        EXPECT_TRUE(Xmllint(Path("meta.xml")));
+        ParameterFileValidityResult result;
+        EXPECT_TRUE(
+            IsValidParameterFile(layout, Path("params.xml"), ParameterFileValidityOptions(8), &result))
+            << complexity;
+        EXPECT_TRUE(result.m_messages.empty());
+        Sample::ParameterDatabase loaded(&layout);
+        ASSERT_TRUE(ReadFile(loaded, Path("params.xml")));
+        EXPECT_TRUE(loaded.IsEqual(database)) << complexity;
+        EXPECT_EQ(Python(Path("params.xml"),
+                         "print([c.get(\"Name\") or c.tag for c in root.find(\"Categories\")])\n"
+                         "print(len(list(root.iter())))"),
+                  std::string("['Default', 'Category Advanced', 'Default Category']\n") +
+                      (complexity == 0   ? "244"
+                       : complexity == 1 ? "255"
+                                         : "261") +
+                      "\n");
+    }
+}
+
+TEST_F(ManagedFiles, DamagedFilesAnswerFalseOrLoadWithoutHarm)
+{
+    Sample::ParameterLayout layout(1);
+    Sample::ParameterDatabase database(&layout);
+    database.PopulateDefault();
+    ASSERT_TRUE(WriteFile(database, Path("params.xml")));
+    std::string const text = Slurp(Path("params.xml"));
+    Sample::ParameterDatabase const fresh(&layout);
+    int loaded = 0;
+    int refused = 0;
+    auto check = [&](std::string const& damaged) {
+        Spit(Path("damaged.xml"), damaged);
+        Sample::ParameterDatabase db(&layout);
+        if (ReadFile(db, Path("damaged.xml")))
+            ++loaded;
+        else
+        {
+            ++refused;
+            EXPECT_TRUE(db.IsEqual(fresh));
+        }
+        ParameterFileValidityResult result;
+        IsValidParameterFile(layout, Path("damaged.xml"), ParameterFileValidityOptions(8), &result);
+    };
+    for (std::size_t cut = 0; cut < text.size(); cut += 97)
+        check(text.substr(0, cut));
+    for (std::size_t at = 0; at < text.size(); at += 89)
+    {
+        std::string flipped = text;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (at % 8)));
+        check(flipped);
+    }
+    EXPECT_GT(refused, 0);
+    std::cout << "damaged managed files: " << loaded << " loaded, " << refused << " refused\n";
+}
+
+TEST_F(ManagedFiles, HugeAndDeepFiles)
+{
+    FileLayout layout;
+    std::string many = "<SomeRootname><Ranges>";
+    for (int i = 0; i < 1000000; ++i)
+        many += "<Range/>";
+    many += "</Ranges></SomeRootname>";
+    Spit(Path("many.xml"), many);
+    ParameterDatabase database(&layout);
+    ASSERT_TRUE(ReadFile(database, Path("many.xml")));
+    EXPECT_EQ(database.GetQuillmark().Get("Ranges").GetSize(), 1000000u);
+
+    std::string deep = "<SomeRootname><Group>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<Odd>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</Odd>";
+    deep += "</Group></SomeRootname>";
+    Spit(Path("deep.xml"), deep);
+    ParameterDatabase other(&layout);
+    EXPECT_TRUE(ReadFile(other, Path("deep.xml")));
+    ParameterFileValidityResult result;
+    EXPECT_FALSE(IsValidParameterFile(layout, Path("deep.xml"), ParameterFileValidityOptions(8), &result));
+    ASSERT_FALSE(result.m_messages.empty());
+    EXPECT_EQ(result.m_messages.front(), "Invalid tag [Odd] in [Group]");
+}
