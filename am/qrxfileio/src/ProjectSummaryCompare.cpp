@@ -36,7 +36,8 @@ bool SummaryCompare::AreEqual(UniquePart const& a, UniquePart const& b) const
 {
     if (m_context.meshes.compare && !AreEqual(a.mesh, b.mesh))
         return false;
-    return !(m_context.sliceStacks.compare && m_context.slices.compare) || AreEqual(a.sliceStack, b.sliceStack);
+    return !(m_context.sliceStacks.compare && m_context.slices.compare) ||
+           AreEqual(a.sliceStack, b.sliceStack);
 }
 
 bool SummaryCompare::AreEqual(Mesh const& a, Mesh const& b) const

@@ -86,8 +86,8 @@ void FillSlice(M2DSlice& slice, Slice const& summary, Rectangle const& r)
         contour->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
         M2DSliceUtilities::CreateRectangle(*contour, r.x0, r.y0, r.x1, r.y1);
     }
-    static e2DSliceVectorType const hatchTypes[3] = {e2DSliceVectorTypeHatching, e2DSliceVectorTypeHatchingDown,
-                                                     e2DSliceVectorTypeHatchingUp};
+    static e2DSliceVectorType const hatchTypes[3] = {
+        e2DSliceVectorTypeHatching, e2DSliceVectorTypeHatchingDown, e2DSliceVectorTypeHatchingUp};
     std::uint64_t const k = summary.numVectorBlocks;
     for (std::uint64_t i = 0; i < k; ++i)
     {

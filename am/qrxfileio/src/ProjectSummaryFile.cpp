@@ -195,6 +195,9 @@ void Database::SetNumUniqueParts(std::size_t n)
 
 bool Database::HandleTag(std::string const& tag, MSAXReader& reader)
 {
+    // The file's root element: its children come back here.
+    if (reader.GetNumParentTags() == 0)
+        return tag == "QRXSummary";
     if (tag == "UniquePartDefault")
         return ReadInto(reader, defaultUniquePart);
     if (tag == "UniquePart")
