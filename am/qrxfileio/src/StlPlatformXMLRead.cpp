@@ -127,7 +127,8 @@ private:
             values[4 * row + 3] *= unitsPerMm;
         for (double const value : values)
             if (!std::isfinite(value))
-                throw MGenericRead("The position of instance \"" + m_instance->GetName() + "\" is not finite.", 0);
+                throw MGenericRead(
+                    "The position of instance \"" + m_instance->GetName() + "\" is not finite.", 0);
         position.MakeFromDouble16(values);
         m_instance->SetPosition(position);
         return true;
