@@ -1,3 +1,4 @@
+#include "am/qrxfileio/HPBuildPackage.h"
 #include "am/assemblies/SafePaths.h"
 #include "am/common/objects/IDCard.h"
 #include "am/common/properties/PersistentProperties.h"
@@ -5,7 +6,6 @@
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
 #include "am/qrxdatabase/UniquePart.h"
-#include "am/qrxfileio/HPBuildPackage.h"
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceStack.h"
 
@@ -44,7 +44,8 @@ std::string Placement(MMTransformMatrix const& matrix)
 
 std::string GlobalID(TrevAM::Object const& object)
 {
-    return object.GetIDCard() ? ConvertIDString(TrevAM::GetStringIDGlobal(*object.GetIDCard())) : std::string();
+    return object.GetIDCard() ? ConvertIDString(TrevAM::GetStringIDGlobal(*object.GetIDCard()))
+                              : std::string();
 }
 
 std::string Lower(std::string text)
@@ -62,11 +63,10 @@ std::string ConvertIDString(std::string const& text)
     return text;
 }
 
-ModelTicket::ModelTicket(TrevAM::UniquePart* part) : part(part)
-{
-}
+ModelTicket::ModelTicket(TrevAM::UniquePart* part) : part(part) {}
 
-BuildTicket::BuildTicket(BuildPackage* package, TrevAM::Platform* platform) : m_package(package), m_platform(platform)
+BuildTicket::BuildTicket(BuildPackage* package, TrevAM::Platform* platform)
+    : m_package(package), m_platform(platform)
 {
 }
 
@@ -93,7 +93,9 @@ BuildPackage::BuildPackage(TrevAM::Platform* platform) : m_platform(platform), m
         ticket.name = part->GetName();
         ticket.model_id = GlobalID(*part);
         double const* thickness =
-            part->GetQRXProperties() ? part->GetQRXProperties()->GetProperty<double>(Properties::SliceThickness) : nullptr;
+            part->GetQRXProperties()
+                ? part->GetQRXProperties()->GetProperty<double>(Properties::SliceThickness)
+                : nullptr;
         ticket.model_slice_height = thickness != nullptr ? *thickness
                                                          : static_cast<double>(stack->GetSliceThickness()) /
                                                                static_cast<double>(MUnit::GetIE());

@@ -133,8 +133,8 @@ struct RemoveOnExit
 
 /// Writes the file with `write` and adds it to the archive under `folder` "/" `name`.
 template <class F>
-bool AddWritten(MZipArchive& zip, WorkingFolder const& work, std::string const& folder, std::string const& name,
-                F&& write)
+bool AddWritten(MZipArchive& zip, WorkingFolder const& work, std::string const& folder,
+                std::string const& name, F&& write)
 {
     std::string const file = (fs::path(work.path) / folder / name).string();
     if (!write(file))
@@ -170,9 +170,9 @@ bool BuildPackageWrite::Write()
     for (ModelTicket const& model : m_package->GetModelTickets())
     {
         M2DSliceStack const* stack = model.part != nullptr ? model.part->GetSliceStack() : nullptr;
-        ok = ok && stack != nullptr && AddWritten(zip, work, kModels, model.fileStem + ".svg", [&](std::string const& file) {
-                 return WriteSVGFile(file, *stack, svg);
-             });
+        ok = ok && stack != nullptr &&
+             AddWritten(zip, work, kModels, model.fileStem + ".svg",
+                        [&](std::string const& file) { return WriteSVGFile(file, *stack, svg); });
         ok = ok && AddWritten(zip, work, kModels, model.fileStem + ".xml", [&](std::string const& file) {
                  return WriteTicket(file, ModelTicketSaxWrite(model), "model");
              });

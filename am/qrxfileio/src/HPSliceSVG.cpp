@@ -25,7 +25,8 @@ std::string Number(double value)
 
 bool FitsIn32Bits(std::int64_t value)
 {
-    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+    return value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
 }
 
 /// One contour as a polygon: "Contour" when outer, else "Hole"; points in millimetres.
@@ -40,13 +41,15 @@ bool WritePolygon(MSAXWriter& writer, M2DSliceContour const& contour, SVG_WriteO
             return false;
         if (i != 0)
             points += ' ';
-        points += Number(static_cast<double>(p->x) / unitsPerMm) + "," + Number(static_cast<double>(p->y) / unitsPerMm);
+        points += Number(static_cast<double>(p->x) / unitsPerMm) + "," +
+                  Number(static_cast<double>(p->y) / unitsPerMm);
     }
     bool const outer = contour.IsOuter();
     bool ok = writer.WriteStartTag("polygon");
     if (options.inkscape)
-        ok = writer.WriteAttribute("style", std::string(outer ? "fill:none;stroke:green;stroke-opacity:1;stroke-width:0.1"
-                                                              : "fill:none;stroke:red;stroke-opacity:1;stroke-width:0.1")) &&
+        ok = writer.WriteAttribute(
+                 "style", std::string(outer ? "fill:none;stroke:green;stroke-opacity:1;stroke-width:0.1"
+                                            : "fill:none;stroke:red;stroke-opacity:1;stroke-width:0.1")) &&
              ok;
     ok = writer.WriteAttribute("hp3d:type", std::string(outer ? "Contour" : "Hole")) && ok;
     ok = writer.WriteAttribute("points", points) && ok;
@@ -56,7 +59,10 @@ bool WritePolygon(MSAXWriter& writer, M2DSliceContour const& contour, SVG_WriteO
 class SliceStackSVG : public ISAXPersist
 {
 public:
-    SliceStackSVG(ISource2DSlices const& slices, SVG_WriteOptions const& options) : m_slices(slices), m_options(options) {}
+    SliceStackSVG(ISource2DSlices const& slices, SVG_WriteOptions const& options)
+        : m_slices(slices), m_options(options)
+    {
+    }
 
     bool Write(MSAXWriter& writer) const override
     {
@@ -65,8 +71,12 @@ public:
         std::string const height = Number(m_options.pageHeight);
         bool ok = writer.WriteAttribute("xmlns", svg);
         ok = writer.WriteAttribute("xmlns:hp3d", svg) && ok;
-        ok = writer.WriteAttribute("xmlns:sodipodi", std::string("http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd")) && ok;
-        ok = writer.WriteAttribute("xmlns:inkscape", std::string("http://www.inkscape.org/namespaces/inkscape")) && ok;
+        ok = writer.WriteAttribute("xmlns:sodipodi",
+                                   std::string("http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd")) &&
+             ok;
+        ok = writer.WriteAttribute("xmlns:inkscape",
+                                   std::string("http://www.inkscape.org/namespaces/inkscape")) &&
+             ok;
         ok = writer.WriteAttribute("width", width + "mm") && ok;
         ok = writer.WriteAttribute("height", height + "mm") && ok;
         if (m_options.inkscape)
@@ -89,7 +99,8 @@ public:
             ok = writer.WriteAttribute("hp3d:z_start", std::to_string(i)) && ok;
             ok = writer.WriteAttribute("hp3d:z_end", std::to_string(i)) && ok;
             if (boost::shared_ptr<M2DSlice const> slice = m_slices.GetSlice(i))
-                for (M2DSliceContour const* c = slice->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+                for (M2DSliceContour const* c = slice->GetBorder().GetFirstContour(); c != nullptr;
+                     c = c->GetNextContour())
                     if (!WritePolygon(writer, *c, m_options))
                         return false;
             ok = writer.WriteEndTag("g") && ok;

@@ -24,7 +24,7 @@ namespace Properties
 {
 /// A double property of a unique part that overrides its model ticket's slice height (mm).
 extern std::string const SliceThickness; ///< "HPProcessor.SliceThickness"
-}
+} // namespace Properties
 
 /// A braced 38-character GUID text without its braces; any other text unchanged.
 std::string ConvertIDString(std::string const& text);
