@@ -226,6 +226,30 @@ def qrx_seeds():
         put('qrx', name, open(os.path.join(projects, name), 'rb').read())
 
 
+# Project summaries: the default record, and one part with a sliced contour, a vector block and a platform.
+def summary_seeds():
+    put('summary', 'empty.xml', b'<?xml version="1.0" encoding="UTF-8"?><QRXSummary><UniquePartDefault><Mesh>'
+        b'<NumTriangles>0</NumTriangles><NumVertices>0</NumVertices></Mesh><SliceStack><SliceDefault>'
+        b'<SliceHeight>0</SliceHeight><NumContours>0</NumContours><NumVectorBlocks>0</NumVectorBlocks>'
+        b'</SliceDefault></SliceStack></UniquePartDefault></QRXSummary>')
+    put('summary', 'part.xml', b'<QRXSummary><UniquePart><Mesh><NumTriangles>12</NumTriangles>'
+        b'<NumVertices>8</NumVertices></Mesh><SliceStack><Slice><SliceHeight>100</SliceHeight>'
+        b'<NumContours>1</NumContours><Contour><NumContourPoints>4</NumContourPoints>'
+        b'<TotalLengthContour>400000</TotalLengthContour><ContourIsClosed>true</ContourIsClosed>'
+        b'<ContourIsOuter>true</ContourIsOuter></Contour><NumVectorBlocks>1</NumVectorBlocks><VectorBlock>'
+        b'<NumVectorBlockVectors>2</NumVectorBlockVectors><TotalLengthVectors>5</TotalLengthVectors>'
+        b'<VectorBlockTypeInfo><VectorType>Hatching</VectorType></VectorBlockTypeInfo></VectorBlock></Slice>'
+        b'</SliceStack></UniquePart><Platform><Part PartIndex="0"/></Platform></QRXSummary>')
+
+
+# Platform descriptions: one part (its STL file absent) placed twice.
+def platformxml_seeds():
+    put('platformxml', 'platform.xml', b'<?xml version="1.0" encoding="UTF-8"?><Platform><Parts>'
+        b'<Part PartID="1"><Name>Box</Name><FilenameStl>Box.stl</FilenameStl></Part></Parts><Instances>'
+        b'<Instance><Name>a</Name><PartReference>1</PartReference><Position>1 0 0 10 0 1 0 20 0 0 1 0 0 0 0 1'
+        b'</Position></Instance><Instance><PartReference>0</PartReference></Instance></Instances></Platform>')
+
+
 # The files the project's own writers made, in the folder the seed writer filled.
 class Written:
     def __init__(self, folder):
@@ -432,6 +456,8 @@ plain_makers = [
     qrx_seeds,
     buildjob_seeds,
     profiles_seeds,
+    summary_seeds,
+    platformxml_seeds,
 ]
 written_makers = [
     layerfile_seeds,
