@@ -9,6 +9,7 @@
 #include "testsupport/BoxMesh.h"
 #include "testsupport/RowName.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/primitives/ConesAndCylinders.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,38 @@ TEST(PartProfiles, ABoxTowerIsCutAlongEveryAxis)
     auto const lying = calc.GetZVolumeDistribution({0, 0, 0}, GetOrientations().GetOrientation(0));
     EXPECT_EQ(lying.values, z);
     EXPECT_EQ(lying.startLayer, range[4]);
+}
+
+TEST(PartProfiles, ACylinderHasDiscsUpAndChordBandsAcross)
+{
+    // Radius 10 mm, height 20 mm, standing on the x-y plane around the z axis through (0, 0).
+    MStlBase mesh;
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateCylinder(mesh, MMPoint3d<double>(0, 0, 10), 10, 20, 0.001, 0));
+    UserOperatorUtils::InputPartBase part(0);
+    part.AddStl(mesh, MMTransformMatrix());
+    long const q = kMm / 4;
+    InputPartVolumeDistributionCalculator calc(part, static_cast<int>(q), {0, 0, 0});
+    calc.CalculateDistributions();
+    auto const range = calc.GetSampleRange();
+    double const pi = 3.14159265358979;
+    // Scan lines 0.5 mm apart: a disc is measured within a few per cent. The end cuts lie on the caps.
+    auto const& z = calc.GetProfile(2);
+    ASSERT_GT(z.size(), 4u);
+    std::vector<double> const inner(z.begin() + 1, z.end() - 1);
+    for (double area : inner)
+        EXPECT_NEAR(area, pi * 100, 0.03 * pi * 100);
+    EXPECT_LT(MeanSquaredDifferenceWeighted()(inner), 0.1 * MeanSquaredDifferenceWeighted()({0.0, pi * 100}));
+    auto const& x = calc.GetProfile(0);
+    for (std::size_t k = 0; k < x.size(); ++k)
+    {
+        double const at = static_cast<double>((range[0] + static_cast<long>(k)) * q) / kMm;
+        if (std::abs(at) < 9.0)
+        {
+            // A band of the chord's width, 20 mm high, within a scan line's width on each side.
+            double const chord = 2 * std::sqrt(100 - at * at) * 20;
+            EXPECT_NEAR(x[k], chord, 2 * 0.5 * 20) << at;
+        }
+    }
 }
 
 TEST(PartProfiles, APlateThinnerThanAStepKeepsItsVolumeInOneLayer)
