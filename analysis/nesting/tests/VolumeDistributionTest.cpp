@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Metric, WeightsFavourNeighbouringLayers)
 {
-    auto const& w = MeanSquaredDifferenceWeighted().GetWeights();
+    MeanSquaredDifferenceWeighted const metric;
+    auto const& w = metric.GetWeights();
     EXPECT_NEAR(w[1], 8.921, 5e-4);
     EXPECT_NEAR(w[2], 8.700, 5e-4);
     EXPECT_NEAR(w[5], 5.980, 5e-4);
