@@ -1,0 +1,128 @@
+// Even distribution: input checks, the initial border, gaps between the placed parts, fixed parts kept in
+// place, and a part too large for the container.
+
+#include "analysis/nesting/voxel/OperatorDistributeEvenly.h"
+
+#include <gtest/gtest.h>
+
+using namespace NesterImpl;
+using P = MMPoint3dIntegerTypes<long>;
+using Box = M3DBoundingBox<long>;
+
+namespace
+{
+VoxelObject Cube(long side)
+{
+    VoxelObject o;
+    o.AddVoxels(Box(0, side, 0, side, 0, side));
+    return o;
+}
+
+Box Placed(Nester::InputPart const& part, Nester::OutputSolution::PartInfo const& e)
+{
+    Box b = e.orientation->ApplyTo(part.voxelObject->GetBoundingBox());
+    long const p[3] = {e.position.x, e.position.y, e.position.z};
+    for (int a = 0; a < 3; ++a)
+    {
+        b[2 * a] += p[a];
+        b[2 * a + 1] += p[a];
+    }
+    return b;
+}
+
+// The largest gap between the two boxes along any axis (negative when they overlap on every axis).
+long Gap(Box const& a, Box const& b)
+{
+    long gap = std::numeric_limits<long>::min();
+    for (int k = 0; k < 3; ++k)
+        gap = std::max(gap, std::max(b[2 * k] - a[2 * k + 1], a[2 * k] - b[2 * k + 1]));
+    return gap;
+}
+
+OperatorDistributeEvenly::Params Params(long size)
+{
+    OperatorDistributeEvenly::Params p;
+    p.sizeX = p.sizeY = p.sizeZ = size;
+    p.maxNumThreads = 1;
+    return p;
+}
+
+TEST(DistributeEvenly, NeedsPartsThenParameters)
+{
+    OperatorDistributeEvenly op;
+    EXPECT_EQ(op.Operate(), 2);
+    VoxelObject const cube = Cube(3);
+    Nester::InputPart part;
+    part.voxelObject = &cube;
+    op.AddPart(part);
+    EXPECT_EQ(op.Operate(), 1);
+    op.SetParams(Params(7));
+    EXPECT_EQ(op._GetInitialExpansion(), 1) << "a size below 8";
+    auto p = Params(20);
+    p.maxNumThreads = 0;
+    op.SetParams(p);
+    EXPECT_EQ(op.Operate(), 3) << "no worker grid";
+}
+
+TEST(DistributeEvenly, KeepsTheBorderBetweenPartsAndFixedPartsInPlace)
+{
+    VoxelObject const cube = Cube(5);
+    std::vector<Nester::InputPart> parts(4);
+    for (auto& p : parts)
+        p.voxelObject = &cube;
+    parts[0].freedomRestrictions = Nester::InputPart::Fixed;
+    parts[0].position = {0, 0, 0};
+    OperatorDistributeEvenly op;
+    for (auto const& p : parts)
+        op.AddPart(p);
+    auto params = Params(40);
+    params.timeLimit = 0; // the first run still starts
+    op.SetParams(params);
+    // (5 + 2r)^3 * 4 stays below 70 % of (40 + 2r)^3 up to the quarter of the size.
+    EXPECT_EQ(op._GetInitialExpansion(), 10);
+    ASSERT_EQ(op.Operate(), 0);
+    auto const s = op.GetSolution();
+    EXPECT_EQ(s.height, 40);
+    EXPECT_TRUE(s.notPlacedParts.empty());
+    ASSERT_EQ(s.parts.size(), 4u);
+    std::vector<Box> boxes;
+    for (auto const& e : s.parts)
+    {
+        Box const b = Placed(parts[e.partIndex], e);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_GE(b[2 * k], 0);
+            EXPECT_LE(b[2 * k + 1], 40);
+        }
+        if (e.partIndex == 0)
+        {
+            EXPECT_EQ(e.position, P(0, 0, 0));
+            EXPECT_EQ(e.orientation->GetId(), 0u);
+        }
+        boxes.push_back(b);
+    }
+    // Inflated by 10 on every side without overlap: 20 voxels apart.
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_GE(Gap(boxes[i], boxes[j]), 20) << i << " " << j;
+}
+
+TEST(DistributeEvenly, ATooLargePartIsListedAndTheOthersPlaced)
+{
+    VoxelObject const small = Cube(3), large = Cube(30);
+    std::vector<Nester::InputPart> parts(3);
+    parts[0].voxelObject = &small;
+    parts[1].voxelObject = &large;
+    parts[2].voxelObject = &small;
+    OperatorDistributeEvenly op;
+    for (auto const& p : parts)
+        op.AddPart(p);
+    op.SetParams(Params(12));
+    ASSERT_EQ(op.Operate(), 0);
+    auto const s = op.GetSolution();
+    EXPECT_EQ(s.notPlacedParts, std::vector<std::size_t>{1});
+    EXPECT_EQ(s.parts.size(), 2u);
+    for (auto const& e : s.parts)
+        EXPECT_NE(e.partIndex, 1u);
+}
+} // namespace
