@@ -23,7 +23,8 @@ JobSlicesWrite::JobSlicesWrite(Job* job, ISource2DSlices const& source, std::str
     m_skipEmptyLayers = false;
 }
 
-void JobSlicesWrite::_MakeBinaryFiles(std::vector<boost::shared_ptr<TrevAM::BuildJob::BinaryFile>>& files) const
+void JobSlicesWrite::_MakeBinaryFiles(
+    std::vector<boost::shared_ptr<TrevAM::BuildJob::BinaryFile>>& files) const
 {
     TrevAM::BuildJob::MakePartNamedBinaryFiles(
         *m_blt, m_folder, [] { return boost::shared_ptr<TrevAM::BuildJob::BinaryFile>(new BinaryFile()); },
@@ -107,7 +108,8 @@ void JobSlicesRead::_UpdateDataBlock(DataBlock& block)
     if (process < 0 || static_cast<std::uint64_t>(process) >= sets)
         throw std::runtime_error("data block " + std::to_string(block.ID) + " names parameter set " +
                                  std::to_string(process) + ", which the job does not hold");
-    auto const* set = dynamic_cast<ParameterSet const*>(m_blt->GetParameterSets()[std::size_t(process)].get());
+    auto const* set =
+        dynamic_cast<ParameterSet const*>(m_blt->GetParameterSets()[std::size_t(process)].get());
     M2DSliceVectorTypeInfo const* constInfo = block.GetVectorTypeInfo();
     if (set == nullptr || constInfo == nullptr)
         return;

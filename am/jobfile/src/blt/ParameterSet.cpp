@@ -1,5 +1,5 @@
-#include "am/jobfile/blt/JobSax.h"
 #include "am/jobfile/ruvo/ParameterSet.h"
+#include "am/jobfile/blt/JobSax.h"
 
 #include "../buildjob/SaxValues.h"
 
@@ -33,8 +33,8 @@ int ParameterSet::_Compare(TrevAM::BuildJob::IParameterSet const& otherSet) cons
     if (Type != other->Type)
         return answer(Type < other->Type ? -1 : 1);
     double const mine[] = {ExtraValue1, double(0), Laser_Diameter, Laser_Power, ExtraValue2, Laser_Speed};
-    double const theirs[] = {other->ExtraValue1, double(0), other->Laser_Diameter, other->Laser_Power,
-                             other->ExtraValue2, other->Laser_Speed};
+    double const theirs[] = {other->ExtraValue1, double(0),          other->Laser_Diameter,
+                             other->Laser_Power, other->ExtraValue2, other->Laser_Speed};
     for (std::size_t i = 0; i < std::size(mine); ++i)
     {
         if (i == 1)

@@ -82,7 +82,8 @@ public:
         /// Sorting enabled with the given values.
         SortingParameters(std::vector<M2DSliceVectorTypeInfo> order, std::shared_ptr<I2DSliceOperatorSort> op,
                           std::shared_ptr<IAdditionalSortingCreator> creator)
-            : m_enabled(true), m_creator(std::move(creator)), m_operator(std::move(op)), m_order(std::move(order))
+            : m_enabled(true), m_creator(std::move(creator)), m_operator(std::move(op)),
+              m_order(std::move(order))
         {
         }
         bool GetSortingEnabled() const { return m_enabled; }

@@ -59,7 +59,8 @@ private:
 class GeneralInfoSaxWrite : public TrevAM::BuildJob::GeneralInfoSaxWrite
 {
 public:
-    GeneralInfoSaxWrite(Job::GeneralInfo const* info) : TrevAM::BuildJob::GeneralInfoSaxWrite(info), m_blt(info)
+    GeneralInfoSaxWrite(Job::GeneralInfo const* info)
+        : TrevAM::BuildJob::GeneralInfoSaxWrite(info), m_blt(info)
     {
     }
     /// "BuildStyle", "Material", then the generic content.

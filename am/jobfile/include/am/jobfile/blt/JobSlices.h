@@ -21,7 +21,8 @@ public:
     JobSlicesWrite(Job* job, ISource2DSlices const& source, std::string const& folder);
 
 protected:
-    void _GetDataBlocks(M2DSliceConstDataItems const& items, TrevAM::BuildJob::DataLayer& layer) const override;
+    void _GetDataBlocks(M2DSliceConstDataItems const& items,
+                        TrevAM::BuildJob::DataLayer& layer) const override;
     void _MakeBinaryFiles(std::vector<boost::shared_ptr<TrevAM::BuildJob::BinaryFile>>& files) const override;
     /// References from the geometry's indices, Process from the part's choice for the block's type (0
     /// when none); always single vectors.
