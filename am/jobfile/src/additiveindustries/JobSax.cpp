@@ -4,6 +4,7 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 
+#include <cmath>
 #include <ctime>
 
 namespace TrevAM
@@ -40,6 +41,15 @@ void ReadBool(MSAXReader& reader, bool& value)
         return;
     std::string const lower = boost::algorithm::to_lower_copy(text);
     value = lower == "1" || lower == "true" || lower == "yes";
+}
+
+// A double that must be a finite number.
+void ReadFinite(MSAXReader& reader, std::string const& tag, double& value)
+{
+    double read = value;
+    if (ReadDouble(reader, tag, read) && !std::isfinite(read))
+        Fail("\"" + tag + "\" is not a finite number");
+    value = read;
 }
 
 void ReadText(MSAXReader& reader, std::string& value)
@@ -242,13 +252,13 @@ bool ManufacturingSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag == "AutoStartAllowed")
         return ReadBool(reader, m.AutoStartAllowed), true;
     if (tag == "OxygenLevel")
-        return ReadDouble(reader, tag, m.OxygenLevel), true;
+        return ReadFinite(reader, tag, m.OxygenLevel), true;
     if (tag == "RelativePressure")
-        return ReadDouble(reader, tag, m.RelativePressure), true;
+        return ReadFinite(reader, tag, m.RelativePressure), true;
     if (tag == "InertGasFlowRate")
-        return ReadDouble(reader, tag, m.InertGasFlowRate), true;
+        return ReadFinite(reader, tag, m.InertGasFlowRate), true;
     if (tag == "BuildPlateTemperature")
-        return ReadDouble(reader, tag, m.BuildPlateTemperature), true;
+        return ReadFinite(reader, tag, m.BuildPlateTemperature), true;
     if (tag == "RecoatingSpeed")
         return ReadInt64(reader, tag, m.RecoatingSpeed), true;
     if (tag == "RecoatNumberOfSwipes")
@@ -274,7 +284,7 @@ bool HeatTreatmentSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag == "RecipeId")
         return ReadInt64(reader, tag, h.RecipeId), true;
     if (tag == "OxygenLevel")
-        return ReadDouble(reader, tag, h.OxygenLevel), true;
+        return ReadFinite(reader, tag, h.OxygenLevel), true;
     return false;
 }
 
@@ -287,7 +297,7 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         if (tag == "Type")
             return ReadText(reader, s.MaterialType), true;
         if (tag == "MaxTempOxidationAtmosphere")
-            return ReadDouble(reader, tag, s.MaxTempOxidationAtmosphere), true;
+            return ReadFinite(reader, tag, s.MaxTempOxidationAtmosphere), true;
         return false;
     }
     if (parent == "CenterOfGravity")
@@ -296,7 +306,7 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
                                : tag == "Y" ? &s.CenterOfGravity.Y
                                : tag == "Z" ? &s.CenterOfGravity.Z
                                             : nullptr;
-        return target != nullptr && (ReadDouble(reader, tag, *target), true);
+        return target != nullptr && (ReadFinite(reader, tag, *target), true);
     }
     if (parent == "BuildPlate")
     {
@@ -315,7 +325,7 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag == "NumberOfLayers")
         return ReadInt64(reader, tag, s.NumberOfLayers), true;
     if (tag == "Mass")
-        return ReadDouble(reader, tag, s.Mass), true;
+        return ReadFinite(reader, tag, s.Mass), true;
     if (tag == "ImagePath")
         return ReadText(reader, s.ImagePath), true;
     if (tag == "PowderRequired")
@@ -335,11 +345,11 @@ bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag == "ID")
         return ReadUInt64(reader, tag, m_set->ID), true;
     if (tag == "LaserFocus")
-        return ReadDouble(reader, tag, m_set->LaserFocus), true;
+        return ReadFinite(reader, tag, m_set->LaserFocus), true;
     if (tag == "LaserSpeed")
-        return ReadDouble(reader, tag, m_set->LaserSpeed), true;
+        return ReadFinite(reader, tag, m_set->LaserSpeed), true;
     if (tag == "LaserPower")
-        return ReadDouble(reader, tag, m_set->LaserPower), true;
+        return ReadFinite(reader, tag, m_set->LaserPower), true;
     return false;
 }
 
