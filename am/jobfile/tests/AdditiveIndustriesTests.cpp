@@ -267,6 +267,13 @@ TEST(AdditiveIndustriesSlices, LayersIdsDependenciesAndModes)
                   "0,0");
         EXPECT_EQ(XPath(path, "string(//Layer[3]/DataBlock[1]/Timing/Dep/StartMode)"), "wait");
     }
+    // The layers' summaries fill the layers, not the job's summary.
+    AI::Job back;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    ASSERT_EQ(back.GetLayers().Layers.size(), 3u);
+    EXPECT_GT(back.GetLayers().Layers[0]->LayerSummary.MarkDistance, 0);
+    EXPECT_EQ(back.GetSummary().JobName, "Default Job Name");
+    EXPECT_EQ(back.GetSummary().Mass, 0.0);
     // Without registration the same hatch is chains.
     auto plain = MakeAiJob(3);
     ASSERT_TRUE(CreateJobFileAndBinaries(*plain, *stack, path, true, &error)) << error;
