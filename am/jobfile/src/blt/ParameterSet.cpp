@@ -28,25 +28,22 @@ int ParameterSet::_Compare(TrevAM::BuildJob::IParameterSet const& otherSet) cons
     auto const* other = dynamic_cast<ParameterSet const*>(&otherSet);
     if (other == nullptr)
         return -1;
-    // At the first member that differs: 0 when the other's is the greater, -1 otherwise.
-    auto answer = [](int c) { return c < 0 ? 0 : -1; };
-    if (Type != other->Type)
-        return answer(Type < other->Type ? -1 : 1);
-    double const mine[] = {ExtraValue1, double(0), Laser_Diameter, Laser_Power, ExtraValue2, Laser_Speed};
-    double const theirs[] = {other->ExtraValue1, double(0),          other->Laser_Diameter,
-                             other->Laser_Power, other->ExtraValue2, other->Laser_Speed};
-    for (std::size_t i = 0; i < std::size(mine); ++i)
-    {
-        if (i == 1)
-        {
-            if (Laser_Number != other->Laser_Number)
-                return answer(Laser_Number < other->Laser_Number ? -1 : 1);
-            continue;
-        }
-        if (int const c = TrevAM::RUVO::CompareDoubles(mine[i], theirs[i]))
-            return answer(c);
-    }
-    return 1;
+    using TrevAM::RUVO::CompareDoubles;
+    int c = Type < other->Type ? -1 : (other->Type < Type ? 1 : 0);
+    if (c == 0)
+        c = CompareDoubles(ExtraValue1, other->ExtraValue1);
+    if (c == 0)
+        c = Laser_Number < other->Laser_Number ? -1 : (other->Laser_Number < Laser_Number ? 1 : 0);
+    if (c == 0)
+        c = CompareDoubles(Laser_Diameter, other->Laser_Diameter);
+    if (c == 0)
+        c = CompareDoubles(Laser_Power, other->Laser_Power);
+    if (c == 0)
+        c = CompareDoubles(ExtraValue2, other->ExtraValue2);
+    if (c == 0)
+        c = CompareDoubles(Laser_Speed, other->Laser_Speed);
+    // Equal sets answer 1; otherwise 0 when the other's value is the greater, -1 when this one's is.
+    return c == 0 ? 1 : (c < 0 ? 0 : -1);
 }
 
 namespace
