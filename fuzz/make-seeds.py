@@ -361,7 +361,7 @@ def projectfile_seeds(written):
     put('projectfile', 'objects.xml', plain)
 
 
-# Build jobs: a family byte (0 generic, 1 RUVO), a 4-byte length, the plain job description, then its one
+# Build jobs: a family byte (0 generic, 1 RUVO, 2 BLT, 3 AdditiveIndustries, 4 InternalSLA, 5 Michelin), a 4-byte length, the plain job description, then its one
 # binary vector file, built from the tag tables (header, one layer with a polygon, vectors and a chain block).
 def buildjob_seeds():
     def tag(tid, content):
@@ -400,6 +400,34 @@ def buildjob_seeds():
                    b'<Summary><TotalMarkDistance>0</TotalMarkDistance></Summary>' + data_blocks + b'</Layer></Layers>'
                    b'</TrevalisBuildJob>\n')
     put('buildjob', 'small.job', b'\x00' + struct.pack('<I', len(description)) + description + binary)
+
+    # The other families read the generic document with their own root, additions and part-named file.
+    families = [(2, 'blt', b'BLTJob', b'BLTBinaryFile',
+                 b'<Layers><LayerThickness>0.1000</LayerThickness><LayerRecoatingTime>1.0000</LayerRecoatingTime>'),
+                (3, 'additiveindustries', b'AIJob', b'AdditiveIndustriesBinaryFile',
+                 b'<ProcessSteps><Manufacturing><OxygenLevel>0.0001</OxygenLevel></Manufacturing></ProcessSteps>'
+                 b'<Summary><Material><Type>t</Type></Material><BuildPlate><ID>1</ID></BuildPlate></Summary><Layers>'),
+                (4, 'internalsla', b'InternalSLAJob', b'InternalSLABinaryFile',
+                 b'<Recoating><Default><End>5</End></Default><Range><Start>0</Start></Range></Recoating><Layers>'),
+                (5, 'michelin', b'MichelinJob', b'MichelinBinaryFile', b'<Layers>')]
+    for byte, name, root, header, layers in families:
+        binary, offsets = binary_and_offsets(header)
+        data_blocks = b''.join(
+            b'<DataBlock><ID>' + str(i).encode() + b'</ID><References><Part>0</Part><Process>0</Process></References>'
+            b'<Summary><MarkDistance>0</MarkDistance></Summary>'
+            + (b'<Timing><Dep><ID>0</ID><StartMode>wait</StartMode></Dep></Timing>' if i else b'')
+            + b'<Bin type="' + kind.encode() + b'"><FileID>0</FileID><Pos>' + str(pos).encode() + b'</Pos></Bin>'
+            b'</DataBlock>'
+            for i, ((_, kind, _), pos) in enumerate(zip(blocks, offsets)))
+        description = (b'<?xml version="1.0" encoding="UTF-8"?>\n<' + root + b'><FileInfo><Version><Major>1</Major>'
+                       b'<Minor>0</Minor></Version></FileInfo><GeneralInfo><JobName>seed</JobName></GeneralInfo><Parts>'
+                       b'<Part><ID>0</ID><Name>part0</Name></Part></Parts><ProcessParameterSets><ParameterSet><ID>0</ID>'
+                       b'<Name>s</Name></ParameterSet></ProcessParameterSets><BinaryFiles><BinaryFile><ID>0</ID>'
+                       b'<Name>part0.bin</Name></BinaryFile></BinaryFiles>'
+                       + layers.replace(b'<Layers>', b'<Layers><LayerThickness>0.1000</LayerThickness>', 1 if b'LayerThickness' not in layers else 0)
+                       + b'<Layer><Z>0.1000</Z><Summary><TotalMarkDistance>0</TotalMarkDistance></Summary>' + data_blocks
+                       + b'</Layer></Layers></' + root + b'>\n')
+        put('buildjob', name + '.job', bytes([byte]) + struct.pack('<I', len(description)) + description + binary)
 
     binary, offsets = binary_and_offsets(b'RUVOBinaryFile')
     data_blocks = b''.join(

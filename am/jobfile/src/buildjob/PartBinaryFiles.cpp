@@ -41,13 +41,16 @@ std::string SafeBinaryBaseName(std::string const& partName)
 
 void MakePartNamedBinaryFiles(Job const& job, std::string const& folder,
                               std::function<boost::shared_ptr<BinaryFile>()> const& make,
-                              std::vector<boost::shared_ptr<BinaryFile>>& files)
+                              std::vector<boost::shared_ptr<BinaryFile>>& files,
+                              std::function<bool(std::size_t)> const& skip)
 {
     files.clear();
     std::set<std::string> used; // folded names of this run
     auto const& parts = job.GetParts();
     for (std::size_t i = 0; i < parts.size(); ++i)
     {
+        if (skip && skip(i))
+            continue;
         boost::shared_ptr<BinaryFile> file = make();
         files.push_back(file);
         auto const* part = dynamic_cast<Part const*>(parts[i].get());

@@ -1,0 +1,194 @@
+#include "am/jobfile/internalsla/Job.h"
+
+#include "am/jobfile/internalsla/JobSax.h"
+#include "am/jobfile/internalsla/JobSlices.h"
+#include "am/jobfile/ruvo/ParameterSet.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace TrevAM
+{
+namespace InternalSLA
+{
+
+namespace
+{
+char const* const CategoryNames[CategoryCount] = {"Border",           "BorderDown", "BorderUp",
+                                                  "BorderAdditional", "Hatching",   "HatchingDown",
+                                                  "HatchingUp",       "Support"};
+}
+
+std::string CategoryToString(std::int32_t category)
+{
+    return category >= 0 && category < CategoryCount ? CategoryNames[category] : "";
+}
+
+std::int32_t StringToCategory(std::string const& text)
+{
+    for (std::int32_t i = 0; i < CategoryCount; ++i)
+        if (text == CategoryNames[i])
+            return i;
+    return CategoryBorder;
+}
+
+std::unique_ptr<ISAXPersistHelper> ParameterSet::_CreateSaxPersistRead()
+{
+    return std::make_unique<ParameterSetSaxRead>(this);
+}
+
+std::unique_ptr<ISAXPersistHelper> ParameterSet::_CreateSaxPersistWrite(std::int64_t number) const
+{
+    return std::make_unique<ParameterSetSaxWrite>(this, number);
+}
+
+int ParameterSet::_Compare(TrevAM::BuildJob::IParameterSet const& otherSet) const
+{
+    auto const* other = dynamic_cast<ParameterSet const*>(&otherSet);
+    if (other == nullptr)
+        return IParameterSet::_Compare(otherSet);
+    int c = Name.compare(other->Name);
+    if (c == 0 && Type != other->Type)
+        c = Type < other->Type ? -1 : 1;
+    using TrevAM::RUVO::CompareDoubles;
+    if (c == 0)
+        c = CompareDoubles(OverCure, other->OverCure);
+    if (c == 0)
+        c = CompareDoubles(Width, other->Width);
+    if (c == 0)
+        c = CompareDoubles(LaserPower, other->LaserPower);
+    if (c == 0)
+        c = CompareDoubles(LaserFocus, other->LaserFocus);
+    if (c == 0)
+        return IParameterSet::_Compare(otherSet);
+    return c < 0 ? -1 : 1;
+}
+
+std::unique_ptr<ISAXPersistHelper> Part::_CreateSaxPersistRead()
+{
+    return std::make_unique<PartSaxRead>(this);
+}
+
+std::unique_ptr<ISAXPersistHelper> Part::_CreateSaxPersistWrite(std::int64_t number) const
+{
+    return std::make_unique<PartSaxWrite>(this, number);
+}
+
+std::unique_ptr<ISAXPersistHelper> Job::GeneralInfo::_CreateSaxPersistRead()
+{
+    return std::make_unique<GeneralInfoSaxRead>(this);
+}
+
+std::unique_ptr<ISAXPersistHelper> Job::GeneralInfo::_CreateSaxPersistWrite() const
+{
+    return std::make_unique<GeneralInfoSaxWrite>(this);
+}
+
+boost::shared_ptr<Job::GeneralInfo> Job::GetGeneralInfo()
+{
+    return TrevAM::BuildJob::Job::GetGeneralInfo<GeneralInfo>();
+}
+
+boost::shared_ptr<Job::GeneralInfo const> Job::GetGeneralInfo() const
+{
+    return boost::dynamic_pointer_cast<GeneralInfo const>(GetGeneralInfoIfAny());
+}
+
+boost::shared_ptr<Part> Job::GetPart(unsigned long index)
+{
+    if (index >= GetParts().size())
+        return nullptr;
+    return boost::dynamic_pointer_cast<Part>(GetParts()[index]);
+}
+
+boost::shared_ptr<Part const> Job::GetPart(unsigned long index) const
+{
+    if (index >= GetParts().size())
+        return nullptr;
+    return boost::dynamic_pointer_cast<Part const>(GetParts()[index]);
+}
+
+boost::shared_ptr<ParameterSet> Job::GetParameterSet(unsigned long index)
+{
+    if (index >= GetParameterSets().size())
+        throw std::logic_error("parameter set index out of range");
+    return boost::dynamic_pointer_cast<ParameterSet>(GetParameterSets()[index]);
+}
+
+boost::shared_ptr<ParameterSet const> Job::GetParameterSet(unsigned long index) const
+{
+    if (index >= GetParameterSets().size())
+        throw std::logic_error("parameter set index out of range");
+    return boost::dynamic_pointer_cast<ParameterSet const>(GetParameterSets()[index]);
+}
+
+boost::shared_ptr<TrevAM::BuildJob::IGeneralInfo> Job::_CreateGeneralInfo()
+{
+    return boost::shared_ptr<TrevAM::BuildJob::IGeneralInfo>(new GeneralInfo());
+}
+
+boost::shared_ptr<TrevAM::BuildJob::IPart> Job::_CreateDefaultPart() const
+{
+    return boost::shared_ptr<TrevAM::BuildJob::IPart>(new Part());
+}
+
+boost::shared_ptr<TrevAM::BuildJob::IParameterSet> Job::_CreateDefaultParameterSet() const
+{
+    return boost::shared_ptr<TrevAM::BuildJob::IParameterSet>(new ParameterSet());
+}
+
+std::unique_ptr<TrevAM::BuildJob::JobSaxRead> Job::_CreateSaxPersistRead()
+{
+    return std::make_unique<JobSaxRead>(this);
+}
+
+std::unique_ptr<TrevAM::BuildJob::JobSaxWrite> Job::_CreateSaxPersistWrite() const
+{
+    return std::make_unique<JobSaxWrite>(this);
+}
+
+std::unique_ptr<TrevAM::BuildJob::JobSlicesRead> Job::_CreateBinariesRead()
+{
+    return std::make_unique<JobSlicesRead>(this);
+}
+
+std::unique_ptr<TrevAM::BuildJob::JobSlicesWrite> Job::_CreateBinariesWrite(ISource2DSlices const& source,
+                                                                            std::string const& folder)
+{
+    return std::make_unique<JobSlicesWrite>(this, source, folder);
+}
+
+void Job::_OnValidate()
+{
+    boost::shared_ptr<GeneralInfo> const info = GetGeneralInfo();
+    if (!info)
+        return; // a general info of another family: nothing of ours to complete
+    TrevAM::BuildJob::Dimensions box;
+    bool any = false;
+    auto const& binaries = GetBinaries();
+    for (std::size_t i = 0; i < GetParts().size(); ++i)
+    {
+        boost::shared_ptr<Part> const part = GetPart(i);
+        if (!part)
+            continue;
+        TrevAM::BuildJob::Dimensions const& d = part->Dimensions;
+        if (d.IsSet())
+        {
+            if (!any)
+                box = d;
+            box.Xmin = std::min(box.Xmin, d.Xmin);
+            box.Ymin = std::min(box.Ymin, d.Ymin);
+            box.Zmin = std::min(box.Zmin, d.Zmin);
+            box.Xmax = std::max(box.Xmax, d.Xmax);
+            box.Ymax = std::max(box.Ymax, d.Ymax);
+            box.Zmax = std::max(box.Zmax, d.Zmax);
+            any = true;
+        }
+        if (i < binaries.size() && binaries[i])
+            part->BinaryId = binaries[i]->ID;
+    }
+    info->JobDimensions = box;
+}
+
+} // namespace InternalSLA
+} // namespace TrevAM

@@ -1,0 +1,173 @@
+// The fixture stack over three parts through each family's job files and back: geometry within the float
+// rounding (Clipper areas), the family's chain rule, and the references and vector types it restores.
+
+#include "BltTestSupport.h"
+
+#include "am/jobfile/additiveindustries/Job.h"
+#include "am/jobfile/internalsla/Job.h"
+#include "am/jobfile/michelin/Job.h"
+
+#include <polyclipping/clipper.hpp>
+
+using namespace BltTest;
+
+namespace
+{
+double ClipperArea(std::vector<Pt> const& points)
+{
+    ClipperLib::Path path;
+    for (Pt const& p : points)
+        path.emplace_back(p.first, p.second);
+    return std::abs(ClipperLib::Area(path));
+}
+
+double Perimeter(std::vector<Pt> const& points)
+{
+    double length = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        length += std::hypot(double(points[(i + 1) % points.size()].first - points[i].first),
+                             double(points[(i + 1) % points.size()].second - points[i].second));
+    return length;
+}
+
+struct Family
+{
+    char const* name;
+    std::function<std::unique_ptr<TrevAM::BuildJob::Job>()> make;
+    std::function<std::unique_ptr<TrevAM::BuildJob::Job>()> fresh;
+    /// The binary form of the hatch block (part 1) and of the border-typed chain block (part 2).
+    int hatch, border;
+    /// Whether reading restores the model index and the vector type.
+    bool restores;
+    /// The types a restoring family gives back for the hatch and the border block.
+    std::int32_t hatchType, borderType;
+};
+
+template <class J> std::unique_ptr<J> WithParts()
+{
+    auto job = std::make_unique<J>();
+    for (int i = 0; i < 3; ++i)
+        dynamic_cast<TrevAM::BuildJob::Part&>(*job->GetParts()[std::size_t(job->AddDefaultPart())]).Name =
+            i == 2 ? "chains and points" : "part" + std::to_string(i);
+    return job;
+}
+
+using TrevAM::BuildJob::eBinaryChains;
+using TrevAM::BuildJob::eBinaryVectors;
+
+std::vector<Family> Families()
+{
+    return {
+        {"BLT",
+         [] {
+             auto job = WithParts<BL::Job>();
+             for (IVT::eVectorType type : {IVT::Hatching, IVT::Border})
+                 job->GetParameterSet(std::size_t(job->AddDefaultParameterSet()))->Type = type;
+             for (int i = 0; i < 3; ++i)
+                 job->GetPart(std::size_t(i))->ParameterSetIndices = {{IVT::Hatching, 0}, {IVT::Border, 1}};
+             return job;
+         },
+         [] { return std::make_unique<BL::Job>(); }, eBinaryVectors, eBinaryVectors, true,
+         e2DSliceVectorTypeHatchingBorder, e2DSliceVectorTypeBorder},
+        {"AdditiveIndustries",
+         [] {
+             auto job = WithParts<TrevAM::AdditiveIndustries::Job>();
+             job->SetIsVectorSequence(1, false, false);
+             job->SetDependencySeed(54);
+             return job;
+         },
+         [] { return std::make_unique<TrevAM::AdditiveIndustries::Job>(); }, eBinaryVectors, eBinaryChains,
+         false, 0, 0},
+        {"InternalSLA",
+         [] {
+             namespace S = TrevAM::InternalSLA;
+             auto job = WithParts<S::Job>();
+             for (std::int32_t c : {S::CategoryHatching, S::CategoryBorder})
+                 job->GetParameterSet(std::size_t(job->AddDefaultParameterSet()))->Type = c;
+             for (int i = 0; i < 3; ++i)
+             {
+                 job->GetPart(std::size_t(i))->LaserSettingsID[S::CategoryHatching] = 0;
+                 job->GetPart(std::size_t(i))->LaserSettingsID[S::CategoryBorder] = 1;
+             }
+             return job;
+         },
+         [] { return std::make_unique<TrevAM::InternalSLA::Job>(); }, eBinaryChains, eBinaryChains, true,
+         e2DSliceVectorTypeHatching, e2DSliceVectorTypeBorder},
+        {"Michelin",
+         [] {
+             auto job = WithParts<TrevAM::Michelin::Job>();
+             for (int i = 0; i < 3; ++i)
+                 job->GetPart(std::size_t(i))->SkipBinary = false;
+             job->SetIdToIndexMap({{0, 0}, {1, 1}, {2, 2}});
+             return job;
+         },
+         [] { return std::make_unique<TrevAM::Michelin::Job>(); }, eBinaryVectors, eBinaryChains, false, 0,
+         0},
+    };
+}
+} // namespace
+
+TEST(FamilyRoundTrip, FixtureOverThreePartsComesBackThroughEachFamily)
+{
+    Fixture const fixture;
+    // The hatch block of part 1 is a hatch, the chains of part 2 a border.
+    for (int i = 0; i < Fixture::Layers; ++i)
+        for (M2DSliceVectorBlock* b =
+                 fixture.stack->GetSlice(unsigned(i))->GetVectorsUpdate()->GetFirstBlock();
+             b != nullptr; b = b->next)
+            b->GetTypeInfo().SetType(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel) == 1
+                                         ? e2DSliceVectorTypeHatching
+                                         : e2DSliceVectorTypeBorder);
+    for (Family const& family : Families())
+    {
+        SCOPED_TRACE(family.name);
+        std::string const path = JobFolder(std::string("family-") + family.name) + "/job.xml";
+        auto job = family.make();
+        std::string error;
+        ASSERT_TRUE(CreateJobFileAndBinaries(*job, *fixture.stack, path, true, &error)) << error;
+        ASSERT_EQ(job->GetBinaries().size(), 3u);
+        EXPECT_EQ(job->GetBinaries()[2]->Name, "chains and points.bin");
+        for (auto const& block : job->GetLayers().Layers.at(2)->DataBlocks)
+            if (block.GetKind() == TrevAM::BuildJob::DataBlock::eVectorBlock)
+                EXPECT_EQ(int(block.GetBinaryType()), block.Refs.Part == 1 ? family.hatch : family.border)
+                    << block.Refs.Part;
+
+        auto back = family.fresh();
+        ASSERT_TRUE(ReadBuildJob(*back, path, &error)) << error;
+        EXPECT_EQ(back->GetLayers().Layers.size(), std::size_t(Fixture::Layers));
+
+        TrevAM::BuildJob::JobFromFile source(path, family.fresh());
+        ASSERT_TRUE(source._Initialize()) << source.GetError();
+        M2DSliceStack stack;
+        ASSERT_TRUE(source.ConvertToSliceStack(stack)) << source.GetError();
+        ASSERT_EQ(stack.GetNumSlices(), unsigned(Fixture::Layers));
+        for (int i = 0; i < Fixture::Layers; ++i)
+        {
+            M2DSlice const& a = *fixture.stack->GetSlice(unsigned(i));
+            M2DSlice const& b = *stack.GetSlice(unsigned(i));
+            ASSERT_EQ(b.GetBorder().GetNumContours(), a.GetBorder().GetNumContours()) << i;
+            M2DSliceContour const* q = b.GetBorder().GetFirstContour();
+            for (M2DSliceContour const* c = a.GetBorder().GetFirstContour(); c != nullptr;
+                 c = c->GetNextContour(), q = q->GetNextContour())
+            {
+                std::vector<Pt> const pa = PointsOf(*c), pb = PointsOf(*q);
+                EXPECT_NEAR(ClipperArea(pb), ClipperArea(pa), Perimeter(pa) + 1) << i;
+            }
+            std::size_t vectorsA = 0, vectorsB = 0;
+            for (M2DSliceVectorBlock const* v = a.GetVectors().GetFirstBlock(); v != nullptr; v = v->next)
+                vectorsA += v->size();
+            for (M2DSliceVectorBlock const* v = b.GetVectors().GetFirstBlock(); v != nullptr; v = v->next)
+            {
+                vectorsB += v->size();
+                M2DSliceVectorTypeInfo const& info = v->GetTypeInfo();
+                if (!family.restores)
+                    continue;
+                std::int64_t const model = info.GetIndex(e2DSliceVectorTypeIndexModel);
+                EXPECT_TRUE(model == 1 || model == 2) << model;
+                EXPECT_EQ(info.GetTypeID(), model == 1 ? family.hatchType : family.borderType) << i;
+            }
+            EXPECT_EQ(vectorsB, vectorsA) << i;
+            EXPECT_EQ(b.GetPoints().GetNumPointsTotal(), a.GetPoints().GetNumPointsTotal()) << i;
+        }
+    }
+}
