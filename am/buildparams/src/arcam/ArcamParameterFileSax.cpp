@@ -25,37 +25,17 @@ template <class T, class TSax> class RootedGroupSax : public NamedProfilesSax<T,
 {
 public:
     RootedGroupSax(NamedProfiles<T>* target, Units units, std::string element, std::string root)
-        : NamedProfilesSax<T, TSax>(target, units, element), m_target(target), m_element(std::move(element)),
-          m_root(std::move(root))
+        : NamedProfilesSax<T, TSax>(target, units, std::move(element)), m_root(std::move(root))
     {
     }
 
-    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+protected:
+    ISAXPersistHelper* _CreateProfileSax(T* profile) const override
     {
-        if (tag == "Default")
-        {
-            reader.PushTagHandlerHelper(new TSax(&m_target->GetDefaultProfile(), this->m_units, m_root));
-            return true;
-        }
-        if (tag != m_element)
-            return false;
-        bool readOnly = false;
-        bool canBeDeleted = true;
-        reader.ReadAttribute(readOnly, "ReadOnly");
-        reader.ReadAttribute(canBeDeleted, "CanBeDeleted");
-        std::string const name = reader._GetAttribute("Name");
-        if (name.empty())
-            return false;
-        NamedProfile<T>* profile = m_target->GetProfile(name, true);
-        profile->readOnly = readOnly;
-        profile->canBeDeleted = canBeDeleted;
-        reader.PushTagHandlerHelper(new TSax(static_cast<T*>(profile), this->m_units, m_root));
-        return true;
+        return new TSax(profile, this->m_units, m_root);
     }
 
 private:
-    NamedProfiles<T>* m_target;
-    std::string m_element;
     std::string m_root;
 };
 

@@ -103,7 +103,7 @@ public:
     {
         if (tag == "Default")
         {
-            reader.PushTagHandlerHelper(new TSax(&m_target->GetDefaultProfile(), m_units));
+            reader.PushTagHandlerHelper(_CreateProfileSax(&m_target->GetDefaultProfile()));
             return true;
         }
         if (tag != m_element)
@@ -118,7 +118,7 @@ public:
         NamedProfile<T>* profile = _CreateNewProfile(name);
         profile->readOnly = readOnly;
         profile->canBeDeleted = canBeDeleted;
-        reader.PushTagHandlerHelper(new TSax(static_cast<T*>(profile), m_units));
+        reader.PushTagHandlerHelper(_CreateProfileSax(static_cast<T*>(profile)));
         return true;
     }
 
@@ -140,6 +140,9 @@ public:
     }
 
 protected:
+    /// The handler that reads one profile.
+    virtual ISAXPersistHelper* _CreateProfileSax(T* profile) const { return new TSax(profile, m_units); }
+
     /// The profile into which the values of the element for `name` are read.
     virtual NamedProfile<T>* _CreateNewProfile(std::string const& name)
     {
