@@ -2,6 +2,7 @@
 // The element handlers of the Arcam build-parameter file. Theme files named by path are resolved
 // against the themes root that the reading handlers are given.
 
+#include "am/buildparams/generic/TargetSax.h"
 #include "am/buildparams/NamedProfiles.h"
 #include "am/buildparams/SaxUnitHelper.h"
 #include "am/buildparams/arcam/ArcamBuildParameters.h"
@@ -82,17 +83,12 @@ private:
 };
 
 /// "PreSlicingProfile" (when pre-slicing is used) and "ThemeStartPlate".
-class TotalBuildProfileNamedSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class TotalBuildProfileNamedSax : public GenericBuildParameters::TargetSax<TotalBuildProfileNamed>
 {
 public:
-    TotalBuildProfileNamedSax(TotalBuildProfileNamed* target, Units units) : SaxUnitHelper(units), m_target(target)
-    {
-    }
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    TotalBuildProfileNamed* m_target;
 };
 
 /// "DefaultProfiles", "PreSlicing", "Slicing", "ProcessingThemes", "ProcessingPresets",

@@ -1,6 +1,7 @@
 #pragma once
 // The element handlers of the EOS build-parameter file.
 
+#include "am/buildparams/generic/TargetSax.h"
 #include "am/buildparams/GenericSaxHandler.h"
 #include "am/buildparams/eos/ParameterDatabase.h"
 #include "am/buildparams/generic/ParameterDatabaseSax.h"
@@ -25,35 +26,23 @@ private:
 };
 
 /// "FilenameExtension".
-class ParametersPostProcessEOSSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersPostProcessEOSSax : public GenericBuildParameters::TargetSax<ParametersPostProcessEOS>
 {
 public:
-    ParametersPostProcessEOSSax(ParametersPostProcessEOS* target, GenericBuildParameters::Units units)
-        : SaxUnitHelper(units), m_target(target)
-    {
-    }
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParametersPostProcessEOS* m_target;
 };
 
 /// "OptionsTrevQRX" ("Platform", "Slices", "CLIOptions"), "SLIOptions", "DataValidation" ("Enable",
 /// "BadParts", "OutOfBounds"), "ScanningOrder" and "WriteBuildSummary". A flag is recognised by its
 /// name and those of its parent and grandparent; flags the file does not hold keep their values.
-class ParametersExportSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersExportSax : public GenericBuildParameters::TargetSax<ParametersExport>
 {
 public:
-    ParametersExportSax(ParametersExport* target, GenericBuildParameters::Units units)
-        : SaxUnitHelper(units), m_target(target)
-    {
-    }
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParametersExport* m_target;
 };
 
 /// "Version", "OriginalName", "MaterialName", "MaterialThickness", "LayerThickness" (four digits

@@ -1,6 +1,7 @@
 #pragma once
 // The element handlers of the internal SLA build-parameter file.
 
+#include "am/buildparams/generic/TargetSax.h"
 #include "am/buildparams/NamedProfiles.h"
 #include "am/buildparams/SaxUnitHelper.h"
 #include "am/buildparams/generic/ParameterDatabaseSax.h"
@@ -121,18 +122,12 @@ private:
 } // namespace BuildStrategies
 
 /// "Hatching", then "Scanning".
-class ParametersBuildStrategiesSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersBuildStrategiesSax : public GenericBuildParameters::TargetSax<ParametersBuildStrategies>
 {
 public:
-    ParametersBuildStrategiesSax(ParametersBuildStrategies* target, Units units)
-        : SaxUnitHelper(units), m_target(target)
-    {
-    }
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParametersBuildStrategies* m_target;
 };
 
 /// "GuiUnits", "Options" and "OptionsTrevQRX".

@@ -3,6 +3,7 @@
 // written and read, the attribute form under "BuildProfilesRef" that is only read, and the file-type
 // check.
 
+#include "am/buildparams/generic/TargetSax.h"
 #include "am/buildparams/generic/ParameterDatabaseSax.h"
 #include "am/buildparams/michelin/ParameterDatabase.h"
 
@@ -16,48 +17,30 @@ namespace MichelinBuildParameters
 /// "Contour" (with "StartPointDislocation"). Leaves are read by name wherever they stand, the
 /// dislocation values only directly inside "StartPointDislocation" and "Enabled" only directly inside
 /// "Interleaving".
-class ParametersHatchingStrategySax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersHatchingStrategySax : public GenericBuildParameters::TargetSax<ParametersHatchingStrategy>
 {
 public:
-    ParametersHatchingStrategySax(ParametersHatchingStrategy* target, GenericBuildParameters::Units units)
-        : SaxUnitHelper(units), m_target(target)
-    {
-    }
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParametersHatchingStrategy* m_target;
 };
 
 /// One build profile: "MichelinID", "BrowsingAngle", "SkinInstances" and "ScanningStrategyInstances".
-class ParametersBuildSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersBuildSax : public GenericBuildParameters::TargetSax<ParametersBuild>
 {
 public:
-    ParametersBuildSax(ParametersBuild* target, GenericBuildParameters::Units units)
-        : SaxUnitHelper(units), m_target(target)
-    {
-    }
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParametersBuild* m_target;
 };
 
 /// "StrategyGroupAssignment" with one "StrategyGroup" per group; values before any group are ignored.
-class ParametersGroupsSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersGroupsSax : public GenericBuildParameters::TargetSax<ParametersGroups>
 {
 public:
-    ParametersGroupsSax(ParametersGroups* target, GenericBuildParameters::Units units)
-        : SaxUnitHelper(units), m_target(target)
-    {
-    }
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParametersGroups* m_target;
 };
 
 /// The generic names, then "BuildProfile".
