@@ -68,18 +68,15 @@ private:
 };
 
 /// "Themes" holding one "Theme" per name; reading replaces the list.
-class ProcessingPresetSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ProcessingPresetSax : public GenericBuildParameters::TargetSax<ProcessingPreset>
 {
 public:
     static inline std::string const TAG_THEME_NAME = "Theme";
 
-    ProcessingPresetSax(ProcessingPreset* target, Units units) : SaxUnitHelper(units), m_target(target) {}
+    using TargetSax::TargetSax;
     void SetDefaults() override { m_target->themes.clear(); }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ProcessingPreset* m_target;
 };
 
 /// "PreSlicingProfile" (when pre-slicing is used) and "ThemeStartPlate".

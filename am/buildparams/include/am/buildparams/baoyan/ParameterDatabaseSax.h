@@ -2,6 +2,7 @@
 // The element handlers of the Baoyan file: one per parameter set, the whole database, and the check
 // that recognises the file.
 
+#include "am/buildparams/generic/TargetSax.h"
 #include "am/buildparams/SaxUnitHelper.h"
 #include "am/buildparams/baoyan/ParameterDatabase.h"
 #include "am/buildparams/generic/ParametersHatching.h"
@@ -51,10 +52,10 @@ private:
 
 /// "Supports" (with "Roof"), the output flags and the G-code groups; a value element is read only
 /// inside its own group. Feed rates, nozzle size and filament width must be positive.
-class ParametersPlatformSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersPlatformSax : public GenericBuildParameters::TargetSax<ParametersPlatform>
 {
 public:
-    ParametersPlatformSax(ParametersPlatform* target, Units units) : SaxUnitHelper(units), m_target(target) {}
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
 
@@ -63,8 +64,6 @@ public:
 
 private:
     bool _HandleSupports(std::string const& tag, std::string const& parent, MSAXReader& reader);
-
-    ParametersPlatform* m_target;
 };
 
 /// "Platform", "Slicing" and "ToolPath"; other elements go to the platform handler.

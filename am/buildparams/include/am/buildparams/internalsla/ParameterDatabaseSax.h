@@ -18,15 +18,12 @@ namespace TrevInternalSLABuildParameters
 using GenericBuildParameters::Units;
 
 /// "UseMasterVersion", "Version", "ParameterFile" ("no_pylora" reads as none), "ExportStl".
-class ParametersPyloraSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersPyloraSax : public GenericBuildParameters::TargetSax<ParametersPylora>
 {
 public:
-    ParametersPyloraSax(ParametersPylora* target, Units units) : SaxUnitHelper(units), m_target(target) {}
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParametersPylora* m_target;
 };
 
 } // namespace TrevInternalSLABuildParameters
@@ -54,30 +51,24 @@ namespace TrevInternalSLABuildParameters
 {
 
 /// "EndHeight", "PreDipDelay", "DipDelay", "PostDipDelay", "NumberOfSweeps".
-class RecoatingRangeSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class RecoatingRangeSax : public GenericBuildParameters::TargetSax<RecoatingRange>
 {
 public:
-    RecoatingRangeSax(RecoatingRange* target, Units units) : SaxUnitHelper(units), m_target(target) {}
+    using TargetSax::TargetSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    RecoatingRange* m_target;
 };
 
 /// "RecoatingRanges" holding one "Range" per range; reading replaces the list and drops a range equal
 /// to the one before it.
-class ParametersRecoatingSax : public ISAXPersistHelper, public GenericBuildParameters::SaxUnitHelper
+class ParametersRecoatingSax : public GenericBuildParameters::TargetSax<ParametersRecoating>
 {
 public:
-    ParametersRecoatingSax(ParametersRecoating* target, Units units) : SaxUnitHelper(units), m_target(target) {}
+    using TargetSax::TargetSax;
     void SetDefaults() override { m_target->Ranges.clear(); }
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     void HandleEndTag(std::string const& tag) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParametersRecoating* m_target;
 };
 
 namespace BuildStrategies
