@@ -209,4 +209,14 @@ private:
     TotalBuildProfileNamed* m_target;
 };
 
+/// The generic names of a family's own selection `TNamed`, for the family handler that adds its names.
+template <class TNamed> class ExtendedNamedSax : public TotalBuildProfileNamedSax
+{
+public:
+    ExtendedNamedSax(TNamed* target, Units units) : TotalBuildProfileNamedSax(target, units), m_named(target) {}
+
+protected:
+    TNamed* m_named;
+};
+
 } // namespace GenericBuildParameters

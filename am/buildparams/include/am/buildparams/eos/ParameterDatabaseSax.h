@@ -11,18 +11,12 @@ namespace EOSBuildParameters
 
 /// "PreSlicingProfile", "SlicingProfile", the three post-processing names, the three exposure names
 /// and "ParameterSetDetailsProfile", each holding a profile name.
-class TotalBuildProfileNamedSax : public GenericBuildParameters::TotalBuildProfileNamedSax
+class TotalBuildProfileNamedSax : public GenericBuildParameters::ExtendedNamedSax<TotalBuildProfileNamed>
 {
 public:
-    TotalBuildProfileNamedSax(TotalBuildProfileNamed* target, GenericBuildParameters::Units units)
-        : GenericBuildParameters::TotalBuildProfileNamedSax(target, units), m_named(target)
-    {
-    }
+    using ExtendedNamedSax::ExtendedNamedSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    TotalBuildProfileNamed* m_named;
 };
 
 /// "FilenameExtension".

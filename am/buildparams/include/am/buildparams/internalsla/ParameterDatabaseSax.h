@@ -138,18 +138,12 @@ private:
 
 /// The generic names, then "BuildStrategiesProfile", "RecoatingProfile", "PyloraProfile",
 /// "StlPlusProfile".
-class TotalBuildProfileNamedSax : public GenericBuildParameters::TotalBuildProfileNamedSax
+class TotalBuildProfileNamedSax : public GenericBuildParameters::ExtendedNamedSax<TotalBuildProfileNamed>
 {
 public:
-    TotalBuildProfileNamedSax(TotalBuildProfileNamed* target, Units units)
-        : GenericBuildParameters::TotalBuildProfileNamedSax(target, units), m_named(target)
-    {
-    }
+    using ExtendedNamedSax::ExtendedNamedSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    TotalBuildProfileNamed* m_named;
 };
 
 namespace detail

@@ -44,18 +44,12 @@ public:
 };
 
 /// The generic names, then "BuildProfile".
-class TotalBuildProfileNamedSax : public GenericBuildParameters::TotalBuildProfileNamedSax
+class TotalBuildProfileNamedSax : public GenericBuildParameters::ExtendedNamedSax<TotalBuildProfileNamed>
 {
 public:
-    TotalBuildProfileNamedSax(TotalBuildProfileNamed* target, GenericBuildParameters::Units units)
-        : GenericBuildParameters::TotalBuildProfileNamedSax(target, units), m_named(target)
-    {
-    }
+    using ExtendedNamedSax::ExtendedNamedSax;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    TotalBuildProfileNamed* m_named;
 };
 
 using DatabaseSaxBase =
