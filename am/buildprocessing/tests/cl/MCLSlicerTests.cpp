@@ -9,6 +9,7 @@
 #include "am/buildprocessing/cl/MCLSlicer.h"
 #include "slices/slicedata/M2DSliceSourceVector.h"
 #include "slices/slicedata/M2DSliceZArea.h"
+#include "testsupport/CancellingDelegate.h"
 #include "testsupport/Command.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
@@ -229,6 +230,23 @@ TEST(ConceptLaserSlicer, AFailedWriteLeavesNoFileAndKeepsTheEarlierOne)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write under the size limit was reported as success";
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"build.cls"});
+    EXPECT_EQ(TrevTest::ReadBytes(path), before);
+
+    // A cancelled run, with a size limit that would have split the file.
+    MCLParameters parameters = SlicerParameters("trace.log", 1000);
+    parameters.SetCLFileSizeLimit(1);
+    MCLSlicer slicer;
+    slicer.AddStl(&m.mesh, MMTransformMatrix(), false);
+    slicer.SetParameters(parameters);
+    slicer.m_outputPath = path;
+    EXPECT_FALSE(slicer.Operate(std::make_shared<TrevTest::CancellingDelegate>(true)));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"build.cls"});
+    EXPECT_EQ(TrevTest::ReadBytes(path), before);
+
+    // A layer file that cannot take its name once everything is written (a folder holds it).
+    fs::create_directories(folder + "/build0.clsi/inside");
+    EXPECT_FALSE(slicer.Operate(nullptr));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"build.cls", "build0.clsi"}));
     EXPECT_EQ(TrevTest::ReadBytes(path), before);
 }
 
