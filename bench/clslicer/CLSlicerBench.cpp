@@ -34,7 +34,8 @@ MStlBase& Torus()
     static MStlBase* mesh = nullptr; // kept to the end of the process
     if (mesh == nullptr)
     {
-        std::string const path = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath() + ".stl";
+        std::string const path =
+            TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath() + ".stl";
         if (!TrevSlicerBench::WriteTorusStl(path, 500, 200))
             std::abort();
         mesh = new MStlBase();
@@ -65,7 +66,8 @@ MCLParameters Parameters()
 
 std::string ScratchFile(char const* name)
 {
-    static std::string const folder = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath();
+    static std::string const folder =
+        TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath();
     return folder + "." + name;
 }
 
@@ -73,17 +75,29 @@ std::string ScratchFile(char const* name)
 class ProcessedLayers : public ISource2DSlices
 {
 public:
-    ProcessedLayers(M2DSliceStack const& input, MCLSliceProcessor& processor) : m_input(input), m_processor(processor) {}
+    ProcessedLayers(M2DSliceStack const& input, MCLSliceProcessor& processor)
+        : m_input(input), m_processor(processor)
+    {
+    }
 
 protected:
     long _OnGetSliceThickness() const override { return m_input.GetSliceThickness(); }
     PersistentProperties const* _OnGetProperties() const override { return nullptr; }
-    MSliceFileParameters const* _OnGetSliceParameters() const override { return m_input.GetSliceParameters(); }
-    M2DSliceIOParameters const* _OnGetSliceIOParameters() const override { return m_input.GetSliceIOParameters(); }
+    MSliceFileParameters const* _OnGetSliceParameters() const override
+    {
+        return m_input.GetSliceParameters();
+    }
+    M2DSliceIOParameters const* _OnGetSliceIOParameters() const override
+    {
+        return m_input.GetSliceIOParameters();
+    }
     M2DSliceXYArea _OnGetXYArea() const override { return m_input.GetXYArea(); }
     bool _AllowsRandomAccess() const override { return false; }
     unsigned long _OnGetNumSlices() const override { return m_input.GetNumSlices(); }
-    M2DSliceZArea _OnGetSliceZArea(unsigned long i) const override { return M2DSliceZArea(m_input.GetSliceZPosition(i)); }
+    M2DSliceZArea _OnGetSliceZArea(unsigned long i) const override
+    {
+        return M2DSliceZArea(m_input.GetSliceZPosition(i));
+    }
     void _OnGetSlice(M2DSlice& output, unsigned long i) const override
     {
         M2DSlice input(*m_input.GetSlice(i));
@@ -145,8 +159,9 @@ void BM_Baseline(benchmark::State& state)
         MCLSliceProcessor processor;
         processor.SetParameters(parameters);
         long const grow = -2 * kBeam;
-        processor.UpdateProcessingBoundaries(mesh.GetXMin() - grow, mesh.GetYMin() - grow, mesh.GetZMin() - grow,
-                                             mesh.GetXMax() + grow, mesh.GetYMax() + grow, mesh.GetZMax() + grow, false);
+        processor.UpdateProcessingBoundaries(mesh.GetXMin() - grow, mesh.GetYMin() - grow,
+                                             mesh.GetZMin() - grow, mesh.GetXMax() + grow,
+                                             mesh.GetYMax() + grow, mesh.GetZMax() + grow, false);
         M2DSliceStack sliced(e2DSliceStackCachingNoTempFiles);
         MStlBaseOperatorCreateSliceStack slicer;
         slicer.mesh = &mesh;

@@ -100,6 +100,7 @@ void MCLSliceSourceProcessor::_OnGetSliceItems(M2DSliceConstDataItems& items, un
     M2DSliceUtilities::VectorBlockCompareConceptLaser const compare(
         &m_processor->GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
     std::sort(items.m_items.begin(), items.m_items.end(),
-              [&compare](M2DSliceConstDataItem const& a, M2DSliceConstDataItem const& b)
-              { return compare.Compare(a, b) == -1; });
+              [&compare](M2DSliceConstDataItem const& a, M2DSliceConstDataItem const& b) {
+                  return compare.Compare(a, b) == -1;
+              });
 }

@@ -123,11 +123,9 @@ bool MCLSlicer::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> prog
     std::string const suffix = TemporarySuffix(m_outputPath);
     TemporaryFiles temporary;
     temporary.paths.push_back(m_outputPath + suffix);
-    std::vector<std::string> layerFiles;
-    bool const ok = _Write(progress, suffix, layerFiles);
-    temporary.paths.insert(temporary.paths.end(), layerFiles.begin(), layerFiles.end());
-    if (!ok)
+    if (!_Write(progress, suffix, temporary.paths))
         return false;
+    std::vector<std::string> const layerFiles(temporary.paths.begin() + 1, temporary.paths.end());
 
     // Layer files first, the main file that names them last.
     std::error_code error;
@@ -152,9 +150,9 @@ bool MCLSlicer::_Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const
         return false;
     MCLParameters const& parameters = m_processor.GetParameters();
     bool ok = false;
+    MCLFileIO io;
     try
     {
-        MCLFileIO io;
         io.SetMainFile(&file);
         io.SetLayerFile(&file);
         io.SetParameters(&parameters);
@@ -196,7 +194,8 @@ bool MCLSlicer::_Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const
                 m_box[3 + k] -= 2 * beam;
             }
         }
-        m_processor.UpdateProcessingBoundaries(m_box[0], m_box[1], m_box[2], m_box[3], m_box[4], m_box[5], false);
+        m_processor.UpdateProcessingBoundaries(m_box[0], m_box[1], m_box[2], m_box[3], m_box[4], m_box[5],
+                                               false);
 
         M2DSliceZAreaTypeInfo zInfo;
         zInfo.Type = 2;
@@ -206,12 +205,13 @@ bool MCLSlicer::_Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const
         MCLSliceSourceProcessor processed(&slices, m_processor);
         io.SetSliceSource(&processed);
         ok = io.Write(progress);
-        written = io.GetLayerFilePaths();
     }
     catch (...)
     {
+        written.insert(written.end(), io.GetLayerFilePaths().begin(), io.GetLayerFilePaths().end());
         file.CLOSE();
         throw;
     }
+    written.insert(written.end(), io.GetLayerFilePaths().begin(), io.GetLayerFilePaths().end());
     return file.CLOSE() && ok;
 }

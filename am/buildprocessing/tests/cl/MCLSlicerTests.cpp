@@ -9,6 +9,7 @@
 #include "am/buildprocessing/cl/MCLSlicer.h"
 #include "slices/slicedata/M2DSliceSourceVector.h"
 #include "slices/slicedata/M2DSliceZArea.h"
+#include "slices/slicer/MSliceableStlBase.h"
 #include "testsupport/CancellingDelegate.h"
 #include "testsupport/Command.h"
 #include "triangles/data/mesh/MStlBase.h"
@@ -132,7 +133,8 @@ TEST_P(ConceptLaserSlicerShapes, LayersFollowTheZAreaListAndBordersMatchTheClose
     std::string const path = folder + "/build.cls";
     ASSERT_TRUE(Slice(m.mesh, SlicerParameters("trace.log"), path));
 
-    auto const result = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + CheckScript() + "' areas '" + path + "' " + row.shape);
+    auto const result = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + CheckScript() + "' areas '" +
+                                          path + "' " + row.shape);
     ASSERT_EQ(result.status, 0) << result.output;
     auto const tree = Json(result.output);
     double const expected = tree.get<double>("expected");
@@ -165,9 +167,11 @@ TEST_P(ConceptLaserSlicerShapes, LayersFollowTheZAreaListAndBordersMatchTheClose
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ConceptLaserSlicerShapes,
-    ::testing::Values(ShapeRow{"cube", "cube(20);", "cube:20"},
-                      ShapeRow{"tube", "difference(){cylinder(r=10,h=20,$fn=48);translate([0,0,-1])cylinder(r=3,h=22,$fn=48);}",
-                               "tube:10:3:48"}),
+    ::testing::Values(
+        ShapeRow{"cube", "cube(20);", "cube:20"},
+        ShapeRow{"tube",
+                 "difference(){cylinder(r=10,h=20,$fn=48);translate([0,0,-1])cylinder(r=3,h=22,$fn=48);}",
+                 "tube:10:3:48"}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(ConceptLaserSlicer, ASizeLimitSpreadsTheLayersOverLayerFilesThatReadBackAsTheUnsplitFile)
@@ -192,8 +196,8 @@ TEST(ConceptLaserSlicer, ASizeLimitSpreadsTheLayersOverLayerFilesThatReadBackAsT
         if (name != "whole.cls")
             EXPECT_LE(fs::file_size(folder + "/" + name), 1048576u) << name;
 
-    auto const same = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + CheckScript() + "' same '" + folder + "/build.cls' '" + folder +
-                                        "/whole.cls'");
+    auto const same = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + CheckScript() + "' same '" +
+                                        folder + "/build.cls' '" + folder + "/whole.cls'");
     EXPECT_EQ(same.output, "same files " + std::to_string(files.size() - 2) + ",0\n");
     M2DSliceStack split, whole;
     ASSERT_TRUE(ReadFile(folder + "/build.cls", split));
@@ -250,6 +254,49 @@ TEST(ConceptLaserSlicer, AFailedWriteLeavesNoFileAndKeepsTheEarlierOne)
     EXPECT_EQ(TrevTest::ReadBytes(path), before);
 }
 
+// Slices the mesh through its own sliceable and throws at the given layer.
+class FailingSliceable : public ISliceable
+{
+public:
+    FailingSliceable(MStlBase const& mesh, int failAt) : m_inner(&mesh, nullptr), m_failAt(failAt) {}
+
+protected:
+    void _OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin, std::int64_t& yMax,
+                        std::int64_t& zMin, std::int64_t& zMax) const override
+    {
+        m_inner.GetExtremes(xMin, xMax, yMin, yMax, zMin, zMax);
+    }
+    bool _OnSliceContext(ContextSlice& context) const override
+    {
+        if (++m_calls >= m_failAt)
+            throw std::runtime_error("slicing failed");
+        return m_inner.SliceContext(context);
+    }
+
+private:
+    MSliceableStlBase m_inner;
+    int m_failAt;
+    mutable int m_calls = 0;
+};
+
+// An exception after the first layer file was made passes out and leaves none of the run's files.
+TEST(ConceptLaserSlicer, AnExceptionPassesOutAndLeavesNoFile)
+{
+    Mesh m;
+    LoadScad(m, "cube", "cube(20);");
+    if (!m.loaded)
+        GTEST_SKIP() << "openscad missing";
+    std::string const folder = FreshFolder("throwing");
+    MCLParameters parameters = SlicerParameters("trace.log", 1000);
+    parameters.SetCLFileSizeLimit(1);
+    MCLSlicer slicer;
+    slicer.AddStl(&m.mesh, std::make_shared<FailingSliceable>(m.mesh, 180));
+    slicer.SetParameters(parameters);
+    slicer.m_outputPath = folder + "/build.cls";
+    EXPECT_THROW(slicer.Operate(nullptr), std::runtime_error);
+    EXPECT_TRUE(FilesIn(folder).empty());
+}
+
 TEST(ConceptLaserSlicer, NothingIsWrittenWithoutPartsOrAnOpenableFile)
 {
     Mesh m;
@@ -285,7 +332,8 @@ TEST_P(ConceptLaserSlicerBoundaries, NegativeBeamCompensationGrowsTheBuildBoxByT
     slicer.SetParameters(parameters);
     slicer.m_outputPath = FreshFolder("beam") + "/build.cls";
     ASSERT_TRUE(slicer.Operate(nullptr));
-    MCLPostProcessParameters const& post = slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    MCLPostProcessParameters const& post =
+        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
     long const mins[3] = {50000, 60000, 0}, maxs[3] = {150000, 180000, 30000};
     for (int k = 0; k < 3; ++k)
     {
@@ -305,7 +353,8 @@ TEST(ConceptLaserSlicer, AnEmptyMeshKeepsThe32BitExtremesAsBoundaries)
     slicer.SetParameters(SlicerParameters("trace.log"));
     slicer.m_outputPath = FreshFolder("empty") + "/build.cls";
     slicer.Operate(nullptr);
-    MCLPostProcessParameters const& post = slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    MCLPostProcessParameters const& post =
+        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
     ASSERT_EQ(slicer.GetParts().size(), 1u);
     for (int k = 0; k < 3; ++k)
     {
@@ -393,8 +442,10 @@ TEST_F(ProcessedSource, ItemsOfASliceComeInTheScanOrder)
     M2DSlice slice(1000);
     M2DSliceContourLayer border;
     // Outer contours run clockwise (y up).
-    AddContour(border, Reversed(Square(0, 0, 100000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
-    AddContour(border, Reversed(Square(200000, 0, 100000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
+    AddContour(border, Reversed(Square(0, 0, 100000)),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+    AddContour(border, Reversed(Square(200000, 0, 100000)),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
     slice.CopyBorderFrom(border, true);
     auto holder = boost::shared_ptr<ISource2DSlices>(new M2DSliceStack(e2DSliceStackCachingNoTempFiles));
     auto* stack = static_cast<M2DSliceStack*>(holder.get());

@@ -32,7 +32,8 @@ public:
         bool support = false;                  // a support structure
         std::shared_ptr<ISliceable> sliceable; // ready-made, or empty
         // min x, min y, min z, max x, max y, max z of the transformed mesh
-        std::int64_t box[6] = {2147483647, 2147483647, 2147483647, -2147483648LL, -2147483648LL, -2147483648LL};
+        std::int64_t box[6] = {2147483647,    2147483647,    2147483647,
+                               -2147483648LL, -2147483648LL, -2147483648LL};
     };
 
     MCLSlicer();
@@ -62,8 +63,9 @@ public:
     std::uint64_t m_fileVersion = 5; // written into the slice file
 
 private:
-    bool _Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress, std::string const& suffix,
-                std::vector<std::string>& written);
+    // Writes under the suffix; the paths of the layer files it opened go onto written, also on a throw.
+    bool _Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress,
+                std::string const& suffix, std::vector<std::string>& written);
 
     std::list<Part> m_parts; // in the order of addition; addresses stay put for the slicers
     std::int64_t m_box[6];
