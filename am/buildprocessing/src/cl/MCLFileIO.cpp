@@ -437,11 +437,13 @@ bool MCLFileIO::CreateNewLayerOutputFileIfNeeded()
     if (m_writeFailed)
         return false;
     char const* mainName = m_mainFile->GET_FILENAME();
-    std::string const stem = std::filesystem::path(mainName != nullptr ? mainName : "").stem().string();
+    std::string const stem =
+        m_ownLayerStem ? m_layerStem : std::filesystem::path(mainName != nullptr ? mainName : "").stem().string();
     std::uint64_t const number = m_extensionTable.GetNumberOfEntries();
     std::string const name = stem + std::to_string(number) + ".clsi";
     auto file = std::make_unique<MFile>(kLayerFileBuffer);
-    std::string const path = (std::filesystem::path(_MainFolder()) / name).string();
+    std::string const path = (std::filesystem::path(_MainFolder()) / name).string() + m_layerSuffix;
+    m_layerPaths.push_back(path);
     if (!file->OPEN_WRITE(path.c_str()))
     {
         m_writeFailed = true;

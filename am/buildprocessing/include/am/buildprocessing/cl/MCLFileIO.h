@@ -141,6 +141,16 @@ public:
     void SetMapParametersPostprocessing(MCLVectorTypeToPostprocessParameterMap const* map) { m_postMap = map; }
     void SetMapParametersScanning(MCLVectorTypeToScanningParameterMap const* map) { m_scanMap = map; }
     void SetMapNames(MCLVectorTypeToNameMap const* map) { m_nameMap = map; }
+    // Layer files take their names (as the extension table records them) from this stem instead of the
+    // main file's, and each is written at its name followed by the suffix until the caller renames it.
+    void SetLayerFileNaming(std::string stem, std::string temporarySuffix)
+    {
+        m_layerStem = std::move(stem);
+        m_layerSuffix = std::move(temporarySuffix);
+        m_ownLayerStem = true;
+    }
+    // The paths at which Write opened (or tried to open) layer files, in order.
+    std::vector<std::string> const& GetLayerFilePaths() const { return m_layerPaths; }
 
     // Writes the whole file. False without a source or parameters (nothing written), when cancelled (the
     // file is completed with the layers written so far), when a count is beyond the format, and when a
@@ -268,6 +278,10 @@ private:
     bool m_firstLayerPending = true;
     std::uint64_t m_currentLayerIndex = 0;
     MCLFileExtensionTable m_extensionTable;
+    std::string m_layerStem;
+    std::string m_layerSuffix;
+    bool m_ownLayerStem = false;
+    std::vector<std::string> m_layerPaths;
     MCLLayerTable m_layerTable;
     std::int64_t m_extremes[6] = {0, 0, 0, 0, 0, 0}; // min x, y, z, max x, y, z
     MCLVectorTypeToPostprocessParameterMap const* m_postMap = nullptr;
