@@ -12,6 +12,8 @@
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/M2DSliceVectorTypeInfo.h"
 
+#include "BenchSlices.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,29 +52,7 @@ std::string Folder(int parts)
     return folder.string();
 }
 
-// The slices of a stack, served as they are held (no copy per request), as a streaming slicer would.
-class SharedSlices : public ISource2DSlices
-{
-public:
-    std::vector<boost::shared_ptr<M2DSlice>> slices;
-    M2DSlice* AddSlicePosition(long z)
-    {
-        slices.emplace_back(new M2DSlice(z));
-        return slices.back().get();
-    }
-
-protected:
-    long _OnGetSliceThickness() const override { return 500; }
-    PersistentProperties const* _OnGetProperties() const override { return nullptr; }
-    MSliceFileParameters const* _OnGetSliceParameters() const override { return nullptr; }
-    M2DSliceIOParameters const* _OnGetSliceIOParameters() const override { return nullptr; }
-    M2DSliceXYArea _OnGetXYArea() const override { return M2DSliceXYArea(); }
-    bool _AllowsRandomAccess() const override { return true; }
-    unsigned long _OnGetNumSlices() const override { return static_cast<unsigned long>(slices.size()); }
-    M2DSliceZArea _OnGetSliceZArea(unsigned long i) const override { return slices[i]->GetZArea(); }
-    void _OnGetSlice(M2DSlice& slice, unsigned long i) const override { slice = *slices[i]; }
-    boost::shared_ptr<M2DSlice const> _OnGetSlice(unsigned long i) const override { return slices[i]; }
-};
+using JobFileBench::SharedSlices;
 
 // Hatch-like vectors, one block per part and layer.
 std::unique_ptr<SharedSlices> MakeStack(int parts)

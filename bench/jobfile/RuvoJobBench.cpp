@@ -11,6 +11,8 @@
 #include "slices/slicedata/M2DSliceLayers.h"
 #include "slices/slicedata/M2DSliceVectorTypeInfo.h"
 
+#include "BenchSlices.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -34,47 +36,15 @@ constexpr int kRegionsPerSide = 5;
 constexpr long kPitch = kCell / kRegionsPerSide;
 constexpr long kSide = kPitch - 20000;
 
+JobFileBench::TemporaryFolders const gFolders("trev-ruvo-bench-");
+
 std::string Folder(std::string const& name)
 {
-    auto const folder =
-        std::filesystem::temp_directory_path() / ("trev-ruvo-bench-" + std::to_string(::getpid())) / name;
-    std::filesystem::create_directories(folder);
-    return folder.string();
+    return gFolders.Folder(name);
 }
 
-struct Cleanup
-{
-    ~Cleanup()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                        ("trev-ruvo-bench-" + std::to_string(::getpid())),
-                                    ignored);
-    }
-} const gCleanup;
-
-class SharedSlices : public ISource2DSlices
-{
-public:
-    std::vector<boost::shared_ptr<M2DSlice>> slices;
-
-protected:
-    long _OnGetSliceThickness() const override { return 500; }
-    PersistentProperties const* _OnGetProperties() const override { return nullptr; }
-    MSliceFileParameters const* _OnGetSliceParameters() const override { return nullptr; }
-    M2DSliceIOParameters const* _OnGetSliceIOParameters() const override { return nullptr; }
-    M2DSliceXYArea _OnGetXYArea() const override { return M2DSliceXYArea(); }
-    bool _AllowsRandomAccess() const override { return true; }
-    unsigned long _OnGetNumSlices() const override { return static_cast<unsigned long>(slices.size()); }
-    M2DSliceZArea _OnGetSliceZArea(unsigned long i) const override { return slices[i]->GetZArea(); }
-    void _OnGetSlice(M2DSlice& slice, unsigned long i) const override { slice = *slices[i]; }
-    boost::shared_ptr<M2DSlice const> _OnGetSlice(unsigned long i) const override { return slices[i]; }
-};
-
-long Z(int layer)
-{
-    return 500L * (layer + 1);
-}
+using JobFileBench::SharedSlices;
+using JobFileBench::Z;
 
 // Blocks of 6 hatch vectors inside a region of their field.
 std::unique_ptr<SharedSlices> MakeStack()

@@ -4,6 +4,8 @@
 #include "am/jobfile/additiveindustries/JobSlices.h"
 #include "am/jobfile/ruvo/ParameterSet.h"
 
+#include "../buildjob/FamilyJob.h"
+
 namespace TrevAM
 {
 namespace AdditiveIndustries
@@ -58,16 +60,12 @@ boost::shared_ptr<GeneralInfo const> Job::GetGeneralInfo() const
 
 boost::shared_ptr<Part const> Job::GetPart(unsigned long index) const
 {
-    if (index >= GetParts().size())
-        return nullptr;
-    return boost::dynamic_pointer_cast<Part const>(GetParts()[index]);
+    return TrevAM::BuildJob::FamilyJob::ItemAt<Part const>(GetParts(), index);
 }
 
 boost::shared_ptr<Part> Job::GetPart(unsigned long index)
 {
-    if (index >= GetParts().size())
-        return nullptr;
-    return boost::dynamic_pointer_cast<Part>(GetParts()[index]);
+    return TrevAM::BuildJob::FamilyJob::ItemAt<Part>(GetParts(), index);
 }
 
 boost::shared_ptr<TrevAM::BuildJob::IGeneralInfo> Job::_CreateGeneralInfo()

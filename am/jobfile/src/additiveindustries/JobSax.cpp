@@ -4,7 +4,6 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 
-#include <cmath>
 #include <ctime>
 
 namespace TrevAM
@@ -41,15 +40,6 @@ void ReadBool(MSAXReader& reader, bool& value)
         return;
     std::string const lower = boost::algorithm::to_lower_copy(text);
     value = lower == "1" || lower == "true" || lower == "yes";
-}
-
-// A double that must be a finite number.
-void ReadFinite(MSAXReader& reader, std::string const& tag, double& value)
-{
-    double read = value;
-    if (ReadDouble(reader, tag, read) && !std::isfinite(read))
-        Fail("\"" + tag + "\" is not a finite number");
-    value = read;
 }
 
 void ReadText(MSAXReader& reader, std::string& value)

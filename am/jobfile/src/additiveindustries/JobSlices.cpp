@@ -2,6 +2,8 @@
 
 #include "am/jobfile/buildjob/PartBinaryFiles.h"
 
+#include "../buildjob/FamilySlices.h"
+
 #include "slices/processing/M2DSliceOperatorSortRegions.h"
 #include "slices/slicedata/M2DSliceVectorTypeInfo.h"
 
@@ -111,9 +113,7 @@ void JobSlicesWrite::_UpdateDataBlock(DataBlock& block) const
 
 std::int64_t JobSlicesWrite::_GetTargetFile(DataBlock const& block) const
 {
-    M2DSliceVectorTypeInfo const* info = block.GetVectorTypeInfo();
-    std::int64_t const model = info != nullptr ? info->GetIndex(e2DSliceVectorTypeIndexModel) : -1;
-    return model < 0 ? 0 : model;
+    return TrevAM::BuildJob::FamilySlices::ModelFile(block);
 }
 
 } // namespace AdditiveIndustries

@@ -3,8 +3,7 @@
 #include "am/jobfile/blt/JobSax.h"
 #include "am/jobfile/blt/JobSlices.h"
 
-#include <algorithm>
-#include <stdexcept>
+#include "../buildjob/FamilyJob.h"
 
 namespace TrevAM
 {
@@ -23,30 +22,22 @@ boost::shared_ptr<Job::GeneralInfo const> Job::GetGeneralInfo() const
 
 boost::shared_ptr<Part> Job::GetPart(unsigned long index)
 {
-    if (index >= GetParts().size())
-        return nullptr;
-    return boost::dynamic_pointer_cast<Part>(GetParts()[index]);
+    return TrevAM::BuildJob::FamilyJob::ItemAt<Part>(GetParts(), index);
 }
 
 boost::shared_ptr<Part const> Job::GetPart(unsigned long index) const
 {
-    if (index >= GetParts().size())
-        return nullptr;
-    return boost::dynamic_pointer_cast<Part const>(GetParts()[index]);
+    return TrevAM::BuildJob::FamilyJob::ItemAt<Part const>(GetParts(), index);
 }
 
 boost::shared_ptr<ParameterSet> Job::GetParameterSet(unsigned long index)
 {
-    if (index >= GetParameterSets().size())
-        throw std::logic_error("parameter set index out of range");
-    return boost::dynamic_pointer_cast<ParameterSet>(GetParameterSets()[index]);
+    return TrevAM::BuildJob::FamilyJob::ParameterSetAt<ParameterSet>(GetParameterSets(), index);
 }
 
 boost::shared_ptr<ParameterSet const> Job::GetParameterSet(unsigned long index) const
 {
-    if (index >= GetParameterSets().size())
-        throw std::logic_error("parameter set index out of range");
-    return boost::dynamic_pointer_cast<ParameterSet const>(GetParameterSets()[index]);
+    return TrevAM::BuildJob::FamilyJob::ParameterSetAt<ParameterSet const>(GetParameterSets(), index);
 }
 
 boost::shared_ptr<TrevAM::BuildJob::IGeneralInfo> Job::_CreateGeneralInfo()
@@ -98,15 +89,7 @@ void Job::_OnValidate()
         if (!part || !part->Dimensions.IsSet())
             continue;
         TrevAM::BuildJob::Dimensions const& d = part->Dimensions;
-        if (!any)
-            box = d;
-        box.Xmin = std::min(box.Xmin, d.Xmin);
-        box.Ymin = std::min(box.Ymin, d.Ymin);
-        box.Zmin = std::min(box.Zmin, d.Zmin);
-        box.Xmax = std::max(box.Xmax, d.Xmax);
-        box.Ymax = std::max(box.Ymax, d.Ymax);
-        box.Zmax = std::max(box.Zmax, d.Zmax);
-        any = true;
+        TrevAM::BuildJob::FamilyJob::Widen(box, d, any);
     }
     info->JobDimensions = box;
 }

@@ -3,8 +3,6 @@
 
 #include "../buildjob/SaxValues.h"
 
-#include <cmath>
-
 namespace TrevAM
 {
 namespace BLT
@@ -45,17 +43,6 @@ int ParameterSet::_Compare(TrevAM::BuildJob::IParameterSet const& otherSet) cons
     // Equal sets answer 1; otherwise 0 when the other's value is the greater, -1 when this one's is.
     return c == 0 ? 1 : (c < 0 ? 0 : -1);
 }
-
-namespace
-{
-void ReadFinite(MSAXReader& reader, std::string const& tag, double& value)
-{
-    double read = value;
-    if (ReadDouble(reader, tag, read) && !std::isfinite(read))
-        Fail("\"" + tag + "\" is not a finite number");
-    value = read;
-}
-} // namespace
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {

@@ -86,6 +86,14 @@ bool ReadDouble(MSAXReader& reader, std::string const& tag, double& value)
     return ReadWhole(reader, tag, value, "number", true);
 }
 
+void ReadFinite(MSAXReader& reader, std::string const& tag, double& value)
+{
+    double read = value;
+    if (ReadDouble(reader, tag, read) && !std::isfinite(read))
+        Fail("\"" + tag + "\" is not a finite number");
+    value = read;
+}
+
 bool ReadInt64(MSAXReader& reader, std::string const& tag, std::int64_t& value)
 {
     return ReadWhole(reader, tag, value, "integer", true);

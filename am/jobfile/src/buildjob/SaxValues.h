@@ -39,6 +39,8 @@ bool WriteDistance(MSAXWriter& writer, char const* tag, double value);
 
 /// The element's text as a number; false when empty. Throws for text that is no number.
 bool ReadDouble(MSAXReader& reader, std::string const& tag, double& value);
+/// As ReadDouble; throws for a number that is not finite.
+void ReadFinite(MSAXReader& reader, std::string const& tag, double& value);
 bool ReadInt64(MSAXReader& reader, std::string const& tag, std::int64_t& value);
 bool ReadUInt64(MSAXReader& reader, std::string const& tag, std::uint64_t& value);
 /// Millimetres to units, rounded half away from zero; must be finite and fit the 32-bit form.

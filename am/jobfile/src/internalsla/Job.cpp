@@ -4,8 +4,7 @@
 #include "am/jobfile/internalsla/JobSlices.h"
 #include "am/jobfile/ruvo/ParameterSet.h"
 
-#include <algorithm>
-#include <stdexcept>
+#include "../buildjob/FamilyJob.h"
 
 namespace TrevAM
 {
@@ -96,30 +95,22 @@ boost::shared_ptr<Job::GeneralInfo const> Job::GetGeneralInfo() const
 
 boost::shared_ptr<Part> Job::GetPart(unsigned long index)
 {
-    if (index >= GetParts().size())
-        return nullptr;
-    return boost::dynamic_pointer_cast<Part>(GetParts()[index]);
+    return TrevAM::BuildJob::FamilyJob::ItemAt<Part>(GetParts(), index);
 }
 
 boost::shared_ptr<Part const> Job::GetPart(unsigned long index) const
 {
-    if (index >= GetParts().size())
-        return nullptr;
-    return boost::dynamic_pointer_cast<Part const>(GetParts()[index]);
+    return TrevAM::BuildJob::FamilyJob::ItemAt<Part const>(GetParts(), index);
 }
 
 boost::shared_ptr<ParameterSet> Job::GetParameterSet(unsigned long index)
 {
-    if (index >= GetParameterSets().size())
-        throw std::logic_error("parameter set index out of range");
-    return boost::dynamic_pointer_cast<ParameterSet>(GetParameterSets()[index]);
+    return TrevAM::BuildJob::FamilyJob::ParameterSetAt<ParameterSet>(GetParameterSets(), index);
 }
 
 boost::shared_ptr<ParameterSet const> Job::GetParameterSet(unsigned long index) const
 {
-    if (index >= GetParameterSets().size())
-        throw std::logic_error("parameter set index out of range");
-    return boost::dynamic_pointer_cast<ParameterSet const>(GetParameterSets()[index]);
+    return TrevAM::BuildJob::FamilyJob::ParameterSetAt<ParameterSet const>(GetParameterSets(), index);
 }
 
 boost::shared_ptr<TrevAM::BuildJob::IGeneralInfo> Job::_CreateGeneralInfo()
@@ -174,15 +165,7 @@ void Job::_OnValidate()
         TrevAM::BuildJob::Dimensions const& d = part->Dimensions;
         if (d.IsSet())
         {
-            if (!any)
-                box = d;
-            box.Xmin = std::min(box.Xmin, d.Xmin);
-            box.Ymin = std::min(box.Ymin, d.Ymin);
-            box.Zmin = std::min(box.Zmin, d.Zmin);
-            box.Xmax = std::max(box.Xmax, d.Xmax);
-            box.Ymax = std::max(box.Ymax, d.Ymax);
-            box.Zmax = std::max(box.Zmax, d.Zmax);
-            any = true;
+            TrevAM::BuildJob::FamilyJob::Widen(box, d, any);
         }
         if (i < binaries.size() && binaries[i])
             part->BinaryId = binaries[i]->ID;

@@ -2,8 +2,6 @@
 
 #include "../buildjob/SaxValues.h"
 
-#include <cmath>
-
 namespace TrevAM
 {
 namespace InternalSLA
@@ -18,14 +16,6 @@ template <class F> bool Element(MSAXWriter& writer, char const* tag, F&& body)
     bool ok = writer.WriteStartTag(tag);
     ok = body() && ok;
     return writer.WriteEndTag(tag) && ok;
-}
-
-void ReadFinite(MSAXReader& reader, std::string const& tag, double& value)
-{
-    double read = value;
-    if (ReadDouble(reader, tag, read) && !std::isfinite(read))
-        Fail("\"" + tag + "\" is not a finite number");
-    value = read;
 }
 } // namespace
 

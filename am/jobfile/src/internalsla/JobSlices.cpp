@@ -2,6 +2,8 @@
 
 #include "am/jobfile/buildjob/PartBinaryFiles.h"
 
+#include "../buildjob/FamilySlices.h"
+
 #include "slices/slicedata/M2DSliceVectorTypeInfo.h"
 
 #include <stdexcept>
@@ -83,22 +85,12 @@ void JobSlicesWrite::_UpdateDataBlock(DataBlock& block) const
 
 std::int64_t JobSlicesWrite::_GetTargetFile(DataBlock const& block) const
 {
-    M2DSliceVectorTypeInfo const* info = block.GetVectorTypeInfo();
-    std::int64_t const model = info != nullptr ? info->GetIndex(e2DSliceVectorTypeIndexModel) : -1;
-    return model < 0 ? 0 : model;
+    return TrevAM::BuildJob::FamilySlices::ModelFile(block);
 }
 
 void JobSlicesRead::_UpdateDataBlock(DataBlock& block)
 {
-    std::int64_t const process = block.Refs.Process;
-    std::size_t const sets = m_sla->GetNumParameterSets();
-    if (process == -1 || sets == 0)
-        return;
-    if (process < 0 || static_cast<std::uint64_t>(process) >= sets)
-        throw std::runtime_error("data block " + std::to_string(block.ID) + " names parameter set " +
-                                 std::to_string(process) + ", which the job does not hold");
-    auto const* set =
-        dynamic_cast<ParameterSet const*>(m_sla->GetParameterSets()[std::size_t(process)].get());
+    auto const* set = TrevAM::BuildJob::FamilySlices::NamedParameterSet<ParameterSet>(*m_sla, block);
     M2DSliceVectorTypeInfo const* constInfo = block.GetVectorTypeInfo();
     if (set == nullptr || constInfo == nullptr)
         return;
@@ -106,7 +98,7 @@ void JobSlicesRead::_UpdateDataBlock(DataBlock& block)
     M2DSliceVectorTypeInfo& info = const_cast<M2DSliceVectorTypeInfo&>(*constInfo);
     if (block.Refs.Part != -1)
         info.SetIndex(e2DSliceVectorTypeIndexModel, block.Refs.Part);
-    info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, process);
+    info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, block.Refs.Process);
     if (set->Type >= 0 && set->Type < CategorySupport)
         info.SetType(TypeOfCategory[set->Type]);
     else if (set->Type == CategorySupport)

@@ -4,6 +4,7 @@
 #include "am/jobfile/michelin/JobSax.h"
 #include "am/jobfile/michelin/JobSlices.h"
 
+#include "../buildjob/FamilyJob.h"
 #include "../buildjob/SaxValues.h"
 
 #include "slices/slicedata/M2DSliceVectorTypeInfo.h"
@@ -56,16 +57,12 @@ boost::shared_ptr<Job::GeneralInfo const> Job::GetGeneralInfo() const
 
 boost::shared_ptr<Part> Job::GetPart(unsigned long index)
 {
-    if (index >= GetParts().size())
-        return nullptr;
-    return boost::dynamic_pointer_cast<Part>(GetParts()[index]);
+    return TrevAM::BuildJob::FamilyJob::ItemAt<Part>(GetParts(), index);
 }
 
 boost::shared_ptr<Part const> Job::GetPart(unsigned long index) const
 {
-    if (index >= GetParts().size())
-        return nullptr;
-    return boost::dynamic_pointer_cast<Part const>(GetParts()[index]);
+    return TrevAM::BuildJob::FamilyJob::ItemAt<Part const>(GetParts(), index);
 }
 
 boost::shared_ptr<TrevAM::BuildJob::IGeneralInfo> Job::_CreateGeneralInfo()

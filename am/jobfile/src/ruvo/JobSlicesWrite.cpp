@@ -3,6 +3,8 @@
 #include "am/jobfile/buildjob/InternalVectorType.h"
 #include "am/jobfile/buildjob/PartBinaryFiles.h"
 
+#include "../buildjob/FamilySlices.h"
+
 #include "slices/processing/M2DSliceOperatorSortRegions.h"
 #include "slices/slicedata/M2DSliceVectorTypeInfo.h"
 
@@ -136,45 +138,17 @@ void JobSlicesWrite::_GetDataBlocks(M2DSliceConstDataItems const& items, DataLay
             _UpdateDataBlock(layer.DataBlocks.back());
         }
     }
-    for (DataBlock& block : layer.DataBlocks)
-        block.ID = m_nextBlockId++;
-    if (std::shared_ptr<IAdditionalSortingCreator> const creator = sorting.GetAdditionalSortingCreator())
-        if (std::unique_ptr<IRuvoAdditionalSorting> const op = creator->CreateSorting(layer))
-            op->Sort();
-    auto const& times = m_ruvo->GetLayersScanTime();
-    auto const found = times.find(static_cast<long>(layer.Z));
-    layer.LayerScanTime = found != times.end() ? found->second : 0.0;
+    TrevAM::BuildJob::FamilySlices::FinishLayer(layer, m_nextBlockId, sorting, *m_ruvo);
 }
 
 void JobSlicesWrite::_UpdateDataBlock(DataBlock& block) const
 {
-    DataBlock::References& r = block.Refs;
-    r.Process = r.Part = r.Component = r.Field = -1;
-    if (M2DSliceVectorTypeInfo const* info = block.GetVectorTypeInfo())
-    {
-        r.Process = info->GetIndex(e2DSliceVectorTypeIndexProcessParameters);
-        r.Part = info->GetIndex(e2DSliceVectorTypeIndexModel);
-        r.Component = info->GetIndex(e2DSliceVectorTypeIndexAssemblyItem);
-        r.Field = info->GetIndex(e2DSliceVectorTypeIndexScanArea);
-        if (r.Part >= 0)
-            if (boost::shared_ptr<Part const> const part =
-                    m_ruvo->GetPart(static_cast<unsigned long>(r.Part)))
-            {
-                auto const type = InternalVectorTypeConversion::GetTypeFromSliceTypeInfo(*info);
-                auto const found = part->ParameterSetIndices.find(type);
-                r.Process = found != part->ParameterSetIndices.end() ? found->second : -1;
-            }
-    }
-    if (r.Process == -1)
-        r.Process = 0;
-    block.VectorMode = 0;
+    TrevAM::BuildJob::FamilySlices::SetPartTypeReferences(*m_ruvo, block);
 }
 
 std::int64_t JobSlicesWrite::_GetTargetFile(DataBlock const& block) const
 {
-    M2DSliceVectorTypeInfo const* info = block.GetVectorTypeInfo();
-    std::int64_t const model = info != nullptr ? info->GetIndex(e2DSliceVectorTypeIndexModel) : -1;
-    return model < 0 ? 0 : model;
+    return TrevAM::BuildJob::FamilySlices::ModelFile(block);
 }
 
 } // namespace RUVO

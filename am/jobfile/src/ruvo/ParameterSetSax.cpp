@@ -2,8 +2,6 @@
 
 #include "../buildjob/SaxValues.h"
 
-#include <cmath>
-
 namespace TrevAM
 {
 namespace RUVO
@@ -11,17 +9,6 @@ namespace RUVO
 
 using namespace TrevAM::BuildJob::SaxValues;
 using TrevAM::BuildJob::InternalVectorTypeConversion;
-
-namespace
-{
-void ReadFinite(MSAXReader& reader, std::string const& tag, double& value)
-{
-    double read = value;
-    if (ReadDouble(reader, tag, read) && !std::isfinite(read))
-        Fail("\"" + tag + "\" is not a finite number");
-    value = read;
-}
-} // namespace
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {

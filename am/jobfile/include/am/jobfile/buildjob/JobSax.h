@@ -120,6 +120,35 @@ protected:
     std::int64_t m_number;
 };
 
+/// The reader of a family's own parameter set type.
+template <class Set>
+class OwnParameterSetSaxRead : public IParameterSetSaxRead
+{
+public:
+    OwnParameterSetSaxRead(Set* set, QRXFileContextRead const& context = QRXFileContextRead())
+        : IParameterSetSaxRead(context), m_set(set)
+    {
+    }
+
+protected:
+    Set* m_set;
+};
+
+/// The writer of a family's own parameter set type.
+template <class Set>
+class OwnParameterSetSaxWrite : public IParameterSetSaxWrite
+{
+public:
+    OwnParameterSetSaxWrite(Set const* set, std::int64_t number,
+                            QRXFileContextWrite const& context = QRXFileContextWrite())
+        : IParameterSetSaxWrite(number, context), m_set(set)
+    {
+    }
+
+protected:
+    Set const* m_set;
+};
+
 /// Reads and writes the six values of a Dimensions in millimetres.
 class DimensionsSax : public ISAXPersistHelper
 {

@@ -20,32 +20,19 @@ public:
 
 using JobSaxRead = TrevAM::BuildJob::JobSaxRead;
 
-class ParameterSetSaxRead : public TrevAM::BuildJob::IParameterSetSaxRead
+class ParameterSetSaxRead : public TrevAM::BuildJob::OwnParameterSetSaxRead<ParameterSet>
 {
 public:
-    ParameterSetSaxRead(ParameterSet* set, QRXFileContextRead const& context = QRXFileContextRead())
-        : IParameterSetSaxRead(context), m_set(set)
-    {
-    }
+    using OwnParameterSetSaxRead::OwnParameterSetSaxRead;
     /// "Name" and "MichelinID".
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
-
-private:
-    ParameterSet* m_set;
 };
 
-class ParameterSetSaxWrite : public TrevAM::BuildJob::IParameterSetSaxWrite
+class ParameterSetSaxWrite : public TrevAM::BuildJob::OwnParameterSetSaxWrite<ParameterSet>
 {
 public:
-    ParameterSetSaxWrite(ParameterSet const* set, std::int64_t number,
-                         QRXFileContextWrite const& context = QRXFileContextWrite())
-        : IParameterSetSaxWrite(number, context), m_set(set)
-    {
-    }
+    using OwnParameterSetSaxWrite::OwnParameterSetSaxWrite;
     bool Write(MSAXWriter& writer) const override;
-
-private:
-    ParameterSet const* m_set;
 };
 
 class PartSaxRead : public TrevAM::BuildJob::PartSaxRead

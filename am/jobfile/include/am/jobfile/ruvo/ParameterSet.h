@@ -61,35 +61,22 @@ protected:
     int _Compare(TrevAM::BuildJob::IParameterSet const& other) const override;
 };
 
-class ParameterSetSaxRead : public TrevAM::BuildJob::IParameterSetSaxRead
+class ParameterSetSaxRead : public TrevAM::BuildJob::OwnParameterSetSaxRead<ParameterSet>
 {
 public:
-    ParameterSetSaxRead(ParameterSet* set, QRXFileContextRead const& context = QRXFileContextRead())
-        : IParameterSetSaxRead(context), m_set(set)
-    {
-    }
+    using OwnParameterSetSaxRead::OwnParameterSetSaxRead;
     /// Laser values must be finite numbers, and a set holds at most MaxLaserSets laser sets.
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
-
-private:
-    ParameterSet* m_set;
 };
 
-class ParameterSetSaxWrite : public TrevAM::BuildJob::IParameterSetSaxWrite
+class ParameterSetSaxWrite : public TrevAM::BuildJob::OwnParameterSetSaxWrite<ParameterSet>
 {
 public:
-    ParameterSetSaxWrite(ParameterSet const* set, std::int64_t number,
-                         QRXFileContextWrite const& context = QRXFileContextWrite())
-        : IParameterSetSaxWrite(number, context), m_set(set)
-    {
-    }
+    using OwnParameterSetSaxWrite::OwnParameterSetSaxWrite;
     bool Write(MSAXWriter& writer) const override;
 
 protected:
     bool _WriteLaserSet(MSAXWriter& writer, ParameterSet::LaserSet const* set) const;
-
-private:
-    ParameterSet const* m_set;
 };
 
 } // namespace RUVO
