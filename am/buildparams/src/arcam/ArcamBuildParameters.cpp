@@ -49,6 +49,26 @@ std::string AbsoluteLocation(std::string const& root, std::string const& path)
     return (boost::filesystem::path(root) / path).string();
 }
 
+// Whether every theme of a category or database carries its content embedded.
+template <class Owner> bool AllEmbedded(Owner const& owner)
+{
+    std::vector<ParametersTheme const*> themes;
+    owner.GetAllThemeFiles(themes);
+    for (ParametersTheme const* theme : themes)
+        if (!theme->content.HasEmbeddedContent())
+            return false;
+    return true;
+}
+
+// Forgets where the themes of a category or database were read from.
+template <class Owner> void ResetSources(Owner& owner)
+{
+    std::vector<ParametersTheme*> themes;
+    owner.GetAllThemeFiles(themes);
+    for (ParametersTheme* theme : themes)
+        theme->content.ResetSourcePath();
+}
+
 // Reloads one theme from its absolute location; a relative path that climbs out of the root is
 // refused and leaves the theme without content.
 bool ReloadTheme(ParametersTheme& theme, std::string const& root)
@@ -145,20 +165,12 @@ bool Category::MakeAllThemePathsAbsolute()
 
 bool Category::AllThemesAreEmbedded() const
 {
-    std::vector<ParametersTheme const*> themes;
-    GetAllThemeFiles(themes);
-    for (ParametersTheme const* theme : themes)
-        if (!theme->content.HasEmbeddedContent())
-            return false;
-    return true;
+    return AllEmbedded(*this);
 }
 
 void Category::ResetThemeFilesOriginalSources()
 {
-    std::vector<ParametersTheme*> themes;
-    GetAllThemeFiles(themes);
-    for (ParametersTheme* theme : themes)
-        theme->content.ResetSourcePath();
+    ResetSources(*this);
 }
 
 void Category::Reset()
@@ -276,20 +288,12 @@ bool ParameterDatabase::MakeAllThemePathsAbsolute()
 
 bool ParameterDatabase::AllThemesAreEmbedded() const
 {
-    std::vector<ParametersTheme const*> themes;
-    GetAllThemeFiles(themes);
-    for (ParametersTheme const* theme : themes)
-        if (!theme->content.HasEmbeddedContent())
-            return false;
-    return true;
+    return AllEmbedded(*this);
 }
 
 void ParameterDatabase::ResetThemeFilesOriginalSources()
 {
-    std::vector<ParametersTheme*> themes;
-    GetAllThemeFiles(themes);
-    for (ParametersTheme* theme : themes)
-        theme->content.ResetSourcePath();
+    ResetSources(*this);
 }
 
 bool ParameterDatabase::_ComposeTotalBuildProfile(TotalBuildProfileNamed const& named, TotalBuildProfile& out) const
