@@ -3,6 +3,7 @@
 
 #include "app/framework/UIUpdateQueue.h"
 #include "common/logging/ILogger.h"
+#include "testsupport/RecordingLogger.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -63,29 +64,6 @@ private:
     std::deque<std::unique_ptr<IUIMessage>> _messages;
 };
 
-class TestLogger final : public TrevSDK::Common::Logging::ILogger
-{
-public:
-    using LogMessage = TrevSDK::Common::Logging::LogMessage;
-    void Trace(LogMessage const& m) override { _Add("trace: " + m.ToString()); }
-    void Info(LogMessage const& m) override { _Add("info: " + m.ToString()); }
-    void Warning(LogMessage const& m) override { _Add("warning: " + m.ToString()); }
-    void Error(LogMessage const& m) override { _Add("error: " + m.ToString()); }
-    void Flush() override {}
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard const lock(_mutex);
-        return _lines;
-    }
-
-private:
-    void _Add(std::string line)
-    {
-        std::lock_guard const lock(_mutex);
-        _lines.push_back(std::move(line));
-    }
-    std::mutex _mutex;
-    std::vector<std::string> _lines;
-};
+using TestLogger = TrevTest::RecordingLogger;
 
 } // namespace CoreTest

@@ -3,6 +3,7 @@
 
 #include "app/frameworkqt/IPropertyMap.h"
 #include "common/logging/ILogger.h"
+#include "testsupport/RecordingLogger.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,37 +43,7 @@ inline bool ProcessEventsUntil(std::function<bool()> const& done)
     return done();
 }
 
-class Logger final : public TrevSDK::Common::Logging::ILogger
-{
-public:
-    using LogMessage = TrevSDK::Common::Logging::LogMessage;
-    void Trace(LogMessage const& m) override { _Add("trace: " + m.ToString()); }
-    void Info(LogMessage const& m) override { _Add("info: " + m.ToString()); }
-    void Warning(LogMessage const& m) override { _Add("warning: " + m.ToString()); }
-    void Error(LogMessage const& m) override { _Add("error: " + m.ToString()); }
-    void Flush() override {}
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard const lock(_mutex);
-        return _lines;
-    }
-    std::size_t Count(std::string const& prefix)
-    {
-        std::size_t n = 0;
-        for (auto const& line : Lines())
-            n += line.rfind(prefix, 0) == 0 ? 1 : 0;
-        return n;
-    }
-
-private:
-    void _Add(std::string line)
-    {
-        std::lock_guard const lock(_mutex);
-        _lines.push_back(std::move(line));
-    }
-    std::mutex _mutex;
-    std::vector<std::string> _lines;
-};
+using Logger = TrevTest::RecordingLogger;
 
 /// The node at `path` ("folders/project_open") of `map` as type T; throws when absent.
 template <class T> T& Node(IPropertyMap& map, std::string const& path)

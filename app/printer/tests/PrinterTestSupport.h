@@ -8,6 +8,7 @@
 #include "ipc/CommunicationChannel.h"
 #include "ipc/MessageFactory.h"
 #include "ipc/MessageSerializer.h"
+#include "testsupport/RecordingLogger.h"
 
 #include <QGuiApplication>
 
@@ -38,37 +39,7 @@ inline QGuiApplication& App()
     return *app;
 }
 
-class Logger final : public TrevSDK::Common::Logging::ILogger
-{
-public:
-    using LogMessage = TrevSDK::Common::Logging::LogMessage;
-    void Trace(LogMessage const& m) override { _Add("trace: " + m.ToString()); }
-    void Info(LogMessage const& m) override { _Add("info: " + m.ToString()); }
-    void Warning(LogMessage const& m) override { _Add("warning: " + m.ToString()); }
-    void Error(LogMessage const& m) override { _Add("error: " + m.ToString()); }
-    void Flush() override {}
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard const lock(_mutex);
-        return _lines;
-    }
-    bool Has(std::string const& line)
-    {
-        for (auto const& l : Lines())
-            if (l == line)
-                return true;
-        return false;
-    }
-
-private:
-    void _Add(std::string line)
-    {
-        std::lock_guard const lock(_mutex);
-        _lines.push_back(std::move(line));
-    }
-    std::mutex _mutex;
-    std::vector<std::string> _lines;
-};
+using Logger = TrevTest::RecordingLogger;
 
 /// The program's UI queue, with the test thread as its UI thread.
 class UIQueue
