@@ -250,6 +250,13 @@ def platformxml_seeds():
         b'</Position></Instance><Instance><PartReference>0</PartReference></Instance></Instances></Platform>')
 
 
+# Pelorin project and part files: the reader's fixtures (current and older layout, a part file).
+def pelorin_seeds():
+    folder = os.path.join(here, '..', 'am', 'qrxfileio', 'tests', 'data', 'pelorin')
+    for name in sorted(os.listdir(folder)):
+        put('pelorin', name, open(os.path.join(folder, name), 'rb').read())
+
+
 # The files the project's own writers made, in the folder the seed writer filled.
 class Written:
     def __init__(self, folder):
@@ -486,6 +493,7 @@ plain_makers = [
     profiles_seeds,
     summary_seeds,
     platformxml_seeds,
+    pelorin_seeds,
 ]
 written_makers = [
     layerfile_seeds,

@@ -1,5 +1,6 @@
 #include "am/qrxfileio/QRXObjectPersisters.h"
 
+#include "MatrixRead.h"
 #include "ObjectPropertiesRead.h"
 
 #include "am/common/objects/IDCard.h"
@@ -21,15 +22,6 @@ namespace TrevAM
 
 namespace
 {
-
-bool IsFinite(MMTransformMatrix const& matrix)
-{
-    for (unsigned short r = 0; r < 4; ++r)
-        for (unsigned short c = 0; c < 4; ++c)
-            if (!std::isfinite(matrix.GetElement(r, c, false)))
-                return false;
-    return true;
-}
 
 // The first known part that `match` accepts; empty without a list.
 template <class Match>
@@ -130,10 +122,8 @@ bool PartInstanceSax::HandleTag(std::string const& tag, MSAXReader& reader)
     {
         std::string text;
         reader.ReadValue(text);
-        MStreamTextIn in(text);
         MMTransformMatrix matrix;
-        in >> matrix;
-        if (in.fail() || !IsFinite(matrix))
+        if (!ReadFiniteMatrix(text, matrix))
             throw TrevSDK::FileIO::MSAXError::MGenericRead(
                 "The position of part instance \"" + GetPersistedObject()->GetName() + "\" is not a finite matrix.", 0);
         GetPersistedObject()->SetPosition(matrix);
