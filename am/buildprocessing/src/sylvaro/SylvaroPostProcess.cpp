@@ -45,19 +45,23 @@ void FlagSupport(M2DSliceStack& stack)
 
 } // namespace
 
+std::pair<float, float> OperatorProcessing::_PostProcessingRange(std::size_t index, std::size_t count)
+{
+    float const share = 0.4f / float(count);
+    return {0.5f + float(index) * share, 0.5f + float(index + 1) * share};
+}
+
 void OperatorProcessing::_PostProcessInstances()
 {
     std::size_t const count = m_buildInstances.size();
     if (count == 0)
         return;
-    float const share = 0.4f / float(count);
     for (std::size_t i = 0; i < count; ++i)
     {
         std::string const part = "part " + std::to_string(i + 1) + " of " + std::to_string(count);
         _Log(Handler::Info, "Started post-processing " + part);
-        _PostProcessInstance(m_buildInstances[i], _ProgressDelegate("Post-processing " + part,
-                                                                    0.5f + float(i) * share,
-                                                                    0.5f + float(i + 1) * share));
+        auto const [start, end] = _PostProcessingRange(i, count);
+        _PostProcessInstance(m_buildInstances[i], _ProgressDelegate("Post-processing " + part, start, end));
         _Log(Handler::Info, "Finished post-processing " + part);
     }
 }

@@ -26,6 +26,12 @@ std::string const* StackText(M2DSliceStack const& stack, std::string const& key)
 
 } // namespace
 
+std::pair<float, float> OperatorProcessing::_SlicingRange(std::size_t index, std::size_t count)
+{
+    float const share = 0.25f / float(count);
+    return {0.15f + float(index) * share, 0.15f + float(index + 1) * share};
+}
+
 void OperatorProcessing::_SliceBuildInstances()
 {
     std::vector<std::shared_ptr<BuildInstance>> instances;
@@ -33,12 +39,11 @@ void OperatorProcessing::_SliceBuildInstances()
     std::size_t const count = instances.size();
     if (count == 0)
         return;
-    float const share = 0.25f / float(count);
     for (std::size_t i = 0; i < count; ++i)
     {
         std::string const text = "Slicing part " + std::to_string(i + 1) + " of " + std::to_string(count);
-        _SliceBuildInstance(instances[i], _ProgressDelegate(text, 0.15f + float(i) * share,
-                                                            0.15f + float(i + 1) * share));
+        auto const [start, end] = _SlicingRange(i, count);
+        _SliceBuildInstance(instances[i], _ProgressDelegate(text, start, end));
     }
     for (auto const& instance : instances)
     {

@@ -75,6 +75,10 @@ public:
     void _PostProcessInstance(std::shared_ptr<BuildInstance> const& instance,
                               std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate);
     void _Export();
+    /// The progress ranges of part `index` (from 0) of `count`: its share of 0.15 .. 0.40 while
+    /// slicing, of 0.5 .. 0.9 while post-processing.
+    static std::pair<float, float> _SlicingRange(std::size_t index, std::size_t count);
+    static std::pair<float, float> _PostProcessingRange(std::size_t index, std::size_t count);
     /// The two centre-line parameter sets for a border beam compensation `b` (internal units).
     static std::vector<M2DSliceUtilities::CenterLineCalculator::Parameters> _SetupCenterLineParameters(long b);
     /// As the FDM operator's: updates map to `start` .. `end` and are reported when they move more than
