@@ -51,6 +51,7 @@ RepRapPrinter::~RepRapPrinter()
 
 void RepRapPrinter::CleanUp()
 {
+    m_abortRead = true; // a worker waiting for an answer gives up
     QuitAsyncWork();
     QuitPrintingThread();
 }
@@ -241,7 +242,7 @@ std::string RepRapPrinter::ReadResponse(unsigned int kind, long limitMs)
     std::string answer;
     long const start = NowMs();
     char chunk[256];
-    while (m_connected && !m_abortRead)
+    while (m_connected && !m_abortRead && m_io != nullptr && m_io->IsOpen())
     {
         int const n = Read(chunk, 200);
         if (n > 0)

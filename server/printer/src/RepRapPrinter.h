@@ -198,6 +198,7 @@ private:
     std::condition_variable m_replyCondition;
     std::condition_variable m_continueCondition;
     int m_request = 0;
+    bool m_printStarted = false; // the printing thread of the last Run has begun
     std::atomic<bool> m_abortRead{false};
 
     mutable std::mutex m_historyMutex;

@@ -34,14 +34,13 @@ void RepRapPrinter::Run(GCodeFile* file)
     m_file = file;
     m_lines.clear();
     file->CopyLines(m_lines);
-    {
-        std::lock_guard<std::mutex> lock(m_printMutex);
-        m_request = 0;
-    }
     m_abortRead = false;
     std::unique_lock<std::mutex> lock(m_printMutex);
+    m_request = 0;
+    m_printStarted = false;
     m_printingThread = std::thread([this] { PrintingWork(); });
-    m_replyCondition.wait(lock, [this] { return m_printing.load(); });
+    // A short print may be over already when this thread wakes, hence a flag of its own.
+    m_replyCondition.wait(lock, [this] { return m_printStarted; });
 }
 
 void RepRapPrinter::QuitPrintingThread()
@@ -105,6 +104,7 @@ void RepRapPrinter::OnPrintingPreview()
     {
         std::lock_guard<std::mutex> lock(m_printMutex);
         m_printing = true;
+        m_printStarted = true;
     }
     m_replyCondition.notify_all();
     {
@@ -282,8 +282,9 @@ void RepRapPrinter::OnPrintingDone(bool complete)
     {
         for (char const* text : {"G91\n", "G1 Z10 F800\n", "M104 S0\n", "M140 S0\n", "M105\n"})
             SendPlain(text);
-        SetState(EState::Idle);
     }
+    // Over, whether complete or not: the printer is idle again (a lost one stays disconnected).
+    SetState(EState::Idle);
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         float const result = complete && m_connected ? 1.0f : -1.0f;
