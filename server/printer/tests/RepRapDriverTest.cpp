@@ -453,6 +453,8 @@ TEST(RepRapDriverOnFake, FaultyLinesAreAcceptedOnceAndInOrder)
         OnFake on(fake);
         ASSERT_EQ(on.printer.GetState(), EState::Idle) << c.what;
         on.printer.SetTemperatureMonitor(false);
+        std::atomic<int> sent{0};
+        on.printer.SetCommandSentCallback([&](char const*) { ++sent; });
         auto const lines = Moves(c.lines);
         auto file = ParsedFile("fake", lines);
         Progress progress;
@@ -467,6 +469,8 @@ TEST(RepRapDriverOnFake, FaultyLinesAreAcceptedOnceAndInOrder)
         for (auto const& r : recorded)
             if (r.rfind("M112", 0) != 0)
                 numbered.push_back(r);
+        if (c.options[0] != "--lose-ok")
+            EXPECT_GT(sent.load(), c.lines) << c.what << ": no line was sent again";
         EXPECT_TRUE(numbered == expected) << c.what << ": " << numbered.size() << " recorded, " << expected.size()
                                           << " expected";
     }
