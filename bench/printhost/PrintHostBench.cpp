@@ -1,5 +1,7 @@
 // 10^5 lines streamed to the fake printer, fault-free and with 1 % of the lines corrupted on the
 // way; reports lines per second. compare_printcore.py runs Printrun's printcore on the same fake.
+// BM_OlderDriverFaultFree streams the same lines through the older RepRap driver and its facade.
+#include "PrinterExImp.h"
 #include "server/printer/IOAdapter.h"
 #include "server/printer/IPrinterCommunication.h"
 #include "SpawnFakePrinter.h"
@@ -8,7 +10,9 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -94,6 +98,64 @@ void Stream(benchmark::State& state, std::vector<std::string> options)
     comm->Disconnect();
 }
 
+void BM_OlderDriverFaultFree(benchmark::State& state)
+{
+    int const n = static_cast<int>(state.range(0));
+    Fake fake({});
+    std::string const path = "/tmp/printhost-bench-older-" + std::to_string(::getpid()) + ".gcode";
+    {
+        std::ofstream out(path);
+        for (auto const& line : Lines(n))
+            out << line << "\n";
+    }
+    auto file = CreateGCodeFile();
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool parsed = false;
+        file->Parse(path, [&](float, bool end) {
+            std::lock_guard<std::mutex> lock(mutex);
+            parsed = parsed || end;
+            cv.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return parsed; });
+    }
+    PrinterSerialPortIOMacImpl finder(fake.sys, fake.dev);
+    finder.Enumerate();
+    PrinterExImp printer(fake.sys, fake.dev);
+    if (!finder.Devices().empty())
+        printer.Connect(finder.Devices()[0]->name, 115200);
+    if (printer.GetState() != EState::Idle)
+    {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    float result = 0;
+    for (auto _ : state)
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        printer.PrintGCodeFile(*file, [&](float p, bool final) {
+            if (!final)
+                return;
+            std::lock_guard<std::mutex> lock(mutex);
+            result = p;
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return done; });
+    }
+    if (result != 1.0f)
+        state.SkipWithError("print did not complete");
+    state.counters["lines_per_s"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    printer.Disconnect();
+    std::remove(path.c_str());
+}
+
 void BM_FaultFree(benchmark::State& state)
 {
     Stream(state, {});
@@ -106,4 +168,5 @@ void BM_Corrupt1Percent(benchmark::State& state)
 
 BENCHMARK(BM_FaultFree)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Corrupt1Percent)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OlderDriverFaultFree)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -51,6 +51,7 @@ class Printer:
         self.accepted = 0
         self.halted = False
         self.out = bytearray()
+        self.pending = bytearray()
 
     def chance(self, p):
         return p > 0 and self.rng.random() < p
@@ -86,6 +87,26 @@ class Printer:
             os.close(self.master)
             sys.exit(0)
 
+    def wait_input(self, seconds):
+        """Reads what arrives while a heating wait blocks the command loop; like Marlin's emergency
+        parser, an M112 in it halts the printer at once. True when halted; other bytes wait in
+        self.pending for the command loop."""
+        ready, _, _ = select.select([self.master], [], [], seconds)
+        if not ready:
+            return False
+        try:
+            self.pending += os.read(self.master, 65536)
+        except (BlockingIOError, OSError):
+            return False
+        if b"M112" not in self.pending:
+            return False
+        if self.record:
+            self.record.write("M112 %.6f\n" % time.monotonic())
+        self.send("Error:Printer halted. kill() called!\n")
+        self.halted = True
+        self.pending.clear()
+        return True
+
     def execute(self, command, numbered):
         word = command.split(" ", 1)[0] if command else ""
         value = lambda letter, default=0.0: next(
@@ -109,7 +130,8 @@ class Printer:
             while abs(heater.current - heater.target) > 1.0:
                 self.send(self.temps() + " W:?\n")
                 self.flush()
-                time.sleep(0.2)
+                if self.wait_input(0.2):
+                    return
                 self.temps()
         elif word == "M110":
             self.last = int(value("N", self.last if numbered else 0))
@@ -337,6 +359,8 @@ def main():
                 raw = bytes(buf[:end])
                 del buf[:end + 1]
                 printer.line(raw)
+                buf += printer.pending
+                printer.pending.clear()
         else:
             while buf:
                 if buf[0] == 0:
