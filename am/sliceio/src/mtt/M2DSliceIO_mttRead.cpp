@@ -15,6 +15,7 @@ struct M2DSliceIO_mtt::LoadedBlock
     bool polygon = false;
     long long modelId = 0;
     long long styleId = 0;
+    bool blockedPath = false; // named its model and style in items 33 and 14
     std::vector<float> coordinates;
 };
 
@@ -200,6 +201,24 @@ bool M2DSliceIO_mtt::_LoadBlock(long long size, bool polygon, LoadedBlock& block
                     block.modelId = m;
             return _Skip(left);
         }
+        if (polygon && (item.id == 33 || item.id == 14))
+        {
+            // A blocked-path polygon names its model and build style in items of their own.
+            long long value = 0;
+            if (!_LoadNumberItem(item.size, value))
+                return false;
+            block.blockedPath = true;
+            if (item.id == 14)
+                block.styleId = value;
+            else
+            {
+                block.modelId = 0;
+                for (ModelInfoMap const& model : m_models)
+                    if (model.modelId == value)
+                        block.modelId = value;
+            }
+            return true;
+        }
         if (item.id == (polygon ? 19 : 20))
         {
             std::size_t const n = static_cast<std::size_t>(item.size / 4);
@@ -215,9 +234,11 @@ bool M2DSliceIO_mtt::_LoadBlock(long long size, bool polygon, LoadedBlock& block
 void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
 {
     // Internal coordinates keep 16 bits of the model ID; the style picks the vector type.
-    M2DSliceVectorTypeInfo info(_GetVectorTypeFromBuildStyleId(long(block.styleId)));
+    M2DSliceVectorTypeInfo info(_VectorTypeOf(long(block.styleId)));
     info.SetIndex(e2DSliceVectorTypeIndexModel, block.modelId);
     info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, block.styleId);
+    if (block.blockedPath)
+        info.SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
     std::size_t const points = block.coordinates.size() / 2;
     if (block.polygon && points < 2)
         return; // no empty block for a polygon without an edge
