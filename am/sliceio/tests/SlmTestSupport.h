@@ -102,3 +102,19 @@ inline std::string TreeOf(std::string const& bytes, ParsedSection const& s)
     return out + "}";
 }
 } // namespace SlmTest
+
+namespace SlmTest
+{
+// Reads a file with the format of the code; null with the reader's reason when the read failed.
+inline std::unique_ptr<M2DSliceStack> ReadSlm(unsigned short code, std::string const& path, std::string& error)
+{
+    M2DSliceContainerIO io(code);
+    auto stack = NewStack();
+    if (!io.ReadContainer(*stack, path, true))
+    {
+        error = io.format ? io.format->GetLastError() : "no format";
+        return nullptr;
+    }
+    return stack;
+}
+} // namespace SlmTest

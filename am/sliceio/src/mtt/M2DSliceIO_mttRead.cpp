@@ -296,6 +296,15 @@ bool M2DSliceIO_mtt::_NextLayerIndex(std::size_t& index)
     return true;
 }
 
+std::size_t M2DSliceIO_mtt::_LayerEnd(std::size_t index)
+{
+    std::size_t end = index + 1;
+    while (end < m_seekTable.size() && m_seekTable[end].z == m_seekTable[index].z)
+        ++end;
+    m_nextLayer = end;
+    return end;
+}
+
 bool M2DSliceIO_mtt::_FetchLayer(MLayerInput& input, std::size_t index)
 {
     SeekTableEntry const& e = m_seekTable[index];
@@ -321,9 +330,13 @@ bool M2DSliceIO_mtt::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
     if (!_NextLayerIndex(index))
         return false;
     std::int64_t const z = m_seekTable[index].z;
+    std::size_t const end = _LayerEnd(index);
     return LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& outZ) {
         outZ = z;
-        return _FetchLayer(input, index);
+        for (std::size_t i = index; i < end; ++i)
+            if (!_FetchLayer(input, i))
+                return false;
+        return true;
     });
 }
 
@@ -336,7 +349,9 @@ bool M2DSliceIO_mtt::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     info.positionGiven = true;
     info.z = m_seekTable[index].z;
     MLayerScanner scanner(info);
-    bool const ok = _FetchLayer(scanner, index);
+    bool ok = true;
+    for (std::size_t i = index, end = _LayerEnd(index); ok && i < end; ++i)
+        ok = _FetchLayer(scanner, i);
     info.z = m_seekTable[index].z;
     return ok;
 }

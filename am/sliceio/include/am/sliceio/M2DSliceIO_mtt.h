@@ -125,6 +125,9 @@ private:
     // The seek-table index of the layer to read next: the one at the file position when there is one,
     // else the next in order.
     bool _NextLayerIndex(std::size_t& index);
+    // The end of the run of seek-table entries from `index` on that share its z: the sections of one layer
+    // (an SLM layer's recoating slices follow its other slices at the same z). The next layer starts there.
+    std::size_t _LayerEnd(std::size_t index);
 
     std::map<long long, std::size_t> m_layerAt; // layer position -> seek-table index
     std::size_t m_nextLayer = 0;
