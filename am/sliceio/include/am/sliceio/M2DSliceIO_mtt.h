@@ -22,6 +22,7 @@ class M2DSliceVectorBlock;
 //
 // Reading takes MTT and SLM files and compressed containers of both. Polygons come back as vector chains,
 // hatches as vectors, typed by build style ID; z = seek-table z x MUnit::GetIE() / the file's z unit.
+// Consecutive seek-table entries of one z are the sections of one layer and read as one slice.
 class M2DSliceIO_mtt : public M2DSectionedLayerFile
 {
 public:
