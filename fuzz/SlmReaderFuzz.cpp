@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     boost::property_tree::ptree tree;
     std::string error;
-    M2DSliceIO_slm::_ParseMaterialDatabase(std::string(reinterpret_cast<char const*>(data), size), tree, error);
+    M2DSliceIO_slm::_ParseMaterialDatabase(std::string(reinterpret_cast<char const*>(data), size), tree,
+                                           error);
     return 0;
 }

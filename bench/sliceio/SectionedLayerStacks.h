@@ -26,7 +26,8 @@ inline std::unique_ptr<M2DSliceStack> MttPartStack(long part, int layers)
         style.SetProperty<long>("SLMBuildStyleID", id);
         for (char const* name : {"PointDistance", "ExposureTime", "LaserIndex"})
             style.SetProperty<long>(name, 1);
-        for (char const* name : {"LaserFocus", "LaserPower", "LaserSpeed", "LaserPowerFactor", "LaserSpeedFactor"})
+        for (char const* name :
+             {"LaserFocus", "LaserPower", "LaserSpeed", "LaserPowerFactor", "LaserSpeedFactor"})
             style.SetProperty<float>(name, 1.0f);
     }
     stack->SetSliceThickness(1000);
@@ -46,7 +47,8 @@ inline std::unique_ptr<M2DSliceStack> MttPartStack(long part, int layers)
         M2DSliceVectorBlock* border = typed(e2DSliceVectorTypeBorder, 3);
         auto point = [&](int k) {
             double const a = 2 * M_PI * (k % 500) / 500;
-            return std::make_pair(cx + std::lround(250000 * std::cos(a)), 300000 + std::lround(250000 * std::sin(a)));
+            return std::make_pair(cx + std::lround(250000 * std::cos(a)),
+                                  300000 + std::lround(250000 * std::sin(a)));
         };
         for (int k = 0; k < 500; ++k)
             border->emplace_back(point(k).first, point(k).second, point(k + 1).first, point(k + 1).second);

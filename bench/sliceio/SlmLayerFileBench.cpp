@@ -1,7 +1,7 @@
-// Writing and reading SLM layer files: the geometry of the MTT rows (1,000 layers of 2,000 vectors, two parts)
-// as code 47 and, compressed, code 48, with a file history and the used material. Goals: writing and
-// scanning and loading at most 1.1 times the MTT rows (BM_MttWrite, BM_MttScanAndLoad, BM_MttWriteCompressed).
-// Run: TrevSDK.AM.SliceIO.Bench --benchmark_filter='Slm|Mtt'
+// Writing and reading SLM layer files: the geometry of the MTT rows (1,000 layers of 2,000 vectors, two
+// parts) as code 47 and, compressed, code 48, with a file history and the used material. Goals: writing and
+// scanning and loading at most 1.1 times the MTT rows (BM_MttWrite, BM_MttScanAndLoad,
+// BM_MttWriteCompressed). Run: TrevSDK.AM.SliceIO.Bench --benchmark_filter='Slm|Mtt'
 
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceContainerIterator.h"

@@ -32,8 +32,8 @@ struct Written
     std::vector<ParsedSection> items; // of the header
 };
 
-Written WriteAndParse(std::vector<M2DSliceStack const*> const& stacks, M2DSliceIO_slm::HeaderTexts const& texts = {},
-                      unsigned short code = 47)
+Written WriteAndParse(std::vector<M2DSliceStack const*> const& stacks,
+                      M2DSliceIO_slm::HeaderTexts const& texts = {}, unsigned short code = 47)
 {
     Written w;
     std::string const path = Path("header.slm");
@@ -49,7 +49,8 @@ Written WriteAndParse(std::vector<M2DSliceStack const*> const& stacks, M2DSliceI
     return w;
 }
 
-std::unique_ptr<M2DSliceStack> OneLayerPart(long id, std::vector<long> const& styles, std::string const& name = "part")
+std::unique_ptr<M2DSliceStack> OneLayerPart(long id, std::vector<long> const& styles,
+                                            std::string const& name = "part")
 {
     auto part = SlmSource(id, 0, styles, name);
     Block(*part->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, id, 3);
@@ -154,7 +155,8 @@ TEST(SlmFormat, HeaderTextsAndModelsFromTheSources)
     M2DSliceIO_slm::HeaderTexts texts;
     texts.firstHistory = "first";
     texts.secondHistory = "x\xF0\x9F\x98\x80y";
-    texts.usedMaterialName = "Ti\xFF" "64";
+    texts.usedMaterialName = "Ti\xFF"
+                             "64";
     texts.usedMaterialComment = "c";
     texts.defaultStrategyName = "DefaultS";
     texts.defaultStrategyComment = "DefaultC";
@@ -167,7 +169,8 @@ TEST(SlmFormat, HeaderTextsAndModelsFromTheSources)
     auto bothB = SlmSource(2, 1, {16, 19, 17}); // support and volume support: a volume support
     bothB->GetProperties()->SetProperty<bool>("IsVolumeSupport", true);
     auto styleNames = [](M2DSliceStack& s, char const* key) {
-        auto& list = *s.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles");
+        auto& list =
+            *s.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles");
         for (long i = 0; i < list.GetNumProperties(); ++i)
             list.GetProperty(i)->SetProperty<std::string>(key, "n" + std::to_string(i));
     };
@@ -195,7 +198,7 @@ TEST(SlmFormat, HeaderTextsAndModelsFromTheSources)
     EXPECT_EQ(NumberOf(b, a[0]), 1);
     EXPECT_EQ(Utf16Of(b, a[1]), "A");
     EXPECT_EQ(NumberOf(b, a[2]), 1000 / 30 + 1); // 34
-    EXPECT_EQ(Utf16Of(b, a[3]), "DefaultS");      // present but empty
+    EXPECT_EQ(Utf16Of(b, a[3]), "DefaultS");     // present but empty
     EXPECT_EQ(Utf16Of(b, a[4]), "own");
     // Wall support first (19 only), then the first part source's styles without 16, 17, 19.
     std::vector<std::string> styles;
@@ -310,12 +313,14 @@ TEST(SlmGeneratingParameters, GroupsFromTheMaterialDatabase)
                   "</Shortcuts></Category>"),
          "BuildStrategies{S{A=1}}"},
         {"nested chain",
-         Database("<Category Name=\"Ti64\"><Shortcuts><BuildStrategy Name=\"S\"><Laser><Hatch><Speed>1000</Speed>"
-                  "</Hatch></Laser></BuildStrategy></Shortcuts></Category>"),
+         Database(
+             "<Category Name=\"Ti64\"><Shortcuts><BuildStrategy Name=\"S\"><Laser><Hatch><Speed>1000</Speed>"
+             "</Hatch></Laser></BuildStrategy></Shortcuts></Category>"),
          "BuildStrategies{S{Laser{Hatch{Speed=1000}}}}"},
         {"attribute without children, text with children, comment, whitespace",
-         Database("<Category Name=\"Ti64\"><Shortcuts><BuildStrategy Name=\"S\"><Speed Unit=\"mm/s\">9</Speed>"
-                  "<G>text<V> 2 </V></G><!-- note --><E/></BuildStrategy></Shortcuts></Category>"),
+         Database(
+             "<Category Name=\"Ti64\"><Shortcuts><BuildStrategy Name=\"S\"><Speed Unit=\"mm/s\">9</Speed>"
+             "<G>text<V> 2 </V></G><!-- note --><E/></BuildStrategy></Shortcuts></Category>"),
          "BuildStrategies{S{Speed{},G{V= 2 },<xmlcomment>= note ,E=}}"},
         {"entities and a non-ASCII value",
          Database("<Category Name=\"Ti64\"><Shortcuts><BuildStrategy Name=\"S\"><P>a&amp;b \xC3\xA9</P>"
@@ -358,7 +363,11 @@ TEST(SlmGeneratingParameters, ValueItemBytes)
     ParsedSection const value = ChildrenWithId(b, strategy, 43).at(0);
     EXPECT_EQ(b.substr(value.content - 10, 2), "\x20\x2B");
     EXPECT_EQ(value.size, 2 * (5 + 3) + 6);
-    EXPECT_EQ(b.substr(value.content, value.size), std::string("P\0o\0w\0e\0r\0\0\0" "2\0" "0\0" "0\0\0\0\0\0", 22));
+    EXPECT_EQ(b.substr(value.content, value.size), std::string("P\0o\0w\0e\0r\0\0\0"
+                                                               "2\0"
+                                                               "0\0"
+                                                               "0\0\0\0\0\0",
+                                                               22));
 }
 
 // Databases the writer cannot use fail the header with a reason and keep the earlier file.
@@ -375,7 +384,8 @@ TEST(SlmGeneratingParameters, UnusableDatabasesFailTheHeader)
     };
     std::vector<Case> const cases{
         {"not well-formed", "<SLMMaterialDatabase><Categories>", "not well-formed"},
-        {"no Categories", "<SLMMaterialDatabase><Other/></SLMMaterialDatabase>", "SLMMaterialDatabase.Categories"},
+        {"no Categories", "<SLMMaterialDatabase><Other/></SLMMaterialDatabase>",
+         "SLMMaterialDatabase.Categories"},
         {"other root", "<Database><Categories/></Database>", "SLMMaterialDatabase.Categories"},
         {"matching Category without Shortcuts", Database("<Category Name=\"Ti64\"/>"), "Shortcuts"},
         {"nesting of 65", Database(Nest(63)), "deeper than 64"},

@@ -35,7 +35,10 @@ std::vector<std::unique_ptr<M2DSliceStack>> BlockedPathSources()
     std::vector<std::unique_ptr<M2DSliceStack>> out;
     out.push_back(SlmSource(3, 0, {5}));
     out.push_back(SlmSource(3, 2, {16}));
-    auto& style = *out[0]->GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles")->GetProperty(0);
+    auto& style = *out[0]
+                       ->GetProperties()
+                       ->GetProperty<IndexedProperties<PersistentProperties>>("SLMBuildStyles")
+                       ->GetProperty(0);
     style.SetProperty<long>("PointDistance", 70);
     style.SetProperty<long>("ExposureTime", 80);
     style.SetProperty<float>("LaserSpeed", 1000.0f);
@@ -64,7 +67,14 @@ TEST(SlmLayers, BlockedPathPolygonsAndTheirSizes)
         {"known part style", 3, 5, e2DSliceVectorTypeBorder, {33, 14, 32, 19}, 87, 500.0f, 50.0f},
         {"unknown model", 4, 5, e2DSliceVectorTypeBorder, {33, 14, 19}, 50, 0, 0},
         {"unknown style", 3, 6, e2DSliceVectorTypeBorder, {33, 14, 19}, 50, 0, 0},
-        {"volume-support style: factors 0", 3, 16, e2DSliceVectorTypeBorder, {33, 14, 32, 19}, 4 + 3 + 36 + 43, 0, 0},
+        {"volume-support style: factors 0",
+         3,
+         16,
+         e2DSliceVectorTypeBorder,
+         {33, 14, 32, 19},
+         4 + 3 + 36 + 43,
+         0,
+         0},
         {"blocked hatch", 3, 5, e2DSliceVectorTypeHatching, {18, 20}, 4 + 67, 0, 0},
     };
     for (Case const& c : cases)
@@ -74,7 +84,8 @@ TEST(SlmLayers, BlockedPathPolygonsAndTheirSizes)
                 e2DSliceVectorTypeFlagIsBlockedPath);
         std::string const path = Path("blocked.slm");
         std::string error;
-        ASSERT_TRUE(Write({sources[0].get(), sources[1].get()}, path, 47, {}, &error)) << c.what << ": " << error;
+        ASSERT_TRUE(Write({sources[0].get(), sources[1].get()}, path, 47, {}, &error))
+            << c.what << ": " << error;
         std::string const b = ReadAll(path);
         auto const top = Top(b);
         ASSERT_EQ(top[1].id, 10);
@@ -137,7 +148,8 @@ TEST(SlmLayers, RecoatingSlicesMakeASecondSection)
         {
             stacks.push_back(SlmSource(long(i + 1), 0, {3}));
             M2DSlice& s = *stacks.back()->AddSlicePosition(200);
-            M2DSliceVectorBlock* first = Block(s, {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, long(i + 1), 3);
+            M2DSliceVectorBlock* first =
+                Block(s, {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, long(i + 1), 3);
             if (c.slices[i] == 1)
                 Flagged(first, e2DSliceVectorTypeFlagIsRecoating);
             if (c.slices[i] == 2)
@@ -165,7 +177,8 @@ TEST(SlmLayers, RecoatingSlicesMakeASecondSection)
         for (std::size_t i = 0; i < entries.size(); ++i)
         {
             EXPECT_EQ(NumberOf(b, ChildrenWithId(b, entries[i], 23).at(0)),
-                      static_cast<long long>(layers[i].content) - 1 - M2DLFSectionIO::_GetEncodedSize(layers[i].size));
+                      static_cast<long long>(layers[i].content) - 1 -
+                          M2DLFSectionIO::_GetEncodedSize(layers[i].size));
             EXPECT_EQ(NumberOf(b, ChildrenWithId(b, entries[i], 24).at(0)), 200);
         }
         // Read back as one layer at z 200 holding every block, the main sections' first.
@@ -208,9 +221,10 @@ TEST(SlmReader, RoundTripPlainAndCompressed)
     texts.usedMaterialName = "Ti64";
     texts.usedMaterialComment = "comment";
     texts.defaultStrategyName = "S";
-    texts.materialDatabase = "<SLMMaterialDatabase><Categories><Category Name=\"Ti64\"><Shortcuts><BuildStrategy "
-                             "Name=\"S\"><Power>200</Power></BuildStrategy></Shortcuts></Category></Categories>"
-                             "</SLMMaterialDatabase>";
+    texts.materialDatabase =
+        "<SLMMaterialDatabase><Categories><Category Name=\"Ti64\"><Shortcuts><BuildStrategy "
+        "Name=\"S\"><Power>200</Power></BuildStrategy></Shortcuts></Category></Categories>"
+        "</SLMMaterialDatabase>";
     for (unsigned short code : {47, 48})
     {
         auto sources = BlockedPathSources();
@@ -218,7 +232,8 @@ TEST(SlmReader, RoundTripPlainAndCompressed)
         {
             M2DSlice& s = *sources[0]->AddSlicePosition(z);
             Block(s, Square(1000, 2000, 30000), e2DSliceVectorTypeBorder, 3, 3);
-            Flagged(Block(s, Square(0, 0, 5000), e2DSliceVectorTypeBorder, 3, 5), e2DSliceVectorTypeFlagIsBlockedPath);
+            Flagged(Block(s, Square(0, 0, 5000), e2DSliceVectorTypeBorder, 3, 5),
+                    e2DSliceVectorTypeFlagIsBlockedPath);
             Block(s, {{0, 0, 7000, 0}, {0, 100, 7000, 100}}, e2DSliceVectorTypeHatching, 3, 72);
         }
         std::string const path = Path(code == 48 ? "round.cslm" : "round.slm");
@@ -298,8 +313,8 @@ TEST(SlmLayers, BadIndicesAndZFailTheFile)
         TrevTest::WriteBytes(path, "earlier");
         auto part = SlmSource(1, 0, {1});
         Block(*part->AddSlicePosition(10), Square(0, 0, 10), e2DSliceVectorTypeBorder, 1, 1);
-        M2DSliceVectorBlock* b = Block(*part->AddSlicePosition(c.z), Square(0, 0, 10), e2DSliceVectorTypeBorder,
-                                       c.model, c.style);
+        M2DSliceVectorBlock* b =
+            Block(*part->AddSlicePosition(c.z), Square(0, 0, 10), e2DSliceVectorTypeBorder, c.model, c.style);
         if (c.blocked)
             Flagged(b, e2DSliceVectorTypeFlagIsBlockedPath);
         std::string error;

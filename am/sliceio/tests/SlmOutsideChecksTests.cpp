@@ -49,8 +49,8 @@ TEST(SlmOutsideCheck, FixtureStacksRoundTripAndPassTheIndependentReader)
     {
         M2DSlice& s = *a->AddSlicePosition(z);
         Block(s, Ring({{0, 0}, {200000, 0}, {200000, 200000}, {0, 200000}}), e2DSliceVectorTypeBorder, 7, 3);
-        Block(s, Ring({{50000, 50000}, {50000, 150000}, {150000, 150000}, {150000, 50000}}), e2DSliceVectorTypeBorder,
-              7, 3);
+        Block(s, Ring({{50000, 50000}, {50000, 150000}, {150000, 150000}, {150000, 50000}}),
+              e2DSliceVectorTypeBorder, 7, 3);
         M2DSliceVectorBlock* blocked = Block(s, Ring({{80000, 80000}, {120000, 80000}, {100000, 120003}}),
                                              e2DSliceVectorTypeBorder, 7, 3);
         M2DSliceVectorTypeInfo info = blocked->GetTypeInfo();
@@ -66,9 +66,10 @@ TEST(SlmOutsideCheck, FixtureStacksRoundTripAndPassTheIndependentReader)
     }
     for (long z : {2000L, 4000L})
     {
-        M2DSliceVectorBlock* r = Block(*b->AddSlicePosition(z),
-                                       Ring({{300000, 0}, {350000 + z, 0}, {350000 + z, 50000}, {300000, 50000}}),
-                                       e2DSliceVectorTypeBorder, 9, 3);
+        M2DSliceVectorBlock* r =
+            Block(*b->AddSlicePosition(z),
+                  Ring({{300000, 0}, {350000 + z, 0}, {350000 + z, 50000}, {300000, 50000}}),
+                  e2DSliceVectorTypeBorder, 9, 3);
         if (z == 2000)
         {
             M2DSliceVectorTypeInfo info = r->GetTypeInfo();
@@ -92,7 +93,8 @@ TEST(SlmOutsideCheck, FixtureStacksRoundTripAndPassTheIndependentReader)
     texts.materialDatabase = kDatabase;
     std::string const database = TrevTest::ScratchPath("database.xml");
     TrevTest::WriteBytes(database, kDatabase);
-    std::string const script = std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR + "/scripts/slm_layerfile.py";
+    std::string const script =
+        std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR + "/scripts/slm_layerfile.py";
     for (unsigned short code : {47, 48})
     {
         std::string const path = TrevTest::ScratchPath(code == 48 ? "parts.cslm" : "parts.slm");
@@ -100,13 +102,14 @@ TEST(SlmOutsideCheck, FixtureStacksRoundTripAndPassTheIndependentReader)
         ASSERT_TRUE(Write({a.get(), b.get()}, path, code, texts, &error)) << error;
         if (code == 47)
         {
-            auto const r = TrevTest::RunTool(script + " check " + path + " " + database + " 'Ti64 \xC3\xA9' Fine Unused");
+            auto const r = TrevTest::RunTool(script + " check " + path + " " + database +
+                                             " 'Ti64 \xC3\xA9' Fine Unused");
             EXPECT_EQ(r.status, 0) << r.output;
             std::printf("%s", r.output.c_str());
-            for (char const* line : {"history 'written by the tests' 'x\\U0001f600y'", "material 'Ti64 \\xe9'",
-                                     "model 7 name 'Part \\U0001f600' top 31 strategy 'Fine'",
-                                     "parameters match the database", "5 layer sections, 5 entries",
-                                     "(3 blocked)"})
+            for (char const* line :
+                 {"history 'written by the tests' 'x\\U0001f600y'", "material 'Ti64 \\xe9'",
+                  "model 7 name 'Part \\U0001f600' top 31 strategy 'Fine'", "parameters match the database",
+                  "5 layer sections, 5 entries", "(3 blocked)"})
                 EXPECT_NE(r.output.find(line), std::string::npos) << line;
         }
         auto back = ReadSlm(code, path, error);

@@ -24,8 +24,9 @@ inline std::unique_ptr<M2DSliceStack> SlmSource(long id, int kind, std::vector<l
 }
 
 // Writes the stacks with a writer for code 47 or 48 holding the texts.
-inline bool Write(std::vector<M2DSliceStack const*> const& stacks, std::string const& path, unsigned short code = 47,
-                  M2DSliceIO_slm::HeaderTexts const& texts = {}, std::string* error = nullptr)
+inline bool Write(std::vector<M2DSliceStack const*> const& stacks, std::string const& path,
+                  unsigned short code = 47, M2DSliceIO_slm::HeaderTexts const& texts = {},
+                  std::string* error = nullptr)
 {
     auto* slm = new M2DSliceIO_slm(code == 48);
     slm->SetFileType(code);
@@ -40,13 +41,15 @@ inline bool Write(std::vector<M2DSliceStack const*> const& stacks, std::string c
 }
 
 // The UTF-16LE text of a section's content up to its zero unit; units outside ASCII as \uXXXX.
-inline std::string Utf16At(std::string const& bytes, std::size_t at, std::size_t end, std::size_t* next = nullptr)
+inline std::string Utf16At(std::string const& bytes, std::size_t at, std::size_t end,
+                           std::size_t* next = nullptr)
 {
     std::string out;
     std::size_t i = at;
     for (; i + 1 < end; i += 2)
     {
-        unsigned const unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        unsigned const unit =
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         if (unit == 0)
         {
             i += 2;
@@ -106,7 +109,8 @@ inline std::string TreeOf(std::string const& bytes, ParsedSection const& s)
 namespace SlmTest
 {
 // Reads a file with the format of the code; null with the reader's reason when the read failed.
-inline std::unique_ptr<M2DSliceStack> ReadSlm(unsigned short code, std::string const& path, std::string& error)
+inline std::unique_ptr<M2DSliceStack> ReadSlm(unsigned short code, std::string const& path,
+                                              std::string& error)
 {
     M2DSliceContainerIO io(code);
     auto stack = NewStack();

@@ -42,8 +42,9 @@ M2DSliceIO_slm::~M2DSliceIO_slm() = default;
 long long M2DSliceIO_slm::_CalcBuildStyleSectionSize(BuildStyle const& s)
 {
     long long const name = _Utf16Size(StringConversion::ConvertUTF8ToUTF16DroppingInvalid(s.name));
-    return _ItemSize(14, _GetEncodedSize(s.id)) + 3 * _ItemSize(15, 4) + _ItemSize(25, _GetEncodedSize(s.pointDistance)) +
-           _ItemSize(26, _GetEncodedSize(s.exposureTime)) + _ItemSize(34, 4) + _ItemSize(40, name);
+    return _ItemSize(14, _GetEncodedSize(s.id)) + 3 * _ItemSize(15, 4) +
+           _ItemSize(25, _GetEncodedSize(s.pointDistance)) + _ItemSize(26, _GetEncodedSize(s.exposureTime)) +
+           _ItemSize(34, 4) + _ItemSize(40, name);
 }
 
 bool M2DSliceIO_slm::_WriteUtf16Text(std::u16string const& text, long long& count)
@@ -74,7 +75,8 @@ bool M2DSliceIO_slm::_WriteFileHistorySection(long long& count)
         return false;
     }
     long long sizePosition = 0, content = 0;
-    bool const ok = _OpenSection(44, sizePosition, count) && _WriteUtf16Item(45, m_texts.firstHistory, content) &&
+    bool const ok = _OpenSection(44, sizePosition, count) &&
+                    _WriteUtf16Item(45, m_texts.firstHistory, content) &&
                     _WriteUtf16Item(46, m_texts.secondHistory, content) &&
                     _WriteHeaderInfoSection(47, static_cast<long long>(time.size()) + 1, content) &&
                     _WriteStringT(content, time.c_str());
@@ -96,22 +98,24 @@ bool M2DSliceIO_slm::_TakePartSource(ModelInfoMap& model, ISource2DSlices const*
     unsigned long const slices = source->GetNumSlices();
     if (thickness == 0 || slices == 0)
     {
-        _SetWriteError("part " + std::to_string(model.modelId) +
-                       (slices == 0 ? ": a part source without slices" : ": a part source of slice thickness 0"));
+        _SetWriteError(
+            "part " + std::to_string(model.modelId) +
+            (slices == 0 ? ": a part source without slices" : ": a part source of slice thickness 0"));
         return false;
     }
-    model.topSlice = static_cast<long>(std::int64_t(source->GetSliceZPosition(slices - 1)) / std::int64_t(thickness) + 1);
+    model.topSlice =
+        static_cast<long>(std::int64_t(source->GetSliceZPosition(slices - 1)) / std::int64_t(thickness) + 1);
     return true;
 }
 
 bool M2DSliceIO_slm::_WriteBuildStyleSection(BuildStyle const& s, long long& count)
 {
-    return _WriteLongItem(14, s.id, count) && _WriteHeaderInfoSection(15, 4, count) && _WriteFloat(s.laserSpeed, count) &&
-           _WriteHeaderInfoSection(16, 4, count) && _WriteFloat(s.laserPower, count) &&
-           _WriteHeaderInfoSection(17, 4, count) && _WriteFloat(s.laserFocus, count) &&
-           _WriteLongItem(25, s.pointDistance, count) && _WriteLongItem(26, s.exposureTime, count) &&
-           _WriteHeaderInfoSection(34, 4, count) && _WriteFixedSizedValue(s.laserIndex, 4, count) &&
-           _WriteUtf16Item(40, s.name, count);
+    return _WriteLongItem(14, s.id, count) && _WriteHeaderInfoSection(15, 4, count) &&
+           _WriteFloat(s.laserSpeed, count) && _WriteHeaderInfoSection(16, 4, count) &&
+           _WriteFloat(s.laserPower, count) && _WriteHeaderInfoSection(17, 4, count) &&
+           _WriteFloat(s.laserFocus, count) && _WriteLongItem(25, s.pointDistance, count) &&
+           _WriteLongItem(26, s.exposureTime, count) && _WriteHeaderInfoSection(34, 4, count) &&
+           _WriteFixedSizedValue(s.laserIndex, 4, count) && _WriteUtf16Item(40, s.name, count);
 }
 
 bool M2DSliceIO_slm::_WriteModelSection(ModelInfoMap const& model, long long& count)
@@ -120,7 +124,8 @@ bool M2DSliceIO_slm::_WriteModelSection(ModelInfoMap const& model, long long& co
     if (!_OpenSection(5, sizePosition, count))
         return false;
     bool ok = _WriteLongItem(6, model.modelId, content) && _WriteUtf16Item(7, model.name, content) &&
-              _WriteLongItem(22, model.topSlice, content) && _WriteUtf16Item(37, model.strategyName, content) &&
+              _WriteLongItem(22, model.topSlice, content) &&
+              _WriteUtf16Item(37, model.strategyName, content) &&
               _WriteUtf16Item(39, model.strategyComment, content);
     for (BuildStyle const& s : model.buildStyles)
     {

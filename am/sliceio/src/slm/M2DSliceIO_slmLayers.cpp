@@ -61,7 +61,8 @@ M2DSliceIO_mtt::BuildStyle const* M2DSliceIO_slm::_GetBuildStyle(long long model
     return nullptr;
 }
 
-long long M2DSliceIO_slm::_CalcVectorBlockSectionSize(VectorBlockExtract const& piece, long long m, long long p) const
+long long M2DSliceIO_slm::_CalcVectorBlockSectionSize(VectorBlockExtract const& piece, long long m,
+                                                      long long p) const
 {
     if (!_IsBlockedPolygon(piece))
         return M2DSliceIO_mtt::_CalcVectorBlockSectionSize(piece, m, p);
@@ -95,7 +96,8 @@ bool M2DSliceIO_slm::_WritePiece(VectorBlockExtract const& piece, long long m, l
     return ok && written == size;
 }
 
-bool M2DSliceIO_slm::_WriteLayer(std::vector<ISource2DSlices const*> const&, long z, M2DSliceConstDataItems const& items)
+bool M2DSliceIO_slm::_WriteLayer(std::vector<ISource2DSlices const*> const&, long z,
+                                 M2DSliceConstDataItems const& items)
 {
     std::vector<M2DSlice const*> slices;
     _GetSlicesFromItems(items, slices);

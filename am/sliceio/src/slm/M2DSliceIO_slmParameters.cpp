@@ -113,25 +113,28 @@ bool M2DSliceIO_slm::_isNamedStrategyUsed(std::string const& name) const
     return false;
 }
 
-bool M2DSliceIO_slm::_writeGeneratingParameterSectionValue(std::u16string const& value, std::u16string const& name,
-                                                          std::u16string const& third, long long& count)
+bool M2DSliceIO_slm::_writeGeneratingParameterSectionValue(std::u16string const& value,
+                                                           std::u16string const& name,
+                                                           std::u16string const& third, long long& count)
 {
     long long const size = _Utf16Size(name) + _Utf16Size(value) + _Utf16Size(third);
-    return _WriteSectionID(43, _GetEncodedSize(43), count, false) && _WriteSectionSize(size, 8, count, true) &&
-           _WriteUtf16Text(name, count) && _WriteUtf16Text(value, count) && _WriteUtf16Text(third, count);
+    return _WriteSectionID(43, _GetEncodedSize(43), count, false) &&
+           _WriteSectionSize(size, 8, count, true) && _WriteUtf16Text(name, count) &&
+           _WriteUtf16Text(value, count) && _WriteUtf16Text(third, count);
 }
 
-bool M2DSliceIO_slm::_WriteGeneratingParametersSectionTag(std::string const& name, ptree const& node, long long& count)
+bool M2DSliceIO_slm::_WriteGeneratingParametersSectionTag(std::string const& name, ptree const& node,
+                                                          long long& count)
 {
     if (name == "<xmlattr>")
         return true; // attributes are never written
     std::u16string const units = StringConversion::ConvertUTF8ToUTF16DroppingInvalid(name);
     if (node.empty())
-        return _writeGeneratingParameterSectionValue(StringConversion::ConvertUTF8ToUTF16DroppingInvalid(node.data()),
-                                                     units, u"", count);
+        return _writeGeneratingParameterSectionValue(
+            StringConversion::ConvertUTF8ToUTF16DroppingInvalid(node.data()), units, u"", count);
     long long sizePosition = 0, content = 0;
-    bool ok = _OpenSection(41, sizePosition, count) && _WriteHeaderInfoSection(42, _Utf16Size(units), content) &&
-              _WriteUtf16Text(units, content);
+    bool ok = _OpenSection(41, sizePosition, count) &&
+              _WriteHeaderInfoSection(42, _Utf16Size(units), content) && _WriteUtf16Text(units, content);
     for (auto const& child : node)
         ok = ok && _WriteGeneratingParametersSectionTag(child.first, child.second, content);
     count += content;
@@ -159,7 +162,8 @@ bool M2DSliceIO_slm::_WriteGeneratingParametersSection(long long& count)
         _SetWriteError("the material database has no \"SLMMaterialDatabase.Categories\"");
         return false;
     }
-    std::u16string const material = StringConversion::ConvertUTF8ToUTF16DroppingInvalid(m_texts.usedMaterialName);
+    std::u16string const material =
+        StringConversion::ConvertUTF8ToUTF16DroppingInvalid(m_texts.usedMaterialName);
     // Every matching category needs its shortcuts; checked before anything is written.
     std::vector<ptree const*> shortcuts;
     for (auto const& category : *categories)
@@ -179,8 +183,8 @@ bool M2DSliceIO_slm::_WriteGeneratingParametersSection(long long& count)
     }
     long long sizePosition = 0, content = 0;
     std::u16string const outer = u"BuildStrategies";
-    bool ok = _OpenSection(41, sizePosition, count) && _WriteHeaderInfoSection(42, _Utf16Size(outer), content) &&
-              _WriteUtf16Text(outer, content);
+    bool ok = _OpenSection(41, sizePosition, count) &&
+              _WriteHeaderInfoSection(42, _Utf16Size(outer), content) && _WriteUtf16Text(outer, content);
     for (ptree const* list : shortcuts)
         for (auto const& strategy : *list)
         {

@@ -16,10 +16,10 @@
 //
 // Writing: the models come from the sources as for the MTT file, with "SLMBuildStrategyName" and
 // "SLMBuildStrategyComment" (or the defaults of the header texts) and the top layer z / thickness + 1 of the
-// part's last slice; a part source with thickness 0 or without slices fails the header. A layer's slices whose
-// first vector block is flagged IsRecoating are written as a second layer section at the same z. A border
-// block flagged IsBlockedPath names its model and build style in items of their own and carries the build
-// parameters (speed and power times their factors) of the matching build style of the header.
+// part's last slice; a part source with thickness 0 or without slices fails the header. A layer's slices
+// whose first vector block is flagged IsRecoating are written as a second layer section at the same z. A
+// border block flagged IsBlockedPath names its model and build style in items of their own and carries the
+// build parameters (speed and power times their factors) of the matching build style of the header.
 //
 // Reading is the MTT reader with the SLM table of vector types; blocked-path polygons come back with their
 // model, build style and IsBlockedPath.
@@ -51,15 +51,20 @@ public:
     // The vector type of a build style ID as the SLM file means it.
     static e2DSliceVectorType _GetVectorTypeFromBuildStyleId(long id);
     // The size of a UTF-16 text item's content: 2 x code units + 2.
-    static long long _Utf16Size(std::u16string const& text) { return 2 * static_cast<long long>(text.size()) + 2; }
+    static long long _Utf16Size(std::u16string const& text)
+    {
+        return 2 * static_cast<long long>(text.size()) + 2;
+    }
     // The content size of an item 13 of the header.
     static long long _CalcBuildStyleSectionSize(BuildStyle const& style);
-    // The content size of an item 32 (the build parameters of a blocked path); with `whole` its ID and size too.
+    // The content size of an item 32 (the build parameters of a blocked path); with `whole` its ID and size
+    // too.
     static long long _CalcExtraBuildStyleSectionSize(BuildStyle const& style, bool whole);
     // Parses a material database into a property tree (elements as nodes, attributes under "<xmlattr>",
     // comments as "<xmlcomment>", text joined and kept as it is); false with a reason for a text that is not
     // well-formed or nests deeper than MaxDatabaseDepth.
-    static bool _ParseMaterialDatabase(std::string const& xml, boost::property_tree::ptree& tree, std::string& error);
+    static bool _ParseMaterialDatabase(std::string const& xml, boost::property_tree::ptree& tree,
+                                       std::string& error);
 
 protected:
     bool _WriteHeader(std::vector<ISource2DSlices const*> const& sources) override;
@@ -67,7 +72,8 @@ protected:
                      M2DSliceConstDataItems const& items) override;
     bool _TakePartSource(ModelInfoMap& model, ISource2DSlices const* source,
                          std::vector<ISource2DSlices const*> const& sources) override;
-    long long _CalcVectorBlockSectionSize(VectorBlockExtract const& piece, long long m, long long p) const override;
+    long long _CalcVectorBlockSectionSize(VectorBlockExtract const& piece, long long m,
+                                          long long p) const override;
     bool _WritePiece(VectorBlockExtract const& piece, long long m, long long p, long long size,
                      long long& count) override;
     e2DSliceVectorType _VectorTypeOf(long id) const override { return _GetVectorTypeFromBuildStyleId(id); }
@@ -83,8 +89,8 @@ protected:
     // --- generating parameters ---
     // Writes item 41 when the material database is set; false with a reason.
     bool _WriteGeneratingParametersSection(long long& count);
-    bool _WriteGeneratingParametersSectionTag(std::string const& name, boost::property_tree::ptree const& node,
-                                              long long& count);
+    bool _WriteGeneratingParametersSectionTag(std::string const& name,
+                                              boost::property_tree::ptree const& node, long long& count);
     bool _writeGeneratingParameterSectionValue(std::u16string const& value, std::u16string const& name,
                                                std::u16string const& third, long long& count);
     bool _isNamedStrategyUsed(std::string const& name) const;
