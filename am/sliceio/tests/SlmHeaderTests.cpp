@@ -1,5 +1,6 @@
 #include "SlmTestSupport.h"
 
+#include "am/sliceio/M2DSliceIODecompressor.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
 
 #include <gtest/gtest.h>
@@ -136,16 +137,30 @@ TEST(SlmFormat, BuildStyleSizeFormula)
     }
 }
 
+// Code 47 names the file "SLM-Layerfile"; code 48 writes "MTT-Layerfile" into the plain file it compresses.
 TEST(SlmFormat, IdentificationFollowsTheFileType)
 {
-    for (unsigned short code : {47, 51})
+    for (unsigned short code : {47, 48})
     {
         auto part = OneLayerPart(1, {5});
-        Written const w = WriteAndParse({part.get()}, {}, code);
-        ASSERT_FALSE(w.items.empty());
-        EXPECT_EQ(w.bytes.substr(w.items[0].content, 14),
+        std::string const path = Path("identification.slm");
+        ASSERT_TRUE(Write({part.get()}, path, code));
+        std::string bytes = ReadAll(path);
+        M2DRestoredLayerFile restored;
+        if (code == 48)
+        {
+            MFile container;
+            ASSERT_TRUE(container.OPEN_READ(path.c_str()));
+            ASSERT_TRUE(restored.Restore(container));
+            bytes = ReadAll(restored.GetPath());
+        }
+        auto const items = Children(bytes, Top(bytes).at(0));
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(bytes.substr(items[0].content, 14),
                   std::string(code == 47 ? "SLM-Layerfile" : "MTT-Layerfile") + '\0')
             << code;
+        EXPECT_EQ(items[1].id, 3);
+        EXPECT_EQ(bytes.substr(items[1].content, 2), std::string("\x01\x0A", 2)) << code;
     }
 }
 
