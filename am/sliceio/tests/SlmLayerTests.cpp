@@ -1,8 +1,12 @@
 #include "SlmTestSupport.h"
 
+#include "common/filesystem/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
 using namespace SlmTest;
 
@@ -272,9 +276,16 @@ TEST(SlmReader, RoundTripPlainAndCompressed)
     }
 }
 
-// Code 48 reads a plain file and code 47 a compressed one: the identification decides.
+// Code 48 reads a plain file and code 47 a compressed one: the identification decides. Neither the writer's
+// plain file nor the reader's restored file stays in the process's temporary folder.
 TEST(SlmReader, TheFileDecidesWhetherItIsCompressed)
 {
+    std::string const temporary = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetPath();
+    auto const files = [&] {
+        auto const range = std::filesystem::directory_iterator(temporary);
+        return std::distance(std::filesystem::begin(range), std::filesystem::end(range));
+    };
+    auto const before = files();
     auto part = SlmSource(1, 0, {3});
     Block(*part->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, 1, 3);
     for (unsigned short written : {47, 48})
@@ -287,6 +298,7 @@ TEST(SlmReader, TheFileDecidesWhetherItIsCompressed)
             auto back = ReadSlm(reader, path, error);
             ASSERT_NE(back, nullptr) << written << " read as " << reader << ": " << error;
             EXPECT_EQ(back->GetNumSlices(), 1u);
+            EXPECT_EQ(files(), before) << written << " read as " << reader;
         }
     }
 }
