@@ -139,6 +139,14 @@ void WriteMttFiles(std::string const& folder, Failures& failures)
         std::string const path = In(folder, compressed ? "51c.layers" : "51.layers");
         failures.Check(io.WriteContainer(*stack, path, 10000, 1, nullptr), path);
     }
+    // The same stack as SLM files, plain (47.layers) and compressed (48.layers).
+    stack->SetSliceThickness(1000);
+    for (unsigned short code : {47, 48})
+    {
+        M2DSliceContainerIO io(code);
+        std::string const path = In(folder, std::to_string(code) + ".layers");
+        failures.Check(io.WriteContainer(*stack, path, 10000, 1, nullptr), path);
+    }
 }
 
 void WriteLayerFiles(std::string const& folder, std::string const& sectioned, Failures& failures)

@@ -307,6 +307,15 @@ def mtt_seeds(written):
         put('mtt', name + '.mtt', written.read('layers', name + '.layers'))
 
 
+# SLM files, plain and compressed, and a material database (the target also parses every input as one).
+def slm_seeds(written):
+    for name in ['47', '48']:
+        put('slm', name + '.slm', written.read('layers', name + '.layers'))
+    put('slm', 'database.xml', b'<SLMMaterialDatabase><Categories><Category Name="M"><Shortcuts>'
+        b'<BuildStrategy Name="S"><!-- c --><L a="1"><P>200</P></L></BuildStrategy></Shortcuts></Category>'
+        b'</Categories></SLMMaterialDatabase>')
+
+
 # Parameter readers: 0 FDM parameter database, 1 printer profile file.
 def parameterfile_seeds(written):
     for name in written.names('params'):
@@ -499,6 +508,7 @@ written_makers = [
     layerfile_seeds,
     lmf_seeds,
     mtt_seeds,
+    slm_seeds,
     parameterfile_seeds,
     paramfamilies_seeds,
     machinefile_seeds,

@@ -6,6 +6,7 @@
 #include "am/sliceio/M2DSliceIO_lmf.h"
 #include "am/sliceio/M2DSliceIO_mtt.h"
 #include "am/sliceio/M2DSliceIO_slc.h"
+#include "am/sliceio/M2DSliceIO_slm.h"
 #include "am/sliceio/M2DSliceIO_sli_3ds.h"
 
 I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
@@ -35,9 +36,12 @@ I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
     case 45:
     case 46:
         return new M2DSliceIO_lmf();
+    case 47:
+    case 48:
+        return new M2DSliceIO_slm(code == 48);
     case 51:
         return new M2DSliceIO_mtt(false);
-    // The other laser-machine formats (47, 48, 53, 54) are made here once they exist; until then their codes
+    // The other laser-machine formats (53, 54) are made here once they exist; until then their codes
     // give none, as every unknown code does.
     default:
         return nullptr;

@@ -295,6 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
         SectionRow{"hatch of 24 bytes", Section(12, Section(20, std::string(24, '\0'))), false, false},
         SectionRow{"polygon of 12 bytes", Section(11, Section(19, std::string(12, '\0'))), false, false},
         SectionRow{"unlisted child", Section(40, "raw bytes") + Section(11, Section(33, "\x01")), true, true},
+        // An 8-byte size (a placeholder patched after writing) of a plain-bytes section comes back in that form.
+        SectionRow{"8-byte sizes of plain sections",
+                   Section(44, Section(45, std::string("\0\0", 2)), true) + Section(41, "raw", true), true, true},
         SectionRow{"on-grid polygon", Section(11, Section(19, F32s({0, 0, 1, 0, 2, 0, 3, 0}))), true, true},
         SectionRow{"on-grid hatch",
                    Section(12, Section(20, F32s({0, 0, 10, 0, 10, 0.1f, 0, 0.1f, 0, 0.2f, 10, 0.2f}))), true,

@@ -10,6 +10,7 @@
 
 #include "LmfTestImage.h"
 #include "MttTestSupport.h"
+#include "SlmTestSupport.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Sanitizers.h"
 
@@ -253,6 +254,117 @@ std::vector<MttDamage> MttDamageCases()
     return cases;
 }
 } // namespace
+
+namespace
+{
+// A small SLM file with every header addition and a blocked path, plain or compressed.
+std::string SmallSlmFile(unsigned short code, std::string const& modelName = "part")
+{
+    using namespace SlmTest;
+    auto part = SlmSource(1, 0, {3, 5}, modelName);
+    for (long z : {100, 200})
+    {
+        M2DSlice& s = *part->AddSlicePosition(z);
+        Block(s, Square(0, 0, 10000), e2DSliceVectorTypeBorder, 1, 3);
+        M2DSliceVectorBlock* b = Block(s, Square(0, 0, 500), e2DSliceVectorTypeBorder, 1, 5);
+        M2DSliceVectorTypeInfo info = b->GetTypeInfo();
+        info.SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
+        b->SetTypeInfo(info);
+    }
+    M2DSliceIO_slm::HeaderTexts texts;
+    texts.firstHistory = "history";
+    texts.usedMaterialName = "M";
+    texts.defaultStrategyName = "S";
+    texts.materialDatabase = "<SLMMaterialDatabase><Categories><Category Name=\"M\"><Shortcuts><BuildStrategy "
+                             "Name=\"S\"><P>1</P></BuildStrategy></Shortcuts></Category></Categories>"
+                             "</SLMMaterialDatabase>";
+    std::string const path = TrevTest::ScratchPath("damage-source.slm");
+    EXPECT_TRUE(Write({part.get()}, path, code, texts));
+    return ReadAll(path);
+}
+
+std::vector<MttDamage> SlmDamageCases()
+{
+    using namespace MttTest;
+    std::string const good = SmallSlmFile(47);
+    auto const top = Top(good);
+    std::vector<MttDamage> cases;
+    for (ParsedSection const& s : top)
+        for (std::size_t cut : {s.content - 1, s.content + 1})
+            cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), "header: "});
+    std::string flipped = good;
+    flipped[top[1].content + 5] ^= 0x40;
+    cases.push_back({"flipped coordinate", flipped, "checksum mismatch"});
+    auto patched = [&](std::size_t at, std::string const& bytes) {
+        std::string b = good;
+        b.replace(at, bytes.size(), bytes);
+        return WithChecksum(b);
+    };
+    // The file history and the generating parameters claim more than the header holds (the reader skips
+    // both by their size, so only their own sizes can lie to it).
+    auto const history = ChildrenWithId(good, top[0], 44).at(0);
+    cases.push_back({"lying history size", patched(history.content - 8, LF(1ull << 40, true)), "header"});
+    auto const outer = ChildrenWithId(good, top[0], 41).at(0);
+    cases.push_back({"lying outer group size", patched(outer.content - 8, LF(outer.size + 1, true)), "header"});
+    // A blocked-path polygon whose model item is empty.
+    auto const blocked = Children(good, top[1]).at(1);
+    auto const model = Children(good, blocked).at(0);
+    cases.push_back({"empty model item", patched(model.content - 1, std::string(1, char(0))),
+                     "damaged layer section"});
+    cases.push_back({"model name of 499 code units", SmallSlmFile(47, std::string(499, 'n')),
+                     "damaged header section"});
+    std::string const container = SmallSlmFile(48);
+    std::string flippedContainer = container;
+    flippedContainer[container.size() / 2] ^= 0x10;
+    cases.push_back({"compressed, flipped", flippedContainer, "CRC-32 of the compressed"});
+    cases.push_back({"compressed, cut", container.substr(0, container.size() - 3), "CRC-32 of the compressed"});
+    return cases;
+}
+} // namespace
+
+// Each damaged SLM file gives false with a reason within bounded memory and seconds, read as code 47 and 48.
+TEST(SlmDamage, DamagedFilesFailWithAReason)
+{
+    std::string const path = TrevTest::ScratchPath("damaged.slm");
+    rlim_t const limit = TrevTest::kAddressSanitizer ? 0 : rlim_t(1) << 31;
+    for (MttDamage const& c : SlmDamageCases())
+        for (unsigned short code : {47, 48})
+        {
+            TrevTest::WriteBytes(path, c.bytes);
+            int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
+                alarm(20);
+                M2DSliceContainerIO io(code);
+                auto stack = NewStack();
+                bool const ok = io.ReadContainer(*stack, path, true);
+                if (ok || !io.format->HasReadError() || io.format->GetLastError().find(c.reason) == std::string::npos)
+                {
+                    std::fprintf(stderr, "%s: %d %s\n", c.name.c_str(), int(ok), io.format->GetLastError().c_str());
+                    return 2;
+                }
+                M2DSliceContainerIterator it(path, code, true, 0, true);
+                return it.IsScanned() ? 3 : 0;
+            });
+            EXPECT_EQ(status, 0) << c.name << " as " << code;
+        }
+}
+
+// Flips with the checksum made right again reach the section walk: every read ends with a result.
+TEST(SlmDamage, FlipsBehindAValidChecksumEndWithAResult)
+{
+    std::string const original = SmallSlmFile(47);
+    std::string const path = TrevTest::ScratchPath("flipped.slm");
+    std::mt19937 random(47);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string bytes = original;
+        std::uniform_int_distribution<std::size_t> at(0, bytes.size() - 5);
+        for (int k = 0; k <= round % 3; ++k)
+            bytes[at(random)] = char(random() & 0xFF);
+        TrevTest::WriteBytes(path, MttTest::WithChecksum(bytes));
+        ReadEveryWay(47, path);
+    }
+    SUCCEED();
+}
 
 // Each damaged MTT file gives false with a reason within bounded memory and seconds.
 TEST(MttDamage, DamagedFilesFailWithAReason)

@@ -8,6 +8,8 @@
 #include "am/common/properties/PersistentProperties.h"
 #include "am/sliceio/M2DSectionedLayerFile.h"
 
+#include <polyclipping/clipper.hpp>
+
 #include <string>
 #include <vector>
 
@@ -79,6 +81,45 @@ inline long long NumberOf(std::string const& bytes, ParsedSection const& s)
     for (int i = 1; i <= n; ++i)
         v = (v << 8) | static_cast<unsigned char>(bytes[s.content + i]);
     return static_cast<long long>(v);
+}
+
+// The even-odd area of a slice's border chains (touching vectors; a vector starting elsewhere begins the next
+// ring), by Clipper.
+inline double BorderChainArea(M2DSlice const& slice)
+{
+    ClipperLib::Paths paths;
+    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+    {
+        if (b->GetTypeInfo().GetTypeID() != e2DSliceVectorTypeBorder)
+            continue;
+        for (std::size_t i = 0; i < b->size(); ++i)
+        {
+            M2DSliceVector const& v = (*b)[i];
+            if (i == 0 || v.x1 != (*b)[i - 1].x2 || v.y1 != (*b)[i - 1].y2)
+                paths.emplace_back();
+            paths.back().emplace_back(v.x1, v.y1);
+        }
+    }
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    double area = 0;
+    for (ClipperLib::Path const& p : solution)
+        area += ClipperLib::Area(p);
+    return area;
+}
+
+inline std::vector<Seg> Ring(std::vector<std::pair<long, long>> const& points)
+{
+    std::vector<Seg> ring;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        auto const& a = points[i];
+        auto const& b = points[(i + 1) % points.size()];
+        ring.push_back({a.first, a.second, b.first, b.second});
+    }
+    return ring;
 }
 
 // Rewrites the checksum of a plain image after a test changed it.

@@ -48,7 +48,57 @@ std::u16string _ToUTF16(char const* begin, char const* end)
     return result;
 }
 
+void _AppendUTF16(std::u16string& out, uint32_t c)
+{
+    if (c < 0x10000)
+    {
+        out.push_back(static_cast<char16_t>(c));
+        return;
+    }
+    out.push_back(static_cast<char16_t>((c >> 10) + 0xD7C0));
+    out.push_back(static_cast<char16_t>((c & 0x3FF) | 0xDC00));
+}
+
+// Calls each(first, last, codePoint) for every well-formed sequence of [begin, end). A byte that does not
+// start one is dropped alone, so the continuation bytes of a broken sequence are dropped one by one too.
+template <typename Each> void _ForEachValid(char const* begin, char const* end, Each&& each)
+{
+    char const* it = begin;
+    while (it != end)
+    {
+        char const* next = it;
+        try
+        {
+            uint32_t const c = utf8::next(next, end);
+            each(it, next, c);
+            it = next;
+        }
+        catch (utf8::exception const&)
+        {
+            ++it;
+        }
+    }
+}
+
 } // namespace
+
+std::u16string ConvertUTF8ToUTF16DroppingInvalid(std::string const& text)
+{
+    std::u16string result;
+    result.reserve(text.size());
+    _ForEachValid(text.data(), text.data() + text.size(),
+                  [&](char const*, char const*, uint32_t c) { _AppendUTF16(result, c); });
+    return result;
+}
+
+std::string DropInvalidUTF8(std::string const& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    _ForEachValid(text.data(), text.data() + text.size(),
+                  [&](char const* first, char const* last, uint32_t) { result.append(first, last); });
+    return result;
+}
 
 std::string ConvertNativeToUTF8(char const* text, unsigned long length)
 {

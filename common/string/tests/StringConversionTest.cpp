@@ -151,3 +151,54 @@ TEST(StringConversionCopies, EveryDirectionKeepsBytes)
 }
 
 } // namespace
+
+namespace
+{
+
+struct DropCase
+{
+    char const* what;
+    std::string utf8;     // input bytes
+    std::string kept;     // the well-formed bytes that remain
+    std::u16string utf16; // their UTF-16 units
+};
+
+inline void PrintTo(DropCase const& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+std::vector<DropCase> const kDropCases = {
+    {"empty", "", "", u""},
+    {"well-formed text kept whole", "a\xC3\xA9\xF0\x9F\x98\x80z", "a\xC3\xA9\xF0\x9F\x98\x80z",
+     {u'a', char16_t(0xE9), char16_t(0xD83D), char16_t(0xDE00), u'z'}},
+    {"invalid lead byte between letters", "a\xFF" "b", "ab", u"ab"},
+    {"truncated sequence at the end", "ab\xE2\x82", "ab", u"ab"},
+    {"truncated sequence before a letter", "\xE2\x82" "A", "A", u"A"},
+    {"truncated sequence before a whole one", "\xE2\x82\xE2\x82\xAC", "\xE2\x82\xAC", {char16_t(0x20AC)}},
+    {"lone continuation bytes", "\x80\x81x", "x", u"x"},
+    {"overlong form", "<\xC0\xAF>", "<>", u"<>"},
+    {"encoded surrogate", "\xED\xA0\x80q", "q", u"q"},
+    {"above 0x10FFFF", "\xF4\x90\x80\x80!", "!", u"!"},
+    {"four-byte sequence cut short", "\xF0\x9F\x98", "", u""},
+};
+
+class DropInvalid : public testing::TestWithParam<DropCase>
+{
+};
+
+} // namespace
+
+TEST_P(DropInvalid, KeepsOnlyWellFormedSequences)
+{
+    DropCase const& row = GetParam();
+    EXPECT_EQ(ConvertUTF8ToUTF16DroppingInvalid(row.utf8), row.utf16);
+    EXPECT_EQ(DropInvalidUTF8(row.utf8), row.kept);
+    // What remains converts exactly as with the strict form.
+    EXPECT_EQ(ConvertNativeToUTF16(row.kept), row.utf16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DropInvalid, testing::ValuesIn(kDropCases),
+                         [](testing::TestParamInfo<DropCase> const& info) {
+                             return "Row" + std::to_string(info.index);
+                         });

@@ -250,12 +250,12 @@ bool M2DSliceIOCompressor::_EncodeChild(Rows rows, SectionHeader const& header, 
     case Kind::Container:
         return _EncodeContainer(static_cast<Rows>(child.rows), header, forced);
     case Kind::Text:
-        return _EncodeRawSection(SymbolText, m_models->charModel, header);
+        return _EncodeRawSection(SymbolText, m_models->charModel, header, forced);
     case Kind::Float:
         // A laser value is 4 bytes; any other size is kept as plain bytes so that nothing is lost.
         if (header.size == 4)
             return _EncodeFloatSection(header);
-        return _EncodeRawSection(SymbolRaw, m_models->RawModel(header.id), header);
+        return _EncodeRawSection(SymbolRaw, m_models->RawModel(header.id), header, forced);
     case Kind::PolygonCoordinates:
         return _EncodePolygonCoordinatesData(header);
     case Kind::HatchCoordinates:
@@ -264,7 +264,7 @@ bool M2DSliceIOCompressor::_EncodeChild(Rows rows, SectionHeader const& header, 
         return _EncodeCRCSection();
     case Kind::Raw:
     default:
-        return _EncodeRawSection(SymbolRaw, m_models->RawModel(header.id), header);
+        return _EncodeRawSection(SymbolRaw, m_models->RawModel(header.id), header, forced);
     }
 }
 
@@ -291,11 +291,12 @@ bool M2DSliceIOCompressor::_EncodeContainer(Rows rows, SectionHeader const& head
     return ok && closed;
 }
 
-bool M2DSliceIOCompressor::_EncodeRawSection(unsigned symbol, ModelOrder2& model, SectionHeader const& header)
+bool M2DSliceIOCompressor::_EncodeRawSection(unsigned symbol, ModelOrder2& model, SectionHeader const& header,
+                                             bool forced)
 {
     if (!model.HasCapacity(static_cast<unsigned long long>(header.size)))
         return false;
-    if (!_Encode(m_models->sectionModel, symbol) || !_EncodeSectionHeader(header.id, header.size, false))
+    if (!_Encode(m_models->sectionModel, symbol) || !_EncodeSectionHeader(header.id, header.size, forced))
         return false;
     unsigned char chunk[4096];
     long long left = header.size;

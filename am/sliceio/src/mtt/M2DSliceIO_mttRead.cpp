@@ -15,6 +15,7 @@ struct M2DSliceIO_mtt::LoadedBlock
     bool polygon = false;
     long long modelId = 0;
     long long styleId = 0;
+    bool blockedPath = false; // named its model and style in items 33 and 14
     std::vector<float> coordinates;
 };
 
@@ -200,6 +201,24 @@ bool M2DSliceIO_mtt::_LoadBlock(long long size, bool polygon, LoadedBlock& block
                     block.modelId = m;
             return _Skip(left);
         }
+        if (polygon && (item.id == 33 || item.id == 14))
+        {
+            // A blocked-path polygon names its model and build style in items of their own.
+            long long value = 0;
+            if (!_LoadNumberItem(item.size, value))
+                return false;
+            block.blockedPath = true;
+            if (item.id == 14)
+                block.styleId = value;
+            else
+            {
+                block.modelId = 0;
+                for (ModelInfoMap const& model : m_models)
+                    if (model.modelId == value)
+                        block.modelId = value;
+            }
+            return true;
+        }
         if (item.id == (polygon ? 19 : 20))
         {
             std::size_t const n = static_cast<std::size_t>(item.size / 4);
@@ -215,9 +234,11 @@ bool M2DSliceIO_mtt::_LoadBlock(long long size, bool polygon, LoadedBlock& block
 void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
 {
     // Internal coordinates keep 16 bits of the model ID; the style picks the vector type.
-    M2DSliceVectorTypeInfo info(_GetVectorTypeFromBuildStyleId(long(block.styleId)));
+    M2DSliceVectorTypeInfo info(_VectorTypeOf(long(block.styleId)));
     info.SetIndex(e2DSliceVectorTypeIndexModel, block.modelId);
     info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, block.styleId);
+    if (block.blockedPath)
+        info.SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
     std::size_t const points = block.coordinates.size() / 2;
     if (block.polygon && points < 2)
         return; // no empty block for a polygon without an edge
@@ -275,6 +296,15 @@ bool M2DSliceIO_mtt::_NextLayerIndex(std::size_t& index)
     return true;
 }
 
+std::size_t M2DSliceIO_mtt::_LayerEnd(std::size_t index)
+{
+    std::size_t end = index + 1;
+    while (end < m_seekTable.size() && m_seekTable[end].z == m_seekTable[index].z)
+        ++end;
+    m_nextLayer = end;
+    return end;
+}
+
 bool M2DSliceIO_mtt::_FetchLayer(MLayerInput& input, std::size_t index)
 {
     SeekTableEntry const& e = m_seekTable[index];
@@ -300,9 +330,13 @@ bool M2DSliceIO_mtt::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
     if (!_NextLayerIndex(index))
         return false;
     std::int64_t const z = m_seekTable[index].z;
+    std::size_t const end = _LayerEnd(index);
     return LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& outZ) {
         outZ = z;
-        return _FetchLayer(input, index);
+        for (std::size_t i = index; i < end; ++i)
+            if (!_FetchLayer(input, i))
+                return false;
+        return true;
     });
 }
 
@@ -315,7 +349,9 @@ bool M2DSliceIO_mtt::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     info.positionGiven = true;
     info.z = m_seekTable[index].z;
     MLayerScanner scanner(info);
-    bool const ok = _FetchLayer(scanner, index);
+    bool ok = true;
+    for (std::size_t i = index, end = _LayerEnd(index); ok && i < end; ++i)
+        ok = _FetchLayer(scanner, i);
     info.z = m_seekTable[index].z;
     return ok;
 }

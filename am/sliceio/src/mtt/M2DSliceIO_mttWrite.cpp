@@ -79,6 +79,7 @@ bool M2DSliceIO_mtt::_GetBuildStyles(ISource2DSlices const* source, int kind, st
         get("LaserPower", s.laserPower);
         get("LaserSpeed", s.laserSpeed);
         get("LaserIndex", s.laserIndex);
+        _Get(set, kind == Part ? "SLMBuildStyleName" : "VectorType", s.name);
         if (kind == Part)
         {
             get("LaserPowerFactor", s.laserPowerFactor);
@@ -196,14 +197,20 @@ bool M2DSliceIO_mtt::_GetBuildStyleListNameAndTopSlice(std::vector<ISource2DSlic
         }
         else if (!model->partFound)
         {
-            ok = _GetBuildStyles(s, Part, model->buildStyles);
-            _Get(*p, "PartName", model->name);
-            model->topSlice = _CalcModelTopSlice(sources, id);
+            ok = _GetBuildStyles(s, Part, model->buildStyles) && _TakePartSource(*model, s, sources);
             model->partFound = true;
         }
         if (!ok)
             return false;
     }
+    return true;
+}
+
+bool M2DSliceIO_mtt::_TakePartSource(ModelInfoMap& model, ISource2DSlices const* source,
+                                     std::vector<ISource2DSlices const*> const& sources)
+{
+    _Get(*source->GetProperties(), "PartName", model.name);
+    model.topSlice = _CalcModelTopSlice(sources, model.modelId);
     return true;
 }
 
@@ -301,11 +308,17 @@ long long M2DSliceIO_mtt::_CalcVectorBlockSectionSize(VectorBlockExtract const& 
 bool M2DSliceIO_mtt::_WritePiece(VectorBlockExtract const& piece, long long m, long long p, long long size,
                                  long long& count)
 {
+    long long written = 0;
+    bool const ok = _WriteHeaderInfoSection(18, _GetEncodedSize(m) + _GetEncodedSize(p), written) &&
+                    _WriteLong(m, written) && _WriteLong(p, written) && _WritePieceCoordinates(piece, written);
+    count += written;
+    return ok && written == size;
+}
+
+bool M2DSliceIO_mtt::_WritePieceCoordinates(VectorBlockExtract const& piece, long long& count)
+{
     double const u = LayerFileSupport::StepOf(m_properties);
     long long const k = static_cast<long long>(piece.end - piece.first);
-    long long written = 0;
-    bool ok = _WriteHeaderInfoSection(18, _GetEncodedSize(m) + _GetEncodedSize(p), written) &&
-              _WriteLong(m, written) && _WriteLong(p, written);
     std::vector<float>& values = m_floats;
     values.resize(static_cast<std::size_t>(piece.polygon ? 2 * (k + 1) : 4 * k));
     float* out = values.data();
@@ -332,10 +345,7 @@ bool M2DSliceIO_mtt::_WritePiece(VectorBlockExtract const& piece, long long m, l
             out += 4;
         }
     long long const bytes = 4 * static_cast<long long>(values.size());
-    ok = ok && _WriteHeaderInfoSection(piece.polygon ? 19 : 20, bytes, written) &&
-         _WriteData(values.data(), bytes, written);
-    count += written;
-    return ok && written == size;
+    return _WriteHeaderInfoSection(piece.polygon ? 19 : 20, bytes, count) && _WriteData(values.data(), bytes, count);
 }
 
 bool M2DSliceIO_mtt::_WriteLayerSection(std::vector<M2DSlice const*> const& slices)

@@ -52,7 +52,8 @@ private:
     bool _ReadChild(SectionHeader& header, bool& forced, long long& remaining);
     bool _EncodeChild(Rows rows, SectionHeader const& header, bool forced);
     bool _EncodeContainer(Rows rows, SectionHeader const& header, bool forced);
-    bool _EncodeRawSection(unsigned symbol, ModelOrder2& model, SectionHeader const& header);
+    // `forced` keeps an 8-byte size form (a placeholder patched after writing) through the container.
+    bool _EncodeRawSection(unsigned symbol, ModelOrder2& model, SectionHeader const& header, bool forced = false);
     bool _EncodeFloatSection(SectionHeader const& header);
     bool _EncodeCRCSection();
     bool _EncodePolygonCoordinatesData(SectionHeader const& header);

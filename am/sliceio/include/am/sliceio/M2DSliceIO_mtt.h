@@ -22,6 +22,7 @@ class M2DSliceVectorBlock;
 //
 // Reading takes MTT and SLM files and compressed containers of both. Polygons come back as vector chains,
 // hatches as vectors, typed by build style ID; z = seek-table z x MUnit::GetIE() / the file's z unit.
+// Consecutive seek-table entries of one z are the sections of one layer and read as one slice.
 class M2DSliceIO_mtt : public M2DSectionedLayerFile
 {
 public:
@@ -36,6 +37,7 @@ public:
         float laserPowerFactor = 0;
         float laserSpeedFactor = 0;
         long laserIndex = 0;
+        std::string name; // written by the SLM file only
     };
     // One part and its supports as the header describes them.
     struct ModelInfoMap
@@ -43,6 +45,8 @@ public:
         long modelId = 0;
         long topSlice = 0;
         std::string name;
+        std::string strategyName;    // written by the SLM file only
+        std::string strategyComment; // written by the SLM file only
         std::vector<BuildStyle> buildStyles;
         bool partFound = false;
         bool supportsFound = false;
@@ -84,18 +88,33 @@ protected:
     bool _ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag) override;
     bool _ReadFooter(ITarget2DSlices* target) override;
 
+    // --- writing ---
+    // Collects the models of the sources into GetModels(); false with a reason.
+    bool _GetBuildStyleListNameAndTopSlice(std::vector<ISource2DSlices const*> const& sources);
+    // Takes what the first part source of a model gives beyond its build styles (name, top slice).
+    virtual bool _TakePartSource(ModelInfoMap& model, ISource2DSlices const* source,
+                                 std::vector<ISource2DSlices const*> const& sources);
+    bool _WriteLayerSection(std::vector<M2DSlice const*> const& slices);
+    bool _PieceIndices(VectorBlockExtract const& piece, long long& m, long long& p);
+    virtual long long _CalcVectorBlockSectionSize(VectorBlockExtract const& piece, long long m, long long p) const;
+    virtual bool _WritePiece(VectorBlockExtract const& piece, long long m, long long p, long long size,
+                             long long& count);
+    // Writes item 19 (polygon) or 20 (hatch) with the piece's coordinates in the file unit.
+    bool _WritePieceCoordinates(VectorBlockExtract const& piece, long long& count);
+
+    // --- reading ---
+    // The vector type a read section of this build style ID gets.
+    virtual e2DSliceVectorType _VectorTypeOf(long id) const { return _GetVectorTypeFromBuildStyleId(id); }
+
+    std::vector<ModelInfoMap> m_models;
+
 private:
     struct LoadedBlock;
 
     // --- writing ---
-    bool _GetBuildStyleListNameAndTopSlice(std::vector<ISource2DSlices const*> const& sources);
     bool _GetBuildStyles(ISource2DSlices const* source, int kind, std::vector<BuildStyle>& styles);
     bool _WriteModelSection(ModelInfoMap const& model, long long& count);
     bool _WriteBuildStyleSection(BuildStyle const& style, long long& count);
-    bool _WriteLayerSection(std::vector<M2DSlice const*> const& slices);
-    bool _PieceIndices(VectorBlockExtract const& piece, long long& m, long long& p);
-    long long _CalcVectorBlockSectionSize(VectorBlockExtract const& piece, long long m, long long p) const;
-    bool _WritePiece(VectorBlockExtract const& piece, long long m, long long p, long long size, long long& count);
 
     // --- reading ---
     bool _LoadModelInfo(long long size);
@@ -107,8 +126,10 @@ private:
     // The seek-table index of the layer to read next: the one at the file position when there is one,
     // else the next in order.
     bool _NextLayerIndex(std::size_t& index);
+    // The end of the run of seek-table entries from `index` on that share its z: the sections of one layer
+    // (an SLM layer's recoating slices follow its other slices at the same z). The next layer starts there.
+    std::size_t _LayerEnd(std::size_t index);
 
-    std::vector<ModelInfoMap> m_models;
     std::map<long long, std::size_t> m_layerAt; // layer position -> seek-table index
     std::size_t m_nextLayer = 0;
     std::vector<float> m_floats; // the coordinates of the piece being written

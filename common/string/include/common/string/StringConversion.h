@@ -30,6 +30,17 @@ std::u16string ConvertNativeToUTF16(char const* text, unsigned long length);
 /// As above for the whole of `text`.
 std::u16string ConvertNativeToUTF16(std::string const& text);
 
+/// Decodes the UTF-8 `text` and encodes it as UTF-16 in machine byte order,
+/// leaving out every ill-formed or incomplete sequence (invalid or stray byte,
+/// truncated or overlong form, surrogate code point, code point above
+/// 0x10FFFF) and keeping the rest. Code points above 0xFFFF become surrogate
+/// pairs.
+std::u16string ConvertUTF8ToUTF16DroppingInvalid(std::string const& text);
+
+/// Returns the UTF-8 `text` without its ill-formed or incomplete sequences, as
+/// ConvertUTF8ToUTF16DroppingInvalid decides them.
+std::string DropInvalidUTF8(std::string const& text);
+
 /// Copies `length` bytes of the UTF-8 `text` (up to the terminator when length
 /// is NullTerminated) into the native form. A null `text` gives an empty string.
 std::string ConvertUTF8ToNativeString(char const* text, unsigned long length);
