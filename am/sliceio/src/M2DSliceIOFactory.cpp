@@ -1,5 +1,6 @@
 #include "am/sliceio/M2DSliceIOFactory.h"
 
+#include "am/sliceio/M2DSliceIO_bltlc.h"
 #include "am/sliceio/M2DSliceIO_clf.h"
 #include "am/sliceio/M2DSliceIO_cli.h"
 #include "am/sliceio/M2DSliceIO_gcode.h"
@@ -37,6 +38,8 @@ I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
         return new M2DSliceIO_lmf();
     case 51:
         return new M2DSliceIO_mtt(false);
+    case 53:
+        return new M2DSliceIO_bltlc();
     // The other laser-machine formats (47, 48, 53, 54) are made here once they exist; until then their codes
     // give none, as every unknown code does.
     default:
