@@ -8,6 +8,7 @@
 #include "am/sliceio/M2DSliceIO_mtt.h"
 #include "am/sliceio/M2DSliceIO_slc.h"
 #include "am/sliceio/M2DSliceIO_sli_3ds.h"
+#include "am/sliceio/M2DSliceIO_wza.h"
 
 I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
 {
@@ -40,6 +41,8 @@ I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
         return new M2DSliceIO_mtt(false);
     case 53:
         return new M2DSliceIO_bltlc();
+    case 54:
+        return new M2DSliceIO_wza();
     // The other laser-machine formats (47, 48, 53, 54) are made here once they exist; until then their codes
     // give none, as every unknown code does.
     default:
