@@ -85,19 +85,26 @@ bool M2DSliceIO_bltlc::_ReadLine(std::string& line)
             if (!_LoadChunk(m_chunk_start + static_cast<long long>(ChunkBytes)) || m_chunk_fill == 0)
                 break;
         }
-        char const c = static_cast<char>(m_in_chunk[m_chunk_pos++]);
-        if (c == '\n')
+        unsigned char const* from = m_in_chunk.data() + m_chunk_pos;
+        std::size_t const left = static_cast<std::size_t>(m_chunk_fill) - m_chunk_pos;
+        auto const* feed = static_cast<unsigned char const*>(std::memchr(from, '\n', left));
+        std::size_t const n = feed != nullptr ? std::size_t(feed - from) : left;
+        line.append(reinterpret_cast<char const*>(from), n);
+        m_chunk_pos += n + (feed != nullptr ? 1 : 0);
+        if (line.size() > MaxLineBytes + 1)
+            break;
+        if (feed != nullptr)
         {
             ended = true;
             break;
         }
-        if (c == '\r')
-            continue;
-        if (line.size() >= MaxLineBytes)
-            return _Fault("a line longer than " + std::to_string(MaxLineBytes) + " bytes at byte " +
-                          std::to_string(m_line_start));
-        line += c;
     }
+    // Carriage returns are dropped wherever they stand.
+    if (line.find('\r') != std::string::npos)
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    if (line.size() > MaxLineBytes)
+        return _Fault("a line longer than " + std::to_string(MaxLineBytes) + " bytes at byte " +
+                      std::to_string(m_line_start));
     return m_fault.empty() && (ended || !line.empty());
 }
 

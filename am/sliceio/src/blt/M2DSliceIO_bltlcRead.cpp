@@ -51,6 +51,7 @@ bool M2DSliceIO_bltlc::_Fault(std::string const& reason)
 bool M2DSliceIO_bltlc::_ReadHeader(ITarget2DSlices*)
 {
     m_fault.clear();
+    m_readUnits = MUnit::GetIE();
     char marker[37] = {};
     if (!m_file.SEEK(0, 0))
         return false;
@@ -75,43 +76,55 @@ bool M2DSliceIO_bltlc::_ReadFooter(ITarget2DSlices*)
 
 bool M2DSliceIO_bltlc::_ParseNumber(std::string const& line, std::size_t at, std::int64_t& value)
 {
-    std::size_t end = at;
-    while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '.' ||
-                                 line[end] == '-'))
-        ++end;
-    std::string const text = line.substr(at, end - at);
-    std::size_t i = 0;
-    bool const negative = i < text.size() && text[i] == '-';
+    // The number runs over digits, points and minus signs; it must be an optional minus, digits, at most
+    // one point and digits, at least one digit. Kept exact: internal units per millimetre times the decimal,
+    // truncated toward zero.
+    static constexpr std::int64_t Pow10[] = {1,         10,         100,         1000,         10000,
+                                             100000,    1000000,    10000000,    100000000,    1000000000,
+                                             10000000000, 100000000000, 1000000000000, 10000000000000,
+                                             100000000000000, 1000000000000000, 10000000000000000,
+                                             100000000000000000};
+    std::size_t i = at;
+    bool const negative = i < line.size() && line[i] == '-';
     if (negative)
         ++i;
-    // Digits, at most one point, digits; at least one digit. Kept exact: internal units per millimetre
-    // times the decimal, truncated toward zero.
-    __int128 mantissa = 0;
+    std::int64_t mantissa = 0;
     int decimals = 0, digits = 0;
-    bool point = false, ok = true;
-    for (; i < text.size() && ok; ++i)
+    bool point = false, ok = true, overflow = false;
+    for (; i < line.size(); ++i)
     {
-        char const c = text[i];
-        if (c == '.' && !point)
-            point = true;
-        else if (std::isdigit(static_cast<unsigned char>(c)) && digits < 30)
+        char const c = line[i];
+        if (c >= '0' && c <= '9')
         {
-            mantissa = mantissa * 10 + (c - '0');
-            ++digits;
-            if (point)
-                ++decimals;
+            if (digits == 17)
+                overflow = true; // more digits than an exact mantissa holds
+            else
+            {
+                mantissa = mantissa * 10 + (c - '0');
+                ++digits;
+                decimals += point ? 1 : 0;
+            }
         }
-        else
+        else if (c == '.' && !point)
+            point = true;
+        else if (c == '.' || c == '-')
             ok = false;
+        else
+            break;
     }
-    if (!ok || digits == 0)
-        return _Fault("the number \"" + text + "\" at byte " + std::to_string(m_line_start) + " is malformed");
-    __int128 scaled = mantissa * static_cast<__int128>(MUnit::GetIE());
-    for (int k = 0; k < decimals; ++k)
-        scaled /= 10;
-    if (scaled > static_cast<__int128>(std::int64_t(1) << 52))
-        return _Fault("the number \"" + text + "\" at byte " + std::to_string(m_line_start) + " is out of range");
-    value = static_cast<std::int64_t>(negative ? -scaled : scaled);
+    std::int64_t scaled = 0;
+    if (ok && digits > 0)
+    {
+        __int128 const v = static_cast<__int128>(mantissa) * m_readUnits / Pow10[decimals];
+        if (overflow || v > static_cast<__int128>(std::int64_t(1) << 52))
+            return _Fault("the number \"" + line.substr(at, i - at) + "\" at byte " + std::to_string(m_line_start) +
+                          " is out of range");
+        scaled = static_cast<std::int64_t>(v);
+    }
+    else
+        return _Fault("the number \"" + line.substr(at, i - at) + "\" at byte " + std::to_string(m_line_start) +
+                      " is malformed");
+    value = negative ? -scaled : scaled;
     return true;
 }
 

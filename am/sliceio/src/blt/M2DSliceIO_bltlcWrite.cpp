@@ -104,6 +104,7 @@ bool M2DSliceIO_bltlc::_CloseFile()
 
 bool M2DSliceIO_bltlc::_WriteHeader(std::vector<ISource2DSlices const*> const&)
 {
+    m_writeUnits = float(MUnit::GetIE());
     if (m_make_encryption && m_file.WRITE(ENCRYPTED_GUID.data(), ENCRYPTED_GUID.size()) != ENCRYPTED_GUID.size())
         return false;
     return _WritePredefinedCode(CUSTOM_HEADER_CODE);
@@ -116,7 +117,7 @@ bool M2DSliceIO_bltlc::_WriteFooter(std::vector<ISource2DSlices const*> const&)
 
 float M2DSliceIO_bltlc::_ConvertUnits(long long value) const
 {
-    return float(value) / float(MUnit::GetIE());
+    return float(value) / m_writeUnits;
 }
 
 bool M2DSliceIO_bltlc::_AppendCodeLines(std::string& text, std::string const& name,
@@ -227,7 +228,7 @@ bool M2DSliceIO_bltlc::_WritePreContour(eVectorType kind, eVectorType skin, unsi
 
 bool M2DSliceIO_bltlc::_WriteMoveToFirst(float x, float y, eVectorType kind, eVectorType skin)
 {
-    m_text = VECTOR_G01 + "X";
+    m_text.assign("G01 X");
     _AppendNumber(m_text, x);
     m_text += " Y";
     _AppendNumber(m_text, y);
@@ -248,7 +249,7 @@ bool M2DSliceIO_bltlc::_WriteMoveToFirst(float x, float y, eVectorType kind, eVe
 
 bool M2DSliceIO_bltlc::_WriteMoveTo(float x, float y)
 {
-    m_text = VECTOR_G01 + "X";
+    m_text.assign("G01 X");
     _AppendNumber(m_text, x);
     m_text += " Y";
     _AppendNumber(m_text, y);
