@@ -529,3 +529,31 @@ TEST(BltFactory, Code53MakesTheProgram)
     std::unique_ptr<I2DSliceIO> io(M2DSliceIOFactory::CreateSliceIO(53));
     EXPECT_NE(dynamic_cast<M2DSliceIO_bltlc*>(io.get()), nullptr);
 }
+
+// The writer's numbers are printf's "%.3f" of the float, for values around the rounding ties too.
+TEST(BltWriter, WritesNumbersAsPrintfDoes)
+{
+    std::vector<long> values = {0, -1, 1, 5, -5, 15, 25, -25, 35, 12345, -12345, 99995, 2147483647, -2147483647};
+    for (long v = -200000; v <= 200000; v += 7)
+        values.push_back(v);
+    auto stack = NewStack();
+    M2DSlice& s = *stack->AddSlicePosition(10);
+    std::vector<Seg> segs;
+    for (long v : values)
+        segs.push_back({0, 0, v, -v});
+    AddBlock(s, segs, BlockType{e2DSliceVectorTypeHatching});
+    auto const lines = SplitLines(ProgramOf(*stack));
+    std::size_t k = 0;
+    for (std::string const& line : lines)
+    {
+        if (line.rfind("G01 X", 0) != 0 || line.find(" F ") != std::string::npos)
+            continue;
+        ASSERT_LT(k, values.size());
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "G01 X%.3f Y%.3f", double(float(values[k]) / 10000.0f),
+                      double(float(-values[k]) / 10000.0f));
+        EXPECT_EQ(line, expected) << values[k];
+        ++k;
+    }
+    EXPECT_EQ(k, values.size());
+}

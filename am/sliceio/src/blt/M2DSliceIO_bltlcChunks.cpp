@@ -23,12 +23,31 @@ bool M2DSliceIO_bltlc::_WriteCryptedData(std::string const& text)
     {
         if (m_chunk_pos >= ChunkBytes && !_EncryptWriteData())
             return false;
+        if (m_chunk_pos == 0 && text.size() - taken > ChunkBytes)
+        {
+            // Whole chunks of a long text go out at once; the last piece stays pending, as a chunk
+            // is flushed only when more text follows it.
+            std::size_t const n = (text.size() - taken - 1) / ChunkBytes * ChunkBytes;
+            if (!_WriteChunks(text.data() + taken, n))
+                return false;
+            taken += n;
+            continue;
+        }
         std::size_t const n = std::min<std::size_t>(ChunkBytes - m_chunk_pos, text.size() - taken);
         m_out_chunk.append(text, taken, n);
         m_chunk_pos += n;
         taken += n;
     }
     return true;
+}
+
+bool M2DSliceIO_bltlc::_WriteChunks(char const* data, std::size_t size)
+{
+    if (!m_make_encryption)
+        return m_file.WRITE(data, size) == size;
+    m_cipher_buffer.assign(data, data + size);
+    m_cipher->Encrypt(reinterpret_cast<unsigned char*>(m_cipher_buffer.data()), size);
+    return m_file.WRITE(m_cipher_buffer.data(), size) == size;
 }
 
 bool M2DSliceIO_bltlc::_EncryptWriteData()

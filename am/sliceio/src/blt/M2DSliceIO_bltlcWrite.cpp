@@ -8,6 +8,7 @@
 #include "slices/slicedata/M2DSliceLayers.h"
 
 #include <charconv>
+#include <cmath>
 
 std::string const M2DSliceIO_bltlc::LASER_OFF_CODE = "LASER_OFF_CODE";
 std::string const M2DSliceIO_bltlc::LASER_ON_CODE = "LASER_ON_CODE";
@@ -33,12 +34,33 @@ std::map<M2DSliceIO_bltlc::eVectorType, char const*> const M2DSliceIO_bltlc::m_v
 
 namespace
 {
-// A number in fixed notation with three decimals, in the classic form whatever the locale.
+// A number in fixed notation with three decimals, in the classic form whatever the locale, as printf's
+// "%.3f" gives it. A float times 1000 is exact in a double, so rounding that to the nearest integer (ties to
+// even, as printf rounds an exact tie) gives the same digits without a general conversion.
 void _AppendNumber(std::string& text, float value)
 {
-    char buffer[64];
-    auto const r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-    text.append(buffer, r.ptr);
+    double const thousandths = double(value) * 1000.0;
+    if (!(std::fabs(thousandths) < 9.0e15))
+    {
+        char buffer[64];
+        auto const r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+        text.append(buffer, r.ptr);
+        return;
+    }
+    std::uint64_t n = std::uint64_t(std::fabs(std::nearbyint(thousandths)));
+    char buffer[32];
+    char* p = buffer + sizeof buffer;
+    for (int k = 0; k < 3; ++k, n /= 10)
+        *--p = char('0' + n % 10);
+    *--p = '.';
+    do
+    {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (std::signbit(value))
+        *--p = '-';
+    text.append(p, buffer + sizeof buffer);
 }
 
 M2DSliceIO_bltlc::eVectorType _KindOf(M2DSliceVectorTypeInfo const& info)
@@ -168,6 +190,14 @@ M2DSliceIO_bltlc::ChainCodes const& M2DSliceIO_bltlc::_CodesOf(eVectorType kind,
     return it->second;
 }
 
+bool M2DSliceIO_bltlc::_Emit(std::string const& text)
+{
+    if (!m_collect)
+        return _WriteCryptedData(text);
+    m_layer_text += text;
+    return true;
+}
+
 bool M2DSliceIO_bltlc::_WritePredefinedCode(std::string const& name)
 {
     auto const& codes = profile.GetAdditionalCodes();
@@ -175,13 +205,13 @@ bool M2DSliceIO_bltlc::_WritePredefinedCode(std::string const& name)
     if (found == codes.end())
         return true;
     m_text.clear();
-    return _AppendCodeLines(m_text, name, &found->second) && _WriteCryptedData(m_text);
+    return _AppendCodeLines(m_text, name, &found->second) && _Emit(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WriteLayerNumber(unsigned long n)
 {
     m_text = LAYER_NAME + " " + std::to_string(n) + "\n\n";
-    return _WriteCryptedData(m_text);
+    return _Emit(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WriteZValue(float z)
@@ -189,7 +219,7 @@ bool M2DSliceIO_bltlc::_WriteZValue(float z)
     m_text = "G91\nG01 Z";
     _AppendNumber(m_text, z);
     m_text += " F 100.000\nG90\n\n";
-    return _WriteCryptedData(m_text);
+    return _Emit(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WriteJumpLine(float x, float y)
@@ -199,7 +229,7 @@ bool M2DSliceIO_bltlc::_WriteJumpLine(float x, float y)
     m_text += " Y";
     _AppendNumber(m_text, y);
     m_text += " F 2000.000\n\n";
-    return _WriteCryptedData(m_text);
+    return _Emit(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WritePreContour(eVectorType kind, eVectorType skin, unsigned long part)
@@ -223,7 +253,7 @@ bool M2DSliceIO_bltlc::_WritePreContour(eVectorType kind, eVectorType skin, unsi
         if (!_AppendCodeLines(m_text, codes.customName, codes.custom))
             return false;
     }
-    return _WriteCryptedData(m_text);
+    return _Emit(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WriteMoveToFirst(float x, float y, eVectorType kind, eVectorType skin)
@@ -244,7 +274,7 @@ bool M2DSliceIO_bltlc::_WriteMoveToFirst(float x, float y, eVectorType kind, eVe
         m_text += " F " + feed;
     }
     m_text += '\n';
-    return _WriteCryptedData(m_text);
+    return _Emit(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WriteMoveTo(float x, float y)
@@ -254,7 +284,7 @@ bool M2DSliceIO_bltlc::_WriteMoveTo(float x, float y)
     m_text += " Y";
     _AppendNumber(m_text, y);
     m_text += '\n';
-    return _WriteCryptedData(m_text);
+    return _Emit(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WritePostContour(eVectorType kind, eVectorType skin)
@@ -264,7 +294,7 @@ bool M2DSliceIO_bltlc::_WritePostContour(eVectorType kind, eVectorType skin)
     if (!_AppendCodeLines(m_text, codes.offName, codes.off))
         return false;
     m_text += '\n';
-    return _WriteCryptedData(m_text);
+    return _Emit(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WriteAllVectorBlocks(std::vector<M2DSliceVectorBlock const*> const& blocks,
@@ -317,19 +347,29 @@ bool M2DSliceIO_bltlc::_WriteLayer(std::vector<ISource2DSlices const*> const&, l
     if (!any)
         return true;
     m_codes.clear();
-    if (!_WriteLayerNumber(static_cast<unsigned long>(m_layer_count + 1)) || !_WriteZValue(_ConvertUnits(z)))
-        return false;
-    std::vector<M2DSliceVectorBlock const*> blocks;
-    for (std::size_t k = 0; k < slices.size(); ++k)
-    {
-        if (slices[k] == nullptr)
-            continue;
-        blocks.clear();
-        for (M2DSliceVectorBlock const* b = slices[k]->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
-            blocks.push_back(b);
-        if (!_WriteAllVectorBlocks(blocks, static_cast<unsigned long>(k + 1)))
+    // The lines of the layer are gathered and handed to the chunk store at once.
+    m_layer_text.clear();
+    m_collect = true;
+    auto const lines = [&] {
+        if (!_WriteLayerNumber(static_cast<unsigned long>(m_layer_count + 1)) || !_WriteZValue(_ConvertUnits(z)))
             return false;
-    }
+        std::vector<M2DSliceVectorBlock const*> blocks;
+        for (std::size_t k = 0; k < slices.size(); ++k)
+        {
+            if (slices[k] == nullptr)
+                continue;
+            blocks.clear();
+            for (M2DSliceVectorBlock const* b = slices[k]->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+                blocks.push_back(b);
+            if (!_WriteAllVectorBlocks(blocks, static_cast<unsigned long>(k + 1)))
+                return false;
+        }
+        return true;
+    };
+    bool const made = lines();
+    m_collect = false;
+    if (!made)
+        return false;
     ++m_layer_count;
-    return true;
+    return _WriteCryptedData(m_layer_text);
 }

@@ -114,9 +114,13 @@ private:
     // Writing: the chunk store.
     bool _WriteCryptedData(std::string const& text);
     bool _EncryptWriteData();
+    // Writes `size` bytes, a multiple of ChunkBytes, as whole chunks.
+    bool _WriteChunks(char const* data, std::size_t size);
     // Writing: the lines.
     ChainCodes const& _CodesOf(eVectorType kind, eVectorType skin);
     bool _AppendCodeLines(std::string& text, std::string const& name, std::vector<std::string> const* lines);
+    // Hands a line writer's text to the chunk store, or to the layer under way.
+    bool _Emit(std::string const& text);
     bool _WritePredefinedCode(std::string const& name);
     bool _WriteLayerNumber(unsigned long n);
     bool _WriteZValue(float z);
@@ -151,8 +155,11 @@ private:
     std::unique_ptr<TrevSDK::FileIO::Crypto::AES128ECB> m_cipher;
     std::map<std::uint32_t, ChainCodes> m_codes; // by kind | skin, rebuilt for every layer
     std::string m_text;                          // the lines under way
+    std::string m_layer_text;                    // the lines of the layer under way
+    bool m_collect = false;                      // line writers add to m_layer_text
 
     std::string m_out_chunk;
+    std::vector<char> m_cipher_buffer;
     std::uint64_t m_chunk_pos = 0;
     std::array<unsigned char, ChunkBytes> m_in_chunk{};
     long long m_chunk_start = 0; // logical position of m_in_chunk's first byte
