@@ -190,12 +190,17 @@ M2DSliceIO_bltlc::ChainCodes const& M2DSliceIO_bltlc::_CodesOf(eVectorType kind,
     return it->second;
 }
 
-bool M2DSliceIO_bltlc::_Emit(std::string const& text)
+std::string& M2DSliceIO_bltlc::_Out()
 {
-    if (!m_collect)
-        return _WriteCryptedData(text);
-    m_layer_text += text;
-    return true;
+    if (m_collect)
+        return m_layer_text;
+    m_text.clear();
+    return m_text;
+}
+
+bool M2DSliceIO_bltlc::_Emit()
+{
+    return m_collect || _WriteCryptedData(m_text);
 }
 
 bool M2DSliceIO_bltlc::_WritePredefinedCode(std::string const& name)
@@ -204,64 +209,74 @@ bool M2DSliceIO_bltlc::_WritePredefinedCode(std::string const& name)
     auto const found = codes.find(name);
     if (found == codes.end())
         return true;
-    m_text.clear();
-    return _AppendCodeLines(m_text, name, &found->second) && _Emit(m_text);
+    std::string& t = _Out();
+    return _AppendCodeLines(t, name, &found->second) && _Emit();
 }
 
 bool M2DSliceIO_bltlc::_WriteLayerNumber(unsigned long n)
 {
-    m_text = LAYER_NAME + " " + std::to_string(n) + "\n\n";
-    return _Emit(m_text);
+    std::string& t = _Out();
+    t += LAYER_NAME;
+    t += ' ';
+    t += std::to_string(n);
+    t += "\n\n";
+    return _Emit();
 }
 
 bool M2DSliceIO_bltlc::_WriteZValue(float z)
 {
-    m_text = "G91\nG01 Z";
-    _AppendNumber(m_text, z);
-    m_text += " F 100.000\nG90\n\n";
-    return _Emit(m_text);
+    std::string& t = _Out();
+    t += "G91\nG01 Z";
+    _AppendNumber(t, z);
+    t += " F 100.000\nG90\n\n";
+    return _Emit();
 }
 
 bool M2DSliceIO_bltlc::_WriteJumpLine(float x, float y)
 {
-    m_text = JUMP_VECTOR_NAME + "\nG01 X";
-    _AppendNumber(m_text, x);
-    m_text += " Y";
-    _AppendNumber(m_text, y);
-    m_text += " F 2000.000\n\n";
-    return _Emit(m_text);
+    std::string& t = _Out();
+    t += ";Jump\nG01 X";
+    _AppendNumber(t, x);
+    t += " Y";
+    _AppendNumber(t, y);
+    t += " F 2000.000\n\n";
+    return _Emit();
 }
 
 bool M2DSliceIO_bltlc::_WritePreContour(eVectorType kind, eVectorType skin, unsigned long part)
 {
-    m_text.clear();
+    std::string& t = _Out();
     auto const name = m_vector_type_map.find(kind);
     if (name != m_vector_type_map.end())
     {
-        m_text += name->second;
+        t += name->second;
         if (kind != Support)
-            m_text += " of Part " + std::to_string(part);
+        {
+            t += " of Part ";
+            t += std::to_string(part);
+        }
     }
-    m_text += '\n';
+    t += '\n';
     ChainCodes const& codes = _CodesOf(kind, skin);
-    if (!_AppendCodeLines(m_text, codes.onName, codes.on))
+    if (!_AppendCodeLines(t, codes.onName, codes.on))
         return false;
     // The custom code's first line completes the "S " line; a code without lines writes none.
     if (codes.custom != nullptr && !codes.custom->empty())
     {
-        m_text += "S ";
-        if (!_AppendCodeLines(m_text, codes.customName, codes.custom))
+        t += "S ";
+        if (!_AppendCodeLines(t, codes.customName, codes.custom))
             return false;
     }
-    return _Emit(m_text);
+    return _Emit();
 }
 
 bool M2DSliceIO_bltlc::_WriteMoveToFirst(float x, float y, eVectorType kind, eVectorType skin)
 {
-    m_text.assign("G01 X");
-    _AppendNumber(m_text, x);
-    m_text += " Y";
-    _AppendNumber(m_text, y);
+    std::string& t = _Out();
+    t += "G01 X";
+    _AppendNumber(t, x);
+    t += " Y";
+    _AppendNumber(t, y);
     ChainCodes const& codes = _CodesOf(kind, skin);
     if (codes.speed != nullptr && !codes.speed->empty())
     {
@@ -271,30 +286,31 @@ bool M2DSliceIO_bltlc::_WriteMoveToFirst(float x, float y, eVectorType kind, eVe
             _SetWriteError("the code \"" + codes.speedName + "\" holds a line break");
             return false;
         }
-        m_text += " F " + feed;
+        t += " F " + feed;
     }
-    m_text += '\n';
-    return _Emit(m_text);
+    t += '\n';
+    return _Emit();
 }
 
 bool M2DSliceIO_bltlc::_WriteMoveTo(float x, float y)
 {
-    m_text.assign("G01 X");
-    _AppendNumber(m_text, x);
-    m_text += " Y";
-    _AppendNumber(m_text, y);
-    m_text += '\n';
-    return _Emit(m_text);
+    std::string& t = _Out();
+    t += "G01 X";
+    _AppendNumber(t, x);
+    t += " Y";
+    _AppendNumber(t, y);
+    t += '\n';
+    return _Emit();
 }
 
 bool M2DSliceIO_bltlc::_WritePostContour(eVectorType kind, eVectorType skin)
 {
-    m_text.clear();
+    std::string& t = _Out();
     ChainCodes const& codes = _CodesOf(kind, skin);
-    if (!_AppendCodeLines(m_text, codes.offName, codes.off))
+    if (!_AppendCodeLines(t, codes.offName, codes.off))
         return false;
-    m_text += '\n';
-    return _Emit(m_text);
+    t += '\n';
+    return _Emit();
 }
 
 bool M2DSliceIO_bltlc::_WriteAllVectorBlocks(std::vector<M2DSliceVectorBlock const*> const& blocks,

@@ -119,8 +119,10 @@ private:
     // Writing: the lines.
     ChainCodes const& _CodesOf(eVectorType kind, eVectorType skin);
     bool _AppendCodeLines(std::string& text, std::string const& name, std::vector<std::string> const* lines);
-    // Hands a line writer's text to the chunk store, or to the layer under way.
-    bool _Emit(std::string const& text);
+    // Where a line writer puts its text: the layer under way, or a text of its own that _Emit hands to the
+    // chunk store.
+    std::string& _Out();
+    bool _Emit();
     bool _WritePredefinedCode(std::string const& name);
     bool _WriteLayerNumber(unsigned long n);
     bool _WriteZValue(float z);
