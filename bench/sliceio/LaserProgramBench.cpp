@@ -1,7 +1,7 @@
 // Writing and reading BLT layer programs (code 53, plain and encrypted) and wza layer files (code 54) on the
 // stack of the MTT rows: 1,000 layers, two parts, per part a chain of 500 border vectors and a block of 500
-// hatch vectors. Baselines: the finished file's bytes written with one stdio stream, and read back with
-// fread. Goals: the plain program at most 2 times its baseline, the encrypted one at most 1.5 times the
+// hatch vectors. Baselines: the finished file's bytes written with one stdio stream, the plain program's text
+// formatted with fprintf into one stdio stream, and the bytes read back with fread. Goals: the plain program at most 2 times its baseline, the encrypted one at most 1.5 times the
 // plain one; wza, its MD5 pass included, at most 2 times its baseline; reading (scan and load through the
 // lazy iterator) at most 3 times the baseline of each. Run: --benchmark_filter=BltWza
 
@@ -10,6 +10,8 @@
 #include "am/sliceio/M2DSliceIO_bltlc.h"
 #include "am/sliceio/M2DSliceIO_wza.h"
 
+#include "slices/slicedata/M2DSliceBlocks.h"
+#include "slices/slicedata/M2DSliceLayers.h"
 #include "slices/slicedata/M2DSliceStack.h"
 
 #include "BenchScratch.h"
@@ -115,6 +117,55 @@ void BM_WriteBaseline(benchmark::State& state)
     state.counters["MB"] = double(job.bytes[kind].size()) / 1e6;
 }
 
+// The plain program's text formatted with fprintf ("%.3f") into one stdio stream: the same text the writer
+// makes, which is checked once.
+bool FormatWithStdio(VectorJob const& job, std::string const& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    auto mm = [](long long v) { return double(float(v) / 10000.0f); };
+    for (unsigned long i = 0; i < job.a->GetNumSlices(); ++i)
+    {
+        std::fprintf(f, ";Layer %lu\n\nG91\nG01 Z%.3f F 100.000\nG90\n\n", i + 1,
+                     mm(job.a->GetSliceZPosition(i)));
+        int part = 0;
+        for (M2DSliceStack const* stack : {job.a.get(), job.b.get()})
+        {
+            ++part;
+            for (M2DSliceVectorBlock const* b = stack->GetSlice(i)->GetVectors().GetFirstBlock(); b != nullptr;
+                 b = b->next)
+            {
+                char const* name = b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorder ? ";Border" : ";Volume";
+                for (std::size_t k = 0; k < b->size(); ++k)
+                {
+                    M2DSliceVector const& v = (*b)[k];
+                    bool const joined = k > 0 && float(v.x1) / 10000.0f == float((*b)[k - 1].x2) / 10000.0f &&
+                                        float(v.y1) / 10000.0f == float((*b)[k - 1].y2) / 10000.0f;
+                    if (!joined)
+                        std::fprintf(f, "%s;Jump\nG01 X%.3f Y%.3f F 2000.000\n\n%s of Part %d\n", k > 0 ? "\n" : "",
+                                     mm(v.x1), mm(v.y1), name, part);
+                    std::fprintf(f, "G01 X%.3f Y%.3f\n", mm(v.x2), mm(v.y2));
+                }
+                std::fputs("\n", f);
+            }
+        }
+    }
+    return std::fclose(f) == 0;
+}
+
+void BM_BltStdioBaseline(benchmark::State& state)
+{
+    VectorJob const& job = TheVectorJob();
+    std::string const path = ScratchFile("stdio.blt");
+    for (auto _ : state)
+        if (!FormatWithStdio(job, path))
+            state.SkipWithError("the stdio stream failed");
+    std::ifstream in(path, std::ios::binary);
+    if (std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) != job.bytes[BltPlain])
+        state.SkipWithError("the stdio text differs from the writer's");
+}
+
 void BM_Write(benchmark::State& state)
 {
     VectorJob const& job = TheVectorJob();
@@ -161,6 +212,7 @@ void BM_ScanAndLoad(benchmark::State& state)
 
 // Argument: 0 the plain BLT program, 1 the encrypted one, 2 the wza file.
 BENCHMARK(BM_WriteBaseline)->Name("BltWza/WriteBaseline")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BltStdioBaseline)->Name("BltWza/BltStdioBaseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Name("BltWza/Write")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBaseline)->Name("BltWza/ReadBaseline")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanAndLoad)->Name("BltWza/ScanAndLoad")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
