@@ -115,7 +115,10 @@ bool M2DSliceIO_bltlc::_ParseNumber(std::string const& line, std::size_t at, std
     std::int64_t scaled = 0;
     if (ok && digits > 0)
     {
-        __int128 const v = static_cast<__int128>(mantissa) * m_readUnits / Pow10[decimals];
+        std::int64_t product = 0;
+        __int128 const v = __builtin_mul_overflow(mantissa, m_readUnits, &product)
+                               ? static_cast<__int128>(mantissa) * m_readUnits / Pow10[decimals]
+                               : static_cast<__int128>(product / Pow10[decimals]);
         if (overflow || v > static_cast<__int128>(std::int64_t(1) << 52))
             return _Fault("the number \"" + line.substr(at, i - at) + "\" at byte " + std::to_string(m_line_start) +
                           " is out of range");

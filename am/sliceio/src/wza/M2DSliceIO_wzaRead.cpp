@@ -91,70 +91,73 @@ bool M2DSliceIO_wza::_ReadFooter(ITarget2DSlices*)
     return true;
 }
 
-bool M2DSliceIO_wza::_ReadPoint(float& x, float& y, std::int64_t& ix, std::int64_t& iy)
+// A cursor over one layer record's content in memory.
+struct M2DSliceIO_wza::RecordCursor
 {
-    if (m_file.READ(&x, 1) != 1 || m_file.READ(&y, 1) != 1)
-        return _FailRead("cut in a point");
-    double const scale = double(MUnit::GetIE());
-    if (!LayerFileSupport::ToInternal(x, scale, ix) || !LayerFileSupport::ToInternal(y, scale, iy))
-        return _FailRead("a coordinate that is not a finite number in range");
-    return true;
-}
+    char const* data;
+    std::size_t at;
+    std::size_t end;
 
-bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, long long end, std::int32_t part, bool grouped)
+    std::size_t Left() const { return end - at; }
+    template <class T> T Take()
+    {
+        T v;
+        std::memcpy(&v, data + at, sizeof v);
+        at += sizeof v;
+        return v;
+    }
+};
+
+bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int32_t part, bool grouped)
 {
     std::int32_t geometry = 0;
-    while (end - m_file.TELL() > 2)
+    double const scale = double(MUnit::GetIE());
+    auto point = [&](std::int64_t& x, std::int64_t& y) {
+        float const fx = c.Take<float>(), fy = c.Take<float>();
+        return LayerFileSupport::ToInternal(fx, scale, x) && LayerFileSupport::ToInternal(fy, scale, y);
+    };
+    while (c.Left() > 2)
     {
-        char code = 0;
-        if (m_file.READ(&code, 1) != 1)
-            return _FailRead("cut in a group");
+        char const code = c.Take<char>();
         if (code == PART_MARKER[0] && !grouped)
         {
             // The entries of no part end where the first group begins.
-            char rest[2] = {};
-            if (m_file.READ(rest, 2) != 2)
-                return _FailRead("cut in a layer");
-            if (std::memcmp(rest, PART_MARKER + 1, 2) == 0)
-                return m_file.SEEK(m_file.TELL() - 3, 0);
-            if (!m_file.SEEK(m_file.TELL() - 2, 0))
-                return false;
+            if (std::memcmp(c.data + c.at, PART_MARKER + 1, 2) == 0)
+            {
+                --c.at;
+                return true;
+            }
         }
-        else if (code == SPEED_CODE || code == POWER_CODE || code == FOCUS_CODE)
+        else if (code == SPEED_CODE || code == POWER_CODE || code == FOCUS_CODE || code == GEOMETRY_CODE)
         {
-            float ignored = 0;
-            if (end - m_file.TELL() < 4 || m_file.READ(&ignored, 1) != 1)
-                return _FailRead("a scan value cut by its group");
-        }
-        else if (code == GEOMETRY_CODE)
-        {
-            if (end - m_file.TELL() < 4 || m_file.ReadInt32(&geometry, 1) != 4)
-                return _FailRead("a geometry code cut by its group");
+            if (c.Left() < 4)
+                return _FailRead("a scan value or geometry code cut by its group");
+            std::int32_t const v = c.Take<std::int32_t>();
+            if (code == GEOMETRY_CODE)
+                geometry = v;
         }
         else if (code == CONTINOUSE_LINE_CODE || code == DISJOINED_LINE_CODE)
         {
-            std::uint32_t count = 0;
-            if (end - m_file.TELL() < 4 || m_file.ReadInt32(&count, 1) != 4)
+            if (c.Left() < 4)
                 return _FailRead("a point count cut by its group");
+            std::uint32_t const count = c.Take<std::uint32_t>();
             bool const joined = code == CONTINOUSE_LINE_CODE;
             if ((joined && count == 0) || (!joined && count % 2 != 0))
                 return _FailRead("a point count of " + std::to_string(count) + " for a \"" + code + "\" entry");
-            if (static_cast<long long>(count) > (end - m_file.TELL()) / 8)
+            if (count > c.Left() / 8)
                 return _FailRead("a point count of " + std::to_string(count) + " past its group");
             M2DSliceVectorTypeInfo info(_WZAGeometryTypeToInternalVectorType(static_cast<unsigned int>(geometry)));
             if (part != -1)
                 info.SetIndex(e2DSliceVectorTypeIndexModel, std::int16_t(part & 0xFFFF));
             input.AddNewVectorBlock(info);
-            float x = 0, y = 0;
             std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            bool ok = true;
             if (joined)
             {
-                if (!_ReadPoint(x, y, x1, y1))
-                    return false;
-                for (std::uint32_t i = 1; i < count; ++i)
+                ok = point(x1, y1);
+                for (std::uint32_t i = 1; i < count && ok; ++i)
                 {
-                    if (!_ReadPoint(x, y, x2, y2))
-                        return false;
+                    ok = point(x2, y2);
                     M2DSliceVector v(x1, y1, x2, y2);
                     input.AddVector(v);
                     x1 = x2;
@@ -162,43 +165,45 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, long long end, std::int32_
                 }
             }
             else
-                for (std::uint32_t i = 0; i < count / 2; ++i)
+                for (std::uint32_t i = 0; i < count / 2 && ok; ++i)
                 {
-                    if (!_ReadPoint(x, y, x1, y1) || !_ReadPoint(x, y, x2, y2))
-                        return false;
+                    ok = point(x1, y1) && point(x2, y2);
                     M2DSliceVector v(x1, y1, x2, y2);
                     input.AddVector(v);
                 }
+            if (!ok)
+                return _FailRead("a coordinate that is not a finite number in range");
         }
     }
-    return m_file.SEEK(end, 0);
+    c.at = c.end;
+    return true;
 }
 
-bool M2DSliceIO_wza::_LoadRecord(MLayerInput& input, long long end)
+bool M2DSliceIO_wza::_LoadRecord(MLayerInput& input, RecordCursor& c)
 {
-    while (end - m_file.TELL() >= 4)
+    std::size_t const end = c.end;
+    while (end - c.at >= 4)
     {
-        char marker[3] = {};
-        long long const at = m_file.TELL();
-        if (m_file.READ(marker, 3) != 3)
-            return _FailRead("cut in a layer");
-        if (std::memcmp(marker, PART_MARKER, 3) != 0)
+        if (std::memcmp(c.data + c.at, PART_MARKER, 3) != 0)
         {
             // Entries at the start of a layer that belong to no part stand before any group.
-            if (!m_file.SEEK(at, 0) || !_LoadEntries(input, end, -1, false))
+            if (!_LoadEntries(input, c, -1, false))
                 return false;
             continue;
         }
-        std::int32_t part = 0;
-        std::uint32_t length = 0;
-        if (end - m_file.TELL() < 8 || m_file.ReadInt32(&part, 1) != 4 || m_file.ReadInt32(&length, 1) != 4)
+        c.at += 3;
+        if (c.Left() < 8)
             return _FailRead("a part group cut by its layer");
-        if (static_cast<long long>(length) > end - m_file.TELL())
+        std::int32_t const part = c.Take<std::int32_t>();
+        std::uint32_t const length = c.Take<std::uint32_t>();
+        if (length > c.Left())
             return _FailRead("a part group of " + std::to_string(length) + " bytes past its layer");
-        if (!_LoadEntries(input, m_file.TELL() + length, part, true))
+        RecordCursor group{c.data, c.at, c.at + length};
+        if (!_LoadEntries(input, group, part, true))
             return false;
+        c.at += length;
     }
-    return m_file.SEEK(end, 0);
+    return true;
 }
 
 bool M2DSliceIO_wza::_FetchRecord(MLayerInput& input, std::int64_t& z)
@@ -216,9 +221,11 @@ bool M2DSliceIO_wza::_FetchRecord(MLayerInput& input, std::int64_t& z)
     long long const end = m_file.TELL() + length;
     if (end > m_dataEnd)
         return _FailRead("a layer record of " + std::to_string(length) + " bytes past the layer data");
-    if (length >= 4 && !_LoadRecord(input, end))
-        return false;
-    if (!m_file.SEEK(end, 0))
+    m_record.resize(length);
+    if (length > 0 && m_file.READ(m_record.data(), length) != length)
+        return _FailRead("cut in a layer record");
+    RecordCursor c{m_record.data(), 0, length};
+    if (length >= 4 && !_LoadRecord(input, c))
         return false;
     input.RemoveLastVectorBlockIfEmpty(true);
     input.Finalize();

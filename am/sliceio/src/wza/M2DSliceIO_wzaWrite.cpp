@@ -8,6 +8,7 @@
 #include "slices/slicedata/M2DSliceBlocks.h"
 #include "slices/slicedata/M2DSliceLayers.h"
 
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -120,7 +121,8 @@ bool M2DSliceIO_wza::_WriteHeader(std::vector<ISource2DSlices const*> const& sou
     std::uint32_t const version = Version, headerLength = std::uint32_t(length), zero = 0;
     std::uint32_t const partCount = std::uint32_t(m_fileParts.size());
     double const date = _DateToDouble(long(std::time(nullptr)));
-    float const thickness = float(m_layerThickness) / float(MUnit::GetIE());
+    m_writeUnits = float(MUnit::GetIE());
+    float const thickness = float(m_layerThickness) / m_writeUnits;
     if (m_file.WRITE(PREAMBLE, 8) != 8 || m_file.WriteInt32(&version, 1) != 4 ||
         m_file.WriteInt32(&headerLength, 1) != 4 || !_WriteText(m_firstText) || m_file.WRITE(&date, 1) != 1 ||
         m_file.WRITE(&thickness, 1) != 1)
@@ -142,6 +144,19 @@ bool M2DSliceIO_wza::_WriteHeader(std::vector<ISource2DSlices const*> const& sou
     return true;
 }
 
+namespace
+{
+template <class T> void _Put(std::string& out, T const& v)
+{
+    out.append(reinterpret_cast<char const*>(&v), sizeof v);
+}
+
+template <class T> void _PutAt(std::string& out, std::size_t at, T const& v)
+{
+    std::memcpy(out.data() + at, &v, sizeof v);
+}
+} // namespace
+
 bool M2DSliceIO_wza::_WriteCoordinate(std::int64_t value, std::vector<float>& out)
 {
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
@@ -149,7 +164,7 @@ bool M2DSliceIO_wza::_WriteCoordinate(std::int64_t value, std::vector<float>& ou
         _SetWriteError("a coordinate outside 32 bits");
         return false;
     }
-    out.push_back(float(std::int32_t(value)) / float(MUnit::GetIE()));
+    out.push_back(float(std::int32_t(value)) / m_writeUnits);
     return true;
 }
 
@@ -170,25 +185,29 @@ bool M2DSliceIO_wza::_WriteBlock(M2DSliceVectorBlock const& block, std::int64_t 
     if ((geometry == 101 || geometry == 201) && border >= 0 && border <= 99)
         geometry += std::int32_t(border);
     bool const joined = _IsJoinedPath(&block);
-    std::vector<float> points;
-    points.reserve(joined ? 2 * (block.size() + 1) : 4 * block.size());
+    m_points.clear();
+    m_points.reserve(joined ? 2 * (block.size() + 1) : 4 * block.size());
     for (std::size_t i = 0; i < block.size(); ++i)
     {
         M2DSliceVector const& v = block[i];
-        if ((i == 0 || !joined) && (!_WriteCoordinate(v.x1, points) || !_WriteCoordinate(v.y1, points)))
+        if ((i == 0 || !joined) && (!_WriteCoordinate(v.x1, m_points) || !_WriteCoordinate(v.y1, m_points)))
             return false;
-        if (!_WriteCoordinate(v.x2, points) || !_WriteCoordinate(v.y2, points))
+        if (!_WriteCoordinate(v.x2, m_points) || !_WriteCoordinate(v.y2, m_points))
             return false;
     }
-    std::uint32_t const count = std::uint32_t(points.size() / 2);
-    char const codes[4] = {SPEED_CODE, POWER_CODE, FOCUS_CODE, GEOMETRY_CODE};
-    char const line = joined ? CONTINOUSE_LINE_CODE : DISJOINED_LINE_CODE;
-    return m_file.WRITE(&codes[0], 1) == 1 && m_file.WRITE(&values.speed, 1) == 1 &&
-           m_file.WRITE(&codes[1], 1) == 1 && m_file.WRITE(&values.power, 1) == 1 &&
-           m_file.WRITE(&codes[2], 1) == 1 && m_file.WRITE(&values.focus, 1) == 1 &&
-           m_file.WRITE(&codes[3], 1) == 1 && m_file.WriteInt32(&geometry, 1) == 4 &&
-           m_file.WRITE(&line, 1) == 1 && m_file.WriteInt32(&count, 1) == 4 &&
-           m_file.WRITE(points.data(), points.size()) == points.size();
+    std::string& out = m_recordOut;
+    _Put(out, SPEED_CODE);
+    _Put(out, values.speed);
+    _Put(out, POWER_CODE);
+    _Put(out, values.power);
+    _Put(out, FOCUS_CODE);
+    _Put(out, values.focus);
+    _Put(out, GEOMETRY_CODE);
+    _Put(out, geometry);
+    _Put(out, joined ? CONTINOUSE_LINE_CODE : DISJOINED_LINE_CODE);
+    _Put(out, std::uint32_t(m_points.size() / 2));
+    out.append(reinterpret_cast<char const*>(m_points.data()), m_points.size() * sizeof(float));
+    return true;
 }
 
 bool M2DSliceIO_wza::_WriteLayer(std::vector<ISource2DSlices const*> const&, long z,
@@ -197,25 +216,32 @@ bool M2DSliceIO_wza::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
     std::vector<M2DSlice const*> slices;
     _GetSlicesFromItems(items, slices);
     std::uint32_t const zero = 0;
+    // The record (and the fillers before it) is made in memory, its lengths filled in there, and written
+    // at once.
+    std::string& out = m_recordOut;
+    out.clear();
     // Filler records for the thickness steps between the last layer and this one.
     if (m_layerThickness > 0)
         for (long n = (z - m_currentZ - m_layerThickness) / m_layerThickness; n > 0; --n, ++m_layerCount)
-            if (m_file.WRITE(SLICE_MARKER, 3) != 3 || m_file.WriteInt32(&zero, 1) != 4)
-                return false;
+        {
+            out.append(SLICE_MARKER, 3);
+            _Put(out, zero);
+        }
     m_currentZ = z;
-    if (m_file.WRITE(SLICE_MARKER, 3) != 3)
-        return false;
-    long long const contentLengthAt = m_file.TELL();
-    if (m_file.WriteInt32(&zero, 1) != 4)
-        return false;
-    long long const contentStart = m_file.TELL();
+    out.append(SLICE_MARKER, 3);
+    std::size_t const contentLengthAt = out.size();
+    _Put(out, zero);
     std::int64_t previous = -1;
-    long long groupLengthAt = -1;
+    std::size_t groupLengthAt = 0;
+    bool open = false;
     auto closeGroup = [&] {
-        if (groupLengthAt < 0)
+        if (!open)
             return true;
-        long long const length = m_file.TELL() - groupLengthAt - 4;
-        return length <= std::numeric_limits<std::uint32_t>::max() && _Patch(groupLengthAt, std::uint32_t(length));
+        std::size_t const length = out.size() - groupLengthAt - 4;
+        if (length > std::numeric_limits<std::uint32_t>::max())
+            return false;
+        _PutAt(out, groupLengthAt, std::uint32_t(length));
+        return true;
     };
     for (M2DSlice const* slice : slices)
     {
@@ -232,28 +258,31 @@ bool M2DSliceIO_wza::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
                     _SetWriteError("a model index outside 32 bits");
                     return false;
                 }
-                std::int32_t const id = std::int32_t(part);
-                if (!closeGroup() || m_file.WRITE(PART_MARKER, 3) != 3 || m_file.WriteInt32(&id, 1) != 4)
+                if (!closeGroup())
+                {
+                    _SetWriteError("a part group longer than its 4-byte length can count");
                     return false;
-                groupLengthAt = m_file.TELL();
-                if (m_file.WriteInt32(&zero, 1) != 4)
-                    return false;
+                }
+                out.append(PART_MARKER, 3);
+                _Put(out, std::int32_t(part));
+                groupLengthAt = out.size();
+                _Put(out, zero);
+                open = true;
                 previous = part;
             }
             if (!b->empty() && !_WriteBlock(*b, part))
                 return false;
         }
     }
-    if (!closeGroup())
-        return false;
-    long long const content = m_file.TELL() - contentStart;
-    if (content > std::numeric_limits<std::uint32_t>::max())
+    std::size_t const content = out.size() - contentLengthAt - 4;
+    if (!closeGroup() || content > std::numeric_limits<std::uint32_t>::max())
     {
         _SetWriteError("a layer longer than its 4-byte length can count");
         return false;
     }
+    _PutAt(out, contentLengthAt, std::uint32_t(content));
     ++m_layerCount;
-    return _Patch(contentLengthAt, std::uint32_t(content));
+    return m_file.WRITE(out.data(), out.size()) == out.size();
 }
 
 bool M2DSliceIO_wza::_WriteFooter(std::vector<ISource2DSlices const*> const&)

@@ -94,13 +94,16 @@ private:
 
     // Reading.
     bool _CheckDigest(long long size);
+    struct RecordCursor;
     bool _FetchRecord(MLayerInput& input, std::int64_t& z);
-    bool _LoadRecord(MLayerInput& input, long long end);
-    bool _LoadEntries(MLayerInput& input, long long end, std::int32_t part, bool grouped);
-    bool _ReadPoint(float& x, float& y, std::int64_t& ix, std::int64_t& iy);
+    bool _LoadRecord(MLayerInput& input, RecordCursor& cursor);
+    bool _LoadEntries(MLayerInput& input, RecordCursor& cursor, std::int32_t part, bool grouped);
 
     std::list<WZAPartStructure> m_parts;
     std::list<WZAPartStructure> m_fileParts; // those of the file under way
+    float m_writeUnits = 1;                  // internal units per millimetre while writing
+    std::string m_recordOut;                 // the record being written
+    std::vector<float> m_points;             // the points of the block being written
     std::string m_firstText, m_secondText;
     long m_layerThickness = 0;
     long m_currentZ = 0;
@@ -111,4 +114,5 @@ private:
     long long m_dataEnd = 0;                  // reading: where the digest begins
     std::int64_t m_nextRecord = 0;            // reading: the index of the record at the read position
     std::map<long long, std::int64_t> m_recordAt; // reading: record index by file position, from the scan
+    std::vector<char> m_record;                   // reading: the content of the record under way
 };
