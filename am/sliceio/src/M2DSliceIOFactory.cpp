@@ -43,7 +43,7 @@ I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
         return new M2DSliceIO_bltlc();
     case 54:
         return new M2DSliceIO_wza();
-    // The other laser-machine formats (47, 48, 53, 54) are made here once they exist; until then their codes
+    // The other laser-machine formats (47, 48) are made here once they exist; until then their codes
     // give none, as every unknown code does.
     default:
         return nullptr;

@@ -557,3 +557,28 @@ TEST(BltWriter, WritesNumbersAsPrintfDoes)
     }
     EXPECT_EQ(k, values.size());
 }
+
+// Logical positions of an encrypted program: the text starts behind the 37-byte marker, a seek into the
+// marker fails, and a layer found again after seeking reads as before.
+TEST(BltChunks, PositionsCountFromTheFileStart)
+{
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(300), Square(0, 0, 100000));
+    std::string const path = TrevTest::ScratchPath("positions.blt");
+    ASSERT_TRUE(Write({stack.get()}, path, true, {{"CUSTOM_HEADER_CODE", {"123456789"}}}));
+    M2DSliceIO_bltlc reader;
+    ASSERT_TRUE(reader.OpenFile(path, I2DSliceIO::Read));
+    ASSERT_TRUE(reader.ReadHeader(nullptr));
+    // The first layer's line follows the 9 characters of the header code and their line feed.
+    EXPECT_EQ(reader._TellFilePos(), 47);
+    EXPECT_FALSE(reader._SeekFilePos(36));
+    EXPECT_EQ(reader._TellFilePos(), 47);
+    EXPECT_TRUE(reader._SeekFilePos(37));
+    EXPECT_EQ(reader._TellFilePos(), 37);
+    EXPECT_TRUE(reader._SeekFilePos(47));
+    M2DSlice slice;
+    ASSERT_TRUE(reader.ReadLayer(slice, nullptr, true));
+    EXPECT_EQ(CountVectors(slice), 4u);
+    EXPECT_EQ(slice.GetZArea().z, 300);
+    EXPECT_TRUE(reader.CloseFile());
+}
