@@ -94,7 +94,7 @@ bool M2DSliceIO_bltlc::_ReadLine(std::string& line)
         return false;
     line.clear();
     m_line_start = _TellFilePos();
-    bool ended = false;
+    bool ended = false, carriageReturn = false;
     for (;;)
     {
         if (static_cast<long long>(m_chunk_pos) >= m_chunk_fill)
@@ -106,20 +106,20 @@ bool M2DSliceIO_bltlc::_ReadLine(std::string& line)
         }
         unsigned char const* from = m_in_chunk.data() + m_chunk_pos;
         std::size_t const left = static_cast<std::size_t>(m_chunk_fill) - m_chunk_pos;
-        auto const* feed = static_cast<unsigned char const*>(std::memchr(from, '\n', left));
-        std::size_t const n = feed != nullptr ? std::size_t(feed - from) : left;
-        line.append(reinterpret_cast<char const*>(from), n);
-        m_chunk_pos += n + (feed != nullptr ? 1 : 0);
-        if (line.size() > MaxLineBytes + 1)
-            break;
-        if (feed != nullptr)
+        std::size_t n = 0;
+        while (n < left && from[n] != '\n')
         {
-            ended = true;
-            break;
+            carriageReturn |= from[n] == '\r';
+            ++n;
         }
+        line.append(reinterpret_cast<char const*>(from), n);
+        ended = n < left;
+        m_chunk_pos += n + (ended ? 1 : 0);
+        if (ended || line.size() > MaxLineBytes + 1)
+            break;
     }
     // Carriage returns are dropped wherever they stand.
-    if (line.find('\r') != std::string::npos)
+    if (carriageReturn)
         line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
     if (line.size() > MaxLineBytes)
         return _Fault("a line longer than " + std::to_string(MaxLineBytes) + " bytes at byte " +

@@ -17,6 +17,12 @@ bool _StartsWith(std::string const& line, std::string const& prefix)
     return line.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The same for a literal prefix, which the compiler compares inline.
+template <std::size_t N> bool _StartsWith(std::string const& line, char const (&prefix)[N])
+{
+    return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
+}
+
 M2DSliceVectorTypeInfo _TypeInfoOf(M2DSliceIO_bltlc::eVectorType kind)
 {
     e2DSliceVectorType type = e2DSliceVectorTypeGeneral;
@@ -59,9 +65,9 @@ bool M2DSliceIO_bltlc::_ReadHeader(ITarget2DSlices*)
     m_make_encryption = n == sizeof marker && std::memcmp(marker, ENCRYPTED_GUID.data(), sizeof marker) == 0;
     m_text_start = m_make_encryption ? static_cast<long long>(sizeof marker) : 0;
     m_first_read_pending = true;
-    std::string line;
+    std::string& line = m_line;
     while (_ReadLine(line))
-        if (_StartsWith(line, LAYER_NAME))
+        if (_StartsWith(line, ";Layer"))
             return _StepBack() || _FailRead("the first layer cannot be found again");
     if (!m_fault.empty())
         return _FailRead(m_fault);
@@ -133,7 +139,7 @@ bool M2DSliceIO_bltlc::_ParseNumber(std::string const& line, std::size_t at, std
 
 int M2DSliceIO_bltlc::_ReadVectorPoint(std::string const& line, std::int64_t& x, std::int64_t& y)
 {
-    if (!_StartsWith(line, VECTOR_G01))
+    if (!_StartsWith(line, "G01 "))
         return 0;
     std::size_t const xAt = line.find('X', VECTOR_G01.size());
     if (xAt == std::string::npos)
@@ -147,7 +153,7 @@ int M2DSliceIO_bltlc::_ReadVectorPoint(std::string const& line, std::int64_t& x,
 bool M2DSliceIO_bltlc::_ReadLayerZValue(std::int64_t& z, bool& found)
 {
     found = false;
-    std::string line;
+    std::string& line = m_line;
     while (_ReadLine(line))
     {
         if (line.size() < 2)
@@ -159,7 +165,7 @@ bool M2DSliceIO_bltlc::_ReadLayerZValue(std::int64_t& z, bool& found)
             found = true;
             return _StepBack();
         }
-        if (_StartsWith(line, VECTOR_G01))
+        if (_StartsWith(line, "G01 "))
         {
             std::size_t const at = line.find('Z', VECTOR_G01.size());
             if (at == std::string::npos)
@@ -174,12 +180,12 @@ bool M2DSliceIO_bltlc::_ReadLayerZValue(std::int64_t& z, bool& found)
 bool M2DSliceIO_bltlc::_ReadJumpVector(std::int64_t& x, std::int64_t& y, bool& found)
 {
     found = false;
-    std::string line;
+    std::string& line = m_line;
     while (_ReadLine(line))
     {
-        if (_StartsWith(line, LAYER_NAME))
+        if (_StartsWith(line, ";Layer"))
             return _StepBack();
-        if (!_StartsWith(line, JUMP_VECTOR_NAME))
+        if (!_StartsWith(line, ";Jump"))
             continue;
         if (!_ReadLine(line))
             return _Fault("a jump at byte " + std::to_string(m_line_start) + " without its move");
@@ -194,13 +200,13 @@ bool M2DSliceIO_bltlc::_ReadJumpVector(std::int64_t& x, std::int64_t& y, bool& f
 
 M2DSliceIO_bltlc::eVectorType M2DSliceIO_bltlc::_SeekNextVector()
 {
-    std::string line;
+    std::string& line = m_line;
     while (_ReadLine(line))
     {
         if (line.empty() || line[0] != ';')
             continue;
         // A chain without its comment: the next jump or layer is left for the loop.
-        if (_StartsWith(line, JUMP_VECTOR_NAME) || _StartsWith(line, LAYER_NAME))
+        if (_StartsWith(line, ";Jump") || _StartsWith(line, ";Layer"))
         {
             _StepBack();
             return eVectorType(0);
@@ -215,15 +221,15 @@ M2DSliceIO_bltlc::eVectorType M2DSliceIO_bltlc::_SeekNextVector()
 
 bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std::int64_t y)
 {
-    std::string line;
+    std::string& line = m_line;
     // The chain's code lines and its "S " line come before its first move.
     for (;;)
     {
         if (!_ReadLine(line))
             return m_fault.empty();
-        if (_StartsWith(line, JUMP_VECTOR_NAME) || _StartsWith(line, LAYER_NAME))
+        if (_StartsWith(line, ";Jump") || _StartsWith(line, ";Layer"))
             return _StepBack();
-        if (_StartsWith(line, VECTOR_G01))
+        if (_StartsWith(line, "G01 "))
             break;
     }
     for (;;)
@@ -245,10 +251,10 @@ bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std:
 
 bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
 {
-    std::string line;
+    std::string& line = m_line;
     bool layer = false;
     while (!layer && _ReadLine(line))
-        layer = _StartsWith(line, LAYER_NAME);
+        layer = _StartsWith(line, ";Layer");
     if (!layer)
         return false;
     input.GetScanInfo().position = m_line_start;

@@ -170,6 +170,7 @@ private:
     long long m_chunk_fill = 0;
     bool m_first_read_pending = true;
     std::string m_fault; // why the layer under way cannot be read
+    std::string m_line;  // the line under way
     std::int64_t m_readUnits = 1;   // internal units per millimetre while reading
     float m_writeUnits = 1;         // the same as a float while writing
 };
