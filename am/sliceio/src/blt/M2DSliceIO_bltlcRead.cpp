@@ -12,12 +12,7 @@
 
 namespace
 {
-bool _StartsWith(std::string const& line, std::string const& prefix)
-{
-    return line.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The same for a literal prefix, which the compiler compares inline.
+// Whether the line starts with a literal prefix (compared inline).
 template <std::size_t N> bool _StartsWith(std::string const& line, char const (&prefix)[N])
 {
     return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
@@ -212,7 +207,7 @@ M2DSliceIO_bltlc::eVectorType M2DSliceIO_bltlc::_SeekNextVector()
             return eVectorType(0);
         }
         for (auto const& [kind, name] : m_vector_type_map)
-            if (_StartsWith(line, name))
+            if (std::strncmp(line.c_str(), name, std::strlen(name)) == 0)
                 return kind;
         return eVectorType(0);
     }
