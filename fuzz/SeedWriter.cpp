@@ -27,6 +27,8 @@
 #include "am/machines/mtt/MTTParameterFile.h"
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceIOCompressor.h"
+#include "am/sliceio/M2DSliceIOFactory.h"
+#include "am/sliceio/M2DSliceIO_bltlc.h"
 #include "am/sliceio/M2DSliceIO_mtt.h"
 #include "common/filesystem/MFile.h"
 #include "slices/slicedata/M2DSliceStack.h"
@@ -172,6 +174,16 @@ void WriteLayerFiles(std::string const& folder, std::string const& sectioned, Fa
     }
     failures.Check(container.CLOSE() && ok, path);
     WriteMttFiles(folder, failures);
+    // The BLT program plain (the fuzz target enciphers it itself) and the wza file.
+    auto blt = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_bltlc());
+    static_cast<M2DSliceIO_bltlc&>(*blt).SetMakeEncryption(false);
+    for (auto [code, format] : std::vector<std::pair<unsigned short, boost::shared_ptr<I2DSliceIO>>>{
+             {53, blt}, {54, M2DSliceIOFactory::GetSliceIO(54)}})
+    {
+        M2DSliceContainerIO io(format);
+        std::string const layers = In(folder, std::to_string(code) + ".layers");
+        failures.Check(io.WriteContainer(*stack, layers, 10000, 1, nullptr), layers);
+    }
 }
 
 void WriteParameterFiles(std::string const& folder, Failures& failures)

@@ -316,6 +316,18 @@ def slm_seeds(written):
         b'</Categories></SLMMaterialDatabase>')
 
 
+# BLT programs: the plain text with a reader byte of 0, and the text again with a byte of 1 (the target
+# enciphers it); wza files as written.
+def bltprogram_seeds(written):
+    text = written.read('layers', '53.layers')
+    put('bltprogram', '53.blt', bytes([0]) + text)
+    put('bltprogram', '53e.blt', bytes([1]) + text)
+
+
+def wza_seeds(written):
+    put('wza', '54.wza', written.read('layers', '54.layers'))
+
+
 # Parameter readers: 0 FDM parameter database, 1 printer profile file.
 def parameterfile_seeds(written):
     for name in written.names('params'):
@@ -509,6 +521,8 @@ written_makers = [
     lmf_seeds,
     mtt_seeds,
     slm_seeds,
+    bltprogram_seeds,
+    wza_seeds,
     parameterfile_seeds,
     paramfamilies_seeds,
     machinefile_seeds,

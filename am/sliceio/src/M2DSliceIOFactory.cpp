@@ -1,5 +1,6 @@
 #include "am/sliceio/M2DSliceIOFactory.h"
 
+#include "am/sliceio/M2DSliceIO_bltlc.h"
 #include "am/sliceio/M2DSliceIO_clf.h"
 #include "am/sliceio/M2DSliceIO_cli.h"
 #include "am/sliceio/M2DSliceIO_gcode.h"
@@ -8,6 +9,7 @@
 #include "am/sliceio/M2DSliceIO_slc.h"
 #include "am/sliceio/M2DSliceIO_slm.h"
 #include "am/sliceio/M2DSliceIO_sli_3ds.h"
+#include "am/sliceio/M2DSliceIO_wza.h"
 
 I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
 {
@@ -41,8 +43,11 @@ I2DSliceIO* M2DSliceIOFactory::CreateSliceIO(short code)
         return new M2DSliceIO_slm(code == 48);
     case 51:
         return new M2DSliceIO_mtt(false);
-    // The other laser-machine formats (53, 54) are made here once they exist; until then their codes
-    // give none, as every unknown code does.
+    case 53:
+        return new M2DSliceIO_bltlc();
+    case 54:
+        return new M2DSliceIO_wza();
+    // Every other code gives none.
     default:
         return nullptr;
     }

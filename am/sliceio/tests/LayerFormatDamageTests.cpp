@@ -7,6 +7,10 @@
 #include "am/sliceio/M2DSliceContainerIterator.h"
 #include "am/sliceio/M2DSliceIO_lmf.h"
 #include "am/sliceio/M2DSliceIO_mtt.h"
+#include "am/sliceio/M2DSliceIO_bltlc.h"
+#include "am/sliceio/M2DSliceIO_wza.h"
+#include "am/sliceio/M2DSliceIOFactory.h"
+#include "fileio/crypto/MD5.h"
 
 #include "LmfTestImage.h"
 #include "MttTestSupport.h"
@@ -76,7 +80,7 @@ TEST_P(LayerFileDamage, FlipsAndTruncationsEndWithAResult)
     SUCCEED();
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LayerFileDamage, ::testing::Values(0, 35, 4, 3, 44));
+INSTANTIATE_TEST_SUITE_P(Codes, LayerFileDamage, ::testing::Values(0, 35, 4, 3, 44, 53, 54));
 
 namespace
 {
@@ -411,4 +415,127 @@ TEST(MttDamage, FlipsBehindAValidChecksumEndWithAResult)
         ReadEveryWay(51, path);
     }
     SUCCEED();
+}
+
+namespace
+{
+struct NamedDamage
+{
+    std::string name;
+    std::string bytes;
+    char const* reason; // part of GetLastError()
+};
+
+// Each damaged file of the code's format gives false with a reason, in a child with bounded memory and
+// time, through the container and the lazy source.
+void ExpectDamageFails(unsigned short code, std::vector<NamedDamage> const& cases)
+{
+    std::string const path = TrevTest::ScratchPath("damaged.layers");
+    rlim_t const limit = TrevTest::kAddressSanitizer ? 0 : rlim_t(1) << 31;
+    for (NamedDamage const& c : cases)
+    {
+        TrevTest::WriteBytes(path, c.bytes);
+        int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
+            alarm(20);
+            auto format = M2DSliceIOFactory::GetSliceIO(short(code));
+            M2DSliceContainerIO io(format);
+            auto stack = NewStack();
+            bool const ok = io.ReadContainer(*stack, path, true);
+            if (ok || !format->HasReadError() || format->GetLastError().find(c.reason) == std::string::npos)
+            {
+                std::fprintf(stderr, "%s: %d %s\n", c.name.c_str(), int(ok), format->GetLastError().c_str());
+                return 2;
+            }
+            M2DSliceContainerIterator it(path, code, true, 0, true);
+            return it.IsScanned() ? 3 : 0;
+        });
+        EXPECT_EQ(status, 0) << c.name;
+    }
+}
+
+std::string WrittenWith(boost::shared_ptr<I2DSliceIO> format, long thickness)
+{
+    auto stack = NewStack();
+    stack->SetSliceThickness(thickness);
+    for (long z : {300L, 600L, 1200L})
+    {
+        M2DSlice& s = *stack->AddSlicePosition(z);
+        AddBlock(s, Square(0, 0, 100000));
+        AddBlock(s, {{0, 5000, 90000, 5000}, {0, 7000, 90000, 7000}}, BlockType{e2DSliceVectorTypeHatching, false,
+                                                                                 false, -1, 2});
+    }
+    std::string const path = TrevTest::ScratchPath("damage-source.layers");
+    EXPECT_TRUE(M2DSliceContainerIO(format).WriteContainer(*stack, path, 10000, 1, nullptr));
+    return ReadAll(path);
+}
+} // namespace
+
+TEST(BltDamage, DamagedProgramsFailWithAReason)
+{
+    std::string const encrypted = WrittenWith(M2DSliceIOFactory::GetSliceIO(53), 0);
+    auto* otherKey = new M2DSliceIO_bltlc();
+    M2DSliceIO_bltlc::Key key{};
+    key.fill('k');
+    otherKey->SetKey(key);
+    std::string const layer = ";Layer 1\n\nG91\nG01 Z0.030 F 100.000\nG90\n\n;Jump\nG01 X0 Y0\n\n;Border\n";
+    ExpectDamageFails(53, {
+                              {"a cut chunk", encrypted.substr(0, encrypted.size() - 100), "is cut"},
+                              {"a cut chunk in the first layer", encrypted.substr(0, 37 + 100), "is cut"},
+                              {"the marker but another key", WrittenWith(boost::shared_ptr<I2DSliceIO>(otherKey), 0),
+                               "no \";Layer\""},
+                              {"a 1 MB line without a line feed", layer + "G01 X1 Y" + std::string(1 << 20, '1'),
+                               "longer than 65536"},
+                              {"a malformed number", layer + "G01 X1..2 Y0\n", "malformed"},
+                              {"a number out of range", layer + "G01 X1 Y" + std::string(25, '9') + "\n",
+                               "out of range"},
+                          });
+}
+
+namespace
+{
+// The file with its digest made right again, so that the damage behind it is reached.
+std::string WithDigest(std::string bytes)
+{
+    std::istringstream body(bytes.substr(0, bytes.size() - 32));
+    bytes.replace(bytes.size() - 32, 32, TrevSDK::FileIO::Crypto::MD5(body));
+    return bytes;
+}
+
+template <class T> std::string Patched(std::string bytes, std::size_t at, T value)
+{
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+    return WithDigest(bytes);
+}
+} // namespace
+
+TEST(WzaDamage, DamagedFilesFailWithAReason)
+{
+    std::string const good = WrittenWith(M2DSliceIOFactory::GetSliceIO(54), 300);
+    std::size_t const data = 16 + At<std::uint32_t>(good, 12);
+    // Record 0: the square as a joined path of no part (5 points), then the group of part 2.
+    std::size_t const count = data + 7 + 21;
+    std::size_t const group = data + 7 + 20 + 5 + 40;
+    ASSERT_EQ(good.substr(group, 3), "WRZ");
+    std::string flipped = good;
+    flipped[flipped.size() - 1] ^= 0x01;
+    std::string digest = good;
+    digest[data + 30] ^= 0x20;
+    std::string cut = good.substr(0, group + 5);
+    cut += std::string(32, '0');
+    ExpectDamageFails(
+        54, {
+                {"a changed digest byte", flipped, "digest"},
+                {"a changed data byte", digest, "digest"},
+                {"an M count of 0", Patched(good, count, std::uint32_t(0)), "point count of 0"},
+                {"an M count past its group", Patched(good, count, std::uint32_t(1) << 30), "past its group"},
+                {"a lying group length", Patched(good, group + 7, std::uint32_t(0xFFFFFFF0)), "past its layer"},
+                {"a lying record length", Patched(good, data + 3, std::uint32_t(1) << 28), "past the layer data"},
+                {"a lying data length", Patched(good, data - 4, std::uint32_t(7)), "data length"},
+                {"a lying header length", Patched(good, 12, std::uint32_t(1) << 30), "header length"},
+                {"a coordinate that is not finite", Patched(good, count + 4, std::numeric_limits<float>::infinity()),
+                 "not a finite"},
+                {"a wrong version", Patched(good, 8, std::uint32_t(999)), "version"},
+                {"cut inside a group", WithDigest(cut), "data length"},
+                {"shorter than a digest", good.substr(0, 20), "header length"},
+            });
 }

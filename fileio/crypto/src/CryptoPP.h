@@ -14,7 +14,9 @@
 #if TREV_CRYPTOPP_HIDDEN
 #pragma GCC visibility push(hidden)
 #endif
+#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <crypto++/aes.h>
+#include <crypto++/md5.h>
 #include <crypto++/base64.h>
 #include <crypto++/dsa.h>
 #include <crypto++/filters.h>

@@ -1,0 +1,296 @@
+// The BLT program reader: the form of the file, then per layer its z, its jumps and the chains of moves.
+
+#include "am/sliceio/I2DSliceIOLayerInput.h"
+#include "am/sliceio/M2DSliceIO_bltlc.h"
+
+#include "LayerFileSupport.h"
+
+#include "common/shared/MUnit.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace
+{
+// Whether the line starts with a literal prefix (compared inline).
+template <std::size_t N> bool _StartsWith(std::string const& line, char const (&prefix)[N])
+{
+    return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
+}
+
+M2DSliceVectorTypeInfo _TypeInfoOf(M2DSliceIO_bltlc::eVectorType kind)
+{
+    e2DSliceVectorType type = e2DSliceVectorTypeGeneral;
+    if (kind & M2DSliceIO_bltlc::Contour)
+        type = e2DSliceVectorTypeBorder;
+    else if (kind & M2DSliceIO_bltlc::AdditionalBorder)
+        type = e2DSliceVectorTypeBorderAdditional;
+    else if (kind & M2DSliceIO_bltlc::Hatch)
+        type = e2DSliceVectorTypeHatching;
+    M2DSliceVectorTypeInfo info(type);
+    if (kind & M2DSliceIO_bltlc::Support)
+        info.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    if (kind & M2DSliceIO_bltlc::BlockedPath)
+        info.SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
+    if (kind & M2DSliceIO_bltlc::UpSkin)
+        info.SetFlag(e2DSliceVectorTypeFlagIsUpFacing, true);
+    if (kind & M2DSliceIO_bltlc::DownSkin)
+        info.SetFlag(e2DSliceVectorTypeFlagIsDownFacing, true);
+    if (kind & M2DSliceIO_bltlc::Core)
+        info.SetIndex(e2DSliceVectorTypeIndexCore3D, -1);
+    return info;
+}
+} // namespace
+
+bool M2DSliceIO_bltlc::_Fault(std::string const& reason)
+{
+    if (m_fault.empty())
+        m_fault = reason;
+    return false;
+}
+
+bool M2DSliceIO_bltlc::_ReadHeader(ITarget2DSlices*)
+{
+    m_fault.clear();
+    m_readUnits = MUnit::GetIE();
+    char marker[37] = {};
+    if (!m_file.SEEK(0, 0))
+        return false;
+    unsigned long const n = m_file.READ(marker, sizeof marker);
+    m_make_encryption = n == sizeof marker && std::memcmp(marker, ENCRYPTED_GUID.data(), sizeof marker) == 0;
+    m_text_start = m_make_encryption ? static_cast<long long>(sizeof marker) : 0;
+    m_first_read_pending = true;
+    std::string& line = m_line;
+    while (_ReadLine(line))
+        if (_StartsWith(line, ";Layer"))
+            return _StepBack() || _FailRead("the first layer cannot be found again");
+    if (!m_fault.empty())
+        return _FailRead(m_fault);
+    return _FailRead(std::string("no \"") + LAYER_NAME + "\" line" +
+                     (m_make_encryption ? " (encrypted under another key?)" : ""));
+}
+
+bool M2DSliceIO_bltlc::_ReadFooter(ITarget2DSlices*)
+{
+    return true;
+}
+
+bool M2DSliceIO_bltlc::_ParseNumber(std::string const& line, std::size_t at, std::int64_t& value)
+{
+    // The number runs over digits, points and minus signs; it must be an optional minus, digits, at most
+    // one point and digits, at least one digit. Kept exact: internal units per millimetre times the decimal,
+    // truncated toward zero.
+    static constexpr std::int64_t Pow10[] = {1,         10,         100,         1000,         10000,
+                                             100000,    1000000,    10000000,    100000000,    1000000000,
+                                             10000000000, 100000000000, 1000000000000, 10000000000000,
+                                             100000000000000, 1000000000000000, 10000000000000000,
+                                             100000000000000000};
+    std::size_t i = at;
+    bool const negative = i < line.size() && line[i] == '-';
+    if (negative)
+        ++i;
+    std::int64_t mantissa = 0;
+    int decimals = 0, digits = 0;
+    bool point = false, ok = true, overflow = false;
+    for (; i < line.size(); ++i)
+    {
+        char const c = line[i];
+        if (c >= '0' && c <= '9')
+        {
+            if (digits == 17)
+                overflow = true; // more digits than an exact mantissa holds
+            else
+            {
+                mantissa = mantissa * 10 + (c - '0');
+                ++digits;
+                decimals += point ? 1 : 0;
+            }
+        }
+        else if (c == '.' && !point)
+            point = true;
+        else if (c == '.' || c == '-')
+            ok = false;
+        else
+            break;
+    }
+    std::int64_t scaled = 0;
+    if (ok && digits > 0)
+    {
+        std::int64_t product = 0;
+        __int128 const v = __builtin_mul_overflow(mantissa, m_readUnits, &product)
+                               ? static_cast<__int128>(mantissa) * m_readUnits / Pow10[decimals]
+                               : static_cast<__int128>(product / Pow10[decimals]);
+        if (overflow || v > static_cast<__int128>(std::int64_t(1) << 52))
+            return _Fault("the number \"" + line.substr(at, i - at) + "\" at byte " + std::to_string(m_line_start) +
+                          " is out of range");
+        scaled = static_cast<std::int64_t>(v);
+    }
+    else
+        return _Fault("the number \"" + line.substr(at, i - at) + "\" at byte " + std::to_string(m_line_start) +
+                      " is malformed");
+    value = negative ? -scaled : scaled;
+    return true;
+}
+
+int M2DSliceIO_bltlc::_ReadVectorPoint(std::string const& line, std::int64_t& x, std::int64_t& y)
+{
+    if (!_StartsWith(line, "G01 "))
+        return 0;
+    std::size_t const xAt = line.find('X', VECTOR_G01.size());
+    if (xAt == std::string::npos)
+        return 0;
+    std::size_t const yAt = line.find('Y', xAt);
+    if (yAt == std::string::npos)
+        return 0;
+    return _ParseNumber(line, xAt + 1, x) && _ParseNumber(line, yAt + 1, y) ? 1 : -1;
+}
+
+bool M2DSliceIO_bltlc::_ReadLayerZValue(std::int64_t& z, bool& found)
+{
+    found = false;
+    std::string& line = m_line;
+    while (_ReadLine(line))
+    {
+        if (line.size() < 2)
+            continue;
+        if (line[0] == ';')
+        {
+            // No z before the layer's first comment: the layer lies at 0.
+            z = 0;
+            found = true;
+            return _StepBack();
+        }
+        if (_StartsWith(line, "G01 "))
+        {
+            std::size_t const at = line.find('Z', VECTOR_G01.size());
+            if (at == std::string::npos)
+                continue;
+            found = true;
+            return _ParseNumber(line, at + 1, z);
+        }
+    }
+    return m_fault.empty();
+}
+
+bool M2DSliceIO_bltlc::_ReadJumpVector(std::int64_t& x, std::int64_t& y, bool& found)
+{
+    found = false;
+    std::string& line = m_line;
+    while (_ReadLine(line))
+    {
+        if (_StartsWith(line, ";Layer"))
+            return _StepBack();
+        if (!_StartsWith(line, ";Jump"))
+            continue;
+        if (!_ReadLine(line))
+            return _Fault("a jump at byte " + std::to_string(m_line_start) + " without its move");
+        int const point = _ReadVectorPoint(line, x, y);
+        if (point == 0)
+            return _Fault("the jump before byte " + std::to_string(m_line_start) + " has no move with X and Y");
+        found = point == 1;
+        return found;
+    }
+    return m_fault.empty();
+}
+
+M2DSliceIO_bltlc::eVectorType M2DSliceIO_bltlc::_SeekNextVector()
+{
+    std::string& line = m_line;
+    while (_ReadLine(line))
+    {
+        if (line.empty() || line[0] != ';')
+            continue;
+        // A chain without its comment: the next jump or layer is left for the loop.
+        if (_StartsWith(line, ";Jump") || _StartsWith(line, ";Layer"))
+        {
+            _StepBack();
+            return eVectorType(0);
+        }
+        for (auto const& [kind, name] : m_vector_type_map)
+            if (std::strncmp(line.c_str(), name, std::strlen(name)) == 0)
+                return kind;
+        return eVectorType(0);
+    }
+    return eVectorType(0);
+}
+
+bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std::int64_t y)
+{
+    std::string& line = m_line;
+    // The chain's code lines and its "S " line come before its first move.
+    for (;;)
+    {
+        if (!_ReadLine(line))
+            return m_fault.empty();
+        if (_StartsWith(line, ";Jump") || _StartsWith(line, ";Layer"))
+            return _StepBack();
+        if (_StartsWith(line, "G01 "))
+            break;
+    }
+    for (;;)
+    {
+        std::int64_t nx = 0, ny = 0;
+        int const point = _ReadVectorPoint(line, nx, ny);
+        if (point < 0)
+            return false;
+        if (point == 0)
+            return !_StartsWith(line, ";") || _StepBack();
+        M2DSliceVector v(x, y, nx, ny);
+        input.AddVector(v);
+        x = nx;
+        y = ny;
+        if (!_ReadLine(line))
+            return m_fault.empty();
+    }
+}
+
+bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
+{
+    std::string& line = m_line;
+    bool layer = false;
+    while (!layer && _ReadLine(line))
+        layer = _StartsWith(line, ";Layer");
+    if (!layer)
+        return false;
+    input.GetScanInfo().position = m_line_start;
+    input.GetScanInfo().positionGiven = true;
+    bool found = false;
+    if (!_ReadLayerZValue(z, found))
+        return false;
+    if (!found)
+        return _Fault("the layer at byte " + std::to_string(input.GetScanInfo().position) + " has no z");
+    input.GetScanInfo().z = z;
+    for (;;)
+    {
+        std::int64_t x = 0, y = 0;
+        if (!_ReadJumpVector(x, y, found))
+            return false;
+        if (!found)
+            break;
+        input.AddNewVectorBlock(_TypeInfoOf(_SeekNextVector()));
+        if (!m_fault.empty() || !_LoadVectorBlock(input, x, y))
+            return false;
+    }
+    input.RemoveLastVectorBlockIfEmpty(true);
+    input.Finalize();
+    return true;
+}
+
+bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
+{
+    std::int64_t z = 0;
+    bool ok = false;
+    {
+        MLayerScanner scanner(info);
+        ok = _LoadLayer(scanner, z);
+    }
+    return ok || (!m_fault.empty() && _FailRead(m_fault));
+}
+
+bool M2DSliceIO_bltlc::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
+{
+    bool const ok = LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& z) {
+        return _LoadLayer(input, z);
+    });
+    return ok || (!m_fault.empty() && _FailRead(m_fault));
+}
