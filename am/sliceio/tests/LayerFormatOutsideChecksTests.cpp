@@ -6,7 +6,6 @@
 #include "am/common/properties/IndexedProperties.h"
 #include "am/common/properties/PersistentProperties.h"
 #include "am/sliceio/M2DSliceIO_bltlc.h"
-#include "am/sliceio/M2DSliceIO_wza.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +117,8 @@ struct FormatRow
     unsigned short code;
     long resolution;
     double step; // internal units per file step: the quantisation of the format
+    void (*configure)(I2DSliceIO&) = nullptr; // switches of the writer beyond its code
+    bool keepsTypes = true;                   // vector blocks read back with their types
 };
 
 class LayerFormatOutsideCheck : public ::testing::TestWithParam<FormatRow>
@@ -212,13 +213,13 @@ std::unique_ptr<M2DSliceStack> AsBorderVectors(M2DSliceStack const& stack, long 
 
 // The even-odd area of the closed chains of border vectors (a chain ends where the next vector does not start
 // at its end; it is closed when it ends at its start), by Clipper; `closed` counts them.
-double ClosedChainArea(M2DSlice const& slice, std::size_t& closed)
+double ClosedChainArea(M2DSlice const& slice, std::size_t& closed, bool bordersOnly = true)
 {
     ClipperLib::Paths paths;
     closed = 0;
     for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
     {
-        if (b->GetTypeInfo().GetTypeID() != e2DSliceVectorTypeBorder)
+        if (bordersOnly && b->GetTypeInfo().GetTypeID() != e2DSliceVectorTypeBorder)
             continue;
         std::size_t first = 0;
         for (std::size_t k = 1; k <= b->size(); ++k)
@@ -258,6 +259,8 @@ TEST_P(VectorFormatOutsideCheck, VectorsAndClosedChainAreasSurviveTheRoundTrip)
     auto const first = AsBorderVectors(*fixture.first, 1), second = AsBorderVectors(*fixture.second, 2);
     std::string const path = TrevTest::ScratchPath(std::string("vectors.") + GetParam().name);
     M2DSliceContainerIO io(GetParam().code);
+    if (GetParam().configure != nullptr)
+        GetParam().configure(*io.format);
     ASSERT_TRUE(io.WriteContainers({first.get(), second.get()}, path, 10000, GetParam().resolution, nullptr))
         << io.format->GetLastError();
     auto back = ReadStack(GetParam().code, path);
@@ -272,7 +275,7 @@ TEST_P(VectorFormatOutsideCheck, VectorsAndClosedChainAreasSurviveTheRoundTrip)
         EXPECT_EQ(CountVectors(read), CountVectors(a) + CountVectors(b)) << GetParam().name << " layer " << i;
         std::size_t closedA = 0, closedB = 0, closedRead = 0;
         double const expected = ClosedChainArea(a, closedA) + ClosedChainArea(b, closedB);
-        double const area = ClosedChainArea(read, closedRead);
+        double const area = ClosedChainArea(read, closedRead, GetParam().keepsTypes);
         double const tolerance =
             (Perimeter(*fixture.first->GetSlice(unsigned(i))) + Perimeter(*fixture.second->GetSlice(unsigned(i)))) *
                 GetParam().step +
@@ -285,117 +288,15 @@ TEST_P(VectorFormatOutsideCheck, VectorsAndClosedChainAreasSurviveTheRoundTrip)
     }
 }
 
+void PlainProgram(I2DSliceIO& format)
+{
+    dynamic_cast<M2DSliceIO_bltlc&>(format).SetMakeEncryption(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, VectorFormatOutsideCheck,
-                         ::testing::Values(FormatRow{"slm", 47, 1, 1.0}, FormatRow{"slm_compressed", 48, 1, 50.0}),
+                         ::testing::Values(FormatRow{"slm", 47, 1, 1.0}, FormatRow{"slm_compressed", 48, 1, 50.0},
+                                           FormatRow{"blt_plain", 53, 1, 10.0, &PlainProgram},
+                                           FormatRow{"blt_encrypted", 53, 1, 10.0}, FormatRow{"wza", 54, 1, 1.0, nullptr, false}),
                          [](::testing::TestParamInfo<FormatRow> const& info) { return info.param.name; });
 } // namespace
 
-namespace
-{
-// The fixture for the formats that hold vector blocks only: every closed contour also as a border block of
-// touching vectors. The layer thickness is the fixture's z step.
-struct VectorFixture : Fixture
-{
-    VectorFixture()
-    {
-        for (auto* stack : {first.get(), second.get()})
-        {
-            stack->SetSliceThickness(1000);
-            for (unsigned long i = 0; i < stack->GetNumSlices(); ++i)
-            {
-                M2DSlice& s = *stack->GetSliceAtPosition(stack->GetSliceZPosition(i));
-                std::vector<std::vector<Pt>> rings;
-                for (M2DSliceContour const* c = s.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
-                    if (c->IsClosed())
-                        rings.push_back(PointsOf(*c));
-                for (auto const& ring : rings)
-                {
-                    std::vector<Seg> segs;
-                    for (std::size_t k = 0; k < ring.size(); ++k)
-                    {
-                        Pt const& a = ring[k];
-                        Pt const& b = ring[(k + 1) % ring.size()];
-                        segs.push_back({a.first, a.second, b.first, b.second});
-                    }
-                    AddBlock(s, segs);
-                }
-            }
-        }
-    }
-};
-
-// The even-odd area of the chains of touching vectors with three points or more (hatch lines add none).
-double ChainArea(M2DSlice const& slice)
-{
-    ClipperLib::Paths paths;
-    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
-        for (std::size_t i = 0; i < b->size(); ++i)
-        {
-            M2DSliceVector const& v = (*b)[i];
-            if (i == 0 || v.x1 != (*b)[i - 1].x2 || v.y1 != (*b)[i - 1].y2)
-                paths.emplace_back();
-            paths.back().emplace_back(v.x1, v.y1);
-        }
-    paths.erase(std::remove_if(paths.begin(), paths.end(), [](ClipperLib::Path const& p) { return p.size() < 3; }),
-                paths.end());
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths solution;
-    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    double area = 0;
-    for (ClipperLib::Path const& p : solution)
-        area += ClipperLib::Area(p);
-    return area;
-}
-
-struct VectorFormatRow
-{
-    char const* name;
-    boost::shared_ptr<I2DSliceIO> (*make)();
-    double step; // internal units of the format's rounding
-};
-
-class VectorFormatOutsideCheck : public ::testing::TestWithParam<VectorFormatRow>
-{
-};
-
-TEST_P(VectorFormatOutsideCheck, VectorsAndChainAreasSurviveTheRoundTrip)
-{
-    VectorFixture const fixture;
-    std::string const path = TrevTest::ScratchPath(std::string("vectors.") + GetParam().name);
-    auto writer = GetParam().make();
-    M2DSliceContainerIO io(writer);
-    ASSERT_TRUE(io.WriteContainers({fixture.first.get(), fixture.second.get()}, path, 10000, 1, nullptr));
-    auto reader = GetParam().make();
-    M2DSliceContainerIO in(reader);
-    auto back = NewStack();
-    ASSERT_TRUE(in.ReadContainer(*back, path, true)) << reader->GetLastError();
-    ASSERT_EQ(back->GetNumSlices(), unsigned(Fixture::Layers));
-    for (int i = 0; i < Fixture::Layers; ++i)
-    {
-        M2DSlice const& a = *fixture.first->GetSlice(unsigned(i));
-        M2DSlice const& b = *fixture.second->GetSlice(unsigned(i));
-        M2DSlice const& read = *back->GetSlice(unsigned(i));
-        EXPECT_EQ(back->GetSliceZPosition(unsigned(i)), a.GetZArea().z);
-        EXPECT_EQ(CountVectors(read), CountVectors(a) + CountVectors(b)) << GetParam().name << " layer " << i;
-        double const tolerance = (Perimeter(a) + Perimeter(b)) * GetParam().step + 1.0;
-        EXPECT_GT(ChainArea(a), 1e9);
-        EXPECT_NEAR(ChainArea(read), ChainArea(a) + ChainArea(b), tolerance) << GetParam().name << " layer " << i;
-    }
-}
-
-boost::shared_ptr<I2DSliceIO> PlainBlt()
-{
-    auto* format = new M2DSliceIO_bltlc();
-    format->SetMakeEncryption(false);
-    return boost::shared_ptr<I2DSliceIO>(format);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Formats, VectorFormatOutsideCheck,
-    ::testing::Values(
-        VectorFormatRow{"blt_plain", &PlainBlt, 10.0},
-        VectorFormatRow{"blt_encrypted", [] { return boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_bltlc()); }, 10.0},
-        VectorFormatRow{"wza", [] { return boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_wza()); }, 1.0}),
-    [](::testing::TestParamInfo<VectorFormatRow> const& info) { return info.param.name; });
-} // namespace
