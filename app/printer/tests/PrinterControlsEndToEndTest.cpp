@@ -196,6 +196,10 @@ TEST_F(PrinterControlsEndToEnd, ConnectHeatMoveHomeSendALineAndStop)
     Invoke({"m_printer_control", "m_printer_connect"});
     IPropertyInteger& state = At<IPropertyInteger>({"m_printer_state"});
     ASSERT_TRUE(DrainUntil([&] { return state.GetValue() == 4; })) << "state " << state.GetValue();
+    // Live temperatures: the fake's heaters start at room temperature.
+    EXPECT_TRUE(DrainUntil([&] {
+        return At<IPropertyInteger>({"m_printer_control", "m_platform_bed", "m_current_temperature"}).GetValue() >= 20;
+    }));
 
     // Heat (targets chosen while the heaters are off go out when they are switched on), move, home X, a
     // typed line, the emergency stop.
