@@ -321,7 +321,9 @@ TEST(ChildProcessesTest, ClosingStopsTheBuildProcessorThenTheProfileEditor)
     auto journal = std::make_shared<std::vector<std::string>>();
     std::string const folder = TrevTest::ScratchPath("data");
     std::filesystem::remove_all(folder);
-    TrevBuilderContextSettings settings{folder, journal};
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = folder;
+    settings.stopJournal = journal;
     RecordingEditor* editor = nullptr;
     settings.createPrinterClient = [&](ApplicationContext&, ApplicationContext::Members& m, IPropertySet&) {
         auto made = std::make_shared<RecordingEditor>(journal);

@@ -79,7 +79,8 @@ TEST(ProgramWiringTest, TheEditorFollowsTheSelectionAndBothChildrenStopWithTheWi
 
     QQmlEngine engine;
     auto set = CreatePropertySet(*engine.rootContext());
-    TrevBuilderContextSettings settings{(folder / "data").string(), nullptr};
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = (folder / "data").string();
     settings.createScene = [](ApplicationContext::Members& m, IPropertySet&) { m.scene = std::make_shared<NullScene>(); };
     settings.createPrinterClient = Printer::CreatePrinterClient;
     auto context = CreateTrevBuilderContext(program.string(), *set, [] {}, settings);
