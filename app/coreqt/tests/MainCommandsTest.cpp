@@ -349,7 +349,9 @@ TEST(ChildProcessesTest, EditProfilesWithoutABuildProcessorOnlyWarns)
     auto set = CreatePropertySet(*engine.rootContext());
     std::string const folder = TrevTest::ScratchPath("data");
     std::filesystem::remove_all(folder);
-    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, {folder});
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = folder;
+    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, settings);
     RegisterMainCommands(context->GetCommandManager());
     EXPECT_NO_THROW(context->GetCommandManager().InvokeCommand("Printing.EditProfiles"));
     EXPECT_NO_THROW(context->OnApplicationClosed());
