@@ -80,7 +80,9 @@ BuildParameterViewModel::BuildParameterViewModel(BuildParameterModel& model, Pri
       _preferences(preferences),
       _profileFolder(profileFolder.empty() ? PlatformServices::GetUserDataFolder(true) + "/Profiles/"
                                            : std::move(profileFolder)),
-      _loadedPrinter(selection.GetSelectedPrinter())
+      // At start-up the database is the one loaded for the printer selected last time.
+      _loadedPrinter(selection.GetSelectedPrinter().empty() ? preferences.GetPrinterPreferences().selected_printer.Get()
+                                                            : selection.GetSelectedPrinter())
 {
     if (_profileFolder.back() != '/')
         _profileFolder += '/';

@@ -281,6 +281,17 @@ TEST_F(BuildParameterViewModelTest, EachPrinterKeepsItsOwnProfiles)
     EXPECT_TRUE(warnings.shown.empty());
 }
 
+TEST_F(BuildParameterViewModelTest, AtStartTheDatabaseBelongsToThePrinterSelectedLastTime)
+{
+    preferences->GetPrinterPreferences().selected_printer.Set("Old");
+    viewModel = std::make_unique<BuildParameterViewModel>(*model, selection, *set, logger, warnings, *preferences,
+                                                          profiles.string());
+    std::ofstream(profiles / "fdm.bpprof") << "edited for Old";
+    List({{"New", 1}});
+    EXPECT_EQ(Read(profiles / "Old.bpprof"), "edited for Old");
+    EXPECT_FALSE(std::filesystem::exists(profiles / "fdm.bpprof.bak"));
+}
+
 TEST_F(BuildParameterViewModelTest, AFailedSaveKeepsTheDatabase)
 {
     List({{"A", 1}, {"B", 1}});
