@@ -124,9 +124,12 @@ bool Dual::HaveMaterials() const
 
 void Dual::_OnPrintModeSelected(int mode, int nozzleIndex)
 {
-    if (!_first || !_second)
+    // The other nozzle follows without pairing back: its own rule would undo the choice just made (Support
+    // next to a nozzle that is not at Part would turn both to Part).
+    if (!_first || !_second || _pairing)
         return;
     Nozzle& other = nozzleIndex == 2 ? *_first : *_second;
+    _pairing = true;
     switch (mode)
     {
     case Part:
@@ -135,6 +138,7 @@ void Dual::_OnPrintModeSelected(int mode, int nozzleIndex)
     case Contour: other.SelectMode(Infill); break;
     default: break;
     }
+    _pairing = false;
     auto const isPart = [](int m) { return m == Part || m == -1; };
     _owner.SetVisibleNozzleChanger(isPart(_first->GetMode()) && isPart(_second->GetMode()));
 }

@@ -187,7 +187,9 @@ TEST_F(BuildParameterViewModelTest, PrintModesPairAcrossTheNozzles)
     for (Row const& row : {Row{1, "Infill", "Contour", "Infill", 4, false},
                            Row{1, "Part", "Part", "Part", 1, true},
                            Row{1, "Support", "Part", "Support", 2, false},
-                           Row{1, "Part", "Part", "Part", 1, true},
+                           // Support next to Support: the other nozzle goes to Part, the choice stays.
+                           Row{0, "Support", "Support", "Part", 3, false},
+                           Row{1, "Contour", "Infill", "Contour", 5, false},
                            Row{0, "Support", "Support", "Part", 3, false},
                            Row{0, "Infill", "Infill", "Contour", 5, false},
                            Row{0, "Contour", "Contour", "Infill", 4, false},

@@ -94,7 +94,8 @@ public:
         NozzleSettingsViewModel& First() { return *_first; }
         NozzleSettingsViewModel& Second() { return *_second; }
 
-        /// Pairs the other nozzle's mode with `mode`, chosen on nozzle `nozzleIndex` (1 or 2).
+        /// Pairs the other nozzle's mode with `mode`, chosen on nozzle `nozzleIndex` (1 or 2); the other
+        /// nozzle's change does not pair back.
         void _OnPrintModeSelected(int mode, int nozzleIndex);
 
     private:
@@ -106,6 +107,7 @@ public:
         IPreferenceRoot& _preferences;
         std::unique_ptr<NozzleSettingsViewModel> _first;
         std::unique_ptr<NozzleSettingsViewModel> _second;
+        bool _pairing = false;
     };
 
     /// `profileFolder` empty: the Profiles folder of the user data folder.
