@@ -24,12 +24,14 @@ ApplicationContext::~ApplicationContext()
     Members& m = _members;
     m.stopChildren = nullptr;
     // The printer client first: its models hold the network service, the selected platform and the scene.
+    // Its view models and the profile editor's client, which hold the client, go before it.
+    m.printerViewModel.reset();
+    m.profileEditor.reset();
     m.printerClient.reset();
     m.selectedPlatform.reset();
     m.projectStateViewModel.reset();
     m.newVersionService.reset();
     m.networkService.reset();
-    m.profileEditor.reset();
     m.resourceLoader.reset();
     m.operationDatabase.reset();
     m.sceneViewModel.reset();

@@ -1,7 +1,7 @@
 #include "app/coreqt/MainCommands.h"
 
 #include "app/core/ApplicationContext.h"
-#include "app/core/ChildProcessClients.h"
+#include "app/core/IQuillmarkStub.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/OperationDatabase.h"
 #include "app/core/ProjectState.h"
@@ -119,6 +119,12 @@ void RegisterMainCommands(ICommandManager& commands)
     commands.RegisterJsonCommand("Project.Export", ProjectExport);
     commands.RegisterCommand("Printing.EditProfiles", [](ApplicationContext& context, Parameters const&) {
         context.GetLogger().Trace("Start profile editor");
+        // Without the printer client (its build processor did not start) there is no editor to show.
+        if (!context._GetMembers().profileEditor)
+        {
+            context.GetLogger().Warning("No profile editor: the build processor is not running.");
+            return;
+        }
         context.GetProfileEditor().ShowEditor(context.GetPreferences().GetPrinterPreferences().selected_printer.Get());
     });
 }

@@ -2,7 +2,7 @@
 
 #include "app/core/ApplicationState.h"
 #include "app/core/ApplicationStateSelection.h"
-#include "app/core/ChildProcessClients.h"
+#include "app/core/IQuillmarkStub.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/IScene3D.h"
 #include "app/core/OEM.h"
@@ -124,15 +124,17 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     }
     std::function<void()> stopPrinter;
     if (settings.createPrinterClient)
-        stopPrinter = settings.createPrinterClient(context, m);
-    m.profileEditor = std::make_shared<QuillmarkStub>("profile editor", settings.stopJournal);
+        stopPrinter = settings.createPrinterClient(context, m, properties);
     // Closing the last window stops the build processor, then the profile editor.
-    m.stopChildren = [stopPrinter, journal = settings.stopJournal, editor = m.profileEditor.get()] {
+    m.stopChildren = [stopPrinter, journal = settings.stopJournal, editor = std::weak_ptr<Printer::IQuillmarkStub>(m.profileEditor)] {
         if (stopPrinter)
             stopPrinter();
         if (journal)
             journal->push_back("build processor");
-        editor->_StopAndWaitForExit();
+        if (auto const live = editor.lock())
+            live->Stop();
+        if (journal)
+            journal->push_back("profile editor");
     };
 }
 

@@ -2,7 +2,7 @@
 #include "CoreQtTestSupport.h"
 
 #include "app/core/ApplicationState.h"
-#include "app/core/ChildProcessClients.h"
+#include "app/core/IQuillmarkStub.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/OEM.h"
 #include "app/core/OperationDatabase.h"
@@ -299,6 +299,20 @@ TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
     }
 }
 
+/// A profile editor's client that records what it is asked.
+class RecordingEditor final : public Printer::IQuillmarkStub
+{
+public:
+    explicit RecordingEditor(std::shared_ptr<std::vector<std::string>> journal) : _journal(std::move(journal)) {}
+    void ShowEditor(std::string const& printer) override { shown.push_back(printer); }
+    void Stop() override { _journal->push_back("editor stopped"); }
+    void SendSelectedPrinter(std::string const&) override {}
+    std::vector<std::string> shown;
+
+private:
+    std::shared_ptr<std::vector<std::string>> _journal;
+};
+
 TEST(ChildProcessesTest, ClosingStopsTheBuildProcessorThenTheProfileEditor)
 {
     CoreQtTest::App();
@@ -307,13 +321,40 @@ TEST(ChildProcessesTest, ClosingStopsTheBuildProcessorThenTheProfileEditor)
     auto journal = std::make_shared<std::vector<std::string>>();
     std::string const folder = TrevTest::ScratchPath("data");
     std::filesystem::remove_all(folder);
-    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, {folder, journal});
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = folder;
+    settings.stopJournal = journal;
+    RecordingEditor* editor = nullptr;
+    settings.createPrinterClient = [&](ApplicationContext&, ApplicationContext::Members& m, IPropertySet&) {
+        auto made = std::make_shared<RecordingEditor>(journal);
+        editor = made.get();
+        m.profileEditor = made;
+        return std::function<void()>([journal] { journal->push_back("build processor stopped"); });
+    };
+    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, settings);
     RegisterMainCommands(context->GetCommandManager());
     context->GetPreferences().GetPrinterPreferences().selected_printer.Set("Model B");
     context->GetCommandManager().InvokeCommand("Printing.EditProfiles");
-    EXPECT_EQ(context->GetProfileEditor().GetShownEditors(), std::vector<std::string>{"Model B"});
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->shown, std::vector<std::string>{"Model B"});
     context->OnApplicationClosed();
-    EXPECT_EQ(*journal, (std::vector<std::string>{"build processor", "profile editor"}));
+    EXPECT_EQ(*journal, (std::vector<std::string>{"build processor stopped", "build processor", "editor stopped",
+                                                  "profile editor"}));
+}
+
+TEST(ChildProcessesTest, EditProfilesWithoutABuildProcessorOnlyWarns)
+{
+    CoreQtTest::App();
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    std::string const folder = TrevTest::ScratchPath("data");
+    std::filesystem::remove_all(folder);
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = folder;
+    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, settings);
+    RegisterMainCommands(context->GetCommandManager());
+    EXPECT_NO_THROW(context->GetCommandManager().InvokeCommand("Printing.EditProfiles"));
+    EXPECT_NO_THROW(context->OnApplicationClosed());
 }
 
 TEST(ParseIntTest, ReadsLikeAStream)

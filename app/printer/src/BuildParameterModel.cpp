@@ -207,6 +207,11 @@ void BuildParameterModel::CheckUpdatesAvailable()
     {
         _logger.Warning(LogMessage("Profile database version unreadable: ") << error.what());
     }
+    catch (...)
+    {
+        // The XML reader's parse errors are no std::exception.
+        _logger.Warning(LogMessage("Profile database version unreadable: malformed XML in ") << _profilePath);
+    }
     _logger.Trace(LogMessage("Version info == ") << version.ToString());
     std::string const address = _updateAddress(_selectedPrinter);
     if (address.empty())

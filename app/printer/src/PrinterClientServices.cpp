@@ -1,7 +1,11 @@
 #include "app/printer/PrinterClientServices.h"
 
 #include "app/coreqt/Preferences.h"
+#include "app/framework/Event.h"
 #include "app/printer/DuzedIzirovora.h"
+#include "app/printer/DuzedIzirovoraViewModel.h"
+#include "app/printer/PrinterSelectionModel.h"
+#include "app/printer/QuillmarkStub.h"
 #include "common/logging/ILogger.h"
 
 #include <exception>
@@ -9,7 +13,8 @@
 namespace Printer
 {
 
-std::function<void()> CreatePrinterClient(ApplicationContext& context, ApplicationContext::Members& m)
+std::function<void()> CreatePrinterClient(ApplicationContext& context, ApplicationContext::Members& m,
+                                          IPropertySet& properties)
 {
     if (!m.scene || !m.partDatabase || !m.operationDatabase || !m.notificationService || !m.selectedPlatform ||
         !m.networkService || !m.preferences || m.logger == nullptr || m.uiQueue == nullptr)
@@ -22,6 +27,18 @@ std::function<void()> CreatePrinterClient(ApplicationContext& context, Applicati
                                   *m.notificationService, *m.selectedPlatform},
                                  m.preferences->GetPrinterPreferences(), *m.networkService);
         m.printerClient = client;
+        m.printerViewModel = std::make_shared<DuzedIzirovoraViewModel>(
+            *client, properties, *m.logger, *m.preferences, *m.notificationService, *m.uiQueue);
+        m.profileEditor = std::shared_ptr<IQuillmarkStub>(
+            CreateQuillmarkStub(context.GetApplicationDirectory(), *m.uiQueue, *m.logger, *client));
+        // A running editor follows the printer selection. The selection model goes with the client, after
+        // the editor, so the handler holds the editor weakly.
+        PrinterSelectionModel& selection = client->GetPrinterSelectionModel();
+        selection.Event_PrinterSelectionChanged().AddHandler(
+            [&selection, editor = std::weak_ptr<IQuillmarkStub>(m.profileEditor)] {
+                if (auto const live = editor.lock())
+                    live->SendSelectedPrinter(selection.GetSelectedPrinter());
+            });
         return [weak = std::weak_ptr<DuzedIzirovora>(client)] {
             if (auto const live = weak.lock())
                 live->Stop();
@@ -30,6 +47,9 @@ std::function<void()> CreatePrinterClient(ApplicationContext& context, Applicati
     catch (std::exception const& e)
     {
         m.logger->Error(TrevSDK::Common::Logging::LogMessage("Could not start the build processor: ") << e.what());
+        m.printerViewModel.reset();
+        m.profileEditor.reset();
+        m.printerClient.reset();
         return {};
     }
 }

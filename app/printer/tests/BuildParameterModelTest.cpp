@@ -188,3 +188,15 @@ TEST_F(BuildParameterModelTest, UpdateCountFromTheServedFeedReachesTheEvent)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BuildParameterModelTest, AMalformedProfileDatabaseIsLoggedNotThrown)
+{
+    std::ofstream(folder / "fdm.bpprof") << "<profiles Version=";
+    EXPECT_NO_THROW(model->CheckUpdatesAvailable());
+    EXPECT_EQ(logger.Count("warning: Profile database version unreadable"), 1u);
+}
+
+} // namespace

@@ -14,8 +14,9 @@ class ApplicationProperties;
 namespace Printer
 {
 class IDuzedIzirovora;
+class IQuillmarkStub;
+class DuzedIzirovoraViewModel;
 }
-class QuillmarkStub;
 class IApplicationStateManager;
 class ICommandManager;
 class ILoggingContext;
@@ -71,7 +72,10 @@ public:
         std::shared_ptr<IResourceLoader> resourceLoader;
         /// The build-processor client; absent in contexts without the printer library (tests of models alone).
         std::shared_ptr<Printer::IDuzedIzirovora> printerClient;
-        std::shared_ptr<QuillmarkStub> profileEditor;
+        /// The printer client's view models in the root property set; made with the printer client.
+        std::shared_ptr<Printer::DuzedIzirovoraViewModel> printerViewModel;
+        /// The profile editor's client; made with the printer client, whose build processor it refreshes.
+        std::shared_ptr<Printer::IQuillmarkStub> profileEditor;
         std::shared_ptr<INetworkService> networkService;
         std::shared_ptr<INewVersionService> newVersionService;
         std::shared_ptr<ProjectStateViewModel> projectStateViewModel;
@@ -115,7 +119,7 @@ public:
         return _Get(_members.notificationService, "notification service");
     }
     Printer::IDuzedIzirovora& GetPrinterClient() { return _Get(_members.printerClient, "printer client"); }
-    QuillmarkStub& GetProfileEditor() { return _Get(_members.profileEditor, "profile-editor client"); }
+    Printer::IQuillmarkStub& GetProfileEditor() { return _Get(_members.profileEditor, "profile-editor client"); }
     PlatformInfo& GetSelectedPlatform() { return _Get(_members.selectedPlatform, "printer selection"); }
     IApplicationStateManager& GetApplicationStateManager()
     {

@@ -20,10 +20,12 @@ struct TrevBuilderContextSettings
     /// commands once the logger, the part database and the command manager exist (the program passes the
     /// scene library's); without it the context has no scene.
     std::function<void(ApplicationContext::Members&, IPropertySet&)> createScene;
-    /// Starts the build processor and fills the printer client once the scene, the network service and the
-    /// selected platform exist (the program passes the printer library's); returns what stops it when the
-    /// window closes. Without it the context has no printer client.
-    std::function<std::function<void()>(ApplicationContext&, ApplicationContext::Members&)> createPrinterClient;
+    /// Starts the build processor and fills the printer client, its view models (published in the property
+    /// set) and the profile editor's client once the scene, the network service and the selected platform
+    /// exist (the program passes the printer library's); returns what stops the build processor when the
+    /// window closes. Without it the context has no printer client and no profile editor.
+    std::function<std::function<void()>(ApplicationContext&, ApplicationContext::Members&, IPropertySet&)>
+        createPrinterClient;
 };
 
 /// Builds TrevBuilder's application context in its fixed order: application properties, preferences

@@ -5,13 +5,17 @@
 
 #include <functional>
 
+class IPropertySet;
+
 namespace Printer
 {
 
-/// Launches the build processor from the application directory and stores the client in `members`
-/// (which must hold the scene, the databases, the network service and the selected platform). Returns what
-/// stops the build processor; when it cannot be started the error is logged, the context has no printer
-/// client and the result is empty.
-std::function<void()> CreatePrinterClient(ApplicationContext& context, ApplicationContext::Members& members);
+/// Launches the build processor from the application directory and stores in `members` (which must hold the
+/// scene, the databases, the network service and the selected platform) the client, its view models
+/// (published in `properties`) and the profile editor's client, which follows the printer selection.
+/// Returns what stops the build processor; when it cannot be started the error is logged, the context has
+/// no printer client, view models or profile editor, and the result is empty.
+std::function<void()> CreatePrinterClient(ApplicationContext& context, ApplicationContext::Members& members,
+                                          IPropertySet& properties);
 
 } // namespace Printer

@@ -2,6 +2,7 @@
 // The profile editor's client: starts the editor on demand, tells it the selected printer and has the
 // build processor reload the parameters of a profile the editor saved.
 
+#include "app/core/IQuillmarkStub.h"
 #include "app/printer/ProcessStubBase.h"
 
 #include <memory>
@@ -16,19 +17,6 @@ namespace Printer
 {
 
 class IDuzedIzirovora;
-
-/// The profile-editor client as the application core uses it. UI thread.
-class IQuillmarkStub
-{
-public:
-    virtual ~IQuillmarkStub() = default;
-    /// Starts the editor for `printer`, or brings the running editor forward.
-    virtual void ShowEditor(std::string const& printer) = 0;
-    /// Stops a running editor (the child's stop handshake); at once when none runs.
-    virtual void Stop() = 0;
-    /// Tells a running editor the selected printer; nothing when none runs.
-    virtual void SendSelectedPrinter(std::string const& printer) = 0;
-};
 
 class QuillmarkStub final : public ProcessStubBase, public IQuillmarkStub
 {

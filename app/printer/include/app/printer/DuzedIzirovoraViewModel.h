@@ -1,0 +1,50 @@
+#pragma once
+// The one object through which the user interface reaches the printer client: the six view models,
+// made from the build-processor client's models, each publishing into the same root property set.
+
+#include <memory>
+#include <string>
+
+class IPropertySet;
+class IPreferenceRoot;
+class IUINotificationService;
+class IUIUpdateQueue;
+
+namespace TrevSDK::Common::Logging
+{
+class ILogger;
+}
+
+namespace Printer
+{
+
+class IDuzedIzirovora;
+class PrinterControlViewModel;
+class BuildParameterViewModel;
+class CalibrationViewModel;
+class PrinterStateViewModel;
+class CommunicationLogViewModel;
+class PrinterSelectionViewModel;
+
+/// Publishes nothing of its own. UI thread; the client (and its models), the set and the services must
+/// outlive it. Destroyed in reverse order of the members: printer selection first, printer control last.
+class DuzedIzirovoraViewModel
+{
+public:
+    /// `profileFolder` empty: the Profiles folder of the user data folder.
+    DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root, TrevSDK::Common::Logging::ILogger& logger,
+                            IPreferenceRoot& preferences, IUINotificationService& notifications,
+                            IUIUpdateQueue& queue, std::string const& profileFolder = {});
+    ~DuzedIzirovoraViewModel();
+    DuzedIzirovoraViewModel(DuzedIzirovoraViewModel const&) = delete;
+    DuzedIzirovoraViewModel& operator=(DuzedIzirovoraViewModel const&) = delete;
+
+    std::unique_ptr<PrinterControlViewModel> printerControl;
+    std::unique_ptr<BuildParameterViewModel> buildParameters;
+    std::unique_ptr<CalibrationViewModel> calibration;
+    std::unique_ptr<PrinterStateViewModel> printerState;
+    std::unique_ptr<CommunicationLogViewModel> communicationLog;
+    std::unique_ptr<PrinterSelectionViewModel> printerSelection;
+};
+
+} // namespace Printer

@@ -1,0 +1,123 @@
+// The program's context with the printer library's hook: the real build processor, the view models in the
+// root property set and the profile editor's client (a python3 stand-in editor), which follows the
+// printer selection and stops with the window.
+#include "PrinterTestSupport.h"
+#include "PropertyPath.h"
+
+#include "app/core/CameraInfo.h"
+#include "app/core/ICommandManager.h"
+#include "app/core/IQuillmarkStub.h"
+#include "app/core/IScene3D.h"
+#include "app/core/ISceneItem.h"
+#include "app/coreqt/MainCommands.h"
+#include "app/coreqt/Preferences.h"
+#include "app/coreqt/TrevBuilderContext.h"
+#include "app/framework/UIUpdateQueue.h"
+#include "app/printer/BuildProcessorInterfaces.h"
+#include "app/printer/PrinterClientServices.h"
+#include "app/printer/PrinterSelectionModel.h"
+
+#include <QQmlEngine>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+class NullScene final : public IScene3D
+{
+public:
+    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
+    void Invalidate() override {}
+    bool IsInvalidated() const override { return false; }
+    void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
+    ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
+    unsigned long AddItem(std::unique_ptr<ISceneItem> item, bool) override
+    {
+        _items.push_back(std::move(item));
+        return _items.size();
+    }
+    void RemoveItem(unsigned long) override {}
+    void FitCamera(bool, bool) override {}
+    void SetCameraPosition(ECameraPosition) override {}
+    void ZoomToBox(BoundingBox const&) override {}
+    CameraInfo GetCameraInfo() const override { return {}; }
+    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
+    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
+
+private:
+    std::vector<std::unique_ptr<ISceneItem>> _items;
+};
+
+std::vector<std::string> Lines(std::filesystem::path const& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(ProgramWiringTest, TheEditorFollowsTheSelectionAndBothChildrenStopWithTheWindow)
+{
+    PrinterTest::App();
+    std::filesystem::path const folder = PrinterTest::ScratchFolder();
+    // The program's folder: the real build processor and a stand-in profile editor.
+    std::filesystem::path const program = folder / "program";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_symlink(std::filesystem::path(FABRIVO_PROGRAM_DIR) / "Fabrivo", program / "Fabrivo");
+    std::filesystem::path const record = folder / "editor-record";
+    std::ofstream(program / "Quillmark") << "#!/bin/sh\nexec " << PrinterTest::Python3() << " "
+                                         << (std::filesystem::path(PRINTER_TEST_SCRIPTS) / "quillmark_standin.py")
+                                         << " " << record << " /saved.bpprof \"$@\"\n";
+    std::filesystem::permissions(program / "Quillmark", std::filesystem::perms::owner_all);
+    ::setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = (folder / "data").string();
+    settings.createScene = [](ApplicationContext::Members& m, IPropertySet&) { m.scene = std::make_shared<NullScene>(); };
+    settings.createPrinterClient = Printer::CreatePrinterClient;
+    auto context = CreateTrevBuilderContext(program.string(), *set, [] {}, settings);
+    RegisterMainCommands(context->GetCommandManager());
+    auto const drainUntil = [&](std::function<bool()> const& done) {
+        for (auto const until = std::chrono::steady_clock::now() + 20s;
+             !done() && std::chrono::steady_clock::now() < until;)
+        {
+            context->GetUIUpdateManager().ProcessMessages();
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    };
+
+    ASSERT_NE(context->_GetMembers().printerViewModel, nullptr);
+    for (char const* name : {"m_printer_control", "m_buildparameter_viewmodel", "m_printer_state"})
+        EXPECT_NE(PrinterTest::FindProperty(*set, {name}), nullptr) << name;
+    Printer::PrinterSelectionModel& selection = context->GetPrinterClient().GetPrinterSelectionModel();
+    selection.AddPrinter("Bench A", 1, false, 200, 200, 200, Printer::PrinterSelectionModel::EFirmware::EFirmwareMarlin,
+                         115200, true);
+    ASSERT_TRUE(drainUntil([&] { return selection.GetPrinterList().count("Bench A") == 1; }));
+
+    context->GetPreferences().GetPrinterPreferences().selected_printer.Set(selection.GetSelectedPrinter());
+    context->GetCommandManager().InvokeCommand("Printing.EditProfiles");
+    ASSERT_TRUE(drainUntil([&] { return !Lines(record).empty(); }));
+    selection.SelectPrinter("Bench A");
+    ASSERT_TRUE(drainUntil([&] { return Lines(record).size() >= 2; }));
+    std::vector<std::string> const heard = Lines(record);
+    EXPECT_NE(heard[0].find("Quillmark.PrinterChanged"), std::string::npos) << heard[0];
+    EXPECT_NE(heard[1].find("Bench A"), std::string::npos) << heard[1];
+
+    auto const started = std::chrono::steady_clock::now();
+    context->OnApplicationClosed();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_NE(Lines(record).back().find("System.StopClient.Request"), std::string::npos) << Lines(record).back();
+    context.reset();
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace
