@@ -99,11 +99,12 @@ inline bool DrainUntil(UIQueue& queue, std::function<bool()> const& done,
     }
 }
 
-/// Writes an ASCII STL of an axis-aligned cube of `size` mm with its low corner at the origin.
-inline std::string WriteCube(std::filesystem::path const& path, double size)
+/// Writes an ASCII STL of an axis-aligned cube of `size` mm with its low corner at (x, y, 0).
+inline std::string WriteCube(std::filesystem::path const& path, double size, double x = 0, double y = 0)
 {
     double const s = size;
-    double const c[8][3] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
+    double const a = x, b = y, u = x + s, v = y + s;
+    double const c[8][3] = {{a, b, 0}, {u, b, 0}, {u, v, 0}, {a, v, 0}, {a, b, s}, {u, b, s}, {u, v, s}, {a, v, s}};
     int const faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                               {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     std::ofstream out(path);
