@@ -223,6 +223,9 @@ struct JobPrintEndToEndTest : JobEndToEndTest
 
     void StartFirmware()
     {
+        for (char const* tool : {"socat", "printcore"})
+            if (!TrevTest::HaveTool(tool))
+                GTEST_SKIP() << tool << " is not installed";
         firmware = std::make_unique<FakeFirmware>(folder / "printer");
         ASSERT_TRUE(firmware->ready);
         ::setenv("FABRIVO_SYSFS_ROOT", (folder / "printer" / "sys").c_str(), 1);
@@ -249,11 +252,14 @@ struct JobPrintEndToEndTest : JobEndToEndTest
     {
         return PrinterTest::DrainUntil(queue, [&] { return Shown() == state; }, limit);
     }
-    std::string Compare(std::filesystem::path const& gcode, std::size_t skip, int& status)
+    /// Compares the firmware's record after its first `skip` lines with `gcode`; `host` when the build
+    /// processor streamed it (it waits for heating itself).
+    std::string Compare(std::filesystem::path const& gcode, std::size_t skip, bool host, int& status)
     {
         std::string report;
         status = TrevTest::RunCommand(Script("compare_stream.py") + " " + Quoted(firmware->Record()) + " " +
-                                          Quoted(gcode) + " --skip " + std::to_string(skip) + " 2>&1",
+                                          Quoted(gcode) + " --skip " + std::to_string(skip) +
+                                          (host ? " --host-heating-waits" : "") + " 2>&1",
                                       &report);
         return report;
     }
@@ -262,7 +268,8 @@ struct JobPrintEndToEndTest : JobEndToEndTest
 TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesAndCancels)
 {
     StartFirmware();
-    ASSERT_FALSE(HasFatalFailure());
+    if (IsSkipped() || HasFatalFailure())
+        return;
     std::filesystem::path const exported = folder / "cube.gcode";
     Launch();
     ASSERT_FALSE(HasFatalFailure());
@@ -285,7 +292,7 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
                                       &printcore);
     ASSERT_EQ(status, 0) << "printcore";
     std::size_t const afterPrintcore = firmware->Lines();
-    std::string report = Compare(exported, 0, status);
+    std::string report = Compare(exported, 0, false, status);
     std::cout << "printcore through the fake: " << report;
     ASSERT_EQ(status, 0) << report;
 
@@ -305,7 +312,7 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }, 300s)) << "the print ends";
     EXPECT_EQ(operations.GetItems().back()->GetErrorMessage(), "");
     EXPECT_TRUE(WaitFor(4, 10s));
-    report = Compare(exported, afterPrintcore, status);
+    report = Compare(exported, afterPrintcore, true, status);
     std::cout << "print through the build processor: " << report;
     EXPECT_EQ(status, 0) << report;
 
