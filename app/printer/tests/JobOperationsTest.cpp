@@ -14,6 +14,8 @@
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterStateModel.h"
 
+#include "testsupport/Command.h"
+
 #include <QQmlEngine>
 
 #include <sys/stat.h>
@@ -340,14 +342,18 @@ TEST_F(CopyGCodeTest, FailedCopyWarnsAndKeepsTheOldFile)
     std::filesystem::create_directories(locked);
     std::ofstream(locked / "cube.gcode") << "old";
     std::ofstream(folder / "plain") << "a file, not a folder";
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    bool const permissionsHold = geteuid() != 0; // root writes into read-only folders
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    std::string const sha1 = "sha1sum '" + (locked / "cube.gcode").string() + "'";
+    std::string const before = TrevTest::CommandOutput(sha1);
     struct Case
     {
         char const* what;
         std::string from;
         std::filesystem::path to;
-        bool needsPermissions;
+        bool needsPermissions; ///< root writes into read-only folders: run as an unprivileged user
     };
     Case const cases[] = {
         {"read-only folder", source.string(), locked / "cube.gcode", true},
@@ -355,18 +361,30 @@ TEST_F(CopyGCodeTest, FailedCopyWarnsAndKeepsTheOldFile)
         {"missing source over an old file", (folder / "none.gcode").string(), locked / "cube.gcode", false},
         {"folder that is a file", source.string(), folder / "plain" / "cube.gcode", false},
     };
+    auto const failsAsExpected = [&](Case const& c) {
+        Copy(c.from, c.to);
+        return warnings.shown == std::vector<int>{3} && !Last().GetErrorMessage().empty() &&
+               Last().GetProgressComplete() && ReadAll(locked / "cube.gcode") == "old";
+    };
     for (Case const& c : cases)
     {
-        if (c.needsPermissions && !permissionsHold)
+        if (c.needsPermissions && geteuid() == 0)
+        {
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
+            EXPECT_EXIT(
+                {
+                    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                        std::_Exit(3);
+                    std::_Exit(failsAsExpected(c) ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "")
+                << c.what;
             continue;
-        Copy(c.from, c.to);
-        EXPECT_EQ(warnings.shown, std::vector<int>{3}) << c.what;
-        EXPECT_NE(Last().GetErrorMessage(), "") << c.what;
-        EXPECT_TRUE(Last().GetProgressComplete()) << c.what;
-        EXPECT_EQ(ReadAll(locked / "cube.gcode"), "old") << c.what;
+        }
+        EXPECT_TRUE(failsAsExpected(c)) << c.what << ": " << Last().GetErrorMessage();
     }
-    if (permissionsHold)
-        EXPECT_FALSE(std::filesystem::exists(locked / "new.gcode"));
+    EXPECT_EQ(TrevTest::CommandOutput(sha1), before);
+    EXPECT_FALSE(std::filesystem::exists(locked / "new.gcode"));
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
