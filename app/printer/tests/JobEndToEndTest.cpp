@@ -21,6 +21,8 @@
 #include <QQmlExpression>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,6 +81,34 @@ public:
         }
     }
     std::string Port() const { return (_folder / "dev" / "ttyACM0").string(); }
+    /// Writes `line` to the port and returns what comes back up to the first "ok" line (two seconds).
+    std::string Answer(std::string const& line) const
+    {
+        int const fd = ::open(Port().c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0)
+            return "cannot open the port";
+        termios raw{};
+        ::tcgetattr(fd, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(fd, TCSANOW, &raw);
+        std::string answer;
+        if (::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+        {
+            auto const until = std::chrono::steady_clock::now() + 2s;
+            while (answer.find("ok") == std::string::npos || answer.back() != '\n')
+            {
+                pollfd ready{fd, POLLIN, 0};
+                if (std::chrono::steady_clock::now() > until || ::poll(&ready, 1, 100) < 0)
+                    break;
+                char buffer[256];
+                if ((ready.revents & POLLIN) != 0)
+                    if (ssize_t const n = ::read(fd, buffer, sizeof buffer); n > 0)
+                        answer.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        ::close(fd);
+        return answer;
+    }
     std::filesystem::path const& Record() const { return _record; }
     std::size_t Lines() const
     {
@@ -291,6 +321,10 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
                                           " >/dev/null 2>&1",
                                       &printcore);
     ASSERT_EQ(status, 0) << "printcore";
+    EXPECT_EQ(firmware->Answer("N-1 M110*15\n"), "ok\n") << "line numbers reset";
+    EXPECT_EQ(firmware->Answer("N0 G28*99\n"), "Error:checksum mismatch, Last Line: -1\nResend: 0\nok\n")
+        << "a bad checksum is refused with a resend";
+    EXPECT_EQ(firmware->Answer("M105\n").rfind("ok T:", 0), 0u) << "temperature report";
     std::size_t const afterPrintcore = firmware->Lines();
     std::string report = Compare(exported, 0, false, status);
     std::cout << "printcore through the fake: " << report;
