@@ -304,10 +304,23 @@ TEST_F(JobOperationsTest, LostBuildProcessorFailsTheOpenJob)
 {
     OperationID const id = StartCalibration();
     client->Lose();
+    channel.inner.Clear();
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
     EXPECT_EQ(Last().GetErrorMessage(), "Build processor stopped.");
     EXPECT_FALSE(client->GetJobs().Contains(id));
     EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Disconnected);
+
+    // A job asked for afterwards ends at once instead of waiting for an answer that never comes.
+    Printer::JobSettings settings{chosen, {}, {}};
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        warnings.shown.clear();
+        client->GenerateFile("/out/cube.gcode", settings);
+        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); })) << attempt;
+        EXPECT_EQ(Last().GetErrorMessage(), "Build processor stopped.") << attempt;
+        EXPECT_TRUE(warnings.shown.empty()) << attempt;
+    }
+    EXPECT_TRUE(channel.Sent().empty());
 }
 
 struct CopyGCodeTest : JobOperationsTest
