@@ -191,7 +191,8 @@ struct JobEndToEndTest : ::testing::Test
     /// Exports the project to `output` and waits for the job's end.
     void Export(std::filesystem::path const& output)
     {
-        Printer::JobSettings settings{chosen = FirstChoices(), {}, {}};
+        chosen = FirstChoices();
+        Printer::JobSettings settings{chosen, {}, {}};
         client->GenerateFile(output.string(), settings);
         ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }, 120s));
         IOperation const& job = *operations.GetItems().back();
