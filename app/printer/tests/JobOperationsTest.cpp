@@ -10,6 +10,7 @@
 #include "app/operations/Autoplacement.h"
 #include "app/operations/OperationStlImport.h"
 #include "app/printer/DuzedIzirovora.h"
+#include "app/printer/JobTable.h"
 #include "app/printer/OperationCopyGCode.h"
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterStateModel.h"
@@ -418,6 +419,42 @@ TEST(OperationPrintJobTest, OutputFolderIsTheParentOfTheOutputPath)
                                         TrevSDK::IPC::BP_Message_JobStart::EGenerateFile, state});
         EXPECT_EQ(job.GetOutputFilePath(), expected) << output;
     }
+}
+
+TEST(JobTableTest, AStatusLookedUpWhileAJobIsQueuedWaitsForItsEntry)
+{
+    PrinterTest::UIQueue queue;
+    PrinterTest::RecordingChannel channel;
+    PrinterTest::Logger logger;
+    PrinterStateModel state(queue.Get(), channel, logger);
+    PartDatabase parts;
+    Printer::SelectedBuildParameters none;
+    std::vector<std::string> materials;
+    std::string const name = "Print calibration parts.", input = "/cal.gcode", output, printer;
+    auto job = std::make_shared<Printer::OperationPrintJob>(Printer::OperationPrintJob::Parameters{
+        channel, parts, name, input, output, none, materials, {}, printer,
+        TrevSDK::IPC::BP_Message_JobStart::EPrintFile, state});
+    Printer::JobTable table;
+    bool found = false;
+    std::thread status;
+    OperationID const id = table.Add(job, [&] {
+        // The build processor answers before the database has even returned the id.
+        status = std::thread([&] { found = table.Use(1, [](Printer::OperationPrintJob&) { return false; }); });
+        std::this_thread::sleep_for(50ms);
+        return OperationID{1};
+    });
+    status.join();
+    EXPECT_EQ(id, 1u);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(table.Contains(1));
+    EXPECT_TRUE(table.Use(1, [](Printer::OperationPrintJob&) { return true; }));
+    EXPECT_FALSE(table.Contains(1));
+
+    // The table does not keep a job alive: one the database dropped is not found.
+    table.Add(job, [] { return OperationID{2}; });
+    job.reset();
+    EXPECT_FALSE(table.Use(2, [](Printer::OperationPrintJob&) { return true; }));
+    EXPECT_EQ(table.Size(), 0u);
 }
 
 } // namespace
