@@ -425,3 +425,102 @@ TEST_F(Autoplace, PlacesTheChosenPartsOnTheBed)
 }
 
 } // namespace
+
+#include "AdmeshCheck.h"
+#include "app/scene/InteractiveRotatePage.h"
+
+namespace
+{
+
+/// Each operation's result written out and read back by admesh, against the closed forms.
+class AdmeshForms : public Fixture
+{
+protected:
+    struct Extents
+    {
+        AdmeshCheck::Range x, y, z;
+    };
+    Extents Read(Part& part, std::string const& name)
+    {
+        std::string const path = TrevTest::ScratchPath(name + ".stl");
+        EXPECT_TRUE(AdmeshCheck::ExportWorld(part, path));
+        std::string const report = AdmeshCheck::Report(path);
+        EXPECT_FALSE(report.empty()) << "admesh could not read " << path;
+        return {AdmeshCheck::Read(report, 'X'), AdmeshCheck::Read(report, 'Y'), AdmeshCheck::Read(report, 'Z')};
+    }
+    static constexpr double kRead = 1e-3; // admesh prints six decimals
+};
+
+TEST_F(AdmeshForms, TurnLayFlatRescaleDuplicateAndAutoplace)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30, "box");
+    MakePage<InteractiveRotatePage>().GetData().UpdateRotationCenter(false, false);
+    Property<IPropertyReal>("m_z").SetValue(90);
+    Invoke("m_apply_z");
+    Extents e = Read(*box, "turned");
+    EXPECT_NEAR(20.0, e.x.Extent(), kRead);
+    EXPECT_NEAR(10.0, e.y.Extent(), kRead);
+    EXPECT_NEAR(30.0, e.z.Extent(), kRead);
+    pages.clear();
+    Parts().RemoveItems([](Part const&) { return true; });
+
+    box = AddBox(0, 0, 4, 10, 20, 30, "box");
+    BottomTopPage& flat = MakePage<BottomTopPage>();
+    flat._Activate();
+    Scene().SetCameraPosition(Front);
+    Vector2 const front = OnScreen(5, 0, 19);
+    Press(front);
+    Release(front);
+    Property<IPropertyBool>("m_keep_original_z").SetValue(false);
+    Property<IPropertyReal>("m_translate_value").SetValue(0);
+    Invoke("m_action_apply");
+    e = Read(*box, "laid-flat");
+    EXPECT_NEAR(10.0, e.x.Extent(), kRead);
+    EXPECT_NEAR(30.0, e.y.Extent(), kRead);
+    EXPECT_NEAR(20.0, e.z.Extent(), kRead);
+    EXPECT_NEAR(0.0, e.z.min, kRead);
+    pages.clear();
+    Parts().RemoveItems([](Part const&) { return true; });
+
+    box = AddBox(0, 0, 3, 10, 20, 30, "box");
+    MakePage<RescalePage>()._Activate();
+    Property<IPropertyReal>("m_x_factor").SetValue(200);
+    Invoke("m_action_apply");
+    e = Read(*box, "rescaled");
+    EXPECT_NEAR(20.0, e.x.Extent(), kRead);
+    EXPECT_NEAR(40.0, e.y.Extent(), kRead);
+    EXPECT_NEAR(60.0, e.z.Extent(), kRead);
+    EXPECT_NEAR(3.0, e.z.min, kRead);
+    pages.clear();
+    Parts().RemoveItems([](Part const&) { return true; });
+
+    box = AddBox(0, 0, 0, 10, 10, 10, "part");
+    MakePage<DuplicatePage>();
+    Property<IPropertyInteger>("m_number_extra_parts").SetValue(3);
+    Invoke("m_action_apply");
+    std::vector<std::shared_ptr<Part>> const all = Parts().GetAllParts();
+    ASSERT_EQ(4u, all.size());
+    for (int j = 1; j <= 3; ++j)
+    {
+        EXPECT_EQ("part_" + std::to_string(j) + "_0", all[static_cast<std::size_t>(j)]->GetName());
+        e = Read(*all[static_cast<std::size_t>(j)], "copy-" + std::to_string(j));
+        EXPECT_NEAR(15.0 * j, e.x.min, kRead);
+        EXPECT_NEAR(10.0, e.x.Extent(), kRead);
+    }
+
+    context->GetSelectedPlatform() = PlatformInfo{{0, 120, 0, 100, 0, 100}};
+    MakePage<AutoPlacementPage>();
+    Property<IPropertyBool>("m_parts_all").SetValue(true);
+    Invoke("m_action_apply");
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        e = Read(*all[i], "placed-" + std::to_string(i));
+        EXPECT_GE(e.x.min, 0.0 - kRead);
+        EXPECT_LE(e.x.max, 120.0 + kRead);
+        EXPECT_GE(e.y.min, 0.0 - kRead);
+        EXPECT_LE(e.y.max, 100.0 + kRead);
+        EXPECT_NEAR(0.0, e.z.min, kRead);
+    }
+}
+
+} // namespace
