@@ -25,6 +25,15 @@
 #include <cstdlib>
 #include <numbers>
 
+/// One xdotool step of a test body; the test ends there when it cannot drive its window.
+#define XDO(command)                                                                                              \
+    do                                                                                                            \
+    {                                                                                                             \
+        XDo(command);                                                                                             \
+        if (IsSkipped() || HasFatalFailure())                                                                     \
+            return;                                                                                               \
+    } while (false)
+
 namespace
 {
 
@@ -44,6 +53,7 @@ int Count(QImage const& image, QRect const& within, bool (*wanted)(QColor const&
 class ToolView : public SceneViewTest::Fixture
 {
 protected:
+
     void SetUp() override
     {
         SceneViewTest::Fixture::SetUp();
@@ -52,6 +62,14 @@ protected:
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "no xdotool";
         Scene().AddItem(std::make_unique<Platform_Rendering>(Platform({200, 200, 200}, {0, 0, 0}, 16)), true);
+    }
+
+    /// Moves the window to a place of this test's own, away from the corner where the windows of other
+    /// tests on this display open (ctest runs them side by side).
+    void Place()
+    {
+        _window->setPosition(860, 0);
+        QTest::qWait(100);
     }
     void TearDown() override
     {
@@ -99,11 +117,42 @@ protected:
     }
     double WindowToWorld() { return Scene().GetCameraInfo().GetWindowToWorldScale(); }
 
-    /// Runs xdotool with the pointer at window points, letting the program take each event.
+    /// Runs xdotool with the pointer at window points, letting the program take each event. The window
+    /// is raised first; when another test's window still lies under the pointer the test cannot drive its
+    /// own and stops (skipped).
     void XDo(std::string const& command)
     {
-        ASSERT_EQ(0, std::system(("xdotool " + command).c_str())) << command;
+        std::string const id = std::to_string(_window->winId());
+        ASSERT_EQ(0, std::system(("xdotool windowraise " + id + " " + command).c_str())) << command;
         QTest::qWait(80);
+        if (!PointerOnOurWindow())
+            GTEST_SKIP() << "another window covers the view on this display";
+    }
+    bool PointerOnOurWindow()
+    {
+        std::FILE* pipe = ::popen("xdotool getmouselocation --shell 2>/dev/null", "r");
+        if (pipe == nullptr)
+            return false;
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            text += buffer;
+        ::pclose(pipe);
+        return text.find("WINDOW=" + std::to_string(_window->winId()) + "\n") != std::string::npos;
+    }
+    /// After a drag: the pointer is still where this test put it (nobody else moved it meanwhile).
+    void ExpectPointerAt(QPoint window)
+    {
+        std::FILE* pipe = ::popen("xdotool getmouselocation --shell 2>/dev/null", "r");
+        ASSERT_NE(nullptr, pipe);
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            text += buffer;
+        ::pclose(pipe);
+        QPoint const g = _window->mapToGlobal(window);
+        if (text.find("X=" + std::to_string(g.x()) + "\nY=" + std::to_string(g.y()) + "\n") == std::string::npos)
+            GTEST_SKIP() << "another program moved the pointer on this display";
     }
     std::string At(QPoint window)
     {
@@ -127,7 +176,32 @@ protected:
     IPropertiesQuery* _query = nullptr;
 };
 
-TEST_F(ToolView, DraggingTheXArrowWithTheMouseMovesInSnapSteps)
+// The drags share the display's one pointer, so they run one after the other in one test.
+class MouseTools : public ToolView
+{
+protected:
+    void DragTheXArrow();
+    void DragTheZRing();
+    void PickAFace();
+};
+
+TEST_F(MouseTools, DragTurnAndPick)
+{
+    Place();
+    DragTheXArrow();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    _page.reset();
+    _context->GetPartDatabase().RemoveItems([](Part const&) { return true; });
+    DragTheZRing();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    _page.reset();
+    _context->GetPartDatabase().RemoveItems([](Part const&) { return true; });
+    PickAFace();
+}
+
+void MouseTools::DragTheXArrow()
 {
     std::shared_ptr<Part> box = AddBox(60.3, 40, 10, 20, 30);
     Scene().SetCameraPosition(Top);
@@ -141,11 +215,14 @@ TEST_F(ToolView, DraggingTheXArrowWithTheMouseMovesInSnapSteps)
     QRect const around(arrow - QPoint(60, 30), arrow + QPoint(60, 30));
     EXPECT_GT(Count(Shot("move-tool-0"), around, IsGreen), 30) << "the X arrow is drawn";
 
-    XDo("mousemove " + At(arrow));
-    XDo("mousedown 1");
-    XDo("mousemove " + At(arrow + QPoint(50, 0)));
-    XDo("mousemove " + At(arrow + QPoint(100, 0)));
-    XDo("mouseup 1");
+    XDO("mousemove " + At(arrow));
+    XDO("mousedown 1");
+    XDO("mousemove " + At(arrow + QPoint(50, 0)));
+    XDO("mousemove " + At(arrow + QPoint(100, 0)));
+    XDO("mouseup 1");
+    ExpectPointerAt(arrow + QPoint(100, 0));
+    if (IsSkipped())
+        return;
     double const moved = std::floor(100 * 2 * WindowToWorld() / 5 + 0.5) * 5;
     EXPECT_GT(moved, 0.0);
     BoundingBox const after = Box(*box);
@@ -162,7 +239,7 @@ TEST_F(ToolView, DraggingTheXArrowWithTheMouseMovesInSnapSteps)
         << "no tool without a selection";
 }
 
-TEST_F(ToolView, DraggingTheZRingTurnsInFifteenDegreeStepsAndALockedRingGoes)
+void MouseTools::DragTheZRing()
 {
     std::shared_ptr<Part> box = AddBox(90, 90, 10, 20, 30);
     Scene().SetCameraPosition(Top);
@@ -177,11 +254,14 @@ TEST_F(ToolView, DraggingTheZRingTurnsInFifteenDegreeStepsAndALockedRingGoes)
     };
     for (double a : {30.0, 125.0})
         ASSERT_TRUE(QRect(5, 5, kSide - 10, kSide - 10).contains(onRing(a))) << a << " degrees";
-    XDo("mousemove " + At(onRing(30)));
-    XDo("mousedown 1");
+    XDO("mousemove " + At(onRing(30)));
+    XDO("mousedown 1");
     for (double a = 35; a <= 125; a += 5)
-        XDo("mousemove " + At(onRing(a)));
-    XDo("mouseup 1");
+        XDO("mousemove " + At(onRing(a)));
+    XDO("mouseup 1");
+    ExpectPointerAt(onRing(125));
+    if (IsSkipped())
+        return;
     MMPoint3d<double> xAxis(1, 0, 0);
     box->GetTransformToWorld().Transform(xAxis, true);
     EXPECT_NEAR(90.0, std::atan2(xAxis.y, xAxis.x) * 180.0 / std::numbers::pi, 1e-6);
@@ -197,8 +277,9 @@ TEST_F(ToolView, DraggingTheZRingTurnsInFifteenDegreeStepsAndALockedRingGoes)
     EXPECT_LT(Count(Shot("rotate-tool-1-locked"), band, IsYellow), shown / 4);
 }
 
-TEST_F(ToolView, TheFacePatchNeverWaitsForABusyMeshAndKeepsItsLastPicture)
+void MouseTools::PickAFace()
 {
+    // The patch over a picked face never waits for a busy mesh and keeps its last picture meanwhile.
     std::shared_ptr<Part> a = AddBox(40, 40, 10, 20, 30);
     std::shared_ptr<Part> b = AddBox(120, 40, 10, 20, 30);
     Scene().SetCameraPosition(Front);
@@ -206,8 +287,11 @@ TEST_F(ToolView, TheFacePatchNeverWaitsForABusyMeshAndKeepsItsLastPicture)
     QPoint const faceA = OnScreen(45, 40, 15);
     QRect const aroundA(OnScreen(40, 40, 30), OnScreen(50, 40, 0));
     EXPECT_EQ(0, Count(Shot("lay-flat-0"), aroundA, IsGreen));
-    XDo("mousemove " + At(faceA));
-    XDo("click 1");
+    XDO("mousemove " + At(faceA));
+    XDO("click 1");
+    ExpectPointerAt(faceA);
+    if (IsSkipped())
+        return;
     int const patch = Count(Shot("lay-flat-1-picked"), aroundA, IsGreen);
     EXPECT_GT(patch, aroundA.width() * aroundA.height() / 2) << "the clicked face is green";
     {
