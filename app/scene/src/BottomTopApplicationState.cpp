@@ -131,7 +131,9 @@ BottomTopApplicationState::BottomTopApplicationState(Context& context)
 {
 }
 
-BottomTopApplicationState::~BottomTopApplicationState() { OnExit(); }
+// No exit hook here: the manager runs OnExit when it pops the state, and when it drops its states at the
+// end of the run the scene (made after it) is already gone with the tool's item.
+BottomTopApplicationState::~BottomTopApplicationState() = default;
 
 void BottomTopApplicationState::OnEnter()
 {

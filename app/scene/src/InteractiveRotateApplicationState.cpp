@@ -329,7 +329,9 @@ InteractiveRotateApplicationState::InteractiveRotateApplicationState(Context& co
 {
 }
 
-InteractiveRotateApplicationState::~InteractiveRotateApplicationState() { OnExit(); }
+// No exit hook here: the manager runs OnExit when it pops the state, and when it drops its states at the
+// end of the run the scene (made after it) is already gone with the tool's item.
+InteractiveRotateApplicationState::~InteractiveRotateApplicationState() = default;
 
 void InteractiveRotateApplicationState::OnEnter()
 {

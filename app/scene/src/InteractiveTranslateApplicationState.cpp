@@ -284,10 +284,9 @@ InteractiveTranslateApplicationState::InteractiveTranslateApplicationState(Conte
 {
 }
 
-InteractiveTranslateApplicationState::~InteractiveTranslateApplicationState()
-{
-    OnExit();
-}
+// No exit hook here: the manager runs OnExit when it pops the state, and when it drops its states at the
+// end of the run the scene (made after it) is already gone with the tool's item.
+InteractiveTranslateApplicationState::~InteractiveTranslateApplicationState() = default;
 
 void InteractiveTranslateApplicationState::OnEnter()
 {
