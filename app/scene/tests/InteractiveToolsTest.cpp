@@ -271,11 +271,15 @@ TEST_F(Turn, SnappingTurnsInWholeSteps)
 TEST_F(Turn, ALockedRingCannotBeTaken)
 {
     // Seen from above the Y ring is a line along X through the centre: the edge-on rule drives its drag.
+    // Along the line the mouse's X is read and the ring's near side taken as the depth.
     Vector2 const onY = OnScreen(5 + ringRadius / 2, 10, 15);
     Press(onY);
-    Move({onY.x, onY.y + 20});
+    Move({onY.x + 20, onY.y});
     EXPECT_TRUE(Property<IPropertyBool>("m_dragging").GetValue());
-    Release({onY.x, onY.y + 20});
+    Release({onY.x + 20, onY.y});
+    MMPoint3d<double> z(0, 0, 1);
+    box->GetTransformToWorld().Transform(z, true);
+    EXPECT_LT(z.z, 0.999) << "the edge-on drag turned the box about Y";
     Property<IPropertyBool>("m_lock_y").SetValue(true);
     Press(onY);
     Move({onY.x, onY.y + 20});
@@ -306,6 +310,19 @@ TEST_F(Turn, TypedAnglesTurnTheSelectionOrEveryPartAboutItsOwnCentre)
     EXPECT_NEAR(10.0, b.maxY - b.minY, 2e-4);
     EXPECT_NEAR(55.0, (b.minX + b.maxX) / 2, 2e-4);
     EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4);
+}
+
+TEST_F(Turn, AClickAwayFromTheRingsSelectsByClick)
+{
+    Vector2 const away = OnScreen(5 + ringRadius * 2, 10 + ringRadius * 2, 0);
+    Press(away);
+    Release(away);
+    EXPECT_FALSE(box->GetIsSelected());
+    Vector2 const onBox = OnScreen(5, 12, 30);
+    Press(onBox);
+    Release(onBox);
+    EXPECT_TRUE(box->GetIsSelected());
+    EXPECT_EQ(0.0, TurnAboutZ());
 }
 
 } // namespace

@@ -356,6 +356,22 @@ TEST_F(LayFlat, APickOnAnotherPartMovesTheMarksAndNewPartsForgetThePlane)
     Invoke("m_action_apply");
 }
 
+TEST_F(LayFlat, AnotherFaceOfTheSamePartReplacesItsRegion)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30);
+    BottomTopPage& page = Open();
+    ClickFront(*box);
+    MMPoint3d<double> const front = page.GetData().GetPickedPlane()->plane.GetNormal();
+    Scene().SetCameraPosition(Top);
+    Vector2 const top = OnScreen(5, 10, 30);
+    Press(top);
+    Release(top);
+    EXPECT_EQ(2u, Marked(*box)) << "the front face's marks went, the top face's came";
+    MMPoint3d<double> const up = page.GetData().GetPickedPlane()->plane.GetNormal();
+    EXPECT_NEAR(-1.0, front.y, 1e-9);
+    EXPECT_NEAR(1.0, up.z, 1e-9);
+}
+
 TEST_F(LayFlat, OpeningAndLeavingPushesAndPopsOneTool)
 {
     std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30);
