@@ -12,7 +12,8 @@
 
 AutoPlacementPage::AutoPlacementPage(BaseMembers& members)
     : OperationPageBase(members),
-      _preferences(_GetApplicationContext().GetPreferences().GetOperationPreferences().GetAutoplacementPreferences())
+      _preferences(
+          _GetApplicationContext().GetPreferences().GetOperationPreferences().GetAutoplacementPreferences())
 {
     if (_preferences == nullptr)
         throw std::logic_error("The autoplacement page needs the autoplacement preferences.");
@@ -73,7 +74,8 @@ void AutoPlacementPage::_OnApply()
         }
         result = ComputeAutoplacement(
             parts, meshes, context.GetSelectedPlatform(),
-            AutoplacementOptions(_preferences->m_part_distance.Get(), _preferences->m_platform_margin.Get()), logger);
+            AutoplacementOptions(_preferences->m_part_distance.Get(), _preferences->m_platform_margin.Get()),
+            logger);
     }
     if (result.Ok())
         ApplyAutoplacement(result);

@@ -33,7 +33,8 @@ public:
         {
             std::unique_ptr<IPickResult> const result = scene.Pick(p.x, p.y);
             auto const* hit = dynamic_cast<PickResultPart const*>(result.get());
-            if (hit == nullptr || !hit->IsSuccess() || hit->GetMesh() == nullptr || hit->GetTriangle() == nullptr)
+            if (hit == nullptr || !hit->IsSuccess() || hit->GetMesh() == nullptr ||
+                hit->GetTriangle() == nullptr)
                 return;
             Part& part = hit->GetPart();
             MStlBase* const mesh = hit->GetMesh();
@@ -45,8 +46,8 @@ public:
                     otherPart = previous->partId;
             }
             auto* const triangle = const_cast<MStlTriangle*>(hit->GetTriangle());
-            long const tolerance =
-                static_cast<long>(10.0 * TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
+            long const tolerance = static_cast<long>(
+                10.0 * TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
             MMPlaneEq<double> const plane = ZOEK_VLAK(mesh, triangle, tolerance, 0.9848077f, 1, true, false);
             data.PickPlane(part.GetID(), plane, triangle);
             selected = &part; // the database keeps it: nothing leaves it during this call
@@ -93,9 +94,10 @@ public:
             {
                 TrevSDK::Rendering::TriangleGeometryConfiguration configuration;
                 configuration.thresholdAngle = std::numbers::pi / 4.0;
-                auto geometry =
-                    TrevSDK::Rendering::MakeStaticMarkedTriangleGeometry(**lock, configuration, context.renderer);
-                _mesh = RenderHelpers::CreateMesh(geometry, *context.renderer, TrevSDK::Common::Color(0, 1, 0, 1), 3);
+                auto geometry = TrevSDK::Rendering::MakeStaticMarkedTriangleGeometry(**lock, configuration,
+                                                                                     context.renderer);
+                _mesh = RenderHelpers::CreateMesh(geometry, *context.renderer,
+                                                  TrevSDK::Common::Color(0, 1, 0, 1), 3);
                 _mesh->SetSortingKey(20);
                 _remembered = plane;
                 _meshPart = part;
@@ -138,8 +140,8 @@ BottomTopApplicationState::~BottomTopApplicationState() = default;
 void BottomTopApplicationState::OnEnter()
 {
     if (_implementation->itemId == 0)
-        _implementation->itemId =
-            _implementation->scene.AddItem(std::make_unique<Implementation::SceneItem>(*_implementation), false);
+        _implementation->itemId = _implementation->scene.AddItem(
+            std::make_unique<Implementation::SceneItem>(*_implementation), false);
     _implementation->data.Activate(this);
 }
 
@@ -151,12 +153,21 @@ void BottomTopApplicationState::OnExit()
     _implementation->data.Deactivate();
 }
 
-void BottomTopApplicationState::OnSuspend() { OnExit(); }
-void BottomTopApplicationState::OnResume() { OnEnter(); }
+void BottomTopApplicationState::OnSuspend()
+{
+    OnExit();
+}
+void BottomTopApplicationState::OnResume()
+{
+    OnEnter();
+}
 
 void BottomTopApplicationState::OnMouseUp(Vector2 position, IApplicationStateManager::EKeyModifiers)
 {
     _implementation->OnMouseUp(position);
 }
 
-void BottomTopApplicationState::OnPartsChanged() { _implementation->data.ResetPickedPlane(); }
+void BottomTopApplicationState::OnPartsChanged()
+{
+    _implementation->data.ResetPickedPlane();
+}

@@ -19,7 +19,10 @@ std::shared_ptr<Part> BottomTopData::PickedPlane::GetPart() const
 
 BottomTopData::BottomTopData(PartDatabase& parts) : _parts(parts) {}
 
-BottomTopData::~BottomTopData() { Deactivate(); }
+BottomTopData::~BottomTopData()
+{
+    Deactivate();
+}
 
 void BottomTopData::Activate(BottomTopApplicationState* state)
 {

@@ -16,12 +16,18 @@ BottomTopPage::BottomTopPage(BaseMembers& members)
     _bottomPlane = set.AddBoolean("m_bottom_plane", true);
     _keepOriginalZ = set.AddBoolean("m_keep_original_z", true);
     set.AddAction("m_action_apply", [this] { _OnApply(); });
-    _translateValue->RegisterValueChangedHandler([&logger](double& v) { TraceValue(logger, "m_translate_value ", v); });
-    _bottomPlane->RegisterValueChangedHandler([&logger](bool& v) { TraceValue(logger, "mp_bottom_plane ", v); });
-    _keepOriginalZ->RegisterValueChangedHandler([&logger](bool& v) { TraceValue(logger, "mp_keep_original ", v); });
+    _translateValue->RegisterValueChangedHandler(
+        [&logger](double& v) { TraceValue(logger, "m_translate_value ", v); });
+    _bottomPlane->RegisterValueChangedHandler(
+        [&logger](bool& v) { TraceValue(logger, "mp_bottom_plane ", v); });
+    _keepOriginalZ->RegisterValueChangedHandler(
+        [&logger](bool& v) { TraceValue(logger, "mp_keep_original ", v); });
 }
 
-BottomTopPage::~BottomTopPage() { _Deactivate(); }
+BottomTopPage::~BottomTopPage()
+{
+    _Deactivate();
+}
 
 void BottomTopPage::_Activate()
 {

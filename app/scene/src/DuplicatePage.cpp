@@ -19,7 +19,8 @@ DuplicatePage::DuplicatePage(BaseMembers& members) : OperationPageBase(members)
     _spacing = set.AddReal("m_spacing", 5.0);
     _along = set.AddInteger("m_along_options", 0);
     set.AddAction("m_action_apply", [this] { _OnApply(); });
-    _extra->RegisterValueChangedHandler([&logger](int& v) { TraceValue(logger, "mp_number_extra_parts ", v); });
+    _extra->RegisterValueChangedHandler(
+        [&logger](int& v) { TraceValue(logger, "mp_number_extra_parts ", v); });
     _spacing->RegisterValueChangedHandler([&logger](double& v) { TraceValue(logger, "mp_spacing ", v); });
     _along->RegisterValueChangedHandler([&logger](int& v) { TraceValue(logger, "mp_along_options ", v); });
 }

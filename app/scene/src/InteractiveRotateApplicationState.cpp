@@ -36,7 +36,8 @@ namespace Primitives = TrevSDK::Triangles::Primitives;
 namespace
 {
 
-std::array<Color, 3> const kRingColours = {Color(0, 0.8f, 0, 1), Color(0.8f, 0.8f, 0, 1), Color(0.8f, 0, 0, 1)};
+std::array<Color, 3> const kRingColours = {Color(0, 0.8f, 0, 1), Color(0.8f, 0.8f, 0, 1),
+                                           Color(0.8f, 0, 0, 1)};
 Color const kSphereColour(0, 0, 0.8f, 1);
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
@@ -308,14 +309,17 @@ private:
     {
         TrevSDK::Rendering::TriangleGeometryConfiguration configuration;
         configuration.thresholdAngle = std::numbers::pi / 12.0;
-        auto thin = TrevSDK::Rendering::MakeStaticTriangleGeometry(_gizmo.thinRing, configuration, context.renderer);
-        auto thick = TrevSDK::Rendering::MakeStaticTriangleGeometry(_gizmo.thickRing, configuration, context.renderer);
+        auto thin =
+            TrevSDK::Rendering::MakeStaticTriangleGeometry(_gizmo.thinRing, configuration, context.renderer);
+        auto thick =
+            TrevSDK::Rendering::MakeStaticTriangleGeometry(_gizmo.thickRing, configuration, context.renderer);
         for (auto const& geometry : {thin, thick})
             for (Color const& colour : kRingColours)
                 _meshes.push_back(RenderHelpers::CreateMesh(geometry, *context.renderer, colour, 3));
         _meshes.push_back(RenderHelpers::CreateMesh(_gizmo.sphere, context.renderer, kSphereColour, 3));
         _angle = CreatePolyLine3D();
-        _angle->Create({{}, {}, {}}, false, context.renderer, Color(0.5f, 0.5f, 0.9f, 1), RenderContext::Overlay);
+        _angle->Create({{}, {}, {}}, false, context.renderer, Color(0.5f, 0.5f, 0.9f, 1),
+                       RenderContext::Overlay);
     }
 
     Implementation& _implementation;
@@ -336,8 +340,8 @@ InteractiveRotateApplicationState::~InteractiveRotateApplicationState() = defaul
 void InteractiveRotateApplicationState::OnEnter()
 {
     if (_implementation->itemId == 0)
-        _implementation->itemId =
-            _implementation->scene.AddItem(std::make_unique<Implementation::SceneItem>(*_implementation), false);
+        _implementation->itemId = _implementation->scene.AddItem(
+            std::make_unique<Implementation::SceneItem>(*_implementation), false);
     _implementation->data.Activate(this);
 }
 
@@ -349,8 +353,14 @@ void InteractiveRotateApplicationState::OnExit()
     _implementation->data.Deactivate();
 }
 
-void InteractiveRotateApplicationState::OnSuspend() { OnExit(); }
-void InteractiveRotateApplicationState::OnResume() { OnEnter(); }
+void InteractiveRotateApplicationState::OnSuspend()
+{
+    OnExit();
+}
+void InteractiveRotateApplicationState::OnResume()
+{
+    OnEnter();
+}
 
 void InteractiveRotateApplicationState::OnMouseDown(Vector2 position, IApplicationStateManager::EKeyModifiers)
 {
@@ -362,7 +372,8 @@ void InteractiveRotateApplicationState::OnMouseMove(Vector2 position, IApplicati
     _implementation->MouseMove(position);
 }
 
-void InteractiveRotateApplicationState::OnMouseUp(Vector2 position, IApplicationStateManager::EKeyModifiers modifiers)
+void InteractiveRotateApplicationState::OnMouseUp(Vector2 position,
+                                                  IApplicationStateManager::EKeyModifiers modifiers)
 {
     if (_implementation->MouseUp())
         _implementation->data.DoneRotatingPart();
@@ -370,5 +381,11 @@ void InteractiveRotateApplicationState::OnMouseUp(Vector2 position, IApplication
         Selection::SelectPart(position, modifiers, _implementation->parts, _implementation->scene);
 }
 
-ERing InteractiveRotateApplicationState::GetActiveRing() const { return _implementation->Snapshot().ring; }
-bool InteractiveRotateApplicationState::IsDragging() const { return _implementation->Snapshot().dragging; }
+ERing InteractiveRotateApplicationState::GetActiveRing() const
+{
+    return _implementation->Snapshot().ring;
+}
+bool InteractiveRotateApplicationState::IsDragging() const
+{
+    return _implementation->Snapshot().dragging;
+}

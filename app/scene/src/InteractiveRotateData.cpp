@@ -12,7 +12,10 @@ InteractiveRotateData::InteractiveRotateData(PartDatabase& parts, InteractiveRot
 {
 }
 
-InteractiveRotateData::~InteractiveRotateData() { Deactivate(); }
+InteractiveRotateData::~InteractiveRotateData()
+{
+    Deactivate();
+}
 
 void InteractiveRotateData::SetLocks(bool x, bool y, bool z)
 {
@@ -43,7 +46,8 @@ void InteractiveRotateData::UpdateRotationCenter(bool notifyPage, bool notifySta
         _state->OnRotationUpdate();
 }
 
-void InteractiveRotateData::RotateSelectedParts(Vector3 const& axis, double angle, bool notifyPage, bool notifyState)
+void InteractiveRotateData::RotateSelectedParts(Vector3 const& axis, double angle, bool notifyPage,
+                                                bool notifyState)
 {
     MMTransformMatrix rotation;
     if (rotation.MakeRotation(ToPoint(GetRotationCenter()), ToPoint(axis), angle))

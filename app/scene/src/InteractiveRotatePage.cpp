@@ -57,12 +57,13 @@ InteractiveRotatePage::InteractiveRotatePage(BaseMembers& members)
         if (_snap->GetValue())
             _data.SetSnap(amount * kDegToRad);
     });
-    _changedHandler = _data.Event_InteractiveRotationChanged().AddHandler([this](double x, double y, double z, bool on) {
-        _delta[0]->SetValue(x);
-        _delta[1]->SetValue(y);
-        _delta[2]->SetValue(z);
-        _dragging->SetValue(on);
-    });
+    _changedHandler =
+        _data.Event_InteractiveRotationChanged().AddHandler([this](double x, double y, double z, bool on) {
+            _delta[0]->SetValue(x);
+            _delta[1]->SetValue(y);
+            _delta[2]->SetValue(z);
+            _dragging->SetValue(on);
+        });
 }
 
 InteractiveRotatePage::~InteractiveRotatePage()

@@ -114,7 +114,8 @@ public:
         {
             double scale[3] = {1.5 * s, 1.5 * s, 1.5 * s};
             scale[i] = s;
-            PickResultStl const hit = _PickStl(pickAxes.GetAxis(i), Placement(a, scale[0], scale[1], scale[2]), d, o);
+            PickResultStl const hit =
+                _PickStl(pickAxes.GetAxis(i), Placement(a, scale[0], scale[1], scale[2]), d, o);
             distance[i] = hit.success ? Length(Sub(hit.point, o)) : std::numeric_limits<double>::max();
         }
         if (distance[0] < distance[1] && distance[0] < distance[2])
@@ -249,15 +250,16 @@ public:
             _outline = CreatePolyLine3D();
             _outline->Create({{}, {}, {}, {}}, true, context.renderer, kOutlineColour, 0);
         }
-        _axes.Render(context, _implementation.resources, {element == ArrowX, element == ArrowY, element == ArrowZ},
-                     origin, s);
+        _axes.Render(context, _implementation.resources,
+                     {element == ArrowX, element == ArrowY, element == ArrowZ}, origin, s);
         _outline->SetPoint(0, {box.minX, box.minY, box.minZ});
         _outline->SetPoint(1, {box.minX, box.maxY, box.minZ});
         _outline->SetPoint(2, {box.maxX, box.maxY, box.minZ});
         _outline->SetPoint(3, {box.maxX, box.minY, box.minZ});
         TrevSDK::Rendering::TriangleGeometryConfiguration configuration;
         configuration.thresholdAngle = 0.2617993877991494;
-        auto geometry = TrevSDK::Rendering::MakeStaticTriangleGeometry(*rectangle, configuration, context.renderer);
+        auto geometry =
+            TrevSDK::Rendering::MakeStaticTriangleGeometry(*rectangle, configuration, context.renderer);
         if (!_rectangleMesh)
             _rectangleMesh = RenderHelpers::CreateMesh(geometry, *context.renderer, kOutlineColour, 2);
         else
@@ -291,8 +293,8 @@ InteractiveTranslateApplicationState::~InteractiveTranslateApplicationState() = 
 void InteractiveTranslateApplicationState::OnEnter()
 {
     if (_implementation->itemId == 0)
-        _implementation->itemId =
-            _implementation->scene.AddItem(std::make_unique<Implementation::SceneItem>(*_implementation), false);
+        _implementation->itemId = _implementation->scene.AddItem(
+            std::make_unique<Implementation::SceneItem>(*_implementation), false);
     _implementation->data.Activate(this);
 }
 
@@ -304,15 +306,23 @@ void InteractiveTranslateApplicationState::OnExit()
     _implementation->data.Deactivate();
 }
 
-void InteractiveTranslateApplicationState::OnSuspend() { OnExit(); }
-void InteractiveTranslateApplicationState::OnResume() { OnEnter(); }
+void InteractiveTranslateApplicationState::OnSuspend()
+{
+    OnExit();
+}
+void InteractiveTranslateApplicationState::OnResume()
+{
+    OnEnter();
+}
 
-void InteractiveTranslateApplicationState::OnMouseDown(Vector2 position, IApplicationStateManager::EKeyModifiers)
+void InteractiveTranslateApplicationState::OnMouseDown(Vector2 position,
+                                                       IApplicationStateManager::EKeyModifiers)
 {
     _implementation->MouseDown(position);
 }
 
-void InteractiveTranslateApplicationState::OnMouseMove(Vector2 position, IApplicationStateManager::EKeyModifiers)
+void InteractiveTranslateApplicationState::OnMouseMove(Vector2 position,
+                                                       IApplicationStateManager::EKeyModifiers)
 {
     _implementation->MouseMove(position);
 }
@@ -329,5 +339,11 @@ void InteractiveTranslateApplicationState::OnMouseUp(Vector2 position,
     _implementation->start = {};
 }
 
-EElement InteractiveTranslateApplicationState::GetActiveElement() const { return _implementation->Element(); }
-bool InteractiveTranslateApplicationState::IsDragging() const { return _implementation->dragging; }
+EElement InteractiveTranslateApplicationState::GetActiveElement() const
+{
+    return _implementation->Element();
+}
+bool InteractiveTranslateApplicationState::IsDragging() const
+{
+    return _implementation->dragging;
+}

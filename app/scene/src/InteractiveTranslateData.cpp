@@ -13,7 +13,10 @@ InteractiveTranslateData::InteractiveTranslateData(PartDatabase& parts, Interact
 {
 }
 
-InteractiveTranslateData::~InteractiveTranslateData() { Deactivate(); }
+InteractiveTranslateData::~InteractiveTranslateData()
+{
+    Deactivate();
+}
 
 Vector3 InteractiveTranslateData::GetAxisOrigin() const
 {

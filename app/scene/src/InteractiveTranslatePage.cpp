@@ -48,7 +48,10 @@ InteractiveTranslatePage::InteractiveTranslatePage(BaseMembers& members)
     });
 }
 
-InteractiveTranslatePage::~InteractiveTranslatePage() { _Deactivate(); }
+InteractiveTranslatePage::~InteractiveTranslatePage()
+{
+    _Deactivate();
+}
 
 void InteractiveTranslatePage::_Activate()
 {

@@ -26,7 +26,10 @@ void UpdateRescaleBoundingBox(PartDatabase& parts, BoundingBox& box, RescalePage
 
 RescaleData::RescaleData(PartDatabase& parts, RescalePage& page) : _parts(parts), _page(page) {}
 
-RescaleData::~RescaleData() { Deactivate(); }
+RescaleData::~RescaleData()
+{
+    Deactivate();
+}
 
 void RescaleData::Activate()
 {
@@ -50,7 +53,8 @@ bool RescaleData::RescaleSelectedParts(Vector3 const& f)
     for (double v : {f.x, f.y, f.z})
         if (!std::isfinite(v) || !(v > 0.0))
             return false;
-    Vector3 const c{(_box.minX + _box.maxX) / 2.0, (_box.minY + _box.maxY) / 2.0, (_box.minZ + _box.maxZ) / 2.0};
+    Vector3 const c{(_box.minX + _box.maxX) / 2.0, (_box.minY + _box.maxY) / 2.0,
+                    (_box.minZ + _box.maxZ) / 2.0};
     for (Part& part : _parts.GetSelectedParts())
     {
         double const bottom = PartBox(part).minZ;

@@ -26,7 +26,10 @@ private:
     bool& _flag;
 };
 
-bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0.0; }
+bool IsUsableScale(double scale)
+{
+    return std::isfinite(scale) && scale > 0.0;
+}
 
 } // namespace
 
@@ -49,11 +52,20 @@ RescalePage::RescalePage(BaseMembers& members)
     }
 }
 
-RescalePage::~RescalePage() { _data.Deactivate(); }
+RescalePage::~RescalePage()
+{
+    _data.Deactivate();
+}
 
-void RescalePage::_Activate() { _data.Activate(); }
+void RescalePage::_Activate()
+{
+    _data.Activate();
+}
 
-void RescalePage::_Deactivate() { _data.Deactivate(); }
+void RescalePage::_Deactivate()
+{
+    _data.Deactivate();
+}
 
 Vector3 RescalePage::_Extents() const
 {

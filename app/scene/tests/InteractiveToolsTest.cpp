@@ -97,9 +97,9 @@ TEST_F(Translate, CentreGoesToThePlatformsMiddleWhereverItsCornerIs)
     };
     Case const cases[] = {
         {{{0, 0, 0, 0, 0, 0}}, 0, 0},            // no printer
-        {{{0, 200, 0, 100, 0, 150}}, 100, 50},    // corner homed
-        {{{-100, 100, -50, 50, 0, 150}}, 0, 0},   // centre homed
-        {{{10, 210, 20, 120, 0, 150}}, 110, 70},  // offset
+        {{{0, 200, 0, 100, 0, 150}}, 100, 50},   // corner homed
+        {{{-100, 100, -50, 50, 0, 150}}, 0, 0},  // centre homed
+        {{{10, 210, 20, 120, 0, 150}}, 110, 70}, // offset
     };
     std::shared_ptr<Part> box = AddBox(3, 4, 7, 10, 20, 30);
     Open();

@@ -36,7 +36,8 @@ protected:
     IPropertyReal& Field(char const* name) { return Property<IPropertyReal>(name); }
     std::vector<double> Fields()
     {
-        return {Real("m_x"), Real("m_y"), Real("m_z"), Real("m_x_factor"), Real("m_y_factor"), Real("m_z_factor")};
+        return {Real("m_x"),        Real("m_y"),        Real("m_z"),
+                Real("m_x_factor"), Real("m_y_factor"), Real("m_z_factor")};
     }
 };
 
@@ -462,7 +463,8 @@ protected:
         EXPECT_TRUE(AdmeshCheck::ExportWorld(part, path));
         std::string const report = AdmeshCheck::Report(path);
         EXPECT_FALSE(report.empty()) << "admesh could not read " << path;
-        return {AdmeshCheck::Read(report, 'X'), AdmeshCheck::Read(report, 'Y'), AdmeshCheck::Read(report, 'Z')};
+        return {AdmeshCheck::Read(report, 'X'), AdmeshCheck::Read(report, 'Y'),
+                AdmeshCheck::Read(report, 'Z')};
     }
     static constexpr double kRead = 1e-3; // admesh prints six decimals
 };

@@ -48,7 +48,8 @@ protected:
         TrevBuilderContextSettings settings;
         settings.userDataFolder = folder;
         settings.createScene = CreateSceneServices;
-        context = CreateTrevBuilderContext("/opt/trevbuilder", *rootSet, [] {}, settings);
+        context = CreateTrevBuilderContext(
+            "/opt/trevbuilder", *rootSet, [] {}, settings);
         Scene().GetCameraInteraction().SetViewportSize(kSide, kSide);
     }
 

@@ -26,19 +26,25 @@
 #include <numbers>
 
 /// One xdotool step of a test body; the test ends there when it cannot drive its window.
-#define XDO(command)                                                                                              \
-    do                                                                                                            \
-    {                                                                                                             \
-        XDo(command);                                                                                             \
-        if (IsSkipped() || HasFatalFailure())                                                                     \
-            return;                                                                                               \
+#define XDO(command)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        XDo(command);                                                                                        \
+        if (IsSkipped() || HasFatalFailure())                                                                \
+            return;                                                                                          \
     } while (false)
 
 namespace
 {
 
-bool IsGreen(QColor const& c) { return c.green() > 120 && c.red() < 90 && c.blue() < 90; }
-bool IsYellow(QColor const& c) { return c.red() > 120 && c.green() > 120 && c.blue() < 70; }
+bool IsGreen(QColor const& c)
+{
+    return c.green() > 120 && c.red() < 90 && c.blue() < 90;
+}
+bool IsYellow(QColor const& c)
+{
+    return c.red() > 120 && c.green() > 120 && c.blue() < 70;
+}
 
 int Count(QImage const& image, QRect const& within, bool (*wanted)(QColor const&))
 {
@@ -53,7 +59,6 @@ int Count(QImage const& image, QRect const& within, bool (*wanted)(QColor const&
 class ToolView : public SceneViewTest::Fixture
 {
 protected:
-
     void SetUp() override
     {
         SceneViewTest::Fixture::SetUp();
@@ -151,7 +156,8 @@ protected:
             text += buffer;
         ::pclose(pipe);
         QPoint const g = _window->mapToGlobal(window);
-        if (text.find("X=" + std::to_string(g.x()) + "\nY=" + std::to_string(g.y()) + "\n") == std::string::npos)
+        if (text.find("X=" + std::to_string(g.x()) + "\nY=" + std::to_string(g.y()) + "\n") ==
+            std::string::npos)
             GTEST_SKIP() << "another program moved the pointer on this display";
     }
     std::string At(QPoint window)
@@ -235,7 +241,8 @@ void MouseTools::DragTheXArrow()
 
     box->SetIsSelected(false);
     QPoint const idle = OnScreen(origin.x + 5 * s, origin.y, 0);
-    EXPECT_EQ(0, Count(Shot("move-tool-1-unselected"), QRect(idle - QPoint(60, 30), idle + QPoint(60, 30)), IsGreen))
+    EXPECT_EQ(0, Count(Shot("move-tool-1-unselected"), QRect(idle - QPoint(60, 30), idle + QPoint(60, 30)),
+                       IsGreen))
         << "no tool without a selection";
 }
 
@@ -270,7 +277,8 @@ void MouseTools::DragTheZRing()
     EXPECT_NEAR(30.0, Admesh(*box, "turned", 'Z').Extent(), 1e-3);
 
     // Seen from above the Y ring is a yellow line through the centre along X.
-    QRect const band(OnScreen(95 - radius, 100, 15) - QPoint(0, 6), OnScreen(95 - radius * 0.2, 100, 15) + QPoint(0, 6));
+    QRect const band(OnScreen(95 - radius, 100, 15) - QPoint(0, 6),
+                     OnScreen(95 - radius * 0.2, 100, 15) + QPoint(0, 6));
     int const shown = Count(Shot("rotate-tool-0"), band, IsYellow);
     EXPECT_GT(shown, 20);
     Property<IPropertyBool>("m_lock_y").SetValue(true);

@@ -22,8 +22,8 @@ public:
     /// The picked face: its seed triangle and fitted plane in the part's mesh coordinates.
     struct PickedPlane
     {
-        PickedPlane(MStlTriangle* seed, MMPlaneEq<double> const& plane, std::uint64_t partId, PartDatabase& parts,
-                    std::weak_ptr<Part> part)
+        PickedPlane(MStlTriangle* seed, MMPlaneEq<double> const& plane, std::uint64_t partId,
+                    PartDatabase& parts, std::weak_ptr<Part> part)
             : seed(seed), plane(plane), partId(partId), parts(parts), part(std::move(part))
         {
         }
