@@ -27,12 +27,15 @@ SliceStackViewModelBase::SliceStackViewModelBase(IPropertySet& properties, ISlic
         {
             if (v >= 0)
                 _model.SetVectorIndexCurrent(static_cast<std::uint64_t>(v));
+            // A value the model refused goes back to the model's.
+            _OnModelChanged();
         });
     _sliceCurrent->RegisterValueChangedHandler(
         [this](int& s)
         {
             if (s > 0)
                 _model.SetSliceIndexCurrent(static_cast<std::uint64_t>(s - 1));
+            _OnModelChanged();
         });
     _handler = _model.Event_Changed().AddHandler([this] { _OnModelChanged(); });
 }
