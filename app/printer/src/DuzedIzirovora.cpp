@@ -2,6 +2,7 @@
 
 #include "ChannelGate.h"
 #include "DuzedIzirovoraHandlers.h"
+#include "JobStatusHandler.h"
 
 #include "app/core/IScene3D.h"
 #include "app/core/OEM.h"
@@ -111,6 +112,7 @@ void DuzedIzirovora::_StartOnChannel(ICommunicationChannel& channel, PrinterPref
 void DuzedIzirovora::_RegisterMessageHandlers(ICommunicationChannel& channel)
 {
     RegisterReportHandlers(channel, *this);
+    RegisterJobStatusHandler(channel, *this);
 }
 
 void DuzedIzirovora::_OnProcessKilled()
@@ -118,6 +120,7 @@ void DuzedIzirovora::_OnProcessKilled()
     _gate->Close();
     _services.logger.Error(LogMessage("The build processor stopped unexpectedly; printing and G-code export are "
                                       "not available until the program is restarted."));
+    _FailOpenJobs();
     if (_printerControlModel)
     {
         PrinterStateModel& state = _printerControlModel->GetPrinterStateModel();
@@ -137,31 +140,6 @@ void DuzedIzirovora::_OnProcessReleased()
 void DuzedIzirovora::_Send(std::unique_ptr<IMessage> message)
 {
     _gate->_SendMessage(message);
-}
-
-// Jobs.
-
-void DuzedIzirovora::GenerateFile(std::string const&, JobSettings const&) { _JobsMissing("GenerateFile"); }
-void DuzedIzirovora::CopyGCodeFile(std::string const&, std::string const&) { _JobsMissing("CopyGCodeFile"); }
-void DuzedIzirovora::GeneratePrintPreviewFile(std::string const&, JobSettings const&, PrintPreviewViewModel&,
-                                              std::string const&)
-{
-    _JobsMissing("GeneratePrintPreviewFile");
-}
-void DuzedIzirovora::PrintProject(JobSettings const&) { _JobsMissing("PrintProject"); }
-void DuzedIzirovora::PrintCalibrationParts(std::string const&) { _JobsMissing("PrintCalibrationParts"); }
-void DuzedIzirovora::PauseJob() { _JobsMissing("PauseJob"); }
-void DuzedIzirovora::ResumeJob() { _JobsMissing("ResumeJob"); }
-void DuzedIzirovora::CancelJob() { _JobsMissing("CancelJob"); }
-
-JobTable& DuzedIzirovora::GetJobs()
-{
-    throw std::logic_error("The job table is not available.");
-}
-
-void DuzedIzirovora::_JobsMissing(char const* operation)
-{
-    _services.logger.Warning(LogMessage("Build processor jobs are not available: ") << operation << " ignored.");
 }
 
 void DuzedIzirovora::Stop()

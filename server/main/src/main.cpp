@@ -9,6 +9,7 @@
 #include "server/fabrivo/handlers/Registration.h"
 #include "server/printer/PrinterDatabase.h"
 
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -34,7 +35,13 @@ int main(int argc, char** argv)
         return -1;
     }
     {
-        Fabrivo::Server::Context context(channel, executablePath, logger);
+        // Tests put a pseudo-terminal printer in a fixture tree and name its roots here.
+        Fabrivo::Server::PrinterSetup setup;
+        if (char const* root = std::getenv("FABRIVO_SYSFS_ROOT"); root != nullptr && *root != '\0')
+            setup.ports.sysfsRoot = root;
+        if (char const* root = std::getenv("FABRIVO_DEV_ROOT"); root != nullptr && *root != '\0')
+            setup.ports.devRoot = root;
+        Fabrivo::Server::Context context(channel, executablePath, logger, std::move(setup));
         Fabrivo::Server::RegisterMessageHandlers(context);
         logger.Trace("Completed message Handler registration.");
         context.StartAndWaitForExit();

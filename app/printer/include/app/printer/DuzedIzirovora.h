@@ -3,6 +3,8 @@
 // the build processor reports and shows the selected printer's platform in the scene.
 
 #include "app/printer/BuildProcessorInterfaces.h"
+#include "app/printer/JobTable.h"
+#include "app/printer/OperationPrintJob.h"
 #include "app/printer/ProcessStubBase.h"
 
 #include <memory>
@@ -103,8 +105,16 @@ protected:
     void _Send(std::unique_ptr<TrevSDK::IPC::IMessage> message);
 
 private:
-    /// Jobs are not served yet: logs that `operation` was ignored.
-    void _JobsMissing(char const* operation);
+    /// False, with warning 14, while an operation of the operation database is incomplete.
+    bool _CanQueue();
+    /// Queues a job on the operation worker and enters it in the job table.
+    void _QueueJob(OperationPrintJob::EJobType type, std::string const& name, std::string const& inputPath,
+                   std::string const& outputPath, SelectedBuildParameters const& parameters,
+                   std::vector<std::string> const& materials, OperationPrintJob::EPrintMode printMode);
+    /// The printer state of the printer control model; null before Launch.
+    PrinterStateModel* _PrinterState();
+    /// Completes every open job as failed (the build processor is gone).
+    void _FailOpenJobs();
 
     std::string _applicationDirectory;
     std::string _userDataFolder;
@@ -114,6 +124,7 @@ private:
     BuildParameters _parameters;
     mutable std::mutex _infoLock;
     PrinterInfo _printerInfo;
+    JobTable _jobs;
     std::unique_ptr<Platform> _platform;
     long _platformItem = -1;
     std::unique_ptr<BuildParameterModel> _buildParameterModel;

@@ -1,0 +1,82 @@
+#pragma once
+// One build-processor job (G-code file, print, calibration print, preview) as an operation of the
+// operation database: it exports the platform, sends the start message and stays open until the build
+// processor reports the job's end.
+
+#include "app/core/OperationBase.h"
+#include "app/printer/BuildProcessorInterfaces.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class PartDatabase;
+
+namespace TrevSDK::IPC
+{
+class ICommunicationChannel;
+}
+
+namespace Printer
+{
+
+class PrinterStateModel;
+
+class OperationPrintJob : public OperationBaseAsync
+{
+public:
+    using EJobType = TrevSDK::IPC::BP_Message_JobStart::EJobType;
+    using EPrintMode = TrevSDK::IPC::BP_Message_JobStart::EPrintMode;
+
+    /// What the job is made from; only borrowed by the constructor.
+    struct Parameters
+    {
+        TrevSDK::IPC::ICommunicationChannel& channel;
+        PartDatabase& parts;
+        std::string const& name;
+        std::string const& inputPath;  ///< the G-code file to print (type 2); empty otherwise
+        std::string const& outputPath; ///< the file the build processor writes (types 0 and 3)
+        SelectedBuildParameters const& parameters;
+        std::vector<std::string> const& materials;
+        EPrintMode printMode;
+        std::string const& selectedPrinter;
+        EJobType jobType;
+        PrinterStateModel& printerState;
+    };
+
+    explicit OperationPrintJob(Parameters const& parameters);
+    ~OperationPrintJob() override;
+
+    /// The folder that holds the output file; empty for a bare name or no output.
+    std::string GetOutputFilePath() const override;
+    EJobType GetJobType() const { return _jobType; }
+
+protected:
+    /// Worker thread: exports the platform (all types but 2) and sends the start message.
+    void _Execute(IExecuteContext& context) override;
+    /// Completes the operation, returns the printer to idle and removes the exported project.
+    void _MarkComplete(std::string const& message, bool success, std::string const& error) override;
+    /// Fills the start message from the job.
+    virtual void _AddMessageParameters(std::unique_ptr<TrevSDK::IPC::BP_Message_JobStart>& message);
+
+private:
+    std::vector<SelectedBuildParameters::SelectedBuildParameter> _parameters;
+    std::vector<std::string> _materials;
+    EPrintMode _printMode;
+    EJobType _jobType;
+    std::string _inputPath;
+    std::string _selectedPrinter;
+    std::string _outputPath;
+    /// The project exported for the build processor; removed at completion.
+    std::mutex _projectLock;
+    std::string _exportedProject;
+    PartDatabase& _parts;
+    PrinterStateModel& _printerState;
+    TrevSDK::IPC::ICommunicationChannel& _channel;
+};
+
+/// The message of a job whose platform could not be exported.
+inline constexpr char const* ExportFailedMessage = "Could not export the platform.";
+
+} // namespace Printer

@@ -1,0 +1,115 @@
+#include "app/printer/OperationPrintJob.h"
+
+#include "app/operations/QRXProjectIO.h"
+#include "app/printer/PrinterStateModel.h"
+#include "common/filesystem/TemporaryDirectory.h"
+#include "common/logging/ILogger.h"
+#include "common/string/StringConversion.h"
+#include "ipc/CommunicationChannel.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Printer
+{
+
+using TrevSDK::Common::Logging::LogMessage;
+using TrevSDK::IPC::BP_Message_JobStart;
+
+namespace
+{
+bool ExportsProject(BP_Message_JobStart::EJobType type)
+{
+    return type != BP_Message_JobStart::EPrintFile;
+}
+
+bool NeedsPrinter(BP_Message_JobStart::EJobType type)
+{
+    return type == BP_Message_JobStart::EPrintProject || type == BP_Message_JobStart::EPrintFile;
+}
+} // namespace
+
+OperationPrintJob::OperationPrintJob(Parameters const& p)
+    : OperationBaseAsync(p.name), _parameters(p.parameters.parameters), _materials(p.materials),
+      _printMode(p.printMode), _jobType(p.jobType), _inputPath(p.inputPath), _selectedPrinter(p.selectedPrinter),
+      _outputPath(p.outputPath), _parts(p.parts), _printerState(p.printerState), _channel(p.channel)
+{
+}
+
+OperationPrintJob::~OperationPrintJob()
+{
+    // A job that never completed (the program closed while it ran) leaves no project behind either.
+    std::error_code ignored;
+    if (!_exportedProject.empty())
+        std::filesystem::remove(_exportedProject, ignored);
+}
+
+std::string OperationPrintJob::GetOutputFilePath() const
+{
+    return std::filesystem::path(_outputPath).parent_path().string();
+}
+
+void OperationPrintJob::_Execute(IExecuteContext& context)
+{
+    auto& logger = context.GetLogger();
+    logger.Trace(LogMessage("executing OperationPrintJob"));
+    if (NeedsPrinter(_jobType) && _printerState.GetPrinterState() == PrinterStateModel::Disconnected)
+    {
+        _MarkComplete("You can do print job only when connected", false, "");
+        return;
+    }
+    _printerState.SetPrinterState(PrinterStateModel::Starting);
+    if (ExportsProject(_jobType))
+    {
+        std::string const project = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath();
+        {
+            std::lock_guard const lock(_projectLock);
+            _exportedProject = project;
+        }
+        _inputPath = project;
+        if (!TrevQRXIO::Export(project, _parts, logger, true))
+        {
+            _MarkComplete(ExportFailedMessage, false, ExportFailedMessage);
+            return;
+        }
+    }
+    auto message = std::make_unique<BP_Message_JobStart>();
+    _AddMessageParameters(message);
+    std::unique_ptr<TrevSDK::IPC::IMessage> base(std::move(message));
+    _channel._SendMessage(base);
+}
+
+void OperationPrintJob::_AddMessageParameters(std::unique_ptr<BP_Message_JobStart>& message)
+{
+    message->jobId = static_cast<int>(GetID());
+    message->jobName = StringConversion::ConvertNativeToUTF8(GetName());
+    message->SetPrintMode(_printMode);
+    message->SetJobType(_jobType);
+    message->selectedPrinter = StringConversion::ConvertNativeToUTF8(_selectedPrinter);
+    message->qrxInputFile = StringConversion::ConvertNativeToUTF8(_inputPath);
+    message->outputFile = StringConversion::ConvertNativeToUTF8(_outputPath);
+    for (auto const& [name, value] : _parameters)
+    {
+        BP_Message_JobStart::SelectedParameter parameter;
+        parameter.name = name;
+        parameter.selectedValue = value;
+        message->AddParameter(parameter);
+    }
+    message->selectedMaterials = _materials;
+}
+
+void OperationPrintJob::_MarkComplete(std::string const& message, bool success, std::string const& error)
+{
+    OperationBaseAsync::_MarkComplete(message, success, error);
+    _printerState.SetPrinterState(PrinterStateModel::Idle);
+    std::string project;
+    {
+        std::lock_guard const lock(_projectLock);
+        project.swap(_exportedProject);
+    }
+    std::error_code ignored;
+    if (!project.empty())
+        std::filesystem::remove(project, ignored);
+}
+
+} // namespace Printer

@@ -1,0 +1,392 @@
+// The client's jobs on a recording channel: queuing, the start message, status reports, pause, resume,
+// cancel, copies and the loss of the build processor.
+#include "JobTestSupport.h"
+
+#include "app/core/OperationDatabase.h"
+#include "app/core/PartDatabase.h"
+#include "app/coreqt/PreferenceSections.h"
+#include "app/frameworkqt/INetworkService.h"
+#include "app/frameworkqt/IPropertySet.h"
+#include "app/operations/Autoplacement.h"
+#include "app/operations/OperationStlImport.h"
+#include "app/printer/DuzedIzirovora.h"
+#include "app/printer/OperationCopyGCode.h"
+#include "app/printer/PrinterControlModel.h"
+#include "app/printer/PrinterStateModel.h"
+
+#include <QQmlEngine>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using Printer::PrinterStateModel;
+using PState = PrinterStateModel::EPrinterState;
+
+class ChannelClient final : public Printer::DuzedIzirovora
+{
+public:
+    using DuzedIzirovora::DuzedIzirovora;
+    void StartOn(TrevSDK::IPC::ICommunicationChannel& channel, std::string const& userData,
+                 PrinterPreferences& preferences, INetworkService& network)
+    {
+        _PrepareFolders(userData);
+        _RegisterMessageHandlers(channel);
+        _StartOnChannel(channel, preferences, network);
+    }
+    void Lose() { _OnProcessKilled(); }
+};
+
+std::string ReadAll(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct JobOperationsTest : ::testing::Test
+{
+    QGuiApplication& app = PrinterTest::App();
+    std::filesystem::path folder = PrinterTest::ScratchFolder();
+    QQmlEngine engine;
+    std::unique_ptr<IPropertySet> set = CreatePropertySet(*engine.rootContext());
+    PrinterPreferences preferences{*set->AddMap("m_preferences")};
+    PrinterTest::UIQueue queue;
+    PrinterTest::LockedChannel channel;
+    PrinterTest::Logger logger;
+    PrinterTest::WarningRecorder warnings;
+    PartDatabase parts;
+    OperationDatabase operations{queue.Get(), logger};
+    PrinterTest::NullScene scene;
+    PlatformInfo selected;
+    std::unique_ptr<INetworkService> network = CreateNetworkService({}, {20s});
+    std::unique_ptr<ChannelClient> client;
+    std::string empty;
+    Printer::SelectedBuildParameters chosen{{{"Fabrivo.ProfileSlice", "Fine"}, {"Fabrivo.ProfileMaterial", "PLA"}}};
+
+    JobOperationsTest()
+    {
+        client = std::make_unique<ChannelClient>(folder.string(),
+                                                 Printer::ClientServices{parts, operations, scene, logger, queue.Get(),
+                                                                         warnings, selected});
+        client->StartOn(channel, (folder / "data").string(), preferences, *network);
+        channel.inner.Clear();
+    }
+    ~JobOperationsTest() override
+    {
+        client.reset();
+        network.reset();
+    }
+    PrinterStateModel& State() { return client->GetPrinterControlModel().GetPrinterStateModel(); }
+    /// Walks the state model to `target` through accepted changes.
+    void Reach(PState target)
+    {
+        std::map<PState, std::vector<PState>> const paths{
+            {PrinterStateModel::Idle, {PrinterStateModel::Connecting, PrinterStateModel::Idle}},
+            {PrinterStateModel::Printing,
+             {PrinterStateModel::Connecting, PrinterStateModel::Idle, PrinterStateModel::Starting,
+              PrinterStateModel::Printing}},
+            {PrinterStateModel::Paused,
+             {PrinterStateModel::Connecting, PrinterStateModel::Idle, PrinterStateModel::Starting,
+              PrinterStateModel::Printing, PrinterStateModel::Pausing, PrinterStateModel::Paused}},
+        };
+        for (PState step : paths.at(target))
+            ASSERT_TRUE(State().SetPrinterState(step)) << step;
+    }
+    void ImportCube()
+    {
+        StlImporter(parts, operations, logger, false).ImportStl(PrinterTest::WriteCube(folder / "cube.stl", 20));
+        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+        channel.inner.Clear();
+    }
+    bool AllComplete()
+    {
+        for (auto const& operation : operations.GetItems())
+            if (!operation->GetProgressComplete())
+                return false;
+        return true;
+    }
+    IOperation& Last() { return *operations.GetItems().back(); }
+    void Status(OperationID id, int status, std::string const& extra = "")
+    {
+        ASSERT_TRUE(channel.inner.Deliver(PrinterTest::Json(
+            "Job.Status", "{\"job_id\":" + std::to_string(id) + ",\"status\":" + std::to_string(status) +
+                              ",\"progress\":0.25,\"message\":\"Slicing\",\"estimated\":100,\"remaining\":60,"
+                              "\"filament\":1.5" + extra + "}")));
+        queue.Drain();
+    }
+    /// Queues a calibration print (which exports nothing) and waits until its start message is out.
+    OperationID StartCalibration(std::string const& path = "/data/cal.gcode")
+    {
+        Reach(PrinterStateModel::Idle);
+        client->PrintCalibrationParts(path);
+        channel.WaitSent(1);
+        return Last().GetID();
+    }
+};
+
+TEST_F(JobOperationsTest, CalibrationJobSendsTheGivenFileWithNoChoices)
+{
+    OperationID const id = StartCalibration();
+    auto const sent = channel.WaitSent(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], PrinterTest::Json("DuzedIzirovora.Job.Start",
+                                         "{\"gcode_file\":\"\",\"job_id\":" + std::to_string(id) +
+                                             ",\"job_name\":\"Print calibration parts.\",\"job_type\":2,"
+                                             "\"output_file\":\"\",\"parameters\":[],\"print_mode\":6,"
+                                             "\"qrx_input_file\":\"/data/cal.gcode\",\"selected_materials\":[],"
+                                             "\"selected_printer\":\"\"}"));
+    EXPECT_TRUE(client->GetJobs().Contains(id));
+    EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Starting);
+    EXPECT_FALSE(Last().GetProgressComplete());
+    EXPECT_EQ(Last().GetOutputFilePath(), "");
+}
+
+TEST_F(JobOperationsTest, EveryJobAndCopyWaitsForTheOpenOne)
+{
+    StartCalibration();
+    Printer::JobSettings settings{chosen, {"PLA"}, {}};
+    alignas(std::max_align_t) char previewStandIn[64] = {};
+    std::vector<std::pair<char const*, std::function<void()>>> const requests{
+        {"GenerateFile", [&] { client->GenerateFile("/tmp/out.gcode", settings); }},
+        {"PrintProject", [&] { client->PrintProject(settings); }},
+        {"PrintCalibrationParts", [&] { client->PrintCalibrationParts("/data/other.gcode"); }},
+        {"GeneratePrintPreviewFile",
+         [&] {
+             // The view model is only handed on, never used, when nothing is queued.
+             client->GeneratePrintPreviewFile("/tmp/p.gcode", settings,
+                                              *reinterpret_cast<PrintPreviewViewModel*>(&previewStandIn),
+                                              "/tmp/p.bin");
+         }},
+        {"CopyGCodeFile", [&] { client->CopyGCodeFile("/tmp/a.gcode", "/tmp/b.gcode"); }},
+    };
+    for (auto const& [name, request] : requests)
+    {
+        warnings.shown.clear();
+        request();
+        queue.Drain();
+        EXPECT_EQ(warnings.shown, std::vector<int>{14}) << name;
+        EXPECT_EQ(operations.GetItems().size(), 1u) << name;
+        EXPECT_EQ(client->GetJobs().Size(), 1u) << name;
+    }
+    EXPECT_EQ(channel.Sent().size(), 1u);
+}
+
+TEST_F(JobOperationsTest, RunningStatusUpdatesThenFinalStatusCompletesOnce)
+{
+    OperationID const id = StartCalibration();
+    Status(id, 1);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return Last().GetProgressValue() > 0.2f; }));
+    EXPECT_EQ(Last().GetProgressMessage(), "Slicing");
+    EXPECT_FLOAT_EQ(Last().GetEstimatedExecutionTime(), 100.0f);
+    EXPECT_FLOAT_EQ(Last().GetRemainingExecutionTime(), 60.0f);
+    EXPECT_FLOAT_EQ(Last().GetRemainingFilament(), 1.5f);
+    EXPECT_FALSE(Last().GetProgressComplete());
+    EXPECT_TRUE(client->GetJobs().Contains(id));
+
+    Status(id, 2);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return Last().GetProgressComplete(); }));
+    EXPECT_EQ(Last().GetErrorMessage(), "");
+    EXPECT_FALSE(client->GetJobs().Contains(id));
+    EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Idle);
+    EXPECT_TRUE(logger.Has("trace: Job Status : completed success."));
+
+    EXPECT_FALSE(logger.Has("warning: Error BP_Message_JobStatus::Started. Invalid JOB ID"));
+    Status(id, 2);
+    EXPECT_TRUE(logger.Has("warning: Error BP_Message_JobStatus::Started. Invalid JOB ID"));
+}
+
+TEST_F(JobOperationsTest, FailedAndUnknownStatuses)
+{
+    OperationID const id = StartCalibration();
+    Status(id, 7);
+    EXPECT_TRUE(client->GetJobs().Contains(id)) << "an unknown status leaves the job open";
+    EXPECT_TRUE(logger.Has("warning: Job.Status: 7 is not a job status; the job stays open"));
+
+    Status(id, 3, ",\"error_message\":\"Out of filament\"");
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return Last().GetProgressComplete(); }));
+    EXPECT_EQ(Last().GetErrorMessage(), "Out of filament");
+    EXPECT_EQ(Last().GetProgressMessage(), "Slicing");
+    EXPECT_FALSE(client->GetJobs().Contains(id));
+}
+
+TEST_F(JobOperationsTest, PrintWhileDisconnectedFailsWithoutSending)
+{
+    ImportCube();
+    Printer::JobSettings settings{chosen, {}, {}};
+    client->PrintProject(settings);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_EQ(Last().GetProgressMessage(), "You can do print job only when connected");
+    EXPECT_TRUE(channel.Sent().empty());
+    EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Disconnected);
+}
+
+TEST_F(JobOperationsTest, GenerateFileWhileDisconnectedExportsSendsAndRemovesTheProject)
+{
+    ImportCube();
+    Printer::JobSettings settings{chosen, {"PLA", "PVA"}, static_cast<Printer::OperationPrintJob::EPrintMode>(2)};
+    client->GenerateFile("/out/cube.gcode", settings);
+    auto const sent = channel.WaitSent(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Disconnected) << "starting is refused, not the job";
+    EXPECT_NE(sent[0].find("\"job_type\":0"), std::string::npos);
+    EXPECT_NE(sent[0].find("\"output_file\":\"/out/cube.gcode\""), std::string::npos);
+    EXPECT_NE(sent[0].find("\"parameters\":[{\"name\":\"Fabrivo.ProfileSlice\",\"selected_value\":\"Fine\"},"
+                           "{\"name\":\"Fabrivo.ProfileMaterial\",\"selected_value\":\"PLA\"}]"),
+              std::string::npos)
+        << sent[0];
+    EXPECT_NE(sent[0].find("\"selected_materials\":[\"PLA\",\"PVA\"]"), std::string::npos);
+    EXPECT_NE(sent[0].find("\"print_mode\":2"), std::string::npos);
+    EXPECT_EQ(Last().GetOutputFilePath(), "/out");
+    std::string const marker = "\"qrx_input_file\":\"";
+    auto const start = sent[0].find(marker) + marker.size();
+    std::string const project = sent[0].substr(start, sent[0].find('"', start) - start);
+    EXPECT_TRUE(std::filesystem::file_size(project) > 0) << project;
+
+    Status(Last().GetID(), 2);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_FALSE(std::filesystem::exists(project)) << "the exported project goes with the job";
+}
+
+TEST_F(JobOperationsTest, NothingVisibleToExportFailsTheJob)
+{
+    Printer::JobSettings settings{chosen, {}, {}};
+    client->GenerateFile("/out/cube.gcode", settings);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_EQ(Last().GetProgressMessage(), "Could not export the platform.");
+    EXPECT_EQ(Last().GetErrorMessage(), "Could not export the platform.");
+    EXPECT_TRUE(channel.Sent().empty());
+}
+
+TEST_F(JobOperationsTest, PauseResumeAndCancelFollowThePrinterState)
+{
+    struct Case
+    {
+        char const* what;
+        PState from;
+        void (Printer::DuzedIzirovora::*request)();
+        char const* sent; ///< the message sent, or null
+        PState after;
+    };
+    Case const cases[] = {
+        {"pause while idle", PrinterStateModel::Idle, &Printer::DuzedIzirovora::PauseJob, nullptr,
+         PrinterStateModel::Idle},
+        {"pause while printing", PrinterStateModel::Printing, &Printer::DuzedIzirovora::PauseJob,
+         "DuzedIzirovora.Job.Pause", PrinterStateModel::Pausing},
+        {"resume while printing", PrinterStateModel::Printing, &Printer::DuzedIzirovora::ResumeJob, nullptr,
+         PrinterStateModel::Printing},
+        {"resume while paused", PrinterStateModel::Paused, &Printer::DuzedIzirovora::ResumeJob,
+         "DuzedIzirovora.Job.Resume", PrinterStateModel::Resuming},
+        {"cancel while printing", PrinterStateModel::Printing, &Printer::DuzedIzirovora::CancelJob,
+         "DuzedIzirovora.Job.Cancel", PrinterStateModel::Idle},
+        {"cancel while disconnected", PrinterStateModel::Disconnected, &Printer::DuzedIzirovora::CancelJob,
+         "DuzedIzirovora.Job.Cancel", PrinterStateModel::Disconnected},
+    };
+    for (Case const& c : cases)
+    {
+        State().SetPrinterState(PrinterStateModel::Disconnected);
+        if (c.from != PrinterStateModel::Disconnected)
+            Reach(c.from);
+        channel.inner.Clear();
+        ((*client).*c.request)();
+        auto const sent = channel.Sent();
+        EXPECT_EQ(sent, c.sent ? std::vector<std::string>{PrinterTest::Json(c.sent)} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(State().GetPrinterState(), c.after) << c.what;
+    }
+}
+
+TEST_F(JobOperationsTest, LostBuildProcessorFailsTheOpenJob)
+{
+    OperationID const id = StartCalibration();
+    client->Lose();
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_EQ(Last().GetErrorMessage(), "Build processor stopped.");
+    EXPECT_FALSE(client->GetJobs().Contains(id));
+    EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Disconnected);
+}
+
+struct CopyGCodeTest : JobOperationsTest
+{
+    std::filesystem::path source = folder / "made.gcode";
+    CopyGCodeTest() { std::ofstream(source) << "G28\nG1 X10\n"; }
+    void Copy(std::string const& from, std::filesystem::path const& to)
+    {
+        warnings.shown.clear();
+        client->CopyGCodeFile(from, to.string());
+        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    }
+};
+
+TEST_F(CopyGCodeTest, CopiesAndReplaces)
+{
+    std::filesystem::create_directories(folder / "out");
+    for (bool existing : {false, true})
+    {
+        Copy(source.string(), folder / "out" / "cube.gcode");
+        EXPECT_EQ(ReadAll(folder / "out" / "cube.gcode"), "G28\nG1 X10\n") << existing;
+        EXPECT_EQ(Last().GetErrorMessage(), "");
+        EXPECT_EQ(Last().GetOutputFilePath(), (folder / "out").string());
+        EXPECT_TRUE(warnings.shown.empty());
+    }
+    EXPECT_EQ(client->GetJobs().Size(), 0u);
+}
+
+TEST_F(CopyGCodeTest, FailedCopyWarnsAndKeepsTheOldFile)
+{
+    std::filesystem::path const locked = folder / "locked";
+    std::filesystem::create_directories(locked);
+    std::ofstream(locked / "cube.gcode") << "old";
+    std::ofstream(folder / "plain") << "a file, not a folder";
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    bool const permissionsHold = geteuid() != 0; // root writes into read-only folders
+    struct Case
+    {
+        char const* what;
+        std::string from;
+        std::filesystem::path to;
+        bool needsPermissions;
+    };
+    Case const cases[] = {
+        {"read-only folder", source.string(), locked / "cube.gcode", true},
+        {"new file in a read-only folder", source.string(), locked / "new.gcode", true},
+        {"missing source over an old file", (folder / "none.gcode").string(), locked / "cube.gcode", false},
+        {"folder that is a file", source.string(), folder / "plain" / "cube.gcode", false},
+    };
+    for (Case const& c : cases)
+    {
+        if (c.needsPermissions && !permissionsHold)
+            continue;
+        Copy(c.from, c.to);
+        EXPECT_EQ(warnings.shown, std::vector<int>{3}) << c.what;
+        EXPECT_NE(Last().GetErrorMessage(), "") << c.what;
+        EXPECT_TRUE(Last().GetProgressComplete()) << c.what;
+        EXPECT_EQ(ReadAll(locked / "cube.gcode"), "old") << c.what;
+    }
+    if (permissionsHold)
+        EXPECT_FALSE(std::filesystem::exists(locked / "new.gcode"));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+TEST(OperationPrintJobTest, OutputFolderIsTheParentOfTheOutputPath)
+{
+    PrinterTest::UIQueue queue;
+    PrinterTest::RecordingChannel channel;
+    PrinterTest::Logger logger;
+    PrinterStateModel state(queue.Get(), channel, logger);
+    PartDatabase parts;
+    Printer::SelectedBuildParameters none;
+    std::vector<std::string> materials;
+    std::string const name = "Generating GCode file.", input, printer = "M1";
+    for (auto const& [output, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"/a/b/c.gcode", "/a/b"}, {"c.gcode", ""}, {"", ""}, {"/c.gcode", "/"}})
+    {
+        Printer::OperationPrintJob job({channel, parts, name, input, output, none, materials, {}, printer,
+                                        TrevSDK::IPC::BP_Message_JobStart::EGenerateFile, state});
+        EXPECT_EQ(job.GetOutputFilePath(), expected) << output;
+    }
+}
+
+} // namespace
