@@ -27,8 +27,8 @@ PrintPreviewViewModel::PrintPreviewViewModel(PartDatabase& parts, IPrintPreviewB
 PrintPreviewViewModel::~PrintPreviewViewModel()
 {
     *_self = nullptr;
-    if (_cutLinked)
-        _model.Event_Changed().RemoveHandler(_cutHandler);
+    // The item draws the model, which goes with the view model; the scene outlives both.
+    _RemoveSceneItem();
 }
 
 bool PrintPreviewViewModel::IsActive() const

@@ -36,7 +36,7 @@ public:
 class PrintPreviewViewModel
 {
 public:
-    /// Everything passed in must outlive the view model.
+    /// Everything passed in must outlive the view model; the preview item leaves the scene with it.
     PrintPreviewViewModel(PartDatabase& parts, IPrintPreviewBuildParameters& buildParameters,
                           IPropertySet& properties, PrintPreviewModel& model,
                           TrevSDK::Common::Logging::ILogger& logger, IScene3D& scene, ICommandManager& commands,
