@@ -45,6 +45,8 @@ public:
     Vector3 GetPoint() const override { return _point; }
     MStlTriangle const* GetTriangle() const { return _triangle; }
     Part& GetPart() const override { return _part; }
+    /// The hit part's mesh, locked while this result lives.
+    MStlBase* GetMesh() const { return _lock ? _lock->Get() : nullptr; }
 
 private:
     Vector3 _point;

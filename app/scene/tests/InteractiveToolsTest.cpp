@@ -1,0 +1,311 @@
+// The move and rotate pages with their tools in the 3-D view, driven through the application-state
+// manager as the view drives them, in the top view of a 400-pixel scene.
+#include "PageFixture.h"
+
+#include "app/scene/InteractiveRotatePage.h"
+#include "app/scene/InteractiveTranslatePage.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+using PageTest::Fixture;
+
+constexpr double kPi = std::numbers::pi;
+
+class Translate : public Fixture
+{
+protected:
+    InteractiveTranslatePage& Open()
+    {
+        InteractiveTranslatePage& page = MakePage<InteractiveTranslatePage>();
+        page._Activate();
+        return page;
+    }
+    /// The press point on the X arrow of the tool standing at `origin`.
+    Vector2 OnXArrow(Vector3 const& origin)
+    {
+        double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+        return OnScreen(origin.x + 5.0 * s, origin.y, origin.z);
+    }
+};
+
+TEST_F(Translate, OpeningWithoutSelectionShowsTheOriginAndLeavingPopsTheTool)
+{
+    std::shared_ptr<Part> box = AddBox(20, 30, 0, 10, 20, 30);
+    box->SetIsSelected(false);
+    Scene().SetCameraPosition(Top);
+    InteractiveTranslatePage& page = Open();
+    EXPECT_EQ(0.0, Real("m_x"));
+    EXPECT_EQ(0.0, Real("m_y"));
+    EXPECT_EQ(0.0, Real("m_z"));
+    // The box follows the selection (no transform change alone).
+    box->SetIsSelected(true);
+    EXPECT_DOUBLE_EQ(25.0, Real("m_x"));
+    EXPECT_DOUBLE_EQ(40.0, Real("m_y"));
+    MMTransformMatrix moved = box->GetTransformToWorld();
+    moved.AddTranslation(MMPoint3d<double>(5, 0, 0));
+    box->SetTransformToWorld(moved);
+    EXPECT_DOUBLE_EQ(25.0, Real("m_x"));
+    // Leaving pops exactly the tool: the default selection state answers clicks again.
+    page._Deactivate();
+    page._Deactivate();
+    Vector2 const beside = OnScreen(-50, -50, 0);
+    Release(beside);
+    EXPECT_FALSE(box->GetIsSelected());
+}
+
+TEST_F(Translate, TypedPositionPutsTheBottomCentreThereWhicheverAxisIsApplied)
+{
+    for (char const* action : {"m_apply_x", "m_apply_y", "m_apply_z"})
+    {
+        std::shared_ptr<Part> box = AddBox(3, 4, 5, 10, 20, 30);
+        Open();
+        Property<IPropertyReal>("m_x").SetValue(10);
+        Property<IPropertyReal>("m_y").SetValue(20);
+        Property<IPropertyReal>("m_z").SetValue(0);
+        Invoke(action);
+        BoundingBox const b = Box(*box);
+        EXPECT_NEAR(10.0, (b.minX + b.maxX) / 2, 1e-9) << action;
+        EXPECT_NEAR(20.0, (b.minY + b.maxY) / 2, 1e-9) << action;
+        EXPECT_NEAR(0.0, b.minZ, 1e-9) << action;
+        pages.clear();
+        Parts().RemoveItems([](Part const&) { return true; });
+    }
+}
+
+TEST_F(Translate, DropPutsEveryPartsOwnLowestPointOnThePlatform)
+{
+    std::shared_ptr<Part> low = AddBox(0, 0, 5, 10, 10, 10);
+    std::shared_ptr<Part> high = AddBox(20, 0, 12, 10, 10, 4);
+    Open();
+    Invoke("m_action_apply");
+    EXPECT_NEAR(0.0, Box(*low).minZ, 1e-9);
+    EXPECT_NEAR(0.0, Box(*high).minZ, 1e-9);
+    EXPECT_NEAR(10.0, Box(*low).maxZ, 1e-9);
+    EXPECT_NEAR(4.0, Box(*high).maxZ, 1e-9);
+}
+
+TEST_F(Translate, CentreGoesToThePlatformsMiddleWhereverItsCornerIs)
+{
+    struct Case
+    {
+        PlatformInfo platform;
+        double x, y;
+    };
+    Case const cases[] = {
+        {{{0, 0, 0, 0, 0, 0}}, 0, 0},            // no printer
+        {{{0, 200, 0, 100, 0, 150}}, 100, 50},    // corner homed
+        {{{-100, 100, -50, 50, 0, 150}}, 0, 0},   // centre homed
+        {{{10, 210, 20, 120, 0, 150}}, 110, 70},  // offset
+    };
+    std::shared_ptr<Part> box = AddBox(3, 4, 7, 10, 20, 30);
+    Open();
+    for (Case const& c : cases)
+    {
+        context->GetSelectedPlatform() = c.platform;
+        Invoke("m_action_to_center_apply");
+        BoundingBox const b = Box(*box);
+        EXPECT_NEAR(c.x, (b.minX + b.maxX) / 2, 1e-9);
+        EXPECT_NEAR(c.y, (b.minY + b.maxY) / 2, 1e-9);
+        EXPECT_NEAR(7.0, b.minZ, 1e-9);
+        EXPECT_NEAR(c.x, Real("m_x"), 1e-9);
+    }
+}
+
+TEST_F(Translate, DraggingTheXArrowFollowsTheMouseAndSnapsFromTheStart)
+{
+    struct Case
+    {
+        bool snap;
+        int pixels;
+    };
+    for (Case const c : {Case{false, 100}, Case{true, 100}, Case{true, 37}, Case{false, -60}})
+    {
+        std::shared_ptr<Part> box = AddBox(2.3, 4, 0, 10, 20, 30);
+        Scene().SetCameraPosition(Top);
+        Open();
+        Property<IPropertyInteger>("m_snap_amount").SetValue(5);
+        Property<IPropertyBool>("m_snap").SetValue(c.snap);
+        BoundingBox const before = Box(*box);
+        Vector3 const origin{(before.minX + before.maxX) / 2, (before.minY + before.maxY) / 2, before.minZ};
+        Vector2 const at = OnXArrow(origin);
+        Press(at);
+        Move({at.x + c.pixels / 2.0, at.y});
+        Move({at.x + c.pixels, at.y});
+        Release({at.x + c.pixels, at.y});
+        double world = c.pixels * MmPerPixel();
+        if (c.snap)
+            world = std::floor(world / 5.0 + 0.5) * 5.0;
+        BoundingBox const after = Box(*box);
+        // The boxes come from mesh points in whole units of 0.1 micrometre.
+        EXPECT_NEAR(world, after.minX - before.minX, 2e-4) << c.pixels << " px, snap " << c.snap;
+        EXPECT_NEAR(before.minY, after.minY, 1e-9);
+        EXPECT_NEAR(before.minZ, after.minZ, 1e-9);
+        EXPECT_NEAR(origin.x + world, Real("m_x"), 2e-4);
+        pages.clear();
+        Parts().RemoveItems([](Part const&) { return true; });
+    }
+}
+
+TEST_F(Translate, TheRectangleDragsInThePlatformPlaneUnlessAPartIsInFront)
+{
+    std::shared_ptr<Part> a = AddBox(0, 0, 0, 10, 10, 10);
+    std::shared_ptr<Part> b = AddBox(30, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    // Between the parts (and off the tool's arrows at (20, 5, 0)) only the rectangle under the selection
+    // is met.
+    Vector2 const gap = OnScreen(15, 8, 0);
+    Press(gap);
+    Move({gap.x + 50, gap.y - 30});
+    Release({gap.x + 50, gap.y - 30});
+    double const mm = MmPerPixel();
+    EXPECT_NEAR(50 * mm, Box(*a).minX, 1e-6);
+    EXPECT_NEAR(30 * mm, Box(*a).minY, 1e-6);
+    EXPECT_NEAR(30 + 50 * mm, Box(*b).minX, 1e-6);
+    EXPECT_NEAR(0.0, Box(*b).minZ, 1e-9);
+    // Over a part the part is nearer than the rectangle: no drag, and the release selects it alone.
+    BoundingBox const beforeA = Box(*a);
+    Vector2 const onA = OnScreen((beforeA.minX + beforeA.maxX) / 2, (beforeA.minY + beforeA.maxY) / 2, 0);
+    Press(onA);
+    Move({onA.x + 40, onA.y});
+    Release({onA.x + 40, onA.y});
+    EXPECT_EQ(beforeA, Box(*a));
+    EXPECT_TRUE(a->GetIsSelected());
+    EXPECT_FALSE(b->GetIsSelected());
+    // A click on empty space with Control leaves the selection; without it clears it.
+    Vector2 const empty = OnScreen(-80, -80, 0);
+    Press(empty);
+    Release(empty, IApplicationStateManager::Control);
+    EXPECT_TRUE(a->GetIsSelected());
+    Press(empty);
+    Release(empty);
+    EXPECT_FALSE(a->GetIsSelected());
+}
+
+class Turn : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        box = AddBox(0, 0, 0, 10, 20, 30);
+        Scene().SetCameraPosition(Top);
+        page = &MakePage<InteractiveRotatePage>();
+        page->_Activate();
+        ringRadius = 20.0 * 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    }
+    /// The view point on the Z ring at `degrees` counter-clockwise from +X (seen from above).
+    Vector2 OnZRing(double degrees)
+    {
+        double const a = degrees * kPi / 180.0;
+        return OnScreen(5 + ringRadius * std::cos(a), 10 + ringRadius * std::sin(a), 15);
+    }
+    /// Drags along the Z ring in one-degree steps, checking the shown total on the way.
+    void DragZ(double from, double to)
+    {
+        Press(OnZRing(from));
+        double const step = to > from ? 1.0 : -1.0;
+        for (double at = from + step; step > 0 ? at <= to : at >= to; at += step)
+            Move(OnZRing(at));
+    }
+    /// The part's turn about Z in degrees, (-180, 180].
+    double TurnAboutZ()
+    {
+        MMPoint3d<double> x(1, 0, 0);
+        box->GetTransformToWorld().Transform(x, true);
+        return std::atan2(x.y, x.x) * 180.0 / kPi;
+    }
+
+    std::shared_ptr<Part> box;
+    InteractiveRotatePage* page = nullptr;
+    double ringRadius = 0.0;
+};
+
+TEST_F(Turn, DraggingTheZRingAQuarterTurnsTheBoxAndShowsTheTotalUntilRelease)
+{
+    DragZ(45, 135);
+    EXPECT_TRUE(Property<IPropertyBool>("m_dragging").GetValue());
+    EXPECT_NEAR(90.0, Real("m_z_delta"), 1e-6);
+    EXPECT_EQ(0.0, Real("m_x_delta"));
+    Release(OnZRing(135));
+    EXPECT_FALSE(Property<IPropertyBool>("m_dragging").GetValue());
+    EXPECT_EQ(0.0, Real("m_z_delta"));
+    EXPECT_NEAR(90.0, TurnAboutZ(), 1e-6);
+    BoundingBox const b = Box(*box);
+    EXPECT_NEAR(20.0, b.maxX - b.minX, 1e-6);
+    EXPECT_NEAR(10.0, b.maxY - b.minY, 1e-6);
+    EXPECT_NEAR(30.0, b.maxZ - b.minZ, 1e-6);
+    EXPECT_NEAR(5.0, (b.minX + b.maxX) / 2, 1e-6); // about the centre of the box
+    EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 1e-6);
+}
+
+TEST_F(Turn, AClockwiseDragShowsTheCounterClockwiseTotal)
+{
+    DragZ(45, 35);
+    EXPECT_NEAR(350.0, Real("m_z_delta"), 1e-6);
+    Release(OnZRing(35));
+    EXPECT_NEAR(-10.0, TurnAboutZ(), 1e-6);
+}
+
+TEST_F(Turn, SnappingTurnsInWholeSteps)
+{
+    Property<IPropertyInteger>("m_snap_amount").SetValue(15);
+    Property<IPropertyBool>("m_snap").SetValue(true);
+    struct Step
+    {
+        double to, shown;
+    };
+    Press(OnZRing(45));
+    for (Step const s : {Step{45 + 7, 0}, Step{45 + 8, 15}, Step{45 + 22, 15}, Step{45 + 23, 30}})
+    {
+        Move(OnZRing(s.to));
+        EXPECT_NEAR(s.shown, Real("m_z_delta"), 1e-6) << "at " << s.to;
+        EXPECT_NEAR(s.shown, TurnAboutZ(), 1e-6) << "at " << s.to;
+    }
+    Release(OnZRing(45 + 23));
+}
+
+TEST_F(Turn, ALockedRingCannotBeTaken)
+{
+    // Seen from above the Y ring is a line along X through the centre: the edge-on rule drives its drag.
+    Vector2 const onY = OnScreen(5 + ringRadius / 2, 10, 15);
+    Press(onY);
+    Move({onY.x, onY.y + 20});
+    EXPECT_TRUE(Property<IPropertyBool>("m_dragging").GetValue());
+    Release({onY.x, onY.y + 20});
+    Property<IPropertyBool>("m_lock_y").SetValue(true);
+    Press(onY);
+    Move({onY.x, onY.y + 20});
+    EXPECT_FALSE(Property<IPropertyBool>("m_dragging").GetValue());
+    Release({onY.x, onY.y + 20});
+}
+
+TEST_F(Turn, TypedAnglesTurnTheSelectionOrEveryPartAboutItsOwnCentre)
+{
+    Property<IPropertyReal>("m_x").SetValue(45);
+    Invoke("m_apply_x");
+    Invoke("m_apply_x");
+    BoundingBox b = Box(*box);
+    EXPECT_NEAR(10.0, b.maxX - b.minX, 2e-4);
+    EXPECT_NEAR(30.0, b.maxY - b.minY, 2e-4);
+    EXPECT_NEAR(20.0, b.maxZ - b.minZ, 2e-4);
+    EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4);
+    EXPECT_NEAR(15.0, (b.minZ + b.maxZ) / 2, 2e-4);
+
+    std::shared_ptr<Part> other = AddBox(50, 0, 0, 10, 20, 30);
+    other->SetIsSelected(false);
+    Property<IPropertyReal>("m_x").SetValue(0);
+    Property<IPropertyReal>("m_y").SetValue(0);
+    Property<IPropertyReal>("m_z").SetValue(90);
+    Invoke("m_action_apply");
+    b = Box(*other);
+    EXPECT_NEAR(20.0, b.maxX - b.minX, 2e-4);
+    EXPECT_NEAR(10.0, b.maxY - b.minY, 2e-4);
+    EXPECT_NEAR(55.0, (b.minX + b.maxX) / 2, 2e-4);
+    EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4);
+}
+
+} // namespace
