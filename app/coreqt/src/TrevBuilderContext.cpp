@@ -134,6 +134,8 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
             journal->push_back("build processor");
         editor->_StopAndWaitForExit();
     };
+    if (settings.createOperationPages && m.scene)
+        settings.createOperationPages(context, m);
 }
 
 } // namespace

@@ -1,8 +1,26 @@
 #include "app/scene/OperationPageManager.h"
 
+#include "app/frameworkqt/OperationPageFactoryQt.h"
+#include "app/scene/AutoPlacementPage.h"
+#include "app/scene/BottomTopPage.h"
+#include "app/scene/DuplicatePage.h"
+#include "app/scene/InteractiveRotatePage.h"
+#include "app/scene/InteractiveTranslatePage.h"
+#include "app/scene/RescalePage.h"
+
 OperationPageManager::OperationPageManager(IOperationPageFactory& factory, ApplicationContext& context)
     : _dependencies(std::make_unique<Dependencies>(Dependencies{factory, context}))
 {
+}
+
+void OperationPageManager::Initialize()
+{
+    RegisterPage<AutoPlacementPage>("AutoplacementPage");
+    RegisterPage<InteractiveTranslatePage>("TranslatePage");
+    RegisterPage<InteractiveRotatePage>("RotatePage");
+    RegisterPage<BottomTopPage>("BottomTopPage");
+    RegisterPage<RescalePage>("RescalePage");
+    RegisterPage<DuplicatePage>("DuplicatePage");
 }
 
 OperationPageManager::~OperationPageManager()
@@ -38,4 +56,14 @@ void OperationPageManager::_StorePage(std::string const& name, std::unique_ptr<O
     if (slot)
         _replaced.push_back(std::move(slot));
     slot = std::move(page);
+}
+
+void CreateOperationPages(ApplicationContext& context, ApplicationContext::Members& members)
+{
+    auto factory = std::make_shared<OperationPageFactoryQt>();
+    auto manager = std::make_shared<OperationPageManager>(*factory, context);
+    factory->SetOperationPageManager(manager.get());
+    manager->Initialize();
+    members.operationPageFactory = std::move(factory);
+    members.operationPageManager = std::move(manager);
 }

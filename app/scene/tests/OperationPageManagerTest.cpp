@@ -5,7 +5,13 @@
 #include "app/core/ApplicationContext.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/frameworkqt/OperationPageFactoryQt.h"
+#include "app/coreqt/TrevBuilderContext.h"
 #include "app/scene/OperationPageManager.h"
+#include "app/scene/SceneServices.h"
+
+#include "testsupport/Scratch.h"
+
+#include <filesystem>
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -146,6 +152,47 @@ TEST_F(PageFixture, FirstRegistrationWinsAndPagesGoWithTheManagerInNameOrder)
     factory.SetOperationPageManager(nullptr);
     manager.reset();
     EXPECT_EQ(Journal(), (std::vector<std::string>{"destroyed broken", "destroyed probe", "destroyed probe"}));
+}
+
+TEST(ProgramPages, TheContextRegistersTheSixPagesAndBuildsThemFromQml)
+{
+    SceneViewTest::AnyApp();
+    QQmlEngine engine;
+    auto const properties = CreatePropertySet(*engine.rootContext());
+    std::string const folder = TrevTest::ScratchPath("page-context");
+    std::filesystem::remove_all(folder);
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = folder;
+    settings.createScene = CreateSceneServices;
+    settings.createOperationPages = CreateOperationPages;
+    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *properties, [] {}, settings);
+    auto const& members = context->_GetMembers();
+    ASSERT_NE(members.operationPageFactory, nullptr);
+    auto& manager = dynamic_cast<OperationPageManager&>(*members.operationPageManager);
+    OperationPageFactoryQt& factory = *members.operationPageFactory;
+
+    QQmlComponent container(&engine);
+    container.setData("import QtQuick 2.15\nItem {}", QUrl());
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(container.create()));
+    factory.ActivatePage("RescalePage"); // not built yet: nothing
+    EXPECT_EQ(manager.GetPage("RescalePage"), nullptr);
+    for (char const* name :
+         {"AutoplacementPage", "TranslatePage", "RotatePage", "BottomTopPage", "RescalePage", "DuplicatePage"})
+    {
+        factory.CreatePage(root.get(), name);
+        EXPECT_NE(manager.GetPage(name), nullptr) << name;
+        factory.ActivatePage(name);
+        factory.DeactivatePage(name);
+    }
+    factory.CreatePage(root.get(), "PrintPage");
+    EXPECT_EQ(manager.GetPage("PrintPage"), nullptr);
+    // Only the duplicate page has a QML file here; it sees its page's values.
+    auto const shown = root->childItems();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->objectName(), "duplicatePage");
+    EXPECT_TRUE(shown[0]->property("seen").toBool());
+    root.reset();
+    context.reset();
 }
 
 } // namespace

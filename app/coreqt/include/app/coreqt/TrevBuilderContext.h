@@ -24,6 +24,9 @@ struct TrevBuilderContextSettings
     /// selected platform exist (the program passes the printer library's); returns what stops it when the
     /// window closes. Without it the context has no printer client.
     std::function<std::function<void()>(ApplicationContext&, ApplicationContext::Members&)> createPrinterClient;
+    /// Makes the operations pane's page factory and page manager last of all (the program passes the scene
+    /// library's); without it the context has neither.
+    std::function<void(ApplicationContext&, ApplicationContext::Members&)> createOperationPages;
 };
 
 /// Builds TrevBuilder's application context in its fixed order: application properties, preferences

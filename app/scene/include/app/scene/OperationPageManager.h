@@ -3,13 +3,14 @@
 
 #include "app/coreqt/OperationPageBase.h"
 #include "app/frameworkqt/IOperationPageFactory.h"
+#include "app/frameworkqt/IPropertySet.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class ApplicationContext;
+#include "app/core/ApplicationContext.h"
 
 /// UI thread only. The factory builds a page when its QML is first shown; the manager keeps it until the
 /// manager goes.
@@ -28,6 +29,10 @@ public:
     ~OperationPageManager() override;
     OperationPageManager(OperationPageManager const&) = delete;
     OperationPageManager& operator=(OperationPageManager const&) = delete;
+
+    /// Registers the six pages of the operations pane: "AutoplacementPage", "TranslatePage", "RotatePage",
+    /// "BottomTopPage", "RescalePage", "DuplicatePage".
+    void Initialize();
 
     /// Registers with the factory, under `name`, a creator that builds a T on the property set it gets.
     template <class T> void RegisterPage(std::string const& name)
@@ -51,3 +56,7 @@ private:
     std::vector<std::unique_ptr<OperationPageBase>> _replaced;
     std::unique_ptr<Dependencies> _dependencies;
 };
+
+/// Makes the page factory and the page manager into the program's context, introduces them to each other
+/// and registers the pages. UI thread.
+void CreateOperationPages(ApplicationContext& context, ApplicationContext::Members& members);
