@@ -129,7 +129,7 @@ JobTable& DuzedIzirovora::GetJobs()
 void DuzedIzirovora::_FailOpenJobs()
 {
     for (auto const& job : _jobs.TakeAll())
-        job->MarkComplete("Build processor stopped.", false, "Build processor stopped.");
+        job->MarkComplete(BuildProcessorStoppedMessage, false, BuildProcessorStoppedMessage);
 }
 
 } // namespace Printer

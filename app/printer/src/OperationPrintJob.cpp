@@ -1,5 +1,7 @@
 #include "app/printer/OperationPrintJob.h"
 
+#include "ChannelGate.h"
+
 #include "app/operations/QRXProjectIO.h"
 #include "app/printer/PrinterStateModel.h"
 #include "common/filesystem/TemporaryDirectory.h"
@@ -53,6 +55,12 @@ void OperationPrintJob::_Execute(IExecuteContext& context)
 {
     auto& logger = context.GetLogger();
     logger.Trace(LogMessage("executing OperationPrintJob"));
+    // Nobody would answer a job sent after the build processor went; it would stay open for good.
+    if (auto const* gate = dynamic_cast<ChannelGate const*>(&_channel); gate != nullptr && !gate->IsOpen())
+    {
+        _MarkComplete(BuildProcessorStoppedMessage, false, BuildProcessorStoppedMessage);
+        return;
+    }
     if (NeedsPrinter(_jobType) && _printerState.GetPrinterState() == PrinterStateModel::Disconnected)
     {
         _MarkComplete("You can do print job only when connected", false, "");
@@ -100,6 +108,9 @@ void OperationPrintJob::_AddMessageParameters(std::unique_ptr<BP_Message_JobStar
 
 void OperationPrintJob::_MarkComplete(std::string const& message, bool success, std::string const& error)
 {
+    // A final status and the loss of the build processor may both end the job; the first one counts.
+    if (_completed.exchange(true))
+        return;
     OperationBaseAsync::_MarkComplete(message, success, error);
     _printerState.SetPrinterState(PrinterStateModel::Idle);
     std::string project;

@@ -21,6 +21,8 @@
 #include <QQmlExpression>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,6 +81,34 @@ public:
         }
     }
     std::string Port() const { return (_folder / "dev" / "ttyACM0").string(); }
+    /// Writes `line` to the port and returns what comes back up to the first "ok" line (two seconds).
+    std::string Answer(std::string const& line) const
+    {
+        int const fd = ::open(Port().c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0)
+            return "cannot open the port";
+        termios raw{};
+        ::tcgetattr(fd, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(fd, TCSANOW, &raw);
+        std::string answer;
+        if (::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+        {
+            auto const until = std::chrono::steady_clock::now() + 2s;
+            while (answer.find("ok") == std::string::npos || answer.back() != '\n')
+            {
+                pollfd ready{fd, POLLIN, 0};
+                if (std::chrono::steady_clock::now() > until || ::poll(&ready, 1, 100) < 0)
+                    break;
+                char buffer[256];
+                if ((ready.revents & POLLIN) != 0)
+                    if (ssize_t const n = ::read(fd, buffer, sizeof buffer); n > 0)
+                        answer.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        ::close(fd);
+        return answer;
+    }
     std::filesystem::path const& Record() const { return _record; }
     std::size_t Lines() const
     {
@@ -161,7 +191,8 @@ struct JobEndToEndTest : ::testing::Test
     /// Exports the project to `output` and waits for the job's end.
     void Export(std::filesystem::path const& output)
     {
-        Printer::JobSettings settings{chosen = FirstChoices(), {}, {}};
+        chosen = FirstChoices();
+        Printer::JobSettings settings{chosen, {}, {}};
         client->GenerateFile(output.string(), settings);
         ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }, 120s));
         IOperation const& job = *operations.GetItems().back();
@@ -223,6 +254,9 @@ struct JobPrintEndToEndTest : JobEndToEndTest
 
     void StartFirmware()
     {
+        for (char const* tool : {"socat", "printcore"})
+            if (!TrevTest::HaveTool(tool))
+                GTEST_SKIP() << tool << " is not installed";
         firmware = std::make_unique<FakeFirmware>(folder / "printer");
         ASSERT_TRUE(firmware->ready);
         ::setenv("FABRIVO_SYSFS_ROOT", (folder / "printer" / "sys").c_str(), 1);
@@ -249,11 +283,14 @@ struct JobPrintEndToEndTest : JobEndToEndTest
     {
         return PrinterTest::DrainUntil(queue, [&] { return Shown() == state; }, limit);
     }
-    std::string Compare(std::filesystem::path const& gcode, std::size_t skip, int& status)
+    /// Compares the firmware's record after its first `skip` lines with `gcode`; `host` when the build
+    /// processor streamed it (it waits for heating itself).
+    std::string Compare(std::filesystem::path const& gcode, std::size_t skip, bool host, int& status)
     {
         std::string report;
         status = TrevTest::RunCommand(Script("compare_stream.py") + " " + Quoted(firmware->Record()) + " " +
-                                          Quoted(gcode) + " --skip " + std::to_string(skip) + " 2>&1",
+                                          Quoted(gcode) + " --skip " + std::to_string(skip) +
+                                          (host ? " --host-heating-waits" : "") + " 2>&1",
                                       &report);
         return report;
     }
@@ -262,7 +299,8 @@ struct JobPrintEndToEndTest : JobEndToEndTest
 TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesAndCancels)
 {
     StartFirmware();
-    ASSERT_FALSE(HasFatalFailure());
+    if (IsSkipped() || HasFatalFailure())
+        return;
     std::filesystem::path const exported = folder / "cube.gcode";
     Launch();
     ASSERT_FALSE(HasFatalFailure());
@@ -284,8 +322,12 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
                                           " >/dev/null 2>&1",
                                       &printcore);
     ASSERT_EQ(status, 0) << "printcore";
+    EXPECT_EQ(firmware->Answer("N-1 M110*15\n"), "ok\n") << "line numbers reset";
+    EXPECT_EQ(firmware->Answer("N0 G28*99\n"), "Error:checksum mismatch, Last Line: -1\nResend: 0\nok\n")
+        << "a bad checksum is refused with a resend";
+    EXPECT_EQ(firmware->Answer("M105\n").rfind("ok T:", 0), 0u) << "temperature report";
     std::size_t const afterPrintcore = firmware->Lines();
-    std::string report = Compare(exported, 0, status);
+    std::string report = Compare(exported, 0, false, status);
     std::cout << "printcore through the fake: " << report;
     ASSERT_EQ(status, 0) << report;
 
@@ -305,7 +347,7 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }, 300s)) << "the print ends";
     EXPECT_EQ(operations.GetItems().back()->GetErrorMessage(), "");
     EXPECT_TRUE(WaitFor(4, 10s));
-    report = Compare(exported, afterPrintcore, status);
+    report = Compare(exported, afterPrintcore, true, status);
     std::cout << "print through the build processor: " << report;
     EXPECT_EQ(status, 0) << report;
 

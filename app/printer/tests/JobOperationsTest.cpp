@@ -10,9 +10,12 @@
 #include "app/operations/Autoplacement.h"
 #include "app/operations/OperationStlImport.h"
 #include "app/printer/DuzedIzirovora.h"
+#include "app/printer/JobTable.h"
 #include "app/printer/OperationCopyGCode.h"
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterStateModel.h"
+
+#include "testsupport/Command.h"
 
 #include <QQmlEngine>
 
@@ -302,10 +305,23 @@ TEST_F(JobOperationsTest, LostBuildProcessorFailsTheOpenJob)
 {
     OperationID const id = StartCalibration();
     client->Lose();
+    channel.inner.Clear();
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
     EXPECT_EQ(Last().GetErrorMessage(), "Build processor stopped.");
     EXPECT_FALSE(client->GetJobs().Contains(id));
     EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Disconnected);
+
+    // A job asked for afterwards ends at once instead of waiting for an answer that never comes.
+    Printer::JobSettings settings{chosen, {}, {}};
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        warnings.shown.clear();
+        client->GenerateFile("/out/cube.gcode", settings);
+        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); })) << attempt;
+        EXPECT_EQ(Last().GetErrorMessage(), "Build processor stopped.") << attempt;
+        EXPECT_TRUE(warnings.shown.empty()) << attempt;
+    }
+    EXPECT_TRUE(channel.Sent().empty());
 }
 
 struct CopyGCodeTest : JobOperationsTest
@@ -340,14 +356,18 @@ TEST_F(CopyGCodeTest, FailedCopyWarnsAndKeepsTheOldFile)
     std::filesystem::create_directories(locked);
     std::ofstream(locked / "cube.gcode") << "old";
     std::ofstream(folder / "plain") << "a file, not a folder";
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    bool const permissionsHold = geteuid() != 0; // root writes into read-only folders
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    std::string const sha1 = "sha1sum '" + (locked / "cube.gcode").string() + "'";
+    std::string const before = TrevTest::CommandOutput(sha1);
     struct Case
     {
         char const* what;
         std::string from;
         std::filesystem::path to;
-        bool needsPermissions;
+        bool needsPermissions; ///< root writes into read-only folders: run as an unprivileged user
     };
     Case const cases[] = {
         {"read-only folder", source.string(), locked / "cube.gcode", true},
@@ -355,18 +375,30 @@ TEST_F(CopyGCodeTest, FailedCopyWarnsAndKeepsTheOldFile)
         {"missing source over an old file", (folder / "none.gcode").string(), locked / "cube.gcode", false},
         {"folder that is a file", source.string(), folder / "plain" / "cube.gcode", false},
     };
+    auto const failsAsExpected = [&](Case const& c) {
+        Copy(c.from, c.to);
+        return warnings.shown == std::vector<int>{3} && !Last().GetErrorMessage().empty() &&
+               Last().GetProgressComplete() && ReadAll(locked / "cube.gcode") == "old";
+    };
     for (Case const& c : cases)
     {
-        if (c.needsPermissions && !permissionsHold)
+        if (c.needsPermissions && geteuid() == 0)
+        {
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
+            EXPECT_EXIT(
+                {
+                    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                        std::_Exit(3);
+                    std::_Exit(failsAsExpected(c) ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "")
+                << c.what;
             continue;
-        Copy(c.from, c.to);
-        EXPECT_EQ(warnings.shown, std::vector<int>{3}) << c.what;
-        EXPECT_NE(Last().GetErrorMessage(), "") << c.what;
-        EXPECT_TRUE(Last().GetProgressComplete()) << c.what;
-        EXPECT_EQ(ReadAll(locked / "cube.gcode"), "old") << c.what;
+        }
+        EXPECT_TRUE(failsAsExpected(c)) << c.what << ": " << Last().GetErrorMessage();
     }
-    if (permissionsHold)
-        EXPECT_FALSE(std::filesystem::exists(locked / "new.gcode"));
+    EXPECT_EQ(TrevTest::CommandOutput(sha1), before);
+    EXPECT_FALSE(std::filesystem::exists(locked / "new.gcode"));
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
@@ -387,6 +419,42 @@ TEST(OperationPrintJobTest, OutputFolderIsTheParentOfTheOutputPath)
                                         TrevSDK::IPC::BP_Message_JobStart::EGenerateFile, state});
         EXPECT_EQ(job.GetOutputFilePath(), expected) << output;
     }
+}
+
+TEST(JobTableTest, AStatusLookedUpWhileAJobIsQueuedWaitsForItsEntry)
+{
+    PrinterTest::UIQueue queue;
+    PrinterTest::RecordingChannel channel;
+    PrinterTest::Logger logger;
+    PrinterStateModel state(queue.Get(), channel, logger);
+    PartDatabase parts;
+    Printer::SelectedBuildParameters none;
+    std::vector<std::string> materials;
+    std::string const name = "Print calibration parts.", input = "/cal.gcode", output, printer;
+    auto job = std::make_shared<Printer::OperationPrintJob>(Printer::OperationPrintJob::Parameters{
+        channel, parts, name, input, output, none, materials, {}, printer,
+        TrevSDK::IPC::BP_Message_JobStart::EPrintFile, state});
+    Printer::JobTable table;
+    bool found = false;
+    std::thread status;
+    OperationID const id = table.Add(job, [&] {
+        // The build processor answers before the database has even returned the id.
+        status = std::thread([&] { found = table.Use(1, [](Printer::OperationPrintJob&) { return false; }); });
+        std::this_thread::sleep_for(50ms);
+        return OperationID{1};
+    });
+    status.join();
+    EXPECT_EQ(id, 1u);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(table.Contains(1));
+    EXPECT_TRUE(table.Use(1, [](Printer::OperationPrintJob&) { return true; }));
+    EXPECT_FALSE(table.Contains(1));
+
+    // The table does not keep a job alive: one the database dropped is not found.
+    table.Add(job, [] { return OperationID{2}; });
+    job.reset();
+    EXPECT_FALSE(table.Use(2, [](Printer::OperationPrintJob&) { return true; }));
+    EXPECT_EQ(table.Size(), 0u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/core/OperationBase.h"
 #include "app/printer/BuildProcessorInterfaces.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,6 +70,7 @@ private:
     std::string _selectedPrinter;
     std::string _outputPath;
     /// The project exported for the build processor; removed at completion.
+    std::atomic<bool> _completed{false};
     std::mutex _projectLock;
     std::string _exportedProject;
     PartDatabase& _parts;
@@ -78,5 +80,7 @@ private:
 
 /// The message of a job whose platform could not be exported.
 inline constexpr char const* ExportFailedMessage = "Could not export the platform.";
+/// The message of a job that ended because the build processor is gone.
+inline constexpr char const* BuildProcessorStoppedMessage = "Build processor stopped.";
 
 } // namespace Printer
