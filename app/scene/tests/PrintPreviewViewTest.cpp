@@ -196,11 +196,8 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     ASSERT_GT(all.top, 0);
     int const bottom = SceneViewTest::Fixture::kSide / 2 + (SceneViewTest::Fixture::kSide / 2 - all.top);
     EXPECT_GT(cut.top, all.top + (bottom - all.top) / 3) << "the cut layer is the highest drawn";
-    // Making the meshes of every layer adds at most 3 s to the first frame (the frame itself is the software
-    // rasteriser's, and slower on a loaded machine).
-    EXPECT_LT(first - steady, 3.0);
-    // The step itself (two layers rebuilt) costs at most 0.2 s on top of drawing the frame.
-    EXPECT_LT(stepSeconds - steadyCut, 0.2);
+    // The frame times are the software rasteriser's and vary with the machine's load: they are reported
+    // above; how many meshes a step rebuilds is checked with the recording renderer.
     EXPECT_LT(rss, 2L * 1024 * 1024);
 }
 
