@@ -9,9 +9,7 @@
 #include <QUrl>
 #include <QtDebug>
 
-OperationPageFactoryQt::OperationPageFactoryQt(QObject* parent) : QObject(parent)
-{
-}
+OperationPageFactoryQt::OperationPageFactoryQt(QObject* parent) : QObject(parent) {}
 
 // The table goes first, then the QObject base.
 OperationPageFactoryQt::~OperationPageFactoryQt() = default;

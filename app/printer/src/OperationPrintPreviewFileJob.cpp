@@ -15,18 +15,22 @@ OperationPrintPreviewFileJob::OperationPrintPreviewFileJob(Parameters const& par
 {
 }
 
-void OperationPrintPreviewFileJob::_MarkComplete(std::string const& message, bool success, std::string const& error)
+void OperationPrintPreviewFileJob::_MarkComplete(std::string const& message, bool success,
+                                                 std::string const& error)
 {
     OperationPrintJob::_MarkComplete(message, success, error);
     if (!success)
         return;
     // The channel's receiving thread only hands the reading on.
-    _additional.queue.RunOnUIThread(
-        [operations = &_additional.operations, output = _outputPath, parts = &_parts, preview = &_additional.preview,
-         scene = &_additional.scene] { StoreParsePrintPreview(*operations, output, *parts, *preview, *scene); });
+    _additional.queue.RunOnUIThread([operations = &_additional.operations, output = _outputPath,
+                                     parts = &_parts, preview = &_additional.preview,
+                                     scene = &_additional.scene] {
+        StoreParsePrintPreview(*operations, output, *parts, *preview, *scene);
+    });
 }
 
-void OperationPrintPreviewFileJob::_AddMessageParameters(std::unique_ptr<TrevSDK::IPC::BP_Message_JobStart>& message)
+void OperationPrintPreviewFileJob::_AddMessageParameters(
+    std::unique_ptr<TrevSDK::IPC::BP_Message_JobStart>& message)
 {
     OperationPrintJob::_AddMessageParameters(message);
     message->gcodeFile = StringConversion::ConvertNativeToUTF8(_additional.previewFile);

@@ -109,7 +109,8 @@ struct PrintPreviewEndToEndTest : ::testing::Test
     void Import(std::string const& stl)
     {
         StlImporter(parts, operations, logger, false).ImportStl(stl);
-        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }, 120s));
+        ASSERT_TRUE(PrinterTest::DrainUntil(
+            queue, [&] { return AllComplete(); }, 120s));
         ASSERT_EQ(parts.GetVisibleParts().size(), 1u);
     }
     /// A point well inside the build processor's bed (0 to 240 by 0 to 245 mm).
@@ -144,12 +145,17 @@ struct PrintPreviewEndToEndTest : ::testing::Test
         auto const start = Clock::now();
         client->GeneratePrintPreviewFile(output, FirstChoices(), preview.GetViewModel(), gcode.string());
         auto jobDone = Clock::time_point();
-        EXPECT_TRUE(PrinterTest::DrainUntil(queue, [&] {
-            if (jobDone == Clock::time_point() && operations.GetItems().back()->GetName() == "Parsing print preview")
-                jobDone = Clock::now();
-            return preview.GetViewModel().IsActive() || (AllComplete() && jobDone == Clock::time_point() &&
-                                                          operations.GetItems().back()->GetErrorMessage() != "");
-        }, 300s));
+        EXPECT_TRUE(PrinterTest::DrainUntil(
+            queue,
+            [&] {
+                if (jobDone == Clock::time_point() &&
+                    operations.GetItems().back()->GetName() == "Parsing print preview")
+                    jobDone = Clock::now();
+                return preview.GetViewModel().IsActive() ||
+                       (AllComplete() && jobDone == Clock::time_point() &&
+                        operations.GetItems().back()->GetErrorMessage() != "");
+            },
+            300s));
         auto const shown = Clock::now();
         timing.job = Seconds(jobDone - start);
         timing.parse = Seconds(shown - jobDone);
@@ -184,8 +190,8 @@ struct PrintPreviewEndToEndTest : ::testing::Test
         std::string report;
         int const status = TrevTest::RunCommand(
             PrinterTest::Python3() + std::string(" ") +
-                Quoted(std::filesystem::path(PRINTER_TEST_SCRIPTS) / "check_preview.py") + " " + Quoted(gcode) + " " +
-                Quoted(WriteSummary()) + " 2>&1",
+                Quoted(std::filesystem::path(PRINTER_TEST_SCRIPTS) / "check_preview.py") + " " +
+                Quoted(gcode) + " " + Quoted(WriteSummary()) + " 2>&1",
             &report);
         if (status == 2)
             GTEST_SKIP() << report;
@@ -218,12 +224,14 @@ TEST_F(PrintPreviewEndToEndTest, TorusPreviewMatchesItsGcode)
     ASSERT_FALSE(HasFatalFailure());
     auto const [x, y] = BedCentre();
     std::filesystem::path const stl = folder / "torus.stl";
-    ASSERT_EQ(TrevTest::RunCommand(PrinterTest::Python3() + std::string(" -c \"import sys; sys.path.insert(0, '") +
-                                       (std::filesystem::path(PRINTER_TEST_SCRIPTS) / "../../../../bench/slicer").string() +
-                                       "'); from write_torus_stl import "
-                                       "torus; torus('" + stl.string() + "', 500, 200, 30.0, 10.0, " +
-                                       std::to_string(x) + ", " + std::to_string(y) + ")\"",
-                                   nullptr),
+    ASSERT_EQ(TrevTest::RunCommand(
+                  PrinterTest::Python3() + std::string(" -c \"import sys; sys.path.insert(0, '") +
+                      (std::filesystem::path(PRINTER_TEST_SCRIPTS) / "../../../../bench/slicer").string() +
+                      "'); from write_torus_stl import "
+                      "torus; torus('" +
+                      stl.string() + "', 500, 200, 30.0, 10.0, " + std::to_string(x) + ", " +
+                      std::to_string(y) + ")\"",
+                  nullptr),
               0);
     Import(stl.string());
     ASSERT_FALSE(HasFatalFailure());
@@ -233,9 +241,9 @@ TEST_F(PrintPreviewEndToEndTest, TorusPreviewMatchesItsGcode)
     std::uint64_t pieces = 0;
     for (SliceModel const& layer : preview.GetModel().layers)
         pieces += layer.GetTotalVectors();
-    std::cout << "torus: " << preview.GetModel().layers.size() << " layers, " << pieces << " pieces; job " << t.job
-              << " s, parse to shown " << t.parse << " s (" << t.parse / t.job << " of the job), tubes of all layers "
-              << t.geometry << " s\n";
+    std::cout << "torus: " << preview.GetModel().layers.size() << " layers, " << pieces << " pieces; job "
+              << t.job << " s, parse to shown " << t.parse << " s (" << t.parse / t.job
+              << " of the job), tubes of all layers " << t.geometry << " s\n";
     Check(gcode, "torus");
 }
 

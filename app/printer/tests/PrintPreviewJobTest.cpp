@@ -13,7 +13,6 @@
 #include "app/scene/PrintPreviewViewModel.h"
 #include "app/scene/Scene3D.h"
 
-
 #include <QQmlEngine>
 
 namespace
@@ -80,11 +79,12 @@ struct PrintPreviewJobTest : ::testing::Test
 
     PrintPreviewJobTest()
     {
-        client = std::make_unique<ChannelClient>(folder.string(),
-                                                 Printer::ClientServices{parts, operations, *scene, logger,
-                                                                         queue.Get(), warnings, selected});
+        client = std::make_unique<ChannelClient>(
+            folder.string(),
+            Printer::ClientServices{parts, operations, *scene, logger, queue.Get(), warnings, selected});
         client->StartOn(channel, (folder / "data").string(), preferences, *network);
-        StlImporter(parts, operations, logger, false).ImportStl(PrinterTest::WriteCube(folder / "cube.stl", 20));
+        StlImporter(parts, operations, logger, false)
+            .ImportStl(PrinterTest::WriteCube(folder / "cube.stl", 20));
         EXPECT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
         channel.inner.Clear();
     }
@@ -103,7 +103,8 @@ struct PrintPreviewJobTest : ::testing::Test
     /// Starts a preview job and returns its start message.
     std::string Start(std::string const& output, std::string const& gcode)
     {
-        client->GeneratePrintPreviewFile(output, Printer::JobSettings{chosen, {}, {}}, preview.GetViewModel(), gcode);
+        client->GeneratePrintPreviewFile(output, Printer::JobSettings{chosen, {}, {}}, preview.GetViewModel(),
+                                         gcode);
         auto const sent = channel.WaitSent(1);
         EXPECT_EQ(sent.size(), 1u);
         return sent.empty() ? "" : sent[0];

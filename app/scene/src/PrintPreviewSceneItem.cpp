@@ -37,7 +37,8 @@ std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer)
 
 } // namespace
 
-PrintPreviewSceneItem::PrintPreviewSceneItem(PrintPreviewModel const& model, std::shared_ptr<PrintPreviewCut> cut)
+PrintPreviewSceneItem::PrintPreviewSceneItem(PrintPreviewModel const& model,
+                                             std::shared_ptr<PrintPreviewCut> cut)
     : _model(model), _cut(std::move(cut))
 {
 }
@@ -68,8 +69,8 @@ void PrintPreviewSceneItem::Render(RenderContext& context)
         }
         _appliedVectors = layers[0].GetTotalVectors();
     }
-    std::size_t const wantedLayer = static_cast<std::size_t>(
-        std::min<std::uint64_t>(_cut->wantedLayer.load(), layers.size() - 1));
+    std::size_t const wantedLayer =
+        static_cast<std::size_t>(std::min<std::uint64_t>(_cut->wantedLayer.load(), layers.size() - 1));
     if (_cutLayer != wantedLayer)
     {
         // The layer left is whole again.

@@ -11,7 +11,8 @@
 
 #include "common/logging/ILogger.h"
 
-PrintPreviewViewModel::PrintPreviewViewModel(PartDatabase& parts, IPrintPreviewBuildParameters& buildParameters,
+PrintPreviewViewModel::PrintPreviewViewModel(PartDatabase& parts,
+                                             IPrintPreviewBuildParameters& buildParameters,
                                              IPropertySet& properties, PrintPreviewModel& model,
                                              TrevSDK::Common::Logging::ILogger& logger, IScene3D& scene,
                                              ICommandManager& commands, IUIUpdateQueue& queue)
@@ -19,8 +20,10 @@ PrintPreviewViewModel::PrintPreviewViewModel(PartDatabase& parts, IPrintPreviewB
       _queue(queue), _active(properties.AddBoolean("m_preview_active", false)), _sliders(properties, model),
       _self(std::make_shared<PrintPreviewViewModel*>(this))
 {
-    commands.RegisterCommand("StartPrintPreview", [this](ApplicationContext&, ICommandManager::Parameters const&)
-                             { _buildParameters.CreatePrintPreviewFile(*this); });
+    commands.RegisterCommand("StartPrintPreview",
+                             [this](ApplicationContext&, ICommandManager::Parameters const&) {
+                                 _buildParameters.CreatePrintPreviewFile(*this);
+                             });
     _active->RegisterValueChangedHandler([this](bool& active) { _OnActiveChanged(active); });
 }
 
@@ -41,12 +44,10 @@ void PrintPreviewViewModel::CreateSceneItem(IScene3D& scene)
     // The item, the camera and the sliders belong to the UI thread; the parse operation calls this from
     // the worker.
     std::weak_ptr<PrintPreviewViewModel*> const self = _self;
-    _queue.RunOnUIThread(
-        [self, &scene]
-        {
-            if (auto const alive = self.lock(); alive && *alive != nullptr)
-                (*alive)->_AddSceneItem(scene);
-        });
+    _queue.RunOnUIThread([self, &scene] {
+        if (auto const alive = self.lock(); alive && *alive != nullptr)
+            (*alive)->_AddSceneItem(scene);
+    });
 }
 
 void PrintPreviewViewModel::_AddSceneItem(IScene3D& scene)
@@ -55,13 +56,11 @@ void PrintPreviewViewModel::_AddSceneItem(IScene3D& scene)
     _cut = std::make_shared<PrintPreviewCut>();
     ISliceStackModel::Info const info = _model.GetInfo();
     _cut->wantedVectors = info.vectorIndexCurrent;
-    _cutHandler = _model.Event_Changed().AddHandler(
-        [cut = _cut, this]
-        {
-            ISliceStackModel::Info const now = _model.GetInfo();
-            cut->wantedVectors.exchange(now.vectorIndexCurrent);
-            cut->wantedLayer.exchange(now.sliceIndexCurrent);
-        });
+    _cutHandler = _model.Event_Changed().AddHandler([cut = _cut, this] {
+        ISliceStackModel::Info const now = _model.GetInfo();
+        cut->wantedVectors.exchange(now.vectorIndexCurrent);
+        cut->wantedLayer.exchange(now.sliceIndexCurrent);
+    });
     _cutLinked = true;
     _sceneItemId = scene.AddItem(std::make_unique<PrintPreviewSceneItem>(_model, _cut), false);
     BoundingBox const& b = _model.box;

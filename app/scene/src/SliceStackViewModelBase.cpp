@@ -14,7 +14,8 @@ int ToInt(std::uint64_t value)
 }
 } // namespace
 
-SliceStackViewModelBase::SliceStackViewModelBase(IPropertySet& properties, ISliceStackModel& model) : _model(model)
+SliceStackViewModelBase::SliceStackViewModelBase(IPropertySet& properties, ISliceStackModel& model)
+    : _model(model)
 {
     IPropertyMap* map = properties.AddMap("m_slice_vectors");
     _vectorTotal = map->AddInteger("m_vector_total", 0);
@@ -22,21 +23,17 @@ SliceStackViewModelBase::SliceStackViewModelBase(IPropertySet& properties, ISlic
     _sliceTotal = map->AddInteger("m_slice_total", 0);
     _sliceCurrent = map->AddInteger("m_slice_current", 0);
     _sliceZ = map->AddReal("m_slice_z", 0.0);
-    _vectorCurrent->RegisterValueChangedHandler(
-        [this](int& v)
-        {
-            if (v >= 0)
-                _model.SetVectorIndexCurrent(static_cast<std::uint64_t>(v));
-            // A value the model refused goes back to the model's.
-            _OnModelChanged();
-        });
-    _sliceCurrent->RegisterValueChangedHandler(
-        [this](int& s)
-        {
-            if (s > 0)
-                _model.SetSliceIndexCurrent(static_cast<std::uint64_t>(s - 1));
-            _OnModelChanged();
-        });
+    _vectorCurrent->RegisterValueChangedHandler([this](int& v) {
+        if (v >= 0)
+            _model.SetVectorIndexCurrent(static_cast<std::uint64_t>(v));
+        // A value the model refused goes back to the model's.
+        _OnModelChanged();
+    });
+    _sliceCurrent->RegisterValueChangedHandler([this](int& s) {
+        if (s > 0)
+            _model.SetSliceIndexCurrent(static_cast<std::uint64_t>(s - 1));
+        _OnModelChanged();
+    });
     _handler = _model.Event_Changed().AddHandler([this] { _OnModelChanged(); });
 }
 

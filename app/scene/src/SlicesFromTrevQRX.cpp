@@ -21,8 +21,9 @@ MMPoint2d<float> ToMillimetres(MMTransformMatrix const& transform, std::int64_t 
 {
     double const px = static_cast<double>(x);
     double const py = static_cast<double>(y);
-    return MMPoint2d<float>(static_cast<float>(transform.TransformX(px, py, 0.0, false) * MillimetresPerUnit),
-                            static_cast<float>(transform.TransformY(px, py, 0.0, false) * MillimetresPerUnit));
+    return MMPoint2d<float>(
+        static_cast<float>(transform.TransformX(px, py, 0.0, false) * MillimetresPerUnit),
+        static_cast<float>(transform.TransformY(px, py, 0.0, false) * MillimetresPerUnit));
 }
 
 SliceModel::EVectorType BlockType(M2DSliceVectorTypeInfo const& info)

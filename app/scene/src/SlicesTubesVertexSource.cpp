@@ -37,7 +37,8 @@ struct Section
 
 Section MakeSection(float cx, float cy, float dx, float dy)
 {
-    return Section{cx, cy, cx - HalfWidth * dy, cy + HalfWidth * dx, cx + HalfWidth * dy, cy - HalfWidth * dx};
+    return Section{
+        cx, cy, cx - HalfWidth * dy, cy + HalfWidth * dx, cx + HalfWidth * dy, cy - HalfWidth * dx};
 }
 
 /// The four corners of a section, as vertices.

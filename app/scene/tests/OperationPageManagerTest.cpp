@@ -3,9 +3,9 @@
 #include "SceneViewFixture.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/coreqt/TrevBuilderContext.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/frameworkqt/OperationPageFactoryQt.h"
-#include "app/coreqt/TrevBuilderContext.h"
 #include "app/scene/OperationPageManager.h"
 #include "app/scene/SceneServices.h"
 
@@ -146,12 +146,14 @@ TEST_F(PageFixture, FirstRegistrationWinsAndPagesGoWithTheManagerInNameOrder)
     factory.CreatePage(root.get(), "B");
     OperationPageBase* const second = manager->GetPage("B");
     factory.ActivatePage("B");
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"built probe", "built broken", "built probe", "activate probe"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"built probe", "built broken", "built probe", "activate probe"}));
     EXPECT_NE(second, nullptr);
     Journal().clear();
     factory.SetOperationPageManager(nullptr);
     manager.reset();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"destroyed broken", "destroyed probe", "destroyed probe"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"destroyed broken", "destroyed probe", "destroyed probe"}));
 }
 
 TEST(ProgramPages, TheContextRegistersTheSixPagesAndBuildsThemFromQml)
@@ -165,7 +167,8 @@ TEST(ProgramPages, TheContextRegistersTheSixPagesAndBuildsThemFromQml)
     settings.userDataFolder = folder;
     settings.createScene = CreateSceneServices;
     settings.createOperationPages = CreateOperationPages;
-    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *properties, [] {}, settings);
+    auto context = CreateTrevBuilderContext(
+        "/opt/trevbuilder", *properties, [] {}, settings);
     auto const& members = context->_GetMembers();
     ASSERT_NE(members.operationPageFactory, nullptr);
     auto& manager = dynamic_cast<OperationPageManager&>(*members.operationPageManager);
@@ -176,8 +179,8 @@ TEST(ProgramPages, TheContextRegistersTheSixPagesAndBuildsThemFromQml)
     std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(container.create()));
     factory.ActivatePage("RescalePage"); // not built yet: nothing
     EXPECT_EQ(manager.GetPage("RescalePage"), nullptr);
-    for (char const* name :
-         {"AutoplacementPage", "TranslatePage", "RotatePage", "BottomTopPage", "RescalePage", "DuplicatePage"})
+    for (char const* name : {"AutoplacementPage", "TranslatePage", "RotatePage", "BottomTopPage",
+                             "RescalePage", "DuplicatePage"})
     {
         factory.CreatePage(root.get(), name);
         EXPECT_NE(manager.GetPage(name), nullptr) << name;

@@ -59,12 +59,16 @@ TEST(SlicesTubesVertexSource, VertexCountsFollowPiecesAndJoints)
         // An open path: the first piece has no joint.
         {"right angle", {Path({{0, 0}, {1, 0}, {1, 1}}, SliceModel::SliceBorder)}, 99, 24 + 24 + 12},
         {"single piece", {Path({{0, 0}, {2, 0}}, SliceModel::VolumeHatch)}, 99, 24},
-        {"gap between pieces", {Path({{0, 0}, {1, 0}}, SliceModel::VolumeHatch),
-                                Path({{0, 0}, {1, 0}, {3, 3}, {3, 4}}, SliceModel::VolumeHatch)}, 99,
+        {"gap between pieces",
+         {Path({{0, 0}, {1, 0}}, SliceModel::VolumeHatch),
+          Path({{0, 0}, {1, 0}, {3, 3}, {3, 4}}, SliceModel::VolumeHatch)},
+         99,
          24 + 3 * 24 + 2 * 12},
         // The ring is cut: its first piece no longer meets the last piece taken.
         {"square cut after two", {Path(square, SliceModel::SliceBorder)}, 2, 24 + 36},
-        {"limit across blocks", {Path(square, SliceModel::SliceBorder), Path(square, SliceModel::Support)}, 5,
+        {"limit across blocks",
+         {Path(square, SliceModel::SliceBorder), Path(square, SliceModel::Support)},
+         5,
          4 * 36 + 24},
         {"nothing taken", {Path(square, SliceModel::SliceBorder)}, 0, 0},
     };
@@ -90,9 +94,9 @@ TEST(SlicesTubesVertexSource, CornersNormalsAndColourOfAPiece)
     };
     // (S top, E right, E top), (S top, S right, E right), (E right, S right, E bottom), ...; layer at 1 mm.
     Expected const corners[] = {
-        {0, 0, 0, 1.2f, 0, 0, 1},    {1, 1, -0.2f, 1, 0, -1, 0}, {2, 1, 0, 1.2f, 0, 0, 1},
-        {5, 1, -0.2f, 1, 0, -1, 0},  {8, 1, 0, 0.8f, 0, 0, -1},  {14, 1, 0.2f, 1, 0, 1, 0},
-        {21, 0, 0.2f, 1, 0, 1, 0},   {22, 0, 0, 1.2f, 0, 0, 1},
+        {0, 0, 0, 1.2f, 0, 0, 1},   {1, 1, -0.2f, 1, 0, -1, 0}, {2, 1, 0, 1.2f, 0, 0, 1},
+        {5, 1, -0.2f, 1, 0, -1, 0}, {8, 1, 0, 0.8f, 0, 0, -1},  {14, 1, 0.2f, 1, 0, 1, 0},
+        {21, 0, 0.2f, 1, 0, 1, 0},  {22, 0, 0, 1.2f, 0, 0, 1},
     };
     for (Expected const& e : corners)
     {
@@ -116,10 +120,14 @@ TEST(SlicesTubesVertexSource, ColoursOfTheKindsOfPath)
         float r, g, b;
     };
     Case const cases[] = {
-        {SliceModel::Other, 1, 0, 0},           {SliceModel::SliceBorder, 1, 0, 0},
-        {SliceModel::UpSkinHatchBorder, 1, 0, 0}, {SliceModel::AdditionalBorder, 1, 0.758f, 0.168f},
-        {SliceModel::VolumeHatch, 0, 1, 0},     {SliceModel::FillContour, 0, 0.387f, 0.387f},
-        {SliceModel::Support, 0, 0, 1},         {SliceModel::DownSkinHatch, 1, 0, 0},
+        {SliceModel::Other, 1, 0, 0},
+        {SliceModel::SliceBorder, 1, 0, 0},
+        {SliceModel::UpSkinHatchBorder, 1, 0, 0},
+        {SliceModel::AdditionalBorder, 1, 0.758f, 0.168f},
+        {SliceModel::VolumeHatch, 0, 1, 0},
+        {SliceModel::FillContour, 0, 0.387f, 0.387f},
+        {SliceModel::Support, 0, 0, 1},
+        {SliceModel::DownSkinHatch, 1, 0, 0},
     };
     for (Case const& c : cases)
     {

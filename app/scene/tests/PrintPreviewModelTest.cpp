@@ -34,7 +34,7 @@ TEST(SliceModelVector, LengthAndDirection)
     PieceCase const cases[] = {
         {0, 0, 3, 4, 5, 0.6f, 0.8f},
         {1, 1, 1, -1, 2, 0, -1},
-        {2, 3, 2, 3, 0, 0, 0},            // no length: the zero difference stays the direction
+        {2, 3, 2, 3, 0, 0, 0}, // no length: the zero difference stays the direction
         {-big, 0, big, big, big * std::sqrt(5.0f), 2 / std::sqrt(5.0f), 1 / std::sqrt(5.0f)}, // no overflow
     };
     for (PieceCase const& c : cases)
@@ -71,7 +71,8 @@ TEST(SliceModelIterator, GoToAndNextWalkBlockByBlock)
         std::size_t block, vector;
     };
     // Past the end the piece index becomes 0 and the block stays where the walk was.
-    GoToCase const cases[] = {{0, 2, 0, 0}, {1, 2, 0, 1}, {2, 5, 1, 0}, {4, 5, 1, 2}, {5, 5, 1, 0}, {99, 5, 1, 0}};
+    GoToCase const cases[] = {{0, 2, 0, 0}, {1, 2, 0, 1}, {2, 5, 1, 0},
+                              {4, 5, 1, 2}, {5, 5, 1, 0}, {99, 5, 1, 0}};
     SliceModel::Iterator it(model);
     for (GoToCase const& c : cases)
     {
@@ -88,7 +89,8 @@ TEST(SliceModelIterator, GoToAndNextWalkBlockByBlock)
         seen.emplace_back(walk.GetBlockIndex(), walk.GetVectorIndex());
         lasts.push_back(walk.IsLastInBlock());
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}}));
     EXPECT_EQ(lasts, (std::vector<bool>{false, true, false, false, true}));
     EXPECT_EQ(walk.GetBlockIndex(), 1u);
     EXPECT_EQ(walk.GetVectorIndex(), 0u);
@@ -154,17 +156,39 @@ TEST(SlicesFromTrevQRX, VectorBlocksAreTypedChainedAndFiltered)
     std::vector<Segment> const chain = {{0, 0, 10000, 0}, {10000, 0, 10000, 10000}, {10000, 10000, 0, 10000}};
     Case const cases[] = {
         {"chained infill", e2DSliceVectorTypeHatching, false, chain, true, 1, SliceModel::VolumeHatch, 3, 2},
-        {"broken chain", e2DSliceVectorTypeHatching, false, {{0, 0, 1, 0}, {5, 5, 6, 5}}, true, 1,
-         SliceModel::VolumeHatch, 2, 0},
+        {"broken chain",
+         e2DSliceVectorTypeHatching,
+         false,
+         {{0, 0, 1, 0}, {5, 5, 6, 5}},
+         true,
+         1,
+         SliceModel::VolumeHatch,
+         2,
+         0},
         // A piece of no length is dropped but still ends the chain it belongs to.
-        {"zero piece in chain", e2DSliceVectorTypeBorder, false, {{0, 0, 10000, 0}, {10000, 0, 10000, 0},
-                                                                  {10000, 0, 0, 0}}, true, 1,
-         SliceModel::SliceBorder, 2, 2},
-        {"support wins over its type", e2DSliceVectorTypeHatching, true, chain, true, 1, SliceModel::Support, 3, 2},
+        {"zero piece in chain",
+         e2DSliceVectorTypeBorder,
+         false,
+         {{0, 0, 10000, 0}, {10000, 0, 10000, 0}, {10000, 0, 0, 0}},
+         true,
+         1,
+         SliceModel::SliceBorder,
+         2,
+         2},
+        {"support wins over its type", e2DSliceVectorTypeHatching, true, chain, true, 1, SliceModel::Support,
+         3, 2},
         {"general", e2DSliceVectorTypeGeneral, false, chain, true, 1, SliceModel::Other, 3, 2},
         {"only borders kept", e2DSliceVectorTypeHatching, false, chain, false, 0, SliceModel::Other, 0, 0},
         {"border kept", e2DSliceVectorTypeBorder, false, chain, false, 1, SliceModel::SliceBorder, 3, 2},
-        {"all of no length", e2DSliceVectorTypeBorder, false, {{3, 3, 3, 3}}, true, 0, SliceModel::Other, 0, 0},
+        {"all of no length",
+         e2DSliceVectorTypeBorder,
+         false,
+         {{3, 3, 3, 3}},
+         true,
+         0,
+         SliceModel::Other,
+         0,
+         0},
     };
     for (Case const& c : cases)
     {
@@ -223,7 +247,8 @@ TEST(SlicesFromTrevQRX, EqualHeightsOfAllInstancesShareOneLayer)
     EXPECT_EQ(layers[1].z, 4000);
     EXPECT_EQ(layers[2].z, 6000);
     // Each stack gives a contour block and an infill block per slice; the first part's come first.
-    std::vector<std::size_t> const blocks{layers[0].blocks.size(), layers[1].blocks.size(), layers[2].blocks.size()};
+    std::vector<std::size_t> const blocks{layers[0].blocks.size(), layers[1].blocks.size(),
+                                          layers[2].blocks.size()};
     EXPECT_EQ(blocks, (std::vector<std::size_t>{2, 4, 2}));
     EXPECT_FLOAT_EQ(layers[1].blocks[0].vectors[1].startX, 10.0f);
     EXPECT_FLOAT_EQ(layers[1].blocks[2].vectors[1].startX, 25.0f);

@@ -59,7 +59,8 @@ inline M2DSliceStack* SquareStack(std::vector<long> const& heights, std::int64_t
     {
         M2DSlice* slice = stack->AddSlicePosition(z);
         AddContour(*slice, Square(x, y, side));
-        AddBlock(*slice, {{x, y, x + side, y + side}, {x + side, y + side, x + side, y}}, e2DSliceVectorTypeHatching);
+        AddBlock(*slice, {{x, y, x + side, y + side}, {x + side, y + side, x + side, y}},
+                 e2DSliceVectorTypeHatching);
     }
     return stack;
 }

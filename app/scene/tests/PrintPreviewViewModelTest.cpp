@@ -46,7 +46,10 @@ public:
         ApplicationContext context;
         handlers.at(name)(context, {});
     }
-    void RegisterCommand(std::string const& name, CommandHandler handler) override { handlers[name] = handler; }
+    void RegisterCommand(std::string const& name, CommandHandler handler) override
+    {
+        handlers[name] = handler;
+    }
     void RegisterJsonCommand(std::string const&, JsonCommandHandler) override {}
     std::map<std::string, CommandHandler> handlers;
 };
@@ -72,7 +75,8 @@ struct PreviewFixture : ::testing::Test
                                                         commands, queue);
         auto mesh = std::make_unique<MStlBase>();
         double edge = 0.0;
-        EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(5, 5, 5), 10, 10, 10, edge));
+        EXPECT_TRUE(
+            TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(5, 5, 5), 10, 10, 10, edge));
         part = std::make_shared<Part>("box");
         part->AttachStl(mesh, false);
         parts.AddPart(part);
@@ -98,11 +102,15 @@ struct PreviewFixture : ::testing::Test
         Model().box = BoundingBox{0, 0, 0.2, float(layers), 0, 0.2 * layers};
     }
 
-    IProperty* Root(char const* name) { return dynamic_cast<IPropertiesQuery&>(*properties)._GetProperty(name); }
+    IProperty* Root(char const* name)
+    {
+        return dynamic_cast<IPropertiesQuery&>(*properties)._GetProperty(name);
+    }
     IPropertyBool& Active() { return *dynamic_cast<IPropertyBool*>(Root("m_preview_active")); }
     IPropertyInteger& Slider(char const* name)
     {
-        return *dynamic_cast<IPropertyInteger*>(dynamic_cast<IPropertyMap*>(Root("m_slice_vectors"))->Get(name));
+        return *dynamic_cast<IPropertyInteger*>(
+            dynamic_cast<IPropertyMap*>(Root("m_slice_vectors"))->Get(name));
     }
     std::vector<int> Sliders()
     {
@@ -176,9 +184,10 @@ TEST_F(PreviewFixture, SlidersDriveTheModelBothWays)
         EXPECT_EQ(Model().GetInfo().sliceIndexCurrent, s.sliceIndex) << s.name;
     }
     EXPECT_EQ(Model().GetInfo().vectorIndexCurrent, 0u);
-    EXPECT_NEAR(dynamic_cast<IPropertyReal*>(dynamic_cast<IPropertyMap*>(Root("m_slice_vectors"))->Get("m_slice_z"))
-                    ->GetValue(),
-                1.2, 1e-9);
+    EXPECT_NEAR(
+        dynamic_cast<IPropertyReal*>(dynamic_cast<IPropertyMap*>(Root("m_slice_vectors"))->Get("m_slice_z"))
+            ->GetValue(),
+        1.2, 1e-9);
 }
 
 TEST_F(PreviewFixture, EnteringAndLeavingThePreview)
@@ -257,7 +266,8 @@ struct ParseFixture : PreviewFixture
                 messages.push_back(u.GetProgressMessage());
         });
         operations.AddOperation(operation);
-        EXPECT_TRUE(queue.DrainUntil([&] { return operation->GetProgressComplete() && queue.Waiting() == 0; }));
+        EXPECT_TRUE(
+            queue.DrainUntil([&] { return operation->GetProgressComplete() && queue.Waiting() == 0; }));
         queue.Drain();
         return operation;
     }
@@ -310,7 +320,8 @@ TEST_F(ParseFixture, AnUnreadableFileLeavesThePreviewOffWithAnError)
         EXPECT_FALSE(Exists(path)) << c.name;
     }
     // A missing file is refused the same way.
-    EXPECT_EQ(Run(TrevTest::ScratchPath("missing.TrevQRX"))->GetErrorMessage(), "Failed Parsing Print Preview");
+    EXPECT_EQ(Run(TrevTest::ScratchPath("missing.TrevQRX"))->GetErrorMessage(),
+              "Failed Parsing Print Preview");
 }
 
 TEST_F(ParseFixture, ASuccessfulJobQueuesTheParseOfItsOutput)

@@ -52,8 +52,9 @@ SliceModel TorusLayer(int index)
         for (int i = 0; i < 360; ++i)
         {
             double const a = i * M_PI / 180.0, b = (i + 1) * M_PI / 180.0;
-            ring.vectors.emplace_back(MMPoint2d<float>(float(radius * std::cos(a)), float(radius * std::sin(a))),
-                                      MMPoint2d<float>(float(radius * std::cos(b)), float(radius * std::sin(b))));
+            ring.vectors.emplace_back(
+                MMPoint2d<float>(float(radius * std::cos(a)), float(radius * std::sin(a))),
+                MMPoint2d<float>(float(radius * std::cos(b)), float(radius * std::sin(b))));
         }
         layer.blocks.push_back(std::move(ring));
     }
@@ -65,7 +66,8 @@ SliceModel TorusLayer(int index)
         double const inner = std::fabs(y) < R - w ? std::sqrt((R - w) * (R - w) - y * y) : 0.0;
         auto const piece = [&](double x0, double x1) {
             if (x1 > x0)
-                infill.vectors.emplace_back(MMPoint2d<float>(float(x0), float(y)), MMPoint2d<float>(float(x1), float(y)));
+                infill.vectors.emplace_back(MMPoint2d<float>(float(x0), float(y)),
+                                            MMPoint2d<float>(float(x1), float(y)));
         };
         piece(-outer, -inner);
         piece(inner, outer);
@@ -119,7 +121,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         properties = CreatePropertySet(*_window->engine()->rootContext());
-        preview = std::make_unique<PrintPreviewContext>(parts, *properties, logger, settings, Scene(), commands, queue);
+        preview = std::make_unique<PrintPreviewContext>(parts, *properties, logger, settings, Scene(),
+                                                        commands, queue);
         for (int i = 0; i < 100; ++i)
             preview->GetModel().layers.push_back(TorusLayer(i));
         preview->GetModel().box = BoundingBox{-40, -40, 0.2, 40, 40, 20};
@@ -133,7 +136,8 @@ protected:
     }
     IPropertyInteger& SliceSlider()
     {
-        auto* map = dynamic_cast<IPropertyMap*>(dynamic_cast<IPropertiesQuery&>(*properties)._GetProperty("m_slice_vectors"));
+        auto* map = dynamic_cast<IPropertyMap*>(
+            dynamic_cast<IPropertiesQuery&>(*properties)._GetProperty("m_slice_vectors"));
         return *dynamic_cast<IPropertyInteger*>(map->Get("m_slice_current"));
     }
     /// The time until a frame shows path pixels, and that frame.
@@ -183,11 +187,12 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     Scene().SetCameraPosition(Top);
     Counts const top = Paths(Shot("preview-top-middle"));
     long const rss = ResidentKilobytes();
-    std::cout << "preview of " << pieces << " pieces (" << pieces * 12 << " triangles at most) in 100 layers: "
-              << "first frame " << first << " s, unchanged frame of all layers " << steady << " s, layer step to 50 "
-              << stepSeconds << " s, unchanged frame of 50 layers " << steadyCut << " s, resident " << rss / 1024
-              << " MiB; front view top row " << all.top
-              << " whole, " << cut.top << " cut at layer 50\n";
+    std::cout << "preview of " << pieces << " pieces (" << pieces * 12
+              << " triangles at most) in 100 layers: "
+              << "first frame " << first << " s, unchanged frame of all layers " << steady
+              << " s, layer step to 50 " << stepSeconds << " s, unchanged frame of 50 layers " << steadyCut
+              << " s, resident " << rss / 1024 << " MiB; front view top row " << all.top << " whole, "
+              << cut.top << " cut at layer 50\n";
 
     EXPECT_GT(all.red, 0);
     EXPECT_GT(top.red, 0);

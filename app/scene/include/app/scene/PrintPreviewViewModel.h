@@ -39,8 +39,8 @@ public:
     /// Everything passed in must outlive the view model; the preview item leaves the scene with it.
     PrintPreviewViewModel(PartDatabase& parts, IPrintPreviewBuildParameters& buildParameters,
                           IPropertySet& properties, PrintPreviewModel& model,
-                          TrevSDK::Common::Logging::ILogger& logger, IScene3D& scene, ICommandManager& commands,
-                          IUIUpdateQueue& queue);
+                          TrevSDK::Common::Logging::ILogger& logger, IScene3D& scene,
+                          ICommandManager& commands, IUIUpdateQueue& queue);
     ~PrintPreviewViewModel();
     PrintPreviewViewModel(PrintPreviewViewModel const&) = delete;
     PrintPreviewViewModel& operator=(PrintPreviewViewModel const&) = delete;
@@ -81,9 +81,10 @@ private:
 class PrintPreviewContext
 {
 public:
-    PrintPreviewContext(PartDatabase& parts, IPropertySet& properties, TrevSDK::Common::Logging::ILogger& logger,
-                        IPrintPreviewBuildParameters& buildParameters, IScene3D& scene, ICommandManager& commands,
-                        IUIUpdateQueue& queue);
+    PrintPreviewContext(PartDatabase& parts, IPropertySet& properties,
+                        TrevSDK::Common::Logging::ILogger& logger,
+                        IPrintPreviewBuildParameters& buildParameters, IScene3D& scene,
+                        ICommandManager& commands, IUIUpdateQueue& queue);
 
     PrintPreviewModel& GetModel() { return _model; }
     PrintPreviewViewModel& GetViewModel() { return _viewModel; }

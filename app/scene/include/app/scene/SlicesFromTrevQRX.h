@@ -18,7 +18,8 @@ namespace SlicesFromTrevQRX
 /// Appends the contours (always) and the vector blocks (the border blocks only unless `allVectorBlocks`)
 /// of `slice`, each point transformed by `transform` and turned into millimetres; pieces of length 0 are
 /// dropped and so are blocks left empty. Recounts the model's pieces.
-void AddSlice(SliceModel& model, M2DSlice const& slice, bool allVectorBlocks, MMTransformMatrix const& transform);
+void AddSlice(SliceModel& model, M2DSlice const& slice, bool allVectorBlocks,
+              MMTransformMatrix const& transform);
 
 /// Appends one layer per distinct slice height of all part instances of all platforms, in ascending
 /// height (slices of equal height from different instances share a layer), and widens `box` with each

@@ -19,7 +19,8 @@ class SlicesTubesVertexSource final : public TrevSDK::Rendering::IVertexSource
 {
 public:
     /// Builds the tubes of at most `maxVectors` pieces, taken in order; `box` is what the source reports.
-    SlicesTubesVertexSource(SliceModel const& layer, MBoundingBox3D<float> const& box, std::uint64_t maxVectors);
+    SlicesTubesVertexSource(SliceModel const& layer, MBoundingBox3D<float> const& box,
+                            std::uint64_t maxVectors);
 
     TrevSDK::Rendering::VertexDescription GetVertexDescription() const override;
     MBoundingBox3D<float> GetBoundingBox() const override { return _box; }
