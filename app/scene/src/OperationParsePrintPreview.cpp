@@ -19,21 +19,21 @@ OperationParsePrintPreview::OperationParsePrintPreview(std::string path, PartDat
 bool OperationParsePrintPreview::Execute()
 {
     bool read = false;
+    // The layers are made apart from the model, which a preview still shown may be drawing.
+    std::vector<SliceModel> layers;
+    BoundingBox box;
     {
         TrevAM::Database database;
         TrevAM::QRXFileReader reader;
         reader.m_database = &database;
         read = reader.ReadFile(_path);
         if (read)
-        {
-            PrintPreviewModel& model = _preview.GetModel();
-            SlicesFromTrevQRX::ExtractPrintPreview(model.layers, model.box, database);
-        }
+            SlicesFromTrevQRX::ExtractPrintPreview(layers, box, database);
     }
     // The file is the build processor's temporary output, of no use once read.
     std::remove(_path.c_str());
     if (read)
-        _preview.CreateSceneItem(_scene);
+        _preview.CreateSceneItem(_scene, std::move(layers), box);
     return read;
 }
 

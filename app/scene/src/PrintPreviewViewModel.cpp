@@ -50,6 +50,23 @@ void PrintPreviewViewModel::CreateSceneItem(IScene3D& scene)
     });
 }
 
+void PrintPreviewViewModel::CreateSceneItem(IScene3D& scene, std::vector<SliceModel> layers,
+                                            BoundingBox const& box)
+{
+    std::weak_ptr<PrintPreviewViewModel*> const self = _self;
+    auto held = std::make_shared<std::vector<SliceModel>>(std::move(layers));
+    _queue.RunOnUIThread([self, &scene, held, box] {
+        auto const alive = self.lock();
+        if (!alive || *alive == nullptr)
+            return;
+        PrintPreviewViewModel& viewModel = **alive;
+        viewModel._RemoveSceneItem();
+        viewModel._model.layers = std::move(*held);
+        viewModel._model.box = box;
+        viewModel._AddSceneItem(scene);
+    });
+}
+
 void PrintPreviewViewModel::_AddSceneItem(IScene3D& scene)
 {
     _RemoveSceneItem();

@@ -236,16 +236,17 @@ TEST_F(PreviewFixture, WorkPostedBeforeTheViewModelWentReachesNothing)
 }
 
 /// Two platforms, one sliced instance each, at the same heights, written as a QRX project.
-std::string WritePreviewFile()
+std::string WritePreviewFile(std::vector<long> const& heights = {2000, 4000},
+                             std::string const& name = "preview")
 {
     TrevAM::Database database;
     auto first = database.AddUniquePart();
-    first->SetSliceStack(SquareStack({2000, 4000}, 0, 0, 100000), true);
+    first->SetSliceStack(SquareStack(heights, 0, 0, 100000), true);
     auto second = database.AddUniquePart();
-    second->SetSliceStack(SquareStack({2000, 4000}, 200000, 0, 50000), true);
+    second->SetSliceStack(SquareStack(heights, 200000, 0, 50000), true);
     database.AddPlatform()->AddPartInstance(first);
     database.AddPlatform()->AddPartInstance(second);
-    std::string const path = TrevTest::ScratchPath("preview.TrevQRX");
+    std::string const path = TrevTest::ScratchPath(name + ".TrevQRX");
     EXPECT_TRUE(TrevAM::FileIO::WriteTrevQRX(path, database));
     return path;
 }
@@ -294,6 +295,21 @@ TEST_F(ParseFixture, APreviewFileBecomesOneLayerPerHeightAndIsShown)
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Done parsing print preview."), messages.end());
     EXPECT_FALSE(Exists(path)) << "the build processor's output is removed once read";
     EXPECT_EQ(operation->GetOutputFilePath(), "");
+}
+
+TEST_F(ParseFixture, ASecondPreviewWhileOneIsShownReplacesIt)
+{
+    Run(WritePreviewFile());
+    unsigned long const first = ViewModel().GetSceneItemId();
+    ASSERT_TRUE(Active().GetValue());
+    // The worker reads the second file while the first preview is drawn; only the UI thread swaps them.
+    Run(WritePreviewFile({2000, 4000, 6000}, "second"));
+    EXPECT_EQ(Model().layers.size(), 3u) << "replaced, not appended";
+    EXPECT_NE(ViewModel().GetSceneItemId(), first);
+    EXPECT_EQ(Sliders(), (std::vector<int>{12, 12, 3, 1}));
+    EXPECT_TRUE(Active().GetValue());
+    Active().SetValue(false);
+    EXPECT_TRUE(Model().layers.empty());
 }
 
 TEST_F(ParseFixture, AnUnreadableFileLeavesThePreviewOffWithAnError)

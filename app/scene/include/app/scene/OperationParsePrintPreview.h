@@ -22,8 +22,8 @@ public:
     OperationParsePrintPreview(std::string path, PartDatabase& parts, PrintPreviewViewModel& preview,
                                IScene3D& scene);
 
-    /// Fills the preview's model from the file and hands the preview item to the scene; false when the
-    /// file cannot be read (the model is left as it was).
+    /// Reads the file into layers and hands them, with their item, to the preview (which takes them on the
+    /// UI thread); false when the file cannot be read (the preview is left as it was).
     bool Execute();
     using OperationBaseSync::Execute;
     std::string GetOutputFilePath() const override { return {}; }

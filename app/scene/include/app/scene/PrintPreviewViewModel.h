@@ -6,6 +6,7 @@
 #include "app/scene/SliceStackViewModelBase.h"
 
 #include <memory>
+#include <vector>
 
 class ICommandManager;
 class IPropertyBool;
@@ -48,6 +49,10 @@ public:
     /// Any thread, once the model is filled: on the UI thread the preview item joins the scene, the
     /// camera turns about the preview's centre and the first layer is selected.
     void CreateSceneItem(IScene3D& scene);
+    /// Any thread: on the UI thread a preview item already shown leaves the scene, `layers` and `box`
+    /// replace the model's and their item joins the scene as above. The model is never changed while an
+    /// item draws it.
+    void CreateSceneItem(IScene3D& scene, std::vector<SliceModel> layers, BoundingBox const& box);
     /// Shows the preview and puts the visible parts into preview mode.
     void EnterPrintPreviewMode();
 
