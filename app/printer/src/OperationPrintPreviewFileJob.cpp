@@ -18,8 +18,10 @@ OperationPrintPreviewFileJob::OperationPrintPreviewFileJob(Parameters const& par
 void OperationPrintPreviewFileJob::_MarkComplete(std::string const& message, bool success,
                                                  std::string const& error)
 {
+    // Only the job's first completion counts, as for the base.
+    bool const first = !_finished.exchange(true);
     OperationPrintJob::_MarkComplete(message, success, error);
-    if (!success)
+    if (!first || !success)
         return;
     // The channel's receiving thread only hands the reading on.
     _additional.queue.RunOnUIThread([operations = &_additional.operations, output = _outputPath,

@@ -153,8 +153,11 @@ TEST_F(PrintPreviewJobTest, ADoneJobQueuesTheParseOfItsOutput)
     std::string const output = (folder / "done.TrevQRX").string();
     WritePreview(output);
     Start(output, (folder / "done.gcode").string());
-    Status(operations.GetItems().back()->GetID(), 2);
+    OperationID const job = operations.GetItems().back()->GetID();
+    Status(job, 2);
+    Status(job, 2); // a repeated final status changes nothing
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return Parses() == 1 && AllComplete(); }));
+    EXPECT_EQ(Parses(), 1u);
     IOperation const& parse = *operations.GetItems().back();
     EXPECT_EQ(parse.GetName(), "Parsing print preview");
     // Not a QRX project: the preview stays off with the parse's error.

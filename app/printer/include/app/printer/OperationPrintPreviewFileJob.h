@@ -4,6 +4,7 @@
 
 #include "app/printer/OperationPrintJob.h"
 
+#include <atomic>
 #include <string>
 
 class IScene3D;
@@ -37,6 +38,7 @@ protected:
 
 private:
     AdditionalParameters _additional;
+    std::atomic<bool> _finished{false};
     std::string _outputPath;
     PartDatabase& _parts;
 };
