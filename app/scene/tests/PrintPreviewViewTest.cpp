@@ -186,6 +186,8 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     Counts const cut = Paths(Shot("preview-front-middle"));
     Scene().SetCameraPosition(Top);
     Counts const top = Paths(Shot("preview-top-middle"));
+    Scene().SetCameraPosition(Isometric);
+    Counts const iso = Paths(Shot("preview-iso-middle"));
     long const rss = ResidentKilobytes();
     std::cout << "preview of " << pieces << " pieces (" << pieces * 12
               << " triangles at most) in 100 layers: "
@@ -197,6 +199,8 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     EXPECT_GT(all.red, 0);
     EXPECT_GT(top.red, 0);
     EXPECT_GT(top.green, 0) << "infill seen from above";
+    EXPECT_GT(iso.red, 0);
+    EXPECT_GT(iso.green, 0) << "the cut layer's infill seen from aside and above";
     // From the front the cut halves the height: nothing is drawn above the middle layer.
     ASSERT_GT(all.top, 0);
     int const bottom = SceneViewTest::Fixture::kSide / 2 + (SceneViewTest::Fixture::kSide / 2 - all.top);
