@@ -16,6 +16,10 @@ ApplicationContext::ApplicationContext(std::string applicationDirectory, Builder
 
 ApplicationContext::~ApplicationContext()
 {
+    // The pages first: they hold tools of the state manager and handlers on the parts. The factory goes
+    // before the manager it forwards to.
+    _members.operationPageFactory.reset();
+    _members.operationPageManager.reset();
     // The parts leave first, so that their removal reaches every listener while the services exist.
     if (_members.partDatabase)
         _members.partDatabase->RemoveItems([](Part const&) { return true; });

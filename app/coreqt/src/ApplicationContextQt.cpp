@@ -3,6 +3,7 @@
 #include "app/core/ApplicationContext.h"
 #include "app/core/ICommandManager.h"
 #include "app/coreqt/MainCommands.h"
+#include "app/frameworkqt/OperationPageFactoryQt.h"
 #include "app/frameworkqt/QtListModel.h"
 
 #include <QPointer>
@@ -18,8 +19,14 @@ ApplicationContextQt::ApplicationContextQt(QGuiApplication& application, QQmlEng
     qmlRegisterType<QtListModel>("trevalis.viewmodels", 1, 0, "CloudDatabaseVM");
     qmlRegisterType<QtListModel>("trevalis.viewmodels", 1, 0, "OperationsVM");
     qmlRegisterType<ApplicationContextQt>("trevalis.core", 1, 0, "ApplicationContext");
+    qmlRegisterType<OperationPageFactoryQt>("trevalis.controls", 1, 0, "OperationPageFactoryQt");
     if (ApplicationContext* context = GetTrevBuilderContext())
+    {
         RegisterMainCommands(context->GetCommandManager());
+        // The context owns the factory; QML only borrows it.
+        if (QObject* factory = GetOperationPageFactory())
+            QQmlEngine::setObjectOwnership(factory, QQmlEngine::CppOwnership);
+    }
     // Messages posted while the context was built run now.
     emit _DoUIThreadWork();
 }
@@ -29,6 +36,12 @@ ApplicationContextQt::~ApplicationContextQt() = default;
 ApplicationContext* ApplicationContextQt::GetTrevBuilderContext() const
 {
     return dynamic_cast<ApplicationContext*>(GetApplicationContext());
+}
+
+QObject* ApplicationContextQt::GetOperationPageFactory() const
+{
+    ApplicationContext* context = GetTrevBuilderContext();
+    return context != nullptr ? context->_GetMembers().operationPageFactory.get() : nullptr;
 }
 
 void ApplicationContextQt::SetHandlers(QQuickWindow* window)

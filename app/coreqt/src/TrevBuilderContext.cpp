@@ -136,6 +136,8 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
         if (journal)
             journal->push_back("profile editor");
     };
+    if (settings.createOperationPages && m.scene)
+        settings.createOperationPages(context, m);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/frameworkqt/ThreadManager.h"
 #include "app/printer/PrinterClientServices.h"
 #include "app/core/IScene3D.h"
+#include "app/scene/OperationPageManager.h"
 #include "app/scene/PartThumbnail.h"
 #include "app/scene/SceneServices.h"
 #include "common/logging/ILogger.h"
@@ -25,6 +26,7 @@ std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const&
     TrevBuilderContextSettings settings;
     settings.createScene = CreateSceneServices;
     settings.createPrinterClient = Printer::CreatePrinterClient;
+    settings.createOperationPages = CreateOperationPages;
     return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), settings);
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace Printer
@@ -84,6 +85,9 @@ BuildParameterModel::BuildParameterModel(IDuzedIzirovora& client, PartDatabase& 
 BuildParameterModel::~BuildParameterModel()
 {
     *_self = nullptr;
+    // The last preview's G-code is a temporary file of this run.
+    if (!_lastPreviewFile.empty())
+        std::remove(_lastPreviewFile.c_str());
 }
 
 bool BuildParameterModel::_CheckIsBuildable()
@@ -136,6 +140,9 @@ void BuildParameterModel::StartGeneratePrintPreviewFile(SelectedBuildParameters&
 {
     if (!_CanGenerateFile(outputPath))
         return;
+    // The new preview replaces the last one, whose G-code nobody reuses any more.
+    if (!_lastPreviewFile.empty())
+        std::remove(_lastPreviewFile.c_str());
     _lastPreviewFile = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath();
     _client.GeneratePrintPreviewFile(outputPath, JobSettings{parameters, materials, mode}, preview,
                                      _lastPreviewFile);

@@ -7,6 +7,7 @@
 #include "app/frameworkqt/UINotificationService.h"
 #include "app/printer/DuzedIzirovora.h"
 #include "app/printer/OperationCopyGCode.h"
+#include "app/printer/OperationPrintPreviewFileJob.h"
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "app/printer/PrinterStateModel.h"
@@ -43,7 +44,7 @@ PrinterStateModel* DuzedIzirovora::_PrinterState()
 void DuzedIzirovora::_QueueJob(OperationPrintJob::EJobType type, std::string const& name,
                                std::string const& inputPath, std::string const& outputPath,
                                SelectedBuildParameters const& parameters, std::vector<std::string> const& materials,
-                               OperationPrintJob::EPrintMode printMode)
+                               OperationPrintJob::EPrintMode printMode, JobMaker const& make)
 {
     if (!_CanQueue())
         return;
@@ -53,9 +54,10 @@ void DuzedIzirovora::_QueueJob(OperationPrintJob::EJobType type, std::string con
         _services.logger.Error(LogMessage("The build processor is not launched: ") << name << " not started.");
         return;
     }
-    auto job = std::make_shared<OperationPrintJob>(OperationPrintJob::Parameters{
-        *_gate, _services.parts, name, inputPath, outputPath, parameters, materials, printMode,
-        _printerSelectionModel->GetSelectedPrinter(), type, *state});
+    OperationPrintJob::Parameters const common{*_gate, _services.parts, name, inputPath, outputPath, parameters,
+                                               materials, printMode, _printerSelectionModel->GetSelectedPrinter(),
+                                               type, *state};
+    std::shared_ptr<OperationPrintJob> const job = make ? make(common) : std::make_shared<OperationPrintJob>(common);
     _jobs.Add(job, [&] { return _services.operations.AddOperation(job); });
 }
 
@@ -78,10 +80,15 @@ void DuzedIzirovora::PrintCalibrationParts(std::string const& gcodePath)
 }
 
 void DuzedIzirovora::GeneratePrintPreviewFile(std::string const& outputPath, JobSettings const& settings,
-                                              PrintPreviewViewModel&, std::string const&)
+                                              PrintPreviewViewModel& preview, std::string const& previewFile)
 {
+    OperationPrintPreviewFileJob::AdditionalParameters const additional{_services.operations, preview,
+                                                                       _services.scene, _services.queue,
+                                                                       previewFile};
     _QueueJob(BP_Message_JobStart::EGeneratePrintPreviewFile, "Generating print preview file.", "", outputPath,
-              settings.parameters, settings.materials, settings.printMode);
+              settings.parameters, settings.materials, settings.printMode,
+              [&additional](OperationPrintJob::Parameters const& common) -> std::shared_ptr<OperationPrintJob>
+              { return std::make_shared<OperationPrintPreviewFileJob>(common, additional); });
 }
 
 void DuzedIzirovora::CopyGCodeFile(std::string const& source, std::string const& destination)

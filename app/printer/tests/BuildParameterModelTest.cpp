@@ -106,11 +106,21 @@ TEST_F(BuildParameterModelTest, PreviewFilesAreFreshAndReusedWhileShown)
     model->StartGeneratePrintPreviewFile(selected, {}, {}, out, *preview);
     std::string const second = model->GetLastPreviewFile();
     EXPECT_NE(first, second);
+    // The build processor wrote both; the replaced one is removed, the last one goes with the model.
+    std::ofstream(first) << "G1\n";
+    std::ofstream(second) << "G1\n";
+    model->StartGeneratePrintPreviewFile(selected, {}, {}, out, *preview);
+    EXPECT_FALSE(std::filesystem::exists(second));
+    std::string const third = model->GetLastPreviewFile();
+    std::ofstream(third) << "G1\n";
     parts.RemoveItems([](Part const&) { return true; });
     model->SetIsPrintPreview(true);
     model->StartGenerateFile(selected, {}, {}, "/any/out.gcode"); // copies without any check
-    EXPECT_EQ(client.calls.back(), "CopyGCodeFile " + second + " /any/out.gcode");
+    EXPECT_EQ(client.calls.back(), "CopyGCodeFile " + third + " /any/out.gcode");
     EXPECT_TRUE(warnings.shown.empty());
+    model.reset();
+    EXPECT_FALSE(std::filesystem::exists(third));
+    std::filesystem::remove(first);
 }
 
 TEST_F(BuildParameterModelTest, PrintingNeedsAConnectionFirst)

@@ -35,6 +35,8 @@ class OperationDatabase;
 class ProjectState;
 class ProjectStateViewModel;
 struct PlatformInfo;
+class OperationPageFactoryQt;
+class IOperationPageActivation;
 
 namespace TrevSDK::Common::Logging
 {
@@ -87,6 +89,10 @@ public:
         IUIUpdateQueue* uiQueue = nullptr;
         /// Stops the child processes (the printer and profile-editor clients), in that order.
         std::function<void()> stopChildren;
+        /// The QML type that builds the operations pane's pages and the manager that owns them; absent in
+        /// contexts without a scene. Freed first of all members.
+        std::shared_ptr<OperationPageFactoryQt> operationPageFactory;
+        std::shared_ptr<IOperationPageActivation> operationPageManager;
     };
     /// Fills the members and the service list in order; what it made so far is freed when it throws.
     using Builder = std::function<void(ApplicationContext&, Members&, std::vector<IService*>&)>;

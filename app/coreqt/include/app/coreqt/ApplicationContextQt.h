@@ -10,6 +10,8 @@ class QQuickWindow;
 class ApplicationContextQt : public ApplicationContextBaseQt
 {
     Q_OBJECT
+    /// The builder of the operations pane's pages ("OperationPageFactoryQt"); null without one.
+    Q_PROPERTY(QObject* operationPageFactory READ GetOperationPageFactory CONSTANT)
 public:
     /// Builds the whole application context (through CreateApplicationContext); a failure propagates.
     ApplicationContextQt(QGuiApplication& application, QQmlEngine& engine);
@@ -19,6 +21,7 @@ public:
 
     /// The program's context; null in the QML-created form.
     ApplicationContext* GetTrevBuilderContext() const;
+    QObject* GetOperationPageFactory() const;
     /// Binds the main window: registers "RedrawMainWindow", which holds the window and changes nothing.
     void SetHandlers(QQuickWindow* window);
 };

@@ -26,6 +26,9 @@ struct TrevBuilderContextSettings
     /// window closes. Without it the context has no printer client and no profile editor.
     std::function<std::function<void()>(ApplicationContext&, ApplicationContext::Members&, IPropertySet&)>
         createPrinterClient;
+    /// Makes the operations pane's page factory and page manager last of all (the program passes the scene
+    /// library's); without it the context has neither.
+    std::function<void(ApplicationContext&, ApplicationContext::Members&)> createOperationPages;
 };
 
 /// Builds TrevBuilder's application context in its fixed order: application properties, preferences

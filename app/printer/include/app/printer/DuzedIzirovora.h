@@ -7,6 +7,7 @@
 #include "app/printer/OperationPrintJob.h"
 #include "app/printer/ProcessStubBase.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -107,10 +108,13 @@ protected:
 private:
     /// False, with warning 14, while an operation of the operation database is incomplete.
     bool _CanQueue();
-    /// Queues a job on the operation worker and enters it in the job table.
+    /// Makes a job of a kind of its own from the common parameters.
+    using JobMaker = std::function<std::shared_ptr<OperationPrintJob>(OperationPrintJob::Parameters const&)>;
+    /// Queues a job on the operation worker and enters it in the job table; `make` (when given) makes it.
     void _QueueJob(OperationPrintJob::EJobType type, std::string const& name, std::string const& inputPath,
                    std::string const& outputPath, SelectedBuildParameters const& parameters,
-                   std::vector<std::string> const& materials, OperationPrintJob::EPrintMode printMode);
+                   std::vector<std::string> const& materials, OperationPrintJob::EPrintMode printMode,
+                   JobMaker const& make = {});
     /// The printer state of the printer control model; null before Launch.
     PrinterStateModel* _PrinterState();
     /// Completes every open job as failed (the build processor is gone).

@@ -1,0 +1,102 @@
+#include "app/scene/PrintPreviewSceneItem.h"
+
+#include "app/scene/Picking.h"
+#include "app/scene/PrintPreviewModel.h"
+#include "app/scene/RenderContext.h"
+#include "app/scene/SlicesTubesVertexSource.h"
+
+#include "rendering/qtquickrenderer/IRenderQueue.h"
+#include "rendering/qtquickrenderer/IRenderer.h"
+
+namespace R = TrevSDK::Rendering;
+using TrevSDK::Common::Color;
+
+namespace
+{
+
+MBoundingBox3D<float> FloatBox(BoundingBox const& box)
+{
+    MBoundingBox3D<float> out;
+    out.AddPoint(static_cast<float>(box.minX), static_cast<float>(box.minY), static_cast<float>(box.minZ));
+    out.AddPoint(static_cast<float>(box.maxX), static_cast<float>(box.maxY), static_cast<float>(box.maxZ));
+    return out;
+}
+
+std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer)
+{
+    Color const grey(0.1f, 0.1f, 0.1f, 1.0f);
+    R::PhongMaterialData data(grey, grey, Color(0.0f, 0.0f, 0.0f, 1.0f), 20.0f);
+    data.ambientModulation = grey;
+    data.diffuseModulation = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    data.useVertexColors = true;
+    auto material = renderer.CreatePhongMaterial();
+    material->SetFront(data);
+    material->SetBack(data);
+    return material;
+}
+
+} // namespace
+
+PrintPreviewSceneItem::PrintPreviewSceneItem(PrintPreviewModel const& model,
+                                             std::shared_ptr<PrintPreviewCut> cut)
+    : _model(model), _cut(std::move(cut))
+{
+}
+
+PrintPreviewSceneItem::~PrintPreviewSceneItem() = default;
+
+void PrintPreviewSceneItem::_SetGeometry(RenderContext& context, std::size_t layer, std::uint64_t maxVectors)
+{
+    SlicesTubesVertexSource source(_model.layers[layer], FloatBox(_model.box), maxVectors);
+    _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(source));
+    ++_geometryBuilds;
+}
+
+void PrintPreviewSceneItem::Render(RenderContext& context)
+{
+    auto const& layers = _model.layers;
+    if (layers.empty())
+        return;
+    if (_meshes.empty())
+    {
+        auto const material = PathMaterial(*context.renderer);
+        for (std::size_t i = 0; i < layers.size(); ++i)
+        {
+            _meshes.push_back(context.renderer->CreateMesh());
+            _meshes.back()->SetType(R::MeshType::Triangles);
+            _meshes.back()->SetMaterial(material);
+            _SetGeometry(context, i, layers[i].GetTotalVectors());
+        }
+        _appliedVectors = layers[0].GetTotalVectors();
+    }
+    std::size_t const wantedLayer =
+        static_cast<std::size_t>(std::min<std::uint64_t>(_cut->wantedLayer.load(), layers.size() - 1));
+    if (_cutLayer != wantedLayer)
+    {
+        // The layer left is whole again.
+        if (_appliedVectors != layers[_cutLayer].GetTotalVectors())
+            _SetGeometry(context, _cutLayer, layers[_cutLayer].GetTotalVectors());
+        _cutLayer = wantedLayer;
+        _appliedVectors = layers[_cutLayer].GetTotalVectors();
+    }
+    std::uint64_t const wantedVectors = _cut->wantedVectors.load();
+    if (_appliedVectors != wantedVectors)
+    {
+        _SetGeometry(context, _cutLayer, wantedVectors);
+        _appliedVectors = wantedVectors;
+    }
+    for (std::size_t i = _cutLayer + 1; i-- > 0;)
+        context.queue->Append(_meshes[i]);
+}
+
+BoundingBox PrintPreviewSceneItem::GetBoundingBox() const
+{
+    return _model.box;
+}
+
+std::unique_ptr<IPickResult> PrintPreviewSceneItem::Pick(IPickingParameters const&)
+{
+    BoundingBox const& b = _model.box;
+    return std::make_unique<PickResultSimple>(
+        Vector3{(b.minX + b.maxX) / 2.0, (b.minY + b.maxY) / 2.0, (b.minZ + b.maxZ) / 2.0});
+}

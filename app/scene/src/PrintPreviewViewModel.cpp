@@ -1,0 +1,134 @@
+#include "app/scene/PrintPreviewViewModel.h"
+
+#include "app/core/ICameraInteraction.h"
+#include "app/core/ICommandManager.h"
+#include "app/core/IScene3D.h"
+#include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
+#include "app/framework/UIUpdateQueue.h"
+#include "app/frameworkqt/IPropertySet.h"
+#include "app/scene/PrintPreviewSceneItem.h"
+
+#include "common/logging/ILogger.h"
+
+PrintPreviewViewModel::PrintPreviewViewModel(PartDatabase& parts,
+                                             IPrintPreviewBuildParameters& buildParameters,
+                                             IPropertySet& properties, PrintPreviewModel& model,
+                                             TrevSDK::Common::Logging::ILogger& logger, IScene3D& scene,
+                                             ICommandManager& commands, IUIUpdateQueue& queue)
+    : _parts(parts), _model(model), _buildParameters(buildParameters), _logger(logger), _scene(scene),
+      _queue(queue), _active(properties.AddBoolean("m_preview_active", false)), _sliders(properties, model),
+      _self(std::make_shared<PrintPreviewViewModel*>(this))
+{
+    commands.RegisterCommand("StartPrintPreview",
+                             [this](ApplicationContext&, ICommandManager::Parameters const&) {
+                                 _buildParameters.CreatePrintPreviewFile(*this);
+                             });
+    _active->RegisterValueChangedHandler([this](bool& active) { _OnActiveChanged(active); });
+}
+
+PrintPreviewViewModel::~PrintPreviewViewModel()
+{
+    *_self = nullptr;
+    // The item draws the model, which goes with the view model; the scene outlives both.
+    _RemoveSceneItem();
+}
+
+bool PrintPreviewViewModel::IsActive() const
+{
+    return _active->GetValue();
+}
+
+void PrintPreviewViewModel::CreateSceneItem(IScene3D& scene)
+{
+    // The item, the camera and the sliders belong to the UI thread; the parse operation calls this from
+    // the worker.
+    std::weak_ptr<PrintPreviewViewModel*> const self = _self;
+    _queue.RunOnUIThread([self, &scene] {
+        if (auto const alive = self.lock(); alive && *alive != nullptr)
+            (*alive)->_AddSceneItem(scene);
+    });
+}
+
+void PrintPreviewViewModel::CreateSceneItem(IScene3D& scene, std::vector<SliceModel> layers,
+                                            BoundingBox const& box)
+{
+    std::weak_ptr<PrintPreviewViewModel*> const self = _self;
+    auto held = std::make_shared<std::vector<SliceModel>>(std::move(layers));
+    _queue.RunOnUIThread([self, &scene, held, box] {
+        auto const alive = self.lock();
+        if (!alive || *alive == nullptr)
+            return;
+        PrintPreviewViewModel& viewModel = **alive;
+        viewModel._RemoveSceneItem();
+        viewModel._model.layers = std::move(*held);
+        viewModel._model.box = box;
+        viewModel._AddSceneItem(scene);
+    });
+}
+
+void PrintPreviewViewModel::_AddSceneItem(IScene3D& scene)
+{
+    _RemoveSceneItem();
+    _cut = std::make_shared<PrintPreviewCut>();
+    ISliceStackModel::Info const info = _model.GetInfo();
+    _cut->wantedVectors = info.vectorIndexCurrent;
+    _cutHandler = _model.Event_Changed().AddHandler([cut = _cut, this] {
+        ISliceStackModel::Info const now = _model.GetInfo();
+        cut->wantedVectors.exchange(now.vectorIndexCurrent);
+        cut->wantedLayer.exchange(now.sliceIndexCurrent);
+    });
+    _cutLinked = true;
+    _sceneItemId = scene.AddItem(std::make_unique<PrintPreviewSceneItem>(_model, _cut), false);
+    BoundingBox const& b = _model.box;
+    if (!b.IsEmpty())
+        scene.GetCameraInteraction().SetRotationCenter(
+            Vector3{(b.minX + b.maxX) / 2.0, (b.minY + b.maxY) / 2.0, (b.minZ + b.maxZ) / 2.0});
+    _model.SetSliceIndexCurrent(0);
+    _model.NotifyChanged();
+}
+
+void PrintPreviewViewModel::_RemoveSceneItem()
+{
+    if (_cutLinked)
+    {
+        _model.Event_Changed().RemoveHandler(_cutHandler);
+        _cutLinked = false;
+    }
+    if (_sceneItemId != 0)
+    {
+        _scene.RemoveItem(_sceneItemId);
+        _sceneItemId = 0;
+    }
+}
+
+void PrintPreviewViewModel::EnterPrintPreviewMode()
+{
+    _active->SetValue(true);
+    for (Part& part : _parts.GetVisibleParts())
+        part.SetIsPrintPreview(true);
+}
+
+void PrintPreviewViewModel::_OnActiveChanged(bool active)
+{
+    if (active)
+    {
+        _buildParameters.SetIsPrintPreview(true);
+        _logger.Trace("activated print preview");
+        return;
+    }
+    _logger.Trace("cancelled print preview");
+    for (Part& part : _parts.GetVisibleParts())
+        part.SetIsPrintPreview(false);
+    _RemoveSceneItem();
+    _buildParameters.SetIsPrintPreview(false);
+    _model.Reset();
+}
+
+PrintPreviewContext::PrintPreviewContext(PartDatabase& parts, IPropertySet& properties,
+                                         TrevSDK::Common::Logging::ILogger& logger,
+                                         IPrintPreviewBuildParameters& buildParameters, IScene3D& scene,
+                                         ICommandManager& commands, IUIUpdateQueue& queue)
+    : _model(scene), _viewModel(parts, buildParameters, properties, _model, logger, scene, commands, queue)
+{
+}

@@ -1,0 +1,279 @@
+// The preview's tubes and its scene item, drawn with a renderer that only keeps what it is given.
+#include "app/scene/PrintPreviewModel.h"
+#include "app/scene/PrintPreviewSceneItem.h"
+#include "app/scene/RenderContext.h"
+#include "app/scene/Scene3D.h"
+#include "app/scene/SlicesTubesVertexSource.h"
+
+#include "PreviewRenderDoubles.h"
+#include "SceneTestDoubles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace PreviewTest;
+using TrevSDK::Rendering::VertexPNC;
+
+SliceModel::VectorBlock Path(std::vector<std::pair<float, float>> const& points, SliceModel::EVectorType type)
+{
+    SliceModel::VectorBlock block;
+    block.type = type;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        block.vectors.emplace_back(MMPoint2d<float>(points[i].first, points[i].second),
+                                   MMPoint2d<float>(points[i + 1].first, points[i + 1].second));
+    return block;
+}
+
+SliceModel Layer(std::vector<SliceModel::VectorBlock> blocks, std::int64_t z = 2000)
+{
+    SliceModel layer;
+    layer.z = z;
+    layer.blocks = std::move(blocks);
+    layer.UpdateTotal();
+    return layer;
+}
+
+float Red(TrevSDK::Common::Color const& c)
+{
+    float r, g, b;
+    c.Get(r, g, b);
+    return r;
+}
+
+std::vector<std::pair<float, float>> const square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+
+TEST(SlicesTubesVertexSource, VertexCountsFollowPiecesAndJoints)
+{
+    struct Case
+    {
+        char const* name;
+        std::vector<SliceModel::VectorBlock> blocks;
+        std::uint64_t maxVectors;
+        std::size_t vertices;
+    };
+    Case const cases[] = {
+        // A closed ring: every piece, the first included, meets the end of the one before.
+        {"closed square", {Path(square, SliceModel::SliceBorder)}, 99, 4 * 36},
+        // An open path: the first piece has no joint.
+        {"right angle", {Path({{0, 0}, {1, 0}, {1, 1}}, SliceModel::SliceBorder)}, 99, 24 + 24 + 12},
+        {"single piece", {Path({{0, 0}, {2, 0}}, SliceModel::VolumeHatch)}, 99, 24},
+        {"gap between pieces",
+         {Path({{0, 0}, {1, 0}}, SliceModel::VolumeHatch),
+          Path({{0, 0}, {1, 0}, {3, 3}, {3, 4}}, SliceModel::VolumeHatch)},
+         99,
+         24 + 3 * 24 + 2 * 12},
+        // The ring is cut: its first piece no longer meets the last piece taken.
+        {"square cut after two", {Path(square, SliceModel::SliceBorder)}, 2, 24 + 36},
+        {"limit across blocks",
+         {Path(square, SliceModel::SliceBorder), Path(square, SliceModel::Support)},
+         5,
+         4 * 36 + 24},
+        {"nothing taken", {Path(square, SliceModel::SliceBorder)}, 0, 0},
+    };
+    for (Case const& c : cases)
+    {
+        SliceModel const layer = Layer(c.blocks);
+        SlicesTubesVertexSource source(layer, MBoundingBox3D<float>(), c.maxVectors);
+        EXPECT_EQ(source.GetVertices().size(), c.vertices) << c.name;
+        EXPECT_EQ(source.GetVertexCountUpperBound(), c.vertices) << c.name;
+    }
+}
+
+TEST(SlicesTubesVertexSource, CornersNormalsAndColourOfAPiece)
+{
+    SliceModel const layer = Layer({Path({{0, 0}, {1, 0}}, SliceModel::VolumeHatch)}, 10000);
+    SlicesTubesVertexSource source(layer, MBoundingBox3D<float>(), 1);
+    auto const& v = source.GetVertices();
+    ASSERT_EQ(v.size(), 24u);
+    struct Expected
+    {
+        std::size_t index;
+        float x, y, z, nx, ny, nz;
+    };
+    // (S top, E right, E top), (S top, S right, E right), (E right, S right, E bottom), ...; layer at 1 mm.
+    Expected const corners[] = {
+        {0, 0, 0, 1.2f, 0, 0, 1},   {1, 1, -0.2f, 1, 0, -1, 0}, {2, 1, 0, 1.2f, 0, 0, 1},
+        {5, 1, -0.2f, 1, 0, -1, 0}, {8, 1, 0, 0.8f, 0, 0, -1},  {14, 1, 0.2f, 1, 0, 1, 0},
+        {21, 0, 0.2f, 1, 0, 1, 0},  {22, 0, 0, 1.2f, 0, 0, 1},
+    };
+    for (Expected const& e : corners)
+    {
+        VertexPNC const& p = v[e.index];
+        EXPECT_FLOAT_EQ(p.x, e.x) << e.index;
+        EXPECT_FLOAT_EQ(p.y, e.y) << e.index;
+        EXPECT_FLOAT_EQ(p.z, e.z) << e.index;
+        EXPECT_FLOAT_EQ(p.nx, e.nx) << e.index;
+        EXPECT_FLOAT_EQ(p.ny, e.ny) << e.index;
+        EXPECT_FLOAT_EQ(p.nz, e.nz) << e.index;
+        EXPECT_EQ(p.g, 255) << e.index;
+        EXPECT_EQ(p.r, 0) << e.index;
+    }
+}
+
+TEST(SlicesTubesVertexSource, ColoursOfTheKindsOfPath)
+{
+    struct Case
+    {
+        SliceModel::EVectorType type;
+        float r, g, b;
+    };
+    Case const cases[] = {
+        {SliceModel::Other, 1, 0, 0},
+        {SliceModel::SliceBorder, 1, 0, 0},
+        {SliceModel::UpSkinHatchBorder, 1, 0, 0},
+        {SliceModel::AdditionalBorder, 1, 0.758f, 0.168f},
+        {SliceModel::VolumeHatch, 0, 1, 0},
+        {SliceModel::FillContour, 0, 0.387f, 0.387f},
+        {SliceModel::Support, 0, 0, 1},
+        {SliceModel::DownSkinHatch, 1, 0, 0},
+    };
+    for (Case const& c : cases)
+    {
+        float r, g, b, a;
+        GetVectorColor(c.type).Get(r, g, b, a);
+        EXPECT_FLOAT_EQ(r, c.r) << c.type;
+        EXPECT_FLOAT_EQ(g, c.g) << c.type;
+        EXPECT_FLOAT_EQ(b, c.b) << c.type;
+        EXPECT_FLOAT_EQ(a, 1.0f) << c.type;
+    }
+}
+
+TEST(SlicesTubesVertexSource, ExtractionHandsOutEveryVertexOnceUntilPrepared)
+{
+    SliceModel const layer = Layer({Path(square, SliceModel::SliceBorder)});
+    MBoundingBox3D<float> box;
+    box.AddPoint(-1, -2, -3);
+    SlicesTubesVertexSource source(layer, box, 99);
+    EXPECT_EQ(source.GetBoundingBox().GetMin(1), -2.0f);
+    EXPECT_EQ(source.GetVertexDescription(), TrevSDK::Rendering::GetVertexPNCDescription());
+    std::vector<VertexPNC> buffer(144);
+    for (int round = 0; round < 2; ++round)
+    {
+        source.PrepareForExtraction();
+        std::vector<std::uint64_t> chunks;
+        while (auto n = source.ExtractVertices(buffer.data(), 50))
+            chunks.push_back(n);
+        EXPECT_EQ(chunks, (std::vector<std::uint64_t>{50, 50, 44})) << round;
+    }
+    EXPECT_EQ(buffer[43].x, source.GetVertices()[143].x);
+}
+
+struct ItemFixture : ::testing::Test
+{
+    ItemFixture() : scene(CreateScene3D(logger)), model(*scene), renderer(std::make_shared<KeepingRenderer>())
+    {
+        // Six layers of 1 to 6 pieces each.
+        for (int i = 0; i < 6; ++i)
+        {
+            std::vector<std::pair<float, float>> points;
+            for (int p = 0; p <= i + 1; ++p)
+                points.emplace_back(float(p * 2), float(p % 2));
+            model.layers.push_back(Layer({Path(points, SliceModel::VolumeHatch)}, 2000 * (i + 1)));
+        }
+        model.box = BoundingBox{0, 0, 0.2, 14, 1, 1.2};
+        cut->wantedVectors = model.layers[0].GetTotalVectors();
+        item = std::make_unique<PrintPreviewSceneItem>(model, cut);
+    }
+
+    /// One frame; the meshes the frame queued, as indexes into the renderer's meshes.
+    std::vector<std::size_t> Frame()
+    {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        RenderContext context(renderer, queue, CameraInfo(), logger);
+        item->Render(context);
+        std::vector<std::size_t> drawn;
+        for (auto const& [renderable, layer] : queue->appended)
+            for (std::size_t i = 0; i < renderer->meshes.size(); ++i)
+                if (renderer->meshes[i] == renderable)
+                    drawn.push_back(i);
+        return drawn;
+    }
+    void Select(std::size_t layer, std::uint64_t vectors)
+    {
+        cut->wantedLayer = layer;
+        cut->wantedVectors = vectors;
+    }
+    std::uint64_t Vertices(std::size_t layer) const { return renderer->meshes[layer]->Vertices(); }
+
+    SceneTest::TestLogger logger;
+    std::unique_ptr<IScene3D> scene;
+    PrintPreviewModel model;
+    std::shared_ptr<KeepingRenderer> renderer;
+    std::shared_ptr<PrintPreviewCut> cut = std::make_shared<PrintPreviewCut>();
+    std::unique_ptr<PrintPreviewSceneItem> item;
+};
+
+TEST_F(ItemFixture, FirstFrameMakesOneMeshPerLayerAndDrawsTheFirst)
+{
+    EXPECT_EQ(Frame(), (std::vector<std::size_t>{0}));
+    ASSERT_EQ(renderer->meshes.size(), 6u);
+    EXPECT_EQ(item->GetGeometryBuilds(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(renderer->meshes[i]->GetType(), TrevSDK::Rendering::MeshType::Triangles);
+        EXPECT_EQ(renderer->meshes[i]->material, renderer->materials.at(0));
+        // i + 1 pieces, all but the first with a joint (each bend is a right angle turn back and forth).
+        EXPECT_EQ(Vertices(i), 24 * (i + 1) + 12 * i) << i;
+    }
+    ASSERT_EQ(renderer->materials.size(), 1u);
+    auto const& front = renderer->materials[0]->front;
+    EXPECT_TRUE(front.useVertexColors);
+    EXPECT_FLOAT_EQ(front.shininess, 20.0f);
+    EXPECT_FLOAT_EQ(Red(front.ambient), 0.1f);
+    EXPECT_FLOAT_EQ(Red(front.specular), 0.0f);
+    EXPECT_FLOAT_EQ(Red(front.diffuseModulation), 1.0f);
+    EXPECT_FLOAT_EQ(Red(renderer->materials[0]->back.ambientModulation), 0.1f);
+}
+
+TEST_F(ItemFixture, MovingTheCutRebuildsOnlyTheLayersLeftAndEntered)
+{
+    Frame();
+    struct Step
+    {
+        char const* name;
+        std::size_t layer;
+        std::uint64_t vectors;
+        std::vector<std::size_t> drawn;
+        std::uint64_t builds; // new geometry this frame
+        std::size_t cutLayer;
+        std::uint64_t cutVertices;
+    };
+    Step const steps[] = {
+        {"to layer 5, whole", 5, 6, {5, 4, 3, 2, 1, 0}, 0, 5, 6 * 24 + 5 * 12},
+        {"no piece of layer 5", 5, 0, {5, 4, 3, 2, 1, 0}, 1, 5, 0},
+        {"two pieces of layer 5", 5, 2, {5, 4, 3, 2, 1, 0}, 1, 5, 2 * 24 + 12},
+        {"back to layer 2", 2, 3, {2, 1, 0}, 1, 5, 6 * 24 + 5 * 12}, // layer 5 whole again
+        {"same again", 2, 3, {2, 1, 0}, 0, 2, 3 * 24 + 2 * 12},
+        {"one piece of layer 2", 2, 1, {2, 1, 0}, 1, 2, 24},
+        {"out of range layer is the last", 99, 6, {5, 4, 3, 2, 1, 0}, 1, 2, 3 * 24 + 2 * 12},
+    };
+    for (Step const& s : steps)
+    {
+        Select(s.layer, s.vectors);
+        std::uint64_t const before = item->GetGeometryBuilds();
+        EXPECT_EQ(Frame(), s.drawn) << s.name;
+        EXPECT_EQ(item->GetGeometryBuilds() - before, s.builds) << s.name;
+        EXPECT_EQ(Vertices(s.cutLayer), s.cutVertices) << s.name;
+    }
+    EXPECT_EQ(renderer->meshes.size(), 6u) << "meshes are made once";
+}
+
+TEST_F(ItemFixture, AnEmptyModelDrawsNothingAndPicksGiveTheBoxCentre)
+{
+    Vector3 const centre = item->Pick(DefaultPickParams({0, 0, -1}, {500, 500, 500}))->GetPoint();
+    EXPECT_EQ(centre, (Vector3{7, 0.5, 0.7}));
+    EXPECT_TRUE(item->Pick(DefaultPickParams({1, 0, 0}, {-9, -9, -9}))->IsSuccess());
+    EXPECT_EQ(item->GetBoundingBox(), model.box);
+
+    PrintPreviewModel empty(*scene);
+    PrintPreviewSceneItem nothing(empty, cut);
+    auto queue = std::make_shared<SceneTest::RecordingQueue>();
+    RenderContext context(renderer, queue, CameraInfo(), logger);
+    nothing.Render(context);
+    EXPECT_TRUE(queue->appended.empty());
+    EXPECT_TRUE(renderer->meshes.empty());
+}
+
+} // namespace
