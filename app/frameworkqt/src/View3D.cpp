@@ -3,7 +3,7 @@
 #include "PerformanceMeasurer.h"
 #include "RenderNode.h"
 
-#include "app/core/IApplicationStateManager.h"
+#include "app/core/ApplicationState.h"
 #include "app/core/ICameraInteraction.h"
 #include "app/core/IScene3D.h"
 #include "app/frameworkqt/ILoggingContext.h"

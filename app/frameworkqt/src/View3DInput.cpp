@@ -1,6 +1,6 @@
 #include "app/frameworkqt/View3D.h"
 
-#include "app/core/IApplicationStateManager.h"
+#include "app/core/ApplicationState.h"
 #include "app/core/ICameraInteraction.h"
 #include "app/core/IScene3D.h"
 
@@ -15,16 +15,16 @@
 
 namespace
 {
-int Modifiers(Qt::KeyboardModifiers modifiers)
+IApplicationStateManager::EKeyModifiers Modifiers(Qt::KeyboardModifiers modifiers)
 {
-    int bits = IApplicationStateManager::NoModifier;
+    int bits = IApplicationStateManager::None;
     if (modifiers & Qt::ControlModifier)
         bits |= IApplicationStateManager::Control;
     if (modifiers & Qt::ShiftModifier)
         bits |= IApplicationStateManager::Shift;
     if (modifiers & Qt::AltModifier)
         bits |= IApplicationStateManager::Alt;
-    return bits;
+    return static_cast<IApplicationStateManager::EKeyModifiers>(bits);
 }
 
 bool IsCameraButton(Qt::MouseButtons buttons)
@@ -63,7 +63,7 @@ void View3D::mousePressEvent(QMouseEvent* event)
         setCursor(CursorForMode(_state->camera->GetInteractionMode()));
     }
     else if (_state->states != nullptr)
-        _state->states->OnMouseDown(event->localPos().x(), event->localPos().y(), Modifiers(event->modifiers()));
+        _state->states->OnMouseDown(Vector2{event->localPos().x(), event->localPos().y()}, Modifiers(event->modifiers()));
     _state->scene->Invalidate();
     grabMouse();
 }
@@ -79,7 +79,7 @@ void View3D::mouseMoveEvent(QMouseEvent* event)
                                       event->localPos());
     }
     else if (_state->states != nullptr)
-        _state->states->OnMouseMove(event->localPos().x(), event->localPos().y(), Modifiers(event->modifiers()));
+        _state->states->OnMouseMove(Vector2{event->localPos().x(), event->localPos().y()}, Modifiers(event->modifiers()));
     _state->scene->Invalidate();
     event->accept();
 }
@@ -99,7 +99,7 @@ void View3D::mouseReleaseEvent(QMouseEvent* event)
     else
     {
         if (_state->states != nullptr)
-            _state->states->OnMouseUp(event->localPos().x(), event->localPos().y(), Modifiers(event->modifiers()));
+            _state->states->OnMouseUp(Vector2{event->localPos().x(), event->localPos().y()}, Modifiers(event->modifiers()));
         _state->scene->Invalidate();
     }
 }
@@ -122,7 +122,7 @@ void View3D::hoverMoveEvent(QHoverEvent* event)
     {
         // Whole pixels, halves up.
         if (_state->states != nullptr)
-            _state->states->OnMouseMove(std::floor(event->posF().x() + 0.5), std::floor(event->posF().y() + 0.5),
+            _state->states->OnMouseMove(Vector2{std::floor(event->posF().x() + 0.5), std::floor(event->posF().y() + 0.5)},
                                         Modifiers(event->modifiers()));
         _state->scene->Invalidate();
     }
@@ -151,6 +151,6 @@ void View3D::keyReleaseEvent(QKeyEvent* event)
         return QQuickItem::keyReleaseEvent(event);
     Trace("escape button up");
     if (_state->states != nullptr)
-        _state->states->OnEscape();
+        _state->states->OnEscapeReleased();
     _state->scene->Invalidate();
 }

@@ -126,22 +126,22 @@ RecordingScene3D::Frames RecordingScene3D::GetFrames() const
     return _frames;
 }
 
-void RecordingStateManager::OnMouseDown(double x, double y, int modifiers)
+void RecordingStateManager::OnMouseDown(Vector2 position, EKeyModifiers modifiers)
 {
-    _record.Add(Call("OnMouseDown", x, y, modifiers));
+    _record.Add(Call("OnMouseDown", position.x, position.y, modifiers));
 }
 
-void RecordingStateManager::OnMouseMove(double x, double y, int modifiers)
+void RecordingStateManager::OnMouseMove(Vector2 position, EKeyModifiers modifiers)
 {
-    _record.Add(Call("OnMouseMove", x, y, modifiers));
+    _record.Add(Call("OnMouseMove", position.x, position.y, modifiers));
 }
 
-void RecordingStateManager::OnMouseUp(double x, double y, int modifiers)
+void RecordingStateManager::OnMouseUp(Vector2 position, EKeyModifiers modifiers)
 {
-    _record.Add(Call("OnMouseUp", x, y, modifiers));
+    _record.Add(Call("OnMouseUp", position.x, position.y, modifiers));
 }
 
-void RecordingStateManager::OnEscape()
+void RecordingStateManager::OnEscapeReleased()
 {
     _record.Add("OnEscape");
 }

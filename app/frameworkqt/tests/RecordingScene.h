@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/IApplicationStateManager.h"
+#include "app/core/ApplicationState.h"
 #include "app/core/ICameraInteraction.h"
 #include "app/core/CameraInfo.h"
 #include "app/core/IScene3D.h"
@@ -96,10 +96,13 @@ class RecordingStateManager final : public IApplicationStateManager
 {
 public:
     explicit RecordingStateManager(CallRecord& record) : _record(record) {}
-    void OnMouseDown(double x, double y, int modifiers) override;
-    void OnMouseMove(double x, double y, int modifiers) override;
-    void OnMouseUp(double x, double y, int modifiers) override;
-    void OnEscape() override;
+    void OnMouseDown(Vector2 position, EKeyModifiers modifiers) override;
+    void OnMouseMove(Vector2 position, EKeyModifiers modifiers) override;
+    void OnMouseUp(Vector2 position, EKeyModifiers modifiers) override;
+    void OnEscapeReleased() override;
+    void SetDefaultState(std::unique_ptr<IApplicationState>&) override {}
+    void PushState(std::unique_ptr<IApplicationState>&) override {}
+    void PopState() override {}
 
 private:
     CallRecord& _record;
