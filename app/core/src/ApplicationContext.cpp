@@ -25,6 +25,10 @@ ApplicationContext::~ApplicationContext()
     m.stopChildren = nullptr;
     // The printer client first: its models hold the network service, the selected platform and the scene.
     m.printerClient.reset();
+    // The online model service's view model before its store and client, all before the network service.
+    m.modelHarborViewModel.reset();
+    m.modelHarborDatabase.reset();
+    m.modelHarbor.reset();
     m.selectedPlatform.reset();
     m.projectStateViewModel.reset();
     m.newVersionService.reset();
