@@ -55,10 +55,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _serve(self):
         length = int(self.headers.get('Content-Length') or 0)
         body = self.rfile.read(length) if length else b''
-        url = urllib.parse.urlsplit(self.path)
+        # Split by hand: urlsplit reads a path that starts with "//" as a host.
+        path, _, query = self.path.partition('?')
         content_type = self.headers.get('Content-Type', '')
-        record = {'method': self.command, 'path': url.path,
-                  'query': urllib.parse.parse_qsl(url.query, keep_blank_values=True),
+        record = {'method': self.command, 'path': path,
+                  'query': urllib.parse.parse_qsl(query, keep_blank_values=True),
                   'authorization': self.headers.get('Authorization'), 'content_type': content_type}
         if content_type.startswith('application/x-www-form-urlencoded'):
             record['form'] = urllib.parse.parse_qsl(body.decode(), keep_blank_values=True)
@@ -68,14 +69,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             record['body'] = body.decode('utf-8', 'replace')
         with open(CONFIG) as f:
             config = json.load(f)
-        key = self.command + ' ' + url.path
+        key = self.command + ' ' + path
         with lock:
             with open(LOG, 'a') as f:
                 f.write(json.dumps(record) + '\n')
             count = counts.get(key, 0)
             counts[key] = count + 1
         token = config.get('token')
-        if url.path.endswith('/Token'):
+        if path.endswith('/Token'):
             allowed = record['authorization'] == CREDENTIAL
         else:
             allowed = token is None or record['authorization'] == 'Bearer ' + token
