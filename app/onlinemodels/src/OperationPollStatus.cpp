@@ -20,10 +20,11 @@ void OperationPollStatus::_Execute(IExecuteContext&)
     if (!lifetime.alive)
         return;
     bool const analysis = _stage == EPollStage::Analysis;
+    char const* const late = analysis ? "The service did not finish analysing the model in time"
+                                      : "The service did not finish repairing the model in time";
     if (std::chrono::steady_clock::now() >= _chain->deadline)
     {
-        Fail(*_chain, analysis ? "The service did not finish analysing the model in time"
-                               : "The service did not finish repairing the model in time");
+        Fail(*_chain, late);
         return;
     }
 
@@ -44,13 +45,13 @@ void OperationPollStatus::_Execute(IExecuteContext&)
     else
         service.GetVerifyStatus(_chain->modelId, answered);
     // The network service answers every request, at the latest after its transfer timeout; the stage's
-    // limit bounds the wait as well.
+    // limit bounds the wait as well, and a reply still missing then counts as the limit reached.
     lifetime.wake.wait_until(lock, _chain->deadline, [&] { return reply->has_value() || !lifetime.alive; });
     if (!lifetime.alive)
         return;
     if (!reply->has_value())
     {
-        Fail(*_chain, "The service did not answer the status request");
+        Fail(*_chain, late);
         return;
     }
     _chain->context.GetLogger().Trace(analysis ? "Analyzing model..." : "Repairing model...");

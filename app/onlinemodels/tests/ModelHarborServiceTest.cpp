@@ -49,6 +49,8 @@ protected:
         return "{\"body\":\"" + escaped + "\"}";
     }
 
+    /// The Qt application comes before every member that needs it.
+    bool const _app = (App(), true);
     ServiceStandIn service;
     Logger logger;
     std::unique_ptr<INetworkService> network = CreateNetworkService({});
