@@ -411,4 +411,20 @@ TEST_F(ViewModelTest, BrokenChainsEndWithAMessageAndKeepThePart)
     ExpectNoPersonalDataLogged();
 }
 
+// Closing the program while a repair waits for the service ends at once: the waiting poll step and the
+// late replies do nothing.
+TEST_F(ViewModelTest, TheContextGoesPromptlyWhileAChainWaitsForTheService)
+{
+    SignIn(Route("POST /api/model/file", Body(R"({\"modelId\":4})")) +
+           Route("GET /api/models/4/newmodelstates", R"({"delay":3,"body":"{\"state\":1}"})"));
+    auto const part = ImportPart("open_box.stl");
+    Invoke("RepairModel", "{\"id\":" + std::to_string(part->GetID()) +
+                              R"(,"name":"box","description":"d","units":0,"licensing":1})");
+    ASSERT_TRUE(Pump([&] { return !service.RequestsTo("/api/models/4/newmodelstates").empty(); }));
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3}));
+    auto const start = std::chrono::steady_clock::now();
+    context.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
 } // namespace

@@ -3,7 +3,7 @@
 #   model_service.py CONFIG LOG FOLDER
 # CONFIG (JSON, read again for every request) maps "METHOD /path" (path without query) to a reply
 # {"status": 200, "body": "text"} or {"file": "name in FOLDER"} or {"size": N} (N bytes of "x") or
-# {"drop": true} (the connection closes without an answer); {"sequence": [reply, ...]} answers the n-th
+# {"drop": true} (the connection closes without an answer), "delay": seconds before the answer; {"sequence": [reply, ...]} answers the n-th
 # request with the n-th reply (the last one repeats). "token": every request but the token request must
 # carry "Bearer <token>" or is answered 401; the token request must carry the client credential.
 # Every request is appended to LOG as one JSON line: method, path, query and form pairs (parse_qsl, in
@@ -18,6 +18,7 @@ import os
 import socketserver
 import sys
 import threading
+import time
 import urllib.parse
 
 CONFIG, LOG, FOLDER = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -85,6 +86,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             reply = reply['sequence'][min(count, len(reply['sequence']) - 1)]
         if not allowed:
             reply = {'status': 401, 'body': '{"error_description":"not authorised"}'}
+        if 'delay' in reply:
+            time.sleep(reply['delay'])
         if reply.get('drop'):
             self.close_connection = True
             self.connection.shutdown(2)
