@@ -411,6 +411,17 @@ TEST_F(ViewModelTest, BrokenChainsEndWithAMessageAndKeepThePart)
     ExpectNoPersonalDataLogged();
 }
 
+TEST_F(ViewModelTest, TheWindowGetsTheFourListModels)
+{
+    QObject window;
+    PublishModelHarborLists(*context, window);
+    ModelHarborViewModel& viewModel = context->GetModelHarborViewModel();
+    EXPECT_EQ(window.property("_allCloudDB").value<QObject*>(), &viewModel.GetCatalogueModel());
+    EXPECT_EQ(window.property("_favCloudDB").value<QObject*>(), &viewModel.GetFavoritesModel());
+    EXPECT_EQ(window.property("_uploadsCloudDB").value<QObject*>(), &viewModel.GetUploadsModel());
+    EXPECT_EQ(window.property("_searchCloudDB").value<QObject*>(), &viewModel.GetSearchModel());
+}
+
 // Closing the program while a repair waits for the service ends at once: the waiting poll step and the
 // late replies do nothing.
 TEST_F(ViewModelTest, TheContextGoesPromptlyWhileAChainWaitsForTheService)
