@@ -42,14 +42,16 @@ ModelHarborViewModel::ModelHarborViewModel(IPropertySet& properties, ModelHarbor
 
     _user = std::make_unique<UserInfoViewModel>(*_map, store.user, store.userChanged);
 
-    // The service fires its events on the reply thread; the properties change on the UI thread. The
-    // handlers stay with the service (which outlives this view model) and do nothing once it is gone.
-    service.GetLoggedInEvent().AddHandler(Guarded(_lifetime, [this](bool loggedIn) {
-        _queue.RunOnUIThread(Guarded(_lifetime, [this, loggedIn] { _isLoggedIn->SetValue(loggedIn); }));
-    }));
-    service.GetErrorEvent().AddHandler(Guarded(_lifetime, [this](std::string const& text) {
-        _queue.RunOnUIThread(Guarded(_lifetime, [this, text] { _lastError->SetValue(text); }));
-    }));
+    // The service fires its events on the reply thread (and, by Logout, on the UI thread) while it holds
+    // its event lock; the handlers only hand the change to the UI thread, so they never wait for this view
+    // model's lock there. They stay with the service (which outlives this view model) and do nothing once
+    // it is gone.
+    service.GetLoggedInEvent().AddHandler([this, queue = &_queue, lifetime = _lifetime](bool loggedIn) {
+        queue->RunOnUIThread(Guarded(lifetime, [this, loggedIn] { _isLoggedIn->SetValue(loggedIn); }));
+    });
+    service.GetErrorEvent().AddHandler([this, queue = &_queue, lifetime = _lifetime](std::string const& text) {
+        queue->RunOnUIThread(Guarded(lifetime, [this, text] { _lastError->SetValue(text); }));
+    });
     _isLoggedIn->RegisterValueChangedHandler([this, &service, &logger](bool& loggedIn) {
         logger.Trace(TrevSDK::Common::Logging::LogMessage("Logged in property was changed to: ")
                      << (loggedIn ? 1 : 0));
