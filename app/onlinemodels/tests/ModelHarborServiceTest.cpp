@@ -238,7 +238,9 @@ TEST_F(ClientTest, DownloadsTellWhetherAFileArrived)
         EXPECT_EQ(std::get<0>(done.Wait()), row.arrives) << row.what;
         EXPECT_EQ(std::filesystem::exists(path), row.arrives) << row.what;
         if (row.arrives)
+        {
             EXPECT_EQ(TrevTest::ReadBytes(path), "solid m\nendsolid m\n");
+        }
         EXPECT_EQ(done.Calls(), 1) << row.what;
     }
 }
