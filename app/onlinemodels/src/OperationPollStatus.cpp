@@ -1,6 +1,8 @@
 #include "OperationPollStatus.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/OperationDatabase.h"
+#include "app/framework/UIUpdateQueue.h"
 #include "app/onlinemodels/ModelHarborViewModel.h"
 #include "common/logging/ILogger.h"
 
@@ -8,6 +10,22 @@
 
 namespace ModelHarbor::Chains
 {
+
+void QueuePoll(std::shared_ptr<Chain> const& chain, EPollStage stage)
+{
+    chain->context.GetUIUpdateQueue().RunOnUIThread(Guarded(chain->lifetime, [chain, stage] {
+        chain->deadline = std::chrono::steady_clock::now() +
+                          chain->context.GetModelHarborViewModel().GetChainSettings().pollLimit;
+        chain->context.GetOperationDatabase().AddOperation(std::make_shared<OperationPollStatus>(chain, stage));
+    }));
+}
+
+void QueueNextStep(std::shared_ptr<Chain> const& chain, EPollStage stage)
+{
+    chain->context.GetUIUpdateQueue().RunOnUIThread(Guarded(chain->lifetime, [chain, stage] {
+        chain->context.GetOperationDatabase().AddOperation(std::make_shared<OperationPollStatus>(chain, stage));
+    }));
+}
 
 void OperationPollStatus::_Execute(IExecuteContext&)
 {

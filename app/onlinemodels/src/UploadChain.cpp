@@ -1,7 +1,6 @@
 #include "UploadChain.h"
 
 #include "CommandSupport.h"
-#include "OperationPollStatus.h"
 
 #include "app/core/ApplicationContext.h"
 #include "app/core/OperationDatabase.h"
@@ -123,22 +122,6 @@ void DownloadRepaired(std::shared_ptr<Chain> const& chain)
     context.GetUIUpdateQueue().RunOnUIThread(Guarded(chain->lifetime, [&context] {
         context.GetModelHarborDatabase().uploads.RemoveItems([](Model const&) { return true; });
         Commands::FetchUploads(context);
-    }));
-}
-
-void QueuePoll(std::shared_ptr<Chain> const& chain, EPollStage stage)
-{
-    chain->context.GetUIUpdateQueue().RunOnUIThread(Guarded(chain->lifetime, [chain, stage] {
-        chain->deadline = std::chrono::steady_clock::now() +
-                          chain->context.GetModelHarborViewModel().GetChainSettings().pollLimit;
-        chain->context.GetOperationDatabase().AddOperation(std::make_shared<OperationPollStatus>(chain, stage));
-    }));
-}
-
-void QueueNextStep(std::shared_ptr<Chain> const& chain, EPollStage stage)
-{
-    chain->context.GetUIUpdateQueue().RunOnUIThread(Guarded(chain->lifetime, [chain, stage] {
-        chain->context.GetOperationDatabase().AddOperation(std::make_shared<OperationPollStatus>(chain, stage));
     }));
 }
 

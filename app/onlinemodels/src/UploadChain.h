@@ -47,7 +47,7 @@ void Fail(Chain const& chain, std::string const& message);
 void StartRepair(std::shared_ptr<Chain> const& chain);
 /// Downloads the repaired model into the chain's file and puts it in the place of the sent part.
 void DownloadRepaired(std::shared_ptr<Chain> const& chain);
-/// Starts a poll stage: its limit begins now and its first step is queued (UI thread, posted).
+/// Starts a poll stage (with the poll operation): its limit begins now and its first step is queued (UI thread, posted).
 void QueuePoll(std::shared_ptr<Chain> const& chain, EPollStage stage);
 /// Queues the next step of a running stage (posted to the UI thread).
 void QueueNextStep(std::shared_ptr<Chain> const& chain, EPollStage stage);
