@@ -143,6 +143,15 @@ def commandtext_seeds():
     put('commandtext', 'keyvalue.txt', b'A??a==1&&b=2=3&c?d=4')
 
 
+def modelharborreply_seeds():
+    put('modelharborreply', 'token.json', b'\x01{"access_token":"T","expires_in":60,"error_description":"x"}')
+    put('modelharborreply', 'search.json', b'\x03{"searchResult":[{"modelId":1,"name":"a","authorId":"u1",'
+        b'"isCollectedByCurrentUser":true},7,{"modelId":1e400}]}')
+    put('modelharborreply', 'list.json', b'\x05[{"modelId":-3,"title":"t","isUserModelOwner":true},[]]')
+    put('modelharborreply', 'status.json', b'\x00{"analize":{"state":2},"verify":{"state":"2"},"state":3}')
+    put('modelharborreply', 'user.json', b'\x01{"id":"u1","firstName":["x"],"email":"a@b.c","modelId":1099511627776}')
+
+
 def versionreply_seeds():
     put('versionreply', 'good.json', b'{"Info":{"Version":{"Major":2,"Minor":2}},"Uri":"https://get.example/2.2"}')
     put('versionreply', 'types.json', b'{"Info":{"Version":{"Major":"2","Minor":1e400}},"Uri":"file:///x"}')
@@ -504,6 +513,7 @@ plain_makers = [
     preferences_seeds,
     commandtext_seeds,
     versionreply_seeds,
+    modelharborreply_seeds,
     stl_seeds,
     native_seeds,
     xml_seeds,

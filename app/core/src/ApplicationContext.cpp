@@ -32,6 +32,10 @@ ApplicationContext::~ApplicationContext()
     m.printerViewModel.reset();
     m.profileEditor.reset();
     m.printerClient.reset();
+    // The online model service's view model before its store and client, all before the network service.
+    m.modelHarborViewModel.reset();
+    m.modelHarborDatabase.reset();
+    m.modelHarbor.reset();
     m.selectedPlatform.reset();
     m.projectStateViewModel.reset();
     m.newVersionService.reset();

@@ -44,6 +44,26 @@ bool JsonTree::IsTrue() const
     return _node != nullptr && YAJL_IS_TRUE(Node(_node));
 }
 
+bool JsonTree::IsFalse() const
+{
+    return _node != nullptr && YAJL_IS_FALSE(Node(_node));
+}
+
+bool JsonTree::IsArray() const
+{
+    return _node != nullptr && YAJL_IS_ARRAY(Node(_node));
+}
+
+bool JsonTree::GetObjectArray(std::function<void(JsonTree const&)> const& function) const
+{
+    if (!IsArray())
+        return false;
+    auto const& array = Node(_node)->u.array;
+    for (std::size_t i = 0; i < array.len; ++i)
+        function(JsonTree(_document, array.values[i]));
+    return true;
+}
+
 JsonTree JsonTree::GetMember(std::string const& name) const
 {
     if (!IsObject())

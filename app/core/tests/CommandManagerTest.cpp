@@ -142,3 +142,31 @@ TEST(JsonTreeTest, IntegerValues)
 }
 
 } // namespace
+
+TEST(JsonTreeTest, ObjectArraysVisitEachElementInOrder)
+{
+    JsonTree const root = JsonTree::Parse(R"({"list":[{"a":1},7,"x",[]],"object":{"a":1},"flags":[true,false]})");
+    std::vector<std::string> seen;
+    EXPECT_TRUE(root.GetObjectArray(
+        [&](JsonTree const& element) {
+            seen.push_back(element.IsObject()   ? "object"
+                           : element.IsNumber() ? "number"
+                           : element.IsString() ? "string"
+                           : element.IsArray()  ? "array"
+                                                : "other");
+        },
+        "list"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"object", "number", "string", "array"}));
+    int calls = 0;
+    auto const count = [&](JsonTree const&) { ++calls; };
+    EXPECT_FALSE(root.GetObjectArray(count, "object")) << "an object is no array";
+    EXPECT_FALSE(root.GetObjectArray(count, "missing"));
+    EXPECT_FALSE(root.GetObjectArray(count)) << "the root is an object";
+    EXPECT_TRUE(JsonTree::Parse("[]").GetObjectArray(count));
+    EXPECT_EQ(calls, 0);
+    JsonTree const flags = root.GetMember("flags");
+    std::vector<bool> values;
+    flags.GetObjectArray([&](JsonTree const& e) { values.push_back(e.IsTrue() && !e.IsFalse()); });
+    EXPECT_EQ(values, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(JsonTree().IsArray());
+}

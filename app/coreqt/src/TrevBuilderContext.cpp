@@ -122,6 +122,8 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
         if (m.scene)
             services.push_back(m.scene.get());
     }
+    if (settings.createOnlineModels)
+        settings.createOnlineModels(m, properties);
     std::function<void()> stopPrinter;
     if (settings.createPrinterClient)
         stopPrinter = settings.createPrinterClient(context, m, properties);

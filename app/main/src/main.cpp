@@ -5,6 +5,7 @@
 #include "app/coreqt/MainWindow.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/frameworkqt/ThreadManager.h"
+#include "app/onlinemodels/OnlineModelServices.h"
 #include "app/printer/PrinterClientServices.h"
 #include "app/core/IScene3D.h"
 #include "app/scene/OperationPageManager.h"
@@ -25,6 +26,9 @@ std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const&
 {
     TrevBuilderContextSettings settings;
     settings.createScene = CreateSceneServices;
+    settings.createOnlineModels = [](ApplicationContext::Members& members, IPropertySet& properties) {
+        ModelHarbor::CreateOnlineModels(members, properties);
+    };
     settings.createPrinterClient = Printer::CreatePrinterClient;
     settings.createOperationPages = CreateOperationPages;
     return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), settings);
@@ -78,6 +82,7 @@ int main(int argc, char** argv)
         contextQt.reset();
         return -1;
     }
+    ModelHarbor::PublishModelHarborLists(context, *window->GetWindow());
     window->GetWindow()->showMaximized();
 
     OpenCommandLineFile(context, argc, argv);

@@ -17,6 +17,12 @@ class IDuzedIzirovora;
 class IQuillmarkStub;
 class DuzedIzirovoraViewModel;
 }
+namespace ModelHarbor
+{
+class IModelHarbor;
+class ModelHarborDatabase;
+class ModelHarborViewModel;
+} // namespace ModelHarbor
 class IApplicationStateManager;
 class ICommandManager;
 class ILoggingContext;
@@ -79,6 +85,11 @@ public:
         /// The profile editor's client; made with the printer client, whose build processor it refreshes.
         std::shared_ptr<Printer::IQuillmarkStub> profileEditor;
         std::shared_ptr<INetworkService> networkService;
+        /// The online model service's client, its model store and its view model; absent in contexts
+        /// without the online-models library.
+        std::shared_ptr<ModelHarbor::IModelHarbor> modelHarbor;
+        std::shared_ptr<ModelHarbor::ModelHarborDatabase> modelHarborDatabase;
+        std::shared_ptr<ModelHarbor::ModelHarborViewModel> modelHarborViewModel;
         std::shared_ptr<INewVersionService> newVersionService;
         std::shared_ptr<ProjectStateViewModel> projectStateViewModel;
         /// The build volume of the selected printer (all 0 while none is selected); the printer client
@@ -133,6 +144,15 @@ public:
     }
     IScene3D& GetScene() { return _Get(_members.scene, "3D scene"); }
     INetworkService& GetNetworkService() { return _Get(_members.networkService, "network service"); }
+    ModelHarbor::IModelHarbor& GetModelHarbor() { return _Get(_members.modelHarbor, "online model service"); }
+    ModelHarbor::ModelHarborDatabase& GetModelHarborDatabase()
+    {
+        return _Get(_members.modelHarborDatabase, "online model store");
+    }
+    ModelHarbor::ModelHarborViewModel& GetModelHarborViewModel()
+    {
+        return _Get(_members.modelHarborViewModel, "online model view model");
+    }
     /// The logging context's logger.
     TrevSDK::Common::Logging::ILogger& GetLogger() { return _Get(_members.logger, "logger"); }
     /// The UI update manager as the program's UI queue.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,20 @@ public:
     bool IsNumber() const;
     /// The literal true.
     bool IsTrue() const;
+    /// The literal false.
+    bool IsFalse() const;
+    bool IsArray() const;
+
+    /// For an array: calls `function` once per element in order, with a view of
+    /// the element, and returns true (also for an empty array). False, and no
+    /// call, for anything but an array.
+    bool GetObjectArray(std::function<void(JsonTree const&)> const& function) const;
+    /// The same for the member `key` of this node (any kind); false when it is absent.
+    bool GetObjectArray(std::function<void(JsonTree const&)> const& function, std::string const& key) const
+    {
+        JsonTree const member = GetMember(key);
+        return member.IsValid() && member.GetObjectArray(function);
+    }
 
     /// The member `name` of an object (invalid when absent or not an object).
     JsonTree GetMember(std::string const& name) const;

@@ -20,6 +20,10 @@ struct TrevBuilderContextSettings
     /// commands once the logger, the part database and the command manager exist (the program passes the
     /// scene library's); without it the context has no scene.
     std::function<void(ApplicationContext::Members&, IPropertySet&)> createScene;
+    /// Fills the online model service's client, store and view model once the network service and the
+    /// command manager exist (the program passes the online-models library's); without it the context has
+    /// no online model service.
+    std::function<void(ApplicationContext::Members&, IPropertySet&)> createOnlineModels;
     /// Starts the build processor and fills the printer client, its view models (published in the property
     /// set) and the profile editor's client once the scene, the network service and the selected platform
     /// exist (the program passes the printer library's); returns what stops the build processor when the

@@ -1,0 +1,36 @@
+#include "app/onlinemodels/OnlineModelServices.h"
+
+#include "app/framework/UIUpdateQueue.h"
+#include "app/frameworkqt/INetworkService.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace ModelHarbor
+{
+
+void CreateOnlineModels(ApplicationContext::Members& m, IPropertySet& properties, ServiceSettings const& service,
+                        ChainSettings const& chains)
+{
+    if (!m.networkService || !m.commandManager || m.logger == nullptr || m.uiQueue == nullptr)
+        throw std::logic_error("The online model service needs the network service, the commands and the logger.");
+    m.modelHarbor = CreateModelHarborService(*m.networkService, *m.logger, service);
+    m.modelHarborDatabase = std::make_shared<ModelHarborDatabase>();
+    m.modelHarborViewModel = std::make_shared<ModelHarborViewModel>(
+        properties, *m.modelHarborDatabase, *m.modelHarbor, *m.commandManager, *m.uiQueue, *m.logger, chains);
+}
+
+void PublishModelHarborLists(ApplicationContext& context, QObject& window)
+{
+    if (!context._GetMembers().modelHarborViewModel)
+        return;
+    ModelHarborViewModel& viewModel = context.GetModelHarborViewModel();
+    window.setProperty("_allCloudDB", QVariant::fromValue(&viewModel.GetCatalogueModel()));
+    window.setProperty("_favCloudDB", QVariant::fromValue(&viewModel.GetFavoritesModel()));
+    window.setProperty("_uploadsCloudDB", QVariant::fromValue(&viewModel.GetUploadsModel()));
+    window.setProperty("_searchCloudDB", QVariant::fromValue(&viewModel.GetSearchModel()));
+}
+
+} // namespace ModelHarbor
