@@ -1,10 +1,22 @@
 // Reads the rest of the input as a reply of the online model service through every reply reader; the
 // first byte picks the search filter and whether the request failed.
+#include "app/core/IApplicationContext.h"
 #include "app/onlinemodels/ReplyParsing.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+class IPropertySet;
+
+// The Qt application library the service links asks its program for a context; the fuzzer makes none.
+std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const&, IPropertySet&, std::function<void()>)
+{
+    return nullptr;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
