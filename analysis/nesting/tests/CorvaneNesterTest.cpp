@@ -241,3 +241,42 @@ TEST(CorvaneNester, PartWithoutPlaceIsParkedAndFixedPartStays)
             EXPECT_EQ(b[4], static_cast<double>(kOrigin.z));
         }
 }
+
+TEST(CorvaneNester, ControllerStopsOnEachCriterionAndStaysStopped)
+{
+    NesterImpl::Nester nester; // never run: its solution is empty, height 0
+    auto container = std::make_shared<NesterImpl::BoxContainer>(P{10, 10, 10});
+    struct Case
+    {
+        char const* name;
+        boost::optional<int> height;
+        boost::optional<double> density, time;
+        std::size_t parts;
+        bool stops;
+    } const cases[] = {
+        {"height reached, every part handled", 0, boost::none, boost::none, 0, true},
+        {"height reached, a part not handled", 0, boost::none, boost::none, 1, false},
+        {"density above the target", boost::none, -1.0, boost::none, 1, true},
+        {"density not above the target", boost::none, 0.0, boost::none, 1, false},
+        {"time limit passed", boost::none, boost::none, 0.0, 1, true},
+        {"time limit ahead", boost::none, boost::none, 1000.0, 1, false},
+    };
+    for (auto const& c : cases)
+    {
+        Op::StopConditions stop;
+        stop.heightTarget = c.height;
+        stop.densityTarget = c.density;
+        stop.timeLimit = c.time;
+        Op::NesterProgressController controller(nester, stop, container, {1.0}, 10000, c.parts);
+        controller.SolutionUpdated();
+        for (std::clock_t const t = std::clock(); std::clock() == t;) // let processor time pass
+        {
+        }
+        EXPECT_EQ(controller.IsCanceled(), c.stops) << c.name;
+        EXPECT_EQ(controller.GetDensity(), 0.0) << c.name;
+        if (c.stops)
+        {
+            EXPECT_TRUE(controller.IsCanceled()) << c.name << " stays stopped";
+        }
+    }
+}
