@@ -1,0 +1,243 @@
+#include "analysis/nesting/MUserOperatorSubnester.h"
+#include "common/progress/ProgressReporters.h"
+#include "testsupport/BoxMesh.h"
+#include "testsupport/CancellingDelegate.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using Op = MUserOperatorSubnester;
+
+namespace
+{
+constexpr long kMm = 10000;
+
+MMTransformMatrix Translation(double x, double y, double z)
+{
+    MMTransformMatrix m;
+    m.MakeTranslation(MMPoint3d<double>(x, y, z));
+    return m;
+}
+
+// Meshes of boxes [0, size] placed apart at x = 100 mm steps, kept alive for the operator.
+struct Boxes
+{
+    explicit Boxes(std::vector<std::array<long, 3>> const& sizes) : sizes(sizes)
+    {
+        for (auto const& s : sizes)
+        {
+            meshes.push_back(std::make_unique<MStlBase>());
+            TrevTest::AddBox(*meshes.back(), 0, 0, 0, s[0], s[1], s[2]);
+        }
+    }
+    MMTransformMatrix Own(std::size_t i) const { return Translation(static_cast<double>(i) * 100.0 * kMm, 3.0 * kMm, -7.0 * kMm); }
+    void AddTo(Op& op, int spacing, Op::EFreedomRestrictions r = Op::AnyOrientation) const
+    {
+        for (std::size_t i = 0; i < meshes.size(); ++i)
+        {
+            Op::InputPart part(spacing, r);
+            part.AddStl(*meshes[i], Own(i));
+            EXPECT_EQ(op.AddPart(part), i);
+        }
+    }
+    // The box of mesh i after its own transform and then the solution's.
+    std::array<double, 6> Placed(std::size_t i, MMTransformMatrix const& t) const
+    {
+        std::array<double, 6> b{1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
+        for (int c = 0; c < 8; ++c)
+        {
+            MMPoint3d<double> p(c & 1 ? sizes[i][0] : 0, c & 2 ? sizes[i][1] : 0, c & 4 ? sizes[i][2] : 0);
+            p = t(Own(i)(p, false), false);
+            for (int a = 0; a < 3; ++a)
+            {
+                b[2 * a] = std::min(b[2 * a], p[a]);
+                b[2 * a + 1] = std::max(b[2 * a + 1], p[a]);
+            }
+        }
+        return b;
+    }
+    std::vector<std::array<long, 3>> sizes;
+    std::vector<std::unique_ptr<MStlBase>> meshes;
+};
+
+// The largest axis gap between two boxes; negative when their interiors overlap.
+double Gap(std::array<double, 6> const& a, std::array<double, 6> const& b)
+{
+    double g = -1e300;
+    for (int k = 0; k < 3; ++k)
+        g = std::max({g, a[2 * k] - b[2 * k + 1], b[2 * k] - a[2 * k + 1]});
+    return g;
+}
+
+// Runs the operator; expects success with every part placed, the parts at least `minGap` apart and
+// inside the reported block, and returns the solution.
+Op::Solution Pack(Boxes const& boxes, Op::InputParams const& params, int spacing, double minGap)
+{
+    Op op;
+    boxes.AddTo(op, spacing);
+    op.SetParams(params);
+    EXPECT_EQ(op.Operate(), 0);
+    Op::Solution s;
+    EXPECT_TRUE(op.GetSolution(s));
+    EXPECT_EQ(s.parts.size(), boxes.sizes.size());
+    std::vector<std::array<double, 6>> placed;
+    for (auto const& info : s.parts)
+        placed.push_back(boxes.Placed(info.partIndex, info.transform));
+    for (std::size_t a = 0; a < placed.size(); ++a)
+    {
+        for (int k = 0; k < 6; k += 2)
+        {
+            EXPECT_GE(placed[a][k], static_cast<double>(s.boundingBox[k]) - 1.0);
+            EXPECT_LE(placed[a][k + 1], static_cast<double>(s.boundingBox[k + 1]) + 1.0);
+        }
+        for (std::size_t b = a + 1; b < placed.size(); ++b)
+            EXPECT_GE(Gap(placed[a], placed[b]), minGap - 1.0) << "parts " << a << " and " << b;
+    }
+    return s;
+}
+
+Op::InputParams Iterations(Op::ESubnestingType type, unsigned long n)
+{
+    Op::InputParams p(type);
+    p.maxIterations = n;
+    return p;
+}
+} // namespace
+
+TEST(Subnester, ResultCodesOfBadInput)
+{
+    Boxes boxes({{10 * kMm, 10 * kMm, 10 * kMm}});
+    Op::InputParams all(Op::Box);
+    all.sizeX = all.sizeY = all.sizeZ = 50 * kMm;
+    Op::InputParams allOther = all;
+    allOther.subnestingType = static_cast<Op::ESubnestingType>(2);
+    allOther.maxIterations = 3;
+    struct Case
+    {
+        char const* name;
+        bool part;
+        boost::optional<Op::InputParams> params;
+        int code;
+        bool solution;
+    } const cases[] = {
+        {"no part", false, Iterations(Op::Box, 10), 1, false},
+        {"no parameters", true, boost::none, 2, false},
+        {"box with every size fixed", true, all, 4, false},
+        {"other type with every size fixed", true, allOther, 0, true},
+    };
+    for (auto const& c : cases)
+    {
+        Op op;
+        if (c.part)
+            boxes.AddTo(op, 0);
+        if (c.params)
+            op.SetParams(*c.params);
+        EXPECT_EQ(op.Operate(), c.code) << c.name;
+        Op::Solution s;
+        EXPECT_EQ(op.GetSolution(s), c.solution) << c.name;
+        if (c.solution)
+        {
+            EXPECT_TRUE(s.parts.empty()) << c.name; // nothing to minimise: no run, an empty block
+            EXPECT_EQ(s.packingDensity, 0.0) << c.name;
+        }
+    }
+}
+
+TEST(Subnester, VoxelSizeFollowsSpacingAndLargestPart)
+{
+    struct Case
+    {
+        int spacing;
+        long length; // internal units
+        int voxel;
+    } const cases[] = {
+        {0, 10 * kMm, 10000},        {0, 1009 * kMm / 10, 10000}, {0, 150 * kMm, 15000},
+        {4 * kMm, 10 * kMm, 20000},  {-6, 10 * kMm, 10000},       {4 * kMm, 300 * kMm, 30000},
+    };
+    for (auto const& c : cases)
+    {
+        Boxes boxes({{10 * kMm, c.length, 5 * kMm}, {20 * kMm, 20 * kMm, 20 * kMm}});
+        Op op;
+        boxes.AddTo(op, c.spacing);
+        EXPECT_EQ(op._ChooseOptimalVoxelSize(), c.voxel) << c.spacing << " " << c.length;
+    }
+}
+
+TEST(Subnester, EightCubesFillATwentyMillimetreBlock)
+{
+    Boxes boxes(std::vector<std::array<long, 3>>(8, {10 * kMm, 10 * kMm, 10 * kMm}));
+    Op::Solution const s = Pack(boxes, Op::InputParams(Op::Box), 0, 0.0);
+    // One voxel of growth a cube: the block is 20 mm along each axis, within a voxel.
+    for (int a = 0; a < 3; ++a)
+    {
+        long const e = s.boundingBox[2 * a + 1] - s.boundingBox[2 * a];
+        EXPECT_GE(e, 20 * kMm);
+        EXPECT_LE(e, 22 * kMm);
+    }
+    EXPECT_GE(s.packingDensity, 8000.0 / (22.0 * 22.0 * 22.0));
+    EXPECT_LE(s.packingDensity, 1.0 + 1e-9);
+    for (auto const& p : s.parts)
+        EXPECT_FALSE(p.possiblyInterlocked) << p.partIndex;
+}
+
+TEST(Subnester, FixedHeightKeepsOneLayerAndSpacingKeepsPartsApart)
+{
+    Boxes boxes(std::vector<std::array<long, 3>>(4, {10 * kMm, 10 * kMm, 10 * kMm}));
+    Op::InputParams flat(Op::Box);
+    flat.sizeZ = 10 * kMm;
+    Op::Solution const one = Pack(boxes, flat, 0, 0.0);
+    EXPECT_NEAR(one.boundingBox[5] - one.boundingBox[4], 10 * kMm, 2); // points truncated after the turn
+
+    // A 4 mm spacing: 2 mm voxels, each part grown by 2 mm, so no two cubes come closer than 4 mm.
+    Op::Solution const apart = Pack(boxes, Op::InputParams(Op::Box), 4 * kMm, 4.0 * kMm);
+    EXPECT_GT(apart.packingDensity, 0.0);
+}
+
+TEST(Subnester, SphereIgnoresSizes)
+{
+    Boxes boxes({{10 * kMm, 10 * kMm, 10 * kMm}, {20 * kMm, 5 * kMm, 5 * kMm}, {8 * kMm, 8 * kMm, 3 * kMm}});
+    Op::InputParams p = Iterations(Op::Sphere, 3);
+    p.sizeX = p.sizeY = p.sizeZ = 1 * kMm; // far too small for a box: ignored by sphere subnesting
+    Op::Solution const s = Pack(boxes, p, 0, 0.0);
+    EXPECT_GT(s.packingDensity, 0.0);
+}
+
+TEST(Subnester, CancelKeepsTheEarlierSolution)
+{
+    Boxes boxes({{10 * kMm, 10 * kMm, 10 * kMm}, {5 * kMm, 5 * kMm, 5 * kMm}});
+    Op op;
+    boxes.AddTo(op, 0);
+    op.SetParams(Iterations(Op::Box, 3));
+    ASSERT_EQ(op.Operate(), 0);
+    Op::Solution before;
+    ASSERT_TRUE(op.GetSolution(before));
+    op.SetProgressDelegate(std::make_shared<TrevTest::CancellingDelegate>(true));
+    EXPECT_EQ(op.Operate(), 5);
+    Op::Solution after;
+    ASSERT_TRUE(op.GetSolution(after));
+    ASSERT_EQ(after.parts.size(), before.parts.size());
+    EXPECT_EQ(after.boundingBox[1], before.boundingBox[1]);
+    EXPECT_EQ(after.packingDensity, before.packingDensity);
+}
+
+TEST(Subnester, ControllersStopOnCountOrCancel)
+{
+    for (bool cancelled : {false, true})
+    {
+        TrevSDK::Common::IncrementalProgressReporter r(std::make_shared<TrevTest::CancellingDelegate>(cancelled), "Subnesting", 4, true);
+        Op::NesterProgressControllerIterationsBased c(2, r);
+        EXPECT_EQ(c.IsCanceled(), cancelled);
+        c.SolutionUpdated();
+        EXPECT_EQ(c.IsCanceled(), cancelled);
+        c.SolutionUpdated();
+        EXPECT_TRUE(c.IsCanceled());
+
+        NesterImpl::Nester nester;
+        Op::NesterProgressControllerTimeBased t(r, 0, 1, nester);
+        EXPECT_EQ(t.IsCanceled(), cancelled); // parts not all handled yet: only a cancel stops
+    }
+}

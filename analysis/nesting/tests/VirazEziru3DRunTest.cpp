@@ -1,0 +1,128 @@
+#include "VirazEziru3DSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace VirazTest;
+
+namespace
+{
+MMPoint3d<double> const kOrigin(-20.0 * kMm, 10.0 * kMm, 3.0 * kMm);
+}
+
+TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
+{
+    Boxes boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.Add({(8 + 2 * i) * kMm, 10 * kMm, (6 + i) * kMm}, Translation(i * 300.0 * kMm, -40.0 * kMm, 0));
+    struct Case
+    {
+        Op::ESolutionMode mode;
+        bool cylinder;
+    } const cases[] = {{Op::HeightInBox, false}, {Op::FixedBox, false}, {Op::HeightInBox, true}, {Op::SliceDistributionInBox, true}};
+    long const layer = 2500;
+    for (auto const& c : cases)
+    {
+        Op op;
+        for (std::size_t i = 0; i < boxes.sizes.size(); ++i)
+            op.AddPart(boxes.Part(i, 0, 4.0 * kMm, Op::AnyOrientation));
+        Recorder r;
+        op.SetProgressController(r);
+        op.SetContainerParams(Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), c.cylinder, kOrigin));
+        Op::NestingParams n;
+        n.solutionMode = c.mode;
+        n.zMinAlignLayerThickness = static_cast<double>(layer);
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0) << c.mode;
+        ASSERT_FALSE(r.solutions.empty()) << c.mode;
+        Op::Solution const& s = r.solutions.back();
+        EXPECT_EQ(s.parts.size(), boxes.sizes.size()) << c.mode << " " << c.cylinder;
+        std::vector<std::array<double, 6>> placed;
+        for (auto const& info : s.parts)
+        {
+            auto const b = boxes.Placed(info.partIndex, info.transform);
+            double const zmin = b[4] - kOrigin.z;
+            EXPECT_NEAR(zmin, std::round(zmin / layer) * layer, 2.0) << "lowest point on a layer";
+            // The alignment moves a part by at most half a layer from its voxel place in the volume.
+            double const slack = layer / 2.0 + 1.0;
+            EXPECT_GE(b[4], kOrigin.z - slack);
+            EXPECT_LE(b[5], kOrigin.z + 60.0 * kMm + slack);
+            if (c.cylinder)
+            {
+                for (int k = 0; k < 4; ++k)
+                {
+                    double const x = b[k & 1 ? 1 : 0] - (kOrigin.x + 40.0 * kMm), y = b[k & 2 ? 3 : 2] - (kOrigin.y + 40.0 * kMm);
+                    EXPECT_LE(std::hypot(x, y), 40.0 * kMm + 1.0) << "corner outside the cylinder";
+                }
+            }
+            else
+            {
+                for (int a = 0; a < 2; ++a)
+                {
+                    EXPECT_GE(b[2 * a], (a == 0 ? kOrigin.x : kOrigin.y) - 1.0);
+                    EXPECT_LE(b[2 * a + 1], (a == 0 ? kOrigin.x : kOrigin.y) + 80.0 * kMm + 1.0);
+                }
+            }
+            placed.push_back(b);
+        }
+        for (std::size_t a = 0; a < placed.size(); ++a)
+            for (std::size_t b = a + 1; b < placed.size(); ++b)
+                EXPECT_GE(Gap(placed[a], placed[b]), 4.0 * kMm - 1.0) << c.mode << " parts " << a << " " << b;
+    }
+}
+
+TEST(VirazEziru3DRun, InterlockingResultsAndAvoidance)
+{
+    Boxes boxes;
+    for (int i = 0; i < 3; ++i)
+        boxes.Add({10 * kMm, 10 * kMm, 10 * kMm}, Translation(i * 300.0 * kMm, 0, 0));
+    for (bool check : {false, true})
+    {
+        Op op;
+        Recorder r;
+        op.SetProgressController(r);
+        EXPECT_EQ(op.AvoidInterlocking(), 1) << "nothing prepared yet";
+        for (std::size_t i = 0; i < 3; ++i)
+            op.AddPart(boxes.Part(i, static_cast<int>(i) * 6, 4.0 * kMm, Op::AnyOrientation));
+        op.SetContainerParams(Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
+        Op::NestingParams n;
+        n.checkInterlocking = check;
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0);
+        auto const& results = op.GetInterlockingCheckResults().results;
+        EXPECT_EQ(results.size(), check ? 3u : 0u);
+        for (auto const& res : results)
+            EXPECT_TRUE(res.canBeRemoved) << res.partIndex;
+        if (check)
+        {
+            EXPECT_FALSE(r.checkProgress.empty());
+        }
+        r.solutions.clear();
+        r.Restart();
+        EXPECT_EQ(op.AvoidInterlocking(), 0);
+        ASSERT_FALSE(r.solutions.empty());
+        EXPECT_EQ(r.solutions.back().parts.size(), 3u);
+    }
+}
+
+TEST(VirazEziru3DRun, OverlappingFixedPartsAreNamedByInputIndex)
+{
+    Boxes boxes;
+    boxes.Add({100 * kMm, 5 * kMm, 5 * kMm}, Translation(0, 0, 0)); // set aside
+    boxes.Add({10 * kMm, 10 * kMm, 10 * kMm}, Translation(kOrigin.x + 20.0 * kMm, kOrigin.y + 20.0 * kMm, kOrigin.z));
+    boxes.Add({10 * kMm, 10 * kMm, 10 * kMm}, Translation(kOrigin.x + 25.0 * kMm, kOrigin.y + 20.0 * kMm, kOrigin.z));
+    Op op;
+    op.AddPart(boxes.Part(0, 0, 4.0 * kMm, Op::AnyOrientation));
+    op.AddPart(boxes.Part(1, 0, 4.0 * kMm, Op::Fixed));
+    op.AddPart(boxes.Part(2, 0, 4.0 * kMm, Op::Fixed));
+    Recorder r;
+    op.SetProgressController(r);
+    op.SetContainerParams(Op::ContainerParams(MMPoint3d<double>(100.0 * kMm, 100.0 * kMm, 60.0 * kMm), false, kOrigin));
+    op.SetNestingParams(Op::NestingParams());
+    op.Operate();
+    ASSERT_FALSE(r.intersecting.empty());
+    for (auto const& list : r.intersecting)
+        for (auto i : list)
+            EXPECT_TRUE(i == 1 || i == 2) << i;
+}
