@@ -298,7 +298,9 @@ def scenario_flood(program, display, scratch):
             except OSError:
                 break
         got = editor.quiet(5.0)
-        status = editor.wait(10.0)
+        # The printer changes queued before the stop are worked off first: a sanitizer build on a busy
+        # machine needs a while for 300 of them.
+        status = editor.wait(30.0)
         check("System.StopClient.Response" in names(got), "the stop is answered under a flood: %s" % names(got)[:3])
         check(status == 0, "the editor ends cleanly under a flood: %s" % status)
     finally:

@@ -6,6 +6,7 @@
 #include "ipc/messages/SystemMessages.h"
 #include "server/fabrivo/handlers/MonitoringHandler.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace Fabrivo::Server
@@ -49,6 +50,9 @@ Context::~Context()
     if (!_printerDatabasePath.empty() && !_printerDatabase.Save(_printerDatabasePath))
         _logger.Error("Could not save printer database to <<" + _printerDatabasePath + ">>.");
     _jobQueue.reset();
+    // Replies still queued (the answer to a stop request among them) are written before the channel goes.
+    if (_channel)
+        _channel->Stop(std::chrono::seconds(1));
     _channel.reset();
     _logBuffer.reset();
     _calibration.reset();
