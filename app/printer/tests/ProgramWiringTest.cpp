@@ -1,31 +1,31 @@
 // The program's context with the printer library's hook: the real build processor, the view models in the
-// root property set and the profile editor's client (a python3 stand-in editor), which follows the
-// printer selection and stops with the window.
+// root property set, the print preview on the build parameters and the profile editor's client (a python3
+// stand-in editor), which follows the printer selection and stops with the window.
 #include "JobTestSupport.h"
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
 
 #include "app/core/CameraInfo.h"
 #include "app/core/ICommandManager.h"
-#include "app/core/OEM.h"
 #include "app/core/IQuillmarkStub.h"
 #include "app/core/IScene3D.h"
 #include "app/core/ISceneItem.h"
+#include "app/core/OEM.h"
+#include "app/core/OperationDatabase.h"
 #include "app/coreqt/MainCommands.h"
 #include "app/coreqt/Preferences.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/framework/UIUpdateQueue.h"
-#include "app/printer/BuildProcessorInterfaces.h"
-#include "app/printer/PrinterClientServices.h"
-#include "app/printer/PrinterSelectionModel.h"
-#include "app/core/OperationDatabase.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/frameworkqt/PlatformServices.h"
 #include "app/operations/Autoplacement.h"
 #include "app/operations/OperationStlImport.h"
 #include "app/printer/BuildParameterModel.h"
 #include "app/printer/BuildParameterViewModel.h"
+#include "app/printer/BuildProcessorInterfaces.h"
 #include "app/printer/DuzedIzirovoraViewModel.h"
+#include "app/printer/PrinterClientServices.h"
+#include "app/printer/PrinterSelectionModel.h"
 #include "app/scene/PrintPreviewViewModel.h"
 #include "app/scene/Scene3D.h"
 
