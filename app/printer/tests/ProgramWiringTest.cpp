@@ -185,8 +185,9 @@ TEST(ProgramWiringTest, StartPrintPreviewShowsThePreviewAndTheBuildParametersFol
     Printer::IDuzedIzirovora& client = context->GetPrinterClient();
     ASSERT_TRUE(drainUntil([&] {
         return !client.GetBuildParameters().empty() && !client.GetPrinterSelectionModel().GetSelectedPrinter().empty() &&
-               client.GetPrinterSelectionModel().GetPlatformInfo().values[1] > 0;
-    })) << "parameters, a printer and its bed arrive";
+               client.GetPrinterSelectionModel().GetPlatformInfo().values[1] > 0 &&
+               m.printerViewModel->buildParameters->_HasValidBuildParameters();
+    })) << "parameters, a printer, its bed and the print page's profiles arrive";
 
     // A 20 mm cube well inside the bed.
     StlImporter(context->GetPartDatabase(), context->GetOperationDatabase(), context->GetLogger(), false)
@@ -206,11 +207,22 @@ TEST(ProgramWiringTest, StartPrintPreviewShowsThePreviewAndTheBuildParametersFol
     std::vector<std::string> names;
     for (auto const& operation : context->GetOperationDatabase().GetItems())
         names.push_back(operation->GetName());
-    EXPECT_NE(std::find(names.begin(), names.end(), "Generating print preview file."), names.end())
+    ASSERT_NE(std::find(names.begin(), names.end(), "Generating print preview file."), names.end())
         << "the command started the preview job";
-    ASSERT_TRUE(drainUntil([&] { return preview.IsActive() || (allComplete() && !preview.IsActive()); }, 300s));
-    ASSERT_TRUE(drainUntil([&] { return preview.IsActive(); }, 5s))
-        << context->GetOperationDatabase().GetItems().back()->GetErrorMessage();
+    auto const failed = [&] {
+        for (auto const& operation : context->GetOperationDatabase().GetItems())
+            if (!operation->GetErrorMessage().empty())
+                return true;
+        return false;
+    };
+    auto const operationsSeen = [&] {
+        std::string seen;
+        for (auto const& operation : context->GetOperationDatabase().GetItems())
+            seen += operation->GetName() + ": '" + operation->GetErrorMessage() + "'\n";
+        return seen;
+    };
+    ASSERT_TRUE(drainUntil([&] { return preview.IsActive() || failed(); }, 300s));
+    ASSERT_TRUE(preview.IsActive()) << operationsSeen();
     EXPECT_TRUE(active->GetValue());
     EXPECT_TRUE(parameters.IsPrintPreview()) << "the G-code of the shown preview is reused";
     EXPECT_EQ(m.printPreview->GetModel().layers.size(), 100u) << "20 mm in 0.2 mm layers";
