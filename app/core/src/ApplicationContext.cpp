@@ -28,7 +28,9 @@ ApplicationContext::~ApplicationContext()
     Members& m = _members;
     m.stopChildren = nullptr;
     // The printer client first: its models hold the network service, the selected platform and the scene.
-    // Its view models and the profile editor's client, which hold the client, go before it.
+    // Its view models and the profile editor's client, which hold the client, go before it; the print
+    // preview, which holds the build parameter view model, before them.
+    m.printPreview.reset();
     m.printerViewModel.reset();
     m.profileEditor.reset();
     m.printerClient.reset();

@@ -305,7 +305,7 @@ void BuildParameterViewModel::_ActionGenerateFile()
     _model.StartGenerateFile(parameters, _GetSelectedMaterials(), _GetPrintMode(), path);
 }
 
-void BuildParameterViewModel::CreatePrintPreviewFile(PrintPreviewViewModel& preview) const
+void BuildParameterViewModel::CreatePrintPreviewFile(PrintPreviewViewModel& preview)
 {
     std::string const path = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath();
     if (!_HasValidBuildParameters())

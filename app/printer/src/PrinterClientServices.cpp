@@ -2,10 +2,12 @@
 
 #include "app/coreqt/Preferences.h"
 #include "app/framework/Event.h"
+#include "app/printer/BuildParameterViewModel.h"
 #include "app/printer/DuzedIzirovora.h"
 #include "app/printer/DuzedIzirovoraViewModel.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "app/printer/QuillmarkStub.h"
+#include "app/scene/PrintPreviewViewModel.h"
 #include "common/logging/ILogger.h"
 
 #include <exception>
@@ -17,7 +19,7 @@ std::function<void()> CreatePrinterClient(ApplicationContext& context, Applicati
                                           IPropertySet& properties)
 {
     if (!m.scene || !m.partDatabase || !m.operationDatabase || !m.notificationService || !m.selectedPlatform ||
-        !m.networkService || !m.preferences || m.logger == nullptr || m.uiQueue == nullptr)
+        !m.networkService || !m.preferences || !m.commandManager || m.logger == nullptr || m.uiQueue == nullptr)
         throw std::logic_error("The printer client needs the scene, the databases and the services first.");
     try
     {
@@ -29,6 +31,9 @@ std::function<void()> CreatePrinterClient(ApplicationContext& context, Applicati
         m.printerClient = client;
         m.printerViewModel = std::make_shared<DuzedIzirovoraViewModel>(
             *client, properties, *m.logger, *m.preferences, *m.notificationService, *m.uiQueue);
+        m.printPreview = std::make_shared<PrintPreviewContext>(*m.partDatabase, properties, *m.logger,
+                                                               *m.printerViewModel->buildParameters, *m.scene,
+                                                               *m.commandManager, *m.uiQueue);
         m.profileEditor = std::shared_ptr<IQuillmarkStub>(
             CreateQuillmarkStub(context.GetApplicationDirectory(), *m.uiQueue, *m.logger, *client));
         // A running editor follows the printer selection. The selection model goes with the client, after
@@ -47,6 +52,7 @@ std::function<void()> CreatePrinterClient(ApplicationContext& context, Applicati
     catch (std::exception const& e)
     {
         m.logger->Error(TrevSDK::Common::Logging::LogMessage("Could not start the build processor: ") << e.what());
+        m.printPreview.reset();
         m.printerViewModel.reset();
         m.profileEditor.reset();
         m.printerClient.reset();

@@ -1,6 +1,7 @@
 // The program's context with the printer library's hook: the real build processor, the view models in the
-// root property set and the profile editor's client (a python3 stand-in editor), which follows the
-// printer selection and stops with the window.
+// root property set, the print preview on the build parameters and the profile editor's client (a python3
+// stand-in editor), which follows the printer selection and stops with the window.
+#include "JobTestSupport.h"
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
 
@@ -9,13 +10,26 @@
 #include "app/core/IQuillmarkStub.h"
 #include "app/core/IScene3D.h"
 #include "app/core/ISceneItem.h"
+#include "app/core/OEM.h"
+#include "app/core/OperationDatabase.h"
 #include "app/coreqt/MainCommands.h"
 #include "app/coreqt/Preferences.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/framework/UIUpdateQueue.h"
+#include "app/frameworkqt/IPropertySet.h"
+#include "app/frameworkqt/PlatformServices.h"
+#include "app/operations/Autoplacement.h"
+#include "app/operations/OperationStlImport.h"
+#include "app/printer/BuildParameterModel.h"
+#include "app/printer/BuildParameterViewModel.h"
 #include "app/printer/BuildProcessorInterfaces.h"
+#include "app/printer/DuzedIzirovoraViewModel.h"
 #include "app/printer/PrinterClientServices.h"
 #include "app/printer/PrinterSelectionModel.h"
+#include "app/scene/PrintPreviewViewModel.h"
+#include "app/scene/Scene3D.h"
+
+#include "am/buildparams/fabrivo/ParameterDatabase.h"
 
 #include <QQmlEngine>
 
@@ -62,19 +76,26 @@ std::vector<std::string> Lines(std::filesystem::path const& path)
     return lines;
 }
 
-TEST(ProgramWiringTest, TheEditorFollowsTheSelectionAndBothChildrenStopWithTheWindow)
+/// The program's folder: the real build processor and a stand-in profile editor that records what it
+/// hears in `record`.
+std::filesystem::path ProgramFolder(std::filesystem::path const& folder, std::filesystem::path const& record)
 {
-    PrinterTest::App();
-    std::filesystem::path const folder = PrinterTest::ScratchFolder();
-    // The program's folder: the real build processor and a stand-in profile editor.
     std::filesystem::path const program = folder / "program";
     std::filesystem::create_directories(program);
     std::filesystem::create_symlink(std::filesystem::path(FABRIVO_PROGRAM_DIR) / "Fabrivo", program / "Fabrivo");
-    std::filesystem::path const record = folder / "editor-record";
     std::ofstream(program / "Quillmark") << "#!/bin/sh\nexec " << PrinterTest::Python3() << " "
                                          << (std::filesystem::path(PRINTER_TEST_SCRIPTS) / "quillmark_standin.py")
                                          << " " << record << " /saved.bpprof \"$@\"\n";
     std::filesystem::permissions(program / "Quillmark", std::filesystem::perms::owner_all);
+    return program;
+}
+
+TEST(ProgramWiringTest, TheEditorFollowsTheSelectionAndBothChildrenStopWithTheWindow)
+{
+    PrinterTest::App();
+    std::filesystem::path const folder = PrinterTest::ScratchFolder();
+    std::filesystem::path const record = folder / "editor-record";
+    std::filesystem::path const program = ProgramFolder(folder, record);
     ::setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
 
     QQmlEngine engine;
@@ -116,6 +137,105 @@ TEST(ProgramWiringTest, TheEditorFollowsTheSelectionAndBothChildrenStopWithTheWi
     context->OnApplicationClosed();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     EXPECT_NE(Lines(record).back().find("System.StopClient.Request"), std::string::npos) << Lines(record).back();
+    context.reset();
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(ProgramWiringTest, StartPrintPreviewShowsThePreviewAndTheBuildParametersFollowIt)
+{
+    PrinterTest::App();
+    std::filesystem::path const folder = PrinterTest::ScratchFolder();
+    std::filesystem::path const program = ProgramFolder(folder, folder / "editor-record");
+    ::setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+    // One profile of each kind where the build processor and the print page read them (the client names
+    // the user data folder the same way when it starts).
+    PlatformServices::Initialize("Trevalis/" + OEM::_GetUserDataFolderName());
+    std::filesystem::path const profiles = PlatformServices::GetUserDataFolder(true) + "/Profiles";
+    std::filesystem::create_directories(profiles);
+    FabrivoBuildParameters::ParameterDatabase database;
+    database.GetSlicing().GetProfile("Slice", true);
+    database.GetStrategy().GetProfile("Strategy", true);
+    database.GetSupport().GetProfile("Support", true);
+    database.GetMaterial().GetProfile("PLA", true);
+    ASSERT_TRUE(database.Save((profiles / "fdm.bpprof").string(), false));
+
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = (folder / "data").string();
+    settings.createScene = [](ApplicationContext::Members& m, IPropertySet&) { m.scene = CreateScene3D(*m.logger); };
+    settings.createPrinterClient = Printer::CreatePrinterClient;
+    auto context = CreateTrevBuilderContext(program.string(), *set, [] {}, settings);
+    RegisterMainCommands(context->GetCommandManager());
+    auto const drainUntil = [&](std::function<bool()> const& done, std::chrono::seconds limit = 20s) {
+        for (auto const until = std::chrono::steady_clock::now() + limit;
+             !done() && std::chrono::steady_clock::now() < until;)
+        {
+            context->GetUIUpdateManager().ProcessMessages();
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    };
+    ApplicationContext::Members const& m = context->_GetMembers();
+    ASSERT_NE(m.printPreview, nullptr);
+    PrintPreviewViewModel& preview = m.printPreview->GetViewModel();
+    Printer::BuildParameterModel& parameters = m.printerViewModel->buildParameters->GetModel();
+    auto* active = dynamic_cast<IPropertyBool*>(PrinterTest::FindProperty(*set, {"m_preview_active"}));
+    ASSERT_NE(active, nullptr);
+    Printer::IDuzedIzirovora& client = context->GetPrinterClient();
+    ASSERT_TRUE(drainUntil([&] {
+        return !client.GetBuildParameters().empty() && !client.GetPrinterSelectionModel().GetSelectedPrinter().empty() &&
+               client.GetPrinterSelectionModel().GetPlatformInfo().values[1] > 0 &&
+               m.printerViewModel->buildParameters->_HasValidBuildParameters();
+    })) << "parameters, a printer, its bed and the print page's profiles arrive";
+
+    // A 20 mm cube well inside the bed.
+    StlImporter(context->GetPartDatabase(), context->GetOperationDatabase(), context->GetLogger(), false)
+        .ImportStl(PrinterTest::WriteCube(folder / "cube.stl", 20, 110, 110));
+    auto const allComplete = [&] {
+        for (auto const& operation : context->GetOperationDatabase().GetItems())
+            if (!operation->GetProgressComplete())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(drainUntil(allComplete, 120s));
+    ASSERT_EQ(context->GetPartDatabase().GetVisibleParts().size(), 1u);
+    EXPECT_FALSE(preview.IsActive());
+    EXPECT_FALSE(parameters.IsPrintPreview());
+
+    context->GetCommandManager().InvokeCommand("StartPrintPreview");
+    std::vector<std::string> names;
+    for (auto const& operation : context->GetOperationDatabase().GetItems())
+        names.push_back(operation->GetName());
+    ASSERT_NE(std::find(names.begin(), names.end(), "Generating print preview file."), names.end())
+        << "the command started the preview job";
+    auto const failed = [&] {
+        for (auto const& operation : context->GetOperationDatabase().GetItems())
+            if (!operation->GetErrorMessage().empty())
+                return true;
+        return false;
+    };
+    auto const operationsSeen = [&] {
+        std::string seen;
+        for (auto const& operation : context->GetOperationDatabase().GetItems())
+            seen += operation->GetName() + ": '" + operation->GetErrorMessage() + "'\n";
+        return seen;
+    };
+    ASSERT_TRUE(drainUntil([&] { return preview.IsActive() || failed(); }, 300s));
+    ASSERT_TRUE(preview.IsActive()) << operationsSeen();
+    EXPECT_TRUE(active->GetValue());
+    EXPECT_TRUE(parameters.IsPrintPreview()) << "the G-code of the shown preview is reused";
+    EXPECT_EQ(m.printPreview->GetModel().layers.size(), 100u) << "20 mm in 0.2 mm layers";
+    EXPECT_NE(preview.GetSceneItemId(), 0u);
+    EXPECT_FALSE(parameters.GetLastPreviewFile().empty());
+
+    active->SetValue(false);
+    EXPECT_FALSE(preview.IsActive());
+    EXPECT_FALSE(parameters.IsPrintPreview());
+    EXPECT_TRUE(m.printPreview->GetModel().layers.empty());
+    EXPECT_EQ(preview.GetSceneItemId(), 0u);
+
+    context->OnApplicationClosed();
     context.reset();
     ::unsetenv("XDG_DATA_HOME");
 }

@@ -20,9 +20,13 @@ PrintPreviewViewModel::PrintPreviewViewModel(PartDatabase& parts,
       _queue(queue), _active(properties.AddBoolean("m_preview_active", false)), _sliders(properties, model),
       _self(std::make_shared<PrintPreviewViewModel*>(this))
 {
+    // The command manager outlives the view model and cannot drop a command: once the view model is
+    // gone the command does nothing.
     commands.RegisterCommand("StartPrintPreview",
-                             [this](ApplicationContext&, ICommandManager::Parameters const&) {
-                                 _buildParameters.CreatePrintPreviewFile(*this);
+                             [self = std::weak_ptr<PrintPreviewViewModel*>(_self)](
+                                 ApplicationContext&, ICommandManager::Parameters const&) {
+                                 if (auto const alive = self.lock(); alive && *alive != nullptr)
+                                     (*alive)->_buildParameters.CreatePrintPreviewFile(**alive);
                              });
     _active->RegisterValueChangedHandler([this](bool& active) { _OnActiveChanged(active); });
 }

@@ -225,6 +225,13 @@ TEST_F(PreviewFixture, TheCommandStartsAPreviewJobForThisViewModel)
     EXPECT_EQ(buildParameters.started, (std::vector<PrintPreviewViewModel*>{&ViewModel()}));
 }
 
+TEST_F(PreviewFixture, TheCommandDoesNothingOnceTheViewModelWent)
+{
+    context.reset();
+    commands.InvokeCommand("StartPrintPreview");
+    EXPECT_TRUE(buildParameters.started.empty());
+}
+
 TEST_F(PreviewFixture, WorkPostedBeforeTheViewModelWentReachesNothing)
 {
     Fill(1);

@@ -43,6 +43,7 @@ class ProjectStateViewModel;
 struct PlatformInfo;
 class OperationPageFactoryQt;
 class IOperationPageActivation;
+class PrintPreviewContext;
 
 namespace TrevSDK::Common::Logging
 {
@@ -82,6 +83,9 @@ public:
         std::shared_ptr<Printer::IDuzedIzirovora> printerClient;
         /// The printer client's view models in the root property set; made with the printer client.
         std::shared_ptr<Printer::DuzedIzirovoraViewModel> printerViewModel;
+        /// The print preview's model and view model, on the printer client's build parameters; made after
+        /// the printer client's view models and freed before them.
+        std::shared_ptr<PrintPreviewContext> printPreview;
         /// The profile editor's client; made with the printer client, whose build processor it refreshes.
         std::shared_ptr<Printer::IQuillmarkStub> profileEditor;
         std::shared_ptr<INetworkService> networkService;

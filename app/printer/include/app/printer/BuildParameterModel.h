@@ -67,6 +67,7 @@ public:
     void CheckUpdatesAvailable();
     void OnPrinterChanged(std::string const& printer);
     void SetIsPrintPreview(bool shown) { _printPreview = shown; }
+    bool IsPrintPreview() const { return _printPreview; }
     std::string const& GetLastPreviewFile() const { return _lastPreviewFile; }
     Event<>& Event_BuildParametersChanged() { return _parametersChanged; }
     Event<unsigned long>& Event_UpdatesAvailableChanged() { return _updatesChanged; }

@@ -3,6 +3,7 @@
 // printer, the G-code export target and the print buttons; and the profile database kept per printer.
 
 #include "app/printer/BuildParameterModel.h"
+#include "app/scene/PrintPreviewViewModel.h"
 
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@ class PrinterSelectionModel;
 /// removes "fdm.bpprof", it is saved as the previous printer's copy ("fdm.bpprof.bak" when there was
 /// none); a failed copy is logged as an error and shown as warning 3. UI thread; everything passed in
 /// must outlive the view model.
-class BuildParameterViewModel
+class BuildParameterViewModel final : public IPrintPreviewBuildParameters
 {
 public:
     using PrintMode = BuildParameterModel::PrintMode;
@@ -114,12 +115,14 @@ public:
     BuildParameterViewModel(BuildParameterModel& model, PrinterSelectionModel& selection, IPropertySet& set,
                             TrevSDK::Common::Logging::ILogger& logger, IUINotificationService& notifications,
                             IPreferenceRoot& preferences, std::string profileFolder = {});
-    ~BuildParameterViewModel();
+    ~BuildParameterViewModel() override;
     BuildParameterViewModel(BuildParameterViewModel const&) = delete;
     BuildParameterViewModel& operator=(BuildParameterViewModel const&) = delete;
 
     /// Starts a print-preview file at a fresh temporary path; warning 13 when profiles are missing.
-    void CreatePrintPreviewFile(PrintPreviewViewModel& preview) const;
+    void CreatePrintPreviewFile(PrintPreviewViewModel& preview) override;
+    /// Whether a preview is shown: the model then reuses its G-code for the next exported file.
+    void SetIsPrintPreview(bool shown) override { _model.SetIsPrintPreview(shown); }
     void SetVisibleNozzleChanger(bool visible);
     BuildParameterModel& GetModel() { return _model; }
     DualNozzleSettingsViewModel* GetDualNozzleSettings() { return _dual.get(); }
