@@ -33,35 +33,62 @@ std::int64_t VectorBlockCompareConceptLaser::_CompareVectorTypes(std::int32_t ty
     return type >= 0 && type < 12 ? kRanks[type] : 3;
 }
 
+VectorBlockCompareConceptLaser::Key VectorBlockCompareConceptLaser::MakeKey(M2DSliceVectorTypeInfo const& info,
+                                                                           bool points)
+{
+    Key key;
+    key.category = Category(info, points);
+    key.model = info.GetIndex(e2DSliceVectorTypeIndexModel);
+    key.type = info.GetTypeID();
+    key.rank = _CompareVectorTypes(key.type);
+    key.border = info.GetIndex(e2DSliceVectorTypeIndexBorder);
+    key.core = info.GetIndex(e2DSliceVectorTypeIndexCore2D);
+    key.pattern = info.GetIndex(e2DSliceVectorTypeIndexPattern);
+    key.priority = info.GetIndex(e2DSliceVectorTypeIndexScanPriority);
+    return key;
+}
+
+VectorBlockCompareConceptLaser::Key VectorBlockCompareConceptLaser::MakeKey(M2DSliceConstDataItem const& item)
+{
+    static M2DSliceVectorTypeInfo const kNone;
+    M2DSliceVectorTypeInfo const* info = item.GetVectorTypeInfo();
+    return MakeKey(info != nullptr ? *info : kNone, item.GetPointBlock() != nullptr);
+}
+
+int VectorBlockCompareConceptLaser::_CompareBorderIndex(Key const& a, Key const& b)
+{
+    if (a.type == e2DSliceVectorTypeBorderAdditional)
+        return Order(b.border, a.border);
+    if (a.type == e2DSliceVectorTypeBorderAdditionalOutside)
+        return Order(a.border, b.border);
+    return 0;
+}
+
+int VectorBlockCompareConceptLaser::_CompareArea(Key const& a, Key const& b)
+{
+    if (int const c = Order(b.core, a.core))
+        return c;
+    if (int const c = Order(a.pattern, b.pattern))
+        return c;
+    return Order(a.priority, b.priority);
+}
+
 int VectorBlockCompareConceptLaser::_CompareBorderIndex(M2DSliceVectorTypeInfo const& a, M2DSliceVectorTypeInfo const& b) const
 {
-    std::int64_t const ia = a.GetIndex(e2DSliceVectorTypeIndexBorder);
-    std::int64_t const ib = b.GetIndex(e2DSliceVectorTypeIndexBorder);
-    if (a.GetTypeID() == e2DSliceVectorTypeBorderAdditional)
-        return Order(ib, ia);
-    if (a.GetTypeID() == e2DSliceVectorTypeBorderAdditionalOutside)
-        return Order(ia, ib);
-    return 0;
+    return _CompareBorderIndex(MakeKey(a, false), MakeKey(b, false));
 }
 
 int VectorBlockCompareConceptLaser::_CompareArea(M2DSliceVectorTypeInfo const& a, M2DSliceVectorTypeInfo const& b) const
 {
-    if (int const c = Order(b.GetIndex(e2DSliceVectorTypeIndexCore2D), a.GetIndex(e2DSliceVectorTypeIndexCore2D)))
-        return c;
-    if (int const c = Order(a.GetIndex(e2DSliceVectorTypeIndexPattern), b.GetIndex(e2DSliceVectorTypeIndexPattern)))
-        return c;
-    return Order(a.GetIndex(e2DSliceVectorTypeIndexScanPriority), b.GetIndex(e2DSliceVectorTypeIndexScanPriority));
+    return _CompareArea(MakeKey(a, false), MakeKey(b, false));
 }
 
-int VectorBlockCompareConceptLaser::_Compare(M2DSliceVectorTypeInfo const& a, bool aPoints, M2DSliceVectorTypeInfo const& b,
-                                             bool bPoints) const
+int VectorBlockCompareConceptLaser::Compare(Key const& a, Key const& b) const
 {
     std::int32_t const* order = m_order->m_sorting.m_order;
-    int const ca = Category(a, aPoints);
-    int const cb = Category(b, bPoints);
     // A higher priority is scanned first.
-    int const byCategory = Order(order[1 + cb], order[1 + ca]);
-    int const byModel = Order(a.GetIndex(e2DSliceVectorTypeIndexModel), b.GetIndex(e2DSliceVectorTypeIndexModel));
+    int const byCategory = Order(order[1 + b.category], order[1 + a.category]);
+    int const byModel = Order(a.model, b.model);
     if (order[0] == 1)
     {
         if (byCategory != 0)
@@ -76,11 +103,17 @@ int VectorBlockCompareConceptLaser::_Compare(M2DSliceVectorTypeInfo const& a, bo
         if (byCategory != 0)
             return byCategory;
     }
-    if (int const c = Order(_CompareVectorTypes(a.GetTypeID()), _CompareVectorTypes(b.GetTypeID())))
+    if (int const c = Order(a.rank, b.rank))
         return c;
     if (int const c = _CompareBorderIndex(a, b))
         return c;
     return _CompareArea(a, b);
+}
+
+int VectorBlockCompareConceptLaser::_Compare(M2DSliceVectorTypeInfo const& a, bool aPoints, M2DSliceVectorTypeInfo const& b,
+                                             bool bPoints) const
+{
+    return Compare(MakeKey(a, aPoints), MakeKey(b, bPoints));
 }
 
 int VectorBlockCompareConceptLaser::Compare(M2DSliceVectorBlock const* a, M2DSliceVectorBlock const* b) const
@@ -90,11 +123,7 @@ int VectorBlockCompareConceptLaser::Compare(M2DSliceVectorBlock const* a, M2DSli
 
 int VectorBlockCompareConceptLaser::Compare(M2DSliceConstDataItem const& a, M2DSliceConstDataItem const& b) const
 {
-    static M2DSliceVectorTypeInfo const kNone;
-    M2DSliceVectorTypeInfo const* ia = a.GetVectorTypeInfo();
-    M2DSliceVectorTypeInfo const* ib = b.GetVectorTypeInfo();
-    return _Compare(ia != nullptr ? *ia : kNone, a.GetPointBlock() != nullptr, ib != nullptr ? *ib : kNone,
-                    b.GetPointBlock() != nullptr);
+    return Compare(MakeKey(a), MakeKey(b));
 }
 
 M2DSliceVectorTypeInfo VectorBlockMergeCL::_GetFilteredTypeInfo(M2DSliceVectorTypeInfo const& info) const

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 MCLSliceSourceProcessor::MCLSliceSourceProcessor() : m_processor(&m_ownProcessor) {}
 
@@ -97,10 +99,16 @@ void MCLSliceSourceProcessor::_OnGetSliceItems(M2DSliceConstDataItems& items, un
     }
     items.m_slices.push_back(slice);
 
-    M2DSliceUtilities::VectorBlockCompareConceptLaser const compare(
-        &m_processor->GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
-    std::sort(items.m_items.begin(), items.m_items.end(),
-              [&compare](M2DSliceConstDataItem const& a, M2DSliceConstDataItem const& b) {
-                  return compare.Compare(a, b) == -1;
-              });
+    // The keys are taken once per item; the sort sees the same comparisons as on the items themselves.
+    using Compare = M2DSliceUtilities::VectorBlockCompareConceptLaser;
+    Compare const compare(&m_processor->GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
+    std::vector<std::pair<Compare::Key, M2DSliceConstDataItem>> keyed;
+    keyed.reserve(items.m_items.size());
+    for (M2DSliceConstDataItem const& item : items.m_items)
+        keyed.emplace_back(Compare::MakeKey(item), item);
+    std::sort(keyed.begin(), keyed.end(), [&compare](auto const& a, auto const& b) {
+        return compare.Compare(a.first, b.first) == -1;
+    });
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+        items.m_items[k] = keyed[k].second;
 }

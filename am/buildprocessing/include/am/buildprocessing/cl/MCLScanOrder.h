@@ -22,9 +22,27 @@ class VectorBlockCompareConceptLaser : public IVectorBlockCompare
 public:
     explicit VectorBlockCompareConceptLaser(MCLPostProcessParameters::VectorOrder const* order) : m_order(order) {}
 
+    // Everything the comparison reads of one block. Reading the type info is costly (registry lookups
+    // under a lock), so a sort of many blocks takes each block's key once and compares the keys.
+    struct Key
+    {
+        int category = 0;            // 0 outer contours, 1 hatches, 2 support, 3 point blocks, 4 inner contours
+        std::int64_t model = 0;      // IndexModel
+        std::int64_t rank = 0;       // scan rank of the vector type
+        std::int32_t type = 0;       // the vector type
+        std::int64_t border = 0;     // IndexBorder
+        std::int64_t core = 0;       // IndexCore2D
+        std::int64_t pattern = 0;    // IndexPattern
+        std::int64_t priority = 0;   // IndexScanPriority
+    };
+    static Key MakeKey(M2DSliceVectorTypeInfo const& info, bool points);
+    // An item without type info reads as a default type info.
+    static Key MakeKey(M2DSliceConstDataItem const& item);
+
     void Prepare(M2DSliceVectorLayer&) override {}
     int Compare(M2DSliceVectorBlock const* a, M2DSliceVectorBlock const* b) const override;
     int Compare(M2DSliceConstDataItem const& a, M2DSliceConstDataItem const& b) const;
+    int Compare(Key const& a, Key const& b) const;
 
     // Step 4: the farther inside offset first, the nearer outside offset first; 0 for other types.
     int _CompareBorderIndex(M2DSliceVectorTypeInfo const& a, M2DSliceVectorTypeInfo const& b) const;
@@ -35,6 +53,8 @@ public:
 
 private:
     int _Compare(M2DSliceVectorTypeInfo const& a, bool aPoints, M2DSliceVectorTypeInfo const& b, bool bPoints) const;
+    static int _CompareBorderIndex(Key const& a, Key const& b);
+    static int _CompareArea(Key const& a, Key const& b);
 
     MCLPostProcessParameters::VectorOrder const* m_order;
 };
