@@ -179,7 +179,6 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
         behind.values[3] = 2 * platform.values[3];
         PlaceBehind(result.moves, rest, behind, options, unitsPerMm);
     }
-    logger.Trace("Autoplacement completed.");
     return result;
 }
 

@@ -2,10 +2,12 @@
 #include "OperationsFixture.h"
 
 #include "app/operations/Autoplacement.h"
+#include "app/operations/AutoplacementData.h"
 #include "app/operations/OperationStlImport.h"
 #include "testsupport/Scratch.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -122,6 +124,98 @@ TEST_F(Placement, APartTooLargeForThePlatformGoesBehindIt)
     EXPECT_GE(box[1], 9.0 - 1e-6);
     EXPECT_NEAR(box[4] - box[1], before[4] - before[1], 1e-9) << "moved, not turned";
     EXPECT_NEAR(box[2], before[2], 1e-9);
+}
+
+/// The page's road: which parts move, and what is said, by the four values and the platform. The fourth
+/// part has no mesh, as a part whose file is still being read.
+TEST_F(Placement, TheChosenPartsMoveAndTheTraceFollowsTheOutcome)
+{
+    ImportBoxes(3);
+    auto const meshed = parts.GetAllParts();
+    parts.AddPart(std::make_shared<Part>("no mesh yet"));
+    auto const all = parts.GetAllParts();
+    struct Row
+    {
+        char const* name;
+        bool allParts;
+        std::array<bool, 4> selected;
+        std::array<bool, 4> visible;
+        PlatformInfo platform;
+        double margin;
+        AutoplaceOutcome outcome;
+        std::array<bool, 3> moved;
+    };
+    PlatformInfo const bed{{-100, 100, -100, 100, 0, 180}};
+    using O = AutoplaceOutcome;
+    Row const rows[] = {
+        {"all visible parts", true, {0, 1, 0, 1}, {1, 1, 0, 0}, bed, 15, O::Placed, {1, 1, 0}},
+        {"selected parts only", false, {0, 1, 1, 0}, {1, 1, 1, 1}, bed, 15, O::Placed, {0, 1, 1}},
+        {"nothing selected", false, {0, 0, 0, 0}, {1, 1, 1, 1}, bed, 15, O::Placed, {0, 0, 0}},
+        {"a chosen part has no mesh yet", true, {0, 0, 0, 0}, {1, 1, 1, 1}, bed, 15, O::PartBusy, {0, 0, 0}},
+        {"a selected part has no mesh yet", false, {1, 0, 0, 1}, {1, 1, 1, 1}, bed, 15, O::PartBusy, {0, 0, 0}},
+        {"no printer", true, {1, 1, 1, 0}, {1, 1, 1, 0}, PlatformInfo{}, 15, O::NotPlaced, {0, 0, 0}},
+        {"no room inside the margin", true, {1, 1, 1, 0}, {1, 1, 1, 0}, bed, 100, O::NotPlaced, {0, 0, 0}},
+        {"margin not a number", false, {1, 1, 1, 0}, {1, 1, 1, 1}, bed, std::nan(""), O::NotPlaced, {0, 0, 0}},
+    };
+    for (Row const& row : rows)
+    {
+        for (std::size_t i = 0; i < all.size(); ++i)
+        {
+            all[i]->SetIsSelected(row.selected[i]);
+            all[i]->SetIsVisible(row.visible[i]);
+        }
+        // Each row starts from the meshed parts far off the bed, apart from each other.
+        std::vector<std::vector<double>> before;
+        for (std::size_t i = 0; i < meshed.size(); ++i)
+        {
+            MMTransformMatrix start;
+            start.FillInTranslation(MMPoint3d<double>(500.0 + 100.0 * static_cast<double>(i), 500.0, 0.0));
+            meshed[i]->SetTransformToWorld(start);
+            before.push_back(meshed[i]->GetBoundingBox());
+        }
+        std::size_t const traces = logger.Count("trace: Autoplacement completed.");
+        std::size_t const warnings = logger.Count("warning: ");
+
+        AutoplacementData data;
+        data.SetAutoplacementOptions(true, row.allParts, 10.0, row.margin);
+        EXPECT_EQ(data.Autoplace(parts, row.platform, logger), row.outcome) << row.name;
+
+        bool const placed = row.outcome == O::Placed;
+        EXPECT_EQ(logger.Count("trace: Autoplacement completed."), traces + (placed ? 1 : 0)) << row.name;
+        EXPECT_EQ(logger.Count("warning: "), warnings + (row.outcome == O::NotPlaced ? 1 : 0)) << row.name;
+        for (std::size_t i = 0; i < meshed.size(); ++i)
+        {
+            auto const b = meshed[i]->GetBoundingBox();
+            EXPECT_EQ(b != before[i], row.moved[i]) << row.name << ", part " << i;
+            if (row.moved[i])
+            {
+                EXPECT_GE(b[0], -100 + row.margin - 1e-6) << row.name << ", part " << i;
+                EXPECT_LE(b[4], 100 - row.margin + 1e-6) << row.name << ", part " << i;
+                // The voxel nester's solution may lift a part by a few internal units (0.001 mm here).
+                EXPECT_NEAR(b[2], before[i][2], 0.01) << row.name << ": moved on the bed, not lifted";
+            }
+        }
+        for (auto const& part : meshed)
+            EXPECT_NE(nullptr, part->TryGetLockedStlBase()) << row.name << ": the meshes were let go";
+    }
+}
+
+TEST_F(Placement, APageDoesNotWaitForAMeshAnotherThreadHolds)
+{
+    ImportBoxes(2);
+    auto const all = parts.GetAllParts();
+    auto const before = all[0]->GetBoundingBox();
+    AutoplacementData data;
+    data.SetAutoplacementOptions(true, true, 10.0, 15.0);
+    {
+        LockedResource<MStlBase> const held = all[1]->GetLockedStlBase();
+        EXPECT_EQ(data.Autoplace(parts, platform, logger), AutoplaceOutcome::PartBusy);
+        EXPECT_EQ(all[0]->GetBoundingBox(), before) << "nothing moves while a chosen mesh is busy";
+        EXPECT_EQ(logger.Count("trace: Autoplacement completed."), 0u);
+    }
+    EXPECT_EQ(data.Autoplace(parts, platform, logger), AutoplaceOutcome::Placed);
+    EXPECT_NE(all[0]->GetBoundingBox(), before);
+    EXPECT_NE(nullptr, all[1]->TryGetLockedStlBase()) << "the placement let the meshes go";
 }
 
 } // namespace

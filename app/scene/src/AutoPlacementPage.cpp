@@ -3,11 +3,10 @@
 #include "app/core/ApplicationContext.h"
 #include "app/coreqt/Preferences.h"
 #include "app/frameworkqt/IPropertySet.h"
-#include "app/operations/Autoplacement.h"
+#include "app/frameworkqt/UINotificationService.h"
 
 #include "PageLog.h"
 
-#include <set>
 #include <stdexcept>
 
 AutoPlacementPage::AutoPlacementPage(BaseMembers& members)
@@ -54,31 +53,18 @@ void AutoPlacementPage::_OnApply()
     ApplicationContext& context = _GetApplicationContext();
     auto& logger = context.GetLogger();
     TraceLine(logger, "on autoplacement ok");
-    PartDatabase& database = context.GetPartDatabase();
-    std::vector<std::shared_ptr<Part>> const parts =
-        _preferences->m_parts_all.Get() ? database.GetVisibleParts2() : database.GetSelectedParts2();
-    if (parts.empty())
-        return;
-    AutoplacementResult result;
+    AutoplacementPreferences const& p = *_preferences;
+    _data.SetAutoplacementOptions(p.m_center.Get(), p.m_parts_all.Get(), p.m_part_distance.Get(),
+                                  p.m_platform_margin.Get());
+    switch (_data.Autoplace(context.GetPartDatabase(), context.GetSelectedPlatform(), logger))
     {
-        std::set<std::uint64_t> ids;
-        for (auto const& part : parts)
-            ids.insert(part->GetID());
-        PartDatabase::PartLocks locks;
-        database.GetLockedSTLReferences(ids, locks);
-        std::vector<MStlBase const*> meshes;
-        for (auto const& part : parts)
-        {
-            auto const found = locks.find(part->GetID());
-            meshes.push_back(found != locks.end() && found->second ? found->second->Get() : nullptr);
-        }
-        result = ComputeAutoplacement(
-            parts, meshes, context.GetSelectedPlatform(),
-            AutoplacementOptions(_preferences->m_part_distance.Get(), _preferences->m_platform_margin.Get()),
-            logger);
+    case AutoplaceOutcome::Placed:
+        break;
+    case AutoplaceOutcome::NotPlaced:
+        context.GetNotificationService().ShowWarning(EWarningCode::PartsOutsidePlatform);
+        break;
+    case AutoplaceOutcome::PartBusy:
+        context.GetNotificationService().ShowWarning(EWarningCode::OperationStillRunning);
+        break;
     }
-    if (result.Ok())
-        ApplyAutoplacement(result);
-    else
-        TraceValue(logger, "autoplacement: ", result.error);
 }

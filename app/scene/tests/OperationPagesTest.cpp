@@ -7,8 +7,11 @@
 #include "app/scene/DuplicatePage.h"
 #include "app/scene/RescalePage.h"
 
+#include "app/frameworkqt/UINotificationService.h"
+
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -439,6 +442,62 @@ TEST_F(Autoplace, PlacesTheChosenPartsOnTheBed)
     EXPECT_TRUE(Box(*a).maxX <= Box(*b).minX - 5.0 + kUnit || Box(*b).maxX <= Box(*a).minX - 5.0 + kUnit ||
                 Box(*a).maxY <= Box(*b).minY - 5.0 + kUnit || Box(*b).maxY <= Box(*a).minY - 5.0 + kUnit)
         << "the parts keep their distance";
+}
+
+TEST_F(Autoplace, EachApplyReadsThePreferencesAgain)
+{
+    context->GetSelectedPlatform() = PlatformInfo{{0, 200, 0, 200, 0, 100}};
+    std::shared_ptr<Part> a = AddBox(-300, 40, 0, 20, 20, 10);
+    a->SetIsSelected(false);
+    MakePage<AutoPlacementPage>();
+    // Changed behind the page's back, as another page or a loaded preference file would.
+    Preferences().m_parts_all.Set(false);
+    Invoke("m_action_apply");
+    EXPECT_NEAR(-300.0, Box(*a).minX, kUnit) << "only the selected parts, and none is";
+    Preferences().m_parts_all.Set(true);
+    Preferences().m_platform_margin.Set(60);
+    Invoke("m_action_apply");
+    EXPECT_GE(Box(*a).minX, 60.0 - kUnit);
+    EXPECT_LE(Box(*a).maxX, 140.0 + kUnit);
+    EXPECT_GE(Box(*a).minY, 60.0 - kUnit);
+    EXPECT_LE(Box(*a).maxY, 140.0 + kUnit);
+}
+
+TEST_F(Autoplace, TheUserIsWarnedWhenNothingMoves)
+{
+    auto* service = dynamic_cast<IPropertyMap*>(
+        dynamic_cast<IPropertiesQuery&>(*rootSet)._GetProperty("m_notification_service"));
+    ASSERT_NE(service, nullptr);
+    auto* code = dynamic_cast<IPropertyInteger*>(service->Get("m_notification_code"));
+    ASSERT_NE(code, nullptr);
+    struct Case
+    {
+        char const* name;
+        PlatformInfo platform;
+        bool meshBusy;
+        EWarningCode warning;
+    };
+    Case const cases[] = {
+        {"no printer", PlatformInfo{}, false, EWarningCode::PartsOutsidePlatform},
+        {"a mesh held by an operation", PlatformInfo{{0, 200, 0, 200, 0, 100}}, true,
+         EWarningCode::OperationStillRunning},
+        {"placed", PlatformInfo{{0, 200, 0, 200, 0, 100}}, false, EWarningCode::None},
+    };
+    std::shared_ptr<Part> a = AddBox(-300, 40, 0, 20, 20, 10);
+    MakePage<AutoPlacementPage>();
+    for (Case const& c : cases)
+    {
+        code->SetValue(0);
+        context->GetSelectedPlatform() = c.platform;
+        {
+            std::optional<LockedResource<MStlBase>> held;
+            if (c.meshBusy)
+                held.emplace(a->GetLockedStlBase());
+            Invoke("m_action_apply");
+        }
+        EXPECT_EQ(static_cast<int>(c.warning), code->GetValue()) << c.name;
+        EXPECT_EQ(c.warning == EWarningCode::None, Box(*a).minX > 0.0) << c.name;
+    }
 }
 
 } // namespace
