@@ -48,9 +48,9 @@ void Nester::_Loop(std::size_t threads, std::size_t count, WorkerThreads::Functi
 
 std::size_t Nester::_StepIndex(MMPoint3dIntegerTypes<long> const& step) const
 {
-    for (std::size_t i = 0; i < m_steps.size(); ++i)
-        if (m_steps[i].x == step.x && m_steps[i].y == step.y && m_steps[i].z == step.z)
-            return i;
+    if (step.x >= -1 && step.x <= 1 && step.y >= -1 && step.y <= 1 && step.z >= -1 && step.z <= 1)
+        if (int const i = m_stepIndex[_StepKey(step.x, step.y, step.z)]; i >= 0)
+            return static_cast<std::size_t>(i);
     throw std::logic_error("not a neighbour step");
 }
 

@@ -78,6 +78,23 @@ VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const
 int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r, Op op, bool trim)
 {
     auto const boxes = _PlacedBoxes(o, p, r, trim);
+    switch (op)
+    {
+    case Op::Put:
+        return _Apply<Op::Put>(boxes);
+    case Op::CheckPut:
+        return _Apply<Op::CheckPut>(boxes);
+    case Op::Remove:
+        return _Apply<Op::Remove>(boxes);
+    case Op::CheckRemove:
+        break;
+    }
+    return _Apply<Op::CheckRemove>(boxes);
+}
+
+// One loop per operation, so the cell loops carry no test of the operation.
+template <VoxelGrid::Op op> int VoxelGrid::_Apply(PlacedBoxes const& boxes)
+{
     long sum = 0;
     long changed = 0;
     auto undo = [&] {
@@ -103,15 +120,12 @@ int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r
                 for (long x = b[0]; x < b[1]; ++x)
                 {
                     signed char& c = row[x];
-                    switch (op)
-                    {
-                    case Op::CheckPut:
+                    if constexpr (op == Op::CheckPut)
                         sum += c;
-                        break;
-                    case Op::CheckRemove:
+                    else if constexpr (op == Op::CheckRemove)
                         sum -= c;
-                        break;
-                    case Op::Put:
+                    else if constexpr (op == Op::Put)
+                    {
                         if (c == SCHAR_MAX)
                         {
                             undo();
@@ -120,8 +134,9 @@ int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r
                         sum += c;
                         ++c;
                         ++changed;
-                        break;
-                    case Op::Remove:
+                    }
+                    else
+                    {
                         if (c == SCHAR_MIN)
                         {
                             undo();
@@ -130,7 +145,6 @@ int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r
                         --c;
                         sum -= c;
                         ++changed;
-                        break;
                     }
                 }
             }

@@ -8,6 +8,7 @@
 
 #include <boost/random/linear_congruential.hpp>
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <functional>
@@ -244,6 +245,7 @@ private:
     void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);
     VoxelObject const& _Object(std::size_t part) const { return *m_parts[part]->voxelObject; }
     std::size_t _StepIndex(MMPoint3dIntegerTypes<long> const& step) const;
+    static std::size_t _StepKey(long x, long y, long z) { return static_cast<std::size_t>((x + 1) + 3 * (y + 1) + 9 * (z + 1)); }
     /// PerformMultithreadedLoop, on the run's kept threads when it has as many.
     void _Loop(std::size_t threads, std::size_t count, WorkerThreads::Function const& f);
 
@@ -251,6 +253,7 @@ private:
     std::vector<std::shared_ptr<InputPart>> m_parts;
     std::vector<std::unique_ptr<PartData>> m_partData;
     std::vector<MMPoint3dIntegerTypes<long>> m_steps;
+    std::array<int, 27> m_stepIndex{}; // index in m_steps of each step in [-1, 1]^3, or -1
     std::shared_ptr<Container> m_container;
     std::vector<std::shared_ptr<VoxelGrid>> m_grids;
     std::unique_ptr<WorkerThreads> m_workers; // one per grid, for the length of a run

@@ -71,6 +71,7 @@ private:
     using PlacedBoxes = boost::container::small_vector<M3DBoundingBox<long>, 8>;
     PlacedBoxes _PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const;
     int _Apply(VoxelObject const& o, Point const& p, Orientation const& r, Op op, bool trim);
+    template <Op op> int _Apply(PlacedBoxes const& boxes);
     long _Index(long x, long y, long z) const { return x + m_size.x * (y + m_size.y * z); }
 
     Point m_size;
