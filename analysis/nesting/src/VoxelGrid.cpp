@@ -44,27 +44,34 @@ VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const
     if (!VoxelObject::IsValid(o.GetBoundingBox()) || o.GetBoxes().empty())
         return boxes;
     boxes.reserve(o.GetBoxes().size());
+    // Per result axis: the source corner coordinates, the sign and the shift into grid cells.
+    int src[3];
+    long sign[3];
+    long shift[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        src[k] = static_cast<int>(2 * r.GetAxis(k));
+        sign[k] = r.GetSign(k);
+        shift[k] = p[k] + m_border[k];
+    }
     for (auto const& b : o)
     {
-        long lo[3] = {b[0], b[2], b[4]};
-        long hi[3] = {b[1], b[3], b[5]};
-        r.ApplyTo(lo[0], lo[1], lo[2]);
-        r.ApplyTo(hi[0], hi[1], hi[2]);
         M3DBoundingBox<long> placed;
+        bool empty = false;
         for (int k = 0; k < 3; ++k)
         {
-            long const shift = p[k] + m_border[k];
-            lo[k] += shift;
-            hi[k] += shift;
+            long lo = sign[k] * b[src[k]] + shift[k];
+            long hi = sign[k] * b[src[k] + 1] + shift[k];
             if (trim)
             {
-                lo[k] = std::clamp(lo[k], 0L, m_size[k]);
-                hi[k] = std::clamp(hi[k], 0L, m_size[k]);
+                lo = std::clamp(lo, 0L, m_size[k]);
+                hi = std::clamp(hi, 0L, m_size[k]);
             }
-            placed[2 * k] = std::min(lo[k], hi[k]);
-            placed[2 * k + 1] = std::max(lo[k], hi[k]);
+            placed[2 * k] = std::min(lo, hi);
+            placed[2 * k + 1] = std::max(lo, hi);
+            empty = empty || lo == hi;
         }
-        if (placed[4] == placed[5] || placed[2] == placed[3] || placed[0] == placed[1])
+        if (empty)
             continue;
         if (!trim)
             for (int k = 0; k < 3; ++k)

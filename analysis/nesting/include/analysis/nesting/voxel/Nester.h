@@ -210,9 +210,16 @@ public:
     /// the parts left in the grid between the two instead of taken out and put back.
     Penalty _MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine, std::vector<std::size_t> const& bad,
                                     int passes) const;
+    /// _MoveBadPartAndOptimize on a grid that already holds `base` (whose puts gave `baseCollisions`), with
+    /// s a copy of base: same draws and result; the grid holds base again on return.
+    Penalty _MoveBadPartAndOptimizeOnBase(Solution& s, Solution const& base, int baseCollisions, VoxelGrid& grid,
+                                          Engine& engine, std::vector<std::size_t> const& bad, int passes) const;
     /// _LocalOptimization after its order and puts: every part of s in the grid, `total` their collisions.
+    /// At the end the parts leave the grid, or with `restore` the grid is turned back to hold that solution
+    /// (s with other placements).
     Penalty _LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
-                                     std::vector<std::size_t> const& order, Penalty total) const;
+                                     std::vector<std::size_t> const& order, Penalty total,
+                                     Solution const* restore = nullptr) const;
     std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
     Solution const& GetBestSolution() const { return m_best; }
 

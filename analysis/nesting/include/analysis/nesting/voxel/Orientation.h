@@ -31,6 +31,8 @@ public:
     MMTransformMatrix GetMatrix() const { return m_matrix; }
 
     /// Result coordinate k is sign[k] times input coordinate axis[k].
+    long GetAxis(int k) const { return m_axes[static_cast<std::size_t>(k)]; }
+    int GetSign(int k) const { return m_signs[static_cast<std::size_t>(k)]; }
     MMPoint3dIntegerTypes<long> ApplyTo(MMPoint3dIntegerTypes<long> const& p) const
     {
         if (m_id == 0)
