@@ -38,12 +38,11 @@ VoxelGrid::VoxelGrid(Point const& usable, Point const& border) : m_border(border
             }
 }
 
-VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
+template <typename F> void VoxelGrid::_ForEachPlacedBox(VoxelObject const& o, Point const& p, Orientation const& r,
+                                                        bool trim, F&& f) const
 {
-    PlacedBoxes boxes;
     if (!VoxelObject::IsValid(o.GetBoundingBox()) || o.GetBoxes().empty())
-        return boxes;
-    boxes.reserve(o.GetBoxes().size());
+        return;
     // Per result axis: the source corner coordinates, the sign and the shift into grid cells.
     int src[3];
     long sign[3];
@@ -77,26 +76,49 @@ VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const
             for (int k = 0; k < 3; ++k)
                 if (placed[2 * k] < 0 || placed[2 * k + 1] > m_size[k])
                     throw std::out_of_range("voxel object placed outside the grid");
-        boxes.push_back(placed);
+        if (!f(placed))
+            return;
     }
+}
+
+VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
+{
+    PlacedBoxes boxes;
+    boxes.reserve(o.GetBoxes().size());
+    _ForEachPlacedBox(o, p, r, trim, [&](M3DBoundingBox<long> const& b) {
+        boxes.push_back(b);
+        return true;
+    });
     return boxes;
+}
+
+long VoxelGrid::_Sum(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
+{
+    long sum = 0;
+    _ForEachPlacedBox(o, p, r, trim, [&](M3DBoundingBox<long> const& b) {
+        for (long z = b[4]; z < b[5]; ++z)
+            for (long y = b[2]; y < b[3]; ++y)
+            {
+                signed char const* row = &m_cells[_Index(0, y, z)];
+                for (long x = b[0]; x < b[1]; ++x)
+                    sum += row[x];
+            }
+        return true;
+    });
+    return sum;
 }
 
 int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r, Op op, bool trim)
 {
+    // The checks change nothing and need no list of boxes to undo from.
+    if (op == Op::CheckPut)
+        return ClampPenalty(_Sum(o, p, r, trim));
+    if (op == Op::CheckRemove)
+        return ClampPenalty(-_Sum(o, p, r, trim));
     auto const boxes = _PlacedBoxes(o, p, r, trim);
-    switch (op)
-    {
-    case Op::Put:
+    if (op == Op::Put)
         return _Apply<Op::Put>(boxes);
-    case Op::CheckPut:
-        return _Apply<Op::CheckPut>(boxes);
-    case Op::Remove:
-        return _Apply<Op::Remove>(boxes);
-    case Op::CheckRemove:
-        break;
-    }
-    return _Apply<Op::CheckRemove>(boxes);
+    return _Apply<Op::Remove>(boxes);
 }
 
 // One loop per operation, so the cell loops carry no test of the operation.
@@ -219,8 +241,12 @@ bool VoxelGrid::CanPutVoxelObject(VoxelObject const& o, Point const& p, Orientat
 bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject const& o, Point const& p,
                                                      Orientation const& r, int limit) const
 {
+    // A box outside the array is refused before any sum, whichever box would pass the limit first.
+    if (!CanPutVoxelObject(o, p, r))
+        (void)_PlacedBoxes(o, p, r, false);
     long sum = 0;
-    for (auto const& b : _PlacedBoxes(o, p, r, false))
+    bool passed = false;
+    _ForEachPlacedBox(o, p, r, false, [&](M3DBoundingBox<long> const& b) {
         for (long z = b[4]; z < b[5]; ++z)
             for (long y = b[2]; y < b[3]; ++y)
             {
@@ -230,13 +256,15 @@ bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject c
                     sum += row[x];
                     if (sum > limit)
                     {
-                        penalty = ClampPenalty(sum);
+                        passed = true;
                         return false;
                     }
                 }
             }
+        return true;
+    });
     penalty = ClampPenalty(sum);
-    return sum <= limit;
+    return !passed && sum <= limit;
 }
 
 void VoxelGrid::PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value)
