@@ -11,13 +11,17 @@ Orientation::Orientations const& Nester::m_orientations = GetOrientations();
 
 Nester::Nester()
 {
+    m_stepIndex.fill(-1);
     for (long x = -1; x <= 1; ++x)
         for (long y = -1; y <= 1; ++y)
             for (long z = -1; z <= 1; ++z)
             {
                 long const n = std::labs(x) + std::labs(y) + std::labs(z);
                 if (n == 1 || n == 2)
+                {
+                    m_stepIndex[_StepKey(x, y, z)] = static_cast<int>(m_steps.size());
                     m_steps.emplace_back(x, y, z);
+                }
             }
 }
 

@@ -48,9 +48,9 @@ void Nester::_Loop(std::size_t threads, std::size_t count, WorkerThreads::Functi
 
 std::size_t Nester::_StepIndex(MMPoint3dIntegerTypes<long> const& step) const
 {
-    for (std::size_t i = 0; i < m_steps.size(); ++i)
-        if (m_steps[i].x == step.x && m_steps[i].y == step.y && m_steps[i].z == step.z)
-            return i;
+    if (step.x >= -1 && step.x <= 1 && step.y >= -1 && step.y <= 1 && step.z >= -1 && step.z <= 1)
+        if (int const i = m_stepIndex[_StepKey(step.x, step.y, step.z)]; i >= 0)
+            return static_cast<std::size_t>(i);
     throw std::logic_error("not a neighbour step");
 }
 
@@ -206,14 +206,30 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
     }
     std::vector<Solution> candidates(static_cast<std::size_t>(count), s);
     std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
+    // Each thread puts s into its grid once, before its first candidate; the candidates then start from it
+    // and turn the grid back to it, instead of putting and taking out every part each time.
+    std::vector<char> holdsBase(m_grids.size(), 0);
+    std::vector<int> baseCollisions(m_grids.size(), 0);
     _Loop(m_grids.size(), static_cast<std::size_t>(count), [&](std::size_t c, std::size_t t) {
+        VoxelGrid& grid = *m_grids[t];
+        if (!holdsBase[t])
+        {
+            int sum = 0;
+            for (auto const& e : s.parts)
+                sum += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+            baseCollisions[t] = sum;
+            holdsBase[t] = 1;
+        }
         // The engines lie side by side; each candidate draws from a copy of its own, so that threads do
         // not write the same cache lines at every draw.
         Engine own = engines[c];
-        penalties[c] = _MoveBadPartAndOptimize(candidates[c], *m_grids[t], own, bad, 5);
+        penalties[c] = _MoveBadPartAndOptimizeOnBase(candidates[c], s, baseCollisions[t], grid, own, bad, 5);
         engines[c] = own;
         return !(penalties[c] < best);
     });
+    for (std::size_t t = 0; t < m_grids.size(); ++t)
+        if (holdsBase[t])
+            _RemoveParts(s, *m_grids[t]);
     bool improved = false;
     std::size_t taken = candidates.size();
     for (std::size_t c = 0; c < candidates.size(); ++c)
@@ -274,8 +290,40 @@ Nester::Penalty Nester::_MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, En
     return _LocalOptimizationInGrid(s, grid, engine, passes, order, total);
 }
 
+Nester::Penalty Nester::_MoveBadPartAndOptimizeOnBase(Solution& s, Solution const& base, int baseCollisions,
+                                                      VoxelGrid& grid, Engine& engine,
+                                                      std::vector<std::size_t> const& bad, int passes) const
+{
+    std::size_t const n = s.parts.size();
+    if (n == 0)
+        return _LocalOptimization(s, grid, engine, passes);
+    // The draws of _MoveBadPartAndOptimize, in its order.
+    std::size_t k = 0;
+    if (bad.empty())
+        k = Draw(engine) % n;
+    else if (Draw(engine) % 10 <= 2)
+        k = Draw(engine) % n;
+    else
+        k = bad[Draw(engine) % bad.size()];
+    auto& entry = s.parts[k];
+    if (Draw(engine) % 10 <= 6)
+        entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, s.height);
+    // Putting all parts gives the same collisions in any order, so those of the others are the base's
+    // less what part k met when put last, which taking it out returns (negated).
+    auto const& was = base.parts[k];
+    Penalty total;
+    total.collisions = baseCollisions + grid.RemoveVoxelObjectTrim(_Object(was.partIndex), was.position, *was.orientation);
+    _MoveToBestPosition(entry, grid, engine, s.height, 50, s);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    Shuffle(order, engine);
+    total.collisions += grid.PutVoxelObjectTrim(_Object(entry.partIndex), entry.position, *entry.orientation);
+    return _LocalOptimizationInGrid(s, grid, engine, passes, order, total, &base);
+}
+
 Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
-                                                 std::vector<std::size_t> const& order, Penalty total) const
+                                                 std::vector<std::size_t> const& order, Penalty total,
+                                                 Solution const* restore) const
 {
     std::size_t const n = s.parts.size();
     std::vector<bool> active(n, true);
@@ -345,8 +393,27 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
         if (!moved)
             break;
     }
-    for (auto const& e : s.parts)
-        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+    if (!restore)
+    {
+        for (auto const& e : s.parts)
+            grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        return total;
+    }
+    // Only the parts that moved change the grid: all of them are taken out before the restored places are
+    // filled, so no cell ever holds more than in one of the two solutions.
+    auto differs = [&](std::size_t j) {
+        auto const& a = s.parts[j];
+        auto const& b = restore->parts[j];
+        return a.orientation != b.orientation || a.position.x != b.position.x || a.position.y != b.position.y ||
+               a.position.z != b.position.z;
+    };
+    for (std::size_t j = 0; j < n; ++j)
+        if (differs(j))
+            grid.RemoveVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+    for (std::size_t j = 0; j < n; ++j)
+        if (differs(j))
+            grid.PutVoxelObjectTrim(_Object(restore->parts[j].partIndex), restore->parts[j].position,
+                                    *restore->parts[j].orientation);
     return total;
 }
 } // namespace NesterImpl

@@ -16,31 +16,6 @@ Orientation& Orientation::operator=(Orientation const&)
     throw std::logic_error("Not implemented");
 }
 
-MMPoint3dIntegerTypes<long> Orientation::ApplyTo(MMPoint3dIntegerTypes<long> const& p) const
-{
-    if (m_id == 0)
-        return p;
-    return {m_signs[0] * p[static_cast<int>(m_axes[0])], m_signs[1] * p[static_cast<int>(m_axes[1])],
-            m_signs[2] * p[static_cast<int>(m_axes[2])]};
-}
-
-M3DBoundingBox<long> Orientation::ApplyTo(M3DBoundingBox<long> const& box) const
-{
-    if (m_id == 0)
-        return box;
-    long lo[3] = {box[0], box[2], box[4]};
-    long hi[3] = {box[1], box[3], box[5]};
-    ApplyTo(lo[0], lo[1], lo[2]);
-    ApplyTo(hi[0], hi[1], hi[2]);
-    M3DBoundingBox<long> out;
-    for (int k = 0; k < 3; ++k)
-    {
-        out[2 * k] = std::min(lo[k], hi[k]);
-        out[2 * k + 1] = std::max(lo[k], hi[k]);
-    }
-    return out;
-}
-
 Orientation const& Orientation::ApplyTo(Orientation const& first) const
 {
     return m_set->GetProduct(first.m_id, m_id);

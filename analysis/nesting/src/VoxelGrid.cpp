@@ -38,46 +38,92 @@ VoxelGrid::VoxelGrid(Point const& usable, Point const& border) : m_border(border
             }
 }
 
-VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
+template <typename F> void VoxelGrid::_ForEachPlacedBox(VoxelObject const& o, Point const& p, Orientation const& r,
+                                                        bool trim, F&& f) const
 {
-    PlacedBoxes boxes;
     if (!VoxelObject::IsValid(o.GetBoundingBox()) || o.GetBoxes().empty())
-        return boxes;
-    boxes.reserve(o.GetBoxes().size());
+        return;
+    // Per result axis: the source corner coordinates, the sign and the shift into grid cells.
+    int src[3];
+    long sign[3];
+    long shift[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        src[k] = static_cast<int>(2 * r.GetAxis(k));
+        sign[k] = r.GetSign(k);
+        shift[k] = p[k] + m_border[k];
+    }
     for (auto const& b : o)
     {
-        long lo[3] = {b[0], b[2], b[4]};
-        long hi[3] = {b[1], b[3], b[5]};
-        r.ApplyTo(lo[0], lo[1], lo[2]);
-        r.ApplyTo(hi[0], hi[1], hi[2]);
         M3DBoundingBox<long> placed;
+        bool empty = false;
         for (int k = 0; k < 3; ++k)
         {
-            long const shift = p[k] + m_border[k];
-            lo[k] += shift;
-            hi[k] += shift;
+            long lo = sign[k] * b[src[k]] + shift[k];
+            long hi = sign[k] * b[src[k] + 1] + shift[k];
             if (trim)
             {
-                lo[k] = std::clamp(lo[k], 0L, m_size[k]);
-                hi[k] = std::clamp(hi[k], 0L, m_size[k]);
+                lo = std::clamp(lo, 0L, m_size[k]);
+                hi = std::clamp(hi, 0L, m_size[k]);
             }
-            placed[2 * k] = std::min(lo[k], hi[k]);
-            placed[2 * k + 1] = std::max(lo[k], hi[k]);
+            placed[2 * k] = std::min(lo, hi);
+            placed[2 * k + 1] = std::max(lo, hi);
+            empty = empty || lo == hi;
         }
-        if (placed[4] == placed[5] || placed[2] == placed[3] || placed[0] == placed[1])
+        if (empty)
             continue;
         if (!trim)
             for (int k = 0; k < 3; ++k)
                 if (placed[2 * k] < 0 || placed[2 * k + 1] > m_size[k])
                     throw std::out_of_range("voxel object placed outside the grid");
-        boxes.push_back(placed);
+        if (!f(placed))
+            return;
     }
+}
+
+VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
+{
+    PlacedBoxes boxes;
+    boxes.reserve(o.GetBoxes().size());
+    _ForEachPlacedBox(o, p, r, trim, [&](M3DBoundingBox<long> const& b) {
+        boxes.push_back(b);
+        return true;
+    });
     return boxes;
+}
+
+long VoxelGrid::_Sum(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
+{
+    long sum = 0;
+    _ForEachPlacedBox(o, p, r, trim, [&](M3DBoundingBox<long> const& b) {
+        for (long z = b[4]; z < b[5]; ++z)
+            for (long y = b[2]; y < b[3]; ++y)
+            {
+                signed char const* row = &m_cells[_Index(0, y, z)];
+                for (long x = b[0]; x < b[1]; ++x)
+                    sum += row[x];
+            }
+        return true;
+    });
+    return sum;
 }
 
 int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r, Op op, bool trim)
 {
+    // The checks change nothing and need no list of boxes to undo from.
+    if (op == Op::CheckPut)
+        return ClampPenalty(_Sum(o, p, r, trim));
+    if (op == Op::CheckRemove)
+        return ClampPenalty(-_Sum(o, p, r, trim));
     auto const boxes = _PlacedBoxes(o, p, r, trim);
+    if (op == Op::Put)
+        return _Apply<Op::Put>(boxes);
+    return _Apply<Op::Remove>(boxes);
+}
+
+// One loop per operation, so the cell loops carry no test of the operation.
+template <VoxelGrid::Op op> int VoxelGrid::_Apply(PlacedBoxes const& boxes)
+{
     long sum = 0;
     long changed = 0;
     auto undo = [&] {
@@ -103,15 +149,12 @@ int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r
                 for (long x = b[0]; x < b[1]; ++x)
                 {
                     signed char& c = row[x];
-                    switch (op)
-                    {
-                    case Op::CheckPut:
+                    if constexpr (op == Op::CheckPut)
                         sum += c;
-                        break;
-                    case Op::CheckRemove:
+                    else if constexpr (op == Op::CheckRemove)
                         sum -= c;
-                        break;
-                    case Op::Put:
+                    else if constexpr (op == Op::Put)
+                    {
                         if (c == SCHAR_MAX)
                         {
                             undo();
@@ -120,8 +163,9 @@ int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r
                         sum += c;
                         ++c;
                         ++changed;
-                        break;
-                    case Op::Remove:
+                    }
+                    else
+                    {
                         if (c == SCHAR_MIN)
                         {
                             undo();
@@ -130,7 +174,6 @@ int VoxelGrid::_Apply(VoxelObject const& o, Point const& p, Orientation const& r
                         --c;
                         sum -= c;
                         ++changed;
-                        break;
                     }
                 }
             }
@@ -198,8 +241,12 @@ bool VoxelGrid::CanPutVoxelObject(VoxelObject const& o, Point const& p, Orientat
 bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject const& o, Point const& p,
                                                      Orientation const& r, int limit) const
 {
+    // A box outside the array is refused before any sum, whichever box would pass the limit first.
+    if (!CanPutVoxelObject(o, p, r))
+        (void)_PlacedBoxes(o, p, r, false);
     long sum = 0;
-    for (auto const& b : _PlacedBoxes(o, p, r, false))
+    bool passed = false;
+    _ForEachPlacedBox(o, p, r, false, [&](M3DBoundingBox<long> const& b) {
         for (long z = b[4]; z < b[5]; ++z)
             for (long y = b[2]; y < b[3]; ++y)
             {
@@ -209,13 +256,15 @@ bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject c
                     sum += row[x];
                     if (sum > limit)
                     {
-                        penalty = ClampPenalty(sum);
+                        passed = true;
                         return false;
                     }
                 }
             }
+        return true;
+    });
     penalty = ClampPenalty(sum);
-    return sum <= limit;
+    return !passed && sum <= limit;
 }
 
 void VoxelGrid::PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value)

@@ -285,19 +285,35 @@ TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
     ASSERT_FALSE(bad.empty());
     for (unsigned seed = 1; seed < 40; ++seed)
     {
-        Nester::Engine a(seed), b(seed);
-        Nester::Solution sa = crowded, sb = crowded;
-        nester._PositionToRandomAndRotateBadPart(sa, grid, a, seed % 2 ? bad : std::vector<std::size_t>{});
+        Nester::Engine a(seed), b(seed), c(seed);
+        Nester::Solution sa = crowded, sb = crowded, sc = crowded;
+        auto const& chosen = seed % 2 ? bad : std::vector<std::size_t>{};
+        nester._PositionToRandomAndRotateBadPart(sa, grid, a, chosen);
         Nester::Penalty const pa = nester._LocalOptimization(sa, grid, a, 5);
-        Nester::Penalty const pb = nester._MoveBadPartAndOptimize(sb, grid, b, seed % 2 ? bad : std::vector<std::size_t>{}, 5);
-        EXPECT_EQ(pa.collisions, pb.collisions) << seed;
-        EXPECT_EQ(pa.secondary, pb.secondary) << seed;
-        for (std::size_t k = 0; k < sa.parts.size(); ++k)
+        Nester::Penalty const pb = nester._MoveBadPartAndOptimize(sb, grid, b, chosen, 5);
+        EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
+        // Third way: from a grid that already holds the crowded solution, which it holds again afterwards.
+        int baseCollisions = 0;
+        for (auto const& e : crowded.parts)
+            baseCollisions += grid.PutVoxelObjectTrim(objects[e.partIndex], e.position, *e.orientation);
+        std::wstring const holding = grid._DebugSerialize();
+        Nester::Penalty const pc = nester._MoveBadPartAndOptimizeOnBase(sc, crowded, baseCollisions, grid, c, chosen, 5);
+        EXPECT_EQ(grid._DebugSerialize(), holding) << seed;
+        for (auto const& e : crowded.parts)
+            grid.RemoveVoxelObjectTrim(objects[e.partIndex], e.position, *e.orientation);
+        for (auto const& [p, s, e] : {std::tuple(pb, &sb, &b), std::tuple(pc, &sc, &c)})
         {
-            EXPECT_EQ(sa.parts[k].position, sb.parts[k].position) << seed << " " << k;
-            EXPECT_EQ(sa.parts[k].orientation, sb.parts[k].orientation) << seed << " " << k;
+            EXPECT_EQ(pa.collisions, p.collisions) << seed;
+            EXPECT_EQ(pa.secondary, p.secondary) << seed;
+            for (std::size_t k = 0; k < sa.parts.size(); ++k)
+            {
+                EXPECT_EQ(sa.parts[k].position, s->parts[k].position) << seed << " " << k;
+                EXPECT_EQ(sa.parts[k].orientation, s->parts[k].orientation) << seed << " " << k;
+            }
         }
-        EXPECT_EQ(a(), b()) << seed; // the same number of draws
+        auto const next = a();
+        EXPECT_EQ(next, b()) << seed; // the same number of draws
+        EXPECT_EQ(next, c()) << seed;
         EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
     }
 }

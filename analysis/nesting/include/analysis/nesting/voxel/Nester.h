@@ -8,6 +8,7 @@
 
 #include <boost/random/linear_congruential.hpp>
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <functional>
@@ -209,9 +210,16 @@ public:
     /// the parts left in the grid between the two instead of taken out and put back.
     Penalty _MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine, std::vector<std::size_t> const& bad,
                                     int passes) const;
+    /// _MoveBadPartAndOptimize on a grid that already holds `base` (whose puts gave `baseCollisions`), with
+    /// s a copy of base: same draws and result; the grid holds base again on return.
+    Penalty _MoveBadPartAndOptimizeOnBase(Solution& s, Solution const& base, int baseCollisions, VoxelGrid& grid,
+                                          Engine& engine, std::vector<std::size_t> const& bad, int passes) const;
     /// _LocalOptimization after its order and puts: every part of s in the grid, `total` their collisions.
+    /// At the end the parts leave the grid, or with `restore` the grid is turned back to hold that solution
+    /// (s with other placements).
     Penalty _LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
-                                     std::vector<std::size_t> const& order, Penalty total) const;
+                                     std::vector<std::size_t> const& order, Penalty total,
+                                     Solution const* restore = nullptr) const;
     std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
     Solution const& GetBestSolution() const { return m_best; }
 
@@ -244,6 +252,7 @@ private:
     void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);
     VoxelObject const& _Object(std::size_t part) const { return *m_parts[part]->voxelObject; }
     std::size_t _StepIndex(MMPoint3dIntegerTypes<long> const& step) const;
+    static std::size_t _StepKey(long x, long y, long z) { return static_cast<std::size_t>((x + 1) + 3 * (y + 1) + 9 * (z + 1)); }
     /// PerformMultithreadedLoop, on the run's kept threads when it has as many.
     void _Loop(std::size_t threads, std::size_t count, WorkerThreads::Function const& f);
 
@@ -251,6 +260,7 @@ private:
     std::vector<std::shared_ptr<InputPart>> m_parts;
     std::vector<std::unique_ptr<PartData>> m_partData;
     std::vector<MMPoint3dIntegerTypes<long>> m_steps;
+    std::array<int, 27> m_stepIndex{}; // index in m_steps of each step in [-1, 1]^3, or -1
     std::shared_ptr<Container> m_container;
     std::vector<std::shared_ptr<VoxelGrid>> m_grids;
     std::unique_ptr<WorkerThreads> m_workers; // one per grid, for the length of a run

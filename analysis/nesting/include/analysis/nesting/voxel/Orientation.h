@@ -4,6 +4,7 @@
 #include "math/mathcore/MMPoint3d.h"
 #include "math/mathcore/MMTransformMatrix.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -30,7 +31,15 @@ public:
     MMTransformMatrix GetMatrix() const { return m_matrix; }
 
     /// Result coordinate k is sign[k] times input coordinate axis[k].
-    MMPoint3dIntegerTypes<long> ApplyTo(MMPoint3dIntegerTypes<long> const& p) const;
+    long GetAxis(int k) const { return m_axes[static_cast<std::size_t>(k)]; }
+    int GetSign(int k) const { return m_signs[static_cast<std::size_t>(k)]; }
+    MMPoint3dIntegerTypes<long> ApplyTo(MMPoint3dIntegerTypes<long> const& p) const
+    {
+        if (m_id == 0)
+            return p;
+        return {m_signs[0] * p[static_cast<int>(m_axes[0])], m_signs[1] * p[static_cast<int>(m_axes[1])],
+                m_signs[2] * p[static_cast<int>(m_axes[2])]};
+    }
     void ApplyTo(long& x, long& y, long& z) const
     {
         long const in[3] = {x, y, z};
@@ -39,7 +48,22 @@ public:
         z = m_signs[2] * in[m_axes[2]];
     }
     /// Turns both corners and reorders each axis, so a half-open cell box covers exactly the turned cells.
-    M3DBoundingBox<long> ApplyTo(M3DBoundingBox<long> const& box) const;
+    M3DBoundingBox<long> ApplyTo(M3DBoundingBox<long> const& box) const
+    {
+        if (m_id == 0)
+            return box;
+        long lo[3] = {box[0], box[2], box[4]};
+        long hi[3] = {box[1], box[3], box[5]};
+        ApplyTo(lo[0], lo[1], lo[2]);
+        ApplyTo(hi[0], hi[1], hi[2]);
+        M3DBoundingBox<long> out;
+        for (int k = 0; k < 3; ++k)
+        {
+            out[2 * k] = std::min(lo[k], hi[k]);
+            out[2 * k + 1] = std::max(lo[k], hi[k]);
+        }
+        return out;
+    }
     /// The orientation that applies `first`, then this one.
     Orientation const& ApplyTo(Orientation const& first) const;
     Orientation const& Inverse() const;

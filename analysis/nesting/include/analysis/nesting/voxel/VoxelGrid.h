@@ -70,7 +70,12 @@ private:
     // The placed boxes of an object; most objects have few, which then need no allocation.
     using PlacedBoxes = boost::container::small_vector<M3DBoundingBox<long>, 8>;
     PlacedBoxes _PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const;
+    // Calls f with each placed box until it returns false; throws as _PlacedBoxes does.
+    template <typename F> void _ForEachPlacedBox(VoxelObject const& o, Point const& p, Orientation const& r, bool trim,
+                                                 F&& f) const;
+    long _Sum(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const;
     int _Apply(VoxelObject const& o, Point const& p, Orientation const& r, Op op, bool trim);
+    template <Op op> int _Apply(PlacedBoxes const& boxes);
     long _Index(long x, long y, long z) const { return x + m_size.x * (y + m_size.y * z); }
 
     Point m_size;
