@@ -1,3 +1,4 @@
+#include "HoldingScene.h"
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
 
@@ -35,30 +36,7 @@ public:
 };
 
 /// A scene that takes the platform item and shows nothing.
-class NullScene final : public IScene3D
-{
-public:
-    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
-    void Invalidate() override {}
-    bool IsInvalidated() const override { return false; }
-    void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
-    ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
-    unsigned long AddItem(std::unique_ptr<ISceneItem> item, bool) override
-    {
-        _items.push_back(std::move(item));
-        return _items.size();
-    }
-    void RemoveItem(unsigned long) override {}
-    void FitCamera(bool, bool) override {}
-    void SetCameraPosition(ECameraPosition) override {}
-    void ZoomToBox(BoundingBox const&) override {}
-    CameraInfo GetCameraInfo() const override { return {}; }
-    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
-    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
-
-private:
-    std::vector<std::unique_ptr<ISceneItem>> _items;
-};
+using NullScene = PrinterTest::HoldingScene;
 
 /// Records what is sent, from any thread (the profile editor's requests come from its receive thread).
 class LockedChannel final : public TrevSDK::IPC::ICommunicationChannel

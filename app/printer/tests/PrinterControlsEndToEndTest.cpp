@@ -2,6 +2,7 @@
 // build processor's server (in this process, on a real pipe pair) and the printer host's fake Marlin
 // printer on a pseudo-terminal, whose transcript holds what reached the printer.
 #include "FakePrinter.h"
+#include "HoldingScene.h"
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
 
@@ -42,30 +43,7 @@ public:
     std::vector<int> shown;
 };
 
-class NullScene final : public IScene3D
-{
-public:
-    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
-    void Invalidate() override {}
-    bool IsInvalidated() const override { return false; }
-    void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
-    ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
-    unsigned long AddItem(std::unique_ptr<ISceneItem> item, bool) override
-    {
-        _items.push_back(std::move(item));
-        return _items.size();
-    }
-    void RemoveItem(unsigned long) override {}
-    void FitCamera(bool, bool) override {}
-    void SetCameraPosition(ECameraPosition) override {}
-    void ZoomToBox(BoundingBox const&) override {}
-    CameraInfo GetCameraInfo() const override { return {}; }
-    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
-    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
-
-private:
-    std::vector<std::unique_ptr<ISceneItem>> _items;
-};
+using NullScene = PrinterTest::HoldingScene;
 
 class ChannelClient final : public Printer::DuzedIzirovora
 {

@@ -2,6 +2,7 @@
 // root property set, the print preview on the build parameters and the profile editor's client (a python3
 // stand-in editor), which follows the printer selection and stops with the window.
 #include "JobTestSupport.h"
+#include "HoldingScene.h"
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
 
@@ -42,30 +43,7 @@ namespace
 
 using namespace std::chrono_literals;
 
-class NullScene final : public IScene3D
-{
-public:
-    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
-    void Invalidate() override {}
-    bool IsInvalidated() const override { return false; }
-    void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
-    ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
-    unsigned long AddItem(std::unique_ptr<ISceneItem> item, bool) override
-    {
-        _items.push_back(std::move(item));
-        return _items.size();
-    }
-    void RemoveItem(unsigned long) override {}
-    void FitCamera(bool, bool) override {}
-    void SetCameraPosition(ECameraPosition) override {}
-    void ZoomToBox(BoundingBox const&) override {}
-    CameraInfo GetCameraInfo() const override { return {}; }
-    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
-    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
-
-private:
-    std::vector<std::unique_ptr<ISceneItem>> _items;
-};
+using NullScene = PrinterTest::HoldingScene;
 
 std::vector<std::string> Lines(std::filesystem::path const& path)
 {

@@ -1,0 +1,42 @@
+#pragma once
+// A scene that keeps the items it is given and shows nothing.
+
+#include "app/core/CameraInfo.h"
+#include "app/core/ICameraInteraction.h"
+#include "app/core/IScene3D.h"
+#include "app/core/ISceneItem.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace PrinterTest
+{
+
+class HoldingScene final : public IScene3D
+{
+public:
+    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
+    void Invalidate() override {}
+    bool IsInvalidated() const override { return false; }
+    void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
+    ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
+    unsigned long AddItem(std::unique_ptr<ISceneItem> item, bool) override
+    {
+        _items.push_back(std::move(item));
+        return _items.size();
+    }
+    void RemoveItem(unsigned long) override {}
+    void FitCamera(bool, bool) override {}
+    void SetCameraPosition(ECameraPosition) override {}
+    void ZoomToBox(BoundingBox const&) override {}
+    CameraInfo GetCameraInfo() const override { return {}; }
+    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
+    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
+
+private:
+    std::vector<std::unique_ptr<ISceneItem>> _items;
+};
+
+} // namespace PrinterTest
