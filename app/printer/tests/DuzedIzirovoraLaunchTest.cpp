@@ -1,5 +1,6 @@
 // The client with the real build processor as its child.
 #include "PrinterTestSupport.h"
+#include "WarningRecorder.h"
 
 #include "app/core/CameraInfo.h"
 #include "app/core/ICameraInteraction.h"
@@ -29,12 +30,7 @@ namespace
 
 using namespace std::chrono_literals;
 
-class Warnings final : public IUINotificationService
-{
-public:
-    void ShowWarning(EWarningCode code) override { shown.push_back(static_cast<int>(code)); }
-    std::vector<int> shown;
-};
+using Warnings = PrinterTest::WarningRecorder;
 
 class CountingScene final : public IScene3D
 {

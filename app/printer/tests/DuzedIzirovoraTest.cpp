@@ -1,4 +1,5 @@
 #include "PrinterTestSupport.h"
+#include "WarningRecorder.h"
 
 #include "app/core/CameraInfo.h"
 #include "app/core/ICameraInteraction.h"
@@ -26,12 +27,7 @@ namespace
 
 using namespace std::chrono_literals;
 
-class NoWarnings final : public IUINotificationService
-{
-public:
-    void ShowWarning(EWarningCode code) override { shown.push_back(static_cast<int>(code)); }
-    std::vector<int> shown;
-};
+using NoWarnings = PrinterTest::WarningRecorder;
 
 /// Keeps the items added to it and records additions and removals.
 class ItemScene final : public IScene3D

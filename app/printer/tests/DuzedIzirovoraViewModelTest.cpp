@@ -1,4 +1,5 @@
 #include "HoldingScene.h"
+#include "WarningRecorder.h"
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
 
@@ -28,12 +29,7 @@ using PrinterTest::FindProperty;
 using PrinterTest::Json;
 using PrinterTest::Node;
 
-class Warnings final : public IUINotificationService
-{
-public:
-    void ShowWarning(EWarningCode code) override { shown.push_back(static_cast<int>(code)); }
-    std::vector<int> shown;
-};
+using Warnings = PrinterTest::WarningRecorder;
 
 /// A scene that takes the platform item and shows nothing.
 using NullScene = PrinterTest::HoldingScene;

@@ -3,6 +3,7 @@
 // sent on from the operation worker, an ASCII cube file and a wait that keeps the UI queue drained.
 
 #include "PrinterTestSupport.h"
+#include "WarningRecorder.h"
 
 #include "app/core/CameraInfo.h"
 #include "app/core/ICameraInteraction.h"
@@ -37,13 +38,6 @@ public:
 
 private:
     unsigned long _next = 0;
-};
-
-class WarningRecorder final : public IUINotificationService
-{
-public:
-    void ShowWarning(EWarningCode code) override { shown.push_back(static_cast<int>(code)); }
-    std::vector<int> shown;
 };
 
 /// A recording channel whose sends may come from any thread.

@@ -2,6 +2,7 @@
 // build processor's server (in this process, on a real pipe pair) and the printer host's fake Marlin
 // printer on a pseudo-terminal, whose transcript holds what reached the printer.
 #include "FakePrinter.h"
+#include "WarningRecorder.h"
 #include "HoldingScene.h"
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
@@ -36,12 +37,7 @@ namespace
 using namespace std::chrono_literals;
 using PrinterTest::Node;
 
-class Warnings final : public IUINotificationService
-{
-public:
-    void ShowWarning(EWarningCode code) override { shown.push_back(static_cast<int>(code)); }
-    std::vector<int> shown;
-};
+using Warnings = PrinterTest::WarningRecorder;
 
 using NullScene = PrinterTest::HoldingScene;
 
