@@ -61,6 +61,26 @@ std::vector<std::string> Lines(int n)
     return lines;
 }
 
+/// Starts a print through `start` (given the progress callback) and waits for its final progress.
+template <typename Start> float PrintAndWait(Start const& start)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    float result = 0;
+    start([&](float p, bool final) {
+        if (!final)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        result = p;
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait(lock, [&] { return done; });
+    return result;
+}
+
 void Stream(benchmark::State& state, std::vector<std::string> options)
 {
     int const n = static_cast<int>(state.range(0));
@@ -77,19 +97,7 @@ void Stream(benchmark::State& state, std::vector<std::string> options)
     for (auto _ : state)
     {
         auto lines = Lines(n);
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool done = false;
-        comm->Print(lines, [&](float p, bool final) {
-            if (!final)
-                return;
-            std::lock_guard<std::mutex> lock(mutex);
-            result = p;
-            done = true;
-            cv.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait(lock, [&] { return done; });
+        result = PrintAndWait([&](auto const& progress) { comm->Print(lines, progress); });
     }
     if (result != 1.0f)
         state.SkipWithError("print did not complete");
@@ -134,19 +142,7 @@ void BM_OlderDriverFaultFree(benchmark::State& state)
     float result = 0;
     for (auto _ : state)
     {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool done = false;
-        printer.PrintGCodeFile(*file, [&](float p, bool final) {
-            if (!final)
-                return;
-            std::lock_guard<std::mutex> lock(mutex);
-            result = p;
-            done = true;
-            cv.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait(lock, [&] { return done; });
+        result = PrintAndWait([&](auto const& progress) { printer.PrintGCodeFile(*file, progress); });
     }
     if (result != 1.0f)
         state.SkipWithError("print did not complete");

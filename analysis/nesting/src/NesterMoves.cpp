@@ -166,12 +166,9 @@ Nester::Penalty Nester::_GetBadParts(Solution const& s, VoxelGrid& grid, std::ve
     return total;
 }
 
-void Nester::_PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Engine& engine,
-                                               std::vector<std::size_t> const& bad) const
+std::size_t Nester::_PickBadPart(Solution& s, Engine& engine, std::vector<std::size_t> const& bad) const
 {
     std::size_t const n = s.parts.size();
-    if (n == 0)
-        return;
     std::size_t k = 0;
     if (bad.empty())
         k = Draw(engine) % n;
@@ -182,6 +179,17 @@ void Nester::_PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Eng
     auto& entry = s.parts[k];
     if (Draw(engine) % 10 <= 6)
         entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, s.height);
+    return k;
+}
+
+void Nester::_PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Engine& engine,
+                                               std::vector<std::size_t> const& bad) const
+{
+    std::size_t const n = s.parts.size();
+    if (n == 0)
+        return;
+    std::size_t const k = _PickBadPart(s, engine, bad);
+    auto& entry = s.parts[k];
     for (std::size_t j = 0; j < n; ++j)
         if (j != k)
             grid.PutVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
@@ -266,16 +274,8 @@ Nester::Penalty Nester::_MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, En
     if (n == 0)
         return _LocalOptimization(s, grid, engine, passes);
     // The draws of _PositionToRandomAndRotateBadPart, in its order.
-    std::size_t k = 0;
-    if (bad.empty())
-        k = Draw(engine) % n;
-    else if (Draw(engine) % 10 <= 2)
-        k = Draw(engine) % n;
-    else
-        k = bad[Draw(engine) % bad.size()];
+    std::size_t const k = _PickBadPart(s, engine, bad);
     auto& entry = s.parts[k];
-    if (Draw(engine) % 10 <= 6)
-        entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, s.height);
     // A cell's puts return its value, then one more each time, whatever the order of the parts: the
     // collisions of putting the others and then the moved part equal those of putting all in order.
     Penalty total;
@@ -298,16 +298,8 @@ Nester::Penalty Nester::_MoveBadPartAndOptimizeOnBase(Solution& s, Solution cons
     if (n == 0)
         return _LocalOptimization(s, grid, engine, passes);
     // The draws of _MoveBadPartAndOptimize, in its order.
-    std::size_t k = 0;
-    if (bad.empty())
-        k = Draw(engine) % n;
-    else if (Draw(engine) % 10 <= 2)
-        k = Draw(engine) % n;
-    else
-        k = bad[Draw(engine) % bad.size()];
+    std::size_t const k = _PickBadPart(s, engine, bad);
     auto& entry = s.parts[k];
-    if (Draw(engine) % 10 <= 6)
-        entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, s.height);
     // Putting all parts gives the same collisions in any order, so those of the others are the base's
     // less what part k met when put last, which taking it out returns (negated).
     auto const& was = base.parts[k];

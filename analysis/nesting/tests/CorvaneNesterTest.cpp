@@ -1,6 +1,6 @@
 #include "analysis/nesting/MUserOperatorNesterForCorvane.h"
-#include "testsupport/BoxMesh.h"
-#include "triangles/data/mesh/MStlBase.h"
+
+#include "BoxPartsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +17,13 @@ constexpr long kMm = 10000;
 P const kOrigin{-30 * kMm, 20 * kMm, 5 * kMm};
 P const kSize{100 * kMm, 100 * kMm, 100 * kMm};
 
-MMTransformMatrix Translation(double x, double y, double z)
-{
-    MMTransformMatrix m;
-    m.MakeTranslation(MMPoint3d<double>(x, y, z));
-    return m;
-}
+using NestTest::Gap;
+using NestTest::Translation;
 
 // Box meshes [0, size], each first placed far from the volume.
-struct Parts
+struct Parts : NestTest::BoxMeshes
 {
-    explicit Parts(std::vector<std::array<long, 3>> const& s) : sizes(s)
-    {
-        for (auto const& b : s)
-        {
-            meshes.push_back(std::make_unique<MStlBase>());
-            TrevTest::AddBox(*meshes.back(), 0, 0, 0, b[0], b[1], b[2]);
-        }
-    }
+    using BoxMeshes::BoxMeshes;
     Op::InputPart Part(std::size_t i, int interval, Op::EFreedomRestrictions r = Op::AnyOrientation) const
     {
         Op::InputPart p;
@@ -46,29 +35,9 @@ struct Parts
     }
     std::array<double, 6> Placed(std::size_t i, MMTransformMatrix const& t) const
     {
-        std::array<double, 6> b{1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
-        for (int c = 0; c < 8; ++c)
-        {
-            MMPoint3d<double> const q = t(MMPoint3d<double>(c & 1 ? sizes[i][0] : 0, c & 2 ? sizes[i][1] : 0, c & 4 ? sizes[i][2] : 0), false);
-            for (int a = 0; a < 3; ++a)
-            {
-                b[2 * a] = std::min(b[2 * a], q[a]);
-                b[2 * a + 1] = std::max(b[2 * a + 1], q[a]);
-            }
-        }
-        return b;
+        return Bounds(i, [&](MMPoint3d<double> const& q) { return t(q, false); });
     }
-    std::vector<std::array<long, 3>> sizes;
-    std::vector<std::unique_ptr<MStlBase>> meshes;
 };
-
-double Gap(std::array<double, 6> const& a, std::array<double, 6> const& b)
-{
-    double g = -1e300;
-    for (int k = 0; k < 3; ++k)
-        g = std::max({g, a[2 * k] - b[2 * k + 1], b[2 * k] - a[2 * k + 1]});
-    return g;
-}
 
 Op::StopConditions Time(double seconds)
 {

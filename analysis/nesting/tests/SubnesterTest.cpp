@@ -1,8 +1,8 @@
 #include "analysis/nesting/MUserOperatorSubnester.h"
 #include "common/progress/ProgressReporters.h"
-#include "testsupport/BoxMesh.h"
 #include "testsupport/CancellingDelegate.h"
-#include "triangles/data/mesh/MStlBase.h"
+
+#include "BoxPartsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +16,13 @@ namespace
 {
 constexpr long kMm = 10000;
 
-MMTransformMatrix Translation(double x, double y, double z)
-{
-    MMTransformMatrix m;
-    m.MakeTranslation(MMPoint3d<double>(x, y, z));
-    return m;
-}
+using NestTest::Gap;
+using NestTest::Translation;
 
 // Meshes of boxes [0, size] placed apart at x = 100 mm steps, kept alive for the operator.
-struct Boxes
+struct Boxes : NestTest::BoxMeshes
 {
-    explicit Boxes(std::vector<std::array<long, 3>> const& sizes) : sizes(sizes)
-    {
-        for (auto const& s : sizes)
-        {
-            meshes.push_back(std::make_unique<MStlBase>());
-            TrevTest::AddBox(*meshes.back(), 0, 0, 0, s[0], s[1], s[2]);
-        }
-    }
+    using BoxMeshes::BoxMeshes;
     MMTransformMatrix Own(std::size_t i) const { return Translation(static_cast<double>(i) * 100.0 * kMm, 3.0 * kMm, -7.0 * kMm); }
     void AddTo(Op& op, int spacing, Op::EFreedomRestrictions r = Op::AnyOrientation) const
     {
@@ -47,31 +36,10 @@ struct Boxes
     // The box of mesh i after its own transform and then the solution's.
     std::array<double, 6> Placed(std::size_t i, MMTransformMatrix const& t) const
     {
-        std::array<double, 6> b{1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
-        for (int c = 0; c < 8; ++c)
-        {
-            MMPoint3d<double> p(c & 1 ? sizes[i][0] : 0, c & 2 ? sizes[i][1] : 0, c & 4 ? sizes[i][2] : 0);
-            p = t(Own(i)(p, false), false);
-            for (int a = 0; a < 3; ++a)
-            {
-                b[2 * a] = std::min(b[2 * a], p[a]);
-                b[2 * a + 1] = std::max(b[2 * a + 1], p[a]);
-            }
-        }
-        return b;
+        MMTransformMatrix const own = Own(i);
+        return Bounds(i, [&](MMPoint3d<double> const& q) { return t(own(q, false), false); });
     }
-    std::vector<std::array<long, 3>> sizes;
-    std::vector<std::unique_ptr<MStlBase>> meshes;
 };
-
-// The largest axis gap between two boxes; negative when their interiors overlap.
-double Gap(std::array<double, 6> const& a, std::array<double, 6> const& b)
-{
-    double g = -1e300;
-    for (int k = 0; k < 3; ++k)
-        g = std::max({g, a[2 * k] - b[2 * k + 1], b[2 * k] - a[2 * k + 1]});
-    return g;
-}
 
 // Runs the operator; expects success with every part placed, the parts at least `minGap` apart and
 // inside the reported block, and returns the solution.

@@ -526,6 +526,18 @@ protected:
                 AdmeshCheck::Read(report, 'Z')};
     }
     static constexpr double kRead = 1e-3; // admesh prints six decimals
+    static void ExpectSizes(Extents const& e, double x, double y, double z)
+    {
+        EXPECT_NEAR(x, e.x.Extent(), kRead);
+        EXPECT_NEAR(y, e.y.Extent(), kRead);
+        EXPECT_NEAR(z, e.z.Extent(), kRead);
+    }
+    /// Closes the pages and removes every part, for the next operation.
+    void ClearAll()
+    {
+        pages.clear();
+        Parts().RemoveItems([](Part const&) { return true; });
+    }
 };
 
 TEST_F(AdmeshForms, TurnLayFlatRescaleDuplicateAndAutoplace)
@@ -535,11 +547,8 @@ TEST_F(AdmeshForms, TurnLayFlatRescaleDuplicateAndAutoplace)
     Property<IPropertyReal>("m_z").SetValue(90);
     Invoke("m_apply_z");
     Extents e = Read(*box, "turned");
-    EXPECT_NEAR(20.0, e.x.Extent(), kRead);
-    EXPECT_NEAR(10.0, e.y.Extent(), kRead);
-    EXPECT_NEAR(30.0, e.z.Extent(), kRead);
-    pages.clear();
-    Parts().RemoveItems([](Part const&) { return true; });
+    ExpectSizes(e, 20.0, 10.0, 30.0);
+    ClearAll();
 
     box = AddBox(0, 0, 4, 10, 20, 30, "box");
     BottomTopPage& flat = MakePage<BottomTopPage>();
@@ -552,24 +561,18 @@ TEST_F(AdmeshForms, TurnLayFlatRescaleDuplicateAndAutoplace)
     Property<IPropertyReal>("m_translate_value").SetValue(0);
     Invoke("m_action_apply");
     e = Read(*box, "laid-flat");
-    EXPECT_NEAR(10.0, e.x.Extent(), kRead);
-    EXPECT_NEAR(30.0, e.y.Extent(), kRead);
-    EXPECT_NEAR(20.0, e.z.Extent(), kRead);
+    ExpectSizes(e, 10.0, 30.0, 20.0);
     EXPECT_NEAR(0.0, e.z.min, kRead);
-    pages.clear();
-    Parts().RemoveItems([](Part const&) { return true; });
+    ClearAll();
 
     box = AddBox(0, 0, 3, 10, 20, 30, "box");
     MakePage<RescalePage>()._Activate();
     Property<IPropertyReal>("m_x_factor").SetValue(200);
     Invoke("m_action_apply");
     e = Read(*box, "rescaled");
-    EXPECT_NEAR(20.0, e.x.Extent(), kRead);
-    EXPECT_NEAR(40.0, e.y.Extent(), kRead);
-    EXPECT_NEAR(60.0, e.z.Extent(), kRead);
+    ExpectSizes(e, 20.0, 40.0, 60.0);
     EXPECT_NEAR(3.0, e.z.min, kRead);
-    pages.clear();
-    Parts().RemoveItems([](Part const&) { return true; });
+    ClearAll();
 
     box = AddBox(0, 0, 0, 10, 10, 10, "part");
     MakePage<DuplicatePage>();

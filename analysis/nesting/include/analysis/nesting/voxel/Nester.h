@@ -202,6 +202,9 @@ public:
                              Solution const& s) const;
     Penalty _GetTotalPenalty(Solution const& s, VoxelGrid& grid) const;
     Penalty _GetBadParts(Solution const& s, VoxelGrid& grid, std::vector<std::size_t>& bad) const;
+    /// Draws the part to move (any part, or one of `bad` if there are some) and maybe a new orientation
+    /// for it; s must have parts. Returns its index.
+    std::size_t _PickBadPart(Solution& s, Engine& engine, std::vector<std::size_t> const& bad) const;
     void _PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Engine& engine,
                                            std::vector<std::size_t> const& bad) const;
     bool _Heuristic(Solution& s, Engine& engine, int candidates);
