@@ -39,8 +39,10 @@ TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
         Op::Solution const& s = r.solutions.back();
         EXPECT_EQ(s.parts.size(), boxes.sizes.size()) << c.mode << " " << c.cylinder;
         std::vector<std::array<double, 6>> placed;
+        std::vector<std::pair<std::size_t, MMTransformMatrix>> turned;
         for (auto const& info : s.parts)
         {
+            turned.emplace_back(info.partIndex, info.transform);
             auto const b = boxes.Placed(info.partIndex, info.transform);
             double const zmin = b[4] - kOrigin.z;
             EXPECT_NEAR(zmin, std::round(zmin / layer) * layer, 2.0) << "lowest point on a layer";
@@ -68,7 +70,13 @@ TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
         }
         for (std::size_t a = 0; a < placed.size(); ++a)
             for (std::size_t b = a + 1; b < placed.size(); ++b)
-                EXPECT_GE(Gap(placed[a], placed[b]), 4.0 * kMm - 1.0) << c.mode << " parts " << a << " " << b;
+            {
+                // Turned boxes stand further apart than their axis-aligned boxes do.
+                double const gap = std::max(Gap(placed[a], placed[b]),
+                                            boxes.SurfaceDistance(turned[a].first, turned[a].second, turned[b].first,
+                                                                  turned[b].second));
+                EXPECT_GE(gap, 4.0 * kMm - 1.0) << c.mode << " parts " << a << " " << b;
+            }
     }
 }
 

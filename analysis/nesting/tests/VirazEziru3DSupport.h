@@ -5,7 +5,9 @@
 #include "testsupport/BoxMesh.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -86,6 +88,51 @@ struct Boxes
     std::vector<std::array<long, 3>> sizes;
     std::vector<MMTransformMatrix> owns;
     std::vector<std::unique_ptr<MStlBase>> meshes;
+
+    /// Corner 0 and the three edge vectors of mesh i's box after its own transform and then `t`.
+    std::array<MMPoint3d<double>, 4> Frame(std::size_t i, MMTransformMatrix const& t) const
+    {
+        auto const corner = [&](double x, double y, double z) {
+            return t(owns[i](MMPoint3d<double>(x, y, z), false), false);
+        };
+        MMPoint3d<double> const o = corner(0, 0, 0);
+        return {o, corner(double(sizes[i][0]), 0, 0) - o, corner(0, double(sizes[i][1]), 0) - o,
+                corner(0, 0, double(sizes[i][2])) - o};
+    }
+
+    /// An estimate from above of the distance between two placed boxes, turned as the nester likes: the
+    /// nearest of points spread over each box's faces to the other box (exact per point); 0 when they meet.
+    double SurfaceDistance(std::size_t i, MMTransformMatrix const& ti, std::size_t j, MMTransformMatrix const& tj) const
+    {
+        auto const dot = [](MMPoint3d<double> const& a, MMPoint3d<double> const& b) {
+            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        };
+        auto const toBox = [&](MMPoint3d<double> const& p, std::array<MMPoint3d<double>, 4> const& f) {
+            MMPoint3d<double> q = f[0];
+            for (int k = 1; k <= 3; ++k)
+                q = q + f[k] * std::clamp(dot(p - f[0], f[k]) / dot(f[k], f[k]), 0.0, 1.0);
+            return std::sqrt(dot(p - q, p - q));
+        };
+        std::array<MMPoint3d<double>, 4> const fi = Frame(i, ti), fj = Frame(j, tj);
+        double best = 1e300;
+        constexpr int n = 24;
+        for (int direction = 0; direction < 2; ++direction)
+        {
+            auto const& from = direction == 0 ? fi : fj;
+            auto const& to = direction == 0 ? fj : fi;
+            for (int axis = 1; axis <= 3; ++axis)
+                for (int side = 0; side < 2; ++side)
+                    for (int u = 0; u <= n; ++u)
+                        for (int v = 0; v <= n; ++v)
+                        {
+                            int const a = axis % 3 + 1, b = (axis + 1) % 3 + 1;
+                            MMPoint3d<double> const p = from[0] + from[axis] * double(side) +
+                                                        from[a] * (u / double(n)) + from[b] * (v / double(n));
+                            best = std::min(best, toBox(p, to));
+                        }
+        }
+        return best;
+    }
 };
 
 inline double Gap(std::array<double, 6> const& a, std::array<double, 6> const& b)

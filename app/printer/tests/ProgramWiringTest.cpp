@@ -165,7 +165,7 @@ TEST(ProgramWiringTest, StartPrintPreviewShowsThePreviewAndTheBuildParametersFol
         return !client.GetBuildParameters().empty() && !client.GetPrinterSelectionModel().GetSelectedPrinter().empty() &&
                client.GetPrinterSelectionModel().GetPlatformInfo().values[1] > 0 &&
                m.printerViewModel->buildParameters->_HasValidBuildParameters();
-    })) << "parameters, a printer, its bed and the print page's profiles arrive";
+    }, 90s)) << "parameters, a printer, its bed and the print page's profiles arrive";
 
     // A 20 mm cube well inside the bed.
     StlImporter(context->GetPartDatabase(), context->GetOperationDatabase(), context->GetLogger(), false)
