@@ -15,6 +15,7 @@
 #include "slices/slicedata/M2DSliceStack.h"
 
 #include "BenchScratch.h"
+#include "ScanAndLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -193,20 +194,7 @@ void BM_ScanAndLoad(benchmark::State& state)
     VectorJob const& job = TheVectorJob();
     Kind const kind = Kind(state.range(0));
     for (auto _ : state)
-    {
-        M2DSliceContainerIterator it(job.paths[kind], kind == Wza ? 54 : 53, true, 0, true);
-        if (it.GetNumSlices() != kLayers)
-            state.SkipWithError("the scan lost layers");
-        std::size_t vectors = 0;
-        for (unsigned long i = 0; i < it.GetNumSlices(); ++i)
-        {
-            M2DSlice slice;
-            it.GetSlice(slice, i);
-            vectors += slice.GetVectors().GetNumVectorsTotal();
-        }
-        if (vectors != std::size_t(kLayers) * 2000)
-            state.SkipWithError("vectors lost");
-    }
+        ScanAndLoadOnce(state, job.paths[kind], kind == Wza ? 54 : 53, kLayers);
 }
 } // namespace
 

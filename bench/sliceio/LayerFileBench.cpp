@@ -19,6 +19,7 @@
 #include "slices/slicedata/M2DSliceStack.h"
 
 #include "BenchScratch.h"
+#include "ScanAndLoad.h"
 #include "SectionedLayerStacks.h"
 
 #include <benchmark/benchmark.h>
@@ -125,20 +126,7 @@ void BM_LmfScanAndLoad(benchmark::State& state)
 {
     Job const& job = TheJob();
     for (auto _ : state)
-    {
-        M2DSliceContainerIterator it(job.path, 44, true, 0, true);
-        if (it.GetNumSlices() != kLayers)
-            state.SkipWithError("the scan lost layers");
-        std::size_t vectors = 0;
-        for (unsigned long i = 0; i < it.GetNumSlices(); ++i)
-        {
-            M2DSlice slice;
-            it.GetSlice(slice, i);
-            vectors += slice.GetVectors().GetNumVectorsTotal();
-        }
-        if (vectors != std::size_t(kLayers) * 2000)
-            state.SkipWithError("vectors lost");
-    }
+        ScanAndLoadOnce(state, job.path, 44, kLayers);
 }
 
 struct MttJob
@@ -205,20 +193,7 @@ void BM_MttScanAndLoad(benchmark::State& state)
 {
     MttJob const& job = TheMttJob();
     for (auto _ : state)
-    {
-        M2DSliceContainerIterator it(job.path, 51, true, 0, true);
-        if (it.GetNumSlices() != kLayers)
-            state.SkipWithError("the scan lost layers");
-        std::size_t vectors = 0;
-        for (unsigned long i = 0; i < it.GetNumSlices(); ++i)
-        {
-            M2DSlice slice;
-            it.GetSlice(slice, i);
-            vectors += slice.GetVectors().GetNumVectorsTotal();
-        }
-        if (vectors != std::size_t(kLayers) * 2000)
-            state.SkipWithError("vectors lost");
-    }
+        ScanAndLoadOnce(state, job.path, 51, kLayers);
 }
 
 void BM_MttCompressionAlone(benchmark::State& state)

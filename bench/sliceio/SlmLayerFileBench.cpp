@@ -8,6 +8,7 @@
 #include "am/sliceio/M2DSliceIO_slm.h"
 
 #include "BenchScratch.h"
+#include "ScanAndLoad.h"
 #include "SectionedLayerStacks.h"
 
 #include <benchmark/benchmark.h>
@@ -54,20 +55,7 @@ void BM_SlmScanAndLoad(benchmark::State& state)
 {
     SlmJob const& job = TheSlmJob();
     for (auto _ : state)
-    {
-        M2DSliceContainerIterator it(job.path, 47, true, 0, true);
-        if (it.GetNumSlices() != kSlmLayers)
-            state.SkipWithError("the scan lost layers");
-        std::size_t vectors = 0;
-        for (unsigned long i = 0; i < it.GetNumSlices(); ++i)
-        {
-            M2DSlice slice;
-            it.GetSlice(slice, i);
-            vectors += slice.GetVectors().GetNumVectorsTotal();
-        }
-        if (vectors != std::size_t(kSlmLayers) * 2000)
-            state.SkipWithError("vectors lost");
-    }
+        ScanAndLoadOnce(state, job.path, 47, kSlmLayers);
 }
 
 void BM_SlmWriteCompressed(benchmark::State& state)

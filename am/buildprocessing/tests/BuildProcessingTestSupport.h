@@ -111,6 +111,19 @@ inline void AddBox(MStlBase& mesh, double x0, double y0, double z0, double x1, d
     TrevTest::AddBox(mesh, Mm(x0), Mm(y0), Mm(z0), Mm(x1), Mm(y1), Mm(z1));
 }
 
+/// A part instance on `platform` over a new solid box mesh owned by `database`, millimetres.
+inline TrevAM::PartInstance* AddBoxPart(TrevAM::Database& database, TrevAM::Platform& platform,
+                                        std::string const& name, double x0, double y0, double z0, double x1,
+                                        double y1, double z1)
+{
+    MStlBase* mesh = database.AddStl();
+    AddBox(*mesh, x0, y0, z0, x1, y1, z1);
+    mesh->GetProperties().SetIsSupposedSolid(true);
+    TrevAM::PartInstance* instance = platform.AddPartInstance(mesh);
+    instance->SetName(name);
+    return instance;
+}
+
 /// A build database with one platform whose properties name the profiles "Slice", "Strategy" and
 /// "Support" of `profiles`, all made from the database defaults.
 struct Build
@@ -140,12 +153,7 @@ struct Build
     TrevAM::PartInstance* AddBoxPart(std::string const& name, double x0, double y0, double z0, double x1, double y1,
                                      double z1)
     {
-        MStlBase* mesh = database.AddStl();
-        AddBox(*mesh, x0, y0, z0, x1, y1, z1);
-        mesh->GetProperties().SetIsSupposedSolid(true);
-        TrevAM::PartInstance* instance = platform->AddPartInstance(mesh);
-        instance->SetName(name);
-        return instance;
+        return BuildProcessingTest::AddBoxPart(database, *platform, name, x0, y0, z0, x1, y1, z1);
     }
 
     /// An operator over this build, a 200 mm x 200 mm x 200 mm box, writing `gcode`, recording into `record`.

@@ -196,6 +196,19 @@ struct MttDamage
     char const* reason; // part of GetLastError()
 };
 
+/// Cuts at and inside every top-level section of `good`, and one flipped coordinate byte.
+std::vector<MttDamage> CutAndFlipCases(std::string const& good, std::vector<ParsedSection> const& top)
+{
+    std::vector<MttDamage> cases;
+    for (ParsedSection const& s : top)
+        for (std::size_t cut : {s.content - 1, s.content + 1})
+            cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), "header: "});
+    std::string flipped = good;
+    flipped[top[1].content + 5] ^= 0x40;
+    cases.push_back({"flipped coordinate", flipped, "checksum mismatch"});
+    return cases;
+}
+
 std::vector<MttDamage> MttDamageCases()
 {
     using namespace MttTest;
@@ -204,14 +217,7 @@ std::vector<MttDamage> MttDamageCases()
     image.layers = {{square, 100}, {square, 200}};
     std::string const good = image.Build();
     auto const top = Top(good);
-    std::vector<MttDamage> cases;
-    // Cuts at and inside every top-level section.
-    for (ParsedSection const& s : top)
-        for (std::size_t cut : {s.content - 1, s.content + 1})
-            cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), "header: "});
-    std::string flipped = good;
-    flipped[top[1].content + 5] ^= 0x40;
-    cases.push_back({"flipped coordinate", flipped, "checksum mismatch"});
+    std::vector<MttDamage> cases = CutAndFlipCases(good, top);
     auto patched = [&](std::size_t at, std::string const& bytes) {
         std::string b = good;
         b.replace(at, bytes.size(), bytes);
@@ -292,13 +298,7 @@ std::vector<MttDamage> SlmDamageCases()
     using namespace MttTest;
     std::string const good = SmallSlmFile(47);
     auto const top = Top(good);
-    std::vector<MttDamage> cases;
-    for (ParsedSection const& s : top)
-        for (std::size_t cut : {s.content - 1, s.content + 1})
-            cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), "header: "});
-    std::string flipped = good;
-    flipped[top[1].content + 5] ^= 0x40;
-    cases.push_back({"flipped coordinate", flipped, "checksum mismatch"});
+    std::vector<MttDamage> cases = CutAndFlipCases(good, top);
     auto patched = [&](std::size_t at, std::string const& bytes) {
         std::string b = good;
         b.replace(at, bytes.size(), bytes);

@@ -1,5 +1,6 @@
 #include "am/buildprocessing/sylvaro/SylvaroOperatorProcessing.h"
 
+#include "../RangedProgress.h"
 #include "../RunEnded.h"
 
 #include "am/common/properties/PersistentProperties.h"
@@ -124,23 +125,10 @@ void OperatorProcessing::_Export()
 std::shared_ptr<TrevSDK::Common::IProgressDelegate> OperatorProcessing::_ProgressDelegate(std::string const& text,
                                                                                         float start, float end)
 {
-    std::shared_ptr<TrevSDK::Common::ProgressDelegateLego> lego = TrevSDK::Common::ProgressDelegateLego::Create();
-    // The handler lives inside the delegate, so it refers to it by plain pointer (a shared one would
-    // keep the delegate alive for ever).
-    TrevSDK::Common::ProgressDelegateLego* const delegate = lego.get();
-    lego->SetHandlerOnUpdate([this, delegate, text, start, end](TrevSDK::Common::IProgressInfo const& info) {
-        float const value = float(info.GetValue());
-        float const maximum = float(info.GetMaxValue());
-        float const fraction = maximum > 0.0f ? start + (end - start) * (value / maximum) : start;
-        if (fraction - m_lastProgress > 0.01f && !m_handler->ReportProgress(text, fraction))
-        {
-            _Log(Handler::Debug, "Cancel from progress delegate...");
-            delegate->Cancel();
-        }
-        m_lastProgress = fraction;
-    });
-    m_lastProgress = 0.0f;
-    return lego;
+    return FabrivoProcessing::RangedProgressDelegate(
+        text, start, end, m_lastProgress,
+        [this](std::string const& what, float fraction) { return m_handler->ReportProgress(what, fraction); },
+        [this] { _Log(Handler::Debug, "Cancel from progress delegate..."); });
 }
 
 } // namespace SylvaroProcessing

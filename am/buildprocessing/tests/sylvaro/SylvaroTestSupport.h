@@ -74,12 +74,7 @@ struct Scene
     TrevAM::PartInstance* AddBoxPart(std::string const& name, double x0, double y0, double z0, double x1, double y1,
                                      double z1)
     {
-        MStlBase* mesh = database.AddStl();
-        AddBox(*mesh, x0, y0, z0, x1, y1, z1);
-        mesh->GetProperties().SetIsSupposedSolid(true);
-        TrevAM::PartInstance* instance = platform->AddPartInstance(mesh);
-        instance->SetName(name);
-        return instance;
+        return BuildProcessingTest::AddBoxPart(database, *platform, name, x0, y0, z0, x1, y1, z1);
     }
 
     /// An operator over the platform and folder with a recording handler and the given exporter.

@@ -16,18 +16,7 @@ import time
 import xml.etree.ElementTree as ET
 import zlib
 
-
-def read_lf(data, at, end):
-    if at >= end:
-        raise ValueError("LF number past its section at %d" % at)
-    first = data[at]
-    n = first >> 5
-    if at + 1 + n > end:
-        raise ValueError("LF number cut at %d" % at)
-    value = first & 0x1F
-    for b in data[at + 1:at + 1 + n]:
-        value = (value << 8) | b
-    return value, at + 1 + n
+from mtt_layerfile import read_lf
 
 
 def lf_len(value):
