@@ -34,13 +34,18 @@ public:
     bool IsStopped() override
     {
         ++stopQuestions;
-        return stopNow || std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() > m_budget;
+        double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        // With untilFirstSolution a slow build (a sanitizer on a busy machine) still gets its first solution,
+        // for at most a minute.
+        bool const waiting = untilFirstSolution && solutions.empty() && elapsed < 60.0;
+        return stopNow || (elapsed > m_budget && !waiting);
     }
     void OnInterlockingCheckProgress(double f) override { checkProgress.push_back(f); }
     void OnFixedPartsIntersect(std::vector<std::size_t> const& parts) override { intersecting.push_back(parts); }
     void Restart() { m_start = std::chrono::steady_clock::now(); }
 
     std::vector<Op::Solution> solutions;
+    bool untilFirstSolution = false;
     std::vector<double> progress;
     std::vector<double> checkProgress;
     std::vector<std::vector<std::size_t>> intersecting;
