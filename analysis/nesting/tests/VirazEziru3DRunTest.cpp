@@ -29,6 +29,7 @@ TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
             op.AddPart(boxes.Part(i, 0, 4.0 * kMm, Op::AnyOrientation));
         Recorder r;
         r.untilFirstSolution = true;
+        r.wantParts = boxes.sizes.size();
         op.SetProgressController(r);
         op.SetContainerParams(Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), c.cylinder, kOrigin));
         Op::NestingParams n;

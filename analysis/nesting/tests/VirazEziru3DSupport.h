@@ -35,9 +35,10 @@ public:
     {
         ++stopQuestions;
         double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        // With untilFirstSolution a slow build (a sanitizer on a busy machine) still gets its first solution,
-        // for at most a minute.
-        bool const waiting = untilFirstSolution && solutions.empty() && elapsed < 60.0;
+        // With untilFirstSolution (or wantParts) a slow build, a sanitizer on a busy machine, still gets its
+        // first (or a complete) solution, for at most a minute.
+        bool const waiting = elapsed < 60.0 && ((untilFirstSolution && solutions.empty()) ||
+                                                (!solutions.empty() && solutions.back().parts.size() < wantParts));
         return stopNow || (elapsed > m_budget && !waiting);
     }
     void OnInterlockingCheckProgress(double f) override { checkProgress.push_back(f); }
@@ -46,6 +47,8 @@ public:
 
     std::vector<Op::Solution> solutions;
     bool untilFirstSolution = false;
+    /// With a number, a slow build also goes on until a solution places that many parts.
+    std::size_t wantParts = 0;
     std::vector<double> progress;
     std::vector<double> checkProgress;
     std::vector<std::vector<std::size_t>> intersecting;
