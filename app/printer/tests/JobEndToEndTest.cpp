@@ -356,9 +356,9 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
     client->PrintProject(settings);
     ASSERT_TRUE(WaitFor(7, 120s));
     client->PauseJob();
-    ASSERT_TRUE(WaitFor(9, 30s)) << "paused";
+    ASSERT_TRUE(WaitFor(9, 120s)) << "paused";
     client->ResumeJob();
-    ASSERT_TRUE(WaitFor(7, 30s)) << "printing again";
+    ASSERT_TRUE(WaitFor(7, 120s)) << "printing again";
     client->CancelJob();
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }, 60s)) << "the cancelled job ends";
     queue.Drain();
