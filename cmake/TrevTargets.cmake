@@ -168,3 +168,18 @@ function(trev_add_tsan_tests lib filter)
   set_tests_properties(${lib}.Tsan PROPERTIES LABELS tsan TIMEOUT 900
     ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
 endfunction()
+
+# trev_views_qrc(<out-var>)
+# The resource file of the desktop app's views: every file under resources/qml (views, scripts, images),
+# compiled in under qrc:/resources/qml/, so that a new view needs no list of its own.
+function(trev_views_qrc out)
+  set(qrc "${CMAKE_BINARY_DIR}/resources/TrevBuilderViews.qrc")
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/resources/qml/*)
+  list(SORT files)
+  set(entries "")
+  foreach(file ${files})
+    string(APPEND entries "    <file alias=\"${file}\">${PROJECT_SOURCE_DIR}/${file}</file>\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${qrc}" CONTENT "<RCC>\n  <qresource prefix=\"/\">\n${entries}  </qresource>\n</RCC>\n")
+  set(${out} "${qrc}" PARENT_SCOPE)
+endfunction()
