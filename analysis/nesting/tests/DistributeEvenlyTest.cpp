@@ -1,9 +1,13 @@
-// Even distribution: input checks, the initial border, gaps between the placed parts, fixed parts kept in
-// place, and a part too large for the container.
+// Even distribution: input checks, the initial border, gaps between the placed parts (also measured by
+// shapely on the footprints), fixed parts kept in place, and a part too large for the container.
 
 #include "analysis/nesting/voxel/OperatorDistributeEvenly.h"
+#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 using namespace NesterImpl;
 using P = MMPoint3dIntegerTypes<long>;
@@ -125,4 +129,46 @@ TEST(DistributeEvenly, ATooLargePartIsListedAndTheOthersPlaced)
     for (auto const& e : s.parts)
         EXPECT_NE(e.partIndex, 1u);
 }
+TEST(DistributeEvenly, FootprintsOnOneLayerKeepTwiceTheBorderApartByShapely)
+{
+    // Four flat cubes in a container one part high: the spread happens in the plane, so the footprints seen
+    // from above are what keeps them apart.
+    VoxelObject const cube = Cube(4);
+    std::vector<Nester::InputPart> parts(4);
+    for (auto& p : parts)
+        p.voxelObject = &cube;
+    OperatorDistributeEvenly op;
+    for (auto const& p : parts)
+        op.AddPart(p);
+    auto params = Params(60);
+    params.sizeZ = 4;
+    op.SetParams(params);
+    int const border = op._GetInitialExpansion();
+    EXPECT_EQ(border, 15) << "a quarter of the size: four inflated parts fill less than 70 %";
+    ASSERT_EQ(op.Operate(), 0);
+    auto const s = op.GetSolution();
+    ASSERT_EQ(s.parts.size(), 4u);
+    std::string text = std::to_string(2 * border) + "\n";
+    for (auto const& e : s.parts)
+    {
+        Box const b = Placed(parts[e.partIndex], e);
+        EXPECT_GE(b[0], 0);
+        EXPECT_LE(b[1], 60);
+        EXPECT_GE(b[2], 0);
+        EXPECT_LE(b[3], 60);
+        text += std::to_string(b[0]) + " " + std::to_string(b[2]) + " " + std::to_string(b[1]) + " " +
+                std::to_string(b[2]) + " " + std::to_string(b[1]) + " " + std::to_string(b[3]) + " " +
+                std::to_string(b[0]) + " " + std::to_string(b[3]) + "\n";
+    }
+    std::string const path = TrevTest::ScratchPath("even-footprints.txt");
+    TrevTest::WriteBytes(path, text);
+    auto const result = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + TREV_NESTING_TEST_DIR +
+                                          "/check_footprints_shapely.py' '" + path + "'");
+    if (result.status == 2)
+        GTEST_SKIP() << "python3-shapely is not installed";
+    EXPECT_EQ(result.output.substr(0, 3), "ok ") << result.output;
+    std::printf("[ figures  ] even distribution: border %d, gap required %d, smallest %s", border, 2 * border,
+                result.output.substr(3).c_str());
+}
+
 } // namespace
