@@ -81,17 +81,7 @@ void Job::_OnValidate()
     boost::shared_ptr<GeneralInfo> const info = GetGeneralInfo();
     if (!info)
         return; // a general info of another family: nothing of ours to complete
-    TrevAM::BuildJob::Dimensions box;
-    bool any = false;
-    for (std::size_t i = 0; i < GetParts().size(); ++i)
-    {
-        boost::shared_ptr<Part const> const part = GetPart(i);
-        if (!part || !part->Dimensions.IsSet())
-            continue;
-        TrevAM::BuildJob::Dimensions const& d = part->Dimensions;
-        TrevAM::BuildJob::FamilyJob::Widen(box, d, any);
-    }
-    info->JobDimensions = box;
+    info->JobDimensions = TrevAM::BuildJob::FamilyJob::PartsBox<Part>(*this, [](std::size_t, Part&) {});
 }
 
 } // namespace BLT

@@ -53,6 +53,25 @@ inline void Widen(Dimensions& box, Dimensions const& d, bool& any)
     any = true;
 }
 
+/// The box that takes in every part of the family whose dimensions are set, unset when there is none; each
+/// part of the family is also handed to `each(index, part)`. Parts of another family are skipped.
+template <class Part, class FamilyJobType, class Each>
+Dimensions PartsBox(FamilyJobType& job, Each each)
+{
+    Dimensions box;
+    bool any = false;
+    for (std::size_t i = 0; i < job.GetParts().size(); ++i)
+    {
+        boost::shared_ptr<Part> const part = job.GetPart(i);
+        if (!part)
+            continue;
+        if (part->Dimensions.IsSet())
+            Widen(box, part->Dimensions, any);
+        each(i, *part);
+    }
+    return box;
+}
+
 } // namespace FamilyJob
 } // namespace BuildJob
 } // namespace TrevAM

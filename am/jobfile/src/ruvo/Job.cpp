@@ -89,23 +89,11 @@ void Job::_OnValidate()
     boost::shared_ptr<GeneralInfo> const info = GetGeneralInfo();
     if (!info)
         return; // a general info of another family: nothing of ours to complete
-    TrevAM::BuildJob::Dimensions box;
-    bool any = false;
     auto const& binaries = GetBinaries();
-    for (std::size_t i = 0; i < GetParts().size(); ++i)
-    {
-        boost::shared_ptr<Part> const part = GetPart(i);
-        if (!part)
-            continue;
-        TrevAM::BuildJob::Dimensions const& d = part->Dimensions;
-        if (d.IsSet())
-        {
-            TrevAM::BuildJob::FamilyJob::Widen(box, d, any);
-        }
-        if (i < binaries.size())
-            part->BinaryID = binaries[i]->ID;
-    }
-    info->JobDimensions = box;
+    info->JobDimensions = TrevAM::BuildJob::FamilyJob::PartsBox<Part>(*this, [&](std::size_t i, Part& part) {
+        if (i < binaries.size() && binaries[i])
+            part.BinaryID = binaries[i]->ID;
+    });
 }
 
 } // namespace RUVO
