@@ -2,87 +2,123 @@
 
 #include "fileio/sax/ValueConversion.h"
 
+#include <charconv>
+
 MStreamTextOut::MStreamTextOut() = default;
+
+std::ostringstream& MStreamTextOut::_Stream()
+{
+    if (!m_stream)
+    {
+        m_stream = std::make_unique<std::ostringstream>();
+        *m_stream << m_text;
+        std::string().swap(m_text);
+    }
+    return *m_stream;
+}
 
 template <class T> MStreamTextOut& MStreamTextOut::_WriteNumber(T value)
 {
-    m_stream << value << ' ';
+    _Stream() << value << ' ';
+    return *this;
+}
+
+template <class T> MStreamTextOut& MStreamTextOut::_WriteInteger(T value)
+{
+    if (m_stream)
+        return _WriteNumber(value);
+    char digits[24];
+    auto const r = std::to_chars(digits, digits + sizeof digits, value);
+    m_text.append(digits, r.ptr);
+    m_text += ' ';
     return *this;
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(short value)
 {
-    return _WriteNumber(value);
+    return _WriteInteger(value);
 }
 MStreamTextOut& MStreamTextOut::operator<<(unsigned short value)
 {
-    return _WriteNumber(value);
+    return _WriteInteger(value);
 }
 MStreamTextOut& MStreamTextOut::operator<<(int value)
 {
-    return _WriteNumber(value);
+    return _WriteInteger(value);
 }
 MStreamTextOut& MStreamTextOut::operator<<(unsigned int value)
 {
-    return _WriteNumber(value);
+    return _WriteInteger(value);
 }
 MStreamTextOut& MStreamTextOut::operator<<(long value)
 {
-    return _WriteNumber(value);
+    return _WriteInteger(value);
 }
 MStreamTextOut& MStreamTextOut::operator<<(unsigned long value)
 {
-    return _WriteNumber(value);
+    return _WriteInteger(value);
 }
 MStreamTextOut& MStreamTextOut::operator<<(long long value)
 {
-    return _WriteNumber(value);
+    return _WriteInteger(value);
 }
 MStreamTextOut& MStreamTextOut::operator<<(unsigned long long value)
 {
-    return _WriteNumber(value);
+    return _WriteInteger(value);
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(float value)
 {
-    m_stream.precision(static_cast<std::streamsize>(m_float_precision));
+    _Stream().precision(static_cast<std::streamsize>(m_float_precision));
     return _WriteNumber(value);
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(double value)
 {
-    m_stream.precision(static_cast<std::streamsize>(m_double_precision));
+    _Stream().precision(static_cast<std::streamsize>(m_double_precision));
     return _WriteNumber(value);
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(bool value)
 {
-    m_stream << (value ? "true " : "false ");
+    if (m_stream)
+        *m_stream << (value ? "true " : "false ");
+    else
+        m_text += value ? "true " : "false ";
     return *this;
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(char value)
 {
-    m_stream << value << ' ';
+    if (m_stream)
+        *m_stream << value << ' ';
+    else
+        (m_text += value) += ' ';
     return *this;
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(unsigned char value)
 {
-    m_stream << static_cast<char>(value) << ' ';
-    return *this;
+    return *this << static_cast<char>(value);
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(std::string const& text)
 {
-    m_stream << text;
+    if (m_stream)
+        *m_stream << text;
+    else
+        m_text += text;
     return *this;
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(char const* text)
 {
-    if (text != nullptr)
-        m_stream << text;
+    if (text == nullptr)
+        return *this;
+    if (m_stream)
+        *m_stream << text;
+    else
+        m_text += text;
     return *this;
 }
 
@@ -104,7 +140,7 @@ std::int64_t MStreamTextOut::precision(std::int64_t precision)
 {
     m_float_precision = precision;
     m_double_precision = precision;
-    return static_cast<std::int64_t>(m_stream.precision());
+    return m_stream ? static_cast<std::int64_t>(m_stream->precision()) : 6;
 }
 
 MStreamTextIn::MStreamTextIn(std::string const& text) : std::istringstream(text) {}

@@ -1,9 +1,10 @@
 #include "fileio/sax/MXMLWriter.h"
 
-#include "common/string/StringConversion.h"
 #include "fileio/sax/MSAXError.h"
 
 #include <utf8.h>
+
+#include <cstdint>
 
 #include <vector>
 
@@ -49,38 +50,66 @@ bool MXMLWriterBase::_Emit(void const* data, std::size_t size)
     return ok;
 }
 
-bool MXMLWriterBase::_WriteDirect(std::string const& text)
+bool MXMLWriterBase::_WriteDirect(std::string_view text)
 {
     if (text.empty())
         return true;
     // Bytes that are not UTF-8 would make a file the reader rejects: refuse
     // the fragment instead of copying or dropping them silently.
-    if (!utf8::is_valid(text.begin(), text.end()))
-    {
-        m_failed = true;
-        return false;
-    }
     if (m_encoding == eXMLEncodingUTF8)
     {
-        std::string const bytes = StringConversion::ConvertNativeToUTF8(text);
-        return _Emit(bytes.data(), bytes.size());
-    }
-    if (m_encoding == eXMLEncodingUTF16)
-    {
-        std::u16string const units = StringConversion::ConvertNativeToUTF16(text);
-        if (units.empty())
+        if (!utf8::is_valid(text.begin(), text.end()))
         {
             m_failed = true;
             return false;
         }
-        std::vector<unsigned char> bytes;
-        bytes.reserve(units.size() * 2);
-        for (char16_t unit : units)
+        return _Emit(text.data(), text.size());
+    }
+    if (m_encoding == eXMLEncodingUTF16)
+    {
+        // Little-endian code units, decoded in one pass: markup and numbers are ASCII, the rest goes
+        // through the checked decoder, which refuses every invalid form.
+        // Each UTF-8 byte gives at most two bytes of UTF-16.
+        m_encoded.resize(text.size() * 2);
+        char* out = m_encoded.data();
+        char const* it = text.data();
+        char const* const end = it + text.size();
+        try
         {
-            bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(unit >> 8));
+            while (it != end)
+            {
+                auto const c = static_cast<unsigned char>(*it);
+                if (c < 0x80)
+                {
+                    out[0] = static_cast<char>(c);
+                    out[1] = '\0';
+                    out += 2;
+                    ++it;
+                    continue;
+                }
+                std::uint32_t const code = utf8::next(it, end);
+                auto const put = [&out](std::uint32_t unit) {
+                    out[0] = static_cast<char>(unit & 0xFF);
+                    out[1] = static_cast<char>(unit >> 8);
+                    out += 2;
+                };
+                if (code < 0x10000)
+                {
+                    put(code);
+                }
+                else
+                {
+                    put((code >> 10) + 0xD7C0);
+                    put((code & 0x3FF) | 0xDC00);
+                }
+            }
         }
-        return _Emit(bytes.data(), bytes.size());
+        catch (utf8::exception const&)
+        {
+            m_failed = true;
+            return false;
+        }
+        return _Emit(m_encoded.data(), static_cast<std::size_t>(out - m_encoded.data()));
     }
     m_failed = true;
     return false;
@@ -133,11 +162,11 @@ void MXMLWriterBase::_Escape(std::string const& text, std::string& out) const
 
 bool MXMLWriterBase::_WriteCharacterData(std::string const& text, bool close_start_tag)
 {
-    std::string fragment;
+    m_fragment.clear();
     if (close_start_tag)
-        fragment = ">";
-    _Escape(text, fragment);
-    return _WriteDirect(fragment);
+        m_fragment = ">";
+    _Escape(text, m_fragment);
+    return _WriteDirect(m_fragment);
 }
 
 bool MXMLWriterBase::_WriteXMLHeader()
@@ -161,7 +190,9 @@ bool MXMLWriterBase::WriteStartTag(char const* tag)
 {
     if (!_IsValidTag(tag))
         return false;
-    bool const ok = _WriteDirect((m_start_tag_open ? "><" : "<") + std::string(tag));
+    m_fragment.assign(m_start_tag_open ? "><" : "<");
+    m_fragment += tag;
+    bool const ok = _WriteDirect(m_fragment);
     m_start_tag_open = true;
     return ok;
 }
@@ -170,7 +201,10 @@ bool MXMLWriterBase::WriteAttribute(char const* name, char const* value)
 {
     if (name == nullptr)
         return false;
-    bool ok = _WriteDirect(" " + std::string(name) + "=\"");
+    m_fragment.assign(" ");
+    m_fragment += name;
+    m_fragment += "=\"";
+    bool ok = _WriteDirect(m_fragment);
     ok = _WriteCharacterData(value != nullptr ? value : "", false) && ok;
     ok = _WriteDirect("\"") && ok;
     return ok;
@@ -187,7 +221,10 @@ bool MXMLWriterBase::WriteEndTag(char const* tag)
 {
     if (!_IsValidTag(tag))
         return false;
-    bool const ok = _WriteDirect((m_start_tag_open ? "></" : "</") + std::string(tag) + ">");
+    m_fragment.assign(m_start_tag_open ? "></" : "</");
+    m_fragment += tag;
+    m_fragment += '>';
+    bool const ok = _WriteDirect(m_fragment);
     m_start_tag_open = false;
     return ok;
 }
@@ -199,7 +236,10 @@ bool MXMLWriterBase::WriteTaggedCharacterData(char const* tag, std::string const
     m_start_tag_open = false;
     if (!_WriteCharacterData(text, true))
         return false;
-    return _WriteDirect("</" + std::string(tag) + ">");
+    m_fragment.assign("</");
+    m_fragment += tag;
+    m_fragment += '>';
+    return _WriteDirect(m_fragment);
 }
 
 bool MXMLWriterBase::WriteComment(std::string const& text)
@@ -275,6 +315,8 @@ bool MXMLWriter::Open(char const* path)
     m_file = std::fopen(path, "wb");
     if (m_file == nullptr)
         return false;
+    // A document is written in many small fragments: a larger buffer spares most of the system calls.
+    std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
     return WriteXMLHeader();
 }
 

@@ -5,6 +5,9 @@
 #include "ZipContainer.h"
 #include "fileio/sax/MSAXError.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <ios>
 
 namespace TrevSAX
@@ -90,7 +93,11 @@ bool SAXWriterBase::WriteEndTag(char const* tag)
 {
     return m_open && m_implementation->WriteEndTag(tag);
 }
-std::string SAXWriterBase::FormatNumber(double value, int precision, bool fixed)
+namespace
+{
+
+// The stream's form, for what the fast form below does not cover.
+std::string FormatNumberByStream(double value, int precision, bool fixed)
 {
     MStreamTextOut out;
     out.GetBaseStream() << std::showpoint;
@@ -99,6 +106,75 @@ std::string SAXWriterBase::FormatNumber(double value, int precision, bool fixed)
     out.SetDoublePrecision(precision);
     out << value;
     return out.str();
+}
+
+// The exponent of a scientific form such as "1.25e-07".
+int ExponentOf(char const* first, char const* last)
+{
+    char const* e = std::find(first, last, 'e');
+    if (e == last || e + 1 == last)
+        return 0;
+    ++e;
+    bool const negative = *e == '-';
+    if (*e == '+' || *e == '-')
+        ++e;
+    int exponent = 0;
+    std::from_chars(e, last, exponent);
+    return negative ? -exponent : exponent;
+}
+
+} // namespace
+
+std::string SAXWriterBase::FormatNumber(double value, int precision, bool fixed)
+{
+    // The stream's "C" form with a decimal point always shown (printf's "%#.*f" and "%#.*g"), made
+    // without a stream for each number: element values are written by the hundred thousand.
+    if (precision < 0 || precision > 64 || !std::isfinite(value))
+        return FormatNumberByStream(value, precision, fixed);
+    char buffer[512];
+    char* const end = buffer + sizeof buffer;
+    std::string text;
+    if (fixed)
+    {
+        auto const r = std::to_chars(buffer, end, value, std::chars_format::fixed, precision);
+        if (r.ec != std::errc())
+            return FormatNumberByStream(value, precision, fixed);
+        text.assign(buffer, r.ptr);
+        if (precision == 0)
+            text += '.';
+    }
+    else
+    {
+        int const digits = precision == 0 ? 1 : precision;
+        auto const r = std::to_chars(buffer, end, value, std::chars_format::scientific, digits - 1);
+        if (r.ec != std::errc())
+            return FormatNumberByStream(value, precision, fixed);
+        int const exponent = ExponentOf(buffer, r.ptr);
+        // Where rounding carries into the next power of ten (99.5 to two digits), the C library picks
+        // its notation in a way of its own: leave those few to it.
+        char exact[64];
+        auto const shortest = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific);
+        if (shortest.ec != std::errc() || ExponentOf(exact, shortest.ptr) != exponent)
+            return FormatNumberByStream(value, precision, fixed);
+        if (exponent < digits && exponent >= -4)
+        {
+            int const decimals = digits - 1 - exponent;
+            auto const f = std::to_chars(buffer, end, value, std::chars_format::fixed, decimals);
+            if (f.ec != std::errc())
+                return FormatNumberByStream(value, precision, fixed);
+            text.assign(buffer, f.ptr);
+            if (decimals == 0)
+                text += '.';
+        }
+        else
+        {
+            text.assign(buffer, r.ptr);
+            if (digits == 1)
+                text.insert(text.find('e'), 1, '.');
+        }
+    }
+    text += ' ';
+    return text;
 }
 
 bool SAXWriterBase::WriteAttribute(char const* name, char const* value)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ios>
+#include <limits>
 
 TEST(MStreamTextOut, FormatsEveryKind)
 {
@@ -38,6 +40,22 @@ TEST(MStreamTextOut, Precisions)
     fresh << 2.0 / 3.0;
     EXPECT_EQ(fresh.str(), "0.6667 ");
     EXPECT_EQ(fresh.precision(9), 4);
+}
+
+TEST(MStreamTextOut, TextWrittenBeforeTheStreamIsMadeKeepsItsPlaceAndFlagsHoldAfterwards)
+{
+    // Integers go around the stream until a float or a caller needs it; the order must not change and
+    // the caller's flags must reach the integers written after.
+    MStreamTextOut out;
+    out << -12 << std::numeric_limits<long long>::min() << std::numeric_limits<unsigned long long>::max()
+        << "s" << 0.25 << 7;
+    EXPECT_EQ(out.str(), "-12 -9223372036854775808 18446744073709551615 s0.25 7 ");
+
+    MStreamTextOut flagged;
+    flagged << 10;
+    flagged.GetBaseStream() << std::hex;
+    flagged << 255 << true << 'c';
+    EXPECT_EQ(flagged.str(), "10 ff true c ");
 }
 
 TEST(MStreamTextIn, ReadsBackWhatOutWrites)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -36,9 +37,10 @@ public:
     MStreamTextOut& operator<<(char const* text);
 
     /// The text written so far.
-    std::string str() const { return m_stream.str(); }
-    /// The underlying string stream (for formatting flags).
-    std::ostringstream& GetBaseStream() { return m_stream; }
+    std::string str() const { return m_stream ? m_stream->str() : m_text; }
+    /// The underlying string stream (for formatting flags). From the first call on, every value goes
+    /// through it and its flags.
+    std::ostringstream& GetBaseStream() { return _Stream(); }
 
     /// Set the number of significant digits of floats / doubles; return the
     /// previous value.
@@ -52,10 +54,16 @@ public:
 
 private:
     template <class T> MStreamTextOut& _WriteNumber(T value);
+    template <class T> MStreamTextOut& _WriteInteger(T value);
+    std::ostringstream& _Stream();
 
     std::int64_t m_float_precision = 8;
     std::int64_t m_double_precision = 17;
-    std::ostringstream m_stream;
+    // Integers, flags, characters and strings are appended to the text as the stream would write them
+    // with its default flags; the stream, dearer to make, is made for the first float or for a caller
+    // who asks for it, and takes the text over.
+    std::string m_text;
+    std::unique_ptr<std::ostringstream> m_stream;
 };
 
 /// The text input stream over a copy of a text: integers by standard decimal

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace TrevSAX
 {
@@ -70,7 +71,7 @@ protected:
     /// The sink: writes `size` bytes; returns success.
     virtual bool _WriteData(void const* data, std::size_t size) = 0;
 
-    bool _WriteDirect(std::string const& text);
+    bool _WriteDirect(std::string_view text);
     bool _WriteCharacterData(std::string const& text, bool close_start_tag);
     bool _WriteXMLHeader();
     bool _IsValidTag(char const* tag) const { return tag != nullptr; }
@@ -84,6 +85,8 @@ private:
     EXMLEncoding m_encoding;
     unsigned char m_replacement = 0;
     std::string m_full_buffer;
+    std::string m_fragment; ///< the markup of the fragment being written
+    std::string m_encoded; ///< a fragment's UTF-16 bytes, kept between fragments to spare allocations
     bool m_failed = false;
 };
 

@@ -1,0 +1,52 @@
+// Element numbers are made without a stream; they must read exactly as the stream's showpoint form
+// ("%#.*f" and "%#.*g" in the "C" locale), with its trailing blank.
+#include "fileio/sax/MStreamText.h"
+#include "fileio/sax/SAXWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ios>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string ByStream(double value, int precision, bool fixed)
+{
+    MStreamTextOut out;
+    out.GetBaseStream() << std::showpoint;
+    if (fixed)
+        out.GetBaseStream() << std::fixed;
+    out.SetDoublePrecision(precision);
+    out << value;
+    return out.str();
+}
+
+TEST(SAXNumberFormat, EqualsTheStreamFormOverATableAndRandomValues)
+{
+    std::vector<double> values = {0.0,      -0.0,     1.0,       -1.0,    0.5,       0.05,     0.0001,
+                                  0.00001,  0.000099999, 9.9999,  9.99999, 99.5,     100.0,    123456.0,
+                                  1e15,     1e16,     1e17,      1e21,    1e22,      1e-7,     2.5,
+                                  3.5,      0.125,    1234.5,    -2.5,    999999.5,  1e300,    -1.7e308,
+                                  4.9e-324, 2.2250738585072014e-308, 1.0 / 3.0, 2.0 / 3.0, 0.1, 0.3,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), std::nan("")};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    int const precisions[] = {-1, 0, 1, 2, 3, 4, 6, 8, 10, 15, 17, 20, 64, 65, 100};
+    for (double const value : values)
+        for (int const precision : precisions)
+            for (bool const fixed : {false, true})
+                ASSERT_EQ(TrevSAX::SAXWriterBase::FormatNumber(value, precision, fixed),
+                          ByStream(value, precision, fixed))
+                    << value << " precision " << precision << (fixed ? " fixed" : " general");
+}
+
+} // namespace
