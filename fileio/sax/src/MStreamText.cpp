@@ -3,6 +3,7 @@
 #include "fileio/sax/ValueConversion.h"
 
 #include <charconv>
+#include <cmath>
 
 MStreamTextOut::MStreamTextOut() = default;
 
@@ -67,16 +68,34 @@ MStreamTextOut& MStreamTextOut::operator<<(unsigned long long value)
     return _WriteInteger(value);
 }
 
+template <class T> MStreamTextOut& MStreamTextOut::_WriteFloating(T value, std::int64_t precision)
+{
+    m_last_precision = precision;
+    // The stream's default form is printf's "%.*g" in the "C" locale, which to_chars makes too.
+    if (!m_stream && precision >= 0 && precision <= 64 && std::isfinite(value))
+    {
+        char digits[512];
+        auto const r = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                     std::chars_format::general, static_cast<int>(precision));
+        if (r.ec == std::errc())
+        {
+            m_text.append(digits, r.ptr);
+            m_text += ' ';
+            return *this;
+        }
+    }
+    _Stream().precision(static_cast<std::streamsize>(precision));
+    return _WriteNumber(value);
+}
+
 MStreamTextOut& MStreamTextOut::operator<<(float value)
 {
-    _Stream().precision(static_cast<std::streamsize>(m_float_precision));
-    return _WriteNumber(value);
+    return _WriteFloating(value, m_float_precision);
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(double value)
 {
-    _Stream().precision(static_cast<std::streamsize>(m_double_precision));
-    return _WriteNumber(value);
+    return _WriteFloating(value, m_double_precision);
 }
 
 MStreamTextOut& MStreamTextOut::operator<<(bool value)
@@ -140,7 +159,7 @@ std::int64_t MStreamTextOut::precision(std::int64_t precision)
 {
     m_float_precision = precision;
     m_double_precision = precision;
-    return m_stream ? static_cast<std::int64_t>(m_stream->precision()) : 6;
+    return m_last_precision;
 }
 
 MStreamTextIn::MStreamTextIn(std::string const& text) : std::istringstream(text) {}

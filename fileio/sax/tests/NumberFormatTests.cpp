@@ -9,6 +9,7 @@
 #include <ios>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,37 @@ TEST(SAXNumberFormat, EqualsTheStreamFormOverATableAndRandomValues)
                 ASSERT_EQ(TrevSAX::SAXWriterBase::FormatNumber(value, precision, fixed),
                           ByStream(value, precision, fixed))
                     << value << " precision " << precision << (fixed ? " fixed" : " general");
+}
+
+TEST(SAXNumberFormat, PlainValuesEqualTheStreamsDefaultForm)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::vector<double> values = {0.0, -0.0, 99.5, 9.5, 0.95, 999999.5, 1e16, 1e-5, 0.1, 1.0 / 3.0,
+                                  std::numeric_limits<double>::max(), std::nan(""),
+                                  std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    for (double const value : values)
+        for (std::int64_t const precision : {-1, 0, 1, 2, 3, 6, 8, 17, 64, 65})
+        {
+            std::ostringstream expected;
+            expected.precision(static_cast<std::streamsize>(precision));
+            expected << value << ' ';
+            MStreamTextOut out;
+            out.SetDoublePrecision(precision);
+            out << value;
+            ASSERT_EQ(out.str(), expected.str()) << value << " precision " << precision;
+
+            std::ostringstream expectedFloat;
+            expectedFloat.precision(static_cast<std::streamsize>(precision));
+            expectedFloat << static_cast<float>(value) << ' ';
+            MStreamTextOut floats;
+            floats.SetFloatPrecision(precision);
+            floats << static_cast<float>(value);
+            ASSERT_EQ(floats.str(), expectedFloat.str()) << value << " float precision " << precision;
+        }
 }
 
 } // namespace

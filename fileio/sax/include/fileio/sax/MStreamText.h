@@ -55,10 +55,12 @@ public:
 private:
     template <class T> MStreamTextOut& _WriteNumber(T value);
     template <class T> MStreamTextOut& _WriteInteger(T value);
+    template <class T> MStreamTextOut& _WriteFloating(T value, std::int64_t precision);
     std::ostringstream& _Stream();
 
     std::int64_t m_float_precision = 8;
     std::int64_t m_double_precision = 17;
+    std::int64_t m_last_precision = 6; ///< the precision of the last float or double written
     // Integers, flags, characters and strings are appended to the text as the stream would write them
     // with its default flags; the stream, dearer to make, is made for the first float or for a caller
     // who asks for it, and takes the text over.
