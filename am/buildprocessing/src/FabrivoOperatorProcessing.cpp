@@ -48,31 +48,11 @@ OperatorProcessing::OperatorProcessing(FabrivoBuildParameters::ParameterDatabase
                                        FabrivoDuzedIzirovora::NozzleSettings const& nozzleSettings)
     : m_database(database),
       m_nozzleSettings(nozzleSettings),
-      m_handler(std::make_unique<GenericProcessing::OperatorProcessingDefaultEventHandler>()),
       m_converter(std::make_shared<FabrivoDuzedIzirovora::ParametersConverter>(database, nozzleSettings))
 {
 }
 
 OperatorProcessing::~OperatorProcessing() = default;
-
-void OperatorProcessing::SetEventHandler(Handler* handler)
-{
-    if (handler != nullptr)
-        m_handler.reset(handler);
-    else
-        m_handler = std::make_unique<GenericProcessing::OperatorProcessingDefaultEventHandler>();
-}
-
-void OperatorProcessing::_Fail(std::string const& text)
-{
-    m_handler->HandleError(text);
-    throw RunEnded();
-}
-
-void OperatorProcessing::_Log(Handler::ELogLevel level, std::string const& text)
-{
-    m_handler->LogMessage(level, text);
-}
 
 void OperatorProcessing::Operate()
 {
@@ -187,15 +167,6 @@ void OperatorProcessing::_CheckPartsInsidePlatform()
             _Fail("Part \"" + build->m_partInstance->GetName() + "\" lies outside the platform.");
         }
     }
-}
-
-std::shared_ptr<TrevSDK::Common::IProgressDelegate> OperatorProcessing::_ProgressDelegate(std::string const& text,
-                                                                                        float start, float end)
-{
-    return FabrivoProcessing::RangedProgressDelegate(
-        text, start, end, m_lastProgress,
-        [this](std::string const& what, float fraction) { return m_handler->ReportProgress(what, fraction); },
-        [this] { _Log(Handler::Debug, "Cancel from progress delegate..."); });
 }
 
 } // namespace FabrivoProcessing

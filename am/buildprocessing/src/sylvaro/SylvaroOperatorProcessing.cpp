@@ -20,32 +20,12 @@ using Handler = GenericProcessing::IOperatorProcessingEventsHandler;
 using FabrivoProcessing::RunEnded;
 
 OperatorProcessing::OperatorProcessing()
-    : m_handler(std::make_unique<GenericProcessing::OperatorProcessingDefaultEventHandler>()),
-      m_nameProvider(std::make_unique<DefaultPartNameProvider>()),
+    : m_nameProvider(std::make_unique<DefaultPartNameProvider>()),
       m_parameterProvider(std::make_unique<DefaultParameterProvider>())
 {
 }
 
 OperatorProcessing::~OperatorProcessing() = default;
-
-void OperatorProcessing::SetEventHandler(Handler* handler)
-{
-    if (handler != nullptr)
-        m_handler.reset(handler);
-    else
-        m_handler = std::make_unique<GenericProcessing::OperatorProcessingDefaultEventHandler>();
-}
-
-void OperatorProcessing::_Fail(std::string const& text)
-{
-    m_handler->HandleError(text);
-    throw RunEnded();
-}
-
-void OperatorProcessing::_Log(Handler::ELogLevel level, std::string const& text)
-{
-    m_handler->LogMessage(level, text);
-}
 
 void OperatorProcessing::OnInitBuildInstance(std::shared_ptr<BuildInstance>&) const {}
 
@@ -120,15 +100,6 @@ void OperatorProcessing::_Export()
     if (!m_exporter->Export(m_buildInstances, m_outputDirectory, delegate))
         _Fail("Failed to export.");
     _Log(Handler::Info, "Finished exporting.");
-}
-
-std::shared_ptr<TrevSDK::Common::IProgressDelegate> OperatorProcessing::_ProgressDelegate(std::string const& text,
-                                                                                        float start, float end)
-{
-    return FabrivoProcessing::RangedProgressDelegate(
-        text, start, end, m_lastProgress,
-        [this](std::string const& what, float fraction) { return m_handler->ReportProgress(what, fraction); },
-        [this] { _Log(Handler::Debug, "Cancel from progress delegate..."); });
 }
 
 } // namespace SylvaroProcessing

@@ -3,6 +3,7 @@
 // database and a job's nozzle settings in; one G-code file (and on request a print-preview file) out.
 
 #include "am/buildprocessing/IOperatorProcessingEventsHandler.h"
+#include "am/buildprocessing/OperatorProcessingEvents.h"
 
 #include "am/buildparams/fabrivo/NozzleSettings.h"
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
@@ -42,7 +43,7 @@ namespace FabrivoProcessing
 /// handler's `HandleError`, which ends the run by throwing; warnings go to `LogMessage`; progress and
 /// cancellation go through `ReportProgress` (slicing 0.15 to 0.60, toolpaths 0.6 to 0.9). One thread
 /// at a time.
-class OperatorProcessing
+class OperatorProcessing : public GenericProcessing::OperatorProcessingEvents
 {
 public:
     /// One part of the run: a part instance of the platform and, once sliced, its slice stack (one
@@ -72,8 +73,6 @@ public:
     {
         m_converter = std::move(converter);
     }
-    /// Takes ownership of `handler` and destroys the previous one; null installs a new default handler.
-    void SetEventHandler(GenericProcessing::IOperatorProcessingEventsHandler* handler);
 
     /// Runs the pipeline: input checks, profile composition, build instances, the part-on-platform
     /// check, slicing, then parameter conversion, toolpaths, the G-code file and the preview. A failure
@@ -101,10 +100,7 @@ public:
     /// The progress range of part `index` (from 0) of `count` while slicing: its share of 0.15 .. 0.60.
     static std::pair<float, float> _SlicingRange(std::size_t index, std::size_t count);
     void _SliceBuildInstance(BuildInstance& instance, std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate);
-    /// A delegate whose updates map to `start` .. `end` of the whole run and are reported when they
-    /// move more than 0.01 past the last computed fraction; a maximum of 0 counts as the start.
-    std::shared_ptr<TrevSDK::Common::IProgressDelegate> _ProgressDelegate(std::string const& text, float start,
-                                                                        float end);
+    using OperatorProcessingEvents::_ProgressDelegate;
     void _ProcessFDM();
     /// Drops the part slices of the project and of the build instances once the toolpaths are made
     /// (the build instances stay, with their part instances).
@@ -120,9 +116,6 @@ public:
     FabrivoBuildParameters::TotalBuildProfile& _GetTotalBuildProfile() { return m_profile; }
 
 private:
-    /// Calls HandleError; when the handler returns all the same, ends the run by throwing RunEnded.
-    [[noreturn]] void _Fail(std::string const& text);
-    void _Log(GenericProcessing::IOperatorProcessingEventsHandler::ELogLevel level, std::string const& text);
     std::string const* _PlatformProperty(char const* key) const;
 
     FabrivoBuildParameters::ParameterDatabase const& m_database;
@@ -131,11 +124,9 @@ private:
     M3DBoundingBox<long> m_platformBox;
     std::string m_outputPath;
     std::string m_slicesPath;
-    std::unique_ptr<GenericProcessing::IOperatorProcessingEventsHandler> m_handler;
     std::shared_ptr<FabrivoDuzedIzirovora::ParametersConverter> m_converter;
     std::vector<std::shared_ptr<BuildInstance>> m_buildInstances;
     FabrivoBuildParameters::TotalBuildProfile m_profile;
-    float m_lastProgress = 0.0f;
 };
 
 } // namespace FabrivoProcessing

@@ -3,6 +3,7 @@
 // component), hatched layer by layer, with centre lines or as volume support, and handed to an exporter.
 
 #include "am/buildprocessing/IOperatorProcessingEventsHandler.h"
+#include "am/buildprocessing/OperatorProcessingEvents.h"
 #include "am/buildprocessing/sylvaro/SylvaroBuildInstance.h"
 
 #include "slices/processingvroni/M2DSliceCenterLineCalculator.h"
@@ -28,7 +29,7 @@ namespace SylvaroProcessing
 /// handler's `HandleError`, which ends the run by throwing; invalid parts are warnings; progress and
 /// cancellation go through `ReportProgress` (slicing 0.15 to 0.40, post-processing 0.5 to 0.9, export
 /// 0.9 to 0.99). The providers, exporter and processors stay installed across runs. One thread at a time.
-class OperatorProcessing
+class OperatorProcessing : public GenericProcessing::OperatorProcessingEvents
 {
 public:
     /// The default event handler, part-name and parameter providers; no exporter, no processors.
@@ -39,8 +40,6 @@ public:
 
     void SetPlatform(std::shared_ptr<TrevAM::Platform> platform) { m_platform = std::move(platform); }
     void SetOutputDirectory(boost::filesystem::path directory) { m_outputDirectory = std::move(directory); }
-    /// Takes ownership of `handler` and destroys the previous one; null installs a new default handler.
-    void SetEventHandler(GenericProcessing::IOperatorProcessingEventsHandler* handler);
     /// Each takes ownership and destroys the previous object; an empty pointer leaves the slot empty.
     void SetPartNameProvider(std::unique_ptr<IPartNameProvider> provider) { m_nameProvider = std::move(provider); }
     void SetParameterProvider(std::unique_ptr<IParameterProvider> provider)
@@ -81,10 +80,7 @@ public:
     static std::pair<float, float> _PostProcessingRange(std::size_t index, std::size_t count);
     /// The two centre-line parameter sets for a border beam compensation `b` (internal units).
     static std::vector<M2DSliceUtilities::CenterLineCalculator::Parameters> _SetupCenterLineParameters(long b);
-    /// As the FDM operator's: updates map to `start` .. `end` and are reported when they move more than
-    /// 0.01 past the last computed fraction.
-    std::shared_ptr<TrevSDK::Common::IProgressDelegate> _ProgressDelegate(std::string const& text, float start,
-                                                                        float end);
+    using OperatorProcessingEvents::_ProgressDelegate;
 
 protected:
     /// Called for every new build instance before it is listed. Does nothing.
@@ -94,14 +90,10 @@ protected:
     virtual void OnSlicedBuildInstance(BuildInstance& instance) const;
 
 private:
-    /// Calls HandleError; when the handler returns all the same, ends the run by throwing.
-    [[noreturn]] void _Fail(std::string const& text);
-    void _Log(GenericProcessing::IOperatorProcessingEventsHandler::ELogLevel level, std::string const& text);
     /// Splits a sliced instance of several stacks into one instance per stack and lists them.
     void _SplitSlicedInstance(std::shared_ptr<BuildInstance> const& instance);
 
     std::shared_ptr<TrevAM::Platform> m_platform;
-    std::unique_ptr<GenericProcessing::IOperatorProcessingEventsHandler> m_handler;
     std::unique_ptr<IPartNameProvider> m_nameProvider;
     std::unique_ptr<IParameterProvider> m_parameterProvider;
     std::unique_ptr<IExporter> m_exporter;
@@ -109,7 +101,6 @@ private:
     boost::shared_ptr<I2DHatchLayerOperatorPostProcess> m_hatchLayerProcessor;
     std::vector<std::shared_ptr<BuildInstance>> m_buildInstances;
     boost::filesystem::path m_outputDirectory;
-    float m_lastProgress = 0.0f;
 };
 
 } // namespace SylvaroProcessing
