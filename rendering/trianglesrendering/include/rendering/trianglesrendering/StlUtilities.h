@@ -64,7 +64,11 @@ namespace detail
     double const e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
     double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
                    e1[0] * e2[1] - e1[1] * e2[0]};
-    double const length = StlUtilities::SafeLength(n[0], n[1], n[2]);
+    // The square sum of a mesh's cross product lies far inside the double range, where the plain root is
+    // exact enough; only sums near the ends of the range take the scaled road.
+    double const squares = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    double const length = squares < 1e300 && squares > 1e-300 ? std::sqrt(squares)
+                                                               : StlUtilities::SafeLength(n[0], n[1], n[2]);
     if (length > 0.0)
     {
         double const inverse = 1.0 / length;
