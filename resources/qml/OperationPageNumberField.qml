@@ -1,0 +1,149 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+
+// A labelled number field of an operation page over one published property (its "m_value": text for
+// reals, a number for integers). The field keeps what the user types until the page writes it; it
+// shows the property again when it loses the focus unwritten and whenever the property changes
+// while the field is not being edited. A value outside [minimum, maximum] is not acceptable and is
+// never written: the field shows it in the warning colour.
+RowLayout {
+    id: root
+
+    property string label: ""
+    property string unit: ""
+    // 0: an integer property.
+    property int decimals: 2
+    property real minimum: 0
+    property real maximum: 9999
+    // The published property (an object with "m_value"), or null while none is published.
+    property var source: null
+    // Rescale's rule: every edit is written at once, but only when it differs from the property by at
+    // least one unit of the last decimal; the field follows the property under the same rule.
+    property bool liveEdit: false
+    // Snap steps and other settings: leaving the field writes it too.
+    property bool writeOnFocusLoss: false
+    property alias input: field
+    property alias fieldEnabled: field.enabled
+    readonly property bool acceptable: field.acceptableInput && !isNaN(typedValue)
+    readonly property real typedValue: parse(field.text)
+    readonly property var sourceValue: source ? source.m_value : undefined
+
+    // Enter or Return in an acceptable field.
+    signal accepted()
+
+    spacing: 6
+
+    function toNumber(value) {
+        if (value === undefined || value === null)
+            return NaN
+        if (typeof value === "number")
+            return value
+        return parseFloat(String(value).replace(",", "."))
+    }
+
+    function parse(text) {
+        if (text === undefined || String(text).trim() === "")
+            return NaN
+        try {
+            return Number.fromLocaleString(Qt.locale(), String(text).trim())
+        } catch (e) {
+            return NaN
+        }
+    }
+
+    function format(value) {
+        if (isNaN(value))
+            return ""
+        if (decimals <= 0)
+            return String(Math.round(value))
+        return value.toFixed(decimals).replace(".", Qt.locale().decimalPoint)
+    }
+
+    // Shows the property's value.
+    function reset() {
+        field.text = format(toNumber(sourceValue))
+    }
+
+    // Writes the typed value into the property; false when there is no property or the text is not
+    // an acceptable number.
+    function write() {
+        if (!source || !acceptable)
+            return false
+        var value = typedValue
+        if (decimals <= 0)
+            source.m_value = Math.round(value)
+        else
+            source.m_value = value.toFixed(decimals).replace(".", Qt.locale().decimalPoint)
+        return true
+    }
+
+    function differsFromSource() {
+        var shown = toNumber(sourceValue)
+        if (isNaN(shown))
+            return true
+        var unitOfLast = Math.pow(10, -Math.max(decimals, 0))
+        // Half a unit of slack against the rounding of a binary fraction.
+        return Math.abs(typedValue - shown) >= unitOfLast * (1 - 1e-6)
+    }
+
+    onSourceValueChanged: {
+        if (liveEdit) {
+            if (isNaN(typedValue) || differsFromSource())
+                reset()
+        } else if (!field.activeFocus) {
+            reset()
+        }
+    }
+    Component.onCompleted: reset()
+
+    Label {
+        text: root.label
+        visible: root.label !== ""
+        Layout.preferredWidth: 120
+        elide: Text.ElideRight
+    }
+
+    TextField {
+        id: field
+        objectName: root.objectName !== "" ? root.objectName + "Input" : ""
+        Layout.fillWidth: true
+        selectByMouse: true
+        horizontalAlignment: TextInput.AlignRight
+        validator: root.decimals > 0 ? realValidator : integerValidator
+        color: acceptableInput ? palette.text : "#c62828"
+        onTextEdited: {
+            if (root.liveEdit && root.acceptable && root.differsFromSource())
+                root.write()
+        }
+        onAccepted: root.accepted()
+        onActiveFocusChanged: {
+            if (activeFocus)
+                return
+            if (root.writeOnFocusLoss)
+                root.write()
+            if (!root.liveEdit || !root.acceptable)
+                root.reset()
+        }
+    }
+
+    Label {
+        text: root.unit
+        visible: root.unit !== ""
+        Layout.preferredWidth: 30
+    }
+
+    DoubleValidator {
+        id: realValidator
+        bottom: root.minimum
+        top: root.maximum
+        decimals: root.decimals
+        notation: DoubleValidator.StandardNotation
+    }
+
+    IntValidator {
+        id: integerValidator
+        bottom: Math.round(root.minimum)
+        top: Math.round(root.maximum)
+    }
+}
