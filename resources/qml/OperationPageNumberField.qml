@@ -12,6 +12,7 @@ RowLayout {
 
     property string label: ""
     property string unit: ""
+    property int labelWidth: 120
     // 0: an integer property.
     property int decimals: 2
     property real minimum: 0
@@ -25,7 +26,7 @@ RowLayout {
     property bool writeOnFocusLoss: false
     property alias input: field
     property alias fieldEnabled: field.enabled
-    readonly property bool acceptable: field.acceptableInput && !isNaN(typedValue)
+    readonly property bool acceptable: isAcceptable(field.text)
     readonly property real typedValue: parse(field.text)
     readonly property var sourceValue: source ? source.m_value : undefined
 
@@ -52,6 +53,18 @@ RowLayout {
         }
     }
 
+    // The validator's verdict, from the text itself (during textEdited the field's own flags still
+    // describe the previous text).
+    function isAcceptable(text) {
+        var value = parse(text)
+        if (isNaN(value) || value < minimum || value > maximum)
+            return false
+        if (decimals <= 0)
+            return /^[+-]?\d+$/.test(String(text).trim())
+        var pieces = String(text).trim().split(Qt.locale().decimalPoint)
+        return pieces.length < 2 || pieces[1].length <= decimals
+    }
+
     function format(value) {
         if (isNaN(value))
             return ""
@@ -68,9 +81,9 @@ RowLayout {
     // Writes the typed value into the property; false when there is no property or the text is not
     // an acceptable number.
     function write() {
-        if (!source || !acceptable)
+        if (!source || !isAcceptable(field.text))
             return false
-        var value = typedValue
+        var value = parse(field.text)
         if (decimals <= 0)
             source.m_value = Math.round(value)
         else
@@ -83,13 +96,13 @@ RowLayout {
         if (isNaN(shown))
             return true
         var unitOfLast = Math.pow(10, -Math.max(decimals, 0))
-        // Half a unit of slack against the rounding of a binary fraction.
-        return Math.abs(typedValue - shown) >= unitOfLast * (1 - 1e-6)
+        // A little slack against the rounding of binary fractions.
+        return Math.abs(parse(field.text) - shown) >= unitOfLast * (1 - 1e-6)
     }
 
     onSourceValueChanged: {
         if (liveEdit) {
-            if (isNaN(typedValue) || differsFromSource())
+            if (isNaN(parse(field.text)) || differsFromSource())
                 reset()
         } else if (!field.activeFocus) {
             reset()
@@ -100,7 +113,7 @@ RowLayout {
     Label {
         text: root.label
         visible: root.label !== ""
-        Layout.preferredWidth: 120
+        Layout.preferredWidth: root.labelWidth
         elide: Text.ElideRight
     }
 
@@ -113,7 +126,7 @@ RowLayout {
         validator: root.decimals > 0 ? realValidator : integerValidator
         color: acceptableInput ? palette.text : "#c62828"
         onTextEdited: {
-            if (root.liveEdit && root.acceptable && root.differsFromSource())
+            if (root.liveEdit && root.isAcceptable(text) && root.differsFromSource())
                 root.write()
         }
         onAccepted: root.accepted()
