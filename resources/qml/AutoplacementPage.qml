@@ -24,10 +24,9 @@ FocusScope {
 
     ColumnLayout {
         id: column
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 8
+        x: 8
+        y: 8
+        width: page.width - 16
         spacing: 6
 
         RadioButton {

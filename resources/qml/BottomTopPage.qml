@@ -19,17 +19,10 @@ FocusScope {
 
     ColumnLayout {
         id: column
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 8
+        x: 8
+        y: 8
+        width: page.width - 16
         spacing: 6
-
-        Label {
-            Layout.fillWidth: true
-            wrapMode: Text.WordWrap
-            text: qsTr("Click a face of a part in the view.")
-        }
 
         ButtonGroup { id: planes }
         RadioButton {
