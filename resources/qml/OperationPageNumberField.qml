@@ -43,26 +43,26 @@ RowLayout {
         return parseFloat(String(value).replace(",", "."))
     }
 
+    // The typed number: digits with an optional sign and one decimal separator, the locale's or a
+    // point (no group separators, so that "1.5" never reads as 15); NaN for anything else.
     function parse(text) {
-        if (text === undefined || String(text).trim() === "")
+        var t = String(text === undefined || text === null ? "" : text).trim()
+        t = t.replace(Qt.locale().decimalPoint, ".")
+        if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(t))
             return NaN
-        try {
-            return Number.fromLocaleString(Qt.locale(), String(text).trim())
-        } catch (e) {
-            return NaN
-        }
+        return parseFloat(t)
     }
 
-    // The validator's verdict, from the text itself (during textEdited the field's own flags still
-    // describe the previous text).
+    // Within the range and with no more decimals than shown.
     function isAcceptable(text) {
         var value = parse(text)
         if (isNaN(value) || value < minimum || value > maximum)
             return false
+        var t = String(text).trim().replace(Qt.locale().decimalPoint, ".")
+        var point = t.indexOf(".")
         if (decimals <= 0)
-            return /^[+-]?\d+$/.test(String(text).trim())
-        var pieces = String(text).trim().split(Qt.locale().decimalPoint)
-        return pieces.length < 2 || pieces[1].length <= decimals
+            return point < 0
+        return point < 0 || t.length - point - 1 <= decimals
     }
 
     function format(value) {
@@ -123,13 +123,16 @@ RowLayout {
         Layout.fillWidth: true
         selectByMouse: true
         horizontalAlignment: TextInput.AlignRight
-        validator: root.decimals > 0 ? realValidator : integerValidator
-        color: acceptableInput ? palette.text : "#c62828"
+        // Only what can become a number can be typed; range and decimals decide whether it is written.
+        validator: RegExpValidator {
+            regExp: root.decimals > 0 ? /[+-]?[0-9]*[.,]?[0-9]*/ : /[+-]?[0-9]*/
+        }
+        color: root.acceptable ? palette.text : "#c62828"
         onTextEdited: {
             if (root.liveEdit && root.isAcceptable(text) && root.differsFromSource())
                 root.write()
         }
-        onAccepted: root.accepted()
+        onAccepted: if (root.acceptable) root.accepted()
         onActiveFocusChanged: {
             if (activeFocus)
                 return
@@ -144,19 +147,5 @@ RowLayout {
         text: root.unit
         visible: root.unit !== ""
         Layout.preferredWidth: 30
-    }
-
-    DoubleValidator {
-        id: realValidator
-        bottom: root.minimum
-        top: root.maximum
-        decimals: root.decimals
-        notation: DoubleValidator.StandardNotation
-    }
-
-    IntValidator {
-        id: integerValidator
-        bottom: Math.round(root.minimum)
-        top: Math.round(root.maximum)
     }
 }

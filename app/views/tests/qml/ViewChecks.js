@@ -17,3 +17,12 @@ function distinctColours(img, width, height) {
     }
     return count
 }
+
+// A number text as the environment's locale writes it: "10.50" becomes "10,50" under a German locale.
+function local(text) {
+    return String(text).replace(/\./g, Qt.locale().decimalPoint)
+}
+
+function localAll(texts) {
+    return texts.map(local)
+}

@@ -47,8 +47,8 @@ Item {
         }
 
         function test_shows_sizes_and_factors_with_two_decimals() {
-            compare(field("sizeY").text, "20.00")
-            compare(field("factorZ").text, "100.00")
+            compare(field("sizeY").text, Views.local("20.00"))
+            compare(field("factorZ").text, Views.local("100.00"))
         }
 
         // An edit is written only when it differs from the property by one unit of the last decimal.
@@ -66,8 +66,8 @@ Item {
         function test_edit_written_on_one_unit_of_the_last_decimal(data) {
             m_x.m_value = data.property
             calls.log = []
-            typeLast("sizeX", data.typed)
-            compare(calls.log, data.log)
+            typeLast("sizeX", Views.local(data.typed))
+            compare(calls.log, Views.localAll(data.log))
         }
 
         // The page object's linked updates reach the fields under the same rule.
@@ -80,14 +80,14 @@ Item {
         }
         function test_field_follows_property_on_one_unit(data) {
             field("sizeY").forceActiveFocus()
-            field("sizeY").text = "20.00"
+            field("sizeY").text = Views.local("20.00")
             m_y.m_value = data.value
-            compare(field("sizeY").text, data.shown)
+            compare(field("sizeY").text, Views.local(data.shown))
         }
 
         function test_factor_edit_is_written() {
             typeLast("factorX", "200")
-            compare(calls.log, ["xf=200.00"])
+            compare(calls.log, Views.localAll(["xf=200.00"]))
         }
 
         function test_factors_back_to_100_when_the_page_loses_focus() {

@@ -46,8 +46,8 @@ Item {
 
         function test_shows_the_properties_with_two_decimals() {
             m_x.m_value = "10.5"
-            compare(field("moveX").text, "10.50")
-            compare(field("moveY").text, "1.00")
+            compare(field("moveX").text, Views.local("10.50"))
+            compare(field("moveY").text, Views.local("1.00"))
         }
 
         // Enter in a field, or the button, writes X, Y and Z (the typed one and the two shown) and only
@@ -72,19 +72,19 @@ Item {
             } else {
                 keyClick(data.key)
             }
-            compare(calls.log, data.log)
+            compare(calls.log, Views.localAll(data.log))
         }
 
         function test_negative_values_are_written() {
             type("moveY", "-20.25")
             keyClick(Qt.Key_Return)
-            compare(calls.log, ["x=1.00", "y=-20.25", "z=1.00", "apply_z"])
+            compare(calls.log, Views.localAll(["x=1.00", "y=-20.25", "z=1.00", "apply_z"]))
         }
 
         function test_unapplied_field_goes_back_on_focus_loss() {
             type("moveX", "55")
             field("moveY").forceActiveFocus()
-            compare(field("moveX").text, "1.00")
+            compare(field("moveX").text, Views.local("1.00"))
             compare(calls.log, [])
         }
 
@@ -101,6 +101,25 @@ Item {
             keyClick(Qt.Key_Return)
             compare(calls.log, [])
             compare(m_x.m_value, "1")
+        }
+
+        // A point is a decimal separator in every locale, the locale's own one too; group separators
+        // never are, so that "1.5" cannot read as 15.
+        function test_decimal_separators_data() {
+            var comma = Qt.locale().decimalPoint === ","
+            return [
+                { tag: "point", text: "2.5", written: true },
+                { tag: "comma", text: "2,5", written: comma },
+                { tag: "two separators", text: "1.000,5", written: false },
+            ]
+        }
+        function test_decimal_separators(data) {
+            field("moveX").forceActiveFocus()
+            field("moveX").text = data.text
+            keyClick(Qt.Key_Return)
+            compare(calls.log.length > 0, data.written)
+            if (data.written)
+                compare(calls.log[0], Views.local("x=2.50"))
         }
 
         function test_center_and_drop_buttons() {
