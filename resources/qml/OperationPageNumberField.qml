@@ -29,6 +29,9 @@ RowLayout {
     readonly property bool acceptable: isAcceptable(field.text)
     readonly property real typedValue: parse(field.text)
     readonly property var sourceValue: source ? source.m_value : undefined
+    // What the field takes, shown while it holds something else.
+    readonly property string hint: field.ToolTip.text
+    readonly property bool hintShown: field.ToolTip.visible
 
     // Enter or Return in an acceptable field.
     signal accepted()
@@ -128,6 +131,11 @@ RowLayout {
             regExp: root.decimals > 0 ? /[+-]?[0-9]*[.,]?[0-9]*/ : /[+-]?[0-9]*/
         }
         color: root.acceptable ? palette.text : "#c62828"
+        ToolTip.visible: activeFocus && !root.acceptable
+        ToolTip.text: root.decimals > 0
+                      ? qsTr("A number from %1 to %2 with at most %3 decimals")
+                        .arg(root.format(root.minimum)).arg(root.format(root.maximum)).arg(root.decimals)
+                      : qsTr("A whole number from %1 to %2").arg(root.format(root.minimum)).arg(root.format(root.maximum))
         onTextEdited: {
             if (root.liveEdit && root.isAcceptable(text) && root.differsFromSource())
                 root.write()

@@ -101,6 +101,10 @@ Item {
             keyClick(Qt.Key_Return)
             compare(calls.log, [])
             compare(m_x.m_value, "1")
+            // The field says what it takes.
+            verify(findChild(page, "moveX").hintShown)
+            compare(findChild(page, "moveX").hint,
+                    "A number from " + Views.local("-9999.00") + " to " + Views.local("9999.00") + " with at most 2 decimals")
         }
 
         // A point is a decimal separator in every locale, the locale's own one too; group separators
