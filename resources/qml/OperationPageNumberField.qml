@@ -6,7 +6,7 @@ import QtQuick.Layouts 1.12
 // reals, a number for integers). The field keeps what the user types until the page writes it; it
 // shows the property again when it loses the focus unwritten and whenever the property changes
 // while the field is not being edited. A value outside [minimum, maximum] is not acceptable and is
-// never written: the field shows it in the warning colour.
+// never written: the field shows it in the warning colour and its tooltip says what it takes.
 RowLayout {
     id: root
 
@@ -24,10 +24,8 @@ RowLayout {
     property bool liveEdit: false
     // Snap steps and other settings: leaving the field writes it too.
     property bool writeOnFocusLoss: false
-    property alias input: field
     property alias fieldEnabled: field.enabled
     readonly property bool acceptable: isAcceptable(field.text)
-    readonly property real typedValue: parse(field.text)
     readonly property var sourceValue: source ? source.m_value : undefined
     // What the field takes, shown while it holds something else.
     readonly property string hint: field.ToolTip.text
