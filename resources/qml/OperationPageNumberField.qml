@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
+import QtQuick.Window 2.12
 
 // A labelled number field of an operation page over one published property (its "m_value": text for
 // reals, a number for integers). The field keeps what the user types until the page writes it; it
@@ -140,7 +141,8 @@ RowLayout {
         }
         onAccepted: if (root.acceptable) root.accepted()
         onActiveFocusChanged: {
-            if (activeFocus)
+            // Another window taking over is no focus loss: the focus comes back with the window.
+            if (activeFocus || !Window.active)
                 return
             if (root.writeOnFocusLoss)
                 root.write()

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
+import QtQuick.Window 2.12
 
 // "Rescale": size and percentage of the selection per axis, linked (and kept uniform on request) by
 // the page object. Every edit is written at once, but only when it differs from the property by at
@@ -24,7 +25,8 @@ FocusScope {
     })
 
     onActiveFocusChanged: {
-        if (activeFocus)
+        // Another window taking over is no focus loss: the focus comes back with the window.
+        if (activeFocus || !Window.active)
             return
         var axes = ["x", "y", "z"]
         for (var i = 0; i < axes.length; ++i) {

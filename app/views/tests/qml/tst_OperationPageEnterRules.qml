@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.12
 import QtTest 1.2
 import "../../../../resources/qml"
 import "ViewChecks.js" as Views
@@ -38,11 +39,20 @@ Item {
         name: "OperationPageEnterRules"
         when: windowShown
 
+        // Other test programs on the same display may take the activation; keys need it back.
+        function activate() {
+            if (!root.Window.active) {
+                root.Window.window.requestActivate()
+                tryVerify(function() { return root.Window.active }, 5000)
+            }
+        }
+
         function pageNamed(name) {
             return { "autoplacement": autoplacement, "duplicate": duplicate, "bottomTop": bottomTop }[name]
         }
 
         function init() {
+            activate()
             elsewhere.forceActiveFocus()
             m_platform_margin.m_value = "15"; m_part_distance.m_value = "5"
             m_number_extra_parts.m_value = 1; m_spacing.m_value = "5"; m_along_options.m_value = 0

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.12
 import QtTest 1.2
 import "../../../../resources/qml"
 import "ViewChecks.js" as Views
@@ -26,9 +27,18 @@ Item {
         name: "RescalePage"
         when: windowShown
 
+        // Other test programs on the same display may take the activation; keys need it back.
+        function activate() {
+            if (!root.Window.active) {
+                root.Window.window.requestActivate()
+                tryVerify(function() { return root.Window.active }, 5000)
+            }
+        }
+
         function field(name) { return findChild(page, name + "Input") }
 
         function init() {
+            activate()
             elsewhere.forceActiveFocus()
             m_x.m_value = "10"; m_y.m_value = "20"; m_z.m_value = "30"
             m_x_factor.m_value = "100"; m_y_factor.m_value = "100"; m_z_factor.m_value = "100"
@@ -39,6 +49,7 @@ Item {
         // Edits the field as a user would: the text up to its last character is there already, the
         // last character is typed.
         function typeLast(name, text) {
+            activate()
             var f = field(name)
             f.forceActiveFocus()
             f.text = text.substring(0, text.length - 1)

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.12
 import QtTest 1.2
 import "../../../../resources/qml"
 import "ViewChecks.js" as Views
@@ -33,11 +34,20 @@ Item {
     TestCase {
         name: "RotatePage"
         when: windowShown
+
+        // Other test programs on the same display may take the activation; keys need it back.
+        function activate() {
+            if (!root.Window.active) {
+                root.Window.window.requestActivate()
+                tryVerify(function() { return root.Window.active }, 5000)
+            }
+        }
         property var page: null
 
         function field(name) { return findChild(page, name + "Input") }
 
         function init() {
+            activate()
             m_snap.m_value = false; m_snap_amount.m_value = 45
             m_x.m_value = "90"; m_y.m_value = "90"; m_z.m_value = "90"
             m_dragging.m_value = false
@@ -48,6 +58,7 @@ Item {
         }
 
         function type(name, text) {
+            activate()
             var f = field(name)
             f.forceActiveFocus()
             f.selectAll()

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.12
 import QtTest 1.2
 import "../../../../resources/qml"
 import "ViewChecks.js" as Views
@@ -20,15 +21,25 @@ Item {
     QtObject { id: m_action_to_center_apply; function invoke() { calls.log.push("center") } }
 
     TranslatePage { id: page }
+    Component { id: otherWindow; Window { width: 100; height: 100; visible: true } }
     Item { id: elsewhere; y: 400; width: 10; height: 10; focus: true }
 
     TestCase {
         name: "TranslatePage"
         when: windowShown
 
+        // Other test programs on the same display may take the activation; keys need it back.
+        function activate() {
+            if (!root.Window.active) {
+                root.Window.window.requestActivate()
+                tryVerify(function() { return root.Window.active }, 5000)
+            }
+        }
+
         function field(name) { return findChild(page, name + "Input") }
 
         function init() {
+            activate()
             elsewhere.forceActiveFocus()
             m_x.m_value = "1"; m_y.m_value = "1"; m_z.m_value = "1"
             m_snap.m_value = false; m_snap_amount.m_value = 1
@@ -36,6 +47,7 @@ Item {
         }
 
         function type(name, text) {
+            activate()
             var f = field(name)
             f.forceActiveFocus()
             f.selectAll()
@@ -86,6 +98,19 @@ Item {
             field("moveY").forceActiveFocus()
             compare(field("moveX").text, Views.local("1.00"))
             compare(calls.log, [])
+        }
+
+        // Switching to another window and back keeps what was typed.
+        function test_other_window_is_no_focus_loss() {
+            type("moveX", "55")
+            var other = otherWindow.createObject(null)
+            other.requestActivate()
+            tryVerify(function() { return other.active }, 5000)
+            other.destroy()
+            activate()
+            compare(field("moveX").text, "55")
+            keyClick(Qt.Key_Return)
+            compare(calls.log, Views.localAll(["x=55.00", "y=1.00", "z=1.00", "apply_z"]))
         }
 
         function test_out_of_range_is_not_applied_data() {
