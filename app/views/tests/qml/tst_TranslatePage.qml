@@ -1,0 +1,178 @@
+import QtQuick 2.12
+import QtQuick.Window 2.12
+import QtTest 1.2
+import "../../../../resources/qml"
+import "ViewChecks.js" as Views
+
+// The move page over stand-ins of what its page object publishes.
+Item {
+    id: root
+    width: 400
+    height: 420
+
+    QtObject { id: calls; property var log: [] }
+    QtObject { id: m_x; property string m_value: "1"; onM_valueChanged: calls.log.push("x=" + m_value) }
+    QtObject { id: m_y; property string m_value: "1"; onM_valueChanged: calls.log.push("y=" + m_value) }
+    QtObject { id: m_z; property string m_value: "1"; onM_valueChanged: calls.log.push("z=" + m_value) }
+    QtObject { id: m_snap; property bool m_value: false }
+    QtObject { id: m_snap_amount; property int m_value: 1 }
+    QtObject { id: m_apply_z; function invoke() { calls.log.push("apply_z") } }
+    QtObject { id: m_action_apply; function invoke() { calls.log.push("drop") } }
+    QtObject { id: m_action_to_center_apply; function invoke() { calls.log.push("center") } }
+
+    TranslatePage { id: page }
+    Component { id: otherWindow; Window { width: 100; height: 100; visible: true } }
+    Item { id: elsewhere; y: 400; width: 10; height: 10; focus: true }
+
+    TestCase {
+        name: "TranslatePage"
+        when: windowShown
+
+        // Other test programs on the same display may take the activation; keys need it back.
+        function activate() {
+            if (!root.Window.active) {
+                root.Window.window.requestActivate()
+                tryVerify(function() { return root.Window.active }, 5000)
+            }
+        }
+
+        function field(name) { return findChild(page, name + "Input") }
+
+        function init() {
+            activate()
+            elsewhere.forceActiveFocus()
+            m_x.m_value = "1"; m_y.m_value = "1"; m_z.m_value = "1"
+            m_snap.m_value = false; m_snap_amount.m_value = 1
+            calls.log = []
+        }
+
+        function type(name, text) {
+            activate()
+            var f = field(name)
+            f.forceActiveFocus()
+            f.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text[i])
+        }
+
+        function test_shows_the_properties_with_two_decimals() {
+            m_x.m_value = "10.5"
+            compare(field("moveX").text, Views.local("10.50"))
+            compare(field("moveY").text, Views.local("1.00"))
+        }
+
+        // Enter in a field, or the button, writes X, Y and Z (the typed one and the two shown) and only
+        // then moves the selection.
+        function test_enter_writes_all_three_then_applies_z_data() {
+            return [
+                { tag: "return in X", key: Qt.Key_Return, in: "moveX", log: ["x=10.00", "y=1.00", "z=1.00", "apply_z"] },
+                { tag: "enter in Y", key: Qt.Key_Enter, in: "moveY", log: ["x=1.00", "y=10.00", "z=1.00", "apply_z"] },
+                { tag: "return in Z", key: Qt.Key_Return, in: "moveZ", log: ["x=1.00", "y=1.00", "z=10.00", "apply_z"] },
+                { tag: "apply button", key: -1, in: "moveY", log: ["x=1.00", "y=10.00", "z=1.00", "apply_z"] },
+                // Tabbing to the button leaves the field unapplied, so it shows the property again.
+                { tag: "return on the button", key: -2, in: "moveZ", log: ["x=1.00", "y=1.00", "z=1.00", "apply_z"] },
+            ]
+        }
+        function test_enter_writes_all_three_then_applies_z(data) {
+            type(data.in, "10")
+            if (data.key === -1) {
+                mouseClick(findChild(page, "applyButton"))
+            } else if (data.key === -2) {
+                findChild(page, "applyButton").forceActiveFocus()
+                keyClick(Qt.Key_Return)
+            } else {
+                keyClick(data.key)
+            }
+            compare(calls.log, Views.localAll(data.log))
+        }
+
+        function test_negative_values_are_written() {
+            type("moveY", "-20.25")
+            keyClick(Qt.Key_Return)
+            compare(calls.log, Views.localAll(["x=1.00", "y=-20.25", "z=1.00", "apply_z"]))
+        }
+
+        function test_unapplied_field_goes_back_on_focus_loss() {
+            type("moveX", "55")
+            field("moveY").forceActiveFocus()
+            compare(field("moveX").text, Views.local("1.00"))
+            compare(calls.log, [])
+        }
+
+        // Switching to another window and back keeps what was typed.
+        function test_other_window_is_no_focus_loss() {
+            type("moveX", "55")
+            var other = otherWindow.createObject(null)
+            other.requestActivate()
+            tryVerify(function() { return other.active }, 5000)
+            other.destroy()
+            activate()
+            compare(field("moveX").text, "55")
+            keyClick(Qt.Key_Return)
+            compare(calls.log, Views.localAll(["x=55.00", "y=1.00", "z=1.00", "apply_z"]))
+        }
+
+        function test_out_of_range_is_not_applied_data() {
+            return [
+                { tag: "above 9999", text: "10000" },
+                { tag: "below -9999", text: "-10000" },
+                { tag: "three decimals", text: "1.125" },
+            ]
+        }
+        function test_out_of_range_is_not_applied(data) {
+            field("moveX").forceActiveFocus()
+            field("moveX").text = data.text
+            keyClick(Qt.Key_Return)
+            compare(calls.log, [])
+            compare(m_x.m_value, "1")
+            // The field says what it takes.
+            verify(findChild(page, "moveX").hintShown)
+            compare(findChild(page, "moveX").hint,
+                    "A number from " + Views.local("-9999.00") + " to " + Views.local("9999.00") + " with at most 2 decimals")
+        }
+
+        // A point is a decimal separator in every locale, the locale's own one too; group separators
+        // never are, so that "1.5" cannot read as 15.
+        function test_decimal_separators_data() {
+            var comma = Qt.locale().decimalPoint === ","
+            return [
+                { tag: "point", text: "2.5", written: true },
+                { tag: "comma", text: "2,5", written: comma },
+                { tag: "two separators", text: "1.000,5", written: false },
+            ]
+        }
+        function test_decimal_separators(data) {
+            field("moveX").forceActiveFocus()
+            field("moveX").text = data.text
+            keyClick(Qt.Key_Return)
+            compare(calls.log.length > 0, data.written)
+            if (data.written)
+                compare(calls.log[0], Views.local("x=2.50"))
+        }
+
+        function test_center_and_drop_buttons() {
+            mouseClick(findChild(page, "centerButton"))
+            mouseClick(findChild(page, "dropButton"))
+            compare(calls.log, ["center", "drop"])
+        }
+
+        function test_snap_edits_snap_and_amount() {
+            mouseClick(findChild(page, "snapBox"))
+            compare(m_snap.m_value, true)
+            type("snapAmount", "5")
+            keyClick(Qt.Key_Return)
+            compare(m_snap_amount.m_value, 5)
+            field("snapAmount").text = "100"
+            keyClick(Qt.Key_Return)
+            compare(m_snap_amount.m_value, 5)
+        }
+
+        function test_zz_screenshot() {
+            m_x.m_value = "10"; m_y.m_value = "20"; m_z.m_value = "0"
+            var img = grabImage(page)
+            verify(Views.distinctColours(img, page.width, page.height) > 2, "the page is not blank")
+            img.save("page-move.png")
+        }
+    }
+}
