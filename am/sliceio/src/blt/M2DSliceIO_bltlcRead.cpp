@@ -279,11 +279,9 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
 bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
 {
     std::int64_t z = 0;
-    bool ok = false;
-    {
-        MLayerScanner scanner(info);
-        ok = _LoadLayer(scanner, z);
-    }
+    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(),
+                                                    [&](MLayerInput& input) { return _LoadLayer(input, z); });
+    _SetScanBuilt(ok);
     return ok || (!m_fault.empty() && _FailRead(m_fault));
 }
 

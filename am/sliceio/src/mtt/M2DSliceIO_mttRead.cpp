@@ -348,11 +348,15 @@ bool M2DSliceIO_mtt::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     info.position = m_seekTable[index].position;
     info.positionGiven = true;
     info.z = m_seekTable[index].z;
-    MLayerScanner scanner(info);
-    bool ok = true;
-    for (std::size_t i = index, end = _LayerEnd(index); ok && i < end; ++i)
-        ok = _FetchLayer(scanner, i);
+    std::size_t const end = _LayerEnd(index);
+    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), [&](MLayerInput& input) {
+        for (std::size_t i = index; i < end; ++i)
+            if (!_FetchLayer(input, i))
+                return false;
+        return true;
+    });
     info.z = m_seekTable[index].z;
+    _SetScanBuilt(ok);
     return ok;
 }
 

@@ -241,8 +241,10 @@ bool M2DSliceIO_wza::_FetchRecord(MLayerInput& input, std::int64_t& z)
 bool M2DSliceIO_wza::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
 {
     std::int64_t z = 0;
-    MLayerScanner scanner(info);
-    return _FetchRecord(scanner, z);
+    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(),
+                                                    [&](MLayerInput& input) { return _FetchRecord(input, z); });
+    _SetScanBuilt(ok);
+    return ok;
 }
 
 bool M2DSliceIO_wza::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
