@@ -187,7 +187,9 @@ void M2DSliceContainerIterator::_OnGetSlice(M2DSlice& slice, unsigned long i) co
     {
         slice.GetZArea().SetZ(m_layers[i].z);
         slice.Add(read, true);
-        slice.GetZArea() = read.GetZArea();
+        // A layer the format gives no z of its own (a filler) keeps the z the scan found.
+        if (read.GetZArea().IsValid())
+            slice.GetZArea() = read.GetZArea();
     }
     m_lastIndexRead = i;
 }
@@ -200,7 +202,8 @@ bool M2DSliceContainerIterator::_TakeBuilt(M2DSlice& slice, unsigned long i) con
     // As a slice read from the file is handed over.
     slice.GetZArea().SetZ(m_layers[i].z);
     slice.Add(*read, true);
-    slice.GetZArea() = read->GetZArea();
+    if (read->GetZArea().IsValid())
+        slice.GetZArea() = read->GetZArea();
     return true;
 }
 

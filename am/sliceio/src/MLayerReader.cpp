@@ -54,18 +54,24 @@ void I2DSliceIO::MLayerReader::AddNewVectorBlock(M2DSliceVectorTypeInfo const& t
 {
     auto vectors = m_slice.GetVectorsUpdate();
     M2DSliceVectorBlock* last = vectors->GetLastBlock();
-    if (last != nullptr && last->GetTypeInfo() == typeInfo)
-        return;
-    vectors->AddNewBlock()->SetTypeInfo(typeInfo);
+    if (last == nullptr || last->GetTypeInfo() != typeInfo)
+    {
+        last = vectors->AddNewBlock();
+        last->SetTypeInfo(typeInfo);
+    }
+    m_vectorBlock = last;
 }
 
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)
 {
-    auto vectors = m_slice.GetVectorsUpdate();
-    M2DSliceVectorBlock* last = vectors->GetLastBlock();
-    if (last == nullptr)
-        last = vectors->AddNewBlock();
-    last->push_back(vector);
+    if (m_vectorBlock == nullptr)
+    {
+        auto vectors = m_slice.GetVectorsUpdate();
+        m_vectorBlock = vectors->GetLastBlock();
+        if (m_vectorBlock == nullptr)
+            m_vectorBlock = vectors->AddNewBlock();
+    }
+    m_vectorBlock->push_back(vector);
     _Widen(vector.x1, vector.y1);
     _Widen(vector.x2, vector.y2);
 }
@@ -79,6 +85,7 @@ void I2DSliceIO::MLayerReader::RemoveLastVectorBlockIfEmpty(bool)
     {
         vectors->UnlinkBlock(last);
         delete last;
+        m_vectorBlock = nullptr;
     }
 }
 

@@ -45,7 +45,13 @@ protected:
     MLayerInput(MLayerInput const&) = delete;
     MLayerInput& operator=(MLayerInput const&) = delete;
 
-    void _Widen(std::int64_t x, std::int64_t y);
+    void _Widen(std::int64_t x, std::int64_t y)
+    {
+        m_info->xMin = x < m_info->xMin ? x : m_info->xMin;
+        m_info->xMax = x > m_info->xMax ? x : m_info->xMax;
+        m_info->yMin = y < m_info->yMin ? y : m_info->yMin;
+        m_info->yMax = y > m_info->yMax ? y : m_info->yMax;
+    }
     // Extent, length and area bookkeeping of one contour point.
     void _MeasurePoint(std::int64_t x, std::int64_t y);
     // Closes the current contour into the scan info (the closing segment counts for every contour, open
@@ -123,5 +129,8 @@ public:
 private:
     M2DSlice& m_slice;
     M2DSliceContour* m_contour = nullptr; // the contour under way (owned by the slice)
+    // The last vector block, which takes the vectors that follow (owned by the slice): the slice's update
+    // hooks ran when it was made or first written to, so the vectors after that go straight in.
+    M2DSliceVectorBlock* m_vectorBlock = nullptr;
     M2DSliceVectorTypeInfo m_spare;       // answers the type-info queries while nothing exists yet
 };
