@@ -87,7 +87,6 @@ protected:
 private:
     // Writing.
     bool _WriteText(std::string const& text);
-    bool _WriteCoordinate(std::int64_t value, float*& out);
     bool _WriteBlock(M2DSliceVectorBlock const& block, std::int64_t part);
     bool _Patch(long long at, std::uint32_t value);
     bool _WriteDigest();
