@@ -1,5 +1,7 @@
 #include "am/sliceio/I2DSliceIOLayerInput.h"
 
+#include <algorithm>
+
 I2DSliceIO::MLayerReader::MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice)
     : MLayerInput(info), m_slice(slice)
 {
@@ -62,15 +64,28 @@ void I2DSliceIO::MLayerReader::AddNewVectorBlock(M2DSliceVectorTypeInfo const& t
     m_vectorBlock = last;
 }
 
+void I2DSliceIO::MLayerReader::_HoldVectorBlock()
+{
+    if (m_vectorBlock != nullptr)
+        return;
+    auto vectors = m_slice.GetVectorsUpdate();
+    m_vectorBlock = vectors->GetLastBlock();
+    if (m_vectorBlock == nullptr)
+        m_vectorBlock = vectors->AddNewBlock();
+}
+
+void I2DSliceIO::MLayerReader::ReserveVectors(std::size_t count)
+{
+    _HoldVectorBlock();
+    std::size_t const needed = m_vectorBlock->size() + count;
+    // Grown geometrically: blocks that many sections add to must not be copied for each of them.
+    if (needed > m_vectorBlock->capacity())
+        m_vectorBlock->reserve(std::max(needed, 2 * m_vectorBlock->capacity()));
+}
+
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)
 {
-    if (m_vectorBlock == nullptr)
-    {
-        auto vectors = m_slice.GetVectorsUpdate();
-        m_vectorBlock = vectors->GetLastBlock();
-        if (m_vectorBlock == nullptr)
-            m_vectorBlock = vectors->AddNewBlock();
-    }
+    _HoldVectorBlock();
     m_vectorBlock->push_back(vector);
     _Widen(vector.x1, vector.y1);
     _Widen(vector.x2, vector.y2);

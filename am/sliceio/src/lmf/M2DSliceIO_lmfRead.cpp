@@ -282,6 +282,7 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                 info.SetIndex(e2DSliceVectorTypeIndexModel, m_state.partId);
                 info.SetIndex(e2DSliceVectorTypeIndexPostProcessParameters, m_state.setIndex);
                 input->AddNewVectorBlock(info);
+                input->ReserveVectors(std::size_t(n));
             }
             double const s = LayerFileSupport::StepOf(m_properties);
             auto point = [&](float const* xy, std::int64_t& x, std::int64_t& y) {

@@ -243,6 +243,7 @@ void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
     if (block.polygon && points < 2)
         return; // no empty block for a polygon without an edge
     input.AddNewVectorBlock(info);
+    input.ReserveVectors(block.polygon ? points - 1 : block.coordinates.size() / 4);
     double const u = double(MUnit::GetIE());
     auto const vector = [&](std::size_t i) {
         M2DSliceVector v;
@@ -308,7 +309,8 @@ std::size_t M2DSliceIO_mtt::_LayerEnd(std::size_t index)
 bool M2DSliceIO_mtt::_FetchLayer(MLayerInput& input, std::size_t index)
 {
     SeekTableEntry const& e = m_seekTable[index];
-    long long remaining = m_file.SIZE();
+    MInputSizeScope const sized(*this);
+    long long remaining = m_inputSize;
     SectionHeader layer;
     if (!m_file.SEEK(e.position, 0) || !_LoadSectionHead(layer, remaining) || layer.id != 10)
         return _FailRead("no layer section where the seek table puts one");

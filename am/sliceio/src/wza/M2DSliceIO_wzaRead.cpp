@@ -150,6 +150,7 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int3
             if (part != -1)
                 info.SetIndex(e2DSliceVectorTypeIndexModel, std::int16_t(part & 0xFFFF));
             input.AddNewVectorBlock(info);
+            input.ReserveVectors(joined ? count - 1 : count / 2);
             std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             bool ok = true;
             if (joined)

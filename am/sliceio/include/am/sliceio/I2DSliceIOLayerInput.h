@@ -5,6 +5,7 @@
 #include "slices/slicedata/M2DSliceBlocks.h"
 #include "slices/slicedata/M2DSliceContour.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The receiver of one layer's geometry. A format's layer parser is written once against it: reading runs
@@ -28,6 +29,8 @@ public:
     virtual M2DSliceVectorTypeInfo& GetLastContourTypeInfo() = 0;
     virtual void AddNewVectorBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
     virtual void AddVector(M2DSliceVector& vector) = 0;
+    // A hint that about `count` vectors follow for the current block (a builder makes room for them).
+    virtual void ReserveVectors(std::size_t count) { static_cast<void>(count); }
     virtual void RemoveLastVectorBlockIfEmpty(bool destroy) = 0;
     virtual M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() = 0;
     virtual void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
@@ -119,6 +122,7 @@ public:
     M2DSliceVectorTypeInfo& GetLastContourTypeInfo() override;
     void AddNewVectorBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
     void AddVector(M2DSliceVector& vector) override;
+    void ReserveVectors(std::size_t count) override;
     void RemoveLastVectorBlockIfEmpty(bool destroy) override;
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override;
     void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
@@ -127,6 +131,9 @@ public:
     M2DSliceVectorTypeInfo& GetLastPointBlockTypeInfo() override;
 
 private:
+    // Makes m_vectorBlock the slice's last vector block (a new one when there is none).
+    void _HoldVectorBlock();
+
     M2DSlice& m_slice;
     M2DSliceContour* m_contour = nullptr; // the contour under way (owned by the slice)
     // The last vector block, which takes the vectors that follow (owned by the slice): the slice's update
