@@ -121,8 +121,9 @@ public:
     bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag);
     // The same scan, for a caller that will read the layer afterwards: a format that parses its layers
     // once builds the layer into `built` while it measures it (cleared first, then filled and cleaned up
-    // as ReadLayer(built, target, readFlag) would), and `isBuilt` tells whether it did. Formats that do
-    // not leave `built` empty and `isBuilt` false, and the caller reads the layer later.
+    // as ReadLayer(built, target, readFlag) would; the formats that build while scanning read a layer alike
+    // whatever the flag), and `isBuilt` tells whether it did. Formats that do not leave `built` empty and
+    // `isBuilt` false, and the caller reads the layer later.
     bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag, M2DSlice& built,
                    bool& isBuilt);
     bool ReadFooter(ITarget2DSlices* target);
