@@ -83,6 +83,17 @@ void I2DSliceIO::MLayerReader::ReserveVectors(std::size_t count)
         m_vectorBlock->reserve(std::max(needed, 2 * m_vectorBlock->capacity()));
 }
 
+void I2DSliceIO::MLayerReader::AddVectors(M2DSliceVector const* vectors, std::size_t count)
+{
+    _HoldVectorBlock();
+    m_vectorBlock->insert(m_vectorBlock->end(), vectors, vectors + count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        _Widen(vectors[i].x1, vectors[i].y1);
+        _Widen(vectors[i].x2, vectors[i].y2);
+    }
+}
+
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)
 {
     _HoldVectorBlock();

@@ -31,6 +31,15 @@ public:
     virtual void AddVector(M2DSliceVector& vector) = 0;
     // A hint that about `count` vectors follow for the current block (a builder makes room for them).
     virtual void ReserveVectors(std::size_t count) { static_cast<void>(count); }
+    // Appends `count` vectors as AddVector does each.
+    virtual void AddVectors(M2DSliceVector const* vectors, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            M2DSliceVector v = vectors[i];
+            AddVector(v);
+        }
+    }
     virtual void RemoveLastVectorBlockIfEmpty(bool destroy) = 0;
     virtual M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() = 0;
     virtual void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
@@ -123,6 +132,7 @@ public:
     void AddNewVectorBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
     void AddVector(M2DSliceVector& vector) override;
     void ReserveVectors(std::size_t count) override;
+    void AddVectors(M2DSliceVector const* vectors, std::size_t count) override;
     void RemoveLastVectorBlockIfEmpty(bool destroy) override;
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override;
     void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
