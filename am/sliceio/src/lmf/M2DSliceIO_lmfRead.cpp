@@ -282,7 +282,6 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                 info.SetIndex(e2DSliceVectorTypeIndexModel, m_state.partId);
                 info.SetIndex(e2DSliceVectorTypeIndexPostProcessParameters, m_state.setIndex);
                 input->AddNewVectorBlock(info);
-                input->ReserveVectors(std::size_t(n));
             }
             double const s = LayerFileSupport::StepOf(m_properties);
             auto point = [&](float const* xy, std::int64_t& x, std::int64_t& y) {
@@ -324,6 +323,7 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
             }
             else if (id == 3)
             {
+                m_vectors.clear();
                 std::int64_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
                 for (std::uint64_t i = 0; i < n; ++i, f += 2)
                 {
@@ -332,33 +332,28 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                         return _FailRead("a contour point is not a usable number");
                     if (i == 0)
                         firstX = x, firstY = y;
-                    else if (input != nullptr)
-                    {
-                        M2DSliceVector v(lastX, lastY, x, y);
-                        input->AddVector(v);
-                    }
+                    else
+                        m_vectors.emplace_back(lastX, lastY, x, y);
                     lastX = x, lastY = y;
                 }
                 // Rings are written without their closing point.
-                if (n >= 3 && (lastX != firstX || lastY != firstY) && input != nullptr)
-                {
-                    M2DSliceVector v(lastX, lastY, firstX, firstY);
-                    input->AddVector(v);
-                }
+                if (n >= 3 && (lastX != firstX || lastY != firstY))
+                    m_vectors.emplace_back(lastX, lastY, firstX, firstY);
+                if (input != nullptr)
+                    input->AddVectors(m_vectors.data(), m_vectors.size());
             }
             else
             {
+                m_vectors.resize(std::size_t(n));
                 for (std::uint64_t i = 0; i < n; ++i, f += 4)
                 {
                     std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                     if (!point(f, x1, y1) || !point(f + 2, x2, y2))
                         return _FailRead("a hatch vector is not a usable number");
-                    if (input != nullptr)
-                    {
-                        M2DSliceVector v(x1, y1, x2, y2);
-                        input->AddVector(v);
-                    }
+                    m_vectors[std::size_t(i)] = M2DSliceVector(x1, y1, x2, y2);
                 }
+                if (input != nullptr)
+                    input->AddVectors(m_vectors.data(), m_vectors.size());
             }
         }
         if (!m_file.SEEK(recordEnd, 0))

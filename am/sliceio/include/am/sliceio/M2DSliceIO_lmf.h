@@ -2,6 +2,7 @@
 
 #include "am/sliceio/I2DSliceIO.h"
 
+#include "slices/slicedata/M2DSliceBlocks.h"
 #include "slices/slicedata/M2DSliceContour.h"
 
 #include <boost/shared_ptr.hpp>
@@ -186,4 +187,5 @@ private:
     };
     bool m_filler = false;                      // the last fetch reported a filler
     std::vector<float> m_floats;                // the coordinates of the record being read
+    std::vector<M2DSliceVector> m_vectors;      // the vectors of the record being read
 };
