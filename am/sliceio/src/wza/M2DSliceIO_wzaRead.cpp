@@ -150,17 +150,16 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int3
             if (part != -1)
                 info.SetIndex(e2DSliceVectorTypeIndexModel, std::int16_t(part & 0xFFFF));
             input.AddNewVectorBlock(info);
-            input.ReserveVectors(joined ? count - 1 : count / 2);
             std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             bool ok = true;
+            m_vectors.clear();
             if (joined)
             {
                 ok = point(x1, y1);
                 for (std::uint32_t i = 1; i < count && ok; ++i)
                 {
                     ok = point(x2, y2);
-                    M2DSliceVector v(x1, y1, x2, y2);
-                    input.AddVector(v);
+                    m_vectors.emplace_back(x1, y1, x2, y2);
                     x1 = x2;
                     y1 = y2;
                 }
@@ -169,11 +168,11 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int3
                 for (std::uint32_t i = 0; i < count / 2 && ok; ++i)
                 {
                     ok = point(x1, y1) && point(x2, y2);
-                    M2DSliceVector v(x1, y1, x2, y2);
-                    input.AddVector(v);
+                    m_vectors.emplace_back(x1, y1, x2, y2);
                 }
             if (!ok)
                 return _FailRead("a coordinate that is not a finite number in range");
+            input.AddVectors(m_vectors.data(), m_vectors.size());
         }
     }
     c.at = c.end;
