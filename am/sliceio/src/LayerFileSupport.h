@@ -108,7 +108,8 @@ template <typename Fetch> bool ReadLayerInto(M2DSlice& slice, Fetch&& fetch)
 // Scans one layer through fetch(input), which parses the layer into the input: into an MLayerReader that
 // builds it into `slice` when a slice is given (the measures come out the same), else into an
 // MLayerScanner. The extent, length and area of `info` start afresh either way.
-template <typename Fetch> bool ScanLayerInto(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* slice, Fetch&& fetch)
+template <typename Fetch>
+bool ScanLayerInto(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* slice, Fetch&& fetch)
 {
     if (slice == nullptr)
     {

@@ -11,8 +11,8 @@
 
 namespace
 {
-// Three layers (z 1000, 2000 and 4000: a gap for the formats that fill one) of one part, each a border ring and
-// a hatch block of its own size.
+// Three layers (z 1000, 2000 and 4000: a gap for the formats that fill one) of one part, each a border ring
+// and a hatch block of its own size.
 std::unique_ptr<M2DSliceStack> KeptLayerStack()
 {
     auto stack = MttTest::Source(1, 0, {1, 3});
@@ -22,7 +22,8 @@ std::unique_ptr<M2DSliceStack> KeptLayerStack()
     {
         M2DSlice& s = *stack->AddSlicePosition(zs[i]);
         long const side = 10000 + 5000 * i;
-        MttTest::Block(s, MttTest::Ring({{0, 0}, {side, 0}, {side, side}, {0, side}}), e2DSliceVectorTypeBorder, 1, 3);
+        MttTest::Block(s, MttTest::Ring({{0, 0}, {side, 0}, {side, side}, {0, side}}),
+                       e2DSliceVectorTypeBorder, 1, 3);
         std::vector<Seg> hatches;
         for (long k = 0; k < 20 * (i + 1); ++k)
             hatches.push_back({100 * k, 500, 100 * k + 50, side - 500});
@@ -35,14 +36,16 @@ std::unique_ptr<M2DSliceStack> KeptLayerStack()
 std::string FullSignature(M2DSlice const& slice)
 {
     std::string s = "z" + std::to_string(slice.GetZArea().z);
-    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
         for (Pt const& p : PointsOf(*c))
             s += " " + std::to_string(p.first) + "," + std::to_string(p.second);
     for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
     {
         M2DSliceVectorTypeInfo const& t = b->GetTypeInfo();
-        s += " [" + std::to_string(t.GetTypeID()) + " m" + std::to_string(t.GetIndex(e2DSliceVectorTypeIndexModel)) +
-             " p" + std::to_string(t.GetIndex(e2DSliceVectorTypeIndexProcessParameters)) + " q" +
+        s += " [" + std::to_string(t.GetTypeID()) + " m" +
+             std::to_string(t.GetIndex(e2DSliceVectorTypeIndexModel)) + " p" +
+             std::to_string(t.GetIndex(e2DSliceVectorTypeIndexProcessParameters)) + " q" +
              std::to_string(t.GetIndex(e2DSliceVectorTypeIndexPostProcessParameters)) + "]";
         for (std::size_t k = 0; k < b->size(); ++k)
             s += " " + std::to_string((*b)[k].x1) + "," + std::to_string((*b)[k].y1) + ">" +
@@ -51,7 +54,8 @@ std::string FullSignature(M2DSlice const& slice)
     return s;
 }
 
-std::vector<std::string> ReadAllLayers(M2DSliceContainerIterator const& it, std::vector<unsigned long> const& order)
+std::vector<std::string> ReadAllLayers(M2DSliceContainerIterator const& it,
+                                       std::vector<unsigned long> const& order)
 {
     std::vector<std::string> out(it.GetNumSlices());
     for (unsigned long i : order)
@@ -125,7 +129,8 @@ TEST_P(IteratorKeptLayers, KeptSlicesEqualThoseReadFromTheFile)
     EXPECT_NE(lazyAfterCut, expected);
 }
 
-// A budget that holds some layers but not all: the scan keeps those before it is spent, the file serves the rest.
+// A budget that holds some layers but not all: the scan keeps those before it is spent, the file serves the
+// rest.
 TEST(IteratorKeptLayers, ABudgetSpentHalfWayReadsTheRestFromTheFile)
 {
     std::string const path = TrevTest::ScratchPath("budget.mtt");

@@ -149,5 +149,5 @@ private:
     // The last vector block, which takes the vectors that follow (owned by the slice): the slice's update
     // hooks ran when it was made or first written to, so the vectors after that go straight in.
     M2DSliceVectorBlock* m_vectorBlock = nullptr;
-    M2DSliceVectorTypeInfo m_spare;       // answers the type-info queries while nothing exists yet
+    M2DSliceVectorTypeInfo m_spare; // answers the type-info queries while nothing exists yet
 };

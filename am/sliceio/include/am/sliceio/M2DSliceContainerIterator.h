@@ -43,7 +43,8 @@ public:
 
     // readFlag goes to every ReadLayer of the format; a bufferSize of 0 means 262144 bytes.
     M2DSliceContainerIterator(std::string const& fileName, unsigned short fileType, bool readFlag,
-                              unsigned long bufferSize, bool scanNow, std::size_t keepBytes = DefaultKeepBytes);
+                              unsigned long bufferSize, bool scanNow,
+                              std::size_t keepBytes = DefaultKeepBytes);
     ~M2DSliceContainerIterator() override;
     M2DSliceContainerIterator(M2DSliceContainerIterator const&) = delete;
     M2DSliceContainerIterator& operator=(M2DSliceContainerIterator const&) = delete;
@@ -73,7 +74,8 @@ protected:
 
     // The format calls of the scan and the reads; the stack source hands its stack as the target. The scan
     // builds the layer into `built` when given and the format can (isBuilt tells).
-    virtual bool _ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* built, bool& isBuilt) const;
+    virtual bool _ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* built,
+                            bool& isBuilt) const;
     virtual bool _ReadLayer(M2DSlice& slice) const;
     virtual ITarget2DSlices* _GetScanTarget() const { return nullptr; }
 
@@ -112,7 +114,8 @@ public:
     M2DSliceStackInitialSource(M2DSliceStack* stack, std::string const& fileName, unsigned short fileType);
 
 protected:
-    bool _ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* built, bool& isBuilt) const override;
+    bool _ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* built,
+                    bool& isBuilt) const override;
     bool _ReadLayer(M2DSlice& slice) const override;
     ITarget2DSlices* _GetScanTarget() const override;
 
