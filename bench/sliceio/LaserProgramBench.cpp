@@ -196,6 +196,14 @@ void BM_ScanAndLoad(benchmark::State& state)
     for (auto _ : state)
         ScanAndLoadOnce(state, job.paths[kind], kind == Wza ? 54 : 53, kLayers);
 }
+
+void BM_ScanAndLoadFromFile(benchmark::State& state)
+{
+    VectorJob const& job = TheVectorJob();
+    Kind const kind = Kind(state.range(0));
+    for (auto _ : state)
+        ScanAndLoadOnce(state, job.paths[kind], kind == Wza ? 54 : 53, kLayers, 0);
+}
 } // namespace
 
 // Argument: 0 the plain BLT program, 1 the encrypted one, 2 the wza file.
@@ -204,3 +212,4 @@ BENCHMARK(BM_BltStdioBaseline)->Name("BltWza/BltStdioBaseline")->Unit(benchmark:
 BENCHMARK(BM_Write)->Name("BltWza/Write")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBaseline)->Name("BltWza/ReadBaseline")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanAndLoad)->Name("BltWza/ScanAndLoad")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanAndLoadFromFile)->Name("BltWza/ScanAndLoadFromFile")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

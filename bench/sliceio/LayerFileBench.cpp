@@ -129,6 +129,13 @@ void BM_LmfScanAndLoad(benchmark::State& state)
         ScanAndLoadOnce(state, job.path, 44, kLayers);
 }
 
+void BM_LmfScanAndLoadFromFile(benchmark::State& state)
+{
+    Job const& job = TheJob();
+    for (auto _ : state)
+        ScanAndLoadOnce(state, job.path, 44, kLayers, 0);
+}
+
 struct MttJob
 {
     std::unique_ptr<M2DSliceStack> a = MttPartStack(0, kLayers), b = MttPartStack(1, kLayers);
@@ -196,6 +203,13 @@ void BM_MttScanAndLoad(benchmark::State& state)
         ScanAndLoadOnce(state, job.path, 51, kLayers);
 }
 
+void BM_MttScanAndLoadFromFile(benchmark::State& state)
+{
+    MttJob const& job = TheMttJob();
+    for (auto _ : state)
+        ScanAndLoadOnce(state, job.path, 51, kLayers, 0);
+}
+
 void BM_MttCompressionAlone(benchmark::State& state)
 {
     MttJob const& job = TheMttJob();
@@ -226,9 +240,11 @@ BENCHMARK(BM_MttWriteBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttReadBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttScanAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MttScanAndLoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttCompressionAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttWriteCompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfWriteBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfReadBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfScanAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LmfScanAndLoadFromFile)->Unit(benchmark::kMillisecond);

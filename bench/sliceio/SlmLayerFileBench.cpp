@@ -58,6 +58,13 @@ void BM_SlmScanAndLoad(benchmark::State& state)
         ScanAndLoadOnce(state, job.path, 47, kSlmLayers);
 }
 
+void BM_SlmScanAndLoadFromFile(benchmark::State& state)
+{
+    SlmJob const& job = TheSlmJob();
+    for (auto _ : state)
+        ScanAndLoadOnce(state, job.path, 47, kSlmLayers, 0);
+}
+
 void BM_SlmWriteCompressed(benchmark::State& state)
 {
     SlmJob const& job = TheSlmJob();
@@ -69,4 +76,5 @@ void BM_SlmWriteCompressed(benchmark::State& state)
 
 BENCHMARK(BM_SlmWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SlmScanAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlmScanAndLoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SlmWriteCompressed)->Unit(benchmark::kMillisecond);

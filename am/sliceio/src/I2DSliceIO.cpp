@@ -257,6 +257,36 @@ bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* tar
     return _EndLayer(read, info.z);
 }
 
+bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag, M2DSlice& built,
+                           bool& isBuilt)
+{
+    isBuilt = false;
+    built.Clear();
+    m_scanSlice = &built;
+    m_scanBuilt = false;
+    bool ok = false;
+    try
+    {
+        ok = ScanLayer(info, target, flag);
+        if (ok && m_scanBuilt)
+        {
+            built.InvalidateXYArea();
+            built.GetZArea().SetZ(info.z);
+            _CleanUpLayer(built);
+            isBuilt = true;
+        }
+    }
+    catch (std::exception const& e)
+    {
+        ok = _FailRead(std::string("cannot be read: ") + e.what());
+    }
+    m_scanSlice = nullptr;
+    m_scanBuilt = false;
+    if (!isBuilt)
+        built.Clear();
+    return ok;
+}
+
 bool I2DSliceIO::ReadFooter(ITarget2DSlices* target)
 {
     if (!m_file.IS_OPEN() || m_mode != Read || HasReadError())

@@ -41,7 +41,15 @@ inline bool ToInternal(double fileValue, double scale, std::int64_t& out)
     double const v = fileValue * scale;
     if (!std::isfinite(v) || std::fabs(v) > 4.0e18)
         return false;
-    out = std::lround(v);
+    // std::lround's rounding (halves away from zero) without its library call: the truncation and the
+    // rest are exact for every double in range.
+    std::int64_t t = static_cast<std::int64_t>(v);
+    double const rest = v - double(t);
+    if (rest >= 0.5)
+        ++t;
+    else if (rest <= -0.5)
+        --t;
+    out = t;
     return true;
 }
 
@@ -96,5 +104,26 @@ template <typename Fetch> bool ReadLayerInto(M2DSlice& slice, Fetch&& fetch)
     slice.InvalidateXYArea();
     slice.GetZArea().SetZ(z);
     return true;
+}
+// Scans one layer through fetch(input), which parses the layer into the input: into an MLayerReader that
+// builds it into `slice` when a slice is given (the measures come out the same), else into an
+// MLayerScanner. The extent, length and area of `info` start afresh either way.
+template <typename Fetch>
+bool ScanLayerInto(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* slice, Fetch&& fetch)
+{
+    if (slice == nullptr)
+    {
+        I2DSliceIO::MLayerScanner scanner(info);
+        return fetch(static_cast<I2DSliceIO::MLayerInput&>(scanner));
+    }
+    I2DSliceIO::M2DSliceContainerScanInfo const fresh;
+    info.xMin = fresh.xMin;
+    info.xMax = fresh.xMax;
+    info.yMin = fresh.yMin;
+    info.yMax = fresh.yMax;
+    info.length = 0;
+    info.area = 0;
+    I2DSliceIO::MLayerReader reader(info, *slice);
+    return fetch(static_cast<I2DSliceIO::MLayerInput&>(reader));
 }
 } // namespace LayerFileSupport

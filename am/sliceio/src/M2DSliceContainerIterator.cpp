@@ -23,14 +23,26 @@ void _ResetMeasures(I2DSliceIO::M2DSliceContainerScanInfo& info)
     info.length = 0;
     info.area = 0;
 }
+
+// The memory a built slice holds, estimated from its vectors and points.
+std::size_t _EstimatedBytes(M2DSlice const& slice)
+{
+    std::uint64_t const points = slice.GetBorderComponent().GetData().GetNumPointsTotal() +
+                                 slice.GetPointsComponent().GetData().GetNumPointsTotal() +
+                                 slice.GetAreasComponent().GetData().GetNumPointsTotal();
+    std::uint64_t const vectors = slice.GetVectorsComponent().GetData().GetNumVectorsTotal();
+    return std::size_t(points * 2 * sizeof(std::int64_t) + vectors * sizeof(M2DSliceVector)) + sizeof(M2DSlice);
+}
 } // namespace
 
 M2DSliceContainerIterator::M2DSliceContainerIterator(std::string const& fileName, unsigned short fileType,
-                                                     bool readFlag, unsigned long bufferSize, bool scanNow)
+                                                     bool readFlag, unsigned long bufferSize, bool scanNow,
+                                                     std::size_t keepBytes)
     : m_format(M2DSliceIOFactory::GetSliceIO(short(fileType))),
       m_readFlag(readFlag),
       m_fileName(fileName),
       m_fileType(fileType),
+      m_keepBytes(keepBytes),
       m_bufferSize(bufferSize == 0 ? DefaultBuffer : bufferSize)
 {
     if (m_format)
@@ -58,6 +70,7 @@ bool M2DSliceContainerIterator::_ScanFile()
 {
     m_fileInfo = I2DSliceIO::M2DSliceContainerScanInfo();
     m_layers.clear();
+    m_built.clear();
     m_lastIndexRead = 0;
     m_windowStart = NoWindow;
     if (!m_format)
@@ -68,13 +81,30 @@ bool M2DSliceContainerIterator::_ScanFile()
         return false;
     }
     I2DSliceIO::M2DSliceContainerScanInfo s;
+    std::size_t kept = 0;
+    auto built = std::make_unique<M2DSlice>();
+    bool building = m_keepBytes > 0;
     for (;;)
     {
         long long const p = m_format->_TellFilePos();
         // Every layer's own measures: a format that adds to the info instead of resetting it is counted once.
         _ResetMeasures(s);
-        if (!_ScanLayer(s))
+        bool isBuilt = false;
+        if (!_ScanLayer(s, building ? built.get() : nullptr, isBuilt))
             break;
+        m_built.emplace_back();
+        if (isBuilt)
+        {
+            std::size_t const bytes = _EstimatedBytes(*built);
+            if (bytes <= m_keepBytes - kept)
+            {
+                kept += bytes;
+                m_built.back() = std::move(built);
+                built = std::make_unique<M2DSlice>();
+            }
+            else
+                building = false; // the budget is spent: the rest is read when asked for
+        }
         LayerFileSupport::AddLayerMeasures(m_fileInfo, s);
         m_fileInfo.z = s.z;
         m_fileInfo.position = s.position;
@@ -85,6 +115,7 @@ bool M2DSliceContainerIterator::_ScanFile()
     if (m_format->HasReadError() || !m_format->ReadFooter(_GetScanTarget()))
     {
         m_layers.clear();
+        m_built.clear();
         m_fileInfo = I2DSliceIO::M2DSliceContainerScanInfo();
         return false;
     }
@@ -122,6 +153,8 @@ void M2DSliceContainerIterator::_OnGetSlice(M2DSlice& slice, unsigned long i) co
     // Nothing is read for an index past the layers.
     if (!m_scanned || i >= m_layers.size())
         return;
+    if (_TakeBuilt(slice, i))
+        return;
     std::int64_t const b = m_layers[i].position;
     long long const p = m_format->_TellFilePos();
     if (p == b)
@@ -154,14 +187,32 @@ void M2DSliceContainerIterator::_OnGetSlice(M2DSlice& slice, unsigned long i) co
     {
         slice.GetZArea().SetZ(m_layers[i].z);
         slice.Add(read, true);
-        slice.GetZArea() = read.GetZArea();
+        // A layer the format gives no z of its own (a filler) keeps the z the scan found.
+        if (read.GetZArea().IsValid())
+            slice.GetZArea() = read.GetZArea();
     }
     m_lastIndexRead = i;
 }
 
-bool M2DSliceContainerIterator::_ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info) const
+bool M2DSliceContainerIterator::_TakeBuilt(M2DSlice& slice, unsigned long i) const
 {
-    return m_format->ScanLayer(info, nullptr, false);
+    if (i >= m_built.size() || !m_built[i])
+        return false;
+    std::unique_ptr<M2DSlice> const read = std::move(m_built[i]);
+    // As a slice read from the file is handed over.
+    slice.GetZArea().SetZ(m_layers[i].z);
+    slice.Add(*read, true);
+    if (read->GetZArea().IsValid())
+        slice.GetZArea() = read->GetZArea();
+    return true;
+}
+
+bool M2DSliceContainerIterator::_ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* built,
+                                           bool& isBuilt) const
+{
+    isBuilt = false;
+    return built != nullptr ? m_format->ScanLayer(info, nullptr, false, *built, isBuilt)
+                            : m_format->ScanLayer(info, nullptr, false);
 }
 
 bool M2DSliceContainerIterator::_ReadLayer(M2DSlice& slice) const
@@ -176,9 +227,12 @@ M2DSliceStackInitialSource::M2DSliceStackInitialSource(M2DSliceStack* stack, std
     _Scan();
 }
 
-bool M2DSliceStackInitialSource::_ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info) const
+bool M2DSliceStackInitialSource::_ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* built,
+                                            bool& isBuilt) const
 {
-    return m_format->ScanLayer(info, _GetScanTarget(), false);
+    isBuilt = false;
+    return built != nullptr ? m_format->ScanLayer(info, _GetScanTarget(), false, *built, isBuilt)
+                            : m_format->ScanLayer(info, _GetScanTarget(), false);
 }
 
 bool M2DSliceStackInitialSource::_ReadLayer(M2DSlice& slice) const

@@ -11,14 +11,6 @@ I2DSliceIO::MLayerInput::~MLayerInput()
     _CloseContourMeasures();
 }
 
-void I2DSliceIO::MLayerInput::_Widen(std::int64_t x, std::int64_t y)
-{
-    m_info->xMin = std::min(m_info->xMin, x);
-    m_info->xMax = std::max(m_info->xMax, x);
-    m_info->yMin = std::min(m_info->yMin, y);
-    m_info->yMax = std::max(m_info->yMax, y);
-}
-
 void I2DSliceIO::MLayerInput::_MeasurePoint(std::int64_t x, std::int64_t y)
 {
     _Widen(x, y);

@@ -1,5 +1,7 @@
 #include "am/sliceio/I2DSliceIOLayerInput.h"
 
+#include <algorithm>
+
 I2DSliceIO::MLayerReader::MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice)
     : MLayerInput(info), m_slice(slice)
 {
@@ -54,18 +56,48 @@ void I2DSliceIO::MLayerReader::AddNewVectorBlock(M2DSliceVectorTypeInfo const& t
 {
     auto vectors = m_slice.GetVectorsUpdate();
     M2DSliceVectorBlock* last = vectors->GetLastBlock();
-    if (last != nullptr && last->GetTypeInfo() == typeInfo)
+    if (last == nullptr || last->GetTypeInfo() != typeInfo)
+    {
+        last = vectors->AddNewBlock();
+        last->SetTypeInfo(typeInfo);
+    }
+    m_vectorBlock = last;
+}
+
+void I2DSliceIO::MLayerReader::_HoldVectorBlock()
+{
+    if (m_vectorBlock != nullptr)
         return;
-    vectors->AddNewBlock()->SetTypeInfo(typeInfo);
+    auto vectors = m_slice.GetVectorsUpdate();
+    m_vectorBlock = vectors->GetLastBlock();
+    if (m_vectorBlock == nullptr)
+        m_vectorBlock = vectors->AddNewBlock();
+}
+
+void I2DSliceIO::MLayerReader::ReserveVectors(std::size_t count)
+{
+    _HoldVectorBlock();
+    std::size_t const needed = m_vectorBlock->size() + count;
+    // Grown geometrically: blocks that many sections add to must not be copied for each of them.
+    if (needed > m_vectorBlock->capacity())
+        m_vectorBlock->reserve(std::max(needed, 2 * m_vectorBlock->capacity()));
+}
+
+void I2DSliceIO::MLayerReader::AddVectors(M2DSliceVector const* vectors, std::size_t count)
+{
+    _HoldVectorBlock();
+    m_vectorBlock->insert(m_vectorBlock->end(), vectors, vectors + count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        _Widen(vectors[i].x1, vectors[i].y1);
+        _Widen(vectors[i].x2, vectors[i].y2);
+    }
 }
 
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)
 {
-    auto vectors = m_slice.GetVectorsUpdate();
-    M2DSliceVectorBlock* last = vectors->GetLastBlock();
-    if (last == nullptr)
-        last = vectors->AddNewBlock();
-    last->push_back(vector);
+    _HoldVectorBlock();
+    m_vectorBlock->push_back(vector);
     _Widen(vector.x1, vector.y1);
     _Widen(vector.x2, vector.y2);
 }
@@ -79,6 +111,7 @@ void I2DSliceIO::MLayerReader::RemoveLastVectorBlockIfEmpty(bool)
     {
         vectors->UnlinkBlock(last);
         delete last;
+        m_vectorBlock = nullptr;
     }
 }
 

@@ -65,6 +65,37 @@ std::unique_ptr<M2DSliceStack> ReadBack(std::string const& path, std::string* er
 }
 } // namespace
 
+// A coordinate beyond the file's 32-bit integers fails the file, wherever it stands in the block, and keeps
+// the file written before.
+TEST(WzaWriter, ACoordinateOutside32BitsFailsTheFile)
+{
+    long const big = 1L << 31;
+    struct Case
+    {
+        char const* name;
+        std::vector<Seg> segs;
+    };
+    std::vector<Case> const cases = {
+        {"start of a joined path", {{big, 0, Mm, 0}, {Mm, 0, Mm, Mm}}},
+        {"end of a later vector", {{0, 0, Mm, 0}, {0, Mm, -big - 1, Mm}}},
+        {"last y of a joined path", {{0, 0, Mm, 0}, {Mm, 0, Mm, big}}},
+    };
+    std::string const path = TrevTest::ScratchPath("bounds.wza");
+    auto good = NewStack();
+    AddBlock(*good->AddSlicePosition(300), {{0, 0, Mm, 0}, {big - 1, 0, -big, Mm}});
+    ASSERT_TRUE(Write({good.get()}, path));
+    std::string const earlier = ReadAll(path);
+    for (Case const& c : cases)
+    {
+        auto stack = NewStack();
+        AddBlock(*stack->AddSlicePosition(300), c.segs);
+        boost::shared_ptr<M2DSliceIO_wza> format(new M2DSliceIO_wza());
+        EXPECT_FALSE(Write({stack.get()}, path, format)) << c.name;
+        EXPECT_NE(format->GetLastError().find("outside 32 bits"), std::string::npos) << c.name;
+        EXPECT_EQ(ReadAll(path), earlier) << c.name;
+    }
+}
+
 // A block whose vectors touch is one joined path of k + 1 points; otherwise every vector stands alone.
 TEST(WzaWriter, WritesJoinedAndDisjoinedBlocks)
 {

@@ -106,12 +106,10 @@ bool M2DSliceIO_bltlc::_ReadLine(std::string& line)
         }
         unsigned char const* from = m_in_chunk.data() + m_chunk_pos;
         std::size_t const left = static_cast<std::size_t>(m_chunk_fill) - m_chunk_pos;
-        std::size_t n = 0;
-        while (n < left && from[n] != '\n')
-        {
-            carriageReturn |= from[n] == '\r';
-            ++n;
-        }
+        void const* const feed = std::memchr(from, '\n', left);
+        std::size_t const n =
+            feed != nullptr ? std::size_t(static_cast<unsigned char const*>(feed) - from) : left;
+        carriageReturn = carriageReturn || std::memchr(from, '\r', n) != nullptr;
         line.append(reinterpret_cast<char const*>(from), n);
         ended = n < left;
         m_chunk_pos += n + (ended ? 1 : 0);

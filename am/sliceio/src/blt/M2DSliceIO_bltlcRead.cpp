@@ -227,6 +227,12 @@ bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std:
         if (_StartsWith(line, "G01 "))
             break;
     }
+    // The chain's moves are gathered and handed over at its end.
+    m_vectors.clear();
+    auto const end = [&](bool result) {
+        input.AddVectors(m_vectors.data(), m_vectors.size());
+        return result;
+    };
     for (;;)
     {
         std::int64_t nx = 0, ny = 0;
@@ -234,13 +240,12 @@ bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std:
         if (point < 0)
             return false;
         if (point == 0)
-            return !_StartsWith(line, ";") || _StepBack();
-        M2DSliceVector v(x, y, nx, ny);
-        input.AddVector(v);
+            return end(!_StartsWith(line, ";") || _StepBack());
+        m_vectors.emplace_back(x, y, nx, ny);
         x = nx;
         y = ny;
         if (!_ReadLine(line))
-            return m_fault.empty();
+            return end(m_fault.empty());
     }
 }
 
@@ -279,11 +284,9 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
 bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
 {
     std::int64_t z = 0;
-    bool ok = false;
-    {
-        MLayerScanner scanner(info);
-        ok = _LoadLayer(scanner, z);
-    }
+    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(),
+                                                    [&](MLayerInput& input) { return _LoadLayer(input, z); });
+    _SetScanBuilt(ok);
     return ok || (!m_fault.empty() && _FailRead(m_fault));
 }
 

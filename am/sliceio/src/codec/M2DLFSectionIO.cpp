@@ -115,6 +115,6 @@ bool M2DLFSectionIO::_Fits(long long size, long long remaining)
 {
     if (m_sectionIn == nullptr || size < 0 || size > remaining)
         return false;
-    long long const left = m_sectionIn->SIZE() - m_sectionIn->TELL();
+    long long const left = (m_inputSize >= 0 ? m_inputSize : m_sectionIn->SIZE()) - m_sectionIn->TELL();
     return size <= left;
 }

@@ -311,15 +311,19 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                     if (!finite || !point(lo, x1, y1) || !point(hi, x2, y2))
                         return _FailRead("a coordinate is not a usable number");
                     // A single contour point draws no vector.
-                    if (input != nullptr && (id == 5 || n >= 2))
+                    if (!m_building && input != nullptr && (id == 5 || n >= 2))
                     {
                         M2DSliceVector v(x1, y1, x2, y2);
                         input->AddVector(v);
                     }
                 }
             }
+            if (m_scanning && !m_building)
+            {
+            }
             else if (id == 3)
             {
+                m_vectors.clear();
                 std::int64_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
                 for (std::uint64_t i = 0; i < n; ++i, f += 2)
                 {
@@ -328,33 +332,28 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                         return _FailRead("a contour point is not a usable number");
                     if (i == 0)
                         firstX = x, firstY = y;
-                    else if (input != nullptr)
-                    {
-                        M2DSliceVector v(lastX, lastY, x, y);
-                        input->AddVector(v);
-                    }
+                    else
+                        m_vectors.emplace_back(lastX, lastY, x, y);
                     lastX = x, lastY = y;
                 }
                 // Rings are written without their closing point.
-                if (n >= 3 && (lastX != firstX || lastY != firstY) && input != nullptr)
-                {
-                    M2DSliceVector v(lastX, lastY, firstX, firstY);
-                    input->AddVector(v);
-                }
+                if (n >= 3 && (lastX != firstX || lastY != firstY))
+                    m_vectors.emplace_back(lastX, lastY, firstX, firstY);
+                if (input != nullptr)
+                    input->AddVectors(m_vectors.data(), m_vectors.size());
             }
             else
             {
+                m_vectors.resize(std::size_t(n));
                 for (std::uint64_t i = 0; i < n; ++i, f += 4)
                 {
                     std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                     if (!point(f, x1, y1) || !point(f + 2, x2, y2))
                         return _FailRead("a hatch vector is not a usable number");
-                    if (input != nullptr)
-                    {
-                        M2DSliceVector v(x1, y1, x2, y2);
-                        input->AddVector(v);
-                    }
+                    m_vectors[std::size_t(i)] = M2DSliceVector(x1, y1, x2, y2);
                 }
+                if (input != nullptr)
+                    input->AddVectors(m_vectors.data(), m_vectors.size());
             }
         }
         if (!m_file.SEEK(recordEnd, 0))
@@ -444,13 +443,13 @@ bool M2DSliceIO_lmf::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
         return false;
     if (m_file.TELL() >= m_fileEnd)
         return false;
-    bool ok = false;
-    {
-        MLayerScanner scanner(info);
-        m_scanning = true;
-        ok = _FetchLayer(&scanner, info, target);
-        m_scanning = false;
-    }
+    M2DSlice* const slice = _GetScanSlice();
+    bool const ok = LayerFileSupport::ScanLayerInto(info, slice, [&](MLayerInput& input) {
+        ScanningPass const pass(*this, slice != nullptr);
+        return _FetchLayer(&input, info, target);
+    });
+    // A filler has no geometry of its own: what came before its z record belongs to the next layer.
+    _SetScanBuilt(ok && !m_filler);
     return ok;
 }
 
@@ -465,32 +464,23 @@ bool M2DSliceIO_lmf::_ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool)
         p = m_file.TELL();
         if (p >= m_fileEnd)
             return false;
+        // One pass builds the layer and does the scan's bookkeeping.
         M2DSliceContainerScanInfo scan;
-        bool ok = false;
-        {
-            MLayerScanner scanner(scan);
-            m_scanning = true;
-            ok = _FetchLayer(&scanner, scan, target);
-            m_scanning = false;
-        }
-        if (!ok)
+        bool const read = LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& z) {
+            ScanningPass const pass(*this, true);
+            bool const fetched = _FetchLayer(&input, scan, target);
+            z = scan.z;
+            return fetched;
+        });
+        if (!read)
             return false;
         if (m_filler)
         {
+            // What came before the z record belongs to the layer after the filler.
+            slice.Clear();
             slice.GetZArea().SetZ(scan.z);
-            return true;
         }
-        long long const next = m_nextLayer;
-        if (!m_file.SEEK(p, 0))
-            return false;
-        bool const read = LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& z) {
-            M2DSliceContainerScanInfo own;
-            bool const fetched = _FetchLayer(&input, own, target);
-            z = own.z;
-            return fetched;
-        });
-        m_nextLayer = next;
-        return read && m_file.SEEK(next, 0);
+        return true;
     }
     if (p == 0)
         return true; // a filler: the scan gave its z

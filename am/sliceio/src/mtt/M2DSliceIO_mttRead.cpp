@@ -244,30 +244,22 @@ void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
         return; // no empty block for a polygon without an edge
     input.AddNewVectorBlock(info);
     double const u = double(MUnit::GetIE());
-    auto const vector = [&](std::size_t i) {
-        M2DSliceVector v;
-        float const* c = block.coordinates.data() + i;
-        std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!LayerFileSupport::ToInternal(c[0], u, x1) || !LayerFileSupport::ToInternal(c[1], u, y1) ||
-            !LayerFileSupport::ToInternal(c[2], u, x2) || !LayerFileSupport::ToInternal(c[3], u, y2))
-            return false;
-        v.x1 = x1;
-        v.y1 = y1;
-        v.x2 = x2;
-        v.y2 = y2;
-        input.AddVector(v);
-        return true;
-    };
-    if (block.polygon)
+    // A polygon's points chain into vectors; a hatch holds four coordinates per vector.
+    std::size_t const count = block.polygon ? points - 1 : block.coordinates.size() / 4;
+    std::size_t const step = block.polygon ? 2 : 4;
+    m_vectors.resize(count);
+    bool ok = true;
+    for (std::size_t k = 0; k < count; ++k)
     {
-        for (std::size_t i = 0; i + 1 < points; ++i)
-            if (!vector(2 * i))
-                throw std::runtime_error("coordinate outside the internal range");
+        float const* c = block.coordinates.data() + k * step;
+        std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ok = ok && LayerFileSupport::ToInternal(c[0], u, x1) && LayerFileSupport::ToInternal(c[1], u, y1) &&
+             LayerFileSupport::ToInternal(c[2], u, x2) && LayerFileSupport::ToInternal(c[3], u, y2);
+        m_vectors[k] = M2DSliceVector(x1, y1, x2, y2);
     }
-    else
-        for (std::size_t i = 0; i + 4 <= block.coordinates.size(); i += 4)
-            if (!vector(i))
-                throw std::runtime_error("coordinate outside the internal range");
+    if (!ok)
+        throw std::runtime_error("coordinate outside the internal range");
+    input.AddVectors(m_vectors.data(), count);
 }
 
 bool M2DSliceIO_mtt::_LoadLayer(long long size, MLayerInput& input)
@@ -308,7 +300,8 @@ std::size_t M2DSliceIO_mtt::_LayerEnd(std::size_t index)
 bool M2DSliceIO_mtt::_FetchLayer(MLayerInput& input, std::size_t index)
 {
     SeekTableEntry const& e = m_seekTable[index];
-    long long remaining = m_file.SIZE();
+    MInputSizeScope const sized(*this);
+    long long remaining = m_inputSize;
     SectionHeader layer;
     if (!m_file.SEEK(e.position, 0) || !_LoadSectionHead(layer, remaining) || layer.id != 10)
         return _FailRead("no layer section where the seek table puts one");
@@ -348,11 +341,15 @@ bool M2DSliceIO_mtt::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     info.position = m_seekTable[index].position;
     info.positionGiven = true;
     info.z = m_seekTable[index].z;
-    MLayerScanner scanner(info);
-    bool ok = true;
-    for (std::size_t i = index, end = _LayerEnd(index); ok && i < end; ++i)
-        ok = _FetchLayer(scanner, i);
+    std::size_t const end = _LayerEnd(index);
+    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), [&](MLayerInput& input) {
+        for (std::size_t i = index; i < end; ++i)
+            if (!_FetchLayer(input, i))
+                return false;
+        return true;
+    });
     info.z = m_seekTable[index].z;
+    _SetScanBuilt(ok);
     return ok;
 }
 

@@ -152,14 +152,14 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int3
             input.AddNewVectorBlock(info);
             std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             bool ok = true;
+            m_vectors.clear();
             if (joined)
             {
                 ok = point(x1, y1);
                 for (std::uint32_t i = 1; i < count && ok; ++i)
                 {
                     ok = point(x2, y2);
-                    M2DSliceVector v(x1, y1, x2, y2);
-                    input.AddVector(v);
+                    m_vectors.emplace_back(x1, y1, x2, y2);
                     x1 = x2;
                     y1 = y2;
                 }
@@ -168,11 +168,11 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int3
                 for (std::uint32_t i = 0; i < count / 2 && ok; ++i)
                 {
                     ok = point(x1, y1) && point(x2, y2);
-                    M2DSliceVector v(x1, y1, x2, y2);
-                    input.AddVector(v);
+                    m_vectors.emplace_back(x1, y1, x2, y2);
                 }
             if (!ok)
                 return _FailRead("a coordinate that is not a finite number in range");
+            input.AddVectors(m_vectors.data(), m_vectors.size());
         }
     }
     c.at = c.end;
@@ -241,8 +241,10 @@ bool M2DSliceIO_wza::_FetchRecord(MLayerInput& input, std::int64_t& z)
 bool M2DSliceIO_wza::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
 {
     std::int64_t z = 0;
-    MLayerScanner scanner(info);
-    return _FetchRecord(scanner, z);
+    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(),
+                                                    [&](MLayerInput& input) { return _FetchRecord(input, z); });
+    _SetScanBuilt(ok);
+    return ok;
 }
 
 bool M2DSliceIO_wza::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)

@@ -157,17 +157,6 @@ template <class T> void _PutAt(std::string& out, std::size_t at, T const& v)
 }
 } // namespace
 
-bool M2DSliceIO_wza::_WriteCoordinate(std::int64_t value, std::vector<float>& out)
-{
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-    {
-        _SetWriteError("a coordinate outside 32 bits");
-        return false;
-    }
-    out.push_back(float(std::int32_t(value)) / m_writeUnits);
-    return true;
-}
-
 bool M2DSliceIO_wza::_WriteBlock(M2DSliceVectorBlock const& block, std::int64_t part)
 {
     ScanValues values;
@@ -185,15 +174,31 @@ bool M2DSliceIO_wza::_WriteBlock(M2DSliceVectorBlock const& block, std::int64_t 
     if ((geometry == 101 || geometry == 201) && border >= 0 && border <= 99)
         geometry += std::int32_t(border);
     bool const joined = _IsJoinedPath(&block);
-    m_points.clear();
-    m_points.reserve(joined ? 2 * (block.size() + 1) : 4 * block.size());
+    m_points.resize(joined ? 2 * (block.size() + 1) : 4 * block.size());
+    float* point = m_points.data();
+    float const units = m_writeUnits;
+    bool inRange = true;
+    // The coordinates are file floats of 32-bit integers; one outside 32 bits fails the block.
+    auto const put = [&](std::int64_t value) {
+        inRange = inRange && value >= std::numeric_limits<std::int32_t>::min() &&
+                  value <= std::numeric_limits<std::int32_t>::max();
+        *point++ = float(static_cast<std::int32_t>(value)) / units;
+    };
     for (std::size_t i = 0; i < block.size(); ++i)
     {
         M2DSliceVector const& v = block[i];
-        if ((i == 0 || !joined) && (!_WriteCoordinate(v.x1, m_points) || !_WriteCoordinate(v.y1, m_points)))
-            return false;
-        if (!_WriteCoordinate(v.x2, m_points) || !_WriteCoordinate(v.y2, m_points))
-            return false;
+        if (i == 0 || !joined)
+        {
+            put(v.x1);
+            put(v.y1);
+        }
+        put(v.x2);
+        put(v.y2);
+    }
+    if (!inRange)
+    {
+        _SetWriteError("a coordinate outside 32 bits");
+        return false;
     }
     std::string& out = m_recordOut;
     _Put(out, SPEED_CODE);

@@ -119,6 +119,13 @@ public:
     // The measures of the next layer without building it; the file is left behind that layer. Ends and
     // fails as ReadLayer does.
     bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag);
+    // The same scan, for a caller that will read the layer afterwards: a format that parses its layers
+    // once builds the layer into `built` while it measures it (cleared first, then filled and cleaned up
+    // as ReadLayer(built, target, readFlag) would; the formats that build while scanning read a layer alike
+    // whatever the flag), and `isBuilt` tells whether it did. Formats that do not leave `built` empty and
+    // `isBuilt` false, and the caller reads the layer later.
+    bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag, M2DSlice& built,
+                   bool& isBuilt);
     bool ReadFooter(ITarget2DSlices* target);
     // For a reader that seeks to layers out of order: the next layer read is counted as layer `index`
     // (from 0) in messages, and its z is not compared with the layer read before.
@@ -149,6 +156,11 @@ protected:
     virtual bool _ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag) = 0;
     virtual bool _ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag) = 0;
     virtual bool _ReadFooter(ITarget2DSlices* target) = 0;
+
+    // For a format's _ScanLayer: the slice to build the layer into while scanning, or null when the caller
+    // only wants the measures. A format that built the layer into it says so with _SetScanBuilt(true).
+    M2DSlice* _GetScanSlice() const { return m_scanSlice; }
+    void _SetScanBuilt(bool built) { m_scanBuilt = built && m_scanSlice != nullptr; }
 
     // Records the first reason why the file being written cannot be kept.
     void _SetWriteError(std::string const& message);
@@ -199,4 +211,7 @@ private:
     bool m_havePreviousZ = false;
     std::int64_t m_previousZ = 0;
     unsigned short m_fileType = 0;
+    // The slice a scan under way may build its layer into (see ScanLayer), and whether it did.
+    M2DSlice* m_scanSlice = nullptr;
+    bool m_scanBuilt = false;
 };

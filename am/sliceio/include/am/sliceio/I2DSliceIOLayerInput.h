@@ -5,6 +5,7 @@
 #include "slices/slicedata/M2DSliceBlocks.h"
 #include "slices/slicedata/M2DSliceContour.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The receiver of one layer's geometry. A format's layer parser is written once against it: reading runs
@@ -28,6 +29,17 @@ public:
     virtual M2DSliceVectorTypeInfo& GetLastContourTypeInfo() = 0;
     virtual void AddNewVectorBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
     virtual void AddVector(M2DSliceVector& vector) = 0;
+    // A hint that about `count` vectors follow for the current block (a builder makes room for them).
+    virtual void ReserveVectors(std::size_t count) { static_cast<void>(count); }
+    // Appends `count` vectors as AddVector does each.
+    virtual void AddVectors(M2DSliceVector const* vectors, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            M2DSliceVector v = vectors[i];
+            AddVector(v);
+        }
+    }
     virtual void RemoveLastVectorBlockIfEmpty(bool destroy) = 0;
     virtual M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() = 0;
     virtual void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
@@ -45,7 +57,13 @@ protected:
     MLayerInput(MLayerInput const&) = delete;
     MLayerInput& operator=(MLayerInput const&) = delete;
 
-    void _Widen(std::int64_t x, std::int64_t y);
+    void _Widen(std::int64_t x, std::int64_t y)
+    {
+        m_info->xMin = x < m_info->xMin ? x : m_info->xMin;
+        m_info->xMax = x > m_info->xMax ? x : m_info->xMax;
+        m_info->yMin = y < m_info->yMin ? y : m_info->yMin;
+        m_info->yMax = y > m_info->yMax ? y : m_info->yMax;
+    }
     // Extent, length and area bookkeeping of one contour point.
     void _MeasurePoint(std::int64_t x, std::int64_t y);
     // Closes the current contour into the scan info (the closing segment counts for every contour, open
@@ -113,6 +131,8 @@ public:
     M2DSliceVectorTypeInfo& GetLastContourTypeInfo() override;
     void AddNewVectorBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
     void AddVector(M2DSliceVector& vector) override;
+    void ReserveVectors(std::size_t count) override;
+    void AddVectors(M2DSliceVector const* vectors, std::size_t count) override;
     void RemoveLastVectorBlockIfEmpty(bool destroy) override;
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override;
     void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
@@ -121,7 +141,13 @@ public:
     M2DSliceVectorTypeInfo& GetLastPointBlockTypeInfo() override;
 
 private:
+    // Makes m_vectorBlock the slice's last vector block (a new one when there is none).
+    void _HoldVectorBlock();
+
     M2DSlice& m_slice;
     M2DSliceContour* m_contour = nullptr; // the contour under way (owned by the slice)
-    M2DSliceVectorTypeInfo m_spare;       // answers the type-info queries while nothing exists yet
+    // The last vector block, which takes the vectors that follow (owned by the slice): the slice's update
+    // hooks ran when it was made or first written to, so the vectors after that go straight in.
+    M2DSliceVectorBlock* m_vectorBlock = nullptr;
+    M2DSliceVectorTypeInfo m_spare; // answers the type-info queries while nothing exists yet
 };

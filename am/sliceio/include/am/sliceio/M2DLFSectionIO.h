@@ -90,6 +90,24 @@ public:
     }
 
 protected:
+    // While it lives, _Fits takes the input file's size as it was when the scope began instead of asking
+    // the file each time: for a walk over a file that does not change under it (one layer, one header).
+    class MInputSizeScope
+    {
+    public:
+        explicit MInputSizeScope(M2DLFSectionIO& io) : m_io(io)
+        {
+            m_io.m_inputSize = m_io.m_sectionIn != nullptr ? m_io.m_sectionIn->SIZE() : -1;
+        }
+        ~MInputSizeScope() { m_io.m_inputSize = -1; }
+        MInputSizeScope(MInputSizeScope const&) = delete;
+        MInputSizeScope& operator=(MInputSizeScope const&) = delete;
+
+    private:
+        M2DLFSectionIO& m_io;
+    };
+
     MFile* m_sectionIn = nullptr;
     MFile* m_sectionOut = nullptr;
+    long long m_inputSize = -1; // the input's size inside an MInputSizeScope, else -1
 };

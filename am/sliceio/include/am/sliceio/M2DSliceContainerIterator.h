@@ -7,17 +7,23 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 class M2DSliceStack;
 
 // A layer file as a random-access slice source that is read lazily: the file is scanned once (at
-// construction, when asked), keeping only each layer's z and start position and the file's extent; a slice
-// is read from the file only when it is asked for, in any order. The file stays open between reads, and
-// reading backwards places the format's read buffer so that one filling serves several layers.
+// construction, when asked), keeping each layer's z and start position and the file's extent; a slice is
+// read from the file when it is asked for, in any order. The file stays open between reads, and reading
+// backwards places the format's read buffer so that one filling serves several layers.
+//
+// Formats that parse a layer once build it while the scan measures it. The scan keeps the slices so built,
+// in file order, while their estimated size stays within keepBytes, and hands each out on the first ask
+// for it, so that those layers are parsed once; layers past that, and later asks, are read from the file.
 //
 // An unknown file-type code, a file that cannot be opened or a rejected header give a source of no layers;
 // an index past the layers, or a layer that cannot be read, gives an empty slice. Exceptions of the format
@@ -32,9 +38,13 @@ public:
         std::int64_t position = 0; // file position of the layer's start
     };
 
+    // The size of the slices the scan keeps by default, estimated from their vectors and points.
+    static constexpr std::size_t DefaultKeepBytes = std::size_t(256) << 20;
+
     // readFlag goes to every ReadLayer of the format; a bufferSize of 0 means 262144 bytes.
     M2DSliceContainerIterator(std::string const& fileName, unsigned short fileType, bool readFlag,
-                              unsigned long bufferSize, bool scanNow);
+                              unsigned long bufferSize, bool scanNow,
+                              std::size_t keepBytes = DefaultKeepBytes);
     ~M2DSliceContainerIterator() override;
     M2DSliceContainerIterator(M2DSliceContainerIterator const&) = delete;
     M2DSliceContainerIterator& operator=(M2DSliceContainerIterator const&) = delete;
@@ -62,8 +72,10 @@ protected:
     void _OnGetSlice(M2DSlice& slice, unsigned long i) const override;
     using ISource2DSlices::_OnGetSlice;
 
-    // The format calls of the scan and the reads; the stack source hands its stack as the target.
-    virtual bool _ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info) const;
+    // The format calls of the scan and the reads; the stack source hands its stack as the target. The scan
+    // builds the layer into `built` when given and the format can (isBuilt tells).
+    virtual bool _ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* built,
+                            bool& isBuilt) const;
     virtual bool _ReadLayer(M2DSlice& slice) const;
     virtual ITarget2DSlices* _GetScanTarget() const { return nullptr; }
 
@@ -75,6 +87,8 @@ protected:
 
 private:
     bool _ScanFile();
+    // Hands out the slice the scan built for layer i, if it kept one.
+    bool _TakeBuilt(M2DSlice& slice, unsigned long i) const;
 
     std::string m_fileName;
     unsigned short m_fileType;
@@ -83,6 +97,10 @@ private:
     std::vector<MSliceInfo> m_layers;
     I2DSliceIO::M2DSliceContainerScanInfo m_fileInfo;
     bool m_scanned = false;
+    std::size_t m_keepBytes;
+    // The slices built by the scan, by layer index (empty entries: read from the file); each is handed
+    // out once.
+    mutable std::vector<std::unique_ptr<M2DSlice>> m_built;
     mutable unsigned long m_lastIndexRead = 0;
     mutable std::int64_t m_windowStart = std::numeric_limits<std::int64_t>::max();
     unsigned long m_bufferSize;
@@ -96,7 +114,8 @@ public:
     M2DSliceStackInitialSource(M2DSliceStack* stack, std::string const& fileName, unsigned short fileType);
 
 protected:
-    bool _ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info) const override;
+    bool _ScanLayer(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* built,
+                    bool& isBuilt) const override;
     bool _ReadLayer(M2DSlice& slice) const override;
     ITarget2DSlices* _GetScanTarget() const override;
 

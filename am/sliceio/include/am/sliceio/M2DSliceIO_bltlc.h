@@ -2,6 +2,8 @@
 
 #include "am/sliceio/GCodeProfile.h"
 
+#include "slices/slicedata/M2DSliceBlocks.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -171,6 +173,7 @@ private:
     bool m_first_read_pending = true;
     std::string m_fault; // why the layer under way cannot be read
     std::string m_line;  // the line under way
+    std::vector<M2DSliceVector> m_vectors; // the moves of the chain under way
     std::int64_t m_readUnits = 1;   // internal units per millimetre while reading
     float m_writeUnits = 1;         // the same as a float while writing
 };

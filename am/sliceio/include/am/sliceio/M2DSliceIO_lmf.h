@@ -2,6 +2,7 @@
 
 #include "am/sliceio/I2DSliceIO.h"
 
+#include "slices/slicedata/M2DSliceBlocks.h"
 #include "slices/slicedata/M2DSliceContour.h"
 
 #include <boost/shared_ptr.hpp>
@@ -165,7 +166,26 @@ private:
     std::map<long long, ReaderState> m_layerStates;
     std::map<BuildProperties, long> m_setIndex; // distinct combinations, numbered in file order
     bool m_scanned = false;                     // a scan ran: layers are then read at the positions it gave
-    bool m_scanning = false;                    // the fetch under way measures only
-    bool m_filler = false;                      // the last fetch reported a filler
-    std::vector<float> m_floats;                // the coordinates of the record being read
+    bool m_scanning = false; // the fetch under way is the scan's (fillers, attribute states)
+    bool m_building = false; // ... and builds the layer too, instead of measuring only
+    // Marks a fetch as the scan's for its lifetime.
+    struct ScanningPass
+    {
+        ScanningPass(M2DSliceIO_lmf& io, bool building) : m_io(io)
+        {
+            m_io.m_scanning = true;
+            m_io.m_building = building;
+        }
+        ~ScanningPass()
+        {
+            m_io.m_scanning = false;
+            m_io.m_building = false;
+        }
+        ScanningPass(ScanningPass const&) = delete;
+        ScanningPass& operator=(ScanningPass const&) = delete;
+        M2DSliceIO_lmf& m_io;
+    };
+    bool m_filler = false;                 // the last fetch reported a filler
+    std::vector<float> m_floats;           // the coordinates of the record being read
+    std::vector<M2DSliceVector> m_vectors; // the vectors of the record being read
 };

@@ -2,6 +2,8 @@
 
 #include "am/sliceio/M2DSectionedLayerFile.h"
 
+#include "slices/slicedata/M2DSliceBlocks.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -133,4 +135,5 @@ private:
     std::map<long long, std::size_t> m_layerAt; // layer position -> seek-table index
     std::size_t m_nextLayer = 0;
     std::vector<float> m_floats; // the coordinates of the piece being written
+    std::vector<M2DSliceVector> m_vectors; // the vectors of the block being read
 };

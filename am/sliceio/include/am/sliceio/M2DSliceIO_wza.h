@@ -2,6 +2,8 @@
 
 #include "am/sliceio/I2DSliceIO.h"
 
+#include "slices/slicedata/M2DSliceBlocks.h"
+
 #include <cstdint>
 #include <list>
 #include <map>
@@ -87,7 +89,6 @@ protected:
 private:
     // Writing.
     bool _WriteText(std::string const& text);
-    bool _WriteCoordinate(std::int64_t value, std::vector<float>& out);
     bool _WriteBlock(M2DSliceVectorBlock const& block, std::int64_t part);
     bool _Patch(long long at, std::uint32_t value);
     bool _WriteDigest();
@@ -115,4 +116,5 @@ private:
     std::int64_t m_nextRecord = 0;            // reading: the index of the record at the read position
     std::map<long long, std::int64_t> m_recordAt; // reading: record index by file position, from the scan
     std::vector<char> m_record;                   // reading: the content of the record under way
+    std::vector<M2DSliceVector> m_vectors;        // reading: the vectors of the entry under way
 };

@@ -1,0 +1,158 @@
+// The layers a scan builds and keeps, against the same layers read from the file.
+
+#include "LayerFormatTestSupport.h"
+#include "MttTestSupport.h"
+
+#include "am/sliceio/M2DSliceContainerIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+// Three layers (z 1000, 2000 and 4000: a gap for the formats that fill one) of one part, each a border ring
+// and a hatch block of its own size.
+std::unique_ptr<M2DSliceStack> KeptLayerStack()
+{
+    auto stack = MttTest::Source(1, 0, {1, 3});
+    stack->SetSliceThickness(1000);
+    long const zs[] = {1000, 2000, 4000};
+    for (long i = 0; i < 3; ++i)
+    {
+        M2DSlice& s = *stack->AddSlicePosition(zs[i]);
+        long const side = 10000 + 5000 * i;
+        MttTest::Block(s, MttTest::Ring({{0, 0}, {side, 0}, {side, side}, {0, side}}),
+                       e2DSliceVectorTypeBorder, 1, 3);
+        std::vector<Seg> hatches;
+        for (long k = 0; k < 20 * (i + 1); ++k)
+            hatches.push_back({100 * k, 500, 100 * k + 50, side - 500});
+        MttTest::Block(s, hatches, e2DSliceVectorTypeHatching, 1, 1);
+    }
+    return stack;
+}
+
+// Everything a read slice holds: z, border points, and each vector block's type, indices and vectors.
+std::string FullSignature(M2DSlice const& slice)
+{
+    std::string s = "z" + std::to_string(slice.GetZArea().z);
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+        for (Pt const& p : PointsOf(*c))
+            s += " " + std::to_string(p.first) + "," + std::to_string(p.second);
+    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+    {
+        M2DSliceVectorTypeInfo const& t = b->GetTypeInfo();
+        s += " [" + std::to_string(t.GetTypeID()) + " m" +
+             std::to_string(t.GetIndex(e2DSliceVectorTypeIndexModel)) + " p" +
+             std::to_string(t.GetIndex(e2DSliceVectorTypeIndexProcessParameters)) + " q" +
+             std::to_string(t.GetIndex(e2DSliceVectorTypeIndexPostProcessParameters)) + "]";
+        for (std::size_t k = 0; k < b->size(); ++k)
+            s += " " + std::to_string((*b)[k].x1) + "," + std::to_string((*b)[k].y1) + ">" +
+                 std::to_string((*b)[k].x2) + "," + std::to_string((*b)[k].y2);
+    }
+    return s;
+}
+
+std::vector<std::string> ReadAllLayers(M2DSliceContainerIterator const& it,
+                                       std::vector<unsigned long> const& order)
+{
+    std::vector<std::string> out(it.GetNumSlices());
+    for (unsigned long i : order)
+    {
+        M2DSlice slice;
+        it.GetSlice(slice, i);
+        out[i] = FullSignature(slice);
+    }
+    return out;
+}
+
+struct KeptRow
+{
+    char const* name;
+    unsigned short code;
+    bool builtByTheScan; // the format parses a layer once, building it while the scan measures it
+};
+
+class IteratorKeptLayers : public ::testing::TestWithParam<KeptRow>
+{
+};
+} // namespace
+
+// The slices the scan kept equal those read from the file, in any order of asking; once handed out, a layer
+// is read from the file again. Cutting the file after the scan tells which layers the scan kept.
+TEST_P(IteratorKeptLayers, KeptSlicesEqualThoseReadFromTheFile)
+{
+    KeptRow const row = GetParam();
+    std::string const path = TrevTest::ScratchPath(std::string("kept.") + row.name);
+    auto const stack = KeptLayerStack();
+    ASSERT_TRUE(WriteStack(row.code, *stack, path, 1));
+
+    M2DSliceContainerIterator lazy(path, row.code, true, 0, true, 0);
+    ASSERT_TRUE(lazy.IsScanned()) << lazy.GetLastError();
+    ASSERT_GE(lazy.GetNumSlices(), 3u);
+    std::vector<unsigned long> forward(lazy.GetNumSlices()), backward;
+    for (unsigned long i = 0; i < forward.size(); ++i)
+        forward[i] = i;
+    backward.assign(forward.rbegin(), forward.rend());
+    std::vector<std::string> const expected = ReadAllLayers(lazy, forward);
+    EXPECT_NE(expected.back().find(",19500 "), std::string::npos) << expected.back();
+    // Every slice at the z the scan found, fillers included.
+    for (unsigned long i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i].rfind("z" + std::to_string(lazy.GetSliceZPosition(i)), 0), 0u) << expected[i];
+    EXPECT_EQ(ReadAllLayers(lazy, backward), expected);
+
+    {
+        M2DSliceContainerIterator kept(path, row.code, true, 0, true);
+        ASSERT_TRUE(kept.IsScanned());
+        EXPECT_EQ(kept.GetLayers().size(), lazy.GetLayers().size());
+        EXPECT_EQ(kept.GetFileScanInfo().xMax, lazy.GetFileScanInfo().xMax);
+        EXPECT_EQ(kept.GetFileScanInfo().yMin, lazy.GetFileScanInfo().yMin);
+        EXPECT_EQ(kept.GetFileScanInfo().length, lazy.GetFileScanInfo().length);
+        EXPECT_EQ(ReadAllLayers(kept, backward), expected);
+        // Handed out already: read from the file this time.
+        EXPECT_EQ(ReadAllLayers(kept, forward), expected);
+    }
+
+    // With the file cut after the scan, only the kept layers still come back whole (a buffer of a few bytes:
+    // the others must come from the file).
+    M2DSliceContainerIterator kept(path, row.code, true, 64, true);
+    M2DSliceContainerIterator notKept(path, row.code, true, 64, true, 0);
+    ASSERT_TRUE(kept.IsScanned() && notKept.IsScanned());
+    std::filesystem::resize_file(path, 0);
+    std::vector<std::string> const afterCut = ReadAllLayers(kept, forward);
+    std::vector<std::string> const lazyAfterCut = ReadAllLayers(notKept, forward);
+    if (row.builtByTheScan)
+        EXPECT_EQ(afterCut, expected);
+    else
+        EXPECT_NE(afterCut, expected);
+    EXPECT_NE(lazyAfterCut, expected);
+}
+
+// A budget that holds some layers but not all: the scan keeps those before it is spent, the file serves the
+// rest.
+TEST(IteratorKeptLayers, ABudgetSpentHalfWayReadsTheRestFromTheFile)
+{
+    std::string const path = TrevTest::ScratchPath("budget.mtt");
+    auto const stack = KeptLayerStack();
+    ASSERT_TRUE(WriteStack(51, *stack, path, 1));
+    M2DSliceContainerIterator lazy(path, 51, true, 0, true, 0);
+    std::vector<std::string> const expected = ReadAllLayers(lazy, {0, 1, 2});
+    for (std::size_t budget : {std::size_t(1), std::size_t(3000), std::size_t(6000), std::size_t(1) << 20})
+    {
+        M2DSliceContainerIterator it(path, 51, true, 0, true, budget);
+        EXPECT_EQ(ReadAllLayers(it, {2, 0, 1}), expected) << budget;
+    }
+    // The first layer alone fits a budget of a few kilobytes; cut, the file gives the others no more.
+    M2DSliceContainerIterator some(path, 51, true, 64, true, 3000);
+    std::filesystem::resize_file(path, 0);
+    std::vector<std::string> const cut = ReadAllLayers(some, {0, 1, 2});
+    EXPECT_EQ(cut[0], expected[0]);
+    EXPECT_NE(cut[2], expected[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, IteratorKeptLayers,
+                         ::testing::Values(KeptRow{"lmf", 44, true}, KeptRow{"slm", 47, true},
+                                           KeptRow{"mtt", 51, true}, KeptRow{"blt", 53, true},
+                                           KeptRow{"wza", 54, true}, KeptRow{"clf", 49, false}),
+                         [](::testing::TestParamInfo<KeptRow> const& info) { return info.param.name; });
