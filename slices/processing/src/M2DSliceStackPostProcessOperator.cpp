@@ -3,10 +3,14 @@
 #include "slices/processing/M2DSliceLocalBuffer.h"
 #include "slices/processing/M2DSliceOperatorHatching.h"
 #include "slices/processing/M2DSliceStackPostProcessSources.h"
+#include "slices/slicedata/M2DSliceStackFileCaching.h"
+
+#include "LayerTasks.h"
 
 #include "common/progress/ProgressReporters.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 namespace M2DSliceStackPostProcess
@@ -132,13 +136,31 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
             slice = m_input->GetSlice(next++);
         window->SetInputSlice(slice, position);
     };
+    // The window's steps for the layers from `first` on: a layer's own areas, then its rough skins (which
+    // read the layer below). Without workers both steps run layer by layer, as the window expects.
+    std::size_t const layerThreads = _LayerThreads();
+    bool const windowOnWorkers = layerThreads > 1 && _WindowRunsOnWorkers();
+    auto prepare = [&](long first, long n) {
+        if (!windowOnWorkers)
+        {
+            for (long q = 0; q < n; ++q)
+            {
+                window->OnLayerReady(first + q);
+                window->CalculateRoughSkinAreas(first + q);
+            }
+            return;
+        }
+        RunLayerTasks(layerThreads, std::size_t(n), [&](std::size_t q) { window->OnLayerReady(first + long(q)); });
+        RunLayerTasks(layerThreads, std::size_t(n),
+                      [&](std::size_t q) { window->CalculateRoughSkinAreas(first + long(q)); });
+    };
     long const filled = lookAhead + long(batch);
     for (long i = 0; i < filled; ++i)
-    {
         feed(i);
-        window->OnLayerReady(i);
-        window->CalculateRoughSkinAreas(i);
-    }
+    // The caching writes nothing out while the window's layers are read.
+    caching.Lock();
+    prepare(0, filled);
+    caching.Unlock();
 
     m_hatchers.clear();
     for (std::int64_t i = 0; i < threads; ++i)
@@ -146,68 +168,116 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
 
     std::int64_t layer = 0;
     bool stop = false;
-    bool done = false;
-    while (!done)
+    while (!stop)
     {
-        if (stop || progress.IsCancelled())
+        if (progress.IsCancelled() || !window->IsInputSliceValid(0))
             break;
-        if (!window->IsInputSliceValid(0))
-        {
-            done = true;
-            break;
-        }
         m_core_slices->UpdateBuffer(layer);
         caching.Lock();
         long const e = long(batch);
-        for (long q = 0; q < e && !stop; ++q)
+        _ProcessBatch(*window, e, layer, windowOnWorkers ? layerThreads : 1);
+        if (progress.IsCancelled())
+            stop = true;
+        else
         {
-            if (progress.IsCancelled())
-                stop = true;
-            else if (window->IsInputSliceValid(q))
-                window->CalculateSubAreas(q);
-        }
-        for (long q = 0; q < e && !stop; ++q)
-        {
-            if (progress.IsCancelled())
-                stop = true;
-            else if (window->IsInputSliceValid(q))
-                _ProcessParallelFor(window->GetAreaInfo(q), layer + q);
-        }
-        if (!stop)
-        {
-            if (progress.IsCancelled())
-                stop = true;
-            else
-            {
-                for (long q = 0; q < e; ++q)
-                    window->Shift();
-                for (long q = 0; q < e; ++q)
-                    feed(lookAhead + q);
-            }
-        }
-        for (long q = 0; q < e && !stop; ++q)
-        {
-            if (progress.IsCancelled())
-                stop = true;
-            else
-            {
-                window->OnLayerReady(lookAhead + q);
+            for (long q = 0; q < e; ++q)
+                window->Shift();
+            for (long q = 0; q < e; ++q)
+                feed(lookAhead + q);
+            prepare(lookAhead, e);
+            for (long q = 0; q < e; ++q)
                 ++progress;
-                ++layer;
-            }
-        }
-        for (long q = 0; q < e && !stop; ++q)
-        {
-            if (progress.IsCancelled())
-                stop = true;
-            else
-                window->CalculateRoughSkinAreas(lookAhead + q);
+            layer += e;
         }
         caching.Unlock();
     }
-    bool const finished = done && !progress.IsCancelled();
+    bool const finished = !stop && !progress.IsCancelled() && !window->IsInputSliceValid(0);
     m_hatchers.clear();
     return finished;
+}
+
+void Operator::_ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std::int64_t first,
+                             std::size_t threads) const
+{
+    std::vector<long> layers;
+    for (long q = 0; q < count; ++q)
+        if (window.IsInputSliceValid(q))
+            layers.push_back(q);
+    if (threads <= 1 || layers.size() <= 1)
+    {
+        for (long q : layers)
+            window.CalculateSubAreas(q);
+        for (long q : layers)
+        {
+            std::vector<M2DSlice*> outputs = _AddOutputSlices(window.GetAreaInfo(q)->GetInputSlice()->GetZArea());
+            _ProcessParallelFor(window.GetAreaInfo(q), first + q, outputs);
+        }
+        return;
+    }
+    // A layer's sub-areas read the rough skins of its neighbours, which are all made; it writes only its
+    // own. Each layer fills slices of its own, outside the output stacks (whose caching serves one
+    // thread); they are moved into the stacks in layer order once the batch is done.
+    std::size_t const stacks = m_outputs.size();
+    std::vector<std::unique_ptr<M2DSlice>> made(layers.size() * stacks);
+    RunLayerTasks(threads, layers.size(), [&](std::size_t i) {
+        window.CalculateSubAreas(layers[i]);
+        M2DSliceAreaInfo const* info = window.GetAreaInfo(layers[i]);
+        std::vector<M2DSlice*> outputs;
+        for (std::size_t k = 0; k < stacks; ++k)
+        {
+            made[i * stacks + k] = std::make_unique<M2DSlice>(info->GetInputSlice()->GetZArea());
+            outputs.push_back(made[i * stacks + k].get());
+        }
+        _ProcessParallelFor(info, first + layers[i], outputs);
+    });
+    for (std::size_t i = 0; i < layers.size(); ++i)
+    {
+        std::vector<M2DSlice*> outputs = _AddOutputSlices(window.GetAreaInfo(layers[i])->GetInputSlice()->GetZArea());
+        for (std::size_t k = 0; k < stacks; ++k)
+        {
+            outputs[k]->CopyFrom(*made[i * stacks + k], true);
+            made[i * stacks + k].reset();
+        }
+    }
+}
+
+std::size_t Operator::_LayerThreads() const
+{
+    std::int64_t const threads = m_threading_parameters.GetNumThreads();
+    if (threads <= 1 || m_extra_border_source != nullptr || !m_support_sources.empty())
+        return 1;
+    // Layers read their input slices on the workers: a stack whose caching may write slices out while
+    // they are read keeps the run on one thread.
+    if (auto const* stack = dynamic_cast<M2DSliceStack const*>(m_input))
+    {
+        I2DSliceStackCachingStrategy const* caching = stack->GetCachingStrategy();
+        if (caching != nullptr && dynamic_cast<M2DSliceStackCachingStrategyNoTempFiles const*>(caching) == nullptr &&
+            dynamic_cast<M2DSliceStackCachingStrategyMultipleTempFiles const*>(caching) == nullptr)
+            return 1;
+    }
+    return static_cast<std::size_t>(threads);
+}
+
+bool Operator::_WindowRunsOnWorkers() const
+{
+    // The built-in window keeps every layer's areas apart; a replaced one may not.
+    return !m_slice_area_info_calculator_creator;
+}
+
+std::vector<M2DSlice*> Operator::_AddOutputSlices(M2DSliceZArea const& area) const
+{
+    std::vector<M2DSlice*> outputs;
+    outputs.reserve(m_outputs.size());
+    for (M2DSliceStack* stack : m_outputs)
+    {
+        // A new empty slice at the input's z area; one already there (an input given as its own
+        // output) is emptied, as adding an empty slice at its place would.
+        M2DSlice* target = stack->AddSlicePosition(area);
+        if (!target->IsEmpty())
+            *target = M2DSlice(area);
+        outputs.push_back(target);
+    }
+    return outputs;
 }
 
 void Operator::_MakeCoreSources(unsigned long batch)

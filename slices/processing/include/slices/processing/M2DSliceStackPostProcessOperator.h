@@ -121,8 +121,20 @@ private:
     void _MakeCoreSources(unsigned long batch);
     I2DSliceAreaInfoCalculator* _CreateSliceAreaInfoCalculator(unsigned long batch);
     void _CalculateAllHatchAndPatternAngles();
-    // One layer, in the order of its steps.
-    void _ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex) const;
+    // One layer, in the order of its steps, into its output slices (one per output stack).
+    void _ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex,
+                             std::vector<M2DSlice*>& outputs) const;
+    // The sub-areas and then the toolpaths of the valid layers among the window's first `count`, layer
+    // `first` at window position 0, on up to `threads` threads.
+    void _ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std::int64_t first,
+                       std::size_t threads) const;
+    // The threads the layers run on: the threading parameters' count, or 1 while an input stack's caching
+    // or the extra border source serve a single thread.
+    std::size_t _LayerThreads() const;
+    // Whether the window's per-layer steps may run on the workers.
+    bool _WindowRunsOnWorkers() const;
+    // Every output stack's slice at the area, made empty.
+    std::vector<M2DSlice*> _AddOutputSlices(M2DSliceZArea const& area) const;
 
     // ---- border members with the operator's objects ----
     void _CreateBorders(M2DSlice& slice, M2DSliceAreaInfo const* info, MBorders const& borders,
