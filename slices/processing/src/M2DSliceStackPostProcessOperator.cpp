@@ -128,7 +128,67 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
     _CalculateAllHatchAndPatternAngles();
     _MakeHatchingSteps();
 
+    std::size_t const layerThreads = _LayerThreads();
     TrevSDK::Common::IncrementalProgressReporter progress(delegate, kProgressScope, count, true);
+    if (layerThreads > 1 && _WindowRunsOnWorkers())
+    {
+        // Batch by batch on the workers; cancellation is polled between the steps of a batch.
+        unsigned long next = 0;
+        auto feed = [&](long position) {
+            boost::shared_ptr<M2DSlice const> slice;
+            if (next < count)
+                slice = m_input->GetSlice(next++);
+            window->SetInputSlice(slice, position);
+        };
+        // The window's steps for the layers from `first` on: every layer's own areas, then every layer's
+        // rough skins (which read the layer below).
+        auto prepare = [&](long first, long n) {
+            RunLayerTasks(layerThreads, std::size_t(n), [&](std::size_t q) { window->OnLayerReady(first + long(q)); });
+            RunLayerTasks(layerThreads, std::size_t(n),
+                          [&](std::size_t q) { window->CalculateRoughSkinAreas(first + long(q)); });
+        };
+        long const filled = lookAhead + long(batch);
+        for (long i = 0; i < filled; ++i)
+            feed(i);
+        // The caching writes nothing out while the window's layers are read.
+        caching.Lock();
+        prepare(0, filled);
+        caching.Unlock();
+
+        m_hatchers.clear();
+        for (std::int64_t i = 0; i < threads; ++i)
+            m_hatchers.push_back(std::make_unique<M2DSliceOperatorHatching>());
+
+        std::int64_t layer = 0;
+        bool stop = false;
+        while (!stop)
+        {
+            if (progress.IsCancelled() || !window->IsInputSliceValid(0))
+                break;
+            m_core_slices->UpdateBuffer(layer);
+            caching.Lock();
+            long const e = long(batch);
+            _ProcessBatch(*window, e, layer, layerThreads);
+            if (progress.IsCancelled())
+                stop = true;
+            else
+            {
+                for (long q = 0; q < e; ++q)
+                    window->Shift();
+                for (long q = 0; q < e; ++q)
+                    feed(lookAhead + q);
+                prepare(lookAhead, e);
+                for (long q = 0; q < e; ++q)
+                    ++progress;
+                layer += e;
+            }
+            caching.Unlock();
+        }
+        bool const finished = !stop && !progress.IsCancelled() && !window->IsInputSliceValid(0);
+        m_hatchers.clear();
+        return finished;
+    }
+
     unsigned long next = 0;
     auto feed = [&](long position) {
         boost::shared_ptr<M2DSlice const> slice;
@@ -136,31 +196,13 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
             slice = m_input->GetSlice(next++);
         window->SetInputSlice(slice, position);
     };
-    // The window's steps for the layers from `first` on: a layer's own areas, then its rough skins (which
-    // read the layer below). Without workers both steps run layer by layer, as the window expects.
-    std::size_t const layerThreads = _LayerThreads();
-    bool const windowOnWorkers = layerThreads > 1 && _WindowRunsOnWorkers();
-    auto prepare = [&](long first, long n) {
-        if (!windowOnWorkers)
-        {
-            for (long q = 0; q < n; ++q)
-            {
-                window->OnLayerReady(first + q);
-                window->CalculateRoughSkinAreas(first + q);
-            }
-            return;
-        }
-        RunLayerTasks(layerThreads, std::size_t(n), [&](std::size_t q) { window->OnLayerReady(first + long(q)); });
-        RunLayerTasks(layerThreads, std::size_t(n),
-                      [&](std::size_t q) { window->CalculateRoughSkinAreas(first + long(q)); });
-    };
     long const filled = lookAhead + long(batch);
     for (long i = 0; i < filled; ++i)
+    {
         feed(i);
-    // The caching writes nothing out while the window's layers are read.
-    caching.Lock();
-    prepare(0, filled);
-    caching.Unlock();
+        window->OnLayerReady(i);
+        window->CalculateRoughSkinAreas(i);
+    }
 
     m_hatchers.clear();
     for (std::int64_t i = 0; i < threads; ++i)
@@ -168,30 +210,70 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
 
     std::int64_t layer = 0;
     bool stop = false;
-    while (!stop)
+    bool done = false;
+    while (!done)
     {
-        if (progress.IsCancelled() || !window->IsInputSliceValid(0))
+        if (stop || progress.IsCancelled())
             break;
+        if (!window->IsInputSliceValid(0))
+        {
+            done = true;
+            break;
+        }
         m_core_slices->UpdateBuffer(layer);
         caching.Lock();
         long const e = long(batch);
-        _ProcessBatch(*window, e, layer, windowOnWorkers ? layerThreads : 1);
-        if (progress.IsCancelled())
-            stop = true;
-        else
+        for (long q = 0; q < e && !stop; ++q)
         {
-            for (long q = 0; q < e; ++q)
-                window->Shift();
-            for (long q = 0; q < e; ++q)
-                feed(lookAhead + q);
-            prepare(lookAhead, e);
-            for (long q = 0; q < e; ++q)
+            if (progress.IsCancelled())
+                stop = true;
+            else if (window->IsInputSliceValid(q))
+                window->CalculateSubAreas(q);
+        }
+        for (long q = 0; q < e && !stop; ++q)
+        {
+            if (progress.IsCancelled())
+                stop = true;
+            else if (window->IsInputSliceValid(q))
+            {
+                std::vector<M2DSlice*> outputs =
+                    _AddOutputSlices(window->GetAreaInfo(q)->GetInputSlice()->GetZArea());
+                _ProcessParallelFor(window->GetAreaInfo(q), layer + q, outputs);
+            }
+        }
+        if (!stop)
+        {
+            if (progress.IsCancelled())
+                stop = true;
+            else
+            {
+                for (long q = 0; q < e; ++q)
+                    window->Shift();
+                for (long q = 0; q < e; ++q)
+                    feed(lookAhead + q);
+            }
+        }
+        for (long q = 0; q < e && !stop; ++q)
+        {
+            if (progress.IsCancelled())
+                stop = true;
+            else
+            {
+                window->OnLayerReady(lookAhead + q);
                 ++progress;
-            layer += e;
+                ++layer;
+            }
+        }
+        for (long q = 0; q < e && !stop; ++q)
+        {
+            if (progress.IsCancelled())
+                stop = true;
+            else
+                window->CalculateRoughSkinAreas(lookAhead + q);
         }
         caching.Unlock();
     }
-    bool const finished = !stop && !progress.IsCancelled() && !window->IsInputSliceValid(0);
+    bool const finished = done && !progress.IsCancelled();
     m_hatchers.clear();
     return finished;
 }
