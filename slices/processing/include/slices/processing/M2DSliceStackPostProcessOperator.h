@@ -25,6 +25,11 @@
 #include <vector>
 
 class M2DSliceOperatorHatching;
+class M2DSliceStackCachingLock;
+namespace TrevSDK::Common
+{
+class IncrementalProgressReporter;
+}
 class MHatchLayer;
 
 namespace M2DSliceStackPostProcess
@@ -124,6 +129,10 @@ private:
     // One layer, in the order of its steps, into its output slices (one per output stack).
     void _ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex,
                              std::vector<M2DSlice*>& outputs) const;
+    // Operate's walk through the layers when they run on several threads (after the set-up).
+    bool _OperateOnWorkers(I2DSliceAreaInfoCalculator& window, M2DSliceStackCachingLock& caching,
+                           TrevSDK::Common::IncrementalProgressReporter& progress, unsigned long batch,
+                           long lookAhead, std::size_t layerThreads);
     // The sub-areas and then the toolpaths of the valid layers among the window's first `count`, layer
     // `first` at window position 0, on up to `threads` threads.
     void _ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std::int64_t first,
