@@ -16,6 +16,7 @@
 // written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL that cannot be
 // read (or is empty).
 
+#include "DriverOptions.h"
 #include "am/buildparams/fabrivo/NordaxParametersConverter.h"
 #include "am/buildparams/fabrivo/NozzleSettings.h"
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
@@ -29,7 +30,6 @@
 #include "app/import/StlRepair.h"
 #include "common/shared/MInternalUnits.h"
 #include "common/threads/Manager.h"
-#include "DriverOptions.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
@@ -305,7 +305,8 @@ int main(int argc, char** argv)
     if (numPaths != 2)
     {
         std::fprintf(stderr,
-                     "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--threads N] [--no-repair] [--repaired-stl FILE] %s\n",
+                     "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--threads N] [--no-repair] "
+                     "[--repaired-stl FILE] %s\n",
                      Stl2Gcode::DriverOptionsUsage());
         return 2;
     }

@@ -31,7 +31,8 @@ bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window, M2DSliceSta
     // The window's steps for the layers from `first` on: every layer's own areas, then every layer's
     // rough skins (which read the layer below).
     auto prepare = [&](long first, long n) {
-        RunLayerTasks(layerThreads, std::size_t(n), [&](std::size_t q) { window.OnLayerReady(first + long(q)); });
+        RunLayerTasks(layerThreads, std::size_t(n),
+                      [&](std::size_t q) { window.OnLayerReady(first + long(q)); });
         RunLayerTasks(layerThreads, std::size_t(n),
                       [&](std::size_t q) { window.CalculateRoughSkinAreas(first + long(q)); });
     };
@@ -90,7 +91,8 @@ void Operator::_ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std
             window.CalculateSubAreas(q);
         for (long q : layers)
         {
-            std::vector<M2DSlice*> outputs = _AddOutputSlices(window.GetAreaInfo(q)->GetInputSlice()->GetZArea());
+            std::vector<M2DSlice*> outputs =
+                _AddOutputSlices(window.GetAreaInfo(q)->GetInputSlice()->GetZArea());
             _ProcessParallelFor(window.GetAreaInfo(q), first + q, outputs);
         }
         return;
@@ -113,7 +115,8 @@ void Operator::_ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std
     });
     for (std::size_t i = 0; i < layers.size(); ++i)
     {
-        std::vector<M2DSlice*> outputs = _AddOutputSlices(window.GetAreaInfo(layers[i])->GetInputSlice()->GetZArea());
+        std::vector<M2DSlice*> outputs =
+            _AddOutputSlices(window.GetAreaInfo(layers[i])->GetInputSlice()->GetZArea());
         for (std::size_t k = 0; k < stacks; ++k)
         {
             outputs[k]->CopyFrom(*made[i * stacks + k], true);
@@ -132,7 +135,8 @@ std::size_t Operator::_LayerThreads() const
     if (auto const* stack = dynamic_cast<M2DSliceStack const*>(m_input))
     {
         I2DSliceStackCachingStrategy const* caching = stack->GetCachingStrategy();
-        if (caching != nullptr && dynamic_cast<M2DSliceStackCachingStrategyNoTempFiles const*>(caching) == nullptr &&
+        if (caching != nullptr &&
+            dynamic_cast<M2DSliceStackCachingStrategyNoTempFiles const*>(caching) == nullptr &&
             dynamic_cast<M2DSliceStackCachingStrategyMultipleTempFiles const*>(caching) == nullptr)
             return 1;
     }

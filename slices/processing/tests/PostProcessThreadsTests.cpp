@@ -41,8 +41,8 @@ std::vector<std::string> Toolpaths(M2DSliceStack const& stack)
         {
             text += "\n" + std::to_string(b->GetTypeInfo().GetTypeID()) + ":";
             for (M2DSliceVector const& v : *b)
-                text += " " + std::to_string(v.x1) + "," + std::to_string(v.y1) + "," + std::to_string(v.x2) + "," +
-                        std::to_string(v.y2);
+                text += " " + std::to_string(v.x1) + "," + std::to_string(v.y1) + "," + std::to_string(v.x2) +
+                        "," + std::to_string(v.y2);
         }
         layers.push_back(std::move(text));
     }
