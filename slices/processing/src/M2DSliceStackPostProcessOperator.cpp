@@ -127,7 +127,7 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
     std::size_t const layerThreads = _LayerThreads();
     TrevSDK::Common::IncrementalProgressReporter progress(delegate, kProgressScope, count, true);
     if (layerThreads > 1 && _WindowRunsOnWorkers())
-        return _OperateOnWorkers(*window, caching, progress, batch, lookAhead, layerThreads);
+        return _OperateOnWorkers(*window, progress, batch, lookAhead, layerThreads);
 
     unsigned long next = 0;
     auto feed = [&](long position) {

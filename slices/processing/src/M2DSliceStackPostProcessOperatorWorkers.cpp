@@ -15,11 +15,16 @@
 
 namespace M2DSliceStackPostProcess
 {
-bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window, M2DSliceStackCachingLock& caching,
+bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
                                  TrevSDK::Common::IncrementalProgressReporter& progress, unsigned long batch,
                                  long lookAhead, std::size_t layerThreads)
 {
-    // Cancellation is polled between the steps of a batch.
+    // Only the input's caching is locked while the workers read it: the output stacks are filled on this
+    // thread and may write their slices out as they come, so that a batch of finished layers does not
+    // stay in memory. Cancellation is polled between the steps of a batch.
+    M2DSliceStackCachingLock caching;
+    if (auto const* stack = dynamic_cast<M2DSliceStack const*>(m_input))
+        caching.Add(stack);
     unsigned long const count = m_input->GetNumSlices();
     unsigned long next = 0;
     auto feed = [&](long position) {

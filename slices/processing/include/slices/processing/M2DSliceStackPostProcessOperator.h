@@ -25,7 +25,6 @@
 #include <vector>
 
 class M2DSliceOperatorHatching;
-class M2DSliceStackCachingLock;
 namespace TrevSDK::Common
 {
 class IncrementalProgressReporter;
@@ -130,7 +129,7 @@ private:
     void _ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex,
                              std::vector<M2DSlice*>& outputs) const;
     // Operate's walk through the layers when they run on several threads (after the set-up).
-    bool _OperateOnWorkers(I2DSliceAreaInfoCalculator& window, M2DSliceStackCachingLock& caching,
+    bool _OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
                            TrevSDK::Common::IncrementalProgressReporter& progress, unsigned long batch,
                            long lookAhead, std::size_t layerThreads);
     // The sub-areas and then the toolpaths of the valid layers among the window's first `count`, layer
