@@ -4,19 +4,16 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace M2DSliceStackPostProcess
 {
-void RunLayerTasks(std::size_t threads, std::size_t count, std::function<void(std::size_t)> const& task)
+void LayerTasks::Run(std::size_t count, std::function<void(std::size_t)> const& task)
 {
     std::atomic<std::size_t> next{0};
     std::mutex lock;
     std::size_t failedIndex = count;
     std::exception_ptr failure;
-    auto loop = [&] {
+    auto loop = [&](unsigned int) {
         for (;;)
         {
             std::size_t const i = next.fetch_add(1);
@@ -38,23 +35,11 @@ void RunLayerTasks(std::size_t threads, std::size_t count, std::function<void(st
             }
         }
     };
-    std::vector<std::thread> workers;
-    std::size_t const extra = std::min(threads, count) > 1 ? std::min(threads, count) - 1 : 0;
-    workers.reserve(extra);
-    for (std::size_t t = 0; t < extra; ++t)
-    {
-        try
-        {
-            workers.emplace_back(loop);
-        }
-        catch (std::system_error const&)
-        {
-            break; // the threads already started and this one share the tasks
-        }
-    }
-    loop();
-    for (std::thread& worker : workers)
-        worker.join();
+    std::size_t const threads = std::min(_threads, count);
+    if (threads <= 1)
+        loop(0);
+    else
+        _group.Run(static_cast<unsigned int>(threads), loop);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -25,6 +25,7 @@ bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
     M2DSliceStackCachingLock caching;
     if (auto const* stack = dynamic_cast<M2DSliceStack const*>(m_input))
         caching.Add(stack);
+    LayerTasks tasks(layerThreads);
     unsigned long const count = m_input->GetNumSlices();
     unsigned long next = 0;
     auto feed = [&](long position) {
@@ -36,9 +37,9 @@ bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
     // The window's steps for the layers from `first` on: every layer's own areas, then every layer's
     // rough skins (which read the layer below).
     auto prepare = [&](long first, long n) {
-        RunLayerTasks(layerThreads, std::size_t(n),
+        tasks.Run(std::size_t(n),
                       [&](std::size_t q) { window.OnLayerReady(first + long(q)); });
-        RunLayerTasks(layerThreads, std::size_t(n),
+        tasks.Run(std::size_t(n),
                       [&](std::size_t q) { window.CalculateRoughSkinAreas(first + long(q)); });
     };
     long const filled = lookAhead + long(batch);
@@ -62,7 +63,7 @@ bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
         m_core_slices->UpdateBuffer(layer);
         caching.Lock();
         long const e = long(batch);
-        _ProcessBatch(window, e, layer, layerThreads);
+        _ProcessBatch(window, e, layer, tasks);
         if (progress.IsCancelled())
             stop = true;
         else
@@ -84,13 +85,13 @@ bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
 }
 
 void Operator::_ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std::int64_t first,
-                             std::size_t threads) const
+                             LayerTasks& tasks) const
 {
     std::vector<long> layers;
     for (long q = 0; q < count; ++q)
         if (window.IsInputSliceValid(q))
             layers.push_back(q);
-    if (threads <= 1 || layers.size() <= 1)
+    if (layers.size() <= 1)
     {
         for (long q : layers)
             window.CalculateSubAreas(q);
@@ -107,7 +108,7 @@ void Operator::_ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std
     // thread); they are moved into the stacks in layer order once the batch is done.
     std::size_t const stacks = m_outputs.size();
     std::vector<std::unique_ptr<M2DSlice>> made(layers.size() * stacks);
-    RunLayerTasks(threads, layers.size(), [&](std::size_t i) {
+    tasks.Run(layers.size(), [&](std::size_t i) {
         window.CalculateSubAreas(layers[i]);
         M2DSliceAreaInfo const* info = window.GetAreaInfo(layers[i]);
         std::vector<M2DSlice*> outputs;

@@ -33,6 +33,8 @@ class MHatchLayer;
 
 namespace M2DSliceStackPostProcess
 {
+class LayerTasks;
+
 class Operator
 {
 public:
@@ -133,9 +135,9 @@ private:
                            TrevSDK::Common::IncrementalProgressReporter& progress, unsigned long batch,
                            long lookAhead, std::size_t layerThreads);
     // The sub-areas and then the toolpaths of the valid layers among the window's first `count`, layer
-    // `first` at window position 0, on up to `threads` threads.
+    // `first` at window position 0, on the tasks' threads.
     void _ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std::int64_t first,
-                       std::size_t threads) const;
+                       LayerTasks& tasks) const;
     // The threads the layers run on: the threading parameters' count, or 1 while an input stack's caching
     // or the extra border source serve a single thread.
     std::size_t _LayerThreads() const;
