@@ -37,10 +37,8 @@ bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
     // The window's steps for the layers from `first` on: every layer's own areas, then every layer's
     // rough skins (which read the layer below).
     auto prepare = [&](long first, long n) {
-        tasks.Run(std::size_t(n),
-                      [&](std::size_t q) { window.OnLayerReady(first + long(q)); });
-        tasks.Run(std::size_t(n),
-                      [&](std::size_t q) { window.CalculateRoughSkinAreas(first + long(q)); });
+        tasks.Run(std::size_t(n), [&](std::size_t q) { window.OnLayerReady(first + long(q)); });
+        tasks.Run(std::size_t(n), [&](std::size_t q) { window.CalculateRoughSkinAreas(first + long(q)); });
     };
     long const filled = lookAhead + long(batch);
     for (long i = 0; i < filled; ++i)
