@@ -1,7 +1,9 @@
 #pragma once
 // The slice-stack post-processing: walks the input stack through a window of neighbouring layers and
 // turns each layer's contours into scan data (borders, separate skin borders, area hatching, additional
-// volume, skins, polyline split, sorting), written as one slice per layer into every output stack.
+// volume, skins, polyline split, sorting), written as one slice per layer into every output stack. With
+// more than one thread in its threading parameters the layers of a batch run on that many threads; the
+// output does not depend on the count.
 
 #include "slices/processing/M2DSliceAreaInfo.h"
 #include "slices/processing/M2DSliceMedialAxis.h"
@@ -25,11 +27,11 @@
 #include <vector>
 
 class M2DSliceOperatorHatching;
+class MHatchLayer;
 namespace TrevSDK::Common
 {
 class IncrementalProgressReporter;
 }
-class MHatchLayer;
 
 namespace M2DSliceStackPostProcess
 {
