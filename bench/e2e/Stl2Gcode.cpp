@@ -1,9 +1,11 @@
 // stl2gcode: one STL file to one G-code file through the SDK, the way the build processor's G-code job
 // runs it, without server, channel or project file.
 //
-//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE] [--retract]
-//             [--speed KIND=MM_S ...]
+//   stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--threads N] [--no-repair] [--repaired-stl FILE]
+//             [--retract] [--speed KIND=MM_S ...]
 //
+// --threads sets the process-wide thread settings (at most N threads; 1 turns several threads off);
+// without it every core the process may run on is used. The G-code does not depend on the count.
 // Before it becomes a part the mesh is analysed as TrevBuilder's import does, and repaired when the
 // analysis finds open edges, wrongly oriented or collapsed triangles (not with --no-repair); what the
 // repair changed is printed; --repaired-stl writes the mesh as it is handed to the slicer. The part is
@@ -14,6 +16,7 @@
 // written; 1 when the operator fails or logs an error; 2 for a bad command line or an STL that cannot be
 // read (or is empty).
 
+#include "DriverOptions.h"
 #include "am/buildparams/fabrivo/NordaxParametersConverter.h"
 #include "am/buildparams/fabrivo/NozzleSettings.h"
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
@@ -26,7 +29,7 @@
 #include "am/qrxdatabase/Platform.h"
 #include "app/import/StlRepair.h"
 #include "common/shared/MInternalUnits.h"
-#include "DriverOptions.h"
+#include "common/threads/Manager.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
@@ -269,6 +272,19 @@ int main(int argc, char** argv)
                 }
             }
         }
+        else if (arg == "--threads" && i + 1 < argc)
+        {
+            char* end = nullptr;
+            long const threads = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || threads < 1 || threads > 4096)
+            {
+                std::fprintf(stderr, "stl2gcode: bad thread count %s (1 to 4096)\n", argv[i]);
+                return 2;
+            }
+            // One thread turns the several-thread mode off; more set the maximum.
+            TrevSDK::Common::Threads::Manager::SetThreadMode(threads > 1);
+            TrevSDK::Common::Threads::Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(threads));
+        }
         else if (arg == "--no-repair")
             repair = false;
         else if (arg == "--repaired-stl" && i + 1 < argc)
@@ -289,7 +305,8 @@ int main(int argc, char** argv)
     if (numPaths != 2)
     {
         std::fprintf(stderr,
-                     "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--no-repair] [--repaired-stl FILE] %s\n",
+                     "usage: stl2gcode INPUT.stl OUTPUT.gcode [--bed X Y Z] [--threads N] [--no-repair] "
+                     "[--repaired-stl FILE] %s\n",
                      Stl2Gcode::DriverOptionsUsage());
         return 2;
     }

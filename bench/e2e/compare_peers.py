@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Slices three models with stl2gcode, PrusaSlicer and CuraEngine and prints one table.
+"""Slices four models with stl2gcode, PrusaSlicer and CuraEngine and prints one table.
 
-    compare_peers.py BUILD_DIR [--runs 3] [--workdir DIR] [--models bracket,torus200k,torus1m]
+    compare_peers.py BUILD_DIR [--runs 3] [--workdir DIR] [--models bracket,torus200k,torus1m,tall]
+                     [--threads N]
+
+--threads N runs ours on at most N threads (default: every core); the peers run as they choose.
 
 Installs what is missing through apt-get (prusa-slicer, cura-engine, cura, printcore, time, openscad).
 Every slicer gets the same print: 0.2 mm layers, 0.4 mm nozzle and wires, 1.75 mm filament, 3 perimeters,
@@ -64,12 +67,13 @@ OURS_SPEEDS = {'perimeter': 60, 'infill': 80, 'bottom': 20, 'top': 15, 'skirt': 
                'travel': 130}
 
 
-def ours_command(build, stl, out):
-    speeds = []
+def ours_command(build, stl, out, threads=None):
+    options = ['--retract']
     for kind, value in OURS_SPEEDS.items():
-        speeds += ['--speed', '%s=%g' % (kind, value)]
-    return ([os.path.join(build, 'bin', 'stl2gcode'), stl, out, '--bed'] + ['%g' % v for v in BED] +
-            ['--retract'] + speeds)
+        options += ['--speed', '%s=%g' % (kind, value)]
+    if threads:
+        options += ['--threads', str(threads)]
+    return [os.path.join(build, 'bin', 'stl2gcode'), stl, out, '--bed'] + ['%g' % v for v in BED] + options
 
 
 def prusa_command(stl, out):
@@ -130,7 +134,8 @@ def main(argv):
     parser.add_argument('build')
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--workdir', default=os.path.join(os.environ.get('TMPDIR', '/tmp'), 'trev-e2e'))
-    parser.add_argument('--models', default='bracket,torus200k,torus1m')
+    parser.add_argument('--models', default='bracket,torus200k,torus1m,tall')
+    parser.add_argument('--threads', type=int, default=None)
     args = parser.parse_args(argv)
     build = os.path.abspath(args.build)
     if not os.access(os.path.join(build, 'bin', 'stl2gcode'), os.X_OK):
@@ -143,7 +148,7 @@ def main(argv):
     definitions = search_path.split(':')[0]
 
     slicers = {
-        'ours': (lambda stl, out: ours_command(build, stl, out), None),
+        'ours': (lambda stl, out: ours_command(build, stl, out, args.threads), None),
         'prusa': (prusa_command, None),
         'cura': (lambda stl, out: cura_command(definitions, stl, out), cura_env),
     }

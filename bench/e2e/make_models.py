@@ -7,6 +7,8 @@ and resting on z = 0:
   bracket.stl      the angle bracket of bracket.scad (about 12,000 facets; needs openscad)
   torus200k.stl    a torus R 30 mm, r 10 mm of 200,000 facets
   torus1m.stl      the same torus of 1,000,000 facets
+  tall.stl         OpenSCAD's example006 (about 12,000 facets, 100 mm tall: 500 layers; needs openscad and its
+                   examples)
 
 Files already present are kept.
 """
@@ -20,6 +22,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'slicer'))
 from write_torus_stl import torus  # noqa: E402
+
+OPENSCAD_EXAMPLES = '/usr/share/openscad/examples'  # Debian's openscad package
 
 
 def read_ascii_stl(path):
@@ -67,6 +71,14 @@ def main(argv):
             subprocess.run(['openscad', '-o', ascii_stl, os.path.join(HERE, 'bracket.scad')], check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             write_centred(bracket, read_ascii_stl(ascii_stl), bed_x, bed_y)
+    tall = os.path.join(args.outdir, 'tall.stl')
+    if not os.path.exists(tall):
+        example = os.path.join(OPENSCAD_EXAMPLES, 'Old', 'example006.scad')
+        with tempfile.TemporaryDirectory() as tmp:
+            ascii_stl = os.path.join(tmp, 'tall.stl')
+            subprocess.run(['openscad', '-o', ascii_stl, example], check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            write_centred(tall, read_ascii_stl(ascii_stl), bed_x, bed_y)
     for name, n, m in (('torus200k.stl', 500, 200), ('torus1m.stl', 1000, 500)):
         path = os.path.join(args.outdir, name)
         if not os.path.exists(path):

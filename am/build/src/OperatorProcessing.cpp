@@ -7,6 +7,7 @@
 #include "am/common/properties/PersistentProperties.h"
 #include "common/progress/ProgressReporters.h"
 #include "slices/processing/M2DSliceStackPostProcessOperator.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 
 #include <stdexcept>
 #include <string>
@@ -121,6 +122,11 @@ void OperatorProcessing::_ProcessToolPath(DataInstance& instance,
     postProcess.SetParameters(hatching);
     if (m_medialAxis)
         postProcess.SetMedialAxisCalculator(m_medialAxis);
+    // The layers run on as many threads as the process-wide thread settings and the cores allow; the
+    // toolpaths do not depend on the count.
+    M2DSliceStackPostProcess::ThreadingParameters threading;
+    threading.NumThreads = TrevSDK::Triangles::Data::WorkerThreadCount(instance.m_slices->GetNumSlices(), 1);
+    postProcess.SetThreadingParameters(threading);
     if (!postProcess.Operate(progress) && !postProcess.GetLastError().empty())
         throw std::invalid_argument("part toolpath: " + postProcess.GetLastError());
 

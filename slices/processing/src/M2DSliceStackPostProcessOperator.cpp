@@ -124,7 +124,11 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
     _CalculateAllHatchAndPatternAngles();
     _MakeHatchingSteps();
 
+    std::size_t const layerThreads = _LayerThreads();
     TrevSDK::Common::IncrementalProgressReporter progress(delegate, kProgressScope, count, true);
+    if (layerThreads > 1 && _WindowRunsOnWorkers())
+        return _OperateOnWorkers(*window, progress, batch, lookAhead, layerThreads);
+
     unsigned long next = 0;
     auto feed = [&](long position) {
         boost::shared_ptr<M2DSlice const> slice;
@@ -171,7 +175,11 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
             if (progress.IsCancelled())
                 stop = true;
             else if (window->IsInputSliceValid(q))
-                _ProcessParallelFor(window->GetAreaInfo(q), layer + q);
+            {
+                std::vector<M2DSlice*> outputs =
+                    _AddOutputSlices(window->GetAreaInfo(q)->GetInputSlice()->GetZArea());
+                _ProcessParallelFor(window->GetAreaInfo(q), layer + q, outputs);
+            }
         }
         if (!stop)
         {
@@ -208,6 +216,22 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
     bool const finished = done && !progress.IsCancelled();
     m_hatchers.clear();
     return finished;
+}
+
+std::vector<M2DSlice*> Operator::_AddOutputSlices(M2DSliceZArea const& area) const
+{
+    std::vector<M2DSlice*> outputs;
+    outputs.reserve(m_outputs.size());
+    for (M2DSliceStack* stack : m_outputs)
+    {
+        // A new empty slice at the input's z area; one already there (an input given as its own
+        // output) is emptied, as adding an empty slice at its place would.
+        M2DSlice* target = stack->AddSlicePosition(area);
+        if (!target->IsEmpty())
+            *target = M2DSlice(area);
+        outputs.push_back(target);
+    }
+    return outputs;
 }
 
 void Operator::_MakeCoreSources(unsigned long batch)

@@ -10,7 +10,8 @@
 
 namespace M2DSliceStackPostProcess
 {
-void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex) const
+void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex,
+                                   std::vector<M2DSlice*>& outputs) const
 {
     Parameters const& p = *m_parameters;
     M2DSlice const* input = info->GetInputSlice();
@@ -57,17 +58,6 @@ void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t la
 
     _Sort(input, slice);
 
-    std::vector<M2DSlice*> outputs;
-    outputs.reserve(m_outputs.size());
-    for (M2DSliceStack* stack : m_outputs)
-    {
-        // A new empty slice at the input's z area; one already there (an input given as its own
-        // output) is emptied, as adding an empty slice at its place would.
-        M2DSlice* target = stack->AddSlicePosition(input->GetZArea());
-        if (!target->IsEmpty())
-            *target = M2DSlice(input->GetZArea());
-        outputs.push_back(target);
-    }
     _SplitScanAreas(outputs, slice, layerIndex);
     slice.Clear();
 }

@@ -80,6 +80,7 @@ M2DSliceStackSlice* M2DSliceStackCachingStrategyMultipleTempFiles::_CreateSlice(
 
 void M2DSliceStackCachingStrategyMultipleTempFiles::_OnRemoveSlice(M2DSliceStackSlice* slice)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     auto* s = static_cast<MSlice*>(slice);
     for (int k = 0; k < 4; ++k)
         if (s->listed[k])
@@ -96,12 +97,14 @@ boost::shared_ptr<M2DSliceTempFile>& M2DSliceStackCachingStrategyMultipleTempFil
 
 bool M2DSliceStackCachingStrategyMultipleTempFiles::_Prepare(M2DSliceStackSlice* slice, int kind)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     InitKindForDisk(slice, kind, _GetValidTempFile(kind));
     return true;
 }
 
 void M2DSliceStackCachingStrategyMultipleTempFiles::_OnAccess(M2DSliceStackSlice const* slice, int kind)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     auto* s = static_cast<MSlice*>(const_cast<M2DSliceStackSlice*>(slice));
     LoadKind(s, kind);
     if (s->listed[kind])
@@ -116,6 +119,7 @@ void M2DSliceStackCachingStrategyMultipleTempFiles::_OnAccess(M2DSliceStackSlice
 
 void M2DSliceStackCachingStrategyMultipleTempFiles::_Evict(int kind)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (m_list[kind].size() <= m_limit[kind])
         return;
     // Never down to nothing: the slice just accessed stays.

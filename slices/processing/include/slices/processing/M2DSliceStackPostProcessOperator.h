@@ -1,7 +1,9 @@
 #pragma once
 // The slice-stack post-processing: walks the input stack through a window of neighbouring layers and
 // turns each layer's contours into scan data (borders, separate skin borders, area hatching, additional
-// volume, skins, polyline split, sorting), written as one slice per layer into every output stack.
+// volume, skins, polyline split, sorting), written as one slice per layer into every output stack. With
+// more than one thread in its threading parameters the layers of a batch run on that many threads; the
+// output does not depend on the count.
 
 #include "slices/processing/M2DSliceAreaInfo.h"
 #include "slices/processing/M2DSliceMedialAxis.h"
@@ -26,9 +28,15 @@
 
 class M2DSliceOperatorHatching;
 class MHatchLayer;
+namespace TrevSDK::Common
+{
+class IncrementalProgressReporter;
+}
 
 namespace M2DSliceStackPostProcess
 {
+class LayerTasks;
+
 class Operator
 {
 public:
@@ -121,8 +129,24 @@ private:
     void _MakeCoreSources(unsigned long batch);
     I2DSliceAreaInfoCalculator* _CreateSliceAreaInfoCalculator(unsigned long batch);
     void _CalculateAllHatchAndPatternAngles();
-    // One layer, in the order of its steps.
-    void _ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex) const;
+    // One layer, in the order of its steps, into its output slices (one per output stack).
+    void _ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex,
+                             std::vector<M2DSlice*>& outputs) const;
+    // Operate's walk through the layers when they run on several threads (after the set-up).
+    bool _OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
+                           TrevSDK::Common::IncrementalProgressReporter& progress, unsigned long batch,
+                           long lookAhead, std::size_t layerThreads);
+    // The sub-areas and then the toolpaths of the valid layers among the window's first `count`, layer
+    // `first` at window position 0, on the tasks' threads.
+    void _ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std::int64_t first,
+                       LayerTasks& tasks) const;
+    // The threads the layers run on: the threading parameters' count, or 1 while an input stack's caching
+    // or the extra border source serve a single thread.
+    std::size_t _LayerThreads() const;
+    // Whether the window's per-layer steps may run on the workers.
+    bool _WindowRunsOnWorkers() const;
+    // Every output stack's slice at the area, made empty.
+    std::vector<M2DSlice*> _AddOutputSlices(M2DSliceZArea const& area) const;
 
     // ---- border members with the operator's objects ----
     void _CreateBorders(M2DSlice& slice, M2DSliceAreaInfo const* info, MBorders const& borders,

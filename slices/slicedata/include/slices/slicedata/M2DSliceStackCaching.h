@@ -12,8 +12,9 @@ class M2DSliceStack;
 class M2DSliceStackSlice;
 
 // Decides which slice data of a stack stay in memory. Every access to and change of a stack slice's
-// layers reaches it; strategies that write to temporary files evict there. Not locked: the caller
-// serialises all work on cached stacks.
+// layers reaches it; strategies that write to temporary files evict there. The base takes no lock: the
+// caller serialises all work on cached stacks, except that the multiple-file strategy may be read from
+// several threads while its caching is locked.
 class I2DSliceStackCachingStrategy
 {
 public:

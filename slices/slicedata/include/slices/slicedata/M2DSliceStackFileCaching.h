@@ -62,6 +62,9 @@ private:
     std::array<List, 4> m_list;
     std::array<boost::shared_ptr<M2DSliceTempFile>, 4> m_file;
     unsigned long m_maxFileSize = 200000000;
+    // Held by every call on the lists and files: while the caching is locked, slices of the stack may be
+    // read on several threads.
+    std::recursive_mutex m_lock;
 };
 
 // Type 2: the most recently used slices of all stacks of this type stay in memory (one process-wide

@@ -1,0 +1,101 @@
+// The post-processing on several threads: a torus (skins on most layers) and the 20 mm cube, sliced by
+// the mesh slicer into stacks that cache to temporary files, give the same toolpaths on every thread
+// count as on one. The ThreadSanitizer run of the tree runs these.
+
+#include "SlicedCubeTestSupport.h"
+
+#include "slices/slicedata/M2DSliceStackCaching.h"
+#include "triangles/primitives/Tori.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace M2DSliceStackPostProcess;
+
+namespace
+{
+void SliceTorus(M2DSliceStack& sliced)
+{
+    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    MStlBase mesh;
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(30, 30, 5), 15, 5, 0.05));
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    MOperatorCreateSliceStack slicer;
+    slicer.sliceable = &sliceable;
+    slicer.SetTarget(&sliced);
+    slicer.zAreaTypeInfo.Thickness = std::int64_t(0.2 * unitsPerMm);
+    ASSERT_TRUE(slicer.Operate(nullptr));
+}
+
+// Every vector of every layer with its block's type, as text: two runs agree when the texts do.
+std::vector<std::string> Toolpaths(M2DSliceStack const& stack)
+{
+    std::vector<std::string> layers;
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+    {
+        M2DSlice const* slice = stack.GetSlice(i);
+        std::string text = std::to_string(slice->GetZArea().z);
+        for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b; b = b->next)
+        {
+            text += "\n" + std::to_string(b->GetTypeInfo().GetTypeID()) + ":";
+            for (M2DSliceVector const& v : *b)
+                text += " " + std::to_string(v.x1) + "," + std::to_string(v.y1) + "," + std::to_string(v.x2) +
+                        "," + std::to_string(v.y2);
+        }
+        layers.push_back(std::move(text));
+    }
+    return layers;
+}
+
+std::vector<std::string> PostProcessOn(M2DSliceStack const& sliced, Parameters const& p, std::int64_t threads)
+{
+    M2DSliceStack out;
+    Operator op;
+    ThreadingParameters threading;
+    threading.NumThreads = threads;
+    op.SetThreadingParameters(threading);
+    op.SetInput(&sliced);
+    op.SetOutputs({&out});
+    op.SetParameters(p);
+    EXPECT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    EXPECT_EQ(out.GetNumSlices(), sliced.GetNumSlices());
+    return Toolpaths(out);
+}
+
+TEST(PostProcessThreads, SameToolpathsOnEveryThreadCount)
+{
+    ASSERT_EQ(M2DSliceStack::GetDefaultCachingStrategy(), e2DSliceStackCachingMultipleTempFiles);
+    M2DSliceStack torus;
+    ASSERT_NO_FATAL_FAILURE(SliceTorus(torus));
+    M2DSliceStack cube;
+    ASSERT_NO_FATAL_FAILURE(slicetest::SliceCube20(cube));
+
+    Parameters p;
+    p.Borders.NumberOfBorders = 2;
+    p.Borders.BorderOffset = MmToUnits(0.4);
+    p.SkinFills.Enabled = true;
+    p.SkinFills.Down.NumLayers = 2;
+    p.SkinFills.Up.NumLayers = 2;
+
+    struct Case
+    {
+        char const* name;
+        M2DSliceStack const* sliced;
+    } const cases[] = {{"torus", &torus}, {"cube", &cube}};
+    for (Case const& c : cases)
+    {
+        std::vector<std::string> const one = PostProcessOn(*c.sliced, p, 1);
+        ASSERT_GT(one.size(), 40u) << c.name;
+        // 3 and 7 leave a short last batch; 16 threads share batches of 48 layers.
+        for (std::int64_t threads : {2, 3, 7, 16})
+        {
+            std::vector<std::string> const many = PostProcessOn(*c.sliced, p, threads);
+            ASSERT_EQ(many.size(), one.size()) << c.name << " on " << threads << " threads";
+            for (std::size_t i = 0; i < one.size(); ++i)
+                ASSERT_EQ(many[i], one[i]) << c.name << " on " << threads << " threads, layer " << i;
+        }
+    }
+}
+} // namespace
