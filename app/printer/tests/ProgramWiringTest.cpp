@@ -32,8 +32,6 @@
 
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
 
-#include "testsupport/Sanitizers.h"
-
 #include <QQmlEngine>
 
 #include <cstdlib>
@@ -123,11 +121,6 @@ TEST(ProgramWiringTest, TheEditorFollowsTheSelectionAndBothChildrenStopWithTheWi
 
 TEST(ProgramWiringTest, StartPrintPreviewShowsThePreviewAndTheBuildParametersFollowIt)
 {
-    // Under the address sanitizer on a loaded machine the printer's selection, bed or profiles did not all
-    // arrive within 90 s in two runs of two (the same test passes alone there, and always in the plain
-    // build); until that ordering is understood the test runs in the plain build only.
-    if (TrevTest::kAddressSanitizer)
-        GTEST_SKIP() << "the selection and profiles do not always arrive under the address sanitizer";
     PrinterTest::App();
     std::filesystem::path const folder = PrinterTest::ScratchFolder();
     std::filesystem::path const program = ProgramFolder(folder, folder / "editor-record");
