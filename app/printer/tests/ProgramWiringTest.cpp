@@ -222,8 +222,9 @@ TEST(ProgramWiringTest, StartPrintPreviewShowsThePreviewAndTheBuildParametersFol
     ::unsetenv("XDG_DATA_HOME");
 }
 
-/// Runs on the worker until the printer client goes (at most `limit`), then notes whether the client and
-/// the print preview were still there at its end.
+/// Runs on the worker until the program's context is being destroyed (`closing`), then until the printer
+/// client goes (at most `limit`), and notes whether the client and the print preview were still there at
+/// its end.
 class WorkWhileClosing final : public OperationBaseSync
 {
 public:
@@ -236,6 +237,7 @@ public:
     std::string GetOutputFilePath() const override { return {}; }
 
     std::atomic<bool> started{false};
+    std::atomic<bool> closing{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> usedWhatLived{false};
 
@@ -243,6 +245,9 @@ protected:
     void _Execute(IExecuteContext&) override
     {
         started = true;
+        for (auto const until = std::chrono::steady_clock::now() + 120s;
+             !closing && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(5ms);
         for (auto const until = std::chrono::steady_clock::now() + _limit;
              !_client.expired() && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(5ms);
@@ -288,6 +293,7 @@ TEST(ProgramWiringTest, WorkOnTheWorkerAtExitEndsBeforeThePrinterClientAndThePre
     StoreParsePrintPreview(context->GetOperationDatabase(), previewFile, context->GetPartDatabase(),
                            m.printPreview->GetViewModel(), context->GetScene());
     context->OnApplicationClosed();
+    working->closing = true;
     context.reset();
 
     EXPECT_TRUE(working->finished);
