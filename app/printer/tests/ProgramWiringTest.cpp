@@ -248,9 +248,10 @@ protected:
         for (auto const until = std::chrono::steady_clock::now() + 120s;
              !closing && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(5ms);
+        // Without sleeping: the work behind it would start as soon as the client goes.
         for (auto const until = std::chrono::steady_clock::now() + _limit;
              !_client.expired() && std::chrono::steady_clock::now() < until;)
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::yield();
         usedWhatLived = !_client.expired() && !_preview.expired();
         finished = true;
     }
@@ -282,6 +283,11 @@ TEST(ProgramWiringTest, WorkOnTheWorkerAtExitEndsBeforeThePrinterClientAndThePre
     auto context = CreateTrevBuilderContext(program.string(), *set, [] {}, settings);
     ApplicationContext::Members const& m = context->_GetMembers();
     ASSERT_NE(m.printPreview, nullptr);
+    std::filesystem::copy_file(previewFile, folder / "probe.TrevQRX");
+    ASSERT_TRUE(OperationParsePrintPreview((folder / "probe.TrevQRX").string(), context->GetPartDatabase(),
+                                           m.printPreview->GetViewModel(), context->GetScene())
+                    .Execute())
+        << "the parse reads the file and reaches the preview";
 
     // The close comes while one operation runs and the preview's parse waits behind it.
     auto const working = std::make_shared<WorkWhileClosing>(m.printerClient, m.printPreview, 1s);
