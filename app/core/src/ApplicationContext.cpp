@@ -1,6 +1,7 @@
 #include "app/core/ApplicationContext.h"
 
 #include "app/core/IScene3D.h"
+#include "app/core/OperationDatabase.h"
 
 #include "app/core/ApplicationState.h"
 
@@ -16,6 +17,12 @@ ApplicationContext::ApplicationContext(std::string applicationDirectory, Builder
 
 ApplicationContext::~ApplicationContext()
 {
+    // No operation may run while what it uses goes: the running one finishes now (an export reading the
+    // parts, a job sending through the printer client, a preview parse filling the preview), and the
+    // queued ones never start. The database itself, which the pages and the printer client's jobs
+    // reach, goes in its turn below.
+    if (_members.operationDatabase)
+        _members.operationDatabase->StopWorker();
     // The pages first: they hold tools of the state manager and handlers on the parts. The factory goes
     // before the manager it forwards to.
     _members.operationPageFactory.reset();

@@ -15,6 +15,11 @@ OperationID OperationDatabaseBase::AddOperation(std::shared_ptr<IOperation> cons
     return id;
 }
 
+void OperationDatabaseBase::StopWorker()
+{
+    _manager->Stop();
+}
+
 OperationDatabase::OperationDatabase(IUIUpdateQueue& queue, TrevSDK::Common::Logging::ILogger& logger,
                                      std::function<void()> onWorkerStart)
     : OperationDatabaseBase(CreateOperationManager(logger, std::move(onWorkerStart)))

@@ -210,6 +210,29 @@ TEST_F(OperationFixture, DestroyingTheDatabaseRunsNoQueuedOperation)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"run first", "done first", "complete first"}));
 }
 
+TEST_F(OperationFixture, AStoppedWorkerFinishesTheRunningOperationAndStartsNoOther)
+{
+    std::promise<void> release;
+    OperationDatabase operations(queue, logger);
+    operations.AddOperation(std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share()));
+    operations.AddOperation(std::make_shared<JournalOperation>("second", journal, mutex));
+    ASSERT_TRUE(queue.WaitFor(1));
+    std::thread releaser(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release.set_value();
+        });
+    operations.StopWorker();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"run first", "done first"})) << "the stop waits for the work";
+    releaser.join();
+    operations.AddOperation(std::make_shared<JournalOperation>("third", journal, mutex));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    queue.Drain();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"run first", "done first", "complete first"}));
+    EXPECT_EQ(operations.GetItems().size(), 3u) << "the database keeps what it stored";
+}
+
 TEST_F(OperationFixture, AsyncOperationCompletesByMarkComplete)
 {
     OperationDatabase operations(queue, logger);

@@ -107,7 +107,15 @@ BuildParameterViewModel::BuildParameterViewModel(BuildParameterModel& model, Pri
     map.AddAction("m_update_parameters", [this] { _UpdateBuildParameters(); });
     _selection.Event_PrinterSelectionChanged().AddManagedHandler(_selectionListener, [this] { _UpdateViewModel(); });
     _model.Event_BuildParametersChanged().AddManagedHandler(_parametersListener, [this] {
-        _SavePrinterProfile(_loadedPrinter);
+        _reported = true;
+        if (_loadPending)
+        {
+            // The report came from the database the printer chosen meanwhile now replaces.
+            _loadPending = false;
+            _LoadPrinterProfile();
+        }
+        else
+            _SavePrinterProfile(_loadedPrinter);
         _UpdateBuildParameters();
     });
     _model.Event_UpdatesAvailableChanged().AddManagedHandler(
@@ -127,7 +135,12 @@ std::string BuildParameterViewModel::GetPrinterProfilePath(std::string const& pr
 
 void BuildParameterViewModel::_UpdateViewModel()
 {
-    _LoadPrinterProfile();
+    // Replacing or removing "fdm.bpprof" before the build processor read it for its first report would
+    // leave that report, and the choosers, without the profiles it holds.
+    if (_reported || !_model.GetBuildParameters().empty())
+        _LoadPrinterProfile();
+    else
+        _loadPending = true;
     _model.OnPrinterChanged(_selection.GetSelectedPrinter());
     int const nozzles = _selection.GetNozzleInfo().nozzles;
     if (nozzles != _numberOfNozzles->GetValue())

@@ -283,6 +283,27 @@ TEST_F(BuildParameterViewModelTest, EachPrinterKeepsItsOwnProfiles)
     EXPECT_TRUE(warnings.shown.empty());
 }
 
+TEST_F(BuildParameterViewModelTest, APrinterChosenBeforeTheFirstReportSwitchesProfilesAfterIt)
+{
+    // The build processor reads the database for its first report; a printer list may come first.
+    client.parameters.clear();
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    std::ofstream(database) << "read for the first report";
+    List({{"A", 1}, {"B", 1}});
+    EXPECT_EQ(Read(database), "read for the first report");
+    EXPECT_FALSE(std::filesystem::exists(profiles / "fdm.bpprof.bak"));
+    EXPECT_TRUE(client.calls.empty());
+
+    // Any first report, even one without profiles, ends the wait.
+    model->UpdateBuildParameters();
+    EXPECT_EQ(Read(profiles / "fdm.bpprof.bak"), "read for the first report");
+    EXPECT_FALSE(std::filesystem::exists(database));
+    EXPECT_EQ(client.calls, std::vector<std::string>{"RequestBuildParameters "});
+
+    selection.SelectPrinter("B");
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"RequestBuildParameters ", "RequestBuildParameters "}));
+}
+
 TEST_F(BuildParameterViewModelTest, AtStartTheDatabaseBelongsToThePrinterSelectedLastTime)
 {
     preferences->GetPrinterPreferences().selected_printer.Set("Old");

@@ -27,15 +27,17 @@
 #include "app/printer/DuzedIzirovoraViewModel.h"
 #include "app/printer/PrinterClientServices.h"
 #include "app/printer/PrinterSelectionModel.h"
+#include "app/scene/OperationParsePrintPreview.h"
 #include "app/scene/PrintPreviewViewModel.h"
 #include "app/scene/Scene3D.h"
 
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
-
-#include "testsupport/Sanitizers.h"
+#include "am/qrxdatabase/Database.h"
+#include "am/qrxfileio/FileIO.h"
 
 #include <QQmlEngine>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -123,11 +125,6 @@ TEST(ProgramWiringTest, TheEditorFollowsTheSelectionAndBothChildrenStopWithTheWi
 
 TEST(ProgramWiringTest, StartPrintPreviewShowsThePreviewAndTheBuildParametersFollowIt)
 {
-    // Under the address sanitizer on a loaded machine the printer's selection, bed or profiles did not all
-    // arrive within 90 s in two runs of two (the same test passes alone there, and always in the plain
-    // build); until that ordering is understood the test runs in the plain build only.
-    if (TrevTest::kAddressSanitizer)
-        GTEST_SKIP() << "the selection and profiles do not always arrive under the address sanitizer";
     PrinterTest::App();
     std::filesystem::path const folder = PrinterTest::ScratchFolder();
     std::filesystem::path const program = ProgramFolder(folder, folder / "editor-record");
@@ -222,6 +219,92 @@ TEST(ProgramWiringTest, StartPrintPreviewShowsThePreviewAndTheBuildParametersFol
 
     context->OnApplicationClosed();
     context.reset();
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+/// Runs on the worker until the program's context is being destroyed (`closing`), then until the printer
+/// client goes (at most `limit`), and notes whether the client and the print preview were still there at
+/// its end.
+class WorkWhileClosing final : public OperationBaseSync
+{
+public:
+    WorkWhileClosing(std::weak_ptr<Printer::IDuzedIzirovora> client, std::weak_ptr<PrintPreviewContext> preview,
+                     std::chrono::milliseconds limit)
+        : OperationBaseSync("Working while the program closes"), _client(std::move(client)),
+          _preview(std::move(preview)), _limit(limit)
+    {
+    }
+    std::string GetOutputFilePath() const override { return {}; }
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> closing{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> usedWhatLived{false};
+
+protected:
+    void _Execute(IExecuteContext&) override
+    {
+        started = true;
+        for (auto const until = std::chrono::steady_clock::now() + 120s;
+             !closing && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(5ms);
+        // Without sleeping: the work behind it would start as soon as the client goes.
+        for (auto const until = std::chrono::steady_clock::now() + _limit;
+             !_client.expired() && std::chrono::steady_clock::now() < until;)
+            std::this_thread::yield();
+        usedWhatLived = !_client.expired() && !_preview.expired();
+        finished = true;
+    }
+    void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override {}
+
+private:
+    std::weak_ptr<Printer::IDuzedIzirovora> _client;
+    std::weak_ptr<PrintPreviewContext> _preview;
+    std::chrono::milliseconds _limit;
+};
+
+TEST(ProgramWiringTest, WorkOnTheWorkerAtExitEndsBeforeThePrinterClientAndThePreviewGo)
+{
+    PrinterTest::App();
+    std::filesystem::path const folder = PrinterTest::ScratchFolder();
+    std::filesystem::path const program = ProgramFolder(folder, folder / "editor-record");
+    ::setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+    // A preview file the parse reads (no layers): reading it hands the result to the preview.
+    std::string const previewFile = (folder / "preview.TrevQRX").string();
+    TrevAM::Database empty;
+    ASSERT_TRUE(TrevAM::FileIO::WriteTrevQRX(previewFile, empty));
+
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = (folder / "data").string();
+    settings.createScene = [](ApplicationContext::Members& m, IPropertySet&) { m.scene = std::make_shared<NullScene>(); };
+    settings.createPrinterClient = Printer::CreatePrinterClient;
+    auto context = CreateTrevBuilderContext(program.string(), *set, [] {}, settings);
+    ApplicationContext::Members const& m = context->_GetMembers();
+    ASSERT_NE(m.printPreview, nullptr);
+    std::filesystem::copy_file(previewFile, folder / "probe.TrevQRX");
+    ASSERT_TRUE(OperationParsePrintPreview((folder / "probe.TrevQRX").string(), context->GetPartDatabase(),
+                                           m.printPreview->GetViewModel(), context->GetScene())
+                    .Execute())
+        << "the parse reads the file and reaches the preview";
+
+    // The close comes while one operation runs and the preview's parse waits behind it.
+    auto const working = std::make_shared<WorkWhileClosing>(m.printerClient, m.printPreview, 1s);
+    context->GetOperationDatabase().AddOperation(working);
+    for (auto const until = std::chrono::steady_clock::now() + 20s;
+         !working->started && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(working->started);
+    StoreParsePrintPreview(context->GetOperationDatabase(), previewFile, context->GetPartDatabase(),
+                           m.printPreview->GetViewModel(), context->GetScene());
+    context->OnApplicationClosed();
+    working->closing = true;
+    context.reset();
+
+    EXPECT_TRUE(working->finished);
+    EXPECT_TRUE(working->usedWhatLived) << "the printer client or the preview went while an operation ran";
+    EXPECT_TRUE(std::filesystem::exists(previewFile)) << "a parse queued at exit never runs";
     ::unsetenv("XDG_DATA_HOME");
 }
 

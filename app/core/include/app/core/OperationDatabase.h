@@ -15,6 +15,10 @@ public:
     /// Gives `operation` the next identity (from 1), stores it and queues it;
     /// returns the identity. UI thread.
     OperationID AddOperation(std::shared_ptr<IOperation> const& operation);
+    /// Stops the worker and waits for it: the running operation finishes, the queued ones never run, and
+    /// operations added afterwards are stored but never run. Lets an owner free what operations use
+    /// while the database itself stays. UI thread.
+    void StopWorker();
 
 protected:
     explicit OperationDatabaseBase(std::unique_ptr<IOperationManager> manager);

@@ -129,6 +129,8 @@ public:
     /// The file of `printer`'s profile copy inside the profile folder ("fdm.bpprof.bak" for none).
     std::string GetPrinterProfilePath(std::string const& printer) const;
 
+    /// The selected printer changed: its profiles are loaded (once the build processor has reported its
+    /// parameters for the first time), then the nozzle settings and the choosers follow it.
     void _UpdateViewModel();
     void _LoadPrinterProfile();
     /// Saves "fdm.bpprof" as `printer`'s copy (true, with nothing done, when there is no database); false,
@@ -155,6 +157,10 @@ private:
     std::string _profileFolder;
     /// The printer whose profiles "fdm.bpprof" holds.
     std::string _loadedPrinter;
+    /// Until the build processor's first report, "fdm.bpprof" may still be unread by it (it reads it
+    /// for that report): a printer chosen before then gets its profiles once the report is in.
+    bool _reported = false;
+    bool _loadPending = false;
 
     IPropertyInteger* _numberOfNozzles;
     IPropertyList* _nozzles;
