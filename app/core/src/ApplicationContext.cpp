@@ -21,6 +21,8 @@ ApplicationContext::~ApplicationContext()
     // parts, a job sending through the printer client, a preview parse filling the preview), and the
     // queued ones never start. The database itself, which the pages and the printer client's jobs
     // reach, goes in its turn below.
+    for (auto const& endWait : _members.endWaits)
+        endWait();
     if (_members.operationDatabase)
         _members.operationDatabase->StopWorker();
     // The pages first: they hold tools of the state manager and handlers on the parts. The factory goes

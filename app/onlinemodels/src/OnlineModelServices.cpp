@@ -20,6 +20,9 @@ void CreateOnlineModels(ApplicationContext::Members& m, IPropertySet& properties
     m.modelHarborDatabase = std::make_shared<ModelHarborDatabase>();
     m.modelHarborViewModel = std::make_shared<ModelHarborViewModel>(
         properties, *m.modelHarborDatabase, *m.modelHarbor, *m.commandManager, *m.uiQueue, *m.logger, chains);
+    // A chain's poll on the worker waits for the service; at teardown it ends at once, as it does when
+    // the view model goes.
+    m.endWaits.push_back([lifetime = m.modelHarborViewModel->GetLifetime()] { lifetime->End(); });
 }
 
 void PublishModelHarborLists(ApplicationContext& context, QObject& window)

@@ -104,6 +104,10 @@ public:
         IUIUpdateQueue* uiQueue = nullptr;
         /// Stops the child processes (the printer and profile-editor clients), in that order.
         std::function<void()> stopChildren;
+        /// Run first at teardown, before the worker is stopped and drained: each ends what work on the
+        /// worker may be waiting for, so that the wait does not hold the teardown (a poll of the online
+        /// model service waiting for its reply).
+        std::vector<std::function<void()>> endWaits;
         /// The QML type that builds the operations pane's pages and the manager that owns them; absent in
         /// contexts without a scene. Freed first of all members.
         std::shared_ptr<OperationPageFactoryQt> operationPageFactory;
