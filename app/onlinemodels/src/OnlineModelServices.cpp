@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QVariant>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace ModelHarbor
 {
@@ -20,6 +22,19 @@ void CreateOnlineModels(ApplicationContext::Members& m, IPropertySet& properties
     m.modelHarborDatabase = std::make_shared<ModelHarborDatabase>();
     m.modelHarborViewModel = std::make_shared<ModelHarborViewModel>(
         properties, *m.modelHarborDatabase, *m.modelHarbor, *m.commandManager, *m.uiQueue, *m.logger, chains);
+    m.modelHarborViewModel->PublishServiceAddress(service.baseUrl);
+}
+
+ServiceSettings ServiceSettingsFromEnvironment()
+{
+    ServiceSettings settings;
+    char const* url = std::getenv("TREV_MODEL_SERVICE_URL");
+    if (url == nullptr)
+        return settings;
+    std::string const text(url);
+    if (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0)
+        settings.baseUrl = text;
+    return settings;
 }
 
 void PublishModelHarborLists(ApplicationContext& context, QObject& window)
