@@ -16,11 +16,12 @@ Item {
     QtObject { id: lastName; property string m_value: "" }
     QtObject { id: profileImage; property string m_value: "" }
     QtObject { id: repairState; property int m_value: 0 }
+    QtObject { id: serviceAddress; property string m_value: "" }
     QtObject {
         id: m_model_harbor
         property var nodes: ({ "m_is_logged_in": loggedIn, "m_last_error": lastError, "m_first_name": firstName,
                                "m_last_name": lastName, "m_profile_image": profileImage,
-                               "m_repair_state": repairState })
+                               "m_repair_state": repairState, "m_service_address": serviceAddress })
         function get(name) { return nodes[name] !== undefined ? nodes[name] : null }
     }
     QtObject {
@@ -268,6 +269,21 @@ Item {
             click("signOutButton")
             compare(loggedIn.m_value, false)
             verify(findChild(page, "exploreSignIn").visible)
+        }
+
+        function test_avatarComesFromTheServiceAddress_data() {
+            return [
+                { tag: "path on the service's host", address: "http://127.0.0.1:8080/", image: "/a/u1.png",
+                  url: "http://127.0.0.1:8080/a/u1.png" },
+                { tag: "no picture", address: "https://models.example/", image: "", url: "" },
+                { tag: "no address", address: "", image: "/a/u1.png", url: "" }
+            ]
+        }
+
+        function test_avatarComesFromTheServiceAddress(data) {
+            serviceAddress.m_value = data.address
+            profileImage.m_value = data.image
+            compare(browser.avatarUrl, data.url)
         }
 
         function test_shareOpensTheDialogForTheChosenPart() {
