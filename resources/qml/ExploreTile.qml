@@ -50,6 +50,7 @@ Item {
                 }
                 Image {
                     id: preview
+                    objectName: "tilePreview"
                     anchors.fill: parent
                     source: tile.previewSource
                     fillMode: Image.PreserveAspectFit
