@@ -37,6 +37,10 @@ std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const&
     return CreateTrevBuilderContext(folder, properties, std::move(wakeUp), settings);
 }
 
+#ifndef TREV_PROGRAM_VERSION
+#define TREV_PROGRAM_VERSION "0.0.0.0"
+#endif
+
 namespace
 {
 
@@ -59,6 +63,8 @@ int RunTrevBuilder(int& argc, char** argv, std::function<void(TrevBuilderSession
     ThreadManager::RegisterThread(ThreadManager::UI);
 
     QGuiApplication application(argc, argv);
+    // The main window hands this to the new-version service.
+    QCoreApplication::setApplicationVersion(QStringLiteral(TREV_PROGRAM_VERSION));
     QQmlApplicationEngine engine;
     std::unique_ptr<ApplicationContextQt> contextQt;
     try
