@@ -96,13 +96,14 @@ Rectangle {
             visible: row.message !== "" && !row.failed
             Layout.fillWidth: true
             text: row.message
-            wrapMode: Text.Wrap
+            elide: Text.ElideMiddle
             font.pixelSize: 11
         }
         Label {
             objectName: "operationError"
             visible: row.failed
             Layout.fillWidth: true
+            Layout.preferredWidth: layout.width
             text: row.errorMessage
             color: row.warningColor
             wrapMode: Text.Wrap

@@ -165,7 +165,10 @@ ApplicationWindow {
 
         // Left: the parts and the operations.
         ColumnLayout {
+            objectName: "leftPanel"
             Layout.preferredWidth: 300
+            Layout.maximumWidth: 300
+            Layout.fillWidth: false
             Layout.fillHeight: true
             spacing: 0
 
@@ -173,27 +176,27 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 Layout.margins: 4
                 spacing: 2
-                Button {
+                ToolButton {
                     objectName: "partListAdd"
                     text: "Add…"
                     onClicked: importDialog.open()
                 }
-                Button {
+                ToolButton {
                     objectName: "partListSelectAll"
                     text: "All"
                     onClicked: mainWindow.invoke("PartList.ChangeSelection?Type=SelectAll")
                 }
-                Button {
+                ToolButton {
                     objectName: "partListInvert"
                     text: "Invert"
                     onClicked: mainWindow.invoke("PartList.ChangeSelection?Type=Invert")
                 }
-                Button {
+                ToolButton {
                     objectName: "partListShowAll"
                     text: "Show/hide"
                     onClicked: mainWindow.invoke("PartList.ShowAll?Type=ShowHideAll")
                 }
-                Button {
+                ToolButton {
                     objectName: "partListDelete"
                     text: "Delete"
                     onClicked: mainWindow.invoke("PartList.DeleteSelected")
@@ -270,6 +273,7 @@ ApplicationWindow {
             objectName: "sidePanel"
             Layout.preferredWidth: 400
             Layout.maximumWidth: 400
+            Layout.fillWidth: false
             Layout.fillHeight: true
             spacing: 0
             TabBar {

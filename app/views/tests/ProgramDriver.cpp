@@ -72,7 +72,11 @@ std::string ScreenshotFolder()
     return folder;
 }
 
-std::string TestDataFolder() { return Environment("TREV_TESTDATA_DIR"); }
+std::string TestDataFolder()
+{
+    std::string const folder = Environment("TREV_TESTDATA_DIR");
+    return folder.empty() ? TREV_VIEWS_TESTDATA : folder;
+}
 
 std::string ScratchFolder()
 {
@@ -82,7 +86,7 @@ std::string ScratchFolder()
         folder += std::string(info->test_suite_name()) + "." + info->name();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    return folder;
+    return folder + "/";
 }
 
 bool IsBlank(QImage const& image)
@@ -102,12 +106,32 @@ QQuickWindow& ProgramDriver::Window() const { return *_session.window.GetWindow(
 QQuickItem* ProgramDriver::Find(QString const& objectName, QObject* root) const
 {
     QQuickItem* found = nullptr;
-    Walk(root != nullptr ? root : Window().contentItem(), [&](QObject* object) {
+    Walk(root != nullptr ? root : &Window(), [&](QObject* object) {
         if (object->objectName() == objectName)
             found = qobject_cast<QQuickItem*>(object);
         return found == nullptr;
     });
     return found;
+}
+
+QObject* ProgramDriver::FindObject(QString const& objectName) const
+{
+    QObject* found = nullptr;
+    Walk(&Window(), [&](QObject* object) {
+        if (object->objectName() == objectName)
+            found = object;
+        return found == nullptr;
+    });
+    return found;
+}
+
+QObject* ProgramDriver::MapNode(QString const& map, QString const& name) const
+{
+    auto* object = ContextProperty(map).value<QObject*>();
+    QObject* node = nullptr;
+    if (object != nullptr)
+        QMetaObject::invokeMethod(object, "get", Q_RETURN_ARG(QObject*, node), Q_ARG(QString, name));
+    return node;
 }
 
 QQuickItem* ProgramDriver::WaitForItem(QString const& objectName, int ms) const
@@ -120,7 +144,7 @@ QQuickItem* ProgramDriver::WaitForItem(QString const& objectName, int ms) const
 std::vector<QQuickItem*> ProgramDriver::FindAll(QString const& objectName) const
 {
     std::vector<QQuickItem*> found;
-    Walk(Window().contentItem(), [&](QObject* object) {
+    Walk(&Window(), [&](QObject* object) {
         if (object->objectName() == objectName)
             if (auto* item = qobject_cast<QQuickItem*>(object))
                 found.push_back(item);
@@ -208,9 +232,9 @@ int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<
 {
     std::string const scratch = ScratchFolder();
     // The program keeps its user data in the first generic data location: a fresh one per scenario.
-    std::filesystem::create_directories(scratch + "/data");
-    setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
+    std::filesystem::create_directories(scratch + "data");
+    setenv("XDG_DATA_HOME", (scratch + "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch + "config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("QT_QUICK_BACKEND");
 

@@ -24,7 +24,7 @@ namespace ViewsTest
 std::string ScreenshotFolder();
 /// The shared test data (TREV_TESTDATA_DIR).
 std::string TestDataFolder();
-/// A scratch folder of the running test, made empty.
+/// A scratch folder of the running test, made empty; ends with "/". RunProgram empties it too.
 std::string ScratchFolder();
 
 /// True when every pixel of the picture has the same colour (or it has none).
@@ -41,6 +41,10 @@ public:
     /// The first item named `objectName` below `root` (the window's content by default), visual children
     /// and QObject children both searched; null when there is none.
     QQuickItem* Find(QString const& objectName, QObject* root = nullptr) const;
+    /// The first object of any kind (items, actions, menus) named `objectName`; null when there is none.
+    QObject* FindObject(QString const& objectName) const;
+    /// A child node of a published map ("m_scene_view_model", "m_selected_shading"); null when absent.
+    QObject* MapNode(QString const& map, QString const& name) const;
     /// Find, retried while the event loop runs for up to `ms`.
     QQuickItem* WaitForItem(QString const& objectName, int ms = 10000) const;
     /// Every item named `objectName` (e.g. the rows of a list), in tree order.
