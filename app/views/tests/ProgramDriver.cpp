@@ -84,7 +84,6 @@ std::string ScratchFolder()
     std::string folder = TestTmp() + "scratch/";
     if (info != nullptr)
         folder += std::string(info->test_suite_name()) + "." + info->name();
-    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder + "/";
 }
@@ -230,7 +229,8 @@ std::pair<std::string, std::string> ProgramDriver::GlRenderer() const
 
 int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<std::string> const& arguments)
 {
-    std::string const scratch = ScratchFolder();
+    std::string const scratch = ScratchFolder() + "program/";
+    std::filesystem::remove_all(scratch);
     // The program keeps its user data in the first generic data location: a fresh one per scenario.
     std::filesystem::create_directories(scratch + "data");
     setenv("XDG_DATA_HOME", (scratch + "data").c_str(), 1);

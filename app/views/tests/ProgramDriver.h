@@ -24,7 +24,8 @@ namespace ViewsTest
 std::string ScreenshotFolder();
 /// The shared test data (TREV_TESTDATA_DIR).
 std::string TestDataFolder();
-/// A scratch folder of the running test, made empty; ends with "/". RunProgram empties it too.
+/// A scratch folder of the running test (made when missing); ends with "/". RunProgram keeps the
+/// program's user data in a fresh "program/" folder inside it.
 std::string ScratchFolder();
 
 /// True when every pixel of the picture has the same colour (or it has none).
