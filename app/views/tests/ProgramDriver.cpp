@@ -188,14 +188,19 @@ QVariant ProgramDriver::ContextProperty(QString const& name) const
 
 void ProgramDriver::Invoke(QString const& command) const { _session.contextQt._GetCommandManager()->invokeCommand(command); }
 
-QImage ProgramDriver::Screenshot(QString const& name) const
+void ProgramDriver::WaitForFrame() const
 {
-    // Let pending changes reach the screen before the picture is taken.
     bool swapped = false;
     auto connection = QObject::connect(&Window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
     Window().update();
     WaitFor([&] { return swapped; }, 3000);
     QObject::disconnect(connection);
+}
+
+QImage ProgramDriver::Screenshot(QString const& name) const
+{
+    // Let pending changes reach the screen before the picture is taken.
+    WaitForFrame();
     QImage const image = Window().grabWindow();
     std::string const path = ScreenshotFolder() + "/" + name.toStdString();
     EXPECT_TRUE(image.save(QString::fromStdString(path))) << path;

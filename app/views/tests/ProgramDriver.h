@@ -66,6 +66,8 @@ public:
     /// Sends a command as the views do (JSON or "name?key=value").
     void Invoke(QString const& command) const;
 
+    /// Asks for a frame and waits until it is on the screen (up to 3 s).
+    void WaitForFrame() const;
     /// Waits for a frame, grabs the whole window and saves it as `<ScreenshotFolder>/<name>`.
     QImage Screenshot(QString const& name) const;
     /// The OpenGL renderer's name and version as the render thread sees them ("llvmpipe ...", "2.1 ...").
