@@ -96,16 +96,12 @@ Rectangle {
             visible: row.nozzleCount > 1
             Layout.preferredWidth: 36
             text: row.printColor === 2 ? "2" : "1"
-            ToolTip.visible: hovered
-            ToolTip.text: "Nozzle " + text
             onClicked: row.printColorChosen(row.index, row.nextPrintColor(row.printColor))
         }
 
         CheckBox {
             objectName: "visibleButton"
             checked: row.isVisible
-            ToolTip.visible: hovered
-            ToolTip.text: row.isVisible ? "Hide" : "Show"
             onToggled: row.visibilityToggled(row.index, checked)
         }
     }

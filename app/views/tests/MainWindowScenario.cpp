@@ -132,5 +132,30 @@ TEST(MainWindowScenario, ViewBarSwitchesAndVersion)
     EXPECT_EQ(result, 0);
 }
 
+TEST(MainWindowScenario, OffersOnlyANewerVersion)
+{
+    int const result = RunProgram([](ProgramDriver& driver) {
+        QObject* popup = driver.FindObject("newVersionPopup");
+        QObject* offered = driver.MapNode("m_version", "new_version");
+        QObject* uri = driver.MapNode("m_version", "uri");
+        ASSERT_TRUE(popup && offered && uri);
+        // The running version begins with "0.1.", so "0.1" is no news.
+        struct Row
+        {
+            char const* version;
+            bool offered;
+        };
+        for (Row const& row : {Row{"0.1", false}, Row{"9.9", true}})
+        {
+            uri->setProperty("m_value", QStringLiteral("https://example.org/download"));
+            offered->setProperty("m_value", QString::fromUtf8(row.version));
+            driver.WaitFor([&] { return popup->property("opened").toBool(); }, row.offered ? 5000 : 300);
+            EXPECT_EQ(popup->property("visible").toBool(), row.offered) << row.version;
+        }
+        EXPECT_EQ(popup->property("uri").toString(), "https://example.org/download");
+    });
+    EXPECT_EQ(result, 0);
+}
+
 } // namespace
 } // namespace ViewsTest
