@@ -77,20 +77,20 @@ ApplicationWindow {
                 text: "&Open project…"
                 shortcut: StandardKey.Open
                 enabled: !mainWindow.actionsBlocked
-                onTriggered: openProjectDialog.open()
+                onTriggered: mainWindow.openFileDialog("open")
             }
             Action {
                 objectName: "actionSaveProject"
                 text: "&Save project…"
                 shortcut: StandardKey.Save
                 enabled: !mainWindow.actionsBlocked
-                onTriggered: saveProjectDialog.open()
+                onTriggered: mainWindow.openFileDialog("save")
             }
             MenuSeparator {}
             Action {
                 objectName: "actionImportParts"
                 text: "&Import parts…"
-                onTriggered: importDialog.open()
+                onTriggered: mainWindow.openFileDialog("import")
             }
             MenuSeparator {}
             Action {
@@ -179,7 +179,7 @@ ApplicationWindow {
                 ToolButton {
                     objectName: "partListAdd"
                     text: "Add…"
-                    onClicked: importDialog.open()
+                    onClicked: mainWindow.openFileDialog("import")
                 }
                 ToolButton {
                     objectName: "partListSelectAll"
@@ -280,6 +280,14 @@ ApplicationWindow {
                 id: tabs
                 objectName: "sideTabs"
                 Layout.fillWidth: true
+                property var visited: [true, false, false, false]
+                onCurrentIndexChanged: {
+                    if (!visited[currentIndex]) {
+                        var next = visited.slice()
+                        next[currentIndex] = true
+                        visited = next
+                    }
+                }
                 TabButton { objectName: "tabPrepare"; text: "Prepare" }
                 TabButton { objectName: "tabPrint"; text: "Print" }
                 TabButton { objectName: "tabPrinter"; text: "Printer" }
@@ -289,36 +297,44 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 currentIndex: tabs.currentIndex
-                Loader { objectName: "prepareLoader"; source: "PageContainer.qml" }
-                Loader { objectName: "printLoader"; source: "PrintPage.qml" }
-                Loader { objectName: "printerLoader"; source: "PrinterPage.qml" }
-                Loader { objectName: "exploreLoader"; source: "ExplorePage.qml" }
+                // A page is made when its tab is first shown, and kept.
+                Loader { objectName: "prepareLoader"; source: "PageContainer.qml"; active: tabs.visited[0] }
+                Loader { objectName: "printLoader"; source: "PrintPage.qml"; active: tabs.visited[1] }
+                Loader { objectName: "printerLoader"; source: "PrinterPage.qml"; active: tabs.visited[2] }
+                Loader { objectName: "exploreLoader"; source: "ExplorePage.qml"; active: tabs.visited[3] }
             }
         }
     }
 
-    FileDialog {
-        id: importDialog
-        title: "Import parts"
-        selectMultiple: true
-        nameFilters: ["STL files (*.stl *.STL)", "All files (*)"]
-        onAccepted: {
-            var names = []
-            for (var i = 0; i < fileUrls.length; ++i)
-                names.push(mainWindow.localPath(fileUrls[i]))
-            mainWindow.invokeJson("PartList.Import", { file_names: names })
+    // The file dialogs are made when first needed.
+    function openFileDialog(purpose) {
+        fileDialogLoader.purpose = purpose
+        fileDialogLoader.active = true
+        var dialog = fileDialogLoader.item
+        dialog.title = purpose === "import" ? "Import parts" : (purpose === "open" ? "Open project" : "Save project")
+        dialog.selectMultiple = purpose === "import"
+        dialog.selectExisting = purpose !== "save"
+        dialog.nameFilters = purpose === "import" ? ["STL files (*.stl *.STL)", "All files (*)"] : ["All files (*)"]
+        dialog.open()
+    }
+    Loader {
+        id: fileDialogLoader
+        property string purpose: ""
+        active: false
+        sourceComponent: FileDialog {
+            onAccepted: {
+                if (fileDialogLoader.purpose === "import") {
+                    var names = []
+                    for (var i = 0; i < fileUrls.length; ++i)
+                        names.push(mainWindow.localPath(fileUrls[i]))
+                    mainWindow.invokeJson("PartList.Import", { file_names: names })
+                } else if (fileDialogLoader.purpose === "open") {
+                    mainWindow.invokeJson("Project.Import", { file_name: mainWindow.localPath(fileUrl) })
+                } else {
+                    mainWindow.invokeJson("Project.Export", { file_name: mainWindow.localPath(fileUrl) })
+                }
+            }
         }
-    }
-    FileDialog {
-        id: openProjectDialog
-        title: "Open project"
-        onAccepted: mainWindow.invokeJson("Project.Import", { file_name: mainWindow.localPath(fileUrl) })
-    }
-    FileDialog {
-        id: saveProjectDialog
-        title: "Save project"
-        selectExisting: false
-        onAccepted: mainWindow.invokeJson("Project.Export", { file_name: mainWindow.localPath(fileUrl) })
     }
 
     WarningDialog {

@@ -15,6 +15,7 @@
 #include "app/scene/SceneServices.h"
 #include "common/logging/ILogger.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -92,13 +93,23 @@ int RunTrevBuilder(int& argc, char** argv, std::function<void(TrevBuilderSession
         return -1;
     }
     ModelHarbor::PublishModelHarborLists(context, *window->GetWindow());
+    long long firstFrameMs = -1;
+    QElapsedTimer sinceShown;
+    if (started)
+    {
+        QObject::connect(window->GetWindow(), &QQuickWindow::frameSwapped, &application, [&] {
+            if (firstFrameMs < 0)
+                firstFrameMs = sinceShown.elapsed();
+        });
+    }
+    sinceShown.start();
     window->GetWindow()->showMaximized();
 
     OpenCommandLineFile(context, argc, argv);
     if (started)
     {
         QTimer::singleShot(0, &application, [&] {
-            TrevBuilderSession session{*contextQt, context, *window};
+            TrevBuilderSession session{*contextQt, context, *window, firstFrameMs};
             started(session);
             window->GetWindow()->close();
             QCoreApplication::quit();

@@ -13,6 +13,8 @@ struct TrevBuilderSession
     ApplicationContextQt& contextQt;
     ApplicationContext& context;
     MainWindow& window;
+    /// Milliseconds from showing the main window to its first frame on the screen; -1 until then.
+    long long const& firstFrameMs;
 };
 
 /// Shows the splash, builds the application context and the main window, opens the file named on the

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <memory>
 
 namespace ViewsTest
 {
@@ -190,10 +191,12 @@ void ProgramDriver::Invoke(QString const& command) const { _session.contextQt._G
 
 void ProgramDriver::WaitForFrame() const
 {
-    bool swapped = false;
-    auto connection = QObject::connect(&Window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    // The render thread reports the frame; the report is handled here, possibly after this returned.
+    auto swapped = std::make_shared<bool>(false);
+    auto connection =
+        QObject::connect(&Window(), &QQuickWindow::frameSwapped, &Window(), [swapped] { *swapped = true; });
     Window().update();
-    WaitFor([&] { return swapped; }, 3000);
+    WaitFor([&] { return *swapped; }, 3000);
     QObject::disconnect(connection);
 }
 
