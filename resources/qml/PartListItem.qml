@@ -1,6 +1,5 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
-import QtQuick.Layouts 1.12
 
 // One row of the part list: thumbnail, colour, name and mesh size, the nozzle choice of a two-nozzle printer
 // and the visibility switch. The row only reports what the user asked for; the list decides.
@@ -45,64 +44,76 @@ Rectangle {
                                        (mouse.modifiers & Qt.ControlModifier) !== 0)
     }
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 6
+    // Plain anchors rather than layouts: rows are made while the list scrolls.
+    Loader {
+        id: thumbnailLoader
+        objectName: "partThumbnail"
+        x: 6
+        width: 40
+        height: 40
+        anchors.verticalCenter: parent.verticalCenter
+        Component.onCompleted: if (row.thumbnailSource !== "") setSource(row.thumbnailSource, row.thumbnailProperties)
+    }
+
+    Rectangle {
+        id: swatch
+        objectName: "partColor"
+        anchors.left: thumbnailLoader.right
+        anchors.leftMargin: 8
+        y: 6
+        width: 6
+        height: parent.height - 12
+        color: row.partColor
+    }
+
+    Text {
+        id: nameText
+        objectName: "partName"
+        anchors.left: swatch.right
+        anchors.leftMargin: 8
+        anchors.right: nozzle.left
         anchors.rightMargin: 6
-        spacing: 8
+        y: 6
+        text: row.name
+        elide: Text.ElideRight
+        font.bold: row.isSelected
+        color: "#202830"
+        opacity: row.isVisible ? 1.0 : 0.5
+    }
+    Text {
+        objectName: "partDetails"
+        anchors.left: nameText.left
+        anchors.right: nameText.right
+        anchors.top: nameText.bottom
+        text: row.triangles + " triangles" + (row.buildableKnown && !row.buildable ? " · needs repair" : "")
+        color: row.buildableKnown && !row.buildable ? "#c0392b" : "#607080"
+        font.pixelSize: 11
+        elide: Text.ElideRight
+    }
 
-        Item {
-            Layout.preferredWidth: 40
-            Layout.preferredHeight: 40
-            Loader {
-                objectName: "partThumbnail"
-                anchors.fill: parent
-                Component.onCompleted: if (row.thumbnailSource !== "") setSource(row.thumbnailSource, row.thumbnailProperties)
-            }
-        }
-
-        Rectangle {
-            objectName: "partColor"
-            Layout.preferredWidth: 6
-            Layout.fillHeight: true
-            Layout.topMargin: 6
-            Layout.bottomMargin: 6
-            color: row.partColor
-        }
-
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 0
-            Label {
-                objectName: "partName"
-                Layout.fillWidth: true
-                text: row.name
-                elide: Text.ElideRight
-                font.bold: row.isSelected
-                opacity: row.isVisible ? 1.0 : 0.5
-            }
-            Label {
-                objectName: "partDetails"
-                Layout.fillWidth: true
-                text: row.triangles + " triangles" + (row.buildableKnown && !row.buildable ? " · needs repair" : "")
-                color: row.buildableKnown && !row.buildable ? "#c0392b" : "#607080"
-                font.pixelSize: 11
-                elide: Text.ElideRight
-            }
-        }
-
-        Button {
+    // The nozzle choice is made only for printers with two nozzles.
+    Loader {
+        id: nozzle
+        anchors.right: visibleBox.left
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: active ? 36 : 0
+        active: row.nozzleCount > 1
+        sourceComponent: Button {
             objectName: "nozzleButton"
-            visible: row.nozzleCount > 1
-            Layout.preferredWidth: 36
+            width: 36
             text: row.printColor === 2 ? "2" : "1"
             onClicked: row.printColorChosen(row.index, row.nextPrintColor(row.printColor))
         }
+    }
 
-        CheckBox {
-            objectName: "visibleButton"
-            checked: row.isVisible
-            onToggled: row.visibilityToggled(row.index, checked)
-        }
+    CheckBox {
+        id: visibleBox
+        objectName: "visibleButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 2
+        anchors.verticalCenter: parent.verticalCenter
+        checked: row.isVisible
+        onToggled: row.visibilityToggled(row.index, checked)
     }
 }

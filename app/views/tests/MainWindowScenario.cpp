@@ -2,6 +2,7 @@
 // the blocked project actions, the view bar's switches and the version handed to the new-version service.
 #include "ScenarioSupport.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
@@ -19,7 +20,12 @@ bool IsSelected(QQuickItem* row) { return row->property("isSelected").toBool(); 
 
 TEST(MainWindowScenario, DrawsThroughOpenGlOnTheXServer)
 {
-    int const result = RunProgram([](ProgramDriver& driver) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        // The splash stays 3000 ms before the main window is made.
+        EXPECT_GE(sinceStart.elapsed(), 3000);
+        EXPECT_LT(sinceStart.elapsed(), 15000);
         QQuickWindow& window = driver.Window();
         ASSERT_TRUE(driver.WaitFor([&] { return window.isExposed(); }));
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);

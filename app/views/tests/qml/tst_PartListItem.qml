@@ -65,7 +65,8 @@ Item {
 
         function test_nozzle_choice_only_with_two_nozzles() {
             row.nozzleCount = 1
-            verify(!findChild(row, "nozzleButton").visible)
+            var button = findChild(row, "nozzleButton")
+            verify(button === null || !button.visible)
         }
 
         function test_click_reports_row_and_keys_data() {
