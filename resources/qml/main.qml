@@ -212,8 +212,11 @@ ApplicationWindow {
                 model: mainWindow._partsDB
                 ScrollBar.vertical: ScrollBar {}
 
-                // A click below the rows clears the selection.
+                // A click below the rows clears the selection. It lies behind the rows, on the list itself
+                // rather than on its moving content.
                 MouseArea {
+                    objectName: "partListBackground"
+                    parent: partList
                     z: -1
                     anchors.fill: parent
                     onClicked: mainWindow.invokeJson("PartListItemSelected", { index: -1, shift: false, ctrl: false })

@@ -61,12 +61,19 @@ TEST(MainWindowScenario, ThreePartsOneSelected)
             Qt::KeyboardModifiers modifiers;
             std::vector<bool> selected;
         };
+        QQuickItem* list = driver.Find("partList");
+        ASSERT_NE(list, nullptr);
+        int const belowTheRows = -1;
         for (Click const& click : {Click{1, Qt::NoModifier, {false, true, false}},
                                    Click{2, Qt::ControlModifier, {false, true, true}},
                                    Click{0, Qt::ShiftModifier, {true, true, true}},
+                                   Click{belowTheRows, Qt::NoModifier, {false, false, false}},
                                    Click{1, Qt::NoModifier, {false, true, false}}})
         {
-            ASSERT_TRUE(driver.Click(rows[click.row], click.modifiers));
+            if (click.row == belowTheRows)
+                ASSERT_TRUE(driver.Click(list, click.modifiers, QPointF(list->width() / 2, list->height() - 10)));
+            else
+                ASSERT_TRUE(driver.Click(rows[click.row], click.modifiers));
             EXPECT_TRUE(driver.WaitFor([&] {
                 for (std::size_t i = 0; i < rows.size(); ++i)
                     if (IsSelected(rows[i]) != click.selected[i])
