@@ -31,7 +31,7 @@ std::unique_ptr<IApplicationContext> CreateApplicationContext(std::string const&
     TrevBuilderContextSettings settings;
     settings.createScene = CreateSceneServices;
     settings.createOnlineModels = [](ApplicationContext::Members& members, IPropertySet& properties) {
-        ModelHarbor::CreateOnlineModels(members, properties);
+        ModelHarbor::CreateOnlineModels(members, properties, ModelHarbor::ServiceSettingsFromEnvironment());
     };
     settings.createPrinterClient = Printer::CreatePrinterClient;
     settings.createOperationPages = CreateOperationPages;
