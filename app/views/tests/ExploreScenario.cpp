@@ -1,6 +1,7 @@
 // The real program's explore page against the python3 stand-in of the online model service: signing in
 // through the form, the first catalogue page as tiles with their preview pictures, and signing out.
 #include "ProgramDriver.h"
+#include "ScenarioSupport.h"
 
 #include <QColor>
 #include <QDir>
@@ -130,6 +131,9 @@ QJsonObject ServiceConfig(ModelService const& service)
                            {"avatarUrl", "/avatar.png"},
                            {"email", "adalind@stand-in.example"}};
     QJsonObject routes{
+        {"POST /api/model/file", Body(QJsonDocument(QJsonObject{{"modelId", 4}}))},
+        // The analysis stays under way.
+        {"GET /api/models/4/newmodelstates", Body(QJsonDocument(QJsonObject{{"state", 1}}))},
         {"POST /Token", Body(QJsonDocument(QJsonObject{{"access_token", "T0K3N"}, {"expires_in", 600}}))},
         {"GET /api/accounts/user", Body(QJsonDocument(user))},
         {"GET /api/searchService",
@@ -158,6 +162,23 @@ void WritePictures(ModelService const& service)
 bool IsVisible(QQuickItem* item)
 {
     return item != nullptr && item->isVisible();
+}
+
+/// Opens the Explore tab and signs in through the form; true once the catalogue's first page shows.
+bool SignInThroughTheForm(ProgramDriver& driver)
+{
+    if (!driver.Click(driver.WaitForItem("tabExplore")))
+        return false;
+    QQuickItem* signIn = driver.WaitForItem("exploreSignIn");
+    if (!driver.WaitFor([&] { return IsVisible(signIn); }) || !driver.Click(driver.Find("signInUser")))
+        return false;
+    driver.Type("adalind@stand-in.example");
+    if (!driver.Click(driver.Find("signInPassword")))
+        return false;
+    driver.Type("pw");
+    driver.Key(Qt::Key_Return);
+    return driver.WaitForProperty(driver.WaitForItem("exploreUserName"), "text", QString("Adalind Quennell"), 20000) &&
+           driver.WaitForProperty(driver.WaitForItem("exploreGrid"), "count", kCatalogueSize, 20000);
 }
 
 TEST(ExploreScenario, SignsInAndShowsTheCatalogueAsTiles)
@@ -231,6 +252,54 @@ TEST(ExploreScenario, SignsInAndShowsTheCatalogueAsTiles)
         ASSERT_TRUE(driver.Click(driver.Find("signOutButton")));
         ASSERT_TRUE(driver.WaitFor([&] { return IsVisible(signIn); }));
         EXPECT_EQ(driver.Find("exploreGrid")->property("count").toInt(), 0);
+    });
+    unsetenv("TREV_MODEL_SERVICE_URL");
+    EXPECT_EQ(result, 0);
+}
+
+// A part shared for repair: the dialog shows the part's picture and follows the chain to the analysis.
+TEST(ExploreScenario, TheShareDialogFollowsARepair)
+{
+    ModelService service(QString::fromStdString(ScratchFolder()) + "/service");
+    ASSERT_TRUE(service.IsRunning());
+    WritePictures(service);
+    service.WriteConfig(ServiceConfig(service));
+    setenv("TREV_MODEL_SERVICE_URL", service.BaseUrl().toUtf8().constData(), 1);
+
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        driver.Invoke(ImportCommand({TestDataFolder() + "/stl/cube_ascii.stl"}));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        DismissWarning(driver);
+        ASSERT_TRUE(SignInThroughTheForm(driver));
+
+        ASSERT_TRUE(driver.Click(driver.Find("shareButton")));
+        QQuickItem* repair = driver.WaitForItem("shareRepair");
+        ASSERT_TRUE(driver.WaitFor([&] { return IsVisible(repair); }));
+        ASSERT_TRUE(driver.Click(driver.Find("shareTags")));
+        driver.Type("cube, test");
+        ASSERT_TRUE(driver.Click(repair));
+
+        QObject* state = driver.MapNode("m_model_harbor", "m_repair_state");
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(state, "m_value", 3, 20000));
+        QQuickItem* step = driver.Find("shareStep");
+        ASSERT_TRUE(driver.WaitForProperty(step, "text", QString("The service is analysing the model…")));
+        QQuickItem* thumbnail = driver.Find("shareThumbnail");
+        auto* picture = thumbnail->property("picture").value<QObject*>();
+        ASSERT_NE(picture, nullptr) << "the program's part picture is used";
+        ASSERT_TRUE(driver.WaitForProperty(picture, "m_updating_image", false));
+
+        QImage const shot = driver.Screenshot("share-dialog-during-repair.png");
+        ASSERT_FALSE(IsBlank(shot));
+        QRect const frame = SceneRect(*thumbnail, driver.Window().devicePixelRatio()).toAlignedRect();
+        int const background = CountColour(shot, frame, QColor(0xec, 0xef, 0xf1));
+        EXPECT_LT(background, frame.width() * frame.height() * 9 / 10) << "the part is drawn over the placeholder";
+        EXPECT_FALSE(IsVisible(driver.Find("shareUpload")) && driver.Find("shareUpload")->isEnabled());
+
+        auto const uploads = service.RequestsTo("/api/model/file");
+        ASSERT_EQ(uploads.size(), 1u);
+        QString const parts = QString::fromUtf8(QJsonDocument(uploads[0].value("parts").toArray()).toJson());
+        EXPECT_TRUE(parts.contains("cube") && parts.contains("test")) << parts.toStdString();
     });
     unsetenv("TREV_MODEL_SERVICE_URL");
     EXPECT_EQ(result, 0);
