@@ -79,4 +79,9 @@ void ModelHarborViewModel::SetLastError(std::string const& text)
     _queue.RunOnUIThread(Guarded(_lifetime, [this, text] { _lastError->SetValue(text); }));
 }
 
+void ModelHarborViewModel::PublishServiceAddress(std::string const& address)
+{
+    _map->AddReadOnlyString("m_service_address", address);
+}
+
 } // namespace ModelHarbor

@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QVariant>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace ModelHarbor
 {
@@ -23,6 +25,19 @@ void CreateOnlineModels(ApplicationContext::Members& m, IPropertySet& properties
     // A chain's poll on the worker waits for the service; at teardown it ends at once, as it does when
     // the view model goes.
     m.endWaits.push_back([lifetime = m.modelHarborViewModel->GetLifetime()] { lifetime->End(); });
+    m.modelHarborViewModel->PublishServiceAddress(service.baseUrl);
+}
+
+ServiceSettings ServiceSettingsFromEnvironment()
+{
+    ServiceSettings settings;
+    char const* url = std::getenv("TREV_MODEL_SERVICE_URL");
+    if (url == nullptr)
+        return settings;
+    std::string const text(url);
+    if (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0)
+        settings.baseUrl = text;
+    return settings;
 }
 
 void PublishModelHarborLists(ApplicationContext& context, QObject& window)

@@ -17,6 +17,8 @@
 
 #include <QQmlEngine>
 
+#include <cstdlib>
+
 namespace
 {
 
@@ -420,6 +422,35 @@ TEST_F(ViewModelTest, TheWindowGetsTheFourListModels)
     EXPECT_EQ(window.property("_favCloudDB").value<QObject*>(), &viewModel.GetFavoritesModel());
     EXPECT_EQ(window.property("_uploadsCloudDB").value<QObject*>(), &viewModel.GetUploadsModel());
     EXPECT_EQ(window.property("_searchCloudDB").value<QObject*>(), &viewModel.GetSearchModel());
+}
+
+TEST_F(ViewModelTest, TheViewsGetTheServiceAddressForTheAvatar)
+{
+    auto* address = dynamic_cast<IPropertyReadOnlyString*>(map->Get("m_service_address"));
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->GetValue(), service.BaseUrl());
+}
+
+TEST(ServiceSettings, TheBaseUrlComesFromTheEnvironmentOnlyAsAWebAddress)
+{
+    std::string const fallback = ServiceSettings{}.baseUrl;
+    struct Row
+    {
+        char const* value; // null: the variable is not set
+        std::string expected;
+    };
+    for (Row const& row : {Row{nullptr, fallback}, Row{"http://127.0.0.1:8080/", "http://127.0.0.1:8080/"},
+                           Row{"https://models.example/", "https://models.example/"}, Row{"", fallback},
+                           Row{"file:///etc/", fallback}, Row{"127.0.0.1:8080", fallback}})
+    {
+        if (row.value == nullptr)
+            unsetenv("TREV_MODEL_SERVICE_URL");
+        else
+            setenv("TREV_MODEL_SERVICE_URL", row.value, 1);
+        EXPECT_EQ(ServiceSettingsFromEnvironment().baseUrl, row.expected) << (row.value ? row.value : "(unset)");
+        EXPECT_EQ(ServiceSettingsFromEnvironment().clientCredential, ServiceSettings{}.clientCredential);
+    }
+    unsetenv("TREV_MODEL_SERVICE_URL");
 }
 
 // Closing the program while a repair waits for the service ends at once: the waiting poll step and the

@@ -65,6 +65,9 @@ public:
     void SetRepairProgress(int state);
     /// Sets "m_last_error" on the UI thread (any thread).
     void SetLastError(std::string const& text);
+    /// Adds "m_service_address" (read only) to the map: the address that the service's paths, such as the
+    /// user's avatar address, are relative to. UI thread, once, before the views bind the map.
+    void PublishServiceAddress(std::string const& address);
 
     /// "DownloadModel", "LogIn", "GetModels", "Search", "ForgotPassword", "Join", "RepairModel", "UploadModel".
     static void RegisterModelHarborCommands(ICommandManager& commands);

@@ -1,0 +1,311 @@
+// The real program's explore page against the python3 stand-in of the online model service: signing in
+// through the form, the first catalogue page as tiles with their preview pictures, and signing out.
+#include "ProgramDriver.h"
+#include "ScenarioSupport.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace ViewsTest
+{
+namespace
+{
+
+// The preview colours, one per picture the stand-in serves.
+QColor const kPreviewColours[] = {QColor(214, 69, 65), QColor(46, 139, 87), QColor(52, 101, 164)};
+int const kCatalogueSize = 15;
+
+/// The python3 stand-in of the online model service on 127.0.0.1, with its files in `folder`.
+class ModelService
+{
+public:
+    explicit ModelService(QString const& folder) : _folder(folder)
+    {
+        QDir().mkpath(_folder);
+        WriteConfig(QJsonObject());
+        _process.setProgram(QStringLiteral(TREV_PYTHON3));
+        _process.setArguments({QStringLiteral(TREV_MODEL_SERVICE_SCRIPT), ConfigPath(), LogPath(), _folder});
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start();
+        if (_process.waitForStarted(10000))
+            while (!_process.canReadLine() && _process.waitForReadyRead(10000))
+            {
+            }
+        _port = _process.readLine().trimmed().toInt();
+    }
+    ~ModelService()
+    {
+        _process.kill();
+        _process.waitForFinished(10000);
+    }
+    ModelService(ModelService const&) = delete;
+    ModelService& operator=(ModelService const&) = delete;
+
+    bool IsRunning() const { return _port > 0; }
+    QString BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
+    QString Folder() const { return _folder; }
+
+    /// Replaces the canned replies (the stand-in reads them again for every request).
+    void WriteConfig(QJsonObject const& config) const
+    {
+        QFile file(ConfigPath() + ".new");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(config).toJson());
+        file.close();
+        QFile::remove(ConfigPath());
+        ASSERT_TRUE(file.rename(ConfigPath()));
+    }
+
+    /// The logged requests to `path` (leading slashes count as one), in arrival order.
+    std::vector<QJsonObject> RequestsTo(QString const& path) const
+    {
+        std::vector<QJsonObject> found;
+        QFile file(LogPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return found;
+        for (QByteArray const& line : file.readAll().split('\n'))
+        {
+            QJsonObject const record = QJsonDocument::fromJson(line).object();
+            QString logged = record.value("path").toString();
+            while (logged.startsWith("//"))
+                logged.remove(0, 1);
+            if (logged == path)
+                found.push_back(record);
+        }
+        return found;
+    }
+
+private:
+    QString ConfigPath() const { return _folder + "/config.json"; }
+    QString LogPath() const { return _folder + "/requests.log"; }
+
+    QString _folder;
+    QProcess _process;
+    int _port = 0;
+};
+
+/// The value of `key` among the logged [key, value] pairs of `list`.
+QString PairValue(QJsonValue const& list, QString const& key)
+{
+    for (QJsonValue const& pair : list.toArray())
+        if (pair.toArray().at(0).toString() == key)
+            return pair.toArray().at(1).toString();
+    return {};
+}
+
+QJsonObject Body(QJsonDocument const& document)
+{
+    return QJsonObject{{"body", QString::fromUtf8(document.toJson(QJsonDocument::Compact))}};
+}
+
+/// A signed-in account, a catalogue of 15 models whose previews are pictures of three colours, and an
+/// avatar picture; every later catalogue page is empty.
+QJsonObject ServiceConfig(ModelService const& service)
+{
+    QJsonArray models;
+    for (int i = 0; i < kCatalogueSize; ++i)
+        models.append(QJsonObject{{"modelId", 501 + i},
+                                  {"name", QStringLiteral("Model %1").arg(i + 1)},
+                                  {"sourceLink", service.BaseUrl() + QStringLiteral("previews/%1.png").arg(i % 3)},
+                                  {"authorFirstName", "Ines"},
+                                  {"authorLastName", "Varga"},
+                                  {"isCollectedByCurrentUser", i % 5 == 0}});
+    QJsonObject const user{{"id", "u1"},
+                           {"firstName", "Adalind"},
+                           {"lastName", "Quennell"},
+                           {"avatarUrl", "/avatar.png"},
+                           {"email", "adalind@stand-in.example"}};
+    QJsonObject routes{
+        {"POST /api/model/file", Body(QJsonDocument(QJsonObject{{"modelId", 4}}))},
+        // The analysis stays under way.
+        {"GET /api/models/4/newmodelstates", Body(QJsonDocument(QJsonObject{{"state", 1}}))},
+        {"POST /Token", Body(QJsonDocument(QJsonObject{{"access_token", "T0K3N"}, {"expires_in", 600}}))},
+        {"GET /api/accounts/user", Body(QJsonDocument(user))},
+        {"GET /api/searchService",
+         QJsonObject{{"sequence", QJsonArray{Body(QJsonDocument(QJsonObject{{"searchResult", models}})),
+                                             Body(QJsonDocument(QJsonObject{{"searchResult", QJsonArray()}}))}}}},
+        {"GET /avatar.png", QJsonObject{{"file", "avatar.png"}}}};
+    for (int i = 0; i < 3; ++i)
+        routes.insert(QStringLiteral("GET /previews/%1.png").arg(i),
+                      QJsonObject{{"file", QStringLiteral("preview%1.png").arg(i)}});
+    return QJsonObject{{"routes", routes}};
+}
+
+void WritePictures(ModelService const& service)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        QImage picture(96, 72, QImage::Format_RGB32);
+        picture.fill(kPreviewColours[i]);
+        ASSERT_TRUE(picture.save(service.Folder() + QStringLiteral("/preview%1.png").arg(i)));
+    }
+    QImage avatar(40, 40, QImage::Format_RGB32);
+    avatar.fill(QColor(255, 193, 7));
+    ASSERT_TRUE(avatar.save(service.Folder() + "/avatar.png"));
+}
+
+bool IsVisible(QQuickItem* item)
+{
+    return item != nullptr && item->isVisible();
+}
+
+/// Opens the Explore tab and signs in through the form; true once the catalogue's first page shows.
+bool SignInThroughTheForm(ProgramDriver& driver)
+{
+    if (!driver.Click(driver.WaitForItem("tabExplore")))
+        return false;
+    QQuickItem* signIn = driver.WaitForItem("exploreSignIn");
+    if (!driver.WaitFor([&] { return IsVisible(signIn); }) || !driver.Click(driver.Find("signInUser")))
+        return false;
+    driver.Type("adalind@stand-in.example");
+    if (!driver.Click(driver.Find("signInPassword")))
+        return false;
+    driver.Type("pw");
+    driver.Key(Qt::Key_Return);
+    return driver.WaitForProperty(driver.WaitForItem("exploreUserName"), "text", QString("Adalind Quennell"), 20000) &&
+           driver.WaitForProperty(driver.WaitForItem("exploreGrid"), "count", kCatalogueSize, 20000);
+}
+
+TEST(ExploreScenario, SignsInAndShowsTheCatalogueAsTiles)
+{
+    ModelService service(QString::fromStdString(ScratchFolder()) + "/service");
+    ASSERT_TRUE(service.IsRunning());
+    WritePictures(service);
+    service.WriteConfig(ServiceConfig(service));
+    setenv("TREV_MODEL_SERVICE_URL", service.BaseUrl().toUtf8().constData(), 1);
+
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabExplore")));
+        QQuickItem* signIn = driver.WaitForItem("exploreSignIn");
+        ASSERT_TRUE(driver.WaitFor([&] { return IsVisible(signIn); }));
+        QImage const signedOut = driver.Screenshot("explore-signed-out.png");
+        EXPECT_FALSE(IsBlank(signedOut));
+
+        ASSERT_TRUE(driver.Click(driver.Find("signInUser")));
+        driver.Type("adalind@stand-in.example");
+        ASSERT_TRUE(driver.Click(driver.Find("signInPassword")));
+        driver.Type("pw");
+        driver.Key(Qt::Key_Return);
+
+        QQuickItem* userName = driver.WaitForItem("exploreUserName");
+        ASSERT_TRUE(driver.WaitForProperty(userName, "text", QString("Adalind Quennell"), 20000));
+        QQuickItem* grid = driver.WaitForItem("exploreGrid");
+        ASSERT_TRUE(driver.WaitForProperty(grid, "count", kCatalogueSize, 20000));
+        // Every tile's preview has arrived (Image.Ready is 1).
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                auto const previews = driver.FindAll("tilePreview");
+                if (previews.empty())
+                    return false;
+                for (QQuickItem* preview : previews)
+                    if (preview->property("status").toInt() != 1)
+                        return false;
+                return true;
+            },
+            20000));
+
+        QImage const picture = driver.Screenshot("explore-signed-in.png");
+        ASSERT_FALSE(IsBlank(picture));
+        // The first three tiles show the three preview colours.
+        auto const previews = driver.FindAll("tilePreview");
+        ASSERT_GE(previews.size(), 3u);
+        qreal const ratio = driver.Window().devicePixelRatio();
+        for (int i = 0; i < 3; ++i)
+        {
+            QPointF const centre = previews[i]->mapToScene(QPointF(previews[i]->width() / 2, previews[i]->height() / 2));
+            QColor const shown = picture.pixelColor((centre * ratio).toPoint());
+            QColor const expected = kPreviewColours[i];
+            EXPECT_LE(std::abs(shown.red() - expected.red()) + std::abs(shown.green() - expected.green()) +
+                          std::abs(shown.blue() - expected.blue()),
+                      12)
+                << "tile " << i << " shows " << shown.name().toStdString();
+        }
+
+        // The page asked for five rows of three tiles, signed in with the typed name and password.
+        auto const pages = service.RequestsTo("/api/searchService");
+        ASSERT_GE(pages.size(), 1u);
+        EXPECT_EQ(PairValue(pages[0].value("query"), "pageNumber"), "1");
+        EXPECT_TRUE(PairValue(pages[0].value("query"), "pageSize").startsWith("15"))
+            << PairValue(pages[0].value("query"), "pageSize").toStdString();
+        auto const tokens = service.RequestsTo("/Token");
+        // Qt may send a request again when the stand-in closed a kept-alive connection under it.
+        ASSERT_GE(tokens.size(), 1u);
+        EXPECT_EQ(PairValue(tokens[0].value("form"), "username"), "adalind@stand-in.example");
+        EXPECT_EQ(PairValue(tokens[0].value("form"), "password"), "pw");
+        EXPECT_FALSE(service.RequestsTo("/avatar.png").empty());
+
+        ASSERT_TRUE(driver.Click(driver.Find("signOutButton")));
+        ASSERT_TRUE(driver.WaitFor([&] { return IsVisible(signIn); }));
+        EXPECT_EQ(driver.Find("exploreGrid")->property("count").toInt(), 0);
+    });
+    unsetenv("TREV_MODEL_SERVICE_URL");
+    EXPECT_EQ(result, 0);
+}
+
+// A part shared for repair: the dialog shows the part's picture and follows the chain to the analysis.
+TEST(ExploreScenario, TheShareDialogFollowsARepair)
+{
+    ModelService service(QString::fromStdString(ScratchFolder()) + "/service");
+    ASSERT_TRUE(service.IsRunning());
+    WritePictures(service);
+    service.WriteConfig(ServiceConfig(service));
+    setenv("TREV_MODEL_SERVICE_URL", service.BaseUrl().toUtf8().constData(), 1);
+
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        driver.Invoke(ImportCommand({TestDataFolder() + "/stl/cube_ascii.stl"}));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        // Without a printer the part cannot be placed, and the program says so.
+        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+        ASSERT_TRUE(SignInThroughTheForm(driver));
+
+        ASSERT_TRUE(driver.Click(driver.Find("shareButton")));
+        QQuickItem* repair = driver.WaitForItem("shareRepair");
+        ASSERT_TRUE(driver.WaitFor([&] { return IsVisible(repair); }));
+        ASSERT_TRUE(driver.Click(driver.Find("shareTags")));
+        driver.Type("cube, test");
+        ASSERT_TRUE(driver.Click(repair));
+
+        QObject* state = driver.MapNode("m_model_harbor", "m_repair_state");
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(state, "m_value", 3, 20000));
+        QQuickItem* step = driver.Find("shareStep");
+        ASSERT_TRUE(driver.WaitForProperty(step, "text", QString("The service is analysing the model…")));
+        QQuickItem* thumbnail = driver.Find("shareThumbnail");
+        auto* picture = thumbnail->property("picture").value<QObject*>();
+        ASSERT_NE(picture, nullptr) << "the program's part picture is used";
+        ASSERT_TRUE(driver.WaitForProperty(picture, "m_updating_image", false));
+
+        QImage const shot = driver.Screenshot("share-dialog-during-repair.png");
+        ASSERT_FALSE(IsBlank(shot));
+        QRect const frame = SceneRect(*thumbnail, driver.Window().devicePixelRatio()).toAlignedRect();
+        int const background = CountColour(shot, frame, QColor(0xec, 0xef, 0xf1));
+        EXPECT_LT(background, frame.width() * frame.height() * 9 / 10) << "the part is drawn over the placeholder";
+        EXPECT_FALSE(IsVisible(driver.Find("shareUpload")) && driver.Find("shareUpload")->isEnabled());
+
+        // As with the sign-in, Qt may resend the request on a kept-alive connection the stand-in closed.
+        auto const uploads = service.RequestsTo("/api/model/file");
+        ASSERT_GE(uploads.size(), 1u);
+        QString const parts = QString::fromUtf8(QJsonDocument(uploads[0].value("parts").toArray()).toJson());
+        EXPECT_TRUE(parts.contains("cube") && parts.contains("test")) << parts.toStdString();
+    });
+    unsetenv("TREV_MODEL_SERVICE_URL");
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest
