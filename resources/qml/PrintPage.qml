@@ -205,7 +205,7 @@ Item {
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
                 Layout.preferredHeight: 240
-                visible: active
+                visible: status === Loader.Ready
                 active: page.jobRunning
                 source: "TemperaturePlot.qml"
                 onLoaded: item.history = Qt.binding(function() { return typeof m_temperature_history !== "undefined" ? m_temperature_history : [] })
