@@ -1,0 +1,129 @@
+import QtQuick 2.12
+import QtTest 1.12
+import "../../../../resources/qml"
+
+Item {
+    id: root
+    width: 320
+    height: 420
+
+    ListModel {
+        id: operations
+        ListElement { m_name: "STL Import"; m_progress_value: 0.25; m_message: "Loading"; m_complete: false; m_url: ""; m_error_message: ""; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1 }
+        ListElement { m_name: "Print job"; m_progress_value: 0.75; m_message: "Printing"; m_complete: false; m_url: ""; m_error_message: ""; m_estimated_execution_time: 4000; m_remaining_execution_time: 3909; m_remaining_filament: 2500 }
+        ListElement { m_name: "G-code export"; m_progress_value: 1.0; m_message: "Written"; m_complete: true; m_url: "/tmp/out put/part#1.gcode"; m_error_message: ""; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1 }
+        ListElement { m_name: "Repair"; m_progress_value: 0.4; m_message: "Fixing"; m_complete: true; m_url: ""; m_error_message: "The part could not be repaired."; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1 }
+    }
+
+    OperationsPanel {
+        id: panel
+        anchors.fill: parent
+        model: operations
+    }
+
+    function findChild(item, name) {
+        if (item.objectName === name)
+            return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findChild(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function rowNamed(name) {
+        var column = findChild(panel, "operationsList").contentItem.children[0]
+        for (var i = 0; i < column.children.length; ++i)
+            if (column.children[i].objectName === "operationRow" && column.children[i].name === name)
+                return column.children[i]
+        return null
+    }
+
+    TestCase {
+        name: "OperationsPanel"
+        when: windowShown
+
+        function test_rows_show_their_state_data() {
+            return [
+                { tag: "running", name: "STL Import", bar: true, state: false, error: false, remaining: "" },
+                { tag: "print job", name: "Print job", bar: true, state: false, error: false,
+                  remaining: "Time left 1:05:09 · Filament left 2.50 m" },
+                { tag: "done", name: "G-code export", bar: false, state: "Done", error: false, remaining: "" },
+                { tag: "failed", name: "Repair", bar: false, state: "Failed", error: true, remaining: "" }
+            ]
+        }
+        function test_rows_show_their_state(data) {
+            var row = rowNamed(data.name)
+            verify(row, data.name)
+            compare(findChild(row, "operationBar").visible, data.bar)
+            var state = findChild(row, "operationState")
+            compare(state.visible, data.state !== false)
+            if (data.state !== false)
+                compare(state.text, data.state)
+            var error = findChild(row, "operationError")
+            compare(error.visible, data.error)
+            if (data.error)
+                compare(error.color, row.warningColor)
+            var remaining = findChild(row, "operationRemaining")
+            compare(remaining.visible, data.remaining !== "")
+            if (data.remaining !== "")
+                compare(remaining.text, data.remaining)
+        }
+
+        function test_bar_fill_follows_progress() {
+            var row = rowNamed("Print job")
+            var track = findChild(row, "operationBar")
+            var fill = findChild(row, "operationBarFill")
+            compare(fill.width, Math.round(track.width * 0.75))
+            operations.setProperty(1, "m_progress_value", 1.5)
+            compare(fill.width, track.width)
+            operations.setProperty(1, "m_progress_value", 0.75)
+        }
+
+        function test_overall_progress_over_incomplete_rows() {
+            compare(panel.incompleteCount, 2)
+            fuzzyCompare(panel.overallProgress, 0.5, 1e-6)
+            operations.setProperty(0, "m_complete", true)
+            compare(panel.incompleteCount, 1)
+            fuzzyCompare(panel.overallProgress, 0.75, 1e-6)
+            operations.setProperty(1, "m_complete", true)
+            compare(panel.incompleteCount, 0)
+            operations.setProperty(0, "m_complete", false)
+            operations.setProperty(1, "m_complete", false)
+            operations.append({ m_name: "Late", m_progress_value: 0.0, m_message: "", m_complete: false, m_url: "",
+                                m_error_message: "", m_estimated_execution_time: -1, m_remaining_execution_time: -1,
+                                m_remaining_filament: -1 })
+            tryCompare(panel, "incompleteCount", 3)
+            operations.remove(operations.count - 1)
+            tryCompare(panel, "incompleteCount", 2)
+        }
+
+        function test_output_file_offers_its_folder() {
+            var row = rowNamed("G-code export")
+            var opened = []
+            row.openUrl = function(address) { opened.push(address) }
+            var button = findChild(row, "openFolderButton")
+            verify(button.visible)
+            verify(!findChild(rowNamed("STL Import"), "openFolderButton").visible)
+            mouseClick(button)
+            compare(opened.length, 1)
+            compare(opened[0], "file:///tmp/out%20put")
+        }
+
+        function test_screenshot() {
+            var image = grabImage(panel)
+            image.save("operations-panel.png")
+            var row = rowNamed("Repair")
+            var error = findChild(row, "operationError")
+            // Somewhere in the error line the warning colour is drawn.
+            var at = error.mapToItem(panel, 0, 0)
+            var found = false
+            for (var x = 0; x < error.contentWidth && !found; ++x)
+                for (var y = 0; y < error.height && !found; ++y) {
+                    var c = image.pixel(at.x + x, at.y + y)
+                    found = c.r > 0.6 && c.g < 0.35 && c.b < 0.35
+                }
+            verify(found, "error text in the warning colour")
+        }
+    }
+}
