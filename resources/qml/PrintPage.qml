@@ -35,11 +35,12 @@ Item {
         return list && list.m_list ? list.m_list : []
     }
 
-    function _entry(map, name) {
+    // `revision` only ties a binding to the count of entries added to the map since it was shown.
+    function _entry(map, name, revision) {
         return map && map.get ? map.get(name) : null
     }
 
-    function _text(map, name) {
+    function _text(map, name, revision) {
         var entry = _entry(map, name)
         return entry ? String(entry.m_value) : ""
     }
@@ -120,17 +121,32 @@ Item {
                 Repeater {
                     model: page.parameterList
                     delegate: PrintChooser {
-                        objectName: "profileChooser_" + page._text(modelData, "m_name")
+                        id: profileChooser
+                        // The view model appends a map before it fills it: read again on every entry added.
+                        property int revision: 0
+                        Connections {
+                            target: modelData
+                            ignoreUnknownSignals: true
+                            function onPropertyAdded() { profileChooser.revision++ }
+                        }
+                        objectName: "profileChooser_" + page._text(modelData, "m_name", revision)
                         Layout.fillWidth: true
-                        title: page._text(modelData, "m_ui_name")
-                        option: page._entry(modelData, "m_options")
+                        title: page._text(modelData, "m_ui_name", revision)
+                        option: page._entry(modelData, "m_options", revision)
                     }
                 }
 
                 Repeater {
                     model: page.nozzles
                     delegate: ColumnLayout {
-                        readonly property string nozzle: page._text(modelData, "m_nozzle_index")
+                        id: nozzleSettings
+                        property int revision: 0
+                        Connections {
+                            target: modelData
+                            ignoreUnknownSignals: true
+                            function onPropertyAdded() { nozzleSettings.revision++ }
+                        }
+                        readonly property string nozzle: page._text(modelData, "m_nozzle_index", revision)
                         objectName: "nozzleSettings_" + nozzle
                         Layout.fillWidth: true
                         spacing: 6
@@ -142,14 +158,14 @@ Item {
                             objectName: "materialChooser_" + nozzle
                             Layout.fillWidth: true
                             title: qsTr("Material")
-                            option: page._entry(modelData, "m_material")
+                            option: page._entry(modelData, "m_material", nozzleSettings.revision)
                         }
                         PrintChooser {
                             objectName: "printModeChooser_" + nozzle
                             Layout.fillWidth: true
                             title: qsTr("Print mode")
-                            option: page._entry(modelData, "m_print_mode")
-                            selectable: page._entry(modelData, "m_print_mode_selectable")
+                            option: page._entry(modelData, "m_print_mode", nozzleSettings.revision)
+                            selectable: page._entry(modelData, "m_print_mode_selectable", nozzleSettings.revision)
                         }
                     }
                 }

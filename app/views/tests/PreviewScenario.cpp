@@ -1,11 +1,11 @@
 // The layer preview in the real program: a 20 mm cube sliced by the real build processor, shown from the
 // front, stepped through with the preview controls' keys. The pictures are checked for red contours and
 // green infill, and for the cut: nothing drawn above the current layer.
-#include "ProgramDriver.h"
+#include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
-#include "app/core/OperationDatabase.h"
 #include "app/core/PartDatabase.h"
+#include "app/operations/Autoplacement.h"
 #include "app/frameworkqt/PlatformServices.h"
 #include "app/printer/BuildProcessorInterfaces.h"
 #include "app/printer/PrinterSelectionModel.h"
@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -87,9 +86,9 @@ PathPixels CountPaths(QImage const& image, QRect const& area, std::vector<QRect>
     return found;
 }
 
-QRect SceneRect(QQuickItem const* item)
+QRect PixelRect(QQuickItem const* item)
 {
-    return item == nullptr ? QRect() : item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    return item == nullptr ? QRect() : SceneRect(*item).toAlignedRect();
 }
 
 int Published(ProgramDriver& driver, char const* name)
@@ -101,25 +100,10 @@ int Published(ProgramDriver& driver, char const* name)
     return entry != nullptr ? entry->property("m_value").toInt() : -1;
 }
 
-bool AllComplete(ApplicationContext& context)
-{
-    for (auto const& operation : context.GetOperationDatabase().GetItems())
-        if (!operation->GetProgressComplete())
-            return false;
-    return true;
-}
-
 /// Gives the build processor one profile of each kind and waits until the choosers can offer them.
 void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context)
 {
     Printer::IDuzedIzirovora& client = context.GetPrinterClient();
-    ASSERT_TRUE(driver.WaitFor(
-        [&] {
-            return !client.GetPrinterSelectionModel().GetSelectedPrinter().empty() &&
-                   context.GetSelectedPlatform().values[1] > 0;
-        },
-        30000))
-        << "a printer with a bed is selected";
     std::string const folder = PlatformServices::GetUserDataFolder(true) + "/Profiles/";
     std::filesystem::create_directories(folder);
     FabrivoBuildParameters::ParameterDatabase profiles;
@@ -153,41 +137,54 @@ struct LayerPicture
 
 TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
 {
-    std::string const input = std::string(std::getenv("TEST_TMPDIR") ? std::getenv("TEST_TMPDIR") : "/tmp") +
-                              "/preview-scenario-cube.stl";
+    std::string const input = ScratchFolder() + "cube.stl";
     WriteBox(input, 110, 110, 20);
     int const result = RunProgram(
-        [](ProgramDriver& driver) {
+        [&](ProgramDriver& driver) {
             ApplicationContext& context = driver.Session().context;
             ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }));
+            // The part is placed on the bed of the selected printer: import it once there is one.
+            Printer::IDuzedIzirovora& client = context.GetPrinterClient();
+            ASSERT_TRUE(driver.WaitFor(
+                [&] {
+                    return !client.GetPrinterSelectionModel().GetSelectedPrinter().empty() &&
+                           context.GetSelectedPlatform().values[1] > 0;
+                },
+                30000))
+                << "a printer with a bed is selected";
+            driver.Invoke(ImportCommand({input}));
             ASSERT_TRUE(driver.WaitFor([&] { return context.GetPartDatabase().GetVisibleParts().size() == 1; }, 60000))
                 << "the cube is imported";
-            ASSERT_TRUE(driver.WaitFor([&] { return AllComplete(context); }, 60000));
+            ASSERT_TRUE(WaitForOperationsToEnd(driver));
+            EXPECT_FALSE(DismissWarning(driver)) << "no warning on the way";
             ProvideProfiles(driver, context);
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
-            // From the print page where the main window has one, else by its command.
-            QQuickItem* tab = driver.Find("tabPrint");
-            if (tab != nullptr)
-                driver.Click(tab);
-            QQuickItem* button = tab != nullptr ? driver.WaitForItem("printPreviewButton") : nullptr;
-            if (button != nullptr)
-                driver.Click(button);
-            else
-                driver.Invoke("StartPrintPreview");
+            // The print page offers the profiles the build processor reported.
+            ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+            QQuickItem* button = driver.WaitForItem("printPreviewButton");
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(driver.WaitFor([&] { return driver.Find("noProfilesText") == nullptr ||
+                                                    !driver.Find("noProfilesText")->isVisible(); }))
+                << "every chooser has a profile";
+            EXPECT_FALSE(IsBlank(driver.Screenshot("main-window-print-page.png")));
+            ASSERT_TRUE(driver.Click(button));
             auto* active = driver.ContextProperty("m_preview_active").value<QObject*>();
             ASSERT_NE(active, nullptr);
             ASSERT_TRUE(driver.WaitForProperty(active, "m_value", true, 300000)) << "the preview is shown";
             int const layers = Published(driver, "m_slice_total");
             ASSERT_EQ(layers, 100) << "20 mm in 0.2 mm layers";
 
-            driver.Invoke("View.Front");
+            // From the side and above, so that each layer's infill shows and higher layers lie higher on
+            // the screen; zoomed onto the (selected) cube.
+            driver.Invoke("View.Isometric");
+            driver.Invoke("View.ZoomSelection");
             QQuickItem* controls = driver.WaitForItem("previewControls");
             ASSERT_NE(controls, nullptr) << "the main window shows the preview controls";
             ASSERT_TRUE(driver.WaitFor([&] { return controls->hasActiveFocus(); })) << "the controls take the keys";
             QQuickItem* view = driver.Find("view3D");
-            std::vector<QRect> const panels{SceneRect(driver.Find("previewLegend")),
-                                            SceneRect(driver.Find("previewLayerPanel"))};
+            std::vector<QRect> const panels{PixelRect(driver.Find("previewLegend")),
+                                            PixelRect(driver.Find("previewLayerPanel"))};
             QQuickItem* label = driver.Find("layerLabel");
             ASSERT_NE(label, nullptr);
 
@@ -206,7 +203,7 @@ TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
                 LayerPicture picture;
                 picture.image = driver.Screenshot(file);
                 EXPECT_FALSE(IsBlank(picture.image)) << file.toStdString();
-                picture.paths = CountPaths(picture.image, SceneRect(view), panels);
+                picture.paths = CountPaths(picture.image, PixelRect(view), panels);
                 return picture;
             };
             LayerPicture const last = show(layers, "preview-last-layer.png");
@@ -217,9 +214,10 @@ TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
             EXPECT_GT(middle.paths.green, 100) << "green infill at the middle layer";
             ASSERT_LT(last.paths.top, INT_MAX) << "the last layer shows paths";
             ASSERT_LT(middle.paths.top, INT_MAX);
-            // Seen from the front, the upper half of the cube lies above the middle layer's paths.
+            // The upper half of the cube, drawn at the last layer, lies above the middle layer's paths.
             int const cubeHeight = middle.paths.top - last.paths.top;
             EXPECT_GT(cubeHeight, 20) << "nothing is drawn above the cut at the middle layer";
+            EXPECT_GT(first.paths.red, 0) << "the first layer is drawn";
             EXPECT_GT(first.paths.top, middle.paths.top + cubeHeight / 2) << "the first layer lies at the bottom";
             std::cout << "path pixels red/green, top row: first " << first.paths.red << "/" << first.paths.green
                       << ", " << first.paths.top << "; middle " << middle.paths.red << "/" << middle.paths.green
@@ -227,13 +225,10 @@ TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
                       << last.paths.top << "\n";
 
             // The page's exit button leaves the preview.
-            if (button != nullptr)
-            {
-                driver.Click(button);
-                EXPECT_TRUE(driver.WaitForProperty(active, "m_value", false));
-            }
-        },
-        {input});
+            EXPECT_TRUE(driver.Click(button));
+            EXPECT_TRUE(driver.WaitForProperty(active, "m_value", false));
+            EXPECT_EQ(driver.Find("previewControls"), nullptr);
+        });
     EXPECT_EQ(result, 0);
 }
 

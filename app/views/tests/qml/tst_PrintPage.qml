@@ -26,7 +26,13 @@ Item {
         id: mapStandIn
         QtObject {
             property var entries: ({})
+            signal propertyAdded(string name, QtObject object)
             function get(name) { return entries[name] !== undefined ? entries[name] : null }
+            // As the C++ map: an entry added later is announced.
+            function add(name, object) {
+                entries[name] = object
+                propertyAdded(name, object)
+            }
         }
     }
 
@@ -190,6 +196,25 @@ Item {
             compare(box.currentText, "Normal")
             option.m_selected_index = 2
             compare(box.currentText, "Draft", "the box follows the published selection")
+        }
+
+        function test_maps_filled_after_they_were_listed() {
+            // The view model appends each map to its list first and then adds its entries.
+            var entries = m_buildparameter_viewmodel.entries
+            var kind = map({})
+            entries.m_parameter_list.m_list = entries.m_parameter_list.m_list.concat([kind])
+            kind.add("m_ui_name", value("Extra"))
+            kind.add("m_name", value("Fabrivo.Extra"))
+            kind.add("m_options", option(["One", "Two"], 1))
+            var chooser = find("profileChooser_Fabrivo.Extra")
+            compare(find("chooserTitle", chooser).text, "Extra")
+            compare(find("chooserBox", chooser).currentText, "Two")
+
+            var second = map({})
+            entries.m_nozzles.m_list = [second]
+            second.add("m_nozzle_index", value(2))
+            second.add("m_material", option(["PLA"], 0))
+            compare(find("chooserBox", find("materialChooser_2")).currentText, "PLA")
         }
 
         function test_two_nozzles() {
