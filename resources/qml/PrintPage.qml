@@ -91,103 +91,117 @@ Item {
         return "file://" + encodeURI(folder).replace(/#/g, "%23").replace(/\?/g, "%3F")
     }
 
-    ScrollView {
-        id: scroll
+    ColumnLayout {
         anchors.fill: parent
-        clip: true
-        contentWidth: availableWidth
+        spacing: 8
+
+        Label {
+            Layout.topMargin: 12
+            Layout.leftMargin: 12
+            text: qsTr("Print")
+            font.pixelSize: 20
+            font.bold: true
+        }
+
+        // The settings scroll; the actions below them stay in view.
+        ScrollView {
+            id: scroll
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: availableWidth
+
+            ColumnLayout {
+                width: scroll.availableWidth
+                spacing: 12
+
+                // Settings stay as they were while the preview shows them.
+                ColumnLayout {
+                    objectName: "printSettings"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    spacing: 10
+                    enabled: !page.previewActive
+
+                    Repeater {
+                        model: page.parameterList
+                        delegate: PrintChooser {
+                            id: profileChooser
+                            // The view model appends a map before it fills it: read again on every entry added.
+                            property int revision: 0
+                            Connections {
+                                target: modelData
+                                ignoreUnknownSignals: true
+                                function onPropertyAdded() { profileChooser.revision++ }
+                            }
+                            objectName: "profileChooser_" + page._text(modelData, "m_name", revision)
+                            Layout.fillWidth: true
+                            title: page._text(modelData, "m_ui_name", revision)
+                            option: page._entry(modelData, "m_options", revision)
+                        }
+                    }
+
+                    Repeater {
+                        model: page.nozzles
+                        delegate: ColumnLayout {
+                            id: nozzleSettings
+                            property int revision: 0
+                            Connections {
+                                target: modelData
+                                ignoreUnknownSignals: true
+                                function onPropertyAdded() { nozzleSettings.revision++ }
+                            }
+                            readonly property string nozzle: page._text(modelData, "m_nozzle_index", revision)
+                            objectName: "nozzleSettings_" + nozzle
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Label {
+                                text: qsTr("Nozzle %1").arg(nozzle)
+                                font.pixelSize: 16
+                            }
+                            PrintChooser {
+                                objectName: "materialChooser_" + nozzle
+                                Layout.fillWidth: true
+                                title: qsTr("Material")
+                                option: page._entry(modelData, "m_material", nozzleSettings.revision)
+                            }
+                            PrintChooser {
+                                objectName: "printModeChooser_" + nozzle
+                                Layout.fillWidth: true
+                                title: qsTr("Print mode")
+                                option: page._entry(modelData, "m_print_mode", nozzleSettings.revision)
+                                selectable: page._entry(modelData, "m_print_mode_selectable", nozzleSettings.revision)
+                            }
+                        }
+                    }
+                }
+
+                Label {
+                    objectName: "updateMessage"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    visible: page.updates > 0
+                    wrapMode: Text.Wrap
+                    text: page.updates === 1 ? qsTr("A profile update is available for this printer.")
+                                             : qsTr("%1 profile updates are available for this printer.").arg(page.updates)
+                    color: "#005a9e"
+                }
+            }
+        }
 
         ColumnLayout {
-            width: scroll.availableWidth
-            spacing: 12
-
-            Label {
-                Layout.topMargin: 12
-                Layout.leftMargin: 12
-                text: qsTr("Print")
-                font.pixelSize: 20
-                font.bold: true
-            }
-
-            // Settings stay as they were while the preview shows them.
-            ColumnLayout {
-                objectName: "printSettings"
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                spacing: 10
-                enabled: !page.previewActive
-
-                Repeater {
-                    model: page.parameterList
-                    delegate: PrintChooser {
-                        id: profileChooser
-                        // The view model appends a map before it fills it: read again on every entry added.
-                        property int revision: 0
-                        Connections {
-                            target: modelData
-                            ignoreUnknownSignals: true
-                            function onPropertyAdded() { profileChooser.revision++ }
-                        }
-                        objectName: "profileChooser_" + page._text(modelData, "m_name", revision)
-                        Layout.fillWidth: true
-                        title: page._text(modelData, "m_ui_name", revision)
-                        option: page._entry(modelData, "m_options", revision)
-                    }
-                }
-
-                Repeater {
-                    model: page.nozzles
-                    delegate: ColumnLayout {
-                        id: nozzleSettings
-                        property int revision: 0
-                        Connections {
-                            target: modelData
-                            ignoreUnknownSignals: true
-                            function onPropertyAdded() { nozzleSettings.revision++ }
-                        }
-                        readonly property string nozzle: page._text(modelData, "m_nozzle_index", revision)
-                        objectName: "nozzleSettings_" + nozzle
-                        Layout.fillWidth: true
-                        spacing: 6
-                        Label {
-                            text: qsTr("Nozzle %1").arg(nozzle)
-                            font.pixelSize: 16
-                        }
-                        PrintChooser {
-                            objectName: "materialChooser_" + nozzle
-                            Layout.fillWidth: true
-                            title: qsTr("Material")
-                            option: page._entry(modelData, "m_material", nozzleSettings.revision)
-                        }
-                        PrintChooser {
-                            objectName: "printModeChooser_" + nozzle
-                            Layout.fillWidth: true
-                            title: qsTr("Print mode")
-                            option: page._entry(modelData, "m_print_mode", nozzleSettings.revision)
-                            selectable: page._entry(modelData, "m_print_mode_selectable", nozzleSettings.revision)
-                        }
-                    }
-                }
-            }
-
-            Label {
-                objectName: "updateMessage"
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                visible: page.updates > 0
-                wrapMode: Text.Wrap
-                text: page.updates === 1 ? qsTr("A profile update is available for this printer.")
-                                         : qsTr("%1 profile updates are available for this printer.").arg(page.updates)
-                color: "#005a9e"
-            }
+            objectName: "printActions"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 12
+            spacing: 8
 
             Button {
                 objectName: "printPreviewButton"
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
                 text: page.previewActive ? qsTr("Exit print preview") : qsTr("Print preview")
                 onClicked: page.togglePreview()
             }
@@ -195,8 +209,6 @@ Item {
             Button {
                 objectName: "exportButton"
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
                 text: qsTr("Export G-code…")
                 onClicked: {
                     var folder = page._text(page.buildParameters, "m_output_directory")
@@ -209,8 +221,6 @@ Item {
             PrintJobButtons {
                 objectName: "jobButtons"
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
                 printerState: page.printerState
                 onInvoke: page.invoke(action)
             }
@@ -218,16 +228,12 @@ Item {
             Loader {
                 objectName: "temperaturePlotLoader"
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
                 Layout.preferredHeight: 240
                 visible: status === Loader.Ready
                 active: page.jobRunning
                 source: "TemperaturePlot.qml"
                 onLoaded: item.history = Qt.binding(function() { return typeof m_temperature_history !== "undefined" ? m_temperature_history : [] })
             }
-
-            Item { Layout.fillHeight: true }
         }
     }
 

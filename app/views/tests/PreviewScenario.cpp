@@ -167,6 +167,11 @@ TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
             EXPECT_TRUE(driver.WaitFor([&] { return driver.Find("noProfilesText") == nullptr ||
                                                     !driver.Find("noProfilesText")->isVisible(); }))
                 << "every chooser has a profile";
+            QQuickItem* print = driver.Find("printButton");
+            ASSERT_NE(print, nullptr);
+            EXPECT_TRUE(print->isVisible());
+            EXPECT_TRUE(QRectF(0, 0, driver.Window().width(), driver.Window().height()).contains(SceneRect(*print)))
+                << "the print button is in view without scrolling";
             EXPECT_FALSE(IsBlank(driver.Screenshot("main-window-print-page.png")));
             ASSERT_TRUE(driver.Click(button));
             auto* active = driver.ContextProperty("m_preview_active").value<QObject*>();
@@ -179,6 +184,15 @@ TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
             // the screen; zoomed onto the (selected) cube.
             driver.Invoke("View.Isometric");
             driver.Invoke("View.ZoomSelection");
+            // The camera reaches the render thread with a later frame: wait until two frames agree.
+            QImage previous;
+            EXPECT_TRUE(driver.WaitFor([&] {
+                driver.WaitForFrame();
+                QImage const now = driver.Window().grabWindow();
+                bool const settled = !previous.isNull() && now == previous;
+                previous = now;
+                return settled;
+            }));
             QQuickItem* controls = driver.WaitForItem("previewControls");
             ASSERT_NE(controls, nullptr) << "the main window shows the preview controls";
             ASSERT_TRUE(driver.WaitFor([&] { return controls->hasActiveFocus(); })) << "the controls take the keys";
