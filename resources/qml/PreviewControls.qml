@@ -1,0 +1,137 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+
+// The layer preview's controls over the 3-D view: on the right the layer slider with the layer number and
+// height above it and the path slider under it, at the bottom left the legend of the path colours. The
+// sliders write "m_slice_current" (1 to "m_slice_total") and "m_vector_current" (0 to "m_vector_total") of
+// "m_slice_vectors"; the C++ side moves the cut and publishes the values back.
+// Keys while shown: Up/Down one layer, Page Up/Page Down ten layers, Home/End the first and the last layer.
+Item {
+    id: controls
+    objectName: "previewControls"
+    focus: true
+
+    readonly property var sliceVectors: typeof m_slice_vectors !== "undefined" ? m_slice_vectors : null
+    readonly property int sliceTotal: _number("m_slice_total")
+    readonly property int sliceCurrent: _number("m_slice_current")
+    readonly property int vectorTotal: _number("m_vector_total")
+    readonly property int vectorCurrent: _number("m_vector_current")
+    // The height arrives as the text of a real property, written in the C locale.
+    readonly property real sliceZ: {
+        var z = _property("m_slice_z")
+        var value = z ? parseFloat(z.m_value) : 0
+        return isNaN(value) ? 0 : value
+    }
+
+    readonly property string layerText: qsTr("Layer %1 / %2").arg(sliceTotal > 0 ? sliceCurrent : 0).arg(sliceTotal)
+    readonly property string zText: qsTr("z = %1 mm").arg(Number(sliceZ).toLocaleString(Qt.locale(), "f", 2))
+
+    function _property(name) {
+        return sliceVectors ? sliceVectors.get(name) : null
+    }
+
+    function _number(name) {
+        var p = _property(name)
+        return p ? Number(p.m_value) : 0
+    }
+
+    // Shows layer `layer` (counted from 1), kept within the layers there are.
+    function showLayer(layer) {
+        var current = _property("m_slice_current")
+        if (current === null || sliceTotal < 1)
+            return
+        current.m_value = Math.max(1, Math.min(sliceTotal, Math.round(layer)))
+    }
+
+    function showPaths(count) {
+        var current = _property("m_vector_current")
+        if (current === null)
+            return
+        current.m_value = Math.max(0, Math.min(vectorTotal, Math.round(count)))
+    }
+
+    Component.onCompleted: forceActiveFocus()
+    onVisibleChanged: if (visible) forceActiveFocus()
+
+    Keys.onPressed: {
+        switch (event.key) {
+        case Qt.Key_Up: showLayer(sliceCurrent + 1); break
+        case Qt.Key_Down: showLayer(sliceCurrent - 1); break
+        case Qt.Key_PageUp: showLayer(sliceCurrent + 10); break
+        case Qt.Key_PageDown: showLayer(sliceCurrent - 10); break
+        case Qt.Key_Home: showLayer(1); break
+        case Qt.Key_End: showLayer(sliceTotal); break
+        default: return
+        }
+        event.accepted = true
+    }
+
+    Pane {
+        id: layerPanel
+        objectName: "previewLayerPanel"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        width: 180
+        background: Rectangle { color: "#e6ffffff"; radius: 4 }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 6
+
+            Label {
+                objectName: "layerLabel"
+                Layout.alignment: Qt.AlignHCenter
+                text: controls.layerText
+                font.bold: true
+            }
+            Label {
+                objectName: "zLabel"
+                Layout.alignment: Qt.AlignHCenter
+                text: controls.zText
+            }
+            Slider {
+                id: layerSlider
+                objectName: "layerSlider"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillHeight: true
+                orientation: Qt.Vertical
+                // The keys belong to the controls as a whole.
+                focusPolicy: Qt.NoFocus
+                enabled: controls.sliceTotal > 0
+                from: 1
+                to: Math.max(1, controls.sliceTotal)
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: Math.max(1, controls.sliceCurrent)
+                onMoved: controls.showLayer(value)
+            }
+            Label {
+                objectName: "pathLabel"
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Paths %1 / %2").arg(controls.vectorCurrent).arg(controls.vectorTotal)
+            }
+            Slider {
+                id: pathSlider
+                objectName: "pathSlider"
+                Layout.fillWidth: true
+                focusPolicy: Qt.NoFocus
+                enabled: controls.vectorTotal > 0
+                from: 0
+                to: Math.max(1, controls.vectorTotal)
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: controls.vectorCurrent
+                onMoved: controls.showPaths(value)
+            }
+        }
+    }
+
+    PrintPreviewLegend {
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+    }
+}

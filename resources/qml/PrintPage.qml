@@ -1,0 +1,249 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Dialogs 1.3
+import QtQuick.Layouts 1.12
+
+// The print page of the side panel: the profile choosers of "m_buildparameter_viewmodel" (one per
+// profile kind, and material and print mode per nozzle of a two-nozzle printer), the profile update
+// message, the print preview button ("m_preview_active", command "StartPrintPreview"), the G-code export,
+// the job buttons by "m_printer_state" and, while a job runs, the temperature plot.
+// Every binding tolerates a missing context property, so the page also loads on its own.
+Item {
+    id: page
+    objectName: "printPage"
+    implicitWidth: 400
+    implicitHeight: 800
+
+    readonly property var buildParameters: typeof m_buildparameter_viewmodel !== "undefined" ? m_buildparameter_viewmodel : null
+    readonly property int printerState: typeof m_printer_state !== "undefined" && m_printer_state ? m_printer_state.m_value : 1
+    readonly property bool previewActive: typeof m_preview_active !== "undefined" && m_preview_active ? m_preview_active.m_value : false
+    readonly property bool jobRunning: printerState >= 5 && printerState <= 10
+
+    readonly property var parameterList: _listOf("m_parameter_list")
+    readonly property var nozzles: _listOf("m_nozzles")
+    readonly property int updates: {
+        var count = _get("m_updates")
+        return count ? count.m_value : 0
+    }
+
+    function _get(name) {
+        return buildParameters ? buildParameters.get(name) : null
+    }
+
+    function _listOf(name) {
+        var list = _get(name)
+        return list && list.m_list ? list.m_list : []
+    }
+
+    // `revision` only ties a binding to the count of entries added to the map since it was shown.
+    function _entry(map, name, revision) {
+        return map && map.get ? map.get(name) : null
+    }
+
+    function _text(map, name, revision) {
+        var entry = _entry(map, name)
+        return entry ? String(entry.m_value) : ""
+    }
+
+    function invoke(action) {
+        var entry = _get(action)
+        if (entry)
+            entry.Invoke()
+    }
+
+    function _commandManager() {
+        return typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.commandManager : null
+    }
+
+    function togglePreview() {
+        if (previewActive) {
+            m_preview_active.m_value = false
+            return
+        }
+        var commands = _commandManager()
+        if (commands)
+            commands.invokeCommand("StartPrintPreview")
+    }
+
+    // The local path of a file dialog's URL; empty for anything but a local file.
+    function _localPath(url) {
+        var utilities = typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.utilities : null
+        return utilities ? utilities.FormatURL(url) : ""
+    }
+
+    // Exports the G-code to the file the dialog chose: folder and name go to the view model, then its
+    // export action runs. Returns false, exporting nothing, for a URL that names no local file.
+    function exportTo(url) {
+        var path = _localPath(url)
+        var slash = path.lastIndexOf("/")
+        var name = path.substring(slash + 1)
+        var folder = _get("m_output_directory")
+        var file = _get("m_file_name")
+        if (slash < 0 || name === "" || !folder || !file)
+            return false
+        folder.m_value = slash > 0 ? path.substring(0, slash) : "/"
+        file.m_value = name
+        invoke("m_start_job")
+        return true
+    }
+
+    function _folderUrl(folder) {
+        return "file://" + encodeURI(folder).replace(/#/g, "%23").replace(/\?/g, "%3F")
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        Label {
+            Layout.topMargin: 12
+            Layout.leftMargin: 12
+            text: qsTr("Print")
+            font.pixelSize: 20
+            font.bold: true
+        }
+
+        // The settings scroll; the actions below them stay in view.
+        ScrollView {
+            id: scroll
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: availableWidth
+
+            ColumnLayout {
+                width: scroll.availableWidth
+                spacing: 12
+
+                // Settings stay as they were while the preview shows them.
+                ColumnLayout {
+                    objectName: "printSettings"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    spacing: 10
+                    enabled: !page.previewActive
+
+                    Repeater {
+                        model: page.parameterList
+                        delegate: PrintChooser {
+                            id: profileChooser
+                            // The view model appends a map before it fills it: read again on every entry added.
+                            property int revision: 0
+                            Connections {
+                                target: modelData
+                                ignoreUnknownSignals: true
+                                function onPropertyAdded() { profileChooser.revision++ }
+                            }
+                            objectName: "profileChooser_" + page._text(modelData, "m_name", revision)
+                            Layout.fillWidth: true
+                            title: page._text(modelData, "m_ui_name", revision)
+                            option: page._entry(modelData, "m_options", revision)
+                        }
+                    }
+
+                    Repeater {
+                        model: page.nozzles
+                        delegate: ColumnLayout {
+                            id: nozzleSettings
+                            property int revision: 0
+                            Connections {
+                                target: modelData
+                                ignoreUnknownSignals: true
+                                function onPropertyAdded() { nozzleSettings.revision++ }
+                            }
+                            readonly property string nozzle: page._text(modelData, "m_nozzle_index", revision)
+                            objectName: "nozzleSettings_" + nozzle
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Label {
+                                text: qsTr("Nozzle %1").arg(nozzle)
+                                font.pixelSize: 16
+                            }
+                            PrintChooser {
+                                objectName: "materialChooser_" + nozzle
+                                Layout.fillWidth: true
+                                title: qsTr("Material")
+                                option: page._entry(modelData, "m_material", nozzleSettings.revision)
+                            }
+                            PrintChooser {
+                                objectName: "printModeChooser_" + nozzle
+                                Layout.fillWidth: true
+                                title: qsTr("Print mode")
+                                option: page._entry(modelData, "m_print_mode", nozzleSettings.revision)
+                                selectable: page._entry(modelData, "m_print_mode_selectable", nozzleSettings.revision)
+                            }
+                        }
+                    }
+                }
+
+                Label {
+                    objectName: "updateMessage"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    visible: page.updates > 0
+                    wrapMode: Text.Wrap
+                    text: page.updates === 1 ? qsTr("A profile update is available for this printer.")
+                                             : qsTr("%1 profile updates are available for this printer.").arg(page.updates)
+                    color: "#005a9e"
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "printActions"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 12
+            spacing: 8
+
+            Button {
+                objectName: "printPreviewButton"
+                Layout.fillWidth: true
+                text: page.previewActive ? qsTr("Exit print preview") : qsTr("Print preview")
+                onClicked: page.togglePreview()
+            }
+
+            Button {
+                objectName: "exportButton"
+                Layout.fillWidth: true
+                text: qsTr("Export G-code…")
+                onClicked: {
+                    var folder = page._text(page.buildParameters, "m_output_directory")
+                    if (folder !== "")
+                        exportDialog.folder = page._folderUrl(folder)
+                    exportDialog.open()
+                }
+            }
+
+            PrintJobButtons {
+                objectName: "jobButtons"
+                Layout.fillWidth: true
+                printerState: page.printerState
+                onInvoke: page.invoke(action)
+            }
+
+            Loader {
+                objectName: "temperaturePlotLoader"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 240
+                visible: status === Loader.Ready
+                active: page.jobRunning
+                source: "TemperaturePlot.qml"
+                onLoaded: item.history = Qt.binding(function() { return typeof m_temperature_history !== "undefined" ? m_temperature_history : [] })
+            }
+        }
+    }
+
+    FileDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        title: qsTr("Export G-code")
+        selectExisting: false
+        selectMultiple: false
+        nameFilters: [qsTr("G-code files (*.gcode)"), qsTr("All files (*)")]
+        onAccepted: page.exportTo(fileUrl)
+    }
+}
