@@ -52,7 +52,8 @@ void OperationStlImport::_Execute(IExecuteContext& context)
                 return;
             auto const share = static_cast<float>(static_cast<double>(info.GetValue()) /
                                                   static_cast<double>(info.GetMaxValue()));
-            context.UpdateProgress(message, 0.9f * share);
+            // The header check reported 0.1 already: reading moves the bar on from there to 0.9, never back.
+            context.UpdateProgress(message, 0.1f + 0.8f * share);
         });
         double const scale = std::round(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
         MStlReadOptions const options(scale, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>(0, 0, 0));

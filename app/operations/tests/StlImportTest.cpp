@@ -107,6 +107,9 @@ TEST_F(OperationsFixture, ImportProgressRisesFromZeroToOne)
     EXPECT_FLOAT_EQ(values.back(), 1.0f);
     for (std::size_t i = 2; i + 1 < values.size(); ++i)
         EXPECT_LE(values[i], 0.9f);
+    // The bar never moves back, also when the reader starts from nothing after the header check.
+    for (std::size_t i = 1; i < values.size(); ++i)
+        EXPECT_GE(values[i], values[i - 1]) << "update " << i;
 }
 
 TEST(PartNameFromPathTest, StemOfTheFileName)

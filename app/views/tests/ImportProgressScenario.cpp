@@ -2,6 +2,9 @@
 // screen is as long as the progress says; the status bar shows the overall bar meanwhile.
 #include "ScenarioSupport.h"
 
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -11,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace ViewsTest
 {
@@ -47,6 +52,36 @@ std::string WriteGridStl(std::string const& path, int columns, int rows)
     return path;
 }
 
+/// Records every value a row's "progress" takes, also those the event loop never sees between two updates
+/// that arrive together.
+class ProgressRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProgressRecorder(QQuickItem* row) : _row(row)
+    {
+        QMetaProperty const progress = row->metaObject()->property(row->metaObject()->indexOfProperty("progress"));
+        QMetaMethod const changed = progress.notifySignal();
+        QMetaMethod const record = metaObject()->method(metaObject()->indexOfSlot("Record()"));
+        connect(row, changed, this, record);
+        Record();
+    }
+    std::vector<double> values;
+
+public slots:
+    void Record()
+    {
+        if (!_row || _row->property("complete").toBool())
+            return;
+        double const value = _row->property("progress").toDouble();
+        if (values.empty() || value != values.back())
+            values.push_back(value);
+    }
+
+private:
+    QPointer<QQuickItem> _row;
+};
+
 /// The share of the track's middle line that shows the fill colour.
 double FilledShare(QImage const& picture, QRect const& track)
 {
@@ -63,7 +98,7 @@ TEST(ImportProgressScenario, MillionTriangleImportShowsItsProgress)
     std::string const stl = WriteGridStl(ScratchFolder() + "grid-1m.stl", 500, 1000);
     int const result = RunProgram([&](ProgramDriver& driver) {
         driver.Invoke(ImportCommand({stl}));
-        std::vector<double> seen;
+        std::unique_ptr<ProgressRecorder> recorder;
         bool shot = false;
         bool overallShown = false;
         bool const ended = driver.WaitFor(
@@ -74,11 +109,11 @@ TEST(ImportProgressScenario, MillionTriangleImportShowsItsProgress)
                         row = candidate;
                 if (row == nullptr)
                     return false;
+                if (!recorder)
+                    recorder = std::make_unique<ProgressRecorder>(row);
                 if (row->property("complete").toBool())
                     return true;
                 double const value = row->property("progress").toDouble();
-                if (seen.empty() || value != seen.back())
-                    seen.push_back(value);
                 QQuickItem* status = driver.Find("overallProgress");
                 overallShown = overallShown || (status != nullptr && status->isVisible());
                 if (!shot && value >= 0.1 && value <= 0.9)
@@ -101,6 +136,8 @@ TEST(ImportProgressScenario, MillionTriangleImportShowsItsProgress)
             },
             120000);
         ASSERT_TRUE(ended);
+        ASSERT_TRUE(recorder);
+        std::vector<double> const seen = recorder->values;
         EXPECT_TRUE(shot) << "no frame caught the import part-way";
         EXPECT_TRUE(overallShown);
         EXPECT_GE(seen.size(), 2u);
@@ -130,3 +167,5 @@ TEST(ImportProgressScenario, MillionTriangleImportShowsItsProgress)
 
 } // namespace
 } // namespace ViewsTest
+
+#include "ImportProgressScenario.moc"

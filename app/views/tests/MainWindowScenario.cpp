@@ -82,6 +82,9 @@ TEST(MainWindowScenario, ThreePartsOneSelected)
             })) << "click on row " << click.row;
         }
 
+        // The view bar's isometric view fits all parts into the picture.
+        ASSERT_TRUE(driver.Click(driver.Find("viewBar_View.Isometric")));
+        driver.WaitForFrame();
         QImage const picture = driver.Screenshot("main-window.png");
         ASSERT_FALSE(IsBlank(picture));
         qreal const ratio = driver.Window().devicePixelRatio();

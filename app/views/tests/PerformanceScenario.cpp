@@ -27,6 +27,17 @@ namespace ViewsTest
 namespace
 {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TREV_VIEWS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TREV_VIEWS_SANITIZED)
+constexpr bool sanitizerBuild = true;
+#else
+constexpr bool sanitizerBuild = false;
+#endif
+
 /// Milliseconds from showing the window to its first frame on the screen.
 long long FirstFrame(ProgramDriver& driver, QQuickWindow& window)
 {
@@ -104,6 +115,8 @@ FrameTimes Scroll(ProgramDriver& driver, QQuickItem& list, int frames)
 
 TEST(PerformanceScenario, FirstFrameOfTheMainWindow)
 {
+    if (sanitizerBuild)
+        GTEST_SKIP() << "frame times mean nothing in a sanitizer build";
     int const result = RunProgram([](ProgramDriver& driver) {
         ASSERT_TRUE(driver.WaitFor([&] { return driver.Session().firstFrameMs >= 0; }));
         long long const mainWindow = driver.Session().firstFrameMs;
@@ -139,6 +152,8 @@ TEST(PerformanceScenario, FirstFrameOfTheMainWindow)
 
 TEST(PerformanceScenario, TwoHundredPartsScroll)
 {
+    if (sanitizerBuild)
+        GTEST_SKIP() << "frame times mean nothing in a sanitizer build";
     std::string const cube = TestDataFolder() + "/stl/cube_ascii.stl";
     int const result = RunProgram([&](ProgramDriver& driver) {
         driver.Invoke(ImportCommand(std::vector<std::string>(200, cube)));
