@@ -197,8 +197,7 @@ Item {
             ctx.stroke()
             ctx.textAlign = "left"
             ctx.fillText("°C", 2, area.top + 8)
-            ctx.textAlign = "right"
-            ctx.fillText(qsTr("min"), width - 2, height - 4)
+            ctx.fillText(qsTr("min"), 2, height - 4)
             ctx.strokeStyle = "#888888"
             ctx.beginPath()
             ctx.moveTo(area.left + 0.5, area.top)
