@@ -10,7 +10,7 @@ Item {
     id: calibration
     objectName: "calibrationNozzles"
     implicitWidth: 400
-    implicitHeight: layout.implicitHeight + 12
+    implicitHeight: intro.height + layout.implicitHeight + 18
 
     readonly property int blocksPerAxis: 7
     readonly property var head: typeof m_head_calibration_view_model !== "undefined" ? m_head_calibration_view_model : null
@@ -46,22 +46,26 @@ Item {
             step = 2
     }
 
+    // Outside the layout: wrapped text in a layout makes its height depend on itself.
+    Label {
+        id: intro
+        x: 6
+        y: 6
+        width: parent.width - 12
+        wrapMode: Text.WordWrap
+            text: calibration.step < 2
+              ? qsTr("Print the calibration blocks. When the print has finished, choose for each direction the block in which the lines of both nozzles meet.")
+              : qsTr("Choose for X and for Y the block in which the lines of both nozzles meet, then finish.")
+    }
+
     ColumnLayout {
         id: layout
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: intro.bottom
         anchors.margins: 6
         spacing: 6
 
-        Label {
-            // Wrapped at the page's width, which does not depend on the text.
-            Layout.preferredWidth: calibration.width - 12
-            wrapMode: Text.WordWrap
-            text: calibration.step < 2
-                  ? qsTr("Print the calibration blocks. When the print has finished, choose for each direction the block in which the lines of both nozzles meet.")
-                  : qsTr("Choose for X and for Y the block in which the lines of both nozzles meet, then finish.")
-        }
         Button {
             objectName: "printCalibrationParts"
             Layout.fillWidth: true

@@ -10,7 +10,7 @@ Item {
     id: calibration
     objectName: "calibrationPlatform"
     implicitWidth: 400
-    implicitHeight: layout.implicitHeight + 12
+    implicitHeight: intro.height + layout.implicitHeight + 18
 
     readonly property var platform: typeof m_platform_calibration_view_model !== "undefined"
                                     ? m_platform_calibration_view_model : null
@@ -78,20 +78,24 @@ Item {
         invokeOn(axis, step < 0 ? "m_action_decrease" : "m_action_increase")
     }
 
+    // Outside the layout: wrapped text in a layout makes its height depend on itself.
+    Label {
+        id: intro
+        x: 6
+        y: 6
+        width: parent.width - 12
+        wrapMode: Text.WordWrap
+            text: qsTr("Choose each point in turn and turn the levelling screws until a sheet of paper just slides between nozzle and platform.")
+    }
+
     ColumnLayout {
         id: layout
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: intro.bottom
         anchors.margins: 6
         spacing: 6
 
-        Label {
-            // Wrapped at the page's width, which does not depend on the text.
-            Layout.preferredWidth: calibration.width - 12
-            wrapMode: Text.WordWrap
-            text: qsTr("Choose each point in turn and turn the levelling screws until a sheet of paper just slides between nozzle and platform.")
-        }
 
         // The platform seen from above, origin at the front left.
         Rectangle {

@@ -290,14 +290,15 @@ Item {
                 TabButton { text: qsTr("Platform"); visible: page.selectionValue("m_calibrate_platform", false); width: visible ? implicitWidth : 0 }
                 TabButton { text: qsTr("Nozzles"); visible: page.selectionValue("m_calibrate_nozzles", false); width: visible ? implicitWidth : 0 }
             }
-            StackLayout {
+            // The tab's page; only the shown one takes room.
+            Item {
+                id: tabPages
                 Layout.fillWidth: true
-                Layout.preferredHeight: children[currentIndex] ? children[currentIndex].implicitHeight : 0
-                currentIndex: tabs.currentIndex
-                PrinterControls { objectName: "controlsTab" }
-                CommunicationLog { objectName: "logTab" }
-                CalibrationPlatform { objectName: "platformTab" }
-                CalibrationNozzles { objectName: "nozzlesTab" }
+                Layout.preferredHeight: [controlsTab, logTab, platformTab, nozzlesTab][tabs.currentIndex].implicitHeight
+                PrinterControls { id: controlsTab; objectName: "controlsTab"; width: parent.width; visible: tabs.currentIndex === 0 }
+                CommunicationLog { id: logTab; objectName: "logTab"; width: parent.width; visible: tabs.currentIndex === 1 }
+                CalibrationPlatform { id: platformTab; objectName: "platformTab"; width: parent.width; visible: tabs.currentIndex === 2 }
+                CalibrationNozzles { id: nozzlesTab; objectName: "nozzlesTab"; width: parent.width; visible: tabs.currentIndex === 3 }
             }
         }
     }
