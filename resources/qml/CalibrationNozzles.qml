@@ -53,7 +53,7 @@ Item {
         y: 6
         width: parent.width - 12
         wrapMode: Text.WordWrap
-            text: calibration.step < 2
+        text: calibration.step < 2
               ? qsTr("Print the calibration blocks. When the print has finished, choose for each direction the block in which the lines of both nozzles meet.")
               : qsTr("Choose for X and for Y the block in which the lines of both nozzles meet, then finish.")
     }

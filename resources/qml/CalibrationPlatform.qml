@@ -85,7 +85,7 @@ Item {
         y: 6
         width: parent.width - 12
         wrapMode: Text.WordWrap
-            text: qsTr("Choose each point in turn and turn the levelling screws until a sheet of paper just slides between nozzle and platform.")
+        text: qsTr("Choose each point in turn and turn the levelling screws until a sheet of paper just slides between nozzle and platform.")
     }
 
     ColumnLayout {

@@ -251,29 +251,30 @@ Item {
 
             GroupBox {
                 objectName: "details"
-                title: page.shownName
+                title: page.shownName.length > 0 ? qsTr("Details of %1").arg(page.shownName) : qsTr("Details")
                 Layout.fillWidth: true
                 GridLayout {
                     anchors.fill: parent
                     columns: 2
-                    Label { text: qsTr("Platform size (mm)") }
-                    RowLayout {
-                        SpinBox { id: xSize; objectName: "xSize"; from: 0; to: 5000; editable: true; Layout.preferredWidth: 96 }
-                        SpinBox { id: ySize; objectName: "ySize"; from: 0; to: 5000; editable: true; Layout.preferredWidth: 96 }
-                        SpinBox { id: zSize; objectName: "zSize"; from: 0; to: 5000; editable: true; Layout.preferredWidth: 96 }
-                    }
+                    Label { text: qsTr("Platform width (mm)") }
+                    SpinBox { id: xSize; objectName: "xSize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true }
+                    Label { text: qsTr("Platform depth (mm)") }
+                    SpinBox { id: ySize; objectName: "ySize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true }
+                    Label { text: qsTr("Platform height (mm)") }
+                    SpinBox { id: zSize; objectName: "zSize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true }
                     Label { text: qsTr("Nozzles") }
-                    ComboBox { id: nozzleCombo; objectName: "nozzleCombo"; model: ["1", "2"] }
+                    ComboBox { id: nozzleCombo; objectName: "nozzleCombo"; model: ["1", "2"]; Layout.fillWidth: true }
                     Label { text: qsTr("Switch nozzle position") }
                     CheckBox { id: switchBox; objectName: "switchNozzles"; enabled: nozzleCombo.currentIndex === 1 }
                     Label { text: qsTr("Direct printer communication") }
                     CheckBox { id: directBox; objectName: "directCommunication" }
                     Label { text: qsTr("Firmware") }
-                    ComboBox { id: firmwareCombo; objectName: "firmwareCombo"; model: ["Marlin", "Repetier"] }
+                    ComboBox { id: firmwareCombo; objectName: "firmwareCombo"; model: ["Marlin", "Repetier"]; Layout.fillWidth: true }
                     Label { text: qsTr("Baud rate") }
                     TextField {
                         id: baudField
                         objectName: "baudRate"
+                        Layout.fillWidth: true
                         validator: IntValidator { bottom: 0; top: 10000000 }
                         inputMethodHints: Qt.ImhDigitsOnly
                     }
@@ -287,8 +288,9 @@ Item {
                 onCurrentIndexChanged: page.setLogShown(currentIndex === 1)
                 TabButton { text: qsTr("Controls") }
                 TabButton { text: qsTr("Log") }
-                TabButton { text: qsTr("Platform"); visible: page.selectionValue("m_calibrate_platform", false); width: visible ? implicitWidth : 0 }
-                TabButton { text: qsTr("Nozzles"); visible: page.selectionValue("m_calibrate_nozzles", false); width: visible ? implicitWidth : 0 }
+                // The calibration pages of printers that support them.
+                TabButton { objectName: "platformTabButton"; text: qsTr("Platform"); enabled: page.selectionValue("m_calibrate_platform", false) }
+                TabButton { objectName: "nozzlesTabButton"; text: qsTr("Nozzles"); enabled: page.selectionValue("m_calibrate_nozzles", false) }
             }
             // The tab's page; only the shown one takes room.
             Item {
