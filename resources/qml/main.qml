@@ -1,11 +1,15 @@
 import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Dialogs 1.3
+import QtQuick.Layouts 1.12
 import QtQuick.Window 2.12
 import trevalis.core 1.0
 import trevalis.rendering 1.0
 import trevalis.viewmodels 1.0
 
-// The main window: the part list beside the 3-D view.
-Window {
+// The main window: the part list and the operations on the left, the 3-D view in the middle, the side
+// panel's four tabs on the right, the view menu and bar above and the status bar below.
+ApplicationWindow {
     id: mainWindow
     objectName: "mainWindow"
     title: "TrevBuilder"
@@ -20,27 +24,341 @@ Window {
     property CloudDatabaseVM _uploadsCloudDB
     property CloudDatabaseVM _searchCloudDB
 
-    Row {
-        anchors.fill: parent
+    // New, open and save wait while an import or an autoplacement runs.
+    readonly property bool actionsBlocked: typeof m_block_actions !== "undefined" && m_block_actions.m_value
+    readonly property var sceneViewModel: typeof m_scene_view_model !== "undefined" ? m_scene_view_model : null
+    readonly property bool previewActive: typeof m_preview_active !== "undefined" && m_preview_active.m_value
+    readonly property int nozzleCount: {
+        if (typeof m_buildparameter_viewmodel === "undefined" || !m_buildparameter_viewmodel)
+            return 1
+        var nozzles = m_buildparameter_viewmodel.get("m_number_of_nozzles")
+        return nozzles ? nozzles.m_value : 1
+    }
+    // The program's version as four numbers.
+    readonly property string programVersion: {
+        var parts = (Qt.application.version || "0").split(".")
+        while (parts.length < 4)
+            parts.push("0")
+        return parts.slice(0, 4).join(".")
+    }
+    readonly property var versionMap: typeof m_version !== "undefined" ? m_version : null
 
-        ListView {
-            id: partList
-            objectName: "partList"
-            width: 320
-            height: parent.height
-            model: mainWindow._partsDB
-            delegate: Text {
-                text: model.name !== undefined ? model.name : ""
-                padding: 6
+    function invoke(command) {
+        if (_applicationContext && _applicationContext.commandManager)
+            _applicationContext.commandManager.invokeCommand(command)
+    }
+    function invokeJson(name, parameters) {
+        invoke(JSON.stringify({ name: name, parameters: parameters }))
+    }
+    function localPath(url) {
+        return _applicationContext && _applicationContext.utilities
+                ? _applicationContext.utilities.FormatURL(url) : url.toString().replace(/^file:\/\//, "")
+    }
+    function toggle(name) {
+        var node = sceneViewModel ? sceneViewModel.get(name) : null
+        if (node)
+            node.m_value = !node.m_value
+    }
+
+    menuBar: MenuBar {
+        objectName: "menuBar"
+        Menu {
+            objectName: "fileMenu"
+            title: "&File"
+            Action {
+                objectName: "actionNewProject"
+                text: "&New project"
+                shortcut: StandardKey.New
+                enabled: !mainWindow.actionsBlocked
+                onTriggered: mainWindow.invoke("Project.Create")
+            }
+            Action {
+                objectName: "actionOpenProject"
+                text: "&Open project…"
+                shortcut: StandardKey.Open
+                enabled: !mainWindow.actionsBlocked
+                onTriggered: openProjectDialog.open()
+            }
+            Action {
+                objectName: "actionSaveProject"
+                text: "&Save project…"
+                shortcut: StandardKey.Save
+                enabled: !mainWindow.actionsBlocked
+                onTriggered: saveProjectDialog.open()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "actionImportParts"
+                text: "&Import parts…"
+                onTriggered: importDialog.open()
+            }
+            MenuSeparator {}
+            Action {
+                text: "&Quit"
+                shortcut: StandardKey.Quit
+                onTriggered: mainWindow.close()
+            }
+        }
+        Menu {
+            objectName: "viewMenu"
+            title: "&View"
+            Repeater {
+                model: viewBar.cameraCommands
+                delegate: MenuItem {
+                    objectName: "viewMenu_" + modelData.name
+                    text: modelData.name.replace("View.", "").replace("ZoomSelection", "Zoom to selection")
+                    onTriggered: mainWindow.invoke(modelData.name)
+                }
+            }
+            MenuSeparator {}
+            Repeater {
+                model: viewBar.displaySwitches
+                delegate: MenuItem {
+                    readonly property var target: mainWindow.sceneViewModel ? mainWindow.sceneViewModel.get(modelData.name) : null
+                    objectName: "viewMenu_" + modelData.name
+                    text: modelData.text
+                    checkable: true
+                    checked: target ? target.m_value : false
+                    onTriggered: {
+                        mainWindow.toggle(modelData.name)
+                        checked = Qt.binding(function() { return target ? target.m_value : false })
+                    }
+                }
+            }
+        }
+    }
+
+    header: ViewBar {
+        id: viewBar
+        sceneViewModel: mainWindow.sceneViewModel
+        onCommand: mainWindow.invoke(name)
+    }
+
+    footer: ToolBar {
+        objectName: "statusBar"
+        height: 28
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            Label {
+                objectName: "statusText"
+                Layout.fillWidth: true
+                text: operationsPanel.incompleteCount > 0
+                      ? operationsPanel.incompleteCount + (operationsPanel.incompleteCount === 1 ? " operation running" : " operations running")
+                      : "Ready"
+            }
+            ProgressBar {
+                objectName: "overallProgress"
+                visible: operationsPanel.incompleteCount > 0
+                Layout.preferredWidth: 240
+                from: 0
+                to: 1
+                value: operationsPanel.overallProgress
+            }
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Left: the parts and the operations.
+        ColumnLayout {
+            objectName: "leftPanel"
+            Layout.preferredWidth: 300
+            Layout.maximumWidth: 300
+            Layout.fillWidth: false
+            Layout.fillHeight: true
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 4
+                spacing: 2
+                ToolButton {
+                    objectName: "partListAdd"
+                    text: "Add…"
+                    onClicked: importDialog.open()
+                }
+                ToolButton {
+                    objectName: "partListSelectAll"
+                    text: "All"
+                    onClicked: mainWindow.invoke("PartList.ChangeSelection?Type=SelectAll")
+                }
+                ToolButton {
+                    objectName: "partListInvert"
+                    text: "Invert"
+                    onClicked: mainWindow.invoke("PartList.ChangeSelection?Type=Invert")
+                }
+                ToolButton {
+                    objectName: "partListShowAll"
+                    text: "Show/hide"
+                    onClicked: mainWindow.invoke("PartList.ShowAll?Type=ShowHideAll")
+                }
+                ToolButton {
+                    objectName: "partListDelete"
+                    text: "Delete"
+                    onClicked: mainWindow.invoke("PartList.DeleteSelected")
+                }
+            }
+
+            ListView {
+                id: partList
+                objectName: "partList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: mainWindow._partsDB
+                ScrollBar.vertical: ScrollBar {}
+
+                // A click below the rows clears the selection.
+                MouseArea {
+                    z: -1
+                    anchors.fill: parent
+                    onClicked: mainWindow.invokeJson("PartListItemSelected", { index: -1, shift: false, ctrl: false })
+                }
+
+                delegate: PartListItem {
+                    id: partRow
+                    readonly property int partId: model.m_id !== undefined ? model.m_id : -1
+                    width: partList.width
+                    index: model.index
+                    name: model.name !== undefined ? model.name : ""
+                    isSelected: model.is_selected === true
+                    isVisible: model.is_visible !== false
+                    partColor: model.m_color !== undefined ? model.m_color : "#9e9e9e"
+                    triangles: model.m_number_of_triangles !== undefined ? model.m_number_of_triangles : 0
+                    buildable: model.m_is_buildable === true
+                    buildableKnown: model.m_is_buildable_valid === true
+                    printColor: model.m_print_color !== undefined ? model.m_print_color : 0
+                    nozzleCount: mainWindow.nozzleCount
+                    thumbnailSource: "PartListThumbnail.qml"
+                    thumbnailProperties: ({ partId: partRow.partId, applicationContext: mainWindow._applicationContext })
+                    onSelectRequested: mainWindow.invokeJson("PartListItemSelected", { index: index, shift: shift, ctrl: ctrl })
+                    onVisibilityToggled: model.is_visible = visible
+                    onPrintColorChosen: model.m_print_color = printColor
+                }
+            }
+
+            OperationsPanel {
+                id: operationsPanel
+                Layout.fillWidth: true
+                Layout.preferredHeight: 240
+                model: mainWindow._operationsVM
             }
         }
 
-        // The 3-D view takes the rest of the window.
-        View3D {
-            objectName: "view3D"
-            width: parent.width - partList.width
-            height: parent.height
-            applicationContext: mainWindow._applicationContext
+        // Middle: the 3-D view, with the preview's controls over it while the preview is on.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            View3D {
+                id: view3D
+                objectName: "view3D"
+                anchors.fill: parent
+                applicationContext: mainWindow._applicationContext
+                m_3drotation: true
+            }
+            Loader {
+                objectName: "previewLoader"
+                anchors.fill: view3D
+                active: mainWindow.previewActive
+                source: "PreviewControls.qml"
+            }
+        }
+
+        // Right: the side panel.
+        ColumnLayout {
+            objectName: "sidePanel"
+            Layout.preferredWidth: 400
+            Layout.maximumWidth: 400
+            Layout.fillWidth: false
+            Layout.fillHeight: true
+            spacing: 0
+            TabBar {
+                id: tabs
+                objectName: "sideTabs"
+                Layout.fillWidth: true
+                TabButton { objectName: "tabPrepare"; text: "Prepare" }
+                TabButton { objectName: "tabPrint"; text: "Print" }
+                TabButton { objectName: "tabPrinter"; text: "Printer" }
+                TabButton { objectName: "tabExplore"; text: "Explore" }
+            }
+            StackLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                currentIndex: tabs.currentIndex
+                Loader { objectName: "prepareLoader"; source: "PageContainer.qml" }
+                Loader { objectName: "printLoader"; source: "PrintPage.qml" }
+                Loader { objectName: "printerLoader"; source: "PrinterPage.qml" }
+                Loader { objectName: "exploreLoader"; source: "ExplorePage.qml" }
+            }
+        }
+    }
+
+    FileDialog {
+        id: importDialog
+        title: "Import parts"
+        selectMultiple: true
+        nameFilters: ["STL files (*.stl *.STL)", "All files (*)"]
+        onAccepted: {
+            var names = []
+            for (var i = 0; i < fileUrls.length; ++i)
+                names.push(mainWindow.localPath(fileUrls[i]))
+            mainWindow.invokeJson("PartList.Import", { file_names: names })
+        }
+    }
+    FileDialog {
+        id: openProjectDialog
+        title: "Open project"
+        onAccepted: mainWindow.invokeJson("Project.Import", { file_name: mainWindow.localPath(fileUrl) })
+    }
+    FileDialog {
+        id: saveProjectDialog
+        title: "Save project"
+        selectExisting: false
+        onAccepted: mainWindow.invokeJson("Project.Export", { file_name: mainWindow.localPath(fileUrl) })
+    }
+
+    WarningDialog {
+        id: warningDialog
+        parent: Overlay.overlay
+        service: typeof m_notification_service !== "undefined" ? m_notification_service : null
+    }
+
+    NewVersionPopup {
+        id: newVersionPopup
+        parent: Overlay.overlay
+        applicationName: "TrevBuilder"
+    }
+
+    // A newer version is offered once it is known and no other popup is open.
+    Connections {
+        target: mainWindow.versionMap ? mainWindow.versionMap.get("new_version") : null
+        ignoreUnknownSignals: true
+        function onValueChanged() {
+            var offered = mainWindow.versionMap.get("new_version").m_value
+            if (offered === "" || mainWindow.programVersion.indexOf(offered + ".") === 0)
+                return
+            if (warningDialog.visible || newVersionPopup.visible)
+                return
+            var address = mainWindow.versionMap.get("uri")
+            newVersionPopup.newVersion = offered
+            newVersionPopup.uri = address ? address.m_value : ""
+            newVersionPopup.open()
+        }
+    }
+
+    // The running version goes to the new-version service once, when the window is loaded.
+    property bool _versionSent: false
+    Component.onCompleted: {
+        if (_versionSent || !versionMap)
+            return
+        var current = versionMap.get("current_version")
+        if (current) {
+            current.m_value = programVersion
+            _versionSent = true
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "app/frameworkqt/QtListModel.h"
 #include "common/string/StringConversion.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -16,6 +17,13 @@
 
 MainWindow::~MainWindow()
 {
+    if (_window != nullptr)
+    {
+        // The lists let go of their rows before their models go, so that no row outlives the window.
+        _window->setProperty("_partsDB", QVariant::fromValue(static_cast<QtListModel*>(nullptr)));
+        _window->setProperty("_operationsVM", QVariant::fromValue(static_cast<QtListModel*>(nullptr)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     _operationsViewModel.reset();
     _operationsModel.reset();
     _partsViewModel.reset();

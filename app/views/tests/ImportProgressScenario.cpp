@@ -1,0 +1,132 @@
+// A large import in the real program: its row's bar follows the operation, never falls back, and the bar on
+// screen is as long as the progress says; the status bar shows the overall bar meanwhile.
+#include "ScenarioSupport.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+namespace ViewsTest
+{
+namespace
+{
+
+/// A binary STL of a flat 100 x 200 mm grid of `columns` x `rows` squares, two triangles each.
+std::string WriteGridStl(std::string const& path, int columns, int rows)
+{
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = "grid";
+    out.write(header, sizeof header);
+    std::uint32_t const count = static_cast<std::uint32_t>(columns) * static_cast<std::uint32_t>(rows) * 2;
+    out.write(reinterpret_cast<char const*>(&count), 4);
+    float const dx = 100.0f / static_cast<float>(columns);
+    float const dy = 200.0f / static_cast<float>(rows);
+    auto facet = [&](float const (&a)[3], float const (&b)[3], float const (&c)[3]) {
+        float const normal[3] = {0, 0, 1};
+        char record[50] = {};
+        std::memcpy(record, normal, 12);
+        std::memcpy(record + 12, a, 12);
+        std::memcpy(record + 24, b, 12);
+        std::memcpy(record + 36, c, 12);
+        out.write(record, sizeof record);
+    };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+        {
+            float const x0 = static_cast<float>(i) * dx, x1 = x0 + dx;
+            float const y0 = static_cast<float>(j) * dy, y1 = y0 + dy;
+            facet({x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0});
+            facet({x0, y0, 0}, {x1, y1, 0}, {x0, y1, 0});
+        }
+    return path;
+}
+
+/// The share of the track's middle line that shows the fill colour.
+double FilledShare(QImage const& picture, QRect const& track)
+{
+    int const y = track.center().y();
+    int filled = 0;
+    for (int x = track.left(); x <= track.right(); ++x)
+        if (CountColour(picture, QRect(x, y, 1, 1), QColor("#1e88e5"), 16) == 1)
+            ++filled;
+    return track.width() > 0 ? static_cast<double>(filled) / track.width() : 0.0;
+}
+
+TEST(ImportProgressScenario, MillionTriangleImportShowsItsProgress)
+{
+    std::string const stl = WriteGridStl(ScratchFolder() + "grid-1m.stl", 500, 1000);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        driver.Invoke(ImportCommand({stl}));
+        std::vector<double> seen;
+        bool shot = false;
+        bool overallShown = false;
+        bool const ended = driver.WaitFor(
+            [&] {
+                QQuickItem* row = nullptr;
+                for (QQuickItem* candidate : RowsTopDown(driver, "operationRow"))
+                    if (candidate->property("name").toString() == "STL Import")
+                        row = candidate;
+                if (row == nullptr)
+                    return false;
+                if (row->property("complete").toBool())
+                    return true;
+                double const value = row->property("progress").toDouble();
+                if (seen.empty() || value != seen.back())
+                    seen.push_back(value);
+                QQuickItem* status = driver.Find("overallProgress");
+                overallShown = overallShown || (status != nullptr && status->isVisible());
+                if (!shot && value >= 0.1 && value <= 0.9)
+                {
+                    // No event is handled between reading the value and grabbing the frame.
+                    QImage const picture = driver.Window().grabWindow();
+                    double const shown = row->property("progress").toDouble();
+                    QQuickItem* track = driver.Find("operationBar", row);
+                    EXPECT_NE(track, nullptr);
+                    if (track != nullptr && shown == value)
+                    {
+                        shot = true;
+                        EXPECT_TRUE(picture.save(QString::fromStdString(ScreenshotFolder() + "/import-progress.png")));
+                        EXPECT_FALSE(IsBlank(picture));
+                        QRect const area = SceneRect(*track, driver.Window().devicePixelRatio()).toRect();
+                        EXPECT_NEAR(FilledShare(picture, area), value, 0.05) << "progress " << value;
+                    }
+                }
+                return false;
+            },
+            120000);
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(shot) << "no frame caught the import part-way";
+        EXPECT_TRUE(overallShown);
+        EXPECT_GE(seen.size(), 2u);
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            EXPECT_GE(seen[i], seen[i - 1]) << "step " << i;
+        // Once done (the import queues an analysis of the part), no row keeps a bar.
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        EXPECT_TRUE(driver.WaitFor(
+            [&] {
+                for (QQuickItem* row : RowsTopDown(driver, "operationRow"))
+                    if (driver.Find("operationBar", row)->isVisible())
+                        return false;
+                return true;
+            },
+            60000));
+        for (QQuickItem* row : RowsTopDown(driver, "operationRow"))
+            EXPECT_FALSE(driver.Find("operationBar", row)->isVisible())
+                << row->property("name").toString().toStdString() << " " << row->property("progress").toDouble();
+        EXPECT_TRUE(driver.WaitFor([&] { return !driver.Find("overallProgress")->isVisible(); }));
+        std::cerr << "progress values seen before completion:";
+        for (double const value : seen)
+            std::cerr << " " << value;
+        std::cerr << "\n";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest

@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers the scenarios share: waiting for the operations to end, rows of the part list, pixels.
+
+#include "ProgramDriver.h"
+
+#include <QColor>
+#include <QImage>
+#include <QQuickItem>
+#include <QRectF>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ViewsTest
+{
+
+/// The JSON import command for the files.
+QString ImportCommand(std::vector<std::string> const& files);
+
+/// True once every operation of the session has completed (waits up to `ms`).
+bool WaitForOperationsToEnd(ProgramDriver& driver, int ms = 60000);
+
+/// Closes the warning dialog with its OK button when it is open (the program warns, for instance, when it
+/// cannot place imported parts without a printer); true when it was open.
+bool DismissWarning(ProgramDriver& driver);
+
+/// The visible rows named `objectName`, top to bottom.
+std::vector<QQuickItem*> RowsTopDown(ProgramDriver const& driver, QString const& objectName);
+
+/// The item's rectangle in window pixels.
+QRectF SceneRect(QQuickItem const& item, qreal devicePixelRatio = 1.0);
+
+/// How many pixels of the picture inside `area` are within `tolerance` of `colour` on every channel.
+int CountColour(QImage const& image, QRect const& area, QColor const& colour, int tolerance = 8);
+
+} // namespace ViewsTest

@@ -1,0 +1,130 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+
+// One operation: its name, a bar while it runs, its message, its error in the warning colour, the time and
+// filament a print job has left, and the folder of the file it wrote. A finished row shows "Done" or its
+// error instead of the bar.
+Rectangle {
+    id: row
+    objectName: "operationRow"
+
+    property string name: ""
+    property real progress: 0
+    property string message: ""
+    property bool complete: false
+    property string url: ""
+    property string errorMessage: ""
+    // Seconds and millimetres as the print job reports them; negative when not given.
+    property real remainingTime: -1
+    property real remainingFilament: -1
+
+    readonly property color warningColor: "#c0392b"
+    readonly property real shownProgress: Math.max(0, Math.min(1, progress))
+    readonly property bool failed: errorMessage !== ""
+
+    // "1:05:09" for 3909 seconds, "5:09" below an hour.
+    function formatTime(seconds) {
+        var total = Math.max(0, Math.round(seconds))
+        var h = Math.floor(total / 3600)
+        var m = Math.floor((total % 3600) / 60)
+        var s = total % 60
+        var two = function(n) { return (n < 10 ? "0" : "") + n }
+        return h > 0 ? h + ":" + two(m) + ":" + two(s) : m + ":" + two(s)
+    }
+    function formatFilament(millimetres) {
+        return millimetres >= 1000 ? (millimetres / 1000).toFixed(2) + " m" : Math.round(millimetres) + " mm"
+    }
+    // The folder holding the file, as a file URL with each path segment escaped.
+    function folderUrl(path) {
+        var slash = path.lastIndexOf("/")
+        var folder = slash > 0 ? path.substring(0, slash) : "/"
+        return "file://" + folder.split("/").map(encodeURIComponent).join("/")
+    }
+
+    // Opens a folder for the user; replaced in tests.
+    property var openUrl: function(address) { return Qt.openUrlExternally(address) }
+
+    implicitWidth: 300
+    implicitHeight: layout.implicitHeight + 12
+    color: "white"
+    border.color: "#dde3ea"
+
+    ColumnLayout {
+        id: layout
+        anchors.fill: parent
+        anchors.margins: 6
+        spacing: 3
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "operationName"
+                Layout.fillWidth: true
+                text: row.name
+                font.bold: true
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "operationState"
+                visible: row.complete
+                text: row.failed ? "Failed" : "Done"
+                color: row.failed ? row.warningColor : "#2e7d32"
+            }
+        }
+
+        // The bar: a track and a fill whose width is the progress share of the track.
+        Rectangle {
+            id: track
+            objectName: "operationBar"
+            visible: !row.complete
+            Layout.fillWidth: true
+            Layout.preferredHeight: 8
+            radius: 2
+            color: "#e3e8ee"
+            Rectangle {
+                objectName: "operationBarFill"
+                width: Math.round(track.width * row.shownProgress)
+                height: parent.height
+                radius: 2
+                color: "#1e88e5"
+            }
+        }
+
+        Label {
+            objectName: "operationMessage"
+            visible: row.message !== "" && !row.failed
+            Layout.fillWidth: true
+            text: row.message
+            elide: Text.ElideMiddle
+            font.pixelSize: 11
+        }
+        Label {
+            objectName: "operationError"
+            visible: row.failed
+            Layout.fillWidth: true
+            Layout.preferredWidth: layout.width
+            text: row.errorMessage
+            color: row.warningColor
+            wrapMode: Text.Wrap
+            font.pixelSize: 11
+        }
+        Label {
+            objectName: "operationRemaining"
+            visible: !row.complete && (row.remainingTime >= 0 || row.remainingFilament >= 0)
+            Layout.fillWidth: true
+            text: [row.remainingTime >= 0 ? "Time left " + row.formatTime(row.remainingTime) : "",
+                   row.remainingFilament >= 0 ? "Filament left " + row.formatFilament(row.remainingFilament) : ""]
+                  .filter(function(part) { return part !== "" }).join(" · ")
+            font.pixelSize: 11
+            color: "#455a64"
+        }
+        Button {
+            objectName: "openFolderButton"
+            visible: row.url !== ""
+            flat: true
+            text: "Open folder"
+            onClicked: row.openUrl(row.folderUrl(row.url))
+        }
+    }
+}
