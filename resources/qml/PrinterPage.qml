@@ -2,7 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
-// The printer page: the printer list and the selected printer's details, then the controls, the
+// The printer page: tabs for the printer list with the selected printer's details, the controls, the
 // communication log and the calibration pages. Binds "m_printer_selection_view_model",
 // "m_printer_creation_view_model", "m_printer_control", "m_printer_state" and "m_communication_log";
 // each may be missing.
@@ -191,6 +191,8 @@ Item {
         onTriggered: page.createDefaultPrinterIfNone()
     }
 
+    // The tab the log shortcut returns to.
+    property int tabBeforeLog: 0
     // The communication log is read only while its panel is shown.
     function setLogShown(shown) {
         var map = typeof m_communication_log !== "undefined" ? m_communication_log : null
@@ -200,24 +202,51 @@ Item {
     }
     Shortcut {
         sequence: "Ctrl+L"
-        onActivated: tabs.currentIndex = tabs.currentIndex === 1 ? 0 : 1
+        onActivated: {
+            if (tabs.currentIndex === 2) {
+                tabs.currentIndex = page.tabBeforeLog
+            } else {
+                page.tabBeforeLog = tabs.currentIndex
+                tabs.currentIndex = 2
+            }
+        }
+    }
+
+    TabBar {
+        id: tabs
+        objectName: "printerTabs"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        onCurrentIndexChanged: page.setLogShown(currentIndex === 2)
+        TabButton { objectName: "printersTabButton"; text: qsTr("Printers") }
+        TabButton { objectName: "controlsTabButton"; text: qsTr("Controls") }
+        TabButton { objectName: "logTabButton"; text: qsTr("Log") }
+        // The calibration pages of printers that support them.
+        TabButton { objectName: "platformTabButton"; text: qsTr("Platform"); enabled: page.selectionValue("m_calibrate_platform", false) }
+        TabButton { objectName: "nozzlesTabButton"; text: qsTr("Nozzles"); enabled: page.selectionValue("m_calibrate_nozzles", false) }
     }
 
     Flickable {
         id: flick
-        anchors.fill: parent
-        contentHeight: column.implicitHeight + 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: tabs.bottom
+        anchors.bottom: parent.bottom
+        contentHeight: [printersPane, controlsTab, logTab, platformTab, nozzlesTab][tabs.currentIndex].implicitHeight + 12
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        // Only the chosen tab's page is shown.
         ColumnLayout {
-            id: column
+            id: printersPane
+            objectName: "printersTab"
             x: 6
             y: 6
             width: flick.width - 12
             spacing: 6
+            visible: tabs.currentIndex === 0
 
-            Label { text: qsTr("Printers"); font.bold: true; font.pixelSize: 15 }
             ListView {
                 id: printerList
                 objectName: "printerList"
@@ -239,8 +268,6 @@ Item {
                 visible: page.note.length > 0
                 text: page.note
                 color: "#c92a2a"
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
             }
             RowLayout {
                 visible: page.manualPrinters
@@ -280,28 +307,10 @@ Item {
                     }
                 }
             }
-
-            TabBar {
-                id: tabs
-                objectName: "printerTabs"
-                Layout.fillWidth: true
-                onCurrentIndexChanged: page.setLogShown(currentIndex === 1)
-                TabButton { text: qsTr("Controls") }
-                TabButton { text: qsTr("Log") }
-                // The calibration pages of printers that support them.
-                TabButton { objectName: "platformTabButton"; text: qsTr("Platform"); enabled: page.selectionValue("m_calibrate_platform", false) }
-                TabButton { objectName: "nozzlesTabButton"; text: qsTr("Nozzles"); enabled: page.selectionValue("m_calibrate_nozzles", false) }
-            }
-            // The tab's page; only the shown one takes room.
-            Item {
-                id: tabPages
-                Layout.fillWidth: true
-                Layout.preferredHeight: [controlsTab, logTab, platformTab, nozzlesTab][tabs.currentIndex].implicitHeight
-                PrinterControls { id: controlsTab; objectName: "controlsTab"; width: parent.width; visible: tabs.currentIndex === 0 }
-                CommunicationLog { id: logTab; objectName: "logTab"; width: parent.width; visible: tabs.currentIndex === 1 }
-                CalibrationPlatform { id: platformTab; objectName: "platformTab"; width: parent.width; visible: tabs.currentIndex === 2 }
-                CalibrationNozzles { id: nozzlesTab; objectName: "nozzlesTab"; width: parent.width; visible: tabs.currentIndex === 3 }
-            }
         }
+        PrinterControls { id: controlsTab; objectName: "controlsTab"; width: flick.width; visible: tabs.currentIndex === 1 }
+        CommunicationLog { id: logTab; objectName: "logTab"; width: flick.width; visible: tabs.currentIndex === 2 }
+        CalibrationPlatform { id: platformTab; objectName: "platformTab"; width: flick.width; visible: tabs.currentIndex === 3 }
+        CalibrationNozzles { id: nozzlesTab; objectName: "nozzlesTab"; width: flick.width; visible: tabs.currentIndex === 4 }
     }
 }

@@ -221,15 +221,16 @@ Item {
             var page = make(["Alpha"], 0)
             var tabs = findChild(page, "printerTabs")
             var shown = logTree.get("m_show_log_dilalog")
-            tabs.currentIndex = 1
+            tabs.currentIndex = 2
             verify(shown.m_value)
-            tabs.currentIndex = 0
+            tabs.currentIndex = 1
             verify(!shown.m_value)
             page.forceActiveFocus()
             keyClick(Qt.Key_L, Qt.ControlModifier)
             verify(shown.m_value, "the shortcut shows the log")
             keyClick(Qt.Key_L, Qt.ControlModifier)
             verify(!shown.m_value, "and hides it")
+            compare(tabs.currentIndex, 1, "back on the tab shown before")
         }
 
         function test_screenshot() {
@@ -238,6 +239,9 @@ Item {
             wait(100)
             var img = grabImage(page)
             img.save("printer-page.png")
+            findChild(page, "printerTabs").currentIndex = 1
+            wait(100)
+            grabImage(page).save("printer-page-controls.png")
             var first = findChild(page, "printer_0")
             var p = first.mapToItem(page, 4, first.height / 2)
             var other = findChild(page, "printer_1")
