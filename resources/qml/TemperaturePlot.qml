@@ -162,6 +162,23 @@ Item {
             return phase
         }
 
+        // The points of one series in pixels, with those that add nothing left out: a point less than a
+        // pixel to the right of the last one kept, and the inner points of a level stretch.
+        function pointsOf(samples, key, newest, scale, area) {
+            var points = []
+            for (var i = 0; i < samples.length; ++i) {
+                var p = { x: xOf(samples[i].time, newest, area), y: yOf(samples[i][key], scale, area) }
+                var n = points.length
+                if (n > 0 && i < samples.length - 1 && p.x - points[n - 1].x < 1)
+                    continue
+                if (n > 1 && points[n - 1].y === p.y && points[n - 2].y === p.y)
+                    points[n - 1] = p
+                else
+                    points.push(p)
+            }
+            return points
+        }
+
         onPaint: {
             var ctx = getContext("2d")
             ctx.reset()
@@ -219,19 +236,18 @@ Item {
                     continue
                 ctx.strokeStyle = heater.color
                 // Target, dashed.
+                var target = pointsOf(samples, heater.target, newest, scale, area)
                 ctx.beginPath()
                 var phase = 0
-                for (var i = 1; i < samples.length; ++i)
-                    phase = dashedLine(ctx, xOf(samples[i - 1].time, newest, area),
-                                       yOf(samples[i - 1][heater.target], scale, area),
-                                       xOf(samples[i].time, newest, area),
-                                       yOf(samples[i][heater.target], scale, area), phase)
+                for (var i = 1; i < target.length; ++i)
+                    phase = dashedLine(ctx, target[i - 1].x, target[i - 1].y, target[i].x, target[i].y, phase)
                 ctx.stroke()
                 // Current value, solid.
+                var current = pointsOf(samples, heater.key, newest, scale, area)
                 ctx.beginPath()
-                ctx.moveTo(xOf(samples[0].time, newest, area), yOf(samples[0][heater.key], scale, area))
-                for (var j = 1; j < samples.length; ++j)
-                    ctx.lineTo(xOf(samples[j].time, newest, area), yOf(samples[j][heater.key], scale, area))
+                ctx.moveTo(current[0].x, current[0].y)
+                for (var j = 1; j < current.length; ++j)
+                    ctx.lineTo(current[j].x, current[j].y)
                 ctx.stroke()
             }
             ctx.restore()

@@ -6,10 +6,12 @@
 #include "app/printer/TemperatureHistory.h"
 
 #include <QQmlEngine>
+#include <QQmlExpression>
 
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -178,6 +180,36 @@ TEST_F(TemperatureHistoryTest, AClearPostedBeforeTheHistoryWentDoesNothing)
     other.reset();
     queue.Drain(); // must not reach the history that is gone
     EXPECT_TRUE(history.Samples().empty());
+}
+
+TEST_F(TemperatureHistoryTest, TenMinutesOfReportsReadQuicklyInQml)
+{
+    // As the plot reads the list: every value of every sample, through the published nodes.
+    for (int i = 0; i < 600; ++i)
+    {
+        now += 1s;
+        Report(static_cast<float>(i % 100), static_cast<float>(i % 250));
+    }
+    QQmlExpression read(GetPropertySetContext(*set), nullptr, R"(
+        (function() {
+            var names = ["m_time", "m_bed", "m_bed_target", "m_nozzle_1", "m_nozzle_1_target", "m_nozzle_2",
+                         "m_nozzle_2_target"]
+            var items = m_temperature_history.m_list, sum = 0
+            for (var i = 0; i < items.length; ++i)
+                for (var k = 0; k < names.length; ++k)
+                    sum += items[i].get(names[k]).m_value
+            return items.length
+        })())");
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int round = 0; round < 3; ++round)
+    {
+        auto const start = std::chrono::steady_clock::now();
+        EXPECT_EQ(read.evaluate().toInt(), 600) << read.error().toString().toStdString();
+        best = std::min(best, std::chrono::steady_clock::now() - start);
+    }
+    auto const ms = std::chrono::duration_cast<std::chrono::microseconds>(best).count() / 1000.0;
+    std::cout << "reading 600 published samples in QML: " << ms << " ms\n";
+    EXPECT_LT(ms, 200.0) << "far beyond a frame";
 }
 
 } // namespace

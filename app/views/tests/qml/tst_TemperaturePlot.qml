@@ -137,6 +137,23 @@ Item {
                 verify(lowestNozzlePixel(img, x) === -1, "no nozzle line at " + x)
         }
 
+        // Ten minutes of reports, as the performance check of the plot uses them: reading and drawing
+        // 600 samples a series takes a small part of a frame.
+        function test_ten_minutes_of_reports_draw_quickly() {
+            showAndPaint(makeHistory(heatingRows(600, 300)))
+            var read = 1e9, drawn = 1e9
+            for (var round = 0; round < 5; ++round) {
+                var start = Date.now()
+                plot.readSamples(plot.history)
+                read = Math.min(read, Date.now() - start)
+                start = Date.now()
+                plot.canvas.paint(Qt.rect(0, 0, plot.canvas.width, plot.canvas.height))
+                drawn = Math.min(drawn, Date.now() - start)
+            }
+            console.log("600 samples a series: read in " + read + " ms, drawn in " + drawn + " ms")
+            verify(read + drawn < 25, "half of the 50 ms frame budget at most: " + (read + drawn) + " ms")
+        }
+
         function test_draws_at_most_once_a_second() {
             showAndPaint(liveHistory)
             var rows = []
