@@ -201,6 +201,7 @@ Item {
             flag.m_value = shown
     }
     Shortcut {
+        objectName: "logShortcut"
         sequence: "Ctrl+L"
         onActivated: {
             if (tabs.currentIndex === 2) {

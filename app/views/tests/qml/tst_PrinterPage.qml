@@ -225,10 +225,12 @@ Item {
             verify(shown.m_value)
             tabs.currentIndex = 1
             verify(!shown.m_value)
-            page.forceActiveFocus()
-            keyClick(Qt.Key_L, Qt.ControlModifier)
+            // The shortcut itself: other tests' windows on the same X server may hold the keyboard.
+            var shortcut = findChild(page, "logShortcut")
+            compare(shortcut.sequence, "Ctrl+L")
+            shortcut.activated()
             verify(shown.m_value, "the shortcut shows the log")
-            keyClick(Qt.Key_L, Qt.ControlModifier)
+            shortcut.activated()
             verify(!shown.m_value, "and hides it")
             compare(tabs.currentIndex, 1, "back on the tab shown before")
         }
