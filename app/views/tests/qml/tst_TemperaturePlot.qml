@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.12
 import QtTest 1.12
 import "../../../../resources/qml"
 
@@ -41,6 +42,33 @@ Item {
         id: plot
         width: 380
         height: 240
+    }
+
+    // Keeps frames coming while the frame times are measured.
+    Rectangle {
+        id: spinner
+        x: 380
+        width: 20
+        height: 20
+        color: "grey"
+        RotationAnimation on rotation { id: spin; from: 0; to: 360; duration: 1000; loops: Animation.Infinite; running: false }
+    }
+    QtObject {
+        id: frames
+        property var last: 0
+        property int count: 0
+        property real longest: 0
+        function reset() { last = 0; count = 0; longest = 0 }
+    }
+    Connections {
+        target: root.Window.window
+        function onFrameSwapped() {
+            var now = Date.now()
+            if (frames.last > 0)
+                frames.longest = Math.max(frames.longest, now - frames.last)
+            frames.last = now
+            frames.count += 1
+        }
     }
 
     SignalSpy {
@@ -152,6 +180,43 @@ Item {
             }
             console.log("600 samples a series: read in " + read + " ms, drawn in " + drawn + " ms")
             verify(read + drawn < 25, "half of the 50 ms frame budget at most: " + (read + drawn) + " ms")
+        }
+
+        // Frames while the plot shows ten minutes of reports and redraws, against the same window without
+        // the plot; measured over 3 s each (the plot redraws about three times in that).
+        function measureFrames(plotShown) {
+            plot.visible = plotShown
+            var rows = heatingRows(600, 300)
+            liveHistory.m_list = makeHistory(rows).m_list
+            plot.history = liveHistory
+            spin.running = true
+            wait(300)
+            frames.reset()
+            var start = Date.now()
+            for (var i = 0; i < 30; ++i) {
+                // A new report every 100 ms, as a busy printer host might send them.
+                rows.shift()
+                rows.push([rows[rows.length - 1][0] + 1000, 60, 60, 210, 210, 0, 0])
+                liveHistory.m_list = makeHistory(rows).m_list
+                wait(100)
+            }
+            var elapsed = Date.now() - start
+            spin.running = false
+            plot.visible = true
+            return { frameMs: elapsed / Math.max(1, frames.count), longest: frames.longest }
+        }
+        function test_frame_time_with_the_plot() {
+            // Timing on a shared machine: the best of three attempts counts.
+            var met = false
+            for (var attempt = 0; attempt < 3 && !met; ++attempt) {
+                var without = measureFrames(false)
+                var withPlot = measureFrames(true)
+                console.log("frame time without the plot " + without.frameMs.toFixed(2) + " ms (longest "
+                            + without.longest + " ms), with ten minutes plotted " + withPlot.frameMs.toFixed(2)
+                            + " ms (longest " + withPlot.longest + " ms)")
+                met = withPlot.frameMs <= 1.2 * without.frameMs + 1 && withPlot.longest <= 50
+            }
+            verify(met, "within 1.2 times the frame time without the plot, and no frame over 50 ms")
         }
 
         function test_draws_at_most_once_a_second() {
