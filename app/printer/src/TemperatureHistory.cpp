@@ -31,12 +31,12 @@ int Degrees(float value)
 TemperatureHistory::TemperatureHistory(IPropertySet& set, PrinterStateModel& state, IUIUpdateQueue& queue,
                                        Clock clock)
     : _clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
-      _list(set.AddList("m_temperature_history")),
-      _self(std::make_shared<TemperatureHistory*>(this))
+      _list(set.AddList("m_temperature_history")), _self(std::make_shared<TemperatureHistory*>(this))
 {
     std::weak_ptr<TemperatureHistory*> const self = _self;
     state.Event_PrinterStateChanged().AddManagedHandler(
-        _stateListener, [self, &queue](PrinterStateModel::EPrinterState, PrinterStateModel::EPrinterState to) {
+        _stateListener,
+        [self, &queue](PrinterStateModel::EPrinterState, PrinterStateModel::EPrinterState to) {
             if (to != PrinterStateModel::Disconnected)
                 return;
             // A lost build processor reports from its own thread; the list belongs to the UI thread.

@@ -10,8 +10,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 namespace
@@ -38,7 +38,8 @@ struct TemperatureHistoryTest : ::testing::Test
     IPropertyList& List() { return PrinterTest::Node<IPropertyList>(*set, {"m_temperature_history"}); }
     int Published(int index, char const* name)
     {
-        return PrinterTest::Node<IPropertyInteger>(*set, {"m_temperature_history", std::to_string(index), name})
+        return PrinterTest::Node<IPropertyInteger>(*set,
+                                                   {"m_temperature_history", std::to_string(index), name})
             .GetValue();
     }
     /// The published times, oldest first.
@@ -86,8 +87,8 @@ TEST_F(TemperatureHistoryTest, KeepsTheLastTenMinutesAndAtMostItsCapacity)
     };
     // One a second for 11 minutes keeps 10 minutes and the sample exactly 10 minutes old; ten a second
     // would be 6000 samples in the window, so the capacity bounds them.
-    std::vector<Row> const rows = {{1000ms, 661, 601}, {100ms, 2000, TemperatureHistory::Capacity},
-                                   {4min, 5, 3}};
+    std::vector<Row> const rows = {
+        {1000ms, 661, 601}, {100ms, 2000, TemperatureHistory::Capacity}, {4min, 5, 3}};
     for (Row const& row : rows)
     {
         history.Clear();

@@ -31,13 +31,14 @@ class HeatingPrinter
 public:
     HeatingPrinter(std::filesystem::path const& folder, double rate)
     {
-        std::filesystem::path const script =
-            std::filesystem::path(TREV_VIEWS_TESTDATA) / ".." / "server" / "printer" / "tests" / "tools" / "fake_printer.py";
+        std::filesystem::path const script = std::filesystem::path(TREV_VIEWS_TESTDATA) / ".." / "server" /
+                                             "printer" / "tests" / "tools" / "fake_printer.py";
         std::filesystem::create_directories(folder);
         try
         {
-            auto spawned = PrinterTest::SpawnFakePrinter({"/usr/bin/python3", script.string(), "--fixture",
-                                                          folder.string(), "--heat-rate", std::to_string(rate)});
+            auto spawned =
+                PrinterTest::SpawnFakePrinter({"/usr/bin/python3", script.string(), "--fixture",
+                                               folder.string(), "--heat-rate", std::to_string(rate)});
             _pid = spawned.pid;
             port = spawned.port;
         }
@@ -82,7 +83,8 @@ void SetValue(ProgramDriver& driver, QString const& map, QString const& path, QV
     QQmlExpression qml(driver.Session().contextQt.GetQmlContext(), nullptr,
                        map + path + " = " + value.toString());
     qml.evaluate();
-    EXPECT_FALSE(qml.hasError()) << (map + path).toStdString() << ": " << qml.error().toString().toStdString();
+    EXPECT_FALSE(qml.hasError()) << (map + path).toStdString() << ": "
+                                 << qml.error().toString().toStdString();
 }
 
 void Invoke(ProgramDriver& driver, QString const& map, QString const& path)
@@ -106,7 +108,8 @@ std::vector<Sample> History(ProgramDriver& driver)
     for (int i = 0; i < count; ++i)
     {
         QString const at = QString("m_temperature_history.m_list[%1].get(\"%2\").m_value").arg(i);
-        samples.push_back({Evaluate(driver, at.arg("m_time")).toInt(), Evaluate(driver, at.arg("m_bed")).toInt(),
+        samples.push_back({Evaluate(driver, at.arg("m_time")).toInt(),
+                           Evaluate(driver, at.arg("m_bed")).toInt(),
                            Evaluate(driver, at.arg("m_nozzle_1")).toInt()});
     }
     return samples;
@@ -131,9 +134,9 @@ TEST(PrinterTemperaturePlotScenario, HeatingIsPlottedAndADisconnectStartsAFreshP
         QString const control = "m_printer_control.get";
         QString const selection = "m_printer_selection_view_model.get";
         // The printer list arrives once the build processor has loaded its configuration.
-        ASSERT_TRUE(driver.WaitFor([&] {
-            return Evaluate(driver, selection + "(\"m_printer_option\").m_list.length").toInt() > 0;
-        }, 60000));
+        ASSERT_TRUE(driver.WaitFor(
+            [&] { return Evaluate(driver, selection + "(\"m_printer_option\").m_list.length").toInt() > 0; },
+            60000));
 
         // A Marlin printer driven over its port, as the printer page's editor makes one.
         SetValue(driver, creation, "(\"m_name\").m_value", "\"Bench\"");
@@ -145,10 +148,13 @@ TEST(PrinterTemperaturePlotScenario, HeatingIsPlottedAndADisconnectStartsAFreshP
             SetValue(driver, creation, QString("(\"%1\").m_value").arg(axis), 200);
         Invoke(driver, creation, "(\"m_create_printer\")");
         int bench = -1;
-        ASSERT_TRUE(driver.WaitFor([&] {
-            bench = Evaluate(driver, selection + "(\"m_printer_option\").m_list.indexOf(\"Bench\")").toInt();
-            return bench >= 0;
-        }, 20000));
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                bench =
+                    Evaluate(driver, selection + "(\"m_printer_option\").m_list.indexOf(\"Bench\")").toInt();
+                return bench >= 0;
+            },
+            20000));
         SetValue(driver, selection, "(\"m_printer_option\").m_selected_index", bench);
         Invoke(driver, selection, "(\"m_confirm_selection\")");
 
@@ -156,16 +162,21 @@ TEST(PrinterTemperaturePlotScenario, HeatingIsPlottedAndADisconnectStartsAFreshP
         ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
         Invoke(driver, control, "(\"m_refresh_ports_list\")");
         int port = -1;
-        ASSERT_TRUE(driver.WaitFor([&] {
-            port = Evaluate(driver, control + QString("(\"m_ports\").m_list.indexOf(\"%1\")")
-                                                  .arg(QString::fromStdString(printer.port))).toInt();
-            return port >= 0;
-        }, 20000)) << printer.port;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                port = Evaluate(driver, control + QString("(\"m_ports\").m_list.indexOf(\"%1\")")
+                                                      .arg(QString::fromStdString(printer.port)))
+                           .toInt();
+                return port >= 0;
+            },
+            20000))
+            << printer.port;
         SetValue(driver, control, "(\"m_ports\").m_selected_index", port);
         // The page's connect button may lie below the window's edge; its action is what it invokes.
         ASSERT_TRUE(driver.WaitForItem("connectButton") != nullptr);
         Invoke(driver, control, "(\"m_printer_connect\")");
-        ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 30000))
+        ASSERT_TRUE(
+            driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 30000))
             << "state " << Evaluate(driver, "m_printer_state.m_value").toInt();
 
         // Heat the nozzle to 210 °C and the bed to 60 °C.
@@ -173,10 +184,13 @@ TEST(PrinterTemperaturePlotScenario, HeatingIsPlottedAndADisconnectStartsAFreshP
         SetValue(driver, control, "(\"m_platform_bed\").get(\"m_target_temperature\").m_value", 60);
         SetValue(driver, control, "(\"m_nozzles\").m_list[0].get(\"m_heating_enabled\").m_value", "true");
         SetValue(driver, control, "(\"m_platform_bed\").get(\"m_heating_enabled\").m_value", "true");
-        ASSERT_TRUE(driver.WaitFor([&] {
-            std::vector<Sample> const samples = History(driver);
-            return !samples.empty() && samples.back().nozzle >= 209 && samples.back().bed >= 59;
-        }, 180000)) << "samples: " << History(driver).size();
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                std::vector<Sample> const samples = History(driver);
+                return !samples.empty() && samples.back().nozzle >= 209 && samples.back().bed >= 59;
+            },
+            180000))
+            << "samples: " << History(driver).size();
         // A few more reports at the targets, and the plot's next drawing (at most once a second).
         driver.WaitFor([] { return false; }, 5000);
 
@@ -208,7 +222,8 @@ TEST(PrinterTemperaturePlotScenario, HeatingIsPlottedAndADisconnectStartsAFreshP
         double const span = samples.back().time - samples.front().time;
         int const xFirst = area.left() + left + static_cast<int>(width * (1 - span / 600000.0)) + 2;
         int const xLast = area.right() - margin - 2;
-        int const yFirst = LowestNozzlePixel(image, area, xFirst), yLast = LowestNozzlePixel(image, area, xLast);
+        int const yFirst = LowestNozzlePixel(image, area, xFirst),
+                  yLast = LowestNozzlePixel(image, area, xLast);
         ASSERT_GE(yFirst, 0) << "nozzle line at the first samples, x " << xFirst;
         ASSERT_GE(yLast, 0) << "nozzle line at the last samples, x " << xLast;
         EXPECT_LT(yLast, yFirst - 40) << "the nozzle line rises from left to right";
@@ -223,7 +238,8 @@ TEST(PrinterTemperaturePlotScenario, HeatingIsPlottedAndADisconnectStartsAFreshP
 
         // A disconnect empties the history: the next connection starts a fresh plot.
         Invoke(driver, control, "(\"m_printer_disconnect\")");
-        ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 1; }, 30000));
+        ASSERT_TRUE(
+            driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 1; }, 30000));
         EXPECT_TRUE(driver.WaitFor([&] { return History(driver).empty(); }, 5000));
     });
     EXPECT_EQ(result, 0);
