@@ -3,6 +3,8 @@
 #include "PropertyNodes.h"
 #include "QtPropertyMap.h"
 
+#include <algorithm>
+
 QtPropertyList::~QtPropertyList()
 {
     qDeleteAll(_children);
@@ -29,6 +31,17 @@ void QtPropertyList::Clear()
     for (QObject* child : _children)
         child->deleteLater();
     _children.clear();
+    emit listChanged();
+}
+
+void QtPropertyList::RemoveFirst(int count)
+{
+    int const removed = std::min(count, static_cast<int>(_children.size()));
+    if (removed <= 0)
+        return;
+    for (int i = 0; i < removed; ++i)
+        _children[i]->deleteLater();
+    _children.erase(_children.begin(), _children.begin() + removed);
     emit listChanged();
 }
 

@@ -17,6 +17,7 @@ public:
     int Count() const override { return _children.size(); }
     IProperty* At(int index) const override;
     void Clear() override;
+    void RemoveFirst(int count) override;
     IPropertyBool* AddBoolean(bool value) override;
     IPropertyInteger* AddInteger(int value) override;
     IPropertyReal* AddReal(double value) override;

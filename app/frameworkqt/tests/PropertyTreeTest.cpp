@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 QVariant Evaluate(QQmlContext& context, char const* expression)
@@ -48,6 +50,37 @@ TEST(PropertyListTest, AddAtAndClear)
     EXPECT_FALSE(child.isNull()) << "deletion waits for the event loop";
     DrainEvents();
     EXPECT_TRUE(child.isNull());
+}
+
+TEST(PropertyListTest, RemoveFirstDropsTheOldestChildren)
+{
+    QtTestApp();
+    struct Case
+    {
+        int count;
+        std::vector<int> left;
+        int notices;
+    };
+    for (Case const& c : {Case{0, {1, 2, 3}, 0}, Case{-2, {1, 2, 3}, 0}, Case{2, {3}, 1}, Case{3, {}, 1},
+                          Case{7, {}, 1}})
+    {
+        QtPropertyList list;
+        std::vector<QPointer<QObject>> children;
+        for (int value : {1, 2, 3})
+            children.emplace_back(dynamic_cast<QObject*>(list.AddInteger(value)));
+        QSignalSpy changed(&list, SIGNAL(listChanged()));
+        list.RemoveFirst(c.count);
+        EXPECT_EQ(changed.count(), c.notices) << c.count;
+        std::vector<int> left;
+        for (int i = 0; i < list.Count(); ++i)
+            left.push_back(dynamic_cast<IPropertyInteger*>(list.At(i))->GetValue());
+        EXPECT_EQ(left, c.left) << c.count;
+        DrainEvents();
+        int alive = 0;
+        for (auto const& child : children)
+            alive += child.isNull() ? 0 : 1;
+        EXPECT_EQ(alive, static_cast<int>(c.left.size())) << "removed children are deleted: " << c.count;
+    }
 }
 
 TEST(PropertyListTest, TakesOverAMapMadeApart)

@@ -8,6 +8,7 @@
 #include "app/printer/PrinterControlViewModel.h"
 #include "app/printer/PrinterSelectionViewModel.h"
 #include "app/printer/PrinterStateViewModel.h"
+#include "app/printer/TemperatureHistory.h"
 
 namespace Printer
 {
@@ -25,8 +26,10 @@ DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPrope
     PrinterStateModel& state = control.GetPrinterStateModel();
 
     printerSelection = std::make_unique<PrinterSelectionViewModel>(root, selection, logger, notifications);
+    temperatureHistory = std::make_unique<TemperatureHistory>(root, state, queue);
     printerControl = std::make_unique<PrinterControlViewModel>(root, control, selection, logger, notifications,
-                                                               preferences.GetPrinterPreferences());
+                                                               preferences.GetPrinterPreferences(),
+                                                               *temperatureHistory);
     buildParameters = std::make_unique<BuildParameterViewModel>(parameters, selection, root, logger, notifications,
                                                                 preferences, profileFolder);
     calibration = std::make_unique<CalibrationViewModel>(root, calibrationModel, state, logger, notifications);
@@ -42,6 +45,7 @@ DuzedIzirovoraViewModel::~DuzedIzirovoraViewModel()
     calibration.reset();
     buildParameters.reset();
     printerControl.reset();
+    temperatureHistory.reset();
 }
 
 } // namespace Printer

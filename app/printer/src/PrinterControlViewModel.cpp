@@ -6,6 +6,7 @@
 #include "app/framework/Event.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/printer/PrinterSelectionModel.h"
+#include "app/printer/TemperatureHistory.h"
 #include "common/logging/ILogger.h"
 
 namespace Printer
@@ -29,12 +30,14 @@ PrinterControlViewModel::PrinterControlViewModel(IPropertySet& set, PrinterContr
                                                  PrinterSelectionModel& selection,
                                                  TrevSDK::Common::Logging::ILogger& logger,
                                                  IUINotificationService& notifications,
-                                                 PrinterPreferences& preferences, Clock clock)
+                                                 PrinterPreferences& preferences, TemperatureHistory& history,
+                                                 Clock clock)
     : _model(model),
       _selection(selection),
       _logger(logger),
       _notifications(notifications),
       _preferences(preferences),
+      _history(history),
       _clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
       // Just past the hold, so that the first report is taken at once.
       _lastEdit(_Now() - EditHold - Microseconds(1))
@@ -144,6 +147,7 @@ void PrinterControlViewModel::_OnSelectionChanged()
 
 void PrinterControlViewModel::_UpdateTemperatures(PrinterControlModel::TemperatureData const& data)
 {
+    _history.Add(data);
     _bedCurrent->SetValue(static_cast<int>(data.bed));
     _nozzle1->SetCurrentTemperature(static_cast<int>(data.nozzle1));
     _nozzle2->SetCurrentTemperature(static_cast<int>(data.nozzle2));

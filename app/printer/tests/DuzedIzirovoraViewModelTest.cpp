@@ -14,6 +14,8 @@
 #include "app/operations/Autoplacement.h"
 #include "app/printer/DuzedIzirovora.h"
 #include "app/printer/DuzedIzirovoraViewModel.h"
+#include "app/printer/PrinterControlModel.h"
+#include "app/printer/PrinterStateModel.h"
 #include "app/printer/QuillmarkStub.h"
 
 #include <QQmlEngine>
@@ -148,9 +150,43 @@ TEST_F(DuzedIzirovoraViewModelTest, EveryViewModelPublishesInTheRootSet)
 {
     for (char const* name : {"m_printer_control", "m_buildparameter_viewmodel", "m_platform_calibration_view_model",
                              "m_head_calibration_view_model", "m_printer_state", "m_communication_log",
-                             "m_printer_selection_view_model"})
+                             "m_printer_selection_view_model", "m_temperature_history"})
         EXPECT_NE(FindProperty(*set, {name}), nullptr) << name;
     EXPECT_EQ(Node<IPropertyInteger>(*set, {"m_printer_state"}).GetValue(), 1);
+}
+
+TEST_F(DuzedIzirovoraViewModelTest, HeatingReportsFillTheTemperatureHistoryUntilADisconnect)
+{
+    ASSERT_TRUE(client->GetPrinterControlModel().GetPrinterStateModel().SetPrinterState(
+        Printer::PrinterStateModel::Connecting));
+    Deliver("Printer.State.Response", "{\"state\":2}"); // idle: connected
+    ASSERT_EQ(Node<IPropertyInteger>(*set, {"m_printer_state"}).GetValue(), 4);
+    // 120 reports from the build processor's receive thread: the nozzle heats from 25 to 210 °C, the bed
+    // from 25 to 60 °C.
+    for (int i = 0; i < 120; ++i)
+    {
+        double const f = i / 119.0;
+        Deliver("DuzedIzirovora.Monitoring.Temperature.Response",
+                "{\"temperature_bed\":" + std::to_string(25 + 35 * f) + ",\"temperature_nozzle_1\":" +
+                    std::to_string(25 + 185 * f) + ",\"temperature_nozzle_2\":0,\"temperature_bed_target\":60,"
+                    "\"temperature_nozzle_1_target\":210,\"temperature_nozzle_2_target\":0}");
+    }
+    ASSERT_EQ(Count({"m_temperature_history"}), 120);
+    auto value = [&](int i, char const* name) {
+        return Node<IPropertyInteger>(*set, {"m_temperature_history", std::to_string(i), name}).GetValue();
+    };
+    for (int i = 1; i < 120; ++i)
+    {
+        EXPECT_GE(value(i, "m_time"), value(i - 1, "m_time")) << i;
+        EXPECT_GT(value(i, "m_nozzle_1"), value(i - 1, "m_nozzle_1")) << "in order: " << i;
+    }
+    EXPECT_EQ(value(0, "m_nozzle_1"), 25);
+    EXPECT_EQ(value(119, "m_nozzle_1"), 210);
+    EXPECT_EQ(value(119, "m_bed"), 60);
+    EXPECT_EQ(value(119, "m_nozzle_1_target"), 210);
+
+    Deliver("Printer.State.Response", "{\"state\":1}"); // the printer went away
+    EXPECT_EQ(Count({"m_temperature_history"}), 0) << "a disconnect starts a fresh plot";
 }
 
 TEST_F(DuzedIzirovoraViewModelTest, APrinterListReachesTheControlsAndTheChoosers)

@@ -7,6 +7,7 @@
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterControlViewModel.h"
 #include "app/printer/PrinterSelectionModel.h"
+#include "app/printer/TemperatureHistory.h"
 
 #include <QQmlEngine>
 
@@ -49,6 +50,8 @@ struct PrinterControlViewModelTest : ::testing::Test
     PrinterControlModel model{logger, channel, queue.Get(), warnings, preferences};
     Printer::PrinterSelectionModel selection{logger, channel, queue.Get(), client, preferences};
     std::chrono::system_clock::time_point now{std::chrono::hours(1000)};
+    Printer::TemperatureHistory history{*set, model.GetPrinterStateModel(), queue.Get(),
+                                        [this] { return std::chrono::steady_clock::time_point(now.time_since_epoch()); }};
     std::unique_ptr<PrinterControlViewModel> viewModel;
 
     void SetUp() override
@@ -62,7 +65,7 @@ struct PrinterControlViewModelTest : ::testing::Test
     {
         viewModel.reset();
         viewModel = std::make_unique<PrinterControlViewModel>(*set, model, selection, logger, warnings, preferences,
-                                                              [this] { return now; });
+                                                              history, [this] { return now; });
         channel.Clear();
     }
     /// Lists one printer with `nozzles` nozzles, which becomes the selected one.
@@ -197,6 +200,13 @@ TEST_F(PrinterControlViewModelTest, AReportWithinTenSecondsOfAnEditKeepsTheTarge
     EXPECT_EQ(At<IPropertyInteger>({"m_nozzles", "0", "m_current_temperature"}).GetValue(), 42);
     EXPECT_EQ(NozzleTarget(0).GetValue(), 230);
     EXPECT_EQ(BedTarget().GetValue(), 90);
+
+    // Every report reaches the history, also those the hold keeps from the targets.
+    ASSERT_EQ(history.Samples().size(), 4u);
+    EXPECT_EQ(history.Samples()[1].data.nozzle1Target, 230);
+    EXPECT_EQ(history.Samples()[3].data.bedTarget, 100);
+    EXPECT_EQ(Node<IPropertyInteger>(*set, {"m_temperature_history", "3", "m_bed_target"}).GetValue(), 100);
+    EXPECT_EQ(Node<IPropertyInteger>(*set, {"m_temperature_history", "3", "m_time"}).GetValue(), 13000);
 }
 
 TEST_F(PrinterControlViewModelTest, AReportedTargetOfZeroShowsTheStoredTargetWithTheHeaterOff)

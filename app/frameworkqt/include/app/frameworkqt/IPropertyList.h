@@ -19,6 +19,9 @@ public:
     virtual IProperty* At(int index) const = 0;
     /// Removes every child (deleted once control returns to the event loop).
     virtual void Clear() = 0;
+    /// Removes the first `count` children (all when `count` is not below Count(); none when it is not
+    /// above 0), deleted once control returns to the event loop.
+    virtual void RemoveFirst(int count) = 0;
     virtual IPropertyBool* AddBoolean(bool value) = 0;
     virtual IPropertyInteger* AddInteger(int value) = 0;
     virtual IPropertyReal* AddReal(double value) = 0;

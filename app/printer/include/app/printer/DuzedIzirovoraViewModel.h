@@ -1,6 +1,7 @@
 #pragma once
-// The one object through which the user interface reaches the printer client: the six view models,
-// made from the build-processor client's models, each publishing into the same root property set.
+// The one object through which the user interface reaches the printer client: the six view models and
+// the temperature history, made from the build-processor client's models, each publishing into the same
+// root property set.
 
 #include <memory>
 #include <string>
@@ -25,9 +26,11 @@ class CalibrationViewModel;
 class PrinterStateViewModel;
 class CommunicationLogViewModel;
 class PrinterSelectionViewModel;
+class TemperatureHistory;
 
 /// Publishes nothing of its own. UI thread; the client (and its models), the set and the services must
-/// outlive it. Destroyed in reverse order of the members: printer selection first, printer control last.
+/// outlive it. Destroyed in reverse order of the members: printer selection first, printer control and then
+/// the temperature history last.
 class DuzedIzirovoraViewModel
 {
 public:
@@ -39,6 +42,7 @@ public:
     DuzedIzirovoraViewModel(DuzedIzirovoraViewModel const&) = delete;
     DuzedIzirovoraViewModel& operator=(DuzedIzirovoraViewModel const&) = delete;
 
+    std::unique_ptr<TemperatureHistory> temperatureHistory; // fed by the printer controls, so it outlives them
     std::unique_ptr<PrinterControlViewModel> printerControl;
     std::unique_ptr<BuildParameterViewModel> buildParameters;
     std::unique_ptr<CalibrationViewModel> calibration;

@@ -28,11 +28,13 @@ namespace Printer
 {
 
 class PrinterSelectionModel;
+class TemperatureHistory;
 
 /// Publishes "m_printer_control". Targets the printer reports are taken at most once every 10 s and not
 /// within 10 s of a user edit that was sent; writing them sends nothing back. Targets outside the page's
-/// ranges (nozzle 0 to 275 °C, bed 0 to 150 °C) are set back to the stored ones and never sent. UI thread;
-/// the models and the preferences must outlive the view model.
+/// ranges (nozzle 0 to 275 °C, bed 0 to 150 °C) are set back to the stored ones and never sent. Every
+/// report also goes into the temperature history. UI thread; the models, the history and the preferences
+/// must outlive the view model.
 class PrinterControlViewModel
 {
 public:
@@ -78,13 +80,14 @@ public:
 
     PrinterControlViewModel(IPropertySet& set, PrinterControlModel& model, PrinterSelectionModel& selection,
                             TrevSDK::Common::Logging::ILogger& logger, IUINotificationService& notifications,
-                            PrinterPreferences& preferences, Clock clock = {});
+                            PrinterPreferences& preferences, TemperatureHistory& history, Clock clock = {});
     /// Clears the model's listeners and leaves the selection event.
     ~PrinterControlViewModel();
     PrinterControlViewModel(PrinterControlViewModel const&) = delete;
     PrinterControlViewModel& operator=(PrinterControlViewModel const&) = delete;
 
-    /// The temperatures listener: current values always, targets and switches when the hold has passed.
+    /// The temperatures listener: the history and the current values always, targets and switches when
+    /// the hold has passed.
     void _UpdateTemperatures(PrinterControlModel::TemperatureData const& data);
     /// Fills `options` with `ports` and selects `selected`, else the first port.
     static void _UpdatePorts(IPropertyOption& options, std::vector<std::string> const& ports,
@@ -101,6 +104,7 @@ private:
     TrevSDK::Common::Logging::ILogger& _logger;
     IUINotificationService& _notifications;
     PrinterPreferences& _preferences;
+    TemperatureHistory& _history;
     Clock _clock;
     Microseconds _lastEdit;
     bool _updating = false;

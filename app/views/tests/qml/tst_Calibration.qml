@@ -1,0 +1,199 @@
+import QtQuick 2.12
+import QtTest 1.12
+import "../../../../resources/qml"
+import "StandIns.js" as StandIns
+
+Item {
+    id: root
+    width: 400
+    height: 700
+
+    property var actions: []
+    property var platformTree: null
+    property var headTree: null
+    property var controlTree: null
+
+    QtObject {
+        id: m_platform_calibration_view_model
+        function get(name) { return root.platformTree ? root.platformTree.get(name) : null }
+    }
+    QtObject {
+        id: m_head_calibration_view_model
+        function get(name) { return root.headTree ? root.headTree.get(name) : null }
+    }
+    QtObject { id: m_printer_control; function get(name) { return root.controlTree ? root.controlTree.get(name) : null } }
+    QtObject {
+        id: m_printer_selection_view_model
+        property var sizes: StandIns.map({ "m_x_size": StandIns.value(root, 200), "m_y_size": StandIns.value(root, 150) })
+        function get(name) { return sizes.get(name) }
+    }
+    QtObject { id: m_printer_state; property int m_value: 4 }
+
+    // Points as the real list publishes them: reals as text in the user's locale.
+    function point(i, x, y) {
+        return StandIns.map({ "m_x": StandIns.value(root, Number(x).toLocaleString(Qt.locale(), "f", 1)),
+                              "m_y": StandIns.value(root, Number(y).toLocaleString(Qt.locale(), "f", 1)),
+                              "m_select": StandIns.action(actions, "select " + i) })
+    }
+    function makeTrees(coordinates, autoBed, autoNozzle) {
+        actions.length = 0
+        var points = []
+        for (var i = 0; i < coordinates.length; ++i)
+            points.push(point(i, coordinates[i][0], coordinates[i][1]))
+        platformTree = StandIns.map({
+            "m_offset": StandIns.value(root, "0.00"),
+            "m_settings_list": StandIns.list(points),
+            "m_show_auto_bed_leveling": StandIns.value(root, autoBed),
+            "m_move_platform_up": StandIns.action(actions, "up"),
+            "m_move_platform_down": StandIns.action(actions, "down"),
+            "m_auto_bed_leveling": StandIns.action(actions, "auto bed")
+        })
+        headTree = StandIns.map({
+            "m_x_index": StandIns.value(root, 0),
+            "m_y_index": StandIns.value(root, 0),
+            "m_show_auto_nozzle_height": StandIns.value(root, autoNozzle),
+            "m_print_calibration_parts": StandIns.action(actions, "print"),
+            "m_auto_nozzle_height": StandIns.action(actions, "auto nozzle"),
+            "m_finish_calibration": StandIns.action(actions, "finish")
+        })
+        var z = StandIns.map({ "m_distance": StandIns.value(root, 6),
+                               "m_action_decrease": StandIns.action(actions, "z decrease"),
+                               "m_action_increase": StandIns.action(actions, "z increase"),
+                               "m_action_home": StandIns.action(actions, "z home") })
+        controlTree = StandIns.map({ "m_printer_head": StandIns.list([null, null, z]) })
+    }
+
+    Component { id: platformComponent; CalibrationPlatform { width: 400 } }
+    Component { id: nozzlesComponent; CalibrationNozzles { width: 400 } }
+
+    TestCase {
+        name: "Calibration"
+        when: windowShown
+
+        function init() {
+            m_printer_state.m_value = 4
+        }
+
+        function test_platform_points_one_after_another() {
+            makeTrees([[20, 20], [180, 20], [180, 130], [20, 130]], false, true)
+            var page = createTemporaryObject(platformComponent, root)
+            verify(findChild(page, "point_0").enabled)
+            verify(!findChild(page, "point_1").enabled, "only the first point until it was chosen")
+            page.choose(2)
+            compare(root.actions, [], "a later point cannot be chosen first")
+            mouseClick(findChild(page, "point_0"))
+            verify(findChild(page, "point_3").enabled)
+            mouseClick(findChild(page, "nextPoint"))
+            mouseClick(findChild(page, "nextPoint"))
+            mouseClick(findChild(page, "previousPoint"))
+            mouseClick(findChild(page, "point_3"))
+            compare(root.actions, ["select 0", "select 1", "select 2", "select 1", "select 3"])
+            verify(!findChild(page, "nextPoint").enabled, "no point after the last")
+        }
+
+        function test_points_sit_where_the_printer_has_them() {
+            makeTrees([[0, 0], [200, 150], [100, 75]], false, true)
+            var page = createTemporaryObject(platformComponent, root)
+            var scheme = findChild(page, "platformScheme")
+            var centre = function(name) {
+                var b = findChild(page, name)
+                return { x: b.x + b.width / 2, y: b.y + b.height / 2 }
+            }
+            fuzzyCompare(centre("point_0").x, 0, 0.5)
+            fuzzyCompare(centre("point_0").y, scheme.height, 0.5, "the origin is at the front left")
+            fuzzyCompare(centre("point_1").x, scheme.width, 0.5)
+            fuzzyCompare(centre("point_1").y, 0, 0.5)
+            fuzzyCompare(centre("point_2").x, scheme.width / 2, 0.5)
+            fuzzyCompare(scheme.width / scheme.height, 200 / 150, 0.01, "the scheme has the platform's shape")
+        }
+
+        function test_platform_moves_and_automatic_levelling_data() {
+            return [
+                { tag: "with levelling", auto: true },
+                { tag: "without", auto: false }
+            ]
+        }
+        function test_platform_moves_and_automatic_levelling(data) {
+            makeTrees([[20, 20]], data.auto, true)
+            var page = createTemporaryObject(platformComponent, root)
+            var offset = findChild(page, "offsetField")
+            offset.selectAll()
+            offset.forceActiveFocus()
+            keyClick(Qt.Key_1)
+            compare(platformTree.get("m_offset").m_value, "1", "the offset is written as typed")
+            mouseClick(findChild(page, "platformUp"))
+            mouseClick(findChild(page, "platformDown"))
+            mouseClick(findChild(page, "calibrationZ-10"))
+            compare(controlTree.get("m_printer_head").m_list[2].get("m_distance").m_value, 10)
+            mouseClick(findChild(page, "calibrationHomeZ"))
+            compare(findChild(page, "autoBedLeveling").visible, data.auto)
+            var expected = ["up", "down", "z decrease", "z home"]
+            if (data.auto) {
+                mouseClick(findChild(page, "autoBedLeveling"))
+                expected.push("auto bed")
+            }
+            compare(root.actions, expected)
+        }
+
+        function test_nozzle_blocks_after_the_print() {
+            makeTrees([], false, true)
+            var page = createTemporaryObject(nozzlesComponent, root)
+            verify(!findChild(page, "blocks_x").visible)
+            mouseClick(findChild(page, "printCalibrationParts"))
+            compare(root.actions, ["print"])
+            verify(!findChild(page, "printCalibrationParts").enabled)
+            m_printer_state.m_value = 5
+            m_printer_state.m_value = 7
+            verify(!findChild(page, "blocks_x").visible, "no blocks while printing")
+            m_printer_state.m_value = 4
+            verify(findChild(page, "blocks_x").visible && findChild(page, "blocks_y").visible)
+            waitForRendering(page)
+            // The fourth block on both axes.
+            mouseClick(findChild(page, "block_x_3"))
+            mouseClick(findChild(page, "block_y_3"))
+            compare(headTree.get("m_x_index").m_value, 3)
+            compare(headTree.get("m_y_index").m_value, 3)
+            verify(findChild(page, "block_x_3").highlighted)
+            verify(!findChild(page, "block_x_0").highlighted)
+            mouseClick(findChild(page, "finishCalibration"))
+            compare(root.actions, ["print", "finish"])
+        }
+
+        function test_automatic_nozzle_height_data() {
+            return [{ tag: "offered", auto: true }, { tag: "not offered", auto: false }]
+        }
+        function test_automatic_nozzle_height(data) {
+            makeTrees([], false, data.auto)
+            var page = createTemporaryObject(nozzlesComponent, root)
+            compare(findChild(page, "autoNozzleHeight").visible, data.auto)
+        }
+
+        function test_screenshots() {
+            makeTrees([[20, 20], [180, 20], [180, 130], [20, 130], [100, 75]], true, true)
+            var platform = createTemporaryObject(platformComponent, root)
+            mouseClick(findChild(platform, "point_0"))
+            wait(50)
+            var img = grabImage(platform)
+            img.save("calibration-platform.png")
+            var scheme = findChild(platform, "platformScheme")
+            var p = scheme.mapToItem(platform, 4, 4)
+            var c = img.pixel(p.x, p.y)
+            verify(Math.abs(c.r - 0xe9 / 255) < 0.05 && Math.abs(c.b - 0xef / 255) < 0.05, "the platform scheme is drawn")
+            platform.destroy()
+
+            var nozzles = createTemporaryObject(nozzlesComponent, root)
+            nozzles.printParts()
+            m_printer_state.m_value = 7
+            m_printer_state.m_value = 4
+            headTree.get("m_x_index").m_value = 2
+            headTree.get("m_y_index").m_value = 4
+            waitForRendering(nozzles)
+            wait(50)
+            var shot = grabImage(nozzles)
+            verify(shot.height > 250, "the blocks of both axes and the finish button: " + shot.height)
+            shot.save("calibration-nozzles.png")
+            verify(findChild(nozzles, "block_y_4").highlighted)
+            verify(!shot.equals(img))
+        }
+    }
+}

@@ -1,0 +1,176 @@
+import QtQuick 2.12
+import QtTest 1.12
+import "../../../../resources/qml"
+
+Item {
+    id: root
+    width: 400
+    height: 380
+
+    QtObject {
+        id: latest
+        property string m_value: ""
+        signal valueChanged()
+        function deliver(text) {
+            m_value = text
+            valueChanged()
+        }
+    }
+    QtObject { id: logPath; property string m_value: "" }
+    // Actions are plain objects: QML methods cannot be named Invoke.
+    property var exportAction: ({ invoked: 0, Invoke: function() { this.invoked += 1 } })
+    QtObject {
+        id: m_communication_log
+        function get(name) {
+            return { "m_latest_log_message": latest, "m_communication_log_filepath": logPath,
+                     "m_export_communication_log": root.exportAction }[name] || null
+        }
+    }
+    QtObject { id: manualGCode; property string m_value: "" }
+    property var executeGCode: ({ invoked: 0, Invoke: function() { this.invoked += 1 } })
+    QtObject {
+        id: m_printer_control
+        function get(name) {
+            return { "m_manual_gcode": manualGCode, "m_execute_manuel_gcode": root.executeGCode }[name] || null
+        }
+    }
+    QtObject { id: m_printer_state; property int m_value: 4 }
+    QtObject { id: exportFolder; property string m_value: "" }
+    QtObject { id: folders; function get(name) { return name === "commlog_export" ? exportFolder : null } }
+    QtObject { id: m_preferences; function get(name) { return name === "folders" ? folders : null } }
+
+    CommunicationLog {
+        id: log
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "CommunicationLog"
+        when: windowShown
+
+        function stamp(i) {
+            var s = "" + (100 + i % 60)
+            return "09:00:" + s.substr(1) + "." + ("00" + i % 1000).slice(-3)
+        }
+        function shownTexts() {
+            var view = findChild(log, "logView")
+            var texts = []
+            for (var i = 0; i < view.model.count; ++i)
+                texts.push(view.model.get(i).text)
+            return texts
+        }
+        function init() {
+            log.filterM105 = false
+            log.lines = []
+            log.pollNumbers = []
+            log.rebuildShown()
+        }
+
+        function test_keeps_fewer_than_a_hundred_lines() {
+            for (var chunk = 0; chunk < 3; ++chunk) {
+                var text = ""
+                for (var i = 0; i < 50; ++i)
+                    text += stamp(i) + " send : G1 X" + (chunk * 50 + i) + "\n"
+                latest.deliver(text)
+            }
+            compare(log.lines.length, 99)
+            compare(log.lines[0].text, "send : G1 X51", "the oldest lines go first")
+            compare(log.lines[98].text, "send : G1 X149")
+            compare(shownTexts().length, 99)
+        }
+
+        function test_splits_rows_and_drops_empty_lines() {
+            latest.deliver("09:00:00.000 send : N5 G28*18\n\n\r\n09:00:00.100 recv : ok 5\n")
+            compare(log.lines.length, 2)
+            compare(log.lines[0].stamp, "09:00:00.000")
+            compare(log.lines[0].text, "send : N5 G28*18")
+            compare(log.lines[1].text, "recv : ok 5")
+        }
+
+        function test_filter_data() {
+            return [
+                { tag: "poll", line: "send : N1234 M105*33", hidden: true },
+                { tag: "its answer", line: "recv : ok 1234", hidden: true },
+                { tag: "a temperature", line: "recv : ok T:25.0 /0.0 B:24.0 /0.0", hidden: true },
+                { tag: "a move", line: "send : N1235 G1 X10*40", hidden: false },
+                { tag: "the move's answer", line: "recv : ok 1235", hidden: false },
+                { tag: "information", line: "info : Printer connected", hidden: false },
+                { tag: "a longer number", line: "recv : ok 12345", hidden: false }
+            ]
+        }
+        function test_poll_numbers_of_any_length_data() {
+            return [
+                { tag: "two digits", poll: "send : N22 M105*24", answer: "recv : ok 22", other: "recv : ok 221" },
+                { tag: "four digits", poll: "send : N1234 M105*33", answer: "recv : ok 1234", other: "recv : ok 12345" },
+                { tag: "six digits", poll: "send : N123456 M105*1", answer: "recv : ok 123456", other: "recv : ok 1234" }
+            ]
+        }
+        function test_poll_numbers_of_any_length(data) {
+            log.filterM105 = true
+            latest.deliver("09:00:00.000 " + data.poll + "\n09:00:00.001 " + data.answer + "\n09:00:00.002 "
+                           + data.other + "\n")
+            compare(shownTexts(), [data.other])
+        }
+
+        function test_filter(data) {
+            // The poll comes first, so that its number is remembered for the answers.
+            latest.deliver("09:00:00.000 send : N1234 M105*33\n09:00:00.001 " + data.line + "\n")
+            compare(shownTexts().indexOf(data.line) !== -1, true, "shown with the filter off")
+            log.filterM105 = true
+            compare(shownTexts().indexOf(data.line) === -1, data.hidden)
+            compare(shownTexts().indexOf("send : N1234 M105*33"), -1)
+            latest.deliver("09:00:00.002 " + data.line + "\n")
+            compare(shownTexts().indexOf(data.line) === -1, data.hidden, "a line added while filtered")
+            log.filterM105 = false
+            compare(shownTexts().length, 3, "every line again with the filter off")
+        }
+
+        function test_filter_screenshots() {
+            var text = ""
+            var rows = ["send : N20 M105*26", "recv : ok T:185.2 /210.0 B:58.1 /60.0", "send : N21 G1 X12.5 Y30 F3000*81",
+                        "recv : ok 21", "send : N22 M105*24", "recv : ok 22", "recv : ok T:187.9 /210.0 B:58.4 /60.0",
+                        "send : N23 G1 X14.0 Y31 E0.42*7", "recv : ok 23", "info : Heating nozzle 1"]
+            for (var i = 0; i < rows.length; ++i)
+                text += stamp(i) + " " + rows[i] + "\n"
+            latest.deliver(text)
+            var img = grabImage(log)
+            img.save("log-filter-off.png")
+            compare(shownTexts().length, 10)
+            log.filterM105 = true
+            compare(shownTexts(), ["send : N21 G1 X12.5 Y30 F3000*81", "recv : ok 21",
+                                   "send : N23 G1 X14.0 Y31 E0.42*7", "recv : ok 23", "info : Heating nozzle 1"])
+            wait(50)
+            var filtered = grabImage(log)
+            filtered.save("log-filter-on.png")
+            verify(!filtered.equals(img), "the filter changes the picture")
+        }
+
+        function test_sends_a_typed_line_while_connected() {
+            var field = findChild(log, "gcodeField")
+            var send = findChild(log, "sendButton")
+            root.executeGCode.invoked = 0
+            field.text = "   "
+            verify(!send.enabled, "a blank line is not sent")
+            field.text = "M114"
+            verify(send.enabled)
+            mouseClick(send)
+            compare(manualGCode.m_value, "M114")
+            compare(root.executeGCode.invoked, 1)
+            compare(field.text, "")
+            m_printer_state.m_value = 1
+            field.text = "M114"
+            verify(!send.enabled && !field.enabled, "nothing is sent while disconnected")
+            log.sendGCode()
+            compare(root.executeGCode.invoked, 1)
+            m_printer_state.m_value = 4
+        }
+
+        function test_export_writes_the_path_and_remembers_the_folder() {
+            root.exportAction.invoked = 0
+            log.exportTo("file:///tmp/logs%20here/printer.log")
+            compare(logPath.m_value, "/tmp/logs here/printer.log")
+            compare(exportFolder.m_value, "/tmp/logs here")
+            compare(root.exportAction.invoked, 1)
+        }
+    }
+}

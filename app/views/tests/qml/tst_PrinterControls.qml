@@ -1,0 +1,301 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtTest 1.12
+import "../../../../resources/qml"
+import "StandIns.js" as StandIns
+
+Item {
+    id: root
+    width: 400
+    height: 900
+
+    property var actions: []
+    property var tree: null
+    property var selectionTree: null
+
+    QtObject { id: m_printer_control; function get(name) { return root.tree ? root.tree.get(name) : null } }
+    QtObject {
+        id: m_printer_selection_view_model
+        function get(name) { return root.selectionTree ? root.selectionTree.get(name) : null }
+    }
+    QtObject { id: m_printer_state; property int m_value: 4 }
+    QtObject { id: m_temperature_history; property var m_list: [] }
+
+    function nozzle(index, available) {
+        return StandIns.map({
+            "m_nozzle_index": StandIns.value(root, index + 1),
+            "m_name": StandIns.value(root, "Nozzle " + (index + 1)),
+            "m_current_temperature": StandIns.value(root, 0),
+            "m_target_temperature": StandIns.value(root, 200),
+            "m_heating_enabled": StandIns.value(root, false),
+            "m_is_available": StandIns.value(root, available),
+            "m_action_in": StandIns.action(actions, "in" + index),
+            "m_action_out": StandIns.action(actions, "out" + index)
+        })
+    }
+    function axis(name) {
+        return StandIns.map({
+            "m_name": StandIns.value(root, name),
+            "m_distance": StandIns.value(root, 6),
+            "m_action_decrease": StandIns.action(actions, name + " decrease"),
+            "m_action_increase": StandIns.action(actions, name + " increase"),
+            "m_action_home": StandIns.action(actions, name + " home")
+        })
+    }
+    function makeTrees(nozzles, options) {
+        actions.length = 0
+        var names = ["m_refresh_ports_list", "m_printer_connect", "m_printer_disconnect", "m_execute_manuel_gcode",
+                     "m_action_emergency_stop", "m_action_send_all_home"]
+        var entries = {
+            "m_nozzles": StandIns.list([nozzle(0, nozzles > 0), nozzle(1, nozzles > 1)]),
+            "m_number_of_nozzles": StandIns.value(root, nozzles),
+            "m_platform_bed": StandIns.map({
+                "m_current_temperature": StandIns.value(root, 0),
+                "m_heating_enabled": StandIns.value(root, false),
+                "m_target_temperature": StandIns.value(root, 60)
+            }),
+            "m_fan_current_speed": StandIns.value(root, 0),
+            "m_fan_target_speed": StandIns.value(root, 0),
+            "m_manual_gcode": StandIns.value(root, ""),
+            "m_ports": StandIns.option(root, ["/dev/ttyUSB0", "/dev/ttyACM0"], 1),
+            "m_printer_head": StandIns.list([axis("X"), axis("Y"), axis("Z")])
+        }
+        for (var i = 0; i < names.length; ++i)
+            entries[names[i]] = StandIns.action(actions, names[i])
+        tree = StandIns.map(entries)
+        selectionTree = StandIns.map({
+            "m_nozzles": StandIns.value(root, nozzles),
+            "m_switch_nozzles": StandIns.value(root, options.switchNozzles === true),
+            "m_invert_home_position": StandIns.value(root, options.invert === true),
+            "m_direct_communication": StandIns.value(root, options.direct !== false)
+        })
+    }
+    function at(path) {
+        var n = tree
+        for (var i = 0; i < path.length; ++i)
+            n = typeof path[i] === "number" ? n.m_list[path[i]] : n.get(path[i])
+        return n
+    }
+
+    Component {
+        id: controlsComponent
+        PrinterControls { width: 400 }
+    }
+
+    TestCase {
+        name: "PrinterControls"
+        when: windowShown
+
+        function make(nozzles, options) {
+            makeTrees(nozzles, options || {})
+            m_printer_state.m_value = 4
+            return createTemporaryObject(controlsComponent, root)
+        }
+        // The temperature row (slider, spin box, switch, shown value) of nozzle `index`, or of the bed.
+        function rowOf(view, index) {
+            var holder = index < 0 ? findChild(view, "bedRow") : findChild(view, "nozzle" + index)
+            return {
+                slider: findChild(holder, "targetSlider"),
+                spin: findChild(holder, "targetSpinBox"),
+                heater: findChild(holder, "heaterSwitch"),
+                current: findChild(holder, "currentTemperature")
+            }
+        }
+
+        function test_targets_write_and_follow_data() {
+            return [
+                { tag: "nozzle 1", index: 0, path: ["m_nozzles", 0], maximum: 275 },
+                { tag: "nozzle 2", index: 1, path: ["m_nozzles", 1], maximum: 275 },
+                { tag: "bed", index: -1, path: ["m_platform_bed"], maximum: 150 }
+            ]
+        }
+        function test_targets_write_and_follow(data) {
+            var view = make(2)
+            var row = rowOf(view, data.index)
+            var target = at(data.path.concat(["m_target_temperature"]))
+            compare(row.slider.to, data.maximum)
+            compare(row.spin.to, data.maximum)
+            // As the user does it: the controls' own steps, which keep their bindings.
+            row.spin.increase()
+            row.spin.valueModified()
+            compare(target.m_value, data.index < 0 ? 61 : 201, "a change of the control is written")
+            target.m_value = 95
+            compare(row.slider.value, 95, "a change of the property is copied back")
+            compare(row.spin.value, 95)
+            row.slider.decrease()
+            row.slider.moved()
+            compare(target.m_value, 94)
+            compare(row.spin.value, 94)
+            verify(row.heater.enabled)
+            row.heater.toggle()
+            row.heater.toggled()
+            compare(at(data.path.concat(["m_heating_enabled"])).m_value, true)
+        }
+
+        function test_rows_follow_the_printer_data() {
+            return [
+                { tag: "one nozzle", nozzles: 1, state: 4, shown: [true, false], available: [true, false] },
+                { tag: "two nozzles", nozzles: 2, state: 4, shown: [true, true], available: [true, true] },
+                { tag: "disconnected", nozzles: 2, state: 1, shown: [true, true], available: [true, true] }
+            ]
+        }
+        function test_rows_follow_the_printer(data) {
+            var view = make(data.nozzles)
+            m_printer_state.m_value = data.state
+            at(["m_nozzles", 0, "m_current_temperature"]).m_value = 187
+            at(["m_platform_bed", "m_current_temperature"]).m_value = 58
+            for (var i = 0; i < 2; ++i) {
+                compare(findChild(view, "nozzle" + i).visible, data.shown[i], "nozzle " + i)
+                compare(rowOf(view, i).slider.visible, data.available[i] && data.shown[i])
+            }
+            var connected = data.state >= 4
+            compare(rowOf(view, 0).current.text, (connected ? 187 : 0) + " °C")
+            compare(rowOf(view, -1).current.text, (connected ? 58 : 0) + " °C")
+            compare(rowOf(view, -1).heater.enabled, connected)
+        }
+
+        function test_a_nozzle_the_printer_lacks_shows_no_temperature_control() {
+            var view = make(2)
+            at(["m_nozzles", 1, "m_is_available"]).m_value = false
+            verify(!rowOf(view, 1).slider.visible)
+            verify(!rowOf(view, 1).heater.visible)
+        }
+
+        function test_filament_feed_data() {
+            return [
+                { tag: "idle and hot", state: 4, temperature: 200, enabled: true },
+                { tag: "paused and hot", state: 9, temperature: 151, enabled: true },
+                { tag: "printing", state: 7, temperature: 200, enabled: false },
+                { tag: "at 150", state: 4, temperature: 150, enabled: false },
+                { tag: "disconnected", state: 1, temperature: 200, enabled: false }
+            ]
+        }
+        function test_filament_feed(data) {
+            var view = make(1)
+            m_printer_state.m_value = data.state
+            at(["m_nozzles", 0, "m_current_temperature"]).m_value = data.temperature
+            var out = findChild(view, "filamentOut0")
+            compare(out.enabled, data.enabled)
+            compare(findChild(view, "filamentIn0").enabled, data.enabled)
+            compare(out.autoRepeatInterval, 600)
+            if (data.enabled) {
+                mouseClick(out)
+                mouseClick(findChild(view, "filamentIn0"))
+                compare(root.actions, ["out0", "in0"])
+            }
+        }
+
+        function test_head_moves_data() {
+            return [
+                { tag: "x back far", button: "moveX-10", axis: 0, distance: 10, action: "X decrease" },
+                { tag: "y up a little", button: "moveY1", axis: 1, distance: 1, action: "Y increase" },
+                { tag: "z down far", button: "moveZ-10", axis: 2, distance: 10, action: "Z decrease" },
+                { tag: "z up a little", button: "moveZ1", axis: 2, distance: 1, action: "Z increase" },
+                { tag: "home z", button: "homeZ", axis: 2, distance: 6, action: "Z home" },
+                { tag: "home all", button: "homeAll", axis: 0, distance: 6, action: "m_action_send_all_home" }
+            ]
+        }
+        function test_head_moves(data) {
+            var view = make(1)
+            var button = findChild(view, data.button)
+            verify(button, data.button)
+            mouseClick(button)
+            compare(root.actions, [data.action])
+            compare(at(["m_printer_head", data.axis, "m_distance"]).m_value, data.distance)
+            m_printer_state.m_value = 7
+            verify(!findChild(view, "headControl").enabled, "no head moves while printing")
+        }
+
+        function test_head_control_turns_for_an_inverted_home() {
+            compare(findChild(make(1, { invert: true }), "headControl").rotation, 180)
+            compare(findChild(make(1), "headControl").rotation, 0)
+        }
+
+        function test_fan_follows_reports_and_writes_on_release() {
+            var view = make(1)
+            var fanSwitch = findChild(view, "fanSwitch")
+            var slider = findChild(view, "fanSlider")
+            var current = at(["m_fan_current_speed"])
+            var target = at(["m_fan_target_speed"])
+            current.m_value = 40
+            verify(fanSwitch.checked)
+            compare(slider.value, 40)
+            current.m_value = 0
+            verify(!fanSwitch.checked)
+            fanSwitch.toggle()
+            fanSwitch.toggled()
+            compare(target.m_value, 40, "switching on writes the slider value")
+            mousePress(slider, slider.width * 0.75, slider.height / 2)
+            mouseRelease(slider, slider.width * 0.75, slider.height / 2)
+            compare(target.m_value, Math.round(slider.value), "the value where the slider was released")
+            verify(target.m_value > 60 && target.m_value < 90, "released at three quarters: " + target.m_value)
+            fanSwitch.toggle()
+            fanSwitch.toggled()
+            compare(target.m_value, 0, "switching off writes 0")
+        }
+
+        function test_connection_row() {
+            var view = make(1)
+            var row = findChild(view, "connectionRow")
+            verify(row.visible)
+            compare(findChild(view, "portsCombo").currentText, "/dev/ttyACM0")
+            var button = findChild(view, "connectButton")
+            compare(button.text, "Disconnect")
+            mouseClick(button)
+            m_printer_state.m_value = 1
+            compare(button.text, "Connect")
+            mouseClick(button)
+            mouseClick(findChild(view, "refreshPortsButton"))
+            mouseClick(findChild(view, "emergencyStop"))
+            compare(root.actions, ["m_printer_disconnect", "m_printer_connect", "m_refresh_ports_list",
+                                   "m_action_emergency_stop"])
+            m_printer_state.m_value = 7
+            verify(!findChild(view, "portsCombo").enabled, "the port stays while a job runs")
+            verify(!findChild(make(1, { direct: false }), "connectionRow").visible)
+        }
+
+        function test_nozzle_labels_data() {
+            return [
+                { tag: "one nozzle", nozzles: 1, switched: false, labels: ["Nozzle 1"] },
+                { tag: "two", nozzles: 2, switched: false, labels: ["Left Nozzle (1)", "Right Nozzle (2)"] },
+                { tag: "two switched", nozzles: 2, switched: true, labels: ["Right Nozzle (1)", "Left Nozzle (2)"] }
+            ]
+        }
+        function test_nozzle_labels(data) {
+            var view = make(data.nozzles, { switchNozzles: data.switched })
+            for (var i = 0; i < data.labels.length; ++i)
+                compare(view.nozzleLabel(i), data.labels[i])
+        }
+
+        function test_screenshot() {
+            var view = make(2)
+            at(["m_nozzles", 0, "m_current_temperature"]).m_value = 187
+            at(["m_nozzles", 0, "m_heating_enabled"]).m_value = true
+            at(["m_nozzles", 0, "m_target_temperature"]).m_value = 210
+            at(["m_platform_bed", "m_current_temperature"]).m_value = 58
+            at(["m_platform_bed", "m_heating_enabled"]).m_value = true
+            at(["m_fan_current_speed"]).m_value = 60
+            var samples = []
+            for (var i = 0; i < 240; ++i) {
+                var nozzle = Math.round(25 + 162 * Math.min(1, i / 239))
+                var bed = Math.round(25 + 33 * Math.min(1, i / 180))
+                var row = { "m_time": i * 1000, "m_bed": bed, "m_bed_target": 60, "m_nozzle_1": nozzle,
+                            "m_nozzle_1_target": 210, "m_nozzle_2": 0, "m_nozzle_2_target": 0 }
+                samples.push(StandIns.map((function(r) {
+                    var e = {}
+                    for (var k in r)
+                        e[k] = { m_value: r[k] }
+                    return e
+                })(row)))
+            }
+            m_temperature_history.m_list = samples
+            view.height = view.implicitHeight
+            wait(1200)
+            var img = grabImage(view)
+            img.save("printer-controls.png")
+            verify(img.width === 400 && img.height > 600)
+            var red = img.pixel(findChild(view, "emergencyStop").x + 20, findChild(view, "emergencyStop").y + 12)
+            verify(red.r > 0.6 && red.g < 0.4, "the emergency stop is red")
+        }
+    }
+}

@@ -1,0 +1,256 @@
+import QtQuick 2.12
+
+// Bed and nozzle temperatures over the last 10 minutes: current values solid, targets dashed, one
+// colour per heater, the latest values as text above the plot.
+//
+// history: the list "m_temperature_history" as the printer client publishes it, or an empty array.
+//   history.m_list holds the samples, oldest first; each sample is a map whose entries are read as
+//   sample.get(name).m_value, all integers:
+//     "m_time"             milliseconds on the history's own clock, rising from sample to sample
+//     "m_bed"              bed temperature, °C          "m_bed_target"       bed target, °C
+//     "m_nozzle_1"         first nozzle, °C             "m_nozzle_1_target"  its target, °C
+//     "m_nozzle_2"         second nozzle, °C            "m_nozzle_2_target"  its target, °C
+//   The plot ends at the newest sample; the second nozzle is drawn only once it reports anything.
+// The canvas is drawn at most once a second, when the history has changed.
+Item {
+    id: plot
+    objectName: "temperaturePlot"
+    implicitWidth: 380
+    implicitHeight: 240
+
+    property var history: []
+
+    readonly property int windowMs: 10 * 60 * 1000
+    readonly property var heaters: [
+        { key: "m_bed", target: "m_bed_target", name: qsTr("Bed"), color: "#e8590c" },
+        { key: "m_nozzle_1", target: "m_nozzle_1_target", name: qsTr("Nozzle 1"), color: "#1c7ed6" },
+        { key: "m_nozzle_2", target: "m_nozzle_2_target", name: qsTr("Nozzle 2"), color: "#2f9e44" }
+    ]
+    // What the canvas shows, read from the history when it is drawn.
+    property var shown: []
+    property string paintedSignature: ""
+    readonly property alias canvas: canvas
+    readonly property int margin: 8
+    readonly property int axisLeft: 40
+    readonly property int axisBottom: 22
+
+    // Samples of a history as plain records, oldest first.
+    function readSamples(list) {
+        var items = list && list.m_list !== undefined ? list.m_list : []
+        var samples = []
+        for (var i = 0; i < items.length; ++i) {
+            var item = items[i]
+            if (!item)
+                continue
+            var record = { time: item.get("m_time").m_value }
+            for (var h = 0; h < heaters.length; ++h) {
+                record[heaters[h].key] = item.get(heaters[h].key).m_value
+                record[heaters[h].target] = item.get(heaters[h].target).m_value
+            }
+            samples.push(record)
+        }
+        return samples
+    }
+
+    function signatureOf(list) {
+        var items = list && list.m_list !== undefined ? list.m_list : []
+        if (items.length === 0)
+            return "0"
+        var last = items[items.length - 1]
+        return items.length + ":" + (last ? last.get("m_time").m_value : "")
+    }
+
+    // Whether a heater has reported anything other than 0 (the second nozzle of a one-nozzle printer
+    // never does).
+    function isReported(samples, heater) {
+        if (heater.key !== "m_nozzle_2")
+            return true
+        for (var i = 0; i < samples.length; ++i)
+            if (samples[i][heater.key] !== 0 || samples[i][heater.target] !== 0)
+                return true
+        return false
+    }
+
+    // The temperature axis: from 0 °C to the highest value shown rounded up to a whole step, at least one
+    // step; steps of 50 °C up to 300 °C, of 100 °C above.
+    function scaleOf(samples) {
+        var highest = 0
+        for (var i = 0; i < samples.length; ++i)
+            for (var h = 0; h < heaters.length; ++h) {
+                highest = Math.max(highest, samples[i][heaters[h].key], samples[i][heaters[h].target])
+            }
+        var step = highest > 300 ? 100 : 50
+        return { maximum: Math.max(step, Math.ceil(highest / step) * step), step: step }
+    }
+
+    function latestText(samples, heater) {
+        if (samples.length === 0)
+            return heater.name + " –"
+        var last = samples[samples.length - 1]
+        return heater.name + " " + last[heater.key] + " / " + last[heater.target] + " °C"
+    }
+
+    function refresh() {
+        var signature = signatureOf(history)
+        if (signature === paintedSignature)
+            return
+        paintedSignature = signature
+        shown = readSamples(history)
+        canvas.requestPaint()
+    }
+
+    onHistoryChanged: {
+        paintedSignature = ""
+        refresh()
+    }
+    Component.onCompleted: refresh()
+    onWidthChanged: canvas.requestPaint()
+    onHeightChanged: canvas.requestPaint()
+
+    Timer {
+        interval: 1000
+        repeat: true
+        running: plot.visible
+        onTriggered: plot.refresh()
+    }
+
+    Row {
+        id: legend
+        x: plot.axisLeft
+        y: 2
+        spacing: 12
+        Repeater {
+            model: plot.heaters.length
+            delegate: Text {
+                objectName: "latest_" + plot.heaters[index].key
+                visible: plot.isReported(plot.shown, plot.heaters[index])
+                text: plot.latestText(plot.shown, plot.heaters[index])
+                color: plot.heaters[index].color
+                font.pixelSize: 12
+                font.bold: true
+            }
+        }
+    }
+
+    Canvas {
+        id: canvas
+        objectName: "temperatureCanvas"
+        anchors.fill: parent
+        anchors.topMargin: legend.height + 6
+
+        function xOf(time, newest, area) {
+            return area.left + area.width * (1 - (newest - time) / plot.windowMs)
+        }
+        function yOf(value, scale, area) {
+            var clamped = Math.max(0, Math.min(scale.maximum, value))
+            return area.top + area.height * (1 - clamped / scale.maximum)
+        }
+        function dashedLine(ctx, x0, y0, x1, y1, phase) {
+            // Dashes of 6 px with gaps of 4 px, continued from one segment to the next.
+            var length = Math.sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0))
+            var position = 0
+            while (position < length) {
+                var inDash = (phase % 10) < 6
+                var run = Math.min(length - position, inDash ? 6 - phase % 10 : 10 - phase % 10)
+                if (inDash && length > 0) {
+                    ctx.moveTo(x0 + (x1 - x0) * position / length, y0 + (y1 - y0) * position / length)
+                    ctx.lineTo(x0 + (x1 - x0) * (position + run) / length, y0 + (y1 - y0) * (position + run) / length)
+                }
+                position += run
+                phase += run
+            }
+            return phase
+        }
+
+        // The points of one series in pixels, with those that add nothing left out: a point less than a
+        // pixel to the right of the last one kept, and the inner points of a level stretch.
+        function pointsOf(samples, key, newest, scale, area) {
+            var points = []
+            for (var i = 0; i < samples.length; ++i) {
+                var p = { x: xOf(samples[i].time, newest, area), y: yOf(samples[i][key], scale, area) }
+                var n = points.length
+                if (n > 0 && i < samples.length - 1 && p.x - points[n - 1].x < 1)
+                    continue
+                if (n > 1 && points[n - 1].y === p.y && points[n - 2].y === p.y)
+                    points[n - 1] = p
+                else
+                    points.push(p)
+            }
+            return points
+        }
+
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.fillStyle = "white"
+            ctx.fillRect(0, 0, width, height)
+            var samples = plot.shown
+            var scale = plot.scaleOf(samples)
+            var area = { left: plot.axisLeft, top: plot.margin, width: width - plot.axisLeft - plot.margin,
+                         height: height - plot.margin - plot.axisBottom }
+            if (area.width <= 0 || area.height <= 0)
+                return
+
+            // Grid and axes: °C on the left, minutes before the newest sample below.
+            ctx.lineWidth = 1
+            ctx.strokeStyle = "#dddddd"
+            ctx.fillStyle = "#444444"
+            ctx.font = "11px sans-serif"
+            ctx.textAlign = "right"
+            ctx.beginPath()
+            for (var t = 0; t <= scale.maximum; t += scale.step) {
+                var gy = Math.round(yOf(t, scale, area)) + 0.5
+                ctx.moveTo(area.left, gy)
+                ctx.lineTo(area.left + area.width, gy)
+                ctx.fillText(t + "", area.left - 4, gy + 4)
+            }
+            ctx.textAlign = "center"
+            for (var m = 0; m <= 10; m += 2) {
+                var gx = Math.round(area.left + area.width * (1 - m / 10)) + 0.5
+                ctx.moveTo(gx, area.top)
+                ctx.lineTo(gx, area.top + area.height)
+                ctx.fillText(m === 0 ? "0" : "-" + m, gx, area.top + area.height + 14)
+            }
+            ctx.stroke()
+            ctx.textAlign = "left"
+            ctx.fillText("°C", 2, area.top + 8)
+            ctx.fillText(qsTr("min"), 2, height - 4)
+            ctx.strokeStyle = "#888888"
+            ctx.beginPath()
+            ctx.moveTo(area.left + 0.5, area.top)
+            ctx.lineTo(area.left + 0.5, area.top + area.height + 0.5)
+            ctx.lineTo(area.left + area.width, area.top + area.height + 0.5)
+            ctx.stroke()
+            if (samples.length === 0)
+                return
+
+            var newest = samples[samples.length - 1].time
+            ctx.save()
+            ctx.beginPath()
+            ctx.rect(area.left, area.top - 2, area.width, area.height + 4)
+            ctx.clip()
+            ctx.lineWidth = 2
+            for (var h = 0; h < plot.heaters.length; ++h) {
+                var heater = plot.heaters[h]
+                if (!plot.isReported(samples, heater))
+                    continue
+                ctx.strokeStyle = heater.color
+                // Target, dashed.
+                var target = pointsOf(samples, heater.target, newest, scale, area)
+                ctx.beginPath()
+                var phase = 0
+                for (var i = 1; i < target.length; ++i)
+                    phase = dashedLine(ctx, target[i - 1].x, target[i - 1].y, target[i].x, target[i].y, phase)
+                ctx.stroke()
+                // Current value, solid.
+                var current = pointsOf(samples, heater.key, newest, scale, area)
+                ctx.beginPath()
+                ctx.moveTo(current[0].x, current[0].y)
+                for (var j = 1; j < current.length; ++j)
+                    ctx.lineTo(current[j].x, current[j].y)
+                ctx.stroke()
+            }
+            ctx.restore()
+        }
+    }
+}
