@@ -87,6 +87,18 @@ inline void AddLayerMeasures(I2DSliceIO::M2DSliceContainerScanInfo& total,
     total.area += layer.area;
 }
 
+/// Clears the box, length and area a scan measures, keeping the rest of the record.
+inline void ResetScanMeasures(I2DSliceIO::M2DSliceContainerScanInfo& info)
+{
+    I2DSliceIO::M2DSliceContainerScanInfo const fresh;
+    info.xMin = fresh.xMin;
+    info.xMax = fresh.xMax;
+    info.yMin = fresh.yMin;
+    info.yMax = fresh.yMax;
+    info.length = 0;
+    info.area = 0;
+}
+
 // Reads one layer into `slice` through fetch(input, z), which parses the layer into the input and sets z
 // (internal units). On success the slice's extent is invalidated and its z set; false, with what was read
 // so far left in the slice, when fetch fails.
@@ -116,13 +128,7 @@ bool ScanLayerInto(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* slice,
         I2DSliceIO::MLayerScanner scanner(info);
         return fetch(static_cast<I2DSliceIO::MLayerInput&>(scanner));
     }
-    I2DSliceIO::M2DSliceContainerScanInfo const fresh;
-    info.xMin = fresh.xMin;
-    info.xMax = fresh.xMax;
-    info.yMin = fresh.yMin;
-    info.yMax = fresh.yMax;
-    info.length = 0;
-    info.area = 0;
+    ResetScanMeasures(info);
     I2DSliceIO::MLayerReader reader(info, *slice);
     return fetch(static_cast<I2DSliceIO::MLayerInput&>(reader));
 }

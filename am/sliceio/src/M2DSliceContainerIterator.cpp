@@ -13,17 +13,6 @@ namespace
 constexpr unsigned long DefaultBuffer = 262144;
 constexpr std::int64_t NoWindow = std::numeric_limits<std::int64_t>::max();
 
-void _ResetMeasures(I2DSliceIO::M2DSliceContainerScanInfo& info)
-{
-    I2DSliceIO::M2DSliceContainerScanInfo const fresh;
-    info.xMin = fresh.xMin;
-    info.xMax = fresh.xMax;
-    info.yMin = fresh.yMin;
-    info.yMax = fresh.yMax;
-    info.length = 0;
-    info.area = 0;
-}
-
 // The memory a built slice holds, estimated from its vectors and points.
 std::size_t _EstimatedBytes(M2DSlice const& slice)
 {
@@ -88,7 +77,7 @@ bool M2DSliceContainerIterator::_ScanFile()
     {
         long long const p = m_format->_TellFilePos();
         // Every layer's own measures: a format that adds to the info instead of resetting it is counted once.
-        _ResetMeasures(s);
+        LayerFileSupport::ResetScanMeasures(s);
         bool isBuilt = false;
         if (!_ScanLayer(s, building ? built.get() : nullptr, isBuilt))
             break;

@@ -2,7 +2,7 @@
 // shapely on the footprints), fixed parts kept in place, and a part too large for the container.
 
 #include "analysis/nesting/voxel/OperatorDistributeEvenly.h"
-#include "testsupport/Scratch.h"
+#include "FootprintCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -160,10 +160,7 @@ TEST(DistributeEvenly, FootprintsOnOneLayerKeepTwiceTheBorderApartByShapely)
                 std::to_string(b[2]) + " " + std::to_string(b[1]) + " " + std::to_string(b[3]) + " " +
                 std::to_string(b[0]) + " " + std::to_string(b[3]) + "\n";
     }
-    std::string const path = TrevTest::ScratchPath("even-footprints.txt");
-    TrevTest::WriteBytes(path, text);
-    auto const result = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + TREV_NESTING_TEST_DIR +
-                                          "/check_footprints_shapely.py' '" + path + "'");
+    auto const result = NestTest::CheckFootprintsByShapely(text, "even-footprints.txt");
     if (result.status == 2)
         GTEST_SKIP() << "python3-shapely is not installed";
     EXPECT_EQ(result.output.substr(0, 3), "ok ") << result.output;

@@ -4,6 +4,7 @@
 
 #include "analysis/nesting/MUserOperatorAutoplacement.h"
 #include "analysis/nesting/UserOperatorUtils.h"
+#include "FootprintCheck.h"
 #include "testsupport/Scratch.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/primitives/ConesAndCylinders.h"
@@ -190,10 +191,7 @@ TEST(PlacedMeshes, ApplicationFootprintsKeepThePartDistanceLessOneVoxel)
             }
         text += line + "\n";
     }
-    std::string const path = TrevTest::ScratchPath("footprints.txt");
-    TrevTest::WriteBytes(path, text);
-    auto const result = TrevTest::RunTool(std::string(TREV_PYTHON3) + " '" + TREV_NESTING_TEST_DIR +
-                                          "/check_footprints_shapely.py' '" + path + "'");
+    auto const result = NestTest::CheckFootprintsByShapely(text, "footprints.txt");
     if (result.status == 2)
         GTEST_SKIP() << "python3-shapely is not installed";
     EXPECT_EQ(result.output.substr(0, 3), "ok ") << result.output;

@@ -18,15 +18,9 @@ namespace
 {
 void SliceTorus(M2DSliceStack& sliced)
 {
-    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
     MStlBase mesh;
     ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(30, 30, 5), 15, 5, 0.05));
-    MSliceableStlBase sliceable(&mesh, nullptr);
-    MOperatorCreateSliceStack slicer;
-    slicer.sliceable = &sliceable;
-    slicer.SetTarget(&sliced);
-    slicer.zAreaTypeInfo.Thickness = std::int64_t(0.2 * unitsPerMm);
-    ASSERT_TRUE(slicer.Operate(nullptr));
+    slicetest::SliceMesh(mesh, sliced);
 }
 
 // Every vector of every layer with its block's type, as text: two runs agree when the texts do.

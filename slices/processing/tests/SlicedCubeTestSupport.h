@@ -17,19 +17,25 @@
 namespace slicetest
 {
 
-// A 20 mm cube from (0, 0, 0) to (20, 20, 20), sliced into `sliced` in 0.2 mm layers.
-inline void SliceCube20(M2DSliceStack& sliced)
+// `mesh` sliced by the mesh slicer into `sliced` in 0.2 mm layers.
+inline void SliceMesh(MStlBase& mesh, M2DSliceStack& sliced)
 {
     double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
-    MStlBase mesh;
-    double edge = 0;
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(mesh, MMPoint3d<double>(10, 10, 10), 20, 20, 20, edge));
     MSliceableStlBase sliceable(&mesh, nullptr);
     MOperatorCreateSliceStack slicer;
     slicer.sliceable = &sliceable;
     slicer.SetTarget(&sliced);
     slicer.zAreaTypeInfo.Thickness = std::int64_t(0.2 * unitsPerMm);
     ASSERT_TRUE(slicer.Operate(nullptr));
+}
+
+// A 20 mm cube from (0, 0, 0) to (20, 20, 20), sliced into `sliced` in 0.2 mm layers.
+inline void SliceCube20(M2DSliceStack& sliced)
+{
+    MStlBase mesh;
+    double edge = 0;
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(mesh, MMPoint3d<double>(10, 10, 10), 20, 20, 20, edge));
+    SliceMesh(mesh, sliced);
 }
 
 // `sliced` post-processed with `p` into `out`, one output layer per input layer.
