@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Controls 2.12 as QQC2
 import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.12
 import QtQuick.Window 2.12
@@ -42,6 +43,10 @@ ApplicationWindow {
         return parts.slice(0, 4).join(".")
     }
     readonly property var versionMap: typeof m_version !== "undefined" ? m_version : null
+    // Unsaved changes: a new project, opening another and closing the program ask first.
+    readonly property var projectDirtyNode: typeof m_project_model !== "undefined" && m_project_model
+                                            ? m_project_model.get("m_is_dirty") : null
+    readonly property bool projectDirty: projectDirtyNode ? projectDirtyNode.m_value : false
 
     function invoke(command) {
         if (_applicationContext && _applicationContext.commandManager)
@@ -70,21 +75,24 @@ ApplicationWindow {
                 text: "&New project"
                 shortcut: StandardKey.New
                 enabled: !mainWindow.actionsBlocked
-                onTriggered: mainWindow.invoke("Project.Create")
+                onTriggered: mainWindow.askBeforeLosingChanges("new")
             }
             Action {
                 objectName: "actionOpenProject"
                 text: "&Open project…"
                 shortcut: StandardKey.Open
                 enabled: !mainWindow.actionsBlocked
-                onTriggered: mainWindow.openFileDialog("open")
+                onTriggered: mainWindow.askBeforeLosingChanges("open")
             }
             Action {
                 objectName: "actionSaveProject"
                 text: "&Save project…"
                 shortcut: StandardKey.Save
                 enabled: !mainWindow.actionsBlocked
-                onTriggered: mainWindow.openFileDialog("save")
+                onTriggered: {
+                    mainWindow.savingBefore = ""
+                    mainWindow.openFileDialog("save")
+                }
             }
             MenuSeparator {}
             Action {
@@ -309,6 +317,85 @@ ApplicationWindow {
         }
     }
 
+    // What a new project, an open and closing do once the user has answered (or when nothing is unsaved).
+    function proceed(action) {
+        if (action === "new")
+            invoke("Project.Create")
+        else if (action === "open")
+            openFileDialog("open")
+        else if (action === "close") {
+            closeConfirmed = true
+            close()
+        }
+    }
+    function askBeforeLosingChanges(action) {
+        savingBefore = ""
+        if (!projectDirty) {
+            proceed(action)
+            return
+        }
+        projectQuestion.action = action
+        projectQuestion.open()
+    }
+    property bool closeConfirmed: false
+    // The action waiting for the save the user chose first; it goes on once the project is saved.
+    property string savingBefore: ""
+    onProjectDirtyChanged: {
+        if (!projectDirty && savingBefore !== "") {
+            var action = savingBefore
+            savingBefore = ""
+            proceed(action)
+        }
+    }
+    onClosing: function(close) {
+        if (closeConfirmed || !projectDirty)
+            return
+        close.accepted = false
+        askBeforeLosingChanges("close")
+    }
+
+    // Controls' dialog (the Dialogs import's one of the same name is another type).
+    QQC2.Dialog {
+        id: projectQuestion
+        objectName: "projectQuestion"
+        property string action: ""
+        parent: Overlay.overlay
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        modal: true
+        // Only the two answers close it: Escape or a click outside must not count as "No".
+        closePolicy: QQC2.Popup.NoAutoClose
+        title: "Unsaved changes"
+        Label {
+            objectName: "projectQuestionText"
+            text: projectQuestion.action === "new"
+                  ? "When opening a new project, all changes will be lost. Save current project first?"
+                  : projectQuestion.action === "open"
+                    ? "When opening another project, all changes will be lost. Save current project first?"
+                    : "When closing the application, all changes will be lost. Save current project first?"
+            wrapMode: Text.WordWrap
+            width: 420
+        }
+        footer: QQC2.DialogButtonBox {
+            Button {
+                objectName: "projectQuestionYes"
+                text: "Yes"
+                QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.YesRole
+            }
+            Button {
+                objectName: "projectQuestionNo"
+                text: "No"
+                QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.NoRole
+            }
+        }
+        // Yes saves first: the action goes on once the save has made the project clean.
+        onAccepted: {
+            mainWindow.openFileDialog("save")
+            mainWindow.savingBefore = action
+        }
+        onRejected: mainWindow.proceed(action)
+    }
+
     // The file dialogs are made when first needed.
     function openFileDialog(purpose) {
         fileDialogLoader.purpose = purpose
@@ -325,6 +412,8 @@ ApplicationWindow {
         property string purpose: ""
         active: false
         sourceComponent: FileDialog {
+            // A save given up leaves the waiting action undone.
+            onRejected: mainWindow.savingBefore = ""
             onAccepted: {
                 if (fileDialogLoader.purpose === "import") {
                     var names = []
@@ -344,6 +433,8 @@ ApplicationWindow {
         id: warningDialog
         parent: Overlay.overlay
         service: typeof m_notification_service !== "undefined" ? m_notification_service : null
+        // A warning (a save that failed among them) drops the action waiting for a save.
+        onVisibleChanged: if (visible) mainWindow.savingBefore = ""
     }
 
     NewVersionPopup {

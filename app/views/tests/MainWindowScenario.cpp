@@ -1,6 +1,9 @@
 // The real program's main window on the X server: its OpenGL surface, parts in the list and their selection,
-// the blocked project actions, the view bar's switches and the version handed to the new-version service.
+// the blocked project actions, the questions before unsaved changes are lost, the view bar's switches and the
+// version handed to the new-version service.
 #include "ScenarioSupport.h"
+
+#include "app/coreqt/MainWindow.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -115,6 +118,56 @@ TEST(MainWindowScenario, ProjectActionsWaitWhileActionsAreBlocked)
             }
             EXPECT_TRUE(driver.FindObject("actionImportParts")->property("enabled").toBool());
         }
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindowScenario, UnsavedChangesAskBeforeANewProjectAndBeforeClosing)
+{
+    int const result = RunProgram([](ProgramDriver& driver) {
+        QObject* dirty = driver.MapNode("m_project_model", "m_is_dirty");
+        QObject* question = driver.FindObject("projectQuestion");
+        QObject* newProject = driver.FindObject("actionNewProject");
+        ASSERT_NE(dirty, nullptr);
+        ASSERT_NE(question, nullptr);
+        ASSERT_NE(newProject, nullptr);
+        auto const questionText = [&] {
+            QObject* text = driver.FindObject("projectQuestionText");
+            return text != nullptr ? text->property("text").toString().toStdString() : std::string();
+        };
+
+        // Nothing unsaved: a new project asks nothing.
+        QMetaObject::invokeMethod(newProject, "trigger");
+        driver.WaitForFrame();
+        EXPECT_FALSE(question->property("visible").toBool());
+
+        driver.Invoke(ImportCommand({Stl("cube_ascii.stl")}));
+        ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 1; }, 30000));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+        ASSERT_TRUE(dirty->property("m_value").toBool());
+
+        // Closing with unsaved changes asks first and keeps the window; Escape is no answer.
+        QQuickWindow* window = driver.Session().window.GetWindow();
+        QMetaObject::invokeMethod(window, "close");
+        ASSERT_TRUE(driver.WaitForProperty(question, "visible", true));
+        EXPECT_EQ(questionText(), "When closing the application, all changes will be lost. Save current project first?");
+        EXPECT_TRUE(window->isVisible());
+        driver.Screenshot("unsaved-changes-question.png");
+        driver.Key(Qt::Key_Escape);
+        driver.WaitForFrame();
+        EXPECT_TRUE(question->property("visible").toBool());
+        EXPECT_EQ(RowsTopDown(driver, "partListItem").size(), 1u);
+
+        // A new project asks with its own text; No goes on without saving.
+        QMetaObject::invokeMethod(question, "close");
+        ASSERT_TRUE(driver.WaitForProperty(question, "visible", false));
+        QMetaObject::invokeMethod(newProject, "trigger");
+        ASSERT_TRUE(driver.WaitForProperty(question, "visible", true));
+        EXPECT_EQ(questionText(), "When opening a new project, all changes will be lost. Save current project first?");
+        ASSERT_TRUE(driver.Click(driver.Find("projectQuestionNo", question)));
+        ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").empty(); }, 10000));
+        EXPECT_TRUE(driver.WaitForProperty(dirty, "m_value", false));
     });
     EXPECT_EQ(result, 0);
 }
