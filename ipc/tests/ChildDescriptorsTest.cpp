@@ -68,9 +68,12 @@ TEST(ChildDescriptors, ASecondChildHoldsOnlyItsStandardStreamsAndItsOwnTwoEnds)
     std::set<std::string> const firstTargets = Targets(Descriptors(std::to_string(first.GetProcessId())));
     std::set<std::string> const hostTargets = Targets(Descriptors("self"));
     std::vector<int> ownEnds;
+    // The child's own runtime may hold a file of its own process for a moment (a sanitizer build reads
+    // its memory map while it starts); that is nothing the host handed down.
+    std::string const ownProcess = "/proc/" + std::to_string(second.GetProcessId()) + "/";
     for (auto const& [descriptor, target] : held)
     {
-        if (descriptor <= 2)
+        if (descriptor <= 2 || target.rfind(ownProcess, 0) == 0)
             continue;
         ownEnds.push_back(descriptor);
         EXPECT_EQ(target.rfind("pipe:[", 0), 0u) << descriptor << " -> " << target;
