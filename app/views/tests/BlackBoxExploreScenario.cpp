@@ -76,7 +76,7 @@ TEST(BlackBoxExploreScenario, SignInTypedThroughTheXServer)
         // The typed address and the password's bullets are drawn in the fields.
         for (char const* name : {"signInUser", "signInPassword"})
             EXPECT_GT(CountDark(filled, SceneRect(*driver.Find(name)).toAlignedRect()), 30) << name;
-        ASSERT_TRUE(KeyThroughX(driver, "Return"));
+        ASSERT_TRUE(KeyThroughX(driver, {"Return"}));
 
         QQuickItem* userName = driver.WaitForItem("exploreUserName", 30000);
         ASSERT_TRUE(driver.WaitForProperty(userName, "text", QString("Adalind Quennell"), 30000));

@@ -68,9 +68,9 @@ bool TypeThroughX(ProgramDriver const& driver, QString const& text)
            Tool("xdotool", {"type", "--delay", "20", text}).has_value();
 }
 
-bool KeyThroughX(ProgramDriver const& driver, QString const& key)
+bool KeyThroughX(ProgramDriver const& driver, QStringList const& keys)
 {
-    return FocusWindow(driver) && Tool("xdotool", {"key", key}).has_value();
+    return FocusWindow(driver) && Tool("xdotool", QStringList{"key", "--delay", "50"} + keys).has_value();
 }
 
 QImage PictureThroughX(ProgramDriver const& driver, QString const& name)

@@ -28,8 +28,9 @@ QString WindowId(ProgramDriver const& driver);
 bool ClickThroughX(ProgramDriver const& driver, QQuickItem const& item);
 /// Gives the window the keyboard focus, then types the text with `xdotool type`.
 bool TypeThroughX(ProgramDriver const& driver, QString const& text);
-/// Gives the window the keyboard focus, then presses the key (an X key name: "Return", "Page_Up").
-bool KeyThroughX(ProgramDriver const& driver, QString const& key);
+/// Gives the window the keyboard focus, then presses the keys one after the other (X key names: "Return",
+/// "Page_Up").
+bool KeyThroughX(ProgramDriver const& driver, QStringList const& keys);
 
 /// Waits for a frame on the screen, then saves the window's picture as `<ScreenshotFolder>/blackbox-<name>.png`
 /// with import and reads it back; a null image when import failed.

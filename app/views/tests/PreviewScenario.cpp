@@ -1,6 +1,7 @@
 // The layer preview in the real program: a 20 mm cube sliced by the real build processor, shown from the
 // front, stepped through with the preview controls' keys. The pictures are checked for red contours and
 // green infill, and for the cut: nothing drawn above the current layer.
+#include "PreviewSupport.h"
 #include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
@@ -30,104 +31,6 @@ namespace ViewsTest
 {
 namespace
 {
-
-/// An ASCII STL of an axis-aligned box from (x, y, 0) with the given edge lengths (millimetres).
-void WriteBox(std::string const& path, double x, double y, double size)
-{
-    double const X[2] = {x, x + size}, Y[2] = {y, y + size}, Z[2] = {0.0, size};
-    auto corner = [&](int i) { return std::array<double, 3>{X[i & 1], Y[(i >> 1) & 1], Z[(i >> 2) & 1]}; };
-    // Two triangles per face, wound outwards.
-    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::ofstream out(path);
-    out << "solid box\n";
-    for (auto const& f : faces)
-        for (auto const& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}})
-        {
-            out << " facet normal 0 0 0\n  outer loop\n";
-            for (int const i : t)
-            {
-                auto const p = corner(i);
-                out << "   vertex " << p[0] << " " << p[1] << " " << p[2] << "\n";
-            }
-            out << "  endloop\n endfacet\n";
-        }
-    out << "endsolid box\n";
-}
-
-/// What of the preview's colours a picture shows inside `area`, leaving out the controls' own panels.
-struct PathPixels
-{
-    int red = 0;
-    int green = 0;
-    int top = INT_MAX; ///< the highest row (smallest y) that shows a path
-};
-
-PathPixels CountPaths(QImage const& image, QRect const& area, std::vector<QRect> const& skipped)
-{
-    PathPixels found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-        {
-            QPoint const p(x, y);
-            bool inPanel = false;
-            for (QRect const& r : skipped)
-                inPanel = inPanel || r.contains(p);
-            if (inPanel)
-                continue;
-            QColor const c = image.pixelColor(p);
-            // Shaded tubes: one channel clearly ahead of both others.
-            bool const red = c.red() > 80 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
-            bool const green = c.green() > 80 && c.green() > 2 * c.red() && c.green() > 2 * c.blue();
-            found.red += red;
-            found.green += green;
-            if (red || green)
-                found.top = std::min(found.top, y);
-        }
-    return found;
-}
-
-QRect PixelRect(QQuickItem const* item)
-{
-    return item == nullptr ? QRect() : SceneRect(*item).toAlignedRect();
-}
-
-int Published(ProgramDriver& driver, char const* name)
-{
-    auto* map = driver.ContextProperty("m_slice_vectors").value<QObject*>();
-    QObject* entry = nullptr;
-    if (map != nullptr)
-        QMetaObject::invokeMethod(map, "get", Q_RETURN_ARG(QObject*, entry), Q_ARG(QString, QString(name)));
-    return entry != nullptr ? entry->property("m_value").toInt() : -1;
-}
-
-/// Gives the build processor one profile of each kind and waits until the choosers can offer them.
-void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context)
-{
-    Printer::IDuzedIzirovora& client = context.GetPrinterClient();
-    std::string const folder = PlatformServices::GetUserDataFolder(true) + "/Profiles/";
-    std::filesystem::create_directories(folder);
-    FabrivoBuildParameters::ParameterDatabase profiles;
-    profiles.GetSlicing().GetProfile("Slice", true);
-    profiles.GetStrategy().GetProfile("Strategy", true);
-    profiles.GetSupport().GetProfile("Support", true);
-    profiles.GetMaterial().GetProfile("PLA", true);
-    // The printer's own copy too, which a later selection of the same printer loads.
-    ASSERT_TRUE(profiles.Save(folder + "fdm.bpprof", false));
-    ASSERT_TRUE(profiles.Save(folder + client.GetPrinterSelectionModel().GetSelectedPrinter() + ".bpprof", false));
-    client.RequestBuildParameters(folder + "fdm.bpprof");
-    ASSERT_TRUE(driver.WaitFor(
-        [&] {
-            auto const parameters = client.GetBuildParameters();
-            if (parameters.empty())
-                return false;
-            for (auto const& parameter : parameters)
-                if (parameter.options.empty())
-                    return false;
-            return true;
-        },
-        30000))
-        << "every profile kind has a profile";
-}
 
 struct LayerPicture
 {
