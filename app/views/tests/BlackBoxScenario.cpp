@@ -1,12 +1,11 @@
 // The main-window scenario seen from outside the program: xdotool finds the window on the X server and
 // clicks a part's row, ImageMagick's import takes the picture from the server.
+#include "BlackBoxSupport.h"
 #include "ScenarioSupport.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -15,25 +14,10 @@ namespace ViewsTest
 namespace
 {
 
-/// Runs a tool to its end; its standard output, or nothing when it failed.
-std::optional<QString> Tool(QString const& program, QStringList const& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-    {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
-        return std::nullopt;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 TEST(BlackBoxScenario, ClickAndPictureThroughTheXServer)
 {
-    for (char const* tool : {"xdotool", "import"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (!HaveBlackBoxTools())
+        GTEST_SKIP() << "xdotool or import is not installed";
     std::string const data = TestDataFolder() + "/stl/";
     int const result = RunProgram([&](ProgramDriver& driver) {
         driver.Invoke(ImportCommand({data + "cube_ascii.stl", data + "sphere_binary.stl", data + "two_shells.stl"}));
