@@ -38,6 +38,8 @@ ToolBar {
             delegate: ToolButton {
                 objectName: "viewBar_" + modelData.name
                 text: modelData.text
+                // A bar button leaves the keyboard where it was (the preview's layer keys among it).
+                focusPolicy: Qt.NoFocus
                 onClicked: bar.command(modelData.name)
             }
         }
@@ -48,6 +50,7 @@ ToolBar {
                 readonly property var target: bar.node(modelData.name)
                 objectName: "viewBar_" + modelData.name
                 text: modelData.text
+                focusPolicy: Qt.NoFocus
                 checkable: true
                 checked: target ? target.m_value : false
                 onClicked: {

@@ -136,6 +136,12 @@ TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
             EXPECT_GT(cubeHeight, 20) << "nothing is drawn above the cut at the middle layer";
             EXPECT_GT(first.paths.red, 0) << "the first layer is drawn";
             EXPECT_GT(first.paths.top, middle.paths.top + cubeHeight / 2) << "the first layer lies at the bottom";
+
+            // A click on the view bar turns the camera and leaves the keys with the layer slider.
+            ASSERT_TRUE(driver.Click(driver.Find("viewBar_View.Isometric")));
+            driver.Key(Qt::Key_Up);
+            EXPECT_TRUE(driver.WaitFor([&] { return Published(driver, "m_slice_current") == 2; }))
+                << "the layer keys still work after a click on the view bar";
             std::cout << "path pixels red/green, top row: first " << first.paths.red << "/" << first.paths.green
                       << ", " << first.paths.top << "; middle " << middle.paths.red << "/" << middle.paths.green
                       << ", " << middle.paths.top << "; last " << last.paths.red << "/" << last.paths.green << ", "
