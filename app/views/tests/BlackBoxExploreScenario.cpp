@@ -82,18 +82,7 @@ TEST(BlackBoxExploreScenario, SignInTypedThroughTheXServer)
         ASSERT_TRUE(driver.WaitForProperty(userName, "text", QString("Adalind Quennell"), 30000));
         QQuickItem* grid = driver.WaitForItem("exploreGrid");
         ASSERT_TRUE(driver.WaitForProperty(grid, "count", kCatalogueSize, 30000));
-        // Every tile's preview has arrived (Image.Ready is 1).
-        ASSERT_TRUE(driver.WaitFor(
-            [&] {
-                auto const previews = driver.FindAll("tilePreview");
-                if (previews.empty())
-                    return false;
-                for (QQuickItem* preview : previews)
-                    if (preview->property("status").toInt() != 1)
-                        return false;
-                return true;
-            },
-            30000));
+        ASSERT_TRUE(WaitForTilePreviews(driver, 30000));
 
         QImage const picture = PictureThroughX(driver, "explore-signed-in");
         ASSERT_FALSE(picture.isNull());

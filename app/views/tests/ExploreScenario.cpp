@@ -74,18 +74,7 @@ TEST(ExploreScenario, SignsInAndShowsTheCatalogueAsTiles)
         ASSERT_TRUE(driver.WaitForProperty(userName, "text", QString("Adalind Quennell"), 20000));
         QQuickItem* grid = driver.WaitForItem("exploreGrid");
         ASSERT_TRUE(driver.WaitForProperty(grid, "count", kCatalogueSize, 20000));
-        // Every tile's preview has arrived (Image.Ready is 1).
-        ASSERT_TRUE(driver.WaitFor(
-            [&] {
-                auto const previews = driver.FindAll("tilePreview");
-                if (previews.empty())
-                    return false;
-                for (QQuickItem* preview : previews)
-                    if (preview->property("status").toInt() != 1)
-                        return false;
-                return true;
-            },
-            20000));
+        ASSERT_TRUE(WaitForTilePreviews(driver, 20000));
 
         QImage const picture = driver.Screenshot("explore-signed-in.png");
         ASSERT_FALSE(IsBlank(picture));

@@ -2,6 +2,8 @@
 // The python3 stand-in of the online model service for the explore scenarios: a signed-in account, a
 // catalogue whose previews are pictures of three colours, and the log of the requests it answered.
 
+#include "ProgramDriver.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQuickItem>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -150,6 +153,23 @@ inline void WritePictures(ModelService const& service)
     QImage avatar(40, 40, QImage::Format_RGB32);
     avatar.fill(QColor(255, 193, 7));
     ASSERT_TRUE(avatar.save(service.Folder() + "/avatar.png"));
+}
+
+/// True once the catalogue's tiles are shown and every tile's preview has arrived (Image.Ready is 1),
+/// waiting up to `ms`.
+inline bool WaitForTilePreviews(ProgramDriver& driver, int ms)
+{
+    return driver.WaitFor(
+        [&] {
+            auto const previews = driver.FindAll("tilePreview");
+            if (previews.empty())
+                return false;
+            for (QQuickItem* preview : previews)
+                if (preview->property("status").toInt() != 1)
+                    return false;
+            return true;
+        },
+        ms);
 }
 
 } // namespace ViewsTest
