@@ -1,4 +1,5 @@
 // The client with the real build processor as its child.
+#include "HoldingScene.h"
 #include "PrinterTestSupport.h"
 #include "WarningRecorder.h"
 
@@ -32,22 +33,11 @@ using namespace std::chrono_literals;
 
 using Warnings = PrinterTest::WarningRecorder;
 
-class CountingScene final : public IScene3D
+class CountingScene final : public PrinterTest::StandInScene
 {
 public:
-    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
-    void Invalidate() override {}
-    bool IsInvalidated() const override { return false; }
-    void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
-    ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
     unsigned long AddItem(std::unique_ptr<ISceneItem>, bool) override { return ++added; }
     void RemoveItem(unsigned long) override { ++removed; }
-    void FitCamera(bool, bool) override {}
-    void SetCameraPosition(ECameraPosition) override {}
-    void ZoomToBox(BoundingBox const&) override {}
-    CameraInfo GetCameraInfo() const override { return {}; }
-    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
-    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
     unsigned long added = 0;
     unsigned long removed = 0;
 };

@@ -1,3 +1,4 @@
+#include "HoldingScene.h"
 #include "PrinterTestSupport.h"
 #include "WarningRecorder.h"
 
@@ -30,14 +31,9 @@ using namespace std::chrono_literals;
 using NoWarnings = PrinterTest::WarningRecorder;
 
 /// Keeps the items added to it and records additions and removals.
-class ItemScene final : public IScene3D
+class ItemScene final : public PrinterTest::StandInScene
 {
 public:
-    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
-    void Invalidate() override {}
-    bool IsInvalidated() const override { return false; }
-    void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
-    ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
     unsigned long AddItem(std::unique_ptr<ISceneItem> item, bool fit) override
     {
         calls.push_back("add " + std::to_string(_next) + (fit ? " fit" : ""));
@@ -49,12 +45,6 @@ public:
         calls.push_back("remove " + std::to_string(id));
         items.erase(id);
     }
-    void FitCamera(bool, bool) override {}
-    void SetCameraPosition(ECameraPosition) override {}
-    void ZoomToBox(BoundingBox const&) override {}
-    CameraInfo GetCameraInfo() const override { return {}; }
-    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
-    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
 
     std::map<unsigned long, std::unique_ptr<ISceneItem>> items;
     std::vector<std::string> calls;

@@ -2,6 +2,7 @@
 // What the job tests share: a scene that ignores its items, a warning recorder, a channel that may be
 // sent on from the operation worker, an ASCII cube file and a wait that keeps the UI queue drained.
 
+#include "HoldingScene.h"
 #include "PrinterTestSupport.h"
 #include "WarningRecorder.h"
 
@@ -19,26 +20,7 @@
 namespace PrinterTest
 {
 
-class NullScene final : public IScene3D
-{
-public:
-    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
-    void Invalidate() override {}
-    bool IsInvalidated() const override { return false; }
-    void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
-    ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
-    unsigned long AddItem(std::unique_ptr<ISceneItem>, bool) override { return ++_next; }
-    void RemoveItem(unsigned long) override {}
-    void FitCamera(bool, bool) override {}
-    void SetCameraPosition(ECameraPosition) override {}
-    void ZoomToBox(BoundingBox const&) override {}
-    CameraInfo GetCameraInfo() const override { return {}; }
-    std::unique_ptr<IPickResult> Pick(double, double) override { return nullptr; }
-    std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override { return nullptr; }
-
-private:
-    unsigned long _next = 0;
-};
+using NullScene = StandInScene;
 
 /// A recording channel whose sends may come from any thread.
 class LockedChannel final : public TrevSDK::IPC::ICommunicationChannel
