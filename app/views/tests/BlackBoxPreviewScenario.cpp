@@ -28,17 +28,7 @@ TEST(BlackBoxPreviewScenario, LayersSteppedWithKeysThroughTheXServer)
     int const result = RunProgram([&](ProgramDriver& driver) {
         ApplicationContext& context = driver.Session().context;
         ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
-        Printer::IDuzedIzirovora& client = context.GetPrinterClient();
-        ASSERT_TRUE(driver.WaitFor(
-            [&] {
-                return !client.GetPrinterSelectionModel().GetSelectedPrinter().empty() &&
-                       context.GetSelectedPlatform().values[1] > 0;
-            },
-            30000))
-            << "a printer with a bed is selected";
-        driver.Invoke(ImportCommand({input}));
-        ASSERT_TRUE(driver.WaitFor([&] { return context.GetPartDatabase().GetVisibleParts().size() == 1; }, 60000));
-        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
         ProvideProfiles(driver, context);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
 

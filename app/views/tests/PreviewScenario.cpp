@@ -46,19 +46,7 @@ TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
         [&](ProgramDriver& driver) {
             ApplicationContext& context = driver.Session().context;
             ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }));
-            // The part is placed on the bed of the selected printer: import it once there is one.
-            Printer::IDuzedIzirovora& client = context.GetPrinterClient();
-            ASSERT_TRUE(driver.WaitFor(
-                [&] {
-                    return !client.GetPrinterSelectionModel().GetSelectedPrinter().empty() &&
-                           context.GetSelectedPlatform().values[1] > 0;
-                },
-                30000))
-                << "a printer with a bed is selected";
-            driver.Invoke(ImportCommand({input}));
-            ASSERT_TRUE(driver.WaitFor([&] { return context.GetPartDatabase().GetVisibleParts().size() == 1; }, 60000))
-                << "the cube is imported";
-            ASSERT_TRUE(WaitForOperationsToEnd(driver));
+            ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
             EXPECT_FALSE(DismissWarning(driver)) << "no warning on the way";
             ProvideProfiles(driver, context);
             ASSERT_FALSE(::testing::Test::HasFatalFailure());

@@ -94,6 +94,24 @@ inline int Published(ProgramDriver& driver, char const* name)
     return entry != nullptr ? entry->property("m_value").toInt() : -1;
 }
 
+/// Imports the STL once a printer with a bed is selected (the part is placed on that bed) and waits until
+/// the import's operations have ended. Call under ASSERT_NO_FATAL_FAILURE.
+inline void ImportOnTheSelectedBed(ProgramDriver& driver, ApplicationContext& context, std::string const& stl)
+{
+    Printer::IDuzedIzirovora& client = context.GetPrinterClient();
+    ASSERT_TRUE(driver.WaitFor(
+        [&] {
+            return !client.GetPrinterSelectionModel().GetSelectedPrinter().empty() &&
+                   context.GetSelectedPlatform().values[1] > 0;
+        },
+        30000))
+        << "a printer with a bed is selected";
+    driver.Invoke(ImportCommand({stl}));
+    ASSERT_TRUE(driver.WaitFor([&] { return context.GetPartDatabase().GetVisibleParts().size() == 1; }, 60000))
+        << "the cube is imported";
+    ASSERT_TRUE(WaitForOperationsToEnd(driver));
+}
+
 /// Gives the build processor one profile of each kind and waits until the choosers can offer them.
 inline void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context)
 {
