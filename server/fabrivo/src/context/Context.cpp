@@ -130,7 +130,8 @@ void Context::_ZeroHeatersBeforeDisconnect()
     }
     _ZeroHeaters();
     std::unique_lock lock(_sentMutex);
-    _sentCondition.wait_for(lock, HeaterLinesWait, [&] { return _heaterLinesSent >= target; });
+    if (!_sentCondition.wait_for(lock, HeaterLinesWait, [&] { return _heaterLinesSent >= target; }))
+        _logger.Warning("The printer did not take the heater lines before the disconnect; check that its heaters are off.");
 }
 
 void Context::_ZeroHeaters()

@@ -155,7 +155,9 @@ private:
     std::uint64_t _heaterLinesSent = 0;
 
 public:
-    static constexpr std::chrono::seconds HeaterLinesWait{2};
+    // A printer that answers ends the wait at once; a busy one may need several seconds, and a
+    // disconnect that drops the lines leaves the heaters on.
+    static constexpr std::chrono::seconds HeaterLinesWait{10};
 };
 
 } // namespace Fabrivo::Server
