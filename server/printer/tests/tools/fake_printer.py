@@ -137,6 +137,8 @@ class Printer:
             self.last = int(value("N", self.last if numbered else 0))
         elif word == "G28":
             self.send("echo:busy: processing\n")
+        elif word in ("G0", "G1") and self.args.move_time > 0:
+            time.sleep(self.args.move_time)
         elif word.startswith("M") and word not in KNOWN_M:
             self.send('echo:Unknown command: "%s"\n' % command)
         if self.chance(self.args.lose_ok):
@@ -325,6 +327,7 @@ def main():
     parser.add_argument("--zero-bytes", type=float, default=0)
     parser.add_argument("--hangup-after", type=int, default=0)
     parser.add_argument("--heat-rate", type=float, default=1000.0)
+    parser.add_argument("--move-time", type=float, default=0, help="seconds each G0/G1 takes before its ok")
     parser.add_argument("--silent", action="store_true", help="never answer")
     args = parser.parse_args()
 

@@ -1,0 +1,225 @@
+// The 3-D view while the program prints: a 1,000,000-facet torus is dragged round through the X server, once
+// with the printer connected and idle, once while its G-code streams to the scripted printer and temperature
+// reports arrive every second. The view's own frame rate and the number of frames it draws must stay within
+// 20 % of the idle figures: neither the build processor's channel nor the job may hold the UI thread.
+#include "BlackBoxSupport.h"
+#include "PreviewSupport.h"
+#include "PrinterScenarioSupport.h"
+#include "ScenarioSupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QQuickItem>
+#include <QStringList>
+
+#include "app/core/ApplicationContext.h"
+#include "app/frameworkqt/View3D.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <array>
+#include <vector>
+#include <functional>
+#include <numbers>
+
+namespace ViewsTest
+{
+namespace
+{
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TREV_PRINT_VIEWS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TREV_PRINT_VIEWS_SANITIZED)
+constexpr bool sanitizerBuild = true;
+#else
+constexpr bool sanitizerBuild = false;
+#endif
+
+/// A binary STL of a torus about (cx, cy, r): `n` steps round the ring, `m` round the tube, two facets each.
+void WriteTorus(std::string const& path, int n, int m, double R, double r, double cx, double cy)
+{
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = "torus";
+    out.write(header, sizeof header);
+    std::uint32_t const count = static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(m) * 2;
+    out.write(reinterpret_cast<char const*>(&count), 4);
+    auto point = [&](int i, int j) {
+        double const u = 2 * std::numbers::pi * (i % n) / n, v = 2 * std::numbers::pi * (j % m) / m;
+        return std::array<float, 3>{static_cast<float>(cx + (R + r * std::cos(v)) * std::cos(u)),
+                                    static_cast<float>(cy + (R + r * std::cos(v)) * std::sin(u)),
+                                    static_cast<float>(r + r * std::sin(v))};
+    };
+    std::vector<char> records;
+    records.reserve(static_cast<std::size_t>(m) * 2 * 50);
+    auto facet = [&](std::array<float, 3> const& a, std::array<float, 3> const& b, std::array<float, 3> const& c) {
+        char record[50] = {};
+        std::memcpy(record + 12, a.data(), 12);
+        std::memcpy(record + 24, b.data(), 12);
+        std::memcpy(record + 36, c.data(), 12);
+        records.insert(records.end(), record, record + sizeof record);
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        records.clear();
+        for (int j = 0; j < m; ++j)
+        {
+            // Wound outwards: u grows anticlockwise seen from above, v outwards over the top.
+            auto const p00 = point(i, j), p10 = point(i + 1, j), p01 = point(i, j + 1), p11 = point(i + 1, j + 1);
+            facet(p00, p10, p11);
+            facet(p00, p11, p01);
+        }
+        out.write(records.data(), static_cast<std::streamsize>(records.size()));
+    }
+}
+
+struct DragFigures
+{
+    int renders = 0;     ///< frames the 3-D view drew during the drag
+    double seconds = 0;  ///< how long the drag took
+    double meanFps = 0;  ///< the mean of the view's "m_fps" over those frames
+    int windowFrames = 0; ///< frames of the whole window in the same time, the view's among them
+    double RendersPerSecond() const { return seconds > 0 ? renders / seconds : 0.0; }
+};
+
+/// Drags the pointer left and right across the 3-D view with the left button held, through the X server, in
+/// `steps` moves a tenth of a second apart, while the event loop runs; counts the frames the view draws.
+DragFigures Drag(ProgramDriver& driver, View3D& view, int steps)
+{
+    struct Frames
+    {
+        std::mutex mutex;
+        std::vector<double> fps;
+        bool counting = true;
+    };
+    auto frames = std::make_shared<Frames>();
+    // The view reports each frame it draws from the render thread, where the count is taken.
+    QMetaObject::Connection const connection = QObject::connect(
+        &view, &View3D::fpsChanged, &view,
+        [frames, target = &view] {
+            std::lock_guard lock(frames->mutex);
+            if (frames->counting)
+                frames->fps.push_back(target->GetFPS());
+        },
+        Qt::DirectConnection);
+
+    QPointF const centre = view.mapToScene({view.width() / 2, view.height() / 2});
+    QStringList arguments{"mousemove", "--window", WindowId(driver), QString::number(qRound(centre.x()) - 60),
+                          QString::number(qRound(centre.y())), "mousedown", "1"};
+    for (int i = 0; i < steps; ++i)
+        arguments << "sleep" << "0.1" << "mousemove_relative" << "--" << ((i / 12) % 2 == 0 ? "10" : "-10") << "0";
+    arguments << "mouseup" << "1";
+
+    DragFigures figures;
+    auto windowFrames = std::make_shared<std::atomic<int>>(0);
+    QMetaObject::Connection const swaps = QObject::connect(
+        &driver.Window(), &QQuickWindow::frameSwapped, &view, [windowFrames] { ++*windowFrames; },
+        Qt::DirectConnection);
+    QProcess xdotool;
+    QElapsedTimer clock;
+    {
+        std::lock_guard lock(frames->mutex);
+        frames->fps.clear();
+    }
+    clock.start();
+    xdotool.start("xdotool", arguments);
+    bool const ended =
+        driver.WaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, steps * 100 + 60000);
+    figures.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    QObject::disconnect(connection);
+    QObject::disconnect(swaps);
+    figures.windowFrames = windowFrames->load();
+    std::vector<double> fps;
+    {
+        std::lock_guard lock(frames->mutex);
+        frames->counting = false;
+        fps = frames->fps;
+    }
+    EXPECT_TRUE(ended) << "the drag ends";
+    EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    figures.renders = static_cast<int>(fps.size());
+    // "m_fps" is a mean over the last frames: the first of them in a drag still hold frames drawn before it.
+    std::size_t const settled = std::min<std::size_t>(fps.size(), 10);
+    if (fps.size() > settled)
+        figures.meanFps = std::accumulate(fps.begin() + static_cast<std::ptrdiff_t>(settled), fps.end(), 0.0) /
+                          static_cast<double>(fps.size() - settled);
+    return figures;
+}
+
+TEST(PerformanceScenario, ViewDragWhileATorusPrints)
+{
+    if (sanitizerBuild)
+        GTEST_SKIP() << "frame times mean nothing in a sanitizer build";
+    if (!HaveBlackBoxTools())
+        GTEST_SKIP() << "xdotool or import is not installed";
+    // Heaters that reach their targets at once, so the job's heating waits are over in a moment, and moves of
+    // 5 ms each, so the job streams as to a printer that moves.
+    ScriptedPrinter printer(std::filesystem::path(ScratchFolder()) / "print-drag-printer", 1000.0, 0.005);
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    std::string const torus = ScratchFolder() + "print-drag-torus.stl";
+    // 1000 x 500 quads of two facets: R 30 mm, r 10 mm in the middle of the 200 mm bed.
+    WriteTorus(torus, 1000, 500, 30.0, 10.0, 100.0, 100.0);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ApplicationContext& context = driver.Session().context;
+        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
+        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, torus));
+        ProvideProfiles(driver, context);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
+        auto* view = qobject_cast<View3D*>(driver.Find("view3D"));
+        ASSERT_NE(view, nullptr);
+
+        // The print page, from which a user prints, is shown in both drags.
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        QQuickItem* print = driver.WaitForItem("printButton", 30000);
+        ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); },
+                                   60000))
+            << "the print button is offered";
+        int const steps = 100;
+        DragFigures const idle = Drag(driver, *view, steps);
+        driver.Screenshot("print-drag-idle.png");
+
+        ASSERT_TRUE(driver.Click(print));
+        auto state = [&] { return Evaluate(driver, "m_printer_state.m_value").toInt(); };
+        ASSERT_TRUE(driver.WaitFor([&] { return state() == 7; }, 300000)) << "printing; state " << state();
+        // A few temperature reports into the job.
+        driver.WaitFor([] { return false; }, 2000);
+        ASSERT_EQ(state(), 7) << "the job still prints";
+        DragFigures const printing = Drag(driver, *view, steps);
+        int const after = state();
+        driver.Screenshot("print-drag-printing.png");
+
+        std::cerr << "dragging the 1,000,000-facet torus: idle " << idle.renders << " frames in " << idle.seconds
+                  << " s (" << idle.RendersPerSecond() << " a second, m_fps " << idle.meanFps << ", " << idle.windowFrames << " window frames); printing "
+                  << printing.renders << " frames in " << printing.seconds << " s ("
+                  << printing.RendersPerSecond() << " a second, m_fps " << printing.meanFps << ", " << printing.windowFrames << " window frames)\n";
+        ASSERT_EQ(after, 7) << "the job printed throughout the drag; a longer job is needed";
+        ASSERT_GE(idle.renders, 20) << "the idle drag drew frames";
+        EXPECT_GE(printing.meanFps, 0.8 * idle.meanFps);
+        EXPECT_GE(printing.RendersPerSecond(), 0.8 * idle.RendersPerSecond());
+
+        // Stop the job; the printer goes back to idle.
+        QQuickItem* stop = driver.WaitForItem("stopButton");
+        ASSERT_NE(stop, nullptr);
+        ASSERT_TRUE(driver.Click(stop));
+        EXPECT_TRUE(driver.WaitFor([&] { return state() == 4; }, 120000)) << "state " << state();
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest

@@ -1,0 +1,50 @@
+#pragma once
+// The printer scenarios' setup: the scripted printer of the printer host's tests on a pseudo-terminal, the
+// published maps read and written as the views do, and a Marlin printer made, chosen and connected through
+// the printer page's models.
+
+#include "ProgramDriver.h"
+
+#include <QQmlExpression>
+#include <QString>
+#include <QVariant>
+
+#include <filesystem>
+#include <string>
+
+namespace ViewsTest
+{
+
+/// The scripted printer, its heaters warming by `rate` °C a second. The build processor started by the
+/// program finds its port in the fixture tree under `folder`.
+class ScriptedPrinter
+{
+public:
+    /// `moveTime` is how many seconds each move takes before the printer answers it.
+    ScriptedPrinter(std::filesystem::path const& folder, double rate, double moveTime = 0);
+    ~ScriptedPrinter();
+    ScriptedPrinter(ScriptedPrinter const&) = delete;
+    ScriptedPrinter& operator=(ScriptedPrinter const&) = delete;
+
+    std::string port;
+    std::string error; ///< why the printer could not start; empty when it runs
+
+private:
+    pid_t _pid = -1;
+};
+
+/// The value of a QML expression in the program's context; invalid when it fails.
+QVariant Evaluate(ProgramDriver& driver, QString const& expression);
+/// Sets `map + path` to `value` (a QML literal), as a view's field does.
+void SetValue(ProgramDriver& driver, QString const& map, QString const& path, QVariant const& value);
+/// Invokes the action at `map + path`, as a view's button does.
+void Invoke(ProgramDriver& driver, QString const& map, QString const& path);
+
+/// Makes a 200 mm Marlin printer named "Bench" with the printer editor's model and chooses it. Call under
+/// ASSERT_NO_FATAL_FAILURE.
+void ChooseBenchPrinter(ProgramDriver& driver);
+/// Opens the printer page and connects to the scripted printer's port; returns once the printer is idle
+/// (state 4). Call under ASSERT_NO_FATAL_FAILURE.
+void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);
+
+} // namespace ViewsTest
