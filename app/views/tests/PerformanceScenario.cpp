@@ -27,17 +27,6 @@ namespace ViewsTest
 namespace
 {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TREV_VIEWS_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TREV_VIEWS_SANITIZED)
-constexpr bool sanitizerBuild = true;
-#else
-constexpr bool sanitizerBuild = false;
-#endif
-
 /// Milliseconds from showing the window to its first frame on the screen.
 long long FirstFrame(ProgramDriver& driver, QQuickWindow& window)
 {

@@ -37,17 +37,6 @@ namespace ViewsTest
 namespace
 {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TREV_PRINT_VIEWS_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TREV_PRINT_VIEWS_SANITIZED)
-constexpr bool sanitizerBuild = true;
-#else
-constexpr bool sanitizerBuild = false;
-#endif
-
 /// A binary STL of a torus about (cx, cy, r): `n` steps round the ring, `m` round the tube, two facets each.
 void WriteTorus(std::string const& path, int n, int m, double R, double r, double cx, double cy)
 {

@@ -12,8 +12,21 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TREV_VIEWS_SANITIZED 1
+#endif
+#endif
+
 namespace ViewsTest
 {
+
+/// True in AddressSanitizer and ThreadSanitizer builds, where frame times mean nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TREV_VIEWS_SANITIZED)
+inline constexpr bool sanitizerBuild = true;
+#else
+inline constexpr bool sanitizerBuild = false;
+#endif
 
 /// The JSON import command for the files.
 QString ImportCommand(std::vector<std::string> const& files);
