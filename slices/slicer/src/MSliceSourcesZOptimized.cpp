@@ -209,21 +209,29 @@ namespace
 {
 MStlBase* Writable(MStlBase const* mesh) { return const_cast<MStlBase*>(mesh); }
 
-// The sequence of a standard source bound to its mesh before the states use it.
-TrevSDK::AM::Slicer::Detail::PointListSequence const* Bind(TrevSDK::AM::Slicer::Detail::PointListSequence& s,
-                                                           MStlBase const* mesh)
+// The sequence of a standard source, bound to its mesh and taken before the states use it.
+std::shared_ptr<TrevSDK::AM::Slicer::Detail::PointListSequence> CollectedSequence(MStlBase const* mesh)
 {
-    s.mesh = mesh;
-    s.Collect();
-    return &s;
+    auto sequence = std::make_shared<TrevSDK::AM::Slicer::Detail::PointListSequence>();
+    sequence->mesh = mesh;
+    sequence->Collect();
+    return sequence;
 }
 } // namespace
 
 MSliceSourceStlStandardZOptimized::MSliceSourceStlStandardZOptimized(MStlBase const* mesh)
-    : MSliceSourceStlStandard(mesh), MStlCallback(Writable(mesh)),
-      m_triangles(Writable(mesh), Bind(m_sequence, mesh)), m_edges(Writable(mesh), &m_sequence)
+    : MSliceSourceStlStandard(mesh), MStlCallback(Writable(mesh)), m_sequence(CollectedSequence(mesh)),
+      m_triangles(Writable(mesh), m_sequence.get()), m_edges(Writable(mesh), m_sequence.get())
 {
     if (mesh != nullptr)
+        _EnableEvent(STL_EVENT_DESTROYED);
+}
+
+MSliceSourceStlStandardZOptimized::MSliceSourceStlStandardZOptimized(MSliceSourceStlStandardZOptimized const& other)
+    : MSliceSourceStlStandard(other.m_mesh), MStlCallback(Writable(other.m_mesh)), m_sequence(other.m_sequence),
+      m_triangles(Writable(other.m_mesh), m_sequence.get()), m_edges(Writable(other.m_mesh), m_sequence.get())
+{
+    if (m_mesh != nullptr)
         _EnableEvent(STL_EVENT_DESTROYED);
 }
 
@@ -231,7 +239,10 @@ MSliceSourceStlStandardZOptimized::~MSliceSourceStlStandardZOptimized() = defaul
 
 void MSliceSourceStlStandardZOptimized::Init()
 {
-    m_sequence.Collect();
+    // A sequence shared with another source is left as it is: it was taken from the same mesh, and the
+    // other source may be reading it.
+    if (m_sequence.use_count() == 1)
+        m_sequence->Collect();
     m_triangles.Init();
     m_edges.Init();
     if (m_mesh != nullptr && _GetStl() != nullptr)
@@ -244,8 +255,8 @@ void MSliceSourceStlStandardZOptimized::_OnStlBaseEvent(MStlCallBackEventID id, 
         return;
     m_triangles.DetachMesh();
     m_edges.DetachMesh();
-    m_sequence.mesh = nullptr;
-    m_sequence.entries.clear();
+    m_sequence->mesh = nullptr;
+    m_sequence->entries.clear();
     m_mesh = nullptr;
 }
 
