@@ -1,6 +1,7 @@
-// The slice-stack run on several threads: each thread cuts a run of neighbouring z areas (so that the
-// mesh sweep of its copy only moves upward) into slices of its own, and the slices go into the targets in
-// z order on this thread, so that the stacks equal those of one thread.
+// The slice-stack run on several threads: turn by turn, each thread cuts a run of neighbouring z areas
+// (above those of its last turn, so that the mesh sweep of its copy only moves upward) into slices of
+// its own, and the turn's slices go into the targets in z order on this thread, so that the stacks equal
+// those of one thread.
 
 #include "slices/slicer/MOperatorCreateSliceStack.h"
 
@@ -22,6 +23,8 @@ namespace
 // Fewer z areas per thread than this are cut on fewer threads: every thread's sweep starts at the
 // bottom of the mesh.
 constexpr std::size_t kMinAreasPerThread = 4;
+// The z areas each thread cuts in one turn.
+constexpr std::size_t kAreasPerThreadAndTurn = 4;
 } // namespace
 
 bool MOperatorCreateSliceStack::_SliceOnWorkers(std::vector<M2DSliceZArea> const& zAreas,
@@ -45,58 +48,71 @@ bool MOperatorCreateSliceStack::_SliceOnWorkers(std::vector<M2DSliceZArea> const
     }
 
     std::size_t const stacks = targets.size();
-    std::vector<std::unique_ptr<M2DSlice>> made(count * stacks);
+    // The z areas go in turns of a few per thread, neighbours on the same thread; every thread's
+    // areas only rise from turn to turn, so that the sweep of its copy never starts again. Only one turn's
+    // slices wait outside the targets.
+    std::size_t const turn = std::size_t(workers) * kAreasPerThreadAndTurn;
+    std::vector<std::unique_ptr<M2DSlice>> made(turn * stacks);
     std::atomic<bool> cancelled{false};
+    std::exception_ptr failure; // a failure keeps the slices cut below it, as on one thread
     M2DSliceVectorTypeInfo const border(e2DSliceVectorTypeBorder);
-    // A failure keeps the slices cut below it, as on one thread.
-    std::exception_ptr failure;
-    try
+    TrevSDK::Triangles::Data::MeshWorkerGroup group;
+    for (std::size_t first = 0; first < count && !failure && !cancelled.load(); first += turn)
     {
-    TrevSDK::Triangles::Data::RunOnWorkers(workers, [&](unsigned int w) {
-        ISliceable const& cutter = w == 0 ? *sliceable : *copies[w - 1];
-        std::size_t const first = count * w / workers;
-        std::size_t const last = count * (w + 1) / workers;
-        ISliceable::ContextSlice context;
-        context.targets.assign(stacks, nullptr);
-        for (std::size_t i = first; i < last; ++i)
+        std::size_t const n = std::min(turn, count - first);
+        try
         {
-            if (cancelled.load() || reporter.IsCancelled())
-            {
-                cancelled = true;
-                return;
-            }
-            ++reporter;
-            context.zArea = zAreas[i];
+            group.Run(workers, [&](unsigned int w) {
+                ISliceable const& cutter = w == 0 ? *sliceable : *copies[w - 1];
+                ISliceable::ContextSlice context;
+                context.targets.assign(stacks, nullptr);
+                for (std::size_t q = n * w / workers, end = n * (w + 1) / workers; q < end; ++q)
+                {
+                    if (cancelled.load() || reporter.IsCancelled())
+                    {
+                        cancelled = true;
+                        return;
+                    }
+                    ++reporter;
+                    M2DSliceZArea const& area = zAreas[first + q];
+                    context.zArea = area;
+                    for (std::size_t j = 0; j < stacks; ++j)
+                    {
+                        made[q * stacks + j] = std::make_unique<M2DSlice>(area);
+                        M2DSlice* slice = made[q * stacks + j].get();
+                        slice->GetZArea() = area;
+                        M2DSliceUtilities::SetDefaultTypeInfo(*slice, border);
+                        context.targets[j] = slice;
+                    }
+                    context.target = nullptr;
+                    context.errors.clear();
+                    cutter.SliceContext(context);
+                }
+            });
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+        reporter.Pulse();
+        // In z order up to the first z area not cut (all of the turn's unless cancelled or failed).
+        bool complete = true;
+        for (std::size_t q = 0; q < n; ++q)
+        {
+            complete = complete && made[q * stacks] != nullptr;
             for (std::size_t j = 0; j < stacks; ++j)
             {
-                made[i * stacks + j] = std::make_unique<M2DSlice>(zAreas[i]);
-                M2DSlice* slice = made[i * stacks + j].get();
-                slice->GetZArea() = zAreas[i];
-                M2DSliceUtilities::SetDefaultTypeInfo(*slice, border);
-                context.targets[j] = slice;
+                if (complete)
+                {
+                    M2DSlice* slice = targets[j]->AddSlicePosition(zAreas[first + q]);
+                    slice->GetZArea() = zAreas[first + q];
+                    M2DSliceUtilities::SetDefaultTypeInfo(*slice, border);
+                    slice->CopyFrom(*made[q * stacks + j], true);
+                }
+                made[q * stacks + j].reset();
             }
-            context.target = nullptr;
-            context.errors.clear();
-            cutter.SliceContext(context);
         }
-    });
     }
-    catch (...)
-    {
-        failure = std::current_exception();
-    }
-    reporter.Pulse();
-
-    // In z order up to the first z area not cut (all of them unless cancelled).
-    for (std::size_t i = 0; i < count && made[i * stacks] != nullptr; ++i)
-        for (std::size_t j = 0; j < stacks; ++j)
-        {
-            M2DSlice* slice = targets[j]->AddSlicePosition(zAreas[i]);
-            slice->GetZArea() = zAreas[i];
-            M2DSliceUtilities::SetDefaultTypeInfo(*slice, border);
-            slice->CopyFrom(*made[i * stacks + j], true);
-            made[i * stacks + j].reset();
-        }
     if (failure)
         std::rethrow_exception(failure);
     if (cancelled.load())
