@@ -8,6 +8,7 @@
 #include "common/shared/MInternalUnits.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicer/MOperatorCreateSliceStack.h"
+#include "slices/slicer/MSliceSourcesZOptimized.h"
 #include "slices/slicer/MSliceableStlBase.h"
 #include "slices/slicer/SliceableDecorators.h"
 #include "triangles/primitives/Tori.h"
@@ -121,6 +122,27 @@ TEST_P(ParallelSlicing, EveryThreadCountGivesTheStackOfOneThread)
 INSTANTIATE_TEST_SUITE_P(Chains, ParallelSlicing,
                          ::testing::Values(Row{"Mesh", Chain::Mesh}, Row{"Decorated", Chain::Decorated}),
                          [](::testing::TestParamInfo<Row> const& info) { return std::string(info.param.name); });
+
+TEST(ParallelSlicingVertices, TheSequenceIsThePointListInOrderForEverySize)
+{
+    // Tolerances from a few hundred points (one walk) to some hundred thousand (runs on several threads).
+    for (double tolerance : {1.0, 0.015, 0.0001})
+    {
+        MStlBase torus;
+        ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(torus, MMPoint3d<double>(30, 30, 5), 15, 5, tolerance));
+        TrevSDK::AM::Slicer::Detail::PointListSequence sequence;
+        sequence.mesh = &torus;
+        sequence.Collect();
+        std::size_t k = 0;
+        for (auto it = torus.BeginPoint(); it != torus.EndPoint(); ++it, ++k)
+        {
+            ASSERT_LT(k, sequence.entries.size());
+            ASSERT_EQ(sequence.entries[k].point, &*it) << "point " << k << " at tolerance " << tolerance;
+            ASSERT_EQ(sequence.entries[k].z, it->GetZ());
+        }
+        EXPECT_EQ(k, sequence.entries.size());
+    }
+}
 
 TEST(ParallelSlicingFallback, ASliceableWithoutCopiesIsCutInOrderOnThisThread)
 {
