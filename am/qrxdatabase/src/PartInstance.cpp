@@ -208,7 +208,8 @@ void PartInstance::CalculateBoundingBoxInWorld(long& xMin, long& yMin, long& zMi
     {
         // x * 1 + y * 0 + z * 0 + t is x + t, and its truncation grows with x: the box of the moved points
         // is the moved box of the mesh's points.
-        if (static_cast<MStlBase const*>(mesh)->BeginPoint() == static_cast<MStlBase const*>(mesh)->EndPoint())
+        if (static_cast<MStlBase const*>(mesh)->BeginPoint() ==
+            static_cast<MStlBase const*>(mesh)->EndPoint())
             return;
         mesh->UpdateExtremes(false);
         widen(static_cast<double>(mesh->GetXMin()), static_cast<double>(mesh->GetYMin()),

@@ -6,8 +6,8 @@
 #include "triangles/data/editing/MZeroTriangleRemover.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MeshWorkers.h"
-#include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
+#include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/fixing/MStlBaseOperatorFixNormals.h"
 

@@ -207,7 +207,10 @@ struct BigTorusRow
     std::uint64_t shells;
 };
 
-void PrintTo(BigTorusRow const& row, std::ostream* out) { *out << row.name; }
+void PrintTo(BigTorusRow const& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class BigTorus : public ::testing::TestWithParam<BigTorusRow>
 {

@@ -290,9 +290,11 @@ MSliceSourceStlStandardZOptimized::MSliceSourceStlStandardZOptimized(MStlBase co
         _EnableEvent(STL_EVENT_DESTROYED);
 }
 
-MSliceSourceStlStandardZOptimized::MSliceSourceStlStandardZOptimized(MSliceSourceStlStandardZOptimized const& other)
-    : MSliceSourceStlStandard(other.m_mesh), MStlCallback(Writable(other.m_mesh)), m_sequence(other.m_sequence),
-      m_triangles(Writable(other.m_mesh), m_sequence.get()), m_edges(Writable(other.m_mesh), m_sequence.get())
+MSliceSourceStlStandardZOptimized::MSliceSourceStlStandardZOptimized(
+    MSliceSourceStlStandardZOptimized const& other)
+    : MSliceSourceStlStandard(other.m_mesh), MStlCallback(Writable(other.m_mesh)),
+      m_sequence(other.m_sequence), m_triangles(Writable(other.m_mesh), m_sequence.get()),
+      m_edges(Writable(other.m_mesh), m_sequence.get())
 {
     if (m_mesh != nullptr)
         _EnableEvent(STL_EVENT_DESTROYED);

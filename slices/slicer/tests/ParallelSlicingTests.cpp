@@ -38,7 +38,8 @@ std::vector<std::string> Contours(M2DSliceStack const& stack)
     {
         M2DSlice const* slice = stack.GetSlice(i);
         std::string text = std::to_string(slice->GetZArea().z) + "/" + std::to_string(slice->GetZArea().zTop);
-        for (M2DSliceContour const* c = slice->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        for (M2DSliceContour const* c = slice->GetBorder().GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
         {
             text += "\n" + std::to_string(c->IsClosed()) + std::to_string(c->IsOuter()) + " " +
                     std::to_string(c->GetTypeInfo().GetTypeID()) + ":";
@@ -90,7 +91,10 @@ struct Row
     Chain chain;
 };
 
-void PrintTo(Row const& row, std::ostream* out) { *out << row.name; }
+void PrintTo(Row const& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ParallelSlicing : public ::testing::TestWithParam<Row>
 {
@@ -101,7 +105,8 @@ TEST_P(ParallelSlicing, EveryThreadCountGivesTheStackOfOneThread)
     // A torus lying flat (holes, contours that split and merge) and two boxes side by side, the taller
     // one going on alone above the other.
     MStlBase torus;
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(torus, MMPoint3d<double>(30, 30, 5), 15, 5, 0.05));
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateTorus(torus, MMPoint3d<double>(30, 30, 5), 15, 5, 0.05));
     MStlBase boxes;
     SlicerTest::AddBox(boxes, Mm(0), Mm(0), Mm(0), Mm(10), Mm(10), Mm(4));
     SlicerTest::AddBox(boxes, Mm(12), Mm(0), Mm(0), Mm(20), Mm(10), Mm(9));
@@ -121,7 +126,9 @@ TEST_P(ParallelSlicing, EveryThreadCountGivesTheStackOfOneThread)
 
 INSTANTIATE_TEST_SUITE_P(Chains, ParallelSlicing,
                          ::testing::Values(Row{"Mesh", Chain::Mesh}, Row{"Decorated", Chain::Decorated}),
-                         [](::testing::TestParamInfo<Row> const& info) { return std::string(info.param.name); });
+                         [](::testing::TestParamInfo<Row> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ParallelSlicingVertices, TheSequenceIsThePointListInOrderForEverySize)
 {
@@ -129,7 +136,8 @@ TEST(ParallelSlicingVertices, TheSequenceIsThePointListInOrderForEverySize)
     for (double tolerance : {1.0, 0.015, 0.0001})
     {
         MStlBase torus;
-        ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(torus, MMPoint3d<double>(30, 30, 5), 15, 5, tolerance));
+        ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(torus, MMPoint3d<double>(30, 30, 5), 15, 5,
+                                                                tolerance));
         TrevSDK::AM::Slicer::Detail::PointListSequence sequence;
         sequence.mesh = &torus;
         sequence.Collect();
@@ -162,7 +170,8 @@ TEST(ParallelSlicingFallback, ASliceableWithoutCopiesIsCutInOrderOnThisThread)
 TEST(ParallelSlicingCancel, ACancelledRunKeepsTheSlicesBelowTheFirstOneNotCut)
 {
     MStlBase torus;
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(torus, MMPoint3d<double>(30, 30, 5), 15, 5, 0.05));
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateTorus(torus, MMPoint3d<double>(30, 30, 5), 15, 5, 0.05));
     MSliceableStlBase whole(&torus, nullptr);
     std::vector<std::string> const one = SliceOn(whole, 1);
 

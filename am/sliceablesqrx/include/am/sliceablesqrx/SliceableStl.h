@@ -43,7 +43,10 @@ protected:
     void _OnCreateSliceStackEnd(ContextSliceStack& context) const override;
     /// With `labels.labelsOnly` a plain mesh gives nothing (true); else the inner sliceable's result.
     bool _OnSliceContext(ContextSlice& context) const override;
-    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override { return CreateWorkerCopyOfMesh(); }
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return CreateWorkerCopyOfMesh();
+    }
 
 private:
     MStlBase const* m_mesh;

@@ -57,7 +57,10 @@ protected:
     void _OnCreateSliceStackEnd(ContextSliceStack& context) const override;
     /// The mesh's result. Errors of the mesh and of the supports reach the caller's context.
     bool _OnSliceContext(ContextSlice& context) const override;
-    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override { return CreateWorkerCopyOfPart(); }
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return CreateWorkerCopyOfPart();
+    }
 
 private:
     void _FindCachedStack(ContextSliceStack const& context) const;

@@ -57,7 +57,8 @@ public:
 
 private:
     // Fills the targets' slice of every z area, one after another on this thread.
-    void _SliceHere(std::vector<M2DSliceZArea> const& zAreas, TrevSDK::Common::IncrementalProgressReporter& reporter);
+    void _SliceHere(std::vector<M2DSliceZArea> const& zAreas,
+                    TrevSDK::Common::IncrementalProgressReporter& reporter);
     // Fills them on several threads; false (nothing touched) when the z areas are too few or the
     // sliceable gives no worker copies.
     bool _SliceOnWorkers(std::vector<M2DSliceZArea> const& zAreas,

@@ -240,6 +240,6 @@ private:
     std::vector<MStlTriangle const*> m_crossing;
     bool m_closed = false;
     std::int64_t m_z = 0;
-    std::unique_ptr<MDataMaskBits<MStlPoint>> m_sides;     // the own marks, when kept
+    std::unique_ptr<MDataMaskBits<MStlPoint>> m_sides; // the own marks, when kept
     std::unique_ptr<MDataMaskBits<MStlTriangle>> m_traced;
 };

@@ -40,7 +40,8 @@ protected:
     virtual void _OnProcessSlice(M2DSlice& slice) const = 0;
     // The worker copy of a decorator whose settings are plain values: a copy of `self` over the inner's
     // worker copy; null when the inner has none.
-    template <class Decorator> static std::shared_ptr<ISliceable const> _CopyOverInnerCopy(Decorator const& self)
+    template <class Decorator>
+    static std::shared_ptr<ISliceable const> _CopyOverInnerCopy(Decorator const& self)
     {
         std::shared_ptr<ISliceable const> inner = self.m_inner->CreateWorkerCopy();
         if (inner == nullptr)
@@ -154,7 +155,10 @@ public:
     void SetBeamCompensation(long distance) { m_distance = distance; }
 
 protected:
-    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override { return _CopyOverInnerCopy(*this); }
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return _CopyOverInnerCopy(*this);
+    }
     void _OnProcessSlice(M2DSlice& slice) const override;
 
 private:
@@ -181,7 +185,10 @@ public:
     }
 
 protected:
-    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override { return _CopyOverInnerCopy(*this); }
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return _CopyOverInnerCopy(*this);
+    }
     void _OnProcessSlice(M2DSlice& slice) const override;
 
 private:
@@ -199,7 +206,10 @@ public:
     void SetFixingParameters(M2DSliceOperatorFix::Parameters const& parameters) { m_parameters = parameters; }
 
 protected:
-    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override { return _CopyOverInnerCopy(*this); }
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return _CopyOverInnerCopy(*this);
+    }
     void _OnProcessSlice(M2DSlice& slice) const override;
 
 private:
