@@ -7,7 +7,10 @@
 #include "slices/slicer/MOperatorCreateSliceStack.h"
 #include "slices/slicer/SliceableDecorators.h"
 
+#include "triangles/data/mesh/MeshWorkers.h"
+
 #include <exception>
+#include <limits>
 
 namespace GenericProcessing
 {
@@ -73,6 +76,9 @@ bool GenericSlicer::_Slice(std::vector<boost::shared_ptr<M2DSliceStack>>& stacks
     slicer.zAreaTypeInfo.TypeEffective = m_slicing.TypeEffective;
     slicer.zAreaTypeInfo.Thickness = m_slicing.Thickness;
     slicer.sliceable = &sliceable;
+    // The z areas are cut on as many threads as the process-wide thread settings and the cores allow;
+    // the stacks do not depend on the count.
+    slicer.threads = TrevSDK::Triangles::Data::WorkerThreadCount(std::numeric_limits<std::size_t>::max(), 1);
 
     unsigned long const count = sliceable.GetNumPreferredTargets();
     stacks.resize(count);

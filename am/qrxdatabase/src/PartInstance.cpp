@@ -7,6 +7,7 @@
 #include "am/qrxdatabase/UniquePart.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlHybrid.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,6 +35,16 @@ void Widen(double x, double y, double z, long& xMin, long& yMin, long& zMin, lon
     xMax = std::max(xMax, ix);
     yMax = std::max(yMax, iy);
     zMax = std::max(zMax, iz);
+}
+
+// The 3x3 part and the last row are exactly those of the identity: a point only moves by the translation.
+bool IsExactTranslation(MMTransformMatrix const& m)
+{
+    for (unsigned short r = 0; r < 4; ++r)
+        for (unsigned short c = 0; c < (r == 3 ? 4 : 3); ++c)
+            if (m.GetElement(r, c, false) != (r == c ? 1.0 : 0.0))
+                return false;
+    return true;
 }
 } // namespace
 
@@ -193,6 +204,20 @@ void PartInstance::CalculateBoundingBoxInWorld(long& xMin, long& yMin, long& zMi
         Widen(m.TransformX(px, py, pz, false), m.TransformY(px, py, pz, false),
               m.TransformZ(px, py, pz, false), xMin, yMin, zMin, xMax, yMax, zMax);
     };
+    if (exact && mesh->GetHybrid().GetState() == MStlHybrid::Standard && IsExactTranslation(m))
+    {
+        // x * 1 + y * 0 + z * 0 + t is x + t, and its truncation grows with x: the box of the moved points
+        // is the moved box of the mesh's points.
+        if (static_cast<MStlBase const*>(mesh)->BeginPoint() ==
+            static_cast<MStlBase const*>(mesh)->EndPoint())
+            return;
+        mesh->UpdateExtremes(false);
+        widen(static_cast<double>(mesh->GetXMin()), static_cast<double>(mesh->GetYMin()),
+              static_cast<double>(mesh->GetZMin()));
+        widen(static_cast<double>(mesh->GetXMax()), static_cast<double>(mesh->GetYMax()),
+              static_cast<double>(mesh->GetZMax()));
+        return;
+    }
     if (exact)
     {
         for (auto it = static_cast<MStlBase const*>(mesh)->BeginPoint();

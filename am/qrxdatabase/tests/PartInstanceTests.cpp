@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <vector>
 
 using namespace TrevAM;
@@ -175,4 +177,34 @@ TEST(PartInstance, WithoutAMeshNothingReadsThroughNull)
     guard.ForceStarted();
     EXPECT_FALSE(guard.IsStarted());
     EXPECT_EQ(instance->GetName(), "preview part");
+}
+
+TEST_F(PartInstanceFixture, ExactBoxIsTheBoxOfEveryMovedPoint)
+{
+    // Fractional and negative moves truncate toward zero point by point; a rotation takes the walk
+    // over the points, a pure move the mesh's own box.
+    MMTransformMatrix turned;
+    turned.MakeRotationXYZ(0.0, 0.0, 0.3);
+    turned.PostMultiply(Moved(-123.4, 56.7, 0.5));
+    PartInstance* instance = platform.AddPartInstance(mesh);
+    for (MMTransformMatrix const& position :
+         {Moved(0, 0, 0), Moved(0.5, -0.5, 0.25), Moved(-20000.7, 3.3, -2500.9),
+          Moved(-0.2, -10000.5, -5000.1), turned})
+    {
+        instance->SetPosition(position);
+        Box expected{LONG_MAX, LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN, LONG_MIN};
+        for (auto const& p : Points(*mesh))
+        {
+            double const x = double(p[0]), y = double(p[1]), z = double(p[2]);
+            long const moved[3] = {long(position.TransformX(x, y, z, false)),
+                                   long(position.TransformY(x, y, z, false)),
+                                   long(position.TransformZ(x, y, z, false))};
+            for (int k = 0; k < 3; ++k)
+            {
+                expected[k] = std::min(expected[k], moved[k]);
+                expected[3 + k] = std::max(expected[3 + k], moved[k]);
+            }
+        }
+        EXPECT_EQ(WorldBox(*instance, true), expected);
+    }
 }

@@ -107,4 +107,17 @@ bool SliceablePartInstance::_OnSliceContext(ContextSlice& context) const
     return result;
 }
 
+std::shared_ptr<ISliceable const> SliceablePartInstance::_OnCreateWorkerCopy() const
+{
+    _CreateSliceable();
+    std::shared_ptr<SliceableUniquePart> inner = m_inner->CreateWorkerCopyOfPart();
+    if (inner == nullptr)
+        return nullptr;
+    auto copy = std::make_shared<SliceablePartInstance>(m_instance, options);
+    copy->m_modelIndex = m_modelIndex;
+    copy->m_typeInfo = m_typeInfo;
+    copy->m_inner = std::move(inner);
+    return copy;
+}
+
 } // namespace TrevAM

@@ -90,4 +90,20 @@ bool SliceableStl::_OnSliceContext(ContextSlice& context) const
     return m_inner->SliceContext(context);
 }
 
+std::shared_ptr<SliceableStl> SliceableStl::CreateWorkerCopyOfMesh() const
+{
+    _ValidateSliceable();
+    if (m_inner == nullptr)
+        return nullptr;
+    std::shared_ptr<ISliceable const> inner = m_inner->CreateWorkerCopy();
+    if (inner == nullptr)
+        return nullptr;
+    auto copy = std::make_shared<SliceableStl>(m_mesh, m_transform, options);
+    copy->allowOpenContours = allowOpenContours;
+    copy->m_sourceProperties = m_sourceProperties;
+    // The copy only slices: its inner is never changed through it.
+    copy->m_inner = std::const_pointer_cast<ISliceable>(inner);
+    return copy;
+}
+
 } // namespace TrevAM

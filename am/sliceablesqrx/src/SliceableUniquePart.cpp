@@ -196,4 +196,22 @@ bool SliceableUniquePart::_OnSliceContext(ContextSlice& context) const
     return result;
 }
 
+std::shared_ptr<SliceableUniquePart> SliceableUniquePart::CreateWorkerCopyOfPart() const
+{
+    _ValidateSliceables();
+    if (m_cachedStack != nullptr || m_support != nullptr)
+        return nullptr;
+    std::shared_ptr<SliceableStl> mesh = m_meshSliceable->CreateWorkerCopyOfMesh();
+    if (mesh == nullptr)
+        return nullptr;
+    // Made without a transform, then given this one's, which already holds the part's pending one.
+    auto copy = std::make_shared<SliceableUniquePart>(m_part, nullptr, options);
+    copy->m_transform.reset(m_transform != nullptr ? m_transform->Clone() : nullptr);
+    copy->m_meshSliceable = std::move(mesh);
+    copy->m_support = nullptr;
+    copy->m_numTargets = m_numTargets;
+    copy->m_sourceProperties = m_sourceProperties;
+    return copy;
+}
+
 } // namespace TrevAM

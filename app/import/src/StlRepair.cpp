@@ -5,14 +5,16 @@
 #include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/editing/MZeroTriangleRemover.h"
 #include "triangles/data/mesh/MStlBase.h"
-#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
+#include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/fixing/MStlBaseOperatorFixNormals.h"
 
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace TrevBuilder::Import
 {
@@ -75,53 +77,74 @@ void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegat
         throw Cancelled();
 }
 
+// The verdict of one triangle: true when each of its edges is shared with exactly one other triangle,
+// which runs it the other way; nullopt when its points' triangle lists cannot tell. The edges are judged
+// in order, the first that is not paired decides.
+std::optional<bool> EdgesPaired(DLIST_ELEMENT<MStlTriangle> const* node)
+{
+    MStlTriangle const& t = node->element;
+    for (int k = 0; k < 3; ++k)
+    {
+        MStlPoint const* a = t.GetPoint(k);
+        MStlPoint const* b = t.GetPoint((k + 1) % 3);
+        if (a == b || a == t.GetPoint((k + 2) % 3) || !a->HasNeighbourArray())
+            return std::nullopt;
+        int sharing = 0;
+        int opposite = 0;
+        for (std::uint32_t i = 0; i < a->GetNumTriangles(); ++i)
+        {
+            DLIST_ELEMENT<MStlTriangle> const* other = a->GetNeighbour(i);
+            if (other == nullptr)
+                return std::nullopt;
+            if (other == node)
+                continue;
+            for (int j = 0; j < 3; ++j)
+                if (other->element.GetPoint(j) == b)
+                {
+                    ++sharing;
+                    opposite += other->element.GetPoint((j + 1) % 3) == a ? 1 : 0;
+                }
+        }
+        if (sharing != 1 || opposite != 1)
+            return false;
+    }
+    return true;
+}
+
+// Fewer triangles than this per thread are judged on fewer threads.
+constexpr std::size_t TrianglesPerThread = std::size_t(1) << 16;
+
 // Whether every triangle edge a->b is met by exactly one other triangle, which runs it b->a: the rule of
 // the mesh's bad-edge count, answered from the points' triangle lists without sorting every edge. None
 // (std::nullopt) when the mesh keeps no such lists or a triangle repeats a corner; the caller then counts.
+// Otherwise the verdict of the first triangle in mesh order that is not paired (see EdgesPaired). The
+// triangles are judged in runs on several threads; the first run's first verdict that is not true wins,
+// which is the one a walk in mesh order finds.
 std::optional<bool> AllEdgesPaired(MStlBase const& mesh)
 {
     if (mesh.GetHybrid().GetState() != MStlHybrid::Standard || !mesh.GetKeepNeighbourInfo())
         return std::nullopt;
-    bool known = true;
-    bool paired = true;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        if (!known || !paired)
-            return;
-        MStlTriangle const& t = node->element;
-        for (int k = 0; k < 3 && paired; ++k)
+    std::vector<DLIST_ELEMENT<MStlTriangle> const*> triangles;
+    triangles.reserve(mesh.GetNumTriangles());
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(node); });
+    std::size_t const n = triangles.size();
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
+    std::vector<std::optional<bool>> verdicts(threads, true);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int w) {
+        for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
         {
-            MStlPoint const* a = t.GetPoint(k);
-            MStlPoint const* b = t.GetPoint((k + 1) % 3);
-            if (a == b || a == t.GetPoint((k + 2) % 3) || !a->HasNeighbourArray())
+            std::optional<bool> const verdict = EdgesPaired(triangles[k]);
+            if (verdict != true)
             {
-                known = false;
+                verdicts[w] = verdict;
                 return;
             }
-            int sharing = 0;
-            int opposite = 0;
-            for (std::uint32_t i = 0; i < a->GetNumTriangles(); ++i)
-            {
-                DLIST_ELEMENT<MStlTriangle> const* other = a->GetNeighbour(i);
-                if (other == nullptr)
-                {
-                    known = false;
-                    return;
-                }
-                if (other == node)
-                    continue;
-                for (int j = 0; j < 3; ++j)
-                    if (other->element.GetPoint(j) == b)
-                    {
-                        ++sharing;
-                        opposite += other->element.GetPoint((j + 1) % 3) == a ? 1 : 0;
-                    }
-            }
-            paired = sharing == 1 && opposite == 1;
         }
     });
-    if (!known)
-        return std::nullopt;
-    return paired;
+    for (std::optional<bool> const& verdict : verdicts)
+        if (verdict != true)
+            return verdict;
+    return true;
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -191,3 +194,66 @@ TEST(RepairAdmeshCheck, RepairedBoxesHaveNoBackwardsEdgesOrDegenerateFacets)
 }
 
 } // namespace
+
+// A torus of quads split in two, long enough for the analysis to judge its triangles on several
+// threads, with one triangle left out or reversed first, in the middle or last in mesh order: the damage
+// is found wherever it lies.
+struct BigTorusRow
+{
+    char const* name;
+    Damage damage; // OneMissing or OneFlipped (None: clean)
+    std::size_t damaged;
+    std::uint64_t badEdges;
+    std::uint64_t shells;
+};
+
+void PrintTo(BigTorusRow const& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class BigTorus : public ::testing::TestWithParam<BigTorusRow>
+{
+};
+
+TEST_P(BigTorus, TheAnalysisFindsTheDamageInAnyRunOfTriangles)
+{
+    int const around = 600, across = 120; // 144,000 triangles
+    MStlBase mesh;
+    std::vector<MStlPoint*> points;
+    for (int u = 0; u < around; ++u)
+        for (int v = 0; v < across; ++v)
+        {
+            double const a = 2 * M_PI * u / around, b = 2 * M_PI * v / across;
+            double const r = 300000 + 100000 * std::cos(b);
+            points.push_back(mesh.AddPoint(long(r * std::cos(a)), long(r * std::sin(a)),
+                                           long(100000 + 100000 * std::sin(b)), false));
+        }
+    auto at = [&](int u, int v) { return points[std::size_t((u % around) * across + v % across)]; };
+    std::size_t n = 0;
+    for (int u = 0; u < around; ++u)
+        for (int v = 0; v < across; ++v)
+            for (int half = 0; half < 2; ++half, ++n)
+            {
+                MStlPoint* c[3] = {at(u, v), half == 0 ? at(u + 1, v) : at(u + 1, v + 1),
+                                   half == 0 ? at(u + 1, v + 1) : at(u, v + 1)};
+                if (n == GetParam().damaged && GetParam().damage == Damage::OneMissing)
+                    continue;
+                if (n == GetParam().damaged && GetParam().damage == Damage::OneFlipped)
+                    std::swap(c[1], c[2]);
+                mesh.AddTriangle(c[0], c[1], c[2]);
+            }
+    mesh.RecalculateNormals(false);
+    PartInfo::Quality quality;
+    ASSERT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
+    EXPECT_EQ(quality.badEdges, GetParam().badEdges);
+    EXPECT_EQ(quality.shells, GetParam().shells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BigTorus,
+                         ::testing::Values(BigTorusRow{"clean", Damage::None, 0, 0, 1},
+                                           BigTorusRow{"missingFirst", Damage::OneMissing, 0, 3, 1},
+                                           BigTorusRow{"missingMiddle", Damage::OneMissing, 77777, 3, 1},
+                                           BigTorusRow{"missingLast", Damage::OneMissing, 143999, 3, 1},
+                                           BigTorusRow{"flippedLast", Damage::OneFlipped, 143999, 6, 2}),
+                         [](auto const& info) { return std::string(info.param.name); });

@@ -100,6 +100,26 @@ bool MOperatorCreateSliceStack::Operate(std::shared_ptr<TrevSDK::Common::IProgre
 
     TrevSDK::Common::IncrementalProgressReporter reporter(delegate, "TrevStlSlicer.MOperatorCreateSliceStack",
                                                           zAreas.size(), true);
+    if (!_SliceOnWorkers(zAreas, reporter))
+        _SliceHere(zAreas, reporter);
+    for (M2DSliceStack* stack : targets)
+        stack->RemoveEmptyLayersAtFrontAndEnd();
+    sliceable->CreateSliceStackEnd(stackContext);
+    return true;
+}
+
+void MOperatorCreateSliceStack::_PrintProgress(std::size_t index, std::size_t count) const
+{
+    if (progressFormat.empty())
+        return;
+    std::string const line = FormatProgress(progressFormat, index, count);
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void MOperatorCreateSliceStack::_SliceHere(std::vector<M2DSliceZArea> const& zAreas,
+                                           TrevSDK::Common::IncrementalProgressReporter& reporter)
+{
     M2DSliceVectorTypeInfo const border(e2DSliceVectorTypeBorder);
     ISliceable::ContextSlice context;
     context.targets.assign(targets.size(), nullptr);
@@ -107,12 +127,7 @@ bool MOperatorCreateSliceStack::Operate(std::shared_ptr<TrevSDK::Common::IProgre
     {
         if (reporter.IsCancelled())
             throw std::runtime_error("Slicing aborted");
-        if (!progressFormat.empty())
-        {
-            std::string const line = FormatProgress(progressFormat, i + 1, zAreas.size());
-            std::fputs(line.c_str(), stdout);
-            std::fflush(stdout);
-        }
+        _PrintProgress(i + 1, zAreas.size());
         ++reporter;
         context.zArea = zAreas[i];
         for (std::size_t j = 0; j < targets.size(); ++j)
@@ -126,8 +141,4 @@ bool MOperatorCreateSliceStack::Operate(std::shared_ptr<TrevSDK::Common::IProgre
         context.errors.clear();
         sliceable->SliceContext(context);
     }
-    for (M2DSliceStack* stack : targets)
-        stack->RemoveEmptyLayersAtFrontAndEnd();
-    sliceable->CreateSliceStackEnd(stackContext);
-    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "math/mathcore/MMTransform.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlPointContainer.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/topology/MStlGraph.h"
 #include "triangles/data/topology/MStlGraphIterators.h"
 #include "triangles/data/topology/MStlTopologyIterators.h"
@@ -36,6 +38,12 @@ template <class F> void ForEachIncident(MStlBase* mesh, MStlPoint const* p, MStl
 }
 
 constexpr std::size_t kPrefetchDistance = 4;
+
+// The vertex collection on several threads: index runs per stream, streams per thread, and points per
+// thread at least.
+constexpr long kRunsPerStream = 64;
+constexpr long kStreamsPerThread = 16;
+constexpr std::size_t kPointsPerCollectingThread = std::size_t(1) << 17;
 
 // Asks the processor for the incident triangles of a point (and the next point) ahead of their use.
 void Prefetch(MStlBase*, MStlPoint const* p, MStlTriangle const*)
@@ -77,9 +85,64 @@ void PointListSequence::Collect()
     entries.clear();
     if (mesh == nullptr)
         return;
-    entries.reserve(mesh->GetPointList().GetNumberOfPoints());
-    for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
-        entries.push_back(Entry{it->GetZ(), &*it});
+    using Node = SLIST_ELEMENT<MStlPoint>;
+    MStlPointContainer& container = const_cast<MStlBase*>(mesh)->GetPointList().GetContainer();
+    H_LSHADOW_LIST<MStlPoint> const* index = container.GetShadow();
+    Node const* head = container.GetHead();
+    long const runs = index != nullptr ? index->GetLast() : 0;
+    // The list's index splits it into runs of known length: long lists are taken run by run on several
+    // threads, each entry at the place the walk from the head would give it.
+    std::vector<std::size_t> starts;
+    if (head != nullptr && runs >= 2 * kRunsPerStream && index->At(0).node == head)
+    {
+        starts.resize(std::size_t(runs) + 1);
+        for (long r = 0; r < runs; ++r)
+            starts[std::size_t(r) + 1] = starts[std::size_t(r)] + index->At(r).count;
+        // The tail entry's node ends the last run.
+        if (starts.back() + 1 != container.GetCount())
+            starts.clear();
+    }
+    if (starts.empty())
+    {
+        entries.reserve(mesh->GetPointList().GetNumberOfPoints());
+        for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
+            entries.push_back(Entry{it->GetZ(), &*it});
+        return;
+    }
+    entries.resize(container.GetCount());
+    long const streams = runs / kRunsPerStream;
+    unsigned int const threads = static_cast<unsigned int>(std::min<long>(
+        TrevSDK::Triangles::Data::WorkerThreadCount(entries.size(), kPointsPerCollectingThread),
+        std::max(1L, streams / kStreamsPerThread)));
+    long const total = std::max(1L, std::min(streams, long(threads) * kStreamsPerThread));
+    auto walk = [&](unsigned int t) {
+        // The thread's streams advance side by side, so that their nodes are fetched together.
+        Node const* at[kStreamsPerThread];
+        std::size_t put[kStreamsPerThread];
+        std::size_t end[kStreamsPerThread];
+        long const first = total * long(t) / long(threads), last = total * long(t + 1) / long(threads);
+        int const n = int(last - first);
+        for (int s = 0; s < n; ++s)
+        {
+            long const r0 = runs * (first + s) / total, r1 = runs * (first + s + 1) / total;
+            at[s] = index->At(r0).node;
+            put[s] = starts[std::size_t(r0)];
+            // The last stream runs on to the tail.
+            end[s] = r1 == runs ? entries.size() : starts[std::size_t(r1)];
+        }
+        for (bool active = true; active;)
+        {
+            active = false;
+            for (int s = 0; s < n; ++s)
+                if (put[s] < end[s])
+                {
+                    entries[put[s]++] = Entry{at[s]->element.GetZ(), &at[s]->element};
+                    at[s] = at[s]->next;
+                    active = true;
+                }
+        }
+    };
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, walk);
 }
 
 template <class E, int N, class Seq>
@@ -209,21 +272,31 @@ namespace
 {
 MStlBase* Writable(MStlBase const* mesh) { return const_cast<MStlBase*>(mesh); }
 
-// The sequence of a standard source bound to its mesh before the states use it.
-TrevSDK::AM::Slicer::Detail::PointListSequence const* Bind(TrevSDK::AM::Slicer::Detail::PointListSequence& s,
-                                                           MStlBase const* mesh)
+// The sequence of a standard source, bound to its mesh and taken before the states use it.
+std::shared_ptr<TrevSDK::AM::Slicer::Detail::PointListSequence> CollectedSequence(MStlBase const* mesh)
 {
-    s.mesh = mesh;
-    s.Collect();
-    return &s;
+    auto sequence = std::make_shared<TrevSDK::AM::Slicer::Detail::PointListSequence>();
+    sequence->mesh = mesh;
+    sequence->Collect();
+    return sequence;
 }
 } // namespace
 
 MSliceSourceStlStandardZOptimized::MSliceSourceStlStandardZOptimized(MStlBase const* mesh)
-    : MSliceSourceStlStandard(mesh), MStlCallback(Writable(mesh)),
-      m_triangles(Writable(mesh), Bind(m_sequence, mesh)), m_edges(Writable(mesh), &m_sequence)
+    : MSliceSourceStlStandard(mesh), MStlCallback(Writable(mesh)), m_sequence(CollectedSequence(mesh)),
+      m_triangles(Writable(mesh), m_sequence.get()), m_edges(Writable(mesh), m_sequence.get())
 {
     if (mesh != nullptr)
+        _EnableEvent(STL_EVENT_DESTROYED);
+}
+
+MSliceSourceStlStandardZOptimized::MSliceSourceStlStandardZOptimized(
+    MSliceSourceStlStandardZOptimized const& other)
+    : MSliceSourceStlStandard(other.m_mesh), MStlCallback(Writable(other.m_mesh)),
+      m_sequence(other.m_sequence), m_triangles(Writable(other.m_mesh), m_sequence.get()),
+      m_edges(Writable(other.m_mesh), m_sequence.get())
+{
+    if (m_mesh != nullptr)
         _EnableEvent(STL_EVENT_DESTROYED);
 }
 
@@ -231,7 +304,10 @@ MSliceSourceStlStandardZOptimized::~MSliceSourceStlStandardZOptimized() = defaul
 
 void MSliceSourceStlStandardZOptimized::Init()
 {
-    m_sequence.Collect();
+    // A sequence shared with another source is left as it is: it was taken from the same mesh, and the
+    // other source may be reading it.
+    if (m_sequence.use_count() == 1)
+        m_sequence->Collect();
     m_triangles.Init();
     m_edges.Init();
     if (m_mesh != nullptr && _GetStl() != nullptr)
@@ -244,8 +320,8 @@ void MSliceSourceStlStandardZOptimized::_OnStlBaseEvent(MStlCallBackEventID id, 
         return;
     m_triangles.DetachMesh();
     m_edges.DetachMesh();
-    m_sequence.mesh = nullptr;
-    m_sequence.entries.clear();
+    m_sequence->mesh = nullptr;
+    m_sequence->entries.clear();
     m_mesh = nullptr;
 }
 

@@ -160,6 +160,28 @@ void MSliceableStlBase::_OnCreateSliceStackBegin(ContextSliceStack& context) con
     }
 }
 
+std::shared_ptr<ISliceable const> MSliceableStlBase::_OnCreateWorkerCopy() const
+{
+    if (sliceCache != nullptr || hybridCache)
+        return nullptr;
+    _Initialize();
+    slicer->typeInfo = typeInfo;
+    slicer->mergeTypeInfo = true;
+    slicer->options = options;
+    std::unique_ptr<MStlBaseOperatorCreateSlice> sibling = slicer->MakeSibling();
+    if (sibling == nullptr)
+        return nullptr;
+    auto copy = std::make_shared<MSliceableStlBase>(mesh, transform);
+    copy->typeInfo = typeInfo;
+    copy->options = options;
+    copy->createThickness = createThickness;
+    copy->thickness = thickness;
+    copy->initialised = true;
+    std::copy(std::begin(extremes), std::end(extremes), std::begin(copy->extremes));
+    copy->slicer = std::move(sibling);
+    return copy;
+}
+
 bool MSliceableStlBase::_OnPreSliceCheck(ContextPreSliceCheck& context) const
 {
     if (options.notSolid)

@@ -109,6 +109,33 @@ void MStlBaseOperatorCreateSlice::_MakeAppropriateSlicers()
     }
 }
 
+std::unique_ptr<MStlBaseOperatorCreateSlice> MStlBaseOperatorCreateSlice::MakeSibling()
+{
+    if (mesh == nullptr || mesh->GetHybrid().GetState() != MStlHybrid::Standard || _IsTransformed())
+        return nullptr;
+    if (!slicersBuilt)
+        _MakeAppropriateSlicers();
+    auto const* source = dynamic_cast<MSliceSourceStlStandardZOptimized const*>(meshSource.get());
+    if (source == nullptr || thickEdgeCount != 0 || thinEdgeCount != 0 || options.trianglesToContours)
+        return nullptr;
+    auto sibling = std::make_unique<MStlBaseOperatorCreateSlice>();
+    sibling->mesh = mesh;
+    sibling->transform = transform;
+    sibling->options = options;
+    sibling->mergeTypeInfo = mergeTypeInfo;
+    sibling->typeInfo = typeInfo;
+    auto shared = std::make_unique<MSliceSourceStlStandardZOptimized>(*source);
+    auto plane = std::make_unique<PlaneSlicer<MSliceSourceStlStandardZOptimized>>(shared.get());
+    plane->UseOwnMarks(const_cast<MStlBase*>(mesh));
+    sibling->triangleSlicer = std::move(plane);
+    sibling->triangleToContourSlicer =
+        std::make_unique<OutlineSlicer<MSliceSourceStlStandardZOptimized>>(shared.get(), 100);
+    sibling->graphSlicer = std::make_unique<GraphSlicer<MSliceSourceStlStandardZOptimized>>(shared.get());
+    sibling->meshSource = std::move(shared);
+    sibling->slicersBuilt = true;
+    return sibling;
+}
+
 int MStlBaseOperatorCreateSlice::Slice(bool clear)
 {
     if (mesh == nullptr || target == nullptr)

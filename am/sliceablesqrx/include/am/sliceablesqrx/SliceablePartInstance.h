@@ -40,6 +40,8 @@ protected:
     /// The unique part's stack end.
     void _OnCreateSliceStackEnd(ContextSliceStack& context) const override;
     bool _OnSliceContext(ContextSlice& context) const override;
+    /// A copy over the unique part's worker copy, with this one's model index and type info.
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override;
 
 private:
     PartInstance const* m_instance;

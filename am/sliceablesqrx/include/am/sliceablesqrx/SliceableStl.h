@@ -28,6 +28,10 @@ public:
     /// Makes the inner sliceable on first use; copies the options into it when it carries options.
     void _ValidateSliceable() const;
 
+    /// The worker copy (see ISliceable::CreateWorkerCopy) over the inner's; null when the inner has none
+    /// (an assembly, or a mesh sliceable that cannot be cut on several threads).
+    std::shared_ptr<SliceableStl> CreateWorkerCopyOfMesh() const;
+
     bool allowOpenContours = false; ///< accept open contours even on a solid mesh
 
 protected:
@@ -39,6 +43,10 @@ protected:
     void _OnCreateSliceStackEnd(ContextSliceStack& context) const override;
     /// With `labels.labelsOnly` a plain mesh gives nothing (true); else the inner sliceable's result.
     bool _OnSliceContext(ContextSlice& context) const override;
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return CreateWorkerCopyOfMesh();
+    }
 
 private:
     MStlBase const* m_mesh;

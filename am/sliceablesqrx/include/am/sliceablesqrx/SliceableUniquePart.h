@@ -44,6 +44,9 @@ public:
     void _ValidateSliceables() const;
     /// The transform the mesh is sliced under (owned; null for none).
     MMTransform const* GetTransform() const { return m_transform.get(); }
+    /// The worker copy (see ISliceable::CreateWorkerCopy) over the mesh sliceable's; null while the part's
+    /// slice-data cache serves the run or with supports.
+    std::shared_ptr<SliceableUniquePart> CreateWorkerCopyOfPart() const;
 
 protected:
     unsigned long _GetNumPreferredTargets() const override;
@@ -54,6 +57,10 @@ protected:
     void _OnCreateSliceStackEnd(ContextSliceStack& context) const override;
     /// The mesh's result. Errors of the mesh and of the supports reach the caller's context.
     bool _OnSliceContext(ContextSlice& context) const override;
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return CreateWorkerCopyOfPart();
+    }
 
 private:
     void _FindCachedStack(ContextSliceStack const& context) const;

@@ -3,6 +3,7 @@
 #include "slices/slicedata/M2DSliceZArea.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ public:
         context.Align();
         return _OnSliceContext(context);
     }
+    // A copy that slices further z areas of the stack run begun on this sliceable, on another thread at
+    // the same time as this one and its other copies: what it cuts equals what this sliceable would cut.
+    // Made after CreateSliceStackBegin on the thread that runs the stack; it shares only what slicing
+    // does not change and must not outlive this sliceable. The run's other hooks stay with this one.
+    // Null (the default) when the sliceable cannot be cut on several threads.
+    std::shared_ptr<ISliceable const> CreateWorkerCopy() const { return _OnCreateWorkerCopy(); }
 
 protected:
     virtual unsigned long _GetNumPreferredTargets() const { return 1; }
@@ -93,6 +100,7 @@ protected:
     virtual void _OnCreateSliceStackEnd(ContextSliceStack&) const {}
     virtual bool _OnPreSliceCheck(ContextPreSliceCheck&) const { return true; }
     virtual bool _OnSliceContext(ContextSlice& context) const = 0;
+    virtual std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const { return nullptr; }
 };
 
 // The options of the mesh sliceable, filled by the sliceable adapters and read by the mesh slicer.

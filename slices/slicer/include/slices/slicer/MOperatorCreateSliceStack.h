@@ -15,11 +15,14 @@ class M2DSliceStack;
 namespace TrevSDK::Common
 {
 class IProgressDelegate;
+class IncrementalProgressReporter;
 }
 
 // Cuts any sliceable into target slice stacks: one slice per z area of the sliceable's height (or of a
 // chosen z range) in every target, filled by the sliceable one z area at a time, with progress and
-// cancellation. The operator keeps no result and can run again with other settings.
+// cancellation. The operator keeps no result and can run again with other settings. With several
+// threads, each cuts a run of neighbouring z areas through a worker copy of the sliceable, and the
+// slices go into the targets in z order: the stacks do not depend on the thread count.
 class MOperatorCreateSliceStack
 {
 public:
@@ -47,10 +50,21 @@ public:
     ISliceable const* sliceable = nullptr;       // not owned; must outlive Operate
     M2DSliceZAreaTypeInfo zAreaTypeInfo;         // kind of the z areas (thickness >= 1 before Operate)
     std::string progressFormat;                  // one line per z area on standard output when not empty
+    unsigned int threads = 1;                    // at most this many threads cut (0 counts as 1)
     bool hasZRange = false;
     std::int64_t zRangeMin = std::numeric_limits<std::int64_t>::min();
     std::int64_t zRangeMax = std::numeric_limits<std::int64_t>::max();
 
 private:
+    // Fills the targets' slice of every z area, one after another on this thread.
+    void _SliceHere(std::vector<M2DSliceZArea> const& zAreas,
+                    TrevSDK::Common::IncrementalProgressReporter& reporter);
+    // Fills them on several threads; false (nothing touched) when the z areas are too few or the
+    // sliceable gives no worker copies.
+    bool _SliceOnWorkers(std::vector<M2DSliceZArea> const& zAreas,
+                         TrevSDK::Common::IncrementalProgressReporter& reporter);
+    // The progress line of z area `index` (1-based) on standard output, when a format is set.
+    void _PrintProgress(std::size_t index, std::size_t count) const;
+
     std::vector<M2DSliceStack*> targets;
 };

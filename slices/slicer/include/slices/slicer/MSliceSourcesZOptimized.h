@@ -122,9 +122,14 @@ public:
                                                               TrevSDK::AM::Slicer::Detail::PointListSequence>;
 
     explicit MSliceSourceStlStandardZOptimized(MStlBase const* mesh);
+    // A source of the other's mesh that reads the other's vertex sequence (taken once, shared, not
+    // changed by slicing) with sweeps of its own, so that both can cut at the same time on two threads.
+    // Made on the thread that owns the mesh: the sweeps register their masks with it.
+    explicit MSliceSourceStlStandardZOptimized(MSliceSourceStlStandardZOptimized const& other);
     ~MSliceSourceStlStandardZOptimized() override;
 
-    // Both sweeps back to the start; the destruction event is enabled again.
+    // Both sweeps back to the start (the vertices are taken again); the destruction event is enabled
+    // again.
     void Init();
     void UpdateTriangles(std::int64_t zmin, std::int64_t zmax) { m_triangles.UpdateRange(zmin, zmax); }
     void UpdateEdges(std::int64_t zmin, std::int64_t zmax) { m_edges.UpdateRange(zmin, zmax); }
@@ -140,7 +145,7 @@ public:
     void _OnStlBaseEvent(MStlCallBackEventID id, MStlCallBackEventParameters const& parameters) override;
 
 private:
-    TrevSDK::AM::Slicer::Detail::PointListSequence m_sequence;
+    std::shared_ptr<TrevSDK::AM::Slicer::Detail::PointListSequence> m_sequence;
     StateTriangles m_triangles;
     StateEdges m_edges;
 };

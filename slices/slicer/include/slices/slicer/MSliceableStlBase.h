@@ -47,6 +47,9 @@ protected:
     void _OnCreateSliceStackBegin(ContextSliceStack& context) const override;
     bool _OnPreSliceCheck(ContextPreSliceCheck& context) const override;
     bool _OnSliceContext(ContextSlice& context) const override;
+    // A copy with a slicer of its own that shares the mesh's vertex sequence with this one's; null while
+    // slices go to or come from a cache, or when the slicer has no sibling.
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override;
 
     // Prepares the slicer and the extremes once.
     void _Initialize() const;

@@ -44,6 +44,13 @@ public:
     // is used by no caller. Throws std::invalid_argument without a mesh or a target.
     int Slice(bool clear) override;
 
+    // A second slicer of the same mesh and transform that can cut other z areas at the same time on
+    // another thread: it shares what this one took of the mesh (read only) and keeps its own sweep. Builds
+    // this slicer's cuts first when they are not built yet; called on the thread that owns both, while
+    // neither cuts. Null where the cuts have state that cannot be shared: storage other than standard, a
+    // transform, graph edges, or per-triangle outlines.
+    std::unique_ptr<MStlBaseOperatorCreateSlice> MakeSibling();
+
     M2DSlice* target = nullptr;                // the slice to fill, not owned
     StlBaseSliceOptions options;
     bool mergeTypeInfo = true;                 // merge typeInfo into the slice's default types (else replace)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "slices/slicer/SliceTemplates.h"
+#include "triangles/data/masks/MDataMask.h"
+#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MStlTriangle.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 // Cuts a triangle mesh in standard storage with the plane at the medium's cut height Z and hands the
@@ -14,7 +17,7 @@
 // the crossing edges. For a mesh whose triangles run counter-clockwise seen from outside, outer contours
 // come out clockwise seen from +z and holes counter-clockwise; a closed contour ends with a repeat of its
 // first point. During a cut it overwrites the status bytes of the active triangles and of their
-// vertices, so one mesh is cut by one slicer at a time.
+// vertices, so one mesh is cut by one slicer at a time, unless the slicer keeps its marks of its own.
 template <class Source, class Target, class Medium, class Coord> class MStlOperatorSlicerTemplate : public ISliceOperator
 {
 public:
@@ -28,6 +31,14 @@ public:
     void SetSource(Source* source) { m_source = source; }
     void SetTarget(Target* target) { m_target = target; }
     void SetMedium(Medium const* medium) { m_medium = medium; }
+    // Keeps the sides of the points and the tracing marks of the triangles in masks of the mesh that are
+    // the slicer's own instead of the mesh's status bytes, so that slicers with sources of their own can
+    // cut one mesh at the same time. Made on the thread that owns the mesh, which must outlive the slicer.
+    void UseOwnMarks(MStlBase* mesh)
+    {
+        m_sides = std::make_unique<MDataMaskBits<MStlPoint>>(mesh->GetMasks(), 2, 0);
+        m_traced = std::make_unique<MDataMaskBits<MStlTriangle>>(mesh->GetMasks(), 1, 0);
+    }
 
     // 1 without a source (nothing else happens), otherwise 0.
     int Slice(bool clearTarget) override
@@ -39,7 +50,7 @@ public:
         if (clearTarget)
             m_target->ClearTarget();
         for (MStlTriangle const* t : m_crossing)
-            if (t->GetStatus() == 0)
+            if (_Status(*t) == 0)
                 _SliceFrom(*t);
         m_target->OnSliceEnd();
         return 0;
@@ -68,16 +79,16 @@ public:
             {
                 MStlPoint* p = t->GetPoint(k);
                 unsigned char const side = m_source->GetVertex(p).z <= z ? 1 : 2;
-                p->SetStatusByte(side);
+                _SetSide(p, side);
                 sides |= side;
             }
             if (sides == 3)
             {
-                t->SetStatus(0);
+                _SetStatus(*t, 0);
                 m_crossing.push_back(tc);
             }
             else
-                t->SetStatus(1);
+                _SetStatus(*t, 1);
         }
     }
 
@@ -88,10 +99,10 @@ public:
         MStlTriangle& start = const_cast<MStlTriangle&>(startConst);
         m_points.clear();
         m_closed = false;
-        start.SetStatus(1);
+        _SetStatus(start, 1);
         int i = 0;
         for (; i < 3; ++i)
-            if (start.GetPoint(i)->GetStatusByte() == 1 && start.GetPoint((i + 1) % 3)->GetStatusByte() == 2)
+            if (_Side(start.GetPoint(i)) == 1 && _Side(start.GetPoint((i + 1) % 3)) == 2)
                 break;
         if (i == 3)
             return false;
@@ -102,7 +113,7 @@ public:
 
         MStlPoint* below;
         MStlPoint* above;
-        if (p3->GetStatusByte() == 1)
+        if (_Side(p3) == 1)
         {
             below = p3;
             above = startAbove;
@@ -115,10 +126,10 @@ public:
         MStlPoint* third = nullptr;
         MStlTriangle* next = _Next(below, above, true, third);
         _AppendCut(below, above, false);
-        while (next != nullptr && next->GetStatus() == 0)
+        while (next != nullptr && _Status(*next) == 0)
         {
-            next->SetStatus(1);
-            if (third->GetStatusByte() == 1)
+            _SetStatus(*next, 1);
+            if (_Side(third) == 1)
                 below = third;
             else
                 above = third;
@@ -134,10 +145,10 @@ public:
         below = startBelow;
         above = startAbove;
         next = _Next(below, above, false, third);
-        while (next != nullptr && next->GetStatus() == 0)
+        while (next != nullptr && _Status(*next) == 0)
         {
-            next->SetStatus(1);
-            if (third->GetStatusByte() == 1)
+            _SetStatus(*next, 1);
+            if (_Side(third) == 1)
                 below = third;
             else
                 above = third;
@@ -162,7 +173,7 @@ public:
 private:
     // The untraced triangle of a's neighbour array that holds the edge a -> b (forward) or b -> a
     // (backward); its remaining vertex goes to third. Null when there is none.
-    static MStlTriangle* _Next(MStlPoint* a, MStlPoint* b, bool forward, MStlPoint*& third)
+    MStlTriangle* _Next(MStlPoint* a, MStlPoint* b, bool forward, MStlPoint*& third)
     {
         if (!a->HasNeighbourArray())
             return nullptr;
@@ -176,13 +187,36 @@ private:
             int const k = t->GetPointIndex(a);
             if (k < 0)
                 continue;
-            if (t->GetPoint((k + follow) % 3) == b && t->GetStatus() == 0)
+            if (t->GetPoint((k + follow) % 3) == b && _Status(*t) == 0)
             {
                 third = t->GetPoint((k + other) % 3);
                 return t;
             }
         }
         return nullptr;
+    }
+
+    unsigned char _Side(MStlPoint const* p) const
+    {
+        return m_sides ? m_sides->Get(p->GetMaskIndex()) : p->GetStatusByte();
+    }
+    void _SetSide(MStlPoint* p, unsigned char side)
+    {
+        if (m_sides)
+            m_sides->Set(p->GetMaskIndex(), side);
+        else
+            p->SetStatusByte(side);
+    }
+    unsigned char _Status(MStlTriangle const& t) const
+    {
+        return m_traced ? m_traced->Get(t.GetMaskIndex()) : t.GetStatus();
+    }
+    void _SetStatus(MStlTriangle& t, unsigned char status)
+    {
+        if (m_traced)
+            m_traced->Set(t.GetMaskIndex(), status);
+        else
+            t.SetStatus(status);
     }
 
     void _AppendCut(MStlPoint const* a, MStlPoint const* b, bool front)
@@ -206,4 +240,6 @@ private:
     std::vector<MStlTriangle const*> m_crossing;
     bool m_closed = false;
     std::int64_t m_z = 0;
+    std::unique_ptr<MDataMaskBits<MStlPoint>> m_sides; // the own marks, when kept
+    std::unique_ptr<MDataMaskBits<MStlTriangle>> m_traced;
 };

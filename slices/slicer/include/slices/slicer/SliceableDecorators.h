@@ -38,6 +38,18 @@ protected:
     virtual void _OnPrepare(ContextSlice const&) const {}
     // The decorator's change of one target slice.
     virtual void _OnProcessSlice(M2DSlice& slice) const = 0;
+    // The worker copy of a decorator whose settings are plain values: a copy of `self` over the inner's
+    // worker copy; null when the inner has none.
+    template <class Decorator>
+    static std::shared_ptr<ISliceable const> _CopyOverInnerCopy(Decorator const& self)
+    {
+        std::shared_ptr<ISliceable const> inner = self.m_inner->CreateWorkerCopy();
+        if (inner == nullptr)
+            return nullptr;
+        auto copy = std::make_shared<Decorator>(self);
+        static_cast<SliceableDecorator&>(*copy).m_inner = std::move(inner);
+        return copy;
+    }
 
     std::shared_ptr<ISliceable const> m_inner;
 };
@@ -143,6 +155,10 @@ public:
     void SetBeamCompensation(long distance) { m_distance = distance; }
 
 protected:
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return _CopyOverInnerCopy(*this);
+    }
     void _OnProcessSlice(M2DSlice& slice) const override;
 
 private:
@@ -169,6 +185,10 @@ public:
     }
 
 protected:
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return _CopyOverInnerCopy(*this);
+    }
     void _OnProcessSlice(M2DSlice& slice) const override;
 
 private:
@@ -186,6 +206,10 @@ public:
     void SetFixingParameters(M2DSliceOperatorFix::Parameters const& parameters) { m_parameters = parameters; }
 
 protected:
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return _CopyOverInnerCopy(*this);
+    }
     void _OnProcessSlice(M2DSlice& slice) const override;
 
 private:
