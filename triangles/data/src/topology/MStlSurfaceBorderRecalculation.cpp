@@ -110,9 +110,19 @@ void MStlSurfaceBorder::Recalculate()
     };
     // Every step marks one edge, so a trace of a consistent surface ends within the edge count.
     unsigned long const bound = 3 * _surface->GetNumTriangles() + 3;
-    for (auto* node = _surface->GetBeginTriangle(); node != nullptr; node = node->next)
+    // The triangles are visited in list order; the neighbours whose visit bits the table's triangles set a
+    // few steps on are asked for ahead, so that their loads overlap.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t at = 0; at < triangles.size(); ++at)
     {
-        MStlTriangle& t = node->element;
+        if (table && at + Ahead < triangles.size())
+            for (int k = 0; k < 3; ++k)
+            {
+                std::uint32_t const across = table->Across(at + Ahead, k);
+                if (across != Table::None && across != Table::Unknown)
+                    __builtin_prefetch(table->TriangleAt(across), 1);
+            }
+        MStlTriangle& t = *triangles[at];
         for (int k = 0; k < 3; ++k)
         {
             if (HasBit(t, k))
