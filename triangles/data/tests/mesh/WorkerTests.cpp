@@ -727,3 +727,57 @@ TEST(MeshWorkers, BadEdgesAndBordersAlikeWithOneAndSeveralThreads)
     EXPECT_FALSE(single.surfaceBorders[1].empty());
     EXPECT_TRUE(single == TraceBorders(true));
 }
+
+namespace
+{
+// The normals of a large grid with collapsed triangles spread through it, recalculated with and without
+// their removal under the thread settings given: every normal in mesh order, and the count left.
+std::pair<std::vector<std::array<float, 3>>, unsigned long> Normals(bool threaded, bool remove)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    constexpr long Side = 150;
+    std::vector<MStlPoint*> at;
+    for (long i = 0; i < Side * Side; ++i)
+        at.push_back(list.AddPoint(i % Side * 100, i / Side * 100, (i * 7) % 13, true));
+    for (long y = 0; y + 1 < Side; ++y)
+        for (long x = 0; x + 1 < Side; ++x)
+        {
+            auto p = [&](long dx, long dy) { return at[static_cast<std::size_t>((y + dy) * Side + x + dx)]; };
+            mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), mesh.GetMainSurface());
+            mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), mesh.GetMainSurface());
+            // A sliver on a line through the cell's corner, its middle point on the line too.
+            if (x % 37 == 3 && y % 29 == 11)
+            {
+                MStlPoint* a = list.AddPoint(x * 100 + 10, y * 100 + 10, 100, true);
+                MStlPoint* b = list.AddPoint(x * 100 + 20, y * 100 + 20, 200, true);
+                MStlPoint* c = list.AddPoint(x * 100 + 30, y * 100 + 30, 300, true);
+                mesh.AddTriangle(a, b, c, mesh.GetMainSurface());
+            }
+        }
+    mesh.RecalculateNormals(remove);
+    std::vector<std::array<float, 3>> normals;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        float const* f = node->element.GetNormal();
+        normals.push_back({f[0], f[1], f[2]});
+    });
+    return {normals, mesh.GetNumTriangles()};
+}
+} // namespace
+
+TEST(MeshWorkers, NormalsAndCollapsedTrianglesAlikeWithOneAndSeveralThreads)
+{
+    constexpr unsigned long Cells = 2ul * 149 * 149;
+    for (bool remove : {false, true})
+    {
+        SCOPED_TRACE(remove ? "removing collapsed triangles" : "normals only");
+        auto const single = Normals(false, remove);
+        if (remove)
+            EXPECT_EQ(Cells, single.second);
+        else
+            EXPECT_GT(single.second, Cells);
+        EXPECT_EQ(single.second, single.first.size());
+        EXPECT_TRUE(single == Normals(true, remove));
+    }
+}
