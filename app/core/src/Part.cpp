@@ -123,6 +123,11 @@ void Part::NotifyGeometryChanged()
     _Notify(&DataChanged::geometry_changed);
 }
 
+void Part::NotifyGeometryAttached()
+{
+    _Notify(&DataChanged::geometry_changed);
+}
+
 void Part::_NotifyRemoving()
 {
     _Notify(&DataChanged::removing);

@@ -76,7 +76,9 @@ void OperationStlImport::ExecuteComplete(TrevSDK::Common::Logging::ILogger& logg
 {
     if (_imported)
     {
-        _part->NotifyGeometryChanged();
+        // Attaching the mesh brought the part's box and counts up to date. The listeners are told without
+        // taking the mesh lock: an operation that started meanwhile (the autoplacement) may hold it for long.
+        _part->NotifyGeometryAttached();
         if (_autofix)
             _operations.AddOperation(
                 std::make_shared<OperationStlFix>(_part, TrevBuilder::Import::AutofixParameters()));

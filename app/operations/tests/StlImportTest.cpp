@@ -4,7 +4,10 @@
 #include "app/operations/OperationStlImport.h"
 #include "testsupport/Scratch.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace
 {
@@ -110,6 +113,41 @@ TEST_F(OperationsFixture, ImportProgressRisesFromZeroToOne)
     // The bar never moves back, also when the reader starts from nothing after the header check.
     for (std::size_t i = 1; i < values.size(); ++i)
         EXPECT_GE(values[i], values[i - 1]) << "update " << i;
+}
+
+// The UI side of an import must not wait for the mesh lock: an operation started meanwhile (the
+// autoplacement of an import of many files) may hold every part's mesh for as long as it runs.
+TEST_F(OperationsFixture, ImportCompletesWhileAnotherOperationHoldsTheMesh)
+{
+    using Clock = std::chrono::steady_clock;
+    StlImporter(parts, operations, logger, false).ImportStl(Fixture("cube_ascii.stl"));
+    auto const part = parts.GetAllParts().at(0);
+    bool geometryChanged = false;
+    part->AddDataChangedHandler([&](Part::DataChanged const& c) { geometryChanged = geometryChanged || c.geometry_changed; });
+    // The worker has read the file once the import is complete and its completion waits in the queue.
+    auto const deadline = Clock::now() + std::chrono::seconds(60);
+    while ((!operations.GetItems().at(0)->GetProgressComplete() || queue.Pending() == 0) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(operations.GetItems().at(0)->GetProgressComplete());
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        auto const mesh = part->GetLockedStlBase();
+        held.set_value();
+        release.get_future().wait_for(std::chrono::seconds(5));
+    });
+    held.get_future().wait();
+    auto const start = Clock::now();
+    queue.Drain();
+    auto const waited = Clock::now() - start;
+    release.set_value();
+    holder.join();
+    EXPECT_LT(waited, std::chrono::seconds(2)) << "the completion waited for the mesh lock";
+    EXPECT_TRUE(geometryChanged);
+    EXPECT_EQ(part->GetNumberOfTriangles(), 12u);
+    EXPECT_EQ(part->GetBoundingBox(), std::vector<double>({0, 0, 0, 10, 10, 10}));
+    RunAll();
+    EXPECT_EQ(OperationNames(), std::vector<std::string>({"STL Import", "Analyzing Part"}));
 }
 
 TEST(PartNameFromPathTest, StemOfTheFileName)

@@ -320,29 +320,34 @@ static_assert(alignof(MStlPoint) >= 2, "the flag of a half-edge lives in the low
 
 // The bad half-edges counted from the points' triangle lists, without sorting every edge: the half-edges
 // between a and b are the triangles in a's list that hold b (one each while no triangle repeats a corner),
-// and each half-edge of a bad pair-up counts once. Every bad edge goes to `bad` once per half-edge. False
-// (with nothing counted) when the mesh keeps no such lists or a triangle repeats a corner.
+// and each half-edge of a bad pair-up counts once. Every bad edge goes to `bad` once per half-edge, in mesh
+// order. False (with nothing counted) when the mesh keeps no such lists or a triangle repeats a corner.
+// Each triangle is judged on its own, so a large mesh is shared out to the worker threads the settings
+// allow, a contiguous stretch of triangles each.
 bool CountBadEdgesFromPointLists(MStlBase const& mesh, unsigned long& count,
                                  std::vector<std::pair<std::uintptr_t, std::uintptr_t>>& bad)
 {
+    constexpr std::size_t TrianglesPerThread = 1 << 14;
     if (mesh.GetHybrid().GetState() != MStlHybrid::Standard || !mesh.GetKeepNeighbourInfo())
         return false;
-    bool known = true;
-    unsigned long n = 0;
-    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> found;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        if (!known)
-            return;
+    std::vector<DLIST_ELEMENT<MStlTriangle> const*> triangles;
+    triangles.reserve(mesh.GetNumTriangles());
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(node); });
+    struct Share
+    {
+        bool known = true;
+        unsigned long n = 0;
+        std::vector<std::pair<std::uintptr_t, std::uintptr_t>> found;
+    };
+    // False when the lists cannot answer for the triangle.
+    auto judge = [](DLIST_ELEMENT<MStlTriangle> const* node, Share& share) {
         MStlTriangle const& t = node->element;
         for (int k = 0; k < 3; ++k)
         {
             MStlPoint const* a = t.GetPoint(k);
             MStlPoint const* b = t.GetPoint((k + 1) % 3);
             if (a == b || a == t.GetPoint((k + 2) % 3) || !a->HasNeighbourArray())
-            {
-                known = false;
-                return;
-            }
+                return false;
             std::size_t sharing = 0; // the half-edges between a and b, this one included
             std::size_t forward = 0; // of them, those running a -> b
             bool self = false;
@@ -350,10 +355,7 @@ bool CountBadEdgesFromPointLists(MStlBase const& mesh, unsigned long& count,
             {
                 DLIST_ELEMENT<MStlTriangle> const* other = a->GetNeighbour(i);
                 if (other == nullptr)
-                {
-                    known = false;
-                    return;
-                }
+                    return false;
                 self = self || other == node;
                 for (int j = 0; j < 3; ++j)
                     if (other->element.GetPoint(j) == b)
@@ -364,20 +366,41 @@ bool CountBadEdgesFromPointLists(MStlBase const& mesh, unsigned long& count,
             }
             // A list that misses the triangle itself is out of date; the sort then answers.
             if (!self)
-            {
-                known = false;
-                return;
-            }
+                return false;
             if (!(sharing == 2 && forward == 1))
             {
-                ++n;
+                ++share.n;
                 auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-                found.emplace_back(std::min(x, y), std::max(x, y));
+                share.found.emplace_back(std::min(x, y), std::max(x, y));
             }
         }
-    });
-    if (!known)
-        return false;
+        return true;
+    };
+    std::size_t const total = triangles.size();
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(total, TrianglesPerThread);
+    std::vector<Share> shares(threads);
+    auto work = [&](unsigned int w) {
+        Share& share = shares[w];
+        for (std::size_t k = total * w / threads, end = total * (w + 1) / threads; k < end && share.known; ++k)
+            share.known = judge(triangles[k], share);
+    };
+    if (threads <= 1)
+        work(0);
+    else
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, work);
+    unsigned long n = 0;
+    std::size_t size = 0;
+    for (Share const& share : shares)
+    {
+        if (!share.known)
+            return false;
+        n += share.n;
+        size += share.found.size();
+    }
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> found;
+    found.reserve(size);
+    for (Share const& share : shares)
+        found.insert(found.end(), share.found.begin(), share.found.end());
     count = n;
     bad = std::move(found);
     return true;

@@ -6,6 +6,7 @@
 #include <vector>
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlTriangleElementOperations.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/storage/MStlDataWireFrame.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
@@ -20,6 +21,9 @@ using TrevSDK::Triangles::Data::MStlTriangleElementOperations;
 
 namespace
 {
+// Triangles per worker thread of the normals' recalculation.
+constexpr std::size_t TrianglesPerNormalThread = 1 << 14;
+
 bool UsedByCurve(MStlPoint const& p)
 {
     return p.GetCurveInfo() != nullptr && p.GetCurveInfo()->GetCount() > 0;
@@ -71,24 +75,36 @@ void MStlBase::ResetTriangleInfo()
 
 bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
 {
-    if (!removeZeroTriangles)
-    {
-        UpdateNormals(true);
-        return true;
-    }
     // The normals and the list of collapsed triangles come from one walk over the mesh, so the repair of a
-    // mesh without slivers costs no more than the normals.
-    std::vector<DLIST_ELEMENT<MStlTriangle>*> collapsed;
-    ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        // False exactly when the normal comes out zero (integer corners on one line).
-        if (!node->element.CalculateNormal())
-            collapsed.push_back(node);
-    });
-    if (!collapsed.empty())
+    // mesh without slivers costs no more than the normals. Each normal depends on its own triangle alone:
+    // a large mesh is shared out to the worker threads the settings allow, a contiguous stretch of
+    // triangles each, and the collapsed ones are gathered in mesh order.
+    std::vector<DLIST_ELEMENT<MStlTriangle>*> triangles;
+    triangles.reserve(GetNumTriangles());
+    ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(node); });
+    std::size_t const n = triangles.size();
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerNormalThread);
+    std::vector<std::vector<DLIST_ELEMENT<MStlTriangle>*>> collapsed(threads);
+    auto work = [&](unsigned int w) {
+        for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+            // False exactly when the normal comes out zero (integer corners on one line).
+            if (!triangles[k]->element.CalculateNormal() && removeZeroTriangles)
+                collapsed[w].push_back(triangles[k]);
+    };
+    if (threads <= 1)
+        work(0);
+    else
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, work);
+    if (!removeZeroTriangles)
+        return true;
+    std::vector<DLIST_ELEMENT<MStlTriangle>*> all;
+    for (auto const& share : collapsed)
+        all.insert(all.end(), share.begin(), share.end());
+    if (!all.empty())
     {
         MZeroTriangleRemover remover;
         remover.SetGrowStl(this);
-        remover.REMOVE_ZERO_TRIANGLES(std::move(collapsed));
+        remover.REMOVE_ZERO_TRIANGLES(std::move(all));
     }
     return true;
 }

@@ -247,14 +247,16 @@ bool MStlSurfacePointStitcher::_DoAnalysis()
     if (_stitcher->GetOpposingOnly() && _dot > 0)
         return false;
     _ProjectOnAxis(false);
+    // The geometric tests come before the triangle count: most pairs of nearby edges fail them, and
+    // they read nothing the count finds.
+    if (_e[0].p0 == _e[1].p1 && _e[0].p1 == _e[1].p0)
+        return false;
+    if (!_CalculateOverlap(-static_cast<double>(_snap)))
+        return false;
     _CountTriangles();
     if (_e[0].count % 2 == 0 || _e[1].count % 2 == 0)
         return false;
-    if (_e[0].p0 == _e[1].p1 && _e[0].p1 == _e[1].p0)
-        return false;
     if (_e[0].triangle == nullptr || _e[1].triangle == nullptr || _e[0].triangle == _e[1].triangle)
-        return false;
-    if (!_CalculateOverlap(-static_cast<double>(_snap)))
         return false;
     if (_overlap > 0)
     {

@@ -5,8 +5,16 @@
 
 // Rebuilding a surface border from its triangles, and patching it per triangle event (instant update).
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace
 {
+// Triangles per worker thread of the neighbour search before a trace.
+constexpr std::size_t TrianglesPerThread = 1 << 14;
+
 void SetBit(MStlTriangle& t, int edge)
 {
     t.SetStatus(static_cast<unsigned char>(t.GetStatus() | (1u << edge)));
@@ -68,19 +76,59 @@ void MStlSurfaceBorder::Recalculate()
         _valid.SetValidated();
         return;
     }
-    for (auto* node = _surface->GetBeginTriangle(); node != nullptr; node = node->next)
-        node->element.SetStatus(0);
-    // Every step marks one edge, so a trace of a consistent surface ends within the edge count.
-    unsigned long const bound = 3 * _surface->GetNumTriangles() + 3;
+    std::vector<MStlTriangle*> triangles;
+    unsigned long last = 0;
     for (auto* node = _surface->GetBeginTriangle(); node != nullptr; node = node->next)
     {
-        MStlTriangle& t = node->element;
+        node->element.SetStatus(0);
+        triangles.push_back(&node->element);
+        last = std::max(last, node->element.GetMaskIndex());
+    }
+    // On a large surface the manifold and open edges are searched beforehand, shared out over the worker
+    // threads the settings allow; the others (and every edge on one thread) are asked as they come.
+    using Table = ManifoldNeighbourTable<std::uint32_t>;
+    std::optional<Table> table;
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerThread);
+    if (threads > 1 && triangles.size() < 0xFFFFFFF0u && last < 0xFFFFFFF0u)
+    {
+        table.emplace(triangles, last);
+        table->Fill(threads, true, [](std::size_t) {});
+    }
+    auto isBorder = [&](MStlTriangle& t, unsigned char k, MStlTriangle*& neighbour) {
+        if (table)
+        {
+            std::uint32_t const at = table->PositionOf(&t);
+            std::uint32_t const across = at != Table::None ? table->Across(at, k) : Table::Unknown;
+            if (across != Table::Unknown)
+            {
+                // A listed neighbour lies on this surface.
+                neighbour = across != Table::None ? table->TriangleAt(across) : nullptr;
+                return neighbour == nullptr;
+            }
+        }
+        return _IsBorderEdge(t, k, neighbour);
+    };
+    // Every step marks one edge, so a trace of a consistent surface ends within the edge count.
+    unsigned long const bound = 3 * _surface->GetNumTriangles() + 3;
+    // The triangles are visited in list order; the neighbours whose visit bits the table's triangles set a
+    // few steps on are asked for ahead, so that their loads overlap.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t at = 0; at < triangles.size(); ++at)
+    {
+        if (table && at + Ahead < triangles.size())
+            for (int k = 0; k < 3; ++k)
+            {
+                std::uint32_t const across = table->Across(at + Ahead, k);
+                if (across != Table::None && across != Table::Unknown)
+                    __builtin_prefetch(table->TriangleAt(across), 1);
+            }
+        MStlTriangle& t = *triangles[at];
         for (int k = 0; k < 3; ++k)
         {
             if (HasBit(t, k))
                 continue;
             MStlTriangle* n = nullptr;
-            if (!_IsBorderEdge(t, static_cast<unsigned char>(k), n))
+            if (!isBorder(t, static_cast<unsigned char>(k), n))
             {
                 int const j = n->GetPointIndex(t.GetPoint(k));
                 SetBit(*n, j < 0 ? 1 : (j + 2) % 3);
@@ -102,7 +150,7 @@ void MStlSurfaceBorder::Recalculate()
                     break;
                 }
                 MStlTriangle* across = nullptr;
-                bool const border = _IsBorderEdge(*c, static_cast<unsigned char>(e), across);
+                bool const border = isBorder(*c, static_cast<unsigned char>(e), across);
                 SetBit(*c, e);
                 MStlPoint* p = c->GetPoint((e + 1) % 3);
                 if (border)

@@ -7,7 +7,11 @@
 #include "triangles/data/mesh/MStlTriangleList.h"
 #include "triangles/data/mesh/MStlPointList.h"
 #include "triangles/data/mesh/MeshWorkers.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlShellManager.h"
+#include "triangles/data/topology/MStlSurface.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include <gtest/gtest.h>
 
@@ -623,4 +627,157 @@ TEST(MeshWorkers, ShellsAndSuperShellsAlikeWithOneAndSeveralThreads)
     ASSERT_EQ(3u, single.supers.size());
     EXPECT_EQ(2u * 2 * 299 * 299, single.volumes.size());
     EXPECT_TRUE(single == SplitShells(true));
+}
+
+namespace
+{
+// What the bad-edge count and the border traces make of a large damaged mesh with the thread settings
+// given: the counts, and every contour of the bad-edge border and of each surface's border as its points'
+// numbers, closed or not.
+struct BorderImage
+{
+    unsigned long badEdges = 0, badEdgeContours = 0;
+    std::vector<std::pair<bool, std::vector<std::size_t>>> badEdgeBorder;
+    std::vector<std::vector<std::pair<bool, std::vector<std::size_t>>>> surfaceBorders;
+    bool operator==(BorderImage const&) const = default;
+};
+
+BorderImage TraceBorders(bool threaded)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    MStlSurface* first = mesh.GetMainFeature()->AddNewSurface();
+    MStlSurface* second = mesh.GetMainFeature()->AddNewSurface();
+    std::map<MStlPoint const*, std::size_t> number;
+    constexpr long Side = 130;
+    for (long grid = 0; grid < 2; ++grid)
+    {
+        std::vector<MStlPoint*> at;
+        for (long i = 0; i < Side * Side; ++i)
+        {
+            at.push_back(list.AddPoint(i % Side * 100, i / Side * 100, grid * 50000 + (i * 7) % 13, true));
+            number.emplace(at.back(), number.size());
+        }
+        for (long y = 0; y + 1 < Side; ++y)
+            for (long x = 0; x + 1 < Side; ++x)
+            {
+                auto p = [&](long dx, long dy) {
+                    return at[static_cast<std::size_t>((y + dy) * Side + x + dx)];
+                };
+                // Holes of one cell, patches facing the other way, and the upper rows of the first grid
+                // on a surface of their own: open edges, edges running the same way, and edges whose
+                // neighbour lies on another surface.
+                if (x % 33 == 5 && y % 31 == 7)
+                    continue;
+                bool const flipped = grid == 1 && x % 40 < 6 && y % 50 < 8;
+                MStlSurface* surface = grid == 0 && y >= 100 ? second : first;
+                if (flipped)
+                {
+                    mesh.AddTriangle(p(0, 0), p(1, 1), p(1, 0), surface);
+                    mesh.AddTriangle(p(0, 0), p(0, 1), p(1, 1), surface);
+                }
+                else
+                {
+                    mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), surface);
+                    mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), surface);
+                }
+                // A fin on a few edges of the first grid: edges of three triangles.
+                if (grid == 0 && x % 45 == 20 && y % 45 == 20)
+                {
+                    MStlPoint* tip = list.AddPoint(x * 100 + 50, y * 100, 5000, true);
+                    number.emplace(tip, number.size());
+                    mesh.AddTriangle(p(1, 0), p(0, 0), tip, surface);
+                }
+            }
+    }
+    mesh.SetKeepNeighbourInfo(true);
+    auto contoursOf = [&](MStlSurfaceBorder& border) {
+        std::vector<std::pair<bool, std::vector<std::size_t>>> contours;
+        for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            std::vector<std::size_t> points;
+            auto* b = c->GetFirstPoint();
+            for (unsigned long k = 0; k < c->GetNumPoints() && b != nullptr; ++k, b = b->GetNext())
+                points.push_back(number.at(b->GetStlPoint()));
+            contours.emplace_back(c->IsClosed(), std::move(points));
+        }
+        return contours;
+    };
+    BorderImage image;
+    image.badEdges = mesh.GetProperties().GetNumBadEdges();
+    image.badEdgeContours = mesh.GetProperties().GetNumBadEdgeContours();
+    image.badEdgeBorder = contoursOf(*mesh.GetBorderBadEdges(true));
+    mesh.ValidateSurfaceBorders(false);
+    mesh.UpdateSurfaceBorders(false);
+    for (unsigned long s = 0; s < mesh.GetNumSurfaces(); ++s)
+        image.surfaceBorders.push_back(contoursOf(mesh.GetSurface(s)->GetBorder()));
+    return image;
+}
+} // namespace
+
+TEST(MeshWorkers, BadEdgesAndBordersAlikeWithOneAndSeveralThreads)
+{
+    BorderImage const single = TraceBorders(false);
+    ASSERT_GT(single.badEdges, 0u);
+    ASSERT_GT(single.badEdgeContours, 1u);
+    ASSERT_GT(single.badEdgeBorder.size(), 1u);
+    ASSERT_EQ(2u, single.surfaceBorders.size());
+    EXPECT_GT(single.surfaceBorders[0].size(), 1u);
+    EXPECT_FALSE(single.surfaceBorders[1].empty());
+    EXPECT_TRUE(single == TraceBorders(true));
+}
+
+namespace
+{
+// The normals of a large grid with collapsed triangles spread through it, recalculated with and without
+// their removal under the thread settings given: every normal in mesh order, and the count left.
+std::pair<std::vector<std::array<float, 3>>, unsigned long> Normals(bool threaded, bool remove)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    constexpr long Side = 150;
+    std::vector<MStlPoint*> at;
+    for (long i = 0; i < Side * Side; ++i)
+        at.push_back(list.AddPoint(i % Side * 100, i / Side * 100, (i * 7) % 13, true));
+    for (long y = 0; y + 1 < Side; ++y)
+        for (long x = 0; x + 1 < Side; ++x)
+        {
+            auto p = [&](long dx, long dy) { return at[static_cast<std::size_t>((y + dy) * Side + x + dx)]; };
+            mesh.AddTriangle(p(0, 0), p(1, 0), p(1, 1), mesh.GetMainSurface());
+            mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), mesh.GetMainSurface());
+            // A sliver on a line through the cell's corner, its middle point on the line too.
+            if (x % 37 == 3 && y % 29 == 11)
+            {
+                MStlPoint* a = list.AddPoint(x * 100 + 10, y * 100 + 10, 100, true);
+                MStlPoint* b = list.AddPoint(x * 100 + 20, y * 100 + 20, 200, true);
+                MStlPoint* c = list.AddPoint(x * 100 + 30, y * 100 + 30, 300, true);
+                mesh.AddTriangle(a, b, c, mesh.GetMainSurface());
+            }
+        }
+    mesh.RecalculateNormals(remove);
+    std::vector<std::array<float, 3>> normals;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        float const* f = node->element.GetNormal();
+        normals.push_back({f[0], f[1], f[2]});
+    });
+    return {normals, mesh.GetNumTriangles()};
+}
+} // namespace
+
+TEST(MeshWorkers, NormalsAndCollapsedTrianglesAlikeWithOneAndSeveralThreads)
+{
+    constexpr unsigned long Cells = 2ul * 149 * 149;
+    for (bool remove : {false, true})
+    {
+        SCOPED_TRACE(remove ? "removing collapsed triangles" : "normals only");
+        auto const single = Normals(false, remove);
+        if (remove)
+            EXPECT_EQ(Cells, single.second);
+        else
+            EXPECT_GT(single.second, Cells);
+        EXPECT_EQ(single.second, single.first.size());
+        EXPECT_TRUE(single == Normals(true, remove));
+    }
 }

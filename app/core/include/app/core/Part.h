@@ -66,6 +66,9 @@ public:
     /// Recomputes the box, the dimensions and the counts under the mesh lock
     /// and fires geometry_changed; called after the mesh was changed in place.
     void NotifyGeometryChanged();
+    /// Fires geometry_changed for a mesh that AttachStl(mesh, false) took in, whose box, dimensions and
+    /// counts are up to date already; takes no mesh lock, so it never waits for an operation that holds it.
+    void NotifyGeometryAttached();
     /// Fires `removing`; the part database calls it before the part leaves.
     void _NotifyRemoving();
 
