@@ -14,8 +14,20 @@ namespace ManagedBPParameters
 namespace
 {
 
-bool ReadFlag(MSAXReader& reader, char const* name, bool& value)
+/// The flag attributes an element may carry, made once rather than for every element read.
+enum FlagAttribute
 {
+    eFlagNameReadOnly,
+    eFlagCanBeDeleted,
+    eFlagDisableAddRemove,
+    eFlagReadOnly
+};
+
+bool ReadFlag(MSAXReader& reader, FlagAttribute attribute, bool& value)
+{
+    static std::string const names[] = {_PropNameReadOnly, _PropNameCanBeDeleted, _PropNameDisableAddRemove,
+                                        _PropReadOnly};
+    std::string const& name = names[attribute];
     std::string text = reader._GetAttribute(name);
     if (text.empty())
         return false;
@@ -121,9 +133,9 @@ bool ParameterNodeRead::_HandleTag(std::string const& tag, MSAXReader& reader)
         }
         ParameterNode profile = m_node.AddProfile(name.c_str(), false);
         bool flag = false;
-        if (ReadFlag(reader, _PropNameReadOnly, flag))
+        if (ReadFlag(reader, eFlagNameReadOnly, flag))
             profile.SetNameReadOnly(flag);
-        if (ReadFlag(reader, _PropNameCanBeDeleted, flag))
+        if (ReadFlag(reader, eFlagCanBeDeleted, flag))
             profile.SetCanBeDeleted(flag);
         reader.PushTagHandlerHelper(new ParameterNodeRead(profile, m_validity));
         return true;
@@ -138,7 +150,7 @@ bool ParameterNodeRead::_HandleTag(std::string const& tag, MSAXReader& reader)
         ParameterNode entry = m_node.AddListNode(false);
         return _ReadValue(entry, reader);
     }
-    LayoutNode const* child = layout.GetNode(tag.c_str());
+    LayoutNode const* child = layout.GetNode(tag);
     if (child == nullptr)
     {
         if (level == 0)
@@ -148,11 +160,13 @@ bool ParameterNodeRead::_HandleTag(std::string const& tag, MSAXReader& reader)
     }
     ParameterNode node = m_node.Get(child);
     bool flag = false;
-    if (ReadFlag(reader, _PropNameDisableAddRemove, flag))
+    if (ReadFlag(reader, eFlagDisableAddRemove, flag))
         node.SetDisableAddRemove(flag);
-    if (ReadFlag(reader, _PropReadOnly, flag))
+    if (ReadFlag(reader, eFlagReadOnly, flag))
         node.SetReadOnly(flag);
-    m_found.insert(child);
+    // Only a validation checks the mandatory children at the end of the element.
+    if (m_validity)
+        m_found.insert(child);
     if (!child->IsList() && !child->IsProfileList())
         return _ReadValue(node, reader);
     node.Clear();
