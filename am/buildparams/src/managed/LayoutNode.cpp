@@ -1,10 +1,14 @@
 #include "am/buildparams/managed/LayoutNode.h"
 #include "am/buildparams/managed/ParameterLayout.h"
 
+#include <charconv>
+#include <cmath>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 namespace ManagedBPParameters
 {
@@ -138,8 +142,29 @@ template <> bool LayoutNode::GetValue<bool>(std::string const& text) const
     return text == "True";
 }
 
+/// A plain decimal number, whole text, read by from_chars: the value the stream gives for it.
+template <class T> static bool ParsePlainNumber(std::string const& text, T& value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.eE-") != std::string::npos)
+        return false;
+    char const* end = text.data() + text.size();
+    auto const [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return false;
+    // The stream refuses a value below the normal range; leave such text to it.
+    if constexpr (std::is_floating_point_v<T>)
+        return value == 0 || std::fabs(value) >= std::numeric_limits<T>::min();
+    return true;
+}
+
 template <class T> static T ParseNumber(std::string const& text)
 {
+    if (text.empty())
+        return T{};
+    // Defaults are parsed each time a node is formatted; most are plain numbers, which need no stream.
+    T plain{};
+    if (ParsePlainNumber(text, plain))
+        return plain;
     std::istringstream in(text);
     in.imbue(std::locale::classic());
     T value{};

@@ -3,7 +3,6 @@
 #include "WriteOptions.h"
 
 #include "fileio/sax/MSAXReader.h"
-#include "fileio/sax/MSAXTagWriter.h"
 #include "fileio/sax/MSAXWriter.h"
 
 #include <algorithm>
@@ -15,8 +14,20 @@ namespace ManagedBPParameters
 namespace
 {
 
-bool ReadFlag(MSAXReader& reader, char const* name, bool& value)
+/// The flag attributes an element may carry, made once rather than for every element read.
+enum FlagAttribute
 {
+    eFlagNameReadOnly,
+    eFlagCanBeDeleted,
+    eFlagDisableAddRemove,
+    eFlagReadOnly
+};
+
+bool ReadFlag(MSAXReader& reader, FlagAttribute attribute, bool& value)
+{
+    static std::string const names[] = {_PropNameReadOnly, _PropNameCanBeDeleted, _PropNameDisableAddRemove,
+                                        _PropReadOnly};
+    std::string const& name = names[attribute];
     std::string text = reader._GetAttribute(name);
     if (text.empty())
         return false;
@@ -26,90 +37,7 @@ bool ReadFlag(MSAXReader& reader, char const* name, bool& value)
     return true;
 }
 
-bool WriteValueText(ParameterNode const& node, MSAXWriter& writer)
-{
-    switch (node.GetLayoutNode()->GetType())
-    {
-    case eInteger:
-        return writer.WriteValue(node._GetReference<long>());
-    case eDouble:
-    case eDistance:
-        return writer.WriteValue(node._GetReference<double>());
-    case eBool:
-        return writer.WriteValue(std::string(node._GetReference<bool>() ? "True" : "False"));
-    case eString:
-    case eOptions:
-    case eOptionsFromProfiles:
-    case eOptionsFromProcessor:
-    case eFileAbsolute: {
-        std::string const& text = node._GetReference<std::string>();
-        return text.empty() || writer.WriteValue(text);
-    }
-    case eFileAttachment:
-        return TrevAM::FileContentWrite(node._GetReference<TrevAM::FileContent>()).Write(writer);
-    default:
-        return true;
-    }
-}
-
 } // namespace
-
-bool ParameterNodeWrite::Write(MSAXWriter& writer) const
-{
-    return _Write(m_node, writer);
-}
-
-bool ParameterNodeWrite::_Write(ParameterNode const& node, MSAXWriter& writer)
-{
-    LayoutNode const& layout = *node.GetLayoutNode();
-    std::string const& item = layout.m_container.m_itemName;
-    bool ok = true;
-    if (layout.IsProfileList() && node.IsContainer())
-    {
-        if (node.GetDisableAddRemove())
-            ok = writer.WriteAttribute("DisableAddRemove", std::string("true")) && ok;
-        {
-            MSAXTagWriter tag(writer, "Default");
-            ok = _Write(node.GetDefault(), writer) && ok;
-        }
-        std::vector<std::string> names;
-        node.GetProfiles(names);
-        for (auto const& name : names)
-        {
-            MSAXTagWriter tag(writer, item.c_str());
-            ok = writer.WriteAttribute("Name", name) && ok;
-            ok = _Write(node.GetProfile(name.c_str()), writer) && ok;
-        }
-        return ok;
-    }
-    if (layout.IsList() && node.IsContainer())
-    {
-        for (std::uint64_t i = 0, n = node.GetSize(); i < n; ++i)
-        {
-            MSAXTagWriter tag(writer, item.c_str());
-            ok = _Write(node.GetListNode(i), writer) && ok;
-        }
-        return ok;
-    }
-    if (node.GetReadOnly())
-        ok = writer.WriteAttribute("ReadOnly", std::string("true")) && ok;
-    if (layout.IsProfileList())
-    {
-        if (node.GetNameReadOnly())
-            ok = writer.WriteAttribute("NameReadOnly", std::string("true")) && ok;
-        if (!node.GetCanBeDeleted())
-            ok = writer.WriteAttribute("CanBeDeleted", std::string("false")) && ok;
-    }
-    if (layout.Size() == 0)
-        return WriteValueText(node, writer) && ok;
-    for (std::size_t i = 0; i < layout.Size(); ++i)
-    {
-        LayoutNode const* child = layout.At(i);
-        MSAXTagWriter tag(writer, child->GetName().c_str());
-        ok = _Write(node.Get(child), writer) && ok;
-    }
-    return ok;
-}
 
 ParameterNodeRead::ParameterNodeRead(ParameterNode const& node) : m_node(node) {}
 
@@ -205,9 +133,9 @@ bool ParameterNodeRead::_HandleTag(std::string const& tag, MSAXReader& reader)
         }
         ParameterNode profile = m_node.AddProfile(name.c_str(), false);
         bool flag = false;
-        if (ReadFlag(reader, _PropNameReadOnly, flag))
+        if (ReadFlag(reader, eFlagNameReadOnly, flag))
             profile.SetNameReadOnly(flag);
-        if (ReadFlag(reader, _PropNameCanBeDeleted, flag))
+        if (ReadFlag(reader, eFlagCanBeDeleted, flag))
             profile.SetCanBeDeleted(flag);
         reader.PushTagHandlerHelper(new ParameterNodeRead(profile, m_validity));
         return true;
@@ -222,7 +150,7 @@ bool ParameterNodeRead::_HandleTag(std::string const& tag, MSAXReader& reader)
         ParameterNode entry = m_node.AddListNode(false);
         return _ReadValue(entry, reader);
     }
-    LayoutNode const* child = layout.GetNode(tag.c_str());
+    LayoutNode const* child = layout.GetNode(tag);
     if (child == nullptr)
     {
         if (level == 0)
@@ -232,11 +160,13 @@ bool ParameterNodeRead::_HandleTag(std::string const& tag, MSAXReader& reader)
     }
     ParameterNode node = m_node.Get(child);
     bool flag = false;
-    if (ReadFlag(reader, _PropNameDisableAddRemove, flag))
+    if (ReadFlag(reader, eFlagDisableAddRemove, flag))
         node.SetDisableAddRemove(flag);
-    if (ReadFlag(reader, _PropReadOnly, flag))
+    if (ReadFlag(reader, eFlagReadOnly, flag))
         node.SetReadOnly(flag);
-    m_found.insert(child);
+    // Only a validation checks the mandatory children at the end of the element.
+    if (m_validity)
+        m_found.insert(child);
     if (!child->IsList() && !child->IsProfileList())
         return _ReadValue(node, reader);
     node.Clear();

@@ -38,7 +38,7 @@ template <class T> T* Find(PersistentProperties* set, std::string const& name)
 /// The first property of that name, undeleted, when it is of kind T; otherwise a new one behind the others.
 template <class T> T& FindOrAdd(PersistentProperties& set, std::string const& name)
 {
-    if (auto* typed = dynamic_cast<PersistentProperty<T>*>(set._GetFirstProperty(name)))
+    if (auto* typed = PropertyCast<T>(set._GetFirstProperty(name)))
     {
         typed->SetDeleted(false);
         return typed->GetValue();
@@ -280,7 +280,7 @@ void ParameterNode::GetProfiles(std::vector<std::string>& names) const
     {
         if (name == _PropDefaultProfile || property->IsDeleted())
             continue;
-        if (dynamic_cast<PersistentProperty<PersistentProperties> const*>(property.get()) != nullptr)
+        if (PropertyCast<PersistentProperties>(property.get()) != nullptr)
             names.push_back(name);
     }
 }

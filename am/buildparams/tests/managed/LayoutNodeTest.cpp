@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <deque>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +58,30 @@ TEST(ManagedLayoutNode, DefaultValuesTakeTheirTextForm)
     EXPECT_DOUBLE_EQ(group->GetValue<double>("abc"), 0.0);
     EXPECT_EQ(group->GetValue<std::int64_t>("-42"), -42);
     EXPECT_EQ(group->GetValue<std::int64_t>("x1"), 0);
+}
+
+// Numbers are read as a classic-locale stream reads them, whatever path the reading takes.
+TEST(ManagedLayoutNode, NumbersReadAsTheStreamReadsThem)
+{
+    auto streamed = [](std::string const& text, auto value) {
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        return in >> value ? value : decltype(value){};
+    };
+    ParameterLayout layout;
+    LayoutNode const* group = layout.AddNode("G");
+    for (std::string const text :
+         {"", "0", "-0", "7", "007", "-42", "250", "0.1", ".5", "5.", "-1.25", "3.1415000000000002", "1e5",
+          "1E-3", "2.5e", "1e999", "-1e999", "1e-320", "1e-400", "1.2.3", "1-2", "--1", "+3", " 4", "4 ",
+          "0x10", "9223372036854775807", "9223372036854775808", "-9223372036854775808", "12abc", "nan", "inf"})
+    {
+        SCOPED_TRACE("[" + text + "]");
+        double const real = group->GetValue<double>(text);
+        double const expected = streamed(text, 0.0);
+        EXPECT_EQ(std::signbit(real), std::signbit(expected));
+        EXPECT_EQ(real, expected);
+        EXPECT_EQ(group->GetValue<std::int64_t>(text), streamed(text, std::int64_t{}));
+    }
 }
 
 TEST(ManagedLayoutNode, ChildrenKeepTheirOrderAndTheIndexTheLatestName)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,6 +200,72 @@ TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
     ParameterDatabase loaded(&layout);
     ASSERT_TRUE(ReadFile(loaded, Path("params.xml")));
     EXPECT_TRUE(loaded.IsEqual(database));
+}
+
+// The writer reads what the node handles read: the first entry of a name, when it is of the expected
+// kind and not deleted; entries the layout does not know are passed by.
+TEST_F(ManagedFiles, WriterTakesTheFirstLiveEntryOfEachName)
+{
+    struct Case
+    {
+        char const* name;
+        std::function<void(ParameterNode const&)> change;
+        bool written;
+        char const* seen;
+    };
+    auto group = [](ParameterNode const& q) { return q.Get("Group").GetSet(); };
+    std::string const plain = "{} [('Value', '1.5'), ('Flag', 'False'), ('Mode', 'Above')] ['b']\n";
+    Case const cases[] = {
+        {"unchanged", [](ParameterNode const&) {}, true, plain.c_str()},
+        {"strangers", [&](ParameterNode const& q) {
+             group(q)->SetProperty<long>("AAA", 1);
+             group(q)->SetProperty<long>("Mode_", 1);
+             group(q)->SetProperty<long>("zzz", 1);
+         }, true, plain.c_str()},
+        {"later entry of a name", [&](ParameterNode const& q) {
+             group(q)->SetProperty<long>("Flag", 1);
+             q.Get("Group").Get("Flag").GetSet()->SetProperty<long>(_PropValue, 1);
+         }, true, plain.c_str()},
+        {"deleted flag", [&](ParameterNode const& q) {
+             group(q)->SetProperty<bool>(_PropReadOnly, true);
+             group(q)->RemoveProperty(_PropReadOnly, true);
+         }, true, plain.c_str()},
+        {"flag of another kind", [&](ParameterNode const& q) { group(q)->SetProperty<long>(_PropReadOnly, 1); },
+         true, plain.c_str()},
+        {"read-only group", [&](ParameterNode const& q) { q.Get("Group").SetReadOnly(true); }, true,
+         "{'ReadOnly': 'true'} [('Value', '1.5'), ('Flag', 'False'), ('Mode', 'Above')] ['b']\n"},
+        {"deleted profile", [](ParameterNode const& q) {
+             q.Get("Profiles").GetSet()->RemoveProperty("b", true);
+         }, true, "{} [('Value', '1.5'), ('Flag', 'False'), ('Mode', 'Above')] []\n"},
+        {"deleted value", [](ParameterNode const& q) {
+             q.Get("Group").Get("Value").GetSet()->RemoveProperty(_PropValue, true);
+         }, false, ""},
+        {"value of another kind", [](ParameterNode const& q) {
+             q.Get("Group").Get("Value").GetSet()->RemoveProperty(_PropValue, false);
+             q.Get("Group").Get("Value").GetSet()->SetProperty<long>(_PropValue, 2);
+         }, false, ""},
+        {"missing child", [&](ParameterNode const& q) { group(q)->RemoveProperty("Mode", false); }, false, ""},
+    };
+    FileLayout layout;
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParameterDatabase database(&layout);
+        database.GetQuillmark().Get("Profiles").AddProfile("b", true);
+        c.change(database.GetQuillmark());
+        Spit(Path("params.xml"), "earlier");
+        ASSERT_EQ(WriteFile(database, Path("params.xml")), c.written);
+        if (!c.written)
+        {
+            EXPECT_EQ(Slurp(Path("params.xml")), "earlier");
+            continue;
+        }
+        EXPECT_EQ(Python(Path("params.xml"),
+                         "g = root.find(\"Group\")\n"
+                         "print(g.attrib, [(e.tag, e.text) for e in g], "
+                         "[p.get(\"Name\") for p in root.find(\"Profiles\") if p.tag == \"Profile\"])"),
+                  c.seen);
+    }
 }
 
 TEST_F(ManagedFiles, ReadingReplacesListItemsAndSkipsUnknownTags)

@@ -261,4 +261,38 @@ TEST(PersistentProperty, MergeAndEqualityIgnoreOtherTypes)
     EXPECT_TRUE(clone->IsEqual(integer));
 }
 
+TEST(PersistentProperty, CastAnswersOnlyForItsOwnValueType)
+{
+    PersistentProperty<long> integer(3);
+    PersistentProperty<double> real(3.0);
+    PersistentProperty<PersistentProperties> nested;
+    IPersistentProperty* values[] = {&integer, &real, &nested, nullptr};
+    struct Case
+    {
+        IPersistentProperty* value;
+        bool isLong, isDouble, isSet;
+    } const cases[] = {{values[0], true, false, false},
+                       {values[1], false, true, false},
+                       {values[2], false, false, true},
+                       {values[3], false, false, false}};
+    for (auto const& c : cases)
+    {
+        EXPECT_EQ(PropertyCast<long>(c.value) != nullptr, c.isLong);
+        EXPECT_EQ(PropertyCast<double>(c.value) != nullptr, c.isDouble);
+        EXPECT_EQ(PropertyCast<PersistentProperties>(c.value) != nullptr, c.isSet);
+        EXPECT_EQ(PropertyCast<bool>(static_cast<IPersistentProperty const*>(c.value)), nullptr);
+    }
+    EXPECT_EQ(PropertyCast<long>(values[0]), &integer);
+    EXPECT_EQ(PropertyCast<PersistentProperties>(static_cast<IPersistentProperty const*>(values[2])), &nested);
+}
+
+// A value made in another library (here: by a creator) is still recognised by its type.
+TEST(PersistentProperty, CastRecognisesValuesFromCreators)
+{
+    std::unique_ptr<IPersistentProperty> made(IPersistentPropertyCreator::__CreateProperty("double"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(PropertyCast<double>(made.get()), nullptr);
+    EXPECT_EQ(PropertyCast<long>(made.get()), nullptr);
+}
+
 } // namespace

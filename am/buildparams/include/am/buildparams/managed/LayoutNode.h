@@ -136,6 +136,7 @@ public:
     LayoutNode const* At(std::size_t index) const { return m_children.At(index); }
     LayoutNode* Back() { return Size() == 0 ? nullptr : At(Size() - 1); }
     LayoutNode* GetNode(char const* name) const;
+    LayoutNode* GetNode(std::string const& name) const { return m_children.Find(name); }
 
     void SetList(bool flag, char const* itemName);
     void SetProfile(bool flag, char const* itemName);

@@ -86,7 +86,6 @@ public:
     bool Write(MSAXWriter& writer) const override;
 
 private:
-    static bool _Write(ParameterNode const& node, MSAXWriter& writer);
     ParameterNode m_node;
 };
 

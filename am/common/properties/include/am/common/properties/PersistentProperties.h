@@ -118,7 +118,7 @@ template <class T> void PersistentProperties::SetProperty(std::string const& nam
     auto range = m_properties.equal_range(name);
     for (auto it = range.first; it != range.second; ++it)
     {
-        if (auto* typed = dynamic_cast<PersistentProperty<T>*>(it->second.get()))
+        if (auto* typed = PropertyCast<T>(it->second.get()))
         {
             typed->SetValue(value);
             typed->SetDeleted(false);
@@ -150,7 +150,7 @@ void PersistentProperties::GetProperties(std::string const& name, std::vector<T 
     auto range = m_properties.equal_range(name);
     for (auto it = range.first; it != range.second; ++it)
     {
-        auto const* typed = dynamic_cast<PersistentProperty<T> const*>(it->second.get());
+        auto const* typed = PropertyCast<T>(it->second.get());
         if (typed != nullptr && !typed->IsDeleted())
             out.push_back(&typed->GetValue());
     }
@@ -158,7 +158,7 @@ void PersistentProperties::GetProperties(std::string const& name, std::vector<T 
 
 template <class T> T const* PersistentProperties::GetProperty(std::string const& name) const
 {
-    auto const* typed = dynamic_cast<PersistentProperty<T> const*>(_GetFirstProperty(name));
+    auto const* typed = PropertyCast<T>(_GetFirstProperty(name));
     if (typed == nullptr || typed->IsDeleted())
         return nullptr;
     return &typed->GetValue();
@@ -166,7 +166,7 @@ template <class T> T const* PersistentProperties::GetProperty(std::string const&
 
 template <class T> T* PersistentProperties::GetProperty(std::string const& name)
 {
-    auto* typed = dynamic_cast<PersistentProperty<T>*>(_GetFirstProperty(name));
+    auto* typed = PropertyCast<T>(_GetFirstProperty(name));
     if (typed == nullptr || typed->IsDeleted())
         return nullptr;
     return &typed->GetValue();

@@ -4,14 +4,23 @@
 #include "am/common/properties/PropertyValueEncodings.h"
 
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+
+template <class T> class PersistentProperty;
+
+/// `property` as a value over T when it is one, null otherwise (also for null): what a dynamic_cast
+/// answers, at the price of one type comparison.
+template <class T> PersistentProperty<T>* PropertyCast(IPersistentProperty* property);
+template <class T> PersistentProperty<T> const* PropertyCast(IPersistentProperty const* property);
 
 /// A typed value of a property set: the value and its deleted mark. T needs
 /// a default constructor (giving zero, false or empty), copying, `==`, a
 /// GetTypeOfProperty specialization and the four encoding overloads of
 /// PropertyValueEncodings.h. A T derived from IMergeablePropertyValue (a
-/// nested set) merges instead of being replaced.
-template <class T> class PersistentProperty : public IPersistentProperty, public IPersistentPropertyUndo
+/// nested set) merges instead of being replaced. Final, so that PropertyCast can tell the kind of a
+/// value by one type comparison.
+template <class T> class PersistentProperty final : public IPersistentProperty, public IPersistentPropertyUndo
 {
 public:
     /// A default value, not deleted.
@@ -24,13 +33,13 @@ public:
 
     bool IsEqual(IPersistentProperty const& other) override
     {
-        auto const* same = dynamic_cast<PersistentProperty<T> const*>(&other);
+        auto const* same = PropertyCast<T>(&other);
         return same != nullptr && m_value == same->m_value;
     }
 
     void MergeWith(IPersistentProperty const& other) override
     {
-        auto const* same = dynamic_cast<PersistentProperty<T> const*>(&other);
+        auto const* same = PropertyCast<T>(&other);
         if (same == nullptr || same == this)
             return;
         if constexpr (std::is_base_of_v<IMergeablePropertyValue, T>)
@@ -59,3 +68,15 @@ private:
     T m_value;
     bool m_deleted;
 };
+
+template <class T> PersistentProperty<T>* PropertyCast(IPersistentProperty* property)
+{
+    if (property == nullptr || typeid(*property) != typeid(PersistentProperty<T>))
+        return nullptr;
+    return static_cast<PersistentProperty<T>*>(property);
+}
+
+template <class T> PersistentProperty<T> const* PropertyCast(IPersistentProperty const* property)
+{
+    return PropertyCast<T>(const_cast<IPersistentProperty*>(property));
+}

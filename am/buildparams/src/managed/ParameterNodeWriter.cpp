@@ -1,0 +1,270 @@
+// Writing a parameter tree as elements. Every set is walked once: the entries a node needs (its
+// children's sets, its flags and its value) are picked up in one merge of the set's names, which ascend,
+// with the wanted names of its layout node sorted the same way. What the walk finds is what the node
+// handles would find: the first entry of a name, when it has the expected kind and is not deleted.
+
+#include "am/buildparams/managed/ParameterFiles.h"
+
+#include "am/common/properties/IndexedProperties.h"
+
+#include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/MSAXWriter.h"
+
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace ManagedBPParameters
+{
+
+namespace
+{
+
+using Items = IndexedProperties<PersistentProperties>;
+
+[[noreturn]] void Fail(char const* message)
+{
+    throw std::runtime_error(message);
+}
+
+template <class T> T const* Typed(IPersistentProperty const* entry)
+{
+    auto const* typed = PropertyCast<T>(entry);
+    return typed == nullptr || typed->IsDeleted() ? nullptr : &typed->GetValue();
+}
+
+template <class T> T const& ValueOf(IPersistentProperty const* entry, char const* message)
+{
+    T const* value = Typed<T>(entry);
+    if (value == nullptr)
+        Fail(message);
+    return *value;
+}
+
+bool FlagOf(IPersistentProperty const* entry, bool absent)
+{
+    bool const* flag = Typed<bool>(entry);
+    return flag == nullptr ? absent : *flag;
+}
+
+/// The set's own entries past the children's: their slots follow the children's.
+enum OwnEntry
+{
+    eOwnValue,
+    eOwnReadOnly,
+    eOwnNameReadOnly,
+    eOwnCanBeDeleted,
+    eOwnCount
+};
+
+struct WantedName
+{
+    std::string const* m_name;
+    std::size_t m_slot;
+};
+
+class TreeWriter
+{
+public:
+    explicit TreeWriter(MSAXWriter& writer) : m_writer(writer) {}
+
+    bool Write(ParameterNode const& node) { return _Write(node, 0); }
+
+private:
+    bool _Write(ParameterNode const& node, std::size_t depth);
+    bool _WriteProfiles(ParameterNode const& node, std::size_t depth);
+    bool _WriteList(ParameterNode const& node, std::size_t depth);
+    bool _WriteValue(LayoutNode const& layout, IPersistentProperty const* value);
+    std::vector<WantedName> const& _Wanted(LayoutNode const& layout);
+    std::vector<IPersistentProperty const*>& _Find(LayoutNode const& layout, PersistentProperties const& set,
+                                                   std::size_t depth);
+
+    MSAXWriter& m_writer;
+    std::unordered_map<LayoutNode const*, std::vector<WantedName>> m_wanted;
+    // One buffer of found entries per depth, reused from node to node; growing the deque keeps the
+    // buffers of the nodes being written where they are.
+    std::deque<std::vector<IPersistentProperty const*>> m_found;
+};
+
+std::string const& OwnName(std::size_t entry)
+{
+    static std::string const names[eOwnCount] = {_PropValue, _PropReadOnly, _PropNameReadOnly,
+                                                 _PropNameCanBeDeleted};
+    return names[entry];
+}
+
+std::vector<WantedName> const& TreeWriter::_Wanted(LayoutNode const& layout)
+{
+    auto [it, added] = m_wanted.try_emplace(&layout);
+    if (!added)
+        return it->second;
+    std::vector<WantedName>& wanted = it->second;
+    std::size_t const children = layout.Size();
+    for (std::size_t i = 0; i < children; ++i)
+        wanted.push_back({&layout.At(i)->GetName(), i});
+    // Only a profile carries the name flags.
+    std::size_t const own = layout.IsProfileList() ? eOwnCount : eOwnNameReadOnly;
+    for (std::size_t i = 0; i < own; ++i)
+        wanted.push_back({&OwnName(i), children + i});
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](WantedName const& a, WantedName const& b) { return *a.m_name < *b.m_name; });
+    return wanted;
+}
+
+std::vector<IPersistentProperty const*>& TreeWriter::_Find(LayoutNode const& layout,
+                                                            PersistentProperties const& set, std::size_t depth)
+{
+    std::vector<WantedName> const& wanted = _Wanted(layout);
+    if (m_found.size() <= depth)
+        m_found.resize(depth + 1);
+    std::vector<IPersistentProperty const*>& found = m_found[depth];
+    found.assign(layout.Size() + eOwnCount, nullptr);
+    auto const& entries = set.GetEntries();
+    auto entry = entries.begin();
+    std::size_t next = 0;
+    while (entry != entries.end() && next < wanted.size())
+    {
+        int const order = entry->first.compare(*wanted[next].m_name);
+        if (order < 0)
+        {
+            ++entry;
+            continue;
+        }
+        if (order > 0)
+        {
+            ++next;
+            continue;
+        }
+        // The first entry of the name serves every slot of that name; later entries of it are passed by.
+        std::string const& name = *wanted[next].m_name;
+        for (; next < wanted.size() && *wanted[next].m_name == name; ++next)
+            found[wanted[next].m_slot] = entry->second.get();
+        ++entry;
+    }
+    return found;
+}
+
+bool TreeWriter::_WriteValue(LayoutNode const& layout, IPersistentProperty const* value)
+{
+    switch (layout.GetType())
+    {
+    case eInteger:
+        return m_writer.WriteValue(ValueOf<long>(value, "Invalid type cast : use long"));
+    case eDouble:
+    case eDistance:
+        return m_writer.WriteValue(ValueOf<double>(value, "Invalid type cast : use double"));
+    case eBool: {
+        static std::string const yes = "True";
+        static std::string const no = "False";
+        return m_writer.WriteValue(ValueOf<bool>(value, "Invalid type cast : use bool") ? yes : no);
+    }
+    case eString:
+    case eOptions:
+    case eOptionsFromProfiles:
+    case eOptionsFromProcessor:
+    case eFileAbsolute: {
+        std::string const& text = ValueOf<std::string>(value, "Invalid type cast : use std::string_t");
+        return text.empty() || m_writer.WriteValue(text);
+    }
+    case eFileAttachment:
+        return TrevAM::FileContentWrite(
+                   ValueOf<TrevAM::FileContent>(value, "Invalid type cast : use TrevAM::FileContent"))
+            .Write(m_writer);
+    default:
+        return true;
+    }
+}
+
+bool TreeWriter::_WriteProfiles(ParameterNode const& node, std::size_t depth)
+{
+    LayoutNode const& layout = *node.GetLayoutNode();
+    bool ok = true;
+    if (node.GetDisableAddRemove())
+        ok = m_writer.WriteAttribute("DisableAddRemove", std::string("true")) && ok;
+    {
+        MSAXTagWriter tag(m_writer, "Default");
+        ok = _Write(node.GetDefault(), depth + 1) && ok;
+    }
+    // Every undeleted set but the default is a profile, written as the first entry of its name.
+    char const* item = layout.m_container.m_itemName.c_str();
+    std::string const* name = nullptr;
+    PersistentProperties* first = nullptr;
+    for (auto const& [entryName, entry] : node.GetSet()->GetEntries())
+    {
+        if (name == nullptr || entryName != *name)
+        {
+            name = &entryName;
+            auto* typed = PropertyCast<PersistentProperties>(entry.get());
+            first = typed == nullptr || typed->IsDeleted() ? nullptr : &typed->GetValue();
+        }
+        if (entryName == _PropDefaultProfile || Typed<PersistentProperties>(entry.get()) == nullptr)
+            continue;
+        MSAXTagWriter tag(m_writer, item);
+        ok = m_writer.WriteAttribute("Name", entryName) && ok;
+        ok = _Write(ParameterNode(&layout, first, false, node.GetSet()), depth + 1) && ok;
+    }
+    return ok;
+}
+
+bool TreeWriter::_WriteList(ParameterNode const& node, std::size_t depth)
+{
+    LayoutNode const& layout = *node.GetLayoutNode();
+    bool ok = true;
+    char const* item = layout.m_container.m_itemName.c_str();
+    auto* items = node.GetSet()->GetProperty<Items>(_PropValue);
+    long const count = items == nullptr ? 0 : items->GetNumProperties();
+    for (long i = 0; i < count; ++i)
+    {
+        MSAXTagWriter tag(m_writer, item);
+        ok = _Write(ParameterNode(&layout, items->GetProperty(i), false, node.GetSet()), depth + 1) && ok;
+    }
+    return ok;
+}
+
+bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
+{
+    if (!node.IsValid() || node.GetLayoutNode() == nullptr)
+        Fail("invalid parameter node");
+    LayoutNode const& layout = *node.GetLayoutNode();
+    if (layout.IsProfileList() && node.IsContainer())
+        return _WriteProfiles(node, depth);
+    if (layout.IsList() && node.IsContainer())
+        return _WriteList(node, depth);
+
+    PersistentProperties* set = node.GetSet();
+    std::size_t const children = layout.Size();
+    // The buffer of this depth is reused below it only by deeper nodes, so the pointers stay put here.
+    std::vector<IPersistentProperty const*> const& found = _Find(layout, *set, depth);
+    bool ok = true;
+    if (FlagOf(found[children + eOwnReadOnly], false))
+        ok = m_writer.WriteAttribute("ReadOnly", std::string("true")) && ok;
+    if (layout.IsProfileList())
+    {
+        if (FlagOf(found[children + eOwnNameReadOnly], false))
+            ok = m_writer.WriteAttribute("NameReadOnly", std::string("true")) && ok;
+        if (!FlagOf(found[children + eOwnCanBeDeleted], true))
+            ok = m_writer.WriteAttribute("CanBeDeleted", std::string("false")) && ok;
+    }
+    if (children == 0)
+        return _WriteValue(layout, found[children + eOwnValue]) && ok;
+    for (std::size_t i = 0; i < children; ++i)
+    {
+        LayoutNode const* child = layout.At(i);
+        auto* childSet = const_cast<PersistentProperties*>(Typed<PersistentProperties>(found[i]));
+        MSAXTagWriter tag(m_writer, child->GetName().c_str());
+        ok = _Write(ParameterNode(child, childSet, child->IsList() || child->IsProfileList(), nullptr),
+                    depth + 1) &&
+             ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+bool ParameterNodeWrite::Write(MSAXWriter& writer) const
+{
+    return TreeWriter(writer).Write(m_node);
+}
+
+} // namespace ManagedBPParameters
