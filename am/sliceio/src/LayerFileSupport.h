@@ -39,17 +39,15 @@ inline bool FitsRemaining(MFile& file, long long count, long long itemBytes)
 inline bool ToInternal(double fileValue, double scale, std::int64_t& out)
 {
     double const v = fileValue * scale;
-    if (!std::isfinite(v) || std::fabs(v) > 4.0e18)
+    // One comparison refuses NaN, the infinities and what the internal coordinates cannot hold.
+    if (!(std::fabs(v) <= 4.0e18))
         return false;
     // std::lround's rounding (halves away from zero) without its library call: the truncation and the
-    // rest are exact for every double in range.
-    std::int64_t t = static_cast<std::int64_t>(v);
+    // rest are exact for every double in range. The rest's comparisons add without a branch, since the
+    // rest of file coordinates falls on either side of a half at random.
+    std::int64_t const t = static_cast<std::int64_t>(v);
     double const rest = v - double(t);
-    if (rest >= 0.5)
-        ++t;
-    else if (rest <= -0.5)
-        --t;
-    out = t;
+    out = t + std::int64_t(rest >= 0.5) - std::int64_t(rest <= -0.5);
     return true;
 }
 

@@ -133,6 +133,7 @@ bool M2DSectionedLayerFile::_ReadSeekTableEntry(long long size, long long& offse
 bool M2DSectionedLayerFile::_LoadSeekTable(long long position, long long zUnit)
 {
     m_seekTable.clear();
+    MInputSizeScope const sized(*this); // the entries' size checks ask the file once
     long long const fileSize = m_file.SIZE();
     long long remaining = fileSize - position;
     SectionHeader table;

@@ -1,5 +1,7 @@
 #include "am/sliceio/M2DSectionedLayerFile.h"
 
+#include "FileCrc32.h"
+
 #include "am/sliceio/M2DSliceIOCompressor.h"
 #include "am/sliceio/M2DSliceIODecompressor.h"
 
@@ -178,6 +180,10 @@ bool M2DSectionedLayerFile::_WriteSeekTable()
 
 bool M2DSectionedLayerFile::_ChecksumOf(MFile& file, long long length, std::uint32_t& crc)
 {
+    // A file on disk is summed in ranges through handles of its own; otherwise through this one.
+    char const* path = file.GET_FILENAME();
+    if (path != nullptr && *path != '\0' && FileCrc32(path, length, crc))
+        return true;
     CRC32 sum;
     std::vector<unsigned char> chunk(8192);
     if (!file.SEEK(0, 0))

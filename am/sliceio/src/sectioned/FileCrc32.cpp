@@ -1,0 +1,90 @@
+#include "FileCrc32.h"
+
+#include "common/filesystem/MFile.h"
+
+#include <algorithm>
+#include <future>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <zlib.h>
+
+namespace
+{
+constexpr long long MinRangeBytes = 4ll << 20; // smaller ranges cost more in threads than they save
+constexpr unsigned MaxRanges = 4;
+constexpr unsigned long ReadBytes = 1ul << 20;
+
+struct RangeSum
+{
+    bool ok = false;
+    uLong crc = 0;
+};
+
+RangeSum SumRange(char const* path, long long from, long long length)
+{
+    RangeSum sum;
+    sum.crc = ::crc32(0L, Z_NULL, 0);
+    MFile file;
+    if (!file.OPEN_READ(path))
+        return sum;
+    if (!file.SEEK(from, 0))
+    {
+        file.CLOSE();
+        return sum;
+    }
+    std::vector<unsigned char> chunk(static_cast<std::size_t>(std::min<long long>(ReadBytes, std::max(length, 1ll))));
+    long long done = 0;
+    while (done < length)
+    {
+        unsigned long const want = static_cast<unsigned long>(std::min<long long>(ReadBytes, length - done));
+        if (file.READ(chunk.data(), want) != want)
+            break;
+        sum.crc = ::crc32_z(sum.crc, chunk.data(), want);
+        done += want;
+    }
+    file.CLOSE();
+    sum.ok = done == length;
+    return sum;
+}
+} // namespace
+
+bool FileCrc32(char const* path, long long length, std::uint32_t& crc)
+{
+    if (path == nullptr || length < 0)
+        return false;
+    unsigned const threads = std::max(1u, std::thread::hardware_concurrency());
+    unsigned const ranges =
+        unsigned(std::clamp<long long>(length / MinRangeBytes, 1, std::min(MaxRanges, threads)));
+    long long const step = length / ranges;
+    std::vector<std::future<RangeSum>> others;
+    others.reserve(ranges - 1);
+    for (unsigned r = 1; r < ranges; ++r)
+    {
+        long long const from = r * step, size = r + 1 == ranges ? length - from : step;
+        try
+        {
+            others.push_back(std::async(std::launch::async, SumRange, path, from, size));
+        }
+        catch (std::system_error const&)
+        {
+            // No thread to be had: the range is summed here.
+            std::promise<RangeSum> here;
+            here.set_value(SumRange(path, from, size));
+            others.push_back(here.get_future());
+        }
+    }
+    RangeSum const first = SumRange(path, 0, ranges == 1 ? length : step);
+    bool ok = first.ok;
+    uLong value = first.crc;
+    for (unsigned r = 1; r < ranges; ++r)
+    {
+        RangeSum const next = others[r - 1].get();
+        long long const size = r + 1 == ranges ? length - r * step : step;
+        ok = ok && next.ok;
+        value = ::crc32_combine(value, next.crc, static_cast<z_off_t>(size));
+    }
+    crc = static_cast<std::uint32_t>(value);
+    return ok;
+}

@@ -1,0 +1,60 @@
+// The file checksum summed in ranges on several threads against one sequential pass.
+
+#include "sectioned/FileCrc32.h"
+
+#include "am/sliceio/M2DSectionedLayerFile.h"
+#include "testsupport/Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+std::uint32_t SequentialCrc(std::string const& bytes, std::size_t length)
+{
+    M2DSectionedLayerFile::CRC32 sum;
+    sum.update(reinterpret_cast<unsigned char const*>(bytes.data()), length);
+    return sum.GetValue();
+}
+} // namespace
+
+// Lengths below one range, at the range split, and with remainders for the last range, of a file that is
+// summed in full or only in part, all equal the sequential sum.
+TEST(FileCrc32, RangesCombineToTheSequentialSum)
+{
+    std::size_t const size = (17u << 20) + 12345;
+    std::string bytes(size, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : bytes)
+        c = char((x = x * 1103515245u + 12345u) >> 23);
+    std::string const path = TrevTest::ScratchPath("crc.bin");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, size, f), size);
+    ASSERT_EQ(std::fclose(f), 0);
+    for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(8u << 20) - 1, std::size_t(8u << 20),
+                               std::size_t(12u << 20) + 7, size - 4, size})
+    {
+        std::uint32_t crc = 0;
+        ASSERT_TRUE(FileCrc32(path.c_str(), (long long)length, crc)) << length;
+        EXPECT_EQ(crc, SequentialCrc(bytes, length)) << length;
+    }
+}
+
+// A file shorter than the length asked for, or none at all, gives no sum.
+TEST(FileCrc32, AShortOrMissingFileFails)
+{
+    std::string const path = TrevTest::ScratchPath("short.bin");
+    std::string const bytes(3u << 20, 'a');
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    ASSERT_EQ(std::fclose(f), 0);
+    std::uint32_t crc = 0;
+    for (long long length : {(long long)bytes.size() + 1, 20ll << 20})
+        EXPECT_FALSE(FileCrc32(path.c_str(), length, crc)) << length;
+    EXPECT_FALSE(FileCrc32(TrevTest::ScratchPath("none.bin").c_str(), 10, crc));
+    EXPECT_FALSE(FileCrc32(nullptr, 10, crc));
+}
