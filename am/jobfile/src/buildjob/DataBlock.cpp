@@ -249,7 +249,7 @@ EBinaryType DataBlock::GetBinaryType() const
 
 bool DataBlockBinaryWrite::WriteBinary(BinaryFile* file)
 {
-    if (!file->OpenWrite())
+    if (!file->IsOpenForWriting() && !file->OpenWrite())
         return false;
     std::int64_t const position = _WriteBinaryBlock(file);
     if (file->HasFailed())
