@@ -423,15 +423,19 @@ bool DataBlockBinaryRead::HandleTag(BinaryFileTagRead const& tag, std::vector<un
     }
 }
 
-bool DataBlockBinaryRead::_ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y)
+// Inlined into the geometry loops of this file; the reasons are built out of line.
+[[gnu::always_inline]] inline bool DataBlockBinaryRead::_ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y)
 {
     int const first = in.ReadCoordinate(x);
     int const second = first == 0 ? in.ReadCoordinate(y) : first;
-    if (second == 1)
-        return _Fail("the geometry ends early");
-    if (second == 2)
-        return _Fail("a coordinate is not finite or out of range");
+    if (second != 0) [[unlikely]]
+        return _FailPoint(second);
     return true;
+}
+
+[[gnu::noinline, gnu::cold]] bool DataBlockBinaryRead::_FailPoint(int status)
+{
+    return _Fail(status == 1 ? "the geometry ends early" : "a coordinate is not finite or out of range");
 }
 
 bool DataBlockBinaryRead::_HandlePolygon(BinaryFileTagRead const& tag)
