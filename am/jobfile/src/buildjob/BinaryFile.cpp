@@ -120,7 +120,6 @@ bool BinaryFile::_OpenStream()
     {
         // Writing starts (again) at the end of what the file holds.
         m_pending.clear();
-        m_pending.reserve(kPendingLimit);
         m_handed = file->TELL();
         m_position = m_handed;
         m_writing = true;
