@@ -219,3 +219,53 @@ TEST(BinaryFile, TheEarliestOpenedFilesCloseFirstBeyondTheLimit)
     // The reopened file continued after its header.
     EXPECT_EQ(TrevTest::ReadBytes(folder + "/f0.bin").size(), 58u + 12u);
 }
+
+TEST(BinaryFile, AFileClosedForRoomTakesItsLayerInMemoryAndReopensOnlyToHandItOver)
+{
+    std::string const folder = JobFolder("behind");
+    std::vector<boost::shared_ptr<BinaryFile>> files;
+    for (int i = 0; i < 102; ++i)
+    {
+        files.push_back(NewFile(folder + "/f" + std::to_string(i) + ".bin"));
+        ASSERT_TRUE(files.back()->OpenWrite());
+        files.back()->WriteHeader();
+        files.back()->StartLayers();
+    }
+    BinaryFile& file = *files[0];
+    ASSERT_FALSE(file.IsOpen());
+    ASSERT_TRUE(file.IsOpenForWriting());
+    // A small layer waits in memory: no opening, so no other file is closed for it.
+    EXPECT_TRUE(file.StartLayer());
+    EXPECT_TRUE(file.WriteLayerZ(2.0f));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(files[1]->IsOpen());
+    // A layer larger than the write-behind buffer is handed over on the way, and its size, now in the
+    // file, is patched there.
+    constexpr int kValues = 40000;
+    for (int k = 0; k < kValues; ++k)
+        ASSERT_TRUE(file._WriteF32(float(k)));
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_FALSE(files[1]->IsOpen());
+    EXPECT_LE(GetNumOpenWriteFiles(), 101u);
+    EXPECT_TRUE(file.EndLayer());
+    EXPECT_TRUE(file.EndLayers());
+    ASSERT_TRUE(file.Close());
+    EXPECT_FALSE(file.IsOpenForWriting());
+
+    std::string const bytes = TrevTest::ReadBytes(folder + "/f0.bin");
+    std::size_t const layerContent = 12 + 4 * std::size_t(kValues);
+    ASSERT_EQ(bytes.size(), 58 + 8 + 8 + layerContent);
+    EXPECT_EQ(file.FileCRC.FileSize, std::int64_t(bytes.size()));
+    EXPECT_EQ(At<std::uint32_t>(bytes, 58), 2u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 62), 8 + layerContent);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 66), 21u);
+    EXPECT_EQ(At<std::uint32_t>(bytes, 70), layerContent);
+    EXPECT_EQ(At<float>(bytes, 82), 2.0f);
+    EXPECT_EQ(At<float>(bytes, 86), 0.0f);
+    EXPECT_EQ(At<float>(bytes, bytes.size() - 4), float(kValues - 1));
+    for (auto const& other : files)
+        other->Close();
+    EXPECT_EQ(GetNumOpenWriteFiles(), 0u);
+    // The files closed for room got their layers' frame all the same.
+    EXPECT_EQ(TrevTest::ReadBytes(folder + "/f1.bin").size(), 58u + 8u);
+}

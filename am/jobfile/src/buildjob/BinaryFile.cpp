@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -25,6 +27,10 @@ struct OpenFileRegistry
     std::set<std::pair<std::uint64_t, BinaryFile*>> files;
     std::uint64_t counter = 0;
 };
+
+// Write-behind bytes a file gathers before handing them to its stream. A file closed for room takes
+// this much before it is opened again.
+constexpr std::size_t kPendingLimit = 65536;
 
 OpenFileRegistry& Registry()
 {
@@ -49,7 +55,7 @@ BinaryFile::~BinaryFile()
     m_layerTag.reset();
     m_layersTag.reset();
     m_failed = failed;
-    if (m_file)
+    if (m_file || m_writing)
         Close();
 }
 
@@ -67,7 +73,7 @@ bool BinaryFile::IsOpen() const
 
 void BinaryFile::StartWriteRun()
 {
-    if (m_file)
+    if (m_file || m_writing)
         Close();
     m_createdInRun = false;
     m_failed = false;
@@ -82,8 +88,13 @@ bool BinaryFile::OpenWrite()
         return false;
     if (m_file && m_openIndex != 0)
         return true;
-    if (m_file)
+    if (m_file && !m_writing)
         Close(); // open for reading
+    return _OpenStream();
+}
+
+bool BinaryFile::_OpenStream()
+{
     OpenFileRegistry& registry = Registry();
     std::lock_guard<std::recursive_mutex> lock(registry.mutex);
     while (registry.files.size() > g_max_open_files)
@@ -105,9 +116,36 @@ bool BinaryFile::OpenWrite()
         SetFailed("cannot open the binary file for writing");
         return false;
     }
+    if (!m_writing)
+    {
+        // Writing starts (again) at the end of what the file holds.
+        m_pending.clear();
+        m_handed = file->TELL();
+        m_position = m_handed;
+        m_writing = true;
+    }
     m_file = std::move(file);
     m_openIndex = ++registry.counter;
     registry.files.emplace(m_openIndex, this);
+    return true;
+}
+
+bool BinaryFile::_WritePending()
+{
+    if (m_pending.empty())
+        return !m_failed;
+    if (m_failed)
+        return false;
+    if (!m_file && !_OpenStream())
+        return false;
+    if (!m_file->SEEK(m_handed, 0) ||
+        m_file->WRITE(m_pending.data(), static_cast<unsigned long>(m_pending.size())) != m_pending.size())
+    {
+        SetFailed("writing the binary file failed");
+        return false;
+    }
+    m_handed += static_cast<long long>(m_pending.size());
+    m_pending.clear();
     return true;
 }
 
@@ -118,24 +156,34 @@ bool BinaryFile::Close()
 
 bool BinaryFile::_Close(bool recordSize)
 {
-    if (!m_file)
+    if (!m_file && !m_writing)
         return false;
-    bool ok = true;
-    if (m_file->IS_OPEN())
-        ok = m_file->CLOSE();
-    bool const wasWriting = m_openIndex != 0;
-    m_file.reset();
-    m_readSize = -1;
-    if (wasWriting)
+    // A close for room hands over what waits while the stream is open anyway; the last close makes sure
+    // every written byte reaches the file.
+    bool ok = !m_writing || _WritePending();
+    if (m_file)
     {
-        if (!ok)
-            SetFailed("writing the binary file failed");
-        std::lock_guard<std::recursive_mutex> lock(Registry().mutex);
-        Registry().files.erase({m_openIndex, this});
-        m_openIndex = 0;
+        if (m_file->IS_OPEN())
+            ok = m_file->CLOSE() && ok;
+        bool const wasWriting = m_openIndex != 0;
+        m_file.reset();
+        m_readSize = -1;
+        if (wasWriting)
+        {
+            if (!ok)
+                SetFailed("writing the binary file failed");
+            std::lock_guard<std::recursive_mutex> lock(Registry().mutex);
+            Registry().files.erase({m_openIndex, this});
+            m_openIndex = 0;
+        }
     }
     if (recordSize)
+    {
+        m_writing = false;
+        m_pending.clear();
+        m_pending.shrink_to_fit();
         UpdateCRC();
+    }
     return ok;
 }
 
@@ -152,16 +200,36 @@ bool BinaryFile::_Write(void const* data, std::size_t size)
 {
     if (m_failed)
         return false;
-    if (!m_file || m_openIndex == 0)
+    if (!m_writing)
     {
         SetFailed("the binary file is not open for writing");
         return false;
     }
-    if (m_file->WRITE(static_cast<unsigned char const*>(data), static_cast<unsigned long>(size)) != size)
+    auto const* bytes = static_cast<unsigned char const*>(data);
+    if (m_position >= m_handed)
+    {
+        // Into the waiting bytes: over those already there (a patched size), then after them.
+        std::size_t const offset = static_cast<std::size_t>(m_position - m_handed);
+        std::size_t const over = std::min(size, m_pending.size() - offset);
+        std::memcpy(m_pending.data() + offset, bytes, over);
+        m_pending.insert(m_pending.end(), bytes + over, bytes + size);
+        m_position += static_cast<long long>(size);
+        if (m_pending.size() >= kPendingLimit && m_position == _WrittenEnd())
+            return _WritePending();
+        return true;
+    }
+    // Before the waiting bytes (a size patched in an earlier layer): through the stream, with everything
+    // handed over first so the stream holds one contiguous file.
+    if (!_WritePending() || (!m_file && !_OpenStream()))
+        return false;
+    if (!m_file->SEEK(m_position, 0) ||
+        m_file->WRITE(bytes, static_cast<unsigned long>(size)) != size)
     {
         SetFailed("writing the binary file failed");
         return false;
     }
+    m_position += static_cast<long long>(size);
+    m_handed = std::max(m_handed, m_position);
     return true;
 }
 
@@ -173,6 +241,16 @@ bool BinaryFile::_Read(void* data, std::size_t size)
 
 bool BinaryFile::_Seek(long long position)
 {
+    if (m_writing)
+    {
+        if (position < 0 || position > _WrittenEnd())
+        {
+            SetFailed("seeking in the binary file failed");
+            return false;
+        }
+        m_position = position;
+        return true;
+    }
     if (!m_file || !m_file->SEEK(position, 0))
     {
         if (m_openIndex != 0)
@@ -184,11 +262,15 @@ bool BinaryFile::_Seek(long long position)
 
 long long BinaryFile::_Tell()
 {
+    if (m_writing)
+        return m_position;
     return m_file ? m_file->TELL() : -1;
 }
 
 long long BinaryFile::_Size()
 {
+    if (m_writing)
+        return _WrittenEnd();
     if (!m_file)
         return -1;
     return m_openIndex == 0 && m_readSize >= 0 ? m_readSize : m_file->SIZE();
@@ -268,7 +350,7 @@ bool BinaryFile::WriteLayerZ(float z)
 
 bool BinaryFile::OpenRead()
 {
-    if (m_file)
+    if (m_file || m_writing)
         Close();
     auto file = std::make_unique<MFile>(MFile::DefaultBufferSize);
     if (!file->OPEN_READ(Path.c_str()))

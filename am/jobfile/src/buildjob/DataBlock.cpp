@@ -38,13 +38,8 @@ public:
     {
         if (!m_ok)
             return;
-        if (value < kInt32Min || value > kInt32Max)
-        {
-            m_ok = false;
-            m_file->SetFailed("a coordinate of block " + std::to_string(m_block->ID) + " (" +
-                              std::to_string(value) + " units) does not fit the 32-bit form");
-            return;
-        }
+        if (value < kInt32Min || value > kInt32Max) [[unlikely]]
+            return Refuse(value);
         m_buffer[m_fill++] = static_cast<float>(static_cast<double>(value) / m_unitsPerMm);
         if (m_fill == kCapacity)
             Flush();
@@ -66,6 +61,14 @@ public:
     }
 
 private:
+    // Out of line, so the per-value path above stays small enough to inline.
+    [[gnu::noinline, gnu::cold]] void Refuse(std::int64_t value)
+    {
+        m_ok = false;
+        m_file->SetFailed("a coordinate of block " + std::to_string(m_block->ID) + " (" + std::to_string(value) +
+                          " units) does not fit the 32-bit form");
+    }
+
     static constexpr std::size_t kCapacity = 4096;
     BinaryFile* m_file;
     DataBlock const* m_block;
@@ -208,16 +211,21 @@ void DataBlock::CalculateSummary()
     if (vectors == nullptr)
         return;
     BlockSummary.NumMarkSegments = vectors->size();
+    // Summed in locals: the summary's integers could alias the vectors' coordinates, which would keep
+    // every running value in memory through the loop.
+    auto xMin = BlockSummary.XMin, xMax = BlockSummary.XMax, yMin = BlockSummary.YMin, yMax = BlockSummary.YMax;
+    auto jumps = BlockSummary.NumJumpSegments;
+    double mark = BlockSummary.MarkDistance, jump = BlockSummary.JumpDistance;
     for (std::size_t i = 0; i < vectors->size(); ++i)
     {
         M2DSliceVector const& v = (*vectors)[i];
         double const dx = double(v.x1) - double(v.x2);
         double const dy = double(v.y1) - double(v.y2);
-        BlockSummary.MarkDistance += std::sqrt(dx * dx + dy * dy);
-        BlockSummary.XMin = std::min({BlockSummary.XMin, v.x1, v.x2});
-        BlockSummary.XMax = std::max({BlockSummary.XMax, v.x1, v.x2});
-        BlockSummary.YMin = std::min({BlockSummary.YMin, v.y1, v.y2});
-        BlockSummary.YMax = std::max({BlockSummary.YMax, v.y1, v.y2});
+        mark += std::sqrt(dx * dx + dy * dy);
+        xMin = std::min({xMin, v.x1, v.x2});
+        xMax = std::max({xMax, v.x1, v.x2});
+        yMin = std::min({yMin, v.y1, v.y2});
+        yMax = std::max({yMax, v.y1, v.y2});
         if (i > 0)
         {
             M2DSliceVector const& p = (*vectors)[i - 1];
@@ -225,11 +233,18 @@ void DataBlock::CalculateSummary()
             {
                 double const jx = double(v.x1) - double(p.x2);
                 double const jy = double(v.y1) - double(p.y2);
-                ++BlockSummary.NumJumpSegments;
-                BlockSummary.JumpDistance += std::sqrt(jx * jx + jy * jy);
+                ++jumps;
+                jump += std::sqrt(jx * jx + jy * jy);
             }
         }
     }
+    BlockSummary.XMin = xMin;
+    BlockSummary.XMax = xMax;
+    BlockSummary.YMin = yMin;
+    BlockSummary.YMax = yMax;
+    BlockSummary.NumJumpSegments = jumps;
+    BlockSummary.MarkDistance = mark;
+    BlockSummary.JumpDistance = jump;
 }
 
 EBinaryType DataBlock::GetBinaryType() const
@@ -249,7 +264,7 @@ EBinaryType DataBlock::GetBinaryType() const
 
 bool DataBlockBinaryWrite::WriteBinary(BinaryFile* file)
 {
-    if (!file->OpenWrite())
+    if (!file->IsOpenForWriting() && !file->OpenWrite())
         return false;
     std::int64_t const position = _WriteBinaryBlock(file);
     if (file->HasFailed())
@@ -408,15 +423,19 @@ bool DataBlockBinaryRead::HandleTag(BinaryFileTagRead const& tag, std::vector<un
     }
 }
 
-bool DataBlockBinaryRead::_ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y)
+// Inlined into the geometry loops of this file; the reasons are built out of line.
+[[gnu::always_inline]] inline bool DataBlockBinaryRead::_ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y)
 {
     int const first = in.ReadCoordinate(x);
     int const second = first == 0 ? in.ReadCoordinate(y) : first;
-    if (second == 1)
-        return _Fail("the geometry ends early");
-    if (second == 2)
-        return _Fail("a coordinate is not finite or out of range");
+    if (second != 0) [[unlikely]]
+        return _FailPoint(second);
     return true;
+}
+
+[[gnu::noinline, gnu::cold]] bool DataBlockBinaryRead::_FailPoint(int status)
+{
+    return _Fail(status == 1 ? "the geometry ends early" : "a coordinate is not finite or out of range");
 }
 
 bool DataBlockBinaryRead::_HandlePolygon(BinaryFileTagRead const& tag)

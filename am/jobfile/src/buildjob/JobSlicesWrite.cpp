@@ -26,6 +26,12 @@ std::string JoinPath(std::string const& folder, std::string const& name)
         return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
+
+// Ready for the run's next writes: a file closed to make room keeps taking them in memory.
+bool Writable(BinaryFile& file)
+{
+    return file.IsOpenForWriting() || file.OpenWrite();
+}
 } // namespace
 
 JobSlicesWrite::JobSlicesWrite(Job* job, ISource2DSlices const& source, std::string const& folder)
@@ -94,7 +100,7 @@ void JobSlicesWrite::_OpenBinariesWrite()
 void JobSlicesWrite::_BinariesStartLayers()
 {
     for (auto const& file : m_binaries)
-        file->OpenWrite() && file->StartLayers();
+        Writable(*file) && file->StartLayers();
 }
 
 void JobSlicesWrite::_BinariesStartLayer(long z)
@@ -103,29 +109,29 @@ void JobSlicesWrite::_BinariesStartLayer(long z)
     if (!EncodeCoordinate(z, stored))
         throw RunFailure("the layer at z " + std::to_string(z) + " does not fit the 32-bit form");
     for (auto const& file : m_binaries)
-        file->OpenWrite() && file->StartLayer() && file->WriteLayerZ(stored);
+        Writable(*file) && file->StartLayer() && file->WriteLayerZ(stored);
 }
 
 void JobSlicesWrite::_BinariesEndLayer()
 {
     for (auto const& file : m_binaries)
-        file->OpenWrite() && file->EndLayer();
+        Writable(*file) && file->EndLayer();
 }
 
 void JobSlicesWrite::_BinariesEndLayers()
 {
     for (auto const& file : m_binaries)
-        file->OpenWrite() && file->EndLayers();
+        Writable(*file) && file->EndLayers();
 }
 
 void JobSlicesWrite::_CloseBinaries()
 {
     for (auto const& file : m_binaries)
     {
-        if (file->IsOpen())
+        if (file->IsOpen() || file->IsOpenForWriting())
             file->Close();
         else
-            file->UpdateCRC(); // closed earlier to make room for another file
+            file->UpdateCRC();
     }
 }
 
@@ -191,29 +197,20 @@ void JobSlicesWrite::_WriteLayers()
             block.BinaryRef.FileID = target;
             perFile[static_cast<std::size_t>(target)].push_back(&block);
         }
-        // Every file gets every layer. A file's bytes depend only on its own operations, so each file's
-        // layer is written whole before the next file's, and the files still open go first: when the files
-        // outnumber the open-file limit, only those closed to make room are opened again, and the openings
-        // they need close files already done with this layer.
-        std::vector<std::size_t> order;
-        order.reserve(m_binaries.size());
+        // Every file gets every layer, each file's layer written whole before the next file's. When the
+        // files outnumber the open-file limit, those closed to make room gather their layers in memory
+        // and are opened again only once that fills, not for every layer.
         for (std::size_t f = 0; f < m_binaries.size(); ++f)
-            if (m_binaries[f]->IsOpen())
-                order.push_back(f);
-        for (std::size_t f = 0; f < m_binaries.size(); ++f)
-            if (!m_binaries[f]->IsOpen())
-                order.push_back(f);
-        for (std::size_t const f : order)
         {
             BinaryFile* file = m_binaries[f].get();
-            file->OpenWrite() && file->StartLayer() && file->WriteLayerZ(z);
+            Writable(*file) && file->StartLayer() && file->WriteLayerZ(z);
             for (DataBlock* block : perFile[f])
             {
                 DataBlockBinaryWrite writer(block);
                 if (!writer.WriteBinary(file))
                     throw RunFailure(file->HasFailed() ? file->GetError() : "cannot write " + file->Name);
             }
-            file->OpenWrite() && file->EndLayer();
+            Writable(*file) && file->EndLayer();
             if (file->HasFailed())
                 throw RunFailure(file->GetError());
         }

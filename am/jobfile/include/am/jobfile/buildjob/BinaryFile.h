@@ -128,6 +128,9 @@ public:
     /// ones continue at its end. At most 100 other files stay open for writing in the process: the
     /// earliest-opened ones are closed first. False when the file cannot be opened.
     bool OpenWrite();
+    /// True from OpenWrite until Close, also while the file is closed to make room for others: writes then
+    /// wait in memory until the next opening, which only a full write-behind buffer or Close asks for.
+    bool IsOpenForWriting() const { return m_writing; }
     /// Forgets earlier openings, so the next OpenWrite creates the file anew.
     void StartWriteRun();
     /// Closes and records the size; false when nothing was open or the close failed.
@@ -172,10 +175,23 @@ protected:
     virtual std::string _GetFixedHeader() const;
 
 private:
-    /// Closes; a close that only makes room for another file leaves the recorded size to the last close.
+    /// Closes; a close that only makes room for another file leaves the recorded size to the last close
+    /// and keeps the file open for writing.
     bool _Close(bool recordSize);
+    /// Opens the path for writing through the process-wide limit.
+    bool _OpenStream();
+    /// Hands the write-behind bytes to the stream, opening it when closed for room.
+    bool _WritePending();
+    /// The end of what was written: the bytes handed to the stream and those still waiting.
+    long long _WrittenEnd() const { return m_handed + static_cast<long long>(m_pending.size()); }
 
     std::unique_ptr<MFile> m_file;
+    // Writing goes through a write-behind buffer: the bytes from m_handed on wait in m_pending, so a file
+    // closed to make room for others takes its next layers without being opened again for each.
+    std::vector<unsigned char> m_pending;
+    long long m_handed = 0;   ///< bytes already handed to the stream (the file's length for it)
+    long long m_position = 0; ///< the write position, over the stream and the waiting bytes
+    bool m_writing = false;
     std::unique_ptr<BinaryFileTagWrite> m_layersTag;
     std::unique_ptr<BinaryFileTagWrite> m_layerTag;
     std::uint64_t m_openIndex = 0;

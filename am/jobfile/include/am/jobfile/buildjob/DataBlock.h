@@ -156,6 +156,8 @@ protected:
     bool _Fail(std::string const& reason);
     /// Reads x and y; false for a short read or a value outside the 32-bit form.
     bool _ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y);
+    /// The failure of _ReadPoint for a ReadCoordinate status.
+    bool _FailPoint(int status);
 
     DataBlock* m_block;
     boost::shared_ptr<BinaryFile> m_file;
