@@ -92,8 +92,9 @@ TEST_F(ParallelDeflateTest, PiecesMakeOneStreamOfTheInput)
         EXPECT_EQ(result.size, data.size());
         EXPECT_EQ(result.crc, crc32(0L, reinterpret_cast<Bytef const*>(data.data()), static_cast<uInt>(data.size())));
         EXPECT_TRUE(Inflated(deflated, data.size()) == data);
-        // Each piece starts with the window before it, so the pieces compress about as well as one stream.
-        EXPECT_LE(deflated.size(), SerialDeflatedSize(data, c.level) * 101 / 100 + 64);
+        // Each piece starts with the window before it, so the pieces compress about as well as one stream
+        // (without the window they lose a few tenths of a percent).
+        EXPECT_LE(deflated.size(), SerialDeflatedSize(data, c.level) * 1001 / 1000 + 64);
     }
 }
 
