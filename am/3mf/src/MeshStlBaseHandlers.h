@@ -31,6 +31,7 @@ private:
 
     MeshStlBase const* _mesh;
     mutable PointNumbering _numbering;
+    mutable std::vector<MStlTriangle const*> _triangles; ///< the written triangles, in writing order
 };
 
 /// Reads the children of "mesh" into the mesh of a mesh object. Every coordinate and index is

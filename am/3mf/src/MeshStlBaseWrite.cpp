@@ -9,19 +9,44 @@
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlSurface.h"
 
+#include <algorithm>
+
 namespace Format_3MF
 {
 namespace
 {
 
-// Calls `visit` for every triangle of the mesh's main feature, surface after surface.
-template <class Visit> void ForEachTriangle(MStlBase const& mesh, Visit&& visit)
+// The triangles and points are gone through in batches of this many: the table slots of a whole
+// batch are prefetched before any of them is used, so their cache misses overlap.
+constexpr std::size_t PrefetchBatch = 64;
+
+// Every triangle of the mesh's main feature, surface after surface.
+void CollectTriangles(MStlBase const& mesh, std::vector<MStlTriangle const*>& triangles)
 {
+    triangles.clear();
+    triangles.reserve(mesh.GetNumTriangles());
     std::vector<MStlSurface*> surfaces;
     mesh.GetMainFeature()->_CollectSurfaces(surfaces);
     for (MStlSurface const* surface : surfaces)
         for (auto const* element = surface->GetBeginTriangleConst(); element != nullptr; element = element->next)
-            visit(element->element);
+            triangles.push_back(&element->element);
+}
+
+// Calls `visit` for every triangle in `triangles`, batch after batch.
+template <class Visit>
+void ForEachTriangle(std::vector<MStlTriangle const*> const& triangles, PointNumbering const& numbering,
+                     Visit&& visit)
+{
+    std::size_t const n = triangles.size();
+    for (std::size_t from = 0; from < n; from += PrefetchBatch)
+    {
+        std::size_t const to = std::min(n, from + PrefetchBatch);
+        for (std::size_t i = from; i < to; ++i)
+            for (int k = 0; k < 3; ++k)
+                numbering.Prefetch(triangles[i]->GetPoint(k));
+        for (std::size_t i = from; i < to; ++i)
+            visit(*triangles[i]);
+    }
 }
 
 // The number of a point that the vertices were numbered with.
@@ -64,7 +89,8 @@ bool MeshStlBaseWrite::_WriteVertices(MSAXWriter& writer) const
         return true;
     // Only points that triangles use are written; they are numbered in the mesh's point order.
     _numbering.Reset(mesh->GetNumTriangles() / 2 + 16); // a closed mesh has about half as many points
-    ForEachTriangle(*mesh, [&](MStlTriangle const& triangle) {
+    CollectTriangles(*mesh, _triangles);
+    ForEachTriangle(_triangles, _numbering, [&](MStlTriangle const& triangle) {
         for (int k = 0; k < 3; ++k)
             _numbering.Add(triangle.GetPoint(k));
     });
@@ -79,8 +105,17 @@ bool MeshStlBaseWrite::_WriteVertices(MSAXWriter& writer) const
     }
     std::int32_t next = 0;
     double const scale = 1.0 / perMm / units.factor;
+    std::size_t inBatch = 0, used = 0;
     for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
     {
+        // The points go in batches too; a point's slot was prefetched with its batch.
+        if (used == inBatch)
+        {
+            inBatch = used = 0;
+            for (auto ahead = it; ahead != mesh->EndPoint() && inBatch < PrefetchBatch; ++ahead, ++inBatch)
+                _numbering.Prefetch(&*ahead);
+        }
+        ++used;
         std::int32_t* const number = _numbering.Find(&*it);
         if (number == nullptr)
             continue;
@@ -110,19 +145,18 @@ bool MeshStlBaseWrite::_WriteTriangles(MSAXWriter& writer) const
     bool ok = true;
     if (binary != nullptr)
     {
-        unsigned long long count = 0;
-        ForEachTriangle(*mesh, [&](MStlTriangle const&) { ++count; });
         ok = writer.WriteAttribute("binpos", std::to_string(binary->TELL())) && ok;
-        ok = writer.WriteAttribute("bincount", std::to_string(count)) && ok;
-        ForEachTriangle(*mesh, [&](MStlTriangle const& triangle) {
+        ok = writer.WriteAttribute("bincount", std::to_string(_triangles.size())) && ok;
+        ForEachTriangle(_triangles, _numbering, [&](MStlTriangle const& triangle) {
             long long corners[3];
             for (int k = 0; k < 3; ++k)
                 corners[k] = Number(_numbering, triangle.GetPoint(k));
             ok = binary->WRITE(corners, 3) == 3 && ok;
         });
+        std::vector<MStlTriangle const*>().swap(_triangles);
         return ok;
     }
-    ForEachTriangle(*mesh, [&](MStlTriangle const& triangle) {
+    ForEachTriangle(_triangles, _numbering, [&](MStlTriangle const& triangle) {
         MSAXTagWriter element(writer, "triangle");
         static char const* const names[3] = {"v1", "v2", "v3"};
         for (int k = 0; k < 3; ++k)
@@ -136,6 +170,7 @@ bool MeshStlBaseWrite::_WriteTriangles(MSAXWriter& writer) const
             ok = writer.WriteAttribute("p3", std::to_string(first.p3)) && ok;
         }
     });
+    std::vector<MStlTriangle const*>().swap(_triangles);
     return ok;
 }
 

@@ -49,6 +49,14 @@ public:
         return slot.point == nullptr ? nullptr : &slot.number;
     }
 
+    /// Starts loading the point's first slot into the cache; a loop that prefetches a few points
+    /// ahead of the ones it adds or finds hides most of the table's memory latency.
+    void Prefetch(MStlPoint const* point) const
+    {
+        if (!_slots.empty())
+            __builtin_prefetch(&_slots[_Home(point)]);
+    }
+
     std::size_t Size() const { return _size; }
 
 private:
@@ -58,13 +66,19 @@ private:
         std::int32_t number = kUnnumbered;
     };
 
+    // Where the point's search starts: Fibonacci hashing of the address spreads neighbouring
+    // allocations over the table.
+    std::size_t _Home(MStlPoint const* point) const
+    {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(point) >> 3) *
+                                        UINT64_C(11400714819323198485) >> 20) &
+               (_slots.size() - 1);
+    }
+
     Slot& _Find(MStlPoint const* point)
     {
         std::size_t const mask = _slots.size() - 1;
-        // Fibonacci hashing of the address spreads neighbouring allocations over the table.
-        std::size_t at = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(point) >> 3) *
-                                                  UINT64_C(11400714819323198485) >> 20) &
-                         mask;
+        std::size_t at = _Home(point);
         while (_slots[at].point != nullptr && _slots[at].point != point)
             at = (at + 1) & mask;
         return _slots[at];

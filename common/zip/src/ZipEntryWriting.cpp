@@ -1,9 +1,14 @@
 #include "ZipEntryWriting.h"
 
+#include "ParallelDeflate.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <zlib.h>
 
@@ -46,9 +51,35 @@ bool _CopyFileIntoEntry(zipFile archive, std::FILE* file, std::size_t chunk)
     return ok && closed;
 }
 
-} // namespace
+// Deflates the rest of `file` on several threads into an entry opened raw, then closes the entry with
+// the input's CRC and length.
+bool _DeflateFileIntoRawEntry(zipFile archive, std::FILE* file, int level)
+{
+    ParallelDeflate::Result deflated;
+    bool ok = true;
+    try
+    {
+        deflated = ParallelDeflate::Deflate(file, level, 0, [archive](unsigned char const* data, std::size_t n) {
+            return WriteAll(archive, data, n);
+        });
+    }
+    catch (std::exception const&)
+    {
+        ok = false;
+    }
+    bool const closed = zipCloseFileInZipRaw64(archive, deflated.size, deflated.crc) == ZIP_OK;
+    return ok && closed;
+}
 
-int OpenEntry(zipFile archive, char const* name, int level, bool zip64)
+// True when the file is long enough to be deflated in pieces.
+bool _WorthDeflatingInPieces(std::FILE* file, int level)
+{
+    struct stat status{};
+    return level != 0 && fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+           static_cast<std::uint64_t>(status.st_size) >= ParallelDeflate::kMinimumSize;
+}
+
+int _OpenEntry(zipFile archive, char const* name, int level, bool zip64, bool raw)
 {
     if (archive == nullptr || name == nullptr || std::strlen(name) > kMaxNameLength)
         return ZIP_PARAMERROR;
@@ -57,9 +88,16 @@ int OpenEntry(zipFile archive, char const* name, int level, bool zip64)
         return ZIP_PARAMERROR;
     zip_fileinfo info{};
     int const method = level == 0 ? 0 : Z_DEFLATED;
-    return zipOpenNewFileInZip4_64(archive, name, &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
-                                   -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
-                                   kUtf8NameFlag, zip64 ? 1 : 0);
+    return zipOpenNewFileInZip4_64(archive, name, &info, nullptr, 0, nullptr, 0, nullptr, method, level,
+                                   raw ? 1 : 0, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                   kVersionMadeBy, kUtf8NameFlag, zip64 ? 1 : 0);
+}
+
+} // namespace
+
+int OpenEntry(zipFile archive, char const* name, int level, bool zip64)
+{
+    return _OpenEntry(archive, name, level, zip64, false);
 }
 
 bool WriteAll(zipFile archive, void const* data, std::uint64_t n)
@@ -82,9 +120,15 @@ bool AddFileAsEntry(zipFile archive, char const* sourcePath, char const* name, i
     if (password != nullptr || sourcePath == nullptr)
         return false;
     File source(std::fopen(sourcePath, "rb"));
-    if (!source || OpenEntry(archive, name, level, zip64) != ZIP_OK)
+    if (!source)
         return false;
-    return _CopyFileIntoEntry(archive, source.get(), chunk);
+    // Large files (model parts of big meshes) are deflated on several threads: same level, same
+    // stream format, a few bytes longer.
+    bool const inPieces = _WorthDeflatingInPieces(source.get(), level);
+    if (_OpenEntry(archive, name, level, zip64, inPieces) != ZIP_OK)
+        return false;
+    return inPieces ? _DeflateFileIntoRawEntry(archive, source.get(), level)
+                    : _CopyFileIntoEntry(archive, source.get(), chunk);
 }
 
 } // namespace ZipEntryWriting

@@ -21,7 +21,8 @@ int OpenEntry(zipFile archive, char const* name, int level, bool zip64);
 bool WriteAll(zipFile archive, void const* data, std::uint64_t n);
 
 // Adds the file at `sourcePath` as entry `name` (settings as OpenEntry),
-// copied in chunks of `chunk` bytes. Answers false, adding nothing, for a
+// copied in chunks of `chunk` bytes; a deflated file of ParallelDeflate::kMinimumSize
+// bytes or more is deflated in pieces on several threads instead. Answers false, adding nothing, for a
 // non-null `password` (this platform's minizip cannot write the traditional
 // encryption readably) or a source that cannot be opened; false also when the
 // entry cannot be started, the source cannot be read or writing fails (the

@@ -89,7 +89,7 @@ void MSAXReaderImpBase::InitializeParser(ISAXPersistBase* root)
     m_open_elements.clear();
     m_pending_name.clear();
     m_character_data.clear();
-    m_attributes.clear();
+    m_attributes.Clear();
     m_last_blob.reset();
 }
 

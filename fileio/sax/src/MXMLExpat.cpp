@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr std::size_t kReadPiece = 4096;
+constexpr std::size_t kReadPiece = 65536;
 } // namespace
 
 std::string const MXMLExpat::m_empty;
@@ -90,7 +90,8 @@ bool MXMLExpat::_FeedFile(std::string const& path)
         m_file = 0;
         return false;
     }
-    char buffer[kReadPiece];
+    std::vector<char> piece(kReadPiece);
+    char* const buffer = piece.data();
     for (;;)
     {
         ssize_t got = 0;
@@ -150,8 +151,8 @@ bool MXMLExpat::ParseString(std::string const& text)
 
 std::string const& MXMLExpat::ReadAttribute(std::string const& name) const
 {
-    auto const found = m_attributes.find(name);
-    return found != m_attributes.end() ? found->second : m_empty;
+    std::string const* const value = m_attributes.Find(name);
+    return value != nullptr ? *value : m_empty;
 }
 
 long MXMLExpat::GetCurrentPosition() const
@@ -163,16 +164,12 @@ void MXMLExpat::_HandleAttributes()
 {
     for (auto const& [name, value] : m_attributes)
         _HandleAttribute(name, value);
-    m_attributes.clear();
+    m_attributes.Clear();
 }
 
 bool MXMLExpat::_SetAttributes(char const** pairs)
 {
-    m_attributes.clear();
-    bool unique = true;
-    for (std::size_t i = 0; pairs != nullptr && pairs[i] != nullptr && pairs[i + 1] != nullptr; i += 2)
-        unique = m_attributes.emplace(pairs[i], pairs[i + 1]).second && unique;
-    return unique;
+    return m_attributes.Set(pairs);
 }
 
 void MXMLExpat::_OnStart(char const* name, char const** attributes)
@@ -185,7 +182,7 @@ void MXMLExpat::_OnStart(char const* name, char const** attributes)
             _HandleAttributes();
         else
         {
-            m_attributes.clear();
+            m_attributes.Clear();
             m_skip_depth = m_open_elements.size();
         }
     }

@@ -18,6 +18,25 @@ bool IsControlToReplace(unsigned char c)
     return c >= 0x01 && c <= 0x1F && c != 0x09 && c != 0x0A && c != 0x0D;
 }
 
+// True when every byte is ASCII (always valid UTF-8).
+bool IsAscii(std::string_view text)
+{
+    unsigned char bits = 0;
+    for (char c : text)
+        bits |= static_cast<unsigned char>(c);
+    return bits < 0x80;
+}
+
+// True when the byte needs a look by the escaper: markup characters, control characters and the
+// lead byte of U+FFFE/U+FFFF.
+bool NeedsEscaping(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '&' || c == '<' || c == '>' || c == 0xEF;
+}
+
+// The size of the next output buffer flush: a document is written in many small fragments.
+constexpr std::size_t kOutputBuffer = 1 << 16;
+
 } // namespace
 
 MXMLWriterBase::MXMLWriterBase(EXMLEncoding encoding)
@@ -58,7 +77,7 @@ bool MXMLWriterBase::_WriteDirect(std::string_view text)
     // the fragment instead of copying or dropping them silently.
     if (m_encoding == eXMLEncodingUTF8)
     {
-        if (!utf8::is_valid(text.begin(), text.end()))
+        if (!IsAscii(text) && !utf8::is_valid(text.begin(), text.end()))
         {
             m_failed = true;
             return false;
@@ -115,10 +134,17 @@ bool MXMLWriterBase::_WriteDirect(std::string_view text)
     return false;
 }
 
-void MXMLWriterBase::_Escape(std::string const& text, std::string& out) const
+void MXMLWriterBase::_Escape(std::string_view text, std::string& out) const
 {
+    // Most text (numbers, names) holds nothing to escape: it is copied in one piece.
+    std::size_t plain = 0;
+    while (plain < text.size() && !NeedsEscaping(static_cast<unsigned char>(text[plain])))
+        ++plain;
+    out.append(text.data(), plain);
+    if (plain == text.size())
+        return;
     out.reserve(out.size() + text.size() + text.size() / 8);
-    for (std::size_t i = 0; i < text.size(); ++i)
+    for (std::size_t i = plain; i < text.size(); ++i)
     {
         auto const c = static_cast<unsigned char>(text[i]);
         switch (c)
@@ -201,13 +227,14 @@ bool MXMLWriterBase::WriteAttribute(char const* name, char const* value)
 {
     if (name == nullptr)
         return false;
+    // Name, value and quotes go out as one fragment, so an attribute is written whole or not at all.
     m_fragment.assign(" ");
     m_fragment += name;
     m_fragment += "=\"";
-    bool ok = _WriteDirect(m_fragment);
-    ok = _WriteCharacterData(value != nullptr ? value : "", false) && ok;
-    ok = _WriteDirect("\"") && ok;
-    return ok;
+    if (value != nullptr)
+        _Escape(value, m_fragment);
+    m_fragment += '"';
+    return _WriteDirect(m_fragment);
 }
 
 bool MXMLWriterBase::WriteCharacterData(std::string const& text)
@@ -315,8 +342,8 @@ bool MXMLWriter::Open(char const* path)
     m_file = std::fopen(path, "wb");
     if (m_file == nullptr)
         return false;
-    // A document is written in many small fragments: a larger buffer spares most of the system calls.
-    std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
+    // Fragments are gathered in a buffer of this writer's own and handed to the stream in large writes.
+    m_pending.reserve(kOutputBuffer);
     return WriteXMLHeader();
 }
 
@@ -324,7 +351,21 @@ bool MXMLWriter::_WriteData(void const* data, std::size_t size)
 {
     if (m_file == nullptr)
         return false;
-    return std::fwrite(data, 1, size, m_file) == size && std::ferror(m_file) == 0;
+    if (m_pending.size() + size > kOutputBuffer && !_Flush())
+        return false;
+    if (size >= kOutputBuffer)
+        return std::fwrite(data, 1, size, m_file) == size && std::ferror(m_file) == 0;
+    m_pending.append(static_cast<char const*>(data), size);
+    return true;
+}
+
+bool MXMLWriter::_Flush()
+{
+    bool const ok = m_pending.empty() ||
+                    (std::fwrite(m_pending.data(), 1, m_pending.size(), m_file) == m_pending.size() &&
+                     std::ferror(m_file) == 0);
+    m_pending.clear();
+    return ok;
 }
 
 bool MXMLWriter::Close()
@@ -332,6 +373,7 @@ bool MXMLWriter::Close()
     if (m_file == nullptr)
         return !HasFailed();
     bool ok = MXMLWriterBase::Close();
+    ok = _Flush() && ok;
     ok = std::fflush(m_file) == 0 && ok;
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;

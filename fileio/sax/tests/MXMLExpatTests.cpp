@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace
@@ -118,18 +119,74 @@ TEST(MXMLExpat, StopParsingCarriesTheInnermostOpenElement)
 
 TEST(MXMLExpat, ParsesFilesInPiecesAcrossBoundaries)
 {
-    // 8192 bytes exactly: two full pieces and a final empty one.
-    std::string doc = "<a>";
-    doc += std::string(8192 - 7 - 4, 'x');
-    doc += "<b/></a>";
-    ASSERT_EQ(doc.size(), 8192u);
-    std::string const path = SAXTest::TempPath("pieces.xml");
-    SAXTest::WriteFile(path, doc);
-    Recorder r;
-    ASSERT_TRUE(r.Parse(path));
-    EXPECT_EQ(r.log.size(), 4u);
-    EXPECT_EQ(r.log[1], "tag b []");
-    std::remove(path.c_str());
+    // Exact multiples of the read piece end with a final empty piece; others with a short one.
+    for (std::size_t const size : {std::size_t{8192}, std::size_t{2 * 65536}, std::size_t{65536 + 1}})
+    {
+        SCOPED_TRACE(size);
+        std::string doc = "<a>";
+        doc += std::string(size - 7 - 4, 'x');
+        doc += "<b/></a>";
+        ASSERT_EQ(doc.size(), size);
+        std::string const path = SAXTest::TempPath("pieces.xml");
+        SAXTest::WriteFile(path, doc);
+        Recorder r;
+        ASSERT_TRUE(r.Parse(path));
+        EXPECT_EQ(r.log.size(), 4u);
+        EXPECT_EQ(r.log[1], "tag b []");
+        std::remove(path.c_str());
+    }
+}
+
+TEST(MXMLExpat, EachElementSeesOnlyItsOwnAttributes)
+{
+    // The attribute storage is reused from element to element: nothing of an earlier element may
+    // show through, whatever the number and length of the values.
+    class Attributes : public MXMLExpat
+    {
+    public:
+        std::vector<std::map<std::string, std::string>> seen;
+        std::vector<std::string> a;
+
+    protected:
+        bool _HandleTag(std::string const& name) override
+        {
+            if (name == "e")
+            {
+                seen.push_back(GetCurrentAttributes());
+                a.push_back(ReadAttribute("a"));
+            }
+            return true;
+        }
+    } v;
+    std::string const long_value(100, 'v');
+    ASSERT_TRUE(v.ParseString("<r><e b=\"2\" a=\"1\" c=\"3\"/><e b=\"" + long_value +
+                              "\"/><e/><e c=\"&lt;&amp;\" a=\"" + long_value + "\"><x/></e></r>"));
+    using Map = std::map<std::string, std::string>;
+    EXPECT_EQ(v.seen, (std::vector<Map>{{{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                                        {{"b", long_value}},
+                                        {},
+                                        {{"a", long_value}, {"c", "<&"}}}));
+    EXPECT_EQ(v.a, (std::vector<std::string>{"1", "", "", long_value}));
+}
+
+TEST(XMLAttributeList, OrdersByNameAndKeepsTheFirstOfATwiceGivenName)
+{
+    char const* twice[] = {"m", "1", "b", "2", "m", "3", "a", "4", nullptr};
+    XMLAttributeList list;
+    EXPECT_FALSE(list.Set(twice));
+    EXPECT_EQ(list.ToMap(), (std::map<std::string, std::string>{{"a", "4"}, {"b", "2"}, {"m", "1"}}));
+    std::string names;
+    for (auto const& [name, value] : list)
+        names += name;
+    EXPECT_EQ(names, "abm");
+    char const* once[] = {"z", "9", nullptr};
+    EXPECT_TRUE(list.Set(once));
+    EXPECT_EQ(list.Size(), 1u);
+    EXPECT_EQ(list.Find("m"), nullptr);
+    ASSERT_NE(list.Find("z"), nullptr);
+    EXPECT_EQ(*list.Find("z"), "9");
+    EXPECT_TRUE(list.Set(nullptr));
+    EXPECT_TRUE(list.Empty());
 }
 
 TEST(MXMLExpat, ReadValueAndAttributes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileio/sax/MStreamText.h"
+#include "fileio/sax/XMLAttributeList.h"
 
 #include <cstddef>
 #include <deque>
@@ -30,7 +31,7 @@ public:
     MXMLExpat(MXMLExpat const&) = delete;
     MXMLExpat& operator=(MXMLExpat const&) = delete;
 
-    /// Parses the file at `path` in pieces of 4096 bytes.
+    /// Parses the file at `path` in pieces of 64 KiB.
     bool Parse(std::string const& path);
     /// Parses a document held in memory; an empty text returns true at once.
     bool ParseString(std::string const& text);
@@ -38,7 +39,7 @@ public:
     /// The value of an attribute of the pending element, or an empty string.
     std::string const& ReadAttribute(std::string const& name) const;
     /// The attributes of the pending element, ordered by name.
-    std::map<std::string, std::string> const& GetCurrentAttributes() const { return m_attributes; }
+    std::map<std::string, std::string> GetCurrentAttributes() const { return m_attributes.ToMap(); }
     /// The parser's current byte index in the input (during a parse).
     long GetCurrentPosition() const;
 
@@ -79,7 +80,7 @@ protected:
     /// Closes the file and frees the parser.
     void _Close();
     void _HandleCharData(std::string const& text) { m_character_data += text; }
-    void _ClearAttributes() { m_attributes.clear(); }
+    void _ClearAttributes() { m_attributes.Clear(); }
     void _HandleAttributes();
     /// Replaces the attributes with a null-terminated name/value array; false
     /// when a name occurred twice (the first value stays).
@@ -99,7 +100,7 @@ protected:
     /// Feeds one piece; rethrows an exception a hook raised (MStopParsing
     /// with its tag set); false on a parser error.
     bool _Feed(char const* data, std::size_t size, bool final);
-    /// Reads and feeds the file in pieces of 4096 bytes; the parser must exist.
+    /// Reads and feeds the file in pieces of 64 KiB; the parser must exist.
     bool _FeedFile(std::string const& path);
     /// A fresh parser with the given callbacks fed the whole file, closed
     /// afterwards whatever happens; false when the file cannot be opened,
@@ -125,7 +126,7 @@ protected:
     static void _EndHandler(void* user, char const* name);
     static void _CharHandler(void* user, char const* data, int length);
 
-    std::map<std::string, std::string> m_attributes;
+    XMLAttributeList m_attributes;
     std::vector<std::string> m_open_elements;
     int m_file = 0;
     XML_ParserStruct* m_parser = nullptr;

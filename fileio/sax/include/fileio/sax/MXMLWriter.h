@@ -78,7 +78,7 @@ protected:
 
 private:
     bool _Emit(void const* data, std::size_t size);
-    void _Escape(std::string const& text, std::string& out) const;
+    void _Escape(std::string_view text, std::string& out) const;
 
     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> m_encryptor;
     bool m_start_tag_open = false;
@@ -111,7 +111,10 @@ protected:
     bool _WriteData(void const* data, std::size_t size) override;
 
 private:
+    bool _Flush();
+
     std::FILE* m_file = nullptr;
+    std::string m_pending; ///< written fragments not yet handed to the stream
 };
 
 } // namespace TrevSAX
