@@ -26,16 +26,30 @@ template <typename T> void Shuffle(std::vector<T>& v, Nester::Engine& e)
 }
 } // namespace
 
+int Nester::_Put(VoxelGrid& grid, Solution::PartInfo const& e) const
+{
+    if (auto const* t = _Turned(e))
+        return grid.PutVoxelObjectTrim(t->object, e.position);
+    return grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+}
+
+int Nester::_Remove(VoxelGrid& grid, Solution::PartInfo const& e) const
+{
+    if (auto const* t = _Turned(e))
+        return grid.RemoveVoxelObjectTrim(t->object, e.position);
+    return grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+}
+
 void Nester::_PutParts(Solution const& s, VoxelGrid& grid) const
 {
     for (auto const& e : s.parts)
-        grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        _Put(grid, e);
 }
 
 void Nester::_RemoveParts(Solution const& s, VoxelGrid& grid) const
 {
     for (auto const& e : s.parts)
-        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        _Remove(grid, e);
 }
 
 void Nester::_Loop(std::size_t threads, std::size_t count, WorkerThreads::Function const& f)
@@ -92,14 +106,19 @@ void Nester::_MoveToBestPositionAndOrientation(Solution::PartInfo& entry, VoxelG
     entry.orientation = &_GetRandomOrientation(entry.partIndex, engine, height);
     auto const b = entry.orientation->ApplyTo(o.GetBoundingBox());
     entry.position = {-b[0], -b[2], -b[4]};
-    Penalty cur(grid.CheckPutVoxelObjectTrim(o, entry.position, *entry.orientation), 0.0);
+    auto check = [&](MMPoint3dIntegerTypes<long> const& p, Orientation const& r) {
+        Solution::PartInfo const at{entry.partIndex, &r, p};
+        auto const* t = _Turned(at);
+        return t ? grid.CheckPutVoxelObjectTrim(t->object, p) : grid.CheckPutVoxelObjectTrim(o, p, r);
+    };
+    Penalty cur(check(entry.position, *entry.orientation), 0.0);
     if (m_secondary)
         cur.secondary = m_secondary->GetPenalty(s, entry);
     for (int t = 0; t < tries; ++t)
     {
         Orientation const& r = _GetRandomOrientation(entry.partIndex, engine, height);
         auto const p = _GetRandomPosition(entry.partIndex, r, engine, height);
-        Penalty c(grid.CheckPutVoxelObjectTrim(o, p, r) - cur.collisions, 0.0);
+        Penalty c(check(p, r) - cur.collisions, 0.0);
         if (m_secondary)
             c.secondary = m_secondary->GetAddedPenalty(cur, s, entry.partIndex, entry.position, *entry.orientation, p, r);
         if (c < Penalty(0, 0.0) || (c == Penalty(0, 0.0) && m_container->IsFirstPartPlacementInContainerBetter(p, entry.position)))
@@ -118,13 +137,17 @@ void Nester::_MoveToBestPosition(Solution::PartInfo& entry, VoxelGrid& grid, Eng
     auto const b = entry.orientation->ApplyTo(o.GetBoundingBox());
     auto const d = m_container->GetDimensions(height);
     entry.position = {d[0] - b[0], d[2] - b[2], d[4] - b[4]};
-    Penalty cur(grid.CheckPutVoxelObjectTrim(o, entry.position, *entry.orientation), 0.0);
+    PartData::Turned const* const turned = _Turned(entry);
+    auto check = [&](MMPoint3dIntegerTypes<long> const& p) {
+        return turned ? grid.CheckPutVoxelObjectTrim(turned->object, p) : grid.CheckPutVoxelObjectTrim(o, p, *entry.orientation);
+    };
+    Penalty cur(check(entry.position), 0.0);
     if (m_secondary)
         cur.secondary = m_secondary->GetPenalty(s, entry);
     for (int t = 0; t < tries; ++t)
     {
         auto const p = _GetRandomPosition(entry.partIndex, *entry.orientation, engine, height);
-        Penalty c(grid.CheckPutVoxelObjectTrim(o, p, *entry.orientation) - cur.collisions, 0.0);
+        Penalty c(check(p) - cur.collisions, 0.0);
         if (m_secondary)
             c.secondary = m_secondary->GetAddedPenalty(cur, s, entry.partIndex, entry.position, *entry.orientation, p,
                                                        *entry.orientation);
@@ -140,11 +163,11 @@ Nester::Penalty Nester::_GetTotalPenalty(Solution const& s, VoxelGrid& grid) con
 {
     Penalty total;
     for (auto const& e : s.parts)
-        total.collisions += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        total.collisions += _Put(grid, e);
     if (m_secondary)
         total.secondary = m_secondary->GetPenalty(s);
     for (auto const& e : s.parts)
-        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        _Remove(grid, e);
     return total;
 }
 
@@ -152,17 +175,20 @@ Nester::Penalty Nester::_GetBadParts(Solution const& s, VoxelGrid& grid, std::ve
 {
     Penalty total;
     for (auto const& e : s.parts)
-        total.collisions += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        total.collisions += _Put(grid, e);
     if (m_secondary)
         total.secondary = m_secondary->GetPenalty(s);
     for (std::size_t k = 0; k < s.parts.size(); ++k)
     {
         auto const& e = s.parts[k];
-        if (grid.CheckPutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation) != _Object(e.partIndex).GetVolume())
+        auto const* t = _Turned(e);
+        int const met = t ? grid.CheckPutVoxelObjectTrim(t->object, e.position)
+                          : grid.CheckPutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        if (met != _Object(e.partIndex).GetVolume())
             bad.push_back(k);
     }
     for (auto const& e : s.parts)
-        grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        _Remove(grid, e);
     return total;
 }
 
@@ -192,11 +218,11 @@ void Nester::_PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Eng
     auto& entry = s.parts[k];
     for (std::size_t j = 0; j < n; ++j)
         if (j != k)
-            grid.PutVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+            _Put(grid, s.parts[j]);
     _MoveToBestPosition(entry, grid, engine, s.height, 50, s);
     for (std::size_t j = 0; j < n; ++j)
         if (j != k)
-            grid.RemoveVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+            _Remove(grid, s.parts[j]);
 }
 
 bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
@@ -224,7 +250,7 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
         {
             int sum = 0;
             for (auto const& e : s.parts)
-                sum += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+                sum += _Put(grid, e);
             baseCollisions[t] = sum;
             holdsBase[t] = 1;
         }
@@ -263,7 +289,7 @@ Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine&
     Shuffle(order, engine);
     Penalty total;
     for (auto const& e : s.parts)
-        total.collisions += grid.PutVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+        total.collisions += _Put(grid, e);
     return _LocalOptimizationInGrid(s, grid, engine, passes, order, total);
 }
 
@@ -281,12 +307,12 @@ Nester::Penalty Nester::_MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, En
     Penalty total;
     for (std::size_t j = 0; j < n; ++j)
         if (j != k)
-            total.collisions += grid.PutVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+            total.collisions += _Put(grid, s.parts[j]);
     _MoveToBestPosition(entry, grid, engine, s.height, 50, s);
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     Shuffle(order, engine);
-    total.collisions += grid.PutVoxelObjectTrim(_Object(entry.partIndex), entry.position, *entry.orientation);
+    total.collisions += _Put(grid, entry);
     return _LocalOptimizationInGrid(s, grid, engine, passes, order, total);
 }
 
@@ -304,12 +330,12 @@ Nester::Penalty Nester::_MoveBadPartAndOptimizeOnBase(Solution& s, Solution cons
     // less what part k met when put last, which taking it out returns (negated).
     auto const& was = base.parts[k];
     Penalty total;
-    total.collisions = baseCollisions + grid.RemoveVoxelObjectTrim(_Object(was.partIndex), was.position, *was.orientation);
+    total.collisions = baseCollisions + _Remove(grid, was);
     _MoveToBestPosition(entry, grid, engine, s.height, 50, s);
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     Shuffle(order, engine);
-    total.collisions += grid.PutVoxelObjectTrim(_Object(entry.partIndex), entry.position, *entry.orientation);
+    total.collisions += _Put(grid, entry);
     return _LocalOptimizationInGrid(s, grid, engine, passes, order, total, &base);
 }
 
@@ -321,7 +347,7 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
     std::vector<bool> active(n, true);
     if (m_secondary)
         total.secondary = m_secondary->GetPenalty(s);
-    MMPoint3dIntegerTypes<long> const down{0, 0, -1};
+    std::size_t const downIndex = _StepIndex({0, 0, -1});
     std::vector<std::size_t> steps(m_steps.size());
     for (int r = 0; r < passes; ++r)
     {
@@ -334,7 +360,9 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
             auto& e = s.parts[k];
             VoxelObject const& o = _Object(e.partIndex);
             auto const& deltas = m_partData[e.partIndex]->deltaObjects;
-            Penalty pk(-grid.RemoveVoxelObjectTrim(o, e.position, *e.orientation), 0.0);
+            // The part keeps its orientation here: its turned copy serves every step.
+            PartData::Turned const* const turned = _Turned(e);
+            Penalty pk(-_Remove(grid, e), 0.0);
             if (m_secondary)
                 pk.secondary = m_secondary->GetPenalty(s, e);
             std::iota(steps.begin(), steps.end(), 0);
@@ -342,21 +370,30 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
             for (std::size_t si : steps)
             {
                 bool const sinkOnly = pk == Penalty(0, 0.0);
-                MMPoint3dIntegerTypes<long> const d = sinkOnly ? down : m_steps[si];
+                std::size_t const ds = sinkOnly ? downIndex : si;
+                MMPoint3dIntegerTypes<long> const d = m_steps[ds];
                 if (!(m_params.keepPartsOnFloor && d.z != 0) && !deltas.empty())
                 {
-                    auto const t = e.orientation->Inverse().ApplyTo(d);
-                    std::size_t const a = _StepIndex(t);
-                    std::size_t const b = _StepIndex({-t.x, -t.y, -t.z});
+                    std::size_t a = 0;
+                    std::size_t b = 0;
+                    if (!turned)
+                    {
+                        auto const t = e.orientation->Inverse().ApplyTo(d);
+                        a = _StepIndex(t);
+                        b = _StepIndex({-t.x, -t.y, -t.z});
+                    }
                     for (;;)
                     {
                         auto const p2 = e.position + d;
-                        if (!grid.CanPutVoxelObject(o, p2, *e.orientation))
+                        if (!(turned ? grid.CanPutVoxelObject(turned->object, p2) : grid.CanPutVoxelObject(o, p2, *e.orientation)))
                             break;
-                        int const j = grid.CheckRemoveVoxelObjectTrim(deltas[b], p2, *e.orientation);
+                        int const j = turned ? grid.CheckRemoveVoxelObjectTrim(turned->left[ds], p2)
+                                             : grid.CheckRemoveVoxelObjectTrim(deltas[b], p2, *e.orientation);
+                        int const limit = j < 0 ? -j : j;
                         int gained = 0;
-                        if (!grid.CanPutVoxelObjectWithPenaltyLessThan(gained, deltas[a], e.position, *e.orientation,
-                                                                       j < 0 ? -j : j))
+                        if (!(turned ? grid.CanPutVoxelObjectWithPenaltyLessThan(gained, turned->gained[ds], e.position, limit)
+                                     : grid.CanPutVoxelObjectWithPenaltyLessThan(gained, deltas[a], e.position,
+                                                                                 *e.orientation, limit)))
                             break;
                         Penalty step(j + gained, 0.0);
                         if (m_secondary)
@@ -378,7 +415,7 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
                 if (sinkOnly)
                     break;
             }
-            grid.PutVoxelObjectTrim(o, e.position, *e.orientation);
+            _Put(grid, e);
             if (pk.IsFeasible())
                 active[k] = false;
         }
@@ -388,7 +425,7 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
     if (!restore)
     {
         for (auto const& e : s.parts)
-            grid.RemoveVoxelObjectTrim(_Object(e.partIndex), e.position, *e.orientation);
+            _Remove(grid, e);
         return total;
     }
     // Only the parts that moved change the grid: all of them are taken out before the restored places are
@@ -401,11 +438,10 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
     };
     for (std::size_t j = 0; j < n; ++j)
         if (differs(j))
-            grid.RemoveVoxelObjectTrim(_Object(s.parts[j].partIndex), s.parts[j].position, *s.parts[j].orientation);
+            _Remove(grid, s.parts[j]);
     for (std::size_t j = 0; j < n; ++j)
         if (differs(j))
-            grid.PutVoxelObjectTrim(_Object(restore->parts[j].partIndex), restore->parts[j].position,
-                                    *restore->parts[j].orientation);
+            _Put(grid, restore->parts[j]);
     return total;
 }
 } // namespace NesterImpl

@@ -2,6 +2,7 @@
 
 #include "analysis/nesting/voxel/Container.h"
 #include "analysis/nesting/voxel/Orientation.h"
+#include "analysis/nesting/voxel/TurnedObject.h"
 #include "analysis/nesting/voxel/VoxelGrid.h"
 #include "analysis/nesting/voxel/VoxelObject.h"
 #include "analysis/nesting/voxel/WorkerThreads.h"
@@ -148,9 +149,34 @@ public:
     /// height each fits at, and the cells gained by each of the 18 neighbour steps.
     struct PartData
     {
+        /// The part in one orientation, turned once: its cells and, per neighbour step in container axes
+        /// (the order of GetNeighbourSteps), the cells a step gains and those it leaves.
+        struct Turned
+        {
+            Orientation const* orientation = nullptr;
+            TurnedObject object;
+            std::vector<TurnedObject> gained;
+            std::vector<TurnedObject> left;
+        };
+
         PartData(Nester& nester, InputPart const& part);
+        /// The turned part for r, or nullptr when it was not prepared (the search then turns the part's
+        /// objects at each use, with the same results).
+        Turned const* GetTurned(Orientation const& r) const
+        {
+            auto const id = r.GetId();
+            if (id >= turned.size() || !turned[id] || turned[id]->orientation != &r)
+                return nullptr;
+            return turned[id].get();
+        }
+
         std::vector<std::pair<Orientation const*, int>> allowedOrientations;
         std::vector<VoxelObject> deltaObjects;
+        /// Per orientation id: the allowed orientations and the initial one, while the turned boxes stay
+        /// below kMaxTurnedBoxes; empty for the others.
+        std::array<std::unique_ptr<Turned>, Orientation::Orientations::Count> turned;
+        /// Boxes a part's turned copies may hold in all (bounds the memory of parts of many boxes).
+        static constexpr std::size_t kMaxTurnedBoxes = 1u << 16;
     };
 
     Nester();
@@ -250,6 +276,16 @@ private:
         if (m_controller)
             m_controller->SolutionUpdated();
     }
+    /// The entry's part turned once, or nullptr when not prepared.
+    PartData::Turned const* _Turned(Solution::PartInfo const& e) const
+    {
+        if (e.partIndex >= m_partData.size() || !m_partData[e.partIndex])
+            return nullptr;
+        return m_partData[e.partIndex]->GetTurned(*e.orientation);
+    }
+    // Grid operations on a solution entry, through its turned copy when there is one.
+    int _Put(VoxelGrid& grid, Solution::PartInfo const& e) const;
+    int _Remove(VoxelGrid& grid, Solution::PartInfo const& e) const;
     void _PutParts(Solution const& s, VoxelGrid& grid) const;
     void _RemoveParts(Solution const& s, VoxelGrid& grid) const;
     void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);
