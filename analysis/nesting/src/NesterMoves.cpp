@@ -238,6 +238,7 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
         unsigned long const seed = (Draw(engine) + 42) % 2147483647UL;
         engines.emplace_back(static_cast<unsigned int>(seed == 0 ? 1 : seed));
     }
+    std::vector<SettledPart> const settled = _GetSettledParts(s, *m_grids[0]);
     std::vector<Solution> candidates(static_cast<std::size_t>(count), s);
     std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
     // Each thread puts s into its grid once, before its first candidate; the candidates then start from it
@@ -257,7 +258,8 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
         // The engines lie side by side; each candidate draws from a copy of its own, so that threads do
         // not write the same cache lines at every draw.
         Engine own = engines[c];
-        penalties[c] = _MoveBadPartAndOptimizeOnBase(candidates[c], s, baseCollisions[t], grid, own, bad, 5);
+        penalties[c] = _MoveBadPartAndOptimizeOnBase(candidates[c], s, baseCollisions[t], grid, own, bad, 5,
+                                                     settled.empty() ? nullptr : &settled);
         engines[c] = own;
         return !(penalties[c] < best);
     });
@@ -318,7 +320,8 @@ Nester::Penalty Nester::_MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, En
 
 Nester::Penalty Nester::_MoveBadPartAndOptimizeOnBase(Solution& s, Solution const& base, int baseCollisions,
                                                       VoxelGrid& grid, Engine& engine,
-                                                      std::vector<std::size_t> const& bad, int passes) const
+                                                      std::vector<std::size_t> const& bad, int passes,
+                                                      std::vector<SettledPart> const* settled) const
 {
     std::size_t const n = s.parts.size();
     if (n == 0)
@@ -336,12 +339,139 @@ Nester::Penalty Nester::_MoveBadPartAndOptimizeOnBase(Solution& s, Solution cons
     std::iota(order.begin(), order.end(), 0);
     Shuffle(order, engine);
     total.collisions += _Put(grid, entry);
-    return _LocalOptimizationInGrid(s, grid, engine, passes, order, total, &base);
+    return _LocalOptimizationInGrid(s, grid, engine, passes, order, total, &base, settled);
 }
+
+M3DBoundingBox<long> Nester::_PlacedHull(Solution::PartInfo const& e) const
+{
+    auto const* t = _Turned(e);
+    VoxelObject const& o = _Object(e.partIndex);
+    if (!(t ? t->object.HasHull() : VoxelObject::IsValid(o.GetBoundingBox())))
+        return {};
+    auto b = t ? t->object.GetHull() : e.orientation->ApplyTo(o.GetBoundingBox());
+    for (int k = 0; k < 3; ++k)
+    {
+        b[2 * k] += e.position[k];
+        b[2 * k + 1] += e.position[k];
+    }
+    return b;
+}
+
+bool Nester::_StepPenalty(Penalty& step, Solution::PartInfo const& e, PartData::Turned const* turned,
+                          VoxelGrid const& grid, Penalty const& pk, Solution const& s, std::size_t ds) const
+{
+    auto const& deltas = m_partData[e.partIndex]->deltaObjects;
+    MMPoint3dIntegerTypes<long> const d = m_steps[ds];
+    if ((m_params.keepPartsOnFloor && d.z != 0) || deltas.empty())
+        return false;
+    VoxelObject const& o = _Object(e.partIndex);
+    auto const p2 = e.position + d;
+    int j = 0;
+    int gained = 0;
+    if (turned)
+    {
+        if (!grid.CanPutVoxelObject(turned->object, p2))
+            return false;
+        j = grid.CheckRemoveVoxelObjectTrim(turned->left[ds], p2);
+        if (!grid.CanPutVoxelObjectWithPenaltyLessThan(gained, turned->gained[ds], e.position, j < 0 ? -j : j))
+            return false;
+    }
+    else
+    {
+        auto const t = e.orientation->Inverse().ApplyTo(d);
+        std::size_t const a = _StepIndex(t);
+        std::size_t const b = _StepIndex({-t.x, -t.y, -t.z});
+        if (!grid.CanPutVoxelObject(o, p2, *e.orientation))
+            return false;
+        j = grid.CheckRemoveVoxelObjectTrim(deltas[b], p2, *e.orientation);
+        if (!grid.CanPutVoxelObjectWithPenaltyLessThan(gained, deltas[a], e.position, *e.orientation, j < 0 ? -j : j))
+            return false;
+    }
+    step = Penalty(j + gained, 0.0);
+    if (m_secondary)
+        step.secondary = m_secondary->GetAddedPenalty(pk, s, e.partIndex, e.position, *e.orientation, p2, *e.orientation);
+    return true;
+}
+
+std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, VoxelGrid& grid) const
+{
+    std::vector<SettledPart> out;
+    if (m_secondary && !m_secondary->IsPartWise())
+        return out;
+    out.resize(s.parts.size());
+    std::size_t const downIndex = _StepIndex({0, 0, -1});
+    _PutParts(s, grid);
+    for (std::size_t k = 0; k < s.parts.size(); ++k)
+    {
+        auto const& e = s.parts[k];
+        auto const* turned = _Turned(e);
+        Penalty pk(-_Remove(grid, e), 0.0);
+        if (m_secondary)
+            pk.secondary = m_secondary->GetPenalty(s, e);
+        // The steps as the local optimisation tries them, each at its first move: a move it would take,
+        // or a tie that would draw, makes the part unsettled.
+        bool const sinkOnly = pk == Penalty(0, 0.0);
+        bool settled = true;
+        for (std::size_t si = 0; si < m_steps.size() && settled; ++si)
+        {
+            Penalty step;
+            if (_StepPenalty(step, e, turned, grid, pk, s, sinkOnly ? downIndex : si) && !(Penalty(0, 0.0) < step))
+                settled = false;
+            if (sinkOnly)
+                break;
+        }
+        _Put(grid, e);
+        auto const own = _PlacedHull(e);
+        M3DBoundingBox<long> reads = own;
+        if (!VoxelObject::IsValid(own))
+            reads = own;
+        else if (pk.collisions != 0 || sinkOnly || !turned || !m_secondary)
+        {
+            // Every cell a step reads lies within one cell of the part.
+            for (int a = 0; a < 6; ++a)
+                reads[a] += (a % 2 == 0) ? -1 : 1;
+        }
+        else
+        {
+            // Feasible, so the cells it leaves hold 0 and a step gains no fewer collisions than it leaves:
+            // a step that raises the secondary penalty fails whatever it would gain.
+            for (std::size_t ds = 0; ds < m_steps.size(); ++ds)
+            {
+                auto const& d = m_steps[ds];
+                if ((m_params.keepPartsOnFloor && d.z != 0) || !turned->gained[ds].HasHull())
+                    continue;
+                double const change = m_secondary->GetAddedPenalty(pk, s, e.partIndex, e.position, *e.orientation,
+                                                                   e.position + d, *e.orientation);
+                if (change > 0.0)
+                    continue;
+                auto const& g = turned->gained[ds].GetHull();
+                for (int a = 0; a < 3; ++a)
+                {
+                    reads[2 * a] = std::min(reads[2 * a], g[2 * a] + e.position[a]);
+                    reads[2 * a + 1] = std::max(reads[2 * a + 1], g[2 * a + 1] + e.position[a]);
+                }
+            }
+        }
+        out[k] = {settled, pk, reads};
+    }
+    _RemoveParts(s, grid);
+    return out;
+}
+
+namespace
+{
+bool Apart(M3DBoundingBox<long> const& a, M3DBoundingBox<long> const& b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (a[2 * k + 1] <= b[2 * k] || b[2 * k + 1] <= a[2 * k])
+            return true;
+    return false;
+}
+} // namespace
 
 Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
                                                  std::vector<std::size_t> const& order, Penalty total,
-                                                 Solution const* restore) const
+                                                 Solution const* restore, std::vector<SettledPart> const* settled) const
 {
     std::size_t const n = s.parts.size();
     std::vector<bool> active(n, true);
@@ -349,6 +479,41 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
         total.secondary = m_secondary->GetPenalty(s);
     std::size_t const downIndex = _StepIndex({0, 0, -1});
     std::vector<std::size_t> steps(m_steps.size());
+    auto differs = [&](std::size_t j) {
+        auto const& a = s.parts[j];
+        auto const& b = restore->parts[j];
+        return a.orientation != b.orientation || a.position.x != b.position.x || a.position.y != b.position.y ||
+               a.position.z != b.position.z;
+    };
+    // A settled part of the restored solution, at its place there, meets the cells it met there as long
+    // as no part that moved came near: the boxes below cover every cell that differs from that solution.
+    // Such a part makes only its shuffle's draws. Past kMaxTouched boxes every part is tried.
+    constexpr std::size_t kMaxTouched = 64;
+    bool const useSettled = restore && settled && settled->size() == n && restore->parts.size() == n;
+    std::vector<M3DBoundingBox<long>> touched;
+    auto touch = [&](Solution::PartInfo const& e) {
+        auto const b = _PlacedHull(e);
+        if (VoxelObject::IsValid(b) && touched.size() <= kMaxTouched)
+            touched.push_back(b);
+    };
+    if (useSettled)
+        for (std::size_t j = 0; j < n; ++j)
+            if (differs(j))
+            {
+                touch(restore->parts[j]);
+                touch(s.parts[j]);
+            }
+    auto untouched = [&](std::size_t k) {
+        if (!useSettled || !(*settled)[k].settled || touched.size() > kMaxTouched || differs(k))
+            return false;
+        auto const& reads = (*settled)[k].reads;
+        if (!VoxelObject::IsValid(reads))
+            return true;
+        for (auto const& b : touched)
+            if (!Apart(reads, b))
+                return false;
+        return true;
+    };
     for (int r = 0; r < passes; ++r)
     {
         bool moved = false;
@@ -358,8 +523,14 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
             if (!active[k])
                 continue;
             auto& e = s.parts[k];
-            VoxelObject const& o = _Object(e.partIndex);
-            auto const& deltas = m_partData[e.partIndex]->deltaObjects;
+            if (untouched(k))
+            {
+                std::iota(steps.begin(), steps.end(), 0);
+                Shuffle(steps, engine);
+                if ((*settled)[k].penalty.IsFeasible())
+                    active[k] = false;
+                continue;
+            }
             // The part keeps its orientation here: its turned copy serves every step.
             PartData::Turned const* const turned = _Turned(e);
             Penalty pk(-_Remove(grid, e), 0.0);
@@ -371,46 +542,26 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
             {
                 bool const sinkOnly = pk == Penalty(0, 0.0);
                 std::size_t const ds = sinkOnly ? downIndex : si;
-                MMPoint3dIntegerTypes<long> const d = m_steps[ds];
-                if (!(m_params.keepPartsOnFloor && d.z != 0) && !deltas.empty())
+                for (;;)
                 {
-                    std::size_t a = 0;
-                    std::size_t b = 0;
-                    if (!turned)
-                    {
-                        auto const t = e.orientation->Inverse().ApplyTo(d);
-                        a = _StepIndex(t);
-                        b = _StepIndex({-t.x, -t.y, -t.z});
-                    }
-                    for (;;)
-                    {
-                        auto const p2 = e.position + d;
-                        if (!(turned ? grid.CanPutVoxelObject(turned->object, p2) : grid.CanPutVoxelObject(o, p2, *e.orientation)))
-                            break;
-                        int const j = turned ? grid.CheckRemoveVoxelObjectTrim(turned->left[ds], p2)
-                                             : grid.CheckRemoveVoxelObjectTrim(deltas[b], p2, *e.orientation);
-                        int const limit = j < 0 ? -j : j;
-                        int gained = 0;
-                        if (!(turned ? grid.CanPutVoxelObjectWithPenaltyLessThan(gained, turned->gained[ds], e.position, limit)
-                                     : grid.CanPutVoxelObjectWithPenaltyLessThan(gained, deltas[a], e.position,
-                                                                                 *e.orientation, limit)))
-                            break;
-                        Penalty step(j + gained, 0.0);
-                        if (m_secondary)
-                            step.secondary = m_secondary->GetAddedPenalty(pk, s, e.partIndex, e.position, *e.orientation,
-                                                                          p2, *e.orientation);
-                        bool accept = false;
-                        if (step < Penalty(0, 0.0))
-                            accept = true;
-                        else if (step == Penalty(0, 0.0))
-                            accept = Draw(engine) % 10 < 5 || pk == Penalty(0, 0.0);
-                        if (!accept)
-                            break;
-                        pk += step;
-                        total += step;
-                        e.position = p2;
-                        moved = true;
-                    }
+                    Penalty step;
+                    if (!_StepPenalty(step, e, turned, grid, pk, s, ds))
+                        break;
+                    bool accept = false;
+                    if (step < Penalty(0, 0.0))
+                        accept = true;
+                    else if (step == Penalty(0, 0.0))
+                        accept = Draw(engine) % 10 < 5 || pk == Penalty(0, 0.0);
+                    if (!accept)
+                        break;
+                    if (useSettled)
+                        touch(e);
+                    pk += step;
+                    total += step;
+                    e.position = e.position + m_steps[ds];
+                    if (useSettled)
+                        touch(e);
+                    moved = true;
                 }
                 if (sinkOnly)
                     break;
@@ -430,12 +581,6 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
     }
     // Only the parts that moved change the grid: all of them are taken out before the restored places are
     // filled, so no cell ever holds more than in one of the two solutions.
-    auto differs = [&](std::size_t j) {
-        auto const& a = s.parts[j];
-        auto const& b = restore->parts[j];
-        return a.orientation != b.orientation || a.position.x != b.position.x || a.position.y != b.position.y ||
-               a.position.z != b.position.z;
-    };
     for (std::size_t j = 0; j < n; ++j)
         if (differs(j))
             _Remove(grid, s.parts[j]);

@@ -129,6 +129,8 @@ public:
         double GetAddedPenalty(Penalty const& current, Solution const& s, std::size_t part,
                                MMPoint3dIntegerTypes<long> const& p, Orientation const& r,
                                MMPoint3dIntegerTypes<long> const& p2, Orientation const& r2) const;
+        /// True when the penalty is a sum of per-part values (each depending on the part's place only).
+        bool IsPartWise() const { return !m_solution; }
         static Solution _GetModifiedSolution(Solution const& s, std::size_t part, MMPoint3dIntegerTypes<long> const& p,
                                              Orientation const& r);
 
@@ -239,16 +241,41 @@ public:
     /// the parts left in the grid between the two instead of taken out and put back.
     Penalty _MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine, std::vector<std::size_t> const& bad,
                                     int passes) const;
+    /// What a part of a solution meets in the local optimisation when the others lie as in that solution:
+    /// its penalty once taken out, and whether every step it could try then fails at its first move
+    /// without a draw (a settled part does not move, whatever the order of its steps).
+    struct SettledPart
+    {
+        bool settled = false;
+        Penalty penalty;
+        /// The cells (container cells) whose values can change that outcome. Cell values are occupant
+        /// counts, never negative: a feasible part's step away from a lower secondary penalty fails
+        /// whatever the cells it would gain hold, so only its own cells and those of its other steps count.
+        M3DBoundingBox<long> reads;
+    };
+    /// The parts of s (in its order) as the local optimisation finds them in a grid holding s; empty when
+    /// the secondary penalty depends on the whole solution. The grid is left as it was.
+    std::vector<SettledPart> _GetSettledParts(Solution const& s, VoxelGrid& grid) const;
     /// _MoveBadPartAndOptimize on a grid that already holds `base` (whose puts gave `baseCollisions`), with
-    /// s a copy of base: same draws and result; the grid holds base again on return.
+    /// s a copy of base: same draws and result; the grid holds base again on return. With `settled` (of
+    /// base, from _GetSettledParts) the settled parts that nothing has come near are not tried again.
     Penalty _MoveBadPartAndOptimizeOnBase(Solution& s, Solution const& base, int baseCollisions, VoxelGrid& grid,
-                                          Engine& engine, std::vector<std::size_t> const& bad, int passes) const;
+                                          Engine& engine, std::vector<std::size_t> const& bad, int passes,
+                                          std::vector<SettledPart> const* settled = nullptr) const;
     /// _LocalOptimization after its order and puts: every part of s in the grid, `total` their collisions.
     /// At the end the parts leave the grid, or with `restore` the grid is turned back to hold that solution
-    /// (s with other placements).
+    /// (s with other placements); `settled` (of restore) as for _MoveBadPartAndOptimizeOnBase.
     Penalty _LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
                                      std::vector<std::size_t> const& order, Penalty total,
-                                     Solution const* restore = nullptr) const;
+                                     Solution const* restore = nullptr,
+                                     std::vector<SettledPart> const* settled = nullptr) const;
+    /// The penalty change of the entry's first move by neighbour step `ds`, the part being out of the grid
+    /// with penalty pk; false when the step is not tried or the move fails (does not fit, or gains more
+    /// collisions than it leaves).
+    bool _StepPenalty(Penalty& step, Solution::PartInfo const& e, PartData::Turned const* turned, VoxelGrid const& grid,
+                      Penalty const& pk, Solution const& s, std::size_t ds) const;
+    /// The cells a placed entry covers, as a box in container cells (empty box for an empty part).
+    M3DBoundingBox<long> _PlacedHull(Solution::PartInfo const& e) const;
     std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
     Solution const& GetBestSolution() const { return m_best; }
 
