@@ -2,6 +2,8 @@
 #include "analysis/nesting/voxel/Nester.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <numeric>
 #include <stdexcept>
 
@@ -14,13 +16,37 @@ unsigned long Draw(Nester::Engine& e)
     return e();
 }
 
+// x % d for the engine's draws (below 2^31) by a multiplication, exact for every 32-bit x and divisor
+// (Lemire's direct remainder); the search takes such remainders by small divisors at every step.
+class SmallModulo
+{
+public:
+    static constexpr unsigned long kDivisors = 256;
+    constexpr SmallModulo()
+    {
+        for (unsigned long d = 1; d < kDivisors; ++d)
+            m_factor[d] = ~std::uint64_t{0} / d + 1;
+    }
+    unsigned long operator()(unsigned long x, unsigned long d) const
+    {
+        if (d >= kDivisors || d == 0 || x > 0xffffffffUL)
+            return x % d;
+        std::uint64_t const low = m_factor[d] * static_cast<std::uint64_t>(x);
+        return static_cast<unsigned long>((static_cast<unsigned __int128>(low) * d) >> 64);
+    }
+
+private:
+    std::uint64_t m_factor[kDivisors]{};
+};
+constexpr SmallModulo kModulo;
+
 template <typename T> void Shuffle(std::vector<T>& v, Nester::Engine& e)
 {
     if (v.size() < 2)
         return;
     for (std::size_t i = 0; i + 1 < v.size(); ++i)
     {
-        std::size_t const j = i + Draw(e) % (v.size() - i);
+        std::size_t const j = i + kModulo(Draw(e), v.size() - i);
         std::swap(v[i], v[j]);
     }
 }
@@ -92,7 +118,7 @@ MMPoint3dIntegerTypes<long> Nester::_GetRandomPosition(std::size_t part, Orienta
         long const low = d[2 * k] - b[2 * k];
         long const high = d[2 * k + 1] - b[2 * k + 1];
         unsigned long const v = Draw(engine);
-        p[k] = high >= low ? low + static_cast<long>(v % static_cast<unsigned long>(high - low + 1)) : low;
+        p[k] = high >= low ? low + static_cast<long>(kModulo(v, static_cast<unsigned long>(high - low + 1))) : low;
         if (k == 2 && m_params.keepPartsOnFloor)
             p[k] = low;
     }
@@ -114,11 +140,15 @@ void Nester::_MoveToBestPositionAndOrientation(Solution::PartInfo& entry, VoxelG
     Penalty cur(check(entry.position, *entry.orientation), 0.0);
     if (m_secondary)
         cur.secondary = m_secondary->GetPenalty(s, entry);
+    bool const partWise = !m_secondary || m_secondary->IsPartWise();
     for (int t = 0; t < tries; ++t)
     {
         Orientation const& r = _GetRandomOrientation(entry.partIndex, engine, height);
         auto const p = _GetRandomPosition(entry.partIndex, r, engine, height);
-        Penalty c(check(p, r) - cur.collisions, 0.0);
+        int met = 0;
+        if (!_CheckPutWithin(met, grid, {entry.partIndex, &r, p}, cur.collisions, partWise))
+            continue; // more collisions than now: refused whatever the secondary penalty
+        Penalty c(met - cur.collisions, 0.0);
         if (m_secondary)
             c.secondary = m_secondary->GetAddedPenalty(cur, s, entry.partIndex, entry.position, *entry.orientation, p, r);
         if (c < Penalty(0, 0.0) || (c == Penalty(0, 0.0) && m_container->IsFirstPartPlacementInContainerBetter(p, entry.position)))
@@ -144,10 +174,14 @@ void Nester::_MoveToBestPosition(Solution::PartInfo& entry, VoxelGrid& grid, Eng
     Penalty cur(check(entry.position), 0.0);
     if (m_secondary)
         cur.secondary = m_secondary->GetPenalty(s, entry);
+    bool const partWise = !m_secondary || m_secondary->IsPartWise();
     for (int t = 0; t < tries; ++t)
     {
         auto const p = _GetRandomPosition(entry.partIndex, *entry.orientation, engine, height);
-        Penalty c(check(p) - cur.collisions, 0.0);
+        int met = 0;
+        if (!_CheckPutWithin(met, grid, {entry.partIndex, entry.orientation, p}, cur.collisions, partWise))
+            continue; // more collisions than now: refused whatever the secondary penalty
+        Penalty c(met - cur.collisions, 0.0);
         if (m_secondary)
             c.secondary = m_secondary->GetAddedPenalty(cur, s, entry.partIndex, entry.position, *entry.orientation, p,
                                                        *entry.orientation);
@@ -342,6 +376,16 @@ Nester::Penalty Nester::_MoveBadPartAndOptimizeOnBase(Solution& s, Solution cons
     return _LocalOptimizationInGrid(s, grid, engine, passes, order, total, &base, settled);
 }
 
+bool Nester::_CheckPutWithin(int& met, VoxelGrid const& grid, Solution::PartInfo const& at, int limit, bool early) const
+{
+    auto const* t = _Turned(at);
+    if (early && t && limit < INT_MAX)
+        return grid.CheckPutVoxelObjectTrimWithin(met, t->object, at.position, limit);
+    met = t ? grid.CheckPutVoxelObjectTrim(t->object, at.position)
+            : grid.CheckPutVoxelObjectTrim(_Object(at.partIndex), at.position, *at.orientation);
+    return true;
+}
+
 M3DBoundingBox<long> Nester::_PlacedHull(Solution::PartInfo const& e) const
 {
     auto const* t = _Turned(e);
@@ -358,7 +402,8 @@ M3DBoundingBox<long> Nester::_PlacedHull(Solution::PartInfo const& e) const
 }
 
 bool Nester::_StepPenalty(Penalty& step, Solution::PartInfo const& e, PartData::Turned const* turned,
-                          VoxelGrid const& grid, Penalty const& pk, Solution const& s, std::size_t ds) const
+                          VoxelGrid const& grid, Penalty const& pk, Solution const& s, std::size_t ds,
+                          double const* before) const
 {
     auto const& deltas = m_partData[e.partIndex]->deltaObjects;
     MMPoint3dIntegerTypes<long> const d = m_steps[ds];
@@ -389,7 +434,9 @@ bool Nester::_StepPenalty(Penalty& step, Solution::PartInfo const& e, PartData::
     }
     step = Penalty(j + gained, 0.0);
     if (m_secondary)
-        step.secondary = m_secondary->GetAddedPenalty(pk, s, e.partIndex, e.position, *e.orientation, p2, *e.orientation);
+        step.secondary = before ? m_secondary->GetPartPenalty(e.partIndex, p2, *e.orientation) - *before
+                                : m_secondary->GetAddedPenalty(pk, s, e.partIndex, e.position, *e.orientation, p2,
+                                                               *e.orientation);
     return true;
 }
 
@@ -411,11 +458,13 @@ std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, Vox
         // The steps as the local optimisation tries them, each at its first move: a move it would take,
         // or a tie that would draw, makes the part unsettled.
         bool const sinkOnly = pk == Penalty(0, 0.0);
+        double const before = m_secondary ? m_secondary->GetPartPenalty(e.partIndex, e.position, *e.orientation) : 0.0;
+        double const* const at = m_secondary ? &before : nullptr;
         bool settled = true;
         for (std::size_t si = 0; si < m_steps.size() && settled; ++si)
         {
             Penalty step;
-            if (_StepPenalty(step, e, turned, grid, pk, s, sinkOnly ? downIndex : si) && !(Penalty(0, 0.0) < step))
+            if (_StepPenalty(step, e, turned, grid, pk, s, sinkOnly ? downIndex : si, at) && !(Penalty(0, 0.0) < step))
                 settled = false;
             if (sinkOnly)
                 break;
@@ -440,8 +489,7 @@ std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, Vox
                 auto const& d = m_steps[ds];
                 if ((m_params.keepPartsOnFloor && d.z != 0) || !turned->gained[ds].HasHull())
                     continue;
-                double const change = m_secondary->GetAddedPenalty(pk, s, e.partIndex, e.position, *e.orientation,
-                                                                   e.position + d, *e.orientation);
+                double const change = m_secondary->GetPartPenalty(e.partIndex, e.position + d, *e.orientation) - before;
                 if (change > 0.0)
                     continue;
                 auto const& g = turned->gained[ds].GetHull();
@@ -478,6 +526,7 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
     if (m_secondary)
         total.secondary = m_secondary->GetPenalty(s);
     std::size_t const downIndex = _StepIndex({0, 0, -1});
+    bool const partWise = m_secondary && m_secondary->IsPartWise();
     std::vector<std::size_t> steps(m_steps.size());
     auto differs = [&](std::size_t j) {
         auto const& a = s.parts[j];
@@ -536,6 +585,10 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
             Penalty pk(-_Remove(grid, e), 0.0);
             if (m_secondary)
                 pk.secondary = m_secondary->GetPenalty(s, e);
+            // A part-wise secondary value at the part's place serves all its steps from there.
+            double before = 0.0;
+            if (partWise)
+                before = m_secondary->GetPartPenalty(e.partIndex, e.position, *e.orientation);
             std::iota(steps.begin(), steps.end(), 0);
             Shuffle(steps, engine);
             for (std::size_t si : steps)
@@ -545,7 +598,7 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
                 for (;;)
                 {
                     Penalty step;
-                    if (!_StepPenalty(step, e, turned, grid, pk, s, ds))
+                    if (!_StepPenalty(step, e, turned, grid, pk, s, ds, partWise ? &before : nullptr))
                         break;
                     bool accept = false;
                     if (step < Penalty(0, 0.0))
@@ -559,6 +612,8 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
                     pk += step;
                     total += step;
                     e.position = e.position + m_steps[ds];
+                    if (partWise)
+                        before = m_secondary->GetPartPenalty(e.partIndex, e.position, *e.orientation);
                     if (useSettled)
                         touch(e);
                     moved = true;

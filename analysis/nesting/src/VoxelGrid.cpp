@@ -362,6 +362,11 @@ bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, TurnedObject 
     return _SumWithLimit(penalty, limit, [&](auto&& f) { _ForEachPlacedBox(o, p, false, f); });
 }
 
+bool VoxelGrid::CheckPutVoxelObjectTrimWithin(int& penalty, TurnedObject const& o, Point const& p, int limit) const
+{
+    return _SumWithLimit(penalty, limit, [&](auto&& f) { _ForEachPlacedBox(o, p, true, f); });
+}
+
 void VoxelGrid::PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value)
 {
     for (auto const& b : _PlacedBoxes(o, p, r, false))

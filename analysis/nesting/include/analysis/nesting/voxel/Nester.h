@@ -131,6 +131,11 @@ public:
                                MMPoint3dIntegerTypes<long> const& p2, Orientation const& r2) const;
         /// True when the penalty is a sum of per-part values (each depending on the part's place only).
         bool IsPartWise() const { return !m_solution; }
+        /// The part-wise function's value (only when IsPartWise).
+        double GetPartPenalty(std::size_t part, MMPoint3dIntegerTypes<long> const& p, Orientation const& r) const
+        {
+            return m_part(part, p, r);
+        }
         static Solution _GetModifiedSolution(Solution const& s, std::size_t part, MMPoint3dIntegerTypes<long> const& p,
                                              Orientation const& r);
 
@@ -271,9 +276,12 @@ public:
                                      std::vector<SettledPart> const* settled = nullptr) const;
     /// The penalty change of the entry's first move by neighbour step `ds`, the part being out of the grid
     /// with penalty pk; false when the step is not tried or the move fails (does not fit, or gains more
-    /// collisions than it leaves).
+    /// collisions than it leaves). `before`, when given, is the part-wise secondary value at its place.
     bool _StepPenalty(Penalty& step, Solution::PartInfo const& e, PartData::Turned const* turned, VoxelGrid const& grid,
-                      Penalty const& pk, Solution const& s, std::size_t ds) const;
+                      Penalty const& pk, Solution const& s, std::size_t ds, double const* before = nullptr) const;
+    /// The collisions of putting the entry's part at its place; with `early`, false as soon as they pass
+    /// the limit (met then holds the sum reached).
+    bool _CheckPutWithin(int& met, VoxelGrid const& grid, Solution::PartInfo const& at, int limit, bool early) const;
     /// The cells a placed entry covers, as a box in container cells (empty box for an empty part).
     M3DBoundingBox<long> _PlacedHull(Solution::PartInfo const& e) const;
     std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }

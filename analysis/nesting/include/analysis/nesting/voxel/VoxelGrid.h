@@ -56,6 +56,9 @@ public:
     int CheckRemoveVoxelObjectTrim(TurnedObject const& o, Point const& p) const;
     bool CanPutVoxelObject(TurnedObject const& o, Point const& p) const;
     bool CanPutVoxelObjectWithPenaltyLessThan(int& penalty, TurnedObject const& o, Point const& p, int limit) const;
+    /// Sums as CheckPutVoxelObjectTrim, stopping as soon as the sum passes the limit; writes the sum reached
+    /// and returns whether it is at most the limit.
+    bool CheckPutVoxelObjectTrimWithin(int& penalty, TurnedObject const& o, Point const& p, int limit) const;
 
     /// Sets every cell of the placed object to the value.
     void PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value);
