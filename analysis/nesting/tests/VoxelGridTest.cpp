@@ -216,6 +216,16 @@ TEST(VoxelGrid, TurnedObjectsGiveTheResultsOfTheObjectAndItsOrientation)
             EXPECT_EQ(a.CanPutVoxelObject(o, p, r), b.CanPutVoxelObject(t, p)) << where;
             EXPECT_EQ(a.CheckPutVoxelObjectTrim(o, p, r), b.CheckPutVoxelObjectTrim(t, p)) << where;
             EXPECT_EQ(a.CheckRemoveVoxelObjectTrim(o, p, r), b.CheckRemoveVoxelObjectTrim(t, p)) << where;
+            int const sum = a.CheckPutVoxelObjectTrim(o, p, r);
+            for (int limit : {0, 1, 3, 100})
+            {
+                int within = -1;
+                EXPECT_EQ(b.CheckPutVoxelObjectTrimWithin(within, t, p, limit), sum <= limit) << where << " " << limit;
+                if (sum <= limit)
+                    EXPECT_EQ(within, sum) << where << " " << limit;
+                else
+                    EXPECT_GT(within, limit) << where << " " << limit;
+            }
             for (int limit : {0, 1, 3, 100})
             {
                 int pa = -1, pb = -1;
