@@ -40,6 +40,29 @@ private:
 };
 constexpr SmallModulo kModulo;
 
+// The engine's state after `count` draws, without the draws: its draws are multiplications by the
+// multiplier modulo the modulus, and each draw returns the new state.
+constexpr std::uint64_t EnginePower(std::size_t count)
+{
+    std::uint64_t f = 1;
+    for (std::size_t i = 0; i < count; ++i)
+        f = f * Nester::Engine::multiplier % Nester::Engine::modulus;
+    return f;
+}
+
+// What Shuffle of n elements does to the engine, when the order itself is not needed.
+void SkipShuffleDraws(Nester::Engine& e, std::size_t n)
+{
+    static_assert(Nester::Engine::increment == 0, "the jump below is for a multiplicative engine");
+    constexpr std::size_t kSteps = 18; // the neighbour steps
+    if (n < 2)
+        return;
+    static constexpr std::uint64_t kStepsJump = EnginePower(kSteps - 2);
+    std::uint64_t const state = Draw(e); // at least one draw, so the state is known
+    std::uint64_t const jump = n == kSteps ? kStepsJump : EnginePower(n - 2);
+    e.seed(static_cast<unsigned int>(state * jump % Nester::Engine::modulus));
+}
+
 template <typename T> void Shuffle(std::vector<T>& v, Nester::Engine& e)
 {
     if (v.size() < 2)
@@ -574,8 +597,7 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
             auto& e = s.parts[k];
             if (untouched(k))
             {
-                std::iota(steps.begin(), steps.end(), 0);
-                Shuffle(steps, engine);
+                SkipShuffleDraws(engine, steps.size());
                 if ((*settled)[k].penalty.IsFeasible())
                     active[k] = false;
                 continue;
