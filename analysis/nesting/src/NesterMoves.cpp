@@ -282,8 +282,10 @@ void Nester::_PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Eng
             _Remove(grid, s.parts[j]);
 }
 
-bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
+bool Nester::_Heuristic(Solution& s, Engine& engine, int count, HeuristicBase* kept)
 {
+    if (kept)
+        kept->settled.clear();
     std::vector<std::size_t> bad;
     Penalty const best = _GetBadParts(s, *m_grids[0], bad);
     if (best == Penalty(0, 0.0) || count <= 0)
@@ -295,8 +297,9 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
         unsigned long const seed = (Draw(engine) + 42) % 2147483647UL;
         engines.emplace_back(static_cast<unsigned int>(seed == 0 ? 1 : seed));
     }
-    std::vector<SettledPart> const settled = _GetSettledParts(s, *m_grids[0]);
-    std::vector<Solution> candidates(static_cast<std::size_t>(count), s);
+    std::vector<SettledPart> settled = _GetSettledParts(s, *m_grids[0]);
+    // Each candidate copies s on its own thread.
+    std::vector<Solution> candidates(static_cast<std::size_t>(count));
     std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
     // Each thread puts s into its grid once, before its first candidate; the candidates then start from it
     // and turn the grid back to it, instead of putting and taking out every part each time.
@@ -312,6 +315,7 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
             baseCollisions[t] = sum;
             holdsBase[t] = 1;
         }
+        candidates[c] = s;
         // The engines lie side by side; each candidate draws from a copy of its own, so that threads do
         // not write the same cache lines at every draw.
         Engine own = engines[c];
@@ -320,9 +324,7 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
         engines[c] = own;
         return !(penalties[c] < best);
     });
-    for (std::size_t t = 0; t < m_grids.size(); ++t)
-        if (holdsBase[t])
-            _RemoveParts(s, *m_grids[t]);
+    _RemoveBase(s, holdsBase);
     bool improved = false;
     std::size_t taken = candidates.size();
     for (std::size_t c = 0; c < candidates.size(); ++c)
@@ -336,12 +338,43 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count)
         if (penalties[c] == best && Draw(engines[c]) % 10 <= 6)
             taken = c;
     }
+    if (kept && !settled.empty())
+    {
+        kept->base = s;
+        kept->settled = std::move(settled);
+    }
     if (taken < candidates.size())
         s = candidates[taken];
     return improved;
 }
 
-Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const
+void Nester::_RemoveBase(Solution const& s, std::vector<char> const& holdsBase)
+{
+    // A grid without parts is the same in every worker: when that is cheaper than taking the parts out
+    // one by one, the first grid is emptied and the others take its cells.
+    long cells = 0;
+    for (auto const& e : s.parts)
+        cells += _Object(e.partIndex).GetVolume();
+    std::size_t holding = 0;
+    for (char h : holdsBase)
+        holding += h ? 1 : 0;
+    VoxelGrid& first = *m_grids[0];
+    auto const size = first.GetSize();
+    long const gridCells = size.x * size.y * size.z;
+    bool const copy = holdsBase[0] && holding > 1 && gridCells <= 16 * cells;
+    for (std::size_t t = 0; t < m_grids.size(); ++t)
+    {
+        if (!holdsBase[t])
+            continue;
+        if (copy && t > 0)
+            m_grids[t]->CopyCellsFrom(first);
+        else
+            _RemoveParts(s, *m_grids[t]);
+    }
+}
+
+Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
+                                           HeuristicBase const* from) const
 {
     std::vector<std::size_t> order(s.parts.size());
     std::iota(order.begin(), order.end(), 0);
@@ -349,6 +382,8 @@ Nester::Penalty Nester::_LocalOptimization(Solution& s, VoxelGrid& grid, Engine&
     Penalty total;
     for (auto const& e : s.parts)
         total.collisions += _Put(grid, e);
+    if (from && !from->settled.empty())
+        return _LocalOptimizationInGrid(s, grid, engine, passes, order, total, nullptr, &from->settled, &from->base);
     return _LocalOptimizationInGrid(s, grid, engine, passes, order, total);
 }
 
@@ -542,7 +577,8 @@ bool Apart(M3DBoundingBox<long> const& a, M3DBoundingBox<long> const& b)
 
 Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
                                                  std::vector<std::size_t> const& order, Penalty total,
-                                                 Solution const* restore, std::vector<SettledPart> const* settled) const
+                                                 Solution const* restore, std::vector<SettledPart> const* settled,
+                                                 Solution const* reference) const
 {
     std::size_t const n = s.parts.size();
     std::vector<bool> active(n, true);
@@ -551,17 +587,21 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
     std::size_t const downIndex = _StepIndex({0, 0, -1});
     bool const partWise = m_secondary && m_secondary->IsPartWise();
     std::vector<std::size_t> steps(m_steps.size());
-    auto differs = [&](std::size_t j) {
+    auto differsFrom = [&](Solution const& other, std::size_t j) {
         auto const& a = s.parts[j];
-        auto const& b = restore->parts[j];
-        return a.orientation != b.orientation || a.position.x != b.position.x || a.position.y != b.position.y ||
-               a.position.z != b.position.z;
+        auto const& b = other.parts[j];
+        return a.partIndex != b.partIndex || a.orientation != b.orientation || a.position.x != b.position.x ||
+               a.position.y != b.position.y || a.position.z != b.position.z;
     };
+    auto differs = [&](std::size_t j) { return differsFrom(*restore, j); };
+    // The solution the settled parts were found in (the restored one unless given).
+    Solution const* const ref = reference ? reference : restore;
+    auto differsRef = [&](std::size_t j) { return differsFrom(*ref, j); };
     // A settled part of the restored solution, at its place there, meets the cells it met there as long
     // as no part that moved came near: the boxes below cover every cell that differs from that solution.
     // Such a part makes only its shuffle's draws. Past kMaxTouched boxes every part is tried.
     constexpr std::size_t kMaxTouched = 64;
-    bool const useSettled = restore && settled && settled->size() == n && restore->parts.size() == n;
+    bool const useSettled = ref && settled && settled->size() == n && ref->parts.size() == n;
     std::vector<M3DBoundingBox<long>> touched;
     auto touch = [&](Solution::PartInfo const& e) {
         auto const b = _PlacedHull(e);
@@ -570,13 +610,13 @@ Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, E
     };
     if (useSettled)
         for (std::size_t j = 0; j < n; ++j)
-            if (differs(j))
+            if (differsRef(j))
             {
-                touch(restore->parts[j]);
+                touch(ref->parts[j]);
                 touch(s.parts[j]);
             }
     auto untouched = [&](std::size_t k) {
-        if (!useSettled || !(*settled)[k].settled || touched.size() > kMaxTouched || differs(k))
+        if (!useSettled || !(*settled)[k].settled || touched.size() > kMaxTouched || differsRef(k))
             return false;
         auto const& reads = (*settled)[k].reads;
         if (!VoxelObject::IsValid(reads))

@@ -288,8 +288,9 @@ bool Nester::_Optimize(Solution& s, Engine& engine, int limit)
     {
         if (_IsCanceled())
             return false;
-        bool const improved = _Heuristic(s, engine, 50);
-        if (_LocalOptimization(s, *m_grids[0], engine, 5).IsFeasible())
+        HeuristicBase kept;
+        bool const improved = _Heuristic(s, engine, 50, &kept);
+        if (_LocalOptimization(s, *m_grids[0], engine, 5, &kept).IsFeasible())
             return true;
         counter = improved ? 1 : counter + 1;
     }
@@ -445,8 +446,9 @@ Nester::Penalty Nester::_OperateOptimizeSecondaryPenalty(double threshold)
     {
         if (_IsCanceled())
             break;
-        _Heuristic(work, m_random, 50);
-        Penalty const p = _LocalOptimization(work, *m_grids[0], m_random, 5);
+        HeuristicBase kept;
+        _Heuristic(work, m_random, 50, &kept);
+        Penalty const p = _LocalOptimization(work, *m_grids[0], m_random, 5, &kept);
         if (p == Penalty(0, 0.0))
             break;
         if (p < best)

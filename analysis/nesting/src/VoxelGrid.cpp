@@ -286,6 +286,15 @@ int VoxelGrid::CheckRemoveVoxelObjectTrim(TurnedObject const& o, Point const& p)
     return ClampPenalty(-_Sum(o, p, true));
 }
 
+void VoxelGrid::CopyCellsFrom(VoxelGrid const& other)
+{
+    for (int k = 0; k < 3; ++k)
+        if (other.m_size[k] != m_size[k] || other.m_border[k] != m_border[k])
+            throw std::invalid_argument("voxel grids of different sizes");
+    if (&other != this)
+        std::copy_n(other.m_cells.get(), RasterCellCount(m_size.x, m_size.y, m_size.z), m_cells.get());
+}
+
 long VoxelGrid::CountEmptyCells() const
 {
     long const count = RasterCellCount(m_size.x, m_size.y, m_size.z);

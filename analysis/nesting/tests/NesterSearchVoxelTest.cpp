@@ -384,6 +384,28 @@ TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
         }
         EXPECT_EQ(a(), b()) << seed; // the same number of draws
     }
+    for (auto const& e : base.parts)
+        grid.RemoveVoxelObjectTrim(objects[e.partIndex], e.position, *e.orientation);
+    // The local optimisation of a solution that differs from the base in one or two moved parts, given the
+    // base's settled parts or not.
+    Nester::HeuristicBase kept{base, settled};
+    for (unsigned seed = 1; seed < 200; ++seed)
+    {
+        Nester::Engine a(seed);
+        Nester::Solution sa = base;
+        for (unsigned moves = 0; moves < 1 + seed % 2; ++moves)
+            nester._PositionToRandomAndRotateBadPart(sa, grid, a, bad);
+        Nester::Engine b = a;
+        Nester::Solution sb = sa;
+        Nester::Penalty const pa = nester._LocalOptimization(sa, grid, a, 5, &kept);
+        Nester::Penalty const pb = nester._LocalOptimization(sb, grid, b, 5);
+        EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
+        EXPECT_EQ(pa.collisions, pb.collisions) << seed;
+        EXPECT_EQ(pa.secondary, pb.secondary) << seed;
+        for (std::size_t k = 0; k < sa.parts.size(); ++k)
+            EXPECT_EQ(sa.parts[k].position, sb.parts[k].position) << seed << " " << k;
+        EXPECT_EQ(a(), b()) << seed;
+    }
     // A secondary penalty of the whole solution settles nothing.
     nester.SetSecondaryPenaltyCalculator(Nester::SolutionPenaltyFunction([](Nester::Solution const&) { return 1.0; }),
                                          false, true);

@@ -267,3 +267,20 @@ TEST(VoxelGrid, TurnedObjectsGiveTheResultsOfTheObjectAndItsOrientation)
     EXPECT_TRUE(g.CanPutVoxelObjectWithPenaltyLessThan(pen, none, {0, 0, 0}, 0));
     EXPECT_EQ(pen, 0);
 }
+
+TEST(VoxelGrid, CopyingCellsNeedsTheSameSize)
+{
+    auto const& id = GetOrientations().Identity();
+    VoxelObject o;
+    o.AddVoxels(Box(0, 2, 0, 1, 0, 1));
+    VoxelGrid a({4, 3, 2}, {1, 1, 0}), b({4, 3, 2}, {1, 1, 0});
+    a.PutVoxelObjectTrim(o, {1, 1, 0}, id);
+    b.PutVoxelObjectTrim(o, {0, 0, 1}, id);
+    b.CopyCellsFrom(a);
+    EXPECT_EQ(b._DebugSerialize(), a._DebugSerialize());
+    VoxelGrid wider({5, 3, 2}, {1, 1, 0}), thicker({4, 3, 2}, {1, 1, 1});
+    std::wstring const before = wider._DebugSerialize();
+    EXPECT_THROW(wider.CopyCellsFrom(a), std::invalid_argument);
+    EXPECT_THROW(thicker.CopyCellsFrom(a), std::invalid_argument);
+    EXPECT_EQ(wider._DebugSerialize(), before);
+}

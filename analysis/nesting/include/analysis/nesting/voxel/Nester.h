@@ -240,8 +240,6 @@ public:
     std::size_t _PickBadPart(Solution& s, Engine& engine, std::vector<std::size_t> const& bad) const;
     void _PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Engine& engine,
                                            std::vector<std::size_t> const& bad) const;
-    bool _Heuristic(Solution& s, Engine& engine, int candidates);
-    Penalty _LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const;
     /// _PositionToRandomAndRotateBadPart followed by _LocalOptimization, with the same draws and result,
     /// the parts left in the grid between the two instead of taken out and put back.
     Penalty _MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine, std::vector<std::size_t> const& bad,
@@ -269,11 +267,13 @@ public:
                                           std::vector<SettledPart> const* settled = nullptr) const;
     /// _LocalOptimization after its order and puts: every part of s in the grid, `total` their collisions.
     /// At the end the parts leave the grid, or with `restore` the grid is turned back to hold that solution
-    /// (s with other placements); `settled` (of restore) as for _MoveBadPartAndOptimizeOnBase.
+    /// (s with other placements); `settled` as for _MoveBadPartAndOptimizeOnBase, of `reference` when
+    /// given, else of restore.
     Penalty _LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
                                      std::vector<std::size_t> const& order, Penalty total,
                                      Solution const* restore = nullptr,
-                                     std::vector<SettledPart> const* settled = nullptr) const;
+                                     std::vector<SettledPart> const* settled = nullptr,
+                                     Solution const* reference = nullptr) const;
     /// The penalty change of the entry's first move by neighbour step `ds`, the part being out of the grid
     /// with penalty pk; false when the step is not tried or the move fails (does not fit, or gains more
     /// collisions than it leaves). `before`, when given, is the part-wise secondary value at its place.
@@ -282,6 +282,18 @@ public:
     /// The collisions of putting the entry's part at its place; with `early`, false as soon as they pass
     /// the limit (met then holds the sum reached).
     bool _CheckPutWithin(int& met, VoxelGrid const& grid, Solution::PartInfo const& at, int limit, bool early) const;
+    /// What a heuristic pass leaves for the local optimisation after it: the solution it started from and
+    /// that solution's settled parts (none when it found none to compute).
+    struct HeuristicBase
+    {
+        Solution base;
+        std::vector<SettledPart> settled;
+    };
+    bool _Heuristic(Solution& s, Engine& engine, int candidates, HeuristicBase* kept = nullptr);
+    /// With `from` (of a solution that s differs from in a few parts) the settled parts nothing came near
+    /// are not tried again; same draws and result.
+    Penalty _LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
+                               HeuristicBase const* from = nullptr) const;
     /// The cells a placed entry covers, as a box in container cells (empty box for an empty part).
     M3DBoundingBox<long> _PlacedHull(Solution::PartInfo const& e) const;
     std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
@@ -321,6 +333,8 @@ private:
     // Grid operations on a solution entry, through its turned copy when there is one.
     int _Put(VoxelGrid& grid, Solution::PartInfo const& e) const;
     int _Remove(VoxelGrid& grid, Solution::PartInfo const& e) const;
+    /// Takes the heuristic's base solution out of the worker grids that hold it.
+    void _RemoveBase(Solution const& s, std::vector<char> const& holdsBase);
     void _PutParts(Solution const& s, VoxelGrid& grid) const;
     void _RemoveParts(Solution const& s, VoxelGrid& grid) const;
     void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);

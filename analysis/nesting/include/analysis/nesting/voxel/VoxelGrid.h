@@ -63,6 +63,9 @@ public:
     /// Sets every cell of the placed object to the value.
     void PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value);
 
+    /// Takes every cell value of a grid of the same size and border; throws std::invalid_argument for
+    /// another size.
+    void CopyCellsFrom(VoxelGrid const& other);
     /// Number of cells of the array, border included, whose value is 0.
     long CountEmptyCells() const;
     /// Value of grid cell (x, y, z), border included; throws std::out_of_range outside the array.
