@@ -284,8 +284,13 @@ void Nester::_PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Eng
 
 bool Nester::_Heuristic(Solution& s, Engine& engine, int count, HeuristicBase* kept)
 {
+    // The previous pass's base, whose settled parts may still hold for s.
+    HeuristicBase previous;
     if (kept)
+    {
+        previous = std::move(*kept);
         kept->settled.clear();
+    }
     std::vector<std::size_t> bad;
     Penalty const best = _GetBadParts(s, *m_grids[0], bad);
     if (best == Penalty(0, 0.0) || count <= 0)
@@ -297,7 +302,7 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count, HeuristicBase* k
         unsigned long const seed = (Draw(engine) + 42) % 2147483647UL;
         engines.emplace_back(static_cast<unsigned int>(seed == 0 ? 1 : seed));
     }
-    std::vector<SettledPart> settled = _GetSettledParts(s, *m_grids[0]);
+    std::vector<SettledPart> settled = _GetSettledParts(s, *m_grids[0], &previous);
     // Each candidate copies s on its own thread.
     std::vector<Solution> candidates(static_cast<std::size_t>(count));
     std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
@@ -498,16 +503,68 @@ bool Nester::_StepPenalty(Penalty& step, Solution::PartInfo const& e, PartData::
     return true;
 }
 
-std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, VoxelGrid& grid) const
+namespace
+{
+bool Apart(M3DBoundingBox<long> const& a, M3DBoundingBox<long> const& b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (a[2 * k + 1] <= b[2 * k] || b[2 * k + 1] <= a[2 * k])
+            return true;
+    return false;
+}
+
+bool SamePlace(Nester::Solution::PartInfo const& a, Nester::Solution::PartInfo const& b)
+{
+    return a.partIndex == b.partIndex && a.orientation == b.orientation && a.position.x == b.position.x &&
+           a.position.y == b.position.y && a.position.z == b.position.z;
+}
+} // namespace
+
+std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, VoxelGrid& grid,
+                                                          HeuristicBase const* previous) const
 {
     std::vector<SettledPart> out;
     if (m_secondary && !m_secondary->IsPartWise())
         return out;
-    out.resize(s.parts.size());
+    std::size_t const n = s.parts.size();
+    out.resize(n);
+    // A part at its place in the previous base, whose read cells no part that moved since covers, is as
+    // it was there.
+    constexpr std::size_t kMaxChanged = 64;
+    std::vector<char> known(n, 0);
+    if (previous && previous->settled.size() == n && previous->base.parts.size() == n)
+    {
+        std::vector<M3DBoundingBox<long>> changed;
+        for (std::size_t j = 0; j < n && changed.size() <= kMaxChanged; ++j)
+            if (!SamePlace(previous->base.parts[j], s.parts[j]))
+                for (auto const* e : {&previous->base.parts[j], &s.parts[j]})
+                    if (auto const b = _PlacedHull(*e); VoxelObject::IsValid(b))
+                        changed.push_back(b);
+        if (changed.size() <= kMaxChanged)
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                auto const& reads = previous->settled[k].reads;
+                if (!SamePlace(previous->base.parts[k], s.parts[k]))
+                    continue;
+                bool clear = true;
+                if (VoxelObject::IsValid(reads))
+                    for (auto const& b : changed)
+                        clear = clear && Apart(reads, b);
+                if (clear)
+                {
+                    out[k] = previous->settled[k];
+                    known[k] = 1;
+                }
+            }
+    }
+    if (std::find(known.begin(), known.end(), 0) == known.end())
+        return out;
     std::size_t const downIndex = _StepIndex({0, 0, -1});
     _PutParts(s, grid);
-    for (std::size_t k = 0; k < s.parts.size(); ++k)
+    for (std::size_t k = 0; k < n; ++k)
     {
+        if (known[k])
+            continue;
         auto const& e = s.parts[k];
         auto const* turned = _Turned(e);
         Penalty pk(-_Remove(grid, e), 0.0);
@@ -563,17 +620,6 @@ std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, Vox
     _RemoveParts(s, grid);
     return out;
 }
-
-namespace
-{
-bool Apart(M3DBoundingBox<long> const& a, M3DBoundingBox<long> const& b)
-{
-    for (int k = 0; k < 3; ++k)
-        if (a[2 * k + 1] <= b[2 * k] || b[2 * k + 1] <= a[2 * k])
-            return true;
-    return false;
-}
-} // namespace
 
 Nester::Penalty Nester::_LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
                                                  std::vector<std::size_t> const& order, Penalty total,

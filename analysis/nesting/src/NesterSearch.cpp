@@ -284,11 +284,11 @@ bool Nester::_OperateAddPartsToContainer_AddPart(std::size_t part)
 bool Nester::_Optimize(Solution& s, Engine& engine, int limit)
 {
     int counter = 0;
+    HeuristicBase kept; // the grids change only by the parts here
     while (counter < limit)
     {
         if (_IsCanceled())
             return false;
-        HeuristicBase kept;
         bool const improved = _Heuristic(s, engine, 50, &kept);
         if (_LocalOptimization(s, *m_grids[0], engine, 5, &kept).IsFeasible())
             return true;
@@ -442,11 +442,11 @@ Nester::Penalty Nester::_OperateOptimizeSecondaryPenalty(double threshold)
     Penalty best(0, m_secondary ? m_secondary->GetPenalty(m_best) : 0.0);
     Solution work = m_best;
     int counter = 0;
+    HeuristicBase kept;
     while (counter < 3)
     {
         if (_IsCanceled())
             break;
-        HeuristicBase kept;
         _Heuristic(work, m_random, 50, &kept);
         Penalty const p = _LocalOptimization(work, *m_grids[0], m_random, 5, &kept);
         if (p == Penalty(0, 0.0))
@@ -454,6 +454,7 @@ Nester::Penalty Nester::_OperateOptimizeSecondaryPenalty(double threshold)
         if (p < best)
         {
             _OperateMinimizeHeight_CheckHeight(work);
+            kept.settled.clear(); // the check may have put layers
             m_best = work;
             _Updated();
             best = p;

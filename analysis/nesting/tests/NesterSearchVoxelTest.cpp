@@ -405,6 +405,18 @@ TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
         for (std::size_t k = 0; k < sa.parts.size(); ++k)
             EXPECT_EQ(sa.parts[k].position, sb.parts[k].position) << seed << " " << k;
         EXPECT_EQ(a(), b()) << seed;
+        // The settled parts of the result, found afresh or carried over from the base where it is unchanged.
+        auto const fresh = nester._GetSettledParts(sa, grid);
+        auto const carried = nester._GetSettledParts(sa, grid, &kept);
+        EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
+        ASSERT_EQ(fresh.size(), carried.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k)
+        {
+            EXPECT_EQ(fresh[k].settled, carried[k].settled) << seed << " " << k;
+            EXPECT_EQ(fresh[k].penalty, carried[k].penalty) << seed << " " << k;
+            for (int c = 0; c < 6; ++c)
+                EXPECT_EQ(fresh[k].reads[c], carried[k].reads[c]) << seed << " " << k;
+        }
     }
     // A secondary penalty of the whole solution settles nothing.
     nester.SetSecondaryPenaltyCalculator(Nester::SolutionPenaltyFunction([](Nester::Solution const&) { return 1.0; }),

@@ -256,9 +256,12 @@ public:
         /// whatever the cells it would gain hold, so only its own cells and those of its other steps count.
         M3DBoundingBox<long> reads;
     };
+    struct HeuristicBase;
     /// The parts of s (in its order) as the local optimisation finds them in a grid holding s; empty when
-    /// the secondary penalty depends on the whole solution. The grid is left as it was.
-    std::vector<SettledPart> _GetSettledParts(Solution const& s, VoxelGrid& grid) const;
+    /// the secondary penalty depends on the whole solution. The grid is left as it was. With `previous`
+    /// (found on the same grid) the parts that are as they were there are taken from it.
+    std::vector<SettledPart> _GetSettledParts(Solution const& s, VoxelGrid& grid,
+                                              HeuristicBase const* previous = nullptr) const;
     /// _MoveBadPartAndOptimize on a grid that already holds `base` (whose puts gave `baseCollisions`), with
     /// s a copy of base: same draws and result; the grid holds base again on return. With `settled` (of
     /// base, from _GetSettledParts) the settled parts that nothing has come near are not tried again.
@@ -282,8 +285,9 @@ public:
     /// The collisions of putting the entry's part at its place; with `early`, false as soon as they pass
     /// the limit (met then holds the sum reached).
     bool _CheckPutWithin(int& met, VoxelGrid const& grid, Solution::PartInfo const& at, int limit, bool early) const;
-    /// What a heuristic pass leaves for the local optimisation after it: the solution it started from and
-    /// that solution's settled parts (none when it found none to compute).
+    /// What a heuristic pass leaves for the local optimisation after it, and for the next pass on the same
+    /// grids: the solution it started from and that solution's settled parts (none when it found none to
+    /// compute). Empty it when the grids change otherwise (a layer put or taken).
     struct HeuristicBase
     {
         Solution base;
