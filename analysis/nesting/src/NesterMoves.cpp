@@ -230,6 +230,13 @@ Nester::Penalty Nester::_GetTotalPenalty(Solution const& s, VoxelGrid& grid) con
 
 Nester::Penalty Nester::_GetBadParts(Solution const& s, VoxelGrid& grid, std::vector<std::size_t>& bad) const
 {
+    Penalty const total = _GetBadPartsLeavingThem(s, grid, bad);
+    _RemoveParts(s, grid);
+    return total;
+}
+
+Nester::Penalty Nester::_GetBadPartsLeavingThem(Solution const& s, VoxelGrid& grid, std::vector<std::size_t>& bad) const
+{
     Penalty total;
     for (auto const& e : s.parts)
         total.collisions += _Put(grid, e);
@@ -244,8 +251,6 @@ Nester::Penalty Nester::_GetBadParts(Solution const& s, VoxelGrid& grid, std::ve
         if (met != _Object(e.partIndex).GetVolume())
             bad.push_back(k);
     }
-    for (auto const& e : s.parts)
-        _Remove(grid, e);
     return total;
 }
 
@@ -291,10 +296,14 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count, HeuristicBase* k
         previous = std::move(*kept);
         kept->settled.clear();
     }
+    // The first grid keeps s from here on, as the first worker's base.
     std::vector<std::size_t> bad;
-    Penalty const best = _GetBadParts(s, *m_grids[0], bad);
+    Penalty const best = _GetBadPartsLeavingThem(s, *m_grids[0], bad);
     if (best == Penalty(0, 0.0) || count <= 0)
+    {
+        _RemoveParts(s, *m_grids[0]);
         return false;
+    }
     std::vector<Engine> engines;
     engines.reserve(static_cast<std::size_t>(count));
     for (int c = 0; c < count; ++c)
@@ -302,7 +311,7 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count, HeuristicBase* k
         unsigned long const seed = (Draw(engine) + 42) % 2147483647UL;
         engines.emplace_back(static_cast<unsigned int>(seed == 0 ? 1 : seed));
     }
-    std::vector<SettledPart> settled = _GetSettledParts(s, *m_grids[0], &previous);
+    std::vector<SettledPart> settled = _GetSettledPartsInGrid(s, *m_grids[0], &previous);
     // Each candidate copies s on its own thread.
     std::vector<Solution> candidates(static_cast<std::size_t>(count));
     std::vector<Penalty> penalties(static_cast<std::size_t>(count), best);
@@ -310,6 +319,8 @@ bool Nester::_Heuristic(Solution& s, Engine& engine, int count, HeuristicBase* k
     // and turn the grid back to it, instead of putting and taking out every part each time.
     std::vector<char> holdsBase(m_grids.size(), 0);
     std::vector<int> baseCollisions(m_grids.size(), 0);
+    holdsBase[0] = 1;
+    baseCollisions[0] = best.collisions;
     _Loop(m_grids.size(), static_cast<std::size_t>(count), [&](std::size_t c, std::size_t t) {
         VoxelGrid& grid = *m_grids[t];
         if (!holdsBase[t])
@@ -523,6 +534,15 @@ bool SamePlace(Nester::Solution::PartInfo const& a, Nester::Solution::PartInfo c
 std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, VoxelGrid& grid,
                                                           HeuristicBase const* previous) const
 {
+    _PutParts(s, grid);
+    auto out = _GetSettledPartsInGrid(s, grid, previous);
+    _RemoveParts(s, grid);
+    return out;
+}
+
+std::vector<Nester::SettledPart> Nester::_GetSettledPartsInGrid(Solution const& s, VoxelGrid& grid,
+                                                                HeuristicBase const* previous) const
+{
     std::vector<SettledPart> out;
     if (m_secondary && !m_secondary->IsPartWise())
         return out;
@@ -560,7 +580,6 @@ std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, Vox
     if (std::find(known.begin(), known.end(), 0) == known.end())
         return out;
     std::size_t const downIndex = _StepIndex({0, 0, -1});
-    _PutParts(s, grid);
     for (std::size_t k = 0; k < n; ++k)
     {
         if (known[k])
@@ -617,7 +636,6 @@ std::vector<Nester::SettledPart> Nester::_GetSettledParts(Solution const& s, Vox
         }
         out[k] = {settled, pk, reads};
     }
-    _RemoveParts(s, grid);
     return out;
 }
 

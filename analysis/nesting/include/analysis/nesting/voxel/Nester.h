@@ -262,6 +262,11 @@ public:
     /// (found on the same grid) the parts that are as they were there are taken from it.
     std::vector<SettledPart> _GetSettledParts(Solution const& s, VoxelGrid& grid,
                                               HeuristicBase const* previous = nullptr) const;
+    /// The same on a grid that already holds s (and still does on return).
+    std::vector<SettledPart> _GetSettledPartsInGrid(Solution const& s, VoxelGrid& grid,
+                                                    HeuristicBase const* previous) const;
+    /// _GetBadParts leaving the parts in the grid.
+    Penalty _GetBadPartsLeavingThem(Solution const& s, VoxelGrid& grid, std::vector<std::size_t>& bad) const;
     /// _MoveBadPartAndOptimize on a grid that already holds `base` (whose puts gave `baseCollisions`), with
     /// s a copy of base: same draws and result; the grid holds base again on return. With `settled` (of
     /// base, from _GetSettledParts) the settled parts that nothing has come near are not tried again.
