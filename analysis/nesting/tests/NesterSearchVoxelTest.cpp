@@ -318,11 +318,11 @@ TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
     }
 }
 
-TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
+namespace
 {
-    // Footprint slabs packed towards a sweet spot on a one-layer floor, as the application's search runs:
-    // a candidate that skips the parts settled in its base must end where the one trying every part ends,
-    // with the same draws, and leave the grid holding the base.
+// One-cell-thick slabs of 2-4 by 1-4 cells, more than a 12 x 11 floor takes.
+std::vector<VoxelObject> FloorSlabs()
+{
     std::vector<VoxelObject> objects;
     for (long i = 0; i < 24; ++i)
     {
@@ -330,8 +330,13 @@ TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
         o.AddVoxels(M3DBoundingBox<long>(0, 2 + i % 3, 0, 1 + i % 4, 0, 1));
         objects.push_back(o);
     }
-    Nester nester;
-    nester.SetMaxNumThreads(1);
+    return objects;
+}
+
+// The application's way: parts kept on the floor, upright quarter turns, drawn towards a sweet spot.
+void SetUpSweetSpotNester(Nester& nester, std::vector<VoxelObject> const& objects, int threads)
+{
+    nester.SetMaxNumThreads(threads);
     nester.SetContainer(std::make_shared<BoxContainer>(P{12, 11, 1}));
     nester.SetParams({false, true, 0, true});
     for (auto const& o : objects)
@@ -349,6 +354,37 @@ TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
             return dx * dx + dy * dy;
         }),
         false, true);
+}
+} // namespace
+
+TEST(VoxelNester, TheThreadCountDoesNotChangeTheSolution)
+{
+    auto const objects = FloorSlabs();
+    std::wstring first;
+    for (int threads : {1, 2, 3, 8})
+    {
+        Nester nester;
+        SetUpSweetSpotNester(nester, objects, threads);
+        ASSERT_EQ(nester.Operate(), 0);
+        auto const s = nester.GetSolution();
+        Nester::Solution placed;
+        placed.parts = s.parts;
+        placed.height = s.height;
+        std::wstring const text = placed._DebugSerialize();
+        if (first.empty())
+            first = text;
+        EXPECT_EQ(text, first) << threads << " threads";
+    }
+}
+
+TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
+{
+    // Footprint slabs packed towards a sweet spot on a one-layer floor, as the application's search runs:
+    // a candidate that skips the parts settled in its base must end where the one trying every part ends,
+    // with the same draws, and leave the grid holding the base.
+    auto const objects = FloorSlabs();
+    Nester nester;
+    SetUpSweetSpotNester(nester, objects, 1);
     ASSERT_EQ(nester.Operate(), 0);
     Nester::Solution const base = nester.GetBestSolution();
     ASSERT_GT(base.parts.size(), 10u);
