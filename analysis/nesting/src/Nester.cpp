@@ -110,6 +110,36 @@ Nester::PartData::PartData(Nester& nester, InputPart const& part)
     deltaObjects.resize(nester.m_steps.size());
     for (std::size_t i = 0; i < nester.m_steps.size(); ++i)
         delta.GetOutput(&deltaObjects[i], nester.m_steps[i]);
+
+    // The orientations the search places the part in, turned once while they stay small.
+    std::vector<Orientation const*> used;
+    for (auto const& [o, h] : allowedOrientations)
+        used.push_back(o);
+    if (part.orientation && std::find(used.begin(), used.end(), part.orientation) == used.end())
+        used.push_back(part.orientation);
+    std::size_t perOrientation = part.voxelObject->GetBoxes().size();
+    for (auto const& d : deltaObjects)
+        perOrientation += 2 * d.GetBoxes().size();
+    if (perOrientation * used.size() > kMaxTurnedBoxes)
+        return;
+    auto const& steps = nester.m_steps;
+    for (Orientation const* o : used)
+    {
+        if (o->GetId() >= turned.size() || turned[o->GetId()])
+            continue;
+        auto t = std::make_unique<Turned>();
+        t->orientation = o;
+        t->object = TurnedObject(*part.voxelObject, *o);
+        t->gained.reserve(steps.size());
+        t->left.reserve(steps.size());
+        for (auto const& d : steps)
+        {
+            auto const s = o->Inverse().ApplyTo(d);
+            t->gained.emplace_back(deltaObjects[nester._StepIndex(s)], *o);
+            t->left.emplace_back(deltaObjects[nester._StepIndex({-s.x, -s.y, -s.z})], *o);
+        }
+        turned[o->GetId()] = std::move(t);
+    }
 }
 
 Nester::OutputSolution Nester::GetSolution() const

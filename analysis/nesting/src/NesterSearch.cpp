@@ -284,12 +284,13 @@ bool Nester::_OperateAddPartsToContainer_AddPart(std::size_t part)
 bool Nester::_Optimize(Solution& s, Engine& engine, int limit)
 {
     int counter = 0;
+    HeuristicBase kept; // the grids change only by the parts here
     while (counter < limit)
     {
         if (_IsCanceled())
             return false;
-        bool const improved = _Heuristic(s, engine, 50);
-        if (_LocalOptimization(s, *m_grids[0], engine, 5).IsFeasible())
+        bool const improved = _Heuristic(s, engine, 50, &kept);
+        if (_LocalOptimization(s, *m_grids[0], engine, 5, &kept).IsFeasible())
             return true;
         counter = improved ? 1 : counter + 1;
     }
@@ -441,17 +442,19 @@ Nester::Penalty Nester::_OperateOptimizeSecondaryPenalty(double threshold)
     Penalty best(0, m_secondary ? m_secondary->GetPenalty(m_best) : 0.0);
     Solution work = m_best;
     int counter = 0;
+    HeuristicBase kept;
     while (counter < 3)
     {
         if (_IsCanceled())
             break;
-        _Heuristic(work, m_random, 50);
-        Penalty const p = _LocalOptimization(work, *m_grids[0], m_random, 5);
+        _Heuristic(work, m_random, 50, &kept);
+        Penalty const p = _LocalOptimization(work, *m_grids[0], m_random, 5, &kept);
         if (p == Penalty(0, 0.0))
             break;
         if (p < best)
         {
             _OperateMinimizeHeight_CheckHeight(work);
+            kept.settled.clear(); // the check may have put layers
             m_best = work;
             _Updated();
             best = p;

@@ -38,6 +38,27 @@ VoxelGrid::VoxelGrid(Point const& usable, Point const& border) : m_border(border
             }
 }
 
+bool VoxelGrid::_PlaceBox(M3DBoundingBox<long>& placed, bool trim) const
+{
+    bool empty = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (trim)
+        {
+            placed[2 * k] = std::clamp(placed[2 * k], 0L, m_size[k]);
+            placed[2 * k + 1] = std::clamp(placed[2 * k + 1], 0L, m_size[k]);
+        }
+        empty = empty || placed[2 * k] == placed[2 * k + 1];
+    }
+    if (empty)
+        return false;
+    if (!trim)
+        for (int k = 0; k < 3; ++k)
+            if (placed[2 * k] < 0 || placed[2 * k + 1] > m_size[k])
+                throw std::out_of_range("voxel object placed outside the grid");
+    return true;
+}
+
 template <typename F> void VoxelGrid::_ForEachPlacedBox(VoxelObject const& o, Point const& p, Orientation const& r,
                                                         bool trim, F&& f) const
 {
@@ -56,27 +77,32 @@ template <typename F> void VoxelGrid::_ForEachPlacedBox(VoxelObject const& o, Po
     for (auto const& b : o)
     {
         M3DBoundingBox<long> placed;
-        bool empty = false;
         for (int k = 0; k < 3; ++k)
         {
-            long lo = sign[k] * b[src[k]] + shift[k];
-            long hi = sign[k] * b[src[k] + 1] + shift[k];
-            if (trim)
-            {
-                lo = std::clamp(lo, 0L, m_size[k]);
-                hi = std::clamp(hi, 0L, m_size[k]);
-            }
+            long const lo = sign[k] * b[src[k]] + shift[k];
+            long const hi = sign[k] * b[src[k] + 1] + shift[k];
             placed[2 * k] = std::min(lo, hi);
             placed[2 * k + 1] = std::max(lo, hi);
-            empty = empty || lo == hi;
         }
-        if (empty)
-            continue;
-        if (!trim)
-            for (int k = 0; k < 3; ++k)
-                if (placed[2 * k] < 0 || placed[2 * k + 1] > m_size[k])
-                    throw std::out_of_range("voxel object placed outside the grid");
-        if (!f(placed))
+        if (_PlaceBox(placed, trim) && !f(placed))
+            return;
+    }
+}
+
+template <typename F> void VoxelGrid::_ForEachPlacedBox(TurnedObject const& o, Point const& p, bool trim, F&& f) const
+{
+    if (!o.HasHull())
+        return;
+    long const shift[3] = {p.x + m_border.x, p.y + m_border.y, p.z + m_border.z};
+    for (auto const& b : o.GetBoxes())
+    {
+        M3DBoundingBox<long> placed;
+        for (int k = 0; k < 3; ++k)
+        {
+            placed[2 * k] = b[2 * k] + shift[k];
+            placed[2 * k + 1] = b[2 * k + 1] + shift[k];
+        }
+        if (_PlaceBox(placed, trim) && !f(placed))
             return;
     }
 }
@@ -96,15 +122,22 @@ long VoxelGrid::_Sum(VoxelObject const& o, Point const& p, Orientation const& r,
 {
     long sum = 0;
     _ForEachPlacedBox(o, p, r, trim, [&](M3DBoundingBox<long> const& b) {
-        for (long z = b[4]; z < b[5]; ++z)
-            for (long y = b[2]; y < b[3]; ++y)
-            {
-                signed char const* row = &m_cells[_Index(0, y, z)];
-                for (long x = b[0]; x < b[1]; ++x)
-                    sum += row[x];
-            }
+        sum += _SumBox(b);
         return true;
     });
+    return sum;
+}
+
+long VoxelGrid::_SumBox(M3DBoundingBox<long> const& b) const
+{
+    long sum = 0;
+    for (long z = b[4]; z < b[5]; ++z)
+        for (long y = b[2]; y < b[3]; ++y)
+        {
+            signed char const* row = &m_cells[_Index(0, y, z)];
+            for (long x = b[0]; x < b[1]; ++x)
+                sum += row[x];
+        }
     return sum;
 }
 
@@ -213,6 +246,55 @@ int VoxelGrid::CheckRemoveVoxelObjectTrim(VoxelObject const& o, Point const& p, 
     return const_cast<VoxelGrid*>(this)->_Apply(o, p, r, Op::CheckRemove, true);
 }
 
+int VoxelGrid::PutVoxelObjectTrim(TurnedObject const& o, Point const& p)
+{
+    PlacedBoxes boxes;
+    _ForEachPlacedBox(o, p, true, [&](M3DBoundingBox<long> const& b) {
+        boxes.push_back(b);
+        return true;
+    });
+    return _Apply<Op::Put>(boxes);
+}
+
+int VoxelGrid::RemoveVoxelObjectTrim(TurnedObject const& o, Point const& p)
+{
+    PlacedBoxes boxes;
+    _ForEachPlacedBox(o, p, true, [&](M3DBoundingBox<long> const& b) {
+        boxes.push_back(b);
+        return true;
+    });
+    return _Apply<Op::Remove>(boxes);
+}
+
+long VoxelGrid::_Sum(TurnedObject const& o, Point const& p, bool trim) const
+{
+    long sum = 0;
+    _ForEachPlacedBox(o, p, trim, [&](M3DBoundingBox<long> const& b) {
+        sum += _SumBox(b);
+        return true;
+    });
+    return sum;
+}
+
+int VoxelGrid::CheckPutVoxelObjectTrim(TurnedObject const& o, Point const& p) const
+{
+    return ClampPenalty(_Sum(o, p, true));
+}
+
+int VoxelGrid::CheckRemoveVoxelObjectTrim(TurnedObject const& o, Point const& p) const
+{
+    return ClampPenalty(-_Sum(o, p, true));
+}
+
+void VoxelGrid::CopyCellsFrom(VoxelGrid const& other)
+{
+    for (int k = 0; k < 3; ++k)
+        if (other.m_size[k] != m_size[k] || other.m_border[k] != m_border[k])
+            throw std::invalid_argument("voxel grids of different sizes");
+    if (&other != this)
+        std::copy_n(other.m_cells.get(), RasterCellCount(m_size.x, m_size.y, m_size.z), m_cells.get());
+}
+
 long VoxelGrid::CountEmptyCells() const
 {
     long const count = RasterCellCount(m_size.x, m_size.y, m_size.z);
@@ -223,7 +305,16 @@ bool VoxelGrid::CanPutVoxelObject(VoxelObject const& o, Point const& p, Orientat
 {
     if (!VoxelObject::IsValid(o.GetBoundingBox()))
         return true; // an empty object fits anywhere
-    auto const b = r.ApplyTo(o.GetBoundingBox());
+    return _HullFits(r.ApplyTo(o.GetBoundingBox()), p);
+}
+
+bool VoxelGrid::CanPutVoxelObject(TurnedObject const& o, Point const& p) const
+{
+    return !o.HasHull() || _HullFits(o.GetHull(), p);
+}
+
+bool VoxelGrid::_HullFits(M3DBoundingBox<long> const& b, Point const& p) const
+{
     for (int k = 0; k < 3; ++k)
     {
         long shift = 0;
@@ -238,15 +329,11 @@ bool VoxelGrid::CanPutVoxelObject(VoxelObject const& o, Point const& p, Orientat
     return true;
 }
 
-bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject const& o, Point const& p,
-                                                     Orientation const& r, int limit) const
+template <typename ForEach> bool VoxelGrid::_SumWithLimit(int& penalty, int limit, ForEach&& forEach) const
 {
-    // A box outside the array is refused before any sum, whichever box would pass the limit first.
-    if (!CanPutVoxelObject(o, p, r))
-        (void)_PlacedBoxes(o, p, r, false);
     long sum = 0;
     bool passed = false;
-    _ForEachPlacedBox(o, p, r, false, [&](M3DBoundingBox<long> const& b) {
+    forEach([&](M3DBoundingBox<long> const& b) {
         for (long z = b[4]; z < b[5]; ++z)
             for (long y = b[2]; y < b[3]; ++y)
             {
@@ -265,6 +352,28 @@ bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject c
     });
     penalty = ClampPenalty(sum);
     return !passed && sum <= limit;
+}
+
+bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject const& o, Point const& p,
+                                                     Orientation const& r, int limit) const
+{
+    // A box outside the array is refused before any sum, whichever box would pass the limit first.
+    if (!CanPutVoxelObject(o, p, r))
+        (void)_PlacedBoxes(o, p, r, false);
+    return _SumWithLimit(penalty, limit, [&](auto&& f) { _ForEachPlacedBox(o, p, r, false, f); });
+}
+
+bool VoxelGrid::CanPutVoxelObjectWithPenaltyLessThan(int& penalty, TurnedObject const& o, Point const& p,
+                                                     int limit) const
+{
+    if (!CanPutVoxelObject(o, p))
+        _ForEachPlacedBox(o, p, false, [](M3DBoundingBox<long> const&) { return true; });
+    return _SumWithLimit(penalty, limit, [&](auto&& f) { _ForEachPlacedBox(o, p, false, f); });
+}
+
+bool VoxelGrid::CheckPutVoxelObjectTrimWithin(int& penalty, TurnedObject const& o, Point const& p, int limit) const
+{
+    return _SumWithLimit(penalty, limit, [&](auto&& f) { _ForEachPlacedBox(o, p, true, f); });
 }
 
 void VoxelGrid::PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value)

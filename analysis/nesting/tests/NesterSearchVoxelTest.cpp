@@ -317,3 +317,145 @@ TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
         EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
     }
 }
+
+namespace
+{
+// One-cell-thick slabs of 2-4 by 1-4 cells, more than a 12 x 11 floor takes.
+std::vector<VoxelObject> FloorSlabs()
+{
+    std::vector<VoxelObject> objects;
+    for (long i = 0; i < 24; ++i)
+    {
+        VoxelObject o;
+        o.AddVoxels(M3DBoundingBox<long>(0, 2 + i % 3, 0, 1 + i % 4, 0, 1));
+        objects.push_back(o);
+    }
+    return objects;
+}
+
+// The application's way: parts kept on the floor, upright quarter turns, drawn towards a sweet spot.
+void SetUpSweetSpotNester(Nester& nester, std::vector<VoxelObject> const& objects, int threads)
+{
+    nester.SetMaxNumThreads(threads);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{12, 11, 1}));
+    nester.SetParams({false, true, 0, true});
+    for (auto const& o : objects)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &o;
+        part->freedomRestrictions = Nester::InputPart::UprightQuarterTurns;
+        nester.AddPart(part);
+    }
+    nester.SetSecondaryPenaltyCalculator(
+        Nester::PartPenaltyFunction([&objects](std::size_t k, P const& p, Orientation const& r) {
+            auto const b = r.ApplyTo(objects[k].GetBoundingBox());
+            double const dx = static_cast<double>((b[0] + b[1]) / 2 + p.x - 4);
+            double const dy = static_cast<double>((b[2] + b[3]) / 2 + p.y - 5);
+            return dx * dx + dy * dy;
+        }),
+        false, true);
+}
+} // namespace
+
+TEST(VoxelNester, TheThreadCountDoesNotChangeTheSolution)
+{
+    auto const objects = FloorSlabs();
+    std::wstring first;
+    for (int threads : {1, 2, 3, 8})
+    {
+        Nester nester;
+        SetUpSweetSpotNester(nester, objects, threads);
+        ASSERT_EQ(nester.Operate(), 0);
+        auto const s = nester.GetSolution();
+        Nester::Solution placed;
+        placed.parts = s.parts;
+        placed.height = s.height;
+        std::wstring const text = placed._DebugSerialize();
+        if (first.empty())
+            first = text;
+        EXPECT_EQ(text, first) << threads << " threads";
+    }
+}
+
+TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
+{
+    // Footprint slabs packed towards a sweet spot on a one-layer floor, as the application's search runs:
+    // a candidate that skips the parts settled in its base must end where the one trying every part ends,
+    // with the same draws, and leave the grid holding the base.
+    auto const objects = FloorSlabs();
+    Nester nester;
+    SetUpSweetSpotNester(nester, objects, 1);
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution const base = nester.GetBestSolution();
+    ASSERT_GT(base.parts.size(), 10u);
+    VoxelGrid& grid = *nester.GetGrids()[0];
+    std::wstring const empty = grid._DebugSerialize();
+    auto const settled = nester._GetSettledParts(base, grid);
+    ASSERT_EQ(settled.size(), base.parts.size());
+    EXPECT_EQ(grid._DebugSerialize(), empty);
+    std::size_t still = 0;
+    for (auto const& p : settled)
+        still += p.settled ? 1 : 0;
+    EXPECT_GT(still, base.parts.size() / 2);
+    std::vector<std::size_t> bad;
+    nester._GetBadParts(base, grid, bad);
+    int baseCollisions = 0;
+    for (auto const& e : base.parts)
+        baseCollisions += grid.PutVoxelObjectTrim(objects[e.partIndex], e.position, *e.orientation);
+    std::wstring const holding = grid._DebugSerialize();
+    for (unsigned seed = 1; seed < 200; ++seed)
+    {
+        Nester::Engine a(seed), b(seed);
+        Nester::Solution sa = base, sb = base;
+        Nester::Penalty const pa = nester._MoveBadPartAndOptimizeOnBase(sa, base, baseCollisions, grid, a, bad, 5);
+        EXPECT_EQ(grid._DebugSerialize(), holding) << seed;
+        Nester::Penalty const pb = nester._MoveBadPartAndOptimizeOnBase(sb, base, baseCollisions, grid, b, bad, 5, &settled);
+        EXPECT_EQ(grid._DebugSerialize(), holding) << seed;
+        EXPECT_EQ(pa.collisions, pb.collisions) << seed;
+        EXPECT_EQ(pa.secondary, pb.secondary) << seed;
+        for (std::size_t k = 0; k < sa.parts.size(); ++k)
+        {
+            EXPECT_EQ(sa.parts[k].position, sb.parts[k].position) << seed << " " << k;
+            EXPECT_EQ(sa.parts[k].orientation, sb.parts[k].orientation) << seed << " " << k;
+        }
+        EXPECT_EQ(a(), b()) << seed; // the same number of draws
+    }
+    for (auto const& e : base.parts)
+        grid.RemoveVoxelObjectTrim(objects[e.partIndex], e.position, *e.orientation);
+    // The local optimisation of a solution that differs from the base in one or two moved parts, given the
+    // base's settled parts or not.
+    Nester::HeuristicBase kept{base, settled};
+    for (unsigned seed = 1; seed < 200; ++seed)
+    {
+        Nester::Engine a(seed);
+        Nester::Solution sa = base;
+        for (unsigned moves = 0; moves < 1 + seed % 2; ++moves)
+            nester._PositionToRandomAndRotateBadPart(sa, grid, a, bad);
+        Nester::Engine b = a;
+        Nester::Solution sb = sa;
+        Nester::Penalty const pa = nester._LocalOptimization(sa, grid, a, 5, &kept);
+        Nester::Penalty const pb = nester._LocalOptimization(sb, grid, b, 5);
+        EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
+        EXPECT_EQ(pa.collisions, pb.collisions) << seed;
+        EXPECT_EQ(pa.secondary, pb.secondary) << seed;
+        for (std::size_t k = 0; k < sa.parts.size(); ++k)
+            EXPECT_EQ(sa.parts[k].position, sb.parts[k].position) << seed << " " << k;
+        EXPECT_EQ(a(), b()) << seed;
+        // The settled parts of the result, found afresh or carried over from the base where it is unchanged.
+        auto const fresh = nester._GetSettledParts(sa, grid);
+        auto const carried = nester._GetSettledParts(sa, grid, &kept);
+        EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
+        ASSERT_EQ(fresh.size(), carried.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k)
+        {
+            EXPECT_EQ(fresh[k].settled, carried[k].settled) << seed << " " << k;
+            EXPECT_EQ(fresh[k].penalty, carried[k].penalty) << seed << " " << k;
+            for (int c = 0; c < 6; ++c)
+                EXPECT_EQ(fresh[k].reads[c], carried[k].reads[c]) << seed << " " << k;
+        }
+    }
+    // A secondary penalty of the whole solution settles nothing.
+    nester.SetSecondaryPenaltyCalculator(Nester::SolutionPenaltyFunction([](Nester::Solution const&) { return 1.0; }),
+                                         false, true);
+    EXPECT_TRUE(nester._GetSettledParts(base, grid).empty());
+}

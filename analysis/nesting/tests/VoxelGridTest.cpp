@@ -5,6 +5,7 @@
 #include <list>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 using NesterImpl::GetOrientations;
 using NesterImpl::VoxelGrid;
@@ -189,4 +190,97 @@ TEST(VoxelGrid, BadSizesRefusedAndDebugText)
     VoxelGrid g({1, 2, 1}, {0, 0, 0});
     g.PutVoxelObject(Cell(), {0, 1, 0}, Id());
     EXPECT_EQ(g._DebugSerialize(), L"0 1 \n\n");
+}
+
+TEST(VoxelGrid, TurnedObjectsGiveTheResultsOfTheObjectAndItsOrientation)
+{
+    // An L of two boxes, placed in every orientation at places inside, across the border and past the
+    // array, on a grid holding other cells: every operation on the turned copy matches the object's.
+    VoxelObject o;
+    o.AddVoxels(Box(0, 3, 0, 1, 0, 2));
+    o.AddVoxels(Box(0, 1, 1, 3, 0, 1));
+    VoxelObject filler;
+    filler.AddVoxels(Box(0, 4, 2, 5, 1, 3));
+    auto const& set = GetOrientations();
+    for (unsigned long id = 0; id < NesterImpl::Orientation::Orientations::Count; ++id)
+    {
+        auto const& r = set.GetOrientation(id);
+        NesterImpl::TurnedObject const t(o, r);
+        for (P const& p : {P{0, 0, 0}, P{3, 2, 1}, P{-2, 1, 0}, P{5, 5, 4}, P{-20, 0, 0}, P{0, 9, 0}})
+        {
+            VoxelGrid a({6, 6, 5}, {2, 2, 1}), b({6, 6, 5}, {2, 2, 1});
+            a.PutVoxelObjectTrim(filler, {1, 0, 0}, set.Identity());
+            b.PutVoxelObjectTrim(filler, {1, 0, 0}, set.Identity());
+            std::string const where = "orientation " + std::to_string(id) + " at " + std::to_string(p.x) + "," +
+                                      std::to_string(p.y) + "," + std::to_string(p.z);
+            EXPECT_EQ(a.CanPutVoxelObject(o, p, r), b.CanPutVoxelObject(t, p)) << where;
+            EXPECT_EQ(a.CheckPutVoxelObjectTrim(o, p, r), b.CheckPutVoxelObjectTrim(t, p)) << where;
+            EXPECT_EQ(a.CheckRemoveVoxelObjectTrim(o, p, r), b.CheckRemoveVoxelObjectTrim(t, p)) << where;
+            int const sum = a.CheckPutVoxelObjectTrim(o, p, r);
+            for (int limit : {0, 1, 3, 100})
+            {
+                int within = -1;
+                EXPECT_EQ(b.CheckPutVoxelObjectTrimWithin(within, t, p, limit), sum <= limit) << where << " " << limit;
+                if (sum <= limit)
+                    EXPECT_EQ(within, sum) << where << " " << limit;
+                else
+                    EXPECT_GT(within, limit) << where << " " << limit;
+            }
+            for (int limit : {0, 1, 3, 100})
+            {
+                int pa = -1, pb = -1;
+                bool ra = false, rb = false;
+                bool threwA = false, threwB = false;
+                try
+                {
+                    ra = a.CanPutVoxelObjectWithPenaltyLessThan(pa, o, p, r, limit);
+                }
+                catch (std::out_of_range const&)
+                {
+                    threwA = true;
+                }
+                try
+                {
+                    rb = b.CanPutVoxelObjectWithPenaltyLessThan(pb, t, p, limit);
+                }
+                catch (std::out_of_range const&)
+                {
+                    threwB = true;
+                }
+                EXPECT_EQ(threwA, threwB) << where << " limit " << limit;
+                EXPECT_EQ(ra, rb) << where << " limit " << limit;
+                EXPECT_EQ(pa, pb) << where << " limit " << limit;
+            }
+            EXPECT_EQ(a.PutVoxelObjectTrim(o, p, r), b.PutVoxelObjectTrim(t, p)) << where;
+            EXPECT_EQ(a._DebugSerialize(), b._DebugSerialize()) << where;
+            EXPECT_EQ(a.PutVoxelObjectTrim(o, p, r), b.PutVoxelObjectTrim(t, p)) << where;
+            EXPECT_EQ(a.RemoveVoxelObjectTrim(o, p, r), b.RemoveVoxelObjectTrim(t, p)) << where;
+            EXPECT_EQ(a._DebugSerialize(), b._DebugSerialize()) << where;
+        }
+    }
+    // An object without cells fits anywhere and changes nothing.
+    NesterImpl::TurnedObject const none(VoxelObject{}, set.GetOrientation(5));
+    VoxelGrid g({3, 3, 3}, {1, 1, 1});
+    EXPECT_TRUE(g.CanPutVoxelObject(none, {100, 0, 0}));
+    EXPECT_EQ(g.PutVoxelObjectTrim(none, {0, 0, 0}), 0);
+    int pen = -1;
+    EXPECT_TRUE(g.CanPutVoxelObjectWithPenaltyLessThan(pen, none, {0, 0, 0}, 0));
+    EXPECT_EQ(pen, 0);
+}
+
+TEST(VoxelGrid, CopyingCellsNeedsTheSameSize)
+{
+    auto const& id = GetOrientations().Identity();
+    VoxelObject o;
+    o.AddVoxels(Box(0, 2, 0, 1, 0, 1));
+    VoxelGrid a({4, 3, 2}, {1, 1, 0}), b({4, 3, 2}, {1, 1, 0});
+    a.PutVoxelObjectTrim(o, {1, 1, 0}, id);
+    b.PutVoxelObjectTrim(o, {0, 0, 1}, id);
+    b.CopyCellsFrom(a);
+    EXPECT_EQ(b._DebugSerialize(), a._DebugSerialize());
+    VoxelGrid wider({5, 3, 2}, {1, 1, 0}), thicker({4, 3, 2}, {1, 1, 1});
+    std::wstring const before = wider._DebugSerialize();
+    EXPECT_THROW(wider.CopyCellsFrom(a), std::invalid_argument);
+    EXPECT_THROW(thicker.CopyCellsFrom(a), std::invalid_argument);
+    EXPECT_EQ(wider._DebugSerialize(), before);
 }

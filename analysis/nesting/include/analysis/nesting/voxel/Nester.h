@@ -2,6 +2,7 @@
 
 #include "analysis/nesting/voxel/Container.h"
 #include "analysis/nesting/voxel/Orientation.h"
+#include "analysis/nesting/voxel/TurnedObject.h"
 #include "analysis/nesting/voxel/VoxelGrid.h"
 #include "analysis/nesting/voxel/VoxelObject.h"
 #include "analysis/nesting/voxel/WorkerThreads.h"
@@ -128,6 +129,13 @@ public:
         double GetAddedPenalty(Penalty const& current, Solution const& s, std::size_t part,
                                MMPoint3dIntegerTypes<long> const& p, Orientation const& r,
                                MMPoint3dIntegerTypes<long> const& p2, Orientation const& r2) const;
+        /// True when the penalty is a sum of per-part values (each depending on the part's place only).
+        bool IsPartWise() const { return !m_solution; }
+        /// The part-wise function's value (only when IsPartWise).
+        double GetPartPenalty(std::size_t part, MMPoint3dIntegerTypes<long> const& p, Orientation const& r) const
+        {
+            return m_part(part, p, r);
+        }
         static Solution _GetModifiedSolution(Solution const& s, std::size_t part, MMPoint3dIntegerTypes<long> const& p,
                                              Orientation const& r);
 
@@ -148,9 +156,34 @@ public:
     /// height each fits at, and the cells gained by each of the 18 neighbour steps.
     struct PartData
     {
+        /// The part in one orientation, turned once: its cells and, per neighbour step in container axes
+        /// (the order of GetNeighbourSteps), the cells a step gains and those it leaves.
+        struct Turned
+        {
+            Orientation const* orientation = nullptr;
+            TurnedObject object;
+            std::vector<TurnedObject> gained;
+            std::vector<TurnedObject> left;
+        };
+
         PartData(Nester& nester, InputPart const& part);
+        /// The turned part for r, or nullptr when it was not prepared (the search then turns the part's
+        /// objects at each use, with the same results).
+        Turned const* GetTurned(Orientation const& r) const
+        {
+            auto const id = r.GetId();
+            if (id >= turned.size() || !turned[id] || turned[id]->orientation != &r)
+                return nullptr;
+            return turned[id].get();
+        }
+
         std::vector<std::pair<Orientation const*, int>> allowedOrientations;
         std::vector<VoxelObject> deltaObjects;
+        /// Per orientation id: the allowed orientations and the initial one, while the turned boxes stay
+        /// below kMaxTurnedBoxes; empty for the others.
+        std::array<std::unique_ptr<Turned>, Orientation::Orientations::Count> turned;
+        /// Boxes a part's turned copies may hold in all (bounds the memory of parts of many boxes).
+        static constexpr std::size_t kMaxTurnedBoxes = 1u << 16;
     };
 
     Nester();
@@ -207,22 +240,71 @@ public:
     std::size_t _PickBadPart(Solution& s, Engine& engine, std::vector<std::size_t> const& bad) const;
     void _PositionToRandomAndRotateBadPart(Solution& s, VoxelGrid& grid, Engine& engine,
                                            std::vector<std::size_t> const& bad) const;
-    bool _Heuristic(Solution& s, Engine& engine, int candidates);
-    Penalty _LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes) const;
     /// _PositionToRandomAndRotateBadPart followed by _LocalOptimization, with the same draws and result,
     /// the parts left in the grid between the two instead of taken out and put back.
     Penalty _MoveBadPartAndOptimize(Solution& s, VoxelGrid& grid, Engine& engine, std::vector<std::size_t> const& bad,
                                     int passes) const;
+    /// What a part of a solution meets in the local optimisation when the others lie as in that solution:
+    /// its penalty once taken out, and whether every step it could try then fails at its first move
+    /// without a draw (a settled part does not move, whatever the order of its steps).
+    struct SettledPart
+    {
+        bool settled = false;
+        Penalty penalty;
+        /// The cells (container cells) whose values can change that outcome. Cell values are occupant
+        /// counts, never negative: a feasible part's step away from a lower secondary penalty fails
+        /// whatever the cells it would gain hold, so only its own cells and those of its other steps count.
+        M3DBoundingBox<long> reads;
+    };
+    struct HeuristicBase;
+    /// The parts of s (in its order) as the local optimisation finds them in a grid holding s; empty when
+    /// the secondary penalty depends on the whole solution. The grid is left as it was. With `previous`
+    /// (found on the same grid) the parts that are as they were there are taken from it.
+    std::vector<SettledPart> _GetSettledParts(Solution const& s, VoxelGrid& grid,
+                                              HeuristicBase const* previous = nullptr) const;
+    /// The same on a grid that already holds s (and still does on return).
+    std::vector<SettledPart> _GetSettledPartsInGrid(Solution const& s, VoxelGrid& grid,
+                                                    HeuristicBase const* previous) const;
+    /// _GetBadParts leaving the parts in the grid.
+    Penalty _GetBadPartsLeavingThem(Solution const& s, VoxelGrid& grid, std::vector<std::size_t>& bad) const;
     /// _MoveBadPartAndOptimize on a grid that already holds `base` (whose puts gave `baseCollisions`), with
-    /// s a copy of base: same draws and result; the grid holds base again on return.
+    /// s a copy of base: same draws and result; the grid holds base again on return. With `settled` (of
+    /// base, from _GetSettledParts) the settled parts that nothing has come near are not tried again.
     Penalty _MoveBadPartAndOptimizeOnBase(Solution& s, Solution const& base, int baseCollisions, VoxelGrid& grid,
-                                          Engine& engine, std::vector<std::size_t> const& bad, int passes) const;
+                                          Engine& engine, std::vector<std::size_t> const& bad, int passes,
+                                          std::vector<SettledPart> const* settled = nullptr) const;
     /// _LocalOptimization after its order and puts: every part of s in the grid, `total` their collisions.
     /// At the end the parts leave the grid, or with `restore` the grid is turned back to hold that solution
-    /// (s with other placements).
+    /// (s with other placements); `settled` as for _MoveBadPartAndOptimizeOnBase, of `reference` when
+    /// given, else of restore.
     Penalty _LocalOptimizationInGrid(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
                                      std::vector<std::size_t> const& order, Penalty total,
-                                     Solution const* restore = nullptr) const;
+                                     Solution const* restore = nullptr,
+                                     std::vector<SettledPart> const* settled = nullptr,
+                                     Solution const* reference = nullptr) const;
+    /// The penalty change of the entry's first move by neighbour step `ds`, the part being out of the grid
+    /// with penalty pk; false when the step is not tried or the move fails (does not fit, or gains more
+    /// collisions than it leaves). `before`, when given, is the part-wise secondary value at its place.
+    bool _StepPenalty(Penalty& step, Solution::PartInfo const& e, PartData::Turned const* turned, VoxelGrid const& grid,
+                      Penalty const& pk, Solution const& s, std::size_t ds, double const* before = nullptr) const;
+    /// The collisions of putting the entry's part at its place; with `early`, false as soon as they pass
+    /// the limit (met then holds the sum reached).
+    bool _CheckPutWithin(int& met, VoxelGrid const& grid, Solution::PartInfo const& at, int limit, bool early) const;
+    /// What a heuristic pass leaves for the local optimisation after it, and for the next pass on the same
+    /// grids: the solution it started from and that solution's settled parts (none when it found none to
+    /// compute). Empty it when the grids change otherwise (a layer put or taken).
+    struct HeuristicBase
+    {
+        Solution base;
+        std::vector<SettledPart> settled;
+    };
+    bool _Heuristic(Solution& s, Engine& engine, int candidates, HeuristicBase* kept = nullptr);
+    /// With `from` (of a solution that s differs from in a few parts) the settled parts nothing came near
+    /// are not tried again; same draws and result.
+    Penalty _LocalOptimization(Solution& s, VoxelGrid& grid, Engine& engine, int passes,
+                               HeuristicBase const* from = nullptr) const;
+    /// The cells a placed entry covers, as a box in container cells (empty box for an empty part).
+    M3DBoundingBox<long> _PlacedHull(Solution::PartInfo const& e) const;
     std::vector<std::shared_ptr<VoxelGrid>> const& GetGrids() const { return m_grids; }
     Solution const& GetBestSolution() const { return m_best; }
 
@@ -250,6 +332,18 @@ private:
         if (m_controller)
             m_controller->SolutionUpdated();
     }
+    /// The entry's part turned once, or nullptr when not prepared.
+    PartData::Turned const* _Turned(Solution::PartInfo const& e) const
+    {
+        if (e.partIndex >= m_partData.size() || !m_partData[e.partIndex])
+            return nullptr;
+        return m_partData[e.partIndex]->GetTurned(*e.orientation);
+    }
+    // Grid operations on a solution entry, through its turned copy when there is one.
+    int _Put(VoxelGrid& grid, Solution::PartInfo const& e) const;
+    int _Remove(VoxelGrid& grid, Solution::PartInfo const& e) const;
+    /// Takes the heuristic's base solution out of the worker grids that hold it.
+    void _RemoveBase(Solution const& s, std::vector<char> const& holdsBase);
     void _PutParts(Solution const& s, VoxelGrid& grid) const;
     void _RemoveParts(Solution const& s, VoxelGrid& grid) const;
     void _PutLayer(int height, std::size_t firstGrid, std::size_t endGrid, bool put);

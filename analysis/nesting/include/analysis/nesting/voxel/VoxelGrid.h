@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/nesting/voxel/Orientation.h"
+#include "analysis/nesting/voxel/TurnedObject.h"
 #include "analysis/nesting/voxel/VoxelObject.h"
 
 #include <boost/container/small_vector.hpp>
@@ -47,9 +48,24 @@ public:
     /// the sum reached and returns whether it is at most the limit.
     bool CanPutVoxelObjectWithPenaltyLessThan(int& penalty, VoxelObject const& o, Point const& p, Orientation const& r,
                                               int limit) const;
+    // The same operations on an object turned once, with the same results as the object and its
+    // orientation; a search that places one object many times turns it only once.
+    int PutVoxelObjectTrim(TurnedObject const& o, Point const& p);
+    int CheckPutVoxelObjectTrim(TurnedObject const& o, Point const& p) const;
+    int RemoveVoxelObjectTrim(TurnedObject const& o, Point const& p);
+    int CheckRemoveVoxelObjectTrim(TurnedObject const& o, Point const& p) const;
+    bool CanPutVoxelObject(TurnedObject const& o, Point const& p) const;
+    bool CanPutVoxelObjectWithPenaltyLessThan(int& penalty, TurnedObject const& o, Point const& p, int limit) const;
+    /// Sums as CheckPutVoxelObjectTrim, stopping as soon as the sum passes the limit; writes the sum reached
+    /// and returns whether it is at most the limit.
+    bool CheckPutVoxelObjectTrimWithin(int& penalty, TurnedObject const& o, Point const& p, int limit) const;
+
     /// Sets every cell of the placed object to the value.
     void PaintVolume(VoxelObject const& o, Point const& p, Orientation const& r, char value);
 
+    /// Takes every cell value of a grid of the same size and border; throws std::invalid_argument for
+    /// another size.
+    void CopyCellsFrom(VoxelGrid const& other);
     /// Number of cells of the array, border included, whose value is 0.
     long CountEmptyCells() const;
     /// Value of grid cell (x, y, z), border included; throws std::out_of_range outside the array.
@@ -73,7 +89,18 @@ private:
     // Calls f with each placed box until it returns false; throws as _PlacedBoxes does.
     template <typename F> void _ForEachPlacedBox(VoxelObject const& o, Point const& p, Orientation const& r, bool trim,
                                                  F&& f) const;
+    // The same for a turned object.
+    template <typename F> void _ForEachPlacedBox(TurnedObject const& o, Point const& p, bool trim, F&& f) const;
+    // Places one box, already turned and shifted into grid cells (trimmed to the array or checked
+    // against it); false for a box with no cell. Throws std::out_of_range as _PlacedBoxes does.
+    bool _PlaceBox(M3DBoundingBox<long>& placed, bool trim) const;
     long _Sum(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const;
+    long _Sum(TurnedObject const& o, Point const& p, bool trim) const;
+    long _SumBox(M3DBoundingBox<long> const& b) const;
+    // True when the turned bounding box placed at p lies inside the array.
+    bool _HullFits(M3DBoundingBox<long> const& b, Point const& p) const;
+    // Sums the boxes the placing function hands over until the sum passes the limit.
+    template <typename ForEach> bool _SumWithLimit(int& penalty, int limit, ForEach&& forEach) const;
     int _Apply(VoxelObject const& o, Point const& p, Orientation const& r, Op op, bool trim);
     template <Op op> int _Apply(PlacedBoxes const& boxes);
     long _Index(long x, long y, long z) const { return x + m_size.x * (y + m_size.y * z); }
