@@ -287,23 +287,22 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
     TrevSDK::Common::IndeterminateProgressReporter reporter(
         std::shared_ptr<TrevSDK::Common::IProgressDelegate>(), "Loading slices", true);
     // The layers are kept aside until the whole file has been read, so that a damaged file or a cancel
-    // leaves the target as it was. An empty layer keeps only its z.
-    struct Layer
+    // leaves the target as it was. Every layer keeps its z; only a layer with data keeps its slice.
+    struct Kept
     {
-        std::int64_t z = 0;
-        std::unique_ptr<M2DSlice> slice; // null for an empty layer
+        std::size_t position = 0; // in `heights`
+        std::unique_ptr<M2DSlice> slice;
     };
-    std::vector<Layer> layers;
+    std::vector<std::int64_t> heights;
+    std::vector<Kept> kept;
     auto slice = std::make_unique<M2DSlice>();
     bool cancelled = false;
     while (format->ReadLayer(*slice, &target, flag))
     {
-        std::int64_t const z = slice->GetZArea().z;
-        if (slice->IsEmpty())
-            layers.push_back({z, nullptr});
-        else
+        heights.push_back(slice->GetZArea().z);
+        if (!slice->IsEmpty())
         {
-            layers.push_back({z, std::move(slice)});
+            kept.push_back({heights.size() - 1, std::move(slice)});
             slice = std::make_unique<M2DSlice>();
         }
         if (reporter.IsCancelled())
@@ -321,17 +320,20 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         return false;
     }
     target.StartAddingSlices();
-    for (Layer& layer : layers)
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < heights.size(); ++i)
     {
-        if (layer.slice == nullptr)
+        if (next < kept.size() && kept[next].position == i)
         {
-            slice->Clear();
-            slice->GetZArea().SetZ(layer.z);
-            target.AddSlice(*slice, true);
+            target.AddSlice(*kept[next].slice, true);
+            kept[next++].slice.reset();
         }
         else
-            target.AddSlice(*layer.slice, true);
-        layer.slice.reset();
+        {
+            slice->Clear();
+            slice->GetZArea().SetZ(heights[i]);
+            target.AddSlice(*slice, true);
+        }
     }
     target.StopAddingSlices();
     return true;

@@ -161,30 +161,43 @@ M2DSliceStack::Entries::iterator M2DSliceStack::_AddBlank(std::int64_t z)
     return m_entries.insert(it, Entry{z, nullptr});
 }
 
+M2DSliceStackSlice* M2DSliceStack::_Own(M2DSliceStackSlice* slice) const
+{
+    boost::shared_ptr<M2DSliceStackSlice> share(slice);
+    m_made.emplace(slice, share);
+    return slice;
+}
+
+void M2DSliceStack::_Release(M2DSliceStackSlice* slice)
+{
+    m_strategy->_OnRemoveSlice(slice);
+    slice->_SetParent(nullptr); // holders of other shares see a slice of no stack
+    m_made.erase(slice);
+}
+
 M2DSliceStackSlice* M2DSliceStack::_Make(Entry& entry) const
 {
-    boost::shared_ptr<M2DSliceStackSlice> slice(m_strategy->_CreateSlice(entry.z));
+    M2DSliceStackSlice* slice = _Own(m_strategy->_CreateSlice(entry.z));
     slice->GetZArea() = M2DSliceZArea(entry.z);
     entry.slice = slice;
-    return slice.get();
+    return slice;
 }
 
 M2DSliceStackSlice* M2DSliceStack::_Slice(Entry& entry) const
 {
     std::lock_guard<std::mutex> hold(m_makeMutex);
-    return entry.slice ? entry.slice.get() : _Make(entry);
+    return entry.slice != nullptr ? entry.slice : _Make(entry);
 }
 
 bool M2DSliceStack::_IsBlank(Entry const& entry)
 {
-    return !entry.slice;
+    return entry.slice == nullptr;
 }
 
 unsigned long M2DSliceStack::_GetNumMadeSlices() const
 {
     std::lock_guard<std::mutex> hold(m_makeMutex);
-    return static_cast<unsigned long>(
-        std::count_if(m_entries.begin(), m_entries.end(), [](Entry const& e) { return !_IsBlank(e); }));
+    return static_cast<unsigned long>(m_made.size());
 }
 
 M2DSlice* M2DSliceStack::AddSlicePosition(M2DSliceZArea const& area)
@@ -192,10 +205,10 @@ M2DSlice* M2DSliceStack::AddSlicePosition(M2DSliceZArea const& area)
     auto it = _LowerBound(area.z);
     if (it != m_entries.end() && it->z == area.z)
         return _Slice(*it);
-    boost::shared_ptr<M2DSliceStackSlice> slice(m_strategy->_CreateSlice(area.z));
+    M2DSliceStackSlice* slice = _Own(m_strategy->_CreateSlice(area.z));
     slice->GetZArea() = area;
     m_entries.insert(it, Entry{area.z, slice});
-    return slice.get();
+    return slice;
 }
 
 M2DSlice* M2DSliceStack::GetSliceAtPosition(long z) const
@@ -222,12 +235,10 @@ M2DSlice* M2DSliceStack::GetSliceAtPosition(M2DSliceZArea const& area, bool crea
 
 void M2DSliceStack::_Erase(Entries::iterator it)
 {
-    if (!_IsBlank(*it))
-    {
-        m_strategy->_OnRemoveSlice(it->slice.get());
-        it->slice->_SetParent(nullptr); // holders of other shares see a slice of no stack
-    }
+    M2DSliceStackSlice* const slice = it->slice;
     m_entries.erase(it);
+    if (slice != nullptr)
+        _Release(slice);
     m_xyAreaValid = false;
 }
 
@@ -301,36 +312,32 @@ void M2DSliceStack::RemoveEmptyLayersAtFrontAndEnd()
     while (back > front && empty(m_entries[back - 1]))
         --back;
     // Erased from the ends inward, in the order a one-by-one removal would take them.
-    for (std::size_t i = 0; i < front; ++i)
-        if (!_IsBlank(m_entries[i]))
-        {
-            m_strategy->_OnRemoveSlice(m_entries[i].slice.get());
-            m_entries[i].slice->_SetParent(nullptr);
-        }
-    for (std::size_t i = m_entries.size(); i > back; --i)
-        if (!_IsBlank(m_entries[i - 1]))
-        {
-            m_strategy->_OnRemoveSlice(m_entries[i - 1].slice.get());
-            m_entries[i - 1].slice->_SetParent(nullptr);
-        }
     if (front == 0 && back == m_entries.size())
         return;
+    std::vector<M2DSliceStackSlice*> gone;
+    for (std::size_t i = 0; i < front; ++i)
+        gone.push_back(m_entries[i].slice);
+    for (std::size_t i = m_entries.size(); i > back; --i)
+        gone.push_back(m_entries[i - 1].slice);
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(back), m_entries.end());
     m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(front));
+    for (M2DSliceStackSlice* slice : gone)
+        if (slice != nullptr)
+            _Release(slice);
     m_xyAreaValid = false;
 }
 
 void M2DSliceStack::Clear()
 {
-    for (Entry const& e : m_entries)
+    Entries entries;
+    entries.swap(m_entries);
+    for (Entry const& e : entries)
     {
         if (_IsBlank(e))
             continue;
         e.slice->Clear();
-        m_strategy->_OnRemoveSlice(e.slice.get());
-        e.slice->_SetParent(nullptr);
+        _Release(e.slice);
     }
-    Entries().swap(m_entries);
     m_xyAreaValid = false;
 }
 
@@ -349,6 +356,7 @@ void M2DSliceStack::SwapWith(M2DSliceStack& other)
     std::swap(m_ioParameters, other.m_ioParameters);
     std::swap(m_properties, other.m_properties);
     m_entries.swap(other.m_entries);
+    m_made.swap(other.m_made);
     m_strategy.swap(other.m_strategy);
     m_strategy->SetStack(this);
     other.m_strategy->SetStack(&other);
@@ -436,8 +444,9 @@ void M2DSliceStack::_OnGetSlice(M2DSlice& slice, unsigned long i) const
 
 boost::shared_ptr<M2DSlice const> M2DSliceStack::_OnGetSlice(unsigned long i) const
 {
-    GetStackSlice(i);
-    return m_entries[i].slice;
+    M2DSliceStackSlice const* slice = GetStackSlice(i);
+    std::lock_guard<std::mutex> hold(m_makeMutex);
+    return m_made.at(slice);
 }
 
 void M2DSliceStack::_ValidateXYArea() const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class M2DSliceStack;
@@ -176,7 +177,7 @@ private:
     struct Entry
     {
         std::int64_t z;
-        boost::shared_ptr<M2DSliceStackSlice> slice;
+        M2DSliceStackSlice* slice; // owned through m_made
     };
     using Entries = std::vector<Entry>;
 
@@ -192,6 +193,10 @@ private:
     M2DSliceStackSlice* _Slice(Entry& entry) const;
     M2DSliceStackSlice* _Make(Entry& entry) const;
     static bool _IsBlank(Entry const& entry);
+    // Takes the made slice into the stack's shares.
+    M2DSliceStackSlice* _Own(M2DSliceStackSlice* slice) const;
+    // Tells the strategy the slice leaves and gives up the stack's share.
+    void _Release(M2DSliceStackSlice* slice);
     void _Erase(Entries::iterator it);
 
     M2DSliceStackReference m_reference;
@@ -201,6 +206,7 @@ private:
     M2DSliceIOParameters m_ioParameters;
     std::unique_ptr<PersistentProperties> m_properties;
     mutable Entries m_entries; // ascending z, one per height
+    mutable std::unordered_map<M2DSliceStackSlice const*, boost::shared_ptr<M2DSliceStackSlice>> m_made;
     mutable std::mutex m_makeMutex;
     boost::shared_ptr<I2DSliceStackCachingStrategy> m_strategy;
     boost::shared_ptr<ISource2DSlices> m_initialSource;
