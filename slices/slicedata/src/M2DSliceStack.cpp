@@ -433,13 +433,17 @@ M2DSliceZArea M2DSliceStack::_OnGetSliceZArea(unsigned long i) const
 
 void M2DSliceStack::_OnGetSlice(M2DSlice& slice, unsigned long i) const
 {
-    if (i < m_entries.size() && _IsBlank(m_entries[i]))
+    bool blank = false;
+    if (i < m_entries.size())
     {
-        // What a freshly made slice of the layer would hand over, without making it.
-        slice = M2DSlice(M2DSliceZArea(m_entries[i].z));
-        return;
+        std::lock_guard<std::mutex> hold(m_makeMutex);
+        blank = _IsBlank(m_entries[i]);
     }
-    slice = *GetStackSlice(i);
+    // A blank layer hands over what a freshly made slice of it would, without being made.
+    if (blank)
+        slice = M2DSlice(M2DSliceZArea(m_entries[i].z));
+    else
+        slice = *GetStackSlice(i);
 }
 
 boost::shared_ptr<M2DSlice const> M2DSliceStack::_OnGetSlice(unsigned long i) const

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -604,3 +605,28 @@ TEST_P(SliceStackBlankLayers, OnlyTrulyBlankOutsideSlicesAreKeptAsHeights)
 INSTANTIATE_TEST_SUITE_P(AllStrategies, SliceStackBlankLayers,
                          ::testing::Values(e2DSliceStackCachingNoTempFiles, e2DSliceStackCachingMultipleTempFiles,
                                            e2DSliceStackCachingSingleTempFile, e2DSliceStackCachingZRange));
+
+// Readers on several threads that ask for the same blank layers share one made slice per layer.
+TEST(SliceStackBlankLayersThreads, ConstReadersMakeEachSliceOnce)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    constexpr unsigned long kLayers = 200;
+    for (unsigned long i = 0; i < kLayers; ++i)
+    {
+        M2DSlice blank(static_cast<std::int64_t>(i) * 10);
+        stack.AddSlice(blank, true);
+    }
+    M2DSliceStack const& reader = stack;
+    std::vector<std::vector<M2DSlice const*>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& out : seen)
+        threads.emplace_back([&reader, &out] {
+            for (unsigned long i = 0; i < kLayers; ++i)
+                out.push_back(reader.GetSlice(i));
+        });
+    for (auto& t : threads)
+        t.join();
+    for (auto const& out : seen)
+        EXPECT_EQ(out, seen[0]);
+    EXPECT_EQ(stack._GetNumMadeSlices(), kLayers);
+}
