@@ -287,23 +287,46 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
     TrevSDK::Common::IndeterminateProgressReporter reporter(
         std::shared_ptr<TrevSDK::Common::IProgressDelegate>(), "Loading slices", true);
     // The layers are kept aside until the whole file has been read, so that a damaged file or a cancel
-    // leaves the target as it was. An empty layer keeps only its z.
-    struct Layer
+    // leaves the target as it was. A layer with data keeps its slice; empty layers are kept as runs of
+    // heights a constant step apart, so that a file of many empty layers costs next to nothing here.
+    struct Kept
     {
-        std::int64_t z = 0;
-        std::unique_ptr<M2DSlice> slice; // null for an empty layer
+        std::int64_t z = 0;              // the layer's z, or the first z of the run
+        std::int64_t step = 0;           // between the run's heights
+        std::uint64_t count = 1;         // heights in the run
+        std::unique_ptr<M2DSlice> slice; // null for a run of empty layers
     };
-    std::vector<Layer> layers;
+    std::vector<Kept> kept;
+    auto const keepEmpty = [&kept](std::int64_t z) {
+        if (!kept.empty() && kept.back().slice == nullptr)
+        {
+            Kept& run = kept.back();
+            std::int64_t step = 0, offset = 0, next = 0;
+            if (run.count == 1 && !__builtin_sub_overflow(z, run.z, &step))
+            {
+                run.step = step;
+                run.count = 2;
+                return;
+            }
+            if (run.count > 1 && !__builtin_mul_overflow(run.step, static_cast<std::int64_t>(run.count), &offset) &&
+                !__builtin_add_overflow(run.z, offset, &next) && next == z)
+            {
+                ++run.count;
+                return;
+            }
+        }
+        kept.push_back({z, 0, 1, nullptr});
+    };
     auto slice = std::make_unique<M2DSlice>();
     bool cancelled = false;
     while (format->ReadLayer(*slice, &target, flag))
     {
         std::int64_t const z = slice->GetZArea().z;
         if (slice->IsEmpty())
-            layers.push_back({z, nullptr});
+            keepEmpty(z);
         else
         {
-            layers.push_back({z, std::move(slice)});
+            kept.push_back({z, 0, 1, std::move(slice)});
             slice = std::make_unique<M2DSlice>();
         }
         if (reporter.IsCancelled())
@@ -321,17 +344,21 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         return false;
     }
     target.StartAddingSlices();
-    for (Layer& layer : layers)
+    for (Kept& layer : kept)
     {
-        if (layer.slice == nullptr)
+        if (layer.slice != nullptr)
+        {
+            target.AddSlice(*layer.slice, true);
+            layer.slice.reset();
+            continue;
+        }
+        // Within a run the heights were checked not to overflow when it grew.
+        for (std::uint64_t k = 0; k < layer.count; ++k)
         {
             slice->Clear();
-            slice->GetZArea().SetZ(layer.z);
+            slice->GetZArea().SetZ(layer.z + layer.step * static_cast<std::int64_t>(k));
             target.AddSlice(*slice, true);
         }
-        else
-            target.AddSlice(*layer.slice, true);
-        layer.slice.reset();
     }
     target.StopAddingSlices();
     return true;

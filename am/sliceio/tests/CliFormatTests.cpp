@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -380,3 +381,37 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"infinite", WithPoint(LongPolyline(1, 1), 1, std::numeric_limits<float>::infinity())},
                       DamageRow{"truncated parameters", std::string("\x82\x00\x00", 3)},
                       DamageRow{"unknown command", std::string("\xc8\x00", 2)}));
+
+// Empty layers come back at their heights, whatever the steps between them and wherever layers with data
+// break their runs, and the stack makes no slice for them.
+TEST(CliReader, EmptyLayersKeepTheirHeightsAroundLayersWithData)
+{
+    std::vector<long> const heights = {1000, 2000, 3000, 3500, 4000, 5000, 7000, 8000, 9000, 12000, 13000};
+    std::vector<long> const filled = {4000, 12000};
+    for (unsigned short code : {36, 35})
+    {
+        auto stack = NewStack();
+        for (long z : heights)
+        {
+            M2DSlice* slice = stack->AddSlicePosition(z);
+            if (std::find(filled.begin(), filled.end(), z) != filled.end())
+                AddContour(*slice, SquarePoints(z, 0, 10000));
+        }
+        std::string const path = TrevTest::ScratchPath("empty-runs.cli");
+        ASSERT_TRUE(WriteStack(code, *stack, path, 10000)) << code;
+        M2DSliceContainerIO io(code);
+        auto back = NewStack();
+        ASSERT_TRUE(io.ReadContainer(*back, path, true)) << code << ": " << io.format->GetLastError();
+        ASSERT_EQ(back->GetNumSlices(), heights.size()) << code;
+        EXPECT_EQ(back->_GetNumMadeSlices(), filled.size()) << code;
+        for (unsigned long i = 0; i < heights.size(); ++i)
+            EXPECT_EQ(back->GetSliceZPosition(i), heights[i]) << code << " layer " << i;
+        for (long z : filled)
+        {
+            M2DSlice const* slice = back->GetSliceAtPosition(z);
+            ASSERT_NE(slice, nullptr) << code;
+            ASSERT_NE(slice->GetBorder().GetFirstContour(), nullptr) << code << " at " << z;
+            EXPECT_EQ(PointsOf(*slice->GetBorder().GetFirstContour()).front().first, z) << code;
+        }
+    }
+}

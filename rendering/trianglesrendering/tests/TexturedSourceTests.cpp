@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace TrevSDK::Rendering;
 using namespace TrevTrianglesRenderingTest;
 
@@ -157,13 +159,98 @@ TEST(TexturedSources, UncoveredTriangleGetsTheDefaultCoordinates)
 {
     auto box = MakeBox();
     MStlTexture& texture = CoverHalf(*box);
-    StlTriangleTextureCoordinate uv(texture);
-    VertexPT v[3];
-    uv.Calculate(v, box->GetSurface(0)->GetBeginTriangle()->next->element, VertexCalculationContext(*box));
-    EXPECT_EQ(v[0].u, 0.0f);
-    EXPECT_EQ(v[0].v, 0.0f);
-    EXPECT_EQ(v[1].u, 1.0f);
-    EXPECT_EQ(v[1].v, 0.0f);
-    EXPECT_EQ(v[2].u, 0.0f);
-    EXPECT_EQ(v[2].v, 1.0f);
+    // Outside a pass the texture is asked; inside one its stored entries are read in place.
+    for (bool prepared : {false, true})
+    {
+        StlTriangleTextureCoordinate uv(texture);
+        if (prepared)
+            uv.Prepare();
+        VertexPT v[3];
+        uv.Calculate(v, box->GetSurface(0)->GetBeginTriangle()->next->element, VertexCalculationContext(*box));
+        EXPECT_EQ(v[0].u, 0.0f) << prepared;
+        EXPECT_EQ(v[0].v, 0.0f) << prepared;
+        EXPECT_EQ(v[1].u, 1.0f) << prepared;
+        EXPECT_EQ(v[1].v, 0.0f) << prepared;
+        EXPECT_EQ(v[2].u, 0.0f) << prepared;
+        EXPECT_EQ(v[2].v, 1.0f) << prepared;
+    }
+}
+
+TEST(TexturedSources, EveryPlacementDrainsThePresentedCoordinates)
+{
+    struct Row
+    {
+        char const* what;
+        void (*place)(MStlTexture&);
+    };
+    // Applied in turn to one texture, each on top of a reset placement; one source drains them all, so a
+    // placement changed between passes must show in the next pass.
+    Row const rows[] = {
+        {"none", [](MStlTexture&) {}},
+        {"rotated", [](MStlTexture& t) { t.SetRotation(30.0f); }},
+        {"scaled", [](MStlTexture& t) { t.SetScale(0, 2.0f); }},
+        {"moved", [](MStlTexture& t) { t.SetOffset(1, 0.25f, true); }},
+        {"moved by -0", [](MStlTexture& t) { t.SetOffset(0, -0.0f, true); }},
+        {"projection 1 (negative u shifted)", [](MStlTexture& t) { t.SetProjection(1); }},
+        {"back to none", [](MStlTexture&) {}},
+    };
+    for (bool compact : {false, true})
+    {
+        auto box = MakeBox();
+        // Every other triangle, all u negative; a second texture over the same triangles comes first in
+        // each triangle's chain, so the walk has to pass it.
+        MStlTexture* texture = box->AddTexture();
+        MStlTexture* other = box->AddTexture();
+        int t = 0;
+        for (auto* e = box->GetSurface(0)->GetBeginTriangle(); e != nullptr; e = e->next, ++t)
+            if (t % 2 == 0)
+            {
+                MStlTextureCoordinates c, d;
+                for (int k = 0; k < 3; ++k)
+                {
+                    c.u[k] = -0.125f * static_cast<float>(k + 1);
+                    c.v[k] = 0.0625f * static_cast<float>(t + k);
+                    d.u[k] = d.v[k] = 0.75f;
+                }
+                ASSERT_TRUE(texture->AddTriangle(&e->element, c, true));
+                ASSERT_TRUE(other->AddTriangle(&e->element, d, true));
+            }
+        if (compact)
+        {
+            ASSERT_TRUE(box->GetHybrid().SwitchToCompact());
+        }
+        auto source = MakeTexturedVertexSource(*texture, Config(false, false));
+        for (Row const& row : rows)
+        {
+            texture->SetRotation(0.0f);
+            texture->SetScale(0, 1.0f);
+            texture->SetOffset(0, 0.0f, true);
+            texture->SetOffset(1, 0.0f, true);
+            texture->SetProjection(0);
+            row.place(*texture);
+            auto v = Drain<VertexPT>(*source).vertices;
+            std::size_t const n = compact ? texture->GetTriangleIndices().size() : texture->GetTriangles().size();
+            ASSERT_EQ(n, 6u) << row.what;
+            ASSERT_EQ(v.size(), 3 * n) << row.what;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                MStlTextureCoordinates c;
+                ASSERT_TRUE(compact ? texture->GetCoordinates(texture->GetTriangleIndices()[i], c, true)
+                                    : texture->GetCoordinates(texture->GetTriangles()[i], c, true));
+                for (int k = 0; k < 3; ++k)
+                {
+                    EXPECT_EQ(v[3 * i + k].u, c.u[k]) << row.what << " compact " << compact << " " << i;
+                    EXPECT_EQ(v[3 * i + k].v, c.v[k]) << row.what << " compact " << compact << " " << i;
+                }
+            }
+            if (std::string(row.what) == "none")
+            {
+                EXPECT_EQ(v[0].u, -0.125f);
+            }
+            if (std::string(row.what) == "projection 1 (negative u shifted)")
+            {
+                EXPECT_EQ(v[0].u, 0.875f);
+            }
+        }
+    }
 }

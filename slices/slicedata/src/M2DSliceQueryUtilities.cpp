@@ -152,6 +152,9 @@ bool ContourFilterObjectLengthBased::Matches(M2DSliceContour const& contour)
 
 void OrientBorder(M2DSliceContourLayer& layer)
 {
+    // A layer without contours has nothing to orient; the boolean graph is not worth building for it.
+    if (layer.GetFirstContour() == nullptr)
+        return;
     AU::OrientBorder2D(layer);
 }
 } // namespace M2DSliceUtilities

@@ -5,6 +5,7 @@
 #include "am/common/properties/PersistentProperties.h"
 #include "common/shared/MInternalUnits.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -110,8 +111,13 @@ e2DSliceStackCachingType M2DSliceStack::GetDefaultCachingStrategy()
 
 void M2DSliceStack::_CopyFrom(M2DSliceStack const& other)
 {
-    for (auto const& [area, slice] : other.m_slices)
-        *AddSlicePosition(M2DSliceZArea(area.z)) = *slice;
+    for (Entry const& e : other.m_entries)
+    {
+        if (_IsBlank(e))
+            _AddBlank(e.z);
+        else
+            *AddSlicePosition(M2DSliceZArea(e.z)) = *e.slice;
+    }
     *m_properties = *other.m_properties;
     m_ioParameters = other.m_ioParameters;
     m_sliceParameters = other.m_sliceParameters;
@@ -132,25 +138,83 @@ long M2DSliceStack::_OnGetSliceThickness() const
 
 // ---- slices ----
 
+M2DSliceStack::Entries::iterator M2DSliceStack::_LowerBound(std::int64_t z) const
+{
+    // Layers mostly arrive in rising order: the end is tried first.
+    if (m_entries.empty() || m_entries.back().z < z)
+        return m_entries.end();
+    return std::lower_bound(m_entries.begin(), m_entries.end(), z,
+                            [](Entry const& e, std::int64_t height) { return e.z < height; });
+}
+
+M2DSliceStack::Entries::iterator M2DSliceStack::_Find(std::int64_t z) const
+{
+    auto it = _LowerBound(z);
+    return it != m_entries.end() && it->z == z ? it : m_entries.end();
+}
+
+M2DSliceStack::Entries::iterator M2DSliceStack::_AddBlank(std::int64_t z)
+{
+    auto it = _LowerBound(z);
+    if (it != m_entries.end() && it->z == z)
+        return it;
+    return m_entries.insert(it, Entry{z, nullptr});
+}
+
+M2DSliceStackSlice* M2DSliceStack::_Own(M2DSliceStackSlice* slice) const
+{
+    boost::shared_ptr<M2DSliceStackSlice> share(slice);
+    m_made.emplace(slice, share);
+    return slice;
+}
+
+void M2DSliceStack::_Release(M2DSliceStackSlice* slice)
+{
+    m_strategy->_OnRemoveSlice(slice);
+    slice->_SetParent(nullptr); // holders of other shares see a slice of no stack
+    m_made.erase(slice);
+}
+
+M2DSliceStackSlice* M2DSliceStack::_Make(Entry& entry) const
+{
+    M2DSliceStackSlice* slice = _Own(m_strategy->_CreateSlice(entry.z));
+    slice->GetZArea() = M2DSliceZArea(entry.z);
+    entry.slice = slice;
+    return slice;
+}
+
+M2DSliceStackSlice* M2DSliceStack::_Slice(Entry& entry) const
+{
+    std::lock_guard<std::mutex> hold(m_makeMutex);
+    return entry.slice != nullptr ? entry.slice : _Make(entry);
+}
+
+bool M2DSliceStack::_IsBlank(Entry const& entry)
+{
+    return entry.slice == nullptr;
+}
+
+unsigned long M2DSliceStack::_GetNumMadeSlices() const
+{
+    std::lock_guard<std::mutex> hold(m_makeMutex);
+    return static_cast<unsigned long>(m_made.size());
+}
+
 M2DSlice* M2DSliceStack::AddSlicePosition(M2DSliceZArea const& area)
 {
-    auto it = m_slices.find(area);
-    if (it != m_slices.end())
-        return it->second.get();
-    boost::shared_ptr<M2DSliceStackSlice> slice(m_strategy->_CreateSlice(area.z));
+    auto it = _LowerBound(area.z);
+    if (it != m_entries.end() && it->z == area.z)
+        return _Slice(*it);
+    M2DSliceStackSlice* slice = _Own(m_strategy->_CreateSlice(area.z));
     slice->GetZArea() = area;
-    auto inserted = m_slices.emplace(area, slice).first;
-    if (m_index.size() + 1 == m_slices.size() && std::next(inserted) == m_slices.end())
-        m_index.push_back(slice);
-    else
-        m_index.clear();
-    return slice.get();
+    m_entries.insert(it, Entry{area.z, slice});
+    return slice;
 }
 
 M2DSlice* M2DSliceStack::GetSliceAtPosition(long z) const
 {
-    auto it = m_slices.find(M2DSliceZArea(z));
-    return it != m_slices.end() ? it->second.get() : nullptr;
+    auto it = _Find(z);
+    return it != m_entries.end() ? _Slice(*it) : nullptr;
 }
 
 M2DSlice* M2DSliceStack::GetSliceAtPosition(long z, bool create)
@@ -169,33 +233,59 @@ M2DSlice* M2DSliceStack::GetSliceAtPosition(M2DSliceZArea const& area, bool crea
     return s;
 }
 
-void M2DSliceStack::_Erase(SliceMap::iterator it)
+void M2DSliceStack::_Erase(Entries::iterator it)
 {
-    m_strategy->_OnRemoveSlice(it->second.get());
-    it->second->_SetParent(nullptr); // holders of other shares see a slice of no stack
-    m_slices.erase(it);
-    m_index.clear();
+    M2DSliceStackSlice* const slice = it->slice;
+    m_entries.erase(it);
+    if (slice != nullptr)
+        _Release(slice);
     m_xyAreaValid = false;
 }
 
 bool M2DSliceStack::RemoveSlicePosition(long z)
 {
-    auto it = m_slices.find(M2DSliceZArea(z));
-    if (it == m_slices.end())
+    auto it = _Find(z);
+    if (it == m_entries.end())
         return false;
     _Erase(it);
     return true;
 }
 
+namespace
+{
+// A slice of no stack without any contour, block or area: added at a new height it leaves a layer that
+// differs in nothing from a freshly made one, so the stack may keep just its height.
+bool IsBlankOutsideSlice(M2DSlice const& slice)
+{
+    return slice.GetParent() == nullptr && slice.GetBorderComponent().GetNumContours() == 0 &&
+           slice.GetAreasComponent().GetNumContours() == 0 && slice.GetVectorsComponent().GetNumVectorBlocks() == 0 &&
+           slice.GetPointsComponent().GetNumPointBlocks() == 0;
+}
+} // namespace
+
 bool M2DSliceStack::_OnAddSlice(M2DSlice const& slice)
 {
-    *AddSlicePosition(M2DSliceZArea(slice.GetZArea().z)) = slice;
+    std::int64_t const z = slice.GetZArea().z;
+    if (IsBlankOutsideSlice(slice) && _Find(z) == m_entries.end())
+    {
+        _AddBlank(z);
+        m_xyAreaValid = false;
+        return true;
+    }
+    *AddSlicePosition(M2DSliceZArea(z)) = slice;
     return true;
 }
 
 bool M2DSliceStack::_OnAddSlice(M2DSlice& slice, bool move)
 {
-    AddSlicePosition(M2DSliceZArea(slice.GetZArea().z))->CopyFrom(slice, move);
+    std::int64_t const z = slice.GetZArea().z;
+    if (IsBlankOutsideSlice(slice) && _Find(z) == m_entries.end())
+    {
+        _AddBlank(z);
+        m_xyAreaValid = false;
+        return true;
+    }
+    AddSlicePosition(M2DSliceZArea(z))->CopyFrom(slice, move);
     return true;
 }
 
@@ -203,37 +293,59 @@ void M2DSliceStack::AddSliceStack(M2DSliceStack& other, bool move)
 {
     if (&other == this)
         return;
-    for (auto const& [area, slice] : other.m_slices)
-        AddSlicePosition(M2DSliceZArea(area.z))->Add(*slice, move);
+    for (Entry const& e : other.m_entries)
+    {
+        if (_IsBlank(e))
+            _AddBlank(e.z);
+        else
+            AddSlicePosition(M2DSliceZArea(e.z))->Add(*e.slice, move);
+    }
 }
 
 void M2DSliceStack::RemoveEmptyLayersAtFrontAndEnd()
 {
-    while (!m_slices.empty() && m_slices.begin()->second->IsEmpty())
-        _Erase(m_slices.begin());
-    while (!m_slices.empty() && std::prev(m_slices.end())->second->IsEmpty())
-        _Erase(std::prev(m_slices.end()));
-    _ValidateIndex();
+    auto const empty = [](Entry const& e) { return _IsBlank(e) || e.slice->IsEmpty(); };
+    std::size_t front = 0;
+    while (front < m_entries.size() && empty(m_entries[front]))
+        ++front;
+    std::size_t back = m_entries.size();
+    while (back > front && empty(m_entries[back - 1]))
+        --back;
+    // Erased from the ends inward, in the order a one-by-one removal would take them.
+    if (front == 0 && back == m_entries.size())
+        return;
+    std::vector<M2DSliceStackSlice*> gone;
+    for (std::size_t i = 0; i < front; ++i)
+        gone.push_back(m_entries[i].slice);
+    for (std::size_t i = m_entries.size(); i > back; --i)
+        gone.push_back(m_entries[i - 1].slice);
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(back), m_entries.end());
+    m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(front));
+    for (M2DSliceStackSlice* slice : gone)
+        if (slice != nullptr)
+            _Release(slice);
+    m_xyAreaValid = false;
 }
 
 void M2DSliceStack::Clear()
 {
-    _ValidateIndex();
-    for (auto const& slice : m_index)
+    Entries entries;
+    entries.swap(m_entries);
+    for (Entry const& e : entries)
     {
-        slice->Clear();
-        m_strategy->_OnRemoveSlice(slice.get());
-        slice->_SetParent(nullptr);
+        if (_IsBlank(e))
+            continue;
+        e.slice->Clear();
+        _Release(e.slice);
     }
-    m_index.clear();
-    m_slices.clear();
     m_xyAreaValid = false;
 }
 
 void M2DSliceStack::Invert()
 {
-    for (auto const& entry : m_slices)
-        entry.second->InvertContourData();
+    for (Entry const& e : m_entries)
+        if (!_IsBlank(e))
+            e.slice->InvertContourData();
 }
 
 void M2DSliceStack::SwapWith(M2DSliceStack& other)
@@ -243,15 +355,17 @@ void M2DSliceStack::SwapWith(M2DSliceStack& other)
     std::swap(m_sliceParameters, other.m_sliceParameters);
     std::swap(m_ioParameters, other.m_ioParameters);
     std::swap(m_properties, other.m_properties);
-    m_slices.swap(other.m_slices);
-    m_index.swap(other.m_index);
+    m_entries.swap(other.m_entries);
+    m_made.swap(other.m_made);
     m_strategy.swap(other.m_strategy);
     m_strategy->SetStack(this);
     other.m_strategy->SetStack(&other);
-    for (auto const& entry : m_slices)
-        entry.second->_SetParent(this);
-    for (auto const& entry : other.m_slices)
-        entry.second->_SetParent(&other);
+    for (Entry const& e : m_entries)
+        if (!_IsBlank(e))
+            e.slice->_SetParent(this);
+    for (Entry const& e : other.m_entries)
+        if (!_IsBlank(e))
+            e.slice->_SetParent(&other);
 }
 
 void M2DSliceStack::AdjustSizeFor(long zFrom, long zTo)
@@ -263,7 +377,7 @@ void M2DSliceStack::AdjustSizeFor(long zFrom, long zTo)
     while (c < zFrom)
         c += t;
     for (; c < zTo; c += t)
-        AddSlicePosition(M2DSliceZArea(c));
+        _AddBlank(c);
 }
 
 void M2DSliceStack::InitFromSourceSlices(boost::shared_ptr<ISource2DSlices> source)
@@ -281,34 +395,24 @@ void M2DSliceStack::InitFromSourceSlices(boost::shared_ptr<ISource2DSlices> sour
     m_xyAreaValid = false;
 }
 
-long M2DSliceStack::GetZMin() const { return m_slices.empty() ? 0 : m_slices.begin()->first.z; }
-long M2DSliceStack::GetZMax() const { return m_slices.empty() ? 0 : std::prev(m_slices.end())->first.z; }
+long M2DSliceStack::GetZMin() const { return m_entries.empty() ? 0 : m_entries.front().z; }
+long M2DSliceStack::GetZMax() const { return m_entries.empty() ? 0 : m_entries.back().z; }
 
 bool M2DSliceStack::GetIsClosed() const
 {
-    _ValidateIndex();
-    for (auto const& slice : m_index)
-        if (!slice->GetBorderComponent().GetIsClosed())
+    // A blank layer has no contour, so nothing open.
+    for (Entry const& e : m_entries)
+        if (!_IsBlank(e) && !e.slice->GetBorderComponent().GetIsClosed())
             return false;
     return true;
 }
 
-void M2DSliceStack::_ValidateIndex() const
-{
-    if (!m_index.empty() || m_slices.empty())
-        return;
-    m_index.reserve(m_slices.size());
-    for (auto const& entry : m_slices)
-        m_index.push_back(entry.second);
-}
-
 M2DSliceStackSlice* M2DSliceStack::GetStackSlice(unsigned long i) const
 {
-    _ValidateIndex();
-    if (i >= m_index.size())
+    if (i >= m_entries.size())
         throw std::out_of_range("slice position " + std::to_string(i) + " past the stack's " +
-                                std::to_string(m_index.size()) + " slices");
-    return m_index[i].get();
+                                std::to_string(m_entries.size()) + " slices");
+    return _Slice(m_entries[i]);
 }
 
 M2DSlice* M2DSliceStack::GetSlice(unsigned long i)
@@ -322,15 +426,31 @@ M2DSlice const* M2DSliceStack::GetSlice(unsigned long i) const { return GetStack
 
 M2DSliceZArea M2DSliceStack::_OnGetSliceZArea(unsigned long i) const
 {
-    return M2DSliceZArea(GetStackSlice(i)->GetZArea().z);
+    if (i >= m_entries.size())
+        GetStackSlice(i); // throws
+    return M2DSliceZArea(m_entries[i].z);
 }
 
-void M2DSliceStack::_OnGetSlice(M2DSlice& slice, unsigned long i) const { slice = *GetStackSlice(i); }
+void M2DSliceStack::_OnGetSlice(M2DSlice& slice, unsigned long i) const
+{
+    bool blank = false;
+    if (i < m_entries.size())
+    {
+        std::lock_guard<std::mutex> hold(m_makeMutex);
+        blank = _IsBlank(m_entries[i]);
+    }
+    // A blank layer hands over what a freshly made slice of it would, without being made.
+    if (blank)
+        slice = M2DSlice(M2DSliceZArea(m_entries[i].z));
+    else
+        slice = *GetStackSlice(i);
+}
 
 boost::shared_ptr<M2DSlice const> M2DSliceStack::_OnGetSlice(unsigned long i) const
 {
-    GetStackSlice(i);
-    return m_index[i];
+    M2DSliceStackSlice const* slice = GetStackSlice(i);
+    std::lock_guard<std::mutex> hold(m_makeMutex);
+    return m_made.at(slice);
 }
 
 void M2DSliceStack::_ValidateXYArea() const
@@ -338,9 +458,9 @@ void M2DSliceStack::_ValidateXYArea() const
     if (m_xyAreaValid)
         return;
     m_xyArea.Reset();
-    _ValidateIndex();
-    for (auto const& slice : m_index)
-        m_xyArea.Add(slice->GetXYArea());
+    for (Entry const& e : m_entries)
+        if (!_IsBlank(e))
+            m_xyArea.Add(e.slice->GetXYArea());
     m_xyAreaValid = true;
 }
 
@@ -416,8 +536,8 @@ void GetBoundingBox3D(M2DSliceStack const& stack, long& xMin, long& yMin, long& 
         zMax = std::numeric_limits<long>::min();
         return;
     }
-    zMin = stack.GetSliceMap().begin()->second->GetZArea().zBottom;
-    zMax = std::prev(stack.GetSliceMap().end())->second->GetZArea().zTop;
+    zMin = stack.GetStackSlice(0)->GetZArea().zBottom;
+    zMax = stack.GetStackSlice(stack.GetNumSlices() - 1)->GetZArea().zTop;
 }
 
 void InitializeUndefinedZRanges(M2DSliceStack& stack)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -481,4 +482,151 @@ TEST(SliceStackCaching, SlicesOutlivingTheirStackStayUsable)
         kept.reset(); // leaves every recency list
         EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 0u);
     }
+}
+
+// Blank layers added from outside are kept as heights: each check reads the stack the way callers do and
+// then asks how many slices were made.
+class SliceStackBlankLayers : public ::testing::TestWithParam<e2DSliceStackCachingType>
+{
+};
+
+TEST_P(SliceStackBlankLayers, AreKeptAsHeightsUntilTheirSliceIsAskedFor)
+{
+    M2DSliceStack stack(GetParam());
+    M2DSlice filled(40);
+    FillSlice(filled, 7);
+    std::vector<std::int64_t> const content = Content(filled);
+    for (std::int64_t z : {30, 10, 20})
+    {
+        M2DSlice blank(z);
+        stack.AddSlice(blank, true);
+    }
+    stack.AddSlice(filled, false);
+    ASSERT_EQ(stack.GetNumSlices(), 4u);
+    EXPECT_EQ(stack._GetNumMadeSlices(), 1u);
+
+    // Reads that hand out no slice of the stack make none.
+    for (unsigned long i = 0; i < 4; ++i)
+        EXPECT_EQ(stack.GetSliceZPosition(i), 10 * static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(stack.GetZMin(), 10);
+    EXPECT_EQ(stack.GetZMax(), 40);
+    EXPECT_TRUE(stack.GetIsClosed());
+    EXPECT_EQ(stack.GetXYArea(), filled.GetXYArea());
+    M2DSlice copy;
+    stack.GetSlice(copy, 1);
+    EXPECT_EQ(copy.GetZArea().z, 20);
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(stack.GetSliceAtPosition(25), nullptr);
+    EXPECT_EQ(stack._GetNumMadeSlices(), 1u);
+
+    // Asked for, a blank layer's slice is made once, as a fresh one of the stack.
+    M2DSliceStackSlice* made = stack.GetStackSlice(0);
+    EXPECT_EQ(stack.GetStackSlice(0), made);
+    EXPECT_EQ(stack.GetSliceAtPosition(10), made);
+    EXPECT_EQ(made->GetParent(), &stack);
+    EXPECT_TRUE(made->IsEmpty());
+    EXPECT_EQ(made->GetZArea().zBottom, 10);
+    EXPECT_EQ(made->GetZArea().zTop, 10);
+    EXPECT_EQ(made->GetZArea().Thickness, 0);
+    EXPECT_EQ(stack._GetNumMadeSlices(), 2u);
+    EXPECT_EQ(Content(*stack.GetSlice(3)), content);
+
+    // Data added at a blank height, and a blank slice added over data, behave as on made slices.
+    stack.AddSlice(filled, false);
+    M2DSlice over(30);
+    FillSlice(over, 3);
+    stack.AddSlice(over, false);
+    M2DSlice blank40(40);
+    stack.AddSlice(blank40, true);
+    EXPECT_EQ(Content(*stack.GetSliceAtPosition(30)), Content(over));
+    EXPECT_TRUE(stack.GetSliceAtPosition(40)->IsEmpty());
+
+    // Copies keep blank layers blank; the ends' empty layers go, made or not.
+    M2DSliceStack copied(stack);
+    EXPECT_EQ(Zs(copied), (std::vector<std::int64_t>{10, 20, 30, 40}));
+    M2DSliceStack trimmed(GetParam());
+    trimmed.AddSliceStack(stack, false);
+    EXPECT_EQ(trimmed._GetNumMadeSlices(), 3u); // 10, 30 and 40 were made in the source
+    trimmed.RemoveEmptyLayersAtFrontAndEnd();
+    EXPECT_EQ(trimmed.GetNumSlices(), 1u);
+    EXPECT_EQ(trimmed.GetSliceZPosition(0), 30);
+    EXPECT_EQ(Content(*trimmed.GetSlice(0)), Content(over));
+
+    M2DSliceStack other(GetParam());
+    other.SwapWith(stack);
+    EXPECT_EQ(stack.GetNumSlices(), 0u);
+    EXPECT_EQ(other.GetStackSlice(1)->GetParent(), &other);
+    EXPECT_EQ(other.GetStackSlice(0)->GetParent(), &other);
+    other.Clear();
+    EXPECT_EQ(other.GetNumSlices(), 0u);
+    EXPECT_EQ(other._GetNumMadeSlices(), 0u);
+}
+
+TEST_P(SliceStackBlankLayers, OnlyTrulyBlankOutsideSlicesAreKeptAsHeights)
+{
+    struct Row
+    {
+        char const* what;
+        void (*prepare)(M2DSlice&);
+        std::size_t contours;
+    };
+    // A contour or block without points makes a slice empty, but not blank: it must arrive as it was.
+    Row const rows[] = {
+        {"no contour", [](M2DSlice&) {}, 0},
+        {"a border contour of no points", [](M2DSlice& s) { s.GetBorderUpdate()->AppendContour(s.GetBorderUpdate()->CreateNewContour()); }, 1},
+        {"an area contour of no points", [](M2DSlice& s) { s.GetAreasUpdate()->AppendContour(s.GetAreasUpdate()->CreateNewContour()); }, 0},
+        {"a vector block of no vectors", [](M2DSlice& s) { s.GetVectorsUpdate()->AddNewBlock(); }, 0},
+        {"a point block of no points", [](M2DSlice& s) { s.GetPointsUpdate()->AddNewBlock(); }, 0},
+    };
+    for (Row const& row : rows)
+    {
+        M2DSliceStack stack(GetParam());
+        M2DSlice slice(5);
+        row.prepare(slice);
+        ASSERT_TRUE(slice.IsEmpty()) << row.what;
+        stack.AddSlice(slice, false);
+        bool const blank = std::string(row.what) == "no contour";
+        EXPECT_EQ(stack._GetNumMadeSlices(), blank ? 0u : 1u) << row.what;
+        M2DSlice const* kept = stack.GetSlice(0);
+        EXPECT_EQ(kept->GetBorder().GetNumContours(), row.contours) << row.what;
+        EXPECT_EQ(kept->GetVectors().GetNumBlocks(), slice.GetVectors().GetNumBlocks()) << row.what;
+        EXPECT_EQ(kept->GetPoints().GetNumBlocks(), slice.GetPoints().GetNumBlocks()) << row.what;
+        EXPECT_EQ(kept->GetAreas().GetNumContours(), slice.GetAreas().GetNumContours()) << row.what;
+    }
+
+    // A blank slice of another stack takes the made road.
+    M2DSliceStack source(GetParam());
+    source.AddSlicePosition(8);
+    M2DSliceStack stack(GetParam());
+    stack.AddSlice(*source.GetSlice(0), false);
+    EXPECT_EQ(stack._GetNumMadeSlices(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStrategies, SliceStackBlankLayers,
+                         ::testing::Values(e2DSliceStackCachingNoTempFiles, e2DSliceStackCachingMultipleTempFiles,
+                                           e2DSliceStackCachingSingleTempFile, e2DSliceStackCachingZRange));
+
+// Readers on several threads that ask for the same blank layers share one made slice per layer.
+TEST(SliceStackBlankLayersThreads, ConstReadersMakeEachSliceOnce)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    constexpr unsigned long kLayers = 200;
+    for (unsigned long i = 0; i < kLayers; ++i)
+    {
+        M2DSlice blank(static_cast<std::int64_t>(i) * 10);
+        stack.AddSlice(blank, true);
+    }
+    M2DSliceStack const& reader = stack;
+    std::vector<std::vector<M2DSlice const*>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& out : seen)
+        threads.emplace_back([&reader, &out] {
+            for (unsigned long i = 0; i < kLayers; ++i)
+                out.push_back(reader.GetSlice(i));
+        });
+    for (auto& t : threads)
+        t.join();
+    for (auto const& out : seen)
+        EXPECT_EQ(out, seen[0]);
+    EXPECT_EQ(stack._GetNumMadeSlices(), kLayers);
 }

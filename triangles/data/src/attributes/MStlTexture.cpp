@@ -210,6 +210,13 @@ bool MStlTexture::GetCoordinates(unsigned long index, MStlTextureCoordinates& c,
     return true;
 }
 
+bool MStlTexture::PresentsStoredCoordinates() const
+{
+    bool const plusZeroOffset = _offset[0] == 0.0f && _offset[1] == 0.0f && !std::signbit(_offset[0]) &&
+                                !std::signbit(_offset[1]);
+    return _projection != 1 && _rotation == 0.0f && _scale[0] == 1.0f && _scale[1] == 1.0f && plusZeroOffset;
+}
+
 void MStlTexture::_ApplyRotation(float& u, float& v, float r) const
 {
     if (r == 0.0f)

@@ -681,3 +681,55 @@ TEST(TextureBorderAgainstAdmesh, CoveredTrianglesOpenEdgesEqualTheBorderEdges)
     std::remove(out.c_str());
 }
 } // namespace
+
+TEST_F(TexturedBox, StoredCoordinatesArePresentedOnlyWithoutPlacement)
+{
+    struct Row
+    {
+        char const* what;
+        void (*place)(MStlTexture&);
+        bool plain;
+    };
+    Row const rows[] = {
+        {"defaults", [](MStlTexture&) {}, true},
+        {"other bitmap size", [](MStlTexture& x) { x.SetBitmapSize(3000.0, 7000.0, false); }, true},
+        {"rotated", [](MStlTexture& x) { x.SetRotation(10.0f); }, false},
+        {"rotated by -0", [](MStlTexture& x) { x.SetRotation(-0.0f); }, true},
+        {"scaled v", [](MStlTexture& x) { x.SetScale(1, 0.5f); }, false},
+        {"moved u", [](MStlTexture& x) { x.SetOffset(0, 0.25f, true); }, false},
+        {"moved by -0", [](MStlTexture& x) { x.SetOffset(1, -0.0f, true); }, false},
+        {"projection 1", [](MStlTexture& x) { x.SetProjection(1); }, false},
+        {"projection 2", [](MStlTexture& x) { x.SetProjection(2); }, true},
+    };
+    MStlTextureCoordinates const stored = Coords(-0.5f, -0.25f, -0.125f, 0.25f, 0.5f, 0.75f);
+    for (Row const& row : rows)
+    {
+        MStlBase box;
+        MeshBuild::AddBox(box, 0, 0, 0, 10000, 10000, 10000);
+        std::vector<MStlTriangle*> const triangles = TrianglesOf(box);
+        MStlTexture* x = box.AddTexture();
+        MStlTexture* y = box.AddTexture();
+        ASSERT_TRUE(x->AddTriangle(triangles[3], stored, true));
+        ASSERT_TRUE(y->AddTriangle(triangles[3], Coords(1, 1, 1, 1, 1, 1), true));
+        row.place(*x);
+        EXPECT_EQ(x->PresentsStoredCoordinates(), row.plain) << row.what;
+        MStlTextureCoordinates c;
+        ASSERT_TRUE(x->GetCoordinates(triangles[3], c, true));
+        // Plain placements must hand out the stored values as they are.
+        if (row.plain)
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_EQ(c.u[k], stored.u[k]) << row.what;
+                EXPECT_EQ(c.v[k], stored.v[k]) << row.what;
+            }
+
+        // The slots of the factory hold the entries the texture finds, later textures first.
+        auto const& slots = box.GetTextureFactory()->GetCoordinatesMask();
+        ASSERT_EQ(slots.GetSize(), box.GetTextureFactory()->_GetNumSlots());
+        MStlTextureCoordinatesEx const* head = slots.GetInfo(triangles[3]->GetMaskIndex());
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head, y->_GetCoordinatesEx(triangles[3]));
+        EXPECT_EQ(head->next, x->_GetCoordinatesEx(triangles[3]));
+        EXPECT_EQ(slots.GetInfo(triangles[4]->GetMaskIndex()), nullptr);
+    }
+}

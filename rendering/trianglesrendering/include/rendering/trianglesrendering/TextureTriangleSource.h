@@ -4,6 +4,7 @@
 #include "rendering/trianglesrendering/VertexCalculationContext.h"
 
 #include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/attributes/MStlTextureFactory.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/storage/MStlHybrid.h"
 
@@ -111,7 +112,8 @@ private:
 };
 
 /// The texture's coordinates of each corner, unchanged, or (0, 0), (1, 0), (0, 1) when the texture has
-/// none for the triangle.
+/// none for the triangle. While the texture presents its stored coordinates as they are, a pass reads the
+/// stored entries through the factory's slots in place; otherwise every triangle asks the texture.
 class StlTriangleTextureCoordinate
 {
 public:
@@ -120,18 +122,45 @@ public:
     template <class V>
     void Calculate(V* vertices, MStlTriangle const& triangle, VertexCalculationContext const&)
     {
+        if (_slots != nullptr)
+        {
+            WriteStored(vertices, triangle.GetMaskIndex());
+            return;
+        }
         MStlTextureCoordinates c;
         Write(vertices, _texture->GetCoordinates(&triangle, c, true), c);
     }
     template <class V> void Calculate(V* vertices, unsigned long index, VertexCalculationContext const&)
     {
+        if (_slots != nullptr)
+        {
+            WriteStored(vertices, index);
+            return;
+        }
         MStlTextureCoordinates c;
         Write(vertices, _texture->GetCoordinates(index, c, true), c);
     }
-    void Prepare() {}
-    void CleanUp() {}
+    /// Takes the factory's slots for this pass when the stored coordinates are the presented ones.
+    void Prepare()
+    {
+        _slots = nullptr;
+        MStlTextureFactory const* factory = _texture->GetFactory();
+        if (factory != nullptr && _texture->GetNumTriangles() != 0 && _texture->PresentsStoredCoordinates())
+            _slots = &factory->GetCoordinatesMask();
+    }
+    void CleanUp() { _slots = nullptr; }
 
 private:
+    template <class V> void WriteStored(V* vertices, unsigned long index) const
+    {
+        MStlTextureCoordinatesEx const* e = index < _slots->GetSize() ? _slots->GetInfo(index) : nullptr;
+        while (e != nullptr && e->texture != _texture)
+            e = e->next;
+        if (e != nullptr)
+            Write(vertices, true, *e);
+        else
+            Write(vertices, false, MStlTextureCoordinates());
+    }
     template <class V> void Write(V* vertices, bool found, MStlTextureCoordinates const& c) const
     {
         for (int k = 0; k < 3; ++k)
@@ -143,6 +172,7 @@ private:
 
     float _defaults[6] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
     MStlTexture const* _texture;
+    MStlTextureFactory::MMaskCoordinates const* _slots = nullptr;
 };
 
 } // namespace TrevSDK::Rendering

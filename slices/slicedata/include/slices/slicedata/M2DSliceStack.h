@@ -9,9 +9,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class M2DSliceStack;
@@ -99,12 +99,12 @@ struct M2DSliceZAreaLess
 
 // Slices ordered by height with stack-wide parameters and properties; a source, a target and a
 // random-access container at once. Slices are made by the caching strategy and shared with consumers.
-// Not locked (see M2DSliceStackReference for cooperating users).
+// A blank layer added from outside (or made by AdjustSizeFor) is kept as its height alone until someone
+// asks for its slice; the slice is then made as it would have been at once. Not locked (see
+// M2DSliceStackReference for cooperating users); making a kept-back slice from const access is.
 class M2DSliceStack : public ISliceContainer, public ISAXReference
 {
 public:
-    using SliceMap = std::map<M2DSliceZArea, boost::shared_ptr<M2DSliceStackSlice>, M2DSliceZAreaLess>;
-
     M2DSliceStack();
     // Throws std::invalid_argument for a type outside 0 to 3.
     explicit M2DSliceStack(e2DSliceStackCachingType type);
@@ -149,7 +149,8 @@ public:
 
     I2DSliceStackCachingStrategy* GetCachingStrategy() const { return m_strategy.get(); }
     boost::shared_ptr<I2DSliceStackCachingStrategy> const& _GetCachingStrategyShared() const { return m_strategy; }
-    SliceMap const& GetSliceMap() const { return m_slices; }
+    // Slices made so far (a blank layer kept as its height has none yet); for tests and diagnostics.
+    unsigned long _GetNumMadeSlices() const;
 
     void _OnChanged(M2DSliceStackSlice*) { m_xyAreaValid = false; }
     void _InvalidateXYArea() { m_xyAreaValid = false; }
@@ -161,7 +162,7 @@ protected:
     M2DSliceIOParameters const* _OnGetSliceIOParameters() const override { return &m_ioParameters; }
     M2DSliceXYArea _OnGetXYArea() const override;
     bool _AllowsRandomAccess() const override { return true; }
-    unsigned long _OnGetNumSlices() const override { return static_cast<unsigned long>(m_slices.size()); }
+    unsigned long _OnGetNumSlices() const override { return static_cast<unsigned long>(m_entries.size()); }
     M2DSliceZArea _OnGetSliceZArea(unsigned long i) const override;
     void _OnGetSlice(M2DSlice& slice, unsigned long i) const override;
     boost::shared_ptr<M2DSlice const> _OnGetSlice(unsigned long i) const override;
@@ -172,11 +173,31 @@ protected:
     M2DSliceIOParameters* _OnGetSliceIOParameters() override { return &m_ioParameters; }
 
 private:
+    // One layer: its height and its slice, null while the layer is blank and nobody asked for it.
+    struct Entry
+    {
+        std::int64_t z;
+        M2DSliceStackSlice* slice; // owned through m_made
+    };
+    using Entries = std::vector<Entry>;
+
     void _Init(e2DSliceStackCachingType type);
     void _CopyFrom(M2DSliceStack const& other);
-    void _ValidateIndex() const;
     void _ValidateXYArea() const;
-    void _Erase(SliceMap::iterator it);
+    // The first entry at or above z.
+    Entries::iterator _LowerBound(std::int64_t z) const;
+    Entries::iterator _Find(std::int64_t z) const;
+    // The entry of z, added blank when missing.
+    Entries::iterator _AddBlank(std::int64_t z);
+    // The entry's slice, made first when it is kept back.
+    M2DSliceStackSlice* _Slice(Entry& entry) const;
+    M2DSliceStackSlice* _Make(Entry& entry) const;
+    static bool _IsBlank(Entry const& entry);
+    // Takes the made slice into the stack's shares.
+    M2DSliceStackSlice* _Own(M2DSliceStackSlice* slice) const;
+    // Tells the strategy the slice leaves and gives up the stack's share.
+    void _Release(M2DSliceStackSlice* slice);
+    void _Erase(Entries::iterator it);
 
     M2DSliceStackReference m_reference;
     mutable M2DSliceXYArea m_xyArea;
@@ -184,8 +205,9 @@ private:
     MSliceFileParameters m_sliceParameters;
     M2DSliceIOParameters m_ioParameters;
     std::unique_ptr<PersistentProperties> m_properties;
-    SliceMap m_slices;
-    mutable std::vector<boost::shared_ptr<M2DSliceStackSlice>> m_index;
+    mutable Entries m_entries; // ascending z, one per height
+    mutable std::unordered_map<M2DSliceStackSlice const*, boost::shared_ptr<M2DSliceStackSlice>> m_made;
+    mutable std::mutex m_makeMutex;
     boost::shared_ptr<I2DSliceStackCachingStrategy> m_strategy;
     boost::shared_ptr<ISource2DSlices> m_initialSource;
 };

@@ -122,6 +122,10 @@ public:
     // The presented coordinates; false (output untouched) when not covered.
     bool GetCoordinates(MStlTriangle const* triangle, MStlTextureCoordinates& c, bool normalised) const;
     bool GetCoordinates(unsigned long index, MStlTextureCoordinates& c, bool normalised) const;
+    // True when the normalised presented coordinates of every covered triangle are its stored ones
+    // unchanged (no rotation, scale 1, offsets +0, no projection shift), so that walks over many
+    // triangles may read the stored entries directly.
+    bool PresentsStoredCoordinates() const;
     // The triangle's stored entry of this texture; null when not covered.
     MStlTextureCoordinatesEx* _GetCoordinatesEx(MStlTriangle const* triangle) const;
     MStlTextureCoordinatesEx* _GetCoordinatesEx(unsigned long index) const;

@@ -69,6 +69,9 @@ public:
     // The chain head of a slot (null when empty or outside).
     MStlTextureCoordinatesEx* _GetChain(unsigned long index) const;
     unsigned long _GetNumSlots() const { return _mask.GetSize(); }
+    // The chain heads of every slot, read in place by walks over many triangles (unchanged while the
+    // mesh and its textures are).
+    MMaskCoordinates const& GetCoordinatesMask() const { return _mask; }
 
     // --- Per-triangle queries (consult the triangle's own mesh); kind 0 ordinary, 1 temporary, 2 any ---
     MStlTexture* GetTextureFromTriangle(MStlTriangle const& triangle, unsigned kind) const;
