@@ -23,6 +23,11 @@ namespace
 // Fewer z areas per thread than this are cut on fewer threads: every thread's sweep starts at the
 // bottom of the mesh.
 constexpr std::size_t kMinAreasPerThread = 4;
+// At most this many threads cut: every thread's sweep walks the mesh from its bottom and every thread
+// keeps a working set of its own, so that more threads add memory and sweep work faster than they save
+// time (torus of 1,000,000 facets, 100 layers: 15 threads raised the peak by about 100 MB and ran no
+// faster than one).
+constexpr unsigned int kMostThreads = 4;
 // The z areas each thread cuts in one turn.
 constexpr std::size_t kAreasPerThreadAndTurn = 4;
 } // namespace
@@ -35,7 +40,7 @@ bool MOperatorCreateSliceStack::_SliceOnWorkers(std::vector<M2DSliceZArea> const
         return false;
     std::size_t const count = zAreas.size();
     unsigned int const workers =
-        static_cast<unsigned int>(std::min<std::size_t>(std::max(threads, 1u), count / kMinAreasPerThread));
+        static_cast<unsigned int>(std::min<std::size_t>(std::clamp(threads, 1u, kMostThreads), count / kMinAreasPerThread));
     if (workers < 2)
         return false;
     // The copies are made here, before any thread starts: they register with the mesh.

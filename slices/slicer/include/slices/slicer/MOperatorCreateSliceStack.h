@@ -50,7 +50,7 @@ public:
     ISliceable const* sliceable = nullptr;       // not owned; must outlive Operate
     M2DSliceZAreaTypeInfo zAreaTypeInfo;         // kind of the z areas (thickness >= 1 before Operate)
     std::string progressFormat;                  // one line per z area on standard output when not empty
-    unsigned int threads = 1;                    // at most this many threads cut (0 counts as 1)
+    unsigned int threads = 1;                    // at most this many threads cut (0 counts as 1; 4 at most)
     bool hasZRange = false;
     std::int64_t zRangeMin = std::numeric_limits<std::int64_t>::min();
     std::int64_t zRangeMax = std::numeric_limits<std::int64_t>::max();
