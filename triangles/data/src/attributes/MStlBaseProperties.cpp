@@ -327,7 +327,7 @@ static_assert(alignof(MStlPoint) >= 2, "the flag of a half-edge lives in the low
 bool CountBadEdgesFromPointLists(MStlBase const& mesh, unsigned long& count,
                                  std::vector<std::pair<std::uintptr_t, std::uintptr_t>>& bad)
 {
-    constexpr std::size_t TrianglesPerThread = 1 << 14;
+    constexpr std::size_t TrianglesPerThread = 1 << 16;
     if (mesh.GetHybrid().GetState() != MStlHybrid::Standard || !mesh.GetKeepNeighbourInfo())
         return false;
     std::vector<DLIST_ELEMENT<MStlTriangle> const*> triangles;

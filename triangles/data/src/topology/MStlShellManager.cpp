@@ -50,9 +50,8 @@ std::string MMShell::ExtractProperty(MMShell& shell, EProperty property)
 
 namespace
 {
-// Triangles per worker thread of the per-triangle steps below. The import's analysis splits a mesh into
-// shells before and after its repair, so meshes of a few ten thousand triangles already share them out.
-constexpr std::size_t TrianglesPerThread = 1 << 14;
+// Triangles per worker thread of the per-triangle steps below.
+constexpr std::size_t TrianglesPerThread = 1 << 16;
 
 // The text as a signed 64-bit integer; a text that is not one counts as 0.
 long long ToInteger(std::string const& text)

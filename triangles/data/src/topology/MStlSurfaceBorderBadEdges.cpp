@@ -7,12 +7,6 @@
 
 // Tracing the mesh's bad edges into contours.
 
-namespace
-{
-// Triangles per worker thread of the neighbour search before a trace.
-constexpr std::size_t TrianglesPerThread = 1 << 14;
-} // namespace
-
 MStlSurfaceBorderBadEdges::MStlSurfaceBorderBadEdges(MStlBase* mesh) : MStlSurfaceBorder(mesh)
 {
     GetValidityBit().Register(mesh->GetValidity()._IndexToPtr(MStlValidity::Topology), "Border of Bad Edges");
@@ -69,11 +63,10 @@ template <class Index>
 void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangles, unsigned long last)
 {
     // Manifold and open edges are searched once beforehand (on the worker threads the settings allow); the
-    // others are asked as they come. The stitch passes trace the whole border once each, so meshes of a
-    // few ten thousand triangles already share the search out.
+    // others are asked as they come.
     using Table = ManifoldNeighbourTable<Index>;
     Table table(triangles, last);
-    table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerThread), true,
+    table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), 1 << 16), true,
                [](std::size_t) {});
     auto isBad = [&](MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour) {
         Index const k = table.PositionOf(&t);

@@ -650,7 +650,7 @@ BorderImage TraceBorders(bool threaded)
     MStlSurface* first = mesh.GetMainFeature()->AddNewSurface();
     MStlSurface* second = mesh.GetMainFeature()->AddNewSurface();
     std::map<MStlPoint const*, std::size_t> number;
-    constexpr long Side = 130;
+    constexpr long Side = 260;
     for (long grid = 0; grid < 2; ++grid)
     {
         std::vector<MStlPoint*> at;
@@ -671,7 +671,7 @@ BorderImage TraceBorders(bool threaded)
                 if (x % 33 == 5 && y % 31 == 7)
                     continue;
                 bool const flipped = grid == 1 && x % 40 < 6 && y % 50 < 8;
-                MStlSurface* surface = grid == 0 && y >= 100 ? second : first;
+                MStlSurface* surface = grid == 0 && y >= 200 ? second : first;
                 if (flipped)
                 {
                     mesh.AddTriangle(p(0, 0), p(1, 1), p(1, 0), surface);
@@ -683,7 +683,7 @@ BorderImage TraceBorders(bool threaded)
                     mesh.AddTriangle(p(0, 0), p(1, 1), p(0, 1), surface);
                 }
                 // A fin on a few edges of the first grid: edges of three triangles.
-                if (grid == 0 && x % 45 == 20 && y % 45 == 20)
+                if (grid == 0 && x % 90 == 20 && y % 90 == 20)
                 {
                     MStlPoint* tip = list.AddPoint(x * 100 + 50, y * 100, 5000, true);
                     number.emplace(tip, number.size());
@@ -737,7 +737,7 @@ std::pair<std::vector<std::array<float, 3>>, unsigned long> Normals(bool threade
     ThreadSettings settings(threaded, 4);
     MStlBase mesh;
     MStlPointList& list = mesh.GetPointList();
-    constexpr long Side = 150;
+    constexpr long Side = 300;
     std::vector<MStlPoint*> at;
     for (long i = 0; i < Side * Side; ++i)
         at.push_back(list.AddPoint(i % Side * 100, i / Side * 100, (i * 7) % 13, true));
@@ -768,7 +768,7 @@ std::pair<std::vector<std::array<float, 3>>, unsigned long> Normals(bool threade
 
 TEST(MeshWorkers, NormalsAndCollapsedTrianglesAlikeWithOneAndSeveralThreads)
 {
-    constexpr unsigned long Cells = 2ul * 149 * 149;
+    constexpr unsigned long Cells = 2ul * 299 * 299;
     for (bool remove : {false, true})
     {
         SCOPED_TRACE(remove ? "removing collapsed triangles" : "normals only");
