@@ -168,42 +168,6 @@ TEST(WzaWriter, FillsGapsAndReadsTheRecordsAtTheirSteps)
     }
 }
 
-// Records held in memory until the file's end, spilled to the file part way, or written as they come give
-// the same bytes, and the digest covers them all.
-TEST(WzaWriter, HeldAndStreamedRecordsGiveTheSameFile)
-{
-    auto stack = NewStack();
-    stack->SetSliceThickness(300);
-    for (long z : {300L, 600L, 1500L, 1800L, 2400L})
-    {
-        M2DSlice& s = *stack->AddSlicePosition(z);
-        AddBlock(s, Square(z, 0, 123456));
-        Typed(s, {{0, z, 50000, z}, {0, 1500, 50000, 1500 + z}}, 1);
-    }
-    // The header's date (behind the empty first text) may differ by a second between writes.
-    auto withoutDate = [](std::string bytes) { return bytes.replace(17, 8, 8, '\0'); };
-    std::string const path = TrevTest::ScratchPath("held.wza");
-    ASSERT_TRUE(Write({stack.get()}, path));
-    std::string const reference = ReadAll(path);
-    ASSERT_GT(reference.size(), DataStart(reference) + 400);
-    std::size_t const records = reference.size() - DataStart(reference) - M2DSliceIO_wza::DigestBytes;
-    for (std::size_t held : {std::size_t(0), std::size_t(1), records / 3, records - 1, records})
-    {
-        boost::shared_ptr<M2DSliceIO_wza> format(new M2DSliceIO_wza(held));
-        ASSERT_TRUE(Write({stack.get()}, path, format)) << held;
-        std::string const bytes = ReadAll(path);
-        ASSERT_EQ(bytes.size(), reference.size()) << held;
-        std::size_t const body = bytes.size() - M2DSliceIO_wza::DigestBytes;
-        EXPECT_EQ(withoutDate(bytes.substr(0, body)), withoutDate(reference.substr(0, body))) << held;
-        TrevSDK::FileIO::Crypto::MD5Digest digest;
-        digest.Update(bytes.data(), body);
-        EXPECT_EQ(bytes.substr(body), digest.FinalHex()) << held;
-        auto back = ReadBack(path);
-        ASSERT_NE(back, nullptr) << held;
-        EXPECT_EQ(back->GetNumSlices(), 8u) << held;
-    }
-}
-
 // Groups: blocks of no part at the start stand before any group; a change of part opens one, also for
 // part -1 after another part. The part comes back as IndexModel.
 TEST(WzaWriter, GroupsBlocksByPart)

@@ -11,13 +11,11 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <future>
 #include <limits>
-#include <system_error>
 
 std::string const M2DSliceIO_wza::PART_ID = "PartId";
 
-M2DSliceIO_wza::M2DSliceIO_wza(std::size_t heldBodyBytes) : m_heldBodyBytes(heldBodyBytes) {}
+M2DSliceIO_wza::M2DSliceIO_wza() = default;
 M2DSliceIO_wza::~M2DSliceIO_wza() = default;
 
 void M2DSliceIO_wza::SetScanValues(std::int32_t id, long index, ScanValues const& values)
@@ -60,14 +58,11 @@ bool M2DSliceIO_wza::_OpenFile(std::string const&, MOpenMode)
     m_nextRecord = 0;
     m_recordAt.clear();
     m_fileParts.clear();
-    m_holdBody = true;
-    m_recordOut.clear();
     return true;
 }
 
 bool M2DSliceIO_wza::_CloseFile()
 {
-    std::string().swap(m_recordOut);
     return true;
 }
 
@@ -229,8 +224,7 @@ bool M2DSliceIO_wza::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
     // The record (and the fillers before it) is made in memory, its lengths filled in there, and written
     // at once.
     std::string& out = m_recordOut;
-    if (!m_holdBody)
-        out.clear();
+    out.clear();
     // Filler records for the thickness steps between the last layer and this one.
     if (m_layerThickness > 0)
         for (long n = (z - m_currentZ - m_layerThickness) / m_layerThickness; n > 0; --n, ++m_layerCount)
@@ -293,26 +287,12 @@ bool M2DSliceIO_wza::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
     }
     _PutAt(out, contentLengthAt, std::uint32_t(content));
     ++m_layerCount;
-    return _PutRecords();
-}
-
-bool M2DSliceIO_wza::_PutRecords()
-{
-    std::string& out = m_recordOut;
-    if (m_holdBody && out.size() <= m_heldBodyBytes)
-        return true;
-    // Past the budget the records held so far go to the file, and later ones follow layer by layer.
-    m_holdBody = false;
-    bool const ok = m_file.WRITE(out.data(), out.size()) == out.size();
-    out.clear();
-    if (out.capacity() > m_heldBodyBytes)
-        out.shrink_to_fit();
-    return ok;
+    return m_file.WRITE(out.data(), out.size()) == out.size();
 }
 
 bool M2DSliceIO_wza::_WriteFooter(std::vector<ISource2DSlices const*> const&)
 {
-    long long const data = m_file.TELL() - m_dataStart + (m_holdBody ? (long long)m_recordOut.size() : 0);
+    long long const data = m_file.TELL() - m_dataStart;
     if (data > std::numeric_limits<std::uint32_t>::max() || m_layerCount > std::numeric_limits<std::uint32_t>::max())
     {
         _SetWriteError("layer data longer than its 4-byte length can count");
@@ -324,51 +304,12 @@ bool M2DSliceIO_wza::_WriteFooter(std::vector<ISource2DSlices const*> const&)
 
 bool M2DSliceIO_wza::_WriteDigest()
 {
-    if (m_holdBody)
-        return _WriteHeldBodyAndDigest();
     if (!m_file.FLUSH())
         return false;
     long long const end = m_file.TELL();
     std::ifstream in(_GetFilePath(), std::ios::binary);
     std::string const digest = TrevSDK::FileIO::Crypto::MD5(in);
     if (digest.size() != DigestBytes || in.bad() || m_file.SIZE() != end)
-        return false;
-    return m_file.WRITE(digest.data(), digest.size()) == digest.size();
-}
-
-// The digest covers the header, whose counts are final only now, and the records held in memory: the
-// header is read back, and the digest is made on a second thread while the records are written.
-bool M2DSliceIO_wza::_WriteHeldBodyAndDigest()
-{
-    if (!m_file.FLUSH() || m_file.TELL() != m_dataStart)
-        return false;
-    std::string header(std::size_t(m_dataStart), '\0');
-    {
-        std::ifstream in(_GetFilePath(), std::ios::binary);
-        if (!in.read(header.data(), std::streamsize(header.size())))
-            return false;
-    }
-    std::string const& body = m_recordOut;
-    auto digestOf = [&header, &body] {
-        TrevSDK::FileIO::Crypto::MD5Digest digest;
-        digest.Update(header.data(), header.size());
-        digest.Update(body.data(), body.size());
-        return digest.FinalHex();
-    };
-    std::future<std::string> pending;
-    try
-    {
-        pending = std::async(std::launch::async, digestOf);
-    }
-    catch (std::system_error const&)
-    {
-        // No thread to be had: the digest is made here after the write.
-    }
-    bool const written = m_file.WRITE(body.data(), body.size()) == body.size();
-    std::string const digest = pending.valid() ? pending.get() : digestOf();
-    m_holdBody = false;
-    std::string().swap(m_recordOut);
-    if (!written || digest.size() != DigestBytes)
         return false;
     return m_file.WRITE(digest.data(), digest.size()) == digest.size();
 }

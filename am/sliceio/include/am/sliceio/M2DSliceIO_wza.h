@@ -4,7 +4,6 @@
 
 #include "slices/slicedata/M2DSliceBlocks.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -55,11 +54,7 @@ public:
     static constexpr std::uint32_t Version = 1000;
     static constexpr std::size_t DigestBytes = 32;
 
-    // The layer records of a file up to this size are kept in memory until its end, so the digest is made
-    // from memory while they are written; a larger file goes to disk as it comes and is reread for the digest.
-    static constexpr std::size_t DefaultHeldBodyBytes = std::size_t(256) << 20;
-
-    explicit M2DSliceIO_wza(std::size_t heldBodyBytes = DefaultHeldBodyBytes);
+    M2DSliceIO_wza();
     ~M2DSliceIO_wza() override;
 
     // The parts of the next file written; empty: taken from the sources.
@@ -96,9 +91,7 @@ private:
     bool _WriteText(std::string const& text);
     bool _WriteBlock(M2DSliceVectorBlock const& block, std::int64_t part);
     bool _Patch(long long at, std::uint32_t value);
-    bool _PutRecords();
     bool _WriteDigest();
-    bool _WriteHeldBodyAndDigest();
 
     // Reading.
     bool _CheckDigest(long long size);
@@ -110,9 +103,7 @@ private:
     std::list<WZAPartStructure> m_parts;
     std::list<WZAPartStructure> m_fileParts; // those of the file under way
     float m_writeUnits = 1;                  // internal units per millimetre while writing
-    std::string m_recordOut;                 // the records not yet in the file
-    std::size_t m_heldBodyBytes;             // how many bytes of records may wait in m_recordOut
-    bool m_holdBody = true;                  // the file's records so far all wait in m_recordOut
+    std::string m_recordOut;                 // the record being written
     std::vector<float> m_points;             // the points of the block being written
     std::string m_firstText, m_secondText;
     long m_layerThickness = 0;
