@@ -211,7 +211,8 @@ bool BinaryFile::_Write(void const* data, std::size_t size)
         // Into the waiting bytes: over those already there (a patched size), then after them.
         std::size_t const offset = static_cast<std::size_t>(m_position - m_handed);
         std::size_t const over = std::min(size, m_pending.size() - offset);
-        std::memcpy(m_pending.data() + offset, bytes, over);
+        if (over > 0)
+            std::memcpy(m_pending.data() + offset, bytes, over);
         m_pending.insert(m_pending.end(), bytes + over, bytes + size);
         m_position += static_cast<long long>(size);
         if (m_pending.size() >= kPendingLimit && m_position == _WrittenEnd())
