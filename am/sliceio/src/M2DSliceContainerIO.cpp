@@ -308,7 +308,8 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
                 run.count = 2;
                 return;
             }
-            if (run.count > 1 && !__builtin_mul_overflow(run.step, static_cast<std::int64_t>(run.count), &offset) &&
+            if (run.count > 1 &&
+                !__builtin_mul_overflow(run.step, static_cast<std::int64_t>(run.count), &offset) &&
                 !__builtin_add_overflow(run.z, offset, &next) && next == z)
             {
                 ++run.count;

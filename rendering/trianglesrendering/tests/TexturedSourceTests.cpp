@@ -166,7 +166,8 @@ TEST(TexturedSources, UncoveredTriangleGetsTheDefaultCoordinates)
         if (prepared)
             uv.Prepare();
         VertexPT v[3];
-        uv.Calculate(v, box->GetSurface(0)->GetBeginTriangle()->next->element, VertexCalculationContext(*box));
+        uv.Calculate(v, box->GetSurface(0)->GetBeginTriangle()->next->element,
+                     VertexCalculationContext(*box));
         EXPECT_EQ(v[0].u, 0.0f) << prepared;
         EXPECT_EQ(v[0].v, 0.0f) << prepared;
         EXPECT_EQ(v[1].u, 1.0f) << prepared;
@@ -229,7 +230,8 @@ TEST(TexturedSources, EveryPlacementDrainsThePresentedCoordinates)
             texture->SetProjection(0);
             row.place(*texture);
             auto v = Drain<VertexPT>(*source).vertices;
-            std::size_t const n = compact ? texture->GetTriangleIndices().size() : texture->GetTriangles().size();
+            std::size_t const n =
+                compact ? texture->GetTriangleIndices().size() : texture->GetTriangles().size();
             ASSERT_EQ(n, 6u) << row.what;
             ASSERT_EQ(v.size(), 3 * n) << row.what;
             for (std::size_t i = 0; i < n; ++i)

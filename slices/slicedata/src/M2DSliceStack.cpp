@@ -258,7 +258,8 @@ namespace
 bool IsBlankOutsideSlice(M2DSlice const& slice)
 {
     return slice.GetParent() == nullptr && slice.GetBorderComponent().GetNumContours() == 0 &&
-           slice.GetAreasComponent().GetNumContours() == 0 && slice.GetVectorsComponent().GetNumVectorBlocks() == 0 &&
+           slice.GetAreasComponent().GetNumContours() == 0 &&
+           slice.GetVectorsComponent().GetNumVectorBlocks() == 0 &&
            slice.GetPointsComponent().GetNumPointBlocks() == 0;
 }
 } // namespace
@@ -395,8 +396,14 @@ void M2DSliceStack::InitFromSourceSlices(boost::shared_ptr<ISource2DSlices> sour
     m_xyAreaValid = false;
 }
 
-long M2DSliceStack::GetZMin() const { return m_entries.empty() ? 0 : m_entries.front().z; }
-long M2DSliceStack::GetZMax() const { return m_entries.empty() ? 0 : m_entries.back().z; }
+long M2DSliceStack::GetZMin() const
+{
+    return m_entries.empty() ? 0 : m_entries.front().z;
+}
+long M2DSliceStack::GetZMax() const
+{
+    return m_entries.empty() ? 0 : m_entries.back().z;
+}
 
 bool M2DSliceStack::GetIsClosed() const
 {

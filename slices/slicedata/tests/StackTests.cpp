@@ -573,8 +573,10 @@ TEST_P(SliceStackBlankLayers, OnlyTrulyBlankOutsideSlicesAreKeptAsHeights)
     // A contour or block without points makes a slice empty, but not blank: it must arrive as it was.
     Row const rows[] = {
         {"no contour", [](M2DSlice&) {}, 0},
-        {"a border contour of no points", [](M2DSlice& s) { s.GetBorderUpdate()->AppendContour(s.GetBorderUpdate()->CreateNewContour()); }, 1},
-        {"an area contour of no points", [](M2DSlice& s) { s.GetAreasUpdate()->AppendContour(s.GetAreasUpdate()->CreateNewContour()); }, 0},
+        {"a border contour of no points",
+         [](M2DSlice& s) { s.GetBorderUpdate()->AppendContour(s.GetBorderUpdate()->CreateNewContour()); }, 1},
+        {"an area contour of no points",
+         [](M2DSlice& s) { s.GetAreasUpdate()->AppendContour(s.GetAreasUpdate()->CreateNewContour()); }, 0},
         {"a vector block of no vectors", [](M2DSlice& s) { s.GetVectorsUpdate()->AddNewBlock(); }, 0},
         {"a point block of no points", [](M2DSlice& s) { s.GetPointsUpdate()->AddNewBlock(); }, 0},
     };
@@ -603,7 +605,8 @@ TEST_P(SliceStackBlankLayers, OnlyTrulyBlankOutsideSlicesAreKeptAsHeights)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStrategies, SliceStackBlankLayers,
-                         ::testing::Values(e2DSliceStackCachingNoTempFiles, e2DSliceStackCachingMultipleTempFiles,
+                         ::testing::Values(e2DSliceStackCachingNoTempFiles,
+                                           e2DSliceStackCachingMultipleTempFiles,
                                            e2DSliceStackCachingSingleTempFile, e2DSliceStackCachingZRange));
 
 // Readers on several threads that ask for the same blank layers share one made slice per layer.

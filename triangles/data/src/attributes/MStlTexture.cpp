@@ -212,8 +212,8 @@ bool MStlTexture::GetCoordinates(unsigned long index, MStlTextureCoordinates& c,
 
 bool MStlTexture::PresentsStoredCoordinates() const
 {
-    bool const plusZeroOffset = _offset[0] == 0.0f && _offset[1] == 0.0f && !std::signbit(_offset[0]) &&
-                                !std::signbit(_offset[1]);
+    bool const plusZeroOffset =
+        _offset[0] == 0.0f && _offset[1] == 0.0f && !std::signbit(_offset[0]) && !std::signbit(_offset[1]);
     return _projection != 1 && _rotation == 0.0f && _scale[0] == 1.0f && _scale[1] == 1.0f && plusZeroOffset;
 }
 
