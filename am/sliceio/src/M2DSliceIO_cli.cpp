@@ -66,6 +66,7 @@ bool M2DSliceIO_cli::_ReadFooter(ITarget2DSlices*)
 bool M2DSliceIO_cli::_WriteHeader(std::vector<ISource2DSlices const*> const&)
 {
     m_properties.layerCount = 0;
+    m_layerWritten = false;
     char units[32];
     _ConvertDoubleToTextValue(units, 1.0 / double(m_properties.resolution), 17, "\n");
     std::string text = "$$HEADERSTART\n$$BINARY\n$$UNITS/";
@@ -182,8 +183,17 @@ bool M2DSliceIO_cli::_TypedWriteLayer(long z, std::vector<M2DSlice const*> const
 {
     using Codes = FormCodes<V, I>;
     double const step = LayerFileSupport::StepOf(m_properties);
+    V const fileZ = _ToFile<V>(double(z), step);
+    if (m_layerWritten && !(double(fileZ) > m_lastWrittenZ))
+    {
+        _SetWriteError("the layer at z " + std::to_string(z) +
+                       " is closer to the layer below than the file's resolution can tell apart");
+        return false;
+    }
+    m_layerWritten = true;
+    m_lastWrittenZ = double(fileZ);
     _Put(m_file, Codes::layer);
-    _Put(m_file, _ToFile<V>(double(z), step));
+    _Put(m_file, fileZ);
     for (std::size_t k = 0; k < slices.size(); ++k)
     {
         M2DSlice const& slice = *slices[k];

@@ -140,6 +140,38 @@ TEST(CliWriter, ShortFormRefusesValuesItCannotHoldAndKeepsNoFile)
     EXPECT_TRUE(ReadAll(path).empty());
 }
 
+// Layers 0.04 mm apart in a short-form file of 1 mm steps round to the same height; the file would hold two
+// layers that no reader takes, so the write fails and leaves no file. Finer steps tell them apart.
+TEST(CliWriter, LayersTheResolutionCannotTellApartFailTheWrite)
+{
+    struct Row
+    {
+        long resolution;
+        bool written;
+    };
+    for (Row const row : {Row{1, false}, Row{10, false}, Row{100, true}, Row{10000, true}})
+    {
+        auto stack = NewStack();
+        AddContour(*stack->AddSlicePosition(1000), SquarePoints(0, 0, 10000));
+        AddContour(*stack->AddSlicePosition(1400), SquarePoints(0, 0, 10000));
+        std::string const path = TrevTest::ScratchPath("close-layers.cli");
+        M2DSliceContainerIO io(35);
+        EXPECT_EQ(io.WriteContainer(*stack, path, 10000, row.resolution, nullptr), row.written) << row.resolution;
+        if (row.written)
+        {
+            auto back = ReadStack(35, path);
+            ASSERT_TRUE(back) << row.resolution;
+            EXPECT_EQ(back->GetNumSlices(), 2u) << row.resolution;
+        }
+        else
+        {
+            EXPECT_NE(io.format->GetLastError().find("resolution can tell apart"), std::string::npos)
+                << io.format->GetLastError();
+            EXPECT_TRUE(ReadAll(path).empty()) << row.resolution;
+        }
+    }
+}
+
 TEST(CliEstimate, EqualsTheWrittenSize)
 {
     // The estimate's own example: one layer with one closed contour of 4 points is 300 bytes.
