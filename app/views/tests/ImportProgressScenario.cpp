@@ -2,11 +2,14 @@
 // screen is as long as the progress says; the status bar shows the overall bar meanwhile.
 #include "ScenarioSupport.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -93,15 +96,41 @@ double FilledShare(QImage const& picture, QRect const& track)
     return track.width() > 0 ? static_cast<double>(filled) / track.width() : 0.0;
 }
 
-TEST(ImportProgressScenario, MillionTriangleImportShowsItsProgress)
+/// Runs the event loop until `done` holds or `ms` passed, asking `done` every millisecond. The driver's own
+/// wait sleeps between turns, so the reports of a quick import would arrive in one batch after a sleep,
+/// where the program's own loop handles each report as it comes.
+bool PollFor(std::function<bool()> const& done, int ms)
 {
-    std::string const stl = WriteGridStl(ScratchFolder() + "grid-1m.stl", 500, 1000);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    bool result = done();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        result = done();
+        if (result || clock.elapsed() > ms)
+            loop.quit();
+    });
+    if (!result)
+    {
+        tick.start();
+        loop.exec();
+    }
+    return result;
+}
+
+TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
+{
+    // Two million triangles: the read runs on every core, and a picture of the whole window takes longer
+    // than reading one million.
+    std::string const stl = WriteGridStl(ScratchFolder() + "grid-2m.stl", 1000, 1000);
     int const result = RunProgram([&](ProgramDriver& driver) {
         driver.Invoke(ImportCommand({stl}));
         std::unique_ptr<ProgressRecorder> recorder;
         bool shot = false;
         bool overallShown = false;
-        bool const ended = driver.WaitFor(
+        bool const ended = PollFor(
             [&] {
                 QQuickItem* row = nullptr;
                 for (QQuickItem* candidate : RowsTopDown(driver, "operationRow"))
