@@ -37,15 +37,6 @@ void Widen(double x, double y, double z, long& xMin, long& yMin, long& zMin, lon
     zMax = std::max(zMax, iz);
 }
 
-// The 3x3 part and the last row are exactly those of the identity: a point only moves by the translation.
-bool IsExactTranslation(MMTransformMatrix const& m)
-{
-    for (unsigned short r = 0; r < 4; ++r)
-        for (unsigned short c = 0; c < (r == 3 ? 4 : 3); ++c)
-            if (m.GetElement(r, c, false) != (r == c ? 1.0 : 0.0))
-                return false;
-    return true;
-}
 } // namespace
 
 PartInstance::PartInstance(std::shared_ptr<UniquePart> part, Platform* platform)
@@ -204,7 +195,7 @@ void PartInstance::CalculateBoundingBoxInWorld(long& xMin, long& yMin, long& zMi
         Widen(m.TransformX(px, py, pz, false), m.TransformY(px, py, pz, false),
               m.TransformZ(px, py, pz, false), xMin, yMin, zMin, xMax, yMax, zMax);
     };
-    if (exact && mesh->GetHybrid().GetState() == MStlHybrid::Standard && IsExactTranslation(m))
+    if (exact && mesh->GetHybrid().GetState() == MStlHybrid::Standard && m.IsExactTranslation())
     {
         // x * 1 + y * 0 + z * 0 + t is x + t, and its truncation grows with x: the box of the moved points
         // is the moved box of the mesh's points.

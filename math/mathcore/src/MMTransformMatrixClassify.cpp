@@ -195,6 +195,15 @@ bool MMTransformMatrix::IsTranslation() const
     return _Class == Tag(Class::Identity) || _Class == Tag(Class::Translation);
 }
 
+bool MMTransformMatrix::IsExactTranslation() const
+{
+    for (unsigned short r = 0; r < 4; ++r)
+        for (unsigned short c = 0; c < (r == 3 ? 4 : 3); ++c)
+            if (GetElement(r, c, false) != (r == c ? 1.0 : 0.0))
+                return false;
+    return true;
+}
+
 bool MMTransformMatrix::IsOrthoNormal() const
 {
     return IsTranslation() || _Class == Tag(Class::OrthoNormal);

@@ -468,3 +468,29 @@ TEST(TransformMatrix, RigidCompositionStaysOrthonormal)
 }
 
 } // namespace
+
+namespace
+{
+
+// Read from the elements, not the class tag: a matrix whose tag was never set still answers rightly.
+TEST(TransformMatrix, ExactTranslationOnlyWhenNothingButTheTranslationDiffersFromTheIdentity)
+{
+    struct Row
+    {
+        char const* what;
+        std::array<double, 16> rows;
+        bool exact;
+    };
+    for (Row const& row : {
+             Row{"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true},
+             Row{"moved", {1, 0, 0, 5, 0, 1, 0, -2, 0, 0, 1, 0.25, 0, 0, 0, 1}, true},
+             Row{"scaled", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}, false},
+             Row{"turned", {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false},
+             Row{"nearly identity", {1, 1e-300, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false},
+             Row{"projective row", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5, 1}, false},
+             Row{"weight", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2}, false},
+         })
+        EXPECT_EQ(transform_test::FromRows(row.rows).IsExactTranslation(), row.exact) << row.what;
+}
+
+} // namespace

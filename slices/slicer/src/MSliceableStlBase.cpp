@@ -28,15 +28,6 @@ MMTransformMatrix const* AsMatrix(MMTransform const* t)
 {
     return dynamic_cast<MMTransformMatrix const*>(t);
 }
-// The 3x3 part and the last row are exactly those of the identity: a point only moves by the translation.
-bool IsExactTranslation(MMTransformMatrix const& m)
-{
-    for (unsigned short r = 0; r < 4; ++r)
-        for (unsigned short c = 0; c < (r == 3 ? 4 : 3); ++c)
-            if (m.GetElement(r, c, false) != (r == c ? 1.0 : 0.0))
-                return false;
-    return true;
-}
 } // namespace
 
 MSliceableStlBase::MSliceableStlBase(MStlBase const* m, MMTransform const* t)
@@ -72,7 +63,7 @@ void MSliceableStlBase::_Initialize() const
         return;
     }
     if (MMTransformMatrix const* matrix = AsMatrix(transform);
-        matrix != nullptr && IsExactTranslation(*matrix))
+        matrix != nullptr && matrix->IsExactTranslation())
     {
         // x + t is monotone in x, so the shifted extremes of the mesh are those of its shifted points.
         double t[3];

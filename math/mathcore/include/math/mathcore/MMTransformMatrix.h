@@ -133,6 +133,9 @@ public:
     bool IsOrthoGonal() const;
     bool IsScale1D() const;
     bool IsScale3D() const;
+    // Whether the 3x3 part and the last row are exactly those of the identity, read from the elements: a
+    // point only moves by the translation.
+    bool IsExactTranslation() const;
     // M[0][0] for an identity or uniform scale; throws MMTransformException(NotAUniformScale) otherwise.
     double GetScale() const;
 
