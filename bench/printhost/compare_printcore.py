@@ -54,7 +54,12 @@ def run(name, options, n, limit):
                 time.sleep(0.01)
             elapsed = time.time() - start
             finished = not p.printing
-            p.disconnect()
+            try:
+                p.disconnect()
+            except RuntimeError as error:
+                # printcore joins its sender thread without checking that it was started; what the fake
+                # printer accepted is still checked below.
+                print("%-10s printcore's disconnect failed: %s" % (name, error))
         finally:
             fake.terminate()
             fake.wait()
