@@ -118,6 +118,16 @@ VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(VoxelObject const& o, Point const
     return boxes;
 }
 
+VoxelGrid::PlacedBoxes VoxelGrid::_PlacedBoxes(TurnedObject const& o, Point const& p, bool trim) const
+{
+    PlacedBoxes boxes;
+    _ForEachPlacedBox(o, p, trim, [&](M3DBoundingBox<long> const& b) {
+        boxes.push_back(b);
+        return true;
+    });
+    return boxes;
+}
+
 long VoxelGrid::_Sum(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const
 {
     long sum = 0;
@@ -248,22 +258,12 @@ int VoxelGrid::CheckRemoveVoxelObjectTrim(VoxelObject const& o, Point const& p, 
 
 int VoxelGrid::PutVoxelObjectTrim(TurnedObject const& o, Point const& p)
 {
-    PlacedBoxes boxes;
-    _ForEachPlacedBox(o, p, true, [&](M3DBoundingBox<long> const& b) {
-        boxes.push_back(b);
-        return true;
-    });
-    return _Apply<Op::Put>(boxes);
+    return _Apply<Op::Put>(_PlacedBoxes(o, p, true));
 }
 
 int VoxelGrid::RemoveVoxelObjectTrim(TurnedObject const& o, Point const& p)
 {
-    PlacedBoxes boxes;
-    _ForEachPlacedBox(o, p, true, [&](M3DBoundingBox<long> const& b) {
-        boxes.push_back(b);
-        return true;
-    });
-    return _Apply<Op::Remove>(boxes);
+    return _Apply<Op::Remove>(_PlacedBoxes(o, p, true));
 }
 
 long VoxelGrid::_Sum(TurnedObject const& o, Point const& p, bool trim) const

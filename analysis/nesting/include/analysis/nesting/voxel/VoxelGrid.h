@@ -86,6 +86,7 @@ private:
     // The placed boxes of an object; most objects have few, which then need no allocation.
     using PlacedBoxes = boost::container::small_vector<M3DBoundingBox<long>, 8>;
     PlacedBoxes _PlacedBoxes(VoxelObject const& o, Point const& p, Orientation const& r, bool trim) const;
+    PlacedBoxes _PlacedBoxes(TurnedObject const& o, Point const& p, bool trim) const;
     // Calls f with each placed box until it returns false; throws as _PlacedBoxes does.
     template <typename F> void _ForEachPlacedBox(VoxelObject const& o, Point const& p, Orientation const& r, bool trim,
                                                  F&& f) const;
