@@ -214,21 +214,7 @@ bool MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_
 
 bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "vertices" || tag == "triangles")
-    {
-        std::string const position = reader._GetAttribute("binpos");
-        std::string const count = reader._GetAttribute("bincount");
-        if (!position.empty() && !count.empty())
-        {
-            auto const at = Number<std::int64_t>(position, "binpos");
-            auto const n = Number<std::uint64_t>(count, "bincount");
-            if (tag == "vertices")
-                _ReadBinaryVertices(at, n);
-            else
-                _ReadBinaryTriangles(at, n);
-        }
-        return true;
-    }
+    // Vertices and triangles come by the million: they are looked at first.
     if (tag == "vertex")
     {
         std::string const x = reader._GetAttribute("x");
@@ -250,6 +236,21 @@ bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
         if (_AddTriangle(Number<std::int64_t>(v1, "index"), Number<std::int64_t>(v2, "index"),
                          Number<std::int64_t>(v3, "index")))
             _ReadProperty(reader);
+        return true;
+    }
+    if (tag == "vertices" || tag == "triangles")
+    {
+        std::string const position = reader._GetAttribute("binpos");
+        std::string const count = reader._GetAttribute("bincount");
+        if (!position.empty() && !count.empty())
+        {
+            auto const at = Number<std::int64_t>(position, "binpos");
+            auto const n = Number<std::uint64_t>(count, "bincount");
+            if (tag == "vertices")
+                _ReadBinaryVertices(at, n);
+            else
+                _ReadBinaryTriangles(at, n);
+        }
         return true;
     }
     return false;

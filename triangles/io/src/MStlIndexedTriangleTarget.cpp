@@ -50,6 +50,7 @@ void MStlIndexedTriangleTarget::_RestoreSortMode()
     std::vector<MStlPoint*>().swap(_vertexPoints);
     _batch = Batch();
     _entering = Batch();
+    std::vector<Vertex>().swap(_vertices);
     _mesh->GetPointList().SetSortMode(_sortMode, false, false);
 }
 
@@ -77,7 +78,7 @@ void MStlIndexedTriangleTarget::Start(unsigned long long expected)
     _mesh->GetProperties().InvalidateExtremes();
     _indexed = true;
     _decided = _threaded = false;
-    _batch.triangles.reserve(BatchTriangles);
+    _batch.reserve(3 * BatchTriangles);
     _sortMode = list.GetSortMode();
     _points->Reserve(list.GetNumberOfPoints());
     for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
@@ -90,32 +91,45 @@ void MStlIndexedTriangleTarget::Start(unsigned long long expected)
     list.SetSortMode(0, false, false);
 }
 
-MStlPoint* MStlIndexedTriangleTarget::_PointOf(std::size_t v, Vertex const& p)
+MStlPoint* MStlIndexedTriangleTarget::_PointOf(std::size_t v)
 {
     MStlPoint*& point = _vertexPoints[v];
     if (point == nullptr)
+    {
+        Vertex const& p = _vertices[v];
         point = _points->FindOrAdd(p, [&] { return _mesh->AddPoint(p.x, p.y, p.z, false); });
+    }
     return point;
 }
 
 void MStlIndexedTriangleTarget::_Enter(Batch const& batch)
 {
-    if (_vertexPoints.size() < batch.vertices)
+    if (_vertexPoints.size() < _vertices.size())
     {
         // The vertices are mostly new points: the table is made for all of them at once.
         if (_vertexPoints.empty())
-            _points->Reserve(_points->GetNumberOfPoints() + batch.vertices);
-        _vertexPoints.resize(batch.vertices, nullptr);
+            _points->Reserve(_points->GetNumberOfPoints() + _vertices.size());
+        _vertexPoints.resize(_vertices.size(), nullptr);
     }
-    for (Taken const& t : batch.triangles)
+    for (std::size_t i = 0; i + 2 < batch.size(); i += 3)
     {
-        MStlPoint* const p0 = _PointOf(t.v[0], t.corners[0]);
-        MStlPoint* const p1 = _PointOf(t.v[1], t.corners[1]);
-        MStlPoint* const p2 = _PointOf(t.v[2], t.corners[2]);
+        MStlPoint* const p0 = _PointOf(batch[i]);
+        MStlPoint* const p1 = _PointOf(batch[i + 1]);
+        MStlPoint* const p2 = _PointOf(batch[i + 2]);
         // Corners of different coordinates have different points: the mesh takes the triangle.
         if (DLIST_ELEMENT<MStlTriangle>* const node = _mesh->AddTriangle(p0, p1, p2, nullptr))
             node->element.ResetColor();
     }
+}
+
+void MStlIndexedTriangleTarget::_CopyVertices(std::vector<Vertex> const& vertices)
+{
+    if (_vertices.size() >= vertices.size())
+        return;
+    // Vertices come before the triangles that use them: mostly the whole list is copied once.
+    _Wait();
+    _vertices.insert(_vertices.end(), vertices.begin() + static_cast<std::ptrdiff_t>(_vertices.size()),
+                     vertices.end());
 }
 
 void MStlIndexedTriangleTarget::_Wait()
@@ -137,13 +151,12 @@ void MStlIndexedTriangleTarget::_HandOn()
     if (!_threaded)
     {
         _Enter(_batch);
-        _batch.triangles.clear();
+        _batch.clear();
         return;
     }
     _Wait();
     std::swap(_batch, _entering);
-    _batch.triangles.clear();
-    _batch.vertices = _entering.vertices;
+    _batch.clear();
     if (!_worker)
         _worker = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
     _busy = true;
@@ -169,9 +182,11 @@ bool MStlIndexedTriangleTarget::AddTriangle(std::vector<Vertex> const& vertices,
         raw.corners[2] = c;
         return _raw && _raw->AddTriangle(raw, MStlFileTriangle());
     }
-    _batch.triangles.push_back({{v0, v1, v2}, {a, b, c}});
-    _batch.vertices = std::max(_batch.vertices, vertices.size());
-    if (_batch.triangles.size() == BatchTriangles)
+    _CopyVertices(vertices);
+    _batch.push_back(v0);
+    _batch.push_back(v1);
+    _batch.push_back(v2);
+    if (_batch.size() == 3 * BatchTriangles)
         _HandOn();
     return true;
 }

@@ -112,14 +112,15 @@ MeshFigures ByIndices(IndexedCase const& c)
 }
 
 // A closed grid torus of n x m quads, its vertices listed in a shuffled order.
-IndexedCase ShuffledTorus(std::string const& name, int n, int m)
+IndexedCase ShuffledTorus(std::string const& name, int n, int m, bool shuffled = true)
 {
     IndexedCase c{name, {}, {}};
     std::vector<std::size_t> order(static_cast<std::size_t>(n * m));
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::mt19937 random(7);
-    std::shuffle(order.begin(), order.end(), random);
+    if (shuffled)
+        std::shuffle(order.begin(), order.end(), random);
     c.vertices.resize(order.size());
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j)
@@ -217,6 +218,37 @@ TEST(StlIndexedTargetRun, ARunNotStoppedKeepsEveryTriangleItTook)
     EXPECT_EQ(torus.triangles.size(), mesh.GetNumTriangles());
     EXPECT_EQ(torus.vertices.size(), mesh.GetPointList().GetNumberOfPoints());
     EXPECT_NE(0u, mesh.GetPointList().GetSortMode());
+}
+
+TEST(StlIndexedTargetRun, AVertexListGrowingWhileBatchesAreEnteredGivesTheSameMesh)
+{
+    // In ring order the triangles of ring i use the vertices of rings i and i + 1 only: the list is
+    // grown (and moved) ring by ring while the batches before are entered.
+    int const n = 200, m = 100;
+    IndexedCase const torus = ShuffledTorus("RingByRing", n, m, false);
+    MStlBase mesh;
+    MStlIndexedTriangleTarget target(&mesh);
+    target.Start(0);
+    std::vector<Vertex> growing;
+    std::vector<bool> added;
+    for (std::size_t t = 0; t < torus.triangles.size(); ++t)
+    {
+        std::size_t const ring = t / (2 * m);
+        std::size_t const needed = std::min(torus.vertices.size(), (ring + 2) * m);
+        if (growing.size() < needed)
+        {
+            std::vector<Vertex> moved(torus.vertices.begin(), torus.vertices.begin() + static_cast<std::ptrdiff_t>(needed));
+            growing.swap(moved);
+        }
+        Indices const& i = torus.triangles[t];
+        added.push_back(target.AddTriangle(growing, i[0], i[1], i[2]));
+    }
+    target.Stop();
+    MeshFigures const expected = ByCoordinates(torus);
+    MeshFigures const got = Figures(mesh, added);
+    EXPECT_EQ(expected.added, got.added);
+    EXPECT_EQ(expected.points, got.points);
+    EXPECT_EQ(expected.facets, got.facets);
 }
 
 TEST(StlIndexedTargetRun, AVertexListGrowingDuringTheRunKeepsEarlierPoints)

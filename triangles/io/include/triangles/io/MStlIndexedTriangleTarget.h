@@ -44,28 +44,23 @@ public:
     // Adds the triangle of vertices[v0], vertices[v1], vertices[v2] (each index below the list's size;
     // the list may grow between calls but earlier entries must keep their coordinates). False, and
     // nothing made, when two corners have equal coordinates or no run was started; outside standard
-    // storage also when the storage refused it. The list is read during the call only.
+    // storage also when the storage refused it. The list is read during the call only (a run copies
+    // the vertices it needs).
     bool AddTriangle(std::vector<Vertex> const& vertices, std::size_t v0, std::size_t v1, std::size_t v2);
     // Enters what is left and ends the run as the raw target's StopAddingTriangles does; throws what
     // entering a batch threw (the sort mode is back then, the run over).
     void Stop();
 
 private:
-    // A triangle taken: its vertex numbers and their coordinates.
-    struct Taken
-    {
-        std::size_t v[3];
-        Vertex corners[3];
-    };
-    struct Batch
-    {
-        std::vector<Taken> triangles;
-        std::size_t vertices = 0; // the size of the vertex list its numbers index
-    };
+    // The vertex numbers of the triangles taken, three to a triangle.
+    using Batch = std::vector<std::size_t>;
 
-    MStlPoint* _PointOf(std::size_t v, Vertex const& p);
+    MStlPoint* _PointOf(std::size_t v);
     // Makes the points and triangles of the batch in order (on the run's thread or the caller's).
     void _Enter(Batch const& batch);
+    // Copies the vertices of the list that the run has no copy of yet (the batch being entered is
+    // waited for first).
+    void _CopyVertices(std::vector<Vertex> const& vertices);
     // Hands the full batch on to be entered.
     void _HandOn();
     // Waits for the batch being entered; throws what entering it threw.
@@ -78,6 +73,7 @@ private:
     unsigned int _sortMode = 0; // the list's sort mode, restored at the end of an indexed run
     std::unique_ptr<MStlCornerTable> _points; // coordinates to their point during an indexed run
     std::vector<MStlPoint*> _vertexPoints;     // the point of each vertex used so far, or null
+    std::vector<Vertex> _vertices;             // the run's copy of the vertex list, read while entering
     Batch _batch;                              // being taken
     Batch _entering;                           // handed on
     bool _threaded = false;                    // batches are entered on _worker
