@@ -11,7 +11,7 @@
 
 class MFile;
 class MStlPoint;
-class MStlRawTriangleTargetStlBase;
+class MStlIndexedTriangleTarget;
 
 namespace Format_3MF
 {
@@ -58,7 +58,7 @@ private:
 
     MeshStlBase* _mesh;
     std::vector<MMPoint3dIntegerTypes<long>> _vertices;
-    std::unique_ptr<MStlRawTriangleTargetStlBase> _target;
+    std::unique_ptr<MStlIndexedTriangleTarget> _target;
     double _scale;
     // Triangles added so far, and the property references read for some of them (by that count).
     std::size_t _added = 0;

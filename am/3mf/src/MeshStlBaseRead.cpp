@@ -7,8 +7,7 @@
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlSurface.h"
 #include "common/shared/MInternalUnits.h"
-#include "triangles/io/MStlRawTriangle.h"
-#include "triangles/io/MStlRawTriangleStlBase.h"
+#include "triangles/io/MStlIndexedTriangleTarget.h"
 
 #include <charconv>
 #include <cmath>
@@ -78,20 +77,16 @@ void MeshStlBaseRead::_Start(unsigned long long expected)
 {
     if (_target || _mesh->GetMesh() == nullptr)
         return;
-    _target = std::make_unique<MStlRawTriangleTargetStlBase>(_mesh->GetMesh());
-    MStlRawTrianglesContext context;
-    context.withColors = false;
-    context.countKnown = expected > 0;
-    context.numberOfTriangles = expected;
-    _target->StartAddingTriangles(context);
+    _target = std::make_unique<MStlIndexedTriangleTarget>(_mesh->GetMesh());
+    _target->Start(expected);
 }
 
 void MeshStlBaseRead::_Stop()
 {
     if (!_target)
         return;
-    std::unique_ptr<MStlRawTriangleTargetStlBase> target = std::move(_target);
-    target->StopAddingTriangles();
+    std::unique_ptr<MStlIndexedTriangleTarget> target = std::move(_target);
+    target->Stop();
     _AttachProperties();
 }
 
@@ -209,14 +204,9 @@ bool MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_
     _Start(0);
     if (!_target)
         return false;
-    MStlRawTriangle raw;
-    raw.corners[0] = _vertices[static_cast<std::size_t>(v1)];
-    raw.corners[1] = _vertices[static_cast<std::size_t>(v2)];
-    raw.corners[2] = _vertices[static_cast<std::size_t>(v3)];
-    // A triangle whose corners meet is refused by the mesh; it is left out.
-    if (raw.IsCollapsed())
-        return false;
-    if (!_target->AddTriangle(raw, MStlFileTriangle()))
+    // The mesh is built from the package's own vertex numbers; a triangle whose corners meet is left out.
+    if (!_target->AddTriangle(_vertices, static_cast<std::size_t>(v1), static_cast<std::size_t>(v2),
+                              static_cast<std::size_t>(v3)))
         return false;
     ++_added;
     return true;
@@ -224,21 +214,7 @@ bool MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_
 
 bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "vertices" || tag == "triangles")
-    {
-        std::string const position = reader._GetAttribute("binpos");
-        std::string const count = reader._GetAttribute("bincount");
-        if (!position.empty() && !count.empty())
-        {
-            auto const at = Number<std::int64_t>(position, "binpos");
-            auto const n = Number<std::uint64_t>(count, "bincount");
-            if (tag == "vertices")
-                _ReadBinaryVertices(at, n);
-            else
-                _ReadBinaryTriangles(at, n);
-        }
-        return true;
-    }
+    // Vertices and triangles come by the million: they are looked at first.
     if (tag == "vertex")
     {
         std::string const x = reader._GetAttribute("x");
@@ -260,6 +236,21 @@ bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
         if (_AddTriangle(Number<std::int64_t>(v1, "index"), Number<std::int64_t>(v2, "index"),
                          Number<std::int64_t>(v3, "index")))
             _ReadProperty(reader);
+        return true;
+    }
+    if (tag == "vertices" || tag == "triangles")
+    {
+        std::string const position = reader._GetAttribute("binpos");
+        std::string const count = reader._GetAttribute("bincount");
+        if (!position.empty() && !count.empty())
+        {
+            auto const at = Number<std::int64_t>(position, "binpos");
+            auto const n = Number<std::uint64_t>(count, "bincount");
+            if (tag == "vertices")
+                _ReadBinaryVertices(at, n);
+            else
+                _ReadBinaryTriangles(at, n);
+        }
         return true;
     }
     return false;

@@ -164,6 +164,15 @@ def case(name, out):
         res = TETRA_OBJECT + "".join('<object id="%d"><components><component objectid="%d"/></components></object>'
                                      % (i, i - 1) for i in range(2, 42))
         standard(out, model(res, '<item objectid="41"/>'))
+    elif name.startswith("listed="):
+        # The mesh of a list file: lines "v X Y Z" (millimetre texts) and "t A B C" (index texts).
+        vertices, triangles = [], []
+        with open(name[len("listed="):]) as listed:
+            for line in listed:
+                kind, *values = line.split()
+                (vertices if kind == "v" else triangles).append(values)
+        object_xml = '<object id="1" type="model">%s</object>' % mesh(vertices, triangles)
+        standard(out, model(object_xml, ITEM))
     elif name.startswith("materials-"):
         standard(out, model(MATERIAL_CASES[name[len("materials-"):]], ITEM, namespaces=' xmlns:m="%s"' % MAT))
     else:

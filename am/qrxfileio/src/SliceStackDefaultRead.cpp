@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace Format_3MF
 {
@@ -22,10 +23,11 @@ constexpr double CoordinateLimit = 2147483647.0;
 // Binary points are read in batches of this many.
 constexpr std::uint64_t PointBatch = 65536;
 
-std::string LocalName(std::string const& tag)
+// The name after the namespace prefix; a view into the tag.
+std::string_view LocalName(std::string const& tag)
 {
     std::size_t const colon = tag.find(':');
-    return colon == std::string::npos ? tag : tag.substr(colon + 1);
+    return colon == std::string::npos ? std::string_view(tag) : std::string_view(tag).substr(colon + 1);
 }
 
 template <class T> T ParseWhole(std::string const& text, char const* what)
@@ -137,8 +139,16 @@ void SliceStackDefaultRead::_EndPolygon()
 
 bool SliceStackDefaultRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    std::string const local = LocalName(tag);
+    std::string_view const local = LocalName(tag);
     M2DSliceStack* const stack = _stack->GetStack(false);
+    // Segments and vertices come by the thousand in each slice: they are looked at first.
+    if (local == "segment")
+    {
+        std::string v2;
+        if (ReadAttribute(reader, "v2", v2, &_prefix))
+            _AddVertex(ParseWhole<std::int64_t>(v2, "v2"));
+        return true;
+    }
     if (local == "slice")
     {
         bool present = false;
@@ -188,13 +198,6 @@ bool SliceStackDefaultRead::HandleTag(std::string const& tag, MSAXReader& reader
         }
         return true;
     }
-    if (local == "segment")
-    {
-        std::string v2;
-        if (ReadAttribute(reader, "v2", v2, &_prefix))
-            _AddVertex(ParseWhole<std::int64_t>(v2, "v2"));
-        return true;
-    }
     if (local == "sliceref")
     {
         std::string path, id;
@@ -215,7 +218,7 @@ bool SliceStackDefaultRead::HandleTag(std::string const& tag, MSAXReader& reader
 
 void SliceStackDefaultRead::HandleEndTag(std::string const& tag)
 {
-    std::string const local = LocalName(tag);
+    std::string_view const local = LocalName(tag);
     if (local == "polygon")
         _EndPolygon();
     else if (local == "slice")

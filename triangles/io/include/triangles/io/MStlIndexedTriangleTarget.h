@@ -1,0 +1,84 @@
+#pragma once
+
+#include "math/mathcore/MMPoint3d.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class MStlBase;
+class MStlCornerTable;
+class MStlPoint;
+class MStlRawTriangleTargetStlBase;
+namespace TrevSDK::Triangles::Data
+{
+class MeshWorkerGroup;
+}
+
+// Adds triangles given as three indices into a list of vertex coordinates to a mesh, as a format that
+// numbers its vertices stores them. The mesh ends up exactly as MStlRawTriangleTargetStlBase leaves it
+// for the same triangles given one by one with their corners' coordinates: the same points (corners
+// with equal coordinates share one, an existing point of the mesh included), made in the same order,
+// and the same triangles in the same order. In standard storage with a sorted point list a vertex's
+// coordinates are looked up once, the first time a triangle uses it, instead of once per corner, and
+// the triangles are entered in batches: while the thread settings allow a second thread and nobody
+// listens to the mesh, on a thread of the run while the caller goes on (reading the next ones), so the
+// mesh must not be touched between Start and Stop. Any other storage state goes through
+// MStlRawTriangleTargetStlBase.
+class MStlIndexedTriangleTarget
+{
+public:
+    using Vertex = MMPoint3dIntegerTypes<long>;
+
+    // The mesh is not owned and must outlive the target; null adds nothing.
+    explicit MStlIndexedTriangleTarget(MStlBase* mesh);
+    // A run not stopped keeps the triangles it took (as MStlRawTriangleTargetStlBase's does); a batch
+    // being entered is waited for.
+    ~MStlIndexedTriangleTarget();
+    MStlIndexedTriangleTarget(MStlIndexedTriangleTarget const&) = delete;
+    MStlIndexedTriangleTarget& operator=(MStlIndexedTriangleTarget const&) = delete;
+
+    // Starts a run; `expected` triangles are reserved, as the raw target's context with the count
+    // known when it is not 0.
+    void Start(unsigned long long expected);
+    // Adds the triangle of vertices[v0], vertices[v1], vertices[v2] (each index below the list's size;
+    // the list may grow between calls but earlier entries must keep their coordinates). False, and
+    // nothing made, when two corners have equal coordinates or no run was started; outside standard
+    // storage also when the storage refused it. The list is read during the call only (a run copies
+    // the vertices it needs).
+    bool AddTriangle(std::vector<Vertex> const& vertices, std::size_t v0, std::size_t v1, std::size_t v2);
+    // Enters what is left and ends the run as the raw target's StopAddingTriangles does; throws what
+    // entering a batch threw (the sort mode is back then, the run over).
+    void Stop();
+
+private:
+    // The vertex numbers of the triangles taken, three to a triangle.
+    using Batch = std::vector<std::size_t>;
+
+    MStlPoint* _PointOf(std::size_t v);
+    // Makes the points and triangles of the batch in order (on the run's thread or the caller's).
+    void _Enter(Batch const& batch);
+    // Copies the vertices of the list that the run has no copy of yet (the batch being entered is
+    // waited for first).
+    void _CopyVertices(std::vector<Vertex> const& vertices);
+    // Hands the full batch on to be entered.
+    void _HandOn();
+    // Waits for the batch being entered; throws what entering it threw.
+    void _Wait();
+    void _RestoreSortMode();
+
+    MStlBase* _mesh;
+    bool _started = false;
+    bool _indexed = false;      // the run makes points itself (standard storage, sorted list)
+    unsigned int _sortMode = 0; // the list's sort mode, restored at the end of an indexed run
+    std::unique_ptr<MStlCornerTable> _points; // coordinates to their point during an indexed run
+    std::vector<MStlPoint*> _vertexPoints;     // the point of each vertex used so far, or null
+    std::vector<Vertex> _vertices;             // the run's copy of the vertex list, read while entering
+    Batch _batch;                              // being taken
+    Batch _entering;                           // handed on
+    bool _threaded = false;                    // batches are entered on _worker
+    bool _decided = false;                     // _threaded is chosen (at the first full batch)
+    bool _busy = false;                        // _entering is being entered on _worker
+    std::unique_ptr<TrevSDK::Triangles::Data::MeshWorkerGroup> _worker;
+    std::unique_ptr<MStlRawTriangleTargetStlBase> _raw; // every other run
+};

@@ -1,0 +1,267 @@
+// Adding triangles by vertex indices gives the mesh that adding the same triangles by their corners'
+// coordinates gives: the same points in the same order, the same triangles in the same order, the same
+// neighbour counts, whatever the vertex list holds (equal coordinates, unused entries, wide values) and
+// whatever the mesh held and stored in before.
+#include "StlMeshSupport.h"
+#include "StlTestSupport.h"
+
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/io/MStlIndexedTriangleTarget.h"
+#include "triangles/io/MStlRawTriangleStlBase.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace StlTest;
+
+namespace
+{
+
+using Vertex = MStlIndexedTriangleTarget::Vertex;
+using Indices = std::array<std::size_t, 3>;
+
+struct IndexedCase
+{
+    std::string name;
+    std::vector<Vertex> vertices;
+    std::vector<Indices> triangles;
+    bool cubeBefore = false; // the mesh holds a cube sharing coordinates with the vertices
+    bool unsorted = false;   // the mesh's point list is not sorted
+    MStlHybrid::MState storage = MStlHybrid::Standard;
+};
+
+void PrintTo(IndexedCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct MeshFigures
+{
+    std::vector<std::array<long, 4>> points; // coordinates and triangle count, in list order
+    std::vector<std::array<long, 9>> corners;
+    std::vector<Facet> facets;
+    std::vector<bool> added;
+    bool operator==(MeshFigures const&) const = default;
+};
+
+void PrepareMesh(MStlBase& mesh, IndexedCase const& c)
+{
+    if (c.cubeBefore)
+        AddCube(mesh, nullptr, 0, 1000);
+    if (c.unsorted)
+        mesh.GetPointList().SetSortMode(0, false, false);
+    if (c.storage != MStlHybrid::Standard)
+        PutInStorage(mesh, c.storage);
+}
+
+MeshFigures Figures(MStlBase& mesh, std::vector<bool> added)
+{
+    MeshFigures figures;
+    figures.added = std::move(added);
+    if (mesh.GetHybrid().GetState() == MStlHybrid::Standard)
+    {
+        for (auto* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+            figures.points.push_back({node->element.GetX(), node->element.GetY(), node->element.GetZ(),
+                                      static_cast<long>(node->element.GetNumTriangles())});
+        figures.facets = Facets(mesh);
+    }
+    figures.corners = StorageCorners(mesh);
+    return figures;
+}
+
+// What the mesh becomes when the triangles go through the raw target one by one with their corners'
+// coordinates, leaving out those whose corners meet.
+MeshFigures ByCoordinates(IndexedCase const& c)
+{
+    MStlBase mesh;
+    PrepareMesh(mesh, c);
+    MStlRawTriangleTargetStlBase target(&mesh);
+    MStlRawTrianglesContext context;
+    context.withColors = false;
+    context.countKnown = false;
+    context.numberOfTriangles = 0;
+    target.StartAddingTriangles(context);
+    std::vector<bool> added;
+    for (Indices const& t : c.triangles)
+    {
+        MStlRawTriangle raw;
+        for (int k = 0; k < 3; ++k)
+            raw.corners[k] = c.vertices[t[k]];
+        added.push_back(!raw.IsCollapsed() && target.AddTriangle(raw, MStlFileTriangle()));
+    }
+    target.StopAddingTriangles();
+    return Figures(mesh, added);
+}
+
+MeshFigures ByIndices(IndexedCase const& c)
+{
+    MStlBase mesh;
+    PrepareMesh(mesh, c);
+    MStlIndexedTriangleTarget target(&mesh);
+    target.Start(0);
+    std::vector<bool> added;
+    for (Indices const& t : c.triangles)
+        added.push_back(target.AddTriangle(c.vertices, t[0], t[1], t[2]));
+    target.Stop();
+    return Figures(mesh, added);
+}
+
+// A closed grid torus of n x m quads, its vertices listed in a shuffled order.
+IndexedCase ShuffledTorus(std::string const& name, int n, int m, bool shuffled = true)
+{
+    IndexedCase c{name, {}, {}};
+    std::vector<std::size_t> order(static_cast<std::size_t>(n * m));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::mt19937 random(7);
+    if (shuffled)
+        std::shuffle(order.begin(), order.end(), random);
+    c.vertices.resize(order.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+        {
+            double const u = 6.283185307179586 * i / n, v = 6.283185307179586 * j / m;
+            double const r = 300000.0 + 100000.0 * std::cos(v);
+            c.vertices[order[static_cast<std::size_t>(i * m + j)]] =
+                Vertex(std::lround(r * std::cos(u)), std::lround(r * std::sin(u)), std::lround(100000.0 * std::sin(v)));
+        }
+    auto at = [&](int i, int j) { return order[static_cast<std::size_t>((i % n) * m + j % m)]; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+        {
+            c.triangles.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            c.triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    return c;
+}
+
+std::vector<IndexedCase> Cases()
+{
+    Vertex const o(0, 0, 0), x(1000, 0, 0), y(0, 1000, 0), z(0, 0, 1000), xy(1000, 1000, 0);
+    long const wide = 5000000000L; // beyond 32 bits
+    std::vector<IndexedCase> cases = {
+        {"SharedEdge", {o, x, y, xy}, {{0, 1, 2}, {1, 3, 2}}},
+        {"EqualCoordinatesShareAPoint", {o, x, y, x, xy, y}, {{0, 1, 2}, {3, 4, 5}}},
+        {"RepeatedIndexLeftOut", {o, x, y}, {{0, 1, 1}, {0, 1, 2}, {2, 2, 2}}},
+        {"MeetingCornersLeftOut", {o, x, y, o}, {{0, 1, 3}, {3, 1, 2}}},
+        {"UnusedVerticesMakeNoPoints", {z, o, xy, x, z, y}, {{1, 3, 5}}},
+        {"TrianglesInReverseVertexOrder", {o, x, y, z}, {{3, 2, 1}, {0, 3, 1}, {2, 0, 3}}},
+        {"WideCoordinates", {Vertex(wide, 0, 0), Vertex(0, -wide, 0), o, Vertex(wide, 0, 0)}, {{0, 1, 2}, {3, 2, 1}}},
+        {"SharesTheMeshsPoints", {o, x, y, Vertex(5000, 0, 0)}, {{0, 1, 2}, {1, 3, 2}}, true},
+        {"UnsortedListMakesAPointPerCorner", {o, x, y, xy}, {{0, 1, 2}, {1, 3, 2}}, false, true},
+        {"UnsortedListAfterACube", {o, x, y, xy}, {{0, 1, 2}, {1, 3, 2}}, true, true},
+        {"CompactStorage", {o, x, y, xy, x}, {{0, 1, 2}, {4, 3, 2}, {0, 0, 1}}, false, false, MStlHybrid::Compact},
+        {"OnDiskStorage", {o, x, y, xy, x}, {{0, 1, 2}, {4, 3, 2}, {0, 0, 1}}, false, false, MStlHybrid::OnDisk},
+        {"Empty", {o, x, y}, {}},
+    };
+    cases.push_back(ShuffledTorus("ShuffledTorus", 60, 40));
+    // Several batches of triangles, entered beside the caller.
+    cases.push_back(ShuffledTorus("ShuffledTorusInBatches", 250, 120));
+    IndexedCase cubeAndTorus = ShuffledTorus("TorusInBatchesAfterACube", 200, 100);
+    cubeAndTorus.cubeBefore = true;
+    cases.push_back(cubeAndTorus);
+    return cases;
+}
+
+class StlIndexedTarget : public ::testing::TestWithParam<IndexedCase>
+{
+};
+
+} // namespace
+
+TEST_P(StlIndexedTarget, GivesTheMeshThatCoordinatesGive)
+{
+    MeshFigures const expected = ByCoordinates(GetParam());
+    MeshFigures const got = ByIndices(GetParam());
+    EXPECT_EQ(expected.added, got.added);
+    EXPECT_EQ(expected.points, got.points);
+    EXPECT_EQ(expected.facets, got.facets);
+    EXPECT_EQ(expected.corners, got.corners);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, StlIndexedTarget, ::testing::ValuesIn(Cases()),
+                         [](auto const& info) { return info.param.name; });
+
+TEST(StlIndexedTargetRun, RefusesIndicesPastTheListAndTrianglesOutsideARun)
+{
+    std::vector<Vertex> const vertices = {Vertex(0, 0, 0), Vertex(1000, 0, 0), Vertex(0, 1000, 0)};
+    MStlBase mesh;
+    MStlIndexedTriangleTarget target(&mesh);
+    EXPECT_FALSE(target.AddTriangle(vertices, 0, 1, 2));
+    target.Start(1);
+    EXPECT_FALSE(target.AddTriangle(vertices, 0, 1, 3));
+    EXPECT_TRUE(target.AddTriangle(vertices, 0, 1, 2));
+    target.Stop();
+    EXPECT_FALSE(target.AddTriangle(vertices, 0, 1, 2));
+    EXPECT_EQ(1u, mesh.GetNumTriangles());
+    EXPECT_EQ(3u, mesh.GetPointList().GetNumberOfPoints());
+    // The list is sorted again and the neighbour arrays are back.
+    EXPECT_NE(0u, mesh.GetPointList().GetSortMode());
+    EXPECT_TRUE(mesh.GetPointList().GetFirstPoint()->element.HasNeighbourArray());
+}
+
+TEST(StlIndexedTargetRun, ARunNotStoppedKeepsEveryTriangleItTook)
+{
+    IndexedCase const torus = ShuffledTorus("", 200, 100);
+    MStlBase mesh;
+    {
+        MStlIndexedTriangleTarget target(&mesh);
+        target.Start(0);
+        for (Indices const& t : torus.triangles)
+            EXPECT_TRUE(target.AddTriangle(torus.vertices, t[0], t[1], t[2]));
+    }
+    EXPECT_EQ(torus.triangles.size(), mesh.GetNumTriangles());
+    EXPECT_EQ(torus.vertices.size(), mesh.GetPointList().GetNumberOfPoints());
+    EXPECT_NE(0u, mesh.GetPointList().GetSortMode());
+}
+
+TEST(StlIndexedTargetRun, AVertexListGrowingWhileBatchesAreEnteredGivesTheSameMesh)
+{
+    // In ring order the triangles of ring i use the vertices of rings i and i + 1 only: the list is
+    // grown (and moved) ring by ring while the batches before are entered.
+    int const n = 200, m = 100;
+    IndexedCase const torus = ShuffledTorus("RingByRing", n, m, false);
+    MStlBase mesh;
+    MStlIndexedTriangleTarget target(&mesh);
+    target.Start(0);
+    std::vector<Vertex> growing;
+    std::vector<bool> added;
+    for (std::size_t t = 0; t < torus.triangles.size(); ++t)
+    {
+        std::size_t const ring = t / (2 * m);
+        std::size_t const needed = std::min(torus.vertices.size(), (ring + 2) * m);
+        if (growing.size() < needed)
+        {
+            std::vector<Vertex> moved(torus.vertices.begin(), torus.vertices.begin() + static_cast<std::ptrdiff_t>(needed));
+            growing.swap(moved);
+        }
+        Indices const& i = torus.triangles[t];
+        added.push_back(target.AddTriangle(growing, i[0], i[1], i[2]));
+    }
+    target.Stop();
+    MeshFigures const expected = ByCoordinates(torus);
+    MeshFigures const got = Figures(mesh, added);
+    EXPECT_EQ(expected.added, got.added);
+    EXPECT_EQ(expected.points, got.points);
+    EXPECT_EQ(expected.facets, got.facets);
+}
+
+TEST(StlIndexedTargetRun, AVertexListGrowingDuringTheRunKeepsEarlierPoints)
+{
+    std::vector<Vertex> vertices = {Vertex(0, 0, 0), Vertex(1000, 0, 0), Vertex(0, 1000, 0)};
+    MStlBase mesh;
+    MStlIndexedTriangleTarget target(&mesh);
+    target.Start(0);
+    EXPECT_TRUE(target.AddTriangle(vertices, 0, 1, 2));
+    vertices.emplace_back(1000, 1000, 0);
+    vertices.emplace_back(0, 1000, 0);
+    EXPECT_TRUE(target.AddTriangle(vertices, 1, 3, 4));
+    target.Stop();
+    EXPECT_EQ(2u, mesh.GetNumTriangles());
+    EXPECT_EQ(4u, mesh.GetPointList().GetNumberOfPoints());
+}
