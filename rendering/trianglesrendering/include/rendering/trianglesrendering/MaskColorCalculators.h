@@ -33,6 +33,31 @@ template <class Mask> inline void AssertSlot(Mask const& mask, unsigned long ind
     (void)mask;
     (void)index;
 }
+
+/// The mask sources walk compact triangles in index order, and in a large mesh nearly every corner vertex
+/// they read is a cache miss. So the compact calculators prefetch the corner vertices this many triangles
+/// ahead, and a point mask its slots half as far ahead (their indices are read from vertices that have
+/// arrived by then). Another order stays correct and only loses the gain.
+inline constexpr unsigned long kCompactPrefetchDistance = 16;
+
+/// Prefetches the corner vertices of compact triangle `index` (nothing past the last triangle). Always
+/// inlined and written out: GCC deletes a call, or a loop, that does nothing but prefetch.
+[[gnu::always_inline]] inline void PrefetchCorners(MStlCompactHybrid const& compact, unsigned long index)
+{
+    if (index >= compact.GetNumTriangles())
+        return;
+    MStlCompact::MTriangle const& t = compact.GetTriangle(index);
+    __builtin_prefetch(t.corners[0]);
+    __builtin_prefetch(t.corners[1]);
+    __builtin_prefetch(t.corners[2]);
+}
+
+/// Prefetches slot `index` of the mask when it has one; a missing slot is left to the read's assertion.
+template <class Mask> [[gnu::always_inline]] inline void PrefetchSlot(Mask const& mask, unsigned long index)
+{
+    if (index < mask.GetSize())
+        __builtin_prefetch(&mask.GetInfo(index));
+}
 } // namespace detail
 
 /// The colours of a per-point mask: each corner gets its point's colour (standard storage) or its compact
@@ -55,13 +80,28 @@ struct StlPointMaskColor
     template <class V>
     void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
     {
-        MStlCompact::MTriangle const& t = context.CompactStl()->GetTriangle(index);
+        MStlCompactHybrid const& compact = *context.CompactStl();
+        detail::PrefetchCorners(compact, index + detail::kCompactPrefetchDistance);
+        unsigned long const ahead = index + detail::kCompactPrefetchDistance / 2;
+        if (ahead < compact.GetNumTriangles())
+        {
+            MStlCompact::MTriangle const& a = compact.GetTriangle(ahead);
+            detail::PrefetchSlot(*mask, MStlCompact::IndexOf(a.corners[0]));
+            detail::PrefetchSlot(*mask, MStlCompact::IndexOf(a.corners[1]));
+            detail::PrefetchSlot(*mask, MStlCompact::IndexOf(a.corners[2]));
+        }
+        // All three slots are read before the first byte is written: byte stores may alias the mask, so
+        // reading between them would reload its block table at every corner.
+        MStlCompact::MTriangle const& t = compact.GetTriangle(index);
+        MStlColor colors[3];
         for (int k = 0; k < 3; ++k)
         {
             unsigned long const i = MStlCompact::IndexOf(t.corners[k]);
             detail::AssertSlot(*mask, i);
-            detail::WriteMaskColor(vertices[k], mask->GetInfo(i), alpha);
+            colors[k] = mask->GetInfo(i);
         }
+        for (int k = 0; k < 3; ++k)
+            detail::WriteMaskColor(vertices[k], colors[k], alpha);
     }
     void Prepare() {}
     void CleanUp() {}
@@ -78,8 +118,10 @@ struct StlTriangleMaskColor
     {
         Write(vertices, triangle.GetMaskIndex());
     }
-    template <class V> void Calculate(V* vertices, unsigned long index, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
     {
+        detail::PrefetchCorners(*context.CompactStl(), index + detail::kCompactPrefetchDistance);
         Write(vertices, index);
     }
     void Prepare() {}
@@ -89,7 +131,7 @@ private:
     template <class V> void Write(V* vertices, unsigned long i) const
     {
         detail::AssertSlot(*mask, i);
-        MStlColor const& c = mask->GetInfo(i);
+        MStlColor const c = mask->GetInfo(i);
         for (int k = 0; k < 3; ++k)
             detail::WriteMaskColor(vertices[k], c, alpha);
     }
@@ -106,8 +148,10 @@ struct StlTrianglePointMaskColor
     {
         Write(vertices, triangle.GetMaskIndex());
     }
-    template <class V> void Calculate(V* vertices, unsigned long index, VertexCalculationContext const&)
+    template <class V>
+    void Calculate(V* vertices, unsigned long index, VertexCalculationContext const& context)
     {
+        detail::PrefetchCorners(*context.CompactStl(), index + detail::kCompactPrefetchDistance);
         Write(vertices, index);
     }
     void Prepare() {}
@@ -117,7 +161,7 @@ private:
     template <class V> void Write(V* vertices, unsigned long i) const
     {
         detail::AssertSlot(*mask, i);
-        MStlColorTrianglePoints const& c = mask->GetInfo(i);
+        MStlColorTrianglePoints const c = mask->GetInfo(i);
         for (int k = 0; k < 3; ++k)
             detail::WriteMaskColor(vertices[k], c.m_colors[k], alpha);
     }
