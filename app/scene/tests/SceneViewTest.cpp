@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <vector>
 #include <fstream>
 #include <regex>
@@ -349,6 +350,34 @@ TEST_F(SceneView, BadEdgesOfAnOpenCubeShowYellowUntilSwitchedOff)
     EXPECT_GT(CountInScene(Shot("bad-edges-0-on"), IsYellow), 20);
     Modes().SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
     EXPECT_EQ(0, CountInScene(Shot("bad-edges-1-off"), IsYellow));
+}
+
+/// The distinct colours of the image: multisampled edges add the shades between their two sides.
+int DistinctColours(QImage const& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+TEST_F(SceneView, ACameraDragDrawsOneSamplePerPixelAndTheFrameAfterItIsMultisampledAgain)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 20, 20, 20);
+    box->SetIsSelected(false);
+    Scene().SetCameraPosition(Isometric);
+    Scene().ZoomToBox(BoundingBox{-5, -5, 0, 25, 25, 20});
+    QImage const still = Shot("drag-0-still");
+    QPoint const at(30, kSide - 30); // beside the box: the turn starts without moving the view
+    QTest::mousePress(_window.get(), Qt::RightButton, Qt::NoModifier, at);
+    QImage const dragged = Shot("drag-1-button-down");
+    QTest::mouseRelease(_window.get(), Qt::RightButton, Qt::NoModifier, at);
+    QImage const released = Shot("drag-2-released");
+    EXPECT_EQ(still, released) << "the frame after the drag differs from the one before it";
+    EXPECT_NE(still, dragged);
+    EXPECT_LT(DistinctColours(dragged) * 2, DistinctColours(still))
+        << DistinctColours(dragged) << " colours while dragging, " << DistinctColours(still) << " still";
 }
 
 struct CullingCase
