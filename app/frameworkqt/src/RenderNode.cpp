@@ -76,7 +76,7 @@ int RenderNode::RoundedSide(double side)
     return static_cast<int>(std::floor(side + 0.5));
 }
 
-void RenderNode::Render()
+void RenderNode::Render(bool multisampled)
 {
     int const width = RoundedSide(rect().width()), height = RoundedSide(rect().height());
     if (width < 1 || height < 1)
@@ -97,8 +97,13 @@ void RenderNode::Render()
     _context->GetQueue()->Clear();
     _scene->Render(size, _context->GetQueue());
     if (IRenderTarget* target = _context->GetTarget())
-        target->Draw(*_context->GetQueue(),
-                     TrevSDK::Common::Color(kBackground[0], kBackground[1], kBackground[2], kBackground[3]));
+    {
+        TrevSDK::Common::Color const background(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
+        if (multisampled)
+            target->Draw(*_context->GetQueue(), background);
+        else
+            target->DrawSingleSampled(*_context->GetQueue(), background);
+    }
     renderer.ExitCustomRenderFunction();
     _window->resetOpenGLState();
 }

@@ -19,8 +19,9 @@ public:
     ~RenderNode() override;
 
     /// One frame: the scene fills the queue, the target is cleared with the
-    /// view's background and draws it, Qt's GL state is put back.
-    void Render();
+    /// view's background and draws it (with one sample per pixel unless
+    /// `multisampled`), Qt's GL state is put back.
+    void Render(bool multisampled = true);
     /// Remakes the target for the node's rectangle (once there is a context).
     void ResizeRenderTarget();
 

@@ -145,7 +145,7 @@ void View3D::RenderFBO()
     if (!_state || _state->node == nullptr || _state->scene == nullptr || !_state->scene->IsInvalidated())
         return;
     _measurer->Start();
-    _state->node->Render();
+    _state->node->Render(!_cameraDragged.load());
     _fps.store(_measurer->Stop());
     emit fpsChanged();
 }

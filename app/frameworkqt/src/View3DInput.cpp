@@ -59,6 +59,7 @@ void View3D::mousePressEvent(QMouseEvent* event)
         return QQuickItem::mousePressEvent(event);
     if (IsCameraButton(event->buttons()))
     {
+        _cameraDragged = true;
         StartOrContinueCameraMove(true, event->buttons(), event->modifiers() & Qt::ShiftModifier, event->localPos());
         setCursor(CursorForMode(_state->camera->GetInteractionMode()));
     }
@@ -90,6 +91,7 @@ void View3D::mouseReleaseEvent(QMouseEvent* event)
         return QQuickItem::mouseReleaseEvent(event);
     Trace("mouse up");
     ungrabMouse();
+    _cameraDragged = false;
     if (_state->camera->GetInteractionMode() != ICameraInteraction::None)
     {
         _state->camera->EndInteraction();
@@ -102,6 +104,15 @@ void View3D::mouseReleaseEvent(QMouseEvent* event)
             _state->states->OnMouseUp(Vector2{event->localPos().x(), event->localPos().y()}, Modifiers(event->modifiers()));
         _state->scene->Invalidate();
     }
+}
+
+void View3D::mouseUngrabEvent()
+{
+    // A drag taken over by another item ends without a release; its last frame must not stay single-sampled.
+    if (!_cameraDragged.exchange(false))
+        return;
+    if (_state && _state->scene != nullptr)
+        _state->scene->Invalidate();
 }
 
 void View3D::hoverEnterEvent(QHoverEvent* event)

@@ -12,6 +12,8 @@
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <optional>
+
 namespace R = TrevSDK::Rendering;
 using TrevSDK::Common::Color;
 
@@ -61,6 +63,13 @@ void DrawLines(RenderContext& context, R::IMesh& mesh, Color const& colour, MMTr
     context.queue->Append(shared);
 }
 
+/// Whether the part's last analysis found at least one shell and neither a bad edge nor an inverted normal.
+bool IsClosedAndOutward(Part const& part)
+{
+    std::optional<PartInfo::Quality> const& quality = part.GetPartInfo().quality;
+    return quality && quality->IsBuildable();
+}
+
 class MissResult final : public IPickResult
 {
 public:
@@ -72,7 +81,10 @@ public:
 
 Mesh::Mesh(std::shared_ptr<Part> part) : _keep(std::move(part)), _part(*_keep)
 {
+    _closedAndOutward = IsClosedAndOutward(_part);
     _handler = _part.AddDataChangedHandler([this](Part::DataChanged const& change) {
+        if (change.info_changed)
+            _closedAndOutward = IsClosedAndOutward(_part);
         if (change.geometry_changed)
             _geometryDirty = true;
         else if (change.thumbnail_invalidated)
@@ -148,8 +160,12 @@ void Mesh::Render(RenderContext& context)
         }
         R::PhongMaterialData const front =
             PartMaterial(_part.GetColor(), lock && mesh->GetColorMasks().HasColorMasks());
+        // A mirroring transform turns the outer faces into back faces; such a part keeps both sides.
+        bool const cullBack = _closedAndOutward.load() && transform.Determinant() > 0.0;
         R::PhongMaterialData back = front;
-        if (mode.FlippedTrianglesEnabled())
+        if (cullBack)
+            back = R::PhongMaterialData(); // a back face without any colour is culled
+        else if (mode.FlippedTrianglesEnabled())
         {
             back.ambient = Color(1, 0, 0, 1);
             back.specular = Color(0.6f, 0.6f, 0.6f, 1);

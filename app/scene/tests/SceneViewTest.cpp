@@ -24,7 +24,11 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <set>
+#include <vector>
 #include <fstream>
 #include <regex>
 
@@ -269,18 +273,18 @@ TEST_F(SceneView, WireframeShowsBlackEdges)
     EXPECT_EQ(0, CountInScene(wire, IsPartRed)); // no shading with the wireframe alone
 }
 
-/// A 20 mm cube without its top face: ten facets, four open edges.
-std::string WriteOpenCube()
+/// A 20 mm cube of the given facets (corners numbered 0 to 3 round the bottom, 4 to 7 round the top),
+/// written as binary STL to the scratch folder.
+std::string WriteCube(std::string const& name, std::vector<std::array<int, 3>> const& facets)
 {
-    std::string const path = SceneViewTest::ScratchFolder() + "/open-cube.stl";
+    std::string const path = SceneViewTest::ScratchFolder() + "/" + name;
     float const v[8][3] = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0, 20}, {20, 0, 20}, {20, 20, 20}, {0, 20, 20}};
-    int const f[10][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     std::ofstream out(path, std::ios::binary);
     char header[80] = {};
     out.write(header, 80);
-    std::uint32_t const count = 10;
+    auto const count = static_cast<std::uint32_t>(facets.size());
     out.write(reinterpret_cast<char const*>(&count), 4);
-    for (auto const& t : f)
+    for (auto const& t : facets)
     {
         float const normal[3] = {0, 0, 0};
         out.write(reinterpret_cast<char const*>(normal), 12);
@@ -290,6 +294,25 @@ std::string WriteOpenCube()
         out.write(attributes, 2);
     }
     return path;
+}
+
+/// The cube's sides and bottom, wound outwards.
+std::vector<std::array<int, 3>> const kCubeWithoutTop = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
+                                                         {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+
+/// A 20 mm cube without its top face: ten facets, four open edges.
+std::string WriteOpenCube()
+{
+    return WriteCube("open-cube.stl", kCubeWithoutTop);
+}
+
+/// A closed 20 mm cube whose two top facets are wound inwards.
+std::string WriteCubeWithFlippedTop()
+{
+    std::vector<std::array<int, 3>> facets = kCubeWithoutTop;
+    facets.push_back({4, 6, 5});
+    facets.push_back({4, 7, 6});
+    return WriteCube("flipped-top-cube.stl", facets);
 }
 
 /// The open edges admesh finds in the file; -1 when admesh cannot be run.
@@ -328,6 +351,87 @@ TEST_F(SceneView, BadEdgesOfAnOpenCubeShowYellowUntilSwitchedOff)
     Modes().SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
     EXPECT_EQ(0, CountInScene(Shot("bad-edges-1-off"), IsYellow));
 }
+
+/// The distinct colours of the image: multisampled edges add the shades between their two sides.
+int DistinctColours(QImage const& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+TEST_F(SceneView, ACameraDragDrawsOneSamplePerPixelAndTheFrameAfterItIsMultisampledAgain)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 20, 20, 20);
+    box->SetIsSelected(false);
+    Scene().SetCameraPosition(Isometric);
+    Scene().ZoomToBox(BoundingBox{-5, -5, 0, 25, 25, 20});
+    QImage const still = Shot("drag-0-still");
+    QPoint const at(30, kSide - 30); // beside the box: the turn starts without moving the view
+    QTest::mousePress(_window.get(), Qt::RightButton, Qt::NoModifier, at);
+    QImage const dragged = Shot("drag-1-button-down");
+    QTest::mouseRelease(_window.get(), Qt::RightButton, Qt::NoModifier, at);
+    QImage const released = Shot("drag-2-released");
+    EXPECT_EQ(still, released) << "the frame after the drag differs from the one before it";
+    EXPECT_NE(still, dragged);
+    EXPECT_LT(DistinctColours(dragged) * 2, DistinctColours(still))
+        << DistinctColours(dragged) << " colours while dragging, " << DistinctColours(still) << " still";
+}
+
+struct CullingCase
+{
+    char const* what;
+    std::optional<PartInfo::Quality> quality; // the analysis' counts; none before the analysis
+    bool mirrored;                            // the part's transform mirrors x about its middle
+    bool redShown;                            // the flipped top or the mirrored sides show red
+};
+
+class BackFaceCulling : public SceneView, public testing::WithParamInterface<CullingCase>
+{
+};
+
+/// Back faces are culled only for a part that its analysis found closed and facing outwards, and while its
+/// transform keeps the winding. The cube's top is wound inwards behind the analysis' back: seen from above
+/// it shows red where back faces are drawn and nothing where they are culled.
+TEST_P(BackFaceCulling, OnlyForClosedOutwardPartsThatAreNotMirrored)
+{
+    CullingCase const& c = GetParam();
+    auto mesh = std::make_unique<MStlBase>();
+    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh.get(), WriteCubeWithFlippedTop()));
+    std::shared_ptr<Part> cube = AddPart(std::move(mesh));
+    cube->SetColor(TrevSDK::Common::Color(0.1f, 0.1f, 0.8f, 1.0f));
+    cube->SetIsSelected(false);
+    if (c.quality)
+        cube->UpdatePartQuality(*c.quality);
+    if (c.mirrored)
+    {
+        double const mirror[12] = {-1, 0, 0, 20, 0, 1, 0, 0, 0, 0, 1, 0};
+        MMTransformMatrix transform;
+        ASSERT_TRUE(transform.MakeFromDouble12(mirror));
+        cube->SetTransformToWorld(transform);
+    }
+    Scene().SetCameraPosition(Isometric);
+    Scene().ZoomToBox(BoundingBox{-5, -5, 0, 25, 25, 20});
+    QImage const shot = Shot(std::string("culling-") + c.what);
+    int const red = CountInScene(shot, IsPartRed);
+    if (c.redShown)
+        EXPECT_GT(red, 500) << c.what;
+    else
+        EXPECT_EQ(0, red) << c.what;
+    if (!c.mirrored) // the sides facing the viewer are drawn in the part's blue
+        EXPECT_GT(CountInScene(shot, [](QColor const& p) { return p.blue() > p.red() + 60; }), 500) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, BackFaceCulling,
+    testing::Values(CullingCase{"not-analysed", std::nullopt, false, true},
+                    CullingCase{"inverted-normals", PartInfo::Quality{0, 2, 1}, false, true},
+                    CullingCase{"open-edges", PartInfo::Quality{4, 0, 1}, false, true},
+                    CullingCase{"no-shell", PartInfo::Quality{0, 0, 0}, false, true},
+                    CullingCase{"closed-outwards", PartInfo::Quality{0, 0, 1}, false, false},
+                    CullingCase{"closed-outwards-mirrored", PartInfo::Quality{0, 0, 1}, true, true}));
 
 TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
 {
@@ -534,6 +638,7 @@ TEST_F(SceneView, DISABLED_FrameRateWhileTurningAMillionTriangleTorus)
     ASSERT_EQ(1000000u, mesh->GetNumTriangles());
     AddPlatform();
     std::shared_ptr<Part> torus = AddPart(std::move(mesh));
+    torus->UpdatePartQuality(PartInfo::Quality{0, 0, 1}); // what the import's analysis finds: closed, outwards
     torus->SetIsSelected(false);
     Shot("torus-0");
     QPoint at(100, 200);

@@ -52,4 +52,9 @@ void Ogl2QtQuickRenderTarget::Draw(IRenderQueue& queue, Common::Color const& cle
     queue.RenderTo(_texture, clearColor);
 }
 
+void Ogl2QtQuickRenderTarget::DrawSingleSampled(IRenderQueue& queue, Common::Color const& clearColor)
+{
+    queue.RenderTo(_texture, clearColor);
+}
+
 } // namespace TrevSDK::Rendering

@@ -26,6 +26,8 @@ public:
     /// The level asked for.
     AntiAliasing GetAntiAliasing() const override { return _antiAliasing; }
     void Draw(IRenderQueue& queue, Common::Color const& clearColor) override;
+    /// Draws straight into the texture (the queue makes its depth buffer anew for each change of target).
+    void DrawSingleSampled(IRenderQueue& queue, Common::Color const& clearColor) override;
 
     std::shared_ptr<QSGTexture> GetTexture() const { return _qsgTexture; }
     ImageResourceId GetMultisampleTarget() const { return _multisampleTarget; }

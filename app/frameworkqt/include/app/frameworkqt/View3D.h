@@ -21,7 +21,9 @@ class RenderNode;
 /// The Qt Quick item that shows the 3D scene: the scene is rendered on Qt
 /// Quick's render thread into a texture the item shows; mouse, wheel and key
 /// input moves the camera or goes to the current interaction state; "m_fps"
-/// is the mean rate of the last ten frames. Unusable until QML sets its
+/// is the mean rate of the last ten frames. While a mouse button turns or
+/// pans the camera the frames are drawn with one sample per pixel; the frame
+/// after the button is released is multisampled again. Unusable until QML sets its
 /// application context (once, before the item is shown).
 class View3D : public QQuickItem
 {
@@ -56,6 +58,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
     void hoverEnterEvent(QHoverEvent* event) override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
@@ -94,6 +97,8 @@ private:
     QCursor _rotateIn, _rotateOut, _zoom, _pan, _default;
     bool _rotation = true;
     std::atomic<double> _fps{0.0};
+    /// Set from a camera button's press to its release (UI thread), read by the render thread.
+    std::atomic<bool> _cameraDragged{false};
     std::unique_ptr<PerformanceMeasurer> _measurer;
     QPointer<ApplicationContextBaseQt> _applicationContext;
     std::shared_ptr<RenderGate> _gate;

@@ -17,6 +17,9 @@ class IMesh;
 /// The scene item of one part: shaded triangles, triangle edges, wireframe, bad edges in yellow, flipped
 /// faces in red and the selection brackets, as the part's display mode asks. Drawn on the render thread
 /// from the part's mesh, which it only try-locks: a busy mesh is drawn from the last geometry.
+/// A part whose analysis found it closed and facing outwards (no bad edges, no inverted normals) shows no
+/// back face from outside, so its back faces are culled while its transform keeps the winding; any other
+/// part draws both sides, the back ones red when flipped faces are shown.
 class Mesh final : public ISceneItem
 {
 public:
@@ -36,6 +39,8 @@ private:
     Part& _part;
     std::atomic<bool> _geometryDirty{true};
     std::atomic<bool> _thumbnailDirty{true};
+    /// What the part's analysis says, taken on the thread that reports it.
+    std::atomic<bool> _closedAndOutward{false};
     EventHandlerId _handler;
     std::shared_ptr<TrevSDK::Rendering::IMesh> _shaded;
     std::shared_ptr<TrevSDK::Rendering::IMesh> _triangleEdges;

@@ -33,6 +33,9 @@ public:
     virtual AntiAliasing GetAntiAliasing() const = 0;
     /// Clears the target with the colour and draws the queue into it.
     virtual void Draw(IRenderQueue& queue, Common::Color const& clearColor) = 0;
+    /// As Draw, with one sample per pixel: for frames soon replaced (a view being dragged). A target
+    /// without multisampling draws as Draw does.
+    virtual void DrawSingleSampled(IRenderQueue& queue, Common::Color const& clearColor) { Draw(queue, clearColor); }
 };
 
 /// A target drawing into a texture of its own, which can be read back or sampled as an image.
