@@ -363,12 +363,14 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsShellPositiveVolume()
 {
     if (_shellManager == nullptr)
         return;
-    _shellManager->m_keep_collections = true;
+    // Without the edge-based step there are no super shells: every shell is judged by itself. The edge-based
+    // step gives every shell a super shell, so an empty map there means a mesh without shells.
     if (_superShells.empty())
     {
-        _shellManager->m_keep_collections = false;
+        _AdjustNormalsEachShellPositiveVolume();
         return;
     }
+    _shellManager->m_keep_collections = true;
     _mesh->UpdateExtremes(false);
     std::vector<double> volumes;
     _shellManager->GotoSuperShells(_superShells, &volumes);
@@ -390,6 +392,29 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsShellPositiveVolume()
         if (shellVolumes[s->GetIndex()] < 0)
             _ToggleShell(s);
     _shellManager->m_keep_collections = false;
+}
+
+void MStlBaseOperatorFixNormals::_AdjustNormalsEachShellPositiveVolume()
+{
+    std::vector<MMShell*> shells;
+    _shellManager->GetShells(shells);
+    if (shells.empty())
+        return;
+    _mesh->UpdateExtremes(false);
+    // As the super shells measure them: each triangle's volume above the mesh's middle height, added up
+    // in mesh order, flagged triangles counted inverted.
+    long const height = (_mesh->GetZMin() + _mesh->GetZMax()) / 2;
+    std::vector<double> shellVolumes(shells.size(), 0.0);
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MMShell* s = _shellManager->_GetShellFromMask(node->element);
+        if (s == nullptr || s->GetIndex() >= shellVolumes.size())
+            return;
+        double const v = node->element.Volume(height);
+        shellVolumes[s->GetIndex()] += _IsFlagged(node->element) ? -v : v;
+    });
+    for (MMShell* s : shells)
+        if (shellVolumes[s->GetIndex()] < 0)
+            _ToggleShell(s);
 }
 
 void MStlBaseOperatorFixNormals::_AdjustNormalsMeshPositiveVolume()

@@ -84,6 +84,12 @@ public:
         _modes |= bits;
         _countOnly = countOnly;
     }
+    // modes = bits (the edge-based step included only when asked for); count only replaced.
+    void SetModes(int bits, bool countOnly)
+    {
+        _modes = bits;
+        _countOnly = countOnly;
+    }
     void SetNumberfTrianglesToTest(unsigned long n) { _trianglesToTest = n; }
     void SetRayTolerance(double radians) { _rayAngle = radians; }
     void SetDoubleSurfaceTolerances(double distance, double radians)
@@ -119,6 +125,7 @@ private:
     void _AdjustNormalsIntersectingGroups();
     void _AdjustNormalsSuperShellRaycastBased(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     void _AdjustNormalsShellPositiveVolume();
+    void _AdjustNormalsEachShellPositiveVolume();
     void _AdjustNormalsMeshPositiveVolume();
     void _UpdateInvertValues(MStlTriangle* sample);
     bool _IsDoubleSurface(RaycastIntersection const& a, RaycastIntersection const& b) const;
