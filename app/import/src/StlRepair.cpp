@@ -203,17 +203,9 @@ RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
         quality.badEdges = closed ? 0 : mesh.GetProperties().GetNumBadEdges();
         MStlBaseOperatorFixNormals fix;
         fix.SetStl(&mesh);
-        if (closed && mesh.GetMainFeature()->GetNumSurfaces(true) == 1)
-        {
-            // One surface with every edge paired by an opposite one has no border: the edge-based step
-            // would flip nothing and leave each shell a super shell of its own, which the volume step
-            // then judges by itself. Only its normals are kept.
-            mesh.RecalculateNormals(false);
-            fix.SetModes(MStlBaseOperatorFixNormals::ShellPositiveVolume, true);
-        }
-        else
-            fix.SetModes(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume,
-                         true);
+        fix.AddMode(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume, true);
+        // One surface with every edge paired has no border for the edge-based step to judge by.
+        fix.SetEdgesPaired(closed && mesh.GetMainFeature()->GetNumSurfaces(true) == 1);
         fix.Operate(nullptr);
         quality.invertedNormals = fix.GetNumberOfFlippedTriangles();
         // The shell manager the orientation step attached to the mesh holds the shells it just found.

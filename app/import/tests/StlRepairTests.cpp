@@ -205,9 +205,9 @@ class ClosedShells : public ::testing::TestWithParam<ShellsRow>
 {
 };
 
-// Every edge of these meshes is paired, so the analysis judges the shells by their volumes alone; the
-// edge-based step it leaves out must not have found more. Its counts are those of the whole orientation
-// analysis run on a copy of the same mesh.
+// Every edge of these meshes is paired, so the analysis takes the edge-based step's outcome without running
+// it and judges the shells by their volumes alone. Its counts are those of the whole orientation analysis
+// run on a copy of the same mesh.
 TEST_P(ClosedShells, TheAnalysisCountsAsTheWholeOrientationAnalysis)
 {
     ShellsRow const& row = GetParam();
@@ -232,7 +232,7 @@ TEST_P(ClosedShells, TheAnalysisCountsAsTheWholeOrientationAnalysis)
     build(whole);
     MStlBaseOperatorFixNormals fix;
     fix.SetStl(&whole);
-    fix.SetModes(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume, true);
+    fix.AddMode(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume, true);
     fix.Operate(nullptr);
     EXPECT_EQ(quality.invertedNormals, fix.GetNumberOfFlippedTriangles());
     EXPECT_EQ(quality.shells, MStlShellManager::GetDependency(&whole, true)->GetNumberShells());

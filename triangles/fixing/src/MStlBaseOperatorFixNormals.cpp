@@ -92,7 +92,10 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
         // A mask made here starts at 0 for every triangle already.
         if (temporary == nullptr)
             _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { _mask->Set(node->element, 0); });
-        if (_modes & EdgeBased)
+        _superShellsAreShells = false;
+        if ((_modes & EdgeBased) && _edgesPaired && _countOnly)
+            _AdjustNormalsEdgeBasedWithoutBorder();
+        else if (_modes & EdgeBased)
             _AdjustNormalsEdgeBased();
         if (_modes & ShellRaycast)
             _AdjustNormalsShellRaycastBased(reporter.CreateNestedDelegate(1.0 / r));
@@ -128,6 +131,20 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsEdgeBased()
     stitcher.SetFlipMask(_mask);
     stitcher.Operate(nullptr);
     stitcher.GetSuperShellVector(_superShells);
+}
+
+void MStlBaseOperatorFixNormals::_AdjustNormalsEdgeBasedWithoutBorder()
+{
+    // What the stitcher's shell consensus leaves on a mesh without border: the normals recalculated, no
+    // overlap between shells, so each shell is a super shell of its own, numbered as the shells are.
+    _mesh->RecalculateNormals(false);
+    _superShells.clear();
+    if (_shellManager == nullptr)
+        return;
+    std::uint64_t const n = _shellManager->GetNumberShells();
+    for (std::uint64_t i = 0; i < n; ++i)
+        _superShells[static_cast<int>(i)] = static_cast<int>(i);
+    _superShellsAreShells = true;
 }
 
 bool MStlBaseOperatorFixNormals::_ToleranceCheck(MMPoint3d<double> const& d, MMPoint3d<double> const& n) const
@@ -363,14 +380,19 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsShellPositiveVolume()
 {
     if (_shellManager == nullptr)
         return;
-    // Without the edge-based step there are no super shells: every shell is judged by itself. The edge-based
-    // step gives every shell a super shell, so an empty map there means a mesh without shells.
+    _shellManager->m_keep_collections = true;
     if (_superShells.empty())
     {
+        _shellManager->m_keep_collections = false;
+        return;
+    }
+    // Regrouping into super shells that are the shells themselves would give the same shells again.
+    if (_superShellsAreShells)
+    {
+        _shellManager->m_keep_collections = false;
         _AdjustNormalsEachShellPositiveVolume();
         return;
     }
-    _shellManager->m_keep_collections = true;
     _mesh->UpdateExtremes(false);
     std::vector<double> volumes;
     _shellManager->GotoSuperShells(_superShells, &volumes);
@@ -401,8 +423,8 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsEachShellPositiveVolume()
     if (shells.empty())
         return;
     _mesh->UpdateExtremes(false);
-    // As the super shells measure them: each triangle's volume above the mesh's middle height, added up
-    // in mesh order, flagged triangles counted inverted.
+    // As for super shells: each triangle's volume above the mesh's middle height, added up in mesh order,
+    // flagged triangles counted inverted.
     long const height = (_mesh->GetZMin() + _mesh->GetZMax()) / 2;
     std::vector<double> shellVolumes(shells.size(), 0.0);
     _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
