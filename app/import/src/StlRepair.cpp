@@ -9,6 +9,7 @@
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/topology/MStlShellManager.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
 #include "triangles/fixing/MStlBaseOperatorFixNormals.h"
 
 #include <exception>
@@ -200,14 +201,11 @@ RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
         std::optional<bool> const paired = AllEdgesPaired(mesh);
         bool const closed = paired.value_or(false);
         quality.badEdges = closed ? 0 : mesh.GetProperties().GetNumBadEdges();
-        // With every edge paired by an opposite one the edge-based step finds no border to judge the
-        // orientation by and flips nothing; only whole shells can face inwards.
-        int modes = MStlBaseOperatorFixNormals::ShellPositiveVolume;
-        if (quality.badEdges > 0)
-            modes |= MStlBaseOperatorFixNormals::EdgeBased;
         MStlBaseOperatorFixNormals fix;
         fix.SetStl(&mesh);
-        fix.AddMode(modes, true);
+        fix.AddMode(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume, true);
+        // One surface with every edge paired has no border for the edge-based step to judge by.
+        fix.SetEdgesPaired(closed && mesh.GetMainFeature()->GetNumSurfaces(true) == 1);
         fix.Operate(nullptr);
         quality.invertedNormals = fix.GetNumberOfFlippedTriangles();
         // The shell manager the orientation step attached to the mesh holds the shells it just found.

@@ -6,6 +6,9 @@
 #include "testsupport/Scratch.h"
 #include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlShellManager.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
+#include "triangles/fixing/MStlBaseOperatorFixNormals.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +170,90 @@ TEST(Repair, AnEmptyMeshIsNoError)
     EXPECT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
     EXPECT_EQ(report.trianglesAfter, 0u);
 }
+
+// An axis-parallel box of 12 triangles from the corner (x0, x0, x0) with sides s, facing outwards or
+// inwards.
+void AddBox(MStlBase& mesh, long x0, long s, bool inward)
+{
+    MStlPoint* p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = mesh.AddPoint(x0 + (i & 1 ? s : 0), x0 + (i & 2 ? s : 0), x0 + (i & 4 ? s : 0), false);
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto const& f : faces)
+        for (int half = 0; half < 2; ++half)
+        {
+            MStlPoint* a = p[f[half + 1]];
+            MStlPoint* b = p[f[half + 2]];
+            if (inward)
+                std::swap(a, b);
+            mesh.AddTriangle(p[f[0]], a, b);
+        }
+    mesh.RecalculateNormals(false);
+}
+
+struct ShellsRow
+{
+    char const* name;
+    std::vector<bool> inward;    // the boxes, each inside the one before when nested
+    bool nested;
+    std::uint64_t inverted;      // triangles the analysis counts as facing the wrong way
+};
+
+void PrintTo(ShellsRow const& row, std::ostream* os) { *os << row.name; }
+
+class ClosedShells : public ::testing::TestWithParam<ShellsRow>
+{
+};
+
+// Every edge of these meshes is paired, so the analysis takes the edge-based step's outcome without running
+// it and judges the shells by their volumes alone. Its counts are those of the whole orientation analysis
+// run on a copy of the same mesh.
+TEST_P(ClosedShells, TheAnalysisCountsAsTheWholeOrientationAnalysis)
+{
+    ShellsRow const& row = GetParam();
+    auto build = [&](MStlBase& mesh) {
+        for (std::size_t k = 0; k < row.inward.size(); ++k)
+        {
+            long const at = row.nested ? 20000 * long(k) : 300000 * long(k);
+            long const side = row.nested ? 200000 - 40000 * long(k) : 200000;
+            AddBox(mesh, at, side, row.inward[k]);
+        }
+    };
+    MStlBase mesh;
+    build(mesh);
+    ASSERT_EQ(mesh.GetMainFeature()->GetNumSurfaces(true), 1u);
+    PartInfo::Quality quality;
+    ASSERT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
+    EXPECT_EQ(quality.badEdges, 0u);
+    EXPECT_EQ(quality.invertedNormals, row.inverted);
+    EXPECT_EQ(quality.shells, row.inward.size());
+
+    MStlBase whole;
+    build(whole);
+    MStlBaseOperatorFixNormals fix;
+    fix.SetStl(&whole);
+    fix.AddMode(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume, true);
+    fix.Operate(nullptr);
+    EXPECT_EQ(quality.invertedNormals, fix.GetNumberOfFlippedTriangles());
+    EXPECT_EQ(quality.shells, MStlShellManager::GetDependency(&whole, true)->GetNumberShells());
+    // counted only: the mesh keeps its triangles as they were
+    PartInfo::Quality again;
+    ASSERT_TRUE(Import::AnalyzeStl(mesh, again).Ok());
+    EXPECT_EQ(again, quality);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ClosedShells,
+    ::testing::Values(ShellsRow{"outward", {false}, false, 0}, ShellsRow{"inward", {true}, false, 12},
+                      // the mesh's volume is zero: only judging each shell finds the reversed one
+                      ShellsRow{"oneOfTwoInward", {false, true}, false, 12},
+                      ShellsRow{"bothInward", {true, true}, false, 24},
+                      ShellsRow{"threeSecondInward", {false, true, false}, false, 12},
+                      // a hollow box: each shell by itself faces outwards once repaired
+                      ShellsRow{"cavityFacingIn", {false, true}, true, 12},
+                      ShellsRow{"cavityFacingOut", {false, false}, true, 0},
+                      ShellsRow{"allNestedInward", {true, true, true}, true, 36}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 // The repaired boxes written as STL and read by admesh: no backwards edge, no degenerate facet, and
 // every facet connected on all three edges where the repair closed the mesh.

@@ -92,7 +92,10 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
         // A mask made here starts at 0 for every triangle already.
         if (temporary == nullptr)
             _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { _mask->Set(node->element, 0); });
-        if (_modes & EdgeBased)
+        _superShellsAreShells = false;
+        if ((_modes & EdgeBased) && _edgesPaired && _countOnly)
+            _AdjustNormalsEdgeBasedWithoutBorder();
+        else if (_modes & EdgeBased)
             _AdjustNormalsEdgeBased();
         if (_modes & ShellRaycast)
             _AdjustNormalsShellRaycastBased(reporter.CreateNestedDelegate(1.0 / r));
@@ -128,6 +131,20 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsEdgeBased()
     stitcher.SetFlipMask(_mask);
     stitcher.Operate(nullptr);
     stitcher.GetSuperShellVector(_superShells);
+}
+
+void MStlBaseOperatorFixNormals::_AdjustNormalsEdgeBasedWithoutBorder()
+{
+    // What the stitcher's shell consensus leaves on a mesh without border: the normals recalculated, no
+    // overlap between shells, so each shell is a super shell of its own, numbered as the shells are.
+    _mesh->RecalculateNormals(false);
+    _superShells.clear();
+    if (_shellManager == nullptr)
+        return;
+    std::uint64_t const n = _shellManager->GetNumberShells();
+    for (std::uint64_t i = 0; i < n; ++i)
+        _superShells[static_cast<int>(i)] = static_cast<int>(i);
+    _superShellsAreShells = true;
 }
 
 bool MStlBaseOperatorFixNormals::_ToleranceCheck(MMPoint3d<double> const& d, MMPoint3d<double> const& n) const
@@ -369,6 +386,13 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsShellPositiveVolume()
         _shellManager->m_keep_collections = false;
         return;
     }
+    // Regrouping into super shells that are the shells themselves would give the same shells again.
+    if (_superShellsAreShells)
+    {
+        _shellManager->m_keep_collections = false;
+        _AdjustNormalsEachShellPositiveVolume();
+        return;
+    }
     _mesh->UpdateExtremes(false);
     std::vector<double> volumes;
     _shellManager->GotoSuperShells(_superShells, &volumes);
@@ -390,6 +414,29 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsShellPositiveVolume()
         if (shellVolumes[s->GetIndex()] < 0)
             _ToggleShell(s);
     _shellManager->m_keep_collections = false;
+}
+
+void MStlBaseOperatorFixNormals::_AdjustNormalsEachShellPositiveVolume()
+{
+    std::vector<MMShell*> shells;
+    _shellManager->GetShells(shells);
+    if (shells.empty())
+        return;
+    _mesh->UpdateExtremes(false);
+    // As for super shells: each triangle's volume above the mesh's middle height, added up in mesh order,
+    // flagged triangles counted inverted.
+    long const height = (_mesh->GetZMin() + _mesh->GetZMax()) / 2;
+    std::vector<double> shellVolumes(shells.size(), 0.0);
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MMShell* s = _shellManager->_GetShellFromMask(node->element);
+        if (s == nullptr || s->GetIndex() >= shellVolumes.size())
+            return;
+        double const v = node->element.Volume(height);
+        shellVolumes[s->GetIndex()] += _IsFlagged(node->element) ? -v : v;
+    });
+    for (MMShell* s : shells)
+        if (shellVolumes[s->GetIndex()] < 0)
+            _ToggleShell(s);
 }
 
 void MStlBaseOperatorFixNormals::_AdjustNormalsMeshPositiveVolume()

@@ -84,6 +84,11 @@ public:
         _modes |= bits;
         _countOnly = countOnly;
     }
+    // The caller has found every edge of the mesh paired with exactly one edge running the other way, on a
+    // mesh of one surface. The surface then has no border, and a counting run's edge-based step (which
+    // only recalculates the normals there) flips nothing and makes every shell a super shell of its own:
+    // that outcome is taken directly. A run that repairs always runs the step.
+    void SetEdgesPaired(bool paired) { _edgesPaired = paired; }
     void SetNumberfTrianglesToTest(unsigned long n) { _trianglesToTest = n; }
     void SetRayTolerance(double radians) { _rayAngle = radians; }
     void SetDoubleSurfaceTolerances(double distance, double radians)
@@ -119,6 +124,8 @@ private:
     void _AdjustNormalsIntersectingGroups();
     void _AdjustNormalsSuperShellRaycastBased(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     void _AdjustNormalsShellPositiveVolume();
+    void _AdjustNormalsEdgeBasedWithoutBorder();
+    void _AdjustNormalsEachShellPositiveVolume();
     void _AdjustNormalsMeshPositiveVolume();
     void _UpdateInvertValues(MStlTriangle* sample);
     bool _IsDoubleSurface(RaycastIntersection const& a, RaycastIntersection const& b) const;
@@ -134,6 +141,9 @@ private:
     MStlBaseOperatorRaycast _raycaster;
     int _modes = EdgeBased;
     bool _countOnly = false;
+    bool _edgesPaired = false;
+    // Every shell is its own super shell (the edge-based step found no border).
+    bool _superShellsAreShells = false;
     MDataMaskBits<MStlTriangle>* _mask = nullptr;
     MDataMaskBits<MStlTriangle>* _externalMask = nullptr;
     bool _externalValid = false;
