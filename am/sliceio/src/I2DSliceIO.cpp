@@ -1,6 +1,7 @@
 #include "am/sliceio/I2DSliceIO.h"
 
 #include "AtomicFile.h"
+#include "LayerFileSupport.h"
 
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceZArea.h"
@@ -243,11 +244,32 @@ bool I2DSliceIO::ReadHeader(ITarget2DSlices* target)
 
 bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag)
 {
-    if (!_StartLayer())
+    bool heightOnly = false;
+    return _StartLayer() && _ScanStartedLayer(info, target, flag, nullptr, heightOnly);
+}
+
+bool I2DSliceIO::_ScanStartedLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag,
+                                   M2DSlice* prepare, bool& heightOnly)
+{
+    heightOnly = false;
+    std::int64_t z = 0;
+    bool ok = false;
+    if (_TryHeightOnlyLayer(target, flag, z, ok))
+    {
+        heightOnly = true;
+        LayerFileSupport::AddLayerMeasures(info, M2DSliceContainerScanInfo());
+        info.z = z;
+        info.position = -1;
+        info.positionGiven = false;
+        return _EndLayer(true, z);
+    }
+    if (!ok)
         return false;
     bool read = false;
     try
     {
+        if (prepare != nullptr)
+            prepare->Clear();
         read = _ScanLayer(info, target, flag);
     }
     catch (std::exception const& e)
@@ -261,13 +283,14 @@ bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* tar
                            bool& isBuilt)
 {
     isBuilt = false;
-    built.Clear();
+    bool heightOnly = false;
     m_scanSlice = &built;
     m_scanBuilt = false;
     bool ok = false;
     try
     {
-        ok = ScanLayer(info, target, flag);
+        // `built` is cleared only for a layer the format parses.
+        ok = _StartLayer() && _ScanStartedLayer(info, target, flag, &built, heightOnly);
         if (ok && m_scanBuilt)
         {
             built.InvalidateXYArea();
@@ -282,7 +305,7 @@ bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* tar
     }
     m_scanSlice = nullptr;
     m_scanBuilt = false;
-    if (!isBuilt)
+    if (!isBuilt && !heightOnly)
         built.Clear();
     return ok;
 }

@@ -11,8 +11,46 @@
 
 bool I2DSliceIO::ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag)
 {
+    return _StartLayer() && _ReadStartedLayer(slice, target, flag);
+}
+
+bool I2DSliceIO::ReadLayerOrHeight(M2DSlice& slice, ITarget2DSlices* target, bool flag,
+                                   std::optional<std::int64_t>& height)
+{
+    height.reset();
     if (!_StartLayer())
         return false;
+    std::int64_t z = 0;
+    bool ok = false;
+    if (!_TryHeightOnlyLayer(target, flag, z, ok))
+        return ok && _ReadStartedLayer(slice, target, flag);
+    if (!_EndLayer(true, z))
+        return false;
+    height = z;
+    return true;
+}
+
+bool I2DSliceIO::_TakeHeightOnlyLayer(ITarget2DSlices*, bool, std::int64_t&)
+{
+    return false;
+}
+
+bool I2DSliceIO::_TryHeightOnlyLayer(ITarget2DSlices* target, bool flag, std::int64_t& z, bool& ok)
+{
+    try
+    {
+        ok = true;
+        return _TakeHeightOnlyLayer(target, flag, z);
+    }
+    catch (std::exception const& e)
+    {
+        ok = _FailRead(std::string("cannot be read: ") + e.what());
+        return false;
+    }
+}
+
+bool I2DSliceIO::_ReadStartedLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag)
+{
     slice.Clear();
     // A layer the slice model cannot hold (its own exceptions) fails like a damaged one.
     try

@@ -320,13 +320,16 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
     };
     auto slice = std::make_unique<M2DSlice>();
     bool cancelled = false;
-    while (format->ReadLayer(*slice, &target, flag))
+    std::optional<std::int64_t> height;
+    while (format->ReadLayerOrHeight(*slice, &target, flag, height))
     {
-        std::int64_t const z = slice->GetZArea().z;
-        if (slice->IsEmpty())
-            keepEmpty(z);
+        if (height)
+            keepEmpty(*height);
+        else if (slice->IsEmpty())
+            keepEmpty(slice->GetZArea().z);
         else
         {
+            std::int64_t const z = slice->GetZArea().z;
             kept.push_back({z, 0, 1, std::move(slice)});
             slice = std::make_unique<M2DSlice>();
         }
@@ -345,6 +348,10 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         return false;
     }
     target.StartAddingSlices();
+    // The empty layers are handed over as one cleared slice that only changes its z; handed as const, the
+    // target copies from it and leaves it empty.
+    slice->Clear();
+    M2DSlice const& empty = *slice;
     for (Kept& layer : kept)
     {
         if (layer.slice != nullptr)
@@ -356,9 +363,8 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         // Within a run the heights were checked not to overflow when it grew.
         for (std::uint64_t k = 0; k < layer.count; ++k)
         {
-            slice->Clear();
             slice->GetZArea().SetZ(layer.z + layer.step * static_cast<std::int64_t>(k));
-            target.AddSlice(*slice, true);
+            target.AddSlice(empty);
         }
     }
     target.StopAddingSlices();

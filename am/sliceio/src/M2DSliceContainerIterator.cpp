@@ -81,13 +81,14 @@ bool M2DSliceContainerIterator::_ScanFile()
         bool isBuilt = false;
         if (!_ScanLayer(s, building ? built.get() : nullptr, isBuilt))
             break;
-        m_built.emplace_back();
         if (isBuilt)
         {
             std::size_t const bytes = _EstimatedBytes(*built);
             if (bytes <= m_keepBytes - kept)
             {
                 kept += bytes;
+                // Only the layers up to the last one kept have an entry.
+                m_built.resize(m_layers.size() + 1);
                 m_built.back() = std::move(built);
                 built = std::make_unique<M2DSlice>();
             }

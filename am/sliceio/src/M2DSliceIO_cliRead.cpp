@@ -140,6 +140,63 @@ bool M2DSliceIO_cli::_FetchLayer(MLayerInput& input, bool flag, std::int64_t& z)
     return ok || _FailRead("damaged");
 }
 
+bool M2DSliceIO_cli::_TakeHeightOnlyLayer(ITarget2DSlices*, bool, std::int64_t& z)
+{
+    long long const start = m_file.TELL();
+    // Files of the other byte order are left to _FetchLayer.
+    if (start >= m_fileEnd || m_file.GET_FILESWAP() != MSwap::SWAP_LITTLE)
+        return false;
+    // The layer command and the code after it in one read: a long-form command is 6 bytes, a short-form
+    // one 4, and the next code 2. Whatever is not a whole layer command with a usable z followed by
+    // another layer command or by the end of the file is left to _FetchLayer, which reads it again from
+    // the start and reports what is wrong with it.
+    unsigned char bytes[8];
+    unsigned long const got = m_file.READ(bytes, sizeof bytes);
+    auto const leave = [&] {
+        m_file.SEEK(start, 0);
+        return false;
+    };
+    if (got < 2)
+        return leave();
+    unsigned short code = 0;
+    std::memcpy(&code, bytes, 2);
+    double fileZ = 0;
+    unsigned long length = 0;
+    if (code == 127 && got >= 6)
+    {
+        float v = 0;
+        std::memcpy(&v, bytes + 2, 4);
+        fileZ = v;
+        length = 6;
+    }
+    else if (code == 128 && got >= 4)
+    {
+        unsigned short v = 0;
+        std::memcpy(&v, bytes + 2, 2);
+        fileZ = v;
+        length = 4;
+    }
+    else
+        return leave();
+    if (!LayerFileSupport::ToInternal(fileZ, LayerFileSupport::StepOf(m_properties), z))
+        return leave();
+    long long const end = start + static_cast<long long>(length);
+    if (end < m_fileEnd)
+    {
+        unsigned short next = 0;
+        if (got < length + 2)
+            return leave();
+        std::memcpy(&next, bytes + length, 2);
+        if (next != 127 && next != 128)
+            return leave();
+    }
+    if (!m_file.SEEK(end, 0))
+        return leave();
+    binaryFormat = code == 127 ? 1 : 0;
+    m_chainOpen = false;
+    return true;
+}
+
 bool M2DSliceIO_cli::_ReadCommands(MLayerInput& input, bool flag)
 {
     for (;;)

@@ -38,6 +38,8 @@ protected:
     // The flag tells whether hatches are read (false skips them).
     bool _ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag) override;
     bool _ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag) override;
+    // A layer command followed by the next one or by the end of the file.
+    bool _TakeHeightOnlyLayer(ITarget2DSlices* target, bool flag, std::int64_t& z) override;
     bool _ReadFooter(ITarget2DSlices* target) override;
     void _EstimateFileSizesIndividualSlices(ISource2DSlices const& source, EstimatedRange& header,
                                             std::vector<EstimatedRange>& layers) override;
