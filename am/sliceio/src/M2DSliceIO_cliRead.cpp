@@ -178,7 +178,15 @@ bool M2DSliceIO_cli::_TakeHeightOnlyLayer(ITarget2DSlices*, bool, std::int64_t& 
     }
     else
         return leave();
-    if (!LayerFileSupport::ToInternal(fileZ, LayerFileSupport::StepOf(m_properties), z))
+    // The step as _FetchLayer finds it, divided out once for as long as units and resolution stay.
+    if (!m_stepKnown || m_properties.units != m_stepUnits || m_properties.resolution != m_stepResolution)
+    {
+        m_stepKnown = true;
+        m_step = LayerFileSupport::StepOf(m_properties);
+        m_stepUnits = m_properties.units;
+        m_stepResolution = m_properties.resolution;
+    }
+    if (!LayerFileSupport::ToInternal(fileZ, m_step, z))
         return leave();
     long long const end = start + static_cast<long long>(length);
     if (end < m_fileEnd)
