@@ -121,7 +121,8 @@ public:
     // tell at once holds nothing but its height is taken without touching the slice, `height` gets its z
     // and the result is true. Any other layer is read into the slice as ReadLayer does, with `height`
     // empty; it may still turn out to be empty. Ends and fails as ReadLayer does.
-    bool ReadLayerOrHeight(M2DSlice& slice, ITarget2DSlices* target, bool flag, std::optional<std::int64_t>& height);
+    bool ReadLayerOrHeight(M2DSlice& slice, ITarget2DSlices* target, bool flag,
+                           std::optional<std::int64_t>& height);
     // The measures of the next layer without building it; the file is left behind that layer. Ends and
     // fails as ReadLayer does.
     bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag);
