@@ -1,7 +1,6 @@
 #include "am/sliceio/I2DSliceIO.h"
 
 #include "AtomicFile.h"
-#include "LayerFileSupport.h"
 
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceZArea.h"
@@ -244,32 +243,11 @@ bool I2DSliceIO::ReadHeader(ITarget2DSlices* target)
 
 bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag)
 {
-    bool heightOnly = false;
-    return _StartLayer() && _ScanStartedLayer(info, target, flag, nullptr, heightOnly);
-}
-
-bool I2DSliceIO::_ScanStartedLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag,
-                                   M2DSlice* prepare, bool& heightOnly)
-{
-    heightOnly = false;
-    std::int64_t z = 0;
-    bool ok = false;
-    if (_TryHeightOnlyLayer(target, flag, z, ok))
-    {
-        heightOnly = true;
-        LayerFileSupport::AddLayerMeasures(info, M2DSliceContainerScanInfo());
-        info.z = z;
-        info.position = -1;
-        info.positionGiven = false;
-        return _EndLayer(true, z);
-    }
-    if (!ok)
+    if (!_StartLayer())
         return false;
     bool read = false;
     try
     {
-        if (prepare != nullptr)
-            prepare->Clear();
         read = _ScanLayer(info, target, flag);
     }
     catch (std::exception const& e)
@@ -283,14 +261,13 @@ bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* tar
                            bool& isBuilt)
 {
     isBuilt = false;
-    bool heightOnly = false;
+    built.Clear();
     m_scanSlice = &built;
     m_scanBuilt = false;
     bool ok = false;
     try
     {
-        // `built` is cleared only for a layer the format parses.
-        ok = _StartLayer() && _ScanStartedLayer(info, target, flag, &built, heightOnly);
+        ok = ScanLayer(info, target, flag);
         if (ok && m_scanBuilt)
         {
             built.InvalidateXYArea();
@@ -305,7 +282,7 @@ bool I2DSliceIO::ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* tar
     }
     m_scanSlice = nullptr;
     m_scanBuilt = false;
-    if (!isBuilt && !heightOnly)
+    if (!isBuilt)
         built.Clear();
     return ok;
 }

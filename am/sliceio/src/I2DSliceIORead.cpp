@@ -11,46 +11,8 @@
 
 bool I2DSliceIO::ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag)
 {
-    return _StartLayer() && _ReadStartedLayer(slice, target, flag);
-}
-
-bool I2DSliceIO::ReadLayerOrHeight(M2DSlice& slice, ITarget2DSlices* target, bool flag,
-                                   std::optional<std::int64_t>& height)
-{
-    height.reset();
     if (!_StartLayer())
         return false;
-    std::int64_t z = 0;
-    bool ok = false;
-    if (!_TryHeightOnlyLayer(target, flag, z, ok))
-        return ok && _ReadStartedLayer(slice, target, flag);
-    if (!_EndLayer(true, z))
-        return false;
-    height = z;
-    return true;
-}
-
-bool I2DSliceIO::_TakeHeightOnlyLayer(ITarget2DSlices*, bool, std::int64_t&)
-{
-    return false;
-}
-
-bool I2DSliceIO::_TryHeightOnlyLayer(ITarget2DSlices* target, bool flag, std::int64_t& z, bool& ok)
-{
-    try
-    {
-        ok = true;
-        return _TakeHeightOnlyLayer(target, flag, z);
-    }
-    catch (std::exception const& e)
-    {
-        ok = _FailRead(std::string("cannot be read: ") + e.what());
-        return false;
-    }
-}
-
-bool I2DSliceIO::_ReadStartedLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag)
-{
     slice.Clear();
     // A layer the slice model cannot hold (its own exceptions) fails like a damaged one.
     try
@@ -67,6 +29,36 @@ bool I2DSliceIO::_ReadStartedLayer(M2DSlice& slice, ITarget2DSlices* target, boo
     }
     return true;
 }
+
+bool I2DSliceIO::TakeHeightOnlyLayers(std::vector<HeightOnlyLayer>& layers, std::size_t max, ITarget2DSlices* target,
+                                      bool flag)
+{
+    layers.clear();
+    if (max == 0 || !_StartLayer())
+        return false;
+    try
+    {
+        _TakeHeightOnlyLayers(target, flag, layers, max);
+    }
+    catch (std::exception const& e)
+    {
+        layers.clear();
+        return _FailRead(std::string("cannot be read: ") + e.what());
+    }
+    for (std::size_t k = 0; k < layers.size(); ++k)
+    {
+        // Each layer is counted, and named in a failure, as if it had been read alone.
+        m_layerPosition = layers[k].position;
+        if (!_EndLayer(true, layers[k].z))
+        {
+            layers.resize(k);
+            return false;
+        }
+    }
+    return !layers.empty();
+}
+
+void I2DSliceIO::_TakeHeightOnlyLayers(ITarget2DSlices*, bool, std::vector<HeightOnlyLayer>&, std::size_t) {}
 
 void I2DSliceIO::_CleanUpLayer(M2DSlice& slice) const
 {

@@ -19,6 +19,9 @@ using TrevSDK::Common::IncrementalProgressReporter;
 
 namespace
 {
+// The most layers of only a height taken at once.
+constexpr std::size_t HeightOnlyRun = 1024;
+
 void _Merge(M2DSliceContainerIO::SliceContainerProps& p, M2DSliceXYArea const& a)
 {
     p.xMin = std::min(p.xMin, a.minX);
@@ -320,11 +323,18 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
     };
     auto slice = std::make_unique<M2DSlice>();
     bool cancelled = false;
-    std::optional<std::int64_t> height;
-    while (format->ReadLayerOrHeight(*slice, &target, flag, height))
+    // Layers that are only a height are taken in runs, without a slice; any other layer is read.
+    std::vector<I2DSliceIO::HeightOnlyLayer> heights;
+    heights.reserve(HeightOnlyRun);
+    for (;;)
     {
-        if (height)
-            keepEmpty(*height);
+        if (format->TakeHeightOnlyLayers(heights, HeightOnlyRun, &target, flag))
+        {
+            for (I2DSliceIO::HeightOnlyLayer const& layer : heights)
+                keepEmpty(layer.z);
+        }
+        else if (format->HasReadError() || !format->ReadLayer(*slice, &target, flag))
+            break;
         else if (slice->IsEmpty())
             keepEmpty(slice->GetZArea().z);
         else

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,10 +233,11 @@ Result ReadEachLayer(unsigned short code, std::string const& path, unsigned long
     return r;
 }
 
-// ReadLayerOrHeight: empty layers come as heights and leave the slice as it was (it holds a marker
-// contour between the reads); layers with data are built.
-Result ReadLayersOrHeights(unsigned short code, std::string const& path, unsigned long buffer,
-                           std::size_t& heights)
+// Runs of height-only layers taken between the layers read (a few at a time, so that runs end inside
+// the file's pieces too): empty layers come as heights and leave the slice as it was (it holds a marker
+// contour); layers with data are built.
+Result TakeHeightsAndReadTheRest(unsigned short code, std::string const& path, unsigned long buffer,
+                                 std::size_t& heights)
 {
     Result r;
     heights = 0;
@@ -248,18 +248,25 @@ Result ReadLayersOrHeights(unsigned short code, std::string const& path, unsigne
     M2DSlice slice;
     AddContour(slice, SquarePoints(-9, -9, 3));
     Layer const marker = LayerOf(slice);
-    std::optional<std::int64_t> height;
-    while (format->ReadLayerOrHeight(slice, nullptr, true, height))
+    std::vector<I2DSliceIO::HeightOnlyLayer> taken;
+    for (std::size_t round = 0;; ++round)
     {
-        if (height)
+        std::size_t const max = 1 + round % 5;
+        if (format->TakeHeightOnlyLayers(taken, max, nullptr, true))
         {
-            EXPECT_EQ(LayerOf(slice), marker) << "a height-only layer touched the slice";
-            Layer layer;
-            layer.z = *height;
-            r.layers.push_back(layer);
-            ++heights;
+            EXPECT_LE(taken.size(), max);
+            EXPECT_EQ(LayerOf(slice), marker) << "taking heights touched the slice";
+            for (I2DSliceIO::HeightOnlyLayer const& h : taken)
+            {
+                Layer layer;
+                layer.z = h.z;
+                r.layers.push_back(layer);
+            }
+            heights += taken.size();
             continue;
         }
+        if (format->HasReadError() || !format->ReadLayer(slice, nullptr, true))
+            break;
         r.layers.push_back(LayerOf(slice));
         slice.Clear();
         AddContour(slice, SquarePoints(-9, -9, 3));
@@ -370,7 +377,7 @@ TEST(CliHeightOnlyLayers, EveryReadPathGivesTheLayersOrTheFailureOfReadingEachLa
             }
 
             std::size_t heights = 0;
-            Result const both = ReadLayersOrHeights(code, path, buffer, heights);
+            Result const both = TakeHeightsAndReadTheRest(code, path, buffer, heights);
             EXPECT_EQ(both.error, reference.error) << where;
             EXPECT_EQ(both.layers, reference.layers) << where;
             if (row.failedLayer.empty())

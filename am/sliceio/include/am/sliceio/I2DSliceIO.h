@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +55,14 @@ public:
         std::int64_t zLast = std::numeric_limits<std::int64_t>::min();  // z of the last layer
         std::int64_t hatchDistanceX = 0; // hatch distances some headers carry, internal units
         std::int64_t hatchDistanceY = 0;
+    };
+
+    // A layer that holds nothing but its height: its z (internal units) and the file position of its start
+    // (as _TellFilePos gives it).
+    struct HeightOnlyLayer
+    {
+        std::int64_t z = 0;
+        long long position = 0;
     };
 
     // The measures of one layer, gathered without building it.
@@ -117,12 +124,14 @@ public:
     // that of the layer read or scanned before it fails too (the targets keep one layer per z). Once a read
     // failed, every later ReadLayer and ScanLayer fails until the file is opened again.
     bool ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag);
-    // ReadLayer for a caller that keeps an empty layer as its height alone: a layer that the format can
-    // tell at once holds nothing but its height is taken without touching the slice, `height` gets its z
-    // and the result is true. Any other layer is read into the slice as ReadLayer does, with `height`
-    // empty; it may still turn out to be empty. Ends and fails as ReadLayer does.
-    bool ReadLayerOrHeight(M2DSlice& slice, ITarget2DSlices* target, bool flag,
-                           std::optional<std::int64_t>& height);
+    // For a reader that keeps an empty layer as its height alone: takes the layers from the read position
+    // on that the format can tell at once hold nothing but their height, at most `max`, as if each had
+    // been read (counted, its z checked to rise), and replaces `layers` by them. False when it took none:
+    // the next layer is then read with ReadLayer or ScanLayer, which also tell the end of the layers and
+    // a damaged layer; and false, with HasReadError(), when a layer taken does not rise (`layers` then
+    // holds the ones before it).
+    bool TakeHeightOnlyLayers(std::vector<HeightOnlyLayer>& layers, std::size_t max, ITarget2DSlices* target,
+                              bool flag);
     // The measures of the next layer without building it; the file is left behind that layer. Ends and
     // fails as ReadLayer does.
     bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag);
@@ -130,8 +139,7 @@ public:
     // once builds the layer into `built` while it measures it (cleared first, then filled and cleaned up
     // as ReadLayer(built, target, readFlag) would; the formats that build while scanning read a layer alike
     // whatever the flag), and `isBuilt` tells whether it did. Formats that do not leave `built` empty and
-    // `isBuilt` false, and the caller reads the layer later. A layer that the format can tell at once
-    // holds nothing but its height (see ReadLayerOrHeight) leaves `built` as it came and `isBuilt` false.
+    // `isBuilt` false, and the caller reads the layer later.
     bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag, M2DSlice& built,
                    bool& isBuilt);
     bool ReadFooter(ITarget2DSlices* target);
@@ -164,13 +172,13 @@ protected:
     virtual bool _ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag) = 0;
     virtual bool _ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag) = 0;
     virtual bool _ReadFooter(ITarget2DSlices* target) = 0;
-    // The road for layers that hold nothing but their height, tried before _ReadLayer and _ScanLayer: a
-    // format that can tell so cheaply at the read position takes the whole layer, sets z (internal units)
-    // and returns true; such a layer adds nothing to a scan's measures and gives no file position. Any
-    // other layer, the end of the layers and a damaged layer give false with the read position where it
-    // was, and the layer is then read by _ReadLayer or _ScanLayer, which also tell the end and the damage.
-    // The default takes no layer.
-    virtual bool _TakeHeightOnlyLayer(ITarget2DSlices* target, bool flag, std::int64_t& z);
+    // The road of TakeHeightOnlyLayers: a format that can tell cheaply that layers from the read position
+    // on hold nothing but their height appends up to `max` of them to `layers` (empty on entry) and leaves
+    // the read position behind the last one taken. It stops at the first layer that holds more, cannot be
+    // told at once or is damaged, and at the end of the layers; those are left to _ReadLayer and
+    // _ScanLayer, with the read position where that layer starts. The default takes none.
+    virtual void _TakeHeightOnlyLayers(ITarget2DSlices* target, bool flag, std::vector<HeightOnlyLayer>& layers,
+                                       std::size_t max);
 
     // For a format's _ScanLayer: the slice to build the layer into while scanning, or null when the caller
     // only wants the measures. A format that built the layer into it says so with _SetScanBuilt(true).
@@ -210,15 +218,6 @@ private:
     // After it: false when the hook failed (the end of the layers or a damaged layer) or the z does not
     // rise; otherwise counts the layer.
     bool _EndLayer(bool read, std::int64_t z);
-    // After _StartLayer: whether the format took the next layer by _TakeHeightOnlyLayer (its exceptions
-    // fail the read, `ok` false).
-    bool _TryHeightOnlyLayer(ITarget2DSlices* target, bool flag, std::int64_t& z, bool& ok);
-    // ReadLayer after _StartLayer.
-    bool _ReadStartedLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag);
-    // ScanLayer after _StartLayer; `prepare` runs before the format's own scan, not for a layer taken as
-    // its height alone (heightOnly tells which it was).
-    bool _ScanStartedLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag,
-                           M2DSlice* prepare, bool& heightOnly);
     // The clean-up of a layer read: open contours to vectors when asked, point reduction, orientation.
     void _CleanUpLayer(M2DSlice& slice) const;
 
