@@ -30,8 +30,8 @@ bool I2DSliceIO::ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag)
     return true;
 }
 
-bool I2DSliceIO::TakeHeightOnlyLayers(std::vector<HeightOnlyLayer>& layers, std::size_t max, ITarget2DSlices* target,
-                                      bool flag)
+bool I2DSliceIO::TakeHeightOnlyLayers(std::vector<HeightOnlyLayer>& layers, std::size_t max,
+                                      ITarget2DSlices* target, bool flag)
 {
     layers.clear();
     if (max == 0 || !_StartLayer())
@@ -47,14 +47,22 @@ bool I2DSliceIO::TakeHeightOnlyLayers(std::vector<HeightOnlyLayer>& layers, std:
     }
     for (std::size_t k = 0; k < layers.size(); ++k)
     {
-        // Each layer is counted, and named in a failure, as if it had been read alone.
-        m_layerPosition = layers[k].position;
-        if (!_EndLayer(true, layers[k].z))
+        // Each layer is counted, and named in a failure, as if it had been read alone (_EndLayer's work,
+        // with the rising z checked here first).
+        std::int64_t const z = layers[k].z;
+        if (m_havePreviousZ && z <= m_previousZ)
         {
+            m_layerPosition = layers[k].position;
+            _EndLayer(true, z);
             layers.resize(k);
             return false;
         }
+        m_havePreviousZ = true;
+        m_previousZ = z;
+        ++m_layerIndex;
     }
+    if (!layers.empty())
+        m_layerPosition = layers.back().position;
     return !layers.empty();
 }
 

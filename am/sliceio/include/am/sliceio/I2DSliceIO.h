@@ -177,8 +177,8 @@ protected:
     // the read position behind the last one taken. It stops at the first layer that holds more, cannot be
     // told at once or is damaged, and at the end of the layers; those are left to _ReadLayer and
     // _ScanLayer, with the read position where that layer starts. The default takes none.
-    virtual void _TakeHeightOnlyLayers(ITarget2DSlices* target, bool flag, std::vector<HeightOnlyLayer>& layers,
-                                       std::size_t max);
+    virtual void _TakeHeightOnlyLayers(ITarget2DSlices* target, bool flag,
+                                       std::vector<HeightOnlyLayer>& layers, std::size_t max);
 
     // For a format's _ScanLayer: the slice to build the layer into while scanning, or null when the caller
     // only wants the measures. A format that built the layer into it says so with _SetScanBuilt(true).
