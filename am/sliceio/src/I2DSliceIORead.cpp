@@ -30,6 +30,44 @@ bool I2DSliceIO::ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag)
     return true;
 }
 
+bool I2DSliceIO::TakeHeightOnlyLayers(std::vector<HeightOnlyLayer>& layers, std::size_t max,
+                                      ITarget2DSlices* target, bool flag)
+{
+    layers.clear();
+    if (max == 0 || !_StartLayer())
+        return false;
+    try
+    {
+        _TakeHeightOnlyLayers(target, flag, layers, max);
+    }
+    catch (std::exception const& e)
+    {
+        layers.clear();
+        return _FailRead(std::string("cannot be read: ") + e.what());
+    }
+    for (std::size_t k = 0; k < layers.size(); ++k)
+    {
+        // Each layer is counted, and named in a failure, as if it had been read alone (_EndLayer's work,
+        // with the rising z checked here first).
+        std::int64_t const z = layers[k].z;
+        if (m_havePreviousZ && z <= m_previousZ)
+        {
+            m_layerPosition = layers[k].position;
+            _EndLayer(true, z);
+            layers.resize(k);
+            return false;
+        }
+        m_havePreviousZ = true;
+        m_previousZ = z;
+        ++m_layerIndex;
+    }
+    if (!layers.empty())
+        m_layerPosition = layers.back().position;
+    return !layers.empty();
+}
+
+void I2DSliceIO::_TakeHeightOnlyLayers(ITarget2DSlices*, bool, std::vector<HeightOnlyLayer>&, std::size_t) {}
+
 void I2DSliceIO::_CleanUpLayer(M2DSlice& slice) const
 {
     if (m_readOptions.openContoursToVectors && !slice.GetBorder().GetIsClosed())

@@ -19,6 +19,9 @@ using TrevSDK::Common::IncrementalProgressReporter;
 
 namespace
 {
+// The most layers of only a height taken at once.
+constexpr std::size_t HeightOnlyRun = 1024;
+
 void _Merge(M2DSliceContainerIO::SliceContainerProps& p, M2DSliceXYArea const& a)
 {
     p.xMin = std::min(p.xMin, a.minX);
@@ -320,13 +323,23 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
     };
     auto slice = std::make_unique<M2DSlice>();
     bool cancelled = false;
-    while (format->ReadLayer(*slice, &target, flag))
+    // Layers that are only a height are taken in runs, without a slice; any other layer is read.
+    std::vector<I2DSliceIO::HeightOnlyLayer> heights;
+    heights.reserve(HeightOnlyRun);
+    for (;;)
     {
-        std::int64_t const z = slice->GetZArea().z;
-        if (slice->IsEmpty())
-            keepEmpty(z);
+        if (format->TakeHeightOnlyLayers(heights, HeightOnlyRun, &target, flag))
+        {
+            for (I2DSliceIO::HeightOnlyLayer const& layer : heights)
+                keepEmpty(layer.z);
+        }
+        else if (format->HasReadError() || !format->ReadLayer(*slice, &target, flag))
+            break;
+        else if (slice->IsEmpty())
+            keepEmpty(slice->GetZArea().z);
         else
         {
+            std::int64_t const z = slice->GetZArea().z;
             kept.push_back({z, 0, 1, std::move(slice)});
             slice = std::make_unique<M2DSlice>();
         }
@@ -345,6 +358,10 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         return false;
     }
     target.StartAddingSlices();
+    // The empty layers are handed over as one cleared slice that only changes its z; handed as const, the
+    // target copies from it and leaves it empty.
+    slice->Clear();
+    M2DSlice const& empty = *slice;
     for (Kept& layer : kept)
     {
         if (layer.slice != nullptr)
@@ -356,9 +373,8 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
         // Within a run the heights were checked not to overflow when it grew.
         for (std::uint64_t k = 0; k < layer.count; ++k)
         {
-            slice->Clear();
             slice->GetZArea().SetZ(layer.z + layer.step * static_cast<std::int64_t>(k));
-            target.AddSlice(*slice, true);
+            target.AddSlice(empty);
         }
     }
     target.StopAddingSlices();

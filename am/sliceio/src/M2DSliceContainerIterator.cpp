@@ -12,6 +12,8 @@ namespace
 {
 constexpr unsigned long DefaultBuffer = 262144;
 constexpr std::int64_t NoWindow = std::numeric_limits<std::int64_t>::max();
+// The most layers of only a height taken at once.
+constexpr std::size_t HeightOnlyRun = 1024;
 
 // The memory a built slice holds, estimated from its vectors and points.
 std::size_t _EstimatedBytes(M2DSlice const& slice)
@@ -73,21 +75,36 @@ bool M2DSliceContainerIterator::_ScanFile()
     std::size_t kept = 0;
     auto built = std::make_unique<M2DSlice>();
     bool building = m_keepBytes > 0;
+    // Layers that are only a height are taken in runs; they add nothing to the measures.
+    std::vector<I2DSliceIO::HeightOnlyLayer> heights;
+    heights.reserve(HeightOnlyRun);
     for (;;)
     {
+        if (m_format->TakeHeightOnlyLayers(heights, HeightOnlyRun, _GetScanTarget(), false))
+        {
+            for (I2DSliceIO::HeightOnlyLayer const& layer : heights)
+                m_layers.push_back({layer.z, layer.position});
+            m_fileInfo.z = heights.back().z;
+            m_fileInfo.position = -1;
+            m_fileInfo.positionGiven = false;
+            continue;
+        }
+        if (m_format->HasReadError())
+            break;
         long long const p = m_format->_TellFilePos();
         // Every layer's own measures: a format that adds to the info instead of resetting it is counted once.
         LayerFileSupport::ResetScanMeasures(s);
         bool isBuilt = false;
         if (!_ScanLayer(s, building ? built.get() : nullptr, isBuilt))
             break;
-        m_built.emplace_back();
         if (isBuilt)
         {
             std::size_t const bytes = _EstimatedBytes(*built);
             if (bytes <= m_keepBytes - kept)
             {
                 kept += bytes;
+                // Only the layers up to the last one kept have an entry.
+                m_built.resize(m_layers.size() + 1);
                 m_built.back() = std::move(built);
                 built = std::make_unique<M2DSlice>();
             }

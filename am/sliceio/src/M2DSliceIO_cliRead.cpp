@@ -140,6 +140,85 @@ bool M2DSliceIO_cli::_FetchLayer(MLayerInput& input, bool flag, std::int64_t& z)
     return ok || _FailRead("damaged");
 }
 
+void M2DSliceIO_cli::_TakeHeightOnlyLayers(ITarget2DSlices*, bool, std::vector<HeightOnlyLayer>& layers,
+                                           std::size_t max)
+{
+    long long const start = m_file.TELL();
+    // Files of the other byte order are left to _FetchLayer.
+    if (start >= m_fileEnd || m_file.GET_FILESWAP() != MSwap::SWAP_LITTLE)
+        return;
+    // The step as _FetchLayer finds it, divided out once for as long as units and resolution stay.
+    if (!m_stepKnown || m_properties.units != m_stepUnits || m_properties.resolution != m_stepResolution)
+    {
+        m_stepKnown = true;
+        m_step = LayerFileSupport::StepOf(m_properties);
+        m_stepUnits = m_properties.units;
+        m_stepResolution = m_properties.resolution;
+    }
+    // One piece of the file: a long-form layer command is 6 bytes, a short-form one 4, and the code after
+    // it, which must be the next layer command (or the end of the file), 2. A layer is taken only when all
+    // of that lies in the piece; the first that does not, or that is anything but a whole layer command
+    // with a usable z followed by another, is left to _FetchLayer, which reads it again from its start
+    // and reports what is wrong with it.
+    unsigned char bytes[4096];
+    unsigned long const got = m_file.READ(bytes, sizeof bytes);
+    unsigned long at = 0;
+    int form = binaryFormat;
+    while (layers.size() < max && at + 2 <= got)
+    {
+        unsigned short code = 0;
+        std::memcpy(&code, bytes + at, 2);
+        double fileZ = 0;
+        unsigned long length = 0;
+        if (code == 127 && at + 6 <= got)
+        {
+            float v = 0;
+            std::memcpy(&v, bytes + at + 2, 4);
+            fileZ = v;
+            length = 6;
+        }
+        else if (code == 128 && at + 4 <= got)
+        {
+            unsigned short v = 0;
+            std::memcpy(&v, bytes + at + 2, 2);
+            fileZ = v;
+            length = 4;
+        }
+        else
+            break;
+        std::int64_t z = 0;
+        if (!LayerFileSupport::ToInternal(fileZ, m_step, z))
+            break;
+        long long const end = start + static_cast<long long>(at + length);
+        if (end < m_fileEnd)
+        {
+            if (at + length + 2 > got)
+                break;
+            unsigned short next = 0;
+            std::memcpy(&next, bytes + at + length, 2);
+            if (next != 127 && next != 128)
+                break;
+        }
+        layers.push_back({z, start + static_cast<long long>(at)});
+        form = code == 127 ? 1 : 0;
+        at += length;
+        if (end >= m_fileEnd)
+            break;
+    }
+    if (!m_file.SEEK(start + static_cast<long long>(at), 0))
+    {
+        // The read position cannot be put behind the layers: none is taken.
+        layers.clear();
+        m_file.SEEK(start, 0);
+        return;
+    }
+    if (!layers.empty())
+    {
+        binaryFormat = form;
+        m_chainOpen = false;
+    }
+}
+
 bool M2DSliceIO_cli::_ReadCommands(MLayerInput& input, bool flag)
 {
     for (;;)

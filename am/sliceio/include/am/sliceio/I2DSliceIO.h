@@ -57,6 +57,14 @@ public:
         std::int64_t hatchDistanceY = 0;
     };
 
+    // A layer that holds nothing but its height: its z (internal units) and the file position of its start
+    // (as _TellFilePos gives it).
+    struct HeightOnlyLayer
+    {
+        std::int64_t z = 0;
+        long long position = 0;
+    };
+
     // The measures of one layer, gathered without building it.
     struct M2DSliceContainerScanInfo
     {
@@ -116,6 +124,14 @@ public:
     // that of the layer read or scanned before it fails too (the targets keep one layer per z). Once a read
     // failed, every later ReadLayer and ScanLayer fails until the file is opened again.
     bool ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag);
+    // For a reader that keeps an empty layer as its height alone: takes the layers from the read position
+    // on that the format can tell at once hold nothing but their height, at most `max`, as if each had
+    // been read (counted, its z checked to rise), and replaces `layers` by them. False when it took none:
+    // the next layer is then read with ReadLayer or ScanLayer, which also tell the end of the layers and
+    // a damaged layer; and false, with HasReadError(), when a layer taken does not rise (`layers` then
+    // holds the ones before it).
+    bool TakeHeightOnlyLayers(std::vector<HeightOnlyLayer>& layers, std::size_t max, ITarget2DSlices* target,
+                              bool flag);
     // The measures of the next layer without building it; the file is left behind that layer. Ends and
     // fails as ReadLayer does.
     bool ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag);
@@ -156,6 +172,13 @@ protected:
     virtual bool _ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag) = 0;
     virtual bool _ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag) = 0;
     virtual bool _ReadFooter(ITarget2DSlices* target) = 0;
+    // The road of TakeHeightOnlyLayers: a format that can tell cheaply that layers from the read position
+    // on hold nothing but their height appends up to `max` of them to `layers` (empty on entry) and leaves
+    // the read position behind the last one taken. It stops at the first layer that holds more, cannot be
+    // told at once or is damaged, and at the end of the layers; those are left to _ReadLayer and
+    // _ScanLayer, with the read position where that layer starts. The default takes none.
+    virtual void _TakeHeightOnlyLayers(ITarget2DSlices* target, bool flag,
+                                       std::vector<HeightOnlyLayer>& layers, std::size_t max);
 
     // For a format's _ScanLayer: the slice to build the layer into while scanning, or null when the caller
     // only wants the measures. A format that built the layer into it says so with _SetScanBuilt(true).

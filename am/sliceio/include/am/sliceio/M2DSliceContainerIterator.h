@@ -98,8 +98,8 @@ private:
     I2DSliceIO::M2DSliceContainerScanInfo m_fileInfo;
     bool m_scanned = false;
     std::size_t m_keepBytes;
-    // The slices built by the scan, by layer index (empty entries: read from the file); each is handed
-    // out once.
+    // The slices built by the scan, by layer index (empty entries and layers past the end: read from the
+    // file); each is handed out once.
     mutable std::vector<std::unique_ptr<M2DSlice>> m_built;
     mutable unsigned long m_lastIndexRead = 0;
     mutable std::int64_t m_windowStart = std::numeric_limits<std::int64_t>::max();

@@ -38,6 +38,9 @@ protected:
     // The flag tells whether hatches are read (false skips them).
     bool _ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag) override;
     bool _ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag) override;
+    // Layer commands each followed by the next one or by the end of the file.
+    void _TakeHeightOnlyLayers(ITarget2DSlices* target, bool flag, std::vector<HeightOnlyLayer>& layers,
+                               std::size_t max) override;
     bool _ReadFooter(ITarget2DSlices* target) override;
     void _EstimateFileSizesIndividualSlices(ISource2DSlices const& source, EstimatedRange& header,
                                             std::vector<EstimatedRange>& layers) override;
@@ -61,6 +64,10 @@ private:
     std::int64_t m_previousEndX = 0, m_previousEndY = 0;
     bool m_chainOpen = false; // a previous end exists
     long long m_fileEnd = 0;  // the size of the file being read
+    // The file step of the units and resolution last seen by _TakeHeightOnlyLayers.
+    bool m_stepKnown = false;
+    double m_step = 0;
+    std::int64_t m_stepUnits = 0, m_stepResolution = 0;
     // The height of the last layer written, as the file holds it: a reader takes layers that do not rise
     // for a damaged file, so the writer refuses them.
     double m_lastWrittenZ = 0;
