@@ -370,6 +370,8 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
             layer.slice.reset();
             continue;
         }
+        if (target.AddBlankSlices(layer.z, layer.step, layer.count))
+            continue;
         // Within a run the heights were checked not to overflow when it grew.
         for (std::uint64_t k = 0; k < layer.count; ++k)
         {

@@ -290,6 +290,27 @@ bool M2DSliceStack::_OnAddSlice(M2DSlice& slice, bool move)
     return true;
 }
 
+bool M2DSliceStack::_OnAddBlankSlices(std::int64_t z, std::int64_t step, std::uint64_t count)
+{
+    if (count == 0)
+        return true;
+    std::int64_t last = 0;
+    if ((count > 1 && step <= 0) || count > m_entries.max_size() - m_entries.size() ||
+        __builtin_mul_overflow(step, static_cast<std::int64_t>(count - 1), &last) ||
+        __builtin_add_overflow(z, last, &last))
+        return false;
+    if (!m_entries.empty() && m_entries.back().z >= z)
+        return false;
+    // Grows geometrically, so many short runs cost no more than one long one.
+    std::size_t const needed = m_entries.size() + static_cast<std::size_t>(count);
+    if (needed > m_entries.capacity())
+        m_entries.reserve(std::max(needed, 2 * m_entries.capacity()));
+    for (std::uint64_t k = 0; k < count; ++k)
+        m_entries.push_back(Entry{z + step * static_cast<std::int64_t>(k), nullptr});
+    m_xyAreaValid = false;
+    return true;
+}
+
 void M2DSliceStack::AddSliceStack(M2DSliceStack& other, bool move)
 {
     if (&other == this)

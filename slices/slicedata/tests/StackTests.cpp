@@ -10,6 +10,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -602,6 +603,67 @@ TEST_P(SliceStackBlankLayers, OnlyTrulyBlankOutsideSlicesAreKeptAsHeights)
     M2DSliceStack stack(GetParam());
     stack.AddSlice(*source.GetSlice(0), false);
     EXPECT_EQ(stack._GetNumMadeSlices(), 1u);
+}
+
+// A run of blank heights taken at once leaves the stack exactly as adding each blank slice would, and only
+// a rising run above the top is taken; the caller adds any other one slice by slice.
+TEST_P(SliceStackBlankLayers, RunsOfBlankHeightsAboveTheTopGoInAtOnce)
+{
+    struct Row
+    {
+        char const* what;
+        std::vector<std::int64_t> before; // heights of filled layers already in the stack
+        std::int64_t z, step;
+        std::uint64_t count;
+        bool taken;
+    };
+    std::int64_t const top = std::numeric_limits<std::int64_t>::max();
+    Row const rows[] = {
+        {"empty stack", {}, 10, 5, 4, true},
+        {"above the top", {3, 7}, 10, 5, 4, true},
+        {"one height, no step", {3}, 10, 0, 1, true},
+        {"nothing", {3}, 1, 1, 0, true},
+        {"starting at the top", {10}, 10, 5, 3, false},
+        {"below the top", {30}, 10, 5, 3, false},
+        {"not rising", {}, 10, 0, 2, false},
+        {"falling", {}, 10, -1, 2, false},
+        {"running past the largest height", {}, top - 10, 5, 4, false},
+        {"a long run from below zero", {-2000}, -1000, 7, 5000, true},
+    };
+    for (Row const& row : rows)
+    {
+        M2DSliceStack stack(GetParam());
+        for (std::int64_t z : row.before)
+        {
+            M2DSlice filled(z);
+            FillSlice(filled, z);
+            stack.AddSlice(filled, false);
+        }
+        std::size_t const made = stack._GetNumMadeSlices();
+        ASSERT_EQ(stack.AddBlankSlices(row.z, row.step, row.count), row.taken) << row.what;
+        if (!row.taken)
+        {
+            EXPECT_EQ(Zs(stack), row.before) << row.what;
+            continue;
+        }
+        M2DSliceStack oneByOne(GetParam());
+        for (std::int64_t z : row.before)
+        {
+            M2DSlice filled(z);
+            FillSlice(filled, z);
+            oneByOne.AddSlice(filled, false);
+        }
+        for (std::uint64_t k = 0; k < row.count; ++k)
+        {
+            M2DSlice blank(row.z + row.step * static_cast<std::int64_t>(k));
+            oneByOne.AddSlice(blank);
+        }
+        EXPECT_EQ(stack._GetNumMadeSlices(), made) << row.what;
+        EXPECT_EQ(stack.GetXYArea(), oneByOne.GetXYArea()) << row.what;
+        EXPECT_EQ(Zs(stack), Zs(oneByOne)) << row.what;
+        for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+            EXPECT_EQ(Content(*stack.GetSlice(i)), Content(*oneByOne.GetSlice(i))) << row.what << " layer " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStrategies, SliceStackBlankLayers,

@@ -97,6 +97,12 @@ public:
     // With move the target may take the slice's content, leaving it empty.
     bool AddSlice(M2DSlice& slice, bool move) { return _OnAddSlice(slice, move); }
     bool StopAddingSlices() { return _OnStopAddingSlices(); }
+    // Adds count layers that hold nothing but their heights z, z + step, z + 2 step, ... in one go. False
+    // when the target takes them only one by one; the caller then adds each with AddSlice.
+    bool AddBlankSlices(std::int64_t z, std::int64_t step, std::uint64_t count)
+    {
+        return _OnAddBlankSlices(z, step, count);
+    }
 
 protected:
     virtual PersistentProperties* _OnGetProperties() = 0;
@@ -106,6 +112,7 @@ protected:
     virtual bool _OnAddSlice(M2DSlice const& slice) = 0;
     virtual bool _OnAddSlice(M2DSlice& slice, bool move) = 0;
     virtual bool _OnStopAddingSlices() const { return true; }
+    virtual bool _OnAddBlankSlices(std::int64_t, std::int64_t, std::uint64_t) { return false; }
 };
 
 // A source and target with direct access to its slices by index.

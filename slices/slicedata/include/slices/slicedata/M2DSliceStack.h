@@ -168,6 +168,8 @@ protected:
     boost::shared_ptr<M2DSlice const> _OnGetSlice(unsigned long i) const override;
     bool _OnAddSlice(M2DSlice const& slice) override;
     bool _OnAddSlice(M2DSlice& slice, bool move) override;
+    // A rising run above the top layer goes in at once; anything else is left to AddSlice.
+    bool _OnAddBlankSlices(std::int64_t z, std::int64_t step, std::uint64_t count) override;
     PersistentProperties* _OnGetProperties() override { return m_properties.get(); }
     MSliceFileParameters* _OnGetSliceParameters() override { return &m_sliceParameters; }
     M2DSliceIOParameters* _OnGetSliceIOParameters() override { return &m_ioParameters; }
