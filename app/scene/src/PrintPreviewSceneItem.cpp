@@ -14,11 +14,16 @@ using TrevSDK::Common::Color;
 namespace
 {
 
-MBoundingBox3D<float> FloatBox(BoundingBox const& box)
+/// The box of the paths' centre lines widened by the tubes around them: the view fits its depth range to
+/// the boxes it is given, and a box of the centre lines alone lets the near and far planes cut the
+/// outermost tubes.
+MBoundingBox3D<float> TubesBox(BoundingBox const& box)
 {
     MBoundingBox3D<float> out;
-    out.AddPoint(static_cast<float>(box.minX), static_cast<float>(box.minY), static_cast<float>(box.minZ));
-    out.AddPoint(static_cast<float>(box.maxX), static_cast<float>(box.maxY), static_cast<float>(box.maxZ));
+    out.AddPoint(static_cast<float>(box.minX) - TubeHalfWidth, static_cast<float>(box.minY) - TubeHalfWidth,
+                 static_cast<float>(box.minZ) - TubeHalfHeight);
+    out.AddPoint(static_cast<float>(box.maxX) + TubeHalfWidth, static_cast<float>(box.maxY) + TubeHalfWidth,
+                 static_cast<float>(box.maxZ) + TubeHalfHeight);
     return out;
 }
 
@@ -47,7 +52,7 @@ PrintPreviewSceneItem::~PrintPreviewSceneItem() = default;
 
 void PrintPreviewSceneItem::_SetGeometry(RenderContext& context, std::size_t layer, std::uint64_t maxVectors)
 {
-    SlicesTubesVertexSource source(_model.layers[layer], FloatBox(_model.box), maxVectors);
+    SlicesTubesVertexSource source(_model.layers[layer], TubesBox(_model.box), maxVectors);
     _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(source));
     ++_geometryBuilds;
 }

@@ -26,8 +26,8 @@ Color GetVectorColor(SliceModel::EVectorType type)
 namespace
 {
 
-constexpr float HalfWidth = 0.2f;
-constexpr float HalfHeight = 0.2f;
+constexpr float HalfWidth = TubeHalfWidth;
+constexpr float HalfHeight = TubeHalfHeight;
 
 /// A tube's cross-section: its centre line point and its two side points.
 struct Section

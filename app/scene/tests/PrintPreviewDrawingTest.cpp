@@ -227,6 +227,35 @@ TEST_F(ItemFixture, FirstFrameMakesOneMeshPerLayerAndDrawsTheFirst)
     EXPECT_FLOAT_EQ(Red(renderer->materials[0]->back.ambientModulation), 0.1f);
 }
 
+TEST_F(ItemFixture, EveryLayerBoxHoldsItsWholeTubes)
+{
+    // The view fits its near and far planes to the boxes: a tube outside its box is cut open there.
+    Select(5, 6);
+    Frame();
+    ASSERT_EQ(renderer->meshes.size(), 6u);
+    for (std::size_t i = 0; i < renderer->meshes.size(); ++i)
+    {
+        auto const* geometry =
+            dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(renderer->meshes[i]->geometry.get());
+        ASSERT_NE(geometry, nullptr);
+        MBoundingBox3D<float> const& box = geometry->box;
+        std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / sizeof(float);
+        ASSERT_GT(geometry->floats.size(), 0u);
+        bool reachesTop = false;
+        for (std::size_t v = 0; v + stride <= geometry->floats.size(); v += stride)
+        {
+            float const* p = geometry->floats.data() + v;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                EXPECT_GE(p[axis], box.GetMin(axis)) << "layer " << i << " axis " << axis;
+                EXPECT_LE(p[axis], box.GetMax(axis)) << "layer " << i << " axis " << axis;
+            }
+            reachesTop = reachesTop || p[2] > static_cast<float>(model.box.maxZ);
+        }
+        EXPECT_EQ(reachesTop, i == 5) << "the highest layer's tubes rise above its centre line, layer " << i;
+    }
+}
+
 TEST_F(ItemFixture, MovingTheCutRebuildsOnlyTheLayersLeftAndEntered)
 {
     Frame();

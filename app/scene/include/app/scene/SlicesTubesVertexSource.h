@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+/// How far a tube reaches beyond its path's centre line: sideways and up and down, in millimetres.
+inline constexpr float TubeHalfWidth = 0.2f;
+inline constexpr float TubeHalfHeight = 0.2f;
+
 /// Borders and contours red, additional borders orange, infill green, fill contours teal, support blue.
 TrevSDK::Common::Color GetVectorColor(SliceModel::EVectorType type);
 
