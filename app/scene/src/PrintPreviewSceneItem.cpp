@@ -34,9 +34,10 @@ std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer)
     data.ambientModulation = grey;
     data.diffuseModulation = Color(1.0f, 1.0f, 1.0f, 1.0f);
     data.useVertexColors = true;
+    // Front faces only: the tubes are wound outwards, so the back faces they would add are hidden inside
+    // them, and a material without a back culls them before the rasteriser, which halves its work.
     auto material = renderer.CreatePhongMaterial();
     material->SetFront(data);
-    material->SetBack(data);
     return material;
 }
 

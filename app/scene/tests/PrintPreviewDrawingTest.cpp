@@ -112,6 +112,66 @@ TEST(SlicesTubesVertexSource, CornersNormalsAndColourOfAPiece)
     }
 }
 
+/// Whether a triangle's winding (counter-clockwise seen from its front) faces the way its vertex normals
+/// point: only such triangles are drawn once back faces are culled.
+bool FacesOutwards(VertexPNC const* t)
+{
+    float const ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
+    float const vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
+    float const nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    float dot = 0;
+    for (int i = 0; i < 3; ++i)
+        dot += nx * t[i].nx + ny * t[i].ny + nz * t[i].nz;
+    return dot > 0;
+}
+
+TEST(SlicesTubesVertexSource, TubesAreWoundOutwardsAndJointsFillTheOuterSideOfABend)
+{
+    struct Case
+    {
+        char const* name;
+        std::vector<std::pair<float, float>> points;
+        /// Per joint, in order, which of its four triangles face outwards (right side first, then left).
+        std::vector<std::vector<int>> outwardJointTriangles;
+    };
+    Case const cases[] = {
+        {"straight", {{0, 0}, {1, 0}, {2, 0}}, {{}}},
+        {"left then right", {{0, 0}, {1, 0}, {1, 1}, {2, 1}}, {{0, 1}, {2, 3}}},
+        {"square anticlockwise", square, {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+        {"square clockwise", {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, {{2, 3}, {2, 3}, {2, 3}, {2, 3}}},
+        {"slanted", {{0, 0}, {2, 0.5f}, {3, 3}}, {{0, 1}}},
+    };
+    for (Case const& c : cases)
+    {
+        SliceModel const layer = Layer({Path(c.points, SliceModel::SliceBorder)});
+        SlicesTubesVertexSource source(layer, MBoundingBox3D<float>(), 99);
+        auto const& v = source.GetVertices();
+        std::size_t at = 0, joint = 0;
+        std::size_t const pieces = c.points.size() - 1;
+        bool const closed = c.points.front() == c.points.back();
+        for (std::size_t piece = 0; piece < pieces; ++piece)
+        {
+            ASSERT_LE(at + 24, v.size()) << c.name;
+            for (std::size_t t = 0; t < 8; ++t)
+                EXPECT_TRUE(FacesOutwards(&v[at + 3 * t])) << c.name << " piece " << piece << " triangle " << t;
+            at += 24;
+            if (piece == 0 && !closed)
+                continue;
+            ASSERT_LE(at + 12, v.size()) << c.name;
+            ASSERT_LT(joint, c.outwardJointTriangles.size()) << c.name;
+            std::vector<int> outwards;
+            for (int t = 0; t < 4; ++t)
+                if (FacesOutwards(&v[at + 3 * t]))
+                    outwards.push_back(t);
+            // A straight joint has no wedges: its triangles are flat.
+            EXPECT_EQ(outwards, c.outwardJointTriangles[joint]) << c.name << " joint " << joint;
+            ++joint;
+            at += 12;
+        }
+        EXPECT_EQ(at, v.size()) << c.name;
+    }
+}
+
 TEST(SlicesTubesVertexSource, ColoursOfTheKindsOfPath)
 {
     struct Case
@@ -224,7 +284,7 @@ TEST_F(ItemFixture, FirstFrameMakesOneMeshPerLayerAndDrawsTheFirst)
     EXPECT_FLOAT_EQ(Red(front.ambient), 0.1f);
     EXPECT_FLOAT_EQ(Red(front.specular), 0.0f);
     EXPECT_FLOAT_EQ(Red(front.diffuseModulation), 1.0f);
-    EXPECT_FLOAT_EQ(Red(renderer->materials[0]->back.ambientModulation), 0.1f);
+    EXPECT_EQ(renderer->materials[0]->backSets, 0) << "no back: back faces are culled";
 }
 
 TEST_F(ItemFixture, EveryLayerBoxHoldsItsWholeTubes)
